@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests, the benchmarks and the
+# fuzz targets need. Safe to run again; installs only what is missing.
+set -e
+PKGS="build-essential cmake ninja-build ccache git pkg-config
+      libgtest-dev libgmock-dev googletest libbenchmark-dev
+      fp-compiler fp-units-rtl fp-units-fcl
+      clang-14 libclang-rt-14-dev
+      python3 python3-numpy python3-scipy python3-crcmod
+      zlib1g-dev libjpeg-dev libsqlite3-dev"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
