@@ -360,7 +360,8 @@ size_t TFileStream::Read(void* buffer, size_t count) {
     for (;;) {
         ssize_t n = ::read(fd_, buffer, count);
         if (n >= 0) return static_cast<size_t>(n);
-        if (errno != EINTR) return 0;
+        // An I/O error must not look like the end of the file.
+        if (errno != EINTR) throw EReadError(kReadError);
     }
 }
 
@@ -403,21 +404,22 @@ TAtomicFileStream::TAtomicFileStream(const std::string& fileName) : target_(file
         int err = errno;
         throw EFCreateError("Cannot create file \"" + fileName + "\". " + ErrnoText(err));
     }
-    ::close(fd);
-    temp_ = name.data();
-    try {
-        file_ = std::make_unique<TFileStream>(temp_, TFileMode::fmOpenReadWrite);
-    } catch (...) {
-        ::unlink(temp_.c_str());
-        throw EFCreateError("Cannot create file \"" + fileName + "\".");
-    }
-    // mkostemp creates 0600; give the file the mode a plain create would.
+    // mkostemp creates 0600; give the file the mode a plain create would, or
+    // the mode of the file it replaces.
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode_t mode = 0666 & ~mask;
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0) mode = st.st_mode & 07777;  // keep an existing file's mode
-    ::fchmod(::open(temp_.c_str(), O_RDONLY | O_CLOEXEC), mode);
+    if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    ::fchmod(fd, mode);
+    ::close(fd);
+    temp_ = name.data();
+    try {
+        file_ = std::make_unique<TFileStream>(temp_, TFileMode::fmOpenReadWrite);
+    } catch (const std::exception& e) {
+        ::unlink(temp_.c_str());
+        throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
+    }
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
@@ -427,16 +429,21 @@ TAtomicFileStream::~TAtomicFileStream() {
     }
 }
 
-size_t TAtomicFileStream::Read(void* buffer, size_t count) { return file_->Read(buffer, count); }
-size_t TAtomicFileStream::Write(const void* buffer, size_t count) {
-    if (committed_) return 0;
-    return file_->Write(buffer, count);
+// After Commit() the stream is closed: reads find nothing, writes fail.
+size_t TAtomicFileStream::Read(void* buffer, size_t count) { return file_ ? file_->Read(buffer, count) : 0; }
+size_t TAtomicFileStream::Write(const void* buffer, size_t count) { return file_ ? file_->Write(buffer, count) : 0; }
+int64_t TAtomicFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    if (!file_) throw EStreamError("Invalid stream position");
+    return file_->Seek(offset, origin);
 }
-int64_t TAtomicFileStream::Seek(int64_t offset, TSeekOrigin origin) { return file_->Seek(offset, origin); }
-void TAtomicFileStream::SetSize(int64_t newSize) { file_->SetSize(newSize); }
+void TAtomicFileStream::SetSize(int64_t newSize) {
+    if (!file_) throw EStreamError("Invalid stream size");
+    file_->SetSize(newSize);
+}
 
 void TAtomicFileStream::Commit() {
     if (committed_) return;
+    if (!file_) throw EWriteError(kWriteError);
     file_->Flush();
     file_.reset();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
