@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "files.h"
 
@@ -395,25 +396,24 @@ void TFileStream::Flush() {
 // ---- TAtomicFileStream ----------------------------------------------------------
 
 TAtomicFileStream::TAtomicFileStream(const std::string& fileName) : target_(fileName) {
-    // A unique name in the target's folder so the rename stays on one file system.
-    std::string pattern = fileName + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + ErrnoText(err));
+    // A unique name in the target's folder so the rename stays on one file
+    // system; O_EXCL with the usual 0666 lets the umask apply as for any file.
+    std::random_device rd;
+    int fd = -1;
+    int err = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(rd()));
+        temp_ = fileName + suffix;
+        fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        err = errno;
+        if (fd < 0 && err != EEXIST) break;
     }
-    // mkostemp creates 0600; give the file the mode a plain create would, or
-    // the mode of the file it replaces.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask;
+    if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + ErrnoText(err));
+    // A replaced file keeps its permissions.
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-    ::fchmod(fd, mode);
+    if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
     ::close(fd);
-    temp_ = name.data();
     try {
         file_ = std::make_unique<TFileStream>(temp_, TFileMode::fmOpenReadWrite);
     } catch (const std::exception& e) {

@@ -133,6 +133,12 @@ private:
     bool committed_ = false;
 };
 
+// The 80-bit x87 extended format (10 bytes, little-endian) and double: reading
+// rounds to nearest (ties to even), overflows to infinity, keeps NaN and sign;
+// writing is exact.
+double ExtendedBytesToDouble(const uint8_t bytes[10]);
+void DoubleToExtendedBytes(double v, uint8_t bytes[10]);
+
 // Whole-file helpers.
 std::string ReadFileBytes(const std::string& fileName);                  // EFOpenError
 void WriteFileBytesAtomic(const std::string& fileName, std::string_view data);  // EFCreateError/EWriteError
