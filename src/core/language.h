@@ -1,0 +1,155 @@
+// Language files and the texts every window and message is built from.
+//
+// Language files "Qmx50_3D_*.lng" are profile files with section "ID"
+// ("Id_Jezyk", "Nazwa_Jezyk"), one section per window (keys
+// "Component.property" or "Component.property.index") and section "Strings"
+// (message keys). English is always applied first and the chosen language is
+// laid over it, so anything missing in the chosen language stays English.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qmx {
+
+class TComponent;
+class TStrings;
+
+// A name and a value: a language's display name and id in the list of
+// language files.
+class TLista_Jezyk_Item {
+public:
+    std::string Nazwa;
+    std::string Wartosc;
+};
+
+class TLista_Jezyk {
+public:
+    TLista_Jezyk();
+    ~TLista_Jezyk();
+    TLista_Jezyk(const TLista_Jezyk&) = delete;
+    TLista_Jezyk& operator=(const TLista_Jezyk&) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TLista_Jezyk_Item* GetItem(int index) const;
+    TLista_Jezyk_Item* Add();
+
+private:
+    std::vector<std::unique_ptr<TLista_Jezyk_Item>> items_;
+};
+
+// An immutable table of texts by key (case-sensitive), in the order in which
+// the keys were first loaded. Readers hold a snapshot while merges build the
+// next one.
+class TLanguageDictionary {
+public:
+    struct Entry {
+        std::string Nazwa;    // key
+        std::string Wartosc;  // text
+    };
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    const Entry& Item(int index) const { return items_.at(static_cast<size_t>(index)); }
+    // The text of a key, or nullptr when the table lacks it.
+    const std::string* Find(std::string_view key) const;
+
+private:
+    friend class TLanguage;
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    // Overwrites the text of a known key or appends a new one.
+    void Set(const std::string& key, const std::string& text);
+
+    std::vector<Entry> items_;
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;
+};
+
+inline constexpr std::string_view kLanguageFileMask = "Qmx50_3D_*.lng";
+// Folder of the language files below the program folder.
+inline constexpr std::string_view kLanguagesFolder = "Languages/";
+
+// The system's default language identifier (only its low byte, the primary
+// language, is used): 0x07 German, 0x15 Polish, 0x09 English.
+using TSystemLanguageSource = std::function<uint16_t()>;
+// Shows an error message box (text, caption).
+using TErrorMessageBox = std::function<void(const std::string& text, const std::string& caption)>;
+
+// Language identifier of a POSIX locale name ("de_DE.UTF-8" gives 0x07);
+// 0 (neutral) for unknown languages, "C" and "POSIX".
+uint16_t LanguageIdFromLocale(std::string_view locale);
+// From the locale that decides message language: LC_ALL, else LC_MESSAGES,
+// else LANG (the first one set and non-empty).
+uint16_t SystemDefaultLanguageId();
+
+// Appends one item per language file in folder (Nazwa = "Nazwa_Jezyk",
+// Wartosc = "Id_Jezyk") and its full path to paths at the same position.
+// Files come in name order; unreadable files and files without an id are
+// skipped.
+void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& paths);
+
+// The language state of the program: the chosen language id and the
+// dictionary of texts. Owned by the application and passed to every window.
+class TLanguage {
+public:
+    // languagesFolder: the folder holding the language files, usually
+    // TProgramPaths::DataPath(kLanguagesFolder).
+    explicit TLanguage(std::string languagesFolder);
+    ~TLanguage();
+    TLanguage(const TLanguage&) = delete;
+    TLanguage& operator=(const TLanguage&) = delete;
+
+    // The chosen language ("en", "pl", "de", ...); the settings file reads
+    // and writes it.
+    std::string LanguageId = "en";
+    // Where DefaultLanguageId gets the system language; defaults to
+    // SystemDefaultLanguageId.
+    TSystemLanguageSource SystemLanguage;
+    // How TranslateForm reports missing English texts; defaults to standard
+    // error until dialogs are available.
+    TErrorMessageBox ShowError;
+
+    const std::string& LanguagesFolder() const { return folder_; }
+
+    void FindLanguageFiles(TLista_Jezyk& list, TStrings& paths) const;
+    // An empty id becomes "de", "pl" or "en" after the system language; a
+    // non-empty id is kept.
+    void DefaultLanguageId(std::string& id) const;
+    // Translates one window from the file with that id; false when no file
+    // has it.
+    bool ApplyLanguageToForm(TComponent& form, const std::string& id) const;
+    // Merges section "Strings" of the file with that id into the texts;
+    // false when no file has it or reading fails.
+    bool LoadLanguageStrings(const std::string& id);
+    // English first, then the chosen language (made the system default when
+    // empty). Called by every window when it is created.
+    void TranslateForm(TComponent& form, std::string& id);
+    void TranslateForm(TComponent& form) { TranslateForm(form, LanguageId); }
+
+    // The text of a key, empty when unknown. Safe from any thread, also while
+    // the window thread merges texts.
+    std::string GetLanguageText(std::string_view key) const;
+    void GetLanguageText(std::string_view key, std::string& text) const { text = GetLanguageText(key); }
+
+    // The current dictionary; it never changes, later merges make a new one.
+    std::shared_ptr<const TLanguageDictionary> LanguageTexts() const;
+
+private:
+    // Full name of the first file (in name order) whose id equals id exactly;
+    // empty when there is none.
+    std::string FileForId(const std::string& id) const;
+
+    std::string folder_;
+    mutable std::mutex textsLock_;  // guards only the pointer swap and copy
+    std::shared_ptr<const TLanguageDictionary> texts_;
+    std::mutex mergeLock_;          // one merge at a time
+};
+
+}  // namespace qmx
