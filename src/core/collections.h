@@ -1,0 +1,199 @@
+// The three collections every measurement is held in: velocity samples,
+// points, and cycles of points. Items are plain values stored contiguously;
+// the stream forms are those of the measurement files (little-endian Int32
+// counts, Doubles, no padding).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+class TStream;
+class TStrings;
+
+// Progress display of long stream operations (the shared percentage window).
+// The default does nothing.
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    virtual void Show(int count) {}
+    virtual void Step() {}
+    virtual void Close() {}
+    // Lets the window system process pending messages.
+    virtual void ProcessMessages() {}
+};
+
+// Lists longer than this step the progress once per 100 items.
+inline constexpr int kProgressLongList = 20000;
+
+// Maximum of the progress bar for a count: the count, or for a long list the
+// count divided by 100, rounded.
+int ProgressMaximum(int count);
+
+// Window-free state of the shared progress window: a bar from 0 to Maximum that
+// exists between Show and Close; steps while it is closed do nothing.
+class TProgressState : public IProgress {
+public:
+    void Show(int count) override;
+    void Step() override;
+    void Close() override;
+    void ProcessMessages() override;
+
+    bool Visible() const { return visible_; }
+    int Maximum() const { return maximum_; }
+    int Position() const { return position_; }
+    int ShowCount() const { return shows_; }
+    int StepCount() const { return steps_; }           // steps taken while shown
+    int ProcessMessagesCount() const { return messages_; }
+
+private:
+    bool visible_ = false;
+    int maximum_ = 0;
+    int position_ = 0;
+    int shows_ = 0;
+    int steps_ = 0;
+    int messages_ = 0;
+};
+
+// ---- velocity samples ------------------------------------------------------
+struct TVelValueItem {
+    double Value = 0;
+    void Assign(const TVelValueItem& source) { Value = source.Value; }
+    bool operator==(const TVelValueItem&) const = default;
+};
+
+class TVelValue {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    // The reference stays valid until the list next grows or shrinks.
+    TVelValueItem& Add();
+    TVelValueItem& GetItem(int index);              // EListError out of range
+    const TVelValueItem& GetItem(int index) const;
+    TVelValueItem& operator[](int index) { return GetItem(index); }
+    const TVelValueItem& operator[](int index) const { return GetItem(index); }
+    void Delete(int index);                         // EListError out of range
+    void Clear() { items_.clear(); }
+    void Assign(const TVelValue& source) { items_ = source.items_; }
+    void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
+
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    // Count (Int32) and 8 bytes per sample.
+    void SaveToStream(TStream& stream) const;
+    // Appends the stream's samples; EReadError when the stream is too short
+    // for the count it announces (nothing is appended then).
+    void LoadFromStream(TStream& stream, IProgress* progress = nullptr);
+
+    bool operator==(const TVelValue&) const = default;
+
+private:
+    std::vector<TVelValueItem> items_;
+};
+
+// ---- points ----------------------------------------------------------------
+struct TPunktItem {
+    double Dystans = 0;  // target or position (or the sample of a one-quantity run)
+    double Xa = 0;       // first measured value (forward run)
+    double Xr = 0;       // second measured value (backward run)
+    void Assign(const TPunktItem& source) { *this = source; }
+    bool operator==(const TPunktItem&) const = default;
+};
+
+class TPunkt {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    // The reference stays valid until the list next grows or shrinks.
+    TPunktItem& Add();
+    TPunktItem& GetItem(int index);                 // EListError out of range
+    const TPunktItem& GetItem(int index) const;
+    TPunktItem& operator[](int index) { return GetItem(index); }
+    const TPunktItem& operator[](int index) const { return GetItem(index); }
+    void SetItem(int index, const TPunktItem& item);  // EListError out of range
+    void Delete(int index);                         // EListError out of range
+    void Clear() { items_.clear(); }
+    void Assign(const TPunkt& source) { items_ = source.items_; }
+    void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
+
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    // Count (Int32) and Dystans, Xa, Xr per point (24 bytes).
+    void SaveToStream(TStream& stream, IProgress* progress = nullptr) const;
+    // Appends the stream's points; EReadError when the stream is too short for
+    // the count it announces (nothing is appended then).
+    void LoadFromStream(TStream& stream, IProgress* progress = nullptr);
+
+    // One line per point: Dystans in the general format (15 digits).
+    void SaveToStrings(TStrings& lines, const TFormatSettings& fs = LocaleFormatSettings()) const;
+    // Line i sets the Dystans of point i, a point being appended per line;
+    // EConvertError for a line that is not a number.
+    void LoadFromStrings(const TStrings& lines, const TFormatSettings& fs = LocaleFormatSettings());
+
+    bool operator==(const TPunkt&) const = default;
+
+private:
+    std::vector<TPunktItem> items_;
+};
+
+// True when some point's Xr is the no-value mark 1e12 (a backward value is
+// missing); false for an empty list.
+bool AnyPointInvalid(const TPunkt& points);
+
+// ---- cycles ----------------------------------------------------------------
+struct TCyklItem {
+    TPunkt Punkt;    // the measured axis
+    TPunkt Punkt_X;  // the two other axes of a three-axis run
+    TPunkt Punkt_Y;
+    void Assign(const TCyklItem& source);
+    bool operator==(const TCyklItem&) const = default;
+};
+
+// Pages whose cycle lists may be three-axis: positioning, its report and
+// table, and MPS.
+bool IsThreeAxisMode(int programMode);
+
+class TCykl {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    // The reference stays valid until the list next grows or shrinks.
+    TCyklItem& Add();
+    TCyklItem& GetItem(int index);                  // EListError out of range
+    const TCyklItem& GetItem(int index) const;
+    TCyklItem& operator[](int index) { return GetItem(index); }
+    const TCyklItem& operator[](int index) const { return GetItem(index); }
+    void Delete(int index);                         // EListError out of range
+    void Clear() { items_.clear(); }
+    void Assign(const TCykl& source) { items_ = source.items_; }
+
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    // Count, then per cycle the stream of Punkt, and for a three-axis run on a
+    // three-axis page also those of Punkt_X and Punkt_Y. The stream does not
+    // record which: writer and reader go by positioning3D and programMode.
+    void SaveToStream(TStream& stream, bool positioning3D, int programMode,
+                      IProgress* progress = nullptr) const;
+    // Appends the stream's cycles. On a three-axis page read as one-axis,
+    // Punkt_X and Punkt_Y become copies of Punkt; on other pages they stay
+    // empty. EReadError when the stream ends early.
+    void LoadFromStream(TStream& stream, bool positioning3D, int programMode,
+                        IProgress* progress = nullptr);
+
+    bool operator==(const TCykl&) const = default;
+
+private:
+    std::vector<TCyklItem> items_;
+};
+
+}  // namespace qmx
