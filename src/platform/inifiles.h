@@ -36,11 +36,16 @@ public:
     // Each write reaches the disk at once (atomic replace) unless AutoFlush is
     // off, in which case UpdateFile() writes the pending changes.
     // EWriteError/EFCreateError when the file cannot be written.
+    // Line breaks in a value become blanks; a value that reading would change
+    // (outer blanks, enclosing quotes) is stored inside double quotes. Names
+    // that cannot be stored (empty, line breaks, a key with '=' or starting
+    // with ';' or '[') raise EWriteError.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int64_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);  // "1"/"0"
     void WriteFloat(std::string_view section, std::string_view key, double value);
 
+    // True when the section holds at least one key.
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
     // Key names of a section in file order (first spelling of duplicates once).
@@ -48,6 +53,7 @@ public:
     void ReadSections(TStrings& sections) const;
     // "key=value" lines of a section.
     void ReadSectionValues(std::string_view section, TStrings& values) const;
+    // Remove every section of that name / every line of the key in the section.
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 
@@ -62,6 +68,7 @@ private:
     std::string codePage_;
     std::unique_ptr<Data> data_;
     void Changed();
+    void Sync() const;
 };
 
 }  // namespace qmx

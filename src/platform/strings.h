@@ -58,6 +58,8 @@ public:
     bool CaseSensitive = false;
 
     // Files and streams hold UTF-8 text; a UTF-8 byte-order mark is skipped.
+    // Older files are accepted too: UTF-16LE with its mark, and text that is
+    // not valid UTF-8 is read in the ANSI code page.
     void LoadFromFile(const std::string& fileName);   // EFOpenError
     void SaveToFile(const std::string& fileName) const;  // written atomically
     void LoadFromStream(TStream& s);
@@ -105,11 +107,15 @@ public:
     int IndexOf(std::string_view s) const override;
     void Exchange(int a, int b) override;
 
-    bool Find(std::string_view s, int& index) const;  // sorted lists only
+    // Binary search (sorted lists only): index gets the first match or the
+    // place where s belongs.
+    bool Find(std::string_view s, int& index) const;
     void Sort();
     void CustomSort(const std::function<int(const TStringList&, int, int)>& compare);
     bool GetSorted() const { return sorted_; }
     void SetSorted(bool sorted);
+    // For Add on a sorted list; an ignored or refused duplicate is not stored,
+    // nor is its object.
     TDuplicates Duplicates = TDuplicates::dupIgnore;
     bool OwnsObjects = false;
 
