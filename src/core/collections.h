@@ -27,6 +27,9 @@ public:
     virtual void ProcessMessages() {}
 };
 
+// A point value that was not measured.
+inline constexpr double kNoValue = 1e12;
+
 // Lists longer than this step the progress once per 100 items.
 inline constexpr int kProgressLongList = 20000;
 

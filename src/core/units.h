@@ -44,7 +44,6 @@ inline constexpr long double kArcSecPerRad = 206264.8L;
 inline constexpr long double kMicroRadPerArcSec = 4.848136811L;
 inline constexpr long double kOneOver3600 = 1.0L / 3600.0L;
 inline constexpr long double kPi = 3.141592653589793238462643383279502884L;
-inline constexpr double kNoValue = 1e12;  // a point value that was not measured
 
 // Unit index in force on the current page: positions with deviation false,
 // errors and deviations with deviation true.

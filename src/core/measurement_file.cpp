@@ -1,0 +1,284 @@
+#include "core/measurement_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/collections.h"
+#include "platform/streams.h"
+
+namespace qmx {
+
+namespace {
+
+// Offsets of the short-string fields of the 1187-byte header.
+constexpr size_t kOffSygnatura = 0;
+constexpr size_t kOffWariant = 91;
+constexpr size_t kOffTypMaszyny = 101;
+constexpr size_t kOffNumerSeryjny = 202;
+constexpr size_t kOffOperator = 303;
+constexpr size_t kOffFirma = 404;
+constexpr size_t kOffDataPomiaru = 505;
+constexpr size_t kOffOs = 556;
+constexpr size_t kOffTemperaturaPowietrza = 577;
+constexpr size_t kOffTemperaturaMaterialu = 598;
+constexpr size_t kOffWilgotnosc = 619;
+constexpr size_t kOffCisnienie = 640;
+constexpr size_t kOffTemperaturaOdniesienia = 661;
+constexpr size_t kOffInformacje = 682;
+constexpr size_t kInformacjeStride = 101;
+
+using H = TNaglowekPliku;
+
+// The text fields in file order, with their offsets and maximum lengths.
+struct TextField {
+    size_t offset;
+    size_t maxLen;
+    std::string H::*member;
+};
+
+constexpr TextField kTextFields[] = {
+    {kOffSygnatura, H::kSygnaturaMax, &H::Sygnatura},
+    {kOffWariant, H::kWariantMax, &H::Wariant},
+    {kOffTypMaszyny, H::kTextMax, &H::TypMaszyny},
+    {kOffNumerSeryjny, H::kTextMax, &H::NumerSeryjny},
+    {kOffOperator, H::kTextMax, &H::Operator},
+    {kOffFirma, H::kTextMax, &H::Firma},
+    {kOffDataPomiaru, H::kDataPomiaruMax, &H::DataPomiaru},
+    {kOffOs, H::kShortTextMax, &H::Os},
+    {kOffTemperaturaPowietrza, H::kShortTextMax, &H::TemperaturaPowietrza},
+    {kOffTemperaturaMaterialu, H::kShortTextMax, &H::TemperaturaMaterialu},
+    {kOffWilgotnosc, H::kShortTextMax, &H::Wilgotnosc},
+    {kOffCisnienie, H::kShortTextMax, &H::Cisnienie},
+    {kOffTemperaturaOdniesienia, H::kShortTextMax, &H::TemperaturaOdniesienia},
+};
+
+// The old header's text slots and the new fields they become.
+struct OldField {
+    size_t offset;
+    size_t newMax;
+    std::string H::*member;
+};
+
+constexpr OldField kOldFields[] = {
+    {0, H::kTextMax, &H::TypMaszyny},
+    {21, H::kTextMax, &H::NumerSeryjny},
+    {42, H::kTextMax, &H::Operator},
+    {63, H::kTextMax, &H::Firma},
+    {84, H::kDataPomiaruMax, &H::DataPomiaru},
+    {102, H::kShortTextMax, &H::Os},
+    {106, H::kShortTextMax, &H::TemperaturaPowietrza},
+    {114, H::kShortTextMax, &H::TemperaturaMaterialu},
+    {122, H::kShortTextMax, &H::Wilgotnosc},
+    {127, H::kShortTextMax, &H::Cisnienie},
+    {136, H::kShortTextMax, &H::TemperaturaOdniesienia},
+};
+constexpr size_t kOldInformacje = 141;
+
+// An old text takes the characters its length byte announces, at most the new
+// field's maximum (a length beyond the slot reads on into the next slots, as
+// the old program did), never beyond the old header.
+std::string OldText(const uint8_t* old, size_t offset, size_t newMax, std::string_view codePage) {
+    size_t len = std::min<size_t>(old[offset], newMax);
+    len = std::min(len, kOldHeaderSize - offset - 1);
+    return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(old + offset + 1), len), codePage);
+}
+
+// Reads the current header, or when the file is shorter or has no signature,
+// the old header from the start of the file, converted. The stream is left at
+// the start of the collection.
+TNaglowekPliku ReadFileHeader(TStream& stream, std::string_view codePage) {
+    std::array<uint8_t, kHeaderSize> buf{};
+    size_t got = 0;
+    while (got < buf.size()) {
+        const size_t n = stream.Read(buf.data() + got, buf.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    if (got == buf.size() && TNaglowekPliku::HasSignature(buf.data()))
+        return TNaglowekPliku::FromBytes(buf.data(), codePage);
+    stream.SetPosition(0);
+    std::array<uint8_t, kOldHeaderSize> old{};
+    stream.ReadBuffer(old.data(), old.size());
+    TNaglowekPliku header;
+    ConvertOldFileHeader(header, old.data(), codePage);
+    return header;
+}
+
+void WriteFileHeader(TStream& stream, const TMeasurementFileContext& ctx) {
+    const auto bytes = ctx.CurrentHeader.ToBytes(ctx.CodePage);
+    stream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+void Apply(const TMeasurementFileContext& ctx, const TNaglowekPliku& header) {
+    if (ctx.ApplyHeader) ctx.ApplyHeader(header);
+}
+
+}  // namespace
+
+// ---- header ------------------------------------------------------------------
+
+std::array<uint8_t, kHeaderSize> TNaglowekPliku::ToBytes(std::string_view codePage) const {
+    std::array<uint8_t, kHeaderSize> b{};
+    for (const auto& f : kTextFields) WriteShortString(b.data() + f.offset, f.maxLen, this->*f.member, codePage);
+    std::memcpy(b.data() + kHeaderReservedOffset, Reserved.data(), Reserved.size());
+    for (size_t i = 0; i < kInformacjeCount; ++i)
+        WriteShortString(b.data() + kOffInformacje + i * kInformacjeStride, kTextMax, Informacje[i], codePage);
+    return b;
+}
+
+TNaglowekPliku TNaglowekPliku::FromBytes(const uint8_t* bytes, std::string_view codePage) {
+    TNaglowekPliku h;
+    for (const auto& f : kTextFields) h.*f.member = ReadShortString(bytes + f.offset, f.maxLen, codePage);
+    std::memcpy(h.Reserved.data(), bytes + kHeaderReservedOffset, h.Reserved.size());
+    for (size_t i = 0; i < kInformacjeCount; ++i)
+        h.Informacje[i] = ReadShortString(bytes + kOffInformacje + i * kInformacjeStride, kTextMax, codePage);
+    return h;
+}
+
+bool TNaglowekPliku::HasSignature(const uint8_t* bytes) {
+    return bytes[0] == kHeaderSignature.size() &&
+           std::memcmp(bytes + 1, kHeaderSignature.data(), kHeaderSignature.size()) == 0;
+}
+
+void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader, std::string_view codePage) {
+    // Copied first: the old bytes may belong to the record being filled.
+    std::array<uint8_t, kOldHeaderSize> old;
+    std::memcpy(old.data(), oldHeader, old.size());
+    header.Sygnatura = std::string(kHeaderSignature);
+    header.Wariant = "0";
+    for (const auto& f : kOldFields) header.*f.member = OldText(old.data(), f.offset, f.newMax, codePage);
+    for (size_t i = 0; i < TNaglowekPliku::kInformacjeCount; ++i)
+        header.Informacje[i] =
+            OldText(old.data(), kOldInformacje + i * kInformacjeStride, TNaglowekPliku::kTextMax, codePage);
+}
+
+// ---- cycles files ----------------------------------------------------------------
+
+bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_view trailer,
+                 const TMeasurementFileContext& ctx) {
+    try {
+        TAtomicFileStream file(fileName);
+        WriteFileHeader(file, ctx);
+        cycles.SaveToStream(file, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
+        if (!trailer.empty()) {
+            std::array<uint8_t, kTrailerSize> t{};
+            WriteShortString(t.data(), kTrailerSize - 1, trailer, ctx.CodePage);
+            file.WriteBuffer(t.data(), t.size());
+        }
+        file.Commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::string& trailer,
+                  TMeasurementFileContext& ctx) {
+    trailer.clear();
+    try {
+        TFileStream file(fileName, TFileMode::fmOpenRead);
+        cycles.Clear();
+        const TNaglowekPliku header = ReadFileHeader(file, ctx.CodePage);
+        // The variant decides the layout of the cycles; other variants (a
+        // rotary "10", say) leave Positioning3D as the page set it.
+        if (header.Wariant.empty() || header.Wariant == "0")
+            ctx.Positioning3D = false;
+        else if (header.Wariant == "1")
+            ctx.Positioning3D = true;
+        if (ctx.RotaryMode) {
+            const char unit = header.Wariant.size() >= 2 ? header.Wariant[1] : '\0';
+            ctx.AngleUnit = unit == '0' ? 0 : unit == '1' ? 1 : 2;
+        }
+        cycles.LoadFromStream(file, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
+        if (file.Remaining() >= static_cast<int64_t>(kTrailerReadSize)) {
+            std::array<uint8_t, kTrailerReadSize> t{};
+            file.ReadBuffer(t.data(), t.size());
+            trailer = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
+        }
+        if (apply) Apply(ctx, header);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- points files ------------------------------------------------------------------
+
+bool ZapiszPunkty(const TPunkt& points, const std::string& fileName, const TMeasurementFileContext& ctx) {
+    try {
+        TAtomicFileStream file(fileName);
+        WriteFileHeader(file, ctx);
+        points.SaveToStream(file, ctx.Progress);
+        file.Commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply, TMeasurementFileContext& ctx) {
+    try {
+        TFileStream file(fileName, TFileMode::fmOpenRead);
+        points.Clear();
+        const TNaglowekPliku header = ReadFileHeader(file, ctx.CodePage);
+        ctx.CurrentHeader.Wariant = Utf8Left(header.Wariant, TNaglowekPliku::kWariantMax);
+        points.LoadFromStream(file, ctx.Progress);
+        if (apply) Apply(ctx, header);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- velocity files ----------------------------------------------------------------
+
+bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName,
+                     const TMeasurementFileContext& ctx) {
+    try {
+        TAtomicFileStream file(fileName);
+        WriteFileHeader(file, ctx);
+        values.SaveToStream(file);
+        file.Commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasurementFileContext& ctx) {
+    try {
+        TFileStream file(fileName, TFileMode::fmOpenRead);
+        values.Clear();
+        const TNaglowekPliku header = ReadFileHeader(file, ctx.CodePage);
+        values.LoadFromStream(file, ctx.Progress);
+        Apply(ctx, header);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- old flatness files --------------------------------------------------------------
+
+bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method, int& horizontalLines,
+                         int& verticalLines, TMeasurementFileContext& ctx) {
+    try {
+        TFileStream file(fileName, TFileMode::fmOpenRead);
+        cycles.Clear();
+        std::array<uint8_t, kOldHeaderSize> old{};
+        file.ReadBuffer(old.data(), old.size());
+        TNaglowekPliku header;
+        ConvertOldFileHeader(header, old.data(), ctx.CodePage);
+        if (ctx.ProgramMode >= 3 && ctx.ProgramMode <= 5) ctx.Positioning3D = false;
+        method = file.ReadUInt8();
+        horizontalLines = file.ReadInt32();
+        verticalLines = file.ReadInt32();
+        cycles.LoadFromStream(file, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
+        Apply(ctx, header);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace qmx
