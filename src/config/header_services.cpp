@@ -1,0 +1,65 @@
+#include "config/header_services.h"
+
+#include "link/meteo_format.h"
+#include "platform/encoding.h"
+
+namespace qmx {
+
+namespace {
+
+using H = TNaglowekPliku;
+
+void CopyCut(std::string& target, const std::string& source, size_t maxLen) {
+    target = Utf8Left(source, maxLen);
+}
+
+void DashIfEmpty(std::string& text) {
+    if (text.empty()) text = "--";
+}
+
+}  // namespace
+
+void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, int temperatureUnit,
+                     const TFormatSettings& fs) {
+    current.Sygnatura = std::string(kHeaderSignature);
+    CopyCut(current.TypMaszyny, fromFile.TypMaszyny, H::kTextMax);
+    CopyCut(current.NumerSeryjny, fromFile.NumerSeryjny, H::kTextMax);
+    CopyCut(current.Operator, fromFile.Operator, H::kTextMax);
+    CopyCut(current.Firma, fromFile.Firma, H::kTextMax);
+    CopyCut(current.Os, fromFile.Os, H::kShortTextMax);
+    CopyCut(current.DataPomiaru, fromFile.DataPomiaru, H::kDataPomiaruMax);
+    CopyCut(current.TemperaturaPowietrza, fromFile.TemperaturaPowietrza, H::kShortTextMax);
+    CopyCut(current.TemperaturaMaterialu, fromFile.TemperaturaMaterialu, H::kShortTextMax);
+    CopyCut(current.Wilgotnosc, fromFile.Wilgotnosc, H::kShortTextMax);
+    CopyCut(current.Cisnienie, fromFile.Cisnienie, H::kShortTextMax);
+    CopyCut(current.TemperaturaOdniesienia, fromFile.TemperaturaOdniesienia, H::kShortTextMax);
+    for (size_t i = 0; i < H::kInformacjeCount; ++i)
+        CopyCut(current.Informacje[i], fromFile.Informacje[i], H::kTextMax);
+
+    for (std::string* text : {&current.TypMaszyny, &current.NumerSeryjny, &current.Operator, &current.Firma,
+                              &current.Os, &current.DataPomiaru, &current.Wilgotnosc, &current.Cisnienie,
+                              &current.TemperaturaPowietrza, &current.TemperaturaMaterialu})
+        DashIfEmpty(*text);
+    if (current.TemperaturaOdniesienia.empty())
+        current.TemperaturaOdniesienia = Utf8Left(FormatTemperature(temperatureUnit, 20.0, fs), H::kShortTextMax);
+}
+
+void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,
+                            int pressureUnit, TDateTime now, TFormatSettings& fs) {
+    fs.DateSeparator = '/';
+    fs.TimeSeparator = ':';
+    current.Sygnatura = std::string(kHeaderSignature);
+    current.DataPomiaru = Utf8Left(FormatDateTime(fs.ShortDateFormat, now, fs) + " " +
+                                       FormatDateTime(fs.LongTimeFormat, now, fs),
+                                   H::kDataPomiaruMax);
+    current.Wilgotnosc = Utf8Left(FormatHumidity(meteo.AirHumidity, fs), H::kShortTextMax);
+    current.Cisnienie = Utf8Left(FormatPressure(pressureUnit, meteo.AirPressure, fs), H::kShortTextMax);
+    current.TemperaturaPowietrza =
+        Utf8Left(FormatTemperature(temperatureUnit, meteo.AirTemperature, fs), H::kShortTextMax);
+    current.TemperaturaMaterialu =
+        Utf8Left(FormatTemperature(temperatureUnit, meteo.MaterialTemperature, fs), H::kShortTextMax);
+    current.TemperaturaOdniesienia =
+        Utf8Left(FormatTemperature(temperatureUnit, meteo.ReferenceTemperature, fs), H::kShortTextMax);
+}
+
+}  // namespace qmx
