@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <span>
 
 #include "platform/files.h"
 #include "core/inifile_ex.h"
 #include "platform/strings.h"
 #include "platform/sysutils.h"
+#include "platform/typinfo.h"
 
 namespace qmx {
 
@@ -25,22 +28,141 @@ constexpr const char* kNoLanguageFilesText =
     "There are no files with language text version ! Change application language or install application again !!!";
 constexpr const char* kNoLanguageFilesCaption = "Error !!!";
 
+// ---- window translation ---------------------------------------------------------
+
+// An indexed key ("Combo.items.2") addresses an entry of a published TStrings,
+// or a string property (dotted itemPath) of an item of a published collection.
+struct TIndexedTarget {
+    std::string_view keyName;   // property part of the key
+    std::string_view property;  // published property holding the list
+    std::string_view itemPath;  // empty: the list is a TStrings
+};
+
+// Which properties a class takes from a language file. Rows are tried in
+// order and the first class the target inherits from decides alone.
+struct TTranslationRow {
+    std::span<const std::string_view> classes;
+    std::span<const std::string_view> plain;  // key property part = published name
+    std::optional<TIndexedTarget> indexed;
+};
+
+constexpr std::string_view kFormClasses[] = {"TForm"};
+constexpr std::string_view kCaptionControls[] = {"TBitBtn",  "TTabSheet",   "TGroupBox",
+                                                 "TLabel",   "TButton",     "TRadioButton",
+                                                 "TCheckBox", "TSpeedButton", "TRpLabel"};
+constexpr std::string_view kNotebookClasses[] = {"TNotebook"};
+constexpr std::string_view kRadioGroupClasses[] = {"TRadioGroup"};
+constexpr std::string_view kComboBoxClasses[] = {"TComboBox"};
+constexpr std::string_view kHeaderListboxClasses[] = {"THeaderListbox"};
+constexpr std::string_view kMenuItemClasses[] = {"TMenuItem"};
+constexpr std::string_view kSeriesClasses[] = {"TChartSeries"};
+constexpr std::string_view kDBGridClasses[] = {"TDBGrid"};
+
+constexpr std::string_view kCaptionHint[] = {"Caption", "Hint"};
+constexpr std::string_view kHint[] = {"Hint"};
+constexpr std::string_view kTitle[] = {"Title"};
+
+constexpr TTranslationRow kTranslationTable[] = {
+    {kFormClasses, kCaptionHint, std::nullopt},
+    {kCaptionControls, kCaptionHint, std::nullopt},
+    {kNotebookClasses, {}, TIndexedTarget{"page", "Pages", ""}},
+    {kRadioGroupClasses, kCaptionHint, TIndexedTarget{"items", "Items", ""}},
+    {kComboBoxClasses, kHint, TIndexedTarget{"items", "Items", ""}},
+    {kHeaderListboxClasses, kHint, TIndexedTarget{"items", "Sections", "Text"}},
+    {kMenuItemClasses, kCaptionHint, std::nullopt},
+    {kSeriesClasses, kTitle, std::nullopt},
+    {kDBGridClasses, kHint, TIndexedTarget{"columns", "Columns", "Title.Caption"}},
+};
+
+const TTranslationRow* TranslationRowFor(const TObject& target) {
+    for (const TTranslationRow& row : kTranslationTable) {
+        for (std::string_view cls : row.classes) {
+            if (target.InheritsFrom(cls)) return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Sets one string property from the file, the current text being the default
+// (an empty value in the file empties the property).
+void TranslateStrProp(const TIniFileEx& ini, std::string_view section, std::string_view key, TObject& obj,
+                      std::string_view property) {
+    const std::string current = GetStrProp(obj, property);
+    SetStrProp(obj, property, ini.ReadString(section, key, current));
+}
+
+// Sets entry `index` of the list property; a bad index leaves everything as it is.
+void TranslateIndexed(const TIniFileEx& ini, std::string_view section, std::string_view key, TObject& target,
+                      const TIndexedTarget& where, int64_t index) {
+    TObject* list = GetObjectProp(target, where.property);
+    if (auto* strings = dynamic_cast<TStrings*>(list)) {
+        if (index < 0 || index >= strings->Count()) return;
+        const int i = static_cast<int>(index);
+        strings->Put(i, ini.ReadString(section, key, strings->Get(i)));
+        return;
+    }
+    auto* collection = dynamic_cast<TCollection*>(list);
+    if (collection == nullptr || index < 0 || index >= collection->Count()) return;
+    TObject* obj = collection->Items(static_cast<int>(index));
+    std::string_view path = where.itemPath;
+    for (size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.')) {
+        obj = GetObjectProp(*obj, path.substr(0, dot));
+        if (obj == nullptr) return;
+        path.remove_prefix(dot + 1);
+    }
+    TranslateStrProp(ini, section, key, *obj, path);
+}
+
+// One key of a window's section: "Component.property" or
+// "Component.property.index".
+void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key,
+                         TComponent& form) {
+    const size_t dot = key.find('.');
+    if (dot == std::string_view::npos) return;
+    const std::string_view componentName = key.substr(0, dot);
+    const std::string_view rest = key.substr(dot + 1);
+    const size_t restDot = rest.find('.');
+    const std::string_view property = rest.substr(0, restDot);
+    // Without an index the property itself is taken, which is no number.
+    const std::string_view indexText = restDot == std::string_view::npos ? property : rest.substr(restDot + 1);
+
+    // The window's own name must match exactly; its components are found
+    // without regard to case.
+    TComponent* target = nullptr;
+    if (componentName == form.GetName()) target = &form;
+    else if (!componentName.empty()) target = form.FindComponent(componentName);
+    if (target == nullptr) return;
+
+    const TTranslationRow* row = TranslationRowFor(*target);
+    if (row == nullptr) return;
+    for (std::string_view name : row->plain) {
+        if (SameText(property, name)) {
+            TranslateStrProp(ini, section, key, *target, name);
+            return;
+        }
+    }
+    if (row->indexed && SameText(property, row->indexed->keyName)) {
+        int64_t index = 0;
+        if (!TryStrToInt(indexText, index)) return;
+        TranslateIndexed(ini, section, key, *target, *row->indexed, index);
+    }
+}
+
 }  // namespace
 
 // ---- TLista_Jezyk -------------------------------------------------------------
 
-TLista_Jezyk::TLista_Jezyk() = default;
-TLista_Jezyk::~TLista_Jezyk() = default;
+QMX_BEGIN_CLASS(TLista_Jezyk_Item, TCollectionItem)
+    .Str("Nazwa", &TLista_Jezyk_Item::Nazwa)
+    .Str("Wartosc", &TLista_Jezyk_Item::Wartosc)
+QMX_END_CLASS()
 
-TLista_Jezyk_Item* TLista_Jezyk::GetItem(int index) const {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
-    return items_[static_cast<size_t>(index)].get();
-}
+TLista_Jezyk_Item::TLista_Jezyk_Item(TCollection* collection) : TCollectionItem(collection) {}
 
-TLista_Jezyk_Item* TLista_Jezyk::Add() {
-    items_.push_back(std::make_unique<TLista_Jezyk_Item>());
-    return items_.back().get();
-}
+QMX_BEGIN_CLASS(TLista_Jezyk, TCollection)
+QMX_END_CLASS()
+
+TLista_Jezyk::TLista_Jezyk() : TCollection(TLista_Jezyk_Item::StaticClassInfo()) {}
 
 // ---- TLanguageDictionary ------------------------------------------------------
 
@@ -147,6 +269,18 @@ void TLanguage::DefaultLanguageId(std::string& id) const {
 bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) const {
     const std::string file = FileForId(id);
     if (file.empty()) return false;
+    TIniFileEx ini(file);
+    const std::string& section = form.GetName();
+    TStringList keys;
+    ini.ReadSectionKeys(section, keys);
+    for (int i = 0; i < keys.Count(); ++i) {
+        const std::string key = keys.Get(i);
+        try {
+            ApplyTranslationKey(ini, section, key, form);
+        } catch (...) {
+            // One bad entry (missing property, index out of range) costs only itself.
+        }
+    }
     return true;
 }
 

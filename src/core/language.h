@@ -16,32 +16,33 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/component.h"
+
 namespace qmx {
 
-class TComponent;
 class TStrings;
 
 // A name and a value: a language's display name and id in the list of
 // language files.
-class TLista_Jezyk_Item {
+class TLista_Jezyk_Item : public TCollectionItem {
+    QMX_DECLARE_CLASS(TLista_Jezyk_Item)
 public:
+    explicit TLista_Jezyk_Item(TCollection* collection);
+
     std::string Nazwa;
     std::string Wartosc;
 };
 
-class TLista_Jezyk {
+class TLista_Jezyk : public TCollection {
+    QMX_DECLARE_CLASS(TLista_Jezyk)
 public:
     TLista_Jezyk();
-    ~TLista_Jezyk();
-    TLista_Jezyk(const TLista_Jezyk&) = delete;
-    TLista_Jezyk& operator=(const TLista_Jezyk&) = delete;
 
-    int Count() const { return static_cast<int>(items_.size()); }
-    TLista_Jezyk_Item* GetItem(int index) const;
-    TLista_Jezyk_Item* Add();
+    TLista_Jezyk_Item* GetItem(int index) const { return ItemAs<TLista_Jezyk_Item>(index); }
+    TLista_Jezyk_Item* Add() { return AddAs<TLista_Jezyk_Item>(); }
 
-private:
-    std::vector<std::unique_ptr<TLista_Jezyk_Item>> items_;
+protected:
+    void Update(TCollectionItem* item) override {}
 };
 
 // An immutable table of texts by key (case-sensitive), in the order in which

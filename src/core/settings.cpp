@@ -13,8 +13,6 @@ namespace qmx {
 
 namespace {
 
-constexpr size_t kHeaderTextLength = 100;  // characters of the header's operator and firm
-
 // The first n characters (code points) of a UTF-8 text.
 std::string CutToCharacters(const std::string& s, size_t n) {
     size_t chars = 0;
@@ -212,7 +210,7 @@ void TSettingsModel::LoadKey(TIniFile& ini, const TSettingKey& key) {
             if (OnMaterialChanged) OnMaterialChanged();
             break;
         case TSettingAction::HeaderText:
-            if (auto p = FieldAs<std::string>(field)) *p = CutToCharacters(*p, kHeaderTextLength);
+            if (auto p = FieldAs<std::string>(field)) *p = CutToCharacters(*p, TNaglowekPliku::kTextMax);
             break;
         case TSettingAction::PositioningNorm:
             if (OnNormSelected) OnNormSelected(PositioningNorm);

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/measurement_file.h"
 #include "core/positioning_config.h"
 #include "core/units.h"
 
@@ -107,8 +108,9 @@ struct TSettingsData {
     double AngularOpticsCoeff = 50.8;  // mm
     double EthalonError = 0.0;
     int32_t MenuCarouselPos = 0;    // "Displayed_Button"
-    std::string Operator;           // current header, at most 100 characters
-    std::string Firma;
+    // The main window's current measurement header; the settings keep its
+    // Operator and Firma (at most 100 characters each).
+    TNaglowekPliku CurrentHeader;
     double FilterCoeff = 0.01;      // "Alfa_coeff"
     int32_t AveragingChoice = -1;   // readout averaging choice; -1 none of the four
 

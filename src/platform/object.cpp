@@ -1,16 +1,25 @@
 #include "object.h"
 
 #include "sysutils.h"
+#include "typinfo.h"
 
 namespace qmx {
 
-// Placeholder until the class registry lands.
-const TClassInfo* TObject::ClassInfo() const { return nullptr; }
-std::string TObject::ClassName() const { return "TObject"; }
-bool TObject::InheritsFrom(std::string_view className) const { return SameText(className, ClassName()); }
+const TClassInfo& TObject::StaticClassInfo() {
+    static const TClassInfo info = TClassBuilder<TObject>("TObject", nullptr).Build();
+    return info;
+}
+
+std::string TObject::ClassName() const { return ClassInfo().Name(); }
+bool TObject::InheritsFrom(std::string_view className) const { return ClassInfo().InheritsFrom(className); }
+bool TObject::InheritsFrom(const TClassInfo& cls) const { return ClassInfo().InheritsFrom(cls); }
+
+QMX_BEGIN_CLASS(TPersistent, TObject)
+QMX_END_CLASS()
 
 void TPersistent::Assign(const TPersistent& source) { source.AssignTo(*this); }
 void TPersistent::DefineProperties(TFiler&) {}
+std::string TPersistent::GetNamePath() const { return ClassName(); }
 void TPersistent::AssignTo(TPersistent& dest) const {
     throw EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
 }

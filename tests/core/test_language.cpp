@@ -1,0 +1,242 @@
+// Language dictionary, language-file discovery and the system language.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/language.h"
+#include "platform/strings.h"
+
+namespace qmx {
+namespace {
+
+const std::string kFixtures = std::string(QMX_TEST_DIR) + "/lang_fixtures/";
+
+std::vector<std::pair<std::string, std::string>> Entries(const TLanguage& lang) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto texts = lang.LanguageTexts();
+    for (int i = 0; i < texts->Count(); ++i) out.emplace_back(texts->Item(i).Nazwa, texts->Item(i).Wartosc);
+    return out;
+}
+
+TEST(LanguageFiles, FindsMatchingFilesInNameOrderAndSkipsFilesWithoutId) {
+    TLista_Jezyk list;
+    TStringList paths;
+    FindLanguageFiles(kFixtures + "basic", list, paths);
+
+    // Byte order of names: upper-case 'Q' before lower-case 'q'. No id, an
+    // empty id and a name outside the mask are left out; the mask ignores case.
+    ASSERT_EQ(list.Count(), 3);
+    ASSERT_EQ(paths.Count(), 3);
+    EXPECT_EQ(list.GetItem(0)->Wartosc, "en");
+    EXPECT_EQ(list.GetItem(0)->Nazwa, "English");
+    EXPECT_EQ(paths.Get(0), kFixtures + "basic/Qmx50_3D_English.lng");
+    EXPECT_EQ(list.GetItem(1)->Wartosc, "pl");
+    EXPECT_EQ(list.GetItem(1)->Nazwa, "Polski");
+    EXPECT_EQ(paths.Get(1), kFixtures + "basic/Qmx50_3D_Polski.lng");
+    EXPECT_EQ(list.GetItem(2)->Wartosc, "lc");
+    EXPECT_EQ(paths.Get(2), kFixtures + "basic/qmx50_3d_lower.LNG");
+}
+
+TEST(LanguageFiles, AppendsToWhatTheListsAlreadyHold) {
+    TLista_Jezyk list;
+    TStringList paths;
+    list.Add()->Nazwa = "kept";
+    paths.Add("kept");
+    FindLanguageFiles(kFixtures + "dup", list, paths);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetItem(0)->Nazwa, "kept");
+    EXPECT_EQ(list.GetItem(1)->Nazwa, "English A");
+    EXPECT_EQ(paths.Get(2), kFixtures + "dup/Qmx50_3D_B.lng");
+}
+
+TEST(LanguageFiles, MissingFolderFindsNothing) {
+    TLista_Jezyk list;
+    TStringList paths;
+    EXPECT_NO_THROW(FindLanguageFiles(kFixtures + "no_such_folder", list, paths));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(paths.Count(), 0);
+}
+
+TEST(LanguageStrings, ChosenLanguageOverEnglishKeepsEnglishForMissingKeys) {
+    TLanguage lang(kFixtures + "basic");
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    ASSERT_TRUE(lang.LoadLanguageStrings("pl"));
+
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "Polska alfa");
+    EXPECT_EQ(lang.GetLanguageText("Beta"), "English beta");  // Polish lacks it
+    EXPECT_EQ(lang.GetLanguageText("OnlyPolish"), "Tylko po polsku");
+    std::string text = "stale";
+    lang.GetLanguageText("NoSuchKey", text);
+    EXPECT_EQ(text, "");
+
+    // Order of first load; keys only in the chosen language at the end.
+    using P = std::pair<std::string, std::string>;
+    const std::vector<P> expected = {{"Alpha", "Polska alfa"},
+                                     {"Beta", "English beta"},
+                                     {"OnlyEnglish", "English only"},
+                                     {"Percent", "%d z %s"},
+                                     {"OnlyPolish", "Tylko po polsku"}};
+    EXPECT_EQ(Entries(lang), expected);
+
+    // Merging English and Polish again (the next window) changes nothing.
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    ASSERT_TRUE(lang.LoadLanguageStrings("pl"));
+    EXPECT_EQ(Entries(lang), expected);
+
+    // Back to English: its keys are overwritten, the Polish-only key stays.
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "English alpha");
+    EXPECT_EQ(lang.GetLanguageText("OnlyPolish"), "Tylko po polsku");
+}
+
+TEST(LanguageStrings, KeysAreCaseSensitive) {
+    TLanguage lang(kFixtures + "basic");
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "English alpha");
+    EXPECT_EQ(lang.GetLanguageText("alpha"), "");
+    EXPECT_EQ(lang.GetLanguageText("ALPHA"), "");
+}
+
+TEST(LanguageStrings, UnknownIdLoadsNothing) {
+    TLanguage lang(kFixtures + "basic");
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    const auto before = Entries(lang);
+    EXPECT_FALSE(lang.LoadLanguageStrings("de"));
+    EXPECT_FALSE(lang.LoadLanguageStrings(""));
+    EXPECT_FALSE(lang.LoadLanguageStrings("xx"));  // only in a file outside the mask
+    EXPECT_EQ(Entries(lang), before);
+}
+
+TEST(LanguageStrings, IdIsComparedExactly) {
+    TLanguage lang(kFixtures + "upper");  // the only file says "EN"
+    EXPECT_FALSE(lang.LoadLanguageStrings("en"));
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "");
+    EXPECT_TRUE(lang.LoadLanguageStrings("EN"));
+    EXPECT_EQ(lang.GetLanguageText("Alpha"), "Capital alpha");
+}
+
+TEST(LanguageStrings, FirstFileByNameWinsForADuplicatedId) {
+    TLanguage lang(kFixtures + "dup");
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    EXPECT_EQ(lang.GetLanguageText("Which"), "A");
+}
+
+TEST(LanguageStrings, ReadersSeeOldOrNewTextWhileAnotherThreadMerges) {
+    TLanguage lang(kFixtures + "basic");
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+    ASSERT_TRUE(lang.LoadLanguageStrings("pl"));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const std::string alpha = lang.GetLanguageText("Alpha");
+                if (alpha != "English alpha" && alpha != "Polska alfa") ++wrong;
+                if (lang.GetLanguageText("Beta") != "English beta") ++wrong;
+                if (lang.GetLanguageText("OnlyPolish") != "Tylko po polsku") ++wrong;
+                if (!lang.GetLanguageText("Missing").empty()) ++wrong;
+                const auto texts = lang.LanguageTexts();
+                if (texts->Count() != 5 || texts->Item(4).Nazwa != "OnlyPolish") ++wrong;
+                ++reads;
+            }
+        });
+    }
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) lang.LoadLanguageStrings(i % 2 == 0 ? "en" : "pl");
+        done = true;
+    });
+    writer.join();
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+}
+
+// ---- system language ----------------------------------------------------------
+
+TEST(DefaultLanguage, EmptyIdTakesTheSystemLanguage) {
+    struct Case {
+        uint16_t system;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0x0407, "de"},  // German (Germany)
+        {0x0c07, "de"},  // German (Austria): only the low byte counts
+        {0x0415, "pl"},
+        {0x0409, "en"},
+        {0x040c, "en"},  // French: anything else is English
+        {0x0000, "en"},
+    };
+    TLanguage lang(kFixtures + "basic");
+    for (const Case& c : cases) {
+        lang.SystemLanguage = [&] { return c.system; };
+        std::string id;
+        lang.DefaultLanguageId(id);
+        EXPECT_EQ(id, c.expected) << std::hex << c.system;
+    }
+    lang.SystemLanguage = [] { return uint16_t{0x0407}; };
+    std::string id = "fr";
+    lang.DefaultLanguageId(id);
+    EXPECT_EQ(id, "fr");
+}
+
+TEST(DefaultLanguage, LocaleNamesMapToLanguageIds) {
+    struct Case {
+        const char* locale;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", 0x07}, {"de", 0x07},       {"de_AT@euro", 0x07}, {"pl_PL.UTF-8", 0x15},
+        {"pl", 0x15},          {"PL_pl", 0x15},    {"en_GB.UTF-8", 0x09}, {"C", 0},
+        {"POSIX", 0},          {"C.UTF-8", 0},     {"", 0},               {"fr_FR", 0},
+        {"dsb_DE", 0},  // Lower Sorbian: starts with "d", not German
+    };
+    for (const Case& c : cases) EXPECT_EQ(LanguageIdFromLocale(c.locale), c.expected) << c.locale;
+}
+
+class LocaleEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : kVars) {
+            const char* value = std::getenv(v);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(v);
+        }
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < std::size(kVars); ++i) {
+            if (saved_[i]) setenv(kVars[i], saved_[i]->c_str(), 1);
+            else unsetenv(kVars[i]);
+        }
+    }
+    static constexpr const char* kVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(LocaleEnvironment, MessageLocaleDecidesTheSystemLanguage) {
+    EXPECT_EQ(SystemDefaultLanguageId(), 0);
+    setenv("LANG", "pl_PL.UTF-8", 1);
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x15);
+    setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x07);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x09);
+    setenv("LC_ALL", "", 1);  // set but empty: the next one decides
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x07);
+
+    // The default source of a new language object is the environment.
+    TLanguage lang(kFixtures + "basic");
+    std::string id;
+    lang.DefaultLanguageId(id);
+    EXPECT_EQ(id, "de");
+}
+
+}  // namespace
+}  // namespace qmx
