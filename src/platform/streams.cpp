@@ -78,7 +78,11 @@ double ExtendedBytesToDouble(const uint8_t bytes[10]) {
     uint64_t sign = uint64_t(se >> 15) << 63;
     int e = se & 0x7FFF;
     uint64_t bits;
-    if (e == 0x7FFF) {
+    if (e != 0 && !(m & 0x8000000000000000ull)) {
+        // Unnormals, pseudo-infinities and pseudo-NaNs are invalid operands to
+        // the FPU, which loads them as the default NaN; so do we.
+        bits = 0xFFF8000000000000ull;
+    } else if (e == 0x7FFF) {
         if ((m & 0x7FFFFFFFFFFFFFFFull) == 0) {
             bits = sign | 0x7FF0000000000000ull;
         } else {
@@ -269,7 +273,7 @@ size_t TMemoryStream::Read(void* buffer, size_t count) {
 }
 
 size_t TMemoryStream::Write(const void* buffer, size_t count) {
-    if (count == 0) return 0;
+    if (count == 0 || count > data_.max_size() || pos_ > data_.max_size() - count) return 0;
     if (pos_ + count > data_.size()) data_.resize(pos_ + count);
     std::memcpy(data_.data() + pos_, buffer, count);
     pos_ += count;
@@ -283,8 +287,8 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
         case TSeekOrigin::soCurrent: base = static_cast<int64_t>(pos_); break;
         case TSeekOrigin::soEnd: base = static_cast<int64_t>(data_.size()); break;
     }
-    int64_t np = base + offset;
-    if (np < 0) throw EStreamError("Invalid stream position");
+    int64_t np = 0;
+    if (__builtin_add_overflow(base, offset, &np) || np < 0) throw EStreamError("Invalid stream position");
     pos_ = static_cast<size_t>(np);  // past the end is allowed; a write fills the gap
     return np;
 }
