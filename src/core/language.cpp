@@ -269,14 +269,19 @@ void TLanguage::DefaultLanguageId(std::string& id) const {
 bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) const {
     const std::string file = FileForId(id);
     if (file.empty()) return false;
-    TIniFileEx ini(file);
     const std::string& section = form.GetName();
+    std::optional<TIniFileEx> ini;
     TStringList keys;
-    ini.ReadSectionKeys(section, keys);
+    try {
+        ini.emplace(file);
+        ini->ReadSectionKeys(section, keys);
+    } catch (...) {
+        return false;  // became unreadable since the search: as if it were not there
+    }
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string key = keys.Get(i);
         try {
-            ApplyTranslationKey(ini, section, key, form);
+            ApplyTranslationKey(*ini, section, key, form);
         } catch (...) {
             // One bad entry (missing property, index out of range) costs only itself.
         }
@@ -284,41 +289,54 @@ bool TLanguage::ApplyLanguageToForm(TComponent& form, const std::string& id) con
     return true;
 }
 
-bool TLanguage::LoadLanguageStrings(const std::string& id) {
-    const std::string file = FileForId(id);
+bool TLanguage::MergeStrings(const std::string& file, TLanguageDictionary& texts) {
     if (file.empty()) return false;
-
-    std::lock_guard merge(mergeLock_);
-    auto next = std::make_shared<TLanguageDictionary>(*LanguageTexts());
-    bool ok = true;
     try {
         TIniFileEx ini(file);
         TStringList keys;
         ini.ReadSectionKeys(kStringsSection, keys);
         for (int i = 0; i < keys.Count(); ++i) {
             const std::string key = keys.Get(i);
-            next->Set(key, ini.ReadString(kStringsSection, key, ""));
+            texts.Set(key, ini.ReadString(kStringsSection, key, ""));
         }
     } catch (...) {
-        ok = false;  // what was merged so far stays
+        return false;  // what was merged so far stays
     }
-    std::shared_ptr<const TLanguageDictionary> published = std::move(next);
+    return true;
+}
+
+void TLanguage::Publish(std::shared_ptr<const TLanguageDictionary> texts) {
     {
         std::lock_guard lock(textsLock_);
-        texts_.swap(published);
+        texts_.swap(texts);
     }
     // The old table is released here, outside the lock.
+}
+
+bool TLanguage::LoadLanguageStrings(const std::string& id) {
+    const std::string file = FileForId(id);
+    if (file.empty()) return false;
+    std::lock_guard merge(mergeLock_);
+    auto next = std::make_shared<TLanguageDictionary>(*LanguageTexts());
+    const bool ok = MergeStrings(file, *next);
+    Publish(std::move(next));
     return ok;
 }
 
 void TLanguage::TranslateForm(TComponent& form, std::string& id) {
-    if (!ApplyLanguageToForm(form, "en") || !LoadLanguageStrings("en")) {
-        if (ShowError) ShowError(kNoLanguageFilesText, kNoLanguageFilesCaption);
-        return;
+    bool english = ApplyLanguageToForm(form, "en");
+    if (english) {
+        std::lock_guard merge(mergeLock_);
+        auto next = std::make_shared<TLanguageDictionary>(*LanguageTexts());
+        english = MergeStrings(FileForId("en"), *next);
+        if (english) {
+            DefaultLanguageId(id);
+            ApplyLanguageToForm(form, id);
+            MergeStrings(FileForId(id), *next);  // an id without a file leaves English
+        }
+        Publish(std::move(next));
     }
-    DefaultLanguageId(id);
-    ApplyLanguageToForm(form, id);
-    LoadLanguageStrings(id);
+    if (!english && ShowError) ShowError(kNoLanguageFilesText, kNoLanguageFilesCaption);
 }
 
 std::string TLanguage::GetLanguageText(std::string_view key) const {

@@ -130,7 +130,8 @@ public:
     // false when no file has it or reading fails.
     bool LoadLanguageStrings(const std::string& id);
     // English first, then the chosen language (made the system default when
-    // empty). Called by every window when it is created.
+    // empty). Called by every window when it is created. Both merges reach
+    // the readers together, so no other thread sees English texts in between.
     void TranslateForm(TComponent& form, std::string& id);
     void TranslateForm(TComponent& form) { TranslateForm(form, LanguageId); }
 
@@ -146,6 +147,10 @@ private:
     // Full name of the first file (in name order) whose id equals id exactly;
     // empty when there is none.
     std::string FileForId(const std::string& id) const;
+    // Section "Strings" of a language file into texts; false when there is no
+    // file (empty name) or reading fails part-way.
+    static bool MergeStrings(const std::string& file, TLanguageDictionary& texts);
+    void Publish(std::shared_ptr<const TLanguageDictionary> texts);
 
     std::string folder_;
     mutable std::mutex textsLock_;  // guards only the pointer swap and copy

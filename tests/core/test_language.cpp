@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/inifile_ex.h"
 #include "core/language.h"
+#include "platform/files.h"
+#include "platform/streams.h"
 #include "platform/strings.h"
 
 namespace qmx {
@@ -157,6 +160,151 @@ TEST(LanguageStrings, ReadersSeeOldOrNewTextWhileAnotherThreadMerges) {
     for (auto& t : readers) t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GT(reads.load(), 0);
+}
+
+// Two large language files whose every text names its language, so a reader
+// can tell a table that mixes both (a merge seen half-way).
+class LargeLanguageFiles : public ::testing::Test {
+protected:
+    static constexpr int kKeys = 1500;
+    void SetUp() override {
+        for (const char* lang : {"en", "pl"}) {
+            std::string text = std::string("[ID]\nId_Jezyk=") + lang + "\nNazwa_Jezyk=" + lang + "\n\n[Strings]\n";
+            for (int i = 0; i < kKeys; ++i) text += Key(i) + "=" + lang + " " + std::to_string(i) + "\n";
+            text += "[Form]\nForm.caption=" + std::string(lang) + "\n";
+            WriteFileBytesAtomic(temp_.Path() + "Qmx50_3D_" + lang + ".lng", text);
+        }
+    }
+    static std::string Key(int i) { return "Key" + std::to_string(i); }
+    const std::string& Folder() const { return temp_.Path(); }
+
+    // The language ("en"/"pl") every entry of the table is in, "mixed" or "bad".
+    static std::string LanguageOf(const TLanguageDictionary& texts) {
+        if (texts.Count() != kKeys) return "bad";
+        const std::string first = texts.Item(0).Wartosc.substr(0, 2);
+        for (int i = 0; i < kKeys; ++i) {
+            const auto& e = texts.Item(i);
+            if (e.Nazwa != Key(i) || e.Wartosc != first + " " + std::to_string(i)) return "mixed";
+        }
+        return first;
+    }
+
+private:
+    TTempFolder temp_;
+};
+
+TEST_F(LargeLanguageFiles, EveryReadSeesOneWholeMergeWhileAnotherThreadMerges) {
+    TLanguage lang(Folder());
+    ASSERT_TRUE(lang.LoadLanguageStrings("en"));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&, r] {
+            int i = r;
+            while (!done.load()) {
+                i = (i * 7 + 13) % kKeys;
+                const std::string text = lang.GetLanguageText(Key(i));
+                if (text != "en " + std::to_string(i) && text != "pl " + std::to_string(i)) ++wrong;
+                if (reads.fetch_add(1) % 64 == 0) {
+                    const std::string l = LanguageOf(*lang.LanguageTexts());
+                    if (l != "en" && l != "pl") ++wrong;
+                }
+            }
+        });
+    }
+    std::thread writer([&] {
+        for (int i = 0; i < 30; ++i) {
+            if (!lang.LoadLanguageStrings(i % 2 == 0 ? "pl" : "en")) ++wrong;
+        }
+        done = true;
+    });
+    writer.join();
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(LanguageOf(*lang.LanguageTexts()), "en");
+}
+
+// Translating a window merges English and then the chosen language, but
+// other threads never see the English step.
+TEST_F(LargeLanguageFiles, TranslatingAWindowNeverShowsEnglishToOtherThreads) {
+    TLanguage lang(Folder());
+    lang.LanguageId = "pl";
+    TComponent form(nullptr);
+    form.SetName("Form");
+    lang.TranslateForm(form);
+    ASSERT_EQ(lang.GetLanguageText("Key7"), "pl 7");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        for (int i = 0; !done.load(); i = (i + 1) % kKeys) {
+            if (lang.GetLanguageText(Key(i)) != "pl " + std::to_string(i)) ++wrong;
+        }
+    });
+    for (int i = 0; i < 10; ++i) lang.TranslateForm(form);
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(LanguageOf(*lang.LanguageTexts()), "pl");
+}
+
+// Language files of the older program are in the Polish ANSI code page.
+TEST(LanguageStrings, AnsiLanguageFileIsReadInTheAnsiCodePage) {
+    TTempFolder temp;
+    // "Zatwierdź" and "Błąd" in Windows-1250.
+    WriteFileBytesAtomic(temp.Path() + "Qmx50_3D_Polski.lng",
+                         "[ID]\r\nId_Jezyk=pl\r\nNazwa_Jezyk=Polski\r\n[Strings]\r\n"
+                         "ErrInfo=B\xB3\xB9" "d\r\nOk=Zatwierd\x9F\r\n");
+    TLista_Jezyk list;
+    TStringList paths;
+    FindLanguageFiles(temp.Path(), list, paths);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->Wartosc, "pl");
+
+    TLanguage lang(temp.Path());
+    ASSERT_TRUE(lang.LoadLanguageStrings("pl"));
+    EXPECT_EQ(lang.GetLanguageText("ErrInfo"), "B\u0142\u0105d");
+    EXPECT_EQ(lang.GetLanguageText("Ok"), "Zatwierd\u017A");
+}
+
+// ---- section keys ---------------------------------------------------------------
+
+TEST(ReadSectionKeys, AllKeyNamesOfTheSectionInFileOrderWithoutSizeLimit) {
+    TTempFolder temp;
+    const std::string file = temp.Path() + "keys.ini";
+    // Far more than 65000 characters of key names in one section.
+    std::string text = "[Before]\nx=1\n[Strings]\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6000; ++i) {
+        expected.push_back("Key_with_a_long_name_" + std::to_string((i * 7919) % 6000));
+        text += expected.back() + "=value\n";
+    }
+    text += "[After]\ny=2\n";
+    WriteFileBytesAtomic(file, text);
+
+    TIniFileEx ini(file);
+    TStringList keys;
+    keys.Add("stale");
+    int changes = 0;
+    keys.OnChange = [&](TStrings&) { ++changes; };
+    ini.ReadSectionKeys("strings", keys);  // section names ignore case
+    std::vector<std::string> got;
+    for (int i = 0; i < keys.Count(); ++i) got.push_back(keys.Get(i));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(changes, 1);  // filled inside one update bracket
+    EXPECT_EQ(keys.UpdateCount(), 0);
+
+    ini.ReadSectionKeys("Missing", keys);
+    EXPECT_EQ(keys.Count(), 0);
+    WriteFileBytesAtomic(file, "[Empty]\n; only a comment\n\n[Other]\nz=1\n");
+    keys.Add("stale");
+    TIniFileEx empty(file);
+    empty.ReadSectionKeys("Empty", keys);
+    EXPECT_EQ(keys.Count(), 0);
 }
 
 // ---- system language ----------------------------------------------------------
