@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,17 @@ std::string DefaultUserDataDir() {
     // Only an absolute XDG_DATA_HOME is valid; a relative one is ignored.
     if (!xdg.empty() && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg) + "qmx/";
     std::string home = EnvOrEmpty("HOME");
-    if (home.empty()) home = "/tmp";
+    if (home.empty() || home[0] != '/') {
+        // No usable HOME: the account's home folder, never a shared one.
+        std::vector<char> buf(16384);
+        passwd pw {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            home = found->pw_dir;
+        else
+            return {};
+    }
     return IncludeTrailingPathDelimiter(home) + ".local/share/qmx/";
 }
 
@@ -58,8 +69,12 @@ TProgramPaths TProgramPaths::ForExecutable(const std::string& exePath, std::stri
         p.writableFolder_ = p.programFolder_;
     } else {
         if (userDataDir.empty()) userDataDir = DefaultUserDataDir();
-        p.writableFolder_ = IncludeTrailingPathDelimiter(userDataDir);
-        ForceDirectories(p.writableFolder_);  // a failure shows later when a file is written
+        if (userDataDir.empty()) {
+            p.writableFolder_ = p.programFolder_;  // nowhere better; writes will fail and say so
+        } else {
+            p.writableFolder_ = IncludeTrailingPathDelimiter(userDataDir);
+            ForceDirectories(p.writableFolder_);  // a failure shows later when a file is written
+        }
     }
     return p;
 }
@@ -88,7 +103,8 @@ TProgramPaths TProgramPaths::ForCurrentProcess() {
 
 TTempFolder::TTempFolder() {
     std::string base = EnvOrEmpty("TMPDIR");
-    if (base.empty() || !DirectoryExists(base)) base = "/tmp";
+    // A relative TMPDIR would move with the working folder.
+    if (base.empty() || base[0] != '/' || !DirectoryExists(base)) base = "/tmp";
     std::string pattern = IncludeTrailingPathDelimiter(base) + "qmx-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
