@@ -164,8 +164,9 @@ void TPunkt::SaveToStream(TStream& stream, IProgress* progress) const {
         PutDouble(p + 16, item.Xr);
         p += kPointBytes;
     }
-    stream.WriteBuffer(buf.data(), buf.size());
+    // Closed before the write, so a failing stream never leaves it open.
     if (longList && progress) progress->Close();
+    stream.WriteBuffer(buf.data(), buf.size());
 }
 
 void TPunkt::LoadFromStream(TStream& stream, IProgress* progress) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/collections.h"
 #include "platform/streams.h"
@@ -52,34 +53,37 @@ constexpr TextField kTextFields[] = {
     {kOffTemperaturaOdniesienia, H::kShortTextMax, &H::TemperaturaOdniesienia},
 };
 
-// The old header's text slots and the new fields they become.
+// The old header's text slots (length byte included) and the new fields they
+// become.
 struct OldField {
     size_t offset;
+    size_t slot;
     size_t newMax;
     std::string H::*member;
 };
 
 constexpr OldField kOldFields[] = {
-    {0, H::kTextMax, &H::TypMaszyny},
-    {21, H::kTextMax, &H::NumerSeryjny},
-    {42, H::kTextMax, &H::Operator},
-    {63, H::kTextMax, &H::Firma},
-    {84, H::kDataPomiaruMax, &H::DataPomiaru},
-    {102, H::kShortTextMax, &H::Os},
-    {106, H::kShortTextMax, &H::TemperaturaPowietrza},
-    {114, H::kShortTextMax, &H::TemperaturaMaterialu},
-    {122, H::kShortTextMax, &H::Wilgotnosc},
-    {127, H::kShortTextMax, &H::Cisnienie},
-    {136, H::kShortTextMax, &H::TemperaturaOdniesienia},
+    {0, 21, H::kTextMax, &H::TypMaszyny},
+    {21, 21, H::kTextMax, &H::NumerSeryjny},
+    {42, 21, H::kTextMax, &H::Operator},
+    {63, 21, H::kTextMax, &H::Firma},
+    {84, 18, H::kDataPomiaruMax, &H::DataPomiaru},
+    {102, 4, H::kShortTextMax, &H::Os},
+    {106, 8, H::kShortTextMax, &H::TemperaturaPowietrza},
+    {114, 8, H::kShortTextMax, &H::TemperaturaMaterialu},
+    {122, 5, H::kShortTextMax, &H::Wilgotnosc},
+    {127, 9, H::kShortTextMax, &H::Cisnienie},
+    {136, 5, H::kShortTextMax, &H::TemperaturaOdniesienia},
 };
 constexpr size_t kOldInformacje = 141;
 
-// An old text takes the characters its length byte announces, at most the new
-// field's maximum (a length beyond the slot reads on into the next slots, as
-// the old program did), never beyond the old header.
-std::string OldText(const uint8_t* old, size_t offset, size_t newMax, std::string_view codePage) {
-    size_t len = std::min<size_t>(old[offset], newMax);
-    len = std::min(len, kOldHeaderSize - offset - 1);
+// An old text takes the characters its length byte announces, at most its own
+// slot holds and at most the new field's maximum. A damaged length byte
+// therefore never pulls the neighbouring slots (with their length bytes) into
+// the text.
+std::string OldText(const uint8_t* old, size_t offset, size_t slot, size_t newMax,
+                    std::string_view codePage) {
+    const size_t len = std::min({static_cast<size_t>(old[offset]), slot - 1, newMax});
     return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(old + offset + 1), len), codePage);
 }
 
@@ -87,6 +91,7 @@ std::string OldText(const uint8_t* old, size_t offset, size_t newMax, std::strin
 // the old header from the start of the file, converted. The stream is left at
 // the start of the collection.
 TNaglowekPliku ReadFileHeader(TStream& stream, std::string_view codePage) {
+    const int64_t start = stream.GetPosition();
     std::array<uint8_t, kHeaderSize> buf{};
     size_t got = 0;
     while (got < buf.size()) {
@@ -96,7 +101,7 @@ TNaglowekPliku ReadFileHeader(TStream& stream, std::string_view codePage) {
     }
     if (got == buf.size() && TNaglowekPliku::HasSignature(buf.data()))
         return TNaglowekPliku::FromBytes(buf.data(), codePage);
-    stream.SetPosition(0);
+    stream.SetPosition(start);
     std::array<uint8_t, kOldHeaderSize> old{};
     stream.ReadBuffer(old.data(), old.size());
     TNaglowekPliku header;
@@ -120,7 +125,6 @@ void Apply(const TMeasurementFileContext& ctx, const TNaglowekPliku& header) {
 std::array<uint8_t, kHeaderSize> TNaglowekPliku::ToBytes(std::string_view codePage) const {
     std::array<uint8_t, kHeaderSize> b{};
     for (const auto& f : kTextFields) WriteShortString(b.data() + f.offset, f.maxLen, this->*f.member, codePage);
-    std::memcpy(b.data() + kHeaderReservedOffset, Reserved.data(), Reserved.size());
     for (size_t i = 0; i < kInformacjeCount; ++i)
         WriteShortString(b.data() + kOffInformacje + i * kInformacjeStride, kTextMax, Informacje[i], codePage);
     return b;
@@ -129,7 +133,6 @@ std::array<uint8_t, kHeaderSize> TNaglowekPliku::ToBytes(std::string_view codePa
 TNaglowekPliku TNaglowekPliku::FromBytes(const uint8_t* bytes, std::string_view codePage) {
     TNaglowekPliku h;
     for (const auto& f : kTextFields) h.*f.member = ReadShortString(bytes + f.offset, f.maxLen, codePage);
-    std::memcpy(h.Reserved.data(), bytes + kHeaderReservedOffset, h.Reserved.size());
     for (size_t i = 0; i < kInformacjeCount; ++i)
         h.Informacje[i] = ReadShortString(bytes + kOffInformacje + i * kInformacjeStride, kTextMax, codePage);
     return h;
@@ -145,26 +148,25 @@ void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader, std:
     std::array<uint8_t, kOldHeaderSize> old;
     std::memcpy(old.data(), oldHeader, old.size());
     header.Sygnatura = std::string(kHeaderSignature);
-    header.Wariant = "0";
-    for (const auto& f : kOldFields) header.*f.member = OldText(old.data(), f.offset, f.newMax, codePage);
+    header.Wariant.assign(1, '0');  // assign(1, c): GCC 12 warns falsely on = "0"
+    for (const auto& f : kOldFields) header.*f.member = OldText(old.data(), f.offset, f.slot, f.newMax, codePage);
     for (size_t i = 0; i < TNaglowekPliku::kInformacjeCount; ++i)
         header.Informacje[i] =
-            OldText(old.data(), kOldInformacje + i * kInformacjeStride, TNaglowekPliku::kTextMax, codePage);
+            OldText(old.data(), kOldInformacje + i * kInformacjeStride, kInformacjeStride,
+                    TNaglowekPliku::kTextMax, codePage);
 }
 
 // ---- cycles files ----------------------------------------------------------------
 
-bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_view trailer,
-                 const TMeasurementFileContext& ctx) {
+namespace {
+
+// Writes through a temporary file that replaces the target only when the
+// whole content was written.
+template <typename WriteFn>
+bool WriteFileAtomically(const std::string& fileName, WriteFn&& write) {
     try {
         TAtomicFileStream file(fileName);
-        WriteFileHeader(file, ctx);
-        cycles.SaveToStream(file, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
-        if (!trailer.empty()) {
-            std::array<uint8_t, kTrailerSize> t{};
-            WriteShortString(t.data(), kTrailerSize - 1, trailer, ctx.CodePage);
-            file.WriteBuffer(t.data(), t.size());
-        }
+        if (!write(file)) return false;
         file.Commit();
         return true;
     } catch (...) {
@@ -172,13 +174,46 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
     }
 }
 
-bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::string& trailer,
+template <typename ReadFn>
+bool ReadFile(const std::string& fileName, ReadFn&& read) {
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(fileName, TFileMode::fmOpenRead);
+    } catch (...) {
+        return false;
+    }
+    return read(*file);
+}
+
+}  // namespace
+
+bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer,
+                 const TMeasurementFileContext& ctx) {
+    try {
+        WriteFileHeader(stream, ctx);
+        cycles.SaveToStream(stream, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
+        if (!trailer.empty()) {
+            std::array<uint8_t, kTrailerSize> t{};
+            WriteShortString(t.data(), kTrailerSize - 1, trailer, ctx.CodePage);
+            stream.WriteBuffer(t.data(), t.size());
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_view trailer,
+                 const TMeasurementFileContext& ctx) {
+    return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszCykle(cycles, s, trailer, ctx); });
+}
+
+bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer,
                   TMeasurementFileContext& ctx) {
     trailer.clear();
     try {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
         cycles.Clear();
-        const TNaglowekPliku header = ReadFileHeader(file, ctx.CodePage);
+        const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
         // The variant decides the layout of the cycles; other variants (a
         // rotary "10", say) leave Positioning3D as the page set it.
         if (header.Wariant.empty() || header.Wariant == "0")
@@ -189,10 +224,10 @@ bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::s
             const char unit = header.Wariant.size() >= 2 ? header.Wariant[1] : '\0';
             ctx.AngleUnit = unit == '0' ? 0 : unit == '1' ? 1 : 2;
         }
-        cycles.LoadFromStream(file, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
-        if (file.Remaining() >= static_cast<int64_t>(kTrailerReadSize)) {
+        cycles.LoadFromStream(stream, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
+        if (stream.Remaining() >= static_cast<int64_t>(kTrailerReadSize)) {
             std::array<uint8_t, kTrailerReadSize> t{};
-            file.ReadBuffer(t.data(), t.size());
+            stream.ReadBuffer(t.data(), t.size());
             trailer = ReadShortString(t.data(), kTrailerReadSize - 1, ctx.CodePage);
         }
         if (apply) Apply(ctx, header);
@@ -202,27 +237,34 @@ bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::s
     }
 }
 
+bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::string& trailer,
+                  TMeasurementFileContext& ctx) {
+    trailer.clear();
+    return ReadFile(fileName, [&](TStream& s) { return WczytajCykle(cycles, s, apply, trailer, ctx); });
+}
+
 // ---- points files ------------------------------------------------------------------
 
-bool ZapiszPunkty(const TPunkt& points, const std::string& fileName, const TMeasurementFileContext& ctx) {
+bool ZapiszPunkty(const TPunkt& points, TStream& stream, const TMeasurementFileContext& ctx) {
     try {
-        TAtomicFileStream file(fileName);
-        WriteFileHeader(file, ctx);
-        points.SaveToStream(file, ctx.Progress);
-        file.Commit();
+        WriteFileHeader(stream, ctx);
+        points.SaveToStream(stream, ctx.Progress);
         return true;
     } catch (...) {
         return false;
     }
 }
 
-bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply, TMeasurementFileContext& ctx) {
+bool ZapiszPunkty(const TPunkt& points, const std::string& fileName, const TMeasurementFileContext& ctx) {
+    return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszPunkty(points, s, ctx); });
+}
+
+bool WczytajPunkty(TPunkt& points, TStream& stream, bool apply, TMeasurementFileContext& ctx) {
     try {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
         points.Clear();
-        const TNaglowekPliku header = ReadFileHeader(file, ctx.CodePage);
+        const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
         ctx.CurrentHeader.Wariant = Utf8Left(header.Wariant, TNaglowekPliku::kWariantMax);
-        points.LoadFromStream(file, ctx.Progress);
+        points.LoadFromStream(stream, ctx.Progress);
         if (apply) Apply(ctx, header);
         return true;
     } catch (...) {
@@ -230,15 +272,33 @@ bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply, TMea
     }
 }
 
+bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply, TMeasurementFileContext& ctx) {
+    return ReadFile(fileName, [&](TStream& s) { return WczytajPunkty(points, s, apply, ctx); });
+}
+
 // ---- velocity files ----------------------------------------------------------------
+
+bool ZapiszPredkosci(const TVelValue& values, TStream& stream, const TMeasurementFileContext& ctx) {
+    try {
+        WriteFileHeader(stream, ctx);
+        values.SaveToStream(stream);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName,
                      const TMeasurementFileContext& ctx) {
+    return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszPredkosci(values, s, ctx); });
+}
+
+bool WczytajPredkosci(TVelValue& values, TStream& stream, TMeasurementFileContext& ctx) {
     try {
-        TAtomicFileStream file(fileName);
-        WriteFileHeader(file, ctx);
-        values.SaveToStream(file);
-        file.Commit();
+        values.Clear();
+        const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
+        values.LoadFromStream(stream, ctx.Progress);
+        Apply(ctx, header);
         return true;
     } catch (...) {
         return false;
@@ -246,11 +306,24 @@ bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName,
 }
 
 bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasurementFileContext& ctx) {
+    return ReadFile(fileName, [&](TStream& s) { return WczytajPredkosci(values, s, ctx); });
+}
+
+// ---- old flatness files --------------------------------------------------------------
+
+bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines,
+                         int& verticalLines, TMeasurementFileContext& ctx) {
     try {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
-        values.Clear();
-        const TNaglowekPliku header = ReadFileHeader(file, ctx.CodePage);
-        values.LoadFromStream(file, ctx.Progress);
+        cycles.Clear();
+        std::array<uint8_t, kOldHeaderSize> old{};
+        stream.ReadBuffer(old.data(), old.size());
+        TNaglowekPliku header;
+        ConvertOldFileHeader(header, old.data(), ctx.CodePage);
+        if (ctx.ProgramMode >= 3 && ctx.ProgramMode <= 5) ctx.Positioning3D = false;
+        method = stream.ReadUInt8();
+        horizontalLines = stream.ReadInt32();
+        verticalLines = stream.ReadInt32();
+        cycles.LoadFromStream(stream, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
         Apply(ctx, header);
         return true;
     } catch (...) {
@@ -258,27 +331,11 @@ bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasureme
     }
 }
 
-// ---- old flatness files --------------------------------------------------------------
-
 bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method, int& horizontalLines,
                          int& verticalLines, TMeasurementFileContext& ctx) {
-    try {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
-        cycles.Clear();
-        std::array<uint8_t, kOldHeaderSize> old{};
-        file.ReadBuffer(old.data(), old.size());
-        TNaglowekPliku header;
-        ConvertOldFileHeader(header, old.data(), ctx.CodePage);
-        if (ctx.ProgramMode >= 3 && ctx.ProgramMode <= 5) ctx.Positioning3D = false;
-        method = file.ReadUInt8();
-        horizontalLines = file.ReadInt32();
-        verticalLines = file.ReadInt32();
-        cycles.LoadFromStream(file, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
-        Apply(ctx, header);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return ReadFile(fileName, [&](TStream& s) {
+        return ReadOldFlatnessFile(cycles, s, method, horizontalLines, verticalLines, ctx);
+    });
 }
 
 }  // namespace qmx

@@ -16,6 +16,7 @@
 namespace qmx {
 
 class IProgress;
+class TStream;
 class TCykl;
 class TPunkt;
 class TVelValue;
@@ -55,10 +56,11 @@ struct TNaglowekPliku {
     std::string Cisnienie;
     std::string TemperaturaOdniesienia;
     std::array<std::string, kInformacjeCount> Informacje;
-    std::array<uint8_t, kHeaderReservedSize> Reserved{};  // bytes 25..90, no meaning
 
-    // The 1187 bytes: texts cut to their fields, spare bytes zero.
+    // The 1187 bytes: texts cut to their fields; the reserved bytes 25..90 and
+    // the spare bytes of every field are zero.
     std::array<uint8_t, kHeaderSize> ToBytes(std::string_view codePage = kDefaultAnsiCodePage) const;
+    // The reserved bytes are ignored.
     static TNaglowekPliku FromBytes(const uint8_t* bytes,
                                     std::string_view codePage = kDefaultAnsiCodePage);
     // The first 25 bytes are the length byte 24 and the signature.
@@ -69,7 +71,8 @@ struct TNaglowekPliku {
 
 // Fills a header from the 646 bytes of an old one: signature, Wariant "0" and
 // the old texts, each cut to its new field. The other fields (the reserved
-// bytes included) keep their values.
+// bytes included) keep their values. A length byte beyond its old slot is
+// clamped to the slot.
 void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader,
                           std::string_view codePage = kDefaultAnsiCodePage);
 
@@ -106,5 +109,18 @@ bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasureme
 // line counts (Int32 each), cycles. Always applies the header.
 bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method,
                          int& horizontalLines, int& verticalLines, TMeasurementFileContext& ctx);
+
+// The same on a stream whose current position is the start of the file's
+// bytes (the file forms above open the file and call these).
+bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer,
+                 const TMeasurementFileContext& ctx);
+bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer,
+                  TMeasurementFileContext& ctx);
+bool ZapiszPunkty(const TPunkt& points, TStream& stream, const TMeasurementFileContext& ctx);
+bool WczytajPunkty(TPunkt& points, TStream& stream, bool apply, TMeasurementFileContext& ctx);
+bool ZapiszPredkosci(const TVelValue& values, TStream& stream, const TMeasurementFileContext& ctx);
+bool WczytajPredkosci(TVelValue& values, TStream& stream, TMeasurementFileContext& ctx);
+bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines,
+                         int& verticalLines, TMeasurementFileContext& ctx);
 
 }  // namespace qmx
