@@ -13,25 +13,40 @@ namespace {
 
 constexpr std::string_view kFilesSection = "Files";
 
-std::string RecentKey(int list, int place) {
-    return std::string(kRecentFilePrefixes[list]) + IntToStr(place);
+std::string RecentKey(std::string_view prefix, int place) {
+    return std::string(prefix) + IntToStr(place);
 }
 
 }  // namespace
 
+std::string_view RecentFilePrefix(TRecentList list) {
+    for (const TRecentFilesKey& k : kRecentFilesKeys)
+        if (k.List == list) return k.Prefix;
+    return {};
+}
+
+TRecentFiles::TRecentFiles() {
+    for (auto& l : Lists) l.assign(kRecentFileCount, std::string());
+}
+
 void TRecentFiles::AddRecentFile(TRecentList list, const std::string& fileName) {
+    if (fileName.empty()) return;
     std::vector<std::string>& names = List(list);
     const auto it = std::find(names.begin(), names.end(), fileName);
     if (it != names.end()) names.erase(it);
-    while (names.size() >= static_cast<size_t>(kRecentFileCount)) names.pop_back();
+    // Empty places go first, so a name never drops out while a place is free.
+    std::erase(names, std::string());
+    if (names.size() >= static_cast<size_t>(kRecentFileCount)) names.resize(kRecentFileCount - 1);
     names.insert(names.begin(), fileName);
+    names.resize(kRecentFileCount);
 }
 
 void TRecentFiles::LoadRecentFiles(const TIniFile& ini) {
-    for (int l = 0; l < kRecentListCount; ++l) {
-        Lists[l].clear();
+    for (const TRecentFilesKey& k : kRecentFilesKeys) {
+        std::vector<std::string>& names = List(k.List);
+        names.clear();
         for (int i = 0; i < kRecentFileCount; ++i)
-            Lists[l].push_back(ini.ReadString(kFilesSection, RecentKey(l, i), ""));
+            names.push_back(ini.ReadString(kFilesSection, RecentKey(k.Prefix, i), ""));
     }
 }
 
@@ -47,10 +62,12 @@ bool TRecentFiles::LoadRecentFiles(const std::string& settingsFile) {
 }
 
 void TRecentFiles::SaveRecentFiles(TIniFile& ini) const {
-    for (int l = 0; l < kRecentListCount; ++l)
+    for (const TRecentFilesKey& k : kRecentFilesKeys) {
+        const std::vector<std::string>& names = List(k.List);
         for (int i = 0; i < kRecentFileCount; ++i)
-            ini.WriteString(kFilesSection, RecentKey(l, i),
-                            i < static_cast<int>(Lists[l].size()) ? Lists[l][i] : std::string());
+            ini.WriteString(kFilesSection, RecentKey(k.Prefix, i),
+                            i < static_cast<int>(names.size()) ? names[i] : std::string());
+    }
 }
 
 bool TRecentFiles::SaveRecentFiles(const std::string& settingsFile) const {

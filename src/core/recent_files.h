@@ -11,7 +11,7 @@ namespace qmx {
 
 class TIniFile;
 
-// The ten lists, in the order they are written.
+// The ten lists of the main window, by index.
 enum class TRecentList {
     Positioning,
     Velocity,
@@ -27,11 +27,31 @@ enum class TRecentList {
 
 inline constexpr int kRecentListCount = 10;
 inline constexpr int kRecentFileCount = 4;
-// Key prefixes of section "Files"; the key is the prefix and the place 0..3.
-inline constexpr std::array<std::string_view, kRecentListCount> kRecentFilePrefixes = {
-    "File_Positioning_", "File_Velocity_", "File_Straighness_", "File_Flatness_",
-    "File_MPS_",         "File_Parallelism_", "File_Squarness_", "File_FFT_",
-    "File_Dynamic_",     "File_Rotary_"};
+
+// A list and its key prefix in section "Files"; the key is the prefix and the
+// place 0..3 (0 the most recent).
+struct TRecentFilesKey {
+    TRecentList List;
+    std::string_view Prefix;
+};
+
+// In the order the lists are written (MPS comes before parallelism here,
+// unlike the list indices).
+inline constexpr std::array<TRecentFilesKey, kRecentListCount> kRecentFilesKeys = {{
+    {TRecentList::Positioning, "File_Positioning_"},
+    {TRecentList::Velocity, "File_Velocity_"},
+    {TRecentList::Straightness, "File_Straighness_"},
+    {TRecentList::Flatness, "File_Flatness_"},
+    {TRecentList::MPS, "File_MPS_"},
+    {TRecentList::Parallelism, "File_Parallelism_"},
+    {TRecentList::Squareness, "File_Squarness_"},
+    {TRecentList::FFT, "File_FFT_"},
+    {TRecentList::Dynamic, "File_Dynamic_"},
+    {TRecentList::Rotary, "File_Rotary_"},
+}};
+
+// The key prefix of a list ("File_Parallelism_" for TRecentList::Parallelism).
+std::string_view RecentFilePrefix(TRecentList list);
 
 // The state of one File-menu item.
 struct TMenuItemState {
@@ -51,7 +71,11 @@ struct TRecentFilesMenu {
 
 class TRecentFiles {
 public:
+    // Every list starts with four empty places.
+    TRecentFiles();
+
     // Full file names, 0 the most recent; an empty string is an empty place.
+    // Each list holds four places.
     std::array<std::vector<std::string>, kRecentListCount> Lists;
 
     std::vector<std::string>& List(TRecentList list) { return Lists[static_cast<int>(list)]; }
@@ -59,14 +83,15 @@ public:
         return Lists[static_cast<int>(list)];
     }
 
-    // Moves the name to the top (an equal entry, compared exactly, is removed
-    // first; the last of four drops out).
+    // Moves the name to the top: an equal entry (compared exactly) is removed
+    // first, empty places close up, and the oldest name drops out when all
+    // four places are taken. An empty name changes nothing.
     void AddRecentFile(TRecentList list, const std::string& fileName);
 
     // Each list gets its four places (missing keys give empty places).
     void LoadRecentFiles(const TIniFile& ini);
     bool LoadRecentFiles(const std::string& settingsFile);
-    // Writes four places per list; a shorter list is written with empty places.
+    // Writes four places per list; missing places are written empty.
     void SaveRecentFiles(TIniFile& ini) const;
     bool SaveRecentFiles(const std::string& settingsFile) const;
 
