@@ -42,11 +42,11 @@ void TCancelToken::Unsubscribe(uint64_t id) {
     state_->callbacks.erase(id);
 }
 
-// ---- TEvent ---------------------------------------------------------------------
+// ---- TSimpleEvent ---------------------------------------------------------------
 
-TEvent::TEvent(bool manualReset, bool initialState) : manualReset_(manualReset), signaled_(initialState) {}
+TSimpleEvent::TSimpleEvent(bool manualReset, bool initialState) : manualReset_(manualReset), signaled_(initialState) {}
 
-void TEvent::SetEvent() {
+void TSimpleEvent::SetEvent() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         signaled_ = true;
@@ -57,16 +57,19 @@ void TEvent::SetEvent() {
         cv_.notify_one();
 }
 
-void TEvent::ResetEvent() {
+void TSimpleEvent::ResetEvent() {
     std::lock_guard<std::mutex> lock(mutex_);
     signaled_ = false;
 }
 
-TWaitResult TEvent::WaitFor(int64_t timeoutMs) {
+TWaitResult TSimpleEvent::WaitFor(int64_t timeoutMs) {
+    // now() + a huge duration overflows the clock's nanoseconds and would end
+    // the wait at once; beyond a century the wait has no limit.
+    constexpr int64_t kLongestTimedWaitMs = int64_t{100} * 365 * 24 * 3600 * 1000;
     std::unique_lock<std::mutex> lock(mutex_);
     auto ready = [this] { return signaled_; };
     bool ok;
-    if (timeoutMs < 0) {
+    if (timeoutMs < 0 || timeoutMs > kLongestTimedWaitMs) {
         cv_.wait(lock, ready);
         ok = true;
     } else {
@@ -77,7 +80,7 @@ TWaitResult TEvent::WaitFor(int64_t timeoutMs) {
     return TWaitResult::wrSignaled;
 }
 
-bool TEvent::IsSet() const {
+bool TSimpleEvent::IsSet() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return signaled_;
 }
@@ -96,7 +99,8 @@ void TSteadyClock::Sleep(int64_t ms) {
     else std::this_thread::yield();
 }
 
-TFakeClock::TFakeClock(uint64_t startTick, TDateTime startTime) : tick_(startTick), startTime_(startTime) {}
+TFakeClock::TFakeClock(uint64_t startTick, TDateTime startTime, TFakeClockMode mode)
+    : mode_(mode), tick_(startTick), startTime_(startTime) {}
 
 uint64_t TFakeClock::TickCount() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -108,28 +112,61 @@ TDateTime TFakeClock::Now() {
     return startTime_ + static_cast<double>(elapsed_) / 86400000.0;
 }
 
+bool TFakeClock::BlockUntil(std::unique_lock<std::mutex>& lock, uint64_t deadline,
+                            const std::function<bool()>& ready) {
+    ++waits_;
+    cv_.notify_all();
+    for (;;) {
+        if (ready && ready()) return true;
+        if (tick_ >= deadline) return false;
+        // Events do not know this clock, so a waiter looks at its event again
+        // every millisecond.
+        if (ready)
+            cv_.wait_for(lock, std::chrono::milliseconds(1));
+        else
+            cv_.wait(lock);
+    }
+}
+
 void TFakeClock::Sleep(int64_t ms) {
     if (ms <= 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (mode_ == TFakeClockMode::Manual) {
+        BlockUntil(lock, tick_ + static_cast<uint64_t>(ms), nullptr);
+        slept_ += static_cast<uint64_t>(ms);
+        return;
+    }
     tick_ += static_cast<uint64_t>(ms);
     elapsed_ += static_cast<uint64_t>(ms);
     slept_ += static_cast<uint64_t>(ms);
 }
 
-TWaitResult TFakeClock::WaitForEvent(TEvent& event, int64_t timeoutMs) {
+TWaitResult TFakeClock::WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) {
     if (event.WaitFor(0) == TWaitResult::wrSignaled) return TWaitResult::wrSignaled;
     // An endless wait on an event nobody sets would hang the test; block for
     // real then, as a stuck program would.
     if (timeoutMs < 0) return event.WaitFor(kInfinite);
+    if (timeoutMs == 0) return TWaitResult::wrTimeout;
+    if (mode_ == TFakeClockMode::Manual) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        bool signaled = BlockUntil(lock, tick_ + static_cast<uint64_t>(timeoutMs),
+                                   [&event] { return event.WaitFor(0) == TWaitResult::wrSignaled; });
+        if (signaled) return TWaitResult::wrSignaled;
+        slept_ += static_cast<uint64_t>(timeoutMs);
+        return TWaitResult::wrTimeout;
+    }
     Sleep(timeoutMs);
     return TWaitResult::wrTimeout;
 }
 
 void TFakeClock::Advance(int64_t ms) {
     if (ms <= 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    tick_ += static_cast<uint64_t>(ms);
-    elapsed_ += static_cast<uint64_t>(ms);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tick_ += static_cast<uint64_t>(ms);
+        elapsed_ += static_cast<uint64_t>(ms);
+    }
+    cv_.notify_all();
 }
 
 void TFakeClock::SetNow(TDateTime t) {
@@ -141,6 +178,16 @@ void TFakeClock::SetNow(TDateTime t) {
 uint64_t TFakeClock::SleptMs() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return slept_;
+}
+
+uint64_t TFakeClock::WaitCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
+}
+
+bool TFakeClock::AwaitWaitCount(uint64_t n, int64_t realTimeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return waits_ >= n; });
 }
 
 // ---- TThread ----------------------------------------------------------------------

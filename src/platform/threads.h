@@ -42,14 +42,15 @@ private:
 // ---- events -------------------------------------------------------------------
 // A manual-reset event by default: once set it stays signalled until reset.
 // An auto-reset event releases one waiter and resets itself.
-class TEvent {
+class TSimpleEvent {
 public:
-    explicit TEvent(bool manualReset = true, bool initialState = false);
-    TEvent(const TEvent&) = delete;
-    TEvent& operator=(const TEvent&) = delete;
+    explicit TSimpleEvent(bool manualReset = true, bool initialState = false);
+    TSimpleEvent(const TSimpleEvent&) = delete;
+    TSimpleEvent& operator=(const TSimpleEvent&) = delete;
     void SetEvent();
     void ResetEvent();
-    // timeoutMs < 0 (kInfinite): no limit; 0: just test the state.
+    // timeoutMs < 0 (kInfinite): no limit; 0: just test the state. Time-outs
+    // of centuries count as no limit.
     TWaitResult WaitFor(int64_t timeoutMs);
     bool IsSet() const;
 
@@ -103,7 +104,7 @@ public:
     virtual void Sleep(int64_t ms) = 0;
     // Waits for an event with a time-out measured on this clock. The default
     // waits for real; the fake clock lets the time-out pass in virtual time.
-    virtual TWaitResult WaitForEvent(TEvent& event, int64_t timeoutMs) { return event.WaitFor(timeoutMs); }
+    virtual TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) { return event.WaitFor(timeoutMs); }
 };
 
 // The program's clock: a monotonic counter, the system's local time, real sleeps.
@@ -114,27 +115,50 @@ public:
     void Sleep(int64_t ms) override;
 };
 
-// Virtual time for tests: starts at startTick and startTime, moves only by
-// Advance() and Sleep() (which return at once). Thread-safe.
+// Virtual time for tests: starts at startTick and startTime and moves only
+// by Advance() and, in the auto-advance mode, by Sleep() and timed-out waits.
+// Thread-safe.
+//
+// AutoAdvance: Sleep() and a wait for an unset event let their time pass at
+// once and return; a single thread runs through any number of time-outs
+// without real waiting.
+// Manual: Sleep() and timed waits block until Advance() has moved the time
+// to their deadline (a wait also ends when its event is set), so a test can
+// step a worker thread: read WaitCount(), act, AwaitWaitCount() for the
+// worker's next wait, check, Advance().
+enum class TFakeClockMode { AutoAdvance, Manual };
+
 class TFakeClock : public IClock {
 public:
-    explicit TFakeClock(uint64_t startTick = 1000, TDateTime startTime = 45000.5);
+    explicit TFakeClock(uint64_t startTick = 1000, TDateTime startTime = 45000.5,
+                        TFakeClockMode mode = TFakeClockMode::AutoAdvance);
     uint64_t TickCount() override;
     TDateTime Now() override;
     void Sleep(int64_t ms) override;
     // A signalled event is taken at once; otherwise the time-out passes in
-    // virtual time and wrTimeout is returned without blocking.
-    TWaitResult WaitForEvent(TEvent& event, int64_t timeoutMs) override;
+    // virtual time (see the modes). An endless wait blocks for real.
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override;
     void Advance(int64_t ms);
     void SetNow(TDateTime t);
     // Total virtual time slept through Sleep() and timed-out waits.
     uint64_t SleptMs() const;
+    // Manual mode: how many blocking sleeps and waits have begun so far, and
+    // a real-time bounded wait until that number reaches n (true when it has).
+    uint64_t WaitCount() const;
+    bool AwaitWaitCount(uint64_t n, int64_t realTimeoutMs) const;
 
 private:
+    // Manual mode: blocks until the time reaches deadline or ready() holds;
+    // true when ready() ended it. Called with lock held.
+    bool BlockUntil(std::unique_lock<std::mutex>& lock, uint64_t deadline, const std::function<bool()>& ready);
+
     mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    const TFakeClockMode mode_;
     uint64_t tick_;
     uint64_t elapsed_ = 0;  // virtual ms since startTime_
     uint64_t slept_ = 0;
+    uint64_t waits_ = 0;
     TDateTime startTime_;
 };
 
@@ -149,6 +173,9 @@ private:
 //
 // An exception escaping Execute() ends the thread and is kept in
 // FatalException(); it never reaches the process.
+//
+// A thread never deletes itself: destroying the object on its own worker
+// thread ends the process (its thread would still be running).
 class TThread {
 public:
     TThread();
@@ -189,7 +216,7 @@ private:
     std::atomic<std::thread::id> workerId_{};
     std::atomic<bool> terminated_{false};
     bool started_ = false;
-    TEvent finished_;
+    TSimpleEvent finished_;
     TCancelToken cancel_;
     mutable std::mutex fatalMutex_;
     std::exception_ptr fatal_;
