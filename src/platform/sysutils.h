@@ -38,15 +38,30 @@ struct TFormatSettings {
     std::string LongTimeFormat = "hh:nn:ss";
     std::string TimeAMString = "AM";
     std::string TimePMString = "PM";
-    std::vector<std::string> ShortMonthNames;  // 12 entries
-    std::vector<std::string> LongMonthNames;   // 12 entries
-    std::vector<std::string> ShortDayNames;    // 7 entries, Sunday first
-    std::vector<std::string> LongDayNames;     // 7 entries, Sunday first
+    // ffCurrency and %m: CurrencyFormat 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $";
+    // NegCurrFormat 0..15 in the classic order ("($1)", "-$1", "$-1", ...).
+    std::string CurrencyString = "$";
+    int CurrencyFormat = 1;
+    int NegCurrFormat = 5;
+    int CurrencyDecimals = 2;
+    std::vector<std::string> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<std::string> LongMonthNames = {"January", "February", "March",     "April",
+                                               "May",     "June",     "July",      "August",
+                                               "September", "October", "November", "December"};
+    // Sunday first.
+    std::vector<std::string> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::vector<std::string> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                             "Thursday", "Friday", "Saturday"};
 
     // '.' decimal separator, ISO-like dates, English names.
     static TFormatSettings Invariant();
-    // Separators and date/time patterns of the user's locale (LC_NUMERIC, LC_TIME).
+    // Separators and date/time patterns of the user's locale (LC_NUMERIC, LC_TIME),
+    // read without touching the process's C locale; missing items keep the
+    // invariant values.
     static TFormatSettings FromLocale();
+    // The same for a named locale ("pl_PL.UTF-8"); an unknown name gives Invariant().
+    static TFormatSettings FromLocale(const char* localeName);
 };
 
 // The locale's settings, read once at first use and never changed.
