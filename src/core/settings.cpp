@@ -310,7 +310,13 @@ bool TSettingsModel::SaveSettings(const std::string& settingsFile,
         for (const TSettingKey& key : SettingsKeys()) {
             // With no link in use the saved link keeps its value.
             if (key.Action == TSettingAction::ConnectionType && LinkKind == 3) continue;
-            ini.WriteString(key.Section, key.WriteKey, StoredText(key));
+            // A key that cannot be written keeps its old value; the keys
+            // after it are still written.
+            try {
+                ini.WriteString(key.Section, key.WriteKey, StoredText(key));
+            } catch (const std::exception&) {
+                ok = false;
+            }
         }
         ini.UpdateFile();
     } catch (const std::exception&) {

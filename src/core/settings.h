@@ -252,7 +252,8 @@ public:
     bool LoadSettings(const std::string& settingsFile, const std::string& targetPointsFile);
     bool LoadSettings(const TProgramPaths& paths);
     // Writes every key (keys of other sections and unknown keys stay) and the
-    // target points; false when the file could not be written.
+    // target points; false when the file could not be written or a key
+    // failed (the keys after it are still written).
     bool SaveSettings(const std::string& settingsFile, const std::string& targetPointsFile) const;
     bool SaveSettings(const TProgramPaths& paths) const;
 
