@@ -47,6 +47,11 @@ QMX_TEST_CONTROL(TBitBtn, TButton)
 QMX_TEST_CONTROL(TCheckBox, TTestControl)
 QMX_TEST_CONTROL(TPanel, TTestControl)
 QMX_TEST_CONTROL(TMenuItem, TTestControl)
+QMX_TEST_CONTROL(TTabSheet, TTestControl)
+QMX_TEST_CONTROL(TGroupBox, TTestControl)
+QMX_TEST_CONTROL(TRadioButton, TTestControl)
+QMX_TEST_CONTROL(TSpeedButton, TTestControl)
+QMX_TEST_CONTROL(TRpLabel, TTestControl)
 
 // Controls with a list of texts; they also have a Caption, which the
 // translation must leave alone where the class does not take it.
@@ -237,6 +242,46 @@ TEST(ApplyLanguageToForm, SetsThePropertiesTheClassTableListsAndSkipsBadKeys) {
     EXPECT_EQ(w.panel->Caption, "panel");          // class not in the table
     EXPECT_EQ(w.save->Caption, "Save");            // derived from a listed class
     EXPECT_EQ(w.save->Hint, "Save the data");
+}
+
+// Every class of the table with a caption and a hint in the file: only the
+// properties its row lists change.
+TEST(ApplyLanguageToForm, EachClassTakesExactlyTheCaptionAndHintItsRowLists) {
+    struct Case {
+        TTestControl* (*make)(TComponent* owner);
+        const char* name;
+        bool caption;
+        bool hint;
+    };
+#define QMX_CASE(Class, caption, hint) \
+    {[](TComponent* o) -> TTestControl* { return new Class(o); }, #Class, caption, hint}
+    const Case cases[] = {
+        QMX_CASE(TBitBtn, true, true),      QMX_CASE(TTabSheet, true, true),    QMX_CASE(TGroupBox, true, true),
+        QMX_CASE(TLabel, true, true),       QMX_CASE(TButton, true, true),      QMX_CASE(TRadioButton, true, true),
+        QMX_CASE(TCheckBox, true, true),    QMX_CASE(TSpeedButton, true, true), QMX_CASE(TRpLabel, true, true),
+        QMX_CASE(TMenuItem, true, true),    QMX_CASE(TRadioGroup, true, true),  QMX_CASE(TComboBox, false, true),
+        QMX_CASE(THeaderListbox, false, true), QMX_CASE(TDBGrid, false, true),  QMX_CASE(TNotebook, false, false),
+        QMX_CASE(TPanel, false, false),
+    };
+#undef QMX_CASE
+    TForm form(nullptr);
+    form.SetName("ClassTableForm");
+    std::vector<TTestControl*> controls;
+    for (const Case& c : cases) {
+        controls.push_back(c.make(&form));
+        controls.back()->SetName("C" + std::string(c.name + 1));
+        controls.back()->Caption = "designed caption";
+        controls.back()->Hint = "designed hint";
+    }
+    TLanguage lang(kFixtures + "forms");
+    ASSERT_TRUE(lang.ApplyLanguageToForm(form, "en"));
+    EXPECT_EQ(form.Caption, "caption of the form");
+    EXPECT_EQ(form.Hint, "hint of the form");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string cls = cases[i].name;
+        EXPECT_EQ(controls[i]->Caption, cases[i].caption ? "caption of " + cls : "designed caption") << cls;
+        EXPECT_EQ(controls[i]->Hint, cases[i].hint ? "hint of " + cls : "designed hint") << cls;
+    }
 }
 
 TEST(ApplyLanguageToForm, ChosenLanguageOverEnglishKeepsEnglishWhereItIsSilent) {
