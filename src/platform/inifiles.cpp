@@ -38,7 +38,45 @@ std::string_view ProfileValue(std::string_view raw) {
     return v;
 }
 
-std::string Key(std::string_view name) { return LowerCase(TrimBlanks(name)); }
+// Lookup form of a section or key name: trimmed, letter case folded.
+std::string Key(std::string_view name) { return FoldCase(TrimBlanks(name)); }
+
+// Integer text as the profile readers take it: optional sign, then decimal
+// digits, or hex digits after "$" or "0x". Hex text gives the 64-bit pattern
+// (so "$FFFFFFFFFFFFFFFF" is -1); decimal text out of range fails.
+bool ParseProfileInteger(std::string_view s, int64_t& out) {
+    size_t p = 0;
+    bool negative = false;
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
+    bool hex = false;
+    if (p < s.size() && s[p] == '$') {
+        hex = true;
+        ++p;
+    } else if (p + 1 < s.size() && s[p] == '0' && (s[p + 1] == 'x' || s[p + 1] == 'X')) {
+        hex = true;
+        p += 2;
+    }
+    if (p >= s.size()) return false;
+    uint64_t v = 0;
+    for (; p < s.size(); ++p) {
+        const char c = s[p];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        const unsigned base = hex ? 16 : 10;
+        if (v > (UINT64_MAX - digit) / base) return false;
+        v = v * base + digit;
+    }
+    if (!hex && v > (negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)) return false;
+    out = static_cast<int64_t>(negative ? uint64_t{0} - v : v);
+    return true;
+}
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
@@ -138,11 +176,11 @@ struct TIniFile::Data {
                 s.name = p.name;
                 s.header = i;
                 sections.push_back(std::move(s));
-                sectionIndex.emplace(LowerCase(p.name), sections.size() - 1);
+                sectionIndex.emplace(FoldCase(p.name), sections.size() - 1);
             } else if (p.kind == LineKind::Key && !sections.empty()) {
                 Section& s = sections.back();
                 s.keyLines.push_back(i);
-                s.keys.emplace(LowerCase(p.name), i);
+                s.keys.emplace(FoldCase(p.name), i);
             }
         }
         if (!sections.empty()) sections.back().end = lines.size();
@@ -301,13 +339,13 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 int64_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int64_t def) const {
     const std::string s = ReadString(section, key, "");
     int64_t v = 0;
-    return TryStrToInt(TrimBlanks(s), v) ? v : def;
+    return ParseProfileInteger(s, v) ? v : def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
     const std::string s = ReadString(section, key, "");
     int64_t v = 0;
-    return TryStrToInt(TrimBlanks(s), v) ? v != 0 : def;
+    return ParseProfileInteger(s, v) ? v != 0 : def;
 }
 
 double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
@@ -326,7 +364,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     Sync();
     Data& d = *data_;
     if (const Data::Section* s = d.FindSection(sectionName)) {
-        const auto it = s->keys.find(LowerCase(keyName));
+        const auto it = s->keys.find(Key(keyName));
         if (it != s->keys.end()) {
             const size_t line = it->second;
             if (ProfileValue(d.RawValue(line)) == utf8Value) return;
@@ -384,7 +422,7 @@ void TIniFile::ReadSection(std::string_view section, TStrings& keys) const {
         if (const Data::Section* s = data_->FindSection(section)) {
             for (size_t line : s->keyLines) {
                 const std::string_view name = data_->parsed[line].name;
-                if (s->keys.at(LowerCase(name)) == line) keys.Add(std::string(name));
+                if (s->keys.at(FoldCase(name)) == line) keys.Add(std::string(name));
             }
         }
     } catch (...) {
@@ -401,7 +439,7 @@ void TIniFile::ReadSections(TStrings& sections) const {
         sections.Clear();
         for (size_t i = 0; i < data_->sections.size(); ++i) {
             const std::string_view name = data_->sections[i].name;
-            if (data_->sectionIndex.at(LowerCase(name)) == i) sections.Add(std::string(name));
+            if (data_->sectionIndex.at(FoldCase(name)) == i) sections.Add(std::string(name));
         }
     } catch (...) {
         sections.EndUpdate();
@@ -418,7 +456,7 @@ void TIniFile::ReadSectionValues(std::string_view section, TStrings& values) con
         if (const Data::Section* s = data_->FindSection(section)) {
             for (size_t line : s->keyLines) {
                 const std::string_view name = data_->parsed[line].name;
-                if (s->keys.at(LowerCase(name)) == line)
+                if (s->keys.at(FoldCase(name)) == line)
                     values.Add(std::string(name) + "=" + std::string(ProfileValue(data_->RawValue(line))));
             }
         }
@@ -437,7 +475,7 @@ void TIniFile::EraseSection(std::string_view section) {
     std::vector<bool> erase(d.lines.size(), false);
     bool any = false;
     for (const Data::Section& s : d.sections) {
-        if (LowerCase(s.name) != name) continue;
+        if (FoldCase(s.name) != name) continue;
         for (size_t i = s.header; i < s.end; ++i) erase[i] = true;
         any = true;
     }
@@ -456,7 +494,7 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     std::vector<bool> erase(d.lines.size(), false);
     bool any = false;
     for (size_t line : s->keyLines) {
-        if (LowerCase(d.parsed[line].name) != name) continue;
+        if (FoldCase(d.parsed[line].name) != name) continue;
         erase[line] = true;
         any = true;
     }
@@ -472,6 +510,16 @@ void TIniFile::UpdateFile() {
     WriteFileBytesAtomic(fileName_, d.Serialize());
     d.dirty = false;
     d.stamp = StampOf(fileName_);
+}
+
+std::string TIniFile::Content() const {
+    Sync();
+    return data_->Serialize();
+}
+
+void TIniFile::SetContent(std::string_view bytes) {
+    data_->Parse(bytes, codePage_);
+    data_->dirty = true;
 }
 
 void TIniFile::Changed() {

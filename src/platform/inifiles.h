@@ -27,7 +27,7 @@ public:
     const std::string& FileName() const { return fileName_; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
-    // Decimal or $hex text; a missing or non-numeric value gives def.
+    // Decimal, $hex or 0x hex text; a missing or non-numeric value gives def.
     int64_t ReadInteger(std::string_view section, std::string_view key, int64_t def) const;
     // "0" false, any other integer true; a missing or non-numeric value gives def.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
@@ -61,6 +61,12 @@ public:
     void UpdateFile();
     // Re-reads the file from disk, dropping unsaved changes.
     void Reload();
+
+    // The bytes UpdateFile writes. SetContent takes bytes from elsewhere as
+    // the file's content (decoded like a file); they count as an unsaved
+    // change, so the disk is not read over them.
+    std::string Content() const;
+    void SetContent(std::string_view bytes);
 
 private:
     struct Data;

@@ -24,12 +24,76 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// One code point of UTF-8 text at p (advanced past it). A byte that does not
+// start a valid sequence stands for itself, mapped above the code points so
+// that the order stays total.
+char32_t NextCodePoint(std::string_view s, size_t& p) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = byte(p);
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    }
+    bool ok = len > 0 && p + len <= s.size();
+    for (size_t i = 1; ok && i < len; ++i) {
+        ok = (byte(p + i) & 0xC0) == 0x80;
+        cp = (cp << 6) | (byte(p + i) & 0x3F);
+    }
+    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++p;
+        return 0x110000 + c;
+    }
+    p += len;
+    return cp;
+}
+
+char32_t FoldCodePoint(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
+    if (c < 0x100 || c > 0x17E || c == 0x130) return c;  // U+0130 has no one-letter lower case
+    if (c == 0x178) return 0xFF;
+    const bool upperIsEven = c <= 0x137 || (c >= 0x14A && c <= 0x177);
+    const bool upperIsOdd = (c >= 0x139 && c <= 0x148) || c >= 0x179;
+    if ((upperIsEven && c % 2 == 0) || (upperIsOdd && c % 2 == 1)) return c + 1;
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 int CompareItems(bool caseSensitive, std::string_view a, std::string_view b) {
-    return caseSensitive ? CompareBytes(a, b) : CompareText(a, b);
+    return caseSensitive ? CompareBytes(a, b) : CompareTextFolded(a, b);
 }
 
 // Blanks and control characters separate items unless the delimiter is
-// strict; a NUL counts as one so that embedded NULs cannot stall the parser.
+// strict; a NUL counts as one (and is quoted when joining) so that embedded
+// NULs survive a round trip.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string JoinDelimited(const TStrings& list, char delimiter, char quote, bool strict) {
@@ -39,7 +103,7 @@ std::string JoinDelimited(const TStrings& list, char delimiter, char quote, bool
     for (int i = 0; i < count; ++i) {
         const std::string s = list.Get(i);
         const bool needsQuotes = std::any_of(s.begin(), s.end(), [&](char c) {
-            return c == quote || c == delimiter || (!strict && c != '\0' && IsBlank(c));
+            return c == quote || c == delimiter || (!strict && IsBlank(c));
         });
         if (i > 0) result += delimiter;
         if (needsQuotes) {
@@ -115,6 +179,34 @@ std::string DecodeText(std::string_view bytes) {
 }
 
 }  // namespace
+
+int CompareTextFolded(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = FoldCodePoint(NextCodePoint(a, i));
+        const char32_t y = FoldCodePoint(NextCodePoint(b, j));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+std::string FoldCase(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t p = 0;
+    while (p < s.size()) {
+        const size_t start = p;
+        const char32_t cp = NextCodePoint(s, p);
+        if (cp >= 0x110000)
+            out += s[start];
+        else
+            AppendUtf8(out, FoldCodePoint(cp));
+    }
+    return out;
+}
 
 // ---- TStrings ----------------------------------------------------------------
 
@@ -427,6 +519,21 @@ int TStringList::AddObject(const std::string& s, TObject* obj) {
     items_.insert(items_.begin() + index, Item{s, obj});
     Changed();
     return index;
+}
+
+void TStringList::Move(int from, int to) {
+    if (from < 0 || from >= Count()) IndexError(from);
+    if (to < 0 || to >= Count()) IndexError(to);
+    if (sorted_) SortedError();
+    if (from == to) return;
+    Changing();
+    const auto f = items_.begin() + from;
+    const auto t = items_.begin() + to;
+    if (from < to)
+        std::rotate(f, f + 1, t + 1);
+    else
+        std::rotate(t, f, f + 1);
+    Changed();
 }
 
 int TStringList::IndexOf(std::string_view s) const {

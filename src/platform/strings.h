@@ -14,6 +14,13 @@ class TStream;
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Compares UTF-8 texts code point by code point with FoldCase applied:
+// negative, zero or positive.
+int CompareTextFolded(std::string_view a, std::string_view b);
+// Lower-case form for case-insensitive names: ASCII, Latin-1 and Latin
+// Extended-A letters (all Polish letters); other bytes stay as they are.
+std::string FoldCase(std::string_view s);
+
 class TStrings : public TPersistent {
 public:
     using TNotifyEvent = std::function<void(TStrings& sender)>;
@@ -34,7 +41,7 @@ public:
     int IndexOfName(std::string_view name) const;
     int IndexOfObject(const TObject* obj) const;
     virtual void Exchange(int a, int b);
-    void Move(int from, int to);
+    virtual void Move(int from, int to);
 
     std::string operator[](int index) const { return Get(index); }
 
@@ -55,6 +62,8 @@ public:
     std::string GetDelimitedText() const;
     void SetDelimitedText(std::string_view text);
 
+    // Case-insensitive comparisons fold ASCII and the Latin letters of the
+    // ANSI code pages ("Ą" equals "ą"). Set it before sorting a list.
     bool CaseSensitive = false;
 
     // Files and streams hold UTF-8 text; a UTF-8 byte-order mark is skipped.
@@ -106,6 +115,8 @@ public:
     int AddObject(const std::string& s, TObject* obj) override;
     int IndexOf(std::string_view s) const override;
     void Exchange(int a, int b) override;
+    // Refused on a sorted list (the item stays where it is).
+    void Move(int from, int to) override;
 
     // Binary search (sorted lists only): index gets the first match or the
     // place where s belongs.
