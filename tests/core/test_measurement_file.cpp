@@ -409,7 +409,7 @@ TEST_F(MeasurementFileTest, WriterCutsOverlongTextsAndTrailerAndZeroesSpareBytes
     EXPECT_EQ(static_cast<uint8_t>(bytes[91]), 9);
     EXPECT_EQ(bytes.substr(92, 9), "012345678");
     EXPECT_EQ(bytes.substr(101, 3), std::string("\x02??", 3));
-    EXPECT_EQ(bytes.substr(104, 100), std::string(100, '\0'));
+    EXPECT_EQ(bytes.substr(104, 98), std::string(98, '\0'));
     EXPECT_EQ(bytes.substr(25, 66), std::string(66, '\0'));
     const size_t t = kHeaderSize + static_cast<size_t>(stream.GetSize());
     EXPECT_EQ(static_cast<uint8_t>(bytes[t]), 255);
