@@ -415,6 +415,21 @@ TEST_F(SettingsFile, DistanceStartPointKeepsItsFullRange) {
     EXPECT_DOUBLE_EQ(Load("[Options]\nDistance_Start_Point=1500250\n").DistanceStartPoint, 1.50025);
 }
 
+// Scaled values are written rounded to the nearest integer, ties to even.
+TEST_F(SettingsFile, ScaledValuesRoundHalfToEven) {
+    TSettingsModel m;
+    m.ReferenceTemperature = 20.125;  // 2012.5
+    m.ManualAirTemperature = 20.375;  // 2037.5
+    m.EthalonError = -12.25;          // -122.5
+    m.BaseLength = 100.0004999;       // 100000.4999
+    ASSERT_TRUE(m.SaveSettings(ini, points));
+    auto d = Dump();
+    EXPECT_EQ((d[{"Options", "Temperature_Ref"}]), "2012");
+    EXPECT_EQ((d[{"Options", "Temperature_Air"}]), "2038");
+    EXPECT_EQ((d[{"Options", "Ethalon_Error"}]), "-122");
+    EXPECT_EQ((d[{"Options", "Base_Lenght"}]), "100000");
+}
+
 // The link keys come from the link in use; a Bluetooth device that is not in
 // the device lists is written empty and every later key is still written.
 TEST_F(SettingsFile, LinkKeysFollowTheLinkInUse) {
