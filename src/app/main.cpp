@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/language.h"
+#include "core/recent_files.h"
 #include "core/settings.h"
 #include "platform/files.h"
 
@@ -13,10 +14,12 @@ namespace {
 struct TApplication {
     qmx::TProgramPaths Paths = qmx::TProgramPaths::ForCurrentProcess();
     qmx::TSettingsModel Settings;
+    qmx::TRecentFiles RecentFiles;
     qmx::TLanguage Language{Paths.DataPath(qmx::kLanguagesFolder)};
 
     int Run() {
         const bool haveSettings = Settings.LoadSettings(Paths);
+        RecentFiles.LoadRecentFiles(qmx::SettingsFileName(Paths));
         Language.LanguageId = Settings.LanguageId;
         Language.DefaultLanguageId(Language.LanguageId);
         // English first, so keys missing in the chosen language stay readable.
@@ -31,7 +34,8 @@ struct TApplication {
             std::fprintf(stderr, "QMX: no English language file in %s\n", Language.LanguagesFolder().c_str());
             return 1;
         }
-        return Settings.SaveSettings(Paths) ? 0 : 2;
+        const bool saved = Settings.SaveSettings(Paths) && RecentFiles.SaveRecentFiles(qmx::SettingsFileName(Paths));
+        return saved ? 0 : 2;
     }
 };
 
