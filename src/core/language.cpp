@@ -1,5 +1,6 @@
 #include "core/language.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -210,6 +211,13 @@ void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& 
     } catch (...) {
         return;  // a failed search simply finds nothing
     }
+    // Name order ignoring case (as the program's original file system lists a
+    // folder), exact spelling breaking ties, so "first wins" never depends on
+    // the directory's storage order.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int c = CompareText(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& name : names) {
         const std::string path = dir + name;

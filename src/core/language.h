@@ -92,8 +92,8 @@ uint16_t SystemDefaultLanguageId();
 
 // Appends one item per language file in folder (Nazwa = "Nazwa_Jezyk",
 // Wartosc = "Id_Jezyk") and its full path to paths at the same position.
-// Files come in name order; unreadable files and files without an id are
-// skipped.
+// Files come in name order without regard to case; unreadable files and
+// files without an id are skipped.
 void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& paths);
 
 // The language state of the program: the chosen language id and the

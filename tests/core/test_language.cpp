@@ -31,18 +31,20 @@ TEST(LanguageFiles, FindsMatchingFilesInNameOrderAndSkipsFilesWithoutId) {
     TStringList paths;
     FindLanguageFiles(kFixtures + "basic", list, paths);
 
-    // Byte order of names: upper-case 'Q' before lower-case 'q'. No id, an
-    // empty id and a name outside the mask are left out; the mask ignores case.
+    // Name order ignoring case: "qmx50_3d_lower" between "English" and
+    // "Polski". No id, an empty id and a name outside the mask are left out;
+    // the mask ignores case.
     ASSERT_EQ(list.Count(), 3);
     ASSERT_EQ(paths.Count(), 3);
     EXPECT_EQ(list.GetItem(0)->Wartosc, "en");
     EXPECT_EQ(list.GetItem(0)->Nazwa, "English");
     EXPECT_EQ(paths.Get(0), kFixtures + "basic/Qmx50_3D_English.lng");
-    EXPECT_EQ(list.GetItem(1)->Wartosc, "pl");
-    EXPECT_EQ(list.GetItem(1)->Nazwa, "Polski");
-    EXPECT_EQ(paths.Get(1), kFixtures + "basic/Qmx50_3D_Polski.lng");
-    EXPECT_EQ(list.GetItem(2)->Wartosc, "lc");
-    EXPECT_EQ(paths.Get(2), kFixtures + "basic/qmx50_3d_lower.LNG");
+    EXPECT_EQ(list.GetItem(1)->Wartosc, "lc");
+    EXPECT_EQ(list.GetItem(1)->Nazwa, "Lower case name");
+    EXPECT_EQ(paths.Get(1), kFixtures + "basic/qmx50_3d_lower.LNG");
+    EXPECT_EQ(list.GetItem(2)->Wartosc, "pl");
+    EXPECT_EQ(list.GetItem(2)->Nazwa, "Polski");
+    EXPECT_EQ(paths.Get(2), kFixtures + "basic/Qmx50_3D_Polski.lng");
 }
 
 TEST(LanguageFiles, AppendsToWhatTheListsAlreadyHold) {
@@ -127,6 +129,14 @@ TEST(LanguageStrings, FirstFileByNameWinsForADuplicatedId) {
     TLanguage lang(kFixtures + "dup");
     ASSERT_TRUE(lang.LoadLanguageStrings("en"));
     EXPECT_EQ(lang.GetLanguageText("Which"), "A");
+
+    // Letter case does not decide the order ("alpha" before "Zulu"); only
+    // names that differ in nothing but case fall back to the exact spelling.
+    TLanguage byCase(kFixtures + "dup_case");
+    ASSERT_TRUE(byCase.LoadLanguageStrings("en"));
+    EXPECT_EQ(byCase.GetLanguageText("Which"), "alpha");
+    ASSERT_TRUE(byCase.LoadLanguageStrings("de"));
+    EXPECT_EQ(byCase.GetLanguageText("Which"), "upper");
 }
 
 TEST(LanguageStrings, ReadersSeeOldOrNewTextWhileAnotherThreadMerges) {
