@@ -1,6 +1,6 @@
 #include "dispatcher.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace qmx {
 
@@ -15,7 +15,8 @@ struct TTestDispatcher::Item {
     std::exception_ptr error;
 };
 
-TTestDispatcher::TTestDispatcher(IClock* clock) : clock_(clock), windowThread_(std::this_thread::get_id()) {}
+TTestDispatcher::TTestDispatcher(IClock* clock)
+    : clock_(clock ? clock : &steadyClock_), windowThread_(std::this_thread::get_id()) {}
 
 TTestDispatcher::~TTestDispatcher() = default;
 
@@ -24,7 +25,7 @@ void TTestDispatcher::Push(std::shared_ptr<Item> item) {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(item));
     }
-    cv_.notify_all();
+    workArrived_.SetEvent();
 }
 
 std::shared_ptr<TTestDispatcher::Item> TTestDispatcher::Pop() {
@@ -128,23 +129,17 @@ TTestDispatcher::TStep TTestDispatcher::Step(int& msg) {
     return TStep::Empty;
 }
 
-uint64_t TTestDispatcher::Tick() const {
-    if (clock_) return clock_->TickCount();
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint64_t TTestDispatcher::Tick() const { return clock_->TickCount(); }
 
 void TTestDispatcher::WaitForWork(int64_t ms) {
-    if (clock_ && ms >= 0) {
-        if (PendingCount() == 0) clock_->Sleep(ms);
-        return;
+    {
+        // Reset only while the queue is seen empty: a Push after this point
+        // sets the event again.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!queue_.empty()) return;
+        workArrived_.ResetEvent();
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    auto ready = [this] { return !queue_.empty(); };
-    if (ms < 0)
-        cv_.wait(lock, ready);
-    else
-        cv_.wait_for(lock, std::chrono::milliseconds(ms), ready);
+    clock_->WaitForEvent(workArrived_, ms);
 }
 
 void TTestDispatcher::HandleMainLoopMessage(int msg) {
@@ -181,13 +176,16 @@ bool TTestDispatcher::RunUntil(const std::function<bool()>& done, int64_t timeou
         TStep step = Step(msg);
         if (step == TStep::Message) HandleMainLoopMessage(msg);
         if (step != TStep::Empty) continue;
+        // On real time done() is also looked at every millisecond, so a
+        // worker may end the loop with a plain flag.
+        const bool realTime = clock_ == &steadyClock_;
         if (timeoutMs < 0) {
-            WaitForWork(kInfinite);
+            WaitForWork(realTime ? 1 : kInfinite);
             continue;
         }
         int64_t left = timeoutMs - static_cast<int64_t>(Tick() - start);
         if (left <= 0) return done();
-        WaitForWork(left);
+        WaitForWork(realTime ? std::min<int64_t>(left, 1) : left);
     }
 }
 

@@ -58,10 +58,11 @@ public:
 // thread calls ProcessPending(), RunUntil() or LocalWait(); that thread is the
 // window thread from then on (initially the constructing thread). Thread-safe.
 //
-// Time-outs are measured on the injected clock. Without one they are real
-// and an idle loop sleeps until work arrives. With a clock (a TFakeClock),
-// an idle loop lets the remaining time pass by a Sleep on that clock, so a
-// time-out passes at once in virtual time; meant for single-threaded tests.
+// Time-outs are measured on the injected clock (a steady clock when none is
+// given): an idle loop waits for work through IClock::WaitForEvent. With an
+// auto-advancing TFakeClock a time-out passes at once in virtual time; with
+// a manual one the loop waits until work arrives or the test advances the
+// time past the deadline.
 //
 // Destroy it only after every thread that may call it has been stopped.
 class TTestDispatcher : public IDispatcher {
@@ -83,7 +84,8 @@ public:
     // returns the number of items handled.
     size_t ProcessPending();
     // Runs queued work until done() holds or timeoutMs passes (kInfinite: no
-    // limit); waits for work while idle. Returns done().
+    // limit); waits for work while idle. done() is looked at after each item
+    // and, without an injected clock, at least every millisecond. Returns done().
     bool RunUntil(const std::function<bool()>& done, int64_t timeoutMs);
     // Items waiting in the queue.
     size_t PendingCount() const;
@@ -107,9 +109,11 @@ private:
     void WaitForWork(int64_t ms);
     void HandleMainLoopMessage(int msg);
 
+    TSteadyClock steadyClock_;
     IClock* clock_;
     mutable std::mutex mutex_;
-    std::condition_variable cv_;
+    std::condition_variable cv_;  // sync calls done or cancelled
+    TSimpleEvent workArrived_;    // set by Push, reset by an idle loop
     std::deque<std::shared_ptr<Item>> queue_;
     std::atomic<std::thread::id> windowThread_;
     std::function<void(int)> messageHandler_;
