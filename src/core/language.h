@@ -124,7 +124,17 @@ public:
     // non-empty id is kept.
     void DefaultLanguageId(std::string& id) const;
     // Translates one window from the file with that id; false when no file
-    // has it.
+    // has it. Works on any component tree through published properties: the
+    // class decides (first row it inherits from) which keys apply:
+    //   TForm; TBitBtn, TTabSheet, TGroupBox, TLabel, TButton, TRadioButton,
+    //   TCheckBox, TSpeedButton, TRpLabel; TMenuItem   Caption, Hint
+    //   TNotebook        page.N    -> Pages (TStrings)
+    //   TRadioGroup      Caption, Hint, items.N -> Items (TStrings)
+    //   TComboBox        Hint, items.N -> Items (TStrings)
+    //   THeaderListbox   Hint, items.N -> Sections[N].Text (collection)
+    //   TChartSeries     Title
+    //   TDBGrid          Hint, columns.N -> Columns[N].Title.Caption
+    // Anything else, and any key that fails, is skipped.
     bool ApplyLanguageToForm(TComponent& form, const std::string& id) const;
     // Merges section "Strings" of the file with that id into the texts;
     // false when no file has it or reading fails.
