@@ -19,6 +19,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +82,11 @@ public:
     // Resolves an event handler name; an empty result means "not found".
     using TFindMethodEvent =
         std::function<std::any(TComponent& root, const std::string& methodName, const TPropInfo& prop)>;
-    // Called with the error text for a property that cannot be read; return
-    // true to skip the value and go on.
+    // Called with the error text for a property that cannot be read (unknown
+    // name, value of the wrong type, a setter that refused it) or a child
+    // component of an unregistered class; return true to skip the value (or
+    // the component) and go on. Structural damage (truncation, an unknown
+    // value type, too deep nesting) is never offered: it always raises.
     using TReaderError = std::function<bool(const std::string& message)>;
     // Resolves "Form.Component" references to other roots.
     using TFindComponentEvent = std::function<TComponent*(const std::string& name)>;
@@ -104,17 +108,28 @@ public:
     // ---- whole trees ----
     void ReadSignature();  // EReadError "Invalid stream format"
     // Reads the signature and the root; with root == nullptr the root is
-    // created from the registry by its stored class name (caller owns it).
+    // created from the registry by its stored class name (caller owns it;
+    // freed again on failure). The stored class name of a given root is not
+    // checked, and a root stored without a name keeps the name it has.
     // Sets csLoading/csReading during the read, fixes up component references
     // and calls Loaded() on every component read.
     TComponent* ReadRootComponent(TComponent* root);
     // Reads one child component (created with Owner and Parent, or an existing
-    // owned component of the same name is filled in).
+    // owned component of the same name and class is filled in). Returns
+    // nullptr when an unknown class was skipped through OnError; raises
+    // EClassNotFound otherwise. A component created here is freed again when
+    // its reading fails.
     TComponent* ReadComponent(TComponent* component);
     // Properties up to the end marker, then the children up to theirs.
     void ReadData(TComponent& instance);
-    // Properties of any persistent object up to the end marker (marker not consumed).
+    // One property (name and value) of any persistent object; dotted names
+    // lead through published object properties, names not published are
+    // offered to the object's DefineProperties. Unreadable ones raise
+    // EReadError "Error reading <path>.<name>: <reason>" unless OnError
+    // handles them.
     void ReadProperty(TPersistent& instance);
+    // The items after a vaCollection marker, up to the end marker. As the
+    // runtime does, an empty list keeps the collection's items.
     void ReadCollection(TCollection& collection);
 
     // ---- values ----
@@ -149,17 +164,39 @@ public:
                               const TStreamProc& writeData, bool hasData) override;
 
 private:
+    class LoadTracker;
+    // One step from a component to the object a property belongs to: a
+    // published object property, or an item of a collection by index.
+    struct PathStep {
+        std::string prop;  // empty for an item step
+        int item = -1;
+    };
+    // A component reference, resolved by name when the whole tree is read.
+    // It is kept as a path from its component rather than a pointer, so an
+    // object freed meanwhile (a cleared collection, a replaced sub-object)
+    // is simply not found.
     struct Fixup {
-        TPersistent* instance;
-        const TPropInfo* prop;
+        TComponent* component;
+        std::vector<PathStep> path;  // the last step names the property
         std::string name;
     };
     void ReadPropValue(TPersistent& instance, const TPropInfo& prop);
-    void PropertyError(const std::string& message);
+    void ReadClassProp(TPersistent& instance, const TPropInfo& prop);
     void CheckAvailable(uint64_t bytes);
+    void SkipBytes(uint64_t bytes);
+    uint32_t ReadLength(uint64_t unitSize);
+    void ReadRaw(void* buffer, size_t count);
+    void SkipCollection();
+    void SkipComponentBody();
+    TComponent* ReadComponentBody(TComponent* component, bool created, TFilerFlags flags,
+                                  int childPos, const std::string& name);
     void EnterNesting();
     void LeaveNesting() { --depth_; }
+    void Track(TComponent* c);
+    void Untrack(TComponent* c);
+    void UntrackAll();
     void ResolveFixups();
+    TComponent* ResolveName(const std::string& name);
     [[noreturn]] void Malformed(const std::string& what);
 
     const TClassRegistry& registry_;
@@ -167,9 +204,11 @@ private:
     std::string propPath_;
     std::string definedName_;  // property DefineProperties is asked about
     bool definedHandled_ = false;
+    TComponent* current_ = nullptr;  // component whose properties are being read
+    std::vector<PathStep> path_;     // from current_ to the property being read
     std::vector<Fixup> fixups_;
-    std::vector<TComponent*> loaded_;
-    bool collectLoaded_ = false;
+    std::vector<TComponent*> loaded_;  // read components, in reading order
+    std::unique_ptr<LoadTracker> tracker_;
 };
 
 class TWriter : public TFiler {

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -313,6 +314,24 @@ struct GetterResult {
     using type = std::remove_cvref_t<std::invoke_result_t<const Acc&, const T&>>;
 };
 
+// double → the accessor's type without undefined conversions: a float
+// overflows to infinity, an integer saturates (NaN gives 0).
+template <class V>
+V FromDouble(double v) {
+    if constexpr (std::is_same_v<V, float>) {
+        if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+        if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+        return static_cast<float>(v);
+    } else if constexpr (std::is_integral_v<V>) {
+        if (!(v == v)) return V{};
+        if (v <= static_cast<double>(std::numeric_limits<V>::min())) return std::numeric_limits<V>::min();
+        if (v >= static_cast<double>(std::numeric_limits<V>::max())) return std::numeric_limits<V>::max();
+        return static_cast<V>(v);
+    } else {
+        return static_cast<V>(v);
+    }
+}
+
 template <class P>
 TObject* ObjPtr(const P& p) {
     if constexpr (std::is_pointer_v<P>) {
@@ -438,7 +457,7 @@ public:
             auto s = PickSetter(get, set);
             p.SetFloat = [s](TObject& o, double v) {
                 using V = typename typinfo_detail::GetterResult<T, G>::type;
-                typinfo_detail::Set(static_cast<T&>(o), s, static_cast<V>(v));
+                typinfo_detail::Set(static_cast<T&>(o), s, typinfo_detail::FromDouble<V>(v));
             };
         }
         return Add(std::move(p));
