@@ -218,10 +218,11 @@ void TThread::Terminate() {
     cancel_.Cancel();
 }
 
+// thread_ belongs to the owner: the worker may run before Start() has
+// finished storing it, so the worker's own calls never look at it.
 void TThread::WaitFor() {
-    if (!thread_.joinable()) return;
     if (IsCurrentThread()) throw EInvalidOperation("A thread cannot wait for itself");
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 bool TThread::WaitFor(int64_t timeoutMs) {
@@ -231,7 +232,7 @@ bool TThread::WaitFor(int64_t timeoutMs) {
 
 void TThread::TerminateAndWait() {
     Terminate();
-    if (thread_.joinable() && !IsCurrentThread()) thread_.join();
+    if (!IsCurrentThread() && thread_.joinable()) thread_.join();
 }
 
 std::exception_ptr TThread::FatalException() const {
