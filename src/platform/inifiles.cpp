@@ -38,8 +38,6 @@ std::string_view ProfileValue(std::string_view raw) {
     return v;
 }
 
-// Lookup form of a section or key name: trimmed, letter case folded.
-std::string Key(std::string_view name) { return FoldCase(TrimBlanks(name)); }
 
 // Integer text as the profile readers take it: optional sign, then decimal
 // digits, or hex digits after "$" or "0x". Hex text gives the 64-bit pattern
@@ -137,6 +135,23 @@ std::string AsUtf8(std::string_view s, std::string_view codePage) {
     return IsValidUtf8(s) ? std::string(s) : AnsiToUtf8(s, codePage);
 }
 
+// Text that claims to be UTF-8 (by its byte-order mark) but is not: a line
+// that is not UTF-8 is taken in the ANSI code page, so every name and value
+// held is UTF-8 and compares like the names callers hand in.
+std::string Utf8ByLine(std::string_view text, std::string_view codePage) {
+    std::string out;
+    out.reserve(text.size());
+    size_t p = 0;
+    while (p <= text.size()) {
+        size_t end = text.find('\n', p);
+        if (end == std::string_view::npos) end = text.size();
+        out += AsUtf8(text.substr(p, end - p), codePage);
+        if (end < text.size()) out += '\n';
+        p = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 struct TIniFile::Data {
@@ -152,6 +167,7 @@ struct TIniFile::Data {
         std::unordered_map<std::string, size_t> keys;     // lower-case name -> first line
     };
 
+    std::string codePage;
     std::vector<Line> lines;
     std::vector<ParsedLine> parsed;
     std::vector<Section> sections;
@@ -185,6 +201,10 @@ struct TIniFile::Data {
         }
         if (!sections.empty()) sections.back().end = lines.size();
     }
+
+    // Lookup form of a section or key name handed in: trimmed, taken as ANSI
+    // text when not UTF-8 (as writes store it), letter case folded.
+    std::string Key(std::string_view name) const { return FoldCase(AsUtf8(TrimBlanks(name), codePage)); }
 
     const Section* FindSection(std::string_view name) const {
         const auto it = sectionIndex.find(Key(name));
@@ -235,6 +255,7 @@ struct TIniFile::Data {
         } else {
             text = AnsiToUtf8(bytes, codePage);
         }
+        if (!IsValidUtf8(text)) text = Utf8ByLine(text, codePage);
         bool eolSeen = false;
         size_t p = 0;
         while (p < text.size()) {
@@ -315,6 +336,7 @@ void CheckKeyName(std::string_view key) {
 
 TIniFile::TIniFile(std::string fileName, std::string codePage)
     : fileName_(std::move(fileName)), codePage_(std::move(codePage)), data_(std::make_unique<Data>()) {
+    data_->codePage = codePage_;
     Reload();
 }
 
@@ -364,7 +386,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     Sync();
     Data& d = *data_;
     if (const Data::Section* s = d.FindSection(sectionName)) {
-        const auto it = s->keys.find(Key(keyName));
+        const auto it = s->keys.find(d.Key(keyName));
         if (it != s->keys.end()) {
             const size_t line = it->second;
             if (ProfileValue(d.RawValue(line)) == utf8Value) return;
@@ -471,7 +493,7 @@ void TIniFile::ReadSectionValues(std::string_view section, TStrings& values) con
 void TIniFile::EraseSection(std::string_view section) {
     Sync();
     Data& d = *data_;
-    const std::string name = Key(section);
+    const std::string name = d.Key(section);
     std::vector<bool> erase(d.lines.size(), false);
     bool any = false;
     for (const Data::Section& s : d.sections) {
@@ -490,7 +512,7 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     Data& d = *data_;
     const Data::Section* s = d.FindSection(section);
     if (!s) return;
-    const std::string name = Key(key);
+    const std::string name = d.Key(key);
     std::vector<bool> erase(d.lines.size(), false);
     bool any = false;
     for (size_t line : s->keyLines) {

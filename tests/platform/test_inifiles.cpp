@@ -298,6 +298,12 @@ TEST_F(IniFileTest, AnsiFileIsReadInTheCodePage) {
     ini.WriteString("Sekcja", "Nowy", "ąę");
     EXPECT_EQ(ReadAll(Path()),
               "[Sekcja]\r\nNazwa=Zażółć gęślą jaźń\r\nŁódź=miasto\r\nNowy=ąę\r\n");
+
+    // Names and values handed in as ANSI text are taken the same way.
+    ini.WriteString("Sekcja", "\xA3\xF3" "d\x9F", "\xBF" "aba");
+    EXPECT_EQ(ini.ReadString("Sekcja", "\xA3\xF3" "d\x9F", ""), "żaba");
+    EXPECT_EQ(ini.ReadString("Sekcja", "Łódź", ""), "żaba");
+    EXPECT_TRUE(ini.ValueExists("Sekcja", "\xB3\xF3" "d\x9F"));
 }
 
 TEST_F(IniFileTest, Utf8WithAndWithoutMarkAndUtf16) {
@@ -309,6 +315,11 @@ TEST_F(IniFileTest, Utf8WithAndWithoutMarkAndUtf16) {
     EXPECT_EQ(marked.ReadString("S", "k", ""), "żółw");  // the mark is not part of the section name
     marked.WriteString("S", "k", "kot");
     EXPECT_EQ(ReadAll(Path("bom.ini")), bom + "[S]\nk=kot\n");  // the mark stays
+
+    // A marked file with a stray ANSI line: that line alone is taken as ANSI.
+    const TIniFile mixed(Make(bom + "[S]\nk=żółw\nbad=\xBF" "aba\n", "mixed.ini"));
+    EXPECT_EQ(mixed.ReadString("S", "k", ""), "żółw");
+    EXPECT_EQ(mixed.ReadString("S", "bad", ""), "żaba");
 
     // UTF-16LE with its mark, as older tools wrote: read, then written as UTF-8.
     const std::string u16 = std::string("\xFF\xFE", 2) + std::string("[\0S\0]\0\n\0k\0=\0\x7C\x01w\0\n\0", 18);
