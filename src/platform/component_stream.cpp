@@ -563,6 +563,13 @@ void TReader::ReadPropValue(TPersistent& instance, const TPropInfo& prop) {
             SkipValue();
             PropValueError();
         }
+        if (prop.FloatType == TFloatType::ftCurrency) {
+            // Currency holds ten-thousandths in 64 bits: round as it does.
+            double scaled = std::nearbyint(ReadFloat() * 10000.0);
+            if (!(scaled > -9.2233720368547758e18 && scaled < 9.2233720368547758e18)) PropValueError();
+            prop.SetFloat(instance, scaled / 10000.0);
+            return;
+        }
         prop.SetFloat(instance, ReadFloat());
         return;
     case TTypeKind::tkString:
