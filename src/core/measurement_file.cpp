@@ -125,6 +125,9 @@ void Apply(const TMeasurementFileContext& ctx, const TNaglowekPliku& header) {
 std::array<uint8_t, kHeaderSize> TNaglowekPliku::ToBytes(std::string_view codePage) const {
     std::array<uint8_t, kHeaderSize> b{};
     for (const auto& f : kTextFields) WriteShortString(b.data() + f.offset, f.maxLen, this->*f.member, codePage);
+    // Whatever the record holds, a written file must be recognised as the
+    // current layout: without the signature it would be misread as an old one.
+    WriteShortStringRaw(b.data() + kOffSygnatura, kSygnaturaMax, kHeaderSignature);
     for (size_t i = 0; i < kInformacjeCount; ++i)
         WriteShortString(b.data() + kOffInformacje + i * kInformacjeStride, kTextMax, Informacje[i], codePage);
     return b;

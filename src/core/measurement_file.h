@@ -58,7 +58,8 @@ struct TNaglowekPliku {
     std::array<std::string, kInformacjeCount> Informacje;
 
     // The 1187 bytes: texts cut to their fields; the reserved bytes 25..90 and
-    // the spare bytes of every field are zero.
+    // the spare bytes of every field are zero. The signature is always
+    // written, whatever Sygnatura holds.
     std::array<uint8_t, kHeaderSize> ToBytes(std::string_view codePage = kDefaultAnsiCodePage) const;
     // The reserved bytes are ignored.
     static TNaglowekPliku FromBytes(const uint8_t* bytes,

@@ -607,6 +607,19 @@ TEST(MeasurementHeader, SignatureCheckNeedsLengthByteAndText) {
     EXPECT_TRUE(TNaglowekPliku::HasSignature(TNaglowekPliku{}.ToBytes().data()));
 }
 
+TEST_F(MeasurementFileTest, FileIsWrittenWithTheSignatureEvenWhenTheRecordLacksIt) {
+    Context c(7);
+    c.current = GoldenHeader("3");
+    c.current.Sygnatura = "damaged";
+    ASSERT_TRUE(ZapiszPunkty(StraightnessPoints(), out_ / "s.dt4", c.ctx));
+    EXPECT_EQ(ReadFileBytes(out_ / "s.dt4"), GoldenBytes("points.dat"));
+    Context r(7);
+    TPunkt points;
+    ASSERT_TRUE(WczytajPunkty(points, out_ / "s.dt4", false, r.ctx));
+    EXPECT_EQ(r.current.Wariant, "3");  // not read as an old header
+    EXPECT_EQ(points, StraightnessPoints());
+}
+
 TEST(MeasurementHeader, BytesRoundTripKeepsPolishTexts) {
     const TNaglowekPliku h = GoldenHeader("12");
     EXPECT_EQ(TNaglowekPliku::FromBytes(h.ToBytes().data()), h);
