@@ -347,8 +347,16 @@ void TCollection::Assign(const TPersistent& source) {
 std::string TCollection::GetNamePath() const {
     if (!owner_) return ClassName();
     std::string base = owner_->GetNamePath();
-    if (base.empty() || propName_.empty()) return ClassName();
-    return base + "." + propName_;
+    // The published property of the owner that holds this collection.
+    std::string name = propName_;
+    if (name.empty())
+        for (const TPropInfo* p : owner_->ClassInfo().Props())
+            if (p->Kind == TTypeKind::tkClass && p->GetObj(*owner_) == this) {
+                name = p->Name;
+                break;
+            }
+    if (base.empty() || name.empty()) return ClassName();
+    return base + "." + name;
 }
 
 void TCollection::BeginUpdate() { ++updateCount_; }

@@ -33,6 +33,10 @@ using TComponentStyle = TSet<TComponentStyleItem>;
 // when it is destroyed (newest first). Components are heap objects: an owned
 // one is freed by its owner (or by `delete`, which removes it from the owner);
 // one without an owner is freed by whoever created it.
+// The base destructor runs after the derived parts are gone, so a class that
+// must hear of its owned components going (Notification), or whose owned
+// components use it while they go, calls Destroying() and
+// DestroyComponents() first thing in its own destructor.
 class TComponent : public TPersistent {
     QMX_DECLARE_CLASS(TComponent)
 public:
