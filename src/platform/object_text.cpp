@@ -914,6 +914,9 @@ private:
         if (flags != 0) {
             out_ += static_cast<char>(0xF0 | flags);
             if (flags & (1 << ffChildPos)) WriteInteger(position);
+        } else if (className.size() >= 0xF0) {
+            // Its length byte would read as a filer-flags prefix.
+            Error("Class name too long");
         }
         WriteStr(className);
         WriteStr(objectName);

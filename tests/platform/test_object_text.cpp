@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/component_stream.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "component_fixtures.h"
 
 namespace qmx {
 namespace {
@@ -455,6 +457,7 @@ TEST(ObjectText, MalformedTextRaisesParserError) {
         {"set of strings", "object Form1: TForm\n  P = ['a']\nend\n"},
         {"collection without item", "object Form1: TForm\n  P = <\n  X = 1\n  end>\nend\n"},
         {"collection unterminated", "object Form1: TForm\n  P = <\n  item\n"},
+        {"class name whose length byte reads as filer flags", "object " + std::string(240, 'A') + "\nend\n"},
         {"identifier longer than 255", "object Form1: TForm\n  " + std::string(256, 'A') + " = 1\nend\n"},
         {"bad dotted ident", "object Form1: TForm\n  P = Form1.\nend\n"},
         {"lists nested too deep", "object F: T\n  P = " + std::string(100, '(') + std::string(100, ')') + "\nend\n"},
@@ -493,6 +496,41 @@ TEST(ObjectText, DamagedInputFailsCleanly) {
         } catch (const EParserError&) {
         }
     }
+}
+
+// ---- the sample component tree ------------------------------------------------------
+
+TEST(ObjectText, SampleComponentTreeSurvivesTheTextForm) {
+    const std::string binary = fixtures::SampleComponentStream();
+    const std::string text = ObjectBinaryToText(binary);
+    for (const char* line : {
+             "object SampleForm: TSampleControl\n  Tag = -70000\n",
+             "\n  Caption = 'Pomiar d'#322'ugo'#347'ci '#8211' '#321#243'd'#378\n",
+             "\n  Ratio = 3.250000000000000000\n  Scale = 1.5s\n  Price = 123456c\n  When = 45351.5208333333d\n",
+             "\n  Font.Style = [soItalic]\n  Items = <\n    item\n      Caption = 'Pierwszy'\n"
+             "      Value = -1.500000000000000000\n      Link = Button1\n    end\n",
+             "\n  Lines.Strings = (\n    'linia 1'\n    'za'#380#243#322#263' g'#281#347'l'#261' ja'#378#324)\n",
+             "\n  Data = {0001FF62696E617279}\n  object Panel1: TSampleControl\n",
+             "\n    object Button1: TSampleControl\n      Tag = 7\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n--- in:\n" << text;
+
+    // Text → binary is read by the component reader into the same tree; only
+    // the date keeps no more than its 15 written digits.
+    TClassRegistry registry;
+    fixtures::RegisterSampleClasses(registry);
+    TMemoryStream parsed(ObjectTextToBinary(text));
+    std::unique_ptr<TComponent> back(ReadComponentFromStream(parsed, registry));
+    auto* form = dynamic_cast<fixtures::TSampleControl*>(back.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption, "Pomiar długości – Łódź");
+    EXPECT_EQ(form->Lines.Get(1), "zażółć gęślą jaźń");
+    EXPECT_EQ(form->Price, 12.3456);
+    EXPECT_NEAR(form->When, fixtures::BuildSampleTree()->When, 1e-9);
+    TMemoryStream again;
+    WriteComponentToStream(*back, again);
+    EXPECT_EQ(ObjectBinaryToText(again.DataString()), text);
+    EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(text)), text);
 }
 
 // ---- Free Pascal oracle ------------------------------------------------------------------
@@ -568,11 +606,13 @@ std::vector<TextToken> Tokenize(std::string_view s, const std::function<char16_t
                    ((at(q) == '+' || at(q) == '-') && (at(q - 1) == 'E' || at(q - 1) == 'e')))
                 ++q;
             std::string num(s.substr(p, q - p));
-            if (!num.empty() && std::isalpha(static_cast<unsigned char>(num.back())) &&
-                num.find_first_of("Ee") != num.size() - 1)
+            if (num.size() > 1 && std::string_view("sScCdD").find(num.back()) != std::string_view::npos &&
+                std::isdigit(static_cast<unsigned char>(num[num.size() - 2])))
                 num.pop_back();  // type letter
-            TextToken t{TextToken::Number, num, {}, 0};
-            std::from_chars(num.data(), num.data() + num.size(), t.number);
+            TextToken t{TextToken::Number, num, {}, std::numeric_limits<long double>::quiet_NaN()};
+            const auto r = std::from_chars(num.data(), num.data() + num.size(), t.number);
+            if (r.ec != std::errc() || r.ptr != num.data() + num.size())
+                t.number = std::numeric_limits<long double>::quiet_NaN();  // "-INF", "NAN": compared as text
             out.push_back(t);
             p = q;
         } else {
@@ -596,9 +636,11 @@ std::vector<TextToken> Tokenize(std::string_view s, const std::function<char16_t
         const auto& y = b[i];
         bool same = x.kind == y.kind;
         if (same && x.kind == TextToken::String) same = x.units == y.units;
+        else if (same && x.kind == TextToken::Number && (std::isnan(x.number) || std::isnan(y.number)))
+            same = SameText(x.text, y.text);
         else if (same && x.kind == TextToken::Number)
             // 16 significant digits and at most 18 decimals
-            same = std::fabs(x.number - y.number) <=
+            same = x.number == y.number || std::fabs(x.number - y.number) <=
                    std::max(1e-15L * std::max(std::fabs(x.number), std::fabs(y.number)), 1e-18L);
         else if (same) same = SameText(x.text, y.text);
         if (!same)
@@ -851,6 +893,23 @@ TEST_F(ObjectTextOracle, OurBinaryFromTextIsReadByFreePascal) {
         }
         EXPECT_TRUE(SameTokens(texts[i], fpc[i].output)) << fpc[i].output;
     }
+}
+
+// The sample tree as our component writer stores it (without the single,
+// currency and date values fpc's converter cannot read).
+TEST_F(ObjectTextOracle, SampleComponentTreeAgreesWithFreePascal) {
+    auto root = fixtures::BuildSampleTree();
+    root->Scale = 0;
+    root->Price = 0;
+    root->When = 0;
+    TMemoryStream s;
+    WriteComponentToStream(*root, s);
+    const std::string ours = ObjectBinaryToText(s.DataString());
+    ASSERT_EQ(ours.find("Scale"), std::string::npos);
+    const auto fpc = Run("b2t", {s.DataString()});
+    ASSERT_TRUE(fpc[0].ok) << fpc[0].output;
+    // Layout differences as in the rows above: floats, lists and binary data.
+    EXPECT_TRUE(SameTokens(ours, fpc[0].output)) << ours << "--- fpc:\n" << fpc[0].output;
 }
 
 }  // namespace
