@@ -164,13 +164,19 @@ TEST(Dispatcher, LocalWaitTimesOut) {
     EXPECT_EQ(clock.TickCount(), 21000u);  // exactly the time-out, in virtual time
 
     // Work that keeps coming does not stretch the time-out.
+    bool keepBusy = true;
     std::function<void()> busy = [&] {
         clock.Advance(1);
-        d.Post(busy);
+        if (keepBusy) d.Post(busy);
     };
     d.Post(busy);
     EXPECT_EQ(d.LocalWait({2010}, 50), 0);
     EXPECT_EQ(clock.TickCount(), 21050u);
+    keepBusy = false;
+    EXPECT_EQ(d.ProcessPending(), 1u);  // the last busy item
+    EXPECT_EQ(clock.TickCount(), 21051u);
+    EXPECT_FALSE(d.RunUntil([] { return false; }, 100));
+    EXPECT_EQ(clock.TickCount(), 21151u);
 
     // And with the real clock.
     TTestDispatcher real;
