@@ -92,8 +92,8 @@ int CompareItems(bool caseSensitive, std::string_view a, std::string_view b) {
 }
 
 // Blanks and control characters separate items unless the delimiter is
-// strict; a NUL counts as one (and is quoted when joining) so that embedded
-// NULs survive a round trip.
+// strict; a NUL counts as one, and items holding one are always quoted so
+// that they survive a round trip.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string JoinDelimited(const TStrings& list, char delimiter, char quote, bool strict) {
@@ -103,7 +103,7 @@ std::string JoinDelimited(const TStrings& list, char delimiter, char quote, bool
     for (int i = 0; i < count; ++i) {
         const std::string s = list.Get(i);
         const bool needsQuotes = std::any_of(s.begin(), s.end(), [&](char c) {
-            return c == quote || c == delimiter || (!strict && IsBlank(c));
+            return c == quote || c == delimiter || c == '\0' || (!strict && IsBlank(c));
         });
         if (i > 0) result += delimiter;
         if (needsQuotes) {

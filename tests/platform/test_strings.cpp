@@ -324,26 +324,45 @@ TEST(StringListText, TextSplitsAtEveryLineEnd) {
 
 // Comma text quotes items holding blanks, control characters, the quote or
 // the delimiter, and doubles the quotes inside.
+struct JoinCase {
+    std::vector<std::string> items;
+    std::string text;
+};
+const JoinCase kJoinCases[] = {
+    {{}, ""},
+    {{""}, "\"\""},
+    {{"", ""}, ","},
+    {{"a", "b", "c"}, "a,b,c"},
+    {{"a b", "c"}, "\"a b\",c"},
+    {{"x,y"}, "\"x,y\""},
+    {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
+    {{"tab\there"}, "\"tab\there\""},
+    {{"ąę", "ż"}, "ąę,ż"},
+    {{"", "a", ""}, ",a,"},
+    {{std::string("nul\0in", 6)}, std::string("\"nul\0in\"", 8)},
+};
+
+struct SplitCase {
+    std::string text;
+    std::vector<std::string> items;
+};
+const SplitCase kSplitCases[] = {
+    {"  a ,  b  ", {"a", "b"}},
+    {"a b", {"a", "b"}},  // blanks separate too
+    {"a,,b", {"a", "", "b"}},
+    {"a,", {"a", ""}},
+    {"a, ", {"a"}},  // only a delimiter at the very end adds an empty item
+    {",", {"", ""}},
+    {"\"a\"b,c", {"a", "b", "c"}},
+    {"\"unclosed, rest", {"unclosed, rest"}},
+    {"\"\"\"\"", {"\""}},
+    {"\"a\"\"b\" , c", {"a\"b", "c"}},
+    {"\r\na\r\n", {"a"}},
+};
+
 TEST(StringListText, CommaTextQuotesWhatWouldNotSurvive) {
-    struct Case {
-        std::vector<std::string> items;
-        std::string text;
-    };
-    const Case cases[] = {
-        {{}, ""},
-        {{""}, "\"\""},
-        {{"", ""}, ","},
-        {{"a", "b", "c"}, "a,b,c"},
-        {{"a b", "c"}, "\"a b\",c"},
-        {{"x,y"}, "\"x,y\""},
-        {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
-        {{"tab\there"}, "\"tab\there\""},
-        {{"ąę", "ż"}, "ąę,ż"},
-        {{"", "a", ""}, ",a,"},
-        {{std::string("nul\0in", 6)}, std::string("\"nul\0in\"", 8)},
-    };
     TStringList list;
-    for (const Case& c : cases) {
+    for (const JoinCase& c : kJoinCases) {
         Fill(list, c.items);
         EXPECT_EQ(list.GetCommaText(), c.text);
         TStringList back;
@@ -353,25 +372,8 @@ TEST(StringListText, CommaTextQuotesWhatWouldNotSurvive) {
 }
 
 TEST(StringListText, CommaTextParsing) {
-    struct Case {
-        const char* text;
-        std::vector<std::string> items;
-    };
-    const Case cases[] = {
-        {"  a ,  b  ", {"a", "b"}},
-        {"a b", {"a", "b"}},  // blanks separate too
-        {"a,,b", {"a", "", "b"}},
-        {"a,", {"a", ""}},
-        {"a, ", {"a"}},
-        {",", {"", ""}},
-        {"\"a\"b,c", {"a", "b", "c"}},
-        {"\"unclosed, rest", {"unclosed, rest"}},
-        {"\"\"\"\"", {"\""}},
-        {"\"a\"\"b\" , c", {"a\"b", "c"}},
-        {"\r\na\r\n", {"a"}},
-    };
     TStringList list;
-    for (const Case& c : cases) {
+    for (const SplitCase& c : kSplitCases) {
         list.SetCommaText(c.text);
         EXPECT_EQ(Lines(list), c.items) << c.text;
     }
@@ -393,6 +395,128 @@ TEST(StringListText, DelimitedTextWithOwnDelimiterAndQuote) {
     // Comma text ignores the list's own delimiter and quote.
     Fill(list, {"a;b", "c d"});
     EXPECT_EQ(list.GetCommaText(), "a;b,\"c d\"");
+}
+
+// ---- the same tables through Free Pascal's string list -------------------------------
+
+std::string Hex(std::string_view s) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string Unhex(const std::string& h) {
+    std::string out;
+    if (h == "-") return out;
+    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string ShellQuote(const std::string& s) { return "'" + s + "'"; }
+
+class StringListPascalOracle : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char tmpl[] = "/tmp/qmx_strlist_fpc_XXXXXX";
+        if (!::mkdtemp(tmpl)) return;
+        dir_ = tmpl;
+        exe_ = dir_ + "/strlist_oracle";
+        const std::string cmd = std::string(QMX_FPC) + " -O1 -v0 " + ShellQuote("-FE" + dir_) + " " +
+                                ShellQuote(std::string(QMX_TEST_DIR) + "/strlist_oracle.pas") + " > " +
+                                ShellQuote(dir_ + "/fpc.log") + " 2>&1";
+        compiled_ = !std::string(QMX_FPC).empty() && std::system(cmd.c_str()) == 0 && fs::exists(exe_);
+    }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    void SetUp() override {
+        if (std::string(QMX_FPC).empty()) GTEST_SKIP() << "fpc not installed";
+        ASSERT_TRUE(compiled_) << "the oracle did not compile; see " << dir_ << "/fpc.log";
+    }
+    static std::vector<std::string> Ask(const std::vector<std::string>& requests) {
+        {
+            std::ofstream f(dir_ + "/in.txt");
+            for (const std::string& r : requests) f << r << "\n";
+        }
+        const std::string cmd =
+            ShellQuote(exe_) + " < " + ShellQuote(dir_ + "/in.txt") + " > " + ShellQuote(dir_ + "/out.txt");
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::vector<std::string> lines;
+        std::ifstream f(dir_ + "/out.txt");
+        for (std::string l; std::getline(f, l);) lines.push_back(l);
+        return lines;
+    }
+    static std::string JoinRequest(char mode, const std::vector<std::string>& items) {
+        std::string r = std::string(1, mode) + " " + std::to_string(items.size());
+        for (const std::string& i : items) r += " " + Hex(i);
+        return r;
+    }
+    static std::vector<std::string> SplitAnswer(const std::string& answer) {
+        std::istringstream in(answer);
+        int n = 0;
+        in >> n;
+        std::vector<std::string> items;
+        for (std::string h; in >> h;) items.push_back(Unhex(h));
+        EXPECT_EQ(static_cast<int>(items.size()), n);
+        return items;
+    }
+
+    static std::string dir_, exe_;
+    static bool compiled_;
+};
+std::string StringListPascalOracle::dir_;
+std::string StringListPascalOracle::exe_;
+bool StringListPascalOracle::compiled_ = false;
+
+TEST_F(StringListPascalOracle, CommaAndDelimitedTextAgree) {
+    // Joining and splitting: comma text ('J'/'S'), and ';' with single quotes,
+    // loose ('K'/'T') and strict ('L'/'U').
+    std::vector<std::string> requests;
+    std::vector<std::string> expected;
+    const std::vector<std::pair<char, char>> modes = {{'J', 'S'}, {'K', 'T'}, {'L', 'U'}};
+    const std::vector<std::vector<std::string>> extraItems = {
+        {"a b", "c;d", "it's", "e,f"}, {" lead", "trail ", "'", ";"}, {"x\ny", "\x01"}};
+    const std::vector<std::string> extraTexts = {" x ; y;;'q;r' ", "'a''b';c", "a;'b", "\"q\";r s"};
+    for (const auto& [join, split] : modes) {
+        TStringList list;
+        list.Delimiter = join == 'J' ? ',' : ';';
+        list.QuoteChar = join == 'J' ? '"' : '\'';
+        list.StrictDelimiter = join == 'L';
+        std::vector<std::vector<std::string>> joins;
+        for (const JoinCase& c : kJoinCases) joins.push_back(c.items);
+        joins.insert(joins.end(), extraItems.begin(), extraItems.end());
+        for (const auto& items : joins) {
+            Fill(list, items);
+            requests.push_back(JoinRequest(join, items));
+            expected.push_back(Hex(list.GetDelimitedText()));
+        }
+        std::vector<std::string> texts;
+        for (const SplitCase& c : kSplitCases) texts.push_back(c.text);
+        texts.insert(texts.end(), extraTexts.begin(), extraTexts.end());
+        for (const std::string& t : texts) {
+            // Free Pascal adds an empty item after a final delimiter followed
+            // by blanks; the original runtime adds one only when the delimiter
+            // ends the text, and so do we (see kSplitCases).
+            if (split != 'U' && t == "a, ") continue;
+            requests.push_back(std::string(1, split) + " " + Hex(t));
+            list.SetDelimitedText(t);
+            std::string answer = std::to_string(list.Count());
+            for (int i = 0; i < list.Count(); ++i) answer += " " + Hex(list.Get(i));
+            expected.push_back(answer);
+        }
+    }
+    const std::vector<std::string> answers = Ask(requests);
+    ASSERT_EQ(answers.size(), requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i][0] >= 'S')
+            EXPECT_EQ(SplitAnswer(answers[i]), SplitAnswer(expected[i])) << requests[i];
+        else
+            EXPECT_EQ(answers[i], expected[i]) << requests[i];
+    }
 }
 
 // ---- files and streams ----------------------------------------------------------------
