@@ -249,7 +249,7 @@ void TStrings::AddStrings(const TStrings& other) {
 int TStrings::IndexOf(std::string_view s) const {
     const int count = Count();
     for (int i = 0; i < count; ++i)
-        if (CompareItems(CaseSensitive, Get(i), s) == 0) return i;
+        if (CompareItems(GetCaseSensitive(), Get(i), s) == 0) return i;
     return -1;
 }
 
@@ -258,7 +258,7 @@ int TStrings::IndexOfName(std::string_view name) const {
     for (int i = 0; i < count; ++i) {
         const std::string s = Get(i);
         const size_t eq = s.find('=');
-        if (eq != std::string::npos && CompareItems(CaseSensitive, std::string_view(s).substr(0, eq), name) == 0)
+        if (eq != std::string::npos && CompareItems(GetCaseSensitive(), std::string_view(s).substr(0, eq), name) == 0)
             return i;
     }
     return -1;
@@ -594,7 +594,18 @@ void TStringList::SetSorted(bool sorted) {
 }
 
 int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
-    return CompareItems(CaseSensitive, a, b);
+    return CompareItems(GetCaseSensitive(), a, b);
+}
+
+// The order of a sorted list depends on the comparison, so it is rebuilt.
+void TStringList::SetCaseSensitive(bool value) {
+    if (value == GetCaseSensitive()) return;
+    TStrings::SetCaseSensitive(value);
+    if (sorted_) {
+        sorted_ = false;
+        Sort();
+        sorted_ = true;
+    }
 }
 
 }  // namespace qmx

@@ -63,8 +63,9 @@ public:
     void SetDelimitedText(std::string_view text);
 
     // Case-insensitive comparisons fold ASCII and the Latin letters of the
-    // ANSI code pages ("Ą" equals "ą"). Set it before sorting a list.
-    bool CaseSensitive = false;
+    // ANSI code pages ("Ą" equals "ą"). A sorted list sorts itself again.
+    bool GetCaseSensitive() const { return caseSensitive_; }
+    virtual void SetCaseSensitive(bool value) { caseSensitive_ = value; }
 
     // Files and streams hold UTF-8 text; a UTF-8 byte-order mark is skipped.
     // Older files are accepted too: UTF-16LE with its mark, and text that is
@@ -92,6 +93,7 @@ protected:
 
 private:
     int updateCount_ = 0;
+    bool caseSensitive_ = false;
 };
 
 class TStringList : public TStrings {
@@ -125,6 +127,7 @@ public:
     void CustomSort(const std::function<int(const TStringList&, int, int)>& compare);
     bool GetSorted() const { return sorted_; }
     void SetSorted(bool sorted);
+    void SetCaseSensitive(bool value) override;
     // For Add on a sorted list; an ignored or refused duplicate is not stored,
     // nor is its object.
     TDuplicates Duplicates = TDuplicates::dupIgnore;

@@ -226,7 +226,7 @@ TEST(StringListSorted, SortedListsKeepOrderAndRefusePositionalChanges) {
 
 TEST(StringListSorted, CaseSensitiveOrderAndLookup) {
     TStringList list;
-    list.CaseSensitive = true;
+    list.SetCaseSensitive(true);
     Fill(list, {"b", "B", "a", "A"});
     list.SetSorted(true);
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"A", "B", "a", "b"}));
@@ -234,6 +234,13 @@ TEST(StringListSorted, CaseSensitiveOrderAndLookup) {
     EXPECT_EQ(list.IndexOf("A"), 0);
     list.Add("a");  // dupIgnore: the exact duplicate only
     EXPECT_EQ(list.Count(), 4);
+
+    // Changing the comparison re-sorts, so lookups stay right.
+    list.SetCaseSensitive(false);
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"A", "a", "B", "b"}));
+    int index = -1;
+    EXPECT_TRUE(list.Find("b", index));
+    EXPECT_EQ(index, 2);
 }
 
 TEST(StringListSorted, CustomSortIsStable) {
@@ -258,12 +265,12 @@ TEST(StringListLookup, IndexOfAndNamesFollowCaseSensitivity) {
         {"", 3, 3},       {"łÓDŹ", 4, -1}, {"gamma", 5, 5},
     };
     for (const Case& c : cases) {
-        list.CaseSensitive = false;
+        list.SetCaseSensitive(false);
         EXPECT_EQ(list.IndexOfName(c.name), c.insensitive) << c.name;
-        list.CaseSensitive = true;
+        list.SetCaseSensitive(true);
         EXPECT_EQ(list.IndexOfName(c.name), c.sensitive) << c.name;
     }
-    list.CaseSensitive = false;
+    list.SetCaseSensitive(false);
     EXPECT_EQ(list.IndexOf("NOVALUE"), 2);
     EXPECT_EQ(list.IndexOf("novalu"), -1);
 
