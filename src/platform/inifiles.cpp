@@ -389,7 +389,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         const auto it = s->keys.find(d.Key(keyName));
         if (it != s->keys.end()) {
             const size_t line = it->second;
-            if (ProfileValue(d.RawValue(line)) == utf8Value) return;
+            // Already reads as it would after the write: leave the file alone.
+            if (ProfileValue(d.RawValue(line)) == ProfileValue(stored)) return;
             // Only the value changes: the key's spelling and the blanks
             // around '=' stay as they were.
             std::string& text = d.lines[line].text;

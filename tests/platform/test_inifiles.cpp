@@ -1,6 +1,7 @@
 // Profile (INI) files: reading rules, in-place updates, encodings, atomic
 // writes, and the files we write checked by an independent parser.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -356,8 +357,14 @@ TEST_F(IniFileTest, InPlaceUpdateLeavesEveryOtherByteAlone) {
     expected.replace(expected.find("C:\\x"), 4, "D:\\y");
     EXPECT_EQ(ReadAll(Path()), expected);
 
-    // Writing the value the key already has changes nothing.
+    // Writing the value the key already has changes nothing, not even the
+    // file's identity.
+    struct stat st1 {}, st2 {};
+    ::stat(Path().c_str(), &st1);
     ini.WriteString("Options", "Type_Connection", "1");
+    ini.WriteString("Options", "Device_Name", "QMX51");
+    ::stat(Path().c_str(), &st2);
+    EXPECT_EQ(st1.st_ino, st2.st_ino);
     EXPECT_EQ(ReadAll(Path()), expected);
     EXPECT_TRUE(Leftovers({"test.ini"}).empty());
 }
