@@ -129,11 +129,12 @@ bool IsAscii(std::string_view s) {
 }
 
 // ---- floating-point text -------------------------------------------------------
-// The runtime writes vaExtended/vaDouble in fixed notation with 16 significant
-// digits and 18 decimals ("1.500000000000000000"), and vaSingle, vaCurrency and
-// vaDate in its general format with 15 significant digits followed by the type
-// letter ("0.100000001490116s"). Its decimal conversion first takes 18 digits
-// of the value and then rounds them half up to the precision; so do we.
+// vaExtended/vaDouble are written in fixed notation with 16 significant
+// digits and 18 decimals ("1.500000000000000000"); vaSingle, vaCurrency and
+// vaDate in general format with 15 significant digits followed by the type
+// letter ("0.100000001490116s"). The decimal digits are taken in two steps,
+// first 18 digits of the value, then those rounded half up to the precision,
+// so that files keep the digits they have always had.
 
 // value = 0.digits × 10^exponent; empty digits mean zero.
 struct Decimal {

@@ -111,9 +111,9 @@ std::string Hex(std::string_view s) {
 struct ValueRow {
     const char* label;
     Bin value;
-    std::string text;  // what the runtime writes after "P = "
+    std::string text;  // the text after "P = "
     // False where the text holds the value rounded, or where the text is
-    // stored back in another value type (the runtime's choice for that text).
+    // stored back in another value type (the one chosen for that text).
     bool binaryRoundTrip = true;
 };
 
@@ -182,7 +182,7 @@ std::vector<ValueRow> ValueRows() {
     };
 }
 
-TEST(ObjectText, EveryValueTypeIsWrittenAsTheRuntimeWritesIt) {
+TEST(ObjectText, EveryValueTypeHasItsTextForm) {
     for (const auto& row : ValueRows()) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(ObjectBinaryToText(OneProp(row.value)), OnePropText(row.text));
@@ -295,7 +295,7 @@ TEST(ObjectText, StreamFormsStopAfterTheRootAndAppendToTheOutput) {
 
 // ---- text → binary ----------------------------------------------------------------
 
-TEST(ObjectText, TextValuesAreStoredWithTheRuntimesValueTypes) {
+TEST(ObjectText, TextValuesAreStoredWithTheirValueTypes) {
     struct Row {
         const char* label;
         std::string text;  // after "P = "
@@ -711,6 +711,11 @@ TTempFolder* ObjectTextOracle::temp_ = nullptr;
 std::string ObjectTextOracle::exe_;
 bool ObjectTextOracle::compiled_ = false;
 
+// Free Pascal's converters differ from this format's text form in several
+// places (float notation, quotes, layout of lists, binary data and long
+// strings, value types it does not know). Each row names its difference; our
+// text follows the format and is pinned by the layout tests above.
+
 // How our text is held against Free Pascal's for one row.
 enum class Check {
     Exact,           // byte for byte
@@ -741,7 +746,7 @@ std::vector<OracleRow> OracleRows() {
                        "ignores the type letter and stores extended";
         } else if (has("extended")) {
             row.check = Check::Meaning;
-            row.note = "fpc writes floats as ' 1.50000000000000000000E+0000'; the runtime writes fixed notation "
+            row.note = "fpc writes floats as ' 1.50000000000000000000E+0000'; the text form has fixed notation "
                        "with 16 significant digits and 18 decimals";
             if (has("infinity")) row.fpcParsesText = row.fpcReadsOurBinary = false;  // "-INF" is no number
         } else if (has("double")) {
@@ -754,7 +759,7 @@ std::vector<OracleRow> OracleRows() {
                        "rejects 'item [2]'";
         } else if (has("ANSI")) {
             row.check = Check::AnsiBytes;
-            row.note = "fpc escapes ANSI bytes as their byte values (#191); the runtime converts them from the "
+            row.note = "fpc escapes ANSI bytes as their byte values (#191); the text form converts them from the "
                        "code page first (#380)";
         } else if (has("quote") || has("DEL") || has("list") || has("binary")) {
             row.check = Check::Meaning;
@@ -765,7 +770,7 @@ std::vector<OracleRow> OracleRows() {
             row.note = "fpc leaves two blanks after '<' and 'end'";
         } else if (has("bad byte")) {
             row.check = Check::FpcCannot;
-            row.note = "fpc decodes the bad UTF-8 byte into a code beyond Unicode (#8130307); the runtime "
+            row.note = "fpc decodes the bad UTF-8 byte into a code beyond Unicode (#8130307); the text form "
                        "substitutes U+FFFD";
         } else if (row.label == "null") {
             row.check = Check::FpcCannot;
@@ -845,7 +850,7 @@ TEST_F(ObjectTextOracle, BinaryToTextAgreesWithFreePascal) {
     EXPECT_GE(compared, 40);
 }
 
-// Text in the runtime's layout, parsed by fpc, read back by us.
+// Our text, parsed by fpc, read back by us.
 TEST_F(ObjectTextOracle, FreePascalBinaryOfOurTextReadsBackToTheSameText) {
     std::vector<std::string> texts, expected;
     for (const auto& r : OracleRows()) {
