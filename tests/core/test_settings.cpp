@@ -512,7 +512,9 @@ TEST(SettingsKeys, NamesAreUniqueAndFoundWithoutRegardToCase) {
         for (size_t j = i + 1; j < keys.size(); ++j)
             EXPECT_FALSE(keys[i].Section == keys[j].Section && SameText(keys[i].Key, keys[j].Key))
                 << keys[i].Key;
-        if (keys[i].Key != keys[i].WriteKey) EXPECT_TRUE(SameText(keys[i].Key, keys[i].WriteKey));
+        if (keys[i].Key != keys[i].WriteKey) {
+            EXPECT_TRUE(SameText(keys[i].Key, keys[i].WriteKey));
+        }
     }
     const TSettingKey* k = FindSettingKey("options", "WOLLASTON_COEFF");
     ASSERT_NE(k, nullptr);
