@@ -1,0 +1,127 @@
+// The shared state of the head link: the seven link events, the send lock and
+// the values the link's threads and the rest of the program meet in. One
+// object, owned by the application and passed to every link class.
+//
+// Scalars that several threads touch are atomics. Compound values (samples,
+// meteo words, head tables) are guarded by ValuesLock; the hand-over order of
+// the design is kept: values first, then the event.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "link/sample_buffer.h"
+#include "platform/threads.h"
+
+namespace qmx {
+
+// One measurement value (raw record: as the frame carried it; current record:
+// after the signal thread's filtering).
+struct TMeasurementSample {
+    double Value = 0.0;
+    double ZeroOffset = 0.0;
+    double Filtered = 0.0;
+    int32_t FrameCommand = 0;
+    int32_t SignalLevel = 0;
+};
+
+// Indices into TLinkState::LinkEvents.
+enum TLinkEvent : int {
+    leMeasurementData = 0,  // new measurement data
+    leSampleProcessed = 1,
+    leMeteoData = 2,
+    leAcknowledge = 3,      // with LastAckCommand
+    leBluetoothFirstData = 4,
+    leGreeting = 5,
+    leFirstDataAfterStart = 6,
+};
+inline constexpr int kLinkEventCount = 7;
+
+// LinkKind / ChosenLinkKind values.
+enum TLinkKind : uint8_t { lkUsb = 0, lkBluetooth = 1, lkWifi = 2, lkNone = 3 };
+
+// Sample buffer limits: appending stops at these counts; room for one more.
+inline constexpr size_t kFftSampleLimit = 2199998;
+inline constexpr size_t kDynamicSampleLimit = 560565;
+
+class TLinkState {
+public:
+    TLinkState();
+    TLinkState(const TLinkState&) = delete;
+    TLinkState& operator=(const TLinkState&) = delete;
+
+    std::array<TSimpleEvent, kLinkEventCount> LinkEvents;  // manual reset, start non-signalled
+    TCriticalSection SendLock;
+
+    std::atomic<uint8_t> LinkKind{lkNone};
+    std::atomic<uint8_t> ChosenLinkKind{lkUsb};
+    std::atomic<bool> LinkConnected{false};
+    std::atomic<bool> SimulationMode{false};
+    std::atomic<bool> ZnrHead{false};
+    std::atomic<bool> GreetingMode{false};
+    std::atomic<uint8_t> HeadProgramState{0};  // 0 none, 1 boot loader, 2 head program
+    std::atomic<bool> WirelessMeteo{false};
+    std::atomic<int32_t> SerialNumber{0};
+    std::atomic<uint16_t> StatusWord{0};
+    std::atomic<int32_t> ZeroSettleCount{0};
+    std::atomic<int32_t> LastAckCommand{0};
+    std::atomic<bool> ParsingInProgress{false};
+    std::atomic<int32_t> CrcErrorCount{0};
+    std::atomic<bool> ReadingValid{false};
+    std::atomic<bool> BeamPositionAvailable{false};
+    std::atomic<bool> XyzHeadAvailable{false};
+    std::atomic<int32_t> RotaryPosition{0};
+
+    // Window thread only.
+    std::string WifiHostAddress;
+    std::string SavedDeviceName;
+    bool TriggerLatched = false;
+    uint32_t LastTriggerTick = 0;
+
+    // Guarded by ValuesLock.
+    mutable std::mutex ValuesLock;
+    TMeasurementSample RawSample;
+    TMeasurementSample CurrentSample;
+    std::array<int32_t, 6> MeteoRaw{};
+    std::array<uint8_t, 4> SensorBattery{};
+    std::array<uint8_t, 4> SensorSignal{};
+    double VacuumWavelength = 632.99137;  // nm, until the head reports its own
+    int32_t BeamOffsetX = 0, BeamOffsetY = 0;
+    double BeamScaleX = 1.0, BeamScaleY = 1.0;
+    int32_t BeamReadingX = 0, BeamReadingY = 0;
+    std::array<double, 3> HeadChannelMean{};
+    std::array<double, 3> HeadChannelHalfSpan{};
+    std::array<double, 2> HeadTilt{};
+    // Reply hand-over done (index 0) and table blocks received (1..).
+    std::array<bool, 64> ReplyProcessed{};
+    std::array<uint8_t, 512> TableBlocks{};
+
+    // High-rate samples: the receive thread appends, the FFT and dynamic
+    // measurements read.
+    TSampleBuffer FftSamples{kFftSampleLimit};
+    TSampleBuffer DynamicSamples{kDynamicSampleLimit};
+    std::atomic<int32_t> FftBlockCounter{0};
+    std::atomic<int32_t> DynamicBlockCounter{0};
+
+    void ResetFftSampleBuffer();
+    void ResetDynamicSampleBuffer();
+};
+
+// The byte path of the link in use as the send and receive threads see it;
+// implemented by the connection.
+class ILinkPort {
+public:
+    virtual ~ILinkPort() = default;
+    // Raw bytes on the link in use; false when not all were written or no
+    // link is open.
+    virtual bool WyslijDane(const uint8_t* data, int count) = 0;
+    // Waits briefly for input as the link kind does (the TCP link up to
+    // 200 ms), then copies at most maxBytes of what the link holds; the
+    // number copied, 0 when nothing came.
+    virtual int ReadAvailable(uint8_t* buffer, int maxBytes) = 0;
+};
+
+}  // namespace qmx
