@@ -31,7 +31,9 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return n;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -48,6 +50,8 @@ void AppendUtf8(std::string& out, uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 // Well-formed UTF-8; each byte that starts no valid sequence stands for the
 // code point of the same value (as if the text were Latin-1).

@@ -22,6 +22,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string Utf8ToUtf16LEBytes(std::string_view utf8);
 std::string Utf16LEBytesToUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view s);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 // Number of code points (for cutting texts "to N characters").
 size_t Utf8Length(std::string_view s);
 // The first n code points.
