@@ -76,7 +76,7 @@ TEST(Units, DisplayConversionsAndTheirInverses) {
         EXPECT_NEAR(ToDisplayUnit(tc.index, tc.base), tc.shown, std::fabs(tc.shown) * 1e-15) << tc.index;
         EXPECT_NEAR(FromDisplayUnit(tc.index, tc.shown), tc.base, std::fabs(tc.base) * 1e-15) << tc.index;
     }
-    // The Part's example is exact both ways.
+    // The worked example is exact both ways.
     EXPECT_EQ(ToDisplayUnit(7, 36), 10.0);
     EXPECT_EQ(FromDisplayUnit(7, 10), 36.0);
     EXPECT_EQ(ToDisplayUnit(5, 1), 4.848136811);
