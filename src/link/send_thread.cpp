@@ -1,0 +1,259 @@
+#include "link/send_thread.h"
+
+namespace qmx {
+
+namespace {
+
+int32_t NextSlot(int32_t index) { return index < kSendRingSlots - 1 ? index + 1 : 0; }
+
+enum : uint8_t { tfMonitor = 1, tfSent = 2, tfAdc = 4, tfSys = 8, tfDsp = 16 };
+
+}  // namespace
+
+bool SentFrameTracePasses(const TSentTraceFlags& flags, uint8_t group) {
+    if (!flags.Monitor || !flags.Sent) return false;
+    switch (group) {
+        case kGroupService: return flags.Adc;
+        case kGroupMain: return flags.Sys;
+        case kGroupTables: return flags.Dsp;
+        default: return true;
+    }
+}
+
+std::string FormatSentFrameTrace(uint64_t tick, const TRamkaKomendy& frame) {
+    std::string line = std::to_string(tick);
+    line += ' ';
+    AppendFrameHex(line, frame.Data(), kCommandFrameSize);
+    return line;
+}
+
+bool AcknowledgesFrame(const TRamkaKomendy& frame, int32_t lastAckCommand) {
+    if (lastAckCommand == frame.Command()) return true;
+    if (frame.Command() != cmd::kTableAckCommand) return false;
+    if (lastAckCommand != cmd::kReadTableA && lastAckCommand != cmd::kReadTableB) return false;
+    for (size_t i = 3; i <= 6; ++i)
+        if (frame.Bytes[i] == cmd::kReadTableA || frame.Bytes[i] == cmd::kReadTableB) return true;
+    return false;
+}
+
+// ---- TWysylanieRamkaThread ----------------------------------------------------------
+
+TWysylanieRamkaThread::TWysylanieRamkaThread(TSendLink& link) : link_(link) {}
+
+TWysylanieRamkaThread::~TWysylanieRamkaThread() {
+    if (Started() && !Finished()) {
+        Terminate();
+        WakeForStop();
+    }
+    TerminateAndWait();
+}
+
+void TWysylanieRamkaThread::WakeForStop() {
+    stopEvent_.SetEvent();
+    workEvent_.SetEvent();
+    roomEvent_.SetEvent();
+    // Ends a pending acknowledgement wait; the loop then sees Terminated().
+    link_.state_.LinkEvents[leAcknowledge].SetEvent();
+}
+
+int TWysylanieRamkaThread::PendingCount() const {
+    TCriticalSectionGuard guard(link_.state_.SendLock);
+    return Count;
+}
+
+TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, int command, int p1, int p2) {
+    const TRamkaKomendy frame = MakeCommandFrame(group, command, p1, p2);
+    // The window thread must never stall, and the send thread cannot make
+    // room while it waits for room itself.
+    const bool mayWait = !link_.dispatcher_.IsWindowThread() && !IsCurrentThread();
+    const uint64_t start = link_.clock_.TickCount();
+    for (;;) {
+        bool queued = false;
+        uint64_t droppedNo = 0;
+        int64_t remaining = 0;
+        {
+            TCriticalSectionGuard guard(link_.state_.SendLock);
+            if (Terminated()) return TEnqueueResult::Stopped;
+            if (Count < kSendRingSlots) {
+                SendRing[WriteIndex] = frame;
+                WriteIndex = NextSlot(WriteIndex);
+                ++Count;
+                workEvent_.SetEvent();
+                queued = true;
+            } else {
+                const auto waited = static_cast<int64_t>(link_.clock_.TickCount() - start);
+                remaining = mayWait ? kFullQueueWaitMs - waited : 0;
+                if (remaining <= 0)
+                    droppedNo = ++link_.dropped_;
+                else
+                    roomEvent_.ResetEvent();
+            }
+        }
+        // Traces run outside the lock: a trace that hands over to the window
+        // thread must not hold up the window thread's own frames.
+        if (queued) {
+            if (link_.OnSentFrameTrace && SentFrameTracePasses(link_.TraceFlags(), frame.Group())) {
+                try {
+                    link_.OnSentFrameTrace(FormatSentFrameTrace(link_.clock_.TickCount(), frame));
+                } catch (...) {
+                    // The frame is queued; a failing log does not undo that.
+                }
+            }
+            return TEnqueueResult::Queued;
+        }
+        if (droppedNo != 0) {
+            if (link_.OnDroppedFrameTrace) {
+                std::string line = FormatSentFrameTrace(link_.clock_.TickCount(), frame);
+                line += " dropped: send queue full (" + std::to_string(droppedNo) + ")";
+                try {
+                    link_.OnDroppedFrameTrace(line);
+                } catch (...) {
+                }
+            }
+            return TEnqueueResult::Dropped;
+        }
+        link_.clock_.WaitForEvent(roomEvent_, remaining);
+    }
+}
+
+bool TWysylanieRamkaThread::TakeNext(TRamkaKomendy& frame) {
+    TCriticalSectionGuard guard(link_.state_.SendLock);
+    if (Count == 0) {
+        workEvent_.ResetEvent();
+        return false;
+    }
+    frame = SendRing[ReadIndex];
+    ReadIndex = NextSlot(ReadIndex);
+    --Count;
+    roomEvent_.SetEvent();
+    return true;
+}
+
+void TWysylanieRamkaThread::Execute() {
+    TRamkaKomendy frame;
+    while (!Terminated()) {
+        if (!TakeNext(frame)) {
+            // Idle: sleep until a frame is queued (or the stop), instead of
+            // looking every 3 ms.
+            if (Terminated()) break;
+            link_.clock_.WaitForEvent(workEvent_, kInfinite);
+            continue;
+        }
+        SendFrame(frame);
+        link_.clock_.WaitForEvent(stopEvent_, kSendPauseMs);
+    }
+}
+
+void TWysylanieRamkaThread::SendFrame(const TRamkaKomendy& frame) {
+    TSimpleEvent& ack = link_.state_.LinkEvents[leAcknowledge];
+    int64_t wait = kAckFirstWaitMs;
+    for (int tries = kSendTries;;) {
+        ack.ResetEvent();
+        // After the reset: a stop that set the event before it is seen here.
+        if (Terminated()) return;
+        bool written = false;
+        try {
+            written = link_.port_.WyslijDane(frame.Data(), static_cast<int>(kCommandFrameSize));
+        } catch (...) {
+            written = false;
+        }
+        if (written && link_.clock_.WaitForEvent(ack, wait) == TWaitResult::wrSignaled) {
+            if (Terminated()) return;
+            if (AcknowledgesFrame(frame, link_.state_.LastAckCommand.load())) return;
+            // Another command's acknowledgement: the try is used up.
+            ack.ResetEvent();
+        }
+        if (--tries == 0) return;  // given up without a report
+        if (tries < 3) wait += wait / 2;
+    }
+}
+
+// ---- TSendLink ------------------------------------------------------------------------
+
+TSendLink::TSendLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher)
+    : state_(state), port_(port), clock_(clock), dispatcher_(dispatcher) {}
+
+TSendLink::~TSendLink() { StopSendThread(); }
+
+bool TSendLink::StartSendThread() {
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    try {
+        std::shared_ptr<TWysylanieRamkaThread> old;
+        {
+            TCriticalSectionGuard guard(state_.SendLock);
+            if (thread_ && !thread_->Finished()) return true;
+            old = std::move(thread_);
+        }
+        // A thread that ended on its own is joined before a new one starts.
+        if (old) old->WaitFor();
+        auto thread = std::make_shared<TWysylanieRamkaThread>(*this);
+        thread->Start();
+        TCriticalSectionGuard guard(state_.SendLock);
+        thread_ = std::move(thread);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TSendLink::StopSendThread() {
+    std::lock_guard<std::mutex> lifecycle(lifecycle_);
+    std::shared_ptr<TWysylanieRamkaThread> thread;
+    {
+        TCriticalSectionGuard guard(state_.SendLock);
+        thread = thread_;
+    }
+    if (!thread) return true;
+    try {
+        thread->Terminate();
+        thread->WakeForStop();
+        thread->WaitFor();
+    } catch (...) {
+        return false;
+    }
+    TCriticalSectionGuard guard(state_.SendLock);
+    if (thread_ == thread) thread_.reset();
+    return true;
+}
+
+bool TSendLink::SendThreadRunning() const {
+    TCriticalSectionGuard guard(state_.SendLock);
+    return thread_ && !thread_->Finished();
+}
+
+bool TSendLink::WyslijRamke(int group, int command, int p1, int p2) {
+    try {
+        std::shared_ptr<TWysylanieRamkaThread> thread;
+        {
+            TCriticalSectionGuard guard(state_.SendLock);
+            thread = thread_;
+        }
+        if (!thread || thread->Finished()) return false;
+        return thread->Enqueue(group, command, p1, p2) == TWysylanieRamkaThread::TEnqueueResult::Queued;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TSendLink::SetTraceFlags(const TSentTraceFlags& flags) {
+    uint8_t bits = 0;
+    if (flags.Monitor) bits |= tfMonitor;
+    if (flags.Sent) bits |= tfSent;
+    if (flags.Adc) bits |= tfAdc;
+    if (flags.Sys) bits |= tfSys;
+    if (flags.Dsp) bits |= tfDsp;
+    traceFlags_.store(bits);
+}
+
+TSentTraceFlags TSendLink::TraceFlags() const {
+    const uint8_t bits = traceFlags_.load();
+    TSentTraceFlags flags;
+    flags.Monitor = (bits & tfMonitor) != 0;
+    flags.Sent = (bits & tfSent) != 0;
+    flags.Adc = (bits & tfAdc) != 0;
+    flags.Sys = (bits & tfSys) != 0;
+    flags.Dsp = (bits & tfDsp) != 0;
+    return flags;
+}
+
+}  // namespace qmx

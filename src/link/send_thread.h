@@ -1,0 +1,139 @@
+// The send queue and the send thread: every command for the head is queued
+// with WyslijRamke and written by one thread, one frame at a time, each
+// resent until the head acknowledges it (at most six writes).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "link/frames.h"
+#include "link/link_state.h"
+#include "platform/dispatcher.h"
+#include "platform/threads.h"
+
+namespace qmx {
+
+inline constexpr int kSendRingSlots = 101;
+// Writes of one frame; the acknowledgement wait starts at 100 ms and grows by
+// half for the last two tries: 100, 100, 100, 100, 150, 225 ms.
+inline constexpr int kSendTries = 6;
+inline constexpr int64_t kAckFirstWaitMs = 100;
+// Pause after each frame before the next one is taken.
+inline constexpr int64_t kSendPauseMs = 3;
+// How long a producer off the window thread waits for room in a full queue
+// before the frame is dropped: long enough for the send loop to give up one
+// unanswered frame (775 ms of waits plus the writes).
+inline constexpr int64_t kFullQueueWaitMs = 1000;
+
+// The frame monitor's switches for sent frames.
+struct TSentTraceFlags {
+    bool Monitor = false;  // the monitor runs
+    bool Sent = false;     // "sent" filter
+    bool Adc = false;      // group 0xAD
+    bool Sys = false;      // group 0xB0
+    bool Dsp = false;      // group 0xD5
+};
+
+// Whether a queued frame of this group is traced; groups other than the
+// three named ones pass whenever the monitor and the "sent" filter are on.
+bool SentFrameTracePasses(const TSentTraceFlags& flags, uint8_t group);
+// "<tick> AA,B0,52,00,00,00,00,B7,"
+std::string FormatSentFrameTrace(uint64_t tick, const TRamkaKomendy& frame);
+// Whether an acknowledgement naming lastAckCommand ends the wait for frame:
+// the same command; and for a frame of command 0x82 holding 97 or 99 in one
+// of its parameter bytes, also 97 or 99.
+bool AcknowledgesFrame(const TRamkaKomendy& frame, int32_t lastAckCommand);
+
+class TSendLink;
+
+class TWysylanieRamkaThread : public TThread {
+public:
+    enum class TEnqueueResult { Queued, Dropped, Stopped };
+
+    explicit TWysylanieRamkaThread(TSendLink& link);
+    ~TWysylanieRamkaThread() override;
+
+    // Any thread. Queues a frame; with the queue full a producer off the
+    // window thread waits up to kFullQueueWaitMs for room, the window thread
+    // not at all; then the frame is dropped and counted. A queued frame is
+    // never overwritten.
+    TEnqueueResult Enqueue(int group, int command, int p1, int p2);
+    // Ends every wait of the thread and of producers waiting for room; call
+    // after Terminate().
+    void WakeForStop();
+    int PendingCount() const;
+
+protected:
+    void Execute() override;
+
+private:
+    bool TakeNext(TRamkaKomendy& frame);
+    void SendFrame(const TRamkaKomendy& frame);
+
+    TSendLink& link_;
+    // Guarded by TLinkState::SendLock. Count tells a full ring from an empty
+    // one; the read side also takes the lock, briefly, to take a frame.
+    std::array<TRamkaKomendy, kSendRingSlots> SendRing{};
+    int32_t WriteIndex = 0;
+    int32_t ReadIndex = 0;
+    int32_t Count = 0;
+    TSimpleEvent workEvent_;  // set when a frame is queued
+    TSimpleEvent roomEvent_;  // set when a frame leaves the ring
+    TSimpleEvent stopEvent_;  // ends the pause between frames
+};
+
+// Owns the send thread (one at most) and is the way the rest of the program
+// queues commands.
+class TSendLink {
+public:
+    TSendLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher);
+    ~TSendLink();
+    TSendLink(const TSendLink&) = delete;
+    TSendLink& operator=(const TSendLink&) = delete;
+
+    // Starts the thread unless it runs; the queue starts empty. False on
+    // failure.
+    bool StartSendThread();
+    // Terminates the thread, wakes its waits and joins it: on return the
+    // thread has ended and nothing more is written. The frame in flight and
+    // the queued frames are abandoned. False when the thread could not be
+    // joined (called on the send thread itself).
+    bool StopSendThread();
+    bool SendThreadRunning() const;
+
+    // Queues one frame; true means queued, not sent. False when there is no
+    // send thread, when the queue stayed full, or on an exception.
+    bool WyslijRamke(int group, int command, int p1, int p2);
+
+    // Any thread.
+    void SetTraceFlags(const TSentTraceFlags& flags);
+    TSentTraceFlags TraceFlags() const;
+    // Frames dropped because the queue was full.
+    uint64_t DroppedFrameCount() const { return dropped_.load(); }
+
+    // Set before the link is used. Both run on the producer's thread, outside
+    // SendLock, so they may block or hand over to the window thread.
+    // A queued frame that passes the monitor's filters: "<tick> AA,..,B7,".
+    std::function<void(const std::string&)> OnSentFrameTrace;
+    // A dropped frame, always: "<tick> AA,..,B7, dropped: send queue full (<count>)".
+    std::function<void(const std::string&)> OnDroppedFrameTrace;
+
+private:
+    friend class TWysylanieRamkaThread;
+
+    TLinkState& state_;
+    ILinkPort& port_;
+    IClock& clock_;
+    IDispatcher& dispatcher_;
+    std::mutex lifecycle_;  // serialises start and stop
+    std::shared_ptr<TWysylanieRamkaThread> thread_;  // guarded by state_.SendLock
+    std::atomic<uint8_t> traceFlags_{0};
+    std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace qmx
