@@ -70,6 +70,9 @@ public:
     std::atomic<int32_t> LastAckCommand{0};
     std::atomic<bool> ParsingInProgress{false};
     std::atomic<int32_t> CrcErrorCount{0};
+    // A reply's values have been handed to the window thread (the start-up
+    // thread's "request answered"); kept apart from the table block flags.
+    std::atomic<bool> ReplyHandedOver{false};
     std::atomic<bool> ReadingValid{false};
     std::atomic<bool> BeamPositionAvailable{false};
     std::atomic<bool> XyzHeadAvailable{false};
@@ -95,7 +98,7 @@ public:
     std::array<double, 3> HeadChannelMean{};
     std::array<double, 3> HeadChannelHalfSpan{};
     std::array<double, 2> HeadTilt{};
-    // Reply hand-over done (index 0) and table blocks received (1..).
+    // Table block received, by block number (the block's start byte / 8).
     std::array<bool, 64> ReplyProcessed{};
     std::array<uint8_t, 512> TableBlocks{};
 
