@@ -77,6 +77,7 @@ public:
     std::atomic<bool> BeamPositionAvailable{false};
     std::atomic<bool> XyzHeadAvailable{false};
     std::atomic<int32_t> RotaryPosition{0};
+    std::atomic<int32_t> RotaryTurns{0};  // whole turns of the rotary table; zeroing clears them
 
     // Window thread only.
     std::string WifiHostAddress;
