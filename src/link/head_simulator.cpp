@@ -1,0 +1,462 @@
+#include "link/head_simulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "link/frames.h"
+#include "link/link_state.h"
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+namespace {
+
+std::array<uint8_t, 16> MakeFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
+    std::array<uint8_t, 16> f{};
+    f[0] = 0xAA;
+    f[1] = group;
+    f[2] = command;
+    std::copy_n(data.begin(), std::min<size_t>(data.size(), 12), f.begin() + 3);
+    f[15] = Crc8(f.data(), 15);
+    return f;
+}
+
+// Data bytes 3..14 with the status word at 12..13 and the level at 14.
+std::vector<uint8_t> WithStatus(std::vector<uint8_t> d, uint16_t status, uint8_t level) {
+    d.resize(12, 0);
+    d[9] = uint8_t(status >> 8);
+    d[10] = uint8_t(status);
+    d[11] = level;
+    return d;
+}
+
+constexpr int kDynamicFramesPerPass = 50;
+constexpr int64_t kDataWaitMs = 100;
+constexpr int kSampleTableEnd = kCircularityPoints - 1;
+constexpr int kMaxStartPoint = 1000000;
+constexpr int kMaxNoise = 1000000;
+
+}  // namespace
+
+uint16_t SimulatedStatusWord(const TSimulatorControls& c) {
+    uint16_t w = 0;
+    if (c.Stabilized) w |= 0x0001;
+    if (c.StabilizationWarning) w |= 0x0800;
+    if (c.HeadOn) w |= 0x1000;
+    bool overspeed = c.OverspeedAndLowSignal ? true : c.Overspeed;
+    bool signal = c.OverspeedAndLowSignal ? false : c.SignalOk;
+    if (overspeed) w |= 0x0100;
+    if (signal) w |= 0x0008;
+    return w;
+}
+
+void SetOverspeedAndLowSignal(TSimulatorControls& c, bool ticked) {
+    c.OverspeedAndLowSignal = ticked;
+    if (ticked) {
+        c.Overspeed = false;
+        c.SignalOk = true;
+    }
+}
+
+TRandomSource MakeDefaultRandomSource() {
+    auto gen = std::make_shared<std::mt19937>(std::random_device{}());
+    return [gen](int range) {
+        if (range <= 0) return 0;
+        return std::uniform_int_distribution<int>(0, range - 1)(*gen);
+    };
+}
+
+int SimulatorEditValue(const std::string& text) {
+    int64_t v = 0;
+    if (!TryStrToInt(text, v) || v < INT32_MIN || v > INT32_MAX) return 0;
+    return int(v);
+}
+
+TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRandomSource& random) {
+    // Extended precision as the tables were always computed with.
+    using real = long double;
+    const int n = kCircularityPoints;
+    const int s = std::clamp(startPoint, -kMaxStartPoint, kMaxStartPoint);
+    noise = std::clamp(noise, 0, kMaxNoise);
+    const real step = real(720) / n * (real(3.14159265358979323846264338327950288L) / 180);
+    auto delta = [&](int64_t i) {
+        return int64_t(std::trunc((std::sin(real(i) * step) - std::sin(real(i - 1) * step)) * 10000));
+    };
+    TCircularityTables t;
+    t.Chart.reserve(n);
+    int64_t sum = 0;
+    for (int64_t i = 1; i <= s; ++i) sum += delta(i);
+    for (int64_t i = int64_t(s) + 1; i <= int64_t(s) + n; ++i) {
+        int64_t d = delta(i);
+        sum += d;
+        int r = (noise > 0 && random) ? random(noise) : 0;
+        int64_t nz = int64_t(std::trunc(real(r) / 100 * 1000));
+        t.Chart.emplace_back(int(i - s), int(sum + nz));
+        t.Forward[size_t(i - s - 1)] = int32_t(d + nz);
+        t.Backward[size_t(n + s - i)] = int32_t(d + nz);
+    }
+    return t;
+}
+
+// ---- data thread ----------------------------------------------------------------
+
+void TSymulacjaDataThread::Execute() {
+    while (!Terminated() && !simulator_.StopRequested()) {
+        simulator_.RunDataPass();
+        simulator_.Clock().Sleep(1);
+    }
+}
+
+// ---- simulator -------------------------------------------------------------------
+
+THeadSimulator::THeadSimulator(TLinkState& state, IClock& clock, TRandomSource random)
+    : state_(state), clock_(clock), random_(random ? std::move(random) : MakeDefaultRandomSource()) {
+    statusWord_ = SimulatedStatusWord(controls_);
+    tables_ = BuildCircularityTables(0, 0, random_);
+}
+
+THeadSimulator::~THeadSimulator() { StopDataThread(); }
+
+std::vector<uint8_t> THeadSimulator::Greeting() {
+    std::vector<uint8_t> g;
+    for (int k = 0; k < 5; ++k) {
+        g.push_back(0x0D);
+        g.push_back(0x0A);
+    }
+    g.push_back(0x00);
+    g.push_back(0x09);
+    g.push_back(kSimulatedVariant);
+    for (int shift = 24; shift >= 0; shift -= 8) g.push_back(uint8_t(kSimulatedSerialNumber >> shift));
+    return g;
+}
+
+bool THeadSimulator::Start() {
+    StopDataThread();
+    if (OnWindowVisible) OnWindowVisible(true);
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        stopFlag_ = false;
+        try {
+            thread_ = std::make_unique<TSymulacjaDataThread>(*this);
+            thread_->Start();
+        } catch (...) {
+            thread_.reset();
+            ok = false;
+        }
+    }
+    if (!ok && OnError) OnError("Błąd utworzenia wątku symulatora!");
+    QueueRaw(Greeting());
+    return ok;
+}
+
+void THeadSimulator::Stop() {
+    StopDataThread();
+    if (OnWindowVisible) OnWindowVisible(false);
+}
+
+void THeadSimulator::StopDataThread() {
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    stopFlag_ = true;
+    if (thread_) {
+        thread_->TerminateAndWait();
+        thread_.reset();
+    }
+}
+
+bool THeadSimulator::DataThreadRunning() const {
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    return thread_ && !thread_->Finished();
+}
+
+size_t THeadSimulator::QueuedBytes() const {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return queue_.size();
+}
+
+size_t THeadSimulator::Read(uint8_t* buffer, size_t count) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    size_t n = std::min(count, queue_.size());
+    if (n == 0) return 0;
+    std::memcpy(buffer, queue_.data(), n);
+    queue_.erase(queue_.begin(), queue_.begin() + ptrdiff_t(n));
+    return n;
+}
+
+void THeadSimulator::ClearQueue() {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.clear();
+}
+
+void THeadSimulator::Enqueue(const uint8_t* bytes, size_t n) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.insert(queue_.end(), bytes, bytes + n);
+}
+
+bool THeadSimulator::WaitForRoom(int64_t limitMs, bool dataThread) {
+    const int64_t stepMs = dataThread ? 1 : 3;
+    int64_t waited = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            if (queue_.size() <= kSimulatorQueueCap) return true;
+        }
+        if (dataThread && stopFlag_) return false;
+        if (waited >= limitMs) return false;
+        clock_.Sleep(stepMs);
+        waited += stepMs;
+    }
+}
+
+void THeadSimulator::QueueFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
+    auto f = MakeFrame(group, command, data);
+    Enqueue(f.data(), f.size());
+}
+
+void THeadSimulator::QueueRaw(const std::vector<uint8_t>& bytes) { Enqueue(bytes.data(), bytes.size()); }
+
+void THeadSimulator::QueueData(const uint8_t* bytes, size_t n) {
+    if (!WaitForRoom(kDataWaitMs, true)) {
+        ++droppedData_;
+        return;
+    }
+    Enqueue(bytes, n);
+}
+
+void THeadSimulator::QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data) {
+    auto f = MakeFrame(group, command, data);
+    QueueData(f.data(), f.size());
+}
+
+int THeadSimulator::Write(const uint8_t* data, size_t count) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (!WaitForRoom(writeWaitMs_, false)) return 0;
+    for (size_t k = 0; k < count; ++k) {
+        uint8_t b = data[k];
+        if (cmdLen_ == 0 && b != 0xAA) continue;
+        cmd_[cmdLen_++] = b;
+        if (cmdLen_ < cmd_.size()) continue;
+        if (Crc8(cmd_.data(), cmd_.size()) == 0) {
+            AnswerFrame(cmd_.data());
+            cmdLen_ = 0;
+        } else {
+            // Resynchronise on the next start byte inside the rejected frame.
+            size_t j = 1;
+            while (j < cmd_.size() && cmd_[j] != 0xAA) ++j;
+            std::copy(cmd_.begin() + ptrdiff_t(j), cmd_.end(), cmd_.begin());
+            cmdLen_ = cmd_.size() - j;
+        }
+    }
+    return int(count);
+}
+
+void THeadSimulator::AnswerFrame(const uint8_t* frame) {
+    const uint8_t group = frame[1];
+    const uint8_t cmd = frame[2];
+    std::vector<uint8_t> out;
+    auto reply = [&](uint8_t g, uint8_t c, const std::vector<uint8_t>& d) {
+        auto f = MakeFrame(g, c, d);
+        out.insert(out.end(), f.begin(), f.end());
+    };
+    auto ack = [&] { reply(group, cmd, {}); };
+    auto on = [&](uint8_t bit) { streams_ |= bit; };
+    auto off = [&](uint8_t bit) { streams_ &= uint8_t(~bit); };
+    auto tableBlocks = [&](int blocks, const std::vector<uint8_t>& d) {
+        for (int i = 0; i < blocks; ++i) {
+            std::vector<uint8_t> data = d;
+            data.resize(12, 0);
+            data[11] = uint8_t(8 * i);
+            reply(group, cmd, data);
+        }
+    };
+    const uint8_t s0 = uint8_t(kSimulatedSerialNumber >> 24), s1 = uint8_t(kSimulatedSerialNumber >> 16),
+                  s2 = uint8_t(kSimulatedSerialNumber >> 8), s3 = uint8_t(kSimulatedSerialNumber);
+
+    if (group == 0xB0) {
+        switch (cmd) {
+        case 50: ack(); on(ssMeasurement); break;
+        case 51: ack(); off(ssMeasurement); break;
+        case 52: ack(); on(ssVelocity); break;
+        case 53: ack(); off(ssVelocity); break;
+        case 56: reply(group, cmd, {s0, s1, s2, s3, 0, 0, kSimulatedVariant}); break;
+        case 57: case 58: case 59: case 60: ack(); streams_ = 0; break;
+        case 61: case 63: case 64: case 65: case 66: {
+            std::lock_guard<std::mutex> lock(tableMutex_);
+            tablePosition_ = 0;
+        }
+            ack();
+            on(ssSample);
+            break;
+        case 67: ack(); off(ssSample); break;
+        case 70: case 121: ack(); on(ssMeteo); break;
+        case 72: ack(); off(ssMeteo); distance_ = 0; break;
+        case 80: case 81: case 82:
+            reply(0x0D, 0x0A, {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x01, 0x09});
+            break;
+        case 83: reply(group, cmd, {0xAA, 0xBB}); break;
+        case 86: case 87: case 88: ack(); on(ssXY); break;
+        case 89: ack(); off(ssXY); break;
+        case 93: ack(); on(ssXYZ); break;
+        case 94: ack(); off(ssXYZ); break;
+        // Sensor tables: 16 blocks; meteo tables: 24 blocks.
+        case 95: case 96: case 97: tableBlocks(16, {0x00, 0x15, 0x00, 0x15, 0x00, 0x15, 0x00, 0x15}); break;
+        case 98: case 99: tableBlocks(24, std::vector<uint8_t>(8, 0x20)); break;
+        case 100: case 101: case 102: case 103: case 104: case 109: case 110: case 255:
+            reply(group, cmd, {0xEF, 0xFF});
+            break;
+        case 122: ack(); off(ssMeteo); break;
+        case 174: ack(); on(ssDynamic); break;
+        case 175: ack(); off(ssDynamic); break;
+        default: reply(group, 0, {}); break;
+        }
+    } else if (group == 0xAD) {
+        switch (cmd) {
+        case 15: reply(group, cmd, {0x25, 0xBA, 0xAE, 0x58, 0, 0, 0, 0, 0, 0}); break;
+        case 17: case 18: reply(group, cmd, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
+        case 21: reply(group, cmd, {0x00, 0xB4, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
+        case 44: reply(group, cmd, {s0, s1, s2, s3}); break;
+        case 46: reply(group, cmd, {0xDE, 0xAD}); break;
+        default: ack(); break;
+        }
+    } else if (group == 0xD5) {
+        if (cmd == 3)
+            reply(group, cmd, {0xDE, 0xAD});
+        else
+            ack();
+    }
+    if (!out.empty()) Enqueue(out.data(), out.size());
+}
+
+int THeadSimulator::RandomBelow(int range) {
+    std::lock_guard<std::mutex> lock(randomMutex_);
+    return random_(range);
+}
+
+void THeadSimulator::SetControls(const TSimulatorControls& c) {
+    std::lock_guard<std::mutex> lock(controlsMutex_);
+    controls_ = c;
+    statusWord_ = SimulatedStatusWord(c);
+}
+
+TSimulatorControls THeadSimulator::Controls() const {
+    std::lock_guard<std::mutex> lock(controlsMutex_);
+    return controls_;
+}
+
+void THeadSimulator::SetDistancePosition(int position) { distance_ = std::clamp(position, -450, 450) * 1000; }
+
+void THeadSimulator::SetCircularity(int startPoint, int noise) {
+    TCircularityTables t;
+    {
+        std::lock_guard<std::mutex> lock(randomMutex_);
+        t = BuildCircularityTables(startPoint, noise, random_);
+    }
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    tables_ = std::move(t);
+}
+
+TCircularityTables THeadSimulator::CircularityTables() const {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    return tables_;
+}
+
+void THeadSimulator::StartPlayback() {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    playback_ = lastBackward_ ? 1 : 2;
+    lastBackward_ = !lastBackward_;
+    tablePosition_ = 0;
+}
+
+int THeadSimulator::Playback() const {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    return playback_;
+}
+
+int THeadSimulator::TablePosition() const {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    return tablePosition_;
+}
+
+void THeadSimulator::RunDataPass() {
+    const uint8_t streams = streams_;
+    const uint16_t status = statusWord_;
+    const bool znr = state_.ZnrHead;
+
+    if (streams & ssMeasurement) {
+        const int32_t d = distance_;
+        std::vector<uint8_t> data;
+        if (znr) {
+            // The second head line's count fills bytes 3..9 (56 bits).
+            const int64_t v = d;
+            for (int shift = 48; shift >= 0; shift -= 8) data.push_back(uint8_t(uint64_t(v) >> shift));
+        } else {
+            for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uint8_t(uint32_t(d) >> shift));
+        }
+        QueueDataFrame(0xB0, znr ? 21 : 5, WithStatus(data, status, 255));
+    }
+    if (streams & ssVelocity) {
+        std::vector<uint8_t> data(4, 0);
+        data[3] = uint8_t(RandomBelow(30));
+        QueueDataFrame(0xB0, znr ? 22 : 6, WithStatus(data, status, 255));
+    }
+    if (streams & ssSample) {
+        clock_.Sleep(20);
+        std::vector<uint8_t> data(9, 0);
+        {
+            std::lock_guard<std::mutex> lock(tableMutex_);
+            if (tablePosition_ >= kSampleTableEnd) playback_ = 0;
+            for (int k = 0; k < 4; ++k) {
+                int32_t v = 0;
+                if (playback_ != 0 && tablePosition_ < kCircularityPoints) {
+                    v = playback_ == 1 ? tables_.Forward[size_t(tablePosition_)]
+                                       : -tables_.Backward[size_t(tablePosition_)];
+                    ++tablePosition_;
+                }
+                data[size_t(1 + 2 * k)] = uint8_t(v);
+                data[size_t(2 + 2 * k)] = uint8_t(v >> 8);
+            }
+        }
+        QueueDataFrame(0xB0, 9, WithStatus(data, status, 255));
+    }
+    if (streams & ssDynamic) {
+        // Real 115-byte block frames: forty 22-bit samples of the count.
+        const int32_t v = std::clamp<int32_t>(distance_, -(1 << 21), (1 << 21) - 1);
+        const uint32_t u = uint32_t(v) & 0x3FFFFF;
+        std::array<uint8_t, 115> f{};
+        f[0] = 0xAB;
+        f[1] = 255;
+        f[2] = 23;
+        f[3] = uint8_t(status >> 8);
+        f[4] = uint8_t(status);
+        for (int g = 0; g < 10; ++g) {
+            // Four samples of 22 bits, most significant bit first, in 11 bytes.
+            uint8_t* p = f.data() + 5 + 11 * g;
+            int pos = 0;
+            for (int k = 0; k < 4; ++k)
+                for (int b = 21; b >= 0; --b, ++pos)
+                    if ((u >> b) & 1) p[pos / 8] |= uint8_t(0x80 >> (pos % 8));
+        }
+        for (int k = 0; k < kDynamicFramesPerPass && !stopFlag_; ++k) QueueData(f.data(), f.size());
+    }
+    if (streams & ssMeteo) {
+        const int i = meteoSensor_;
+        meteoSensor_ = (meteoSensor_ + 1) % 5;
+        const uint16_t raw = uint16_t(0x5A00 + 0x10 * i);
+        QueueDataFrame(0xB0, 10, WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), 0x40, 0x64, 0xC8}, status, 0));
+    }
+    if (streams & ssXY) {
+        QueueDataFrame(0xD5, 1,
+                       WithStatus({0xF5, 0xDC, 0x0F, 0xE8, 2, uint8_t(RandomBelow(256)), 1, uint8_t(RandomBelow(256)), 100},
+                                  status, 255));
+    }
+    if (streams & ssXYZ) {
+        QueueDataFrame(0xD5, 2,
+                       WithStatus({6, uint8_t(RandomBelow(256)), 3, uint8_t(RandomBelow(256)), 2,
+                                   uint8_t(RandomBelow(256)), 1, uint8_t(RandomBelow(256)), 100},
+                                  status, 255));
+    }
+}
+
+}  // namespace qmx

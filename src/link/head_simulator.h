@@ -1,0 +1,195 @@
+// The built-in head simulator: answers written command frames from a reply
+// table, streams data frames from its own thread while the matching commands
+// are active, and queues everything as bytes for the simulated read, so the
+// receive thread sees what a head would send.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/threads.h"
+
+namespace qmx {
+
+class TLinkState;
+class THeadSimulator;
+
+// Serial number and variant the simulated head reports.
+inline constexpr uint32_t kSimulatedSerialNumber = 0xDEADC0DE;
+inline constexpr uint8_t kSimulatedVariant = 0xC9;
+
+// Stream flags.
+enum : uint8_t {
+    ssMeasurement = 0x01,
+    ssVelocity = 0x02,
+    ssSample = 0x04,
+    ssMeteo = 0x08,
+    ssXY = 0x10,
+    ssXYZ = 0x20,
+    ssDynamic = 0x40,
+};
+
+// The queue holds at most this many bytes before a writer waits (one
+// write's replies or one data frame may go beyond it).
+inline constexpr size_t kSimulatorQueueCap = 100 * 16;
+
+// The simulator window's check boxes.
+struct TSimulatorControls {
+    bool StabilizationWarning = false;   // "stabilizacja_warning"
+    bool Stabilized = true;              // "stabilizacja"
+    bool Overspeed = false;              // "predkosc"
+    bool SignalOk = true;                // "sygnał"
+    bool OverspeedAndLowSignal = false;  // "predkosc i sygnal"
+    bool HeadOn = true;                  // "glowica on/off"
+};
+
+// Status word of the simulated head for the given check boxes.
+uint16_t SimulatedStatusWord(const TSimulatorControls& c);
+// The "predkosc i sygnal" box: ticking it clears "predkosc" and ticks "sygnał".
+void SetOverspeedAndLowSignal(TSimulatorControls& c, bool ticked);
+
+// Returns a whole number in 0..range-1 (0 when range <= 0).
+using TRandomSource = std::function<int(int range)>;
+// A seeded Mersenne twister.
+TRandomSource MakeDefaultRandomSource();
+
+// Circularity tables: the increments of two sine periods over n points,
+// starting at a point and with random noise added.
+inline constexpr int kCircularityPoints = 1600;
+struct TCircularityTables {
+    std::array<int32_t, kCircularityPoints> Forward{};
+    std::array<int32_t, kCircularityPoints> Backward{};
+    std::vector<std::pair<int, int>> Chart;  // (point number, running sum + noise)
+};
+TCircularityTables BuildCircularityTables(int startPoint, int noise, const TRandomSource& random);
+// An edit's text as the tables take it: not an integer gives 0.
+int SimulatorEditValue(const std::string& text);
+
+// The simulator's data thread: one pass of the active streams, then 1 ms.
+class TSymulacjaDataThread : public TThread {
+public:
+    explicit TSymulacjaDataThread(THeadSimulator& simulator) : simulator_(simulator) {}
+    ~TSymulacjaDataThread() override { TerminateAndWait(); }
+
+protected:
+    void Execute() override;
+
+private:
+    THeadSimulator& simulator_;
+};
+
+class THeadSimulator {
+public:
+    THeadSimulator(TLinkState& state, IClock& clock, TRandomSource random = {});
+    ~THeadSimulator();
+    THeadSimulator(const THeadSimulator&) = delete;
+    THeadSimulator& operator=(const THeadSimulator&) = delete;
+
+    // Window side (the shell posts these to the simulator window).
+    std::function<void(bool visible)> OnWindowVisible;
+    std::function<void(const std::string& message)> OnError;
+
+    // Reset of the simulated link: stops a running data thread, shows the
+    // window, starts a new data thread and queues the greeting. False when
+    // the thread could not be created ("Błąd utworzenia wątku symulatora!").
+    bool Start();
+    // Close: stops the data thread and hides the window.
+    void Stop();
+    bool DataThreadRunning() const;
+    // The greeting block a reset queues: four text lines, four bytes, the
+    // variant and the four bytes of the serial number.
+    static std::vector<uint8_t> Greeting();
+
+    // ---- the simulated device ----
+    // Bytes waiting for the simulated read (0 when none).
+    size_t QueuedBytes() const;
+    // Takes at most count queued bytes; the number taken.
+    size_t Read(uint8_t* buffer, size_t count);
+    // Answers the command frames in the bytes (a frame may span writes; a
+    // frame with a bad start byte or CRC is ignored as a head would). Waits
+    // while the queue is over its cap; gives up after writeWaitMs and returns
+    // 0 then, else count.
+    int Write(const uint8_t* data, size_t count);
+    void ClearQueue();
+    void SetWriteWaitLimit(int64_t ms) { writeWaitMs_ = ms; }
+
+    // Queues a 16-byte frame: 0xAA, group, command, data at 3..14 (missing
+    // bytes 0, more than 12 dropped), CRC-8 at 15.
+    void QueueFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
+    // Queues bytes as they are.
+    void QueueRaw(const std::vector<uint8_t>& bytes);
+    // Data frames skipped because the queue stayed full.
+    uint64_t DroppedDataFrames() const { return droppedData_.load(); }
+
+    // ---- window-side state ----
+    void SetControls(const TSimulatorControls& c);
+    TSimulatorControls Controls() const;
+    uint16_t StatusWord() const { return statusWord_.load(); }
+    // Distance track bar position (-450..450): the simulated count is x 1000.
+    void SetDistancePosition(int position);
+    int32_t Distance() const { return distance_.load(); }
+    // Rebuilds the circularity tables from the two edits' values.
+    void SetCircularity(int startPoint, int noise);
+    TCircularityTables CircularityTables() const;
+    // Start button: plays backward first, then forward, alternating; from the start.
+    void StartPlayback();
+    int Playback() const;  // 0 stopped, 1 forward, 2 backward
+    int TablePosition() const;
+
+    uint8_t StreamFlags() const { return streams_.load(); }
+
+    // One pass of the data thread's streams (the thread calls it; tests may too).
+    void RunDataPass();
+    bool StopRequested() const { return stopFlag_.load(); }
+    IClock& Clock() { return clock_; }
+
+private:
+    void AnswerFrame(const uint8_t* frame);
+    void Enqueue(const uint8_t* bytes, size_t n);
+    bool WaitForRoom(int64_t limitMs, bool dataThread);
+    void QueueData(const uint8_t* bytes, size_t n);
+    void QueueDataFrame(uint8_t group, uint8_t command, const std::vector<uint8_t>& data);
+    int RandomBelow(int range);
+    void StopDataThread();
+
+    TLinkState& state_;
+    IClock& clock_;
+    TRandomSource random_;
+    std::mutex randomMutex_;
+
+    mutable std::mutex queueMutex_;
+    std::vector<uint8_t> queue_;
+    std::atomic<uint64_t> droppedData_{0};
+    int64_t writeWaitMs_ = 1000;
+
+    // Command frame assembly across writes (writer side only).
+    std::array<uint8_t, 8> cmd_{};
+    size_t cmdLen_ = 0;
+    std::mutex writeMutex_;
+
+    std::atomic<uint8_t> streams_{0};
+    std::atomic<int32_t> distance_{0};
+    std::atomic<uint16_t> statusWord_{0};
+    mutable std::mutex controlsMutex_;
+    TSimulatorControls controls_;
+
+    mutable std::mutex tableMutex_;
+    TCircularityTables tables_;
+    int tablePosition_ = 0;
+    int playback_ = 0;
+    bool lastBackward_ = false;
+
+    int meteoSensor_ = 0;  // data thread only
+    std::atomic<bool> stopFlag_{false};
+    mutable std::mutex threadMutex_;
+    std::unique_ptr<TSymulacjaDataThread> thread_;
+};
+
+}  // namespace qmx

@@ -1,0 +1,455 @@
+#include "link/head_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "link/frames.h"
+#include "link/link_state.h"
+
+using namespace qmx;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Splits the simulator's output: 0xAA frames of 16 bytes, 0xAB frames of 115;
+// anything else is a stray byte and fails the test.
+std::vector<Bytes> SplitFrames(const Bytes& in) {
+    std::vector<Bytes> out;
+    size_t k = 0;
+    while (k < in.size()) {
+        size_t len = in[k] == 0xAA ? 16 : in[k] == 0xAB ? 115 : 0;
+        if (len == 0 || k + len > in.size()) {
+            ADD_FAILURE() << "stray byte at " << k;
+            break;
+        }
+        out.emplace_back(in.begin() + ptrdiff_t(k), in.begin() + ptrdiff_t(k + len));
+        k += len;
+    }
+    return out;
+}
+
+int32_t Unpack22(const uint8_t* group, int index) {
+    uint32_t v = 0;
+    for (int b = 0; b < 22; ++b) {
+        int pos = index * 22 + b;
+        v = (v << 1) | ((group[pos / 8] >> (7 - pos % 8)) & 1);
+    }
+    return (v & 0x200000) ? int32_t(v | 0xFFC00000u) : int32_t(v);
+}
+
+class HeadSimulatorTest : public ::testing::Test {
+protected:
+    TLinkState state;
+    TFakeClock clock;
+    // The top of the range every time: noise and random bytes are predictable.
+    THeadSimulator sim{state, clock, [](int range) { return range > 0 ? range - 1 : 0; }};
+
+    void Command(uint8_t group, uint8_t command, int p1 = 0, int p2 = 0) {
+        TRamkaKomendy f = MakeCommandFrame(group, command, p1, p2);
+        ASSERT_EQ(sim.Write(f.Data(), f.Bytes.size()), 8);
+    }
+    Bytes ReadAll() {
+        Bytes out(sim.QueuedBytes());
+        out.resize(sim.Read(out.data(), out.size()));
+        return out;
+    }
+    std::vector<Bytes> Frames() { return SplitFrames(ReadAll()); }
+};
+
+struct ReplyCase {
+    uint8_t group, command;
+    uint8_t replyGroup, replyCommand;
+    Bytes data;  // bytes 3.. of the reply; the rest must be 0
+};
+
+TEST_F(HeadSimulatorTest, ReplyTableAnswersEachCommandWithItsFrame) {
+    const ReplyCase cases[] = {
+        {0xB0, 50, 0xB0, 50, {}},
+        {0xB0, 56, 0xB0, 56, {0xDE, 0xAD, 0xC0, 0xDE, 0, 0, 0xC9}},
+        {0xB0, 72, 0xB0, 72, {}},
+        {0xB0, 80, 0x0D, 0x0A, {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x01, 0x09}},
+        {0xB0, 83, 0xB0, 83, {0xAA, 0xBB}},
+        {0xB0, 100, 0xB0, 100, {0xEF, 0xFF}},
+        {0xB0, 110, 0xB0, 110, {0xEF, 0xFF}},
+        {0xB0, 255, 0xB0, 255, {0xEF, 0xFF}},
+        {0xB0, 71, 0xB0, 0, {}},   // not in the table: command 0
+        {0xB0, 200, 0xB0, 0, {}},
+        {0xAD, 15, 0xAD, 15, {0x25, 0xBA, 0xAE, 0x58}},
+        {0xAD, 17, 0xAD, 17, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}},
+        {0xAD, 18, 0xAD, 18, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}},
+        {0xAD, 21, 0xAD, 21, {0x00, 0xB4, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}},
+        {0xAD, 44, 0xAD, 44, {0xDE, 0xAD, 0xC0, 0xDE}},
+        {0xAD, 46, 0xAD, 46, {0xDE, 0xAD}},
+        {0xAD, 5, 0xAD, 5, {}},
+        {0xD5, 3, 0xD5, 3, {0xDE, 0xAD}},
+        {0xD5, 7, 0xD5, 7, {}},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group " << int(c.group) << " command " << int(c.command));
+        Command(c.group, c.command);
+        auto frames = Frames();
+        ASSERT_EQ(frames.size(), 1u);
+        const Bytes& f = frames[0];
+        EXPECT_EQ(f[1], c.replyGroup);
+        EXPECT_EQ(f[2], c.replyCommand);
+        Bytes data(f.begin() + 3, f.begin() + 15);
+        Bytes want = c.data;
+        want.resize(12, 0);
+        EXPECT_EQ(data, want);
+        EXPECT_EQ(Crc8(f.data(), 16), 0);
+    }
+}
+
+TEST_F(HeadSimulatorTest, OtherGroupsAndDamagedFramesGetNoReply) {
+    Command(0x12, 56);
+    EXPECT_EQ(sim.QueuedBytes(), 0u);
+    TRamkaKomendy f = MakeCommandFrame(0xB0, 56, 0, 0);
+    f.Bytes[7] ^= 0x01;
+    EXPECT_EQ(sim.Write(f.Data(), 8), 8);
+    EXPECT_EQ(sim.QueuedBytes(), 0u);
+}
+
+TEST_F(HeadSimulatorTest, CommandFramesAreAssembledAcrossWritesAndAfterStrayBytes) {
+    TRamkaKomendy f = MakeCommandFrame(0xB0, 56, 0, 0);
+    const uint8_t noise[] = {0x00, 0x13, 0x0D};
+    sim.Write(noise, sizeof noise);
+    for (uint8_t b : f.Bytes) sim.Write(&b, 1);
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][2], 56);
+
+    // A false start: the good frame inside the rejected bytes is still found.
+    Bytes stream = {0xAA, 0x11};
+    stream.insert(stream.end(), f.Bytes.begin(), f.Bytes.end());
+    sim.Write(stream.data(), stream.size());
+    frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][2], 56);
+}
+
+TEST_F(HeadSimulatorTest, CommandsSwitchTheStreams) {
+    struct Step {
+        uint8_t command;
+        uint8_t streams;
+    };
+    const Step steps[] = {
+        {50, ssMeasurement},          {52, ssMeasurement | ssVelocity}, {51, ssVelocity},
+        {53, 0},                      {66, ssSample},                   {67, 0},
+        {70, ssMeteo},                {122, 0},                         {121, ssMeteo},
+        {72, 0},                      {88, ssXY},                       {93, ssXY | ssXYZ},
+        {89, ssXYZ},                  {94, 0},                          {174, ssDynamic},
+        {175, 0},                     {50, ssMeasurement},              {60, 0},
+    };
+    for (const Step& s : steps) {
+        Command(0xB0, s.command);
+        EXPECT_EQ(sim.StreamFlags(), s.streams) << "after command " << int(s.command);
+    }
+    ReadAll();
+}
+
+TEST_F(HeadSimulatorTest, TableRequestsAnswerWithNumberedBlocks) {
+    Command(0xB0, 97);
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 16u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i][2], 97);
+        EXPECT_EQ(Bytes(frames[i].begin() + 3, frames[i].begin() + 11),
+                  (Bytes{0x00, 0x15, 0x00, 0x15, 0x00, 0x15, 0x00, 0x15}));
+        EXPECT_EQ(frames[i][14], 8 * i);
+    }
+    Command(0xB0, 99);
+    frames = Frames();
+    ASSERT_EQ(frames.size(), 24u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(Bytes(frames[i].begin() + 3, frames[i].begin() + 11), Bytes(8, 0x20));
+        EXPECT_EQ(frames[i][14], 8 * i);
+    }
+}
+
+TEST_F(HeadSimulatorTest, ZeroingClearsTheCount) {
+    sim.SetDistancePosition(12);
+    EXPECT_EQ(sim.Distance(), 12000);
+    Command(0xB0, 72);
+    EXPECT_EQ(sim.Distance(), 0);
+    sim.SetDistancePosition(9999);
+    EXPECT_EQ(sim.Distance(), 450000);
+}
+
+TEST_F(HeadSimulatorTest, GreetingCarriesTheWholeSerialNumber) {
+    bool shown = false;
+    sim.OnWindowVisible = [&](bool v) { shown = v; };
+    ASSERT_TRUE(sim.Start());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(sim.DataThreadRunning());
+    Bytes want = {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x09, 0xC9, 0xDE, 0xAD, 0xC0, 0xDE};
+    EXPECT_EQ(ReadAll(), want);
+    sim.Stop();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(sim.DataThreadRunning());
+}
+
+TEST_F(HeadSimulatorTest, QueueIsBytesReadInOrderAndEmptyReportsZero) {
+    EXPECT_EQ(sim.QueuedBytes(), 0u);
+    uint8_t buf[64];
+    EXPECT_EQ(sim.Read(buf, sizeof buf), 0u);
+    Command(0xB0, 56);
+    Command(0xB0, 83);
+    EXPECT_EQ(sim.QueuedBytes(), 32u);
+    // A short read leaves the rest in place.
+    ASSERT_EQ(sim.Read(buf, 10), 10u);
+    EXPECT_EQ(buf[2], 56);
+    EXPECT_EQ(sim.QueuedBytes(), 22u);
+    ASSERT_EQ(sim.Read(buf, sizeof buf), 22u);
+    EXPECT_EQ(buf[6 + 2], 83);
+    EXPECT_EQ(sim.QueuedBytes(), 0u);
+}
+
+TEST_F(HeadSimulatorTest, WriterOverTheCapWaitsAndGivesUpWithoutAnswering) {
+    sim.QueueRaw(Bytes(kSimulatorQueueCap + 1, 0x00));
+    TRamkaKomendy f = MakeCommandFrame(0xB0, 56, 0, 0);
+    uint64_t before = clock.SleptMs();
+    EXPECT_EQ(sim.Write(f.Data(), 8), 0);
+    EXPECT_GE(clock.SleptMs() - before, 1000u);
+    EXPECT_EQ(sim.QueuedBytes(), kSimulatorQueueCap + 1);
+    // At the cap (not over it) the write goes through.
+    uint8_t one;
+    sim.Read(&one, 1);
+    EXPECT_EQ(sim.Write(f.Data(), 8), 8);
+    EXPECT_EQ(sim.QueuedBytes(), kSimulatorQueueCap + 16);
+}
+
+TEST(HeadSimulatorRealTime, WriterOverTheCapResumesWhenTheReaderTakesBytes) {
+    TLinkState state;
+    TSteadyClock clock;
+    THeadSimulator sim(state, clock);
+    sim.QueueRaw(Bytes(kSimulatorQueueCap + 100, 0x00));
+    TFunctionThread reader([&](TFunctionThread&) {
+        clock.Sleep(30);
+        uint8_t buf[4096];
+        sim.Read(buf, sizeof buf);
+    });
+    reader.Start();
+    TRamkaKomendy f = MakeCommandFrame(0xB0, 56, 0, 0);
+    uint64_t t0 = clock.TickCount();
+    EXPECT_EQ(sim.Write(f.Data(), 8), 8);
+    EXPECT_GE(clock.TickCount() - t0, 20u);
+    reader.WaitFor();
+    EXPECT_EQ(sim.QueuedBytes(), 16u);
+}
+
+TEST_F(HeadSimulatorTest, MeasurementFramesCarryDistanceStatusAndLevel) {
+    Command(0xB0, 50);
+    ReadAll();
+    sim.SetDistancePosition(-123);
+    sim.RunDataPass();
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes& f = frames[0];
+    EXPECT_EQ(f[1], 0xB0);
+    EXPECT_EQ(f[2], 5);
+    EXPECT_EQ(int32_t(uint32_t(f[3]) << 24 | f[4] << 16 | f[5] << 8 | f[6]), -123000);
+    EXPECT_EQ(f[12] << 8 | f[13], sim.StatusWord());
+    EXPECT_EQ(f[14], 255);
+    EXPECT_EQ(Crc8(f.data(), 16), 0);
+
+    // A head of the second line sends command 21 with a 56-bit count.
+    state.ZnrHead = true;
+    sim.RunDataPass();
+    frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][2], 21);
+    int64_t v = 0;
+    for (int k = 3; k <= 9; ++k) v = v << 8 | frames[0][k];
+    if (v & (int64_t(1) << 55)) v -= int64_t(1) << 56;
+    EXPECT_EQ(v, -123000);
+}
+
+TEST_F(HeadSimulatorTest, VelocityMeteoAndBeamFrames) {
+    Command(0xB0, 52);
+    Command(0xB0, 70);
+    Command(0xB0, 88);
+    Command(0xB0, 93);
+    ReadAll();
+    for (int pass = 0; pass < 6; ++pass) {
+        sim.RunDataPass();
+        auto frames = Frames();
+        ASSERT_EQ(frames.size(), 4u);
+        EXPECT_EQ(frames[0][2], 6);
+        EXPECT_EQ(frames[0][6], 29);  // random 0..29
+        EXPECT_EQ(frames[1][2], 10);
+        EXPECT_EQ(frames[1][3], pass % 5);  // sensors in turn
+        EXPECT_EQ(frames[1][14], 0);
+        EXPECT_EQ((Bytes{frames[2][1], frames[2][2], frames[2][3], frames[2][4], frames[2][5], frames[2][6],
+                         frames[2][7], frames[2][8], frames[2][9], frames[2][10], frames[2][11], frames[2][14]}),
+                  (Bytes{0xD5, 1, 0xF5, 0xDC, 0x0F, 0xE8, 2, 255, 1, 255, 100, 255}));
+        EXPECT_EQ((Bytes{frames[3][1], frames[3][2], frames[3][3], frames[3][4], frames[3][5], frames[3][6],
+                         frames[3][7], frames[3][11]}),
+                  (Bytes{0xD5, 2, 6, 255, 3, 255, 2, 100}));
+        for (auto& f : frames) EXPECT_EQ(Crc8(f.data(), 16), 0);
+    }
+}
+
+TEST_F(HeadSimulatorTest, SampleFramesPlayTheCircularityTableAsCommandNine) {
+    sim.SetCircularity(0, 0);
+    Command(0xB0, 66);
+    ReadAll();
+    // Stopped: zeros, the position stays.
+    sim.RunDataPass();
+    auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][0], 0xAA);
+    EXPECT_EQ(frames[0][2], 9);
+    EXPECT_EQ(Bytes(frames[0].begin() + 3, frames[0].begin() + 12), Bytes(9, 0));
+    EXPECT_EQ(sim.TablePosition(), 0);
+
+    auto tables = sim.CircularityTables();
+    sim.StartPlayback();  // the first press plays backward
+    EXPECT_EQ(sim.Playback(), 2);
+    int frameCount = 0;
+    for (int pass = 0; pass < 400; ++pass) {
+        sim.RunDataPass();
+        for (auto& f : Frames()) {
+            for (int k = 0; k < 4; ++k) {
+                int16_t v = int16_t(f[4 + 2 * k] | f[5 + 2 * k] << 8);
+                ASSERT_EQ(v, int16_t(-tables.Backward[size_t(4 * frameCount + k)]));
+            }
+            ++frameCount;
+        }
+    }
+    EXPECT_EQ(sim.TablePosition(), kCircularityPoints);
+    sim.RunDataPass();
+    EXPECT_EQ(sim.Playback(), 0);  // the end stops playback
+    ReadAll();
+    sim.StartPlayback();
+    EXPECT_EQ(sim.Playback(), 1);
+    EXPECT_EQ(sim.TablePosition(), 0);
+    sim.RunDataPass();
+    auto f = Frames().at(0);
+    EXPECT_EQ(int16_t(f[4] | f[5] << 8), int16_t(tables.Forward[0]));
+    // A table request rewinds.
+    Command(0xB0, 61);
+    EXPECT_EQ(sim.TablePosition(), 0);
+}
+
+TEST_F(HeadSimulatorTest, DynamicStreamSendsBlockFramesAndTheQueueStaysCapped) {
+    Command(0xB0, 174);
+    ReadAll();
+    sim.SetDistancePosition(-7);
+    sim.RunDataPass();
+    Bytes all = ReadAll();
+    EXPECT_LE(all.size(), kSimulatorQueueCap + 115);
+    auto frames = SplitFrames(all);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.size() + sim.DroppedDataFrames(), 50u);
+    for (const Bytes& f : frames) {
+        ASSERT_EQ(f.size(), 115u);
+        EXPECT_EQ(f[1], 255);
+        EXPECT_EQ(f[2], 23);
+        EXPECT_EQ(f[3] << 8 | f[4], sim.StatusWord());
+        for (int g = 0; g < 10; ++g)
+            for (int k = 0; k < 4; ++k) ASSERT_EQ(Unpack22(f.data() + 5 + 11 * g, k), -7000);
+    }
+}
+
+TEST(HeadSimulatorRealTime, DataThreadStreamsToAReaderAndStopsOnClose) {
+    TLinkState state;
+    TSteadyClock clock;
+    THeadSimulator sim(state, clock);
+    ASSERT_TRUE(sim.Start());
+    TRamkaKomendy f = MakeCommandFrame(0xB0, 174, 0, 0);
+    sim.Write(f.Data(), 8);
+    size_t got = 0;
+    uint8_t buf[8192];
+    uint64_t t0 = clock.TickCount();
+    while (got < 200 * 115 && clock.TickCount() - t0 < 5000) {
+        got += sim.Read(buf, sizeof buf);
+        EXPECT_LE(sim.QueuedBytes(), kSimulatorQueueCap + 16 + 115);
+        clock.Sleep(1);
+    }
+    EXPECT_GE(got, 200u * 115);
+    sim.Stop();
+    EXPECT_FALSE(sim.DataThreadRunning());
+}
+
+struct StatusCase {
+    TSimulatorControls c;
+    uint16_t word;
+};
+
+TEST(SimulatorStatusWord, CheckBoxesMapToStatusBits) {
+    TSimulatorControls def;
+    const StatusCase cases[] = {
+        {def, 0x1009},
+        {{false, false, false, false, false, false}, 0x0000},
+        {{true, false, false, false, false, false}, 0x0800},
+        {{false, true, false, false, false, false}, 0x0001},
+        {{false, false, true, false, false, false}, 0x0100},
+        {{false, false, false, true, false, false}, 0x0008},
+        {{false, false, false, true, true, false}, 0x0100},  // overspeed and low signal wins
+        {{false, false, false, false, false, true}, 0x1000},
+    };
+    for (const StatusCase& s : cases) EXPECT_EQ(SimulatedStatusWord(s.c), s.word);
+    TSimulatorControls c;
+    c.Overspeed = true;
+    c.SignalOk = false;
+    SetOverspeedAndLowSignal(c, true);
+    EXPECT_FALSE(c.Overspeed);
+    EXPECT_TRUE(c.SignalOk);
+    EXPECT_EQ(SimulatedStatusWord(c) & 0x0108, 0x0100);  // overspeed, low signal
+}
+
+TEST(SimulatorCircularity, NoiseAndStartPointShiftTheTables) {
+    auto top = [](int range) { return range > 0 ? range - 1 : 0; };
+    auto plain = BuildCircularityTables(0, 0, top);
+    auto noisy = BuildCircularityTables(0, 5, top);  // r = 4 -> 40
+    for (int k = 0; k < kCircularityPoints; ++k) {
+        EXPECT_EQ(noisy.Forward[size_t(k)], plain.Forward[size_t(k)] + 40);
+        EXPECT_EQ(plain.Backward[size_t(kCircularityPoints - 1 - k)], plain.Forward[size_t(k)]);
+    }
+    auto shifted = BuildCircularityTables(100, 0, top);
+    EXPECT_EQ(shifted.Forward[0], plain.Forward[100]);
+    EXPECT_EQ(shifted.Chart.front().first, 1);
+    EXPECT_EQ(shifted.Chart.back().first, kCircularityPoints);
+    EXPECT_EQ(SimulatorEditValue("12"), 12);
+    EXPECT_EQ(SimulatorEditValue("x1"), 0);
+    EXPECT_EQ(SimulatorEditValue(""), 0);
+}
+
+// The tables against a Free Pascal program computing them in extended
+// precision.
+TEST(SimulatorCircularity, MatchesFreePascalReference) {
+    namespace fs = std::filesystem;
+    if (std::string(QMX_FPC).empty()) GTEST_SKIP() << "fpc missing";
+    fs::path dir = fs::temp_directory_path() / ("qmx_circ_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path exe = dir / "circularity";
+    std::string cmd = std::string(QMX_FPC) + " -O1 -v0 -FE" + dir.string() + " -o" + exe.string() + " " +
+                      QMX_TEST_DIR + "/oracle/circularity.pas > " + (dir / "fpc.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    auto top = [](int) { return 0; };
+    for (int start : {0, 37, 800, -5}) {
+        SCOPED_TRACE(start);
+        fs::path out = dir / "out.txt";
+        ASSERT_EQ(std::system((exe.string() + " " + std::to_string(start) + " > " + out.string()).c_str()), 0);
+        std::ifstream in(out);
+        auto t = BuildCircularityTables(start, 0, top);
+        for (int k = 0; k < kCircularityPoints; ++k) {
+            int x, sum, fwd, bwd;
+            ASSERT_TRUE(in >> x >> sum >> fwd >> bwd);
+            EXPECT_EQ(t.Chart[size_t(k)].first, x);
+            EXPECT_EQ(t.Chart[size_t(k)].second, sum);
+            EXPECT_EQ(t.Forward[size_t(k)], fwd);
+            EXPECT_EQ(t.Backward[size_t(k)], bwd);
+        }
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
