@@ -1,0 +1,85 @@
+#include "link/receive_thread.h"
+
+#include <algorithm>
+
+namespace qmx {
+
+TOdczytRamkaThread::TOdczytRamkaThread(const TReceiveContext& context, ILinkPort& port)
+    : ctx_(context), port_(port), parser_(context, CancelToken()), buffer_(kReceiveChunkBytes) {}
+
+TOdczytRamkaThread::~TOdczytRamkaThread() { TerminateAndWait(); }
+
+void TOdczytRamkaThread::Execute() {
+    TLinkState& st = ctx_.State;
+    // However the loop ends (an exception from a window callback included),
+    // the signal thread is not left believing a batch is being split, and
+    // the status word no longer claims a working head.
+    struct TExitGuard {
+        TLinkState& st;
+        ~TExitGuard() {
+            st.ParsingInProgress.store(false);
+            st.StatusWord.store(0);
+        }
+    } guard{st};
+
+    while (!Terminated()) {
+        int n = port_.ReadAvailable(buffer_.data(), kReceiveChunkBytes);
+        n = std::min(n, kReceiveChunkBytes);
+        ctx_.Clock.Sleep(kReceivePollMs);
+        if (n <= 0) {
+            ctx_.Clock.Sleep(kReceivePollMs);
+            continue;
+        }
+        st.ParsingInProgress.store(true);
+        parser_.AnalizujStrumien(buffer_.data(), n);
+        st.ParsingInProgress.store(false);
+    }
+}
+
+TReceiveLink::TReceiveLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher)
+    : state_(state), port_(port), clock_(clock), dispatcher_(dispatcher) {}
+
+TReceiveLink::~TReceiveLink() { StopReceiveThread(); }
+
+bool TReceiveLink::StartReceiveThread() {
+    std::lock_guard<std::mutex> lock(lifecycle_);
+    try {
+        if (thread_ && !thread_->Finished()) return true;
+        if (thread_) {
+            thread_->WaitFor();
+            thread_.reset();
+        }
+        const TReceiveContext ctx{state_, dispatcher_, clock_, Display, Flags, Window};
+        auto t = std::make_unique<TOdczytRamkaThread>(ctx, port_);
+        t->Start();
+        thread_ = std::move(t);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TReceiveLink::StopReceiveThread() {
+    std::lock_guard<std::mutex> lock(lifecycle_);
+    if (!thread_) return true;
+    try {
+        thread_->Terminate();
+        thread_->WaitFor();
+    } catch (...) {
+        return false;  // asked on the receive thread itself: it cannot join itself
+    }
+    thread_.reset();
+    return true;
+}
+
+bool TReceiveLink::ReceiveThreadRunning() const {
+    std::lock_guard<std::mutex> lock(lifecycle_);
+    return thread_ && !thread_->Finished();
+}
+
+const TOdczytRamkaThread* TReceiveLink::Thread() const {
+    std::lock_guard<std::mutex> lock(lifecycle_);
+    return thread_.get();
+}
+
+}  // namespace qmx

@@ -1,0 +1,78 @@
+// The receive thread: the only reader of the link. Every 3 ms it takes what
+// the link in use holds (at most 65000 bytes a pass) and hands it to its
+// frame splitter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "link/frame_parser.h"
+#include "link/link_state.h"
+#include "platform/threads.h"
+
+namespace qmx {
+
+class IClock;
+class IDispatcher;
+
+// Bytes taken from the link in one pass.
+inline constexpr int kReceiveChunkBytes = 65000;
+// Pause after each read (and once more when nothing came).
+inline constexpr int64_t kReceivePollMs = 3;
+
+class TOdczytRamkaThread : public TThread {
+public:
+    // The port must outlive the thread; the owner joins the thread before
+    // the link is closed.
+    TOdczytRamkaThread(const TReceiveContext& context, ILinkPort& port);
+    ~TOdczytRamkaThread() override;
+
+    const TFrameParser& Parser() const { return parser_; }
+
+protected:
+    void Execute() override;
+
+private:
+    TReceiveContext ctx_;
+    ILinkPort& port_;
+    TFrameParser parser_;
+    std::vector<uint8_t> buffer_;
+};
+
+// Owns the receive thread (one at most). Display, Flags and Window are the
+// window side's: Display is set before the thread starts; Flags and Window
+// may change at any time.
+class TReceiveLink {
+public:
+    TReceiveLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher);
+    ~TReceiveLink();
+    TReceiveLink(const TReceiveLink&) = delete;
+    TReceiveLink& operator=(const TReceiveLink&) = delete;
+
+    TReceiveDisplay Display;
+    TReceiveMonitorFlags Flags;
+    TReceiveWindowState Window;
+
+    // Starts the thread unless it runs; a new thread starts with an empty
+    // splitter. False on failure.
+    bool StartReceiveThread();
+    // Terminates the thread (a synchronized call it waits for is withdrawn)
+    // and joins it: on return nothing reads the link any more. False when it
+    // could not be joined (called on the receive thread itself).
+    bool StopReceiveThread();
+    bool ReceiveThreadRunning() const;
+    // The running thread, or null (for the owner's tests and diagnostics).
+    const TOdczytRamkaThread* Thread() const;
+
+private:
+    TLinkState& state_;
+    ILinkPort& port_;
+    IClock& clock_;
+    IDispatcher& dispatcher_;
+    mutable std::mutex lifecycle_;
+    std::unique_ptr<TOdczytRamkaThread> thread_;
+};
+
+}  // namespace qmx
