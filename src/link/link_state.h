@@ -28,6 +28,13 @@ struct TMeasurementSample {
     int32_t SignalLevel = 0;
 };
 
+// One point of a meteo calibration table read from the head.
+struct TMeteoTablePoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+using TMeteoTable = std::array<TMeteoTablePoint, 8>;
+
 // Indices into TLinkState::LinkEvents.
 enum TLinkEvent : int {
     leMeasurementData = 0,  // new measurement data
@@ -92,6 +99,11 @@ public:
     std::array<int32_t, 6> MeteoRaw{};
     std::array<uint8_t, 4> SensorBattery{};
     std::array<uint8_t, 4> SensorSignal{};
+    // Meteo calibration tables read at start-up: 0-3 temperature raw value to
+    // resistance, 4 humidity raw value to %, 5 pressure raw value to hPa; and
+    // per temperature sensor resistance x 10 to temperature x 100.
+    std::array<TMeteoTable, 6> MeteoAdcTables{};
+    std::array<TMeteoTable, 4> MeteoResistanceTables{};
     double VacuumWavelength = 632.99137;  // nm, until the head reports its own
     int32_t BeamOffsetX = 0, BeamOffsetY = 0;
     double BeamScaleX = 1.0, BeamScaleY = 1.0;
