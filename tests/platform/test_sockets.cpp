@@ -294,6 +294,36 @@ TEST(UdpEndpoint, BroadcastFromLoopbackAddressFallsBackToLimitedBroadcast) {
     EXPECT_EQ(inbox.Take()[0].PeerPort, casterPort);
 }
 
+TEST(UdpEndpoint, ResponderOnTheBroadcastAddressHearsOnlyBroadcasts) {
+    // How a head stand-in shares the port with a program on one host: it hears
+    // the discovery on an endpoint bound to the broadcast address and answers
+    // from an address of its own, so the answer reaches only the program.
+    const uint16_t port = FreePort(SOCK_DGRAM);
+    TInbox program, heard, answerer;
+    TUdpEndpoint p, hear, answer;
+    p.OnRead = program.Handler();
+    hear.OnRead = heard.Handler();
+    answer.OnRead = answerer.Handler();
+    ASSERT_TRUE(p.Listen(port, "127.0.0.1"));
+    ASSERT_TRUE(hear.Listen(port, "255.255.255.255"));
+    ASSERT_TRUE(answer.Listen(port, "127.0.0.2"));
+    const Bytes ask = Text("QMX50-3D"), reply = Text("WLAN-QMX50-3D");
+    ASSERT_EQ(p.Broadcast(port, ask.data(), ask.size()), 1);
+    ASSERT_TRUE(heard.WaitCount(1));
+    const auto q = heard.Take()[0];
+    EXPECT_EQ(q.Data, ask);
+    EXPECT_EQ(q.PeerIP, "127.0.0.1");
+    ASSERT_TRUE(answer.SendTo(q.PeerIP, q.PeerPort, reply.data(), reply.size()));
+    ASSERT_TRUE(program.WaitCount(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto got = program.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Data, reply);
+    EXPECT_EQ(got[0].PeerIP, "127.0.0.2");
+    EXPECT_EQ(heard.Take().size(), 1u);
+    EXPECT_TRUE(answerer.Take().empty());
+}
+
 TEST(UdpEndpoint, BroadcastReachesEveryBroadcastInterface) {
     const uint16_t port = FreePort(SOCK_DGRAM);
     TInbox inbox;
