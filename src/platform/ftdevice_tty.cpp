@@ -133,8 +133,10 @@ public:
                 *done += uint32_t(r);
                 continue;
             }
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0 && errno != EAGAIN) return FT_IO_ERROR;  // EIO: unplugged / hung up
+            // End of file (0) or EIO: the device was unplugged or hung up.
+            if (r == 0) return FT_IO_ERROR;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) return FT_IO_ERROR;
             if (FT_STATUS s = Wait(POLLIN, timeoutMs, deadline); s != FT_OK) return s == kTimedOut ? FT_OK : s;
         }
         return FT_OK;
