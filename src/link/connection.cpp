@@ -231,7 +231,8 @@ int TLinkConnection::ConnectWifi() {
     if (tcp->InputBufferSize() <= 8) return -23;
     if (tcp->InputBufferAt(2) != 0x38) return -20;
     // A valid identification reply stands in for the greeting.
-    const uint8_t variant = tcp->InputBufferAt(9);
+    // The variant byte is looked at only when the reply reaches it.
+    const uint8_t variant = tcp->InputBufferSize() > 9 ? tcp->InputBufferAt(9) : 0;
     if (variant == 0xC9 || variant == 0xCA) {
         state_.WirelessMeteo = true;
         if (ShowWirelessMeteoPanel) ShowWirelessMeteoPanel();

@@ -37,7 +37,12 @@ public:
     // Shared order log (with the connection's callbacks).
     std::vector<std::string>* Order = nullptr;
 
-    int DeviceCount() override { return static_cast<int>(Descriptions.size()); }
+    std::function<void()> OnDeviceCount;  // a look at the caller's state
+
+    int DeviceCount() override {
+        if (OnDeviceCount) OnDeviceCount();
+        return static_cast<int>(Descriptions.size());
+    }
     std::vector<std::string> DeviceDescriptions() override { return Descriptions; }
     bool Open(const std::string& d) override {
         Add("Open:" + d);

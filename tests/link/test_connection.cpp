@@ -2,10 +2,20 @@
 // raw writes and reads, reset, zeroing and the status tests.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "connection_fakes.h"
+#include "platform/sockets.h"
 
 namespace qmx::test {
 namespace {
@@ -518,6 +528,364 @@ TEST_F(LinkCommands, UsbDeviceListKeepsHeadsOnly) {
     EXPECT_TRUE(conn->ListaUrzadzenUSB(list));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].size(), 64u);
+}
+
+
+// ---- WiFi over loopback --------------------------------------------------------------------------
+
+// Virtual sleeps, and timed waits that pass 20 times faster than they say:
+// the 5 s discovery waits take 250 ms of real time, while a datagram or a
+// connection on loopback still arrives long before.
+class TScaledClock : public IClock {
+public:
+    static constexpr int64_t kScale = 20;
+    uint64_t TickCount() override {
+        const auto real = std::chrono::steady_clock::now() - start_;
+        return 1000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) *
+                          kScale + offset_.load();
+    }
+    TDateTime Now() override { return 45000.5; }
+    void Sleep(int64_t ms) override { offset_ += static_cast<uint64_t>(std::max<int64_t>(ms, 0)); }
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        if (timeoutMs < 0) return event.WaitFor(kInfinite);
+        const uint64_t deadline = TickCount() + static_cast<uint64_t>(timeoutMs);
+        const TWaitResult r = event.WaitFor(std::max<int64_t>(1, timeoutMs / kScale));
+        if (r == TWaitResult::wrTimeout) {
+            const uint64_t now = TickCount();
+            if (now < deadline) offset_ += deadline - now;
+        }
+        return r;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::atomic<uint64_t> offset_{0};
+};
+
+int BoundSocket(int type, const char* ip, uint16_t port) {
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint16_t PortOf(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+// A head on 127.0.0.2 written with plain sockets: answers the discovery from
+// its UDP port and serves the TCP stream. It replies to the first wake-up
+// frame and to the first identify frame only, so what the program reads does
+// not depend on when later replies arrive.
+class TWifiHeadResponder {
+public:
+    std::string Answer = kWifiDiscoveryAnswer;  // "" = stay silent
+    std::vector<uint8_t> WakeUpReply = HeadFrame(0xB0, 0x52);
+    std::vector<uint8_t> IdentifyReply = HeadFrame(0xB0, 0x38, {0xDE, 0xAD, 0xC0, 0xDE, 0x00, 0x00, 0xC9});
+    bool ServeTcp = true;
+
+    TWifiHeadResponder() {
+        udp_ = BoundSocket(SOCK_DGRAM, "127.0.0.2", 0);
+        tcp_ = BoundSocket(SOCK_STREAM, "127.0.0.2", 0);
+        if (udp_ < 0 || tcp_ < 0) return;
+        UdpPort = PortOf(udp_);
+        TcpPort = PortOf(tcp_);
+        ok_ = true;
+    }
+    ~TWifiHeadResponder() { Stop(); }
+
+    bool Ok() const { return ok_; }
+    void Start() {
+        if (ServeTcp) listen(tcp_, 1);
+        thread_ = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int* fd : {&udp_, &tcp_, &conn_})
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
+    }
+    // Sends bytes on the accepted connection.
+    void SendToProgram(const std::vector<uint8_t>& bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (conn_ >= 0) (void)send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    std::vector<uint8_t> Received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    // Waits (real time) until n bytes have come over TCP.
+    bool AwaitReceived(size_t n) {
+        for (int i = 0; i < 2000; ++i) {
+            if (Received().size() >= n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    int Probes() const { return probes_.load(); }
+    std::string ProbeSender() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return probeSender_;
+    }
+
+    uint16_t UdpPort = 0;
+    uint16_t TcpPort = 0;
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd fds[3] = {{udp_, POLLIN, 0}, {ServeTcp ? tcp_ : -1, POLLIN, 0}, {conn_, POLLIN, 0}};
+            if (poll(fds, 3, 10) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                uint8_t buf[256];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                const ssize_t n = recvfrom(udp_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                if (n > 0 && std::string(reinterpret_cast<char*>(buf), static_cast<size_t>(n)) == "QMX50-3D") {
+                    ++probes_;
+                    char ip[INET_ADDRSTRLEN] = {};
+                    inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        probeSender_ = std::string(ip) + ":" + std::to_string(ntohs(from.sin_port));
+                    }
+                    if (!Answer.empty())
+                        sendto(udp_, Answer.data(), Answer.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+                }
+            }
+            if (fds[1].revents & POLLIN) {
+                const int c = accept(tcp_, nullptr, nullptr);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (conn_ < 0) conn_ = c;
+                else close(c);
+            }
+            if (fds[2].revents & (POLLIN | POLLHUP)) {
+                uint8_t buf[4096];
+                const ssize_t n = recv(conn_, buf, sizeof buf, 0);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (n <= 0) {
+                    close(conn_);
+                    conn_ = -1;
+                    continue;
+                }
+                received_.insert(received_.end(), buf, buf + n);
+                // Answer complete frames, each once.
+                while (handled_ + 8 <= received_.size() && frames_ < 4) {
+                    const uint8_t cmd = received_[handled_ + 2];
+                    if (cmd == 0x52 && !wokeUp_) {
+                        wokeUp_ = true;
+                        (void)send(conn_, WakeUpReply.data(), WakeUpReply.size(), MSG_NOSIGNAL);
+                    } else if (cmd == 0x38 && !identified_) {
+                        identified_ = true;
+                        (void)send(conn_, IdentifyReply.data(), IdentifyReply.size(), MSG_NOSIGNAL);
+                    }
+                    handled_ += 8;
+                    ++frames_;
+                }
+            }
+        }
+    }
+
+    bool ok_ = false;
+    int udp_ = -1, tcp_ = -1, conn_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<uint8_t> received_;
+    size_t handled_ = 0;
+    int frames_ = 0;
+    bool wokeUp_ = false, identified_ = false;
+    std::atomic<int> probes_{0};
+    std::string probeSender_;
+};
+
+class WifiConnect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!head.Ok()) GTEST_SKIP() << "no loopback address 127.0.0.2";
+    }
+    void TearDown() override {
+        conn.reset();  // before the sockets it hooked
+        head.Stop();
+    }
+    // Program on 127.0.0.1 at the head's UDP port; both probes aimed at the head
+    // unless a test says otherwise.
+    int Connect(std::vector<std::string> first = {"127.0.0.2"}, std::vector<std::string> fallback = {"127.0.0.2"}) {
+        head.Start();
+        devices.Udp = &udp;
+        devices.Tcp = &tcp;
+        conn = std::make_unique<TLinkConnection>(state, dispatcher, clock, devices);
+        conn->StopLinkThreads = [this] { ++threadStops; };
+        conn->ShowConnectionListLine = [this](const std::string& s) { listLines.push_back(s); };
+        conn->ShowWirelessMeteoPanel = [this] { ++meteoPanel; };
+        conn->Wifi.DiscoveryPort = head.UdpPort;
+        conn->Wifi.DataPort = head.TcpPort;
+        conn->Wifi.DiscoveryBindIP = "127.0.0.1";
+        conn->Wifi.DiscoveryTargets = [first] { return first; };
+        conn->Wifi.FallbackTargets = [fallback] { return fallback; };
+        state.ChosenLinkKind = lkWifi;
+        return conn->PolaczUrzadzenie(2, "", "Microsoft", "");
+    }
+
+    TWifiHeadResponder head;
+    TScaledClock clock;
+    TRecordingDispatcher dispatcher{&clock};
+    TLinkState state;
+    TUdpEndpoint udp;
+    TTcpClient tcp;
+    TLinkDevices devices;
+    std::unique_ptr<TLinkConnection> conn;
+    std::vector<std::string> listLines;
+    int threadStops = 0;
+    int meteoPanel = 0;
+};
+
+TEST_F(WifiConnect, HeadFoundByDiscoveryIsIdentifiedOverTcp) {
+    ASSERT_EQ(Connect(), 1);
+    EXPECT_TRUE(state.LinkConnected);
+    EXPECT_EQ(state.LinkKind, lkWifi);
+    EXPECT_EQ(threadStops, 1);
+    EXPECT_EQ(state.WifiHostAddress, "127.0.0.2");
+    // The probe came from the program's own discovery port.
+    EXPECT_EQ(head.ProbeSender(), "127.0.0.1:" + std::to_string(head.UdpPort));
+    EXPECT_EQ(head.Probes(), 1);
+    EXPECT_EQ(static_cast<uint32_t>(state.SerialNumber.load()), 0xDEADC0DEu);
+    EXPECT_TRUE(state.WirelessMeteo);
+    EXPECT_EQ(meteoPanel, 1);
+    EXPECT_TRUE(state.LinkEvents[leGreeting].IsSet());
+    EXPECT_FALSE(state.GreetingMode);
+    EXPECT_EQ(state.HeadProgramState, 2);
+    EXPECT_EQ(listLines, std::vector<std::string>{"WiFi interface - No reset!!!"});
+    // Two wake-ups, then two identifies; the wake-up's reply was cleared away.
+    ASSERT_TRUE(head.AwaitReceived(32));
+    std::vector<uint8_t> expected;
+    for (const auto* f : {&kWakeUpFrame, &kWakeUpFrame, &kIdentifyFrame, &kIdentifyFrame})
+        expected.insert(expected.end(), f->begin(), f->end());
+    EXPECT_EQ(head.Received(), expected);
+    ASSERT_EQ(dispatcher.Waits.size(), 2u);
+    EXPECT_EQ(dispatcher.Waits[0].Messages, std::set<int>{kMsgWifiAnswer});
+    EXPECT_EQ(dispatcher.Waits[0].TimeoutMs, 5000);
+    EXPECT_EQ(dispatcher.Waits[0].Result, kMsgWifiAnswer);
+    EXPECT_EQ(dispatcher.Waits[1].Messages, std::set<int>{kMsgTcpConnected});
+    EXPECT_EQ(dispatcher.Waits[1].Result, kMsgTcpConnected);
+}
+
+TEST_F(WifiConnect, WritesAnySizeDirectlyAndReadsTheStream) {
+    ASSERT_EQ(Connect(), 1);
+    ASSERT_TRUE(head.AwaitReceived(32));
+    std::vector<uint8_t> big(1000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_TRUE(conn->WyslijDane(big.data(), static_cast<int>(big.size())));
+    ASSERT_TRUE(head.AwaitReceived(32 + 1000));
+    const auto got = head.Received();
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), got.begin() + 32));
+    // What the head sends reaches the receive thread's read.
+    tcp.ClearInputBuffer();
+    const auto frame = HeadFrame(0xB0, 5, {0, 0, 1, 0});
+    head.SendToProgram(frame);
+    std::vector<uint8_t> read;
+    uint8_t buf[64];
+    for (int i = 0; i < 50 && read.size() < frame.size(); ++i) {
+        const int n = conn->ReadAvailable(buf, sizeof buf);
+        read.insert(read.end(), buf, buf + n);
+    }
+    EXPECT_EQ(read, frame);
+    // Disconnecting closes the socket after the threads.
+    const int stopsBefore = threadStops;
+    EXPECT_TRUE(conn->RozlaczUrzadzenie());
+    EXPECT_EQ(threadStops, stopsBefore + 1);
+    EXPECT_FALSE(tcp.Connected());
+    EXPECT_FALSE(conn->WyslijDane(big.data(), 8));
+}
+
+TEST_F(WifiConnect, SecondProbeGoesToTheFallbackAddresses) {
+    ASSERT_EQ(Connect({"127.0.0.3"}, {"127.0.0.2"}), 1);
+    ASSERT_EQ(dispatcher.Waits.size(), 3u);
+    EXPECT_EQ(dispatcher.Waits[0].Result, 0);  // nobody at the first address
+    EXPECT_EQ(dispatcher.Waits[1].Result, kMsgWifiAnswer);
+    EXPECT_EQ(head.Probes(), 1);
+}
+
+TEST_F(WifiConnect, NoAnswerGivesMinus21) {
+    head.Answer = "";
+    EXPECT_EQ(Connect(), -21);
+    EXPECT_EQ(head.Probes(), 2);
+    EXPECT_FALSE(state.LinkConnected);
+    EXPECT_FALSE(tcp.Connected());
+}
+
+TEST_F(WifiConnect, AnswerFromTheNoHeadAddressIsStoredButEndsNothing) {
+    TDatagram d;
+    const std::string text = kWifiDiscoveryAnswer;
+    d.Data.assign(text.begin(), text.end());
+    d.PeerIP = "1.0.0.1";
+    d.PeerPort = 17517;
+    TTestDispatcher local(&clock);
+    TLinkState s;
+    TLinkConnection c(s, local, clock, {});
+    c.UdpRead(d);
+    EXPECT_EQ(s.WifiHostAddress, "1.0.0.1");
+    EXPECT_EQ(local.PendingCount(), 0u);
+    // Another text is not an answer.
+    d.Data.back() = 'X';
+    d.PeerIP = "10.0.0.5";
+    c.UdpRead(d);
+    EXPECT_EQ(s.WifiHostAddress, "1.0.0.1");
+    EXPECT_EQ(local.PendingCount(), 0u);
+    // The whole connection then finds no head.
+    head.Answer = "";
+    state.WifiHostAddress = "1.0.0.1";
+    EXPECT_EQ(Connect(), -21);
+}
+
+struct TIdentifyCase {
+    const char* Name;
+    std::vector<uint8_t> Reply;
+    int Result;
+};
+
+class WifiIdentify : public WifiConnect, public ::testing::WithParamInterface<TIdentifyCase> {};
+
+TEST_P(WifiIdentify, ReplyDecidesTheResult) {
+    head.IdentifyReply = GetParam().Reply;
+    const int result = GetParam().Result;
+    EXPECT_EQ(Connect(), result);
+    EXPECT_EQ(state.LinkConnected.load(), result == 1);
+    // Only a valid identification stands in for the greeting.
+    EXPECT_EQ(state.LinkEvents[leGreeting].IsSet(), result == 1);
+    EXPECT_EQ(state.SerialNumber.load(), result == 1 ? 0x0102 : 0);
+    EXPECT_FALSE(state.WirelessMeteo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, WifiIdentify,
+    ::testing::Values(TIdentifyCase{"WrongCommand", HeadFrame(0xB0, 0x37, {0, 0, 1, 2}), -20},
+                      TIdentifyCase{"EightBytes", {0xAA, 0xB0, 0x38, 0, 0, 1, 2, 0}, -23},
+                      TIdentifyCase{"Nothing", {}, -23},
+                      // Nine bytes reach the serial number but not the variant byte.
+                      TIdentifyCase{"NineBytes", {0xAA, 0xB0, 0x38, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00}, 1},
+                      TIdentifyCase{"WiredMeteoVariant", HeadFrame(0xB0, 0x38, {0, 0, 1, 2, 0, 0, 0xC8}), 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(WifiConnect, HeadWithoutTcpGivesMinus3) {
+    head.ServeTcp = false;  // the port is bound but nobody listens
+    EXPECT_EQ(Connect(), -3);
+    EXPECT_FALSE(state.LinkConnected);
 }
 
 }  // namespace
