@@ -184,7 +184,7 @@ FT_STATUS OpenLibFtdi(const TDeviceEntry& entry, std::unique_ptr<IChannel>* chan
     if (entry.Bus < 0 || entry.Address < 0 ||
         ftdi_usb_open_bus_addr(ctx.get(), uint8_t(entry.Bus), uint8_t(entry.Address)) < 0)
         return FT_DEVICE_NOT_OPENED;
-    // The vendor driver's state after opening: 9600 8N1.
+    // A freshly opened converter runs at 9600 8N1.
     if (ftdi_set_baudrate(ctx.get(), 9600) < 0 || ftdi_set_line_property(ctx.get(), BITS_8, STOP_BIT_1, NONE) < 0) {
         ftdi_usb_close(ctx.get());
         return FT_DEVICE_NOT_OPENED;

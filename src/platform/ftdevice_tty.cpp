@@ -271,7 +271,7 @@ FT_STATUS OpenTty(const std::string& path, std::unique_ptr<IChannel>* channel) {
         return FT_DEVICE_NOT_OPENED;
     }
     ::ioctl(fd, TIOCEXCL);
-    // The vendor driver's state after opening: raw 9600 8N1.
+    // A freshly opened converter runs raw at 9600 8N1, whatever the tty kept.
     uint32_t actual = 0;
     if (TtyMakeRaw(fd) != 0 || TtySetBaud(fd, 9600, &actual) != 0) {
         ::close(fd);
