@@ -119,6 +119,8 @@ void TFrameParser::AnalizujStrumien(const uint8_t* bytes, int count) {
             greetingActive_ = greeting;
             splitState_ = 0;
             pendingCr_ = false;
+            pendingCount_ = 0;
+            lookCount_ = 0;
         }
         if (greeting) {
             GreetingByte(bytes[i++]);
@@ -131,8 +133,35 @@ void TFrameParser::AnalizujStrumien(const uint8_t* bytes, int count) {
 // Works in runs: hunts for a start byte, then copies as much of the frame as
 // the batch holds. Returns after a completed frame so the caller looks at the
 // mode again.
+//
+// A false start byte costs no real frame. When a block frame's command byte
+// is not one of its own, the bytes after its start byte are split again at
+// once. When a 16-byte frame fails its CRC, the bytes that follow decide: a
+// frame header (AA and a known group; AB or AC with a block command) means the
+// stream is in step and the frame was damaged in place, so it is dropped
+// whole, as it always was; anything else means the frame began at a false
+// start, so its bytes after the start byte are split again. Replayed bytes
+// come from a copy and end in the live stream's order.
 void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
     while (i < n) {
+        if (pendingCount_ > 0) {
+            look_[lookCount_++] = p[i++];
+            const int inStep = NextIsFrameHeader();
+            if (inStep < 0) continue;  // more bytes needed
+            uint8_t bytes[kReplyFrameSize + 3];
+            size_t k = 0;
+            if (inStep == 0) {
+                std::memcpy(bytes, pending_.data(), pendingCount_);
+                k = pendingCount_;
+            }
+            const size_t marked = k;
+            std::memcpy(bytes + k, look_.data(), lookCount_);
+            k += lookCount_;
+            pendingCount_ = 0;
+            lookCount_ = 0;
+            Replay(bytes, k, marked);
+            continue;
+        }
         int32_t s = splitState_;
         if (s > 230 || (s > 15 && s < 50) || (s > 163 && s < 210)) s = 0;
         if (s == 0) {
@@ -146,6 +175,7 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
             }
             const uint8_t b = p[i++];
             frameBuffer_[0] = b;
+            frameFromReplay_ = replaying_ && static_cast<size_t>(i - 1) < replayMarked_;
             splitState_ = b == kReplyStart ? 1 : b == kBlockStart ? 50 : 210;
             continue;
         }
@@ -158,17 +188,34 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
         } else {
             pos = static_cast<size_t>(s - 209), total = kShortBlockFrameSize, base = 209;
         }
-        const size_t take = std::min(total - pos, static_cast<size_t>(n - i));
+        // A block frame is looked at once its command byte is in.
+        const size_t stop = (total != kReplyFrameSize && pos < 3) ? 3 : total;
+        const size_t take = std::min(stop - pos, static_cast<size_t>(n - i));
         std::memcpy(&frameBuffer_[pos], p + i, take);
         i += static_cast<int>(take);
         pos += take;
-        if (pos < total) {
+        if (pos < stop) {
             splitState_ = static_cast<int32_t>(pos) + base;
             return;
         }
+        if (pos < total) {
+            const uint8_t cmd = frameBuffer_[2];
+            const bool own = total == kBlockFrameSize ? (cmd == 12 || cmd == 23) : (cmd == 9 || cmd == 13);
+            if (own) {
+                splitState_ = static_cast<int32_t>(pos) + base;
+                continue;
+            }
+            ++falseStarts_;
+            splitState_ = 0;
+            Replay(&frameBuffer_[1], 2, 2);
+            continue;
+        }
         splitState_ = 0;
         if (total == kReplyFrameSize) {
-            ReplyFrameComplete();
+            if (!ReplyFrameComplete()) {
+                std::memcpy(pending_.data(), &frameBuffer_[1], kReplyFrameSize - 1);
+                pendingCount_ = kReplyFrameSize - 1;
+            }
         } else {
             BlockFrameComplete(total);
         }
@@ -176,7 +223,35 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
     }
 }
 
-void TFrameParser::ReplyFrameComplete() {
+int TFrameParser::NextIsFrameHeader() const {
+    const uint8_t b = look_[0];
+    if (b == kReplyStart) {
+        if (lookCount_ < 2) return -1;
+        const uint8_t g = look_[1];
+        return g == kGroupMain || g == kGroupService || g == kGroupTables ? 1 : 0;
+    }
+    if (b == kBlockStart || b == kShortBlockStart) {
+        if (lookCount_ < 3) return -1;
+        const uint8_t c = look_[2];
+        return (b == kBlockStart ? (c == 12 || c == 23) : (c == 9 || c == 13)) ? 1 : 0;
+    }
+    return 0;
+}
+
+void TFrameParser::Replay(const uint8_t* bytes, size_t count, size_t marked) {
+    uint8_t copy[kReplyFrameSize + 3];
+    std::memcpy(copy, bytes, count);
+    const bool outerReplaying = replaying_;
+    const size_t outerMarked = replayMarked_;
+    replaying_ = true;
+    replayMarked_ = marked;
+    int j = 0;
+    while (j < static_cast<int>(count)) SplitFrames(copy, static_cast<int>(count), j);
+    replaying_ = outerReplaying;
+    replayMarked_ = outerMarked;
+}
+
+bool TFrameParser::ReplyFrameComplete() {
     const uint8_t* f = frameBuffer_.data();
     const uint8_t group = f[1];
     const uint8_t cmd = f[2];
@@ -185,8 +260,9 @@ void TFrameParser::ReplyFrameComplete() {
     const uint8_t crc = HeadFrameCrc8(f, kReplyFrameSize);
 
     if (crc != 0) {
-        // The whole frame is lost; the bytes after the false start are not
-        // searched again. Nothing is acknowledged, so the sender repeats.
+        // Nothing is acknowledged, so the sender repeats. A false start found
+        // while splitting the bytes of a failed frame again is no new error.
+        if (frameFromReplay_) return false;
         int32_t count = ctx_.State.CrcErrorCount.load() + 1;
         if (count > kMaxCrcErrorCount) count = 0;
         ctx_.State.CrcErrorCount.store(count);
@@ -212,7 +288,7 @@ void TFrameParser::ReplyFrameComplete() {
                 if (save) d.WriteTerminalFileLine(text_);
             });
         }
-        return;
+        return false;
     }
 
     const bool data = IsDataFrame(group, cmd);
@@ -255,6 +331,7 @@ void TFrameParser::ReplyFrameComplete() {
         case kGroupTables: ParseTableFrame(f); break;
         default: break;  // other groups carry nothing for us
     }
+    return true;
 }
 
 void TFrameParser::BlockFrameComplete(size_t length) {

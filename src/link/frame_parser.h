@@ -204,13 +204,22 @@ public:
     // Frames dropped because their start byte, length and command do not
     // belong together (or ZnrHead says the other head line).
     uint64_t MismatchedFrameCount() const { return mismatched_; }
+    // Block frames whose command byte showed a false start byte.
+    uint64_t FalseStartCount() const { return falseStarts_; }
     // Greeting bytes cut from over-long lines.
     uint64_t GreetingBytesCut() const { return greetingCut_; }
 
 private:
     void SplitFrames(const uint8_t* p, int n, int& i);
+    // Splits bytes again; frames starting in the first marked ones began at
+    // a false start (their CRC failures are not counted again).
+    void Replay(const uint8_t* bytes, size_t count, size_t marked);
+    // After a CRC failure: 1 when the bytes in look_ begin a frame header, 0
+    // when they do not, -1 when more are needed.
+    int NextIsFrameHeader() const;
     void GreetingByte(uint8_t b);
-    void ReplyFrameComplete();
+    // False when the CRC failed.
+    bool ReplyFrameComplete();
     void BlockFrameComplete(size_t length);
     void ParseSampleFrame(const uint8_t* frame, size_t length, uint8_t cmd);
     void Acknowledge(uint8_t cmd);
@@ -227,6 +236,15 @@ private:
 
     int32_t splitState_ = 0;
     std::array<uint8_t, 231> frameBuffer_{};
+    bool replaying_ = false;        // splitting bytes of a failed frame again
+    bool frameFromReplay_ = false;  // the frame in hand started in such bytes
+    size_t replayMarked_ = 0;
+    // Bytes of a frame that failed its CRC, split again unless the bytes after
+    // it begin a frame header; look_ collects those bytes.
+    std::array<uint8_t, kReplyFrameSize> pending_{};
+    size_t pendingCount_ = 0;
+    std::array<uint8_t, 3> look_{};
+    size_t lookCount_ = 0;
     bool greetingActive_ = false;  // the mode the state was counted in
     bool pendingCr_ = false;       // a greeting CR waits for its LF (also across batches)
     std::string greetingText_;
@@ -237,6 +255,7 @@ private:
     int xyRingPos_ = 0;
 
     uint64_t mismatched_ = 0;
+    uint64_t falseStarts_ = 0;
     uint64_t greetingCut_ = 0;
     std::string text_;       // monitor text of the current frame, reused
     std::string traceLine_;  // "<tick> <text>", reused
