@@ -1,0 +1,121 @@
+// Head emulator program: serves the simulated head on a pseudo-terminal
+// and/or over TCP with the UDP discovery answer, until "quit" arrives on the
+// control FIFO or the process is asked to stop.
+//
+//   qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO]
+//                     [--split] [--garbage] [--crc-every N] [--lose-ack N]
+//                     [--late-ack N] [--dup-ack N] [--foreign-ack N]
+//                     [--drop-after N] [--seed N]
+//
+// With --pty the first line on standard output is "PTY <device path>"; then
+// "READY". Control lines: "reset" (send the greeting), "drop", "quit".
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "head_emulator_core.h"
+
+using namespace qmx::test;
+
+namespace {
+
+bool SplitAddress(const std::string& s, std::string& ip, uint16_t& port) {
+    size_t colon = s.rfind(':');
+    if (colon == std::string::npos) return false;
+    ip = s.substr(0, colon);
+    port = uint16_t(std::strtoul(s.c_str() + colon + 1, nullptr, 10));
+    return port != 0;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
+                 "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
+                 "[--drop-after N] [--seed N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TEmulatorFaults faults;
+    bool pty = false;
+    std::string tcp, udp, control;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto number = [&](int& out) {
+            const char* v = next();
+            if (!v) return false;
+            out = std::atoi(v);
+            return true;
+        };
+        bool ok = true;
+        if (a == "--pty") pty = true;
+        else if (a == "--tcp" || a == "--udp" || a == "--control") {
+            const char* v = next();
+            ok = v != nullptr;
+            if (ok) (a == "--tcp" ? tcp : a == "--udp" ? udp : control) = v;
+        } else if (a == "--split") faults.SplitFrames = true;
+        else if (a == "--garbage") faults.GarbageBetweenFrames = true;
+        else if (a == "--crc-every") ok = number(faults.CrcErrorEvery);
+        else if (a == "--lose-ack") ok = number(faults.LoseAckEvery);
+        else if (a == "--late-ack") ok = number(faults.LateAckEvery);
+        else if (a == "--dup-ack") ok = number(faults.DuplicateAckEvery);
+        else if (a == "--foreign-ack") ok = number(faults.ForeignAckEvery);
+        else if (a == "--drop-after") ok = number(faults.DropLinkAfterDataFrames);
+        else if (a == "--seed") {
+            int s = 1;
+            ok = number(s);
+            faults.Seed = uint32_t(s);
+        } else ok = false;
+        if (!ok) return Usage();
+    }
+
+    // Stop signals are taken synchronously below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    THeadEmulator emulator(faults);
+    if (pty) {
+        if (!emulator.OpenPty()) {
+            std::fprintf(stderr, "no pseudo-terminal\n");
+            return 1;
+        }
+        std::printf("PTY %s\n", emulator.PtyPath().c_str());
+    }
+    std::string ip;
+    uint16_t port = 0;
+    if (!tcp.empty() && (!SplitAddress(tcp, ip, port) || !emulator.ListenTcp(ip, port))) {
+        std::fprintf(stderr, "cannot listen on %s\n", tcp.c_str());
+        return 1;
+    }
+    if (!udp.empty() && (!SplitAddress(udp, ip, port) || !emulator.StartUdpResponder(ip, port))) {
+        std::fprintf(stderr, "cannot bind %s\n", udp.c_str());
+        return 1;
+    }
+    if (!control.empty() && !emulator.OpenControlFifo(control)) {
+        std::fprintf(stderr, "cannot open %s\n", control.c_str());
+        return 1;
+    }
+    emulator.Start();
+    std::printf("READY\n");
+    std::fflush(stdout);
+
+    timespec tick{0, 10 * 1000 * 1000};
+    while (!emulator.QuitRequested()) {
+        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+    }
+    emulator.Stop();
+    TEmulatorStats s = emulator.Stats();
+    std::fprintf(stderr, "measurement frames %llu, damaged %llu, acks lost %llu, link drops %llu\n",
+                 (unsigned long long)s.MeasurementFramesSent, (unsigned long long)s.FramesDamaged,
+                 (unsigned long long)s.AcksLost, (unsigned long long)s.LinkDrops);
+    return 0;
+}
