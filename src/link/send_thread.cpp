@@ -69,11 +69,13 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
     const uint64_t start = link_.clock_.TickCount();
     for (;;) {
         bool queued = false;
+        uint64_t tick = 0;
         uint64_t droppedNo = 0;
         int64_t remaining = 0;
         {
             TCriticalSectionGuard guard(link_.state_.SendLock);
             if (Terminated()) return TEnqueueResult::Stopped;
+            tick = link_.clock_.TickCount();
             if (Count < kSendRingSlots) {
                 SendRing[WriteIndex] = frame;
                 WriteIndex = NextSlot(WriteIndex);
@@ -81,7 +83,7 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
                 workEvent_.SetEvent();
                 queued = true;
             } else {
-                const auto waited = static_cast<int64_t>(link_.clock_.TickCount() - start);
+                const auto waited = static_cast<int64_t>(tick - start);
                 remaining = mayWait ? kFullQueueWaitMs - waited : 0;
                 if (remaining <= 0)
                     droppedNo = ++link_.dropped_;
@@ -94,7 +96,7 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
         if (queued) {
             if (link_.OnSentFrameTrace && SentFrameTracePasses(link_.TraceFlags(), frame.Group())) {
                 try {
-                    link_.OnSentFrameTrace(FormatSentFrameTrace(link_.clock_.TickCount(), frame));
+                    link_.OnSentFrameTrace(FormatSentFrameTrace(tick, frame));
                 } catch (...) {
                     // The frame is queued; a failing log does not undo that.
                 }
@@ -103,7 +105,7 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
         }
         if (droppedNo != 0) {
             if (link_.OnDroppedFrameTrace) {
-                std::string line = FormatSentFrameTrace(link_.clock_.TickCount(), frame);
+                std::string line = FormatSentFrameTrace(tick, frame);
                 line += " dropped: send queue full (" + std::to_string(droppedNo) + ")";
                 try {
                     link_.OnDroppedFrameTrace(line);
