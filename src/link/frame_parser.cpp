@@ -83,6 +83,11 @@ bool TFrameParser::Sync(F&& fn) {
     return ctx_.Dispatcher.Synchronize(cancel_, call);
 }
 
+template <class Fn, class... A>
+void TFrameParser::Show(const Fn& fn, const A&... args) {
+    if (fn) Sync([&] { fn(args...); });
+}
+
 bool TFrameParser::MonitorReceived() const {
     return ctx_.Flags.Monitor.load(std::memory_order_relaxed) && ctx_.Flags.Received.load(std::memory_order_relaxed);
 }
@@ -361,7 +366,7 @@ void TFrameParser::GreetingByte(uint8_t b) {
                 const std::string line = AnsiToUtf8(greetingText_);
                 greetingText_.clear();
                 splitState_ = s + 1;
-                Sync([&] { Call(d.ShowConnectionListLine, line); });
+                Show(d.ShowConnectionListLine, line);
                 return;
             }
             // A CR not followed by LF is ignored; b is taken on its own.
@@ -399,7 +404,7 @@ void TFrameParser::GreetingByte(uint8_t b) {
         const bool wireless = b == 0xC9 || b == 0xCA;
         if (wireless) ctx_.State.WirelessMeteo.store(true);
         text_ = AnsiToUtf8(greetingText_);
-        Sync([&] {
+        if ((wireless && d.ShowWirelessMeteoPanel) || d.ShowConnectionListLine) Sync([&] {
             if (wireless) Call(d.ShowWirelessMeteoPanel);
             Call(d.ShowConnectionListLine, text_);
         });
@@ -417,7 +422,7 @@ void TFrameParser::GreetingByte(uint8_t b) {
     const int32_t serialNumber = static_cast<int32_t>(serial);
     ctx_.State.SerialNumber.store(serialNumber);
     const std::string decimal = std::to_string(serialNumber);
-    Sync([&] {
+    if (d.ShowHeadSerial || d.ShowConnectionListLine) Sync([&] {
         Call(d.ShowHeadSerial, serialNumber);
         Call(d.ShowConnectionListLine, decimal);
     });
@@ -537,7 +542,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
             const int32_t serial = S32(f, 3);
             st.SerialNumber.store(serial);
             Acknowledge(cmd);
-            Sync([&] { Call(d.ShowHeadSerial, serial); });
+            Show(d.ShowHeadSerial, serial);
             handedOver = true;
             break;
         }
@@ -551,7 +556,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
         case 83: {
             const uint16_t version = U16(f, 3);
             Acknowledge(cmd);
-            Sync([&] { Call(d.ShowSystemVersion, version); });
+            Show(d.ShowSystemVersion, version);
             handedOver = true;
             break;
         }
@@ -577,7 +582,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
         case 164: {
             const std::array<uint16_t, 4> v{U16(f, 3), U16(f, 5), U16(f, 7), U16(f, 9)};
             Acknowledge(cmd);
-            Sync([&] { Call(d.ShowZnrHeadSettings, v); });
+            Show(d.ShowZnrHeadSettings, v);
             handedOver = true;
             break;
         }
@@ -586,7 +591,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
             if (ctx_.Window.Page.load(std::memory_order_relaxed) == kServicePage) {
                 const std::array<TPhasePoint, 3> pts{TPhasePoint{U16(f, 3), U16(f, 5)}, TPhasePoint{U16(f, 7), U16(f, 9)},
                                                      TPhasePoint{U16(f, 11), U16(f, 13)}};
-                Sync([&] { Call(d.AddPhaseChartPoints, pts); });
+                Show(d.AddPhaseChartPoints, pts);
                 handedOver = true;
             }
             break;
@@ -594,7 +599,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
         case 181: {
             const uint16_t phase = U16(f, 3);
             Acknowledge(cmd);
-            Sync([&] { Call(d.ShowPhase, phase); });
+            Show(d.ShowPhase, phase);
             handedOver = true;
             break;
         }
@@ -690,12 +695,12 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
             for (size_t k = 0; k < 4; ++k) r.Channels[k] = U16(f, 3 + 2 * k);
             for (size_t k = 0; k < 4; ++k) r.StateBytes[k] = f[11 + k];
             r.ZnrHead = st.ZnrHead.load();
-            Sync([&] { Call(d.ShowConverterReadout, r); });
+            Show(d.ShowConverterReadout, r);
             break;
         }
         case 4: {
             const std::array<uint16_t, 4> v{U16(f, 3), U16(f, 5), U16(f, 7), U16(f, 9)};
-            Sync([&] { Call(d.ShowRegisterValues, v); });
+            Show(d.ShowRegisterValues, v);
             break;
         }
         case 8: {
@@ -707,7 +712,7 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
             s.Level = U16(f, 9);
             s.Fork = f[13];
             s.HoldTime = f[14];
-            Sync([&] { Call(d.ShowConverterSettings, s); });
+            Show(d.ShowConverterSettings, s);
             break;
         }
         case 15:
@@ -730,7 +735,7 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
                 offX = st.BeamOffsetX;
                 offY = st.BeamOffsetY;
             }
-            Sync([&] {
+            if ((cmd == 15 && d.ShowWavelength) || d.ShowBeamParameters) Sync([&] {
                 if (cmd == 15) Call(d.ShowWavelength, wavelength);
                 Call(d.ShowBeamParameters, scaleX, scaleY, offX, offY);
             });
@@ -747,23 +752,23 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
                     st.HeadChannelHalfSpan[i] = (hi[i] - lo[i]) / 2.0;
                 }
             }
-            Sync([&] { Call(d.ShowXyzLimits, lo, hi); });
+            Show(d.ShowXyzLimits, lo, hi);
             break;
         }
         case 18: {
             int32_t mn = f[5], mx = f[6];
             if (mn == mx) mn = 0, mx = 255;
-            Sync([&] { Call(d.LoadIndicatorLimits, mn, mx); });
+            Show(d.LoadIndicatorLimits, mn, mx);
             break;
         }
         case 44: {
             const uint32_t serial = U32(f, 3);
-            Sync([&] { Call(d.ShowConverterSerial, serial); });
+            Show(d.ShowConverterSerial, serial);
             break;
         }
         case 46: {
             const uint16_t version = U16(f, 3);
-            Sync([&] { Call(d.ShowConverterVersion, version); });
+            Show(d.ShowConverterVersion, version);
             break;
         }
         default:
@@ -858,7 +863,7 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
             const bool xyz = v <= 999 || v >= 3000;
             st.BeamPositionAvailable.store(beam);
             st.XyzHeadAvailable.store(xyz);
-            Sync([&] { Call(d.ShowProcessorVersion, v); });
+            Show(d.ShowProcessorVersion, v);
             st.ReplyHandedOver.store(true);
             break;
         }

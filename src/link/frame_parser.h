@@ -227,6 +227,9 @@ private:
     // Runs fn on the window thread and waits (true when it ran).
     template <class F>
     bool Sync(F&& fn);
+    // Hands the values to one display member; nothing when it is empty.
+    template <class Fn, class... A>
+    void Show(const Fn& fn, const A&... args);
     // Hands text_ to the received-frames log, with the tick count in front.
     void TraceText(bool withTick);
     bool MonitorReceived() const;

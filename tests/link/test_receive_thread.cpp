@@ -1,0 +1,175 @@
+// The receive thread: its poll loop over the link port, its start and stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "frame_test_util.h"
+#include "link/receive_thread.h"
+#include "platform/dispatcher.h"
+#include "platform/threads.h"
+
+namespace qmx {
+namespace {
+
+using test::Bytes;
+using test::Reply;
+
+// A link port that hands out scripted batches, one per read; an empty batch
+// reads nothing. Records the largest read asked for and the tick of each read.
+class FakePort : public ILinkPort {
+public:
+    explicit FakePort(IClock& clock) : clock_(clock) {}
+    bool WyslijDane(const uint8_t*, int) override { return true; }
+    int ReadAvailable(uint8_t* buffer, int maxBytes) override {
+        std::lock_guard<std::mutex> lock(m_);
+        ticks.push_back(clock_.TickCount());
+        largestAsk = std::max(largestAsk, maxBytes);
+        if (batches_.empty()) return 0;
+        Bytes b = std::move(batches_.front());
+        batches_.pop_front();
+        const int n = std::min<int>(static_cast<int>(b.size()), maxBytes);
+        std::copy(b.begin(), b.begin() + n, buffer);
+        return n;
+    }
+    void Push(Bytes b) {
+        std::lock_guard<std::mutex> lock(m_);
+        batches_.push_back(std::move(b));
+    }
+    size_t Reads() {
+        std::lock_guard<std::mutex> lock(m_);
+        return ticks.size();
+    }
+    std::vector<uint64_t> Ticks() {
+        std::lock_guard<std::mutex> lock(m_);
+        return ticks;
+    }
+    int largestAsk = 0;
+
+private:
+    IClock& clock_;
+    std::mutex m_;
+    std::deque<Bytes> batches_;
+    std::vector<uint64_t> ticks;
+};
+
+bool WaitUntil(const std::function<bool()>& cond, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class ReceiveThreadTest : public ::testing::Test {
+protected:
+    TLinkState state;
+    TFakeClock clock{5000};
+    TTestDispatcher dispatcher{&clock};
+    FakePort port{clock};
+    TReceiveLink link{state, port, clock, dispatcher};
+};
+
+TEST_F(ReceiveThreadTest, FramesSplitAcrossReadsReachTheParsers) {
+    const Bytes f = Reply(0xB0, 5, {0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0x01, 0x09, 99});
+    port.Push(Bytes(f.begin(), f.begin() + 5));
+    port.Push({});
+    port.Push(Bytes(f.begin() + 5, f.end()));
+    ASSERT_TRUE(link.StartReceiveThread());
+    EXPECT_TRUE(link.ReceiveThreadRunning());
+    ASSERT_EQ(state.LinkEvents[leMeasurementData].WaitFor(5000), TWaitResult::wrSignaled);
+    EXPECT_EQ(state.RawSample.Value, 256);
+    EXPECT_EQ(state.StatusWord.load(), 0x0109);
+    EXPECT_TRUE(link.StopReceiveThread());
+    EXPECT_FALSE(link.ReceiveThreadRunning());
+    EXPECT_EQ(state.StatusWord.load(), 0);  // cleared on exit
+    EXPECT_FALSE(state.ParsingInProgress.load());
+    EXPECT_EQ(port.largestAsk, kReceiveChunkBytes);
+}
+
+TEST_F(ReceiveThreadTest, PollsEvery3msAndWaits3msMoreWhenNothingCame) {
+    port.Push(Reply(0xB0, 60));  // data
+    port.Push({});               // nothing
+    port.Push({});
+    port.Push(Reply(0xB0, 60));
+    ASSERT_TRUE(link.StartReceiveThread());
+    ASSERT_TRUE(WaitUntil([&] { return port.Reads() >= 5; }));
+    link.StopReceiveThread();
+    const auto t = port.Ticks();
+    ASSERT_GE(t.size(), 5u);
+    EXPECT_EQ(t[1] - t[0], 3u);
+    EXPECT_EQ(t[2] - t[1], 6u);
+    EXPECT_EQ(t[3] - t[2], 6u);
+    EXPECT_EQ(t[4] - t[3], 3u);
+}
+
+TEST_F(ReceiveThreadTest, StopJoinsPromptlyWhileAHandOverWaitsForTheWindow) {
+    std::atomic<int> shown{0};
+    link.Display.ShowSystemVersion = [&](uint16_t) { ++shown; };
+    port.Push(Reply(0xB0, 83, {0, 7}));
+    port.Push(Reply(0xB0, 83, {0, 8}));
+    ASSERT_TRUE(link.StartReceiveThread());
+    // The window thread (this one) does not serve the call: the thread waits.
+    ASSERT_TRUE(WaitUntil([&] { return dispatcher.PendingCount() == 1; }));
+    EXPECT_TRUE(state.ParsingInProgress.load());
+    EXPECT_EQ(state.LastAckCommand.load(), 83);  // acknowledged before the hand-over
+    EXPECT_FALSE(state.ReplyHandedOver.load());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(link.StopReceiveThread());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(link.ReceiveThreadRunning());
+    EXPECT_EQ(dispatcher.PendingCount(), 0u);  // the call was withdrawn
+    dispatcher.ProcessPending();
+    EXPECT_EQ(shown.load(), 0);
+    EXPECT_FALSE(state.ParsingInProgress.load());
+}
+
+TEST_F(ReceiveThreadTest, HandOversRunOnTheWindowThreadBeforeTheReplyIsMarked) {
+    std::thread::id shownOn;
+    bool markedBefore = true;
+    link.Display.ShowSystemVersion = [&](uint16_t) {
+        shownOn = std::this_thread::get_id();
+        markedBefore = state.ReplyHandedOver.load();
+    };
+    port.Push(Reply(0xB0, 83, {0, 7}));
+    ASSERT_TRUE(link.StartReceiveThread());
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return state.ReplyHandedOver.load(); }, 5000));
+    EXPECT_EQ(shownOn, std::this_thread::get_id());
+    EXPECT_FALSE(markedBefore);
+    EXPECT_TRUE(link.StopReceiveThread());
+}
+
+TEST_F(ReceiveThreadTest, ARestartedThreadStartsWithAnEmptySplitter) {
+    const Bytes f = Reply(0xB0, 83, {0, 7});
+    port.Push(Bytes(f.begin(), f.begin() + 9));
+    ASSERT_TRUE(link.StartReceiveThread());
+    ASSERT_TRUE(WaitUntil([&] {
+        auto* t = link.Thread();
+        return t && t->Parser().SplitState() == 9;
+    }));
+    ASSERT_TRUE(link.StopReceiveThread());
+    // The rest of the old frame is not taken for a frame; the next one is.
+    port.Push(Bytes(f.begin() + 9, f.end()));
+    port.Push(Reply(0xB0, 60));
+    ASSERT_TRUE(link.StartReceiveThread());
+    ASSERT_EQ(state.LinkEvents[leAcknowledge].WaitFor(5000), TWaitResult::wrSignaled);
+    EXPECT_EQ(state.LastAckCommand.load(), 60);
+    EXPECT_TRUE(link.StopReceiveThread());
+    EXPECT_TRUE(link.StopReceiveThread());  // stopping a stopped link is fine
+}
+
+TEST_F(ReceiveThreadTest, StartTwiceKeepsOneThread) {
+    ASSERT_TRUE(link.StartReceiveThread());
+    const auto* first = link.Thread();
+    ASSERT_TRUE(link.StartReceiveThread());
+    EXPECT_EQ(link.Thread(), first);
+    EXPECT_TRUE(link.StopReceiveThread());
+    EXPECT_EQ(link.Thread(), nullptr);
+}
+
+}  // namespace
+}  // namespace qmx
