@@ -45,8 +45,9 @@ double AirFactorOf(double t, double rh, double p) {
     const long double P = static_cast<long double>(p) / 1.33L;
     const long double n = 0.3836391L * P * (1 + P * 1e-6L * (0.817L - 0.0133L * tt)) / (1 + 0.003661L * tt) -
                           3.033L * rh * std::exp(0.057627L * tt) * 0.001L;
-    const long double r = 1e6L / (n + 1e6L);
-    const double d = static_cast<double>(r);
+    // A failed step (division by zero, overflow, NaN input) gives 1.
+    if (!std::isfinite(n) || n + 1e6L == 0) return 1.0;
+    const double d = static_cast<double>(1e6L / (n + 1e6L));
     return std::isfinite(d) ? d : 1.0;
 }
 
