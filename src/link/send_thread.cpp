@@ -56,11 +56,6 @@ void TWysylanieRamkaThread::WakeForStop() {
     link_.state_.LinkEvents[leAcknowledge].SetEvent();
 }
 
-int TWysylanieRamkaThread::PendingCount() const {
-    TCriticalSectionGuard guard(link_.state_.SendLock);
-    return Count;
-}
-
 TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, int command, int p1, int p2) {
     const TRamkaKomendy frame = MakeCommandFrame(group, command, p1, p2);
     // The window thread must never stall, and the send thread cannot make

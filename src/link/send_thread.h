@@ -66,7 +66,6 @@ public:
     // Ends every wait of the thread and of producers waiting for room; call
     // after Terminate().
     void WakeForStop();
-    int PendingCount() const;
 
 protected:
     void Execute() override;
