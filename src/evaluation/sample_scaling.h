@@ -1,0 +1,65 @@
+// The dynamic measurement's two steps between the head's high-rate samples and
+// the chart: decimation of base-rate samples into the chosen sample rate, and
+// the conversion of one stored sample (a length increment in metres) into the
+// displayed quantity.
+#pragma once
+
+#include <cstdint>
+
+#include "core/units.h"
+
+namespace qmx {
+
+// DynamicQuantity values.
+enum TDynamicQuantity : int {
+    dqDistance = 0,      // mm
+    dqVelocity = 1,      // mm/s
+    dqAcceleration = 2,  // m/s²
+    dqAngle = 3,         // in the angle unit
+    dqWollaston = 4,
+};
+
+// What the conversion reads besides the sample; set by the dynamic page.
+struct TSampleScalingContext {
+    int DynamicQuantity = dqDistance;
+    int32_t DynamicSampleRate = 1000;  // Hz
+    bool ZnrHead = false;              // head of the second line: no resolution division
+    // OpticsResolution, OpticsType, RotaryMode and AngleUnit are used.
+    TUnitSettings Units;
+    double RotaryRadius = 51.0;       // mm
+    double RotaryStartAngle = 0.0;    // rad
+    double AngularOpticsCoeff = 50.8;  // mm
+    double WollastonCoeff = 31.0;
+};
+
+double ScaleSampleByResolution(const TUnitSettings& units, double x);
+double ScaleSampleByOpticsType(const TUnitSettings& units, double x);
+
+// Base-rate samples summed per stored sample: 1000 Hz / rate, truncated; at
+// least 1 (rates above 1000 Hz store every sample).
+int32_t DecimationDivisor(int32_t sampleRate);
+
+// The dynamic page's conversion state; window thread only.
+class TSampleScaling {
+public:
+    TSampleScalingContext Context;
+
+    double DynamicAccumulator = 0.0;
+    double DecimationSum = 0.0;
+    int32_t DecimationIndex = 0;
+
+    // Clears the decimation at the start of a run.
+    void ResetDecimation();
+    // Adds a base-rate sample (raw index Index). Every divisor-th call turns
+    // Sample into the sum of the last divisor samples, gives the stored
+    // sample's index in storedIndex and returns true; the others return false.
+    bool AccumulateSamples(double& sample, int32_t index, int32_t& storedIndex);
+    // The displayed value of a stored sample. cont is 0 for the first sample
+    // of a pass over the data, non-zero for the following ones.
+    double PrzeliczProbke(int32_t cont, double sample);
+
+private:
+    double Scaled(double x) const;
+};
+
+}  // namespace qmx
