@@ -220,8 +220,13 @@ int TLinkConnection::ConnectWifi() {
 
     tcp->Write(kWakeUpFrame.data(), kWakeUpFrame.size());
     tcp->WaitForData(100);
+    // Wait for the answer to the second frame itself, not for the bytes the
+    // first one left: an answer arriving after the clear below would be read
+    // as the identification reply.
+    const size_t before = tcp->InputBufferSize();
     tcp->Write(kWakeUpFrame.data(), kWakeUpFrame.size());
-    tcp->WaitForData(500);
+    for (int64_t waited = 0; waited < 500 && tcp->InputBufferSize() <= before && tcp->Connected(); waited += 5)
+        clock_.Sleep(5);
     tcp->ClearInputBuffer();
     tcp->Write(kIdentifyFrame.data(), kIdentifyFrame.size());
     tcp->WaitForData(100);
