@@ -185,6 +185,11 @@ void THeadEmulator::Stop() {
     command_.reset();
 }
 
+void THeadEmulator::SetFaults(const TEmulatorFaults& faults) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_ = faults;
+}
+
 void THeadEmulator::Reset() { resetRequested_ = true; }
 void THeadEmulator::DropLink() { dropRequested_ = true; }
 

@@ -59,6 +59,8 @@ public:
 
     bool Start();
     void Stop();
+    // Faults from now on.
+    void SetFaults(const TEmulatorFaults& faults);
     bool QuitRequested() const { return quit_.load(); }
 
     // The head was reset: its greeting follows (a pty has no DTR, so the
