@@ -15,6 +15,9 @@
 #include <thread>
 
 #include "connection_fakes.h"
+#include "link/head_simulator.h"
+#include "link/usb_device.h"
+#include "platform/ftdevice.h"
 #include "platform/sockets.h"
 
 namespace qmx::test {
@@ -886,6 +889,55 @@ TEST_F(WifiConnect, HeadWithoutTcpGivesMinus3) {
     head.ServeTcp = false;  // the port is bound but nobody listens
     EXPECT_EQ(Connect(), -3);
     EXPECT_FALSE(state.LinkConnected);
+}
+
+
+// ---- the simulator through the real USB device calls -------------------------------------------
+
+TEST(SimulatedUsbLink, ConnectsResetsIdentifiesAndCloses) {
+    TLinkState state;
+    TFakeClock clock;
+    TSteadyClock simClock;
+    TTestDispatcher dispatcher(&clock);
+    TFtDriver driver;
+    THeadSimulator simulator(state, simClock, [](int) { return 0; });
+    TUsbDevice device(state, driver, &simulator);
+    TUsbDeviceLinkAdapter adapter(device);
+    TLinkDevices devices;
+    devices.Usb = &adapter;
+    TLinkConnection conn(state, dispatcher, clock, devices);
+    conn.StartSimulator = [&] { simulator.Start(); };
+    int stops = 0;
+    conn.StopLinkThreads = [&] { ++stops; };
+
+    state.SimulationMode = true;
+    ASSERT_EQ(conn.PolaczUrzadzenie(0, "", "", "QMX50"), 1);
+    EXPECT_TRUE(simulator.DataThreadRunning());
+
+    auto readFor = [&](size_t n) {
+        std::vector<uint8_t> got;
+        uint8_t buf[256];
+        for (int i = 0; i < 2000 && got.size() < n; ++i) {
+            const int k = conn.ReadAvailable(buf, sizeof buf);
+            got.insert(got.end(), buf, buf + k);
+            if (k == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return got;
+    };
+    // The reset queued the greeting.
+    const auto greeting = THeadSimulator::Greeting();
+    EXPECT_EQ(readFor(greeting.size()), greeting);
+    // An identify frame written raw is answered with the serial number.
+    ASSERT_TRUE(conn.WyslijDane(kIdentifyFrame.data(), kIdentifyFrame.size()));
+    const auto reply = readFor(16);
+    ASSERT_EQ(reply.size(), 16u);
+    EXPECT_EQ(reply[2], 0x38);
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 3, reply.begin() + 7), (std::vector<uint8_t>{0xDE, 0xAD, 0xC0, 0xDE}));
+
+    EXPECT_TRUE(conn.RozlaczUrzadzenie());
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(simulator.DataThreadRunning());
+    EXPECT_FALSE(state.SimulationMode);
 }
 
 }  // namespace
