@@ -23,8 +23,6 @@ namespace {
 using test::TFakeCommClient;
 using test::TFakeRotaryTable;
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 class RotaryLinkTest : public ::testing::Test {
 protected:
     RotaryLinkTest() {
@@ -152,7 +150,9 @@ TEST_F(RotaryLinkTest, StatusLinesSetPositionAndReadiness) {
         EXPECT_EQ(fresh.RotaryReady(), c.ReadyAfter);
         const auto written = fc.Writes();
         ASSERT_EQ(written.size() - before, std::string(c.Sent).empty() ? 0u : 1u);
-        if (written.size() > before) EXPECT_EQ(std::string(written.back().begin(), written.back().end()), c.Sent);
+        if (written.size() > before) {
+            EXPECT_EQ(std::string(written.back().begin(), written.back().end()), c.Sent);
+        }
     }
 }
 
