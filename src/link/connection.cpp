@@ -233,18 +233,29 @@ int TLinkConnection::ConnectWifi() {
     tcp->Write(kIdentifyFrame.data(), kIdentifyFrame.size());
     tcp->WaitForData(1000);
 
-    if (tcp->InputBufferSize() <= 8) return -23;
-    if (tcp->InputBufferAt(2) != 0x38) return -20;
-    // A valid identification reply stands in for the greeting.
+    const size_t size = tcp->InputBufferSize();
+    if (size <= 8) return -23;
+    // The reply is read by position. An answer to the second wake-up that
+    // came after the buffer was cleared may stand before it: start at the
+    // first identification reply when there is one.
+    size_t at = 0;
+    for (size_t i = 0; i + 8 < size; ++i) {
+        if (tcp->InputBufferAt(i) == 0xAA && tcp->InputBufferAt(i + 1) == 0xB0 && tcp->InputBufferAt(i + 2) == 0x38) {
+            at = i;
+            break;
+        }
+    }
+    if (tcp->InputBufferAt(at + 2) != 0x38) return -20;
     // The variant byte is looked at only when the reply reaches it.
-    const uint8_t variant = tcp->InputBufferSize() > 9 ? tcp->InputBufferAt(9) : 0;
+    const uint8_t variant = at + 9 < size ? tcp->InputBufferAt(at + 9) : 0;
     if (variant == 0xC9 || variant == 0xCA) {
         state_.WirelessMeteo = true;
         if (ShowWirelessMeteoPanel) ShowWirelessMeteoPanel();
     }
-    state_.SerialNumber = static_cast<int32_t>((uint32_t(tcp->InputBufferAt(3)) << 24) |
-                                               (uint32_t(tcp->InputBufferAt(4)) << 16) |
-                                               (uint32_t(tcp->InputBufferAt(5)) << 8) | tcp->InputBufferAt(6));
+    state_.SerialNumber = static_cast<int32_t>((uint32_t(tcp->InputBufferAt(at + 3)) << 24) |
+                                               (uint32_t(tcp->InputBufferAt(at + 4)) << 16) |
+                                               (uint32_t(tcp->InputBufferAt(at + 5)) << 8) |
+                                               tcp->InputBufferAt(at + 6));
     state_.GreetingMode = false;
     state_.LinkEvents[leGreeting].SetEvent();
     if (ShowConnectionListLine) ShowConnectionListLine("WiFi interface - No reset!!!");

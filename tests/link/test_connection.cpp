@@ -598,6 +598,9 @@ public:
     std::vector<uint8_t> WakeUpReply = HeadFrame(0xB0, 0x52);
     std::vector<uint8_t> IdentifyReply = HeadFrame(0xB0, 0x38, {0xDE, 0xAD, 0xC0, 0xDE, 0x00, 0x00, 0xC9});
     bool ServeTcp = true;
+    // The second wake-up is answered too, but only just before the
+    // identification reply (after the program cleared its buffer).
+    bool LateSecondWakeUpReply = false;
 
     TWifiHeadResponder() {
         udp_ = BoundSocket(SOCK_DGRAM, "127.0.0.2", 0);
@@ -695,7 +698,11 @@ private:
                         (void)send(conn_, WakeUpReply.data(), WakeUpReply.size(), MSG_NOSIGNAL);
                     } else if (cmd == 0x38 && !identified_) {
                         identified_ = true;
-                        (void)send(conn_, IdentifyReply.data(), IdentifyReply.size(), MSG_NOSIGNAL);
+                        // One send, so both arrive together.
+                        std::vector<uint8_t> out;
+                        if (LateSecondWakeUpReply) out = WakeUpReply;
+                        out.insert(out.end(), IdentifyReply.begin(), IdentifyReply.end());
+                        (void)send(conn_, out.data(), out.size(), MSG_NOSIGNAL);
                     }
                     handled_ += 8;
                     ++frames_;
@@ -786,6 +793,14 @@ TEST_F(WifiConnect, HeadFoundByDiscoveryIsIdentifiedOverTcp) {
     EXPECT_EQ(dispatcher.Waits[0].Result, kMsgWifiAnswer);
     EXPECT_EQ(dispatcher.Waits[1].Messages, std::set<int>{kMsgTcpConnected});
     EXPECT_EQ(dispatcher.Waits[1].Result, kMsgTcpConnected);
+}
+
+TEST_F(WifiConnect, LateWakeUpAnswerBeforeTheIdentificationIsSkipped) {
+    head.LateSecondWakeUpReply = true;
+    head.WakeUpReply = HeadFrame(0x0D, 0x0A, {0x0D, 0x0A, 0x0D, 0x0A});
+    ASSERT_EQ(Connect(), 1);
+    EXPECT_EQ(static_cast<uint32_t>(state.SerialNumber.load()), 0xDEADC0DEu);
+    EXPECT_TRUE(state.WirelessMeteo);
 }
 
 TEST_F(WifiConnect, WritesAnySizeDirectlyAndReadsTheStream) {
