@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t kOutboxLimit = 64;  // chunks waiting before the simulator is read again
 constexpr int64_t kSplitPauseMs = 4; // longer than the receive thread's poll
-constexpr int64_t kWriteWaitMs = 50;
+constexpr int64_t kWriteWaitMs = 2000;  // a slow reader is waited for; a gone one fails at once
 
 bool IsDataFrame(const std::vector<uint8_t>& f) {
     if (f[0] == 0xAB) return true;
@@ -220,7 +220,17 @@ void THeadEmulator::HandleControlLine(const std::string& line) {
         quit_ = true;
 }
 
+void THeadEmulator::StopStreams() {
+    // The head's link module drops what it was sending with the link.
+    // Handed to the command thread, which may wait for the queue to drain.
+    TRamkaKomendy stop = MakeCommandFrame(0xB0, 60, 0, 0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    commandBytes_.insert(commandBytes_.end(), stop.Bytes.begin(), stop.Bytes.end());
+    commandEvent_.SetEvent();
+}
+
 void THeadEmulator::CloseLinkFds() {
+    StopStreams();
     std::lock_guard<std::mutex> lock(mutex_);
     int c = tcpClient_.exchange(-1);
     if (c >= 0) ::close(c);
@@ -269,6 +279,7 @@ void THeadEmulator::IoLoop(TThread& self) {
                     // The client went away; the next one may connect.
                     int c = tcpClient_.exchange(-1);
                     if (c >= 0) ::close(c);
+                    StopStreams();
                 }
                 break;
             }
@@ -365,7 +376,6 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
         if (faults_.CrcErrorEvery > 0 && frame16Count_ % uint64_t(faults_.CrcErrorEvery) == 0) {
             f[14] ^= 0x5A;
             damaged = true;
-            ++stats_.FramesDamaged;
         }
     }
     auto push = [&](const std::vector<uint8_t>& bytes, bool countMeasurement, bool dropAfter) {
@@ -377,7 +387,7 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
             }
             outbox_.push_back({junk, now});
         }
-        TChunk tail{bytes, now, countMeasurement, data};
+        TChunk tail{bytes, now, countMeasurement, data, damaged};
         if (faults_.SplitFrames && bytes.size() > 1) {
             const size_t off = 1 + size_t(splitOffset_++ % (bytes.size() - 1));
             outbox_.push_back({std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(off)), now});
@@ -405,7 +415,7 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
             ++stats_.AcksForeign;
         }
         if (every(faults_.LateAckEvery)) {
-            late_.push_back({f, now + uint64_t(faults_.LateAckMs), false, false});
+            late_.push_back({f, now + uint64_t(faults_.LateAckMs), false, false, damaged});
             ++stats_.AcksLate;
             return;
         }
@@ -471,6 +481,7 @@ void THeadEmulator::FlushDue(uint64_t now) {
         if (c >= 0) written |= WriteAll(c, chunk.Bytes.data(), chunk.Bytes.size());
         if (written && chunk.Measurement) ++stats_.MeasurementFramesSent;
         if (written && chunk.Data) ++stats_.DataFramesSent;
+        if (written && chunk.Damaged) ++stats_.FramesDamaged;
     }
 }
 

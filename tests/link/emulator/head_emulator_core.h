@@ -33,7 +33,7 @@ struct TEmulatorFaults {
 struct TEmulatorStats {
     uint64_t MeasurementFramesSent = 0;  // measurement frames written undamaged
     uint64_t DataFramesSent = 0;
-    uint64_t FramesDamaged = 0;
+    uint64_t FramesDamaged = 0;          // damaged frames written
     uint64_t AcksLost = 0, AcksLate = 0, AcksDuplicated = 0, AcksForeign = 0;
     uint64_t CommandBytesReceived = 0;
     uint64_t LinkDrops = 0;
@@ -79,6 +79,7 @@ private:
         uint64_t Due = 0;
         bool Measurement = false;  // counts as sent once written
         bool Data = false;
+        bool Damaged = false;      // counts as damaged once written
     };
     class TIoThread;
     class TCommandThread;
@@ -90,6 +91,7 @@ private:
     void FlushDue(uint64_t now);
     bool WriteAll(int fd, const uint8_t* p, size_t n);
     void CloseLinkFds();
+    void StopStreams();
     void HandleControlLine(const std::string& line);
     int NextRandom(int range);
 
