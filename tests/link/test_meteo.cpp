@@ -486,7 +486,9 @@ class MeteoThreadTest : public ::testing::Test {
 protected:
     void SetUp() override { Build(TFakeClockMode::AutoAdvance); }
     void TearDown() override {
-        if (reader) EXPECT_TRUE(reader->ZatrzymajOdczytMeteo());
+        if (reader) {
+            EXPECT_TRUE(reader->ZatrzymajOdczytMeteo());
+        }
     }
 
     void Build(TFakeClockMode mode) {
