@@ -137,7 +137,12 @@ TEST_F(ReceiveThreadTest, HandOversRunOnTheWindowThreadBeforeTheReplyIsMarked) {
     };
     port.Push(Reply(0xB0, 83, {0, 7}));
     ASSERT_TRUE(link.StartReceiveThread());
-    ASSERT_TRUE(dispatcher.RunUntil([&] { return state.ReplyHandedOver.load(); }, 5000));
+    // Served by this thread, the window thread (real time: the receive
+    // thread's polling runs the fake clock's time-outs out at once).
+    ASSERT_TRUE(WaitUntil([&] {
+        dispatcher.ProcessPending();
+        return state.ReplyHandedOver.load();
+    }));
     EXPECT_EQ(shownOn, std::this_thread::get_id());
     EXPECT_FALSE(markedBefore);
     EXPECT_TRUE(link.StopReceiveThread());
@@ -147,10 +152,10 @@ TEST_F(ReceiveThreadTest, ARestartedThreadStartsWithAnEmptySplitter) {
     const Bytes f = Reply(0xB0, 83, {0, 7});
     port.Push(Bytes(f.begin(), f.begin() + 9));
     ASSERT_TRUE(link.StartReceiveThread());
-    ASSERT_TRUE(WaitUntil([&] {
-        auto* t = link.Thread();
-        return t && t->Parser().SplitState() == 9;
-    }));
+    // The read after the batch orders its splitting before this look (the
+    // port's lock); nothing more comes meanwhile.
+    ASSERT_TRUE(WaitUntil([&] { return port.Reads() >= 2; }));
+    EXPECT_EQ(link.Thread()->Parser().SplitState(), 9);
     ASSERT_TRUE(link.StopReceiveThread());
     // The rest of the old frame is not taken for a frame; the next one is.
     port.Push(Bytes(f.begin() + 9, f.end()));
