@@ -1,0 +1,84 @@
+// The point logic of the measurement pages, as the signal thread sees it:
+// for every processed sample of a running measurement it calls the handler
+// of the current page on the window thread (a blocking, cancellable
+// synchronized call) and waits for it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace qmx {
+
+// The signal thread's values a handler reads and changes. The handler gets
+// them by reference while the signal thread waits for it, so no other thread
+// touches them meanwhile.
+struct TSignalFields {
+    double Value = 0.0;  // current value in the base unit of the measurement kind
+    bool Triggered = false;  // a point acceptance or external trigger is pending; handlers clear it
+    bool PreviousTriggered = false;
+    bool RunStarted = false;   // the run has received its first sample
+    uint8_t DetectState = 0;   // the handler's state; 0 at a run's first sample
+    double ChannelX = 0.0;     // zeroed beam-position channels, mm
+    double ChannelY = 0.0;
+    double Wavelength = 0.0;   // compensated wavelength, nm
+};
+
+// Which handler a page runs.
+enum class TPageHandlerKind : uint8_t {
+    PositioningLinear,
+    PilgrimStep,
+    EffectivePilgrimStep,
+    PilgrimStep3,
+    Velocity,
+    Straightness,    // methods 0, 1 and 3
+    Straightness3D,  // method 2
+    Fft,             // FFT and circularity
+    Dynamic,
+};
+inline constexpr int kPageHandlerKindCount = 9;
+
+// The handler of a page, or none: page 3 by positioning method (0..3), page 6
+// velocity, page 7 by straightness method, page 11 FFT, page 15 dynamic.
+std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod,
+                                                  uint8_t straightnessMethod);
+
+class IPageHandler {
+public:
+    virtual ~IPageHandler() = default;
+    // Window thread: one sample of the running measurement. Returns true
+    // when the signal thread is to pause 50 ms before it takes the next
+    // sample (an automatic settle sample).
+    virtual bool HandleSample(TSignalFields& fields) = 0;
+};
+
+// Stand-in until a page's handler exists: records each call (what it was
+// given) and asks for the pause it is told to.
+class TRecordingPageHandler final : public IPageHandler {
+public:
+    bool HandleSample(TSignalFields& fields) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(fields);
+        return pause_;
+    }
+    void SetPause(bool pause) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pause_ = pause;
+    }
+    std::vector<TSignalFields> Calls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    size_t CallCount() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TSignalFields> calls_;
+    bool pause_ = false;
+};
+
+}  // namespace qmx
