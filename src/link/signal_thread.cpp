@@ -1,0 +1,552 @@
+#include "link/signal_thread.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/units.h"
+#include "link/connection.h"
+#include "link/meteo.h"
+#include "link/rotary_link.h"
+#include "platform/dispatcher.h"
+
+namespace qmx {
+
+namespace {
+
+// Nearest integer, halves to even (the default rounding mode).
+int64_t RoundHalfEven(double x) {
+    if (!std::isfinite(x)) return 0;
+    const double r = std::nearbyint(x);
+    if (r >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (r <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(r);
+}
+
+bool IsDistanceCommand(int32_t f) { return f == 5 || f == 21; }
+bool IsVelocityCommand(int32_t f) { return f == 6 || f == 22; }
+
+}  // namespace
+
+double SmoothValue(double value, double previous, double k, double limit) {
+    if (std::fabs(value - previous) < limit) return (1 - k) * previous + k * value;
+    return value;
+}
+
+std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod,
+                                                  uint8_t straightnessMethod) {
+    switch (page) {
+        case mpPositioning:
+            switch (positioningMethod) {
+                case 0: return TPageHandlerKind::PositioningLinear;
+                case 1: return TPageHandlerKind::PilgrimStep;
+                case 2: return TPageHandlerKind::EffectivePilgrimStep;
+                case 3: return TPageHandlerKind::PilgrimStep3;
+                default: return std::nullopt;
+            }
+        case mpVelocity: return TPageHandlerKind::Velocity;
+        case mpStraightness:
+            switch (straightnessMethod) {
+                case 0:
+                case 1:
+                case 3: return TPageHandlerKind::Straightness;
+                case 2: return TPageHandlerKind::Straightness3D;
+                default: return std::nullopt;
+            }
+        case mpFft: return TPageHandlerKind::Fft;
+        case mpDynamic: return TPageHandlerKind::Dynamic;
+        default: return std::nullopt;
+    }
+}
+
+TValueResult ComputeValue(const TValueInputs& in, const std::function<double(double)>& followRotary) {
+    TUnitSettings units;
+    units.OpticsResolution = in.OpticsResolution;
+    units.OpticsType = in.OpticsType;
+    const int32_t f = in.FrameCommand;
+    const double c = in.Count;
+    // Length in metres.
+    const double length = (f == 21 || f == 22) ? c * 1e-10 : c / 4 * in.Wavelength * 1e-9;
+
+    TValueResult result;
+    double v = 0.0;
+    switch (in.Kind) {
+        case mkDistance:
+        case mkDistance3D:
+            v = length * 1000;
+            if (f != 21) v = ScaleByResolution(units, v);
+            v = ScaleByOpticsType(units, v);
+            break;
+        case mkVelocity:
+            v = length * 1e6;
+            if (f != 22) v = ScaleByResolution(units, v);
+            v = ScaleByOpticsType(units, v);
+            break;
+        case mkAngle: {
+            // The resolution applies to angles whatever the frame command.
+            const double d = ScaleByResolution(units, length);
+            if (in.RotaryCalibrationRunning) {
+                result.CalibrationReading = d * 1000;
+                return result;
+            }
+            if (in.RotaryMode) {
+                const double r = in.Geometry.Radius;
+                const double beta = in.Geometry.StartAngle;
+                v = -RadToArcSec(SafeArcSin((std::sin(beta) * r + d * 1000) / r) - beta);
+                if (in.RotaryLinkValid && followRotary) v = followRotary(v);
+            } else {
+                v = RadToArcSec(SafeArcSin(d * 1000 / in.AngularOpticsCoeff));
+            }
+            break;
+        }
+        case mkWollaston: {
+            double d = length;
+            if (f != 21) d = ScaleByResolution(units, d);
+            v = d * 1e6 * in.WollastonCoeff;
+            break;
+        }
+        default:
+            break;
+    }
+    if (!std::isfinite(v)) v = 0.0;
+    if (in.SignMinus) v = -v;
+    if (in.Kind == mkDistance) v += in.DistanceStartPoint;
+    result.Value = v;
+    return result;
+}
+
+TDeviceVerdict CheckDeviceState(const TDeviceInputs& in) {
+    TDeviceVerdict out;
+    if (!in.HeadReady) {
+        out.NoLink = true;
+        out.StopMeasurement = true;
+        out.State = dsNoLink;
+        out.Active = false;
+        return out;
+    }
+    out.Active = true;
+    if (in.Page == mpService) return out;
+
+    uint8_t code = dsNone;
+    const bool keepsRunning = in.Page == mpStraightness && in.StraightnessMethod == 2;  // 3D straightness
+    auto block = [&](uint8_t c) {
+        out.StopMeasurement = true;
+        code = c;
+        out.Active = false;
+    };
+    if (!in.RotaryConnected) code = dsRotaryNotConnected;
+    if (!in.SignalLevelOk && !in.SignalLevelIgnore && !in.XyzReadout && !keepsRunning) {
+        block(dsSignalTooLow);
+        out.ClearReadingValid = true;
+    }
+    if (!in.VelocityOk && !in.OverspeedIgnore && !in.XyzReadout && !keepsRunning) {
+        block(code == dsSignalTooLow ? dsSignalLowAndVelocityHigh : dsVelocityTooHigh);
+        out.ClearReadingValid = true;
+    }
+    if (in.StabilizationWarning) {
+        code = dsStabilizationWarning;
+        out.Active = true;
+    }
+    if (!in.RotaryLinkValid && in.RotaryConnected && in.RotaryMode) {
+        code = dsRotaryLinkLost;
+        out.Active = true;
+    }
+    if (!in.LaserStable) block(dsLaserNotStable);
+    if (!in.HeadOn) block(dsHeadOff);
+    out.State = code;
+    out.Condition = code != dsNone;
+    return out;
+}
+
+std::string WavelengthText(double nm) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", nm);
+    return buf;
+}
+
+// ---- the thread ----------------------------------------------------------------------------
+
+TOdczytSygnaluThread::TOdczytSygnaluThread(TSignalReader& owner) : owner_(owner) {
+    if (owner_.rotary_) {
+        TRotaryLink* rotary = owner_.rotary_;
+        followRotary_ = [rotary](double v) { return rotary->FollowAngle(v); };
+    }
+}
+
+TOdczytSygnaluThread::~TOdczytSygnaluThread() {
+    Terminate();
+    Wake();
+    TerminateAndWait();
+}
+
+void TOdczytSygnaluThread::Wake() {
+    stop_.SetEvent();
+    owner_.link_.LinkEvents[leMeasurementData].SetEvent();
+}
+
+bool TOdczytSygnaluThread::Sync(const std::function<void()>& fn) {
+    return owner_.dispatcher_.Synchronize(CancelToken(), fn);
+}
+
+void TOdczytSygnaluThread::Pause(int64_t ms) { owner_.clock_.WaitForEvent(stop_, ms); }
+
+void TOdczytSygnaluThread::Execute() {
+    TLinkState& link = owner_.link_;
+    TSimpleEvent& frameEvent = link.LinkEvents[leMeasurementData];
+    {
+        std::lock_guard<std::mutex> lock(link.ValuesLock);
+        link.CurrentSample.Value = 0;
+        link.CurrentSample.FrameCommand = 0;
+        link.CurrentSample.SignalLevel = 0;
+    }
+    previous_ = TMeasurementSample{};
+    owner_.channelXOffset_ = 0.0;
+    owner_.channelYOffset_ = 0.0;
+    owner_.restartRequested_ = true;
+    fields_.RunStarted = false;
+    frameEvent.ResetEvent();
+    missCountdown_ = kMissesToleratedAtStart;
+
+    while (!Terminated()) {
+        frameEvent.ResetEvent();
+        const TWaitResult r = owner_.clock_.WaitForEvent(frameEvent, kSignalWaitMs);
+        if (Terminated()) break;
+        if (r != TWaitResult::wrSignaled) {
+            Pause(kSignalMissPauseMs);
+            if (Terminated()) break;
+            // Bytes being split may still hold the frame.
+            if (link.ParsingInProgress) continue;
+            if (missCountdown_ > 0) {
+                --missCountdown_;
+                continue;
+            }
+            LoseLink();
+            return;
+        }
+        framesSeen_.fetch_add(1, std::memory_order_relaxed);
+        missCountdown_ = kMissesToleratedAfterFrame;
+        ProcessFrame();
+        frameEvent.ResetEvent();
+        link.LinkEvents[leSampleProcessed].SetEvent();
+    }
+}
+
+void TOdczytSygnaluThread::LoseLink() {
+    owner_.acq_.HeadReady = false;
+    RunDeviceCheck();
+    linkLost_ = true;
+    // The window thread closes the link; this thread only ends.
+    if (owner_.Display.OnLinkLost) owner_.dispatcher_.Post(owner_.Display.OnLinkLost);
+}
+
+void TOdczytSygnaluThread::ProcessFrame() {
+    TLinkState& link = owner_.link_;
+    TAcquisitionState& acq = owner_.acq_;
+    TLinkConnection& conn = owner_.connection_;
+
+    TMeasurementSample raw;
+    double vacuum;
+    {
+        std::lock_guard<std::mutex> lock(link.ValuesLock);
+        raw = link.RawSample;
+        vacuum = link.VacuumWavelength;
+    }
+
+    if (owner_.restartRequested_.exchange(false)) {
+        stableSeen_ = false;
+        active_ = false;
+        dataRequestCountdown_ = kDataRequestInterval;
+        return;
+    }
+    if (!stableSeen_ && conn.IsLaserStable()) {
+        // The first stable frame only arms the thread.
+        stableSeen_ = true;
+        active_ = true;
+        fields_.Triggered = false;
+        fields_.PreviousTriggered = false;
+        owner_.acceptRequested_ = false;
+        fields_.Value = 0.0;
+        fields_.RunStarted = false;
+        dataRequestCountdown_ = kDataRequestInterval;
+        return;
+    }
+
+    const int32_t level =
+        static_cast<int32_t>(RoundHalfEven(SmoothValue(raw.SignalLevel, previous_.SignalLevel, 0.1, 20)));
+    previous_.SignalLevel = level;
+    {
+        std::lock_guard<std::mutex> lock(link.ValuesLock);
+        link.CurrentSample.SignalLevel = level;
+    }
+    double wavelength = owner_.compensation_.Compensate(vacuum);
+    if (!std::isfinite(wavelength) || wavelength <= 0) wavelength = vacuum;
+    fields_.Wavelength = wavelength;
+
+    TSignalFrameView view;
+    view.Page = acq.ProgramMode;
+    view.SignalLevel = level;
+    view.Wavelength = wavelength;
+
+    if (!active_) {
+        if (owner_.Display.ShowFrame) Sync([&] { owner_.Display.ShowFrame(view); });
+        RunDeviceCheck();
+        return;
+    }
+
+    CountFilter(raw, link.ZnrHead);
+    int32_t frameCommand;
+    {
+        std::lock_guard<std::mutex> lock(link.ValuesLock);
+        frameCommand = link.CurrentSample.FrameCommand;
+    }
+    Compute(frameCommand);
+
+    const bool levelOk = conn.IsSignalLevelOk();
+    if (owner_.Display.ShowFrame) {
+        view.HasReadout = true;
+        view.Kind = acq.MeasurementKind;
+        view.Value = fields_.Value;
+        view.ChannelX = fields_.ChannelX;
+        view.ChannelY = fields_.ChannelY;
+        view.CounterValue = counterValue_;
+        view.SignalLevelOk = levelOk;
+        view.StraightnessMethod = acq.StraightnessMethod;
+        Sync([&] { owner_.Display.ShowFrame(view); });
+    }
+
+    // Trigger latch: the external trigger is polled every frame (it
+    // acknowledges the press); either source clears the accept request.
+    fields_.PreviousTriggered = fields_.Triggered;
+    const bool external = conn.ExternalTriggerPressed();
+    if (owner_.acceptRequested_.exchange(false) || external) fields_.Triggered = true;
+
+    Dispatch();
+    RunDeviceCheck();
+
+    if (!levelOk) {
+        if (dataRequestCountdown_ == 0) {
+            conn.RequestData();
+            dataRequestCountdown_ = kDataRequestInterval;
+        } else {
+            --dataRequestCountdown_;
+        }
+    }
+}
+
+void TOdczytSygnaluThread::CountFilter(const TMeasurementSample& raw, bool znr) {
+    TAcquisitionState& acq = owner_.acq_;
+    counterValue_ = RoundHalfEven(raw.Value);
+    const double limit = acq.OpticsResolution == 1 ? 128 : 8;
+    const double k = znr ? 1.0 : acq.FilterCoeff.load();
+    const int32_t f = raw.FrameCommand;
+
+    std::lock_guard<std::mutex> lock(owner_.link_.ValuesLock);
+    TMeasurementSample& cur = owner_.link_.CurrentSample;
+    cur.FrameCommand = f;
+    if (IsDistanceCommand(f)) {
+        const double filtered = acq.DistanceFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
+        previous_.Value = filtered;
+        cur.Filtered = filtered;
+        cur.Value = filtered - cur.ZeroOffset;
+    } else if (IsVelocityCommand(f)) {
+        // Velocity counts are not zeroed.
+        const double v = acq.VelocityFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
+        previous_.Value = v;
+        cur.Value = v;
+    }
+}
+
+void TOdczytSygnaluThread::Compute(int32_t frameCommand) {
+    TLinkState& link = owner_.link_;
+    TAcquisitionState& acq = owner_.acq_;
+
+    TValueInputs in;
+    int32_t readingX, readingY;
+    double scaleX, scaleY;
+    {
+        std::lock_guard<std::mutex> lock(link.ValuesLock);
+        in.Count = link.CurrentSample.Value;
+        readingX = link.BeamReadingX;
+        readingY = link.BeamReadingY;
+        scaleX = link.BeamScaleX;
+        scaleY = link.BeamScaleY;
+    }
+    in.FrameCommand = frameCommand;
+    in.Wavelength = fields_.Wavelength;
+    in.Kind = acq.MeasurementKind;
+    in.OpticsResolution = acq.OpticsResolution;
+    in.OpticsType = acq.OpticsType;
+    in.SignMinus = acq.SignMinus;
+    in.DistanceStartPoint = acq.DistanceStartPoint;
+    in.WollastonCoeff = acq.WollastonCoeff;
+    in.AngularOpticsCoeff = acq.AngularOpticsCoeff;
+    in.RotaryMode = acq.RotaryMode;
+    in.RotaryCalibrationRunning = acq.RotaryCalibrationRunning;
+    in.RotaryLinkValid = owner_.connection_.IsReadingValid();
+    in.Geometry = acq.RotaryGeometry();
+
+    const TValueResult r = ComputeValue(in, followRotary_);
+    if (r.CalibrationReading) acq.AngleCalibrationReading = *r.CalibrationReading;
+    if (r.Value) fields_.Value = *r.Value;
+
+    double xRaw = 0.0, yRaw = 0.0;
+    if (link.BeamPositionAvailable && scaleX != 0 && scaleY != 0) {
+        xRaw = readingX / scaleX;
+        yRaw = -readingY / scaleY;
+    }
+    owner_.channelXRaw_ = xRaw;
+    owner_.channelYRaw_ = yRaw;
+    fields_.ChannelX = FromDisplayUnit(1, xRaw - owner_.channelXOffset_);
+    fields_.ChannelY = FromDisplayUnit(1, yRaw - owner_.channelYOffset_);
+    acq.BeamPositionX = fields_.ChannelX;
+    acq.BeamPositionY = fields_.ChannelY;
+}
+
+void TOdczytSygnaluThread::Dispatch() {
+    TAcquisitionState& acq = owner_.acq_;
+    const int32_t page = acq.ProgramMode;
+    if (page == mpReadout || page == mpService) {
+        if (fields_.Triggered) {
+            if (owner_.Display.ReadoutTrigger)
+                Sync([&] {
+                    owner_.Display.ReadoutTrigger();
+                    fields_.Triggered = false;
+                });
+            else
+                fields_.Triggered = false;
+        }
+        return;
+    }
+    if (!acq.MeasurementRunning) {
+        fields_.RunStarted = false;
+        return;
+    }
+    // Frames right after a zeroing are skipped.
+    if (owner_.link_.ZeroSettleCount != 0) return;
+    if (!fields_.RunStarted) {
+        fields_.DetectState = 0;
+        fields_.RunStarted = true;
+    }
+    const auto kind = SelectPageHandler(page, acq.PositioningMethod, acq.StraightnessMethod);
+    if (!kind) return;
+    IPageHandler* handler = owner_.handlers_[static_cast<size_t>(*kind)].load();
+    if (!handler) return;
+    bool pause = false;
+    Sync([&] { pause = handler->HandleSample(fields_); });
+    // The settle pause of the handlers, after the window thread is free again.
+    if (pause) Pause(kHandlerPauseMs);
+}
+
+void TOdczytSygnaluThread::RunDeviceCheck() {
+    TSignalReader& o = owner_;
+    Sync([&] {
+        TAcquisitionState& acq = o.acq_;
+        TLinkConnection& conn = o.connection_;
+        TDeviceInputs in;
+        in.HeadReady = acq.HeadReady;
+        in.Page = acq.ProgramMode;
+        in.LaserStable = conn.IsLaserStable();
+        in.SignalLevelOk = conn.IsSignalLevelOk();
+        in.VelocityOk = conn.IsVelocityOk();
+        in.StabilizationWarning = conn.IsStabilizationWarning();
+        in.HeadOn = conn.IsHeadOn();
+        in.SignalLevelIgnore = acq.SignalLevelIgnore;
+        in.OverspeedIgnore = acq.OverspeedIgnore;
+        in.XyzReadout = in.Page == mpReadout && acq.XyzReadout;
+        in.StraightnessMethod = acq.StraightnessMethod;
+        in.RotaryConnected = o.rotary_ != nullptr && o.rotary_->Connected();
+        in.RotaryLinkValid = conn.IsReadingValid();
+        in.RotaryMode = acq.RotaryMode;
+
+        const TDeviceVerdict v = CheckDeviceState(in);
+        if (v.StopMeasurement) acq.MeasurementRunning = false;
+        if (v.ClearReadingValid) o.link_.ReadingValid = false;
+        if (v.State) acq.DeviceState = *v.State;
+        active_ = v.Active;
+        if (v.NoLink) {
+            o.link_.LinkConnected = false;
+            if (o.Display.RepaintStatus) o.Display.RepaintStatus(in.Page, dsNoLink);
+            if (o.Display.ExclamationBeep) o.Display.ExclamationBeep();
+            return;
+        }
+        if (in.Page == mpService) return;
+        if (statusRepaintPending_ && o.Display.RepaintStatus) o.Display.RepaintStatus(in.Page, acq.DeviceState);
+        statusRepaintPending_ = v.Condition;
+    });
+}
+
+// ---- the owner ----------------------------------------------------------------------------------
+
+TSignalReader::TSignalReader(TLinkState& link, TAcquisitionState& acquisition, TCompensation& compensation,
+                             TLinkConnection& connection, IDispatcher& dispatcher, IClock& clock,
+                             TRotaryLink* rotary)
+    : link_(link),
+      acq_(acquisition),
+      compensation_(compensation),
+      connection_(connection),
+      dispatcher_(dispatcher),
+      clock_(clock),
+      rotary_(rotary) {
+    for (auto& h : handlers_) h = nullptr;
+}
+
+TSignalReader::~TSignalReader() { ZatrzymajOdczytSygnalu(); }
+
+bool TSignalReader::UruchomOdczytSygnalu() {
+    try {
+        if (thread_ && !thread_->Finished()) return true;
+        if (thread_) {
+            thread_->WaitFor();
+            thread_.reset();
+        }
+        thread_ = std::make_unique<TOdczytSygnaluThread>(*this);
+        thread_->Start();
+        return true;
+    } catch (...) {
+        thread_.reset();
+        return false;
+    }
+}
+
+bool TSignalReader::ZatrzymajOdczytSygnalu() {
+    try {
+        if (!thread_) return true;
+        if (thread_->IsCurrentThread()) return false;
+        thread_->Terminate();
+        thread_->Wake();
+        thread_->WaitFor();
+        thread_.reset();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TSignalReader::ResetSignalThreadState() {
+    restartRequested_ = true;
+    return true;
+}
+
+bool TSignalReader::RequestPointAcceptance() {
+    acceptRequested_ = true;
+    return true;
+}
+
+bool TSignalReader::ZeroSignalChannel(int n) {
+    switch (n) {
+        case 0: channelXOffset_ = 0.0; break;
+        case 1: channelXOffset_ = channelXRaw_.load(); break;
+        case 2: channelYOffset_ = 0.0; break;
+        case 3: channelYOffset_ = channelYRaw_.load(); break;
+        default: break;
+    }
+    return true;
+}
+
+bool TSignalReader::Running() const { return thread_ && !thread_->Finished(); }
+
+void TSignalReader::SetPageHandler(TPageHandlerKind kind, IPageHandler* handler) {
+    handlers_[static_cast<size_t>(kind)] = handler;
+}
+
+}  // namespace qmx

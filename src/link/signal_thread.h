@@ -1,0 +1,247 @@
+// The signal thread: turns every measurement frame of the head into the
+// current value of the running measurement. Per frame it smooths the signal
+// level, compensates the wavelength, filters the count, computes the value of
+// the measurement kind, hands the readouts and the sample to the window
+// thread, evaluates the head's status into the device state and notices a
+// lost link.
+//
+// Threads: the thread reads the link's shared values (TLinkState), the
+// compensation snapshot and the window state mirrored in TAcquisitionState;
+// everything the window shows and every page handler runs on the window
+// thread through the dispatcher's blocking, cancellable call. On a lost link
+// it only posts OnLinkLost; the window thread closes the link.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "link/acquisition_state.h"
+#include "link/link_state.h"
+#include "link/page_handler.h"
+#include "platform/threads.h"
+
+namespace qmx {
+
+class IDispatcher;
+class TCompensation;
+class TLinkConnection;
+class TRotaryLink;
+
+inline constexpr int64_t kSignalWaitMs = 500;       // wait for a measurement frame
+inline constexpr int64_t kSignalMissPauseMs = 10;   // pause after a missed wait
+inline constexpr int32_t kMissesToleratedAtStart = 50;
+inline constexpr int32_t kMissesToleratedAfterFrame = 10;
+inline constexpr int32_t kDataRequestInterval = 10;  // frames between requests while the level is low
+inline constexpr int64_t kHandlerPauseMs = 50;
+// The service page's terminal lists drop their first line beyond this count
+// before a line is added, so they hold at most one more.
+inline constexpr size_t kTerminalListLimit = 200;
+
+// (1 - k) · prev + k · value when |value - prev| < limit, else value.
+double SmoothValue(double value, double previous, double k, double limit);
+
+// ---- value of a sample -------------------------------------------------------------
+
+struct TValueInputs {
+    double Count = 0.0;          // CurrentSample.Value
+    int32_t FrameCommand = 0;    // 5/21 distance, 6/22 velocity (21, 22: units of 0.1 nm)
+    double Wavelength = 0.0;     // compensated, nm
+    uint8_t Kind = mkDistance;
+    int32_t OpticsResolution = 0;
+    int32_t OpticsType = 0;
+    bool SignMinus = false;
+    double DistanceStartPoint = 0.0;  // mm
+    double WollastonCoeff = 31.0;
+    double AngularOpticsCoeff = 50.8;  // mm
+    bool RotaryMode = false;
+    bool RotaryCalibrationRunning = false;
+    bool RotaryLinkValid = false;
+    TRotaryGeometry Geometry;
+};
+
+struct TValueResult {
+    // Absent while the rotary calibration runs: the reading goes to the
+    // calibration and the value stays as it was.
+    std::optional<double> Value;
+    std::optional<double> CalibrationReading;  // mm
+};
+
+// The value in the base unit of the kind: mm (distance), mm/s (velocity),
+// arc seconds (angle), the Wollaston value. followRotary, when set, is given
+// the angle of a rotary-mode frame with a valid rotary link (outside the
+// calibration) and returns it with the table's turns added.
+TValueResult ComputeValue(const TValueInputs& in, const std::function<double(double)>& followRotary = {});
+
+// ---- device state ----------------------------------------------------------------------
+
+struct TDeviceInputs {
+    bool HeadReady = false;
+    int32_t Page = mpIntro;
+    bool LaserStable = false;
+    bool SignalLevelOk = false;
+    bool VelocityOk = false;
+    bool StabilizationWarning = false;
+    bool HeadOn = true;
+    bool SignalLevelIgnore = false;
+    bool OverspeedIgnore = false;
+    bool XyzReadout = false;
+    uint8_t StraightnessMethod = 0;
+    bool RotaryConnected = false;
+    bool RotaryLinkValid = false;
+    bool RotaryMode = false;
+};
+
+struct TDeviceVerdict {
+    bool Active = false;
+    std::optional<uint8_t> State;  // absent: the device state is left as it is
+    bool StopMeasurement = false;  // MeasurementRunning := false
+    bool NoLink = false;           // head not ready: LinkConnected := false, beep
+    bool ClearReadingValid = false;
+    bool Condition = false;        // a condition was found (the next check repaints)
+};
+
+TDeviceVerdict CheckDeviceState(const TDeviceInputs& in);
+
+// ---- window side ---------------------------------------------------------------------
+
+// What one frame shows: the level bars, the wavelength label, the readouts and
+// the service page's terminal lists of the current page.
+struct TSignalFrameView {
+    int32_t Page = 0;
+    int32_t SignalLevel = 0;   // smoothed
+    double Wavelength = 0.0;   // compensated, nm
+    bool HasReadout = false;   // the value was computed from this frame
+    uint8_t Kind = mkDistance;
+    double Value = 0.0;        // base unit of the kind
+    double ChannelX = 0.0;     // mm
+    double ChannelY = 0.0;
+    int64_t CounterValue = 0;  // raw count, nearest integer
+    bool SignalLevelOk = false;  // readouts of pages 3, 6 and 7 only then
+    uint8_t StraightnessMethod = 0;
+};
+
+// The wavelength label's text: fixed-point with 6 decimals.
+std::string WavelengthText(double nm);
+// Appends a line to a terminal list of the service page, dropping the first
+// line when more than kTerminalListLimit are held.
+template <class TList, class TLine>
+void AppendTerminalLine(TList& list, TLine line) {
+    if (list.size() > kTerminalListLimit) list.erase(list.begin());
+    list.push_back(std::move(line));
+}
+
+// Window-side effects. All but OnLinkLost run on the window thread through the
+// blocking call; an empty member costs no hand-over. Set before the thread starts.
+struct TSignalDisplay {
+    std::function<void(const TSignalFrameView&)> ShowFrame;
+    // The status bar of the page is repainted with the device state.
+    std::function<void(int32_t page, uint8_t deviceState)> RepaintStatus;
+    std::function<void()> ExclamationBeep;
+    // Readout trigger of pages 2 and 12: the spreadsheet transfer timer is
+    // enabled and a default beep sounds.
+    std::function<void()> ReadoutTrigger;
+    // Posted to the window thread once the link counts as lost; it performs
+    // the orderly stop of the link there.
+    std::function<void()> OnLinkLost;
+};
+
+// ---- the thread ------------------------------------------------------------------------
+
+class TSignalReader;
+
+class TOdczytSygnaluThread : public TThread {
+public:
+    explicit TOdczytSygnaluThread(TSignalReader& owner);
+    ~TOdczytSygnaluThread() override;
+    // Ends a wait or pause at once; call after Terminate().
+    void Wake();
+
+    // Observation (tests, diagnostics).
+    bool LinkLost() const { return linkLost_.load(); }
+    uint64_t FramesSeen() const { return framesSeen_.load(); }
+
+protected:
+    void Execute() override;
+
+private:
+    void ProcessFrame();
+    void CountFilter(const TMeasurementSample& raw, bool znr);
+    void Compute(int32_t frameCommand);
+    void Dispatch();
+    void RunDeviceCheck();
+    void LoseLink();
+    bool Sync(const std::function<void()>& fn);
+    void Pause(int64_t ms);
+
+    TSignalReader& owner_;
+    TSimpleEvent stop_;
+    std::atomic<bool> linkLost_{false};
+    std::atomic<uint64_t> framesSeen_{0};
+
+    int32_t missCountdown_ = kMissesToleratedAtStart;
+    int32_t dataRequestCountdown_ = kDataRequestInterval;
+    bool stableSeen_ = false;
+    bool active_ = false;
+    bool statusRepaintPending_ = false;
+    TMeasurementSample previous_;
+    int64_t counterValue_ = 0;
+    TSignalFields fields_;
+    std::function<double(double)> followRotary_;
+};
+
+// The signal unit: owns the thread and is what the pages call (window thread).
+class TSignalReader {
+public:
+    // rotary may be null (no rotary table).
+    TSignalReader(TLinkState& link, TAcquisitionState& acquisition, TCompensation& compensation,
+                  TLinkConnection& connection, IDispatcher& dispatcher, IClock& clock,
+                  TRotaryLink* rotary = nullptr);
+    ~TSignalReader();
+    TSignalReader(const TSignalReader&) = delete;
+    TSignalReader& operator=(const TSignalReader&) = delete;
+
+    // Starts the thread unless one runs (a thread that ended on a lost link
+    // is joined and replaced). True, false on a failure.
+    bool UruchomOdczytSygnalu();
+    // Stops the thread and waits for it: a blocking call it waits for is
+    // withdrawn. True, false on a failure or when called on the thread.
+    bool ZatrzymajOdczytSygnalu();
+    bool ResetSignalThreadState();
+    bool RequestPointAcceptance();
+    // 0 clears the X channel's offset, 1 sets it to the X reading, 2 and 3
+    // the same for Y.
+    bool ZeroSignalChannel(int n);
+    bool Running() const;
+    TOdczytSygnaluThread* Thread() const { return thread_.get(); }
+
+    // The handler a page runs; null: none (the page does nothing).
+    void SetPageHandler(TPageHandlerKind kind, IPageHandler* handler);
+
+    TSignalDisplay Display;
+
+private:
+    friend class TOdczytSygnaluThread;
+
+    TLinkState& link_;
+    TAcquisitionState& acq_;
+    TCompensation& compensation_;
+    TLinkConnection& connection_;
+    IDispatcher& dispatcher_;
+    IClock& clock_;
+    TRotaryLink* rotary_;
+
+    std::array<std::atomic<IPageHandler*>, kPageHandlerKindCount> handlers_{};
+    std::atomic<bool> restartRequested_{false};
+    std::atomic<bool> acceptRequested_{false};
+    std::atomic<double> channelXRaw_{0.0}, channelXOffset_{0.0};
+    std::atomic<double> channelYRaw_{0.0}, channelYOffset_{0.0};
+    std::unique_ptr<TOdczytSygnaluThread> thread_;
+};
+
+}  // namespace qmx
