@@ -54,6 +54,9 @@ void TWysylanieRamkaThread::WakeForStop() {
     roomEvent_.SetEvent();
     // Ends a pending acknowledgement wait; the loop then sees Terminated().
     link_.state_.LinkEvents[leAcknowledge].SetEvent();
+    // Ends a wait for Resume().
+    { std::lock_guard<std::mutex> lock(link_.pauseMutex_); }
+    link_.pauseCv_.notify_all();
 }
 
 TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, int command, int p1, int p2) {
@@ -129,7 +132,9 @@ bool TWysylanieRamkaThread::TakeNext(TRamkaKomendy& frame) {
 void TWysylanieRamkaThread::Execute() {
     TRamkaKomendy frame;
     while (!Terminated()) {
+        if (!link_.EnterWire(*this)) break;
         if (!TakeNext(frame)) {
+            link_.LeaveWire();
             // Idle: sleep until a frame is queued (or the stop), instead of
             // looking every 3 ms.
             if (Terminated()) break;
@@ -137,6 +142,7 @@ void TWysylanieRamkaThread::Execute() {
             continue;
         }
         SendFrame(frame);
+        link_.LeaveWire();
         link_.clock_.WaitForEvent(stopEvent_, kSendPauseMs);
     }
 }
@@ -230,6 +236,36 @@ bool TSendLink::WyslijRamke(int group, int command, int p1, int p2) {
     } catch (...) {
         return false;
     }
+}
+
+void TSendLink::Pause() {
+    std::unique_lock<std::mutex> lock(pauseMutex_);
+    paused_ = true;
+    pauseCv_.wait(lock, [this] { return !writing_; });
+}
+
+void TSendLink::Resume() {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex_);
+        paused_ = false;
+    }
+    pauseCv_.notify_all();
+}
+
+bool TSendLink::EnterWire(const TThread& thread) {
+    std::unique_lock<std::mutex> lock(pauseMutex_);
+    pauseCv_.wait(lock, [&] { return !paused_ || thread.Terminated(); });
+    if (thread.Terminated()) return false;
+    writing_ = true;
+    return true;
+}
+
+void TSendLink::LeaveWire() {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex_);
+        writing_ = false;
+    }
+    pauseCv_.notify_all();
 }
 
 void TSendLink::SetTraceFlags(const TSentTraceFlags& flags) {

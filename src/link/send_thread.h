@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,6 +116,14 @@ public:
     // Frames dropped because the queue was full.
     uint64_t DroppedFrameCount() const { return dropped_.load(); }
 
+    // Holds the send thread between frames, so raw bytes can go on the wire
+    // without a frame in between: on return no frame is being written and
+    // none will be until Resume(). A frame in flight is finished first (with
+    // its acknowledgement wait); frames queued meanwhile wait in the queue.
+    // Not for the send thread itself.
+    void Pause();
+    void Resume();
+
     // Set before the link is used. Both run on the producer's thread, outside
     // SendLock, so they may block or hand over to the window thread.
     // A queued frame that passes the monitor's filters: "<tick> AA,..,B7,".
@@ -133,6 +142,14 @@ private:
     std::shared_ptr<TWysylanieRamkaThread> thread_;  // guarded by state_.SendLock
     std::atomic<uint8_t> traceFlags_{0};
     std::atomic<uint64_t> dropped_{0};
+
+    // The send thread takes the wire for one frame; false when it is stopped.
+    bool EnterWire(const TThread& thread);
+    void LeaveWire();
+    std::mutex pauseMutex_;
+    std::condition_variable pauseCv_;
+    bool paused_ = false;   // guarded by pauseMutex_
+    bool writing_ = false;  // guarded by pauseMutex_
 };
 
 }  // namespace qmx
