@@ -724,5 +724,241 @@ TEST_F(StartupTest, OnlyOneStartUpRunsAtATime) {
     EXPECT_EQ(Events("ended").size(), 1u);
 }
 
+// ---- through the real link threads --------------------------------------------------------
+
+// Time runs 20 times faster than real time: sleeps and waits take a
+// twentieth of what they say, so the start-up's 250 ms and 20 ms steps stay
+// long against a reply that comes over the threads within a millisecond.
+class TFastClock : public IClock {
+public:
+    static constexpr int64_t kScale = 20;
+    uint64_t TickCount() override {
+        const auto real = std::chrono::steady_clock::now() - start_;
+        return 1000 + uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count()) * kScale / 1000;
+    }
+    TDateTime Now() override { return 45000.5; }
+    void Sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / kScale)); }
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / kScale);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The program side of the link as the main window wires it, and the start-up.
+class StartupLinkRig {
+public:
+    StartupLinkRig(ILinkPort& port, const std::string& programFolder)
+        : send(state, port, clock, dispatcher),
+          recv(state, port, clock, dispatcher),
+          startup(state, acq, port, clock, dispatcher, programFolder) {
+        startup.WyslijRamke = [this](int g, int c, int p1, int p2) { return send.WyslijRamke(g, c, p1, p2); };
+        startup.PauseSending = [this] { send.Pause(); };
+        startup.ResumeSending = [this] { send.Resume(); };
+        startup.Display.SetProgress = [this](int p) { progress.push_back(p); };
+        startup.Display.ShowStatus = [this](const TStartupText& t) { status.push_back(Str(t)); };
+        startup.Display.ShowError = [this](const TStartupText& t, const std::string&) { errors.push_back(Str(t)); };
+    }
+    ~StartupLinkRig() {
+        startup.Stop();
+        send.StopSendThread();
+        recv.StopReceiveThread();
+    }
+    void StartThreads() {
+        ASSERT_TRUE(send.StartSendThread());
+        ASSERT_TRUE(recv.StartReceiveThread());
+    }
+    bool RunStartup() {
+        return startup.Start() && dispatcher.RunUntil([&] { return !startup.Running(); }, 30000);
+    }
+
+    TLinkState state;
+    TAcquisitionState acq;
+    TFastClock clock;
+    TTestDispatcher dispatcher;  // the test thread is the window thread
+    TSendLink send;
+    TReceiveLink recv;
+    THeadStartup startup;
+    std::vector<int> progress;
+    std::vector<std::string> status;
+    std::vector<std::string> errors;
+};
+
+TEST(StartupWithSimulator, ReportsItsStepsInOrderReadsTheTablesAndSetsHeadReady) {
+    TTempFolder temp;
+    TSteadyClock simClock;
+    // The simulator behind the USB device calls, behind the connection.
+    struct Devices {
+        explicit Devices(TLinkState& s, IClock& simClock, IClock& clock, IDispatcher& dispatcher)
+            : simulator(s, simClock, [](int) { return 0; }),
+              device(s, driver, &simulator),
+              adapter(device),
+              conn(s, dispatcher, clock, TLinkDevices{&adapter, nullptr, nullptr, nullptr, nullptr}) {}
+        THeadSimulator simulator;
+        TFtDriver driver;
+        TUsbDevice device;
+        TUsbDeviceLinkAdapter adapter;
+        TLinkConnection conn;
+    };
+    TLinkState state;
+    TFastClock clock;
+    TTestDispatcher dispatcher;
+    Devices dev(state, simClock, clock, dispatcher);
+    TAcquisitionState acq;
+    TSendLink send(state, dev.conn, clock, dispatcher);
+    TReceiveLink recv(state, dev.conn, clock, dispatcher);
+    dev.conn.WyslijRamke = [&](int g, int c, int p1, int p2) { return send.WyslijRamke(g, c, p1, p2); };
+    dev.conn.StopLinkThreads = [&] {
+        send.StopSendThread();
+        recv.StopReceiveThread();
+    };
+    dev.conn.StartSimulator = [&] { dev.simulator.Start(); };
+
+    state.SimulationMode = true;
+    ASSERT_EQ(dev.conn.PolaczUrzadzenie(0, "", "", "QMX50"), 1);
+    ASSERT_TRUE(send.StartSendThread());
+    ASSERT_TRUE(recv.StartReceiveThread());
+
+    THeadStartup startup(state, acq, dev.conn, clock, dispatcher, temp.Path());
+    std::vector<int> progress;
+    std::vector<std::string> status, terminal;
+    startup.WyslijRamke = [&](int g, int c, int p1, int p2) { return send.WyslijRamke(g, c, p1, p2); };
+    startup.PauseSending = [&] { send.Pause(); };
+    startup.ResumeSending = [&] { send.Resume(); };
+    startup.Display.SetProgress = [&](int p) { progress.push_back(p); };
+    startup.Display.ShowStatus = [&](const TStartupText& t) { status.push_back(Str(t)); };
+    startup.Display.ShowTerminalLine = [&](const TStartupText& t) { terminal.push_back(Str(t)); };
+    // The reset button's handler.
+    startup.Display.ResetHead = [&] {
+        state.GreetingMode = true;
+        dev.conn.ResetujUrzadzenie();
+    };
+
+    ASSERT_TRUE(startup.Start());
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return !startup.Running(); }, 30000));
+    EXPECT_EQ(progress, (std::vector<int>{50, 70, 85, 100}));
+    EXPECT_EQ(status, (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens",
+                                                "InfoSysOk"}));
+    EXPECT_EQ(terminal, Concat(Concat({"InfoSysBezLadProg"}, kChainLinesOk), {"InfoKalMetOk", "InfoKalSensOk"}));
+    EXPECT_TRUE(acq.HeadReady);
+    EXPECT_EQ(uint32_t(state.SerialNumber.load()), kSimulatedSerialNumber);
+    {
+        // The simulated head's table blocks: meteo words 0x2020, sensor words 0x0015.
+        std::lock_guard<std::mutex> lock(state.ValuesLock);
+        for (const auto& t : state.MeteoAdcTables)
+            for (const auto& p : t) EXPECT_TRUE(p.X == 0x2020 && p.Y == 0x2020);
+        for (const auto& t : state.MeteoResistanceTables)
+            for (const auto& p : t) EXPECT_TRUE(p.X == 0x15 && p.Y == 0x15);
+    }
+    // The wavelength came from the head.
+    {
+        std::lock_guard<std::mutex> lock(state.ValuesLock);
+        EXPECT_DOUBLE_EQ(state.VacuumWavelength, 0x25BAAE58 / 1e6);
+    }
+    startup.Stop();
+    EXPECT_TRUE(dev.conn.RozlaczUrzadzenie());
+}
+
+// A head that answers from its boot loader: the greeting with variant 0xB1,
+// then "L" and the program's lines as raw bytes, which it does not answer.
+// After the last record the program runs and the simulator answers frames.
+// A command frame that reaches it while it takes the lines would be read as
+// part of the program.
+class TBootLoaderPort : public ILinkPort {
+public:
+    explicit TBootLoaderPort(THeadSimulator& program) : program_(program) {}
+    void Reset() {
+        std::lock_guard<std::mutex> lock(m_);
+        running_ = false;
+        loading_ = false;
+        const std::string lines = "\xAA" "QMX50 boot loader\r\nv2.1\r\n\r\n\r\n";
+        queue_.assign(lines.begin(), lines.end());
+        for (uint8_t b : {0x00, 0x01, 0x02, 0x03, 0xB1, 0x00, 0x00, 0x00, 123}) queue_.push_back(b);
+    }
+    bool WyslijDane(const uint8_t* d, int n) override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            const bool frame = n == int(kCommandFrameSize) && d[0] == 0xAA && Crc8(d, kCommandFrameSize) == 0;
+            if (frame) wire_.push_back("frame:" + std::to_string(d[2]));
+            if (!running_) {
+                if (frame) {
+                    if (loading_) ++interleaved_;
+                    return true;
+                }
+                const std::string s(reinterpret_cast<const char*>(d), size_t(n));
+                wire_.push_back("raw:" + s);
+                if (s == "L") loading_ = true;
+                if (loading_ && s == ":00000001FF") running_ = true;
+                return true;
+            }
+        }
+        return program_.Write(d, size_t(n)) == n;
+    }
+    int ReadAvailable(uint8_t* buffer, int maxBytes) override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!queue_.empty()) {
+                const size_t k = std::min(queue_.size(), size_t(maxBytes));
+                std::copy_n(queue_.begin(), k, buffer);
+                queue_.erase(queue_.begin(), queue_.begin() + ptrdiff_t(k));
+                return int(k);
+            }
+        }
+        return int(program_.Read(buffer, size_t(maxBytes)));
+    }
+    std::vector<std::string> Wire() {
+        std::lock_guard<std::mutex> lock(m_);
+        return wire_;
+    }
+    int Interleaved() {
+        std::lock_guard<std::mutex> lock(m_);
+        return interleaved_;
+    }
+
+private:
+    THeadSimulator& program_;
+    std::mutex m_;
+    std::vector<uint8_t> queue_;
+    std::vector<std::string> wire_;
+    bool running_ = false;
+    bool loading_ = false;
+    int interleaved_ = 0;
+};
+
+TEST(StartupWithBootLoader, LoadsTheProgramWhileFramesWaitThenIdentifiesTheHead) {
+    TTempFolder temp;
+    WriteFile(temp.Path() + "Hex/SU123.hex", Joined(kProgramLines, "\r\n"));
+    TLinkState simState;  // the simulated head keeps its own state
+    TSteadyClock simClock;
+    THeadSimulator program(simState, simClock, [](int) { return 0; });
+    TBootLoaderPort port(program);
+    StartupLinkRig rig(port, temp.Path());
+    rig.state.LinkConnected = true;
+    rig.StartThreads();
+    rig.startup.Display.ResetHead = [&] { port.Reset(); };
+    // A page queues a command while the program goes out.
+    bool queued = false;
+    rig.startup.Display.SetProgress = [&](int p) {
+        rig.progress.push_back(p);
+        if (!queued) queued = rig.send.WyslijRamke(0xB0, 51, 0, 0);
+    };
+
+    ASSERT_TRUE(rig.RunStartup());
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(rig.state.HeadProgramState, 1);
+    const auto wire = port.Wire();
+    std::vector<std::string> load{"raw:L"};
+    for (const auto& l : kProgramLines) load.push_back("raw:" + l);
+    ASSERT_GE(wire.size(), load.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + ptrdiff_t(load.size())), load);
+    EXPECT_EQ(wire[load.size()], "frame:51") << "the waiting frame goes out after the program";
+    EXPECT_EQ(port.Interleaved(), 0);
+    EXPECT_EQ(rig.progress.back(), 100);
+    EXPECT_TRUE(rig.errors.empty());
+    EXPECT_TRUE(rig.acq.HeadReady);
+    EXPECT_EQ(rig.status.back(), "InfoSysOk");
+}
+
 }  // namespace
 }  // namespace qmx::test
