@@ -1,0 +1,185 @@
+// The signal thread per frame: the value computation alone, a frame's whole
+// path (measurement event -> values -> readout, page handler and device-state
+// hand-overs to a window thread -> sample processed), and the hand-over
+// latency to the page handler with frames arriving at 100, 1,000 and 10,000
+// frames per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "link/acquisition_state.h"
+#include "link/connection.h"
+#include "link/meteo.h"
+#include "link/page_handler.h"
+#include "link/signal_thread.h"
+#include "platform/dispatcher.h"
+
+namespace {
+
+using namespace qmx;
+using Clock = std::chrono::steady_clock;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+constexpr double kCountStep = 1000.0;  // counts between frames: above the filter's jump limit
+
+// Measures when each frame reaches the page handler on the window thread.
+class LatencyHandler final : public IPageHandler {
+public:
+    explicit LatencyHandler(const std::vector<std::atomic<int64_t>>& sent, double mmPerCount)
+        : sent_(sent), mmPerCount_(mmPerCount) {}
+    bool HandleSample(TSignalFields& f) override {
+        const int64_t now = NowNs();
+        const auto seq = static_cast<int64_t>(std::llround(f.Value / mmPerCount_ / kCountStep));
+        if (seq >= 0 && size_t(seq) < sent_.size()) {
+            const int64_t t = sent_[size_t(seq)].load(std::memory_order_acquire);
+            if (t > 0) latencies.push_back(double(now - t) / 1000.0);
+        }
+        return false;
+    }
+    std::vector<double> latencies;  // µs; window thread only
+
+private:
+    const std::vector<std::atomic<int64_t>>& sent_;
+    double mmPerCount_;
+};
+
+// The signal thread with a window thread pumping the dispatcher.
+class Rig {
+public:
+    explicit Rig(size_t maxFrames) : sent(maxFrames + 8), handler(sent, 0.25 * kLambda * 1e-6) {
+        link.VacuumWavelength = kLambda;
+        link.StatusWord = 0x0009;  // stable, level ok
+        acq.HeadReady = true;
+        acq.ProgramMode = mpPositioning;
+        acq.MeasurementRunning = true;
+        reader.SetPageHandler(TPageHandlerKind::PositioningLinear, &handler);
+        reader.Display.ShowFrame = [this](const TSignalFrameView& v) { shownLevel = v.SignalLevel; };
+        window = std::thread([this] {
+            dispatcher.BecomeWindowThread();
+            dispatcher.RunUntil([this] { return stop.load(); }, kInfinite);
+        });
+        reader.UruchomOdczytSygnalu();
+        // The restart frame and the arming frame.
+        FeedAndAwait(0);
+        FeedAndAwait(0);
+    }
+    ~Rig() {
+        reader.ZatrzymajOdczytSygnalu();
+        stop = true;
+        dispatcher.Post([] {});
+        window.join();
+    }
+    // One frame; waits until it has been processed when wait is set.
+    void Feed(size_t seq, bool record) {
+        {
+            std::lock_guard<std::mutex> lock(link.ValuesLock);
+            link.RawSample.Value = double(seq) * kCountStep;
+            link.RawSample.FrameCommand = 5;
+            link.RawSample.SignalLevel = 200;
+        }
+        if (record) sent[seq].store(NowNs(), std::memory_order_release);
+        link.LinkEvents[leSampleProcessed].ResetEvent();
+        link.LinkEvents[leMeasurementData].SetEvent();
+    }
+    // A frame signalled between the thread's hand-back and its next wait is
+    // superseded by design; it is signalled again until it has been processed.
+    void FeedAndAwait(size_t seq) {
+        Feed(seq, false);
+        auto resend = Clock::now() + std::chrono::microseconds(50);
+        while (!link.LinkEvents[leSampleProcessed].IsSet()) {
+            std::this_thread::yield();
+            if (Clock::now() >= resend) {
+                link.LinkEvents[leMeasurementData].SetEvent();
+                resend = Clock::now() + std::chrono::microseconds(50);
+            }
+        }
+    }
+
+    static constexpr double kLambda = 632.9912526;
+    std::vector<std::atomic<int64_t>> sent;
+    TLinkState link;
+    TAcquisitionState acq;
+    TCompensation compensation;
+    TSteadyClock clock;
+    TTestDispatcher dispatcher;
+    TLinkConnection conn{link, dispatcher, clock, {}};
+    TSignalReader reader{link, acq, compensation, conn, dispatcher, clock};
+    LatencyHandler handler;
+    std::atomic<int32_t> shownLevel{0};
+    std::atomic<bool> stop{false};
+    std::thread window;
+};
+
+void BM_ComputeValue(benchmark::State& state) {
+    TValueInputs in;
+    in.Wavelength = 632.9912526 * 0.9997281;
+    in.FrameCommand = 5;
+    in.Kind = static_cast<uint8_t>(state.range(0));
+    double count = 1.0;
+    for (auto _ : state) {
+        in.Count = count;
+        count += 3.0;
+        benchmark::DoNotOptimize(ComputeValue(in));
+    }
+}
+BENCHMARK(BM_ComputeValue)->DenseRange(0, 4);
+
+// A frame's whole path, one frame at a time: what a frame costs the signal
+// thread and its three hand-overs (readout, page handler, device state).
+void BM_SignalFrameRoundTrip(benchmark::State& state) {
+    Rig rig(1);
+    size_t seq = 1;
+    for (auto _ : state) {
+        rig.FeedAndAwait(seq++ % 1000);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SignalFrameRoundTrip)->UseRealTime();
+
+// Frames at a fixed rate for half a second: the latency from the measurement
+// event to the page handler on the window thread, and the share of frames
+// processed (a frame that arrives while the previous one is processed is
+// superseded by design).
+void BM_SignalHandOverAtRate(benchmark::State& state) {
+    const int64_t rate = state.range(0);
+    const size_t frames = size_t(std::max<int64_t>(50, rate / 2));
+    const auto period = std::chrono::nanoseconds(1000000000 / rate);
+    double mean = 0, p50 = 0, p99 = 0, maxLatency = 0, processed = 0;
+    for (auto _ : state) {
+        Rig rig(frames);
+        auto next = Clock::now();
+        for (size_t seq = 1; seq <= frames; ++seq) {
+            next += period;
+            std::this_thread::sleep_until(next);
+            rig.Feed(seq, true);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<double> lat;
+        rig.dispatcher.Synchronize(TCancelToken(), [&] { lat = rig.handler.latencies; });
+        if (lat.empty()) continue;
+        std::sort(lat.begin(), lat.end());
+        double sum = 0;
+        for (double l : lat) sum += l;
+        mean = sum / double(lat.size());
+        p50 = lat[lat.size() / 2];
+        p99 = lat[std::min(lat.size() - 1, lat.size() * 99 / 100)];
+        maxLatency = lat.back();
+        processed = double(lat.size()) / double(frames);
+    }
+    state.counters["latency_mean_us"] = mean;
+    state.counters["latency_p50_us"] = p50;
+    state.counters["latency_p99_us"] = p99;
+    state.counters["latency_max_us"] = maxLatency;
+    state.counters["frames_handled"] = processed;
+}
+BENCHMARK(BM_SignalHandOverAtRate)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
