@@ -560,6 +560,33 @@ TEST(SignalThreadFrames, LevelIsSmoothedAndCompensatedWavelengthShown) {
     EXPECT_EQ(WavelengthText(want), "632.782131");
 }
 
+TEST(SignalThreadFrames, FailedCompensationFallsBackToTheVacuumWavelength) {
+    SignalRig rig;
+    rig.acq.ProgramMode = mpReadout;
+    // (21 - 20) x -1 + 1 = 0: the normalisation cannot be computed.
+    rig.compensation.SetMeteo(20.0, 21.0, 50.0, 1013.25, 0.9997);
+    rig.compensation.SetMaterialCoefficient(-1.0);
+    rig.Start();
+    rig.Arm();
+    rig.Frame(5, 4000);
+    ASSERT_FALSE(rig.frames.empty());
+    EXPECT_EQ(rig.frames.back().Wavelength, kLambda);
+    EXPECT_NEAR(rig.frames.back().Value, 1000 * kLambda * 1e-6, 1e-12);
+}
+
+TEST(SignalThreadFrames, CounterValueOfALongCountIsNotCut) {
+    SignalRig rig;
+    rig.acq.ProgramMode = mpService;
+    rig.link.ZnrHead = true;  // 56-bit counts
+    rig.Start();
+    rig.Arm();
+    rig.Frame(21, 5e12 + 0.5, 0x1009);
+    ASSERT_FALSE(rig.frames.empty());
+    EXPECT_EQ(rig.frames.back().CounterValue, int64_t(5000000000000));  // halves to even
+    rig.Frame(21, -3.5, 0x1009);
+    EXPECT_EQ(rig.frames.back().CounterValue, -4);
+}
+
 TEST(SignalThreadFrames, ZeroSettleFramesAndStoppedRunsReachNoHandler) {
     SignalRig rig;
     rig.Start();
