@@ -104,7 +104,7 @@ public:
     // per temperature sensor resistance x 10 to temperature x 100.
     std::array<TMeteoTable, 6> MeteoAdcTables{};
     std::array<TMeteoTable, 4> MeteoResistanceTables{};
-    double VacuumWavelength = 632.99137;  // nm, until the head reports its own
+    double VacuumWavelength = 632.9912526;  // nm, until the head reports its own
     int32_t BeamOffsetX = 0, BeamOffsetY = 0;
     double BeamScaleX = 1.0, BeamScaleY = 1.0;
     int32_t BeamReadingX = 0, BeamReadingY = 0;
