@@ -17,9 +17,9 @@ struct TApplication {
     // Until the windows exist the window thread's queue is served here.
     qmx::TTestDispatcher Dispatcher;
     qmx::TSteadyClock Clock;
-    qmx::THeadLink Link{Dispatcher, Clock};
-
     qmx::TProgramPaths Paths = qmx::TProgramPaths::ForCurrentProcess();
+    qmx::THeadLink Link{Dispatcher, Clock, Paths.ProgramFolder()};
+
     qmx::TSettingsModel Settings;
     qmx::TRecentFiles RecentFiles;
     qmx::TLanguage Language{Paths.DataPath(qmx::kLanguagesFolder)};
@@ -47,8 +47,8 @@ struct TApplication {
     }
 
     // Opens the attached head, or the built-in simulator when none is
-    // attached, identifies it, reads a second of measurement frames and
-    // closes the link again.
+    // attached, runs the head start-up, reads the compensated distance for a
+    // second and stops in order.
     void RunHead() {
         const bool simulated = !Link.HeadAttached();
         Link.State.SimulationMode = simulated;
@@ -57,37 +57,55 @@ struct TApplication {
             std::printf("QMX: no head link (%d)\n", result);
             return;
         }
-        // The reset queues the head's greeting; then the head is identified.
-        Link.State.GreetingMode = true;
-        Dispatcher.RunUntil([&] { return Link.State.LinkEvents[qmx::leGreeting].IsSet(); }, 2000);
-        Link.State.GreetingMode = false;
-        Link.State.SerialNumber = 0;
-        Link.Send.WyslijRamke(0xB0, 56, 0, 0);
-        const bool identified = Dispatcher.RunUntil([&] { return Link.State.SerialNumber != 0; }, 3000);
-        std::printf("QMX: %s head, serial %s%08X\n", simulated ? "simulated" : "USB", identified ? "" : "unknown ",
-                    static_cast<uint32_t>(Link.State.SerialNumber.load()));
-        Link.Send.WyslijRamke(0xB0, 50, 0, 0);
-        int frames = 0;
-        Link.State.LinkEvents[qmx::leFirstDataAfterStart].ResetEvent();
-        Dispatcher.RunUntil(
-            [&] {
-                if (Link.State.LinkEvents[qmx::leMeasurementData].IsSet()) {
-                    Link.State.LinkEvents[qmx::leMeasurementData].ResetEvent();
-                    ++frames;
-                }
-                return false;
-            },
-            1000);
-        Link.Send.WyslijRamke(0xB0, 60, 0, 0);
-        Dispatcher.RunUntil([] { return false; }, 100);
-        qmx::TMeasurementSample raw;
-        {
-            std::lock_guard<std::mutex> lock(Link.State.ValuesLock);
-            raw = Link.State.RawSample;
+        qmx::TStartupDisplay& startup = Link.Startup.Display;
+        startup.ShowStatus = [this](const qmx::TStartupText& t) {
+            std::printf("QMX: start-up: %s\n", Text(t).c_str());
+        };
+        startup.SetProgress = [](int percent) { std::printf("QMX: start-up: %d %%\n", percent); };
+        startup.ShowError = [this](const qmx::TStartupText& t, const std::string&) {
+            std::printf("QMX: start-up error: %s\n", Text(t).c_str());
+        };
+        if (!Link.StartHeadStartup() || !Dispatcher.RunUntil([&] { return !Link.Startup.Running(); }, 20000)) {
+            std::printf("QMX: the head start-up did not end\n");
+            Link.Shutdown();
+            return;
         }
-        std::printf("QMX: %d measurement frames, last count %.0f, status word %04X\n", frames, raw.Value,
-                    Link.State.StatusWord.load());
-        Link.Disconnect();
+        std::printf("QMX: %s head, serial %08X, %s\n", simulated ? "simulated" : "USB",
+                    static_cast<uint32_t>(Link.State.SerialNumber.load()),
+                    Link.Acquisition.HeadReady ? "ready" : "not ready");
+
+        // The readout page measuring distance; the simulated table moves.
+        Link.Acquisition.MeasurementKind = qmx::mkDistance;
+        Link.Acquisition.ProgramMode = qmx::mpReadout;
+        qmx::TSignalFrameView last;
+        int readouts = 0;
+        Link.Signal.Display.ShowFrame = [&](const qmx::TSignalFrameView& v) {
+            if (!v.HasReadout) return;
+            last = v;
+            ++readouts;
+        };
+        Link.Signal.UruchomOdczytSygnalu();
+        Link.Send.WyslijRamke(0xB0, 50, 0, 0);  // distance stream on
+        for (int position : {100, -250}) {
+            if (simulated) Link.Simulator.SetDistancePosition(position);
+            Dispatcher.RunUntil([] { return false; }, 250);
+            std::printf("QMX: distance %.6f mm (count %lld, wavelength %s nm), device state %d\n", last.Value,
+                        static_cast<long long>(last.CounterValue), qmx::WavelengthText(last.Wavelength).c_str(),
+                        Link.Acquisition.DeviceState.load());
+        }
+        std::printf("QMX: %d readouts\n", readouts);
+        // The head's data stopped, then the threads ended before the link
+        // closes. (The disconnect button's settle pause is left out: the
+        // start-up alone takes four seconds of the head's fixed waits.)
+        Link.StopAcquisition();
+        Link.Shutdown();
+        Link.Signal.Display.ShowFrame = nullptr;
+    }
+
+    // A language text, or its key when the language files lack it.
+    std::string Text(const qmx::TStartupText& t) const {
+        std::string text = Language.GetLanguageText(t.Key);
+        return (text.empty() ? t.Key : text) + t.Suffix;
     }
 };
 

@@ -2,24 +2,44 @@
 
 namespace qmx {
 
-THeadLink::THeadLink(IDispatcher& dispatcher, IClock& clock)
+THeadLink::THeadLink(IDispatcher& dispatcher, IClock& clock, std::string programFolder)
     : Simulator(State, clock),
       Usb(State, Driver, &Simulator),
       Connection(State, dispatcher, clock, TLinkDevices{&UsbAdapter, nullptr, nullptr, &Udp, &Tcp}),
       Send(State, Connection, clock, dispatcher),
-      Receive(State, Connection, clock, dispatcher) {
+      Receive(State, Connection, clock, dispatcher),
+      RotaryClient(dispatcher),
+      Rotary(State, dispatcher, RotaryClient),
+      Meteo(State, Compensation, dispatcher, clock,
+            [this](int g, int c, int p1, int p2) { return Send.WyslijRamke(g, c, p1, p2); }),
+      Signal(State, Acquisition, Compensation, Connection, dispatcher, clock, &Rotary),
+      Startup(State, Acquisition, Connection, clock, dispatcher, std::move(programFolder)),
+      clock_(clock) {
     Driver.SetExtraDevices(TFtDriver::ExtraDevicesFromEnvironment());
-    Connection.WyslijRamke = [this](int g, int c, int p1, int p2) { return Send.WyslijRamke(g, c, p1, p2); };
-    Connection.StopLinkThreads = [this] {
-        Send.StopSendThread();
-        Receive.StopReceiveThread();
-    };
+    auto send = [this](int g, int c, int p1, int p2) { return Send.WyslijRamke(g, c, p1, p2); };
+    Connection.WyslijRamke = send;
+    // Before a reconnection and before the device closes: every thread that
+    // uses the link has ended.
+    Connection.StopLinkThreads = [this] { StopLinkThreads(); };
     Connection.StartSimulator = [this] { Simulator.Start(); };
+
+    Startup.WyslijRamke = send;
+    Startup.PauseSending = [this] { Send.Pause(); };
+    Startup.ResumeSending = [this] { Send.Resume(); };
+    Startup.Display.ResetHead = [this] { ResetHead(); };
+    Startup.Display.ReconnectLink = [this] { ReconnectForStartup(); };
+
+    std::weak_ptr<int> alive = life_;
+    Signal.Display.OnLinkLost = [this, alive] {
+        if (alive.expired()) return;
+        StopAfterLinkLoss();
+    };
 }
 
-THeadLink::~THeadLink() { Disconnect(); }
+THeadLink::~THeadLink() { Shutdown(); }
 
 int THeadLink::Connect(int kind, const std::string& address, const std::string& stack, const std::string& deviceName) {
+    lastConnect_ = {kind, address, stack, deviceName};
     State.ChosenLinkKind = static_cast<uint8_t>(kind);
     const int result = Connection.PolaczUrzadzenie(kind, address, stack, deviceName);
     if (result == 1) {
@@ -29,10 +49,77 @@ int THeadLink::Connect(int kind, const std::string& address, const std::string& 
     return result;
 }
 
+bool THeadLink::StartHeadStartup() {
+    const TCompensationValues c = Compensation.Snapshot();
+    TStartupSettings settings;
+    settings.MaterialCoefficient = c.MaterialCoefficient;
+    settings.ReferenceTemperature = c.ReferenceTemperature;
+    return Startup.Start(settings);
+}
+
+bool THeadLink::ResetHead() {
+    Signal.ZatrzymajOdczytSygnalu();
+    Meteo.ZatrzymajOdczytMeteo();
+    clock_.Sleep(kResetSettleMs);
+    State.GreetingMode = true;
+    return Connection.ResetujUrzadzenie();
+}
+
+bool THeadLink::StopAcquisition() {
+    Send.WyslijRamke(0xB0, 60, 0, 0);
+    Meteo.MeteoOff();
+    Connection.RequestData();
+    Send.WyslijRamke(0xB0, 89, 0, 0);  // XY channel off
+    Send.WyslijRamke(0xB0, 94, 0, 0);  // XYZ channel off
+    Send.WyslijRamke(0xB0, 86, 0, 0);
+    Send.WyslijRamke(0xB0, 60, 0, 0);
+    return Signal.ZatrzymajOdczytSygnalu();
+}
+
+bool THeadLink::CloseLink() {
+    StopAcquisition();
+    // The stop commands go out while the send thread still runs.
+    if (Send.SendThreadRunning()) clock_.Sleep(kDisconnectSettleMs);
+    StopLinkThreads();
+    return Connection.RozlaczUrzadzenie();
+}
+
 bool THeadLink::Disconnect() {
+    // The start-up writes to the link itself: it ends first.
+    Startup.Stop();
+    return CloseLink();
+}
+
+void THeadLink::ReconnectForStartup() {
+    CloseLink();
+    Connect(lastConnect_.Kind, lastConnect_.Address, lastConnect_.Stack, lastConnect_.DeviceName);
+}
+
+void THeadLink::StopLinkThreads() {
+    Signal.ZatrzymajOdczytSygnalu();
+    Meteo.ZatrzymajOdczytMeteo();
     Send.StopSendThread();
     Receive.StopReceiveThread();
-    return Connection.RozlaczUrzadzenie();
+}
+
+void THeadLink::StopAfterLinkLoss() {
+    // A loss reported by a thread that has since been stopped or replaced is
+    // old news: whoever stopped it has dealt with the link.
+    TOdczytSygnaluThread* thread = Signal.Thread();
+    if (!thread || !thread->LinkLost()) return;
+    ++linkLossStops_;
+    // The start-up may be writing to the dead link too.
+    Startup.Stop();
+    StopLinkThreads();
+    Connection.RozlaczUrzadzenie();
+    if (OnLinkLost) OnLinkLost();
+}
+
+void THeadLink::Shutdown() {
+    Startup.Stop();
+    StopLinkThreads();
+    Connection.RozlaczUrzadzenie();
+    if (RotaryClient.State() != csIdle) RotaryClient.Disconnect();
 }
 
 bool THeadLink::HeadAttached() {

@@ -1,16 +1,31 @@
-// The head link as the main window owns it: driver, USB device with the
-// built-in simulator, WiFi sockets, the connection and the send and receive
-// threads, wired together. The Bluetooth client and discovery are set by the
-// owner once the communication library is loaded.
+// The head link and its acquisition as the main window owns them: driver,
+// USB device with the built-in simulator, WiFi sockets, the connection, the
+// send and receive threads, the head start-up, the meteo and signal threads
+// with the compensation they share, and the rotary table on its serial
+// client. The Bluetooth client and discovery are set by the owner once the
+// communication library is loaded.
+//
+// Threads: every method here belongs to the window thread. Window-side
+// displays stay in the units' Display members (and OnLinkLost below), which
+// the shell wires; THeadLink wires only what the units need of each other.
+// Stopping always ends the threads that use the device before it is closed.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "link/acquisition_state.h"
 #include "link/connection.h"
 #include "link/head_simulator.h"
+#include "link/head_startup.h"
 #include "link/link_state.h"
+#include "link/meteo.h"
 #include "link/receive_thread.h"
+#include "link/rotary_link.h"
 #include "link/send_thread.h"
+#include "link/serial_client.h"
+#include "link/signal_thread.h"
 #include "link/usb_device.h"
 #include "platform/dispatcher.h"
 #include "platform/ftdevice.h"
@@ -19,22 +34,53 @@
 
 namespace qmx {
 
+// Pause of the disconnect button between the stop commands and closing the
+// link, so the commands still reach the head.
+inline constexpr int64_t kDisconnectSettleMs = 1000;
+// Pause of the reset button after the acquisition threads have stopped.
+inline constexpr int64_t kResetSettleMs = 100;
+
 class THeadLink {
 public:
-    THeadLink(IDispatcher& dispatcher, IClock& clock);
-    ~THeadLink();  // threads stopped before the device is closed
+    // programFolder: the executable's folder with a trailing '/' (the head
+    // program files are looked for in its "Hex" folder).
+    THeadLink(IDispatcher& dispatcher, IClock& clock, std::string programFolder = {});
+    ~THeadLink();  // Shutdown()
     THeadLink(const THeadLink&) = delete;
     THeadLink& operator=(const THeadLink&) = delete;
 
-    // Opens the link of the chosen kind and starts the send and receive
-    // threads; the connection's result code (1 = open).
+    // The connect button: opens the link of the chosen kind and starts the
+    // send and receive threads; the connection's result code (1 = open).
     int Connect(int kind, const std::string& address, const std::string& stack, const std::string& deviceName);
-    // Stops the threads, then closes the link.
+    // The start-up button: starts the head start-up unless one runs, with
+    // the material coefficient and reference temperature in force.
+    bool StartHeadStartup();
+    // The reset button: signal and meteo threads stopped, a short pause,
+    // then the head is reset with its greeting awaited.
+    bool ResetHead();
+    // Stops the head's data and accessories: stream stop, meteo off, data
+    // request, XY and XYZ channels off, stop again; then the signal thread.
+    // Returns the signal thread's stop result.
+    bool StopAcquisition();
+    // The disconnect button: the start-up ended, StopAcquisition, a pause for
+    // the commands, the send and receive threads stopped, the link closed.
     bool Disconnect();
+    // Ends everything without commands to the head: start-up, signal, meteo,
+    // send and receive threads, then the link and the rotary table's port.
+    // Safe to call more than once.
+    void Shutdown();
     // True when a USB head (description "QMX50" or "Tavik ZNR") is attached.
     bool HeadAttached();
+    // Link losses the window thread has acted on.
+    int LinkLossStops() const { return linkLossStops_; }
+
+    // Window side, after the orderly stop of a lost link (the status bar, the
+    // connect button). Empty = nothing.
+    std::function<void()> OnLinkLost;
 
     TLinkState State;
+    TAcquisitionState Acquisition;
+    TCompensation Compensation;
     TFtDriver Driver;
     THeadSimulator Simulator;
     TUsbDevice Usb;
@@ -44,6 +90,35 @@ public:
     TLinkConnection Connection;
     TSendLink Send;
     TReceiveLink Receive;
+    TSerialClient RotaryClient;
+    TRotaryLink Rotary;
+    TMeteoReader Meteo;
+    // Signal.Display.OnLinkLost is THeadLink's own; the shell uses OnLinkLost.
+    TSignalReader Signal;
+    // Startup.Display.ResetHead and ReconnectLink are THeadLink's own.
+    THeadStartup Startup;
+
+private:
+    // The signal thread posted a lost link: when it is still the current
+    // thread's loss, the threads stop and the link closes.
+    void StopAfterLinkLoss();
+    // Signal and meteo threads, then send and receive threads.
+    void StopLinkThreads();
+    // The start-up's reconnect: the disconnect and connect buttons while the
+    // start-up thread waits for this call (it is not stopped here).
+    void ReconnectForStartup();
+    // The disconnect button without ending the start-up.
+    bool CloseLink();
+
+    IClock& clock_;
+    struct TConnectArgs {
+        int Kind = 0;
+        std::string Address, Stack, DeviceName;
+    } lastConnect_;
+    int linkLossStops_ = 0;
+    // Expires with the object: a loss posted to the window thread after the
+    // destruction does nothing.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace qmx
