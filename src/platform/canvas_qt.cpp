@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/fonts.h"
 #include "platform/qt_canvas.h"
 
 namespace qmx {
@@ -104,23 +105,11 @@ bool HatchBit(TBrushStyle s, int x, int y) {
     }
 }
 
-QString FamilyFor(const std::string& face) {
-    // Metric-compatible free families for the common requested ones; the
-    // requested name stays what the drawing code sees.
-    static constexpr std::pair<std::string_view, std::string_view> kMap[] = {
-        {"Arial", "Liberation Sans"},        {"MS Sans Serif", "Liberation Sans"},
-        {"Tahoma", "Liberation Sans"},       {"Verdana", "Liberation Sans"},
-        {"Microsoft Sans Serif", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-        {"Courier", "Liberation Mono"},      {"Elektra", "DSEG7 Classic"},
-        {"DS-Digital", "DSEG7 Classic"}};
-    for (const auto& [from, to] : kMap)
-        if (face.size() == from.size() && std::equal(face.begin(), face.end(), from.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
-            return QString::fromUtf8(to.data(), static_cast<int>(to.size()));
-    if (face.empty()) return QStringLiteral("Liberation Sans");
-    return QString::fromStdString(face);
+QString FamilyFor(const TLogFont& lf) {
+    // The requested name stays what the drawing code sees; the device draws
+    // with the installed stand-in.
+    const std::string family = ResolveFontFamily(lf.FaceName, (lf.PitchAndFamily & 3) == FIXED_PITCH);
+    return QString::fromStdString(family);
 }
 
 // Runs of painted (non-transparent) pixels of each row.
@@ -423,7 +412,7 @@ void TQtCanvasDevice::ApplyPen() {
 void TQtCanvasDevice::ApplyFont() {
     fontDirty_ = false;
     const TLogFont& lf = s_.Font;
-    QFont f(FamilyFor(lf.FaceName));
+    QFont f(FamilyFor(lf));
     const double scale = std::abs(s_.Map.ScaleY());
     int h = std::lround(std::abs(lf.Height) * scale);
     if (h == 0) h = std::lround(12.0 * dpiY_ / 72 * 0.75);  // default 12-pixel-ish font
