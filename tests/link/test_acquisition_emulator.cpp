@@ -1,0 +1,286 @@
+// The whole acquisition as the main window owns it (THeadLink) against the
+// head emulator on a pseudo-terminal: the converter driver's tty path, the
+// head start-up, the signal thread with its compensation, the device state
+// from the head's status word, and the orderly stop when the head drops the
+// link. The test thread is the window thread; time runs five times faster.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "head_emulator_core.h"
+#include "link/head_link.h"
+#include "link/meteo.h"
+#include "platform/dispatcher.h"
+#include "scaled_clock.h"
+
+namespace qmx::test {
+namespace {
+
+constexpr int32_t kSerial = int32_t(kSimulatedSerialNumber);
+
+// Air of the readings: 22 °C, 40 %, 1000 hPa; the material at the reference.
+constexpr double kAirT = 22.0, kAirRh = 40.0, kAirP = 1000.0;
+
+class EmulatedHead {
+public:
+    explicit EmulatedHead(THeadEmulator& emu) : emu_(emu) {
+        sysfs_ = std::filesystem::temp_directory_path() / ("qmx_acq_sysfs_" + std::to_string(getpid()));
+        std::filesystem::create_directories(sysfs_);
+        link.Driver.SetSysfsRoot(sysfs_.string());
+        link.Driver.SetUseLibFtdi(false);
+        link.Driver.SetExtraDevices({{emu.PtyPath(), "QMX50", "EMU00001"}});
+
+        // A pty has no DTR: the reset button's handler also tells the
+        // emulator, whose greeting then follows.
+        link.Startup.Display.ResetHead = [this] {
+            link.ResetHead();
+            emu_.Reset();
+        };
+        TStartupDisplay& d = link.Startup.Display;
+        d.SetProgress = [this](int p) { progress.push_back(p); };
+        d.ShowStatus = [this](const TStartupText& t) { status.push_back(t.Key); };
+        d.ShowError = [this](const TStartupText& t, const std::string&) { errors.push_back(t.Key); };
+
+        link.Signal.Display.ShowFrame = [this](const TSignalFrameView& v) {
+            if (!v.HasReadout) return;
+            std::lock_guard<std::mutex> lock(mutex_);
+            readouts_.push_back(v);
+        };
+        link.OnLinkLost = [this] {
+            // The orderly stop has already happened when the window hears of it.
+            lostAfterStop = !link.Signal.Running() && !link.Send.SendThreadRunning() &&
+                            !link.Receive.ReceiveThreadRunning() && !link.State.LinkConnected;
+            ++linkLost;
+        };
+    }
+    ~EmulatedHead() {
+        link.Shutdown();
+        dispatcher.ProcessPending();
+        std::filesystem::remove_all(sysfs_);
+    }
+
+    bool Await(const std::function<bool()>& done, int64_t ms = 15000) { return dispatcher.RunUntil(done, ms); }
+
+    // Connects as the program's start does and runs the head start-up.
+    void ConnectAndStart() {
+        ASSERT_TRUE(link.HeadAttached());
+        ASSERT_EQ(link.Connect(0, "", "", "QMX50"), 1);
+        ASSERT_TRUE(link.StartHeadStartup());
+        ASSERT_TRUE(Await([&] { return !link.Startup.Running(); }, 30000));
+    }
+
+    // The readout page measuring kind; readings compensated for kAir*.
+    void StartReadout(uint8_t kind) {
+        link.Compensation.SetMeteo(kAirT, 20.0, kAirRh, kAirP, AirFactorOf(kAirT, kAirRh, kAirP));
+        link.Acquisition.MeasurementKind = kind;
+        link.Acquisition.ProgramMode = mpReadout;
+        ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());
+    }
+
+    double CompensatedWavelength() {
+        std::lock_guard<std::mutex> lock(link.State.ValuesLock);
+        return link.State.VacuumWavelength * AirFactorOf(kAirT, kAirRh, kAirP);
+    }
+
+    std::vector<TSignalFrameView> Readouts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return readouts_;
+    }
+    void ClearReadouts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        readouts_.clear();
+    }
+    // Waits for a readout whose count is count.
+    bool AwaitCount(int64_t count, TSignalFrameView& out) {
+        return Await([&] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (readouts_.empty() || readouts_.back().CounterValue != count) return false;
+            out = readouts_.back();
+            return true;
+        });
+    }
+
+    TScaledClock<5> clock;
+    TTestDispatcher dispatcher;
+    THeadLink link{dispatcher, clock};
+    std::vector<int> progress;
+    std::vector<std::string> status, errors;
+    int linkLost = 0;
+    bool lostAfterStop = false;
+
+private:
+    THeadEmulator& emu_;
+    std::filesystem::path sysfs_;
+    std::mutex mutex_;
+    std::vector<TSignalFrameView> readouts_;
+};
+
+class AcquisitionEmulator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(emu.OpenPty());
+        ASSERT_TRUE(emu.Start());
+        head = std::make_unique<EmulatedHead>(emu);
+    }
+    void TearDown() override { head.reset(); }
+
+    THeadEmulator emu;
+    std::unique_ptr<EmulatedHead> head;
+};
+
+TEST_F(AcquisitionEmulator, StartUpReportsItsStepsInOrderAndMakesTheHeadReady) {
+    head->ConnectAndStart();
+    EXPECT_EQ(head->progress, (std::vector<int>{50, 70, 85, 100}));
+    EXPECT_EQ(head->status, (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens",
+                                                      "InfoSysOk"}));
+    EXPECT_TRUE(head->errors.empty());
+    EXPECT_TRUE(head->link.Acquisition.HeadReady);
+    EXPECT_EQ(head->link.State.SerialNumber.load(), kSerial);
+    EXPECT_EQ(head->link.State.HeadProgramState.load(), 2);
+    const TStartupOutcome o = head->link.Startup.LastOutcome();
+    EXPECT_TRUE(o.ProgramOk && o.IdentityOk && o.MeteoTablesOk && o.SensorTablesOk);
+    // The emulator saw the head reset and the whole chain over the tty.
+    EXPECT_GT(emu.Stats().CommandBytesReceived, 12u * kCommandFrameSize);
+}
+
+// Distance-type kinds from the distance stream: value of a count c with the
+// compensated wavelength, computed here from the formulas of each kind.
+struct KindCase {
+    uint8_t Kind;
+    const char* Name;
+    double (*Expected)(double count, double wavelengthNm);
+};
+double LengthMetres(double c, double nm) { return c / 4 * nm * 1e-9; }
+const KindCase kDistanceStreamKinds[] = {
+    {mkDistance, "distance", [](double c, double nm) { return LengthMetres(c, nm) * 1000; }},
+    {mkDistance3D, "3D distance", [](double c, double nm) { return LengthMetres(c, nm) * 1000; }},
+    {mkAngle, "angle",
+     // Arc seconds by the system's own factor, 206264.8 a radian.
+     [](double c, double nm) { return std::asin(LengthMetres(c, nm) * 1000 / 50.8) * 206264.8; }},
+    {mkWollaston, "Wollaston", [](double c, double nm) { return LengthMetres(c, nm) * 1e6 * 31.0; }},
+};
+
+TEST_F(AcquisitionEmulator, CompensatedValueFollowsTheHeadsCountsForEachKind) {
+    head->ConnectAndStart();
+    ASSERT_TRUE(head->link.Acquisition.HeadReady);
+    const double nm = head->CompensatedWavelength();
+    ASSERT_GT(nm, 632.0);
+    ASSERT_NE(nm, head->link.State.VacuumWavelength);
+
+    ASSERT_TRUE(head->link.Send.WyslijRamke(0xB0, 50, 0, 0));  // distance stream on
+    for (const KindCase& k : kDistanceStreamKinds) {
+        SCOPED_TRACE(k.Name);
+        head->StartReadout(k.Kind);
+        // Steps of 1000 counts and more pass the count filter unsmoothed.
+        for (int position : {0, 12, -30, 7}) {
+            emu.Simulator().SetDistancePosition(position);
+            const int64_t count = int64_t(position) * 1000;
+            TSignalFrameView v;
+            ASSERT_TRUE(head->AwaitCount(count, v)) << "position " << position;
+            EXPECT_EQ(v.Kind, k.Kind);
+            EXPECT_NEAR(v.Wavelength, nm, 1e-9);
+            const double want = k.Expected(double(count), nm);
+            EXPECT_NEAR(v.Value, want, 1e-9 * std::max(1.0, std::fabs(want))) << "position " << position;
+        }
+        // A page change stops the thread; the next kind starts it afresh.
+        ASSERT_TRUE(head->link.Signal.ZatrzymajOdczytSygnalu());
+    }
+    ASSERT_TRUE(head->link.Send.WyslijRamke(0xB0, 51, 0, 0));
+
+    // Velocity from the velocity stream: its counts (0..29 a frame) are not
+    // zeroed and, without the velocity filter, not smoothed either.
+    head->ClearReadouts();
+    head->StartReadout(mkVelocity);
+    ASSERT_TRUE(head->link.Send.WyslijRamke(0xB0, 52, 0, 0));
+    std::set<int64_t> counts;
+    ASSERT_TRUE(head->Await([&] {
+        counts.clear();
+        for (const TSignalFrameView& v : head->Readouts()) counts.insert(v.CounterValue);
+        return counts.size() >= 5;
+    }));
+    for (const TSignalFrameView& v : head->Readouts()) {
+        ASSERT_EQ(v.Kind, mkVelocity);
+        EXPECT_NEAR(v.Value, LengthMetres(double(v.CounterValue), nm) * 1e6, 1e-12) << "count " << v.CounterValue;
+    }
+    head->link.Send.WyslijRamke(0xB0, 53, 0, 0);
+    EXPECT_EQ(head->linkLost, 0);
+}
+
+TEST_F(AcquisitionEmulator, DeviceStateFollowsTheStatusWordBits) {
+    head->ConnectAndStart();
+    head->StartReadout(mkDistance);
+    ASSERT_TRUE(head->link.Send.WyslijRamke(0xB0, 50, 0, 0));
+    TAcquisitionState& acq = head->link.Acquisition;
+    // A good head without its rotary table.
+    ASSERT_TRUE(head->Await([&] { return acq.DeviceState == dsRotaryNotConnected; }));
+
+    // (Only a second-line head reports being switched off.)
+    struct Case {
+        const char* Name;
+        void (*Set)(TSimulatorControls&);
+        uint8_t State;
+        bool StopsRun;
+    };
+    const Case cases[] = {
+        {"signal low", [](TSimulatorControls& c) { c.SignalOk = false; }, dsSignalTooLow, true},
+        {"overspeed", [](TSimulatorControls& c) { c.Overspeed = true; }, dsVelocityTooHigh, true},
+        {"overspeed and low signal", [](TSimulatorControls& c) { SetOverspeedAndLowSignal(c, true); },
+         dsSignalLowAndVelocityHigh, true},
+        {"stabilisation warning", [](TSimulatorControls& c) { c.StabilizationWarning = true; },
+         dsStabilizationWarning, false},
+        {"laser not stable", [](TSimulatorControls& c) { c.Stabilized = false; }, dsLaserNotStable, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        acq.MeasurementRunning = true;
+        TSimulatorControls c;
+        k.Set(c);
+        emu.Simulator().SetControls(c);
+        ASSERT_TRUE(head->Await([&] { return acq.DeviceState == k.State; })) << int(acq.DeviceState);
+        // A blocking condition ends the run; a warning does not.
+        EXPECT_TRUE(head->Await([&] { return acq.MeasurementRunning == !k.StopsRun; }, 2000));
+        emu.Simulator().SetControls(TSimulatorControls{});
+        ASSERT_TRUE(head->Await([&] { return acq.DeviceState == dsRotaryNotConnected; }));
+    }
+    acq.MeasurementRunning = false;
+}
+
+TEST_F(AcquisitionEmulator, HeadDroppingTheLinkMidStreamIsStoppedInOrder) {
+    head->ConnectAndStart();
+    head->StartReadout(mkDistance);
+    head->link.Meteo.UruchomOdczytMeteo();
+    ASSERT_TRUE(head->link.Send.WyslijRamke(0xB0, 50, 0, 0));
+    ASSERT_TRUE(head->Await([&] { return head->Readouts().size() > 20; }));
+
+    emu.DropLink();
+    // 11 missed frames later the signal thread reports the loss; the window
+    // thread stops every thread, then closes the device.
+    ASSERT_TRUE(head->Await([&] { return head->linkLost == 1; }, 20000));
+    EXPECT_TRUE(head->lostAfterStop);
+    EXPECT_EQ(head->link.LinkLossStops(), 1);
+    EXPECT_FALSE(head->link.Acquisition.HeadReady);
+    EXPECT_EQ(head->link.Acquisition.DeviceState, dsNoLink);
+    EXPECT_FALSE(head->link.Meteo.Running());
+    EXPECT_FALSE(head->link.Startup.Running());
+    EXPECT_FALSE(head->link.State.LinkConnected);
+    EXPECT_EQ(emu.Stats().LinkDrops, 1u);
+
+    // The head comes back on a new line: connected and started up again.
+    ASSERT_TRUE(emu.OpenPty());
+    head->link.Driver.SetExtraDevices({{emu.PtyPath(), "QMX50", "EMU00001"}});
+    head->status.clear();
+    head->ConnectAndStart();
+    EXPECT_TRUE(head->link.Acquisition.HeadReady);
+    EXPECT_EQ(head->status.back(), "InfoSysOk");
+}
+
+}  // namespace
+}  // namespace qmx::test
