@@ -211,8 +211,15 @@ struct TPrinter::Impl {
     QRect FullRect() const { return qp->pageLayout().fullRectPixels(qp->resolution()); }
     QRect PaintRect() const { return qp->pageLayout().paintRectPixels(qp->resolution()); }
 
+    // Font sizes in points are meant at the resolution of the device drawn on.
+    void SwitchCanvas(ICanvasDevice* device) {
+        const int size = canvas.Font().GetSize();
+        canvas.SetDevice(device);
+        if (canvas.Font().GetSize() != size) canvas.Font().SetSize(size);
+    }
+
     void EndJob() {
-        canvas.SetDevice(idleDevice.get());
+        SwitchCanvas(idleDevice.get());
         if (pageDevice) pageDevice->EndPaint();
         pageDevice.reset();
         printing = false;
@@ -433,7 +440,7 @@ bool TPrinter::BeginDoc() {
     // Painting on the printer is what starts the job.
     if (!device->Painter().isActive()) return false;
     d_->pageDevice = std::move(device);
-    d_->canvas.SetDevice(d_->pageDevice.get());
+    d_->SwitchCanvas(d_->pageDevice.get());
     d_->printing = true;
     d_->page = 1;
     return true;

@@ -204,8 +204,10 @@ public:
     bool Aborted() const;
     // Page being drawn, 1-based; 0 outside a job.
     int PageNumber() const;
-    // Page canvas of the running job. Outside a job (or without a printer)
-    // a canvas whose drawing goes nowhere, so callers need no special case.
+    // Page canvas of the running job; its font sizes in points count at the
+    // printer's resolution from BeginDoc on. Outside a job (or without a
+    // printer) a canvas whose drawing goes nowhere, so callers need no
+    // special case.
     TCanvas& Canvas();
 
 private:
@@ -236,7 +238,8 @@ public:
     int DefaultIndex() const;
     // The application-wide printer.
     TPrinter& Printer();
-    // A printer object of its own on the same list (freed by the caller).
+    // A printer object of its own on the same list (freed by the caller,
+    // before this service).
     std::unique_ptr<TPrinter> NewPrinter() const;
 
 private:

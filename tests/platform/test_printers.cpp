@@ -408,6 +408,42 @@ TEST_F(PrintersTest, AbortLeavesNoDocument) {
     EXPECT_TRUE(fs::exists(pdf));
 }
 
+TEST_F(PrintersTest, RefusedJobIsReportedAndNothingRuns) {
+    TPrinters printers({{"PDF", Path("missing/folder/out.pdf"), 0, true}});
+    TPrinter& p = printers.Printer();
+    EXPECT_FALSE(p.BeginDoc());
+    EXPECT_FALSE(p.Printing());
+    EXPECT_FALSE(p.NewPage());
+    EXPECT_FALSE(p.EndDoc());
+}
+
+TEST_F(PrintersTest, PointSizesCountAtThePrinterResolution) {
+    TPrinters printers({{"PDF", Path("font.pdf"), 0, true}});
+    TPrinter& p = printers.Printer();
+    TCanvas& c = p.Canvas();
+    c.Font().SetName("Arial");
+    c.Font().SetSize(12);
+    ASSERT_TRUE(p.BeginDoc());
+    EXPECT_EQ(c.Font().GetSize(), 12);
+    EXPECT_EQ(c.Font().GetHeight(), -100);  // 12 pt at 600 dpi
+    const int h = c.TextHeight("Ag");
+    EXPECT_GT(h, 100);
+    EXPECT_LT(h, 130);
+    p.EndDoc();
+    EXPECT_EQ(c.Font().GetSize(), 12);
+}
+
+TEST(SystemPrinters, ListMatchesTheSelectablePrinters) {
+    test::EnsureGuiSession();
+    auto printers = TPrinters::System();
+    const auto list = printers->List();
+    TPrinter& p = printers->Printer();
+    EXPECT_EQ(p.Printers().size(), list.size());
+    EXPECT_EQ(p.HasPrinter(), !list.empty());
+    EXPECT_EQ(p.PrinterIndex(), printers->DefaultIndex());
+    if (list.empty()) EXPECT_FALSE(p.BeginDoc());  // no spooler on this machine: nothing printed
+}
+
 TEST_F(PrintersTest, ResolutionStaysFixedDuringAJob) {
     TPrinters printers({{"PDF", Path("res.pdf"), 0, true}});
     TPrinter& p = printers.Printer();
