@@ -88,6 +88,7 @@ TCanvas::~TCanvas() = default;
 
 void TCanvas::SetDevice(ICanvasDevice* device) {
     device_ = device;
+    penPending_ = false;
     penDirty_ = brushDirty_ = fontDirty_ = true;
     if (device_) font_.PixelsPerInch = device_->PixelsPerInchY();
 }
@@ -171,13 +172,33 @@ void TCanvas::Prepare(bool pen, bool brush, bool font) {
         Changed();                              \
     } while (0)
 
-TPoint TCanvas::GetPenPos() const { return device_ ? device_->GetCurrentPosition() : TPoint{}; }
-void TCanvas::MoveTo(int x, int y) { if (device_) device_->MoveTo(x, y); }
-void TCanvas::LineTo(int x, int y) { QMX_CANVAS_DRAW(true, true, false, LineTo(x, y)); }
+void TCanvas::FlushPenPos() const {
+    if (!penPending_) return;
+    penPending_ = false;
+    auto* self = const_cast<TCanvas*>(this);
+    self->Prepare(false, false, true);
+    device_->MoveTo(penTextAt_.X + device_->GetTextExtent(penText_).cx, penTextAt_.Y);
+}
+
+TPoint TCanvas::GetPenPos() const {
+    if (!device_) return {};
+    FlushPenPos();
+    return device_->GetCurrentPosition();
+}
+void TCanvas::MoveTo(int x, int y) {
+    penPending_ = false;
+    if (device_) device_->MoveTo(x, y);
+}
+void TCanvas::LineTo(int x, int y) {
+    if (device_) FlushPenPos();
+    QMX_CANVAS_DRAW(true, true, false, LineTo(x, y));
+}
 void TCanvas::Polyline(std::span<const TPoint> pts) { QMX_CANVAS_DRAW(true, true, false, Polyline(pts)); }
 void TCanvas::Polygon(std::span<const TPoint> pts) { QMX_CANVAS_DRAW(true, true, false, Polygon(pts)); }
 void TCanvas::PolyBezier(std::span<const TPoint> pts) { QMX_CANVAS_DRAW(true, true, false, PolyBezier(pts)); }
-void TCanvas::PolyBezierTo(std::span<const TPoint> pts) { QMX_CANVAS_DRAW(true, true, false, PolyBezierTo(pts)); }
+void TCanvas::PolyBezierTo(std::span<const TPoint> pts) {
+    if (device_) FlushPenPos();
+    QMX_CANVAS_DRAW(true, true, false, PolyBezierTo(pts)); }
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     QMX_CANVAS_DRAW(true, true, false, Rectangle(TRect{x1, y1, x2, y2}));
 }
@@ -191,6 +212,7 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     QMX_CANVAS_DRAW(true, true, false, Arc(TRect{x1, y1, x2, y2}, TPoint{x3, y3}, TPoint{x4, y4}));
 }
 void TCanvas::ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (device_) FlushPenPos();
     QMX_CANVAS_DRAW(true, true, false, ArcTo(TRect{x1, y1, x2, y2}, TPoint{x3, y3}, TPoint{x4, y4}));
 }
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -228,9 +250,16 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     if (!device_) return;
     Changing();
     Prepare(false, true, true);
+    const bool updateCp = device_->GetTextAlign() & TA_UPDATECP;
+    if (updateCp) FlushPenPos();
     device_->ExtTextOut(x, y, 0, nullptr, text, {});
-    // Without TA_UPDATECP the pen moves to the end of the text, as drawing code expects.
-    if (!(device_->GetTextAlign() & TA_UPDATECP)) device_->MoveTo(x + device_->GetTextExtent(text).cx, y);
+    // Without TA_UPDATECP the pen moves to the end of the text, as drawing code
+    // expects; measured only when something uses the position.
+    if (!updateCp) {
+        penText_.assign(text);
+        penTextAt_ = {x, y};
+        penPending_ = true;
+    }
     Changed();
 }
 
@@ -246,6 +275,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
 
 void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                          std::span<const int> dx) {
+    if (device_) FlushPenPos();
     QMX_CANVAS_DRAW(false, true, true, ExtTextOut(x, y, options, rect, text, dx));
 }
 
@@ -328,13 +358,15 @@ TPoint TCanvas::DPtoLP(TPoint p) const { return device_ ? device_->Mapping().DPt
 
 int TCanvas::SaveDC() {
     if (!device_) return 0;
-    // The saved state must hold the objects as the canvas sees them.
+    // The saved state must hold the objects and position as the canvas sees them.
+    FlushPenPos();
     Prepare(true, true, true);
     return device_->SaveDC();
 }
 bool TCanvas::RestoreDC(int saved) {
     if (!device_) return false;
     const bool ok = device_->RestoreDC(saved);
+    if (ok) penPending_ = false;
     // The device's selected objects went back; realise ours again on next use.
     penDirty_ = brushDirty_ = fontDirty_ = true;
     return ok;
@@ -355,7 +387,11 @@ TRect TCanvas::ClipRect() const {
     return TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
-void TCanvas::BeginPath() { if (device_) device_->BeginPath(); }
+void TCanvas::BeginPath() {
+    if (!device_) return;
+    FlushPenPos();
+    device_->BeginPath();
+}
 void TCanvas::EndPath() { if (device_) device_->EndPath(); }
 void TCanvas::AbortPath() { if (device_) device_->AbortPath(); }
 void TCanvas::CloseFigure() { if (device_) device_->CloseFigure(); }

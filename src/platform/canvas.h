@@ -362,8 +362,13 @@ private:
     void Prepare(bool pen, bool brush, bool font);
     void Changing() { if (OnChanging) OnChanging(*this); }
     void Changed() { if (OnChange) OnChange(*this); }
+    void FlushPenPos() const;
 
     ICanvasDevice* device_ = nullptr;
+    // Pen move after TextOut, made when the position is next used.
+    mutable bool penPending_ = false;
+    std::string penText_;
+    TPoint penTextAt_;
     TPen pen_;
     TBrush brush_;
     TFont font_;

@@ -237,7 +237,8 @@ QPainter& TQtCanvasDevice::Painter() {
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(target_);
         painter_->setRenderHint(QPainter::Antialiasing, false);
-        penDirty_ = fontDirty_ = clipDirty_ = true;
+        penDirty_ = clipDirty_ = true;
+        fontSet_ = false;
     }
     if (clipDirty_) ApplyClip();
     return *painter_;
@@ -438,7 +439,9 @@ void TQtCanvasDevice::ApplyFont() {
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
     qfont_ = f;
-    if (painter_) painter_->setFont(qfont_);
+    metrics_.emplace(qfont_);
+    lastText_.clear();
+    fontSet_ = false;
 }
 
 void TQtCanvasDevice::ApplyComposition(int rop2) {
@@ -820,9 +823,12 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
                                  std::span<const int> dx) {
     QPainter& p = Painter();
     if (fontDirty_) ApplyFont();
-    if (p.font() != qfont_) p.setFont(qfont_);
+    if (!fontSet_) {
+        p.setFont(qfont_);
+        fontSet_ = true;
+    }
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFontMetrics m(qfont_);
+    const QFontMetrics& m = *metrics_;
     const bool useCp = s_.TextAlign & TA_UPDATECP;
     QPointF ref = useCp ? Dev(s_.CurPos) : Dev({x, y});
     // Advances: given per character, or the font's (with the character extra in it).
@@ -833,8 +839,11 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         const double sx = std::abs(s_.Map.ScaleX());
         for (qsizetype i = 0; i < s.size(); ++i) adv[i] = (i < static_cast<qsizetype>(dx.size()) ? dx[i] : 0) * sx;
         for (double v : adv) width += v;
-    } else {
+    } else if ((s_.TextAlign & (TA_HORZ_MASK | TA_UPDATECP)) || s_.BkMode == OPAQUE) {
+        // Measured only when the placement or the background needs it.
         width = m.horizontalAdvance(s);
+        lastText_.assign(text);
+        lastWidth_ = static_cast<int>(width);
     }
     const double angle = s_.Font.Escapement / 10.0;  // counter-clockwise degrees
     double ox = 0, oy = 0;  // offset of the baseline start from the reference point, in text space
@@ -848,9 +857,6 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         case TA_BOTTOM: oy = -m.descent(); break;
         default: oy = m.ascent(); break;
     }
-    QTransform tr;
-    tr.translate(ref.x(), ref.y());
-    if (angle != 0) tr.rotate(-angle);
     if (rect) {
         const QRect rc = DevRect(*rect);
         if (options & ETO_OPAQUE) {
@@ -863,11 +869,23 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         }
     }
     ApplyComposition(R2_COPYPEN);
-    p.save();
-    p.setTransform(tr, false);
+    const bool rotated = angle != 0;
+    if (rotated) {
+        QTransform tr;
+        tr.translate(ref.x(), ref.y());
+        tr.rotate(-angle);
+        p.setTransform(tr, false);
+    } else {
+        ox += ref.x();
+        oy += ref.y();
+    }
     if (s_.BkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
         p.fillRect(QRectF(ox, oy - m.ascent(), width, m.height()), QCol(s_.BkColor));
-    p.setPen(QCol(s_.TextColor));
+    const QColor tc = QCol(s_.TextColor);
+    if (penDirty_ || p.pen().color() != tc || p.pen().style() != Qt::SolidLine) {
+        p.setPen(tc);
+        penDirty_ = true;  // the shape pen must be set again before the next outline
+    }
     if (adv.empty()) {
         p.drawText(QPointF(ox, oy), s);
     } else {
@@ -877,16 +895,17 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
             cx += adv[i];
         }
     }
-    p.restore();
-    penDirty_ = true;
+    if (rotated) p.resetTransform();
     if (rect && (options & ETO_CLIPPED)) {
         p.restore();
         penDirty_ = true;
+        fontSet_ = false;
     }
     if (useCp) {
         const double rad = angle * std::numbers::pi / 180;
-        const double ex = ref.x() + (ox + width) * std::cos(rad) - 0 * std::sin(rad);
-        const double ey = ref.y() - (ox + width) * std::sin(rad);
+        const double along = rotated ? ox + width : ox - ref.x() + width;
+        const double ex = ref.x() + along * std::cos(rad);
+        const double ey = ref.y() - along * std::sin(rad);
         // Only left-aligned text advances the position to its end; others keep the reference.
         if ((s_.TextAlign & TA_HORZ_MASK) == TA_LEFT)
             s_.CurPos = s_.Map.DPtoLP({static_cast<int>(std::lround(ex)), static_cast<int>(std::lround(ey))});
@@ -895,15 +914,22 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
 
 TSize TQtCanvasDevice::GetTextExtent(std::string_view text) {
     if (fontDirty_) ApplyFont();
-    const QFontMetrics m(qfont_);
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics& m = *metrics_;
+    int w;
+    if (text == lastText_) {
+        w = lastWidth_;  // TextOut followed by the pen move measures the same text
+    } else {
+        w = m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        lastText_.assign(text);
+        lastWidth_ = w;
+    }
     const double sx = std::abs(s_.Map.ScaleX()), sy = std::abs(s_.Map.ScaleY());
-    return {static_cast<int>(std::lround(m.horizontalAdvance(s) / sx)), static_cast<int>(std::lround(m.height() / sy))};
+    return {static_cast<int>(std::lround(w / sx)), static_cast<int>(std::lround(m.height() / sy))};
 }
 
 TTextMetric TQtCanvasDevice::GetTextMetrics() {
     if (fontDirty_) ApplyFont();
-    const QFontMetrics m(qfont_);
+    const QFontMetrics& m = *metrics_;
     TTextMetric t;
     t.Ascent = m.ascent();
     t.Descent = m.descent();

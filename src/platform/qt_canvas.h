@@ -2,6 +2,7 @@
 // (bitmaps, printers, clipboard). Never included outside src/platform.
 #pragma once
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,9 +59,9 @@ public:
 
     void SetMapMode(int mode) override;
     void SetWindowOrg(int x, int y) override { s_.Map.WindowOrg = {x, y}; }
-    void SetWindowExt(int cx, int cy) override { s_.Map.SetWindowExt({cx, cy}); }
+    void SetWindowExt(int cx, int cy) override { s_.Map.SetWindowExt({cx, cy}); penDirty_ = fontDirty_ = true; }
     void SetViewportOrg(int x, int y) override { s_.Map.ViewportOrg = {x, y}; }
-    void SetViewportExt(int cx, int cy) override { s_.Map.SetViewportExt({cx, cy}); }
+    void SetViewportExt(int cx, int cy) override { s_.Map.SetViewportExt({cx, cy}); penDirty_ = fontDirty_ = true; }
     const TMapping& Mapping() const override { return s_.Map; }
 
     int SaveDC() override;
@@ -166,6 +167,10 @@ private:
     bool pathDone_ = false;
     QPainterPath path_;
     QFont qfont_;
+    std::optional<QFontMetrics> metrics_;
+    bool fontSet_ = false;     // qfont_ is the painter's font
+    std::string lastText_;     // last measured text and its width in pixels
+    int lastWidth_ = 0;
 };
 
 }  // namespace qmx

@@ -1,0 +1,129 @@
+// Cost of the canvas layer over straight QPainter: the same line segments and
+// texts drawn into a 1920x1080 off-screen bitmap both ways.
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/fonts.h"
+#include "platform/gui_session.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int kLines = 1000000;
+constexpr int kTexts = 100000;
+
+qmx::TGuiSession& Session() {
+    static qmx::TGuiSession session(true);
+    return session;
+}
+
+const std::vector<qmx::TPoint>& Points() {
+    static const std::vector<qmx::TPoint> pts = [] {
+        std::mt19937 rng(12345);
+        std::uniform_int_distribution<int> x(0, kW - 1), y(0, kH - 1);
+        std::vector<qmx::TPoint> v(kLines + 1);
+        for (auto& p : v) p = {x(rng), y(rng)};
+        return v;
+    }();
+    return pts;
+}
+
+// Short segments like a chart's polyline (1..40 pixels).
+const std::vector<qmx::TPoint>& ShortPoints() {
+    static const std::vector<qmx::TPoint> pts = [] {
+        std::mt19937 rng(54321);
+        std::uniform_int_distribution<int> d(-20, 20);
+        std::vector<qmx::TPoint> v(kLines + 1);
+        qmx::TPoint p{kW / 2, kH / 2};
+        for (auto& q : v) {
+            p.X = std::clamp(p.X + d(rng), 0, kW - 1);
+            p.Y = std::clamp(p.Y + d(rng), 0, kH - 1);
+            q = p;
+        }
+        return v;
+    }();
+    return pts;
+}
+
+void CanvasLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts) {
+    qmx::TImageCanvas c(kW, kH);
+    c.Pen().SetColor(0x336699);
+    for (auto _ : state) {
+        c.MoveTo(pts[0].X, pts[0].Y);
+        for (int i = 1; i <= kLines; ++i) c.LineTo(pts[i].X, pts[i].Y);
+        benchmark::DoNotOptimize(c.GetPixel(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void QPainterLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts) {
+    QImage img(kW, kH, QImage::Format_RGB32);
+    img.fill(0xFFFFFFFFu);
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(0x99, 0x66, 0x33), 0, Qt::SolidLine, Qt::FlatCap));
+        for (int i = 1; i <= kLines; ++i) p.drawLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
+        p.end();
+        benchmark::DoNotOptimize(img.pixel(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_CanvasLongLines(benchmark::State& s) { CanvasLines(s, Points()); }
+void BM_QPainterLongLines(benchmark::State& s) { QPainterLines(s, Points()); }
+void BM_CanvasShortLines(benchmark::State& s) { CanvasLines(s, ShortPoints()); }
+void BM_QPainterShortLines(benchmark::State& s) { QPainterLines(s, ShortPoints()); }
+
+void BM_CanvasTexts(benchmark::State& state) {
+    Session();
+    const auto& pts = Points();
+    qmx::TImageCanvas c(kW, kH);
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-13);
+    c.Brush().SetStyle(qmx::bsClear);
+    for (auto _ : state) {
+        for (int i = 0; i < kTexts; ++i) c.TextOut(pts[i].X, pts[i].Y, "12.345 mm");
+        benchmark::DoNotOptimize(c.GetPixel(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+
+void BM_QPainterTexts(benchmark::State& state) {
+    Session();
+    const auto& pts = Points();
+    QImage img(kW, kH, QImage::Format_RGB32);
+    img.fill(0xFFFFFFFFu);
+    QFont f(QString::fromStdString(qmx::ResolveFontFamily("Arial")));
+    f.setPixelSize(13);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    const QString text = QStringLiteral("12.345 mm");
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const QFontMetrics m(f);
+        for (int i = 0; i < kTexts; ++i) p.drawText(pts[i].X, pts[i].Y + m.ascent(), text);
+        p.end();
+        benchmark::DoNotOptimize(img.pixel(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CanvasLongLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterLongLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasShortLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterShortLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterTexts)->Unit(benchmark::kMillisecond);
