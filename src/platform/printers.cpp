@@ -195,8 +195,9 @@ struct TPrinter::Impl {
             info = QPrinterInfo::printerInfo(Q(entry.Name));
             qp = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
             qp->setFullPage(false);
+            // The paper source is not passed on to the spooler, so it is not offered.
             fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                     DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLLATE;
+                     DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLLATE;
             if (info.supportedDuplexModes().size() > 1) fields |= DM_DUPLEX;
             if (info.supportedColorModes().size() > 1) fields |= DM_COLOR;
         }
@@ -408,6 +409,7 @@ std::vector<int> TPrinter::SupportedPapers() const {
 std::vector<int> TPrinter::SupportedBins() const {
     d_->Require();
     std::vector<int> bins;
+    if (!(d_->fields & DM_DEFAULTSOURCE)) return bins;
     for (const auto& b : kBins)
         if (std::find(bins.begin(), bins.end(), b.code) == bins.end()) bins.push_back(b.code);
     return bins;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/recording_canvas.h"
@@ -47,6 +48,55 @@ TEST(RecordingCanvas, ShapesAreLoggedWithTheirArgumentsAfterTheObjectsTheyUse) {
     // Unchanged objects are not selected again.
     EXPECT_EQ(c.Recorder().Calls("SelectPen").size(), 1u);
     EXPECT_EQ(c.GetPenPos(), (TPoint{50, 60}));
+}
+
+TEST(RecordingDevice, EachCallIsOneLineWithItsArguments) {
+    TRecordingDevice d;
+    const TPoint pts[] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    const int counts[] = {3, 1};
+    const TLogBrush hatch{bsCross, RGB(1, 2, 3), nullptr};
+    TLogPen pen;
+    pen.Style = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT;
+    pen.Width = 4;
+    pen.UserStyle = {3, 1};
+    struct Case {
+        std::function<void()> call;
+        const char* line;
+    } cases[] = {
+        {[&] { d.SelectPen(pen); }, "SelectPen style=$10207 width=4 color=$000000 user=3,1"},
+        {[&] { d.RoundRect(Rect(0, 0, 9, 8), 3, 2); }, "RoundRect (0,0,9,8) 3 2"},
+        {[&] { d.Arc(Rect(0, 0, 10, 10), {10, 5}, {5, 0}); }, "Arc (0,0,10,10) 10,5 5,0"},
+        {[&] { d.ArcTo(Rect(0, 0, 10, 10), {10, 5}, {5, 0}); }, "ArcTo (0,0,10,10) 10,5 5,0"},
+        {[&] { d.Chord(Rect(0, 0, 10, 10), {0, 5}, {10, 5}); }, "Chord (0,0,10,10) 0,5 10,5"},
+        {[&] { d.Polyline(pts); }, "Polyline 1,2 3,4 5,6 7,8"},
+        {[&] { d.PolylineTo({}); }, "PolylineTo -"},
+        {[&] { d.PolyPolygon(pts, counts); }, "PolyPolygon 3,1 1,2 3,4 5,6 7,8"},
+        {[&] { d.PolyBezier(pts); }, "PolyBezier 1,2 3,4 5,6 7,8"},
+        {[&] { d.FillRect(Rect(1, 1, 5, 5), hatch); }, "FillRect (1,1,5,5) style=6 color=$030201"},
+        {[&] { d.FrameRect(Rect(1, 1, 5, 5), hatch); }, "FrameRect (1,1,5,5) style=6 color=$030201"},
+        {[&] { d.FillRgn(TRegion::FromRect(Rect(2, 3, 4, 5)), hatch); }, "FillRgn (2,3,4,5) style=6 color=$030201"},
+        {[&] { d.SetPixel(3, 4, RGB(255, 0, 0)); }, "SetPixel 3 4 $0000FF"},
+        {[&] { d.SetBkColor(RGB(0, 255, 0)); }, "SetBkColor $00FF00"},
+        {[&] { d.SetMiterLimit(2.5); }, "SetMiterLimit 2.5"},
+        {[&] { d.BeginPath(); }, "BeginPath"},
+        {[&] { d.CloseFigure(); }, "CloseFigure"},
+        {[&] { d.EndPath(); }, "EndPath"},
+        {[&] { d.StrokeAndFillPath(); }, "StrokeAndFillPath"},
+        {[&] { d.SelectClipPath(RGN_AND); }, "SelectClipPath 1"},
+        {[&] { d.SetViewportOrg(-5, 7); }, "SetViewportOrg -5 7"},
+    };
+    for (const auto& k : cases) {
+        d.Clear();
+        k.call();
+        EXPECT_EQ(d.Text(), std::string(k.line) + "\n");
+    }
+    d.Clear();
+    TRecordingDevice src(30, 20);
+    d.StretchBlt(Rect(0, 0, 60, 40), src, Rect(0, 0, 30, 20), SRCINVERT);
+    EXPECT_EQ(d.Log(), std::vector<std::string>{"StretchBlt (0,0,60,40) 30x20 (0,0,30,20) $660046"});
+    // PolylineTo moves the pen to its last point.
+    d.PolylineTo(std::span<const TPoint>(pts, 2));
+    EXPECT_EQ(d.GetCurrentPosition(), (TPoint{3, 4}));
 }
 
 TEST(RecordingCanvas, TextMetricsAreFixed) {
