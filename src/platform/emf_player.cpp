@@ -377,7 +377,8 @@ private:
     double ScaleY() const { return std::hypot(xf_.c, xf_.d); }
 
     LogPen Scaled(LogPen p) const {
-        if (p.width > 0 && ((p.style & PS_TYPE_MASK) == PS_GEOMETRIC || p.width > 1)) {
+        // Widths are logical units (0: one pixel), except for cosmetic extended pens.
+        if (p.width > 0 && !p.cosmetic) {
             double w = p.width * (ScaleX() + ScaleY()) / 2;
             p.width = std::max(1, ToInt(w));
         }
@@ -833,6 +834,7 @@ void Player::CreateObject(const RecordView& r) {
             p.brushStyle = r.U32(36);
             p.color = r.U32(40) & 0xFFFFFF;
             p.hatch = r.U32(44);
+            p.cosmetic = (p.style & PS_TYPE_MASK) == PS_COSMETIC;
             uint32_t n = r.U32(48);
             if (n && r.HasArray(52, n, 4) && n <= 16)
                 for (uint32_t i = 0; i < n; ++i) p.dashes.push_back(r.U32(52 + 4 * i));

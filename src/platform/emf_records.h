@@ -88,6 +88,7 @@ struct LogPen {
     uint32_t brushStyle = BS_SOLID;
     uint32_t hatch = 0;
     std::vector<uint32_t> dashes;  // PS_USERSTYLE entries
+    bool cosmetic = false;         // extended cosmetic pen: always one device pixel wide
     bool operator==(const LogPen&) const = default;
 };
 

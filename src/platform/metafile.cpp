@@ -114,20 +114,20 @@ public:
             return;
         }
         uint32_t h = NewHandle();
-        const bool ext = (pen.Style & ~PS_STYLE_MASK) != 0 || pen.Width > 1 ||
-                         (pen.Style & PS_STYLE_MASK) == PS_USERSTYLE || (pen.Style & PS_STYLE_MASK) == PS_ALTERNATE;
+        // Plain pens (any width) fit the simple record; caps, joins, user
+        // dashes and alternate dots need the extended one.
+        const uint32_t base = pen.Style & PS_STYLE_MASK;
+        const bool ext = (pen.Style & ~PS_STYLE_MASK) != 0 || base > PS_INSIDEFRAME;
         if (!ext) {
             size_t s = w_.Begin(emf::EMR_CREATEPEN);
             w_.U32(h); w_.U32(pen.Style); w_.I32(pen.Width); w_.I32(0); w_.U32(RGBOf(pen.Color));
             w_.End(s);
         } else {
             size_t s = w_.Begin(emf::EMR_EXTCREATEPEN);
-            const uint32_t style = (pen.Width > 1 && (pen.Style & PS_TYPE_MASK) == PS_COSMETIC)
-                                       ? pen.Style | PS_GEOMETRIC : pen.Style;
-            const auto& dashes = (pen.Style & PS_STYLE_MASK) == PS_USERSTYLE ? pen.UserStyle : std::vector<uint32_t>{};
+            const auto& dashes = base == PS_USERSTYLE ? pen.UserStyle : std::vector<uint32_t>{};
             w_.U32(h); w_.U32(52 + 4 * static_cast<uint32_t>(dashes.size())); w_.U32(0);
             w_.U32(52 + 4 * static_cast<uint32_t>(dashes.size())); w_.U32(0);
-            w_.U32(style); w_.I32(std::max(pen.Width, 1)); w_.U32(emf::BS_SOLID); w_.U32(RGBOf(pen.Color));
+            w_.U32(pen.Style); w_.I32(std::max(pen.Width, 1)); w_.U32(emf::BS_SOLID); w_.U32(RGBOf(pen.Color));
             w_.U32(0); w_.U32(static_cast<uint32_t>(dashes.size()));
             for (uint32_t d : dashes) w_.U32(d);
             w_.End(s);
