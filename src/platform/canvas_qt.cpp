@@ -364,7 +364,8 @@ bool TQtCanvasDevice::Cosmetic() const {
         const double w = s_.Pen.Width * std::abs(s_.Map.ScaleX());
         return std::lround(w) <= 1 && style == PS_SOLID;
     }
-    return true;
+    // Pens of plain creation wider than one unit are wide lines.
+    return s_.Pen.Width <= 1 || std::lround(s_.Pen.Width * std::abs(s_.Map.ScaleX())) <= 1;
 }
 
 void TQtCanvasDevice::ApplyPen() {

@@ -161,6 +161,13 @@ TEST_F(CanvasTest, GeometricPenCapsAndWidth) {
         EXPECT_NEAR(b.r, right, 1) << cap;
         EXPECT_NEAR(b.b - b.t + 1, 6, 1) << cap;
     }
+    // A pen of width 3 draws a 3-pixel-wide line.
+    TImageCanvas w(40, 20);
+    w.Pen().SetWidth(3);
+    w.MoveTo(10, 10);
+    w.LineTo(30, 10);
+    const Box wb = Find(w, kBlack);
+    EXPECT_EQ(wb.b - wb.t + 1, 3);
     // A user-style dash pattern leaves gaps.
     TImageCanvas u(60, 10);
     TLogPen dash;
