@@ -174,7 +174,11 @@ TTextMetric MeasureFont(const TLogFont& font) {
 
 int MeasureTextWidth(const TLogFont& font, std::string_view text) {
     if (!QGuiApplication::instance()) return 0;
-    return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+    // Whole-pixel advance per character, summed, as the device lays text out.
+    const QFontMetrics m(ToQFont(font));
+    int w = 0;
+    for (const QChar c : ToQString(text)) w += m.horizontalAdvance(c);
+    return w;
 }
 
 }  // namespace qmx
