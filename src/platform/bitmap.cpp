@@ -641,6 +641,9 @@ void ReadBmp(TStream& s, TBitmap& bmp) {
     if (comp == BI_RLE8 || comp == BI_RLE4) {
         const uint32_t sizeImage = core ? 0 : U32(hdr.data() + 20);
         if (sizeImage == 0 || sizeImage > avail) Invalid();
+        // Runs expand at most 255 pixels per 2 bytes; larger claims come
+        // from damaged headers and would only allocate.
+        if (w * h > static_cast<int64_t>(sizeImage) * 256) Invalid();
         data.resize(sizeImage);
         ReadExact(s, data.data(), sizeImage);
         std::vector<uint8_t> idx;
@@ -843,6 +846,9 @@ bool RunDecode(TJpegDecode* d, const uint8_t* data, size_t size) {
     if (jpeg_read_header(&d->Info, TRUE) != JPEG_HEADER_OK) return false;
     const int64_t w = d->Info.image_width, h = d->Info.image_height;
     if (w <= 0 || h <= 0 || w * h > kMaxBitmapPixels) return false;
+    // Even a flat picture needs some bytes per 8 x 8 block; a header claiming
+    // far more pixels than the data can hold is damaged.
+    if (w * h > static_cast<int64_t>(size) * 4096) return false;
     d->Info.out_color_space = d->Info.jpeg_color_space == JCS_CMYK || d->Info.jpeg_color_space == JCS_YCCK
                                   ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&d->Info);
