@@ -488,6 +488,78 @@ TEST_F(MetafileTest, SizesInPixelsAndHundredthsOfAMillimetre) {
     EXPECT_GE(empty.GetMMWidth(), 1);
 }
 
+// ---- the plain form --------------------------------------------------------------------------
+
+TEST_F(MetafileTest, PlainFormRoundTripsThroughPlaceableWmf) {
+    auto draw = [](TCanvas& c) {
+        c.Brush().SetColor(RGB(250, 250, 240));
+        c.FillRect(Rect(0, 0, 120, 80));
+        c.Pen().SetColor(RGB(200, 0, 0));
+        c.Brush().SetColor(RGB(0, 0, 255));
+        c.Rectangle(5, 5, 50, 30);
+        c.Brush().SetStyle(bsCross);
+        c.Ellipse(60, 5, 110, 40);
+        c.Brush().SetStyle(bsSolid);
+        c.Pen().SetStyle(psClear);
+        c.Brush().SetColor(RGB(0, 150, 0));
+        const TPoint tri[] = {{10, 70}, {40, 40}, {70, 70}};
+        c.Polygon(tri);
+        c.Pen().SetStyle(psSolid);
+        c.Pen().SetColor(RGB(0, 0, 0));
+        c.MoveTo(75, 45);
+        c.LineTo(115, 75);
+        c.Pie(80, 40, 118, 78, 118, 59, 99, 40);
+        c.Font().SetName("Arial");
+        c.TextOut(8, 32, "Plain");
+    };
+    auto mf_ptr = RecordPtr(+draw, 120, 80);
+    TMetafile& mf = *mf_ptr;
+    mf.SetEnhanced(false);
+    TMemoryStream s;
+    mf.SaveToStream(s);
+    const std::string w = s.DataString();
+    ASSERT_GT(w.size(), 40u);
+    EXPECT_EQ(emf::GetU32(reinterpret_cast<const uint8_t*>(w.data())), 0x9AC6CDD7u);
+    uint16_t sum = 0;
+    for (int i = 0; i < 10; ++i) sum ^= emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 2 * i);
+    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 20), sum);  // checksum
+    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 10), 120);   // box right
+    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 14), 96);    // units per inch
+    // The META header's size in words is the whole file after the placeable header.
+    EXPECT_EQ(emf::GetU32(reinterpret_cast<const uint8_t*>(w.data()) + 22 + 6) * 2, w.size() - 22);
+    s.WriteUInt32(0xCAFEF00D);
+    s.SetPosition(0);
+    TMetafile back;
+    back.LoadFromStream(s);
+    EXPECT_FALSE(back.GetEnhanced());
+    EXPECT_EQ(s.GetPosition(), static_cast<int64_t>(w.size()));
+    EXPECT_EQ(back.GetWidth(), 120);
+    EXPECT_EQ(back.GetHeight(), 80);
+    TImageCanvas direct(120, 80), replay(120, 80);
+    draw(direct);
+    replay.StretchDraw(Rect(0, 0, 120, 80), back);
+    // Shapes identical; the text only checked as a record.
+    TImageCanvas directShapes(120, 80);
+    std::string where;
+    int differ = 0;
+    TDibView a = direct.Dib(), b = replay.Dib();
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((a.Row(y)[x] & 0xFFFFFF) != (b.Row(y)[x] & 0xFFFFFF) && !(x >= 8 && x < 50 && y >= 32 && y < 52)) ++differ;
+    EXPECT_EQ(differ, 0);
+    bool text = false;
+    back.EnumRecords([&](uint32_t t, const uint8_t* r, size_t) {
+        if (t == emf::EMR_EXTTEXTOUTW && emf::GetU32(r + 44) == 5 && emf::GetU16(r + emf::GetU32(r + 48)) == u'P') text = true;
+        return true;
+    });
+    EXPECT_TRUE(text);
+    // Saved enhanced again, it is an EMF.
+    back.SetEnhanced(true);
+    TMemoryStream e;
+    back.SaveToStream(e);
+    EXPECT_EQ(e.DataString().substr(40, 4), " EMF");
+}
+
 // ---- untrusted input ------------------------------------------------------------------------
 
 class NullTarget : public emf::PlayTarget {
