@@ -5,7 +5,7 @@
 // and streams their properties first).
 //
 // Colours are TColor 0x00BBGGRR. Values with the top bit set are system
-// colours (0x80000000 | index), resolved by ColorToRGB (colors.h) before any
+// colours (0xFF0000nn, nn the index), resolved by ColorToRGB (colors.h) before any
 // pixel arithmetic; clNone 0x1FFFFFFF and clDefault 0x20000000 are markers.
 #pragma once
 
@@ -23,7 +23,7 @@ using TColor = int32_t;
 inline constexpr TColor kColorBlack = 0x000000;
 inline constexpr TColor kColorWhite = 0xFFFFFF;
 // Default font colour: the system's window text colour.
-inline constexpr TColor kColorWindowText = static_cast<TColor>(0x80000008u);
+inline constexpr TColor kColorWindowText = static_cast<TColor>(0xFF000008u);
 
 constexpr TColor RGB(int r, int g, int b) {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
