@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "link/head_link.h"
 #include "platform/dispatcher.h"
+#include "platform/sysutils.h"
 #include "platform/files.h"
 
 namespace {
@@ -105,7 +106,15 @@ struct TApplication {
     // A language text, or its key when the language files lack it.
     std::string Text(const qmx::TStartupText& t) const {
         std::string text = Language.GetLanguageText(t.Key);
-        return (text.empty() ? t.Key : text) + t.Suffix;
+        if (text.empty()) text = t.Key;
+        if (!t.Argument.empty()) {
+            try {
+                text = text.find('%') != std::string::npos ? qmx::Format(text, {t.Argument}) : text + " " + t.Argument;
+            } catch (const std::exception&) {
+                text += " " + t.Argument;
+            }
+        }
+        return text + t.Suffix;
     }
 };
 
