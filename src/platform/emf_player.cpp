@@ -751,14 +751,14 @@ void Player::BltRecord(const RecordView& r) {
         offBmi = r.U32(48); cbBmi = r.U32(52); offBits = r.U32(56); cbBits = r.U32(60);
         usage = r.U32(64); rop = r.U32(68);
         int32_t cxd = r.I32(72), cyd = r.I32(76);
-        dst = {xd, yd, xd + cxd, yd + cyd};
-        src = {xs, ys, xs + cxs, ys + cys};
+        dst = {xd, yd, SatAdd(xd, cxd), SatAdd(yd, cyd)};
+        src = {xs, ys, SatAdd(xs, cxs), SatAdd(ys, cys)};
     } else if (type == EMR_SETDIBITSTODEVICE) {
         if (!r.Has(0, 76)) return;
         int32_t xd = r.I32(24), yd = r.I32(28), xs = r.I32(32), ys = r.I32(36), cx = r.I32(40), cy = r.I32(44);
         offBmi = r.U32(48); cbBmi = r.U32(52); offBits = r.U32(56); cbBits = r.U32(60); usage = r.U32(64);
-        dst = {xd, yd, xd + cx, yd + cy};
-        src = {xs, ys, xs + cx, ys + cy};
+        dst = {xd, yd, SatAdd(xd, cx), SatAdd(yd, cy)};
+        src = {xs, ys, SatAdd(xs, cx), SatAdd(ys, cy)};
     } else {  // BITBLT, STRETCHBLT
         if (!r.Has(0, 100)) return;
         int32_t xd = r.I32(24), yd = r.I32(28), cxd = r.I32(32), cyd = r.I32(36);
@@ -770,8 +770,8 @@ void Player::BltRecord(const RecordView& r) {
             if (!r.Has(0, 108)) return;
             cxs = r.I32(100); cys = r.I32(104);
         }
-        dst = {xd, yd, xd + cxd, yd + cyd};
-        src = {xs, ys, xs + cxs, ys + cys};
+        dst = {xd, yd, SatAdd(xd, cxd), SatAdd(yd, cyd)};
+        src = {xs, ys, SatAdd(xs, cxs), SatAdd(ys, cys)};
         hasSrcRect = cbBmi != 0;
     }
     PointL a = MapPt(dst.left, dst.top), b = MapPt(dst.right, dst.bottom);
@@ -1052,7 +1052,10 @@ void Player::Record(const RecordView& r) {
             if (!r.Has(0, 16) || !s_.clipped) return;
             DPoint o0 = Map(0, 0), o1 = Map(r.I32(8), r.I32(12));
             int32_t dx = ToInt(o1.x - o0.x), dy = ToInt(o1.y - o0.y);
-            for (RectL& c : s_.clip) { c.left += dx; c.right += dx; c.top += dy; c.bottom += dy; }
+            for (RectL& c : s_.clip) {
+                c.left = ToInt(double(c.left) + dx); c.right = ToInt(double(c.right) + dx);
+                c.top = ToInt(double(c.top) + dy); c.bottom = ToInt(double(c.bottom) + dy);
+            }
             PushClip();
             break;
         }

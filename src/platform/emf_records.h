@@ -107,6 +107,17 @@ struct LogFont {
     bool operator==(const LogFont&) const = default;
 };
 
+// b - a without overflow, limited to the 32-bit range (frame sizes of untrusted headers).
+inline int32_t Span(int32_t a, int32_t b) {
+    int64_t d = static_cast<int64_t>(b) - a;
+    return static_cast<int32_t>(d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : d);
+}
+// a + b limited to the 32-bit range.
+inline int32_t SatAdd(int32_t a, int32_t b) {
+    int64_t d = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(d < INT32_MIN ? INT32_MIN : d > INT32_MAX ? INT32_MAX : d);
+}
+
 // ---- little-endian byte helpers -------------------------------------------
 inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t GetU32(const uint8_t* p) {

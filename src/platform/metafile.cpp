@@ -831,8 +831,8 @@ void TMetafile::Adopt(std::vector<uint8_t> emf) {
     if (!n) throw EInvalidGraphic("Invalid metafile");
     emf.resize(n);
     emf_ = std::move(emf);
-    mmWidth_ = h.frame.right - h.frame.left;
-    mmHeight_ = h.frame.bottom - h.frame.top;
+    mmWidth_ = emf::Span(h.frame.left, h.frame.right);
+    mmHeight_ = emf::Span(h.frame.top, h.frame.bottom);
     Changed();
 }
 

@@ -105,8 +105,8 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
     if (!n) return {};
     // Logical units of the plain picture: the EMF's own (pixels at 96 dpi).
     const int units = inch > 0 ? inch : 96;
-    const int32_t wPx = MulDiv(h.frame.right - h.frame.left, 96, 2540);
-    const int32_t hPx = MulDiv(h.frame.bottom - h.frame.top, 96, 2540);
+    const int32_t wPx = MulDiv(Span(h.frame.left, h.frame.right), 96, 2540);
+    const int32_t hPx = MulDiv(Span(h.frame.top, h.frame.bottom), 96, 2540);
     WmfWriter w;
     w.b.resize(18);  // the META header, filled in at the end
     w.Simple(META_SETWINDOWORG, {0, 0});
@@ -331,7 +331,7 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
     w.Zero(100);
     w.End(hs);
     // Picture size in 96-dpi pixels; the logical window maps onto it.
-    int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+    int32_t bw = Span(box.left, box.right), bh = Span(box.top, box.bottom);
     int32_t wPx = placeable && bw ? std::abs(MulDiv(bw, 96, inch)) : 0;
     int32_t hPx = placeable && bh ? std::abs(MulDiv(bh, 96, inch)) : 0;
     w.OneU32(EMR_SETMAPMODE, emf::MM_ANISOTROPIC);
