@@ -1078,6 +1078,28 @@ void Player::Record(const RecordView& r) {
             PushAll();
             break;
         }
+        case EMR_FILLRGN: {
+            // Bounds 8, region size 24, brush 28, region data 32 (device units).
+            if (!r.Has(0, 32) || inPath_) return;
+            uint32_t ih = r.U32(28);
+            LogBrush b;
+            if (ih & kStockObject) {
+                uint32_t st = ih & ~kStockObject;
+                if (st > BLACK_BRUSH) return;
+                static constexpr uint32_t kGrey[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+                b.color = kGrey[st];
+            } else if (ih < objects_.size() && std::holds_alternative<LogBrush>(objects_[ih])) {
+                b = std::get<LogBrush>(objects_[ih]);
+            } else {
+                return;
+            }
+            std::vector<RectL> rects = ReadRegion(r, 32, r.U32(24));
+            if (rects.empty()) return;
+            t_.SetBrush(b);
+            for (const RectL& c : rects) t_.PatBlt(c, PATCOPY);
+            t_.SetBrush(s_.brush);
+            break;
+        }
         case EMR_SELECTOBJECT: SelectObject(r.U32(8)); break;
         case EMR_DELETEOBJECT: {
             uint32_t ih = r.U32(8);

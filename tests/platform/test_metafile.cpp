@@ -116,6 +116,11 @@ void DrawShapes(TCanvas& c) {
     TDibView dib{6, 4, 24, reinterpret_cast<const uint8_t*>(px.data())};
     c.StretchDIBits(Rect(96, 50, 120, 66), Rect(0, 0, 6, 4), dib);
     c.SetPixel(3, 3, RGB(1, 2, 3));
+    // A region filled with a brush of its own.
+    const TRect parts[] = {Rect(200, 145, 210, 155), Rect(215, 145, 225, 158)};
+    TRegion rgn = TRegion::FromRects(parts);
+    c.Brush().SetColor(RGB(40, 40, 200));
+    c.FillRgn(rgn);
 }
 
 void DrawTexts(TCanvas& c) {
@@ -287,7 +292,7 @@ TEST_F(MetafileTest, RecordsAreStandardEmf) {
                        emf::EMR_EXTCREATEFONTINDIRECTW, emf::EMR_SELECTOBJECT, emf::EMR_DELETEOBJECT,
                        emf::EMR_EXTTEXTOUTW, emf::EMR_SETTEXTALIGN, emf::EMR_SETBKMODE, emf::EMR_SETBKCOLOR,
                        emf::EMR_SAVEDC, emf::EMR_RESTOREDC, emf::EMR_INTERSECTCLIPRECT, emf::EMR_STRETCHDIBITS,
-                       emf::EMR_BITBLT, emf::EMR_SETPIXELV})
+                       emf::EMR_BITBLT, emf::EMR_SETPIXELV, emf::EMR_FILLRGN})
         EXPECT_NE(std::find(types.begin(), types.end(), t), types.end()) << "record type " << t;
     // Every object handle used is below nHandles.
     const uint32_t handles = emf::GetU16(b.data() + 56);
