@@ -158,6 +158,9 @@ public:
     virtual int GetHeight() const = 0;
     // Draws the picture stretched into rect (logical units of the canvas).
     virtual void Draw(TCanvas& canvas, const TRect& rect) const = 0;
+    // The pixels as 0xAARRGGBB rows, top-down, for pictures that have pixels
+    // (pattern brushes tile them); false for the others.
+    virtual bool ToArgb32(std::vector<uint32_t>& argb, int& width, int& height) const { return false; }
     bool Transparent = false;
     TEvent<void(TObject&)> OnChange;
 
