@@ -375,6 +375,14 @@ std::vector<uint32_t> TBitmap::ToArgb() const {
     return px;
 }
 
+bool TBitmap::ToArgb32(std::vector<uint32_t>& argb, int& width, int& height) const {
+    if (Empty()) return false;
+    argb = ToArgb();
+    width = width_;
+    height = height_;
+    return true;
+}
+
 void TBitmap::FromArgb(int width, int height, std::span<const uint32_t> argb) {
     CheckDimensions(width, height);
     if (argb.size() < static_cast<size_t>(width) * height) throw EInvalidGraphicOperation("Too few pixels");

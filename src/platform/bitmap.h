@@ -23,11 +23,10 @@
 
 #include "platform/canvas.h"
 #include "platform/graphics.h"
+#include "platform/metafile.h"  // EInvalidGraphic, shared by every picture reader
 #include "platform/streams.h"
 
 namespace qmx {
-
-class EInvalidGraphic : public Exception { public: using Exception::Exception; };
 class EInvalidGraphicOperation : public Exception { public: using Exception::Exception; };
 
 // Largest image the readers accept (width × height).
@@ -68,6 +67,7 @@ public:
     int GetHeight() const override { return height_; }
     void Draw(TCanvas& canvas, const TRect& rect) const override;
     void Assign(const TPersistent& source) override;
+    bool ToArgb32(std::vector<uint32_t>& argb, int& width, int& height) const override;
 
     // Resizing keeps the overlapping pixels; new pixels are white.
     void SetWidth(int w) { SetSize(w, height_); }

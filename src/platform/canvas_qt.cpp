@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/fonts.h"
@@ -472,11 +473,14 @@ void TQtCanvasDevice::ApplyComposition(int rop2) {
 QBrush TQtCanvasDevice::MakeBrush(const TLogBrush& b) const {
     if (b.Style == bsClear && !b.Pattern) return Qt::NoBrush;
     if (b.Pattern) {
-        TDibView dib;
-        // Pattern pictures that expose pixels tile from the device origin.
-        if (auto* dev = dynamic_cast<const ICanvasDevice*>(b.Pattern); dev && dev->GetDib(dib)) {
-            QImage tile(dib.Bits, dib.Width, dib.Height, dib.Stride, QImage::Format_RGB32);
-            return QBrush(tile.copy());
+        // Pattern pictures that have pixels tile from the device origin.
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (b.Pattern->ToArgb32(px, w, h) && w > 0 && h > 0 && px.size() >= static_cast<size_t>(w) * h) {
+            QImage tile(w, h, QImage::Format_RGB32);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(tile.scanLine(y), px.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
+            return QBrush(tile);
         }
         return QBrush(QCol(b.Color));
     }
@@ -966,6 +970,12 @@ TColor TQtCanvasDevice::GetPixel(int x, int y) const {
 void TQtCanvasDevice::BlitPixels(const QRect& dst, const QImage* src, const QRect& srcRect, uint32_t rop,
                                  const TLogBrush& brush) {
     const bool alpha = image_->hasAlphaChannel();
+    // A pattern picture tiles from the device origin, as in MakeBrush.
+    std::vector<uint32_t> tile;
+    int tw = 0, th = 0;
+    if (brush.Pattern && !(brush.Pattern->ToArgb32(tile, tw, th) && tw > 0 && th > 0 &&
+                           tile.size() >= static_cast<size_t>(tw) * th))
+        tile.clear();
     for (int y = 0; y < dst.height(); ++y) {
         const int dy = dst.top() + y;
         if (dy < 0 || dy >= image_->height()) continue;
@@ -985,7 +995,8 @@ void TQtCanvasDevice::BlitPixels(const QRect& dst, const QImage* src, const QRec
                 if (sx < 0 || sx >= src->width()) continue;
                 s = srow[sx];
             }
-            const uint32_t pat = PatternPixel(brush, dx, dy);
+            const uint32_t pat = tile.empty() ? PatternPixel(brush, dx, dy)
+                                              : tile[static_cast<size_t>(dy % th) * tw + dx % tw];
             const uint32_t r = Rop3(rop, pat, s, row[dx]) & 0x00FFFFFFu;
             row[dx] = r | (alpha ? (srow ? (s & 0xFF000000u) : 0xFF000000u) : 0xFF000000u);
         }
