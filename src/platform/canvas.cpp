@@ -74,6 +74,19 @@ void TMapping::SetViewportExt(TSize e) {
 }
 
 // ---- canvas ---------------------------------------------------------------------
+namespace {
+// A font is meant in points: on a device of another resolution (a printer
+// page after the screen) the pixel height is derived again from the size.
+void AdoptDeviceResolution(TFont& font, const ICanvasDevice* device) {
+    if (!device) return;
+    const int ppi = device->PixelsPerInchY();
+    if (ppi <= 0 || ppi == font.PixelsPerInch) return;
+    const int size = font.GetSize();
+    font.PixelsPerInch = ppi;
+    font.SetSize(size);
+}
+}  // namespace
+
 QMX_BEGIN_CLASS(TCanvas, TPersistent)
 QMX_END_CLASS()
 
@@ -81,7 +94,7 @@ TCanvas::TCanvas(ICanvasDevice* device) : device_(device) {
     pen_.OnChange = [this](TObject&) { penDirty_ = true; extPen_ = false; };
     brush_.OnChange = [this](TObject&) { brushDirty_ = true; };
     font_.OnChange = [this](TObject&) { fontDirty_ = true; extFont_ = false; };
-    if (device_) font_.PixelsPerInch = device_->PixelsPerInchY();
+    AdoptDeviceResolution(font_, device_);
 }
 
 TCanvas::~TCanvas() = default;
@@ -90,7 +103,7 @@ void TCanvas::SetDevice(ICanvasDevice* device) {
     device_ = device;
     penPending_ = false;
     penDirty_ = brushDirty_ = fontDirty_ = true;
-    if (device_) font_.PixelsPerInch = device_->PixelsPerInchY();
+    AdoptDeviceResolution(font_, device_);
 }
 
 void TCanvas::SetExtPen(const TLogPen& pen) {

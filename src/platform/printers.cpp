@@ -212,12 +212,8 @@ struct TPrinter::Impl {
     QRect FullRect() const { return qp->pageLayout().fullRectPixels(qp->resolution()); }
     QRect PaintRect() const { return qp->pageLayout().paintRectPixels(qp->resolution()); }
 
-    // Font sizes in points are meant at the resolution of the device drawn on.
-    void SwitchCanvas(ICanvasDevice* device) {
-        const int size = canvas.Font().GetSize();
-        canvas.SetDevice(device);
-        if (canvas.Font().GetSize() != size) canvas.Font().SetSize(size);
-    }
+    // The canvas keeps font point sizes across the change of resolution.
+    void SwitchCanvas(ICanvasDevice* device) { canvas.SetDevice(device); }
 
     void EndJob() {
         SwitchCanvas(idleDevice.get());
