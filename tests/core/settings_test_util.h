@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 
@@ -18,14 +19,10 @@ struct TOracleResult {
 inline TOracleResult RunSettingsOracle(const std::vector<std::string>& args) {
     std::string cmd = std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/settings_oracle.py'";
     for (const std::string& a : args) cmd += " '" + a + "'";
+    const TCommandResult c = RunCommand(cmd);
     TOracleResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-    const int status = ::pclose(p);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Out = c.Out;
+    r.ExitCode = c.ExitCode;
     return r;
 }
 

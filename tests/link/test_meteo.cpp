@@ -21,6 +21,7 @@
 #include "link/frames.h"
 #include "link/meteo.h"
 #include "link/meteo_format.h"
+#include "test_util/run_command.h"
 
 using namespace qmx;
 
@@ -28,25 +29,9 @@ namespace {
 
 // Runs a Python oracle of this folder with input on stdin; its stdout.
 std::string RunOracle(const std::string& script, const std::string& args, const std::string& input) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qmx-meteo-XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return "";
-    ::close(fd);
-    {
-        std::ofstream f(tmpl);
-        f << input;
-    }
-    const std::string cmd = std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/" + script + "' " + args + " < '" +
-                            tmpl + "'";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    std::filesystem::remove(tmpl);
-    return out;
+    return qmx::test::RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/" + script + "' " + args,
+                                          input)
+        .Out;
 }
 
 std::vector<double> ParseNumbers(const std::string& line) {

@@ -26,6 +26,7 @@
 #include "link/rotary_link.h"
 #include "link/signal_thread.h"
 #include "platform/dispatcher.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {
@@ -33,25 +34,7 @@ namespace {
 constexpr double kLambda = 632.9912526;
 
 std::string RunSignalOracle(const std::string& input) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qmx-signal-XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return "";
-    ::close(fd);
-    {
-        std::ofstream f(tmpl);
-        f << input;
-    }
-    const std::string cmd =
-        std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/signal_oracle.py' < '" + tmpl + "'";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    std::filesystem::remove(tmpl);
-    return out;
+    return RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/signal_oracle.py'", input).Out;
 }
 
 struct TOracleCase {

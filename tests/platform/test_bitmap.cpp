@@ -12,6 +12,7 @@
 #include "platform/bitmap.h"
 #include "platform/colors.h"
 #include "platform/streams.h"
+#include "test_util/run_command.h"
 
 using namespace qmx;
 namespace fs = std::filesystem;
@@ -19,14 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << cmd;
-    return out;
+    const auto r = qmx::test::RunCommand(cmd);
+    EXPECT_EQ(r.ExitCode, 0) << cmd;
+    return r.Out;
 }
 
 std::string Oracle() { return std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/bmp_oracle.py"; }

@@ -7,20 +7,14 @@
 
 #include "gui_test_env.h"
 #include "platform/fonts.h"
+#include "test_util/run_command.h"
 
 using namespace qmx;
 
 namespace {
 
 std::string FcMatch(const std::string& family) {
-    std::string out;
-    FILE* p = popen(("fc-match -f '%{family}' '" + family + "'").c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    return qmx::test::RunCommand("fc-match -f '%{family}' '" + family + "'").Out;
 }
 
 }  // namespace

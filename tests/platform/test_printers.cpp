@@ -19,22 +19,14 @@
 #include "gui_test_env.h"
 #include "platform/canvas.h"
 #include "platform/printers.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string Shell(const std::string& cmd) { return test::RunCommand(cmd).Out; }
 
 bool HavePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
 
