@@ -14,6 +14,7 @@
 
 #include "core/measurement_file.h"
 #include "core/positioning_config.h"
+#include "core/service_lock.h"
 #include "core/units.h"
 
 namespace qmx {
@@ -166,6 +167,8 @@ struct TSettingsData {
     bool FiltrCRC = false;
     bool FiltrDane = false;
     bool FiltrPowitanie = false;
+    // Salted hash of the calibration lock's password ("Lock_Password").
+    std::string LockPassword{kDefaultLockPasswordHash};
 
     bool operator==(const TSettingsData&) const = default;
 };

@@ -3,6 +3,7 @@
 // and must not be corrected: existing files use them.
 #include <array>
 
+#include "core/service_lock.h"
 #include "core/settings.h"
 #include "platform/sysutils.h"
 
@@ -205,6 +206,7 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Bool(kService, "FiltrCRC", false, QMX_FIELD(FiltrCRC)),
     Bool(kService, "FiltrDane", false, QMX_FIELD(FiltrDane)),
     Bool(kService, "FiltrPowitanie", false, QMX_FIELD(FiltrPowitanie)),
+    Str(kService, "Lock_Password", kDefaultLockPasswordHash, QMX_FIELD(LockPassword)),
 });
 
 #undef QMX_FIELD

@@ -1,0 +1,49 @@
+// The lock that guards the head's calibration coefficients in the
+// configuration dialog. The password is kept in the settings file as a salted
+// PBKDF2-HMAC-SHA256 hash and compared in constant time; the dialog itself
+// only passes the typed text here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qmx {
+
+// Stored form: "pbkdf2-sha256$<iterations>$<salt, hex>$<derived key, hex>".
+// The default is the hash of "70318" under a fixed salt.
+inline constexpr std::string_view kDefaultLockPasswordHash =
+    "pbkdf2-sha256$100000$51d3c0a7e2f4968b1c0d5e7fa3b29164$"
+    "939049cc498f422f34fe067ba80b68ef1939e45a09fa6533650d8b617e37da3d";
+inline constexpr int kLockPasswordIterations = 100000;
+// The lock dialog's edit takes at most this many characters.
+inline constexpr int kLockPasswordMaxLength = 5;
+
+// Modal results of the lock dialog.
+inline constexpr int kLockUnlocked = 1;  // OK
+inline constexpr int kLockRefused = 3;   // abort: wrong password, Cancel or close box
+
+std::array<uint8_t, 32> Sha256(std::span<const uint8_t> data);
+std::array<uint8_t, 32> HmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data);
+// Fills out (any length) with the derived key.
+void Pbkdf2HmacSha256(std::string_view password, std::span<const uint8_t> salt, uint32_t iterations,
+                      std::span<uint8_t> out);
+
+// The stored form of a password with the given salt.
+std::string HashLockPassword(std::string_view password, std::span<const uint8_t> salt,
+                             uint32_t iterations = kLockPasswordIterations);
+// The same with 16 fresh random salt bytes from the system.
+std::string HashLockPassword(std::string_view password,
+                             uint32_t iterations = kLockPasswordIterations);
+
+// True when typed is the password stored was made from. A malformed stored
+// text (empty, unknown scheme, bad hex, iterations outside 1..10,000,000)
+// unlocks nothing.
+bool CheckLockPassword(std::string_view stored, std::string_view typed);
+
+// The lock dialog's Apply button: kLockUnlocked or kLockRefused.
+int LockDialogResult(std::string_view stored, std::string_view typed);
+
+}  // namespace qmx
