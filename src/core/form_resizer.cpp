@@ -1,0 +1,76 @@
+#include "core/form_resizer.h"
+
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+int ResizedFontSize(double heightRatio, int capturedSize, int minSize, int maxSize) {
+    int size = static_cast<int>(Round(heightRatio * capturedSize));
+    if (size > maxSize) size = maxSize;
+    if (size < minSize) size = minSize;
+    return size;
+}
+
+TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now, int h, int w,
+                            double heightRatio, double widthRatio) {
+    TResizerResult out{now.Bounds, now.FontSize, false};
+    TResizerBounds& b = out.Bounds;
+    const bool fonts = r.ScaleFont && r.HasFont;
+    if (h == r.FormHeight && w == r.FormWidth) {
+        // Back at the captured size: the exact captured layout.
+        if (r.ScaleHeight) b.Height = r.Captured.Height;
+        if (r.ScaleLeft) b.Left = r.Captured.Left;
+        if (r.ScaleTop) b.Top = r.Captured.Top;
+        if (r.ScaleWidth) b.Width = r.Captured.Width;
+        if (fonts) out.FontSize = r.FontSize;
+    } else {
+        auto scaled = [](int v, double ratio) { return static_cast<int>(Round(v * ratio)); };
+        if (r.ScaleHeight) b.Height = scaled(r.Captured.Height, heightRatio);
+        if (r.ScaleWidth) b.Width = scaled(r.Captured.Width, widthRatio);
+        if (r.ScaleLeft) b.Left = scaled(r.Captured.Left, widthRatio);
+        if (r.ScaleTop) b.Top = scaled(r.Captured.Top, heightRatio);
+        if (fonts) out.FontSize = ResizedFontSize(heightRatio, r.FontSize, r.MinFontSize, r.MaxFontSize);
+    }
+    out.FontChanged = fonts;
+    return out;
+}
+
+void TFormResizerCore::CaptureLayout(int formHeight, int formWidth,
+                                     const std::vector<TResizerControl>& controls,
+                                     const std::vector<bool>& hasFont) {
+    if (captured_) return;
+    captured_ = true;
+    formHeight_ = formHeight;
+    formWidth_ = formWidth;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        TSingleResizer r;
+        r.ScaleFont = ResizeFonts;
+        r.MinFontSize = MinFontSize;
+        r.MaxFontSize = MaxFontSize;
+        r.HasFont = i < hasFont.size() && hasFont[i];
+        r.Captured = controls[i].Bounds;
+        r.FormHeight = formHeight;
+        r.FormWidth = formWidth;
+        r.FontSize = r.HasFont ? controls[i].FontSize : 0;
+        controls_.push_back(r);
+    }
+}
+
+void TFormResizerCore::ApplyResize(int& h, int& w,
+                                   const std::function<TResizerControl(size_t)>& current,
+                                   const std::function<void(size_t, const TResizerResult&)>& apply) const {
+    if (EnforceMinSize) {
+        if (h < formHeight_) h = formHeight_;
+        if (w < formWidth_) w = formWidth_;
+    }
+    // A zero captured size (never captured, or an empty owner) gives ratio 1.
+    const double hr = formHeight_ != 0 ? static_cast<double>(h) / formHeight_ : 1.0;
+    const double wr = formWidth_ != 0 ? static_cast<double>(w) / formWidth_ : 1.0;
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const TResizerControl now = current(i);
+        if (now.Exists && !now.Skip) apply(i, ScaleControl(controls_[i], now, h, w, hr, wr));
+        if (OnPostResize) OnPostResize(i, hr, wr);
+    }
+}
+
+}  // namespace qmx
