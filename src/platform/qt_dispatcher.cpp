@@ -62,8 +62,8 @@ struct TQtDispatcher::Impl {
     public:
         explicit TReceiver(Impl* owner) : owner_(owner) {}
         bool event(QEvent* e) override {
-            if (e->type() != WakeEventType()) return QObject::event(e);
-            owner_->OnWake();
+            if (!owner_->TakeWake(*e)) return QObject::event(e);
+            owner_->RunOne();
             return true;
         }
 
@@ -91,28 +91,35 @@ struct TQtDispatcher::Impl {
             throw EInvalidOperation(std::string(what) + " called outside the window thread");
     }
 
-    void PostWake() { QCoreApplication::postEvent(receiver.get(), new QEvent(WakeEventType())); }
+    // Called with mutex held. Posting under the mutex, which TakeWake takes
+    // before it looks at the event, orders the hand-over of the event object
+    // in terms a race detector sees (the runtime's own queue lock it cannot).
+    // The runtime calls no code of ours while holding its queue lock, so the
+    // lock order is always ours first.
+    void PostWakeLocked() {
+        if (wakePosted) return;
+        wakePosted = true;
+        QCoreApplication::postEvent(receiver.get(), new QEvent(WakeEventType()));
+    }
+
+    // True when e is our wake-up; it is consumed then.
+    bool TakeWake(const QEvent& e) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (e.type() != WakeEventType()) return false;
+        wakePosted = false;
+        return true;
+    }
 
     void Push(std::shared_ptr<TItem> item) {
-        bool post = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            queue.push_back(std::move(item));
-            post = !wakePosted;
-            wakePosted = true;
-        }
-        if (post) PostWake();
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(std::move(item));
+        PostWakeLocked();
     }
 
     // Makes sure the loop gets a turn for queued items.
     void ScheduleWake() {
-        bool post = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            post = !queue.empty() && !wakePosted;
-            if (post) wakePosted = true;
-        }
-        if (post) PostWake();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!queue.empty()) PostWakeLocked();
     }
 
     std::shared_ptr<TItem> Pop() {
@@ -127,14 +134,6 @@ struct TQtDispatcher::Impl {
             return item;
         }
         return nullptr;
-    }
-
-    void OnWake() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            wakePosted = false;
-        }
-        RunOne();
     }
 
     bool InnermostDone() const { return !waits.empty() && waits.back()->done; }
@@ -278,6 +277,7 @@ bool TQtDispatcher::Synchronize(const TCancelToken& cancel, std::function<void()
     });
     d.Push(item);
     bool ran;
+    std::exception_ptr error;
     std::function<void()> withdrawn;
     {
         std::unique_lock<std::mutex> lock(d.mutex);
@@ -285,6 +285,9 @@ bool TQtDispatcher::Synchronize(const TCancelToken& cancel, std::function<void()
             return item->state == TItem::State::Done || (item->state == TItem::State::Queued && token.Cancelled());
         });
         ran = item->state == TItem::State::Done;
+        // Only this thread keeps the exception, so its last reference is not
+        // dropped on the window thread while the caller still reads it.
+        error = std::move(item->error);
         if (!ran) {
             item->state = TItem::State::Withdrawn;
             for (auto it = d.queue.begin(); it != d.queue.end(); ++it)
@@ -296,7 +299,7 @@ bool TQtDispatcher::Synchronize(const TCancelToken& cancel, std::function<void()
         }
     }
     token.Unsubscribe(sub);
-    if (ran && item->error) std::rethrow_exception(item->error);
+    if (error) std::rethrow_exception(error);
     return ran;
 }
 
