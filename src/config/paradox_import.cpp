@@ -1,0 +1,180 @@
+#include "config/paradox_import.h"
+
+// The library's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dataset.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+namespace qmx {
+
+namespace {
+
+struct TPxErrors {
+    std::string message;
+};
+
+void OnPxError(pxdoc_t*, int type, const char* msg, void* data) {
+    auto* errs = static_cast<TPxErrors*>(data);
+    if (type != PX_Warning && errs->message.empty()) errs->message = msg ? msg : "unknown error";
+}
+void* PxAlloc(pxdoc_t*, size_t size, const char*) { return std::malloc(size); }
+void* PxRealloc(pxdoc_t*, void* mem, size_t size, const char*) { return std::realloc(mem, size); }
+void PxFree(pxdoc_t*, void* mem) { std::free(mem); }
+
+// Owns an open Paradox document.
+class TPxDoc {
+public:
+    explicit TPxDoc(TPxErrors& errs) { doc_ = PX_new3(OnPxError, PxAlloc, PxRealloc, PxFree, &errs); }
+    ~TPxDoc() {
+        if (!doc_) return;
+        if (opened_) PX_close(doc_);
+        PX_delete(doc_);
+    }
+    TPxDoc(const TPxDoc&) = delete;
+    TPxDoc& operator=(const TPxDoc&) = delete;
+    pxdoc_t* Get() const { return doc_; }
+    bool Open(const std::string& file) {
+        opened_ = doc_ && PX_open_file(doc_, file.c_str()) == 0;
+        return opened_;
+    }
+
+private:
+    pxdoc_t* doc_ = nullptr;
+    bool opened_ = false;
+};
+
+// The text pxlib handed out, freed with the document's allocator.
+std::string TakeText(char* value, size_t len) {
+    std::string s(value, len);
+    std::free(value);
+    return s;
+}
+
+std::string TrimAtNul(std::string s) {
+    const auto nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+}
+
+// A file next to `file` with the given extension, in either letter case.
+std::string SiblingFile(const std::string& file, const char* extUpper, const char* extLower) {
+    for (const char* ext : {extUpper, extLower}) {
+        std::string candidate = ChangeFileExt(file, ext);
+        if (FileExists(candidate)) return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+int ImportParadoxTable(const std::string& paradoxFile, TTable& target) {
+    PX_boot();
+    TPxErrors errs;
+    TPxDoc doc(errs);
+    if (!doc.Get()) throw EDatabaseError("Cannot read " + paradoxFile + ": out of memory");
+    if (!doc.Open(paradoxFile))
+        throw EDatabaseError("Cannot read " + paradoxFile + (errs.message.empty() ? "" : ": " + errs.message));
+    pxdoc_t* d = doc.Get();
+
+    const std::string blobFile = SiblingFile(paradoxFile, ".MB", ".mb");
+    if (!blobFile.empty()) PX_set_blob_file(d, blobFile.c_str());
+
+    const int codePage = d->px_head ? d->px_head->px_doscodepage : 0;
+    const std::string cpName = codePage > 0 ? "CP" + std::to_string(codePage) : std::string(kDefaultAnsiCodePage);
+    auto toUtf8 = [&](const std::string& ansi) {
+        try {
+            return AnsiToUtf8(ansi, cpName);
+        } catch (const std::exception&) {  // a code page the converter does not know
+            return AnsiToUtf8(ansi);
+        }
+    };
+
+    const int recordSize = PX_get_recordsize(d);
+    const int numFields = PX_get_num_fields(d);
+    pxfield_t* fields = PX_get_fields(d);
+    if (recordSize <= 0 || numFields <= 0 || !fields) throw EDatabaseError("Cannot read " + paradoxFile + ": no fields");
+
+    // Where each field lies in the record and which target field takes it.
+    struct TSlot {
+        int offset;
+        pxfield_t* px;
+        TField* field;
+    };
+    std::vector<TSlot> slots;
+    int offset = 0;
+    for (int i = 0; i < numFields; ++i) {
+        pxfield_t* f = &fields[i];
+        if (f->px_flen <= 0 || offset + f->px_flen > recordSize)
+            throw EDatabaseError("Cannot read " + paradoxFile + ": damaged field list");
+        slots.push_back({offset, f, f->px_fname ? target.FindField(toUtf8(f->px_fname)) : nullptr});
+        offset += f->px_flen;
+    }
+
+    std::vector<char> record(static_cast<size_t>(recordSize));
+    const int count = PX_get_num_records(d);
+    int imported = 0;
+    for (int r = 0; r < count; ++r) {
+        if (!PX_get_record(d, r, record.data())) continue;
+        target.Append();
+        for (const TSlot& s : slots) {
+            if (!s.field) continue;
+            char* data = record.data() + s.offset;
+            const int len = s.px->px_flen;
+            switch (s.px->px_ftype) {
+                case pxfAlpha: {
+                    char* value = nullptr;
+                    if (PX_get_data_alpha(d, data, len, &value) > 0 && value)
+                        s.field->SetAsString(toUtf8(TrimAtNul(TakeText(value, std::strlen(value)))));
+                    break;
+                }
+                case pxfMemoBLOb:
+                case pxfFmtMemoBLOb: {
+                    char* value = nullptr;
+                    int mod = 0, size = 0;
+                    if (PX_get_data_blob(d, data, len, &mod, &size, &value) > 0 && value && size > 0)
+                        s.field->SetAsString(toUtf8(TrimAtNul(TakeText(value, static_cast<size_t>(size)))));
+                    else if (value)
+                        std::free(value);
+                    break;
+                }
+                case pxfNumber:
+                case pxfCurrency: {
+                    double v = 0;
+                    if (PX_get_data_double(d, data, len, &v) > 0) s.field->SetAsFloat(v);
+                    break;
+                }
+                case pxfLong:
+                case pxfAutoInc: {
+                    long v = 0;
+                    if (PX_get_data_long(d, data, len, &v) > 0) s.field->SetAsInteger(v);
+                    break;
+                }
+                case pxfShort: {
+                    short v = 0;
+                    if (PX_get_data_short(d, data, len, &v) > 0) s.field->SetAsInteger(v);
+                    break;
+                }
+                default:
+                    break;  // the machine tables hold none of the other kinds
+            }
+        }
+        try {
+            target.Post();
+        } catch (const EDatabaseError&) {  // a record without a machine name cannot be looked up
+            target.Cancel();
+            continue;
+        }
+        ++imported;
+    }
+    return imported;
+}
+
+}  // namespace qmx

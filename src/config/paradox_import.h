@@ -1,0 +1,17 @@
+// Import of the original program's Paradox machine tables.
+#pragma once
+
+#include <string>
+
+namespace qmx {
+
+class TTable;
+
+// Appends every record of the Paradox table file to the open target table,
+// field by field where the names agree (other fields are skipped). Texts are
+// converted from the file's code page; empty values stay NULL. A blob file
+// of the same name with ".MB" next to it supplies long memo texts. Returns
+// the number of records; EDatabaseError when the file cannot be read.
+int ImportParadoxTable(const std::string& paradoxFile, TTable& target);
+
+}  // namespace qmx

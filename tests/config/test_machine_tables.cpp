@@ -1,0 +1,289 @@
+// Machine-data tables: layout, look-up by machine name, component names, and
+// the one-time import of Paradox tables written here with pxlib.
+#include <gtest/gtest.h>
+
+// The library's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/machine_tables.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+namespace qmx {
+namespace {
+
+// One record of a fixture table: name, notes (CP1250 text) and some values;
+// fields not given stay empty (NULL in the file).
+struct TFixtureRecord {
+    std::string name;
+    std::string notes;
+    std::map<std::string, double> values;
+};
+
+// Writes a Paradox table with the machine tables' 80 fields, as the original
+// program stored them: alpha 20, memo with 50 bytes in the record, numbers.
+void WriteParadoxTable(const std::string& file, const std::vector<TFixtureRecord>& records,
+                       const std::vector<std::string>& skipFields = {}) {
+    std::vector<std::pair<std::string, int>> layout;  // name, offset
+    const auto& defs = MachineTableFields();
+    std::vector<const TFieldDef*> used;
+    for (const auto& d : defs)
+        if (std::find(skipFields.begin(), skipFields.end(), d.Name) == skipFields.end()) used.push_back(&d);
+    // pxlib takes ownership of the field list and the names.
+    auto* fields = static_cast<pxfield_t*>(std::malloc(sizeof(pxfield_t) * used.size()));
+    int offset = 0;
+    std::map<std::string, std::pair<int, int>> where;  // name -> offset, length
+    for (size_t i = 0; i < used.size(); ++i) {
+        const TFieldDef& d = *used[i];
+        const char type = d.DataType == TFieldType::ftString ? pxfAlpha
+                          : d.DataType == TFieldType::ftMemo ? pxfMemoBLOb
+                                                             : pxfNumber;
+        const int len = d.DataType == TFieldType::ftString ? 20 : d.DataType == TFieldType::ftMemo ? 50 : 8;
+        fields[i] = pxfield_t{strdup(d.Name.c_str()), type, len, 0};
+        where[d.Name] = {offset, len};
+        offset += len;
+    }
+    pxdoc_t* doc = PX_new();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(PX_create_file(doc, fields, static_cast<int>(used.size()), file.c_str(), pxfFileTypNonIndexDB), 0);
+    PX_set_value(doc, "codepage", 1250);
+    ASSERT_EQ(PX_get_recordsize(doc), offset);
+    std::vector<char> buf(static_cast<size_t>(offset));
+    for (const TFixtureRecord& r : records) {
+        std::fill(buf.begin(), buf.end(), 0);
+        std::string name = Utf8ToAnsi(r.name);
+        auto [no, nl] = where["Machine_name"];
+        PX_put_data_alpha(doc, buf.data() + no, nl, name.data());
+        if (!r.notes.empty() && where.count("Notes")) {
+            std::string notes = Utf8ToAnsi(r.notes);
+            auto [mo, ml] = where["Notes"];
+            PX_put_data_blob(doc, buf.data() + mo, ml, notes.data(), static_cast<int>(notes.size()));
+        }
+        for (const auto& [field, value] : r.values) {
+            auto [o, l] = where.at(field);
+            PX_put_data_double(doc, buf.data() + o, l, value);
+        }
+        ASSERT_GT(PX_put_record(doc, buf.data()), 0);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
+class MachineTablesTest : public ::testing::Test {
+protected:
+    std::string Db() const { return tmp_.Path() + "user/" + kMachineDatabaseFile; }
+    std::string ProgramFolder() const { return tmp_.Path() + "prog/"; }
+    void SetUp() override {
+        ASSERT_TRUE(ForceDirectories(tmp_.Path() + "user"));
+        ASSERT_TRUE(ForceDirectories(ProgramFolder()));
+    }
+    void WriteFixtures() {
+        WriteParadoxTable(ProgramFolder() + "machines.DB",
+                          {{"Frezarka Łódź", "ślimak", {{"Ntba_dok_p", 12.5}, {"Vdi_ps+u", 3.25}, {"Bsi_ru+", 1.5},
+                                                        {"Bsi_ru-", -2.0}, {"GB_blad_poz_sr", 99.0}}},
+                           {"Lathe 'A'; --", "", {{"Iso_dok_d", 7.0}}}});
+        WriteParadoxTable(ProgramFolder() + "machines_h.DB", {{"Frezarka Łódź", "", {{"Ntba_dok_p", 22.0}}}});
+        WriteParadoxTable(ProgramFolder() + "machines_v.DB", {{"Frezarka Łódź", "", {{"Ntba_dok_p", 32.0}}},
+                                                              {"Only Z", "", {{"JIS_ACR", 4.0}}}});
+    }
+    TTempFolder tmp_;
+};
+
+TEST(MachineTableLayoutTest, EightyFieldsInTableOrder) {
+    const auto& f = MachineTableFields();
+    ASSERT_EQ(f.size(), 80u);
+    EXPECT_EQ(f[0].Name, "Machine_name");
+    EXPECT_EQ(f[0].DataType, TFieldType::ftString);
+    EXPECT_EQ(f[0].Size, 20);
+    EXPECT_TRUE(f[0].Required);
+    EXPECT_EQ(f[1].Name, "Notes");
+    EXPECT_EQ(f[1].DataType, TFieldType::ftMemo);
+    // Group boundaries of the stored order.
+    const std::map<size_t, std::string> at = {{2, "Ntba_dok_p"},      {10, "Iso_dok_p"},  {18, "Vdi_dok_p"},
+                                              {25, "Vdi_ps+u"},       {28, "Bsi_pow_p"},  {32, "Bsi_ru+"},
+                                              {33, "Bsi_ru-"},        {37, "Pn_mar"},     {40, "JIS_Aca"},
+                                              {44, "Iso_blad_poz_p"}, {47, "JIS2_dok_p"}, {58, "ASME_dok_p"},
+                                              {69, "GB_dok_p"},       {79, "GB_blad_poz_sr"}};
+    for (const auto& [i, name] : at) EXPECT_EQ(f[i].Name, name) << i;
+    std::set<std::string> unique;
+    for (size_t i = 2; i < f.size(); ++i) {
+        EXPECT_EQ(f[i].DataType, TFieldType::ftFloat) << f[i].Name;
+        unique.insert(f[i].Name);
+    }
+    EXPECT_EQ(unique.size(), 78u);
+}
+
+TEST(MachineTableLayoutTest, ComponentNames) {
+    struct Case { const char* component; bool ok; int table; const char* field; };
+    const Case cases[] = {
+        {"DaneMaszynaTableNtba_dok_p", true, 0, "Ntba_dok_p"},
+        {"DaneMaszynaXTableNtba_dok_p", true, 1, "Ntba_dok_p"},
+        {"DaneMaszynaYTableGB_blad_poz_sr", true, 2, "GB_blad_poz_sr"},
+        {"DaneMaszynaTableVdi_psu", true, 0, "Vdi_ps+u"},
+        {"DaneMaszynaXTableBsi_ru", true, 1, "Bsi_ru+"},
+        {"DaneMaszynaYTableBsi_ru2", true, 2, "Bsi_ru-"},
+        {"DaneMaszynaTableMachine_name", true, 0, "Machine_name"},
+        {"DaneMaszynaTableVdi_ps+u", false, 0, ""},
+        {"DaneMaszynaZTableNtba_dok_p", false, 0, ""},
+        {"DaneMaszynaTableNope", false, 0, ""},
+        {"TableNtba_dok_p", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        int table = -1;
+        std::string field;
+        EXPECT_EQ(MachineFieldFromComponentName(c.component, table, field), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(table, c.table);
+            EXPECT_EQ(field, c.field);
+        }
+    }
+}
+
+TEST_F(MachineTablesTest, CreatedOnFirstOpenAndLookupByName) {
+    {
+        TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        EXPECT_EQ(dm.ImportedRecords(), 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(dm.Table(i).TableName(), kMachineTableNames[i]);
+            EXPECT_EQ(dm.Table(i).FieldCount(), 80);
+            EXPECT_TRUE(dm.Table(i).IsEmpty());
+        }
+        TTable& t = dm.DaneMaszynaXTable();
+        for (const char* name : {"A", "B';DELETE FROM t;--"}) {
+            t.Append();
+            t.FieldByName("Machine_name").SetAsString(name);
+            t.FieldByName("Bsi_ru-").SetAsFloat(name[0] == 'A' ? 1.0 : 2.0);
+            t.Post();
+        }
+    }
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    ASSERT_TRUE(dm.Open());
+    TTable& t = dm.DaneMaszynaXTable();
+    EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(t),
+              (std::vector<std::string>{"A", "B';DELETE FROM t;--"}));
+    ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(t, "B';DELETE FROM t;--"));
+    EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaXTableBsi_ru2").AsFloat(), 2.0);
+    EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaXTableNtba_dok_p").AsFloat(), 0.0);  // never filled
+    // No match: the current record stays.
+    EXPECT_FALSE(TDaneMaszynaDataModule::LocateMachine(t, "a"));
+    EXPECT_EQ(t.FieldByName("Machine_name").AsString(), "B';DELETE FROM t;--");
+    EXPECT_THROW(dm.FieldByComponentName("DaneMaszynaXTableNope"), EDatabaseError);
+}
+
+TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
+    WriteFixtures();
+    {
+        TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        EXPECT_EQ(dm.LastError(), "");
+        EXPECT_EQ(dm.ImportedRecords(), 5);
+        TTable& x = dm.DaneMaszynaTable();
+        EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(x),
+                  (std::vector<std::string>{"Frezarka Łódź", "Lathe 'A'; --"}));
+        ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(x, "Frezarka Łódź"));
+        EXPECT_EQ(x.FieldByName("Notes").AsString(), "ślimak");
+        EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaTableNtba_dok_p").AsFloat(), 12.5);
+        EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaTableVdi_psu").AsFloat(), 3.25);
+        EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaTableBsi_ru").AsFloat(), 1.5);
+        EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaTableBsi_ru2").AsFloat(), -2.0);
+        EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaTableGB_blad_poz_sr").AsFloat(), 99.0);
+        // Empty in the Paradox file: NULL here, read as 0.
+        EXPECT_TRUE(x.FieldByName("Iso_dok_d").IsNull());
+        EXPECT_DOUBLE_EQ(x.FieldByName("Iso_dok_d").AsFloat(), 0.0);
+
+        ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(x, "Lathe 'A'; --"));
+        EXPECT_DOUBLE_EQ(x.FieldByName("Iso_dok_d").AsFloat(), 7.0);
+        EXPECT_TRUE(x.FieldByName("Notes").IsNull());
+
+        // Each axis table found separately by the same name.
+        const double expected[3] = {12.5, 22.0, 32.0};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(dm.Table(i), "Frezarka Łódź")) << i;
+            EXPECT_DOUBLE_EQ(dm.Table(i).FieldByName("Ntba_dok_p").AsFloat(), expected[i]);
+        }
+        EXPECT_FALSE(TDaneMaszynaDataModule::LocateMachine(dm.DaneMaszynaTable(), "Only Z"));
+        ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(dm.DaneMaszynaYTable(), "Only Z"));
+        EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaYTableJIS_ACR").AsFloat(), 4.0);
+
+        // The operator deletes every machine of the first table.
+        x.First();
+        while (!x.IsEmpty()) x.Delete();
+    }
+    // Reopened: no second import, neither with data nor after all machines were deleted.
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    ASSERT_TRUE(dm.Open());
+    EXPECT_EQ(dm.ImportedRecords(), 0);
+    EXPECT_TRUE(dm.DaneMaszynaTable().IsEmpty());
+    EXPECT_EQ(dm.DaneMaszynaXTable().RecordCount(), 1);
+    EXPECT_EQ(dm.DaneMaszynaYTable().RecordCount(), 2);
+}
+
+TEST_F(MachineTablesTest, NoImportWhenTheDatabaseAlreadyHasMachines) {
+    {
+        TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+        ASSERT_TRUE(dm.Open());
+        dm.DaneMaszynaTable().Append();
+        dm.DaneMaszynaTable().FieldByName("Machine_name").SetAsString("Own");
+        dm.DaneMaszynaTable().Post();
+    }
+    WriteFixtures();
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    ASSERT_TRUE(dm.Open());
+    EXPECT_EQ(dm.ImportedRecords(), 0);
+    EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(dm.DaneMaszynaTable()), std::vector<std::string>{"Own"});
+    EXPECT_TRUE(dm.DaneMaszynaYTable().IsEmpty());
+}
+
+TEST_F(MachineTablesTest, MissingFieldsAndBrokenFiles) {
+    // A table without some fields imports the others; they stay NULL.
+    WriteParadoxTable(ProgramFolder() + "machines.DB", {{"M", "", {{"Pn_mar", 5.0}}}}, {"Notes", "Vdi_ps+u"});
+    {
+        TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+        ASSERT_TRUE(dm.Open()) << dm.LastError();
+        EXPECT_EQ(dm.ImportedRecords(), 1);
+        ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(dm.DaneMaszynaTable(), "M"));
+        EXPECT_DOUBLE_EQ(dm.DaneMaszynaTable().FieldByName("Pn_mar").AsFloat(), 5.0);
+        EXPECT_TRUE(dm.DaneMaszynaTable().FieldByName("Vdi_ps+u").IsNull());
+    }
+    // A damaged file: nothing is imported, the tables are still usable, and
+    // the import is tried again on the next start.
+    TTempFolder other;
+    const std::string db = other.Path() + kMachineDatabaseFile;
+    {
+        std::ofstream(other.Path() + "machines.DB", std::ios::binary) << std::string(3000, '\x7f');
+        TDaneMaszynaDataModule dm(db, other.Path());
+        ASSERT_TRUE(dm.Open());
+        EXPECT_NE(dm.LastError(), "");
+        EXPECT_EQ(dm.ImportedRecords(), 0);
+        EXPECT_TRUE(dm.DaneMaszynaTable().IsEmpty());
+    }
+    WriteFixtures();
+    ASSERT_TRUE(DeleteFile(other.Path() + "machines.DB"));
+    ASSERT_TRUE(RenameFile(ProgramFolder() + "machines.DB", other.Path() + "machines.DB"));
+    TDaneMaszynaDataModule dm(db, other.Path());
+    ASSERT_TRUE(dm.Open()) << dm.LastError();
+    EXPECT_EQ(dm.ImportedRecords(), 2);
+}
+
+TEST_F(MachineTablesTest, UnusableDatabaseReportsFalse) {
+    TDaneMaszynaDataModule dm(tmp_.Path() + "no/such/folder/" + kMachineDatabaseFile, ProgramFolder());
+    EXPECT_FALSE(dm.Open());
+    EXPECT_FALSE(dm.Active());
+    EXPECT_NE(dm.LastError(), "");
+}
+
+}  // namespace
+}  // namespace qmx
