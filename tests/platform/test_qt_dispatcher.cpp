@@ -245,6 +245,20 @@ TEST_F(QtDispatcher, LocalWaitEndsAtAnAwaitedMessage) {
     EXPECT_EQ(d.PendingCount(), 1u);
     d.ProcessMessages();
     EXPECT_EQ(seen.back(), "later");
+
+    // Also when work inside the wait processes messages itself.
+    seen.clear();
+    d.Post([&] {
+        d.ProcessMessages();
+        seen.push_back("processed");
+    });
+    d.PostMessage(2012);
+    d.Post([&] { seen.push_back("later"); });
+    EXPECT_EQ(d.LocalWait({2012}, 5000), 2012);
+    EXPECT_EQ(seen, std::vector<std::string>{"processed"});
+    EXPECT_EQ(d.PendingCount(), 1u);
+    d.ProcessMessages();
+    EXPECT_EQ(seen.back(), "later");
 }
 
 TEST_F(QtDispatcher, LocalWaitTimesOut) {
