@@ -172,7 +172,7 @@ struct TQtDispatcher::Impl {
                 }
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    item.error = error;
+                    item.error = std::move(error);  // the caller takes it; none stays here
                     item.state = TItem::State::Done;
                 }
                 cv.notify_all();
