@@ -440,7 +440,7 @@ TEST_F(SettingsFile, LinkKeysFollowTheLinkInUse) {
         m.BluetoothDeviceNames = {"QMX50", "QMX50-A", "qmx50-b"};
         m.BluetoothStackNames = {"Microsoft", "Widcomm", "Toshiba"};
         m.BluetoothDeviceAddresses = {"", "COM4", "COM7"};
-        m.FiltrPowitanie = true;  // the last key written
+        m.FiltrPowitanie = true;  // a key written after the link keys
         return m;
     };
     struct Case {
