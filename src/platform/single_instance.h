@@ -24,6 +24,8 @@ inline constexpr const char* kSingleInstanceName = "QMX_Software_6";
 // reused).
 class TSingleInstance {
 public:
+    // The program refuses to start only on AlreadyRunning; on Error (no
+    // usable lock folder) it runs unguarded rather than not at all.
     enum class TResult {
         Acquired,        // this object now holds the lock
         AlreadyRunning,  // another open file description holds it
