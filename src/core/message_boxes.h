@@ -1,0 +1,51 @@
+// The system's message boxes: body and caption are language texts; errors
+// under "ErrInfo" with the error icon, questions about unsaved data or about
+// leaving a running measurement under "ErrUwag" with the warning icon, the
+// missing-machine-data question under "InfoPyt" with the question icon.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dialogs.h"
+
+namespace qmx {
+
+class TLanguage;
+
+// Held by the windows next to their language and dialog service.
+class TMessageBoxes {
+public:
+    TMessageBoxes(IDialogService& dialogs, const TLanguage& language) : dialogs_(dialogs), language_(language) {}
+
+    // The text of key under "ErrInfo", OK, error icon.
+    void ShowErrorText(std::string_view key) const;
+    // A text already built (a formatted language text) under "ErrInfo".
+    void ShowError(const std::string& text) const;
+    // The text of key under "ErrUwag", OK, warning icon.
+    void ShowWarningText(std::string_view key) const;
+    // A question under "ErrUwag" with the warning icon (overwrite, delete,
+    // too few points, method change, ...); the pressed button's result.
+    TModalResult AskWarning(std::string_view key, TMsgButtons buttons) const;
+
+    // "InfoPomNieZap" under "ErrUwag", Yes/No/Cancel: mrYes save first, mrNo
+    // go on without saving, mrCancel stay. Some pages ask it with the
+    // question icon.
+    TModalResult AskUnsavedData(TMsgIcon icon = TMsgIcon::Warning) const;
+    // "InfoAplTrakPom" under "ErrUwag", Yes/No, warning icon: false only when
+    // the operator answers No.
+    bool ConfirmLeaveRunningMeasurement() const;
+    // "InfoBrakInfoMasz" under "InfoPyt", Yes/No, question icon: true on Yes
+    // (open the machine-data dialog).
+    bool AskEnterMachineData() const;
+
+    IDialogService& Dialogs() const { return dialogs_; }
+
+private:
+    std::string Text(std::string_view key) const;
+
+    IDialogService& dialogs_;
+    const TLanguage& language_;
+};
+
+}  // namespace qmx

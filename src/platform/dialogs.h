@@ -1,0 +1,206 @@
+// Message boxes and the common dialogs behind one service, so that every
+// window asks the operator the same way and tests answer with a script.
+//
+// The widget layer implements IDialogService with real dialogs;
+// TScriptedDialogs answers from a queue and records each request.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qmx {
+
+// Modal results with the numbers forms, message boxes and stored settings
+// use; a message box answers with the result of the button pressed.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrAll = 8;
+inline constexpr TModalResult mrNoToAll = 9;
+inline constexpr TModalResult mrYesToAll = 10;
+inline constexpr TModalResult mrClose = 11;
+
+enum class TMsgIcon { None, Error, Warning, Question, Information };
+enum class TMsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+
+// The results a box with these buttons can give, in button order.
+std::vector<TModalResult> ButtonResults(TMsgButtons buttons);
+// What closing the box (Escape, the window's close box) gives: Cancel where
+// the box has it, No for Yes/No, OK for a lone OK; mrNone for
+// Abort/Retry/Ignore, which cannot be closed that way.
+TModalResult CloseResult(TMsgButtons buttons);
+std::string_view ModalResultName(TModalResult result);
+
+struct TMessageBoxRequest {
+    std::string Text;
+    std::string Caption;
+    TMsgButtons Buttons = TMsgButtons::OK;
+    TMsgIcon Icon = TMsgIcon::None;
+};
+
+// One entry of a file filter "Text files (*.txt)|*.txt|All files|*.*".
+struct TFileFilter {
+    std::string Description;
+    std::vector<std::string> Patterns;  // from "*.a;*.b"
+};
+// Pairs of description and patterns; a trailing description without patterns
+// is dropped.
+std::vector<TFileFilter> ParseFileFilter(std::string_view filter);
+
+struct TFileDialogOptions {
+    std::string Title;
+    std::string Filter;
+    int FilterIndex = 1;       // 1-based, as stored by the callers
+    std::string InitialDir;
+    std::string FileName;      // proposed name
+    std::string DefaultExt;    // without the dot
+};
+
+struct TFileDialogResult {
+    bool Ok = false;
+    std::string FileName;      // full name, default extension applied
+    int FilterIndex = 1;
+};
+
+// A name without an extension in its last component gets ".ext"; names that
+// already have one, and an empty ext, are kept.
+std::string ApplyDefaultExt(const std::string& fileName, std::string_view defaultExt);
+
+struct TFontChoice {
+    std::string Name = "Arial";
+    int Size = 8;               // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    int32_t Color = 0;          // 0x00BBGGRR
+};
+
+enum class TPrintRange { AllPages, Selection, PageNums };
+
+struct TPrintChoice {
+    int Copies = 1;
+    bool Collate = false;
+    TPrintRange Range = TPrintRange::AllPages;
+    int FromPage = 0;
+    int ToPage = 0;
+    int MinPage = 0;
+    int MaxPage = 0;
+    std::string Printer;        // chosen printer; empty = the default one
+};
+
+class IDialogService {
+public:
+    virtual ~IDialogService() = default;
+
+    virtual TModalResult MessageBox(const TMessageBoxRequest& request) = 0;
+    virtual TFileDialogResult OpenFile(const TFileDialogOptions& options) = 0;
+    virtual TFileDialogResult SaveFile(const TFileDialogOptions& options) = 0;
+    // nullopt when the operator cancels.
+    virtual std::optional<int32_t> ChooseColor(int32_t initial) = 0;
+    virtual std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) = 0;
+    virtual std::optional<TPrintChoice> Print(const TPrintChoice& initial) = 0;
+    // The chosen printer's name.
+    virtual std::optional<std::string> PrinterSetup(const std::string& currentPrinter) = 0;
+    virtual std::optional<std::string> BrowseFolder(const std::string& title, const std::string& initialDir) = 0;
+    // The edited value, nullopt on Cancel.
+    virtual std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                                  const std::string& value) = 0;
+
+    TModalResult MessageBox(std::string text, std::string caption, TMsgButtons buttons, TMsgIcon icon) {
+        return MessageBox(TMessageBoxRequest{std::move(text), std::move(caption), buttons, icon});
+    }
+    // The edited value, or defaultValue on Cancel.
+    std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
+        return InputQuery(caption, prompt, defaultValue).value_or(defaultValue);
+    }
+};
+
+enum class TDialogKind { MessageBox, Open, Save, Color, Font, Print, PrinterSetup, BrowseFolder, Input };
+std::string_view DialogKindName(TDialogKind kind);
+
+// Raised by TScriptedDialogs when a dialog comes that the script did not
+// expect.
+class EUnexpectedDialog : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Test double: answers from a queue in order and records every request.
+// A dialog of another kind than the next answer, a dialog after the last
+// answer, or a message-box answer the box has no button for raises
+// EUnexpectedDialog and is also kept in Failures(), so that code which
+// catches every exception still cannot hide it.
+class TScriptedDialogs final : public IDialogService {
+public:
+    struct TRequest {
+        TDialogKind Kind = TDialogKind::MessageBox;
+        std::string Text;       // box text, prompt, dialog title
+        std::string Caption;    // box caption, input caption
+        TMsgButtons Buttons = TMsgButtons::OK;
+        TMsgIcon Icon = TMsgIcon::None;
+        TFileDialogOptions File;  // open/save
+        std::string Value;      // input value, initial folder, current printer
+    };
+
+    // Queueing answers; nullopt/false stands for Cancel.
+    TScriptedDialogs& AnswerMessage(TModalResult result);
+    TScriptedDialogs& AnswerOpen(std::optional<std::string> fileName, int filterIndex = 1);
+    TScriptedDialogs& AnswerSave(std::optional<std::string> fileName, int filterIndex = 1);
+    TScriptedDialogs& AnswerColor(std::optional<int32_t> color);
+    TScriptedDialogs& AnswerFont(std::optional<TFontChoice> font);
+    TScriptedDialogs& AnswerPrint(std::optional<TPrintChoice> choice);
+    TScriptedDialogs& AnswerPrinterSetup(std::optional<std::string> printer);
+    TScriptedDialogs& AnswerFolder(std::optional<std::string> folder);
+    TScriptedDialogs& AnswerInput(std::optional<std::string> value);
+
+    const std::vector<TRequest>& Requests() const { return requests_; }
+    const std::vector<std::string>& Failures() const { return failures_; }
+    size_t PendingAnswers() const { return answers_.size(); }
+
+    TModalResult MessageBox(const TMessageBoxRequest& request) override;
+    using IDialogService::MessageBox;
+    TFileDialogResult OpenFile(const TFileDialogOptions& options) override;
+    TFileDialogResult SaveFile(const TFileDialogOptions& options) override;
+    std::optional<int32_t> ChooseColor(int32_t initial) override;
+    std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override;
+    std::optional<TPrintChoice> Print(const TPrintChoice& initial) override;
+    std::optional<std::string> PrinterSetup(const std::string& currentPrinter) override;
+    std::optional<std::string> BrowseFolder(const std::string& title, const std::string& initialDir) override;
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& value) override;
+
+private:
+    struct TAnswer {
+        explicit TAnswer(TDialogKind kind) : Kind(kind) {}
+        TDialogKind Kind;
+        bool Ok = false;
+        TModalResult Result = mrNone;
+        std::string Text;
+        int Number = 0;
+        TFontChoice Font;
+        TPrintChoice PrintChoice;
+    };
+    TScriptedDialogs& Queue(TAnswer answer);
+    // Records the request and takes the next answer, which must be of its kind.
+    TAnswer Next(TRequest request);
+    [[noreturn]] void Fail(std::string message);
+    TFileDialogResult FileAnswer(TDialogKind kind, const TFileDialogOptions& options);
+
+    std::deque<TAnswer> answers_;
+    std::vector<TRequest> requests_;
+    std::vector<std::string> failures_;
+};
+
+}  // namespace qmx
