@@ -8,6 +8,11 @@ std::string TMessageBoxes::Text(std::string_view key) const { return language_.G
 
 void TMessageBoxes::ShowErrorText(std::string_view key) const { ShowError(Text(key)); }
 
+void TMessageBoxes::ShowErrorTextWithCode(std::string_view key, int code) const {
+    dialogs_.MessageBox(Text(key), language_.GetLanguageText("ErrInfo") + " (" + std::to_string(code) + ")",
+                        TMsgButtons::OK, TMsgIcon::Error);
+}
+
 void TMessageBoxes::ShowError(const std::string& text) const {
     dialogs_.MessageBox(text, language_.GetLanguageText("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
 }

@@ -20,6 +20,9 @@ public:
 
     // The text of key under "ErrInfo", OK, error icon.
     void ShowErrorText(std::string_view key) const;
+    // The link's failures: the caption carries the error code,
+    // "<ErrInfo> (<code>)".
+    void ShowErrorTextWithCode(std::string_view key, int code) const;
     // A text already built (a formatted language text) under "ErrInfo".
     void ShowError(const std::string& text) const;
     // The text of key under "ErrUwag", OK, warning icon.

@@ -60,6 +60,13 @@ TEST_F(MessageBoxesTest, ErrorsUseTheErrorCaptionAndIcon) {
     }
     EXPECT_EQ(dialogs_.Requests()[0].Text, "text of ErrBladZapPlikDane");
     EXPECT_EQ(dialogs_.Requests()[1].Text, "Too many points: 1024");
+
+    dialogs_.AnswerMessage(mrOk);
+    boxes_->ShowErrorTextWithCode("ErrBladZapPlikDane", -7);
+    const auto& r = dialogs_.Requests().back();
+    EXPECT_EQ(r.Caption, "text of ErrInfo (-7)");
+    EXPECT_EQ(r.Text, "text of ErrBladZapPlikDane");
+    EXPECT_EQ(r.Icon, TMsgIcon::Error);
 }
 
 TEST_F(MessageBoxesTest, WarningsUseTheWarningCaptionAndIcon) {
