@@ -4,43 +4,10 @@
 
 namespace qmx {
 
-struct TTestDispatcher::Item {
-    enum class Kind { Work, Sync, Message };
-    enum class State { Queued, Running, Done, Withdrawn };
-    Kind kind = Kind::Work;
-    std::function<void()> fn;
-    int msg = 0;
-    // Sync items only; guarded by the dispatcher's mutex.
-    State state = State::Queued;
-    std::exception_ptr error;
-};
-
 TTestDispatcher::TTestDispatcher(IClock* clock)
     : clock_(clock ? clock : &steadyClock_), windowThread_(std::this_thread::get_id()) {}
 
 TTestDispatcher::~TTestDispatcher() = default;
-
-void TTestDispatcher::Push(std::shared_ptr<Item> item) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(item));
-    }
-    workArrived_.SetEvent();
-}
-
-std::shared_ptr<TTestDispatcher::Item> TTestDispatcher::Pop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    while (!queue_.empty()) {
-        auto item = std::move(queue_.front());
-        queue_.pop_front();
-        if (item->kind == Item::Kind::Sync) {
-            if (item->state == Item::State::Withdrawn) continue;
-            item->state = Item::State::Running;
-        }
-        return item;
-    }
-    return nullptr;
-}
 
 bool TTestDispatcher::Synchronize(const TCancelToken& cancel, std::function<void()> fn) {
     if (cancel.Cancelled()) return false;
@@ -48,60 +15,20 @@ bool TTestDispatcher::Synchronize(const TCancelToken& cancel, std::function<void
         fn();
         return true;
     }
-    auto item = std::make_shared<Item>();
-    item->kind = Item::Kind::Sync;
-    item->fn = std::move(fn);
-
-    // The token's callback takes our mutex, so it is (un)subscribed while we
-    // do not hold it.
-    TCancelToken token = cancel;
-    uint64_t sub = token.Subscribe([this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        cv_.notify_all();
-    });
-    Push(item);
-    bool ran;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [&] {
-            return item->state == Item::State::Done ||
-                   (item->state == Item::State::Queued && token.Cancelled());
-        });
-        ran = item->state == Item::State::Done;
-        if (!ran) {
-            item->state = Item::State::Withdrawn;
-            for (auto it = queue_.begin(); it != queue_.end(); ++it)
-                if (*it == item) {
-                    queue_.erase(it);
-                    break;
-                }
-        }
-    }
-    token.Unsubscribe(sub);
-    if (ran && item->error) std::rethrow_exception(item->error);
-    return ran;
+    return queue_.SynchronizeFromWorker(cancel, std::move(fn));
 }
 
-void TTestDispatcher::Post(std::function<void()> fn) {
-    auto item = std::make_shared<Item>();
-    item->kind = Item::Kind::Work;
-    item->fn = std::move(fn);
-    Push(std::move(item));
-}
+void TTestDispatcher::Post(std::function<void()> fn) { queue_.Post(std::move(fn)); }
 
-void TTestDispatcher::PostMessage(int msg) {
-    auto item = std::make_shared<Item>();
-    item->kind = Item::Kind::Message;
-    item->msg = msg;
-    Push(std::move(item));
-}
+void TTestDispatcher::PostMessage(int msg) { queue_.PostMessage(msg); }
 
 bool TTestDispatcher::IsWindowThread() const { return windowThread_.load() == std::this_thread::get_id(); }
 
 void TTestDispatcher::BecomeWindowThread() { windowThread_.store(std::this_thread::get_id()); }
 
 TTestDispatcher::TStep TTestDispatcher::Step(int& msg) {
-    std::shared_ptr<Item> item = Pop();
+    using Item = TDispatchQueue::Item;
+    std::shared_ptr<Item> item = queue_.Pop();
     if (!item) return TStep::Empty;
     switch (item->kind) {
         case Item::Kind::Message:
@@ -110,21 +37,9 @@ TTestDispatcher::TStep TTestDispatcher::Step(int& msg) {
         case Item::Kind::Work:
             item->fn();  // an exception reaches whoever runs the loop
             return TStep::Ran;
-        case Item::Kind::Sync: {
-            std::exception_ptr error;
-            try {
-                item->fn();
-            } catch (...) {
-                error = std::current_exception();  // raised again in the waiting thread
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                item->error = error;
-                item->state = Item::State::Done;
-            }
-            cv_.notify_all();
+        case Item::Kind::Sync:
+            queue_.CompleteSync(*item);
             return TStep::Ran;
-        }
     }
     return TStep::Empty;
 }
@@ -135,8 +50,8 @@ void TTestDispatcher::WaitForWork(int64_t ms) {
     {
         // Reset only while the queue is seen empty: a Push after this point
         // sets the event again.
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!queue_.empty()) return;
+        std::lock_guard<std::mutex> lock(queue_.Mutex());
+        if (!queue_.EmptyLocked()) return;
         workArrived_.ResetEvent();
     }
     clock_->WaitForEvent(workArrived_, ms);
@@ -149,7 +64,7 @@ void TTestDispatcher::HandleMainLoopMessage(int msg) {
     }
     std::function<void(int)> handler;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(handlerMutex_);
         handler = messageHandler_;
     }
     if (handler) handler(msg);
@@ -220,13 +135,10 @@ int TTestDispatcher::LocalWait(const std::set<int>& messages, int64_t timeoutMs)
     }
 }
 
-size_t TTestDispatcher::PendingCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size();
-}
+size_t TTestDispatcher::PendingCount() const { return queue_.Size(); }
 
 void TTestDispatcher::SetMessageHandler(std::function<void(int)> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(handlerMutex_);
     messageHandler_ = std::move(handler);
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "dispatch_queue.h"
 #include "threads.h"
 
 namespace qmx {
@@ -97,13 +98,10 @@ public:
     bool QuitReceived() const;
 
 private:
-    struct Item;
     enum class TStep { Ran, Message, Empty };
 
     // Takes the next item; runs work, returns messages.
     TStep Step(int& msg);
-    std::shared_ptr<Item> Pop();
-    void Push(std::shared_ptr<Item> item);
     uint64_t Tick() const;
     // Waits up to ms (kInfinite: no limit) for an item to arrive.
     void WaitForWork(int64_t ms);
@@ -111,10 +109,9 @@ private:
 
     TSteadyClock steadyClock_;
     IClock* clock_;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;  // sync calls done or cancelled
-    TSimpleEvent workArrived_;    // set by Push, reset by an idle loop
-    std::deque<std::shared_ptr<Item>> queue_;
+    TSimpleEvent workArrived_;  // set by every push, reset by an idle loop
+    TDispatchQueue queue_{[this] { workArrived_.SetEvent(); }};
+    mutable std::mutex handlerMutex_;
     std::atomic<std::thread::id> windowThread_;
     std::function<void(int)> messageHandler_;
     std::atomic<bool> quitReceived_{false};

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch_queue.h"
 #include "sysutils.h"
 
 namespace qmx {
@@ -33,16 +34,7 @@ QEvent::Type WakeEventType() {
     return type;
 }
 
-struct TItem {
-    enum class Kind { Work, Sync, Message };
-    enum class State { Queued, Running, Done, Withdrawn };
-    Kind kind = Kind::Work;
-    std::function<void()> fn;
-    int msg = 0;
-    // Sync items only; guarded by the dispatcher's mutex.
-    State state = State::Queued;
-    std::exception_ptr error;
-};
+using TItem = TDispatchQueue::Item;
 
 // One running local wait; lives on the window thread's stack.
 struct TWait {
@@ -74,10 +66,9 @@ struct TQtDispatcher::Impl {
     std::thread::id windowThread = std::this_thread::get_id();
     std::unique_ptr<TReceiver> receiver;
 
-    mutable std::mutex mutex;
-    std::condition_variable cv;  // sync calls done or cancelled
-    std::deque<std::shared_ptr<TItem>> queue;
-    bool wakePosted = false;
+    mutable std::mutex mutex;  // the handlers
+    bool wakePosted = false;   // guarded by the queue's mutex
+    TDispatchQueue queue{[this] { PostWakeLocked(); }};
     std::function<void(int)> messageHandler;
     std::function<void(std::exception_ptr)> exceptionHandler;
     std::atomic<bool> quitReceived{false};
@@ -91,7 +82,7 @@ struct TQtDispatcher::Impl {
             throw EInvalidOperation(std::string(what) + " called outside the window thread");
     }
 
-    // Called with mutex held. Posting under the mutex, which TakeWake takes
+    // Called with the queue's mutex held. Posting under it, which TakeWake takes
     // before it looks at the event, orders the hand-over of the event object
     // in terms a race detector sees (the runtime's own queue lock it cannot).
     // The runtime calls no code of ours while holding its queue lock, so the
@@ -104,36 +95,16 @@ struct TQtDispatcher::Impl {
 
     // True when e is our wake-up; it is consumed then.
     bool TakeWake(const QEvent& e) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(queue.Mutex());
         if (e.type() != WakeEventType()) return false;
         wakePosted = false;
         return true;
     }
 
-    void Push(std::shared_ptr<TItem> item) {
-        std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back(std::move(item));
-        PostWakeLocked();
-    }
-
     // Makes sure the loop gets a turn for queued items.
     void ScheduleWake() {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!queue.empty()) PostWakeLocked();
-    }
-
-    std::shared_ptr<TItem> Pop() {
-        std::lock_guard<std::mutex> lock(mutex);
-        while (!queue.empty()) {
-            auto item = std::move(queue.front());
-            queue.pop_front();
-            if (item->kind == TItem::Kind::Sync) {
-                if (item->state == TItem::State::Withdrawn) continue;
-                item->state = TItem::State::Running;
-            }
-            return item;
-        }
-        return nullptr;
+        std::lock_guard<std::mutex> lock(queue.Mutex());
+        if (!queue.EmptyLocked()) PostWakeLocked();
     }
 
     bool InnermostDone() const { return !waits.empty() && waits.back()->done; }
@@ -142,7 +113,7 @@ struct TQtDispatcher::Impl {
     // follows its message belongs to the loop outside it).
     bool RunOne() {
         if (InnermostDone()) return false;
-        std::shared_ptr<TItem> item = Pop();
+        std::shared_ptr<TItem> item = queue.Pop();
         if (!item) return false;
         // The next item gets its own turn, also in a loop this one may start.
         ScheduleWake();
@@ -163,21 +134,9 @@ struct TQtDispatcher::Impl {
                     ReportException(std::current_exception());
                 }
                 return;
-            case TItem::Kind::Sync: {
-                std::exception_ptr error;
-                try {
-                    item.fn();
-                } catch (...) {
-                    error = std::current_exception();  // raised again in the waiting thread
-                }
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    item.error = std::move(error);  // the caller takes it; none stays here
-                    item.state = TItem::State::Done;
-                }
-                cv.notify_all();
+            case TItem::Kind::Sync:
+                queue.CompleteSync(item);
                 return;
-            }
         }
     }
 
@@ -263,59 +222,12 @@ bool TQtDispatcher::Synchronize(const TCancelToken& cancel, std::function<void()
         fn();
         return true;
     }
-    auto item = std::make_shared<TItem>();
-    item->kind = TItem::Kind::Sync;
-    item->fn = std::move(fn);
-
-    Impl& d = *impl_;
-    // The token's callback takes our mutex, so it is (un)subscribed while we
-    // do not hold it.
-    TCancelToken token = cancel;
-    uint64_t sub = token.Subscribe([&d] {
-        std::lock_guard<std::mutex> lock(d.mutex);
-        d.cv.notify_all();
-    });
-    d.Push(item);
-    bool ran;
-    std::exception_ptr error;
-    std::function<void()> withdrawn;
-    {
-        std::unique_lock<std::mutex> lock(d.mutex);
-        d.cv.wait(lock, [&] {
-            return item->state == TItem::State::Done || (item->state == TItem::State::Queued && token.Cancelled());
-        });
-        ran = item->state == TItem::State::Done;
-        // Only this thread keeps the exception, so its last reference is not
-        // dropped on the window thread while the caller still reads it.
-        error = std::move(item->error);
-        if (!ran) {
-            item->state = TItem::State::Withdrawn;
-            for (auto it = d.queue.begin(); it != d.queue.end(); ++it)
-                if (*it == item) {
-                    d.queue.erase(it);
-                    break;
-                }
-            withdrawn = std::move(item->fn);  // its captures go with this thread, not the window's
-        }
-    }
-    token.Unsubscribe(sub);
-    if (error) std::rethrow_exception(error);
-    return ran;
+    return impl_->queue.SynchronizeFromWorker(cancel, std::move(fn));
 }
 
-void TQtDispatcher::Post(std::function<void()> fn) {
-    auto item = std::make_shared<TItem>();
-    item->kind = TItem::Kind::Work;
-    item->fn = std::move(fn);
-    impl_->Push(std::move(item));
-}
+void TQtDispatcher::Post(std::function<void()> fn) { impl_->queue.Post(std::move(fn)); }
 
-void TQtDispatcher::PostMessage(int msg) {
-    auto item = std::make_shared<TItem>();
-    item->kind = TItem::Kind::Message;
-    item->msg = msg;
-    impl_->Push(std::move(item));
-}
+void TQtDispatcher::PostMessage(int msg) { impl_->queue.PostMessage(msg); }
 
 bool TQtDispatcher::IsWindowThread() const { return std::this_thread::get_id() == impl_->windowThread; }
 
@@ -396,8 +308,7 @@ void TQtDispatcher::Run() {
 bool TQtDispatcher::QuitReceived() const { return impl_->quitReceived.load(); }
 
 size_t TQtDispatcher::PendingCount() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->queue.size();
+    return impl_->queue.Size();
 }
 
 void TQtDispatcher::SetMessageHandler(std::function<void(int)> handler) {
