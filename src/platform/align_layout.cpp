@@ -127,7 +127,8 @@ void AlignChildren(const TControlBounds& client, std::span<TLayoutControl> child
             const TLayoutControl& c = children[i];
             if (c.Align != align || !c.Visible || i == first) continue;
             std::size_t j = 0;
-            while (j < order.size() && !InsertBefore(c.Bounds, children[order[j]].Bounds, align)) ++j;
+            while (j < order.size() && !InsertBefore(c.Bounds, children[order[j]].Bounds, align))
+                ++j;
             order.insert(order.begin() + static_cast<std::ptrdiff_t>(j), i);
         }
         for (std::size_t i : order) {

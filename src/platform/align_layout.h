@@ -6,14 +6,14 @@
 // alClient. Within one kind the controls go by their current position: top
 // ones by Top, bottom ones by bottom edge (the lowest first), left ones by
 // Left, right ones by right edge (the rightmost first). On equal positions a
-// top/left control keeps creation order; an equal bottom/right one goes before
-// the earlier created ones (nearer the edge). The control being moved or re-aligned
-// is ordered first and the others are inserted around it by the same rules,
-// so dragging it past a neighbour reorders them.
+// top/left control keeps creation order, while an equal bottom/right one goes
+// before the earlier created ones (nearer the edge). The control being moved
+// or re-aligned is ordered first and the others are inserted around it by the
+// same rules, so dragging it past a neighbour reorders them.
 // Each top/bottom control keeps its height, each left/right one its width,
 // and the remaining rectangle shrinks; alClient fills what is left. Sizes
 // across the remaining rectangle are never negative: when nothing is left a
-// control gets zero size.
+// control gets zero size (not its old size, which would cover its neighbours).
 //
 // Anchors: a control with alNone keeps, per axis, its distance to the right
 // (bottom) edge with akRight (akBottom) alone, stretches with both sides,
