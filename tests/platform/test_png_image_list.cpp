@@ -168,6 +168,9 @@ TEST_F(PngImageListTest, RoundTripsThroughTheBinaryComponentStream) {
     const std::string text = ObjectBinaryToText(s.DataString());
     EXPECT_NE(text.find("PngImage.Data"), std::string::npos) << text;
     EXPECT_NE(text.find("89504E470D0A1A0A"), std::string::npos) << text;  // the PNG signature
+    EXPECT_NE(text.find("Background = clWindow"), std::string::npos) << text;
+    EXPECT_NE(text.find("Background = clNone"), std::string::npos) << text;
+    EXPECT_NE(text.find("PngOptions = [pngGrayscaleOnDisabled]"), std::string::npos) << text;
 
     s.SetPosition(0);
     TPngImageList copy(nullptr);
@@ -188,6 +191,37 @@ TEST_F(PngImageListTest, RoundTripsThroughTheBinaryComponentStream) {
         else EXPECT_EQ(back[i], px[i]) << i;
     }
     EXPECT_EQ(PixelOf(copy, 1, 2, 1), 0xFF0000FFu);
+}
+
+// A stored list as forms hold it; the PNG bytes were written by a separate
+// encoder (Python's zlib, RGBA pixels red/255 and blue/128).
+TEST_F(PngImageListTest, ReadsAStoredFormWithForeignPngData) {
+    TClassRegistry registry;
+    registry.Register<TPngImageList>();
+    const std::string text =
+        "object PngImageList1: TPngImageList\n"
+        "  Height = 1\n"
+        "  Width = 2\n"
+        "  PngImages = <\n"
+        "    item\n"
+        "      Background = clWindow\n"
+        "      Name = 'button-ok1'\n"
+        "      PngImage.Data = {\n"
+        "        89504E470D0A1A0A0000000D4948445200000002000000010806000000F4227F\n"
+        "        8A0000000E49444154789C63F8CFC000420D000F7A037E77E97F970000000049\n"
+        "        454E44AE426082}\n"
+        "    end>\n"
+        "end\n";
+    TMemoryStream s;
+    s.WriteBytes(ObjectTextToBinary(text));
+    s.SetPosition(0);
+    TPngImageList list(nullptr);
+    ReadComponentFromStream(s, registry, &list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.PngImages().GetItem(0)->Name, "button-ok1");
+    EXPECT_EQ(list.PngImages().GetItem(0)->GetBackground(), clWindow);
+    EXPECT_EQ(PixelOf(list, 0, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelOf(list, 0, 1, 0), 0x800000FFu);
 }
 
 TEST_F(PngImageListTest, DamagedPngDataIsAReadError) {
