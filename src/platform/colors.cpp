@@ -3,6 +3,7 @@
 #include <array>
 
 #include "sysutils.h"
+#include "typinfo.h"
 
 namespace qmx {
 
@@ -111,6 +112,16 @@ int32_t GetSysColor(int index) {
 int32_t ColorToRGB(TColor color) {
     if (color < 0) return GetSysColor(color & 0xFF);
     return color;
+}
+
+const TIntegerType& ColorPropertyType() {
+    static const auto entries = [] {
+        std::array<TIdentMapEntry, std::size(kIdents)> a{};
+        for (size_t i = 0; i < a.size(); ++i) a[i] = {kIdents[i].value, kIdents[i].name};
+        return a;
+    }();
+    static const TIntegerType type{"TColor", entries};
+    return type;
 }
 
 const TColorIdent* ColorIdentTable(size_t& count) {

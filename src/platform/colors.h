@@ -105,6 +105,11 @@ struct TColorIdent {
 // The identifier table in its fixed order.
 const TColorIdent* ColorIdentTable(size_t& count);
 
+struct TIntegerType;  // typinfo.h
+// The colour type of published properties: colours with a name are streamed
+// by it ("clBtnFace"), others as numbers.
+const TIntegerType& ColorPropertyType();
+
 template <class Proc>
 void GetColorValues(Proc&& proc) {
     size_t n = 0;

@@ -1,4 +1,5 @@
 #include "platform/graphics.h"
+#include "platform/colors.h"
 
 #include <cstdlib>
 
@@ -34,7 +35,7 @@ void TGraphicsObject::Changed() {
 
 // ---- pen ----------------------------------------------------------------------
 QMX_BEGIN_CLASS(TPen, TGraphicsObject)
-    .Int("Color", &TPen::GetColor, &TPen::SetColor).Default(kColorBlack)
+    .Int("Color", &TPen::GetColor, &TPen::SetColor).Default(kColorBlack).Idents(ColorPropertyType())
     .Enum("Mode", &TPen::GetMode, &TPen::SetMode).Default(pmCopy)
     .Enum("Style", &TPen::GetStyle, &TPen::SetStyle).Default(psSolid)
     .Int("Width", &TPen::GetWidth, &TPen::SetWidth).Default(1)
@@ -59,7 +60,7 @@ void TPen::Assign(const TPersistent& source) {
 
 // ---- brush --------------------------------------------------------------------
 QMX_BEGIN_CLASS(TBrush, TGraphicsObject)
-    .Int("Color", &TBrush::GetColor, &TBrush::SetColor).Default(kColorWhite)
+    .Int("Color", &TBrush::GetColor, &TBrush::SetColor).Default(kColorWhite).Idents(ColorPropertyType())
     .Enum("Style", &TBrush::GetStyle, &TBrush::SetStyle).Default(bsSolid)
 QMX_END_CLASS()
 
@@ -88,7 +89,7 @@ void TBrush::Assign(const TPersistent& source) {
 QMX_BEGIN_CLASS(TFont, TGraphicsObject)
     .Int("Charset", [](const TFont& f) { return static_cast<int>(f.GetCharset()); },
          [](TFont& f, int v) { f.SetCharset(static_cast<TFontCharset>(v)); }).Default(DEFAULT_CHARSET)
-    .Int("Color", &TFont::GetColor, &TFont::SetColor).Default(kColorWindowText)
+    .Int("Color", &TFont::GetColor, &TFont::SetColor).Default(kColorWindowText).Idents(ColorPropertyType())
     .Int("Height", &TFont::GetHeight, &TFont::SetHeight)
     .Str("Name", &TFont::GetName, &TFont::SetName)
     .Int("Orientation", &TFont::GetOrientation, &TFont::SetOrientation).Default(0)

@@ -17,65 +17,6 @@ constexpr std::string_view kPngOptionNames[] = {"pngBlendOnDisabled", "pngGraysc
 constexpr TEnumType kPngOptionType{"TPngOption", kPngOptionNames};
 constexpr unsigned kPngOptionMask = pngBlendOnDisabled | pngGrayscaleOnDisabled;
 
-// Background colours are stored by name where they have one ("clWindow"),
-// as the forms that hold these lists store them.
-constexpr TIdentMapEntry kColorIdents[] = {
-    {clBlack, "clBlack"},
-    {clMaroon, "clMaroon"},
-    {clGreen, "clGreen"},
-    {clOlive, "clOlive"},
-    {clNavy, "clNavy"},
-    {clPurple, "clPurple"},
-    {clTeal, "clTeal"},
-    {clGray, "clGray"},
-    {clSilver, "clSilver"},
-    {clRed, "clRed"},
-    {clLime, "clLime"},
-    {clYellow, "clYellow"},
-    {clBlue, "clBlue"},
-    {clFuchsia, "clFuchsia"},
-    {clAqua, "clAqua"},
-    {clLtGray, "clLtGray"},
-    {clDkGray, "clDkGray"},
-    {clWhite, "clWhite"},
-    {clMoneyGreen, "clMoneyGreen"},
-    {clSkyBlue, "clSkyBlue"},
-    {clCream, "clCream"},
-    {clMedGray, "clMedGray"},
-    {clNone, "clNone"},
-    {clDefault, "clDefault"},
-    {clScrollBar, "clScrollBar"},
-    {clBackground, "clBackground"},
-    {clActiveCaption, "clActiveCaption"},
-    {clInactiveCaption, "clInactiveCaption"},
-    {clMenu, "clMenu"},
-    {clWindow, "clWindow"},
-    {clWindowFrame, "clWindowFrame"},
-    {clMenuText, "clMenuText"},
-    {clWindowText, "clWindowText"},
-    {clCaptionText, "clCaptionText"},
-    {clActiveBorder, "clActiveBorder"},
-    {clInactiveBorder, "clInactiveBorder"},
-    {clAppWorkSpace, "clAppWorkSpace"},
-    {clHighlight, "clHighlight"},
-    {clHighlightText, "clHighlightText"},
-    {clBtnFace, "clBtnFace"},
-    {clBtnShadow, "clBtnShadow"},
-    {clGrayText, "clGrayText"},
-    {clBtnText, "clBtnText"},
-    {clInactiveCaptionText, "clInactiveCaptionText"},
-    {clBtnHighlight, "clBtnHighlight"},
-    {cl3DDkShadow, "cl3DDkShadow"},
-    {cl3DLight, "cl3DLight"},
-    {clInfoText, "clInfoText"},
-    {clInfoBk, "clInfoBk"},
-    {clHotLight, "clHotLight"},
-    {clGradientActiveCaption, "clGradientActiveCaption"},
-    {clGradientInactiveCaption, "clGradientInactiveCaption"},
-    {clMenuHighlight, "clMenuHighlight"},
-    {clMenuBar, "clMenuBar"},
-};
-constexpr TIntegerType kColorType{"TColor", kColorIdents};
 
 // A picture as the list keeps it: 32 bits with a defined alpha channel, so
 // every picture filters and draws the same way.
@@ -112,7 +53,7 @@ QMX_BEGIN_CLASS(TPngImageCollectionItem, TCollectionItem)
     .Obj("PngImage", [](const TPngImageCollectionItem& i) { return i.DataObject(); })
     .Str("Name", &TPngImageCollectionItem::Name)
     .Int("Background", &TPngImageCollectionItem::GetBackground, &TPngImageCollectionItem::SetBackground)
-        .Default(clBtnFace).Idents(kColorType)
+        .Default(clBtnFace).Idents(ColorPropertyType())
 QMX_END_CLASS()
 
 TPngImageCollectionItem::TPngImageCollectionItem(TCollection* collection)
