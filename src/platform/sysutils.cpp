@@ -747,7 +747,7 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args, const
             ++i;
             continue;
         }
-        const size_t specStart = i;
+        const size_t directiveStart = i;
         ++i;
         if (i >= fmt.size()) FormatError(fmt);
         if (fmt[i] == '%') {
@@ -795,14 +795,14 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args, const
         if (i >= fmt.size()) FormatError(fmt);
         const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i])));
         ++i;
-        const std::string_view spec = fmt.substr(specStart, i - specStart);
-        if (argIndex >= args.size()) FormatError(spec);
+        const std::string_view directive = fmt.substr(directiveStart, i - directiveStart);
+        if (argIndex >= args.size()) FormatError(directive);
         const TVarRec& a = args[argIndex++];
         std::string text;
         switch (type) {
         case 'd':
         case 'u': {
-            if (a.kind() != TVarRec::Kind::Int) FormatError(spec);
+            if (a.kind() != TVarRec::Kind::Int) FormatError(directive);
             int64_t v = a.asInt();
             std::string digits;
             bool neg = false;
@@ -819,7 +819,7 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args, const
             break;
         }
         case 'x': {
-            if (a.kind() != TVarRec::Kind::Int) FormatError(spec);
+            if (a.kind() != TVarRec::Kind::Int) FormatError(directive);
             const int64_t v = a.asInt();
             const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
             text = IntToHex(u, prec < 0 ? 0 : prec);
@@ -830,7 +830,7 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args, const
         case 'g':
         case 'n':
         case 'm': {
-            if (a.kind() != TVarRec::Kind::Float) FormatError(spec);
+            if (a.kind() != TVarRec::Kind::Float) FormatError(directive);
             const double v = a.asFloat();
             switch (type) {
             case 'e': text = FloatToStrF(v, TFloatFormat::ffExponent, prec < 0 ? 15 : prec, 3, fs); break;
@@ -844,12 +844,12 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args, const
             break;
         }
         case 's': {
-            if (a.kind() != TVarRec::Kind::String) FormatError(spec);
+            if (a.kind() != TVarRec::Kind::String) FormatError(directive);
             text = prec >= 0 ? Utf8Left(a.asString(), static_cast<size_t>(prec)) : a.asString();
             break;
         }
         default:
-            FormatError(spec);
+            FormatError(directive);
         }
         out += Pad(std::move(text), width, left);
     }
@@ -1017,7 +1017,7 @@ void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p,
                     int depth) {
     static const TFormatSettings english;
     if (depth > 2) return;  // formats nested through c, ddddd, t, tt end here
-    char last = 0;          // previous specifier letter (upper case), for m after h
+    char last = 0;          // previous pattern letter (upper case), for m after h
     for (size_t i = 0; i < fmt.size();) {
         const char c = fmt[i];
         const char uc = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

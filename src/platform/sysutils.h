@@ -150,7 +150,7 @@ int DayOfWeek(TDateTime d);  // 1 = Sunday
 bool IsLeapYear(int year);
 // Local wall-clock time as a day count.
 TDateTime Now();
-// Format specifiers: c d dd ddd dddd ddddd dddddd e m mm mmm mmmm yy yyyy h hh
+// Format pattern letters: c d dd ddd dddd ddddd dddddd e m mm mmm mmmm yy yyyy h hh
 // n nn s ss z zzz t tt am/pm a/p ampm / : 'text' "text".
 std::string FormatDateTime(std::string_view fmt, TDateTime dt,
                            const TFormatSettings& fs = LocaleFormatSettings());

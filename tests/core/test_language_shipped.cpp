@@ -1,6 +1,6 @@
 // The language files shipped in data/Languages: they parse cleanly (checked
 // against Python's configparser as well), English and Polish hold the same
-// keys with the same format specifiers, and every key the program asks for
+// keys with the same format codes, and every key the program asks for
 // is in both.
 #include <gtest/gtest.h>
 
@@ -135,11 +135,11 @@ std::set<std::string> Sections(const std::vector<Entry>& entries) {
     return out;
 }
 
-// The format specifiers of a text in order ("%d", "%.2f", "%s", "%%").
-std::vector<std::string> FormatSpecifiers(const std::string& text) {
-    static const std::regex spec(R"(%(-?[0-9]*(\.[0-9]+)?)?[dsfxegnmpu%])", std::regex::icase);
+// The format codes of a text in order ("%d", "%.2f", "%s", "%%").
+std::vector<std::string> FormatCodes(const std::string& text) {
+    static const std::regex formatCode(R"(%(-?[0-9]*(\.[0-9]+)?)?[dsfxegnmpu%])", std::regex::icase);
     std::vector<std::string> out;
-    for (std::sregex_iterator it(text.begin(), text.end(), spec), end; it != end; ++it) out.push_back(it->str());
+    for (std::sregex_iterator it(text.begin(), text.end(), formatCode), end; it != end; ++it) out.push_back(it->str());
     return out;
 }
 
@@ -169,7 +169,7 @@ TEST(ShippedLanguageFiles, AreOfferedEnglishFirstWithTheirIds) {
     EXPECT_EQ(paths.Get(1), kPolish);
 }
 
-TEST(ShippedLanguageFiles, EnglishAndPolishHoldTheSameKeysWithTheSameFormatSpecifiers) {
+TEST(ShippedLanguageFiles, EnglishAndPolishHoldTheSameKeysWithTheSameFormatCodes) {
     const std::vector<Entry> english = ReadWithOurReader(kEnglish);
     const std::vector<Entry> polish = ReadWithOurReader(kPolish);
     EXPECT_EQ(Sections(english), Sections(polish));
@@ -186,7 +186,7 @@ TEST(ShippedLanguageFiles, EnglishAndPolishHoldTheSameKeysWithTheSameFormatSpeci
             }
             EXPECT_FALSE(text.empty()) << key;
             EXPECT_FALSE(it->second.empty()) << key;
-            EXPECT_EQ(FormatSpecifiers(text), FormatSpecifiers(it->second)) << key;
+            EXPECT_EQ(FormatCodes(text), FormatCodes(it->second)) << key;
         }
         // A key only in Polish would have no English text to fall back on.
         for (const auto& [key, text] : pl) EXPECT_TRUE(en.count(key)) << key << " missing in English";
