@@ -1,6 +1,6 @@
 #include "platform/gui_session.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 #include <cstdlib>
@@ -12,7 +12,8 @@ struct TGuiSession::Impl {
     int argc = 1;
     char arg0[8] = "qmx";
     char* argv[2] = {arg0, nullptr};
-    std::unique_ptr<QGuiApplication> app;
+    // Widgets need the widget application; it is also the GUI one.
+    std::unique_ptr<QApplication> app;
     bool offscreen = false;
 };
 
@@ -25,7 +26,7 @@ TGuiSession::TGuiSession(bool offscreen) : impl_(std::make_unique<Impl>()) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool noDisplay = (!display || !*display) && (!wayland || !*wayland);
     if (offscreen || noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    impl_->app = std::make_unique<QGuiApplication>(impl_->argc, impl_->argv);
+    impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
     impl_->offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
 }
 

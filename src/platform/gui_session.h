@@ -1,4 +1,4 @@
-// The process's GUI runtime (fonts, text layout, printing): created once by
+// The process's GUI runtime (windows, fonts, text layout, printing): created once by
 // the application, or by a test environment, before anything draws text.
 // Off-screen when there is no display or when asked to be.
 #pragma once
