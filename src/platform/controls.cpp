@@ -98,6 +98,12 @@ TControl* ControlOfWidget(const QWidget* widget) {
     return v.isValid() ? static_cast<TControl*>(v.value<void*>()) : nullptr;
 }
 
+IModalResultTarget* ModalResultTargetOf(TControl& control) {
+    TControl* top = &control;
+    while (top->GetParent()) top = top->GetParent();
+    return dynamic_cast<IModalResultTarget*>(top);
+}
+
 uint16_t VirtualKeyFromRuntimeKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<uint16_t>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<uint16_t>('0' + (key - Qt::Key_0));

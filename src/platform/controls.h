@@ -315,6 +315,15 @@ private:
     TCanvas* canvas_ = nullptr;
 };
 
+// A window that a button with a modal result closes (forms implement it).
+class IModalResultTarget {
+public:
+    virtual ~IModalResultTarget() = default;
+    virtual void SetModalResult(int result) = 0;
+};
+// The modal-result target of the control's top-level parent (nullptr: none).
+IModalResultTarget* ModalResultTargetOf(TControl& control);
+
 // Turns a GUI runtime key into a virtual key code (0 when it has none).
 uint16_t VirtualKeyFromRuntimeKey(int runtimeKey);
 
