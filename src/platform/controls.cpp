@@ -321,11 +321,6 @@ void TControl::SetCursor(TCursor cursor) {
     else widget_->setCursor(ToCursorShape(cursor));
 }
 
-void TControl::SetPopupMenu(TPopupMenu* menu) {
-    popupMenu_ = menu;
-    if (menu) FreeNotification(reinterpret_cast<TComponent*>(menu));
-}
-
 void TControl::Invalidate() {
     if (widget_) widget_->update();
 }

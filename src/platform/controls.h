@@ -171,6 +171,9 @@ public:
     virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseMove(TShiftState shift, int x, int y);
+    // The context-menu request (right button, menu key): shows PopupMenu at
+    // the screen position, when there is one.
+    void DoContextPopup(int screenX, int screenY);
     // The size changed (after the children were aligned).
     virtual void Resize();
 

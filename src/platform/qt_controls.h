@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -80,6 +81,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         W::mouseDoubleClickEvent(e);
         if (control_) control_->DblClick();
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (control_ && control_->GetPopupMenu()) {
+            control_->DoContextPopup(e->globalPos().x(), e->globalPos().y());
+            e->accept();
+            return;
+        }
+        W::contextMenuEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
         auto* win = dynamic_cast<TWinControl*>(control_);
