@@ -1,0 +1,180 @@
+// The main window's working state without the window: the pages of the main
+// notebook, the fields several parts of the program share, the global mode
+// switches and the window's timers. The main window owns one TMainState;
+// pages, evaluation and reports get it by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/collections.h"
+#include "core/measurement_file.h"
+
+namespace qmx {
+
+struct TSettingsValues;
+
+// ---- pages of the main notebook (the page index is the program mode) -------------
+
+enum TMainPageIndex : int32_t {
+    pgIntro = 0,
+    pgMenu = 1,
+    pgReadout = 2,
+    pgPositioning = 3,
+    pgPositioningReport = 4,
+    pgPositioningTable = 5,
+    pgVelocity = 6,
+    pgStraightness = 7,
+    pgStraightness3D = 8,
+    pgStraightnessTable = 9,
+    pgFlatness = 10,
+    pgFFT = 11,
+    pgService = 12,
+    pgParallelism = 13,  // empty, never shown
+    pgMPS = 14,
+    pgDynamic = 15,
+};
+inline constexpr int kMainPageCount = 16;
+
+struct TMainPageInfo {
+    TMainPageIndex Index;
+    std::string_view Name;       // the notebook's page name
+    std::string_view StatusBar;  // the page's device-state status bar; empty: none
+};
+std::span<const TMainPageInfo> MainPages();
+const TMainPageInfo& MainPage(int index);  // std::out_of_range outside 0..15
+
+// ---- timers -----------------------------------------------------------------------------
+
+struct TMainTimerInfo {
+    std::string_view Name;
+    int IntervalMs;
+    bool EnabledAtStart;
+};
+// The six timers of the main window, in creation order.
+std::span<const TMainTimerInfo> MainTimers();
+// While a Bluetooth or WiFi connection is being made the local-wait timer
+// runs shorter.
+inline constexpr int kConnectionWaitMs = 20000;
+
+// ---- global mode switches ----------------------------------------------------------------
+
+struct TModeGlobals {
+    int32_t ProgramMode = pgIntro;
+    bool MeasurementRunning = false;
+    uint8_t MeasurementKind = 0;    // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
+    bool RotaryMode = false;
+    bool Positioning3D = false;
+    uint8_t PositioningMethod = 0;  // 0 linear, 1..3 pilgrim step
+    int32_t CycleCount = 0;
+    uint8_t StraightnessMethod = 0;     // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
+    uint8_t StraightnessReference = 0;  // 0 end points, 1 least squares, 2 none
+    uint8_t FlatnessMethod = 0;         // 0 envelope, 1 grid
+    uint8_t FlatnessPageMode = 0;       // 0 flatness map, 1 parallelism, 2 squareness
+    bool CircularityMode = false;
+    uint8_t FFTRunMode = 0;             // 1 continuous, otherwise single
+};
+
+// ---- shared fields ---------------------------------------------------------------------------
+
+// Series shown on the positioning report charts, per axis.
+struct TReportSeriesSet {
+    bool ForwardMean = false;
+    bool ForwardBand = false;
+    bool BackwardMean = false;
+    bool BackwardBand = false;
+    bool BidirectionalMean = false;
+    bool BidirectionalBand = false;
+    bool VDI = false;
+    bool Reversal = false;
+    bool operator==(const TReportSeriesSet&) const = default;
+};
+
+inline constexpr int kModeFolderSlots = 10;
+inline constexpr int kRecentFileModes = 10;
+inline constexpr int kAxisAutoScaleCount = 24;
+inline constexpr int kMaterialSensors = 3;
+inline constexpr int kGridScrollMargin = 22;
+// Subfolder of the program folder the file dialogs start in when the settings
+// name none.
+inline constexpr std::string_view kMeasurementResultsFolder = "Measurement results";
+
+// The measurement data of the main window. Created together (at start-up),
+// freed together (at shutdown); ReportCycles is made when a positioning
+// report is prepared.
+struct TMainCollections {
+    TPunkt TargetPoints;
+    TCykl CurrentCycles;
+    TCykl MPSCyclesX, MPSCyclesY, MPSCyclesZ;
+    TPunkt MeanPoints, MeanPointsX, MeanPointsY;
+    TPunkt StraightnessXPoints, StraightnessYPoints;
+    TPunkt SigmaPoints, SigmaPointsX, SigmaPointsY;
+    TCykl StraightnessCycles;
+    TCykl StraightnessRawCycles;
+    TCykl FlatnessCycles;
+    TPunkt SpectrumPoints;
+    std::unique_ptr<TCykl> ReportCycles;
+};
+
+struct TMainFields {
+    int ServiceCodePos = 0;
+    std::string ServiceCodeTyped;
+    bool WindowMaximized = true;
+    int WindowHeight = 600;
+    int WindowWidth = 800;
+    int PageBeforeService = 0;
+    std::array<std::string, kModeFolderSlots> ModeFolders{};
+    std::array<std::vector<std::string>, kRecentFileModes> RecentFiles{};
+    int CurrentCycleIndex = 0;
+    bool DataSaved = true;
+    TNaglowekPliku CurrentHeader{};
+    int AveragingCountdown = 0;
+    std::array<TReportSeriesSet, 3> ReportSeries{};
+    int GridScrollMargin = 0;
+    double BaseLength = 0;
+    double WollastonCoeff = 0;
+    double EthalonError = 0;
+    double AngularOpticsCoeff = 0;
+    int MenuCarouselPos = 0;
+    int ReportPageFileNumber = 0;
+    std::array<int, kMaterialSensors> MaterialSensorUsed{-1, -1, -1};
+    double FilterCoeff = 0;
+    int DeviationGridMode = 0;
+    bool WindowActive = false;
+    bool FlatnessLineMode = false;
+    std::array<bool, kAxisAutoScaleCount> AxisAutoScale{};
+    // Found Bluetooth devices (stack, name, address at one index); made by
+    // the device search.
+    std::unique_ptr<std::vector<std::string>> BluetoothStackNames, BluetoothDeviceNames, BluetoothDeviceAddresses;
+};
+
+class TMainState {
+public:
+    TModeGlobals Modes;
+    TMainFields Fields;
+    // Null until CreateCollections and after FreeCollections.
+    TMainCollections* Data() const { return data_.get(); }
+
+    // The start values of the fields; the ones kept in the settings file
+    // come from the settings (read later at start-up: ApplySettings).
+    void SetStartValues();
+    void ApplySettings(const TSettingsValues& settings);
+    void CreateCollections();
+    void FreeCollections();
+    // Every mode folder the settings left empty becomes the program folder's
+    // "Measurement results" subfolder.
+    void DefaultModeFolders(const std::string& programFolder);
+
+    // Page changes keep ProgramMode equal to the notebook's page index.
+    void PageChanged(int pageIndex) { Modes.ProgramMode = pageIndex; }
+
+private:
+    std::unique_ptr<TMainCollections> data_;
+};
+
+}  // namespace qmx

@@ -1,0 +1,82 @@
+// The main window's state: page table, timers, start values, the values the
+// settings give, the collections' lifetime and the default folders.
+#include <gtest/gtest.h>
+
+#include "core/main_state.h"
+#include "core/settings.h"
+
+namespace qmx {
+namespace {
+
+TEST(MainState, PagesAreIndexedByProgramModeWithTheirStatusBars) {
+    const auto pages = MainPages();
+    ASSERT_EQ(pages.size(), 16u);
+    for (int i = 0; i < kMainPageCount; ++i) EXPECT_EQ(pages[i].Index, i);
+    EXPECT_EQ(MainPage(pgPositioningReport).Name, "Pozycjonowanie raport");
+    EXPECT_EQ(MainPage(pgPositioningTable).StatusBar, "PozycjonowanieStanStatusBar");
+    EXPECT_EQ(MainPage(pgStraightness3D).StatusBar, "ProstoliniowoscStanStatusBar");
+    EXPECT_EQ(MainPage(pgReadout).StatusBar, "LinioweStatusBar");
+    EXPECT_TRUE(MainPage(pgService).StatusBar.empty());
+    EXPECT_THROW(MainPage(16), std::out_of_range);
+    EXPECT_THROW(MainPage(-1), std::out_of_range);
+}
+
+TEST(MainState, SixTimersWithTheirIntervalsAndStartStates) {
+    struct Row { const char* name; int ms; bool on; };
+    const Row expected[] = {{"MikroSekundaTimer", 100, true},   {"SerwisWykresTimer", 100, true},
+                            {"TypPolaczeniaTimer", 500, true},  {"PolaczenieTimer", 500, false},
+                            {"DodajWartoscOleTimer", 100, false}, {"btConnectionTimer", 20000, false}};
+    const auto timers = MainTimers();
+    ASSERT_EQ(timers.size(), std::size(expected));
+    for (size_t i = 0; i < timers.size(); ++i) {
+        EXPECT_EQ(timers[i].Name, expected[i].name);
+        EXPECT_EQ(timers[i].IntervalMs, expected[i].ms) << expected[i].name;
+        EXPECT_EQ(timers[i].EnabledAtStart, expected[i].on) << expected[i].name;
+    }
+}
+
+TEST(MainState, StartValuesThenSettingsThenDefaultFolders) {
+    TMainState state;
+    state.Fields.ServiceCodePos = 3;
+    state.Fields.DataSaved = false;
+    state.SetStartValues();
+    EXPECT_EQ(state.Fields.ServiceCodePos, 0);
+    EXPECT_TRUE(state.Fields.DataSaved);
+    EXPECT_TRUE(state.Fields.WindowMaximized);
+    EXPECT_EQ(state.Fields.MaterialSensorUsed, (std::array<int, 3>{-1, -1, -1}));
+    for (bool b : state.Fields.AxisAutoScale) EXPECT_TRUE(b);
+    for (const auto& s : state.Fields.ReportSeries) EXPECT_EQ(s, TReportSeriesSet{});
+    EXPECT_EQ(state.Fields.GridScrollMargin, 0);  // 22 once the window size is applied
+
+    TSettingsValues settings;
+    settings.WindowMaximized = false;
+    settings.WindowWidth = 1024;
+    settings.WindowHeight = 700;
+    settings.BaseLength = 50.0;
+    settings.FilterCoeff = 0.2;
+    settings.ModeFolders[3] = "/data/flat/";
+    state.ApplySettings(settings);
+    EXPECT_FALSE(state.Fields.WindowMaximized);
+    EXPECT_EQ(state.Fields.WindowWidth, 1024);
+    EXPECT_DOUBLE_EQ(state.Fields.BaseLength, 50.0);
+    EXPECT_DOUBLE_EQ(state.Fields.FilterCoeff, 0.2);
+
+    state.DefaultModeFolders("/opt/qmx/");
+    EXPECT_EQ(state.Fields.ModeFolders[3], "/data/flat/");
+    EXPECT_EQ(state.Fields.ModeFolders[0], "/opt/qmx/Measurement results/");
+    EXPECT_EQ(state.Fields.ModeFolders[9], "/opt/qmx/Measurement results/");
+}
+
+TEST(MainState, CollectionsExistBetweenCreateAndFree) {
+    TMainState state;
+    EXPECT_EQ(state.Data(), nullptr);
+    state.CreateCollections();
+    ASSERT_NE(state.Data(), nullptr);
+    EXPECT_EQ(state.Data()->CurrentCycles.Count(), 0);
+    EXPECT_EQ(state.Data()->ReportCycles, nullptr);  // made when a report is prepared
+    state.FreeCollections();
+    EXPECT_EQ(state.Data(), nullptr);
+}
+
+}  // namespace
+}  // namespace qmx
