@@ -504,15 +504,38 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return Widget() && Widget()->hasFocus(); }
 
+namespace {
+
+// The top-level window of a control when it previews its controls' keys.
+IKeyPreviewTarget* KeyPreviewTargetOf(TWinControl& control) {
+    TControl* top = &control;
+    while (top->GetParent()) top = top->GetParent();
+    return top == &control ? nullptr : dynamic_cast<IKeyPreviewTarget*>(top);
+}
+
+}  // namespace
+
 void TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+    if (auto* preview = KeyPreviewTargetOf(*this)) {
+        preview->PreviewKeyDown(*this, key, shift);
+        if (key == 0) return;
+    }
     if (OnKeyDown) OnKeyDown(*this, key, shift);
 }
 
 void TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {
+    if (auto* preview = KeyPreviewTargetOf(*this)) {
+        preview->PreviewKeyUp(*this, key, shift);
+        if (key == 0) return;
+    }
     if (OnKeyUp) OnKeyUp(*this, key, shift);
 }
 
 void TWinControl::DoKeyPress(char& key) {
+    if (auto* preview = KeyPreviewTargetOf(*this)) {
+        preview->PreviewKeyPress(*this, key);
+        if (key == 0) return;
+    }
     if (OnKeyPress) OnKeyPress(*this, key);
 }
 

@@ -327,6 +327,16 @@ public:
 // The modal-result target of the control's top-level parent (nullptr: none).
 IModalResultTarget* ModalResultTargetOf(TControl& control);
 
+// A window that sees the keys of its controls before they do (a form with
+// KeyPreview, and its menu's shortcuts). A key set to 0 goes no further.
+class IKeyPreviewTarget {
+public:
+    virtual ~IKeyPreviewTarget() = default;
+    virtual void PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) = 0;
+    virtual void PreviewKeyUp(TWinControl& control, uint16_t& key, TShiftState shift) = 0;
+    virtual void PreviewKeyPress(TWinControl& control, char& key) = 0;
+};
+
 // Turns a GUI runtime key into a virtual key code (0 when it has none).
 uint16_t VirtualKeyFromRuntimeKey(int runtimeKey);
 
