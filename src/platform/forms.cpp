@@ -78,6 +78,13 @@ Qt::CursorShape CursorShape(TCursor cursor) {
 
 bool OffscreenRuntime() { return QGuiApplication::platformName() == QStringLiteral("offscreen"); }
 
+// Puts a window in front (the off-screen runtime has no stacking).
+void RaiseWindow(QWidget* window, bool activate) {
+    if (OffscreenRuntime()) return;
+    window->raise();
+    if (activate) window->activateWindow();
+}
+
 }  // namespace
 
 // ---- the form's window -----------------------------------------------------------
@@ -375,7 +382,7 @@ void TCustomForm::ApplyPosition() {
 
 void TCustomForm::SetVisible(bool visible) {
     if (visible == GetVisible()) {
-        if (visible) peer_->raise();
+        if (visible) RaiseWindow(peer_, false);
         return;
     }
     TControl::SetVisible(visible);
@@ -387,7 +394,7 @@ void TCustomForm::SetVisible(bool visible) {
             case wsMinimized: peer_->showMinimized(); break;
             case wsMaximized: peer_->showMaximized(); break;
         }
-        peer_->raise();
+        RaiseWindow(peer_, false);
     } else {
         peer_->hide();
         DoHide();
@@ -396,8 +403,7 @@ void TCustomForm::SetVisible(bool visible) {
 
 void TCustomForm::Show() {
     SetVisible(true);
-    peer_->raise();
-    peer_->activateWindow();
+    RaiseWindow(peer_, true);
 }
 
 void TCustomForm::DoShow() {
@@ -831,8 +837,7 @@ void TApplication::SetIconFile(const std::string& fileName) {
 void TApplication::BringToFront() {
     TCustomForm* form = screen_.activeForm_ ? screen_.activeForm_ : mainForm_;
     if (!form || !form->GetVisible()) return;
-    form->Widget()->raise();
-    form->Widget()->activateWindow();
+    RaiseWindow(form->Widget(), true);
 }
 
 void TApplication::HandleException(std::exception_ptr error) {
