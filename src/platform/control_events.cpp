@@ -17,6 +17,7 @@ constexpr TCodeSetRule kRules[] = {
     {TControlKind::UpDown, "TUpDown", "Position", TCodeSetEvent::None},
     {TControlKind::SpeedButton, "TSpeedButton", "Down", TCodeSetEvent::None},
     {TControlKind::MenuItem, "TMenuItem", "Checked", TCodeSetEvent::None},
+    {TControlKind::RadioGroup, "TRadioGroup", "ItemIndex", TCodeSetEvent::OnClickWhenChecked},
 };
 
 void Run(const TNotify& handler) {
@@ -91,6 +92,13 @@ void TMenuCheckState::SetChecked(bool value) {
     if (value == checked_) return;
     checked_ = value;
     if (value && RadioItem) Run(TurnSiblingsOff);
+}
+
+void TGroupIndex::SetValue(int value) {
+    if (value < -1) value = -1;
+    if (value == value_) return;
+    value_ = value;
+    if (value >= 0) Run(OnClick);
 }
 
 }  // namespace qmx

@@ -14,7 +14,8 @@
 
 namespace qmx {
 
-enum class TControlKind { CheckBox, RadioButton, Edit, RealSpinEdit, ScrollBar, ComboBox, UpDown, SpeedButton, MenuItem };
+enum class TControlKind { CheckBox, RadioButton, Edit, RealSpinEdit, ScrollBar, ComboBox, UpDown, SpeedButton, MenuItem,
+                          RadioGroup };
 
 enum class TCodeSetEvent {
     None,                 // nothing runs
@@ -150,6 +151,20 @@ public:
 
 private:
     bool checked_ = false;
+};
+
+// Radio group ItemIndex: choosing another item checks that item's button,
+// whose click reaches the group, so OnClick runs once; the same index or -1
+// (no item) runs nothing.
+class TGroupIndex {
+public:
+    TNotify OnClick;
+
+    int Value() const { return value_; }
+    void SetValue(int value);
+
+private:
+    int value_ = -1;
 };
 
 }  // namespace qmx

@@ -13,7 +13,7 @@ namespace {
 
 TEST(CodeSetRules, OneRowPerControlKindInOrder) {
     const auto rules = CodeSetRules();
-    ASSERT_EQ(rules.size(), 9u);
+    ASSERT_EQ(rules.size(), 10u);
     for (size_t i = 0; i < rules.size(); ++i) {
         EXPECT_EQ(static_cast<size_t>(rules[i].Kind), i);
         EXPECT_EQ(&CodeSetRule(rules[i].Kind), &rules[i]);
@@ -206,6 +206,22 @@ TEST(CodeSetRules, MenuItemCheckedRunsNothingAndKeepsItsRadioGroup) {
     plain.TurnSiblingsOff = [] { FAIL() << "a plain item has no group"; };
     plain.SetChecked(true);
     EXPECT_TRUE(plain.Checked());
+}
+
+TEST(CodeSetRules, RadioGroupItemIndexRunsOnClickWhenAnotherItemIsChosen) {
+    const auto& row = CodeSetRule(TControlKind::RadioGroup);
+    EXPECT_EQ(row.Property, "ItemIndex");
+    EXPECT_EQ(row.Event, TCodeSetEvent::OnClickWhenChecked);
+
+    TGroupIndex group;
+    std::vector<int> seen;  // the index the handler sees
+    group.OnClick = [&] { seen.push_back(group.Value()); };
+    group.SetValue(1);
+    group.SetValue(1);   // the same item: nothing
+    group.SetValue(2);
+    group.SetValue(-1);  // no item: nothing
+    group.SetValue(0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
 }
 
 }  // namespace
