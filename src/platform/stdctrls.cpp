@@ -261,8 +261,10 @@ QMX_BEGIN_CLASS(TButton, TButtonControl)
     .Int("ModalResult", &TButton::ModalResult).Default(0)
 QMX_END_CLASS()
 
-TButton::TButton(TComponent* owner) : TButtonControl(owner) {
-    auto* peer = new TPeer<QPushButton>(this, pfOwnMouse | pfOwnKeys);
+TButton::TButton(TComponent* owner) : TButton(owner, new TPeer<QPushButton>(this, pfOwnMouse | pfOwnKeys)) {}
+
+TButton::TButton(TComponent* owner, QWidget* widget) : TButtonControl(owner) {
+    auto* peer = static_cast<QPushButton*>(widget);
     peer->setAutoDefault(false);
     QObject::connect(peer, &QPushButton::clicked, peer, [this] { UserClick(); });
     AttachWidget(peer);

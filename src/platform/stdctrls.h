@@ -102,6 +102,8 @@ public:
     void UserClick() { Click(); }
 
 protected:
+    // A subclass with its own push-button peer (a QPushButton class).
+    TButton(TComponent* owner, QWidget* peer);
     void TextChanged() override;
 
 private:
