@@ -18,11 +18,8 @@
 #include "platform/qt_controls.h"
 #include "platform/qt_dispatcher.h"
 
-#if __has_include("platform/qt_menus.h")
 #include "platform/menus.h"
 #include "platform/qt_menus.h"
-#define QMX_FORMS_HAVE_MENUS 1
-#endif
 
 namespace qmx {
 
@@ -169,9 +166,7 @@ QMX_BEGIN_CLASS(TCustomForm, TWinControl)
     .Bool("KeyPreview", &TCustomForm::KeyPreview).Default(false)
     .Int("ClientWidth", &TCustomForm::GetClientWidth, &TControl::SetClientWidth)
     .Int("ClientHeight", &TCustomForm::GetClientHeight, &TControl::SetClientHeight)
-#ifdef QMX_FORMS_HAVE_MENUS
     .Obj("Menu", &TCustomForm::GetMenu, &TCustomForm::SetMenu)
-#endif
     .Event("OnCreate", &TCustomForm::OnCreate)
     .Event("OnDestroy", &TCustomForm::OnDestroy)
     .Event("OnShow", &TCustomForm::OnShow)
@@ -203,9 +198,7 @@ TCustomForm::~TCustomForm() {
     // Owned components (the menu among them) go while the form is whole.
     Destroying();
     DestroyComponents();
-#ifdef QMX_FORMS_HAVE_MENUS
     if (menu_) SetMenu(nullptr);
-#endif
     if (app_) {
         auto& forms = app_->screen_.forms_;
         forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
@@ -222,37 +215,29 @@ void TCustomForm::DoCreate() {
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-#ifdef QMX_FORMS_HAVE_MENUS
     if (operation == opRemove && component != nullptr && component == menu_) {
         // Its bar goes with it.
         menu_ = nullptr;
         LayoutPeer();
         Realign();
     }
-#endif
 }
 
 QWidget* TCustomForm::ClientWidget() const { return client_; }
 
 int TCustomForm::MenuBarHeight() const {
-#ifdef QMX_FORMS_HAVE_MENUS
-    if (menu_) return RuntimeMenuBar(*menu_)->sizeHint().height();
-#endif
-    return 0;
+    return menu_ ? RuntimeMenuBar(*menu_)->sizeHint().height() : 0;
 }
 
 int TCustomForm::ClientHeight() const { return std::max(0, GetHeight() - MenuBarHeight()); }
 
 void TCustomForm::LayoutPeer() {
     const int bar = MenuBarHeight();
-#ifdef QMX_FORMS_HAVE_MENUS
     if (menu_) RuntimeMenuBar(*menu_)->setGeometry(0, 0, GetWidth(), bar);
-#endif
     client_->setGeometry(0, bar, GetWidth(), std::max(0, GetHeight() - bar));
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
-#ifdef QMX_FORMS_HAVE_MENUS
     if (menu == menu_) return;
     if (menu_) {
         QMenuBar* old = RuntimeMenuBar(*menu_);
@@ -270,19 +255,10 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
     if (IsDestroying()) return;
     LayoutPeer();
     Realign();
-#else
-    if (menu) throw EInvalidOperation("Main menus are not available");
-#endif
 }
 
 bool TCustomForm::RunShortCut(uint16_t key, TShiftState shift) {
-#ifdef QMX_FORMS_HAVE_MENUS
     return menu_ && menu_->IsShortCut(key, shift);
-#else
-    (void)key;
-    (void)shift;
-    return false;
-#endif
 }
 
 void TCustomForm::BoundsChanged() {

@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/gui_test_env.h"
+#include "platform/menus.h"
 #include "platform/qt_dispatcher.h"
 
 namespace qmx {
@@ -230,6 +231,58 @@ TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
     uint16_t f5 = vk::F5;
     form->DoKeyDown(f5, {});
     EXPECT_EQ(order, (std::vector<std::string>{"form 116"}));
+}
+
+TEST_F(FormsTest, MainMenuTakesTheTopAndItsShortcutsFollowKeyPreview) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 400, 300);
+    auto* page = new TCustomControl(form);
+    page->SetParent(form);
+    page->SetAlign(alClient);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&Plik");
+    menu->Items().Add(file);
+    auto* save = new TMenuItem(form);
+    save->SetCaption("&Zapisz");
+    save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+    file->Add(save);
+    auto* sim = new TMenuItem(form);
+    sim->SetCaption("Symulator");
+    sim->SetShortCut(ShortCut(vk::F5, {}));
+    file->Add(sim);
+    std::vector<std::string> order;
+    save->OnClick = [&](TObject&) { order.push_back("save"); };
+    sim->OnClick = [&](TObject&) { order.push_back("sim"); };
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) {
+        order.push_back("form " + std::to_string(key));
+        if (key == vk::F5) key = 0;
+    };
+    page->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { order.push_back("page " + std::to_string(key)); };
+
+    SetObjectProp(*form, "Menu", menu);
+    EXPECT_EQ(form->GetMenu(), menu);
+    const int bar = form->GetHeight() - form->ClientHeight();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 400, 300 - bar}));
+
+    const std::vector<std::pair<uint16_t, TShiftState>> keys = {
+        {'S', TShiftState{ssCtrl}}, {vk::F5, {}}, {'S', {}}};
+    for (auto [key, shift] : keys) page->DoKeyDown(key, shift);
+    EXPECT_EQ(order, (std::vector<std::string>{"form 83", "save", "form 116", "form 83", "page 83"}));
+
+    // A menu freed first leaves the whole height to the client area.
+    delete menu;
+    EXPECT_EQ(form->GetMenu(), nullptr);
+    EXPECT_EQ(form->ClientHeight(), 300);
+    EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 400, 300}));
+
+    // A form freed with the menu it owns (and its bar) in place.
+    auto* other = new TForm(&app);
+    other->SetMenu(new TMainMenu(other));
+    other->Show();
 }
 
 TEST_F(FormsTest, OperatorResizeRealignsTheControls) {
