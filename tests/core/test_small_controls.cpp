@@ -10,6 +10,7 @@
 #include "core/display_controls.h"
 #include "core/form_resizer_component.h"
 #include "core/header_listbox.h"
+#include "core/language.h"
 #include "core/real_spin_edit.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -512,6 +513,21 @@ TEST_F(HeaderListboxTest, SectionTextsAreReachedThroughThePublishedSections) {
     ASSERT_EQ(other.GetSections()->Count(), 3);
     EXPECT_EQ(other.GetSections()->Items(1)->GetText(), "Odchyłka");
     EXPECT_EQ(other.GetItems()->Get(2), "x||z");
+}
+
+TEST_F(SmallControlsTest, LanguageFileTranslatesTheHeaderSectionsOfARealHeaderListbox) {
+    auto* form = new TCustomControl(&owner);
+    form->SetName("TestForm");
+    auto* results = new THeaderListbox(form);
+    results->SetName("ResultsHeaderListbox");
+    for (const char* t : {"Punkt", "Odchylka"}) results->GetSections()->Add()->SetText(t);
+    results->GetItems()->Add("1|2");
+    TLanguage lang(std::string(QMX_TEST_DIR) + "/lang_fixtures/forms");
+    ASSERT_TRUE(lang.ApplyLanguageToForm(*form, "en"));
+    EXPECT_EQ(results->GetSections()->Items(0)->GetText(), "Punkt");
+    EXPECT_EQ(results->GetSections()->Items(1)->GetText(), "Deviation");
+    EXPECT_EQ(results->GetHint(), "Results");
+    EXPECT_EQ(results->GetItems()->Get(0), "1|2");
 }
 
 // ---- real spin edit ----------------------------------------------------------------------
