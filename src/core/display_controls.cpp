@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/colors.h"
+#include "platform/menus.h"
 #include "platform/sysutils.h"
 
 namespace qmx {
@@ -19,6 +20,7 @@ QMX_BEGIN_CLASS(TDisplay, TGraphicControl)
     .Char("DecSep", &TDisplay::GetDecSep, &TDisplay::SetDecSep)
     .Bool("Angle", &TDisplay::GetAngle, &TDisplay::SetAngle).Default(false)
     .Bool("ParentColor", &TDisplay::ParentColor).Default(false)
+    .Obj("PopupMenu", &TDisplay::GetPopupMenu, &TDisplay::SetPopupMenu)
 QMX_END_CLASS()
 
 TDisplay::TDisplay(TComponent* owner)

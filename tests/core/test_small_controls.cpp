@@ -243,6 +243,46 @@ TEST_F(ProgressPixels, BarBitmapIsTiledFromTheOrigin) {
     EXPECT_EQ(At(4, 6), clLime);
 }
 
+TEST_F(SmallControlsTest, ReadoutAndBarStreamTheirPublishedProperties) {
+    TClassRegistry registry;
+    registry.Register<TDisplay>();
+    registry.Register<TGradientProgressBar>();
+    auto roundTrip = [&](TComponent& c) {
+        TMemoryStream out;
+        WriteComponentToStream(c, out);
+        TMemoryStream in(out.DataString());
+        return std::unique_ptr<TComponent>(ReadComponentFromStream(in, registry));
+    };
+    auto* d = new TDisplay(&owner);
+    d->SetName("Display1");
+    d->SetDecSep('.');
+    d->SetPrecision(1);
+    d->SetAngle(true);
+    d->SetValue(3725.25);
+    d->SetColor(clBlack);
+    auto dr = roundTrip(*d);
+    auto* d2 = dynamic_cast<TDisplay*>(dr.get());
+    ASSERT_NE(d2, nullptr);
+    EXPECT_EQ(d2->DisplayedText(), d->DisplayedText());
+    EXPECT_EQ(d2->GetColor(), clBlack);
+
+    auto* bar = new TGradientProgressBar(&owner);
+    bar->SetName("Level");
+    bar->SetBarColorStyle(TBarColorStyle::cs2Colors);
+    bar->SetDirection(TProgressDirection::pdTopToBottom);
+    bar->SetBarColor1(clLime);
+    bar->SetPosTextSuffix("%");
+    bar->SetPosition(40);
+    auto br = roundTrip(*bar);
+    auto* b2 = dynamic_cast<TGradientProgressBar*>(br.get());
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(b2->GetBarColorStyle(), TBarColorStyle::cs2Colors);
+    EXPECT_EQ(b2->GetDirection(), TProgressDirection::pdTopToBottom);
+    EXPECT_EQ(b2->GetBarColor1(), clLime);
+    EXPECT_EQ(b2->PosText(), "40%");
+    EXPECT_EQ(b2->GetBackgroundColor(), clBtnFace);
+}
+
 // ---- form resizer ---------------------------------------------------------------------
 
 // A control class that publishes its font, as the real ones do.
