@@ -26,6 +26,20 @@ constexpr TIdentMapEntry kCursorIdents[] = {
     {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"},
 };
 
+// The control's font for the peer, at the screen's resolution.
+QFont ToRuntimeFont(const TFont& font) {
+    TLogFont lf;
+    lf.FaceName = font.GetName();
+    lf.Height = font.GetHeight();
+    lf.Weight = font.GetStyle().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.Italic = font.GetStyle().Contains(fsItalic);
+    lf.Underline = font.GetStyle().Contains(fsUnderline);
+    lf.StrikeOut = font.GetStyle().Contains(fsStrikeOut);
+    return ToQFont(lf);
+}
+
+}  // namespace
+
 Qt::CursorShape ToCursorShape(TCursor cursor) {
     switch (cursor) {
         case crNone: return Qt::BlankCursor;
@@ -48,20 +62,6 @@ Qt::CursorShape ToCursorShape(TCursor cursor) {
         default: return Qt::ArrowCursor;
     }
 }
-
-// The control's font for the peer, at the screen's resolution.
-QFont ToRuntimeFont(const TFont& font) {
-    TLogFont lf;
-    lf.FaceName = font.GetName();
-    lf.Height = font.GetHeight();
-    lf.Weight = font.GetStyle().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.Italic = font.GetStyle().Contains(fsItalic);
-    lf.Underline = font.GetStyle().Contains(fsUnderline);
-    lf.StrikeOut = font.GetStyle().Contains(fsStrikeOut);
-    return ToQFont(lf);
-}
-
-}  // namespace
 
 const TIntegerType& CursorPropertyType() {
     static const TIntegerType type{"TCursor", kCursorIdents};

@@ -50,28 +50,6 @@ void Guarded(TApplication* app, const std::function<void()>& fn) {
     }
 }
 
-Qt::CursorShape CursorShape(TCursor cursor) {
-    switch (cursor) {
-        case crNone: return Qt::BlankCursor;
-        case crCross: return Qt::CrossCursor;
-        case crIBeam: return Qt::IBeamCursor;
-        case crSizeNESW: return Qt::SizeBDiagCursor;
-        case crSizeNS: return Qt::SizeVerCursor;
-        case crSizeNWSE: return Qt::SizeFDiagCursor;
-        case crSizeWE: return Qt::SizeHorCursor;
-        case crUpArrow: return Qt::UpArrowCursor;
-        case crHourGlass: case crSQLWait: return Qt::WaitCursor;
-        case crDrag: case crMultiDrag: return Qt::DragCopyCursor;
-        case crNoDrop: case crNo: return Qt::ForbiddenCursor;
-        case crHSplit: return Qt::SplitHCursor;
-        case crVSplit: return Qt::SplitVCursor;
-        case crAppStart: return Qt::BusyCursor;
-        case crHelp: return Qt::WhatsThisCursor;
-        case crHandPoint: return Qt::PointingHandCursor;
-        case crSizeAll: return Qt::SizeAllCursor;
-        default: return Qt::ArrowCursor;
-    }
-}
 
 bool OffscreenRuntime() { return QGuiApplication::platformName() == QStringLiteral("offscreen"); }
 
@@ -669,7 +647,7 @@ void TScreen::SetCursor(TCursor cursor) {
     if (file != cursorFiles_.end())
         QApplication::setOverrideCursor(QCursor(QPixmap(QString::fromStdString(file->second))));
     else
-        QApplication::setOverrideCursor(QCursor(CursorShape(cursor)));
+        QApplication::setOverrideCursor(QCursor(ToCursorShape(cursor)));
 }
 
 void TScreen::SetCursorFile(TCursor cursor, const std::string& fileName) {
@@ -721,6 +699,18 @@ TWinControl* TScreen::ActiveControl() const {
 
 QMX_BEGIN_CLASS(TApplication, TComponent)
 QMX_END_CLASS()
+
+void ReportEventException(const TControl* control, std::exception_ptr error) noexcept {
+    try {
+        if (TApplication* app = ApplicationOf(control)) {
+            app->HandleException(error);
+            return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ReportToStandardError(error);
+}
 
 TApplication* ApplicationOf(const TComponent* component) {
     for (const TComponent* c = component; c; c = c->Owner())

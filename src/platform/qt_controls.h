@@ -11,6 +11,8 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <exception>
+
 #include "platform/controls.h"
 
 namespace qmx {
@@ -24,6 +26,20 @@ struct TPaintAccess {
 TShiftState ShiftFromRuntime(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
 TMouseButton MouseButtonFromRuntime(Qt::MouseButton button);
 QColor ToQColor(TColor color);
+Qt::CursorShape ToCursorShape(TCursor cursor);
+// An exception escaped an event handler of the control: it goes to the
+// control's application (or the standard error), never into the runtime's
+// event loop.
+void ReportEventException(const TControl* control, std::exception_ptr error) noexcept;
+template <class F>
+void GuardEvent(const TControl* control, F&& fn) noexcept {
+    try {
+        fn();
+    } catch (...) {
+        ReportEventException(control, std::current_exception());
+    }
+}
+
 // The control a peer shows (nullptr for other widgets).
 TControl* ControlOfWidget(const QWidget* widget);
 class TPeerLink;
@@ -63,28 +79,35 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         W::mousePressEvent(e);
         if (control_)
-            control_->DoMouseDown(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
-                                  e->position().toPoint().x(), e->position().toPoint().y());
+            GuardEvent(control_, [&] {
+                control_->DoMouseDown(MouseButtonFromRuntime(e->button()),
+                                      ShiftFromRuntime(e->modifiers(), e->buttons()), e->position().toPoint().x(),
+                                      e->position().toPoint().y());
+            });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         W::mouseReleaseEvent(e);
         if (control_)
-            control_->DoMouseUp(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
-                                e->position().toPoint().x(), e->position().toPoint().y());
+            GuardEvent(control_, [&] {
+                control_->DoMouseUp(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
+                                    e->position().toPoint().x(), e->position().toPoint().y());
+            });
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         W::mouseMoveEvent(e);
         if (control_)
-            control_->DoMouseMove(ShiftFromRuntime(e->modifiers(), e->buttons()), e->position().toPoint().x(),
-                                  e->position().toPoint().y());
+            GuardEvent(control_, [&] {
+                control_->DoMouseMove(ShiftFromRuntime(e->modifiers(), e->buttons()), e->position().toPoint().x(),
+                                      e->position().toPoint().y());
+            });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         W::mouseDoubleClickEvent(e);
-        if (control_) control_->DblClick();
+        if (control_) GuardEvent(control_, [&] { control_->DblClick(); });
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
         if (control_ && control_->GetPopupMenu()) {
-            control_->DoContextPopup(e->globalPos().x(), e->globalPos().y());
+            GuardEvent(control_, [&] { control_->DoContextPopup(e->globalPos().x(), e->globalPos().y()); });
             e->accept();
             return;
         }
@@ -96,13 +119,13 @@ protected:
         uint16_t key = VirtualKeyFromRuntimeKey(e->key());
         const TShiftState shift = ShiftFromRuntime(e->modifiers());
         if (key != 0) {
-            win->DoKeyDown(key, shift);
+            GuardEvent(control_, [&] { win->DoKeyDown(key, shift); });
             if (key == 0) { e->accept(); return; }
         }
         const QString text = e->text();
         if (text.size() == 1 && text.at(0).unicode() < 0x80) {
             char c = static_cast<char>(text.at(0).unicode());
-            win->DoKeyPress(c);
+            GuardEvent(control_, [&] { win->DoKeyPress(c); });
             if (c == 0) { e->accept(); return; }
         }
         W::keyPressEvent(e);
@@ -111,7 +134,7 @@ protected:
         if (auto* win = dynamic_cast<TWinControl*>(control_)) {
             uint16_t key = VirtualKeyFromRuntimeKey(e->key());
             if (key != 0) {
-                win->DoKeyUp(key, ShiftFromRuntime(e->modifiers()));
+                GuardEvent(control_, [&] { win->DoKeyUp(key, ShiftFromRuntime(e->modifiers())); });
                 if (key == 0) { e->accept(); return; }
             }
         }
@@ -119,20 +142,20 @@ protected:
     }
     void focusInEvent(QFocusEvent* e) override {
         W::focusInEvent(e);
-        if (auto* win = dynamic_cast<TWinControl*>(control_)) win->DoEnter();
+        if (auto* win = dynamic_cast<TWinControl*>(control_)) GuardEvent(win, [&] { win->DoEnter(); });
     }
     void focusOutEvent(QFocusEvent* e) override {
         W::focusOutEvent(e);
-        if (auto* win = dynamic_cast<TWinControl*>(control_)) win->DoExit();
+        if (auto* win = dynamic_cast<TWinControl*>(control_)) GuardEvent(win, [&] { win->DoExit(); });
     }
     void paintEvent(QPaintEvent* e) override {
         if (control_ && (flags_ & pfPaintsCanvas)) {
             if (auto* custom = dynamic_cast<TCustomControl*>(control_)) {
-                TPaintAccess::PaintOn(*custom, *this);
+                GuardEvent(custom, [&] { TPaintAccess::PaintOn(*custom, *this); });
                 return;
             }
             if (auto* graphic = dynamic_cast<TGraphicControl*>(control_)) {
-                TPaintAccess::PaintOn(*graphic, *this);
+                GuardEvent(graphic, [&] { TPaintAccess::PaintOn(*graphic, *this); });
                 return;
             }
         }
