@@ -604,7 +604,6 @@ void TCustomGrid::Paint() {
     };
     const auto paintCell = [&](int col, int row) {
         const TRect r = CellRect(col, row);
-        if (r.Right <= r.Left && r.Bottom <= r.Top && colWidths_[static_cast<size_t>(col)] > 0) return;
         const bool fixed = col < fixedCols_ || row < fixedRows_;
         TGridDrawState state;
         if (fixed) {
