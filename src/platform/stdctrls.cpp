@@ -951,42 +951,51 @@ void TListBoxStrings::SetFlags(int index, uint8_t flags) {
     if (index >= 0 && index < static_cast<int>(flags_.size())) flags_[static_cast<size_t>(index)] = flags;
 }
 
-// After an insert, the new line gets clear flags at its place.
+// Flags are adjusted before the list changes, so OnChange already sees
+// them at their lines; a failed change puts them back.
 void TListBoxStrings::Resync(int insertedAt) {
-    if (static_cast<int>(flags_.size()) == Count()) return;
-    if (insertedAt >= 0 && static_cast<int>(flags_.size()) + 1 == Count())
-        flags_.insert(flags_.begin() + std::clamp(insertedAt, 0, static_cast<int>(flags_.size())), uint8_t{0});
-    else
-        flags_.resize(static_cast<size_t>(Count()), 0);
+    flags_.insert(flags_.begin() + std::clamp(insertedAt, 0, static_cast<int>(flags_.size())), uint8_t{0});
 }
 
-void TListBoxStrings::Insert(int index, const std::string& s) {
-    TStringList::Insert(index, s);
-    Resync(index);
+void TListBoxStrings::Changed() {
+    if (static_cast<int>(flags_.size()) != Count()) flags_.resize(static_cast<size_t>(Count()), 0);
+    TStringList::Changed();
 }
+
+namespace {
+template <class F, class Undo>
+auto Guarded(F&& change, Undo&& undo) {
+    try {
+        return change();
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+}  // namespace
+
+void TListBoxStrings::Insert(int index, const std::string& s) { InsertObject(index, s, nullptr); }
 
 void TListBoxStrings::InsertObject(int index, const std::string& s, TObject* obj) {
-    TStringList::InsertObject(index, s, obj);
+    if (index < 0 || index > Count()) return TStringList::InsertObject(index, s, obj);
     Resync(index);
-}
-
-int TListBoxStrings::Add(const std::string& s) {
-    const int before = Count();
-    const int at = TStringList::Add(s);
-    if (Count() > before) Resync(at);
-    return at;
+    Guarded([&] { TStringList::InsertObject(index, s, obj); }, [&] { flags_.erase(flags_.begin() + index); });
 }
 
 int TListBoxStrings::AddObject(const std::string& s, TObject* obj) {
-    const int before = Count();
-    const int at = TStringList::AddObject(s, obj);
-    if (Count() > before) Resync(at);
-    return at;
+    int at = Count();
+    if (GetSorted() && Find(s, at) && Duplicates != TDuplicates::dupAccept) return TStringList::AddObject(s, obj);
+    Resync(at);
+    return Guarded([&] { return TStringList::AddObject(s, obj); }, [&] { flags_.erase(flags_.begin() + at); });
 }
 
+int TListBoxStrings::Add(const std::string& s) { return AddObject(s, nullptr); }
+
 void TListBoxStrings::Delete(int index) {
-    TStringList::Delete(index);
+    if (index < 0 || index >= Count()) return TStringList::Delete(index);
+    const uint8_t f = flags_[static_cast<size_t>(index)];
     flags_.erase(flags_.begin() + index);
+    Guarded([&] { TStringList::Delete(index); }, [&] { flags_.insert(flags_.begin() + index, f); });
 }
 
 void TListBoxStrings::Clear() {
@@ -995,18 +1004,22 @@ void TListBoxStrings::Clear() {
 }
 
 void TListBoxStrings::Exchange(int a, int b) {
-    TStringList::Exchange(a, b);
+    if (a < 0 || b < 0 || a >= Count() || b >= Count()) return TStringList::Exchange(a, b);
     std::swap(flags_[static_cast<size_t>(a)], flags_[static_cast<size_t>(b)]);
+    Guarded([&] { TStringList::Exchange(a, b); },
+            [&] { std::swap(flags_[static_cast<size_t>(a)], flags_[static_cast<size_t>(b)]); });
 }
 
 void TListBoxStrings::Move(int from, int to) {
-    const int before = Count();
-    const std::string moved = Get(from);
-    TStringList::Move(from, to);
-    if (Count() != before || Get(to) != moved || from == to) return;
+    if (GetSorted() || from == to || from < 0 || to < 0 || from >= Count() || to >= Count())
+        return TStringList::Move(from, to);
     const uint8_t f = flags_[static_cast<size_t>(from)];
     flags_.erase(flags_.begin() + from);
     flags_.insert(flags_.begin() + to, f);
+    Guarded([&] { TStringList::Move(from, to); }, [&] {
+        flags_.erase(flags_.begin() + to);
+        flags_.insert(flags_.begin() + from, f);
+    });
 }
 
 // ---- TCustomListBox -----------------------------------------------------------------------
@@ -1125,7 +1138,17 @@ void TCustomListBox::BoundsChanged() {
 }
 
 void TCustomListBox::ItemsChanged() {
-    if (itemIndex_ >= Count()) itemIndex_ = -1;
+    if (!multiSelect_) {
+        // The selection moves with its line and goes with it.
+        itemIndex_ = -1;
+        for (int i = 0; i < Count(); ++i)
+            if (items_->Flags(i) & kFlagSelected) {
+                itemIndex_ = i;
+                break;
+            }
+    } else if (itemIndex_ >= Count()) {
+        itemIndex_ = -1;
+    }
     UpdateScroll();
     Invalidate();
 }

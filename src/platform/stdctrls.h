@@ -410,6 +410,9 @@ public:
     uint8_t Flags(int index) const;
     void SetFlags(int index, uint8_t flags);
 
+protected:
+    void Changed() override;
+
 private:
     void Resync(int insertedAt);
     std::vector<uint8_t> flags_;
