@@ -1,0 +1,397 @@
+#include "app/main_form.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "app/qmx_application.h"
+#include "app/splash_screen.h"
+#include "core/display_controls.h"
+#include "platform/buttons.h"
+#include "platform/comctrls.h"
+#include "platform/menus.h"
+#include "platform/notebook.h"
+#include "platform/stdctrls.h"
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+QMX_BEGIN_CLASS(TMainForm, TForm)
+QMX_END_CLASS()
+
+bool TShellFileDialog::Execute(IDialogService& dialogs) {
+    TFileDialogOptions options = Options;
+    if (!FileName.empty()) options.FileName = FileName;
+    const TFileDialogResult r = Kind == TKind::Open ? dialogs.OpenFile(options) : dialogs.SaveFile(options);
+    if (!r.Ok) return false;
+    FileName = r.FileName;
+    Options.FilterIndex = r.FilterIndex;
+    return true;
+}
+
+bool TShellPrintDialog::Execute(IDialogService& dialogs) {
+    const auto r = dialogs.Print(Choice);
+    if (!r) return false;
+    Choice = *r;
+    return true;
+}
+
+namespace {
+
+template <class C>
+C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
+    auto* c = new C(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+TMenuItem* MakeItem(TComponent* owner, TMenuItem& parent, const char* name, const char* caption) {
+    auto* item = new TMenuItem(owner);
+    item->SetName(name);
+    item->SetCaption(caption);
+    parent.Add(item);
+    return item;
+}
+
+// The opening of the notice line; the year and the language text follow.
+constexpr const char* kNoticeOpening = "Copyright \u00A9 2002-";
+
+}  // namespace
+
+TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), shell_(shell) {
+    SetName("MainForm");
+    SetCaption("QMX");
+    SetBounds(0, 0, kMaximizedWidth, kMaximizedHeight);
+    KeyPreview = true;
+    BuildMenu();
+    BuildPages();
+    BuildTimers();
+    OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
+    OpenDialog->SetName("OpenDialog");
+    SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
+    SaveDialog->SetName("SaveDialog");
+    PrintDialog = new TShellPrintDialog(this);
+    PrintDialog->SetName("PrintDialog");
+
+    OnCreate = [this](TObject& s) { FormCreate(s); };
+    OnShow = [this](TObject& s) { FormShow(s); };
+    OnCloseQuery = [this](TObject& s, bool& can) { FormCloseQuery(s, can); };
+    OnClose = [this](TObject& s, TCloseAction& a) { FormClose(s, a); };
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenu() {
+    MainMenu = new TMainMenu(this);
+    MainMenu->SetName("MainMenu");
+    PlikMenuItem = MakeItem(this, MainMenu->Items(), "PlikMenuItem", "&Plik");
+    MakeItem(this, *PlikMenuItem, "OtworzMenuItem", "Otw\u00F3rz...");
+    PlikListaMenuItem = MakeItem(this, *PlikMenuItem, "PlikListaMenuItem", "-");
+    MakeItem(this, *PlikMenuItem, "N1", "-");
+    KoniecMenuItem = MakeItem(this, *PlikMenuItem, "KoniecMenuItem", "Koniec");
+    KoniecMenuItem->OnClick = [this](TObject&) { Close(); };
+    SetMenu(MainMenu);
+}
+
+void TMainForm::BuildPages() {
+    MainNotebook = Make<TNotebook>(this, this, "MainNotebook", 0, 0, GetClientWidth(), GetClientHeight());
+    MainNotebook->SetAlign(alClient);
+    for (const TMainPageInfo& info : MainPages()) MainNotebook->Pages().Add(std::string(info.Name));
+    MainNotebook->SetPageIndex(pgIntro);
+
+    // One device-state bar per name, on the first page that names it.
+    stateBars_.assign(kMainPageCount, nullptr);
+    for (const TMainPageInfo& info : MainPages()) {
+        if (info.StatusBar.empty()) continue;
+        const std::string name(info.StatusBar);
+        auto* bar = dynamic_cast<TStatusBar*>(FindComponent(name));
+        if (!bar) {
+            bar = new TStatusBar(this);
+            bar->SetName(name);
+            bar->SetParent(MainNotebook->Page(info.Index));
+            bar->SetAlign(alBottom);
+        }
+        stateBars_[info.Index] = bar;
+    }
+
+    TPage* intro = MainNotebook->Page(pgIntro);
+    WstepLabel = Make<TLabel>(this, intro, "WstepLabel", 40, 420, 700, 24);
+    WstepLabel->SetCaption("");
+    WstepProgressBar = Make<TGradientProgressBar>(this, intro, "WstepProgressBar", 40, 460, 700, 16);
+    WstepProgressBar->SetMin(0);
+    WstepProgressBar->SetMax(100);
+
+    TPage* menu = MainNotebook->Page(pgMenu);
+    MenuLinioweBitBtn = Make<TBitBtn>(this, menu, "MenuLinioweBitBtn", 16, 120, 170, 120);
+    MenuLinioweBitBtn->SetCaption("Pomiary liniowe");
+    MenuPozycjonowanieBitBtn = Make<TBitBtn>(this, menu, "MenuPozycjonowanieBitBtn", 202, 120, 170, 120);
+    MenuPozycjonowanieBitBtn->SetCaption("Pozycjonowanie");
+    MenuProstoliniowoscBitBtn = Make<TBitBtn>(this, menu, "MenuProstoliniowoscBitBtn", 388, 120, 170, 120);
+    MenuProstoliniowoscBitBtn->SetCaption("Prostoliniowo\u015B\u0107");
+    MenuKoniecBitBtn = Make<TBitBtn>(this, menu, "MenuKoniecBitBtn", 590, 400, 160, 40);
+    MenuKoniecBitBtn->SetCaption("Koniec");
+    MenuWersjaLabel = Make<TLabel>(this, menu, "MenuWersjaLabel", 16, 480, 300, 16);
+    MenuFirmaLabel = Make<TLabel>(this, menu, "MenuFirmaLabel", 16, 500, 600, 16);
+    TypPolaczeniaLabel = Make<TLabel>(this, menu, "TypPolaczeniaLabel", 680, 8, 100, 16);
+    TypPolaczeniaLabel->SetCaption("");
+    // Stand-ins of the mode buttons: they show their page; the pages' own
+    // entries come with the pages.
+    MenuLinioweBitBtn->OnClick = [this](TObject&) { MainNotebook->SetPageIndex(pgReadout); };
+    MenuPozycjonowanieBitBtn->OnClick = [this](TObject&) { MainNotebook->SetPageIndex(pgPositioning); };
+    MenuProstoliniowoscBitBtn->OnClick = [this](TObject&) { MainNotebook->SetPageIndex(pgStraightness); };
+    MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
+
+    TPage* report = MainNotebook->Page(pgPositioningReport);
+    PozycjonowanieRaportMaszynaComboBox = Make<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
+    PozycjonowanieRaportMaszynaXComboBox = Make<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
+    PozycjonowanieRaportMaszynaYComboBox = Make<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
+    for (TComboBox* c : {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
+                         PozycjonowanieRaportMaszynaYComboBox})
+        c->SetStyle(csDropDownList);
+
+    TPage* service = MainNotebook->Page(pgService);
+    SerwisNazwaKatalogLabel = Make<TLabel>(this, service, "SerwisNazwaKatalogLabel", 8, 8, 600, 16);
+    SerwisUstawieniaWspWollastonValueLabel =
+        Make<TLabel>(this, service, "SerwisUstawieniaWspWollastonValueLabel", 8, 32, 100, 16);
+
+    MainNotebook->OnPageChanged = [this](TObject& s) { MainNotebookPageChanged(s); };
+}
+
+void TMainForm::BuildTimers() {
+    for (const TMainTimerInfo& info : MainTimers()) {
+        auto* timer = new TTimer(this);
+        timer->SetName(std::string(info.Name));
+        timer->SetEnabled(false);
+        timer->SetInterval(info.IntervalMs);
+        // Stand-ins: each handler comes with the unit it serves.
+        timer->OnTimer = [](TObject&) {};
+        Timers.push_back(timer);
+    }
+}
+
+TStatusBar* TMainForm::StateStatusBar(int page) const {
+    return page >= 0 && page < static_cast<int>(stateBars_.size()) ? stateBars_[page] : nullptr;
+}
+
+std::string TMainForm::Text(const char* key) const { return shell_.Language().GetLanguageText(key); }
+
+std::string TMainForm::NoticeLine() const {
+    return kNoticeOpening + FormatDateTime("yyyy", shell_.Clock().Now()) + " " + Text("InfoPrawaZastrzezone");
+}
+
+bool TMainForm::IsStandInStep(const std::string& name) {
+    using namespace startup_step;
+    using namespace shutdown_step;
+    for (const char* s : {CreateFlatnessButtons, CreateFlatnessSeries, ReleasePictureLibrary, DisconnectBluetooth,
+                          UnloadCommLibraries, ReleaseWiFiClient})
+        if (name == s) return true;
+    return false;
+}
+
+// ---- creation ---------------------------------------------------------------------
+
+void TMainForm::FormCreate(TObject&) {
+    using namespace startup_step;
+    TStepSequence steps = MainFormCreationSteps();
+    steps.OnProgress = [this](int position) {
+        if (TSplashScreen* splash = shell_.Splash()) splash->SetProgress(position);
+    };
+    steps.SetHook(RaisePriority, [] {
+        // Best effort: an ordinary user may not raise it.
+        (void)setpriority(PRIO_PROCESS, 0, -10);
+    });
+    steps.SetHook(StartValues, [this] { state_.SetStartValues(); });
+    steps.SetHook(CreateCollections, [this] { state_.CreateCollections(); });
+    steps.SetHook(OpenMachineTables, [this] {
+        bool ok = false;
+        try {
+            ok = shell_.MachineTables().Open();
+            if (ok) ReadMachineNames();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            // The program runs without machine data.
+            PozycjonowanieRaportMaszynaComboBox->SetEnabled(false);
+            shell_.Log("machine tables not opened: " + shell_.MachineTables().LastError());
+        }
+    });
+    steps.SetHook(LoadSettings, [this] {
+        TSettingsModel& settings = shell_.Settings;
+        settings.OnSearchDevices = [this, &settings] {
+            TDeviceList list;
+            shell_.SearchDevices(list, settings.DeviceName);
+            if (TSplashScreen* splash = shell_.Splash()) splash->SetDevices(list.Items, list.ItemIndex);
+        };
+        settings.LoadSettings(shell_.Paths());
+        settings.OnSearchDevices = nullptr;
+        state_.ApplySettings(settings);
+        shell_.Language().LanguageId = settings.LanguageId;
+        ApplyLanguage();
+        shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
+    });
+    steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
+    steps.SetHook(RecentFileMenuItems, [this] {
+        const int at = PlikListaMenuItem->MenuIndex();
+        for (int i = 0; i < kRecentFileMenuItems; ++i) {
+            auto* item = new TMenuItem(this);
+            item->SetName("Plik" + std::to_string(i) + "MainMenu");
+            item->SetCaption("Plik_" + std::to_string(i));
+            item->OnClick = [this](TObject& s) { PlikOtworz(s); };
+            PlikMenuItem->Insert(at + i + 1, item);
+        }
+        ApplyWindowSize();
+    });
+    steps.SetHook(CaptionAndIntroPage, [this] {
+        SetCaption(Text(shell_.Link().State.ZnrHead ? "CapKalvimorZNR" : "CapKalvimor"));
+        MainNotebook->SetPageIndex(pgIntro);
+    });
+    steps.SetHook(FinalLayout, [this] {
+        SerwisUstawieniaWspWollastonValueLabel->SetCaption(
+            FloatToStrF(state_.Fields.WollastonCoeff, TFloatFormat::ffFixed, 5, 2));
+        MainNotebookPageChanged(*MainNotebook);
+    });
+    creationReport_ = steps.Run(TStepSequence::TOnFailure::StopSilently);
+    for (TTimer* t : Timers) {
+        for (const TMainTimerInfo& info : MainTimers())
+            if (t->GetName() == info.Name) t->SetEnabled(info.EnabledAtStart);
+    }
+}
+
+void TMainForm::ApplyWindowSize() {
+    TMainFields& f = state_.Fields;
+    f.GridScrollMargin = kGridScrollMargin;
+    auto maximize = [this] {
+        SetBounds(GetLeft(), GetTop(), kMaximizedWidth, kMaximizedHeight);
+        SetWindowState(wsMaximized);
+    };
+    TApplication* app = Application();
+    const int screenW = app ? app->Screen().Width() : 0;
+    const int screenH = app ? app->Screen().Height() : 0;
+    if (f.WindowMaximized) {
+        maximize();
+    } else if (screenW >= f.WindowWidth && screenH >= f.WindowHeight) {
+        SetWindowState(wsNormal);
+        SetBounds(GetLeft(), GetTop(), f.WindowWidth, f.WindowHeight);
+    } else {
+        // The saved size does not fit this screen.
+        f.WindowMaximized = true;
+        maximize();
+    }
+}
+
+void TMainForm::ReadMachineNames() {
+    try {
+        const std::string remembered = PozycjonowanieRaportMaszynaComboBox->GetText();
+        TComboBox* boxes[] = {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
+                              PozycjonowanieRaportMaszynaYComboBox};
+        for (TComboBox* c : boxes) c->Items().Clear();
+        int index = 0;
+        const std::vector<std::string> names =
+            TDaneMaszynaDataModule::MachineNames(shell_.MachineTables().DaneMaszynaTable());
+        for (size_t row = 0; row < names.size(); ++row) {
+            for (TComboBox* c : boxes) c->Items().Add(names[row]);
+            if (names[row] == remembered) index = static_cast<int>(row);  // the last match wins
+        }
+        for (TComboBox* c : boxes) c->SetItemIndex(names.empty() ? -1 : index);
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- show, language, pages --------------------------------------------------------
+
+void TMainForm::FormShow(TObject&) {
+    MenuWersjaLabel->SetCaption(std::string("Ver. ") + kProgramVersion);
+    MenuFirmaLabel->SetCaption(NoticeLine());
+    // The grids are sized by their pages; none is built yet.
+    SerwisNazwaKatalogLabel->SetCaption("Program: " + shell_.Paths().ProgramFolder());
+}
+
+void TMainForm::ApplyLanguage() {
+    shell_.Language().TranslateForm(*this);
+    FormShow(*this);
+}
+
+void TMainForm::MainNotebookPageChanged(TObject&) {
+    const int page = MainNotebook->GetPageIndex();
+    state_.PageChanged(page);
+    if (page == pgIntro) ShowStartupStatus("");
+    if (page == pgMenu) StopAcquisition();
+}
+
+void TMainForm::ShowMenuPage() {
+    const bool shown = MainNotebook->GetPageIndex() == pgMenu;
+    MainNotebook->SetPageIndex(pgMenu);
+    if (shown) MainNotebookPageChanged(*MainNotebook);
+}
+
+void TMainForm::LoadTerminated() {
+    if (MainNotebook->GetPageIndex() == pgIntro) MainNotebook->SetPageIndex(pgMenu);
+}
+
+void TMainForm::ShowStartupStatus(const std::string& text) {
+    if (!text.empty()) WstepLabel->SetCaption(text);
+}
+
+void TMainForm::SetStartupProgress(int percent) { WstepProgressBar->SetPosition(percent); }
+
+void TMainForm::PlikOtworz(TObject& sender) {
+    // Opening a recent file belongs to the file commands of the mode pages.
+    if (auto* item = dynamic_cast<TMenuItem*>(&sender)) shell_.Log("recent file chosen: " + item->GetCaption());
+}
+
+bool TMainForm::StopAcquisition() {
+    const auto& stop = shell_.LinkActions().StopAcquisition;
+    return stop ? stop() : true;
+}
+
+// ---- close ------------------------------------------------------------------------
+
+void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
+    const TCloseQuery mode = CloseQueryForPage(MainNotebook->GetPageIndex());
+    canClose = mode == TCloseQuery::None || !QuerySaveMode || QuerySaveMode(mode);
+}
+
+void TMainForm::WriteSettings() {
+    TSettingsModel& settings = shell_.Settings;
+    const TMainFields& f = state_.Fields;
+    settings.WindowMaximized = f.WindowMaximized;
+    settings.WindowHeight = f.WindowHeight;
+    settings.WindowWidth = f.WindowWidth;
+    settings.MenuCarouselPos = f.MenuCarouselPos;
+    settings.LanguageId = shell_.Language().LanguageId;
+    const bool saved = settings.SaveSettings(shell_.Paths());
+    const bool recent = shell_.RecentFiles.SaveRecentFiles(SettingsFileName(shell_.Paths()));
+    if (!saved || !recent) throw Exception("settings not written");
+}
+
+void TMainForm::FormClose(TObject&, TCloseAction&) {
+    namespace st = shutdown_step;
+    TStepSequence steps = MainFormShutdownSteps();
+    steps.Sleep = [this](int ms) { shell_.Sleep(ms); };
+    steps.SetHook(st::ShowMenuPage, [this] { this->ShowMenuPage(); });
+    steps.SetHook(st::DisconnectHead, [this] {
+        if (shell_.LinkActions().Disconnect) shell_.LinkActions().Disconnect();
+    });
+    steps.SetHook(st::WriteSettings, [this] { this->WriteSettings(); });
+    steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
+    steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
+        state_.Fields.BluetoothStackNames.reset();
+        state_.Fields.BluetoothDeviceNames.reset();
+        state_.Fields.BluetoothDeviceAddresses.reset();
+    });
+    steps.SetHook(st::DeleteReportPageFiles, [this] {
+        // Only the page files this program made; other "*.tmp" files of the
+        // working folder belong to someone else.
+        TApplication* app = Application();
+        shell_.ReportPageFiles().DeleteOwn([app] {
+            if (app) app->ProcessMessages();
+        });
+    });
+    steps.SetHook(st::CloseMachineTables, [this] { shell_.MachineTables().Close(); });
+    closeReport_ = steps.Run(TStepSequence::TOnFailure::Continue);
+}
+
+}  // namespace qmx

@@ -1,0 +1,137 @@
+// The main window: the notebook of mode pages, the main menu, the file and
+// print dialogs, the six timers, and the window's creation, show, close
+// query and close in their fixed order. The mode pages' contents are built
+// by their own units; here each page holds only what start-up and shutdown
+// touch.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/main_state.h"
+#include "core/startup_sequence.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+
+namespace qmx {
+
+class TLabel;
+class TBitBtn;
+class TComboBox;
+class TStatusBar;
+class TNotebook;
+class TMainMenu;
+class TMenuItem;
+class TTimer;
+class TGradientProgressBar;
+class TQmxApplication;
+
+inline constexpr int kRecentFileMenuItems = 4;
+inline constexpr int kMaximizedWidth = 800;
+inline constexpr int kMaximizedHeight = 600;
+
+// A file dialog of the window, shown through the dialog service.
+class TShellFileDialog : public TComponent {
+public:
+    enum class TKind { Open, Save };
+    TShellFileDialog(TComponent* owner, TKind kind) : TComponent(owner), Kind(kind) {}
+    TKind Kind;
+    TFileDialogOptions Options;
+    std::string FileName;
+    // True when the operator chose a file (FileName holds it).
+    bool Execute(IDialogService& dialogs);
+};
+
+// The print dialog of the window, shown through the dialog service.
+class TShellPrintDialog : public TComponent {
+public:
+    explicit TShellPrintDialog(TComponent* owner) : TComponent(owner) {}
+    TPrintChoice Choice;
+    bool Execute(IDialogService& dialogs);
+};
+
+class TMainForm : public TForm {
+    QMX_DECLARE_CLASS(TMainForm)
+public:
+    TMainForm(TComponent* owner, TQmxApplication& shell);
+    ~TMainForm() override;
+
+    TMainState& State() { return state_; }
+    const TMainState& State() const { return state_; }
+
+    // ---- components that start-up and shutdown rely on ----
+    TNotebook* MainNotebook = nullptr;
+    TMainMenu* MainMenu = nullptr;
+    TMenuItem* PlikMenuItem = nullptr;
+    TMenuItem* PlikListaMenuItem = nullptr;
+    TMenuItem* KoniecMenuItem = nullptr;
+    TShellFileDialog* OpenDialog = nullptr;
+    TShellFileDialog* SaveDialog = nullptr;
+    TShellPrintDialog* PrintDialog = nullptr;
+    TLabel* WstepLabel = nullptr;
+    TGradientProgressBar* WstepProgressBar = nullptr;
+    TLabel* MenuWersjaLabel = nullptr;
+    TLabel* MenuFirmaLabel = nullptr;
+    TLabel* TypPolaczeniaLabel = nullptr;
+    TBitBtn* MenuLinioweBitBtn = nullptr;
+    TBitBtn* MenuPozycjonowanieBitBtn = nullptr;
+    TBitBtn* MenuProstoliniowoscBitBtn = nullptr;
+    TBitBtn* MenuKoniecBitBtn = nullptr;
+    TComboBox* PozycjonowanieRaportMaszynaComboBox = nullptr;
+    TComboBox* PozycjonowanieRaportMaszynaXComboBox = nullptr;
+    TComboBox* PozycjonowanieRaportMaszynaYComboBox = nullptr;
+    TLabel* SerwisNazwaKatalogLabel = nullptr;
+    TLabel* SerwisUstawieniaWspWollastonValueLabel = nullptr;
+    // The six timers, in the order of MainTimers().
+    std::vector<TTimer*> Timers;
+    // The device-state status bar of a page (nullptr: the page has none).
+    TStatusBar* StateStatusBar(int page) const;
+
+    // ---- operations ----
+    void FormCreate(TObject& sender);
+    void FormShow(TObject& sender);
+    void FormCloseQuery(TObject& sender, bool& canClose);
+    void FormClose(TObject& sender, TCloseAction& action);
+    void ApplyWindowSize();
+    void ReadMachineNames();
+    bool StopAcquisition();
+    void ApplyLanguage();
+    void MainNotebookPageChanged(TObject& sender);
+    // The head start-up has ended: the intro page gives way to the menu.
+    void LoadTerminated();
+    // The intro page's status line and progress bar (the head start-up).
+    void ShowStartupStatus(const std::string& text);
+    void SetStartupProgress(int percent);
+    void PlikOtworz(TObject& sender);
+
+    // Each mode's question whether to save before the window closes; false
+    // keeps the window open. The mode pages are not built yet: the stand-in
+    // allows the close unless a test sets this.
+    std::function<bool(TCloseQuery mode)> QuerySaveMode;
+
+    // What the creation and the close did (names of the steps).
+    const TSequenceReport& CreationReport() const { return creationReport_; }
+    const TSequenceReport& CloseReport() const { return closeReport_; }
+    // Steps whose work belongs to pages not built yet.
+    static bool IsStandInStep(const std::string& stepName);
+
+private:
+    void BuildPages();
+    void BuildMenu();
+    void BuildTimers();
+    // Shows page 1 and runs the page-change handler even when it is shown.
+    void ShowMenuPage();
+    void WriteSettings();
+    std::string Text(const char* key) const;
+    std::string NoticeLine() const;
+
+    TQmxApplication& shell_;
+    TMainState state_;
+    std::vector<TStatusBar*> stateBars_;
+    TSequenceReport creationReport_;
+    TSequenceReport closeReport_;
+};
+
+}  // namespace qmx

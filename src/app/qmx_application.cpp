@@ -1,0 +1,230 @@
+#include "app/qmx_application.h"
+
+#include <cstdio>
+
+#include "app/main_form.h"
+#include "app/splash_screen.h"
+#include "platform/extctrls.h"
+#include "platform/qt_dialogs.h"
+#include "platform/qt_dispatcher.h"
+#include "platform/stdctrls.h"
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+TQmxApplication::TQmxApplication(TQmxOptions options)
+    : options_(std::move(options)),
+      session_(options_.Offscreen),
+      paths_(options_.Paths ? *options_.Paths : TProgramPaths::ForCurrentProcess()) {
+    if (options_.Dialogs) {
+        dialogs_ = options_.Dialogs;
+    } else {
+        ownDialogs_ = std::make_unique<TQtDialogs>();
+        dialogs_ = ownDialogs_.get();
+    }
+    app_ = std::make_unique<TApplication>(dialogs_, options_.Timers);
+    if (options_.Clock) {
+        clock_ = options_.Clock;
+    } else {
+        ownClock_ = std::make_unique<TSteadyClock>();
+        clock_ = ownClock_.get();
+    }
+    language_ = std::make_unique<TLanguage>(paths_.DataPath(kLanguagesFolder));
+    if (options_.SystemLanguage) language_->SystemLanguage = options_.SystemLanguage;
+    language_->ShowError = [this](const std::string& text, const std::string& caption) {
+        dialogs_->MessageBox(text, caption, TMsgButtons::OK, TMsgIcon::Error);
+    };
+    temp_ = std::make_unique<TTempFolder>();
+    reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
+    machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
+    link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
+    commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
+    WireLink();
+}
+
+TQmxApplication::~TQmxApplication() {
+    // The windows go while the link they drive still exists; the link's
+    // threads end before the dispatcher they post to.
+    delete splash_;
+    splash_ = nullptr;
+    delete mainForm_;
+    mainForm_ = nullptr;
+    commands_.reset();
+    link_.reset();
+}
+
+void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
+
+void TQmxApplication::Sleep(int ms) {
+    if (options_.Sleep)
+        options_.Sleep(ms);
+    else
+        clock_->Sleep(ms);
+}
+
+void TQmxApplication::SearchDevices(TDeviceList& list, const std::string& savedName) {
+    if (options_.SearchDevices) {
+        options_.SearchDevices(list, savedName);
+        link_->State.SavedDeviceName.clear();
+        const int i = list.ItemIndex;
+        if (i >= 0 && i < static_cast<int>(list.Items.size()) && list.Items[i] == savedName)
+            link_->State.SavedDeviceName = savedName;
+        return;
+    }
+    commands_->SearchDevices(list, savedName);
+}
+
+namespace {
+
+// A start-up text in the chosen language, its key when the files lack it.
+std::string StartupText(const TLanguage& language, const TStartupText& t) {
+    std::string text = language.GetLanguageText(t.Key);
+    if (text.empty()) text = t.Key;
+    if (!t.Argument.empty()) {
+        try {
+            text = text.find('%') != std::string::npos ? Format(text, {t.Argument}) : text + " " + t.Argument;
+        } catch (const std::exception&) {
+            text += " " + t.Argument;
+        }
+    }
+    return text + t.Suffix;
+}
+
+}  // namespace
+
+void TQmxApplication::WireLink() {
+    THeadLink& link = *link_;
+    TConnectionCommands& c = *commands_;
+    c.Text = [this](const std::string& key) {
+        std::string text = language_->GetLanguageText(key);
+        return text.empty() ? key : text;
+    };
+    c.DeviceSource = [this] {
+        TConnectSource src;
+        if (splash_) {
+            splashList_.Items.clear();
+            for (int i = 0; i < splash_->SplashListBox->Items().Count(); ++i)
+                splashList_.Items.push_back(splash_->SplashListBox->Items()[i]);
+            splashList_.ItemIndex = splash_->SplashListBox->GetItemIndex();
+            src.Owner = TDeviceListOwner::Splash;
+            src.List = &splashList_;
+            src.SplashLinkType = splash_->SplashTypPolaczeniaRadioGroup->GetItemIndex();
+        }
+        return src;
+    };
+    c.TerminateStartupThread = [&link] { link.Startup.RequestStop(); };
+    c.StartStartupThread = [&link] { link.StartHeadStartup(); };
+    c.StartLinkThreads = [&link] {
+        link.Send.StartSendThread();
+        link.Receive.StartReceiveThread();
+    };
+    c.StopAcquisition = [&link] { link.StopAcquisition(); };
+    c.ProcessMessages = [this] { app_->ProcessMessages(); };
+    c.ShowError = [this](const std::string& body, const std::string& caption) {
+        dialogs_->MessageBox(body, caption, TMsgButtons::OK, TMsgIcon::Error);
+    };
+    c.ShowMainStatus = [this](const std::string& text) {
+        if (mainForm_) mainForm_->ShowStartupStatus(text);
+    };
+
+    actions_ = options_.Link;
+    if (!actions_.Connect) actions_.Connect = [&c] { c.ConnectClick(); };
+    if (!actions_.StartHeadStartup) actions_.StartHeadStartup = [&c] { c.LadowanieProgramuClick(); };
+    if (!actions_.StopAcquisition) actions_.StopAcquisition = [&link] { return link.StopAcquisition(); };
+    if (!actions_.Disconnect) actions_.Disconnect = [&link] { link.Disconnect(); };
+
+    TStartupDisplay& d = link.Startup.Display;
+    d.ShowStatus = [this](const TStartupText& t) {
+        if (mainForm_) mainForm_->ShowStartupStatus(StartupText(*language_, t));
+    };
+    d.ShowIntroText = d.ShowStatus;
+    d.SetProgress = [this](int percent) {
+        if (mainForm_) mainForm_->SetStartupProgress(percent);
+    };
+    d.ShowError = [this](const TStartupText& t, const std::string& captionKey) {
+        std::string caption = language_->GetLanguageText(captionKey);
+        dialogs_->MessageBox(StartupText(*language_, t), caption.empty() ? captionKey : caption, TMsgButtons::OK,
+                             TMsgIcon::Error);
+    };
+    d.StartupEnded = [this] {
+        if (mainForm_) mainForm_->LoadTerminated();
+    };
+    // Opening a measurement file belongs to the mode pages, which are not
+    // built yet: the request is logged.
+    link.Startup.OpenMeasurementFile = [this](TMeasurementFileMode mode, const std::string& path) {
+        Log("measurement file to open (mode " + std::to_string(static_cast<int>(mode)) + "): " + path);
+        std::fprintf(stderr, "QMX: opening measurement files is not available yet: %s\n", path.c_str());
+        return false;
+    };
+    if (!options_.Arguments.empty()) link.Startup.SetCommandLineFile(options_.Arguments.front());
+}
+
+// ---- start-up ------------------------------------------------------------------
+
+bool TQmxApplication::AcquireSingleInstance() {
+    instance_ = std::make_unique<TSingleInstance>(options_.LockFolder);
+    if (instance_->TryAcquire() != TSingleInstance::TResult::AlreadyRunning) return true;
+    // Before any language file is read: the texts stay as they are.
+    dialogs_->MessageBox(kAlreadyRunningText, kAlreadyRunningCaption, TMsgButtons::OK, TMsgIcon::Error);
+    return false;
+}
+
+void TQmxApplication::ShowSplash() {
+    splash_ = new TSplashScreen(app_.get(), *this);
+    splash_->DoCreate();
+    splash_->SplashLabel->SetCaption(std::string("QMX software ver. ") + kProgramVersion);
+    splash_->SplashLabel2->SetCaption("Copyright \u00A9 2002-" + FormatDateTime("yyyy", clock_->Now()));
+    splash_->Show();
+    app_->ProcessMessages();
+}
+
+void TQmxApplication::CreateMainForm() {
+    app_->Title = kApplicationTitle;
+    mainForm_ = app_->CreateForm<TMainForm>(*this);
+}
+
+void TQmxApplication::CreateSimulatorWindow() {
+    // The simulator's window comes with the simulator's own unit; the
+    // simulated head itself (F5 on the splash screen) works without it.
+    Log("simulator window: not available yet");
+}
+
+TStartupDeviceChoice::TOutcome TQmxApplication::ChooseStartupDevice(const std::function<void()>& waitStep) {
+    if (!splash_) return TStartupDeviceChoice::TOutcome::Skip;
+    splash_->Repaint();
+    std::function<void()> wait = waitStep;
+    if (!wait) wait = [this] { app_->HandleMessage(); };
+    return splash_->ChooseStartupDevice(wait);
+}
+
+void TQmxApplication::CreateLockDialog() {
+    // The service-lock dialog comes with its own unit; the service page is
+    // opened by the access code alone until then.
+    Log("service-lock dialog: not available yet");
+}
+
+void TQmxApplication::FreeSplash() {
+    if (!splash_) return;
+    splash_->Hide();
+    delete splash_;
+    splash_ = nullptr;
+    app_->ProcessMessages();
+}
+
+void TQmxApplication::StartUp(const std::function<void()>& waitStep) {
+    ShowSplash();
+    CreateMainForm();
+    CreateSimulatorWindow();
+    ChooseStartupDevice(waitStep);
+    CreateLockDialog();
+    FreeSplash();
+}
+
+int TQmxApplication::Run() {
+    if (!AcquireSingleInstance()) return 1;
+    StartUp();
+    app_->Run();
+    return 0;
+}
+
+}  // namespace qmx

@@ -1,0 +1,136 @@
+// The running program: the object that owns the GUI runtime, the application
+// object with its window-thread dispatcher, the dialogs, settings, recent
+// files, language, folders, machine tables and the head link, and the
+// windows built on them. Start-up and shutdown run here in their order; every
+// outside dependency (dialogs, timer ticks, clock, folders, the device search,
+// the link actions) can be replaced for tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/machine_tables.h"
+#include "core/language.h"
+#include "core/recent_files.h"
+#include "core/settings.h"
+#include "core/startup_sequence.h"
+#include "link/connection_commands.h"
+#include "link/head_link.h"
+#include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/gui_session.h"
+#include "platform/single_instance.h"
+
+namespace qmx {
+
+class TMainForm;
+class TSplashScreen;
+
+inline constexpr const char* kApplicationTitle = "QMX50-3D";
+inline constexpr const char* kProgramVersion = "7.9.19";
+
+// What the windows do to the head; defaults act on the real link.
+struct TLinkActions {
+    std::function<void()> Connect;           // the connect button
+    std::function<void()> StartHeadStartup;  // 100 ms pause, then the start-up thread
+    std::function<bool()> StopAcquisition;
+    std::function<void()> Disconnect;        // the disconnect button
+};
+
+struct TQmxOptions {
+    bool Offscreen = false;
+    IDialogService* Dialogs = nullptr;  // nullptr: the runtime's dialogs
+    ITimerSource* Timers = nullptr;     // nullptr: the runtime's timers
+    IClock* Clock = nullptr;            // nullptr: the steady clock
+    std::optional<TProgramPaths> Paths; // default: the running executable's
+    std::string LockFolder;             // single-instance lock; empty: the default
+    // Fills the list with the heads found and selects savedName when present;
+    // default: the link's Bluetooth and USB search.
+    std::function<void(TDeviceList& list, const std::string& savedName)> SearchDevices;
+    TLinkActions Link;                  // unset members: the real link
+    std::vector<std::string> Arguments; // command line after the program name
+    // The system language for an empty language id (tests pin it).
+    TSystemLanguageSource SystemLanguage;
+    // Pauses of the shutdown (500 ms after the disconnect); default: the clock.
+    std::function<void(int ms)> Sleep;
+};
+
+class TQmxApplication {
+public:
+    explicit TQmxApplication(TQmxOptions options = {});
+    ~TQmxApplication();
+    TQmxApplication(const TQmxApplication&) = delete;
+    TQmxApplication& operator=(const TQmxApplication&) = delete;
+
+    // The whole program: single instance, start-up, message loop, shutdown.
+    // The process exit code.
+    int Run();
+
+    // ---- start-up steps, in this order ----
+    // False (after the refusal message) when another copy runs.
+    bool AcquireSingleInstance();
+    void ShowSplash();
+    void CreateMainForm();
+    void CreateSimulatorWindow();
+    // The splash device choice; waitStep is one 10 ms wait (default: the
+    // window thread's next event).
+    TStartupDeviceChoice::TOutcome ChooseStartupDevice(const std::function<void()>& waitStep = {});
+    void CreateLockDialog();
+    void FreeSplash();
+    // All of the above except the single instance and the message loop.
+    void StartUp(const std::function<void()>& waitStep = {});
+
+    // ---- what the windows share ----
+    TGuiSession& Session() { return session_; }
+    TApplication& App() { return *app_; }
+    IDialogService& Dialogs() { return *dialogs_; }
+    IClock& Clock() { return *clock_; }
+    const TProgramPaths& Paths() const { return paths_; }
+    TSettingsModel Settings;
+    TRecentFiles RecentFiles;
+    TLanguage& Language() { return *language_; }
+    TTempFolder& TempFolder() { return *temp_; }
+    TReportPageFiles& ReportPageFiles() { return *reportFiles_; }
+    TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
+    THeadLink& Link() { return *link_; }
+    TConnectionCommands& Connection() { return *commands_; }
+    const TLinkActions& LinkActions() const { return actions_; }
+    const std::vector<std::string>& Arguments() const { return options_.Arguments; }
+    void SearchDevices(TDeviceList& list, const std::string& savedName);
+    void Sleep(int ms);
+
+    TSplashScreen* Splash() const { return splash_; }
+    TMainForm* MainForm() const { return mainForm_; }
+    // Log lines of the shell (stand-ins say what they would have done).
+    const std::vector<std::string>& LogLines() const { return log_; }
+    void Log(const std::string& line);
+
+private:
+    void WireLink();
+
+    TQmxOptions options_;
+    TGuiSession session_;
+    std::unique_ptr<IDialogService> ownDialogs_;
+    IDialogService* dialogs_ = nullptr;
+    std::unique_ptr<TApplication> app_;
+    std::unique_ptr<IClock> ownClock_;
+    IClock* clock_ = nullptr;
+    TProgramPaths paths_;
+    std::unique_ptr<TLanguage> language_;
+    std::unique_ptr<TTempFolder> temp_;
+    std::unique_ptr<TReportPageFiles> reportFiles_;
+    std::unique_ptr<TDaneMaszynaDataModule> machineTables_;
+    std::unique_ptr<THeadLink> link_;
+    std::unique_ptr<TConnectionCommands> commands_;
+    std::unique_ptr<TSingleInstance> instance_;
+    TLinkActions actions_;
+    TDeviceList splashList_;  // the splash list as the connect button reads it
+    TSplashScreen* splash_ = nullptr;
+    TMainForm* mainForm_ = nullptr;
+    std::vector<std::string> log_;
+};
+
+}  // namespace qmx

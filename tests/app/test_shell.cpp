@@ -1,0 +1,549 @@
+// The shell under virtual time: the splash screen's device choice through its
+// real controls, the main window's creation and close in their order, the
+// machine names, the window size, the language switch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "app/splash_screen.h"
+#include "core/display_controls.h"
+#include "platform/buttons.h"
+#include "platform/comctrls.h"
+#include "platform/extctrls.h"
+#include "platform/gui_test_env.h"
+#include "platform/inifiles.h"
+#include "platform/menus.h"
+#include "platform/notebook.h"
+#include "platform/stdctrls.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        root_ = fs::temp_directory_path() / ("qmx_shell_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        program_ = root_ / "program";
+        fs::create_directories(program_ / "Languages");
+        for (const char* f : {"Qmx50_3D_English.lng", "Qmx50_3D_Polski.lng"})
+            fs::copy_file(fs::path(QMX_SOURCE_DIR) / "data/Languages" / f, program_ / "Languages" / f);
+        work_ = root_ / "work";
+        fs::create_directories(work_);
+    }
+    void TearDown() override {
+        shell_.reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string SettingsFile() const { return (program_ / "qmx.ini").string(); }
+    void WriteSettings(const std::string& text) {
+        std::ofstream(SettingsFile()) << text;
+    }
+
+    // The application with scripted dialogs, virtual timers and clock, and a
+    // device search that finds `devices` (selecting the saved name).
+    TQmxApplication& Make() {
+        TQmxOptions o;
+        o.Offscreen = true;
+        o.Dialogs = &dialogs_;
+        o.Timers = &timers_;
+        o.Clock = &clock_;
+        o.Paths = TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string());
+        o.LockFolder = (root_ / "lock").string();
+        o.SystemLanguage = [] { return uint16_t(9); };
+        o.SearchDevices = [this](TDeviceList& list, const std::string& saved) {
+            list.Items = devices_;
+            list.ItemIndex = devices_.empty() ? -1 : 0;
+            for (size_t i = 0; i < devices_.size(); ++i)
+                if (devices_[i] == saved) list.ItemIndex = static_cast<int>(i);
+        };
+        o.Link.Connect = [this] { trace_.push_back("Connect"); };
+        o.Link.StartHeadStartup = [this] { trace_.push_back("StartHeadStartup@" + std::to_string(timers_.Now())); };
+        o.Link.StopAcquisition = [this] {
+            trace_.push_back("StopAcquisition");
+            return true;
+        };
+        o.Link.Disconnect = [this] { trace_.push_back("Disconnect"); };
+        o.Sleep = [this](int ms) { trace_.push_back("Sleep " + std::to_string(ms)); };
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        return *shell_;
+    }
+
+    // Splash shown and main window built, as the program does before the
+    // device choice.
+    TQmxApplication& Built() {
+        TQmxApplication& s = Make();
+        s.ShowSplash();
+        s.CreateMainForm();
+        return s;
+    }
+
+    // One 10 ms wait: the timers advance; `at` runs the operator's action
+    // when the virtual time reaches its key.
+    std::function<void()> Steps(std::map<int64_t, std::function<void()>> at = {}) {
+        return [this, at] {
+            timers_.Advance(10);
+            auto it = at.find(timers_.Now());
+            if (it != at.end()) it->second();
+        };
+    }
+
+    bool Traced(const std::string& what) const {
+        return std::find(trace_.begin(), trace_.end(), what) != trace_.end();
+    }
+
+    fs::path root_, program_, work_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    TFakeClock clock_{1000, 45658.5};  // a day in 2025
+    std::vector<std::string> devices_;
+    std::vector<std::string> trace_;
+    std::unique_ptr<TQmxApplication> shell_;
+};
+
+// ---- splash screen -----------------------------------------------------------------
+
+TEST_F(ShellTest, SplashIsBorderlessCentredAndTranslatedAtShow) {
+    TQmxApplication& s = Make();
+    s.ShowSplash();
+    TSplashScreen& sp = *s.Splash();
+    EXPECT_EQ(sp.GetClientWidth(), kSplashClientWidth);
+    EXPECT_EQ(sp.GetClientHeight(), kSplashClientHeight);
+    EXPECT_EQ(sp.GetBorderStyle(), bsNone);
+    EXPECT_EQ(sp.GetPosition(), poScreenCenter);
+    EXPECT_TRUE(sp.KeyPreview);
+    EXPECT_EQ(sp.SplashButton1->GetCaption(), "Simulator [F5]");
+    EXPECT_EQ(sp.SplashWstepLabel->GetCaption(), "Connecting to the system...");
+    EXPECT_EQ(sp.SplashLabel->GetCaption(), "QMX software ver. 7.9.19");
+    EXPECT_EQ(sp.SplashTypPolaczeniaRadioGroup->Items().Count(), 3);
+    EXPECT_EQ(sp.SplashTypPolaczeniaRadioGroup->Items()[1], "USB");
+    EXPECT_FALSE(sp.SplashTypPolaczeniaRadioGroup->GetEnabled());
+    EXPECT_EQ(sp.SplashBitBtn->GetCaption(), "\u25BE");
+}
+
+TEST_F(ShellTest, SplashReadsTheLanguageBeforeTheMainWindow) {
+    WriteSettings("[Options]\nLanguage=pl\n");
+    TQmxApplication& s = Make();
+    s.ShowSplash();
+    EXPECT_EQ(s.Splash()->SplashButton1->GetCaption(), "Symulator [F5]");
+    EXPECT_EQ(s.Splash()->SplashWstepLabel->GetCaption(), "\u0141\u0105czenie z systemem...");
+}
+
+TEST_F(ShellTest, SavedDeviceAtIndexTwoCountsDownInTheLabelAndConnectsAtSixSeconds) {
+    devices_ = {"QMX50-BT 1", "QMX50-BT 2", "QMX50 USB"};
+    WriteSettings("[Options]\nDevice_Name=QMX50 USB\n");
+    TQmxApplication& s = Built();
+    TSplashScreen& sp = *s.Splash();
+    ASSERT_EQ(sp.SplashListBox->GetItemIndex(), 2);
+    std::vector<std::string> digits;
+    std::string last;
+    auto step = [&] {
+        timers_.Advance(10);
+        const std::string d = sp.SplashWstepLabel2->GetCaption();
+        if (d != last) digits.push_back(d), last = d;
+    };
+    EXPECT_EQ(s.ChooseStartupDevice(step), TStartupDeviceChoice::TOutcome::Connect);
+    EXPECT_EQ(digits, (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}));
+    EXPECT_EQ(sp.DeviceChoice()->Reason(), TStartupDeviceChoice::TReason::Countdown);
+    EXPECT_EQ(timers_.Now(), 6000);
+    EXPECT_EQ(sp.GetClientHeight(), kSplashExpandedHeight);  // expanded while waiting
+    EXPECT_TRUE(sp.SplashTypPolaczeniaRadioGroup->GetEnabled());
+    EXPECT_EQ(trace_, (std::vector<std::string>{"Connect", "StartHeadStartup@6000"}));
+}
+
+TEST_F(ShellTest, OperatorActionsDecideTheChoice) {
+    struct Case {
+        const char* name;
+        std::function<void(TSplashScreen&)> act;
+        TStartupDeviceChoice::TReason reason;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"skip button", [](TSplashScreen& sp) { sp.SplashAnulujButton->UserClick(); },
+         TStartupDeviceChoice::TReason::SkipButton, false},
+        {"connect button", [](TSplashScreen& sp) { sp.SplashPolaczButton->UserClick(); },
+         TStartupDeviceChoice::TReason::ConnectButton, true},
+        {"F5 through the window's key preview",
+         [](TSplashScreen& sp) {
+             uint16_t key = vk::F5;
+             sp.SplashListBox->DoKeyDown(key, {});
+         },
+         TStartupDeviceChoice::TReason::Simulation, true},
+        {"simulator button", [](TSplashScreen& sp) { sp.SplashButton1->UserClick(); },
+         TStartupDeviceChoice::TReason::Simulation, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices_ = {};
+        trace_.clear();
+        shell_.reset();
+        timers_ = TManualTimerSource();
+        TQmxApplication& s = Built();
+        TSplashScreen& sp = *s.Splash();
+        s.ChooseStartupDevice(Steps({{2000, [&] { c.act(sp); }}}));
+        EXPECT_EQ(sp.DeviceChoice()->Reason(), c.reason);
+        EXPECT_EQ(Traced("Connect"), c.connects);
+        EXPECT_TRUE(Traced("StartHeadStartup@" + std::to_string(timers_.Now())));
+        EXPECT_LE(timers_.Now(), 2010);
+        if (c.reason == TStartupDeviceChoice::TReason::Simulation) {
+            EXPECT_TRUE(s.Link().State.SimulationMode);
+            EXPECT_FALSE(sp.SplashButton1->GetEnabled());
+            EXPECT_TRUE(sp.SplashButton1->Font().GetStyle().Contains(fsBold));
+        }
+    }
+}
+
+TEST_F(ShellTest, OneDeviceConnectsAtOnceAndNoDecisionEndsAfterAMinute) {
+    devices_ = {"QMX50 USB"};
+    {
+        TQmxApplication& s = Built();
+        s.ChooseStartupDevice(Steps());
+        EXPECT_EQ(timers_.Now(), 0);
+        EXPECT_EQ(trace_, (std::vector<std::string>{"Connect", "StartHeadStartup@0"}));
+        EXPECT_EQ(s.Splash()->GetClientHeight(), kSplashClientHeight);  // never expanded
+    }
+    devices_ = {};
+    trace_.clear();
+    shell_.reset();
+    TQmxApplication& s = Built();
+    s.ChooseStartupDevice(Steps());
+    EXPECT_EQ(s.Splash()->DeviceChoice()->Reason(), TStartupDeviceChoice::TReason::TimedOut);
+    EXPECT_GE(timers_.Now(), 60000);
+    EXPECT_LE(timers_.Now(), 60010);
+    EXPECT_FALSE(Traced("Connect"));
+}
+
+TEST_F(ShellTest, ConnectionTypeFilterReloadsTheListFromTheFullCopy) {
+    devices_ = {"QMX50-BT 1", "QMX50-BT 2", "QMX50 USB A", "QMX50 USB B"};
+    TQmxApplication& s = Built();
+    // The search found the first two over Bluetooth.
+    s.Link().Connection.BluetoothDeviceNames = {"QMX50-BT 1", "QMX50-BT 2"};
+    TSplashScreen& sp = *s.Splash();
+    auto listed = [&] {
+        std::vector<std::string> v;
+        for (int i = 0; i < sp.SplashListBox->Items().Count(); ++i) v.push_back(sp.SplashListBox->Items()[i]);
+        return v;
+    };
+    std::vector<std::vector<std::string>> seen;
+    std::vector<int> kinds;
+    s.ChooseStartupDevice(Steps({
+        {100, [&] { sp.SplashTypPolaczeniaRadioGroup->UserSelect(1); seen.push_back(listed()); kinds.push_back(s.Link().State.ChosenLinkKind); }},
+        {200, [&] { sp.SplashTypPolaczeniaRadioGroup->UserSelect(2); seen.push_back(listed()); kinds.push_back(s.Link().State.ChosenLinkKind); }},
+        {300, [&] { sp.SplashTypPolaczeniaRadioGroup->UserSelect(0); seen.push_back(listed()); kinds.push_back(s.Link().State.ChosenLinkKind); }},
+        {400, [&] { sp.SplashAnulujButton->UserClick(); }},
+    }));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"QMX50 USB A", "QMX50 USB B"}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{"QMX50-BT 1", "QMX50-BT 2"}));
+    EXPECT_EQ(seen[2], devices_);
+    EXPECT_EQ(kinds, (std::vector<int>{lkUsb, lkBluetooth, lkBluetooth}));  // "all" leaves the kind
+}
+
+// ---- main window creation ------------------------------------------------------------
+
+TEST_F(ShellTest, CreationRunsEveryStepWithSplashProgressOneToTen) {
+    TQmxApplication& s = Make();
+    s.ShowSplash();
+    std::vector<int> progress;
+    // The bar's positions as the steps set them.
+    auto* bar = s.Splash()->SplashProgressBar;
+    s.CreateMainForm();
+    TMainForm& f = *s.MainForm();
+    EXPECT_TRUE(f.CreationReport().Complete()) << ::testing::PrintToString(f.CreationReport().Failed);
+    const auto& ran = f.CreationReport().Ran;
+    ASSERT_EQ(ran.size(), MainFormCreationSteps().Steps().size());
+    for (size_t i = 0; i < ran.size(); ++i) {
+        EXPECT_EQ(ran[i], MainFormCreationSteps().Steps()[i].Name);
+        if (MainFormCreationSteps().Steps()[i].Progress) progress.push_back(MainFormCreationSteps().Steps()[i].Progress);
+    }
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(bar->GetPosition(), 10);
+    EXPECT_EQ(s.App().MainForm(), &f);  // not the splash
+    EXPECT_EQ(s.App().Title, "QMX50-3D");
+}
+
+TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    for (const char* name :
+         {"MainNotebook", "MainMenu", "OpenDialog", "SaveDialog", "PrintDialog", "PlikListaMenuItem", "WstepLabel",
+          "MenuWersjaLabel", "PozycjonowanieRaportMaszynaComboBox", "PozycjonowanieRaportMaszynaXComboBox",
+          "PozycjonowanieRaportMaszynaYComboBox", "SerwisNazwaKatalogLabel", "SerwisUstawieniaWspWollastonValueLabel",
+          "LinioweStatusBar", "PozycjonowanieStanStatusBar", "PredkoscStanStatusBar", "ProstoliniowoscStanStatusBar",
+          "MapaPlaskosciStanStatusBar", "FFTStanStatusBar", "MPSStanStatusBar", "DynamicStanStatusBar"})
+        EXPECT_NE(f.FindComponent(name), nullptr) << name;
+    for (const TMainTimerInfo& t : MainTimers()) {
+        auto* timer = dynamic_cast<TTimer*>(f.FindComponent(t.Name));
+        ASSERT_NE(timer, nullptr) << t.Name;
+        EXPECT_EQ(timer->GetInterval(), t.IntervalMs) << t.Name;
+        EXPECT_EQ(timer->GetEnabled(), t.EnabledAtStart) << t.Name;
+    }
+    ASSERT_EQ(f.MainNotebook->PageCount(), kMainPageCount);
+    for (const TMainPageInfo& p : MainPages()) EXPECT_EQ(f.MainNotebook->Pages()[p.Index], p.Name);
+    EXPECT_EQ(f.StateStatusBar(pgPositioningReport), f.FindComponent("PozycjonowanieStanStatusBar"));
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgIntro);
+
+    // The recent-file items right after PlikListaMenuItem.
+    TMenuItem& file = *f.PlikMenuItem;
+    const int at = f.PlikListaMenuItem->MenuIndex();
+    for (int i = 0; i < kRecentFileMenuItems; ++i) {
+        TMenuItem* item = file.Items(at + i + 1);
+        EXPECT_EQ(item->GetName(), "Plik" + std::to_string(i) + "MainMenu");
+        EXPECT_EQ(item->GetCaption(), "Plik_" + std::to_string(i));
+        item->Click();
+    }
+    EXPECT_EQ(file.Items(file.Count() - 1), f.KoniecMenuItem);
+    EXPECT_EQ(std::count_if(s.LogLines().begin(), s.LogLines().end(),
+                            [](const std::string& l) { return l.rfind("recent file chosen", 0) == 0; }),
+              kRecentFileMenuItems);
+
+    EXPECT_EQ(f.GetCaption(), "QMX50-3D Laser Measuring System");
+    EXPECT_EQ(f.SerwisUstawieniaWspWollastonValueLabel->GetCaption(), "31.00");  // default coefficient
+    EXPECT_EQ(f.State().Fields.GridScrollMargin, 22);
+    ASSERT_NE(f.State().Data(), nullptr);
+    EXPECT_EQ(f.State().Fields.ModeFolders[0], s.Paths().ProgramFolder() + "Measurement results/");
+}
+
+TEST_F(ShellTest, FormShowSetsVersionNoticeAndProgramFolder) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    f.Show();
+    EXPECT_EQ(f.MenuWersjaLabel->GetCaption(), "Ver. 7.9.19");
+    EXPECT_EQ(f.MenuFirmaLabel->GetCaption(), "Copyright \u00A9 2002-2025 All rights reserved.");
+    EXPECT_EQ(f.SerwisNazwaKatalogLabel->GetCaption(), "Program: " + s.Paths().ProgramFolder());
+}
+
+TEST_F(ShellTest, HeadStartupEndMovesFromTheIntroToTheMenuOnlyFromTheIntro) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    trace_.clear();
+    f.LoadTerminated();
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgMenu);
+    EXPECT_EQ(trace_, (std::vector<std::string>{"StopAcquisition"}));  // the menu page stops the head
+    f.MainNotebook->SetPageIndex(pgReadout);
+    f.LoadTerminated();
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgReadout);
+    // The mode buttons' stand-ins show their pages.
+    f.MainNotebook->SetPageIndex(pgMenu);
+    f.MenuPozycjonowanieBitBtn->UserClick();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgPositioning);
+}
+
+// ---- machine names ---------------------------------------------------------------------
+
+TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex) {
+    {
+        TDaneMaszynaDataModule db(TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string()));
+        ASSERT_TRUE(db.Open()) << db.LastError();
+        for (const char* name : {"Mill A", "Lathe", "Mill A", "Router"}) {
+            TTable& t = db.DaneMaszynaTable();
+            t.Append();
+            t.FieldByName(kMachineNameField).SetAsString(name);
+            t.Post();
+        }
+        db.Close();
+    }
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    TComboBox* boxes[] = {f.PozycjonowanieRaportMaszynaComboBox, f.PozycjonowanieRaportMaszynaXComboBox,
+                          f.PozycjonowanieRaportMaszynaYComboBox};
+    for (TComboBox* c : boxes) {
+        ASSERT_EQ(c->Items().Count(), 4);
+        EXPECT_EQ(c->Items()[3], "Router");
+        EXPECT_EQ(c->GetItemIndex(), 0);  // nothing remembered
+    }
+    f.PozycjonowanieRaportMaszynaComboBox->SetItemIndex(0);  // "Mill A": rows 0 and 2
+    f.ReadMachineNames();
+    for (TComboBox* c : boxes) EXPECT_EQ(c->GetItemIndex(), 2);  // the last match wins
+    f.PozycjonowanieRaportMaszynaComboBox->SetItemIndex(3);
+    f.ReadMachineNames();
+    for (TComboBox* c : boxes) EXPECT_EQ(c->GetItemIndex(), 3);
+    EXPECT_TRUE(f.PozycjonowanieRaportMaszynaComboBox->GetEnabled());
+}
+
+TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) {
+    // The database's place is a folder: it cannot be opened.
+    fs::create_directories(program_ / kMachineDatabaseFile / "x");
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    EXPECT_FALSE(f.PozycjonowanieRaportMaszynaComboBox->GetEnabled());
+    EXPECT_TRUE(f.CreationReport().Complete());
+}
+
+// ---- window size ---------------------------------------------------------------------------
+
+TEST_F(ShellTest, WindowSizeFromTheSettings) {
+    struct Case {
+        const char* settings;
+        TWindowState state;
+        int width, height;
+        bool storedMaximized;
+    };
+    TQmxApplication& probe = Make();
+    const int sw = probe.App().Screen().Width(), sh = probe.App().Screen().Height();
+    shell_.reset();
+    ASSERT_GE(sw, 640);
+    ASSERT_GE(sh, 480);
+    const std::string larger = "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=" + std::to_string(std::min(sw + 100, 4000)) +
+                               "\nDisplay_Height=" + std::to_string(std::min(sh + 100, 3000)) + "\n";
+    const Case cases[] = {
+        {"[Options]\nDisplay_Auto_Resolution=1\n", wsMaximized, 800, 600, true},
+        {"[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=640\nDisplay_Height=480\n", wsNormal, 640, 480, false},
+        {larger.c_str(), wsMaximized, 800, 600, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        shell_.reset();
+        WriteSettings(c.settings);
+        TQmxApplication& s = Built();
+        TMainForm& f = *s.MainForm();
+        EXPECT_EQ(f.GetWindowState(), c.state);
+        if (c.state == wsNormal) {
+            EXPECT_EQ(f.GetWidth(), c.width);
+            EXPECT_EQ(f.GetHeight(), c.height);
+        }
+        EXPECT_EQ(f.State().Fields.WindowMaximized, c.storedMaximized);
+        // The maximized state is what the settings file gets back.
+        f.Close();
+        TIniFile ini(SettingsFile());
+        EXPECT_EQ(ini.ReadString("Options", "Display_Auto_Resolution", "?"), c.storedMaximized ? "1" : "0");
+    }
+}
+
+// ---- close -----------------------------------------------------------------------------------
+
+TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    std::vector<TCloseQuery> asked;
+    bool answer = false;
+    f.QuerySaveMode = [&](TCloseQuery q) {
+        asked.push_back(q);
+        return answer;
+    };
+    f.MainNotebook->SetPageIndex(pgPositioningTable);
+    trace_.clear();
+    f.Close();
+    EXPECT_EQ(asked, (std::vector<TCloseQuery>{TCloseQuery::Positioning}));
+    EXPECT_TRUE(trace_.empty());  // refused: nothing stopped, nothing written
+    EXPECT_TRUE(f.CloseReport().Ran.empty());
+    EXPECT_FALSE(s.App().Terminated());
+
+    asked.clear();
+    f.MainNotebook->SetPageIndex(pgService);
+    f.Close();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(f.CloseReport().Ran.empty());
+}
+
+TEST_F(ShellTest, CloseRunsTheShutdownInOrderAndDeletesOnlyOwnReportFiles) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    const std::string own = s.ReportPageFiles().NewPageFile();
+    const std::string foreign = (work_ / "x.tmp").string();
+    std::ofstream(foreign) << "someone else's";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(work_);
+    f.MainNotebook->SetPageIndex(pgMenu);
+    trace_.clear();
+    f.Close();
+    fs::current_path(cwd);
+
+    EXPECT_EQ(trace_, (std::vector<std::string>{"StopAcquisition", "Disconnect", "Sleep 500"}));
+    const auto& ran = f.CloseReport().Ran;
+    std::vector<std::string> expected;
+    const TStepSequence shutdown = MainFormShutdownSteps();
+    for (const auto& step : shutdown.Steps()) expected.push_back(step.Name);
+    EXPECT_EQ(ran, expected);
+    EXPECT_TRUE(fs::exists(SettingsFile()));
+    EXPECT_EQ(TIniFile(SettingsFile()).ReadString("Options", "Language", "?"), "en");
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_EQ(f.State().Data(), nullptr);
+    EXPECT_FALSE(s.MachineTables().Active());
+    EXPECT_TRUE(s.App().Terminated());
+}
+
+TEST_F(ShellTest, AFailedStopStillWritesTheSettingsButKeepsTheSharedData) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    trace_.clear();
+    // Replacing the stop after creation: the link stays running.
+    const_cast<TLinkActions&>(s.LinkActions()).StopAcquisition = [this]() -> bool {
+        trace_.push_back("StopAcquisition");
+        throw std::runtime_error("link busy");
+    };
+    f.MainNotebook->SetPageIndex(pgReadout);
+    f.Close();
+    const TSequenceReport& r = f.CloseReport();
+    EXPECT_EQ(r.Failed, (std::vector<std::string>{shutdown_step::ShowMenuPage}));
+    EXPECT_EQ(r.Skipped, (std::vector<std::string>{shutdown_step::FreeCollections}));
+    EXPECT_TRUE(fs::exists(SettingsFile()));
+    EXPECT_NE(f.State().Data(), nullptr);
+}
+
+// ---- language ---------------------------------------------------------------------------------
+
+TEST_F(ShellTest, LanguageChangeTranslatesTheMainWindowAgainButNotTheSplash) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    TSplashScreen& sp = *s.Splash();
+    EXPECT_EQ(f.KoniecMenuItem->GetCaption(), "Exit");
+    EXPECT_EQ(f.MenuPozycjonowanieBitBtn->GetCaption(), "Positioning");
+    EXPECT_EQ(sp.SplashPolaczButton->GetCaption(), "Connect");
+    s.Language().LanguageId = "pl";
+    f.ApplyLanguage();
+    EXPECT_EQ(f.KoniecMenuItem->GetCaption(), "Koniec");
+    EXPECT_EQ(f.MenuProstoliniowoscBitBtn->GetCaption(), "Prostoliniowo\u015B\u0107");
+    EXPECT_EQ(f.MenuFirmaLabel->GetCaption(), "Copyright \u00A9 2002-2025 Wszelkie prawa zastrze\u017Cone.");
+    EXPECT_EQ(sp.SplashPolaczButton->GetCaption(), "Connect");
+}
+
+// ---- the whole start ------------------------------------------------------------------------
+
+TEST_F(ShellTest, StartUpWithSkipEndsWithTheSplashFreedAndTheStandInsLogged) {
+    TQmxApplication& s = Make();
+    s.StartUp(Steps({{10, [&] { s.Splash()->SplashAnulujButton->UserClick(); }}}));
+    EXPECT_EQ(s.Splash(), nullptr);
+    ASSERT_NE(s.MainForm(), nullptr);
+    EXPECT_TRUE(Traced("StartHeadStartup@20"));  // the click comes after the 10 ms step
+    EXPECT_FALSE(Traced("Connect"));
+    const auto& log = s.LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "simulator window: not available yet"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "service-lock dialog: not available yet"), log.end());
+}
+
+TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {
+    TQmxApplication& first = Make();
+    ASSERT_TRUE(first.AcquireSingleInstance());
+    TScriptedDialogs second;
+    second.AnswerMessage(mrOk);
+    TQmxOptions o;
+    o.Dialogs = &second;
+    o.Timers = &timers_;
+    o.Clock = &clock_;
+    o.Paths = TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string());
+    o.LockFolder = (root_ / "lock").string();
+    TQmxApplication other(std::move(o));
+    EXPECT_EQ(other.Run(), 1);
+    ASSERT_EQ(second.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests()[0].Text, "QMX Software is already running!");
+    EXPECT_EQ(second.Requests()[0].Caption, "Error");
+    EXPECT_EQ(second.Requests()[0].Icon, TMsgIcon::Error);
+    EXPECT_EQ(other.Splash(), nullptr);
+    EXPECT_EQ(other.MainForm(), nullptr);
+    EXPECT_EQ(other.App().Screen().FormCount(), 0);
+}
+
+}  // namespace
+}  // namespace qmx
