@@ -4,6 +4,8 @@
 
 #include "app/main_form.h"
 #include "app/splash_screen.h"
+#include "core/lock_dialogs.h"
+#include "link/simulator_form.h"
 #include "platform/extctrls.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_dispatcher.h"
@@ -49,6 +51,8 @@ TQmxApplication::~TQmxApplication() {
     splash_ = nullptr;
     delete mainForm_;
     mainForm_ = nullptr;
+    delete lockDialog_;
+    delete simulatorForm_;  // it drives the link's simulator
     commands_.reset();
     link_.reset();
 }
@@ -184,9 +188,8 @@ void TQmxApplication::CreateMainForm() {
 }
 
 void TQmxApplication::CreateSimulatorWindow() {
-    // The simulator's window comes with the simulator's own unit; the
-    // simulated head itself (F5 on the splash screen) works without it.
-    Log("simulator window: not available yet");
+    simulatorForm_ = new TSymulatorForm(app_.get(), link_->Simulator);
+    simulatorForm_->DoCreate();
 }
 
 TStartupDeviceChoice::TOutcome TQmxApplication::ChooseStartupDevice(const std::function<void()>& waitStep) {
@@ -198,9 +201,8 @@ TStartupDeviceChoice::TOutcome TQmxApplication::ChooseStartupDevice(const std::f
 }
 
 void TQmxApplication::CreateLockDialog() {
-    // The service-lock dialog comes with its own unit; the service page is
-    // opened by the access code alone until then.
-    Log("service-lock dialog: not available yet");
+    lockDialog_ = new THasloForm(app_.get(), *language_, Settings.LockPassword);
+    lockDialog_->DoCreate();
 }
 
 void TQmxApplication::FreeSplash() {

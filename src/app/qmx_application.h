@@ -28,6 +28,8 @@ namespace qmx {
 
 class TMainForm;
 class TSplashScreen;
+class TSymulatorForm;
+class THasloForm;
 
 inline constexpr const char* kApplicationTitle = "QMX50-3D";
 inline constexpr const char* kProgramVersion = "7.9.19";
@@ -104,6 +106,8 @@ public:
 
     TSplashScreen* Splash() const { return splash_; }
     TMainForm* MainForm() const { return mainForm_; }
+    TSymulatorForm* SimulatorForm() const { return simulatorForm_; }
+    THasloForm* LockDialog() const { return lockDialog_; }
     // Log lines of the shell (stand-ins say what they would have done).
     const std::vector<std::string>& LogLines() const { return log_; }
     void Log(const std::string& line);
@@ -130,6 +134,8 @@ private:
     TDeviceList splashList_;  // the splash list as the connect button reads it
     TSplashScreen* splash_ = nullptr;
     TMainForm* mainForm_ = nullptr;
+    TSymulatorForm* simulatorForm_ = nullptr;
+    THasloForm* lockDialog_ = nullptr;
     std::vector<std::string> log_;
 };
 

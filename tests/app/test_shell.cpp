@@ -9,6 +9,8 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "core/lock_dialogs.h"
+#include "link/simulator_form.h"
 #include "core/display_controls.h"
 #include "platform/buttons.h"
 #include "platform/comctrls.h"
@@ -511,16 +513,18 @@ TEST_F(ShellTest, LanguageChangeTranslatesTheMainWindowAgainButNotTheSplash) {
 
 // ---- the whole start ------------------------------------------------------------------------
 
-TEST_F(ShellTest, StartUpWithSkipEndsWithTheSplashFreedAndTheStandInsLogged) {
+TEST_F(ShellTest, StartUpWithSkipEndsWithTheSplashFreedAndTheOtherWindowsMade) {
     TQmxApplication& s = Make();
     s.StartUp(Steps({{10, [&] { s.Splash()->SplashAnulujButton->UserClick(); }}}));
     EXPECT_EQ(s.Splash(), nullptr);
     ASSERT_NE(s.MainForm(), nullptr);
     EXPECT_TRUE(Traced("StartHeadStartup@20"));  // the click comes after the 10 ms step
     EXPECT_FALSE(Traced("Connect"));
-    const auto& log = s.LogLines();
-    EXPECT_NE(std::find(log.begin(), log.end(), "simulator window: not available yet"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "service-lock dialog: not available yet"), log.end());
+    // The simulator window and the lock dialog exist, hidden until asked for.
+    ASSERT_NE(s.SimulatorForm(), nullptr);
+    ASSERT_NE(s.LockDialog(), nullptr);
+    EXPECT_FALSE(s.SimulatorForm()->GetVisible());
+    EXPECT_FALSE(s.LockDialog()->GetVisible());
 }
 
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {
