@@ -345,8 +345,10 @@ public:
             b->setAutoRepeat(true);
             b->setFocusPolicy(Qt::NoFocus);
         }
-        QObject::connect(up_, &QToolButton::clicked, this, [control] { control->UserClick(btNext); });
-        QObject::connect(down_, &QToolButton::clicked, this, [control] { control->UserClick(btPrev); });
+        QObject::connect(up_, &QToolButton::clicked, this,
+                         [control] { GuardEvent(control, [&] { control->UserClick(btNext); }); });
+        QObject::connect(down_, &QToolButton::clicked, this,
+                         [control] { GuardEvent(control, [&] { control->UserClick(btPrev); }); });
         SetVertical(true);
     }
     void SetVertical(bool v) {
@@ -530,7 +532,7 @@ QMX_END_CLASS()
 TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
     TabStop = true;
     auto* peer = new TPeer<QSlider>(this, pfOwnMouse | pfOwnKeys, Qt::Horizontal);
-    QObject::connect(peer, &QSlider::valueChanged, peer, [this](int v) { UserMove(v); });
+    QObject::connect(peer, &QSlider::valueChanged, peer, [this](int v) { GuardEvent(this, [&] { UserMove(v); }); });
     AttachWidget(peer);
     ShowState();
     SetBounds(0, 0, 150, 45);

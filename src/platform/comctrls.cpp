@@ -102,14 +102,18 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner), runtime_(std
     bar->hide();
     runtime_->Bar = bar;
     QObject::connect(bar, &QTabBar::currentChanged, bar, [this](int index) {
-        if (runtime_->Syncing || index < 0) return;
-        SelectTabByUser(index);
+        GuardEvent(this, [&] {
+            if (runtime_->Syncing || index < 0) return;
+            SelectTabByUser(index);
+        });
     });
     // A click on the tab already current (shown while a page without a tab
     // was active) changes no index; it still chooses that page.
     QObject::connect(bar, &QTabBar::tabBarClicked, bar, [this](int index) {
-        if (runtime_->Syncing || index < 0 || !runtime_->Bar) return;
-        if (index == runtime_->Bar->currentIndex()) SelectTabByUser(index);
+        GuardEvent(this, [&] {
+            if (runtime_->Syncing || index < 0 || !runtime_->Bar) return;
+            if (index == runtime_->Bar->currentIndex()) SelectTabByUser(index);
+        });
     });
 }
 
@@ -500,17 +504,24 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), runtime_(std::make
     AttachWidget(tree);
     items_ = std::make_unique<TTreeNodes>(*this);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-        if (runtime_->Syncing) return;
-        SelectNode(NodeOf(current));
+        GuardEvent(this, [&] {
+            if (runtime_->Syncing) return;
+            SelectNode(NodeOf(current));
+        });
     });
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this](QTreeWidgetItem*, int) { Click(); });
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
+                     [this](QTreeWidgetItem*, int) { GuardEvent(this, [&] { Click(); }); });
     QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [this](QTreeWidgetItem* item) {
-        if (!runtime_->Syncing)
-            if (TTreeNode* n = NodeOf(item)) n->SetExpanded(true);
+        GuardEvent(this, [&] {
+            if (!runtime_->Syncing)
+                if (TTreeNode* n = NodeOf(item)) n->SetExpanded(true);
+        });
     });
     QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [this](QTreeWidgetItem* item) {
-        if (!runtime_->Syncing)
-            if (TTreeNode* n = NodeOf(item)) n->SetExpanded(false);
+        GuardEvent(this, [&] {
+            if (!runtime_->Syncing)
+                if (TTreeNode* n = NodeOf(item)) n->SetExpanded(false);
+        });
     });
 }
 

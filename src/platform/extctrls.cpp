@@ -596,7 +596,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
     for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
         auto* bar = new QScrollBar(o, peer);
         bar->hide();
-        QObject::connect(bar, &QScrollBar::valueChanged, bar, [this] { UpdateScrollRange(); });
+        QObject::connect(bar, &QScrollBar::valueChanged, bar,
+                         [this] { GuardEvent(this, [&] { UpdateScrollRange(); }); });
     }
     auto* watcher = new TScrollRangeWatcher(this, peer);
     inner_->installEventFilter(watcher);

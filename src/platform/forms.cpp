@@ -700,9 +700,9 @@ TWinControl* TScreen::ActiveControl() const {
 QMX_BEGIN_CLASS(TApplication, TComponent)
 QMX_END_CLASS()
 
-void ReportEventException(const TControl* control, std::exception_ptr error) noexcept {
+void ReportEventException(const TComponent* component, std::exception_ptr error) noexcept {
     try {
-        if (TApplication* app = ApplicationOf(control)) {
+        if (TApplication* app = ApplicationOf(component)) {
             app->HandleException(error);
             return;
         }

@@ -88,10 +88,14 @@ TCustomGrid::TCustomGrid(TComponent* owner)
     runtime_->VBar->hide();
     runtime_->HBar->hide();
     QObject::connect(runtime_->VBar, &QScrollBar::valueChanged, w, [this](int v) {
-        if (!runtime_->Syncing) SetTopRow(fixedRows_ + v);
+        GuardEvent(this, [&] {
+            if (!runtime_->Syncing) SetTopRow(fixedRows_ + v);
+        });
     });
     QObject::connect(runtime_->HBar, &QScrollBar::valueChanged, w, [this](int v) {
-        if (!runtime_->Syncing) SetLeftCol(fixedCols_ + v);
+        GuardEvent(this, [&] {
+            if (!runtime_->Syncing) SetLeftCol(fixedCols_ + v);
+        });
     });
     SetBounds(0, 0, 320, 120);
 }
@@ -417,8 +421,9 @@ void TCustomGrid::ShowEditor() {
     if (!runtime_->Editor) {
         runtime_->Editor = new TInplaceEdit(*this, Widget());
         runtime_->Editor->setFrame(false);
-        QObject::connect(runtime_->Editor, &QLineEdit::textEdited, runtime_->Editor,
-                         [this](const QString& text) { SetEditText(col_, row_, text.toStdString()); });
+        QObject::connect(runtime_->Editor, &QLineEdit::textEdited, runtime_->Editor, [this](const QString& text) {
+            GuardEvent(this, [&] { SetEditText(col_, row_, text.toStdString()); });
+        });
     }
     const std::string text = GetEditText(col_, row_);
     editorMode_ = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/qt_controls.h"
 #include "platform/qt_menus.h"
 #include "platform/strings.h"
 
@@ -164,7 +165,8 @@ QMX_END_CLASS()
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), runtime_(std::make_unique<TRuntime>()) {
     check_.TurnSiblingsOff = [this] { TurnRadioSiblingsOff(); };
     runtime_->Action = new QAction();
-    QObject::connect(runtime_->Action, &QAction::triggered, runtime_->Action, [this](bool) { Click(); });
+    QObject::connect(runtime_->Action, &QAction::triggered, runtime_->Action,
+                     [this](bool) { GuardEvent(this, [&] { Click(); }); });
     ShowState();
 }
 

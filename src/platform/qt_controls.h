@@ -30,13 +30,13 @@ Qt::CursorShape ToCursorShape(TCursor cursor);
 // An exception escaped an event handler of the control: it goes to the
 // control's application (or the standard error), never into the runtime's
 // event loop.
-void ReportEventException(const TControl* control, std::exception_ptr error) noexcept;
+void ReportEventException(const TComponent* component, std::exception_ptr error) noexcept;
 template <class F>
-void GuardEvent(const TControl* control, F&& fn) noexcept {
+void GuardEvent(const TComponent* component, F&& fn) noexcept {
     try {
         fn();
     } catch (...) {
-        ReportEventException(control, std::current_exception());
+        ReportEventException(component, std::current_exception());
     }
 }
 

@@ -266,7 +266,7 @@ TButton::TButton(TComponent* owner) : TButton(owner, new TPeer<QPushButton>(this
 TButton::TButton(TComponent* owner, QWidget* widget) : TButtonControl(owner) {
     auto* peer = static_cast<QPushButton*>(widget);
     peer->setAutoDefault(false);
-    QObject::connect(peer, &QPushButton::clicked, peer, [this] { UserClick(); });
+    QObject::connect(peer, &QPushButton::clicked, peer, [this] { GuardEvent(this, [&] { UserClick(); }); });
     AttachWidget(peer);
     SetBounds(0, 0, 75, 25);
 }
@@ -304,7 +304,7 @@ QMX_END_CLASS()
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {
     auto* peer = new TPeer<QCheckBox>(this, pfOwnMouse | pfOwnKeys);
-    QObject::connect(peer, &QCheckBox::clicked, peer, [this] { UserClick(); });
+    QObject::connect(peer, &QCheckBox::clicked, peer, [this] { GuardEvent(this, [&] { UserClick(); }); });
     AttachWidget(peer);
     state_.OnClick = [this] { ShowState(); Click(); };
     SetBounds(0, 0, 97, 17);
@@ -399,7 +399,7 @@ QMX_END_CLASS()
 TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
     auto* peer = new TPeer<QRadioButton>(this, pfOwnMouse | pfOwnKeys);
     peer->setAutoExclusive(false);  // the siblings are turned off here
-    QObject::connect(peer, &QRadioButton::clicked, peer, [this] { UserClick(); });
+    QObject::connect(peer, &QRadioButton::clicked, peer, [this] { GuardEvent(this, [&] { UserClick(); }); });
     AttachWidget(peer);
     state_.TurnSiblingsOff = [this] {
         if (!GetParent()) return;
@@ -536,7 +536,8 @@ QMX_END_CLASS()
 
 TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) {
     auto* peer = new TPeer<QLineEdit>(this, pfOwnMouse | pfOwnKeys);
-    QObject::connect(peer, &QLineEdit::textEdited, peer, [this](const QString& t) { PeerEdited(S(t)); });
+    QObject::connect(peer, &QLineEdit::textEdited, peer,
+                     [this](const QString& t) { GuardEvent(this, [&] { PeerEdited(S(t)); }); });
     AttachWidget(peer);
     state_.OnChange = [this] { Change(); };
     SetBounds(0, 0, 121, 21);
@@ -689,7 +690,7 @@ QPlainTextEdit* MemoOf(const TControl& c) { return qobject_cast<QPlainTextEdit*>
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::make_unique<TStringList>()) {
     auto* peer = new TPeer<QPlainTextEdit>(this, pfOwnMouse | pfOwnKeys);
     QObject::connect(peer, &QPlainTextEdit::textChanged, peer,
-                     [this] { PeerEdited(S(MemoOf(*this)->toPlainText())); });
+                     [this] { GuardEvent(this, [&] { PeerEdited(S(MemoOf(*this)->toPlainText())); }); });
     AttachWidget(peer);
     lines_->OnChange = [this](TStrings&) { LinesChanged(); };
     SetBounds(0, 0, 185, 89);
@@ -821,7 +822,7 @@ QComboBox* ComboOf(const TControl& c) { return qobject_cast<QComboBox*>(c.Widget
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TStringList>()) {
     TabStop = true;
     auto* peer = new TPeer<QComboBox>(this, pfOwnMouse | pfOwnKeys);
-    QObject::connect(peer, &QComboBox::activated, peer, [this](int i) { UserSelect(i); });
+    QObject::connect(peer, &QComboBox::activated, peer, [this](int i) { GuardEvent(this, [&] { UserSelect(i); }); });
     AttachWidget(peer);
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
     SetColor(clWindow);
@@ -847,7 +848,7 @@ void TComboBox::SetStyle(TComboBoxStyle v) {
         if (editable) {
             c->setInsertPolicy(QComboBox::NoInsert);
             QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c,
-                             [this](const QString& t) { UserType(S(t)); });
+                             [this](const QString& t) { GuardEvent(this, [&] { UserType(S(t)); }); });
         }
     }
     if (!editable) text_ = index_.Value() >= 0 ? items_->Get(index_.Value()) : std::string();
@@ -1035,7 +1036,9 @@ TCustomListBox::TCustomListBox(TComponent* owner)
     bar->hide();
     bar->setFocusPolicy(Qt::NoFocus);
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int v) {
-        if (!syncingScroll_) SetTopIndex(v);
+        GuardEvent(this, [&] {
+            if (!syncingScroll_) SetTopIndex(v);
+        });
     });
     scrollBar_ = bar;
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
@@ -1467,12 +1470,14 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
     QObject::connect(peer, &QScrollBar::actionTriggered, peer,
                      [lastCode](int action) { *lastCode = CodeOfAction(action); });
     QObject::connect(peer, &QScrollBar::valueChanged, peer, [this, lastCode](int v) {
-        const TScrollCode code = *lastCode;
-        *lastCode = scPosition;
-        int pos = v;
-        if (OnScroll) OnScroll(*this, code, pos);
-        pos_.SetPosition(pos);
-        ShowState();
+        GuardEvent(this, [&] {
+            const TScrollCode code = *lastCode;
+            *lastCode = scPosition;
+            int pos = v;
+            if (OnScroll) OnScroll(*this, code, pos);
+            pos_.SetPosition(pos);
+            ShowState();
+        });
     });
     AttachWidget(peer);
     pos_.OnChange = [this] { ShowState(); Change(); };
