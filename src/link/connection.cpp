@@ -76,6 +76,7 @@ void TLinkConnection::StopThreads() {
 
 int TLinkConnection::PolaczUrzadzenie(int kind, const std::string& address, const std::string& stack,
                                       const std::string& deviceName) {
+    lastConnect_ = {kind, address, stack, deviceName};
     int result = -1;
     state_.LinkConnected = false;
     state_.ZnrHead = false;

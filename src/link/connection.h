@@ -150,6 +150,14 @@ public:
     // Opens the link of the kind (0 USB or simulator, 1 Bluetooth, 2 WiFi):
     // 1 open, or a negative code (see the connection result table).
     int PolaczUrzadzenie(int kind, const std::string& address, const std::string& stack, const std::string& deviceName);
+    // What the last PolaczUrzadzenie was asked to open, whoever called it (the
+    // connect button, the splash choice, the link object): a reconnect opens
+    // the same device again.
+    struct TConnectArgs {
+        int Kind = 0;
+        std::string Address, Stack, DeviceName;
+    };
+    const TConnectArgs& LastConnectArgs() const { return lastConnect_; }
     // Closes the link; false when none was open. The send and receive threads
     // are stopped first, so the device or socket is never closed under them.
     bool RozlaczUrzadzenie();
@@ -200,6 +208,7 @@ public:
     TLinkState& State() const { return state_; }
 
 private:
+    TConnectArgs lastConnect_;
     int ConnectBluetooth(const std::string& address, const std::string& stack, const std::string& deviceName);
     int ConnectUsb(const std::string& deviceName);
     int ConnectWifi();

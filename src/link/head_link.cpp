@@ -39,7 +39,6 @@ THeadLink::THeadLink(IDispatcher& dispatcher, IClock& clock, std::string program
 THeadLink::~THeadLink() { Shutdown(); }
 
 int THeadLink::Connect(int kind, const std::string& address, const std::string& stack, const std::string& deviceName) {
-    lastConnect_ = {kind, address, stack, deviceName};
     State.ChosenLinkKind = static_cast<uint8_t>(kind);
     const int result = Connection.PolaczUrzadzenie(kind, address, stack, deviceName);
     if (result == 1) {
@@ -91,8 +90,9 @@ bool THeadLink::Disconnect() {
 }
 
 void THeadLink::ReconnectForStartup() {
+    const TLinkConnection::TConnectArgs args = Connection.LastConnectArgs();
     CloseLink();
-    Connect(lastConnect_.Kind, lastConnect_.Address, lastConnect_.Stack, lastConnect_.DeviceName);
+    Connect(args.Kind, args.Address, args.Stack, args.DeviceName);
 }
 
 void THeadLink::StopLinkThreads() {

@@ -111,10 +111,6 @@ private:
     bool CloseLink();
 
     IClock& clock_;
-    struct TConnectArgs {
-        int Kind = 0;
-        std::string Address, Stack, DeviceName;
-    } lastConnect_;
     int linkLossStops_ = 0;
     // Expires with the object: a loss posted to the window thread after the
     // destruction does nothing.

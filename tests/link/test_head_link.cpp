@@ -124,6 +124,20 @@ TEST_F(HeadLinkTest, DisconnectQueuesTheStopCommandsInOrderThenEndsTheThreadsAnd
     EXPECT_EQ(commands, (std::vector<int>{60, 122, 71, 61, 63, 65, 64, 89, 94, 86, 60}));
 }
 
+// The connect button opens the link through the connection object directly;
+// the start-up's reconnect must open that same device again.
+TEST_F(HeadLinkTest, StartupReconnectOpensTheDeviceTheLastConnectOpened) {
+    link->State.SimulationMode = true;
+    ASSERT_EQ(link->Connection.PolaczUrzadzenie(0, "", "Microsoft", "QMX50"), 1);
+    link->Startup.Display.ReconnectLink();
+    // The disconnect ended the simulation, so the second open reaches for
+    // the real device: by the name and stack the first one used.
+    EXPECT_FALSE(link->State.SimulationMode);
+    EXPECT_EQ(link->Connection.LastConnectArgs().DeviceName, "QMX50");
+    EXPECT_EQ(link->Connection.LastConnectArgs().Stack, "Microsoft");
+    link->Disconnect();
+}
+
 TEST_F(HeadLinkTest, ResetStopsTheAcquisitionThreadsAndAwaitsTheGreeting) {
     ConnectSimulator();
     StartReadout();
