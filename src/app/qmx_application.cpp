@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "app/splash_screen.h"
 #include "core/lock_dialogs.h"
+#include "core/progress_window.h"
 #include "link/simulator_form.h"
 #include "platform/extctrls.h"
 #include "platform/qt_dialogs.h"
@@ -53,11 +54,17 @@ TQmxApplication::~TQmxApplication() {
     mainForm_ = nullptr;
     delete lockDialog_;
     delete simulatorForm_;  // it drives the link's simulator
+    progress_.reset();
     commands_.reset();
     link_.reset();
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
+
+IProgress& TQmxApplication::Progress() {
+    if (!progress_) progress_ = std::make_unique<TProgressWindow>(*app_);
+    return *progress_;
+}
 
 void TQmxApplication::Sleep(int ms) {
     if (options_.Sleep)

@@ -30,6 +30,8 @@ class TMainForm;
 class TSplashScreen;
 class TSymulatorForm;
 class THasloForm;
+class TProgressWindow;
+class IProgress;
 
 inline constexpr const char* kApplicationTitle = "QMX50-3D";
 inline constexpr const char* kProgramVersion = "7.9.19";
@@ -96,6 +98,8 @@ public:
     TLanguage& Language() { return *language_; }
     TTempFolder& TempFolder() { return *temp_; }
     TReportPageFiles& ReportPageFiles() { return *reportFiles_; }
+    // The shared progress window the long file operations step.
+    IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
     THeadLink& Link() { return *link_; }
     TConnectionCommands& Connection() { return *commands_; }
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<TLanguage> language_;
     std::unique_ptr<TTempFolder> temp_;
     std::unique_ptr<TReportPageFiles> reportFiles_;
+    std::unique_ptr<TProgressWindow> progress_;
     std::unique_ptr<TDaneMaszynaDataModule> machineTables_;
     std::unique_ptr<THeadLink> link_;
     std::unique_ptr<TConnectionCommands> commands_;
