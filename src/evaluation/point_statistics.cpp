@@ -1,0 +1,457 @@
+#include "evaluation/point_statistics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+#include "core/main_state.h"
+#include "core/units.h"
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+namespace {
+
+double ToArcSec(double radians) { return static_cast<double>(radians * kArcSecPerRad); }
+
+bool Measured(double v) { return v < kNoValue; }
+
+double& Value(TPunktItem& p, bool useXr) { return useXr ? p.Xr : p.Xa; }
+double Value(const TPunktItem& p, bool useXr) { return useXr ? p.Xr : p.Xa; }
+
+const TPunkt& AxisList(const TCyklItem& cycle, int axis) {
+    return axis == 0 ? cycle.Punkt : axis == 1 ? cycle.Punkt_X : cycle.Punkt_Y;
+}
+
+}  // namespace
+
+// ---- mean and standard deviation ----------------------------------------------------
+
+void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data) {
+    std::array<TPunkt*, 3> mean = {&data.MeanPoints, &data.MeanPointsX, &data.MeanPointsY};
+    for (TPunkt* m : mean) m->Clear();
+    if (cycles.Count() == 0) return;
+    try {
+        const TCyklItem& first = cycles[0];
+        for (int j = 0; j < first.Punkt.Count(); ++j) {
+            for (int a = 0; a < 3; ++a) {
+                // Read before appending: a short side list leaves the lists as far as they got.
+                const double dystans = AxisList(first, a)[j].Dystans;
+                mean[a]->Add().Dystans = dystans;
+            }
+        }
+        for (const TCyklItem& cycle : cycles) {
+            for (int j = 0; j < cycle.Punkt.Count(); ++j) {
+                const bool backward = Measured(cycle.Punkt[j].Xr);
+                for (int a = 0; a < 3; ++a) {
+                    const TPunktItem& p = AxisList(cycle, a)[j];
+                    TPunktItem& m = (*mean[a])[j];
+                    m.Xa += p.Xa;
+                    // A missing backward value adds nothing, as in the deviations:
+                    // the sums of the other cycles are kept.
+                    if (backward) m.Xr += p.Xr;
+                }
+            }
+        }
+        const double n = cycles.Count();
+        for (TPunkt* m : mean)
+            for (TPunktItem& p : *m) {
+                p.Xa /= n;
+                p.Xr /= n;
+            }
+    } catch (const std::exception&) {
+        // An inconsistent run: the lists keep what was computed.
+    }
+}
+
+void ComputeCycleStatistics(TMainCollections& data) {
+    std::array<TPunkt*, 3> sigma = {&data.SigmaPoints, &data.SigmaPointsX, &data.SigmaPointsY};
+    for (TPunkt* s : sigma) s->Clear();
+    const TCykl& cycles = data.CurrentCycles;
+    const int n = cycles.Count();
+    if (n < 1) return;
+    // Per axis: sums and sums of squares of forward (Xa), backward (Xr) and
+    // both together (Dystans).
+    std::array<TPunkt, 3> sums, squares;
+    try {
+        const int points = cycles[0].Punkt.Count();
+        for (int j = 0; j < points; ++j)
+            for (int a = 0; a < 3; ++a) {
+                sums[a].Add();
+                squares[a].Add();
+                sigma[a]->Add();
+            }
+        for (const TCyklItem& cycle : cycles) {
+            for (int j = 0; j < cycle.Punkt.Count(); ++j) {
+                for (int a = 0; a < 3; ++a) {
+                    const TPunktItem& p = AxisList(cycle, a)[j];
+                    const double fa = p.Xa;
+                    const double fb = Measured(p.Xr) ? p.Xr : 0.0;
+                    TPunktItem& s = sums[a][j];
+                    TPunktItem& q = squares[a][j];
+                    s.Xa += fa;
+                    s.Xr += fb;
+                    s.Dystans += fa + fb;
+                    q.Xa += fa * fa;
+                    q.Xr += fb * fb;
+                    q.Dystans += fa * fa + fb * fb;
+                }
+            }
+        }
+        if (n < 2) return;  // one cycle: every deviation stays 0
+        const double dn = n;
+        auto deviation = [](double s, double q, double count) {
+            const double v = q / (count - 1) - s * s / (count * (count - 1));
+            return v < 0 ? 0.0 : std::sqrt(v);
+        };
+        for (int a = 0; a < 3; ++a)
+            for (int j = 0; j < sigma[a]->Count(); ++j) {
+                const TPunktItem& s = sums[a][j];
+                const TPunktItem& q = squares[a][j];
+                TPunktItem& out = (*sigma[a])[j];
+                out.Xa = deviation(s.Xa, q.Xa, dn);
+                out.Xr = deviation(s.Xr, q.Xr, dn);
+                out.Dystans = deviation(s.Dystans, q.Dystans, 2 * dn);
+            }
+    } catch (const std::exception&) {
+        // An inconsistent run: the sigma lists keep what they hold.
+    }
+}
+
+// ---- figures ------------------------------------------------------------------------
+
+TAccuracyFigures ComputeAccuracyFigures(const TPunkt& mean, const TPunkt& sigma) {
+    TAccuracyFigures r;
+    if (mean.Count() == 0) return r;
+    double maxF = -kNoValue, minF = kNoValue, maxB = -kNoValue, minB = kNoValue;
+    double maxP = -kNoValue, minP = kNoValue, maxC = -kNoValue, minC = kNoValue;
+    double maxU = -kNoValue, minU = kNoValue;
+    for (int j = 0; j < mean.Count(); ++j) {
+        const TPunktItem& m = mean[j];
+        const TPunktItem& s = sigma[j];
+        const double c = (m.Xa + m.Xr) / 2;
+        const double w = std::fabs(m.Xa - m.Xr) + 3 * (s.Xa + s.Xr);
+        maxF = std::max(maxF, m.Xa + 3 * s.Xa);
+        minF = std::min(minF, m.Xa - 3 * s.Xa);
+        maxB = std::max(maxB, m.Xr + 3 * s.Xr);
+        minB = std::min(minB, m.Xr - 3 * s.Xr);
+        maxP = std::max(maxP, c + 3 * s.Dystans);
+        minP = std::min(minP, c - 3 * s.Dystans);
+        maxC = std::max(maxC, c);
+        minC = std::min(minC, c);
+        maxU = std::max(maxU, c + w / 2);
+        minU = std::min(minU, c - w / 2);
+    }
+    r.AccuracyForward = maxF - minF;
+    r.AccuracyBackward = maxB - minB;
+    r.AccuracyPooled = maxP - minP;
+    r.AccuracyBidirectional = std::max(maxF, maxB) - std::min(minF, minB);
+    r.MeanSpan = maxC - minC;
+    r.PositionalUncertainty = maxU - minU;
+    return r;
+}
+
+TDeviationFigures ComputePositionDeviationFigures(const TPunkt& mean) {
+    TDeviationFigures r;
+    if (mean.Count() == 0) return r;
+    double maxF = -kNoValue, minF = kNoValue, maxB = -kNoValue, minB = kNoValue;
+    for (const TPunktItem& m : mean) {
+        maxF = std::max(maxF, m.Xa);
+        minF = std::min(minF, m.Xa);
+        maxB = std::max(maxB, m.Xr);
+        minB = std::min(minB, m.Xr);
+    }
+    r.DeviationForward = maxF - minF;
+    r.DeviationBackward = maxB - minB;
+    r.DeviationBidirectional = std::max(maxF, maxB) - std::min(minF, minB);
+    return r;
+}
+
+TRepeatabilityFigures ComputeRepeatabilityFigures(const TPunkt& mean, const TPunkt& sigma) {
+    TRepeatabilityFigures r;
+    if (mean.Count() == 0) return r;
+    double maxSF = -kNoValue, maxSB = -kNoValue, maxS = -kNoValue, maxW = -kNoValue;
+    double maxScatter = -kNoValue, scatterSum = 0;
+    for (int j = 0; j < mean.Count(); ++j) {
+        const TPunktItem& m = mean[j];
+        const TPunktItem& s = sigma[j];
+        const double w = std::fabs(m.Xa - m.Xr) + 3 * (s.Xa + s.Xr);
+        maxSF = std::max(maxSF, s.Xa);
+        maxSB = std::max(maxSB, s.Xr);
+        maxS = std::max(maxS, s.Dystans);
+        maxW = std::max(maxW, w);
+        maxScatter = std::max(maxScatter, 3 * (s.Xa + s.Xr));
+        scatterSum += 3 * (s.Xa + s.Xr);
+    }
+    r.RepeatabilityForward = 6 * maxSF;
+    r.RepeatabilityBackward = 6 * maxSB;
+    r.RepeatabilityPooled = 6 * maxS;
+    r.RepeatabilityBidirectional = std::max({maxW, 6 * maxSF, 6 * maxSB});
+    r.ScatterMax = maxScatter;
+    r.ScatterMean = scatterSum / mean.Count();
+    r.ScatterPlusReversalMax = maxW;
+    return r;
+}
+
+TReversalFigures ComputeMeanAndMaxReversal(const TPunkt& points) {
+    TReversalFigures r;
+    if (points.Count() == 0) return r;
+    double maxAbs = -kNoValue, sum = 0;
+    for (const TPunktItem& p : points) {
+        const double d = p.Xa - p.Xr;
+        sum += d;
+        maxAbs = std::max(maxAbs, std::fabs(d));
+    }
+    r.ReversalMean = sum / points.Count();
+    r.ReversalMax = maxAbs;
+    return r;
+}
+
+namespace {
+
+double MaxPointSpread(const TCykl& cycles, int axis) {
+    double result = -kNoValue;
+    if (cycles.Count() == 0) return result;
+    const int points = AxisList(cycles[0], axis).Count();
+    for (int j = 0; j < points; ++j) {
+        double mx = -kNoValue, mn = kNoValue;
+        for (const TCyklItem& cycle : cycles) {
+            const TPunkt& list = AxisList(cycle, axis);
+            if (j >= list.Count()) continue;  // a shorter cycle has no reading here
+            const double v = std::fabs(list[j].Xa);
+            mx = std::max(mx, v);
+            mn = std::min(mn, v);
+        }
+        result = std::max(result, (mx - mn) / 2);
+    }
+    return result;
+}
+
+}  // namespace
+
+double ComputeMaxPointSpread(const TCykl& cycles) { return MaxPointSpread(cycles, 0); }
+double ComputeMaxPointSpreadX(const TCykl& cycles) { return MaxPointSpread(cycles, 1); }
+double ComputeMaxPointSpreadY(const TCykl& cycles) { return MaxPointSpread(cycles, 2); }
+
+double ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex) {
+    if (cycleIndex < 0 || cycleIndex >= cycles.Count()) return 0;
+    double result = 0;
+    for (const TPunktItem& p : cycles[cycleIndex].Punkt) {
+        const double d = Measured(p.Xr) ? std::fabs(p.Xa - p.Xr) : std::fabs(p.Xa);
+        result = std::max(result, d);
+    }
+    return result;
+}
+
+double ComputeMeanVelocity(const TCykl& cycles, int startIndex, int endIndex) {
+    if (cycles.Count() == 0) return 0;
+    const TPunkt& samples = cycles[0].Punkt;
+    startIndex = std::max(startIndex, 0);
+    endIndex = std::min(endIndex, samples.Count() - 1);
+    if (endIndex < startIndex) return 0;
+    double sum = 0;
+    for (int i = startIndex; i <= endIndex; ++i) sum += samples[i].Dystans;
+    return sum / (endIndex - startIndex + 1);
+}
+
+double UpdateRunningMean(int count, double previousMean, double value) {
+    return (count * previousMean + value) / (count + 1);
+}
+
+// ---- spans ---------------------------------------------------------------------------
+
+namespace {
+
+// Min and max of Xa or Xr over points first..last (clipped to the list).
+void SearchRange(const TPunkt& points, bool useXr, int first, int last, double& mx, double& mn) {
+    first = std::max(first, 0);
+    last = std::min(last, points.Count() - 1);
+    for (int i = first; i <= last; ++i) {
+        const double v = Value(points[i], useXr);
+        mx = std::max(mx, v);
+        mn = std::min(mn, v);
+    }
+}
+
+double SpanOf(double mx, double mn) { return (mx > -kNoValue && mn < kNoValue) ? mx - mn : 0; }
+
+}  // namespace
+
+TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex,
+                                          int startY, int startX) {
+    TStraightnessSpan r;
+    if (cycleIndex >= data.CurrentCycles.Count()) return r;
+    SearchRange(data.StraightnessYPoints, false, startY, data.StraightnessYPoints.Count() - 1,
+                r.MaxY, r.MinY);
+    SearchRange(data.StraightnessXPoints, false, startX, data.StraightnessXPoints.Count() - 1,
+                r.MaxX, r.MinX);
+    r.SpanX = SpanOf(r.MaxX, r.MinX);
+    r.SpanY = SpanOf(r.MaxY, r.MinY);
+    return r;
+}
+
+TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex,
+                                                    int firstXa, int lastXa, int firstXr,
+                                                    int lastXr) {
+    TStraightnessCycleSpan r;
+    if (cycleIndex < 0 || cycleIndex >= data.StraightnessCycles.Count()) return r;
+    const TPunkt& points = data.StraightnessCycles[cycleIndex].Punkt;
+    SearchRange(points, false, firstXa, lastXa, r.MaxXa, r.MinXa);
+    SearchRange(points, true, firstXr, lastXr, r.MaxXr, r.MinXr);
+    r.SpanXa = SpanOf(r.MaxXa, r.MinXa);
+    r.SpanXr = SpanOf(r.MaxXr, r.MinXr);
+    return r;
+}
+
+double ComputeFlatnessSpan(const TMainCollections& data) {
+    double mx = -kNoValue, mn = kNoValue;
+    for (const TCyklItem& cycle : data.FlatnessCycles)
+        SearchRange(cycle.Punkt, false, 0, cycle.Punkt.Count() - 1, mx, mn);
+    return SpanOf(mx, mn);
+}
+
+// ---- reference lines ------------------------------------------------------------------
+
+namespace {
+
+// Deviations from the line through points f and l of source, into target.
+TLineAngles RemoveLineThrough(const TPunkt& source, TPunkt& target, int f, int l,
+                              const TMemoSink& memo) {
+    TLineAngles angles;
+    target.Clear();
+    try {
+        if (source.Count() < 1) return angles;
+        const TPunktItem& a = source[f];
+        const TPunktItem& b = source[l];
+        const double length = b.Dystans - a.Dystans;
+        double ka = 0, kr = 0;
+        if (length != 0) {
+            ka = (b.Xa - a.Xa) / length;
+            kr = (b.Xr - a.Xr) / length;
+        }
+        for (const TPunktItem& p : source) {
+            TPunktItem& t = target.Add();
+            t.Dystans = p.Dystans;
+            if (length != 0) {
+                t.Xa = p.Xa - (a.Xa + ka * (p.Dystans - a.Dystans));
+                t.Xr = p.Xr - (a.Xr + kr * (p.Dystans - a.Dystans));
+            } else {
+                t.Xa = p.Xa;
+                t.Xr = p.Xr;
+            }
+            if (memo) memo(FloatToStr(t.Xa));
+        }
+        angles.AngleXa = ToArcSec(SafeArcSin(ka));
+        angles.AngleXr = ToArcSec(std::atan(kr));
+    } catch (const std::exception&) {
+        // Reference points outside the list: the target keeps what was done.
+    }
+    return angles;
+}
+
+}  // namespace
+
+TLineAngles RemoveEndPointLine(const TPunkt& source, TPunkt& target) {
+    return RemoveLineThrough(source, target, 0, source.Count() - 1, {});
+}
+
+TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex,
+                                      int lastIndex, const TMemoSink& memo) {
+    if (lastIndex < 0) lastIndex = source.Count() - 1;
+    return RemoveLineThrough(source, target, firstIndex, lastIndex, memo);
+}
+
+TLineAngles RemoveLeastSquaresLine(const TPunkt& source, TPunkt& target) {
+    TLineAngles angles;
+    target.Clear();
+    const int n = source.Count();
+    if (n < 1) return angles;
+    const TPunktItem& p0 = source[0];
+    double sx = 0, sxx = 0, sy = 0, sxy = 0, sz = 0, sxz = 0;
+    for (const TPunktItem& p : source) {
+        const double x = p.Dystans - p0.Dystans;
+        const double y = p.Xa - p0.Xa;
+        const double z = p.Xr - p0.Xr;
+        sx += x;
+        sxx += x * x;
+        sy += y;
+        sxy += x * y;
+        sz += z;
+        sxz += x * z;
+    }
+    const double d = sx * sx - n * sxx;
+    double ka = 0, ba = 0, kr = 0, br = 0;
+    if (d != 0) {
+        ka = (sx * sy - n * sxy) / d;
+        ba = (sx * sxy - sxx * sy) / d;
+        kr = (sx * sz - n * sxz) / d;
+        br = (sx * sxz - sxx * sz) / d;
+    }
+    for (const TPunktItem& p : source) {
+        TPunktItem& t = target.Add();
+        t.Dystans = p.Dystans;
+        if (d != 0) {
+            const double x = p.Dystans - p0.Dystans;
+            t.Xa = p.Xa - (p0.Xa + x * ka + ba);
+            t.Xr = p.Xr - (p0.Xr + x * kr + br);
+        } else {
+            t.Xa = p.Xa;
+            t.Xr = p.Xr;
+        }
+    }
+    angles.AngleXa = ToArcSec(std::atan(ka));
+    angles.AngleXr = ToArcSec(std::atan(kr));
+    return angles;
+}
+
+// ---- operations on one point list ---------------------------------------------------------
+
+TInterpolation InterpolateAtPosition(const TPunkt& points, bool useXr, double position) {
+    TInterpolation r;
+    const int n = points.Count();
+    for (int i = 0; i < n; ++i) {
+        const TPunktItem& p = points[i];
+        r.Value = Value(p, useXr);
+        if (p.Dystans == position) {
+            r.Index = i;
+            return r;
+        }
+        if (p.Dystans > position) {
+            r.Index = i;
+            if (i > 0) {
+                const TPunktItem& q = points[i - 1];
+                const double vq = Value(q, useXr);
+                r.Value = vq + (position - q.Dystans) * (r.Value - vq) / (p.Dystans - q.Dystans);
+            }
+            return r;
+        }
+    }
+    r.Index = n;
+    return r;
+}
+
+void AddLinearRamp(TPunkt& points, bool useXr, double firstValue, double lastValue) {
+    const int n = points.Count();
+    for (int i = 0; i < n; ++i) {
+        // One point: no slope to spread (the ramp's first value alone).
+        const double t = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
+        Value(points[i], useXr) += firstValue + (lastValue - firstValue) * t;
+    }
+}
+
+void TieLineAtPosition(TPunkt& points, bool useXr, int startIndex, double position,
+                       double targetValue, int endIndex) {
+    const int n = points.Count();
+    const TInterpolation at = InterpolateAtPosition(points, useXr, position);
+    const int k = at.Index;
+    const double d = targetValue - at.Value;
+    if (startIndex < 0) startIndex = 0;
+    if (endIndex < 0 || endIndex > n - 1) endIndex = n - 1;
+    // Rising side measured from point 0, falling side towards the last point.
+    for (int i = startIndex + 1; i <= k - 1; ++i) Value(points[i], useXr) += d * i / (k - 1);
+    for (int i = k; i <= endIndex - 1; ++i)
+        Value(points[i], useXr) += d * (n - 1 - i) / (n - k - 1);
+}
+
+}  // namespace qmx
