@@ -1,0 +1,348 @@
+#include "evaluation/standards_evaluation.h"
+
+#include <span>
+
+#include "evaluation/machine_limits.h"
+#include "evaluation/point_statistics.h"
+#include "evaluation/result_rows.h"
+
+namespace qmx {
+
+namespace {
+
+// ---- report series -------------------------------------------------------
+
+TReportSeriesSet SeriesOf(bool fwdMean, bool fwdBand, bool bwdMean, bool bwdBand, bool biMean, bool biBand,
+                          bool vdi, bool reversal) {
+    return {fwdMean, fwdBand, bwdMean, bwdBand, biMean, biBand, vdi, reversal};
+}
+
+// ---- figures of one axis -------------------------------------------------
+
+// Every figure a standard reads, in one record.
+struct TPositioningFigures {
+    TAccuracyFigures Accuracy;
+    TDeviationFigures Deviation;
+    TRepeatabilityFigures Repeatability;
+    TReversalFigures Reversal;
+    double PointSpread = 0;
+};
+
+TPositioningFigures ComputeFigures(const TPunkt& mean, const TPunkt& sigma, const TCykl& cycles, int axis) {
+    TPositioningFigures f;
+    f.Accuracy = ComputeAccuracyFigures(mean, sigma);
+    f.Deviation = ComputePositionDeviationFigures(mean);
+    f.Repeatability = ComputeRepeatabilityFigures(mean, sigma);
+    f.Reversal = ComputeMeanAndMaxReversal(mean);
+    f.PointSpread = axis == 1   ? ComputeMaxPointSpreadX(cycles)
+                    : axis == 2 ? ComputeMaxPointSpreadY(cycles)
+                                : ComputeMaxPointSpread(cycles);
+    return f;
+}
+
+// ---- lines of each standard ---------------------------------------------
+
+enum class TLineKind : uint8_t { Header, Row, Empty };
+
+// Reads one figure.
+using TFigure = double (*)(const TPositioningFigures&);
+
+struct TLineSpec {
+    TLineKind Kind;
+    const char* Name;     // language key, or the literal name when Literal
+    bool Literal;
+    const char* Suffix;   // appended to the key's text
+    TFigure Figure;
+    double Factor;        // the value shown is Factor · figure
+    const char* Field;    // limit field; for the ISO layout the part after the prefix
+    bool KeepWhenMissing; // stays when backward values are missing
+};
+
+// The figures by name, as the standards' tables use them.
+struct F {
+    static double AccuracyForward(const TPositioningFigures& f) { return f.Accuracy.AccuracyForward; }
+    static double AccuracyBackward(const TPositioningFigures& f) { return f.Accuracy.AccuracyBackward; }
+    static double AccuracyPooled(const TPositioningFigures& f) { return f.Accuracy.AccuracyPooled; }
+    static double AccuracyBidirectional(const TPositioningFigures& f) { return f.Accuracy.AccuracyBidirectional; }
+    static double MeanSpan(const TPositioningFigures& f) { return f.Accuracy.MeanSpan; }
+    static double PositionalUncertainty(const TPositioningFigures& f) { return f.Accuracy.PositionalUncertainty; }
+    static double DeviationForward(const TPositioningFigures& f) { return f.Deviation.DeviationForward; }
+    static double DeviationBackward(const TPositioningFigures& f) { return f.Deviation.DeviationBackward; }
+    static double DeviationBidirectional(const TPositioningFigures& f) { return f.Deviation.DeviationBidirectional; }
+    static double RepeatabilityForward(const TPositioningFigures& f) { return f.Repeatability.RepeatabilityForward; }
+    static double RepeatabilityBackward(const TPositioningFigures& f) { return f.Repeatability.RepeatabilityBackward; }
+    static double RepeatabilityPooled(const TPositioningFigures& f) { return f.Repeatability.RepeatabilityPooled; }
+    static double RepeatabilityBidirectional(const TPositioningFigures& f) {
+        return f.Repeatability.RepeatabilityBidirectional;
+    }
+    static double ScatterMax(const TPositioningFigures& f) { return f.Repeatability.ScatterMax; }
+    static double ScatterMean(const TPositioningFigures& f) { return f.Repeatability.ScatterMean; }
+    static double ScatterPlusReversalMax(const TPositioningFigures& f) { return f.Repeatability.ScatterPlusReversalMax; }
+    static double PointSpread(const TPositioningFigures& f) { return f.PointSpread; }
+    static double ReversalMean(const TPositioningFigures& f) { return f.Reversal.ReversalMean; }
+    static double ReversalMax(const TPositioningFigures& f) { return f.Reversal.ReversalMax; }
+};
+
+constexpr TLineSpec H(const char* key, bool keep) { return {TLineKind::Header, key, false, "", nullptr, 1, "", keep}; }
+constexpr TLineSpec E(bool keep) { return {TLineKind::Empty, "", false, "", nullptr, 1, "", keep}; }
+constexpr TLineSpec R(const char* key, const char* suffix, TFigure f, const char* field, bool keep,
+                      double factor = 1) {
+    return {TLineKind::Row, key, false, suffix, f, factor, field, keep};
+}
+constexpr TLineSpec N(const char* name, TFigure f, const char* field, bool keep) {
+    return {TLineKind::Row, name, true, "", f, 1, field, keep};
+}
+
+constexpr TLineSpec kNmtba[] = {
+    H("InfoDoklad", true),
+    R("InfoWPrzod", "", &F::AccuracyForward, "Ntba_dok_p", true),
+    R("InfoWTyl", "", &F::AccuracyBackward, "Ntba_dok_t", false),
+    R("InfoDwukier", "", &F::AccuracyPooled, "Ntba_dok_d", false),
+    E(true),
+    H("InfoPowt", true),
+    R("InfoWPrzod", "", &F::RepeatabilityForward, "Ntba_pow_p", true, 0.5),
+    R("InfoWTyl", "", &F::RepeatabilityBackward, "Ntba_pow_t", false, 0.5),
+    R("InfoDwukier", "", &F::RepeatabilityPooled, "Ntba_pow_d", false, 0.5),
+    E(false),
+    H("InfoLuzZwrot", false),
+    R("InfoSredni", "", &F::ReversalMean, "Ntba_lzs", false),
+    R("InfoMax", "", &F::ReversalMax, "Ntba_lzm", false),
+};
+
+// ISO 230-2 and the standards laid out like it; fields follow a prefix.
+constexpr TLineSpec kIsoLayout[] = {
+    H("InfoDoklad", true),
+    R("InfoWPrzod", "", &F::AccuracyForward, "_dok_p", true),
+    R("InfoWTyl", "", &F::AccuracyBackward, "_dok_t", false),
+    R("InfoCalk", " A", &F::AccuracyBidirectional, "_dok_d", false),
+    E(true),
+    H("InfoPowt", true),
+    R("InfoWPrzod", " R", &F::RepeatabilityForward, "_pow_p", true),
+    R("InfoWTyl", " R", &F::RepeatabilityBackward, "_pow_t", false),
+    R("InfoDwukier", " R", &F::RepeatabilityBidirectional, "_pow_d", false),
+    E(false),
+    H("InfoBlabPow", false),
+    R("InfoSredni", "", &F::ReversalMean, "_lzs", false),
+    R("InfoMax", "", &F::ReversalMax, "_lzm", false),
+    E(true),
+    H("InfoOdchPoz", true),
+    R("InfoWPrzod", " E", &F::DeviationForward, "_blad_poz_p", true),
+    R("InfoWTyl", " E", &F::DeviationBackward, "_blad_poz_t", false),
+    R("InfoSredni", " E", &F::DeviationBidirectional, "_blad_poz_sr", false),
+};
+
+constexpr TLineSpec kVdi[] = {
+    H("InfoDoklad", true),
+    R("InfoWPrzod", "", &F::AccuracyForward, "Vdi_dok_p", true),
+    R("InfoWTyl", "", &F::AccuracyBackward, "Vdi_dok_t", false),
+    N("Pa", &F::MeanSpan, "Vdi_pa", false),
+    N("P", &F::PositionalUncertainty, "Vdi_p", false),
+    E(true),
+    H("InfoPowt", true),
+    R("InfoWPrzod", "", &F::RepeatabilityForward, "Vdi_pow_p", true),
+    R("InfoWTyl", "", &F::RepeatabilityBackward, "Vdi_pow_t", false),
+    N("Ps max", &F::ScatterMax, "Vdi_ps", false),
+    N("Ps mean", &F::ScatterMean, "Vdi_ps", false),
+    N("Ps + U", &F::ScatterPlusReversalMax, "Vdi_ps+u", false),
+    E(false),
+    H("InfoBlabPow", false),
+    R("InfoSredni", "", &F::ReversalMean, "Vdi_lzs", false),
+    R("InfoMax", " U", &F::ReversalMax, "Vdi_lzm", false),
+};
+
+constexpr TLineSpec kBsi[] = {
+    H("InfoDoklad", true),
+    R("InfoWPrzod", "", &F::AccuracyForward, "Bsi_pow_p", true),
+    R("InfoWTyl", "", &F::AccuracyBackward, "Bsi_pow_t", false),
+    R("InfoCalk", " A", &F::AccuracyBidirectional, "Bsi_pow_d", false),
+    N("D", &F::MeanSpan, "Bsi_d", false),
+    E(true),
+    H("InfoPowt", true),
+    N("RU+", &F::RepeatabilityForward, "Bsi_ru+", true),
+    N("RU-", &F::RepeatabilityBackward, "Bsi_ru-", false),
+    N("RB", &F::RepeatabilityBidirectional, "Bsi_rb", false),
+    E(false),
+    H("InfoBlabPow", false),
+    R("InfoSredni", " B", &F::ReversalMean, "Bsi_lzs", false),
+    R("InfoMax", "", &F::ReversalMax, "Bsi_lzm", false),
+};
+
+// Nothing of it stays when backward values are missing.
+constexpr TLineSpec kPn[] = {
+    H("InfoDoklad", false),
+    N("Mar", &F::AccuracyBidirectional, "Pn_mar", false),
+    E(false),
+    H("InfoPowt", false),
+    N("Rpmax", &F::RepeatabilityBidirectional, "Pn_rpmax", false),
+    E(false),
+    H("InfoBlabPow", false),
+    N("Nmax", &F::ReversalMax, "Pn_nmax", false),
+};
+
+constexpr TLineSpec kJis1980[] = {
+    H("InfoDoklad", true),
+    R("InfoWPrzod", "", &F::DeviationForward, "JIS_Aca", true),
+    R("InfoWTyl", "", &F::DeviationBackward, "JIS_ACR", false),
+    E(true),
+    H("InfoPowt", true),
+    R("InfoMax", "", &F::PointSpread, "JIS_Rep", true),
+    E(false),
+    H("InfoBlabPow", false),
+    R("InfoMax", "", &F::ReversalMax, "JIS_LM", false),
+};
+
+struct TStandardLayout {
+    std::span<const TLineSpec> Lines;
+    const char* FieldPrefix;
+};
+
+TStandardLayout LayoutOf(int standard) {
+    switch (standard) {
+        case pnNMTBA: return {kNmtba, ""};
+        case pnISO230_2: return {kIsoLayout, "Iso"};
+        case pnVDI3441: return {kVdi, ""};
+        case pnBSI4656: return {kBsi, ""};
+        case pnPN81: return {kPn, ""};
+        case pnJIS6330: return {kJis1980, ""};
+        case pnJIS6192: return {kIsoLayout, "JIS2"};
+        case pnASMEB554: return {kIsoLayout, "ASME"};
+        case pnGB1721: return {kIsoLayout, "GB"};
+        case pnCorvanel: return {kIsoLayout, "Iso"};
+        default: return {{}, ""};
+    }
+}
+
+const TPunkt& MeanOf(const TMainCollections& d, int axis) {
+    return axis == 1 ? d.MeanPointsX : axis == 2 ? d.MeanPointsY : d.MeanPoints;
+}
+const TPunkt& SigmaOf(const TMainCollections& d, int axis) {
+    return axis == 1 ? d.SigmaPointsX : axis == 2 ? d.SigmaPointsY : d.SigmaPoints;
+}
+
+}  // namespace
+
+// ---- preparation -----------------------------------------------------------
+
+void PreparePositioningCyclesForReport(TCykl& cycles, uint8_t method, bool forwardOnly) {
+    if (method == 0 && forwardOnly) {
+        for (TCyklItem& cycle : cycles)
+            for (TPunkt* list : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y})
+                for (TPunktItem& p : *list) p.Xr = 0;
+        return;
+    }
+    for (TCyklItem& cycle : cycles)
+        for (int i = cycle.Punkt.Count() - 1; i >= 0; --i) {
+            if (cycle.Punkt[i].Xr != kNoValue) continue;
+            // The side lists of a one-axis run may be shorter or empty.
+            for (TPunkt* list : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y})
+                if (i < list->Count()) list->Delete(i);
+        }
+    if (cycles.Count() == 0) return;
+    if (method == 0) {
+        const int length = cycles[0].Punkt.Count();
+        for (int c = cycles.Count() - 1; c >= 1; --c)
+            if (cycles[c].Punkt.Count() != length) cycles.Delete(c);
+        return;
+    }
+    const TCyklItem& last = cycles[cycles.Count() - 1];
+    const int counts[3] = {last.Punkt.Count(), last.Punkt_X.Count(), last.Punkt_Y.Count()};
+    for (int c = cycles.Count() - 2; c >= 0; --c) {
+        TCyklItem& cycle = cycles[c];
+        if (cycle.Punkt.Count() <= counts[0]) continue;
+        TPunkt* lists[3] = {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y};
+        for (int k = 0; k < 3; ++k)
+            if (counts[k] < lists[k]->Count()) lists[k]->Delete(counts[k]);
+    }
+}
+
+bool PositioningHasData(const TCykl& cycles) {
+    return cycles.Count() > 0 && cycles[cycles.Count() - 1].Punkt.Count() >= 1;
+}
+
+bool PositioningCanEvaluate(const TCykl& cycles) {
+    return cycles.Count() >= 2 && cycles[0].Punkt.Count() > 4;
+}
+
+// ---- report series ----------------------------------------------------------
+
+void SetReportSeriesForStandard(TReportSeriesSet& series, TPositioningNorm index) {
+    switch (index) {
+        case pnNMTBA: series = SeriesOf(false, false, false, false, true, true, false, false); break;
+        case pnVDI3441: series = SeriesOf(false, false, false, false, false, false, true, false); break;
+        case pnJIS6330: series = SeriesOf(true, false, true, false, false, false, false, false); break;
+        case pnISO230_2:
+        case pnBSI4656:
+        case pnPN81:
+        case pnJIS6192:
+        case pnASMEB554:
+        case pnGB1721:
+        case pnCorvanel: series = SeriesOf(true, true, true, true, false, false, false, true); break;
+        default: break;
+    }
+}
+
+void SetReportSeriesForStandard(TMainFields& fields, TPositioningNorm index) {
+    SetReportSeriesForStandard(fields.ReportSeries[0], index);
+}
+void SetReportSeriesForStandardY(TMainFields& fields, TPositioningNorm index) {
+    SetReportSeriesForStandard(fields.ReportSeries[1], index);
+}
+void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index) {
+    SetReportSeriesForStandard(fields.ReportSeries[2], index);
+}
+
+// ---- evaluation of one axis ---------------------------------------------------
+
+void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list,
+                  int& standardIndex, int axis) {
+    if (axis < 0 || axis > 2) return;
+    if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0) return;
+    const TPunkt& mean = MeanOf(data, axis);
+    const TPunkt& sigma = SigmaOf(data, axis);
+    // The side lists of a run without them would give figures of nothing.
+    if (mean.Count() == 0 || sigma.Count() < mean.Count()) return;
+
+    // With the machine list disabled every axis reads the measured axis's
+    // table at its current record.
+    int table = 0;
+    if (env.MachineChoiceEnabled) {
+        table = axis;
+        if (env.Limits) env.Limits->LocateMachine(table, env.MachineNames[static_cast<size_t>(axis)]);
+    }
+
+    const TPositioningFigures figures = ComputeFigures(mean, sigma, data.CurrentCycles, axis);
+
+    list.Clear();
+    const bool missing = AnyPointInvalid(data.CurrentCycles[0].Punkt);
+    if (standardIndex < 0) standardIndex = 0;
+    const TStandardLayout layout = LayoutOf(standardIndex);
+
+    auto text = [&](const char* key) { return env.Text ? env.Text(key) : std::string(key); };
+    auto add = [&](const std::string& line, bool exceeded) {
+        list.Add(line, exceeded);
+        if (env.TextSink) env.TextSink(line);
+    };
+    for (const TLineSpec& spec : layout.Lines) {
+        if (missing && !spec.KeepWhenMissing) continue;
+        std::string line;
+        switch (spec.Kind) {
+            case TLineKind::Empty: add("", false); break;
+            case TLineKind::Header:
+                FormatResultHeader(env.Units, text(spec.Name), line);
+                add(line, false);
+                break;
+            case TLineKind::Row: {
+                const std::string name = spec.Literal ? std::string(spec.Name) : text(spec.Name) + spec.Suffix;
+                const double value = spec.Factor * spec.Figure(figures);
+                const double limit =
+                    env.Limits ? env.Limits->Limit(table, std::string(layout.FieldPrefix) + spec.Field) : 0.0;
+                FormatResultRow(env.Units, name, line, value, limit, env.Format);
+                // Judged on the value the row shows.
+                add(line, ExceedsLimit(value, limit));
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace qmx
