@@ -1,0 +1,173 @@
+#include "evaluation/velocity.h"
+
+#include <limits>
+
+#include "core/language.h"
+#include "core/units.h"
+#include "evaluation/point_statistics.h"
+
+namespace qmx {
+
+namespace {
+
+std::string VelocityUnitName(int unit) {
+    return unit >= 0 && unit <= 5 ? std::string(kVelocityUnitNames[static_cast<size_t>(unit)]) : std::string();
+}
+
+}  // namespace
+
+void TVelocityMeasurement::ClearVelocityCycles() {
+    cycles_.Clear();
+    cycles_.Add();
+}
+
+void TVelocityMeasurement::StoreVelocitySample(int index, double value) {
+    TPunkt& points = cycles_[0].Punkt;
+    points.Add();
+    points.SetItem(index, TPunktItem{value, 0.0, 0.0});
+}
+
+bool TVelocityMeasurement::VelocityHasData() const {
+    return cycles_.Count() > 0 && cycles_[0].Punkt.Count() > 0;
+}
+
+double TVelocityMeasurement::SampleX(int i, bool numberedBySample) {
+    return numberedBySample ? i + 1.0 : i / kVelocitySamplesPerSecond;
+}
+
+void TVelocityMeasurement::SetVelocityChartTitles(int point, const TVelocityOptions& options,
+                                                  const TLanguage& language, TDateTime today,
+                                                  const TFormatSettings& fs) {
+    View.TitleLines.clear();
+    View.TitleLines.push_back(language.GetLanguageText("InfoWykPred") + " - " + DateToStr(today, fs));
+    if (options.MeasurementRunning)
+        View.TitleLines.push_back(language.GetLanguageText("InfoPunkt") + " - " + IntToStr(point + 1));
+}
+
+void TVelocityMeasurement::SetVelocityAxisTitles(const TVelocityOptions& options, const TLanguage& language) {
+    View.LeftAxisTitle = language.GetLanguageText("InfoPred") + " [ " + VelocityUnitName(options.VelocityUnit) + " ]";
+    View.BottomAxisTitle = options.NumberedBySample ? language.GetLanguageText("InfoNrPunkt")
+                                                    : language.GetLanguageText("InfoCzas") + " [s]";
+}
+
+void TVelocityMeasurement::AddSampleRow(int i, double v, const TVelocityOptions& options,
+                                        const TFormatSettings& fs) {
+    const double mmPerS = cycles_[0].Punkt[i].Dystans;
+    View.Samples.push_back({SampleX(i, options.NumberedBySample), v});
+    View.Table.resize(static_cast<size_t>(i) + 2);
+    View.Table[static_cast<size_t>(i) + 1] = {IntToStr(i + 1), FormatTwoDecimals(i / kVelocitySamplesPerSecond, fs),
+                                              FormatInVelocityUnit(options.VelocityUnit, mmPerS, fs)};
+}
+
+void TVelocityMeasurement::AddVelocitySampleToChart(int i, const TVelocityOptions& options,
+                                                    const TFormatSettings& fs) {
+    const TPunkt& points = cycles_[0].Punkt;
+    const double v = ToVelocityUnit(options.VelocityUnit, points[i].Dystans);
+    AddSampleRow(i, v, options, fs);
+    if (options.ShowMean) {
+        double m = v;
+        if (i > 0) {
+            if (View.Mean.size() == static_cast<size_t>(i)) {
+                m = UpdateRunningMean(i, View.Mean.back().Y, v);
+            } else {
+                // The mean was switched on during the run: its series lacks
+                // the earlier samples, so take their mean from the data.
+                double sum = 0;
+                for (int k = 0; k <= i; ++k) sum += ToVelocityUnit(options.VelocityUnit, points[k].Dystans);
+                m = sum / (i + 1);
+            }
+        }
+        View.Mean.push_back({SampleX(i, options.NumberedBySample), m});
+    }
+    ProcessMessages();
+}
+
+bool TVelocityMeasurement::GetVelocityRange(const TVelocityVisibleRange& axis, bool numberedBySample, int& first,
+                                            int& last) const {
+    if (cycles_.Count() == 0) return false;
+    if (numberedBySample) {
+        // The axis shows i + 1 for sample i.
+        auto toIndex = [](double x) {
+            const double lim = std::numeric_limits<int>::max() / 2.0;
+            if (!(x > -lim)) x = -lim;
+            if (!(x < lim)) x = lim;
+            return static_cast<int>(Round(x)) - 1;
+        };
+        first = toIndex(axis.Minimum);
+        last = toIndex(axis.Maximum);
+        return true;
+    }
+    const int n = cycles_[0].Punkt.Count();
+    first = 0;
+    last = n - 1;
+    for (int k = 0; k < n; ++k) {
+        const double t = k / kVelocitySamplesPerSecond;
+        if (t <= axis.Minimum) first = k;
+        if (t <= axis.Maximum) last = k;
+    }
+    return true;
+}
+
+void TVelocityMeasurement::RedrawVelocityChart(bool keepView, const TVelocityOptions& options,
+                                               const TLanguage& language, TDateTime today,
+                                               std::optional<TVelocityVisibleRange> visible,
+                                               const TFormatSettings& fs) {
+    View.UndoZoom = !keepView;
+    View.Samples.clear();
+    View.Mean.clear();
+    View.ZeroLine.clear();
+    View.Table.assign(2, {});
+    View.Table[0] = {language.GetLanguageText("InfoNr"), language.GetLanguageText("InfoCzas") + "[s]",
+                     "V [" + VelocityUnitName(options.VelocityUnit) + "]"};
+    SetVelocityChartTitles(0, options, language, today, fs);
+    SetVelocityAxisTitles(options, language);
+
+    double minimum = kNoValue;
+    double maximum = -kNoValue;
+    const int n = cycles_.Count() > 0 ? cycles_[0].Punkt.Count() : 0;
+    View.Samples.reserve(static_cast<size_t>(n));
+    View.Table.reserve(static_cast<size_t>(n) + 2);
+    for (int i = 0; i < n; ++i) {
+        const double v = ToVelocityUnit(options.VelocityUnit, cycles_[0].Punkt[i].Dystans);
+        AddSampleRow(i, v, options, fs);
+        if (v < minimum) minimum = v;
+        if (v > maximum) maximum = v;
+    }
+
+    // With the zoom undone the automatic axis spans every sample.
+    TVelocityVisibleRange axis{SampleX(0, options.NumberedBySample), SampleX(n - 1, options.NumberedBySample)};
+    if (keepView && visible) axis = *visible;
+    int first = 0;
+    int last = -1;
+    GetVelocityRange(axis, options.NumberedBySample, first, last);
+    const double mean = ToVelocityUnit(options.VelocityUnit, ComputeMeanVelocity(cycles_, first, last));
+    View.MeanVelocity = mean;
+    if (mean < minimum) minimum = mean;
+    if (mean > maximum) maximum = mean;
+    if (options.ShowMean && n > 0) {
+        View.Mean.push_back({options.NumberedBySample ? 1.0 : 0.0, mean});
+        View.Mean.push_back({options.NumberedBySample ? static_cast<double>(n) : (n - 1) / kVelocitySamplesPerSecond,
+                             mean});
+    }
+
+    View.LeftRange = {};
+    if (!keepView)
+        View.LeftRange = {true, options.AxisAutoMinimum, options.AxisAutoMaximum, minimum, maximum};
+    View.DrawZeroLine = true;
+
+    bool anySamples = false;
+    for (const TCyklItem& c : cycles_) anySamples = anySamples || c.Punkt.Count() > 0;
+    using K = TVelocityAxisFormat::TKind;
+    if (anySamples) {
+        View.BottomAxis = options.NumberedBySample ? TVelocityAxisFormat{K::FromRange, 0, 0, 0}
+                                                   : TVelocityAxisFormat{K::FromOwnRange, 0, 0, 0};
+        View.LeftAxis = {K::FromOwnRange, 0, 0, 0};
+    } else {
+        View.BottomAxis = {K::Increment, 1, 0, 0};
+        View.LeftAxis = {K::Increment, 1, 0, 0};
+    }
+    View.BarSkipMoves = 3;
+    ProcessMessages();
+}
+
+}  // namespace qmx

@@ -1,0 +1,144 @@
+// The velocity run: samples (mm/s) stored one per point in the first cycle of
+// the current cycles, shown live and redrawn as a curve over the sample
+// number or over time (25 samples per second), with a table of the values
+// and, on request, the mean velocity of the visible samples.
+//
+// TVelocityView is what the velocity chart and its table show; the chart
+// step copies it. Operations that depend on the chart's own axes (number
+// format of an axis' current range, the 5 % margin, the zero line across the
+// left axis' range) are recorded as requests and carried out there; the
+// visible range the mean is taken over comes in as a parameter.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/collections.h"
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+class TLanguage;
+
+inline constexpr double kVelocitySamplesPerSecond = 25.0;
+
+struct TVelocityPoint {
+    double X = 0;
+    double Y = 0;
+    bool operator==(const TVelocityPoint&) const = default;
+};
+
+// What an axis is given after a redraw.
+struct TVelocityAxisFormat {
+    enum class TKind {
+        Unchanged,
+        Increment,     // the fixed Increment
+        FromRange,     // increment and number format of the range A..B
+        FromOwnRange,  // ... of the axis' current minimum..maximum
+    };
+    TKind Kind = TKind::Unchanged;
+    double Increment = 0;
+    double A = 0;
+    double B = 0;
+};
+
+// The left axis' range after a redraw that does not keep the view: the axis
+// stops ranging automatically; each end set from the data range widened by
+// 5 % when its automatic choice is on.
+struct TVelocityAxisRange {
+    bool Apply = false;
+    bool SetMinimum = false;
+    bool SetMaximum = false;
+    double Minimum = kNoValue;
+    double Maximum = -kNoValue;
+};
+
+struct TVelocityView {
+    std::vector<std::string> TitleLines;
+    std::string LeftAxisTitle;
+    std::string BottomAxisTitle;
+    std::vector<TVelocityPoint> Samples;
+    std::vector<TVelocityPoint> Mean;
+    std::vector<TVelocityPoint> ZeroLine;  // filled by the chart step on request
+    // Row 0 is the header; row i + 1 holds sample i (number, time, velocity).
+    std::vector<std::array<std::string, 3>> Table;
+    bool UndoZoom = false;
+    bool DrawZeroLine = false;
+    TVelocityAxisRange LeftRange;
+    TVelocityAxisFormat BottomAxis;
+    TVelocityAxisFormat LeftAxis;
+    double MeanVelocity = 0;  // in the velocity unit
+    int BarSkipMoves = 0;
+};
+
+// The visible part of the chart's horizontal axis.
+struct TVelocityVisibleRange {
+    double Minimum = 0;
+    double Maximum = 0;
+};
+
+struct TVelocityOptions {
+    int VelocityUnit = 0;             // index of kVelocityUnitNames
+    bool NumberedBySample = false;    // X axis by sample number, else time
+    bool ShowMean = false;
+    bool MeasurementRunning = false;
+    bool AxisAutoMinimum = true;      // the axis-scaling dialog's two choices
+    bool AxisAutoMaximum = true;
+};
+
+class TVelocityMeasurement {
+public:
+    // cycles: the main window's current cycles. processMessages lets the
+    // window system run pending messages (may be empty).
+    explicit TVelocityMeasurement(TCykl& cycles, std::function<void()> processMessages = {})
+        : cycles_(cycles), processMessages_(std::move(processMessages)) {}
+
+    TVelocityView View;
+
+    void ClearVelocityCycles();
+    // Appends a point and sets the point at index to (value, 0, 0); the
+    // caller passes the number of samples stored before. EListError when
+    // there is no cycle or the index lies beyond the list.
+    void StoreVelocitySample(int index, double value);
+    bool VelocityHasData() const;
+
+    // X of sample i: i + 1 by sample number, i / 25 s by time.
+    static double SampleX(int i, bool numberedBySample);
+
+    // Title lines: "InfoWykPred" - date; while running also "InfoPunkt" - point + 1.
+    void SetVelocityChartTitles(int point, const TVelocityOptions& options, const TLanguage& language,
+                                TDateTime today, const TFormatSettings& fs = LocaleFormatSettings());
+    void SetVelocityAxisTitles(const TVelocityOptions& options, const TLanguage& language);
+
+    // Shows stored sample i live: its point, its table row and, with the mean
+    // shown, the running mean.
+    void AddVelocitySampleToChart(int i, const TVelocityOptions& options,
+                                  const TFormatSettings& fs = LocaleFormatSettings());
+
+    // Rebuilds chart and table from the stored samples. visible: the
+    // horizontal axis' range in force when the view is kept (a zoom); without
+    // it (or when the view is not kept, the zoom being undone) the mean covers
+    // every sample.
+    void RedrawVelocityChart(bool keepView, const TVelocityOptions& options, const TLanguage& language,
+                             TDateTime today, std::optional<TVelocityVisibleRange> visible = std::nullopt,
+                             const TFormatSettings& fs = LocaleFormatSettings());
+
+    // The sample indexes inside the visible range of the horizontal axis;
+    // false (nothing set) when there is no cycle.
+    bool GetVelocityRange(const TVelocityVisibleRange& axis, bool numberedBySample, int& first,
+                          int& last) const;
+
+private:
+    void AddSampleRow(int i, double v, const TVelocityOptions& options, const TFormatSettings& fs);
+    void ProcessMessages() const {
+        if (processMessages_) processMessages_();
+    }
+
+    TCykl& cycles_;
+    std::function<void()> processMessages_;
+};
+
+}  // namespace qmx
