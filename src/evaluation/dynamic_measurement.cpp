@@ -41,14 +41,16 @@ bool TDynamicMeasurement::DynamicHasData() const {
     return cycles_.Count() > 0 && cycles_[0].Punkt.Count() > 0;
 }
 
-std::string TDynamicMeasurement::DynamicChartTitle(const TLanguage& language, TDateTime today,
-                                                   const TFormatSettings& fs) const {
-    return language.GetLanguageText("InfoWykDynamic") + " - " + DateToStr(today, fs);
+void TDynamicMeasurement::SetDynamicChartTitles(TDynamicChartData& chart, const TLanguage& language,
+                                                TDateTime today, const TFormatSettings& fs) const {
+    chart.Title = language.GetLanguageText("InfoWykDynamic") + " - " + DateToStr(today, fs);
 }
 
-void TDynamicMeasurement::DynamicAxisTitles(const TLanguage& language, bool numberedBySample,
-                                            std::string& left, std::string& bottom) const {
+void TDynamicMeasurement::SetDynamicAxisTitles(TDynamicChartData& chart, const TLanguage& language,
+                                               bool numberedBySample) const {
     const TUnitSettings& units = scaling_.Context.Units;
+    std::string& left = chart.LeftAxisTitle;
+    std::string& bottom = chart.BottomAxisTitle;
     switch (scaling_.Context.DynamicQuantity) {
         case dqDistance:
             left = language.GetLanguageText("InfoDyst") + Bracketed(LengthUnitName(units.DistanceUnit));
@@ -87,8 +89,8 @@ TDynamicChartData TDynamicMeasurement::RedrawDynamicChart(bool keepZoom, const T
     const uint64_t started = clock.TickCount();
     TDynamicChartData chart;
     chart.UndoZoom = !keepZoom;
-    chart.Title = DynamicChartTitle(language, clock.Now(), fs);
-    DynamicAxisTitles(language, options.NumberedBySample, chart.LeftAxisTitle, chart.BottomAxisTitle);
+    SetDynamicChartTitles(chart, language, clock.Now(), fs);
+    SetDynamicAxisTitles(chart, language, options.NumberedBySample);
 
     const TSampleScalingContext& ctx = scaling_.Context;
     const double rate = ctx.DynamicSampleRate;

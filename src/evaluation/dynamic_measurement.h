@@ -83,12 +83,11 @@ public:
     // At least one cycle whose first point list holds a point.
     bool DynamicHasData() const;
 
-    // "InfoWykDynamic" - today's date.
-    std::string DynamicChartTitle(const TLanguage& language, TDateTime today,
-                                  const TFormatSettings& fs = LocaleFormatSettings()) const;
+    // Title: "InfoWykDynamic" - today's date.
+    void SetDynamicChartTitles(TDynamicChartData& chart, const TLanguage& language, TDateTime today,
+                               const TFormatSettings& fs = LocaleFormatSettings()) const;
     // Left axis title by the displayed quantity, bottom axis by the X mode.
-    void DynamicAxisTitles(const TLanguage& language, bool numberedBySample, std::string& left,
-                           std::string& bottom) const;
+    void SetDynamicAxisTitles(TDynamicChartData& chart, const TLanguage& language, bool numberedBySample) const;
 
     // Rebuilds the chart data from the stored samples; every sample's
     // displayed value is also written to its Xa. The clock gives the date of
