@@ -1,0 +1,329 @@
+#include "evaluation/fft.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace qmx {
+
+namespace {
+
+constexpr double kSqrt2Over2 = std::numbers::sqrt2 / 2.0;
+
+// Levels whose blocks fit into this many values are run block by block, so
+// that the small levels of a long transform stay in the cache.
+constexpr int kBlockBits = 12;
+
+}  // namespace
+
+// ---- tables -------------------------------------------------------------------------
+
+TBitReversedLUT::TBitReversedLUT(int bits) : bits_(bits) {
+    if (bits < 0 || bits > 30) throw std::invalid_argument("bit-reversal table: bit count out of range");
+    const int32_t length = int32_t{1} << bits;
+    table_.resize(static_cast<size_t>(length));
+    if (bits == 0) return;
+    // Each entry is the previous one plus 1 in reversed bit order.
+    const int32_t top = length >> 1;
+    int32_t c = 0;
+    for (int32_t i = 1; i < length; ++i) {
+        int32_t bit = top;
+        c ^= bit;
+        while ((c & bit) == 0) {
+            bit >>= 1;
+            c ^= bit;
+        }
+        table_[static_cast<size_t>(i)] = c;
+    }
+}
+
+TTrigoLUT::TTrigoLUT(int bits) : bits_(bits) {
+    if (bits <= 3) return;
+    table_.resize((size_t{1} << (bits - 1)) - 4);
+    for (int a = 3; a < bits; ++a) {
+        const size_t h = size_t{1} << (a - 1);
+        double* run = table_.data() + h - 4;
+        const double step = std::numbers::pi / static_cast<double>(size_t{1} << a);
+        for (size_t i = 0; i < h; ++i) run[i] = std::cos(static_cast<double>(i) * step);
+    }
+}
+
+std::span<const double> TTrigoLUT::Level(int a) const {
+    if (a < 3 || a >= bits_) return {};
+    const size_t h = size_t{1} << (a - 1);
+    return {table_.data() + h - 4, h};
+}
+
+bool IsPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+namespace {
+int BitCount(int64_t n) {
+    int b = 0;
+    while ((int64_t{1} << b) < n) ++b;
+    return b;
+}
+}  // namespace
+
+TFFTReal::TFFTReal(int64_t n)
+    : n_(n),
+      bits_(IsPowerOfTwo(n) && n <= (int64_t{1} << 30) ? BitCount(n)
+                                                       : throw std::invalid_argument("FFT length must be a power of two")),
+      bitRev_(bits_),
+      trigo_(bits_) {
+    if (bits_ > 2) work_.resize(static_cast<size_t>(n_));
+}
+
+// ---- passes ---------------------------------------------------------------------------
+
+namespace {
+
+void Passes12Range(double* d, const double* x, const int32_t* rev, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; i += 4) {
+        const double x0 = x[rev[i]];
+        const double x1 = x[rev[i + 1]];
+        const double x2 = x[rev[i + 2]];
+        const double x3 = x[rev[i + 3]];
+        d[i + 1] = x0 - x1;
+        d[i + 3] = x2 - x3;
+        const double s0 = x0 + x1;
+        const double s2 = x2 + x3;
+        d[i] = s0 + s2;
+        d[i + 2] = s0 - s2;
+    }
+}
+
+void Pass3Range(double* e, const double* d, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; i += 8) {
+        e[i] = d[i] + d[i + 4];
+        e[i + 4] = d[i] - d[i + 4];
+        e[i + 2] = d[i + 2];
+        e[i + 6] = d[i + 6];
+        double v = (d[i + 5] - d[i + 7]) * kSqrt2Over2;
+        e[i + 1] = d[i + 1] + v;
+        e[i + 3] = d[i + 1] - v;
+        v = (d[i + 5] + d[i + 7]) * kSqrt2Over2;
+        e[i + 5] = v + d[i + 3];
+        e[i + 7] = v - d[i + 3];
+    }
+}
+
+// One level a: blocks of 2c values (c = 2^a) from s into t.
+void LevelRange(const double* cosRun, int a, double* t, const double* s, int64_t from, int64_t to) {
+    const int64_t c = int64_t{1} << a;
+    const int64_t h = c >> 1;
+    for (int64_t i = from; i < to; i += 2 * c) {
+        const double* s0 = s + i;
+        double* t0 = t + i;
+        t0[0] = s0[0] + s0[c];
+        t0[c] = s0[0] - s0[c];
+        t0[h] = s0[h];
+        t0[c + h] = s0[c + h];
+        for (int64_t j = 1; j < h; ++j) {
+            const double co = cosRun[j];
+            const double si = cosRun[h - j];
+            const double re = s0[c + j];
+            const double im = s0[c + h + j];
+            const double v = re * co - im * si;
+            t0[j] = s0[j] + v;
+            t0[c - j] = s0[j] - v;
+            const double w = re * si + im * co;
+            t0[c + j] = w + s0[h + j];
+            t0[2 * c - j] = w - s0[h + j];
+        }
+    }
+}
+
+// Levels a and a + 1 in one sweep: blocks of 4c values from s into t, the
+// intermediate level kept in registers. Every value is computed with the
+// same operations as by two single-level sweeps.
+void TwoLevelRange(const double* cosA, const double* cosB, int a, double* t, const double* s, int64_t from,
+                   int64_t to) {
+    const int64_t c = int64_t{1} << a;
+    const int64_t h = c >> 1;
+    for (int64_t i = from; i < to; i += 4 * c) {
+        const double* p = s + i;
+        const double* q = s + i + 2 * c;
+        double* o = t + i;
+        // Level a, j = 0, both halves.
+        const double p0 = p[0] + p[c], pc = p[0] - p[c], ph = p[h], pch = p[c + h];
+        const double q0 = q[0] + q[c], qc = q[0] - q[c], qh = q[h], qch = q[c + h];
+        // Level a + 1 at j' = 0 (u0, u[c] passes, u[2c], u[3c]).
+        o[0] = p0 + q0;
+        o[2 * c] = p0 - q0;
+        o[c] = pc;
+        o[3 * c] = qc;
+        // Level a + 1 at j' = h (cosB[h] and cosB[c − h] = cosB[h]).
+        {
+            const double co = cosB[h];
+            const double si = cosB[c - h];
+            const double v = qh * co - qch * si;
+            o[h] = ph + v;
+            o[2 * c - h] = ph - v;
+            const double w = qh * si + qch * co;
+            o[2 * c + h] = w + pch;
+            o[4 * c - h] = w - pch;
+        }
+        for (int64_t j = 1; j < h; ++j) {
+            const double co = cosA[j];
+            const double si = cosA[h - j];
+            // Level a on the first half: u[j], u[c − j], u[c + j], u[2c − j].
+            double re = p[c + j], im = p[c + h + j];
+            double v = re * co - im * si;
+            const double uj = p[j] + v;
+            const double ucj = p[j] - v;
+            double w = re * si + im * co;
+            const double ucpj = w + p[h + j];
+            const double u2cj = w - p[h + j];
+            // Second half.
+            re = q[c + j];
+            im = q[c + h + j];
+            v = re * co - im * si;
+            const double wj = q[j] + v;
+            const double wcj = q[j] - v;
+            w = re * si + im * co;
+            const double wcpj = w + q[h + j];
+            const double w2cj = w - q[h + j];
+            // Level a + 1 at j' = j: reads u[j], u[c + j], u[2c + j], u[3c + j].
+            {
+                const double cb = cosB[j];
+                const double sb = cosB[c - j];
+                const double x = wj * cb - wcpj * sb;
+                o[j] = uj + x;
+                o[2 * c - j] = uj - x;
+                const double y = wj * sb + wcpj * cb;
+                o[2 * c + j] = y + ucpj;
+                o[4 * c - j] = y - ucpj;
+            }
+            // Level a + 1 at j' = c − j: reads u[c − j], u[2c − j], u[3c − j], u[4c − j].
+            {
+                const double cb = cosB[c - j];
+                const double sb = cosB[j];
+                const double x = wcj * cb - w2cj * sb;
+                o[c - j] = ucj + x;
+                o[c + j] = ucj - x;
+                const double y = wcj * sb + w2cj * cb;
+                o[3 * c - j] = y + u2cj;
+                o[3 * c + j] = y - u2cj;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void TFFTReal::PassLevel(int a, double* t, const double* s, int64_t from, int64_t to) const {
+    LevelRange(trigo_.Level(a).data(), a, t, s, from, to);
+}
+
+void TFFTReal::PassTwoLevels(int a, double* t, const double* s, int64_t from, int64_t to) const {
+    TwoLevelRange(trigo_.Level(a).data(), trigo_.Level(a + 1).data(), a, t, s, from, to);
+}
+
+void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
+    if (static_cast<int64_t>(output.size()) != n_ || static_cast<int64_t>(input.size()) != n_)
+        throw std::invalid_argument("FFT buffers must hold the transform length");
+    double* f = output.data();
+    const double* x = input.data();
+    if (f < x + n_ && x < f + n_) throw std::invalid_argument("FFT input and output overlap");
+
+    switch (bits_) {
+    case 0:
+        f[0] = x[0];
+        return;
+    case 1:
+        f[0] = x[0] + x[1];
+        f[1] = x[0] - x[1];
+        return;
+    case 2: {
+        f[1] = x[0] - x[2];
+        f[3] = x[1] - x[3];
+        const double s0 = x[0] + x[2];
+        const double s2 = x[1] + x[3];
+        f[0] = s0 + s2;
+        f[2] = s0 - s2;
+        return;
+    }
+    default:
+        break;
+    }
+
+    // The levels 3 … b − 1 run in sweeps of one or two levels. Levels whose
+    // blocks fit into 2^kBlockBits values run per block (in pairs), the rest
+    // over the whole buffer (in pairs). The sweeps alternate between f and
+    // the work buffer; the first goes where the last ends in f.
+    const int b = bits_;
+    const int blockBits = std::min(b, kBlockBits);
+    const int innerLevels = blockBits - 3;   // levels 3 … blockBits − 1
+    const int outerLevels = b - blockBits;   // levels blockBits … b − 1
+    const int innerSweeps = (innerLevels + 1) / 2;
+    const int outerSweeps = (outerLevels + 1) / 2;
+    const int writes = 2 + innerSweeps + outerSweeps;
+    double* first = (writes % 2 == 1) ? f : work_.data();
+    double* second = (first == f) ? work_.data() : f;
+    const int32_t* rev = bitRev_.Entries().data();
+
+    const int64_t block = int64_t{1} << blockBits;
+    const int64_t blockCount = n_ / block;
+    const int blockCountBits = b - blockBits;
+    double* last = nullptr;
+    // Blocks are taken in bit-reversed order of their number: consecutive
+    // blocks then read neighbouring input values, which share cache lines.
+    for (int64_t m = 0; m < blockCount; ++m) {
+        int64_t k = 0;
+        for (int bit = 0; bit < blockCountBits; ++bit)
+            if (m & (int64_t{1} << bit)) k |= int64_t{1} << (blockCountBits - 1 - bit);
+        const int64_t from = k * block;
+        const int64_t to = from + block;
+        double* s = first;
+        double* t = second;
+        Passes12Range(s, x, rev, from, to);
+        Pass3Range(t, s, from, to);
+        std::swap(s, t);
+        int a = 3;
+        while (a < blockBits) {
+            if (a + 1 < blockBits) {
+                PassTwoLevels(a, t, s, from, to);
+                a += 2;
+            } else {
+                PassLevel(a, t, s, from, to);
+                a += 1;
+            }
+            std::swap(s, t);
+        }
+        last = s;
+    }
+    double* s = last;
+    double* t = (s == f) ? work_.data() : f;
+    int a = blockBits;
+    while (a < b) {
+        if (a + 1 < b) {
+            PassTwoLevels(a, t, s, 0, n_);
+            a += 2;
+        } else {
+            PassLevel(a, t, s, 0, n_);
+            a += 1;
+        }
+        std::swap(s, t);
+    }
+}
+
+// ---- phase ------------------------------------------------------------------------
+
+double ComputePhase(double re, double im) {
+    double result;
+    if (re == 0.0) {
+        result = im > 0.0 ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0;
+    } else {
+        result = std::atan(im / re);
+        if (re < 0.0) {
+            if (im > 0.0)
+                result += std::numbers::pi;
+            else
+                result -= std::numbers::pi;
+        }
+    }
+    return std::isfinite(result) ? result : 0.0;
+}
+
+}  // namespace qmx
