@@ -63,7 +63,9 @@ double Distance3D(const TMPSNode& p, const TMPSNode& q) {
 TMPSLargestError SearchLargestDistanceError(const TMPSSearchInput& input, const TMPSSearchProgress& progress) {
     TMPSLargestError result;
     const size_t n = input.Nominal.size();
-    if (n == 0 || input.First.size() != n || input.Second.size() != n) return result;
+    if (n == 0 || input.First.size() != n || input.Second.size() != n || input.NY <= 0 || input.NZ <= 0 ||
+        n % (static_cast<size_t>(input.NY) * static_cast<size_t>(input.NZ)) != 0)
+        return result;
     const int64_t total = static_cast<int64_t>(n) * static_cast<int64_t>(n);
     const TMPSNode* nominal = input.Nominal.data();
     const TMPSNode* second = input.Second.data();
