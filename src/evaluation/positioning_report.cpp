@@ -1,0 +1,479 @@
+#include "evaluation/positioning_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/main_state.h"
+#include "evaluation/positioning_readings.h"
+#include "evaluation/standards_evaluation.h"
+#include "platform/sysutils.h"
+
+namespace qmx {
+
+namespace {
+
+using K = TReportSeriesKind;
+
+constexpr int kMain = 0;
+
+// Name parts of each series: the part before the axis letter and the type suffix.
+struct SeriesName {
+    std::string_view Stem;
+    std::string_view Type;
+};
+constexpr SeriesName kSeriesNames[kReportSeriesKinds] = {
+    {"LiniaZera", "LineSeries"},
+    {"PomiarDoPrzodu", "LineSeries"},
+    {"PomiarDoTylu", "LineSeries"},
+    {"PomiaryDoPrzodu", "PointSeries"},
+    {"PomiaryDoTylu", "PointSeries"},
+    {"PomiarDoPrzodu", "ArrowSeries"},
+    {"PomiarDoTylu", "ArrowSeries"},
+    {"SredniaDoPrzodu", "LineSeries"},
+    {"SredniaPlus3SigmaDoPrzodu", "LineSeries"},
+    {"SredniaMinus3SigmaDoPrzodu", "LineSeries"},
+    {"Srednia3SigmaDoPrzodu", "LineSeries"},
+    {"SredniaDoTylu", "LineSeries"},
+    {"SredniaPlus3SigmaDoTylu", "LineSeries"},
+    {"SredniaMinus3SigmaDoTylu", "LineSeries"},
+    {"Srednia3SigmaDoTylu", "LineSeries"},
+    {"SredniaDwukierunkowa", "LineSeries"},
+    {"SredniaPlus3SigmaDwukierunkowa", "LineSeries"},
+    {"SredniaMinus3SigmaDwukierunkowa", "LineSeries"},
+    {"Srednia3SigmaDwukierunkowa", "LineSeries"},
+    {"SredniaVDI", "LineSeries"},
+    {"SredniaPlusUVDI", "LineSeries"},
+    {"SredniaMinusUVDI", "LineSeries"},
+    {"SredniaPlusAVDI", "LineSeries"},
+    {"SredniaMinusAVDI", "LineSeries"},
+    {"SredniaUVDI", "LineSeries"},
+    {"SredniaAVDI", "LineSeries"},
+    {"LuzZwrotny", "LineSeries"},
+};
+
+constexpr K kReadings[] = {K::ReadingsForward, K::ReadingsBackward};
+
+bool Measured(double v) { return v < kNoValue; }
+
+}  // namespace
+
+std::string ReportSeriesName(int chart, TReportSeriesKind kind) {
+    static constexpr std::string_view kAxis[kReportCharts] = {"", "X", "Y"};
+    const SeriesName& n = kSeriesNames[static_cast<int>(kind)];
+    std::string name = "PozycjonowanieRaport";
+    name += n.Stem;
+    name += kAxis[chart];
+    name += n.Type;
+    return name;
+}
+
+// ---- recording stand-in ------------------------------------------------------------
+
+std::string TRecordingReportView::Cell(int table, int column, int row) const {
+    auto it = Cells[table].find({column, row});
+    return it == Cells[table].end() ? std::string() : it->second;
+}
+
+void TRecordingReportView::ClearSeries(int chart, TReportSeriesKind kind) {
+    Series& s = Of(chart, kind);
+    s.Points.clear();
+    s.Arrows.clear();
+}
+
+void TRecordingReportView::SetSeriesActive(int chart, TReportSeriesKind kind, bool active) {
+    Of(chart, kind).Active = active;
+}
+
+void TRecordingReportView::AddXY(int chart, TReportSeriesKind kind, double x, double y) {
+    Of(chart, kind).Points.emplace_back(x, y);
+}
+
+void TRecordingReportView::AddArrow(int chart, TReportSeriesKind kind, double x0, double y0,
+                                    double x1, double y1) {
+    Of(chart, kind).Arrows.push_back({x0, y0, x1, y1});
+}
+
+void TRecordingReportView::ClearTable(int table) {
+    for (auto& [key, text] : Cells[table]) text.clear();
+    Calls.push_back("ClearTable(" + std::to_string(table) + ")");
+}
+
+void TRecordingReportView::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY,
+                                         bool anyPoint, bool pointNumberAxis) {
+    AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
+    Calls.push_back("ScaleMainAxes");
+}
+
+void TRecordingReportView::ShowSideAxisSpans() {
+    ++SpanCalls;
+    Calls.push_back("ShowSideAxisSpans");
+}
+
+// ---- the rebuild ------------------------------------------------------------------------
+
+std::string TPositioningReport::Text(std::string_view key) const {
+    return Options.Text ? Options.Text(key) : std::string(key);
+}
+
+int TPositioningReport::PositionUnit() const { return IndeksJednostki(Options.Units, false); }
+int TPositioningReport::DeviationUnit() const { return IndeksJednostki(Options.Units, true); }
+double TPositioningReport::Pos(double v) const { return ToDisplayUnit(PositionUnit(), v); }
+double TPositioningReport::Dev(double v) const { return ToDisplayUnit(DeviationUnit(), v); }
+std::string TPositioningReport::Txt(double v) const {
+    return FormatInUnit(Options.Units, DeviationUnit(), v, Options.Format);
+}
+
+void TPositioningReport::Widen(double y) {
+    minY_ = std::min(minY_, y);
+    maxY_ = std::max(maxY_, y);
+}
+
+void TPositioningReport::AddMain(TReportSeriesKind kind, double x, double y) {
+    view_.AddXY(kMain, kind, x, y);
+    Widen(y);
+}
+
+void TPositioningReport::SetPositioningReportChartTitles(int cycle, int view) {
+    for (int c = 0; c < kReportCharts; ++c) {
+        std::string title;
+        if (view == 1)
+            title = Text(c == kMain && state_.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz");
+        else
+            title = Text("InfoNrCykl") + " - " + std::to_string(cycle + 1);
+        view_.SetChartTitle(c, title);
+    }
+    view_.ProcessMessages();
+}
+
+void TPositioningReport::SetPositioningReportAxisTitles() {
+    const std::string left = Text("InfoBlad") + " [ " + std::string(kUnitNames[DeviationUnit()]) + " ]";
+    const std::string unit = " [ " + std::string(kUnitNames[PositionUnit()]) + " ]";
+    for (int c = 0; c < kReportCharts; ++c) {
+        std::string bottom;
+        if (Options.PointNumberAxis)
+            bottom = Text("InfoNrPunkt");
+        else
+            bottom = Text(c == kMain && state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
+        view_.SetAxisTitles(c, left, bottom);
+    }
+    view_.ProcessMessages();
+}
+
+void TPositioningReport::WriteHeaders() {
+    const std::string posUnit(kUnitNames[PositionUnit()]);
+    const std::string devUnit(kUnitNames[DeviationUnit()]);
+    const std::string withUnit = Text("Ref") + " [" + posUnit + "]";
+    std::string first;
+    if (!Options.ShowTargetColumn)
+        first = Text("InfoNr");
+    else
+        first = PositionUnit() == 4 ? Text("Ref") : withUnit;  // arc seconds: no unit
+    const std::string sideFirst = Options.ShowTargetColumn ? withUnit : Text("InfoNr");
+    static constexpr const char* kLetters[kReportCharts][2] = {{"Xa", "Xr"}, {"Ya", "Yr"}, {"Za", "Zr"}};
+    for (int t = 0; t < kReportCharts; ++t) {
+        view_.SetCell(t, 0, 0, t == kMain ? first : sideFirst);
+        view_.SetCell(t, 1, 0, std::string(kLetters[t][0]) + " [" + devUnit + "]");
+        view_.SetCell(t, 2, 0, std::string(kLetters[t][1]) + " [" + devUnit + "]");
+        view_.SetRowCount(t, 2);
+    }
+}
+
+std::string TPositioningReport::TargetCell(double dystans) const {
+    const double x = Pos(dystans);
+    if (state_.Modes.RotaryMode) {
+        if (PositionUnit() == 4) return FormatArcSecAsDegMin(static_cast<int>(std::trunc(x)));
+        return FloatToStrF(x, TFloatFormat::ffFixed, 15, 3, Options.Format);
+    }
+    return FloatToStr(x, Options.Format);
+}
+
+void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
+    TMainCollections* data = state_.Data();
+    if (!data) return;
+    if (view != 2) State.ReportViewMode = static_cast<uint8_t>(view);
+
+    for (int c = 0; c < kReportCharts; ++c)
+        for (int k = 0; k < kReportSeriesKinds; ++k) {
+            view_.ClearSeries(c, static_cast<K>(k));
+            view_.SetSeriesActive(c, static_cast<K>(k), false);
+        }
+    for (int t = 0; t < kReportCharts; ++t) view_.ClearTable(t);
+    WriteHeaders();
+    view_.ProcessMessages();
+    SetPositioningReportChartTitles(cycle, State.ReportViewMode);
+    SetPositioningReportAxisTitles();
+
+    // The side lists carry the targets from here on.
+    for (TCyklItem& c : data->CurrentCycles)
+        for (int i = 0; i < c.Punkt.Count(); ++i) {
+            if (i < c.Punkt_X.Count()) c.Punkt_X[i].Dystans = c.Punkt[i].Dystans;
+            if (i < c.Punkt_Y.Count()) c.Punkt_Y[i].Dystans = c.Punkt[i].Dystans;
+        }
+    ComputeMeanCycle(data->CurrentCycles, *data);
+    ComputeCycleStatistics(*data);
+
+    minY_ = kNoValue;
+    maxY_ = -kNoValue;
+    const bool forwardOnly =
+        data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt);
+    if (State.ReportViewMode == 1)
+        StatisticsView(forwardOnly);
+    else
+        CycleView(cycle, forwardOnly);
+
+    bool anyPoint = false;
+    for (const TCyklItem& c : data->CurrentCycles) anyPoint = anyPoint || c.Punkt.Count() > 0;
+    view_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint,
+                        Options.PointNumberAxis);
+    view_.SetBarSkipMoves(3);
+    view_.ProcessMessages();
+}
+
+void TPositioningReport::StatisticsView(bool forwardOnly) {
+    TMainCollections& data = *state_.Data();
+    const bool threeAxis = state_.Modes.Positioning3D;
+    const auto& flags = state_.Fields.ReportSeries;
+
+    for (int c = 0; c < kReportCharts; ++c) {
+        view_.SetSeriesActive(c, K::ZeroLine, true);
+        if (c != kMain) {
+            view_.SetSeriesActive(c, K::MeasurementForward, true);
+            view_.SetSeriesActive(c, K::MeasurementBackward, true);
+        }
+        const TReportSeriesSet& f = flags[c];
+        const std::pair<K, bool> shown[] = {
+            {K::MeanForward, f.ForwardMean},         {K::PlusForward, f.ForwardBand},
+            {K::MinusForward, f.ForwardBand},        {K::BandForward, f.ForwardBand},
+            {K::MeanBackward, f.BackwardMean},       {K::PlusBackward, f.BackwardBand},
+            {K::MinusBackward, f.BackwardBand},      {K::BandBackward, f.BackwardBand},
+            {K::MeanBidirectional, f.BidirectionalMean},
+            {K::PlusBidirectional, f.BidirectionalBand},
+            {K::MinusBidirectional, f.BidirectionalBand},
+            {K::BandBidirectional, f.BidirectionalBand},
+            {K::VdiMean, f.VDI},  {K::VdiPlusU, f.VDI}, {K::VdiMinusU, f.VDI}, {K::VdiPlusA, f.VDI},
+            {K::VdiMinusA, f.VDI}, {K::VdiU, f.VDI},    {K::VdiA, f.VDI},
+            {K::Reversal, f.Reversal},
+        };
+        for (auto [kind, on] : shown) view_.SetSeriesActive(c, kind, on);
+        view_.SetLegendVisible(c, true);
+    }
+
+    auto xOf = [&](int i, double dystans) {
+        return Options.PointNumberAxis ? static_cast<double>(i + 1) : Pos(dystans);
+    };
+
+    // Single readings of every cycle; the side axes from their own reference lines.
+    TPunkt rx, ry;
+    for (const TCyklItem& c : data.CurrentCycles) {
+        RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+        RemoveEndPointLineInRange(c.Punkt_Y, ry, State.RefRangeYFirst, State.RefRangeYLast, Memo);
+        for (int i = 0; i < c.Punkt.Count(); ++i) {
+            const TPunktItem& p = c.Punkt[i];
+            const double x = xOf(i, p.Dystans);
+            const bool side = threeAxis && i < rx.Count() && i < ry.Count();
+            AddMain(K::ReadingsForward, x, Dev(p.Xa));
+            if (side) {
+                view_.AddXY(1, K::ReadingsForward, x, Dev(rx[i].Xa));
+                view_.AddXY(2, K::ReadingsForward, x, Dev(ry[i].Xa));
+            }
+            // A backward value still missing here is not drawn.
+            if (forwardOnly || !Measured(p.Xr)) continue;
+            AddMain(K::ReadingsBackward, x, Dev(p.Xr));
+            if (side) {
+                view_.AddXY(1, K::ReadingsBackward, x, Dev(rx[i].Xr));
+                view_.AddXY(2, K::ReadingsBackward, x, Dev(ry[i].Xr));
+            }
+        }
+    }
+
+    const TPunkt& m = data.MeanPoints;
+    const TPunkt& s = data.SigmaPoints;
+    const TPunkt& mx = data.MeanPointsX;
+    const TPunkt& my = data.MeanPointsY;
+    const TPunkt& sx = data.SigmaPointsX;
+    const TPunkt& sy = data.SigmaPointsY;
+    RemoveEndPointLineInRange(my, data.StraightnessYPoints, State.RefRangeYFirst, State.RefRangeYLast, Memo);
+    RemoveEndPointLineInRange(mx, data.StraightnessXPoints, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+    const TPunkt& RX = data.StraightnessXPoints;
+    const TPunkt& RY = data.StraightnessYPoints;
+
+    // Side-axis points exist where all side lists reach.
+    auto sideAt = [&](int i) {
+        return i < RX.Count() && i < RY.Count() && i < sx.Count() && i < sy.Count() &&
+               i < mx.Count() && i < my.Count();
+    };
+    struct SideAxis {
+        int Chart;
+        const TPunkt& R;
+        const TPunkt& M;
+        const TPunkt& S;
+    };
+    const SideAxis sides[] = {{1, RX, mx, sx}, {2, RY, my, sy}};
+
+    for (int i = 0; i < m.Count() && i < s.Count(); ++i) {
+        const double x = xOf(i, m[i].Dystans);
+        AddMain(K::MeanForward, x, Dev(m[i].Xa));
+        AddMain(K::PlusForward, x, Dev(m[i].Xa + 3 * s[i].Xa));
+        AddMain(K::MinusForward, x, Dev(m[i].Xa - 3 * s[i].Xa));
+        if (!sideAt(i)) continue;
+        for (const SideAxis& a : sides) {
+            view_.AddXY(a.Chart, K::MeanForward, x, Dev(a.R[i].Xa));
+            view_.AddXY(a.Chart, K::PlusForward, x, Dev(a.R[i].Xa + 3 * a.S[i].Xa));
+            view_.AddXY(a.Chart, K::MinusForward, x, Dev(a.R[i].Xa - 3 * a.S[i].Xa));
+            if (threeAxis) {
+                view_.SetCell(a.Chart, 0, i + 1, std::to_string(i + 1));
+                view_.SetCell(a.Chart, 1, i + 1, Txt(a.R[i].Xa));
+                view_.SetRowCount(a.Chart, i + 2);
+            }
+        }
+    }
+
+    if (!forwardOnly) {
+        for (int i = 0; i < m.Count() && i < s.Count(); ++i) {
+            const double x = xOf(i, m[i].Dystans);
+            const TPunktItem& mi = m[i];
+            const TPunktItem& si = s[i];
+            AddMain(K::MeanBackward, x, Dev(mi.Xr));
+            AddMain(K::PlusBackward, x, Dev(mi.Xr + 3 * si.Xr));
+            AddMain(K::MinusBackward, x, Dev(mi.Xr - 3 * si.Xr));
+            const double b = (mi.Xa + mi.Xr) / 2;
+            AddMain(K::MeanBidirectional, x, Dev(b));
+            AddMain(K::PlusBidirectional, x, Dev(b + 3 * si.Dystans));
+            AddMain(K::MinusBidirectional, x, Dev(b - 3 * si.Dystans));
+            const double reversal = mi.Xa - mi.Xr;  // signed, as the VDI curves use it
+            const double a = (reversal + 3 * (si.Xa + si.Xr)) / 2;
+            AddMain(K::VdiMean, x, Dev(b));
+            AddMain(K::VdiPlusU, x, Dev(b + reversal));
+            AddMain(K::VdiMinusU, x, Dev(b - reversal));
+            AddMain(K::VdiPlusA, x, Dev(b + a));
+            AddMain(K::VdiMinusA, x, Dev(b - a));
+            AddMain(K::Reversal, x, Dev(reversal));
+            if (!sideAt(i)) continue;
+            for (const SideAxis& ax : sides) {
+                const TPunktItem& r = ax.R[i];
+                const TPunktItem& sa = ax.S[i];
+                const int c = ax.Chart;
+                view_.AddXY(c, K::MeanBackward, x, Dev(r.Xr));
+                view_.AddXY(c, K::PlusBackward, x, Dev(r.Xr + 3 * sa.Xr));
+                view_.AddXY(c, K::MinusBackward, x, Dev(r.Xr - 3 * sa.Xr));
+                if (threeAxis) view_.SetCell(c, 2, i + 1, Txt(r.Xr));
+                const double sb = (r.Xa + r.Xr) / 2;
+                view_.AddXY(c, K::MeanBidirectional, x, Dev(sb));
+                view_.AddXY(c, K::PlusBidirectional, x, Dev(sb + 3 * sa.Dystans));
+                view_.AddXY(c, K::MinusBidirectional, x, Dev(sb - 3 * sa.Dystans));
+                // U and A from the side means themselves; the curves around the straightness.
+                const double sr = ax.M[i].Xa - ax.M[i].Xr;
+                const double sA = (sr + 3 * (sa.Xa + sa.Xr)) / 2;
+                view_.AddXY(c, K::VdiMean, x, Dev(sb));
+                view_.AddXY(c, K::VdiPlusU, x, Dev(sb + sr));
+                view_.AddXY(c, K::VdiMinusU, x, Dev(sb - sr));
+                view_.AddXY(c, K::VdiPlusA, x, Dev(sb + sA));
+                view_.AddXY(c, K::VdiMinusA, x, Dev(sb - sA));
+                view_.AddXY(c, K::Reversal, x, Dev(r.Xa - r.Xr));
+            }
+        }
+    }
+
+    if (threeAxis) view_.ShowSideAxisSpans();
+    if (Evaluation.Environment) {
+        const int axes = threeAxis ? kReportCharts : 1;
+        for (int a = 0; a < axes; ++a)
+            if (IResultsList* list = Evaluation.Lists[a])
+                OcenaWgNormy(*Evaluation.Environment, data, *list, Evaluation.StandardIndex[a], a);
+    }
+    for (int c = 0; c < kReportCharts; ++c)
+        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles);
+}
+
+void TPositioningReport::CycleView(int shown, bool forwardOnly) {
+    TMainCollections& data = *state_.Data();
+    const bool threeAxis = state_.Modes.Positioning3D;
+
+    for (int c = 0; c < kReportCharts; ++c) {
+        for (K kind : {K::ZeroLine, K::MeasurementForward, K::MeasurementBackward, K::ArrowForward,
+                       K::ArrowBackward})
+            view_.SetSeriesActive(c, kind, true);
+        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles);
+        view_.SetLegendVisible(c, false);
+    }
+
+    auto xOf = [&](int i, double dystans) {
+        return Options.PointNumberAxis ? static_cast<double>(i + 1) : Pos(dystans);
+    };
+
+    // The main lines of the shown cycle, as added (for the arrows).
+    std::vector<std::pair<double, double>> forwardLine, backwardLine;
+    TPunkt rx, ry;
+    for (int r = 0; r < data.CurrentCycles.Count(); ++r) {
+        const TCyklItem& c = data.CurrentCycles[r];
+        RemoveEndPointLineInRange(c.Punkt_Y, ry, State.RefRangeYFirst, State.RefRangeYLast, Memo);
+        RemoveEndPointLineInRange(c.Punkt_X, rx, State.RefRangeXFirst, State.RefRangeXLast, Memo);
+        for (int i = 0; i < c.Punkt.Count(); ++i) {
+            const TPunktItem& p = c.Punkt[i];
+            const double x = xOf(i, p.Dystans);
+            const bool side = threeAxis && i < rx.Count() && i < ry.Count();
+            for (bool backward : {false, true}) {
+                if (backward && (forwardOnly || !Measured(p.Xr))) break;
+                const double y = Dev(backward ? p.Xr : p.Xa);
+                const K line = backward ? K::MeasurementBackward : K::MeasurementForward;
+                const K points = backward ? K::ReadingsBackward : K::ReadingsForward;
+                if (r == shown) {
+                    AddMain(line, x, y);
+                    (backward ? backwardLine : forwardLine).emplace_back(x, y);
+                    view_.SetRowCount(kMain, i + 2);
+                    if (!backward)
+                        view_.SetCell(kMain, 0, i + 1,
+                                      Options.ShowTargetColumn ? TargetCell(p.Dystans) : std::to_string(i + 1));
+                    view_.SetCell(kMain, backward ? 2 : 1, i + 1, Txt(backward ? p.Xr : p.Xa));
+                } else {
+                    AddMain(points, x, y);
+                }
+                if (side) {
+                    view_.AddXY(1, points, x, Dev(backward ? rx[i].Xr : rx[i].Xa));
+                    view_.AddXY(2, points, x, Dev(backward ? ry[i].Xr : ry[i].Xa));
+                }
+            }
+        }
+    }
+
+    if (shown >= 0 && shown < data.CurrentCycles.Count()) {
+        const int n = data.CurrentCycles[shown].Punkt.Count();
+        if (n > 2 && forwardLine.size() > 2) {
+            view_.AddArrow(kMain, K::ArrowForward, forwardLine[0].first, forwardLine[0].second,
+                           forwardLine[1].first, forwardLine[1].second);
+            // The backward travel runs from the last point towards the first.
+            if (!forwardOnly && static_cast<int>(backwardLine.size()) == n)
+                view_.AddArrow(kMain, K::ArrowBackward, backwardLine[n - 1].first,
+                               backwardLine[n - 1].second, backwardLine[n - 2].first,
+                               backwardLine[n - 2].second);
+        }
+    }
+
+    RemoveEndPointLineInRange(data.MeanPointsY, data.StraightnessYPoints, State.RefRangeYFirst,
+                              State.RefRangeYLast, Memo);
+    RemoveEndPointLineInRange(data.MeanPointsX, data.StraightnessXPoints, State.RefRangeXFirst,
+                              State.RefRangeXLast, Memo);
+    const TPunkt& m = data.MeanPoints;
+    const TPunkt* sides[] = {&data.StraightnessXPoints, &data.StraightnessYPoints};
+    for (int i = 0; i < m.Count(); ++i) {
+        const double x = xOf(i, m[i].Dystans);
+        for (int a = 0; a < 2; ++a) {
+            const TPunkt& R = *sides[a];
+            if (i >= R.Count()) continue;
+            const int t = a + 1;
+            view_.SetRowCount(t, i + 2);
+            view_.SetCell(t, 0, i + 1,
+                          Options.ShowTargetColumn ? FloatToStr(Pos(m[i].Dystans), Options.Format)
+                                                   : std::to_string(i + 1));
+            view_.SetCell(t, 1, i + 1, Txt(R[i].Xa));
+            view_.AddXY(t, K::MeasurementForward, x, Dev(R[i].Xa));
+            if (!forwardOnly) {
+                view_.SetCell(t, 2, i + 1, Txt(R[i].Xr));
+                view_.AddXY(t, K::MeasurementBackward, x, Dev(R[i].Xr));
+            }
+        }
+    }
+    if (threeAxis) view_.ShowSideAxisSpans();
+}
+
+}  // namespace qmx

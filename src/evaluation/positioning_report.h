@@ -1,0 +1,218 @@
+// The positioning report page's rebuild: three report charts (the measured
+// axis and the straightness of the two side axes of a three-axis run) with
+// their deviation tables, in the statistics view (means, ±3 sigma bands,
+// bidirectional, VDI and reversal curves, and the evaluation against the
+// chosen standard) or in the cycle view (one cycle with direction arrows).
+//
+// The rebuild is not read-only: it writes the targets into the side lists'
+// Dystans, recomputes the mean and sigma lists and leaves the straightness
+// lists of the side axes (span labels, table report and saved files read
+// them). Charts and tables are reached through IPositioningReportView.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/units.h"
+#include "evaluation/point_statistics.h"
+
+namespace qmx {
+
+class TMainState;
+class IResultsList;
+struct TEvaluationEnvironment;
+
+// Charts and tables of the report page: 0 measured axis, 1 second, 2 third.
+inline constexpr int kReportCharts = 3;
+
+// The series every report chart holds.
+enum class TReportSeriesKind : uint8_t {
+    ZeroLine,
+    MeasurementForward,  // one cycle (cycle view); side charts also the mean side deviations
+    MeasurementBackward,
+    ReadingsForward,     // single readings of the cycles (point series)
+    ReadingsBackward,
+    ArrowForward,        // direction arrows of the shown cycle
+    ArrowBackward,
+    MeanForward,
+    PlusForward,         // mean + 3 sigma
+    MinusForward,        // mean - 3 sigma
+    BandForward,         // legend entry of the band, holds no points
+    MeanBackward,
+    PlusBackward,
+    MinusBackward,
+    BandBackward,
+    MeanBidirectional,
+    PlusBidirectional,
+    MinusBidirectional,
+    BandBidirectional,
+    VdiMean,
+    VdiPlusU,
+    VdiMinusU,
+    VdiPlusA,
+    VdiMinusA,
+    VdiU,                // legend entries of the U and A curves
+    VdiA,
+    Reversal,
+};
+inline constexpr int kReportSeriesKinds = static_cast<int>(TReportSeriesKind::Reversal) + 1;
+
+// Component name of a series on a chart ("PozycjonowanieRaportSredniaDoPrzoduXLineSeries").
+std::string ReportSeriesName(int chart, TReportSeriesKind kind);
+
+// What the rebuild does to the report page; the page implements it.
+class IPositioningReportView {
+public:
+    virtual ~IPositioningReportView() = default;
+    // Removes every point of the series.
+    virtual void ClearSeries(int chart, TReportSeriesKind kind) = 0;
+    virtual void SetSeriesActive(int chart, TReportSeriesKind kind, bool active) = 0;
+    virtual void AddXY(int chart, TReportSeriesKind kind, double x, double y) = 0;
+    virtual void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1,
+                          double y1) = 0;
+    virtual void SetLegendVisible(int chart, bool visible) = 0;
+    virtual void SetChartTitle(int chart, const std::string& title) = 0;
+    virtual void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) = 0;
+    // Writes empty texts into columns 0-2 of every row of a table.
+    virtual void ClearTable(int table) = 0;
+    virtual void SetCell(int table, int column, int row, const std::string& text) = 0;
+    virtual void SetRowCount(int table, int rows) = 0;
+    // The main chart's axes: the left axis set to minY..maxY widened by a
+    // margin where the flags say so, the zero line drawn, the axis formats
+    // chosen for the ranges (anyPoint false: increments 1).
+    virtual void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY,
+                               bool anyPoint, bool pointNumberAxis) = 0;
+    // The span labels of the side charts (from StraightnessXPoints/YPoints).
+    virtual void ShowSideAxisSpans() = 0;
+    // The measuring bar skips this many mouse moves before drawing again.
+    virtual void SetBarSkipMoves(int moves) = 0;
+    virtual void ProcessMessages() = 0;
+};
+
+// Records the state the calls leave and the order of the coarse calls.
+class TRecordingReportView : public IPositioningReportView {
+public:
+    struct Series {
+        bool Active = false;
+        std::vector<std::pair<double, double>> Points;
+        std::vector<std::array<double, 4>> Arrows;
+    };
+    std::array<std::array<Series, kReportSeriesKinds>, kReportCharts> Charts{};
+    std::array<bool, kReportCharts> LegendVisible{};
+    std::array<std::string, kReportCharts> Titles{};
+    std::array<std::pair<std::string, std::string>, kReportCharts> AxisTitles{};
+    std::array<std::map<std::pair<int, int>, std::string>, kReportCharts> Cells{};  // (column, row)
+    std::array<int, kReportCharts> RowCounts{};
+    struct AxesCall {
+        bool AutoMin, AutoMax;
+        double MinY, MaxY;
+        bool AnyPoint, PointNumberAxis;
+    };
+    std::vector<AxesCall> AxesCalls;
+    int SpanCalls = 0;
+    int BarSkipMoves = 0;
+    int ProcessMessagesCalls = 0;
+    std::vector<std::string> Calls;  // coarse calls in order
+
+    Series& Of(int chart, TReportSeriesKind kind) { return Charts[chart][static_cast<int>(kind)]; }
+    std::string Cell(int table, int column, int row) const;
+
+    void ClearSeries(int chart, TReportSeriesKind kind) override;
+    void SetSeriesActive(int chart, TReportSeriesKind kind, bool active) override;
+    void AddXY(int chart, TReportSeriesKind kind, double x, double y) override;
+    void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1,
+                  double y1) override;
+    void SetLegendVisible(int chart, bool visible) override { LegendVisible[chart] = visible; }
+    void SetChartTitle(int chart, const std::string& title) override { Titles[chart] = title; }
+    void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) override {
+        AxisTitles[chart] = {left, bottom};
+    }
+    void ClearTable(int table) override;
+    void SetCell(int table, int column, int row, const std::string& text) override {
+        Cells[table][{column, row}] = text;
+    }
+    void SetRowCount(int table, int rows) override { RowCounts[table] = rows; }
+    void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                       bool pointNumberAxis) override;
+    void ShowSideAxisSpans() override;
+    void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
+    void ProcessMessages() override { ++ProcessMessagesCalls; }
+};
+
+// State of the report page kept between rebuilds.
+struct TPositioningReportState {
+    uint8_t ReportViewMode = 0;  // 1 statistics view, 0 cycle view
+    // Points through which the side axes' reference lines run; -1 as last
+    // index: the last point.
+    int RefRangeXFirst = 0;
+    int RefRangeXLast = -1;
+    int RefRangeYFirst = 0;
+    int RefRangeYLast = -1;
+    void ResetRefRanges() { RefRangeXFirst = RefRangeYFirst = 0, RefRangeXLast = RefRangeYLast = -1; }
+};
+
+// Options and services the rebuild reads.
+struct TPositioningReportOptions {
+    bool ShowTargetColumn = false;  // tables show targets instead of point numbers
+    bool PointNumberAxis = false;   // X axes by point number instead of position
+    bool AllCycles = false;         // show the single readings of all cycles
+    // The main chart's error axis: minimum and maximum follow the data.
+    bool AutoMinimum = true;
+    bool AutoMaximum = true;
+    TUnitSettings Units;
+    TFormatSettings Format = LocaleFormatSettings();
+    // Language text of a key; unset gives the key itself.
+    std::function<std::string(std::string_view key)> Text;
+};
+
+// The evaluation the statistics view runs, one results list and standard
+// choice per axis. Without an environment nothing is evaluated.
+struct TReportEvaluation {
+    TEvaluationEnvironment* Environment = nullptr;
+    std::array<IResultsList*, kReportCharts> Lists{};
+    std::array<int, kReportCharts> StandardIndex{};  // item index of each axis' standard list
+};
+
+class TPositioningReport {
+public:
+    TPositioningReport(TMainState& state, IPositioningReportView& view) : state_(state), view_(view) {}
+
+    TPositioningReportState State;
+    TPositioningReportOptions Options;
+    TReportEvaluation Evaluation;
+    // The MPS page's memo: every straightness deviation computed is written to it.
+    TMemoSink Memo;
+
+    // Rebuilds the three charts and tables. view: 0 cycle view, 1 statistics
+    // view, 2 keep the view of the previous call; cycle: the cycle shown by
+    // the cycle view.
+    void WykresRaportuPozycjonowania(int cycle, int view);
+    void SetPositioningReportChartTitles(int cycle, int view);
+    void SetPositioningReportAxisTitles();
+
+private:
+    std::string Text(std::string_view key) const;
+    int PositionUnit() const;
+    int DeviationUnit() const;
+    double Pos(double v) const;
+    double Dev(double v) const;
+    std::string Txt(double v) const;
+    void Widen(double y);
+    void AddMain(TReportSeriesKind kind, double x, double y);
+    void WriteHeaders();
+    void StatisticsView(bool forwardOnly);
+    void CycleView(int cycle, bool forwardOnly);
+    std::string TargetCell(double dystans) const;
+
+    TMainState& state_;
+    IPositioningReportView& view_;
+    double minY_ = 0, maxY_ = 0;
+};
+
+}  // namespace qmx

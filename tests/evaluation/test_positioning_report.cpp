@@ -1,0 +1,385 @@
+#include "evaluation/positioning_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/main_state.h"
+#include "core/units.h"
+#include "evaluation/positioning_readings.h"
+#include "evaluation/standards_evaluation.h"
+
+namespace qmx {
+namespace {
+
+using K = TReportSeriesKind;
+constexpr double kSqrt2 = 1.4142135623730951;
+
+TFormatSettings Dot() {
+    TFormatSettings fs;
+    fs.DecimalSeparator = '.';
+    return fs;
+}
+
+// Two cycles of five targets 0..40 mm, deviations in micrometres:
+//   measured axis  cycle 0 Xa 1 2 0 -1 3  Xr 0 1 2 -1 1
+//                  cycle 1 Xa 3 2 2  1 5  Xr 2 3 0  1 3
+//   second axis    Xa 2j + (1 0 0 0 1), Xr 0.5 µm higher, both cycles alike
+//   third axis     Xa 3 µm everywhere, Xr 4 µm
+// The side lists' Dystans start as the readings, not the targets.
+struct ReportRun : ::testing::Test {
+    TMainState state;
+    TRecordingReportView view;
+    TPositioningReport report{state, view};
+    std::vector<std::string> memo;
+
+    void SetUp() override {
+        state.CreateCollections();
+        state.Modes.Positioning3D = true;
+        report.Options.Format = Dot();
+        report.Memo = [this](const std::string& s) { memo.push_back(s); };
+        const double xa[2][5] = {{1, 2, 0, -1, 3}, {3, 2, 2, 1, 5}};
+        const double xr[2][5] = {{0, 1, 2, -1, 1}, {2, 3, 0, 1, 3}};
+        const double bump[5] = {1, 0, 0, 0, 1};
+        for (int c = 0; c < 2; ++c) {
+            TCyklItem& cycle = Data().CurrentCycles.Add();
+            for (int j = 0; j < 5; ++j) {
+                const double target = 10.0 * j;
+                Add(cycle.Punkt, target, xa[c][j] / 1000, xr[c][j] / 1000);
+                Add(cycle.Punkt_X, target + 0.0123, (2 * j + bump[j]) / 1000,
+                    (2 * j + bump[j] + 0.5) / 1000);
+                Add(cycle.Punkt_Y, target - 0.0456, 0.003, 0.004);
+            }
+        }
+        // Garbage the rebuild must replace.
+        Add(Data().MeanPoints, 99, 99, 99);
+        Add(Data().StraightnessXPoints, 99, 99, 99);
+    }
+    TMainCollections& Data() { return *state.Data(); }
+    static void Add(TPunkt& l, double d, double xa, double xr) {
+        TPunktItem& p = l.Add();
+        p.Dystans = d;
+        p.Xa = xa;
+        p.Xr = xr;
+    }
+    void SetIsoSeries() {
+        for (TReportSeriesSet& s : state.Fields.ReportSeries) {
+            s = {};
+            s.ForwardMean = s.ForwardBand = s.BackwardMean = s.BackwardBand = s.Reversal = true;
+        }
+    }
+    std::vector<double> Ys(int chart, K kind) {
+        std::vector<double> y;
+        for (auto& p : view.Of(chart, kind).Points) y.push_back(p.second);
+        return y;
+    }
+    std::vector<double> Xs(int chart, K kind) {
+        std::vector<double> x;
+        for (auto& p : view.Of(chart, kind).Points) x.push_back(p.first);
+        return x;
+    }
+    static void ExpectValues(const std::vector<double>& got, const std::vector<double>& want,
+                             const char* what) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << what << ' ' << i;
+    }
+};
+
+TEST(ReportSeriesNames, AxisLetterBeforeTheTypeSuffix) {
+    EXPECT_EQ(ReportSeriesName(0, K::MeanForward), "PozycjonowanieRaportSredniaDoPrzoduLineSeries");
+    EXPECT_EQ(ReportSeriesName(1, K::MeanForward), "PozycjonowanieRaportSredniaDoPrzoduXLineSeries");
+    EXPECT_EQ(ReportSeriesName(2, K::ReadingsBackward), "PozycjonowanieRaportPomiaryDoTyluYPointSeries");
+    EXPECT_EQ(ReportSeriesName(0, K::ArrowBackward), "PozycjonowanieRaportPomiarDoTyluArrowSeries");
+    EXPECT_EQ(ReportSeriesName(0, K::PlusBidirectional),
+              "PozycjonowanieRaportSredniaPlus3SigmaDwukierunkowaLineSeries");
+    EXPECT_EQ(ReportSeriesName(1, K::VdiMinusA), "PozycjonowanieRaportSredniaMinusAVDIXLineSeries");
+    EXPECT_EQ(ReportSeriesName(0, K::VdiU), "PozycjonowanieRaportSredniaUVDILineSeries");
+    EXPECT_EQ(ReportSeriesName(2, K::Reversal), "PozycjonowanieRaportLuzZwrotnyYLineSeries");
+    EXPECT_EQ(ReportSeriesName(0, K::ZeroLine), "PozycjonowanieRaportLiniaZeraLineSeries");
+}
+
+TEST_F(ReportRun, RebuildWritesTargetsMeansSigmasAndSideStraightness) {
+    SetIsoSeries();
+    report.WykresRaportuPozycjonowania(0, 1);
+    for (const TCyklItem& c : Data().CurrentCycles)
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(c.Punkt_X[j].Dystans, 10.0 * j);
+            EXPECT_EQ(c.Punkt_Y[j].Dystans, 10.0 * j);
+        }
+    ASSERT_EQ(Data().MeanPoints.Count(), 5);
+    EXPECT_NEAR(Data().MeanPoints[4].Xa, 0.004, 1e-15);
+    EXPECT_NEAR(Data().SigmaPoints[0].Xa, kSqrt2 / 1000, 1e-15);
+    EXPECT_EQ(Data().MeanPointsX[3].Dystans, 30);
+    // Line through the end points of the mean second axis: 1 + 2j µm.
+    ASSERT_EQ(Data().StraightnessXPoints.Count(), 5);
+    const double rx[5] = {0, -1, -1, -1, 0};
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_NEAR(Data().StraightnessXPoints[j].Xa, rx[j] / 1000, 1e-15) << j;
+        EXPECT_NEAR(Data().StraightnessXPoints[j].Xr, rx[j] / 1000, 1e-15) << j;
+        EXPECT_NEAR(Data().StraightnessYPoints[j].Xa, 0, 1e-15) << j;
+    }
+    // Every straightness deviation computed went to the memo: per cycle and
+    // for the means, both side axes, five points each.
+    EXPECT_EQ(memo.size(), (2 + 1) * 2 * 5u);
+}
+
+TEST_F(ReportRun, ReferenceRangePicksThePointsOfTheSideLine) {
+    report.State.RefRangeXFirst = 1;
+    report.State.RefRangeXLast = 3;
+    report.WykresRaportuPozycjonowania(0, 1);
+    // Line through points 1 and 3: 2j µm, leaving the bump.
+    const double rx[5] = {1, 0, 0, 0, 1};
+    for (int j = 0; j < 5; ++j) EXPECT_NEAR(Data().StraightnessXPoints[j].Xa, rx[j] / 1000, 1e-15);
+    // The side chart's mean curve and table show the same.
+    ExpectValues(Ys(1, K::MeanForward), {1, 0, 0, 0, 1}, "side mean");
+    EXPECT_EQ(view.Cell(1, 1, 1), FormatInUnit(report.Options.Units, 1, 0.001, Dot()));
+    EXPECT_EQ(view.Cell(1, 0, 5), "5");
+    EXPECT_EQ(view.RowCounts[1], 6);
+    EXPECT_EQ(view.RowCounts[2], 6);
+}
+
+TEST_F(ReportRun, StatisticsViewCurves) {
+    SetIsoSeries();
+    report.WykresRaportuPozycjonowania(0, 1);
+    const double r = 3 * kSqrt2;
+    ExpectValues(Xs(0, K::MeanForward), {0, 10, 20, 30, 40}, "x");
+    ExpectValues(Ys(0, K::MeanForward), {2, 2, 1, 0, 4}, "forward mean");
+    ExpectValues(Ys(0, K::PlusForward), {2 + r, 2, 1 + r, r, 4 + r}, "forward +3s");
+    ExpectValues(Ys(0, K::MinusBackward), {1 - r, 2 - r, 1 - r, -r, 2 - r}, "backward -3s");
+    ExpectValues(Ys(0, K::MeanBidirectional), {1.5, 2, 1, 0, 3}, "bidirectional");
+    const double p0 = 3 * std::sqrt(5.0 / 3.0);
+    EXPECT_NEAR(Ys(0, K::PlusBidirectional)[0], 1.5 + p0, 1e-9);
+    ExpectValues(Ys(0, K::Reversal), {1, 0, 0, 0, 2}, "reversal");
+    // VDI at point 4: b = 3, B = 2, A = (2 + 3(√2 + √2)) / 2.
+    EXPECT_NEAR(Ys(0, K::VdiPlusU)[4], 5, 1e-9);
+    EXPECT_NEAR(Ys(0, K::VdiMinusU)[4], 1, 1e-9);
+    EXPECT_NEAR(Ys(0, K::VdiMinusA)[4], 3 - (2 + 2 * r) / 2, 1e-9);
+    // Single readings of both cycles.
+    EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
+    EXPECT_EQ(view.Of(1, K::ReadingsBackward).Points.size(), 10u);
+    // Second axis: curves around its straightness; the pooled deviation of
+    // {a, a, a + 0.5, a + 0.5} is √(0.25/3); the VDI U curves from its own
+    // mean reversal, -0.5 µm.
+    const double band = 3 * std::sqrt(0.25 / 3);
+    ExpectValues(Ys(1, K::PlusBidirectional), {band, band - 1, band - 1, band - 1, band},
+                 "side bidirectional");
+    ExpectValues(Ys(1, K::VdiPlusU), {-0.5, -1.5, -1.5, -1.5, -0.5}, "side VDI + U");
+    ExpectValues(Ys(2, K::Reversal), {0, 0, 0, 0, 0}, "third axis reversal");
+}
+
+TEST_F(ReportRun, SeriesShownFollowTheFlagsOfEachAxis) {
+    SetIsoSeries();
+    state.Fields.ReportSeries[2] = {};
+    state.Fields.ReportSeries[2].VDI = true;
+    report.WykresRaportuPozycjonowania(0, 1);
+    for (int c : {0, 1}) {
+        EXPECT_TRUE(view.Of(c, K::MeanForward).Active);
+        EXPECT_TRUE(view.Of(c, K::BandForward).Active);
+        EXPECT_TRUE(view.Of(c, K::MinusBackward).Active);
+        EXPECT_TRUE(view.Of(c, K::Reversal).Active);
+        EXPECT_FALSE(view.Of(c, K::MeanBidirectional).Active);
+        EXPECT_FALSE(view.Of(c, K::VdiA).Active);
+        EXPECT_TRUE(view.LegendVisible[c]);
+    }
+    for (K k : {K::VdiMean, K::VdiPlusU, K::VdiMinusU, K::VdiPlusA, K::VdiMinusA, K::VdiU, K::VdiA})
+        EXPECT_TRUE(view.Of(2, k).Active);
+    EXPECT_FALSE(view.Of(2, K::MeanForward).Active);
+    EXPECT_TRUE(view.Of(0, K::ZeroLine).Active);
+    EXPECT_TRUE(view.Of(1, K::MeasurementBackward).Active);
+    EXPECT_FALSE(view.Of(0, K::MeasurementForward).Active);
+    // Legend entries hold no points.
+    EXPECT_TRUE(view.Of(0, K::BandForward).Points.empty());
+    EXPECT_TRUE(view.Of(0, K::VdiU).Points.empty());
+    // Curves of hidden series are still filled and widen the error axis.
+    EXPECT_EQ(view.Of(0, K::MeanBidirectional).Points.size(), 5u);
+}
+
+TEST_F(ReportRun, SingleReadingsOnlyWithAllCycles) {
+    SetIsoSeries();
+    report.WykresRaportuPozycjonowania(0, 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_FALSE(view.Of(c, K::ReadingsForward).Active);
+        EXPECT_FALSE(view.Of(c, K::ReadingsBackward).Active);
+    }
+    report.Options.AllCycles = true;
+    report.WykresRaportuPozycjonowania(0, 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(view.Of(c, K::ReadingsForward).Active);
+        EXPECT_TRUE(view.Of(c, K::ReadingsBackward).Active);
+    }
+}
+
+TEST_F(ReportRun, ForwardOnlyRunDrawsNoBackwardCurves) {
+    SetIsoSeries();
+    Data().CurrentCycles[0].Punkt[2].Xr = kNoValue;
+    report.WykresRaportuPozycjonowania(0, 1);
+    for (int c = 0; c < 3; ++c) {
+        for (K k : {K::ReadingsBackward, K::MeanBackward, K::PlusBackward, K::MeanBidirectional,
+                    K::VdiMean, K::VdiPlusA, K::Reversal})
+            EXPECT_TRUE(view.Of(c, k).Points.empty()) << c << ' ' << ReportSeriesName(c, k);
+        EXPECT_EQ(view.Of(c, K::MeanForward).Points.size(), 5u);
+    }
+    EXPECT_EQ(view.Cell(1, 2, 1), "");
+    EXPECT_NE(view.Cell(1, 1, 1), "");
+}
+
+TEST_F(ReportRun, ErrorAxisRangeCoversEveryMeasuredAxisValue) {
+    SetIsoSeries();
+    report.WykresRaportuPozycjonowania(0, 1);
+    ASSERT_EQ(view.AxesCalls.size(), 1u);
+    const auto& a = view.AxesCalls[0];
+    const double r = 3 * kSqrt2;
+    // Highest: forward mean + 3s at point 4; lowest: minus curves at point 3.
+    EXPECT_NEAR(a.MaxY, 4 + r, 1e-9);
+    EXPECT_NEAR(a.MinY, -r, 1e-9);
+    EXPECT_TRUE(a.AnyPoint);
+    EXPECT_TRUE(a.AutoMin);
+    EXPECT_EQ(view.BarSkipMoves, 3);
+    // The main table stays empty in the statistics view.
+    EXPECT_EQ(view.Cell(0, 1, 1), "");
+    EXPECT_EQ(view.RowCounts[0], 2);
+    EXPECT_EQ(view.SpanCalls, 1);
+}
+
+TEST_F(ReportRun, StatisticsViewEvaluatesEveryAxisOfAThreeAxisRun) {
+    TEvaluationEnvironment env;
+    env.MachineChoiceEnabled = false;
+    env.Format = Dot();
+    TResultLines lists[3];
+    report.Evaluation.Environment = &env;
+    report.Evaluation.Lists = {&lists[0], &lists[1], &lists[2]};
+    report.Evaluation.StandardIndex = {-1, 1, 1};
+    report.WykresRaportuPozycjonowania(0, 1);
+    for (const TResultLines& l : lists) EXPECT_FALSE(l.Lines.empty());
+    EXPECT_EQ(report.Evaluation.StandardIndex[0], 0);  // no choice: the first standard
+    EXPECT_NE(lists[0].Lines.size(), lists[1].Lines.size());
+
+    // A one-axis run evaluates only the measured axis; the cycle view never does.
+    for (TResultLines& l : lists) l.Lines.clear();
+    state.Modes.Positioning3D = false;
+    report.WykresRaportuPozycjonowania(0, 1);
+    EXPECT_FALSE(lists[0].Lines.empty());
+    EXPECT_TRUE(lists[1].Lines.empty());
+    EXPECT_EQ(view.SpanCalls, 1);  // only the three-axis rebuild showed spans
+    lists[0].Lines.clear();
+    report.WykresRaportuPozycjonowania(0, 0);
+    EXPECT_TRUE(lists[0].Lines.empty());
+}
+
+TEST_F(ReportRun, ViewTwoKeepsThePreviousViewAndItsTitles) {
+    report.WykresRaportuPozycjonowania(1, 1);
+    EXPECT_EQ(view.Titles[0], "InfoWykPoz");
+    report.WykresRaportuPozycjonowania(1, 2);
+    EXPECT_EQ(report.State.ReportViewMode, 1);
+    EXPECT_EQ(view.Titles[0], "InfoWykPoz");
+    EXPECT_TRUE(view.LegendVisible[0]);
+    report.WykresRaportuPozycjonowania(1, 0);
+    EXPECT_EQ(report.State.ReportViewMode, 0);
+    report.WykresRaportuPozycjonowania(0, 2);
+    EXPECT_EQ(view.Titles[2], "InfoNrCykl - 1");
+    EXPECT_FALSE(view.LegendVisible[0]);
+    state.Modes.RotaryMode = true;
+    report.WykresRaportuPozycjonowania(0, 1);
+    EXPECT_EQ(view.Titles[0], "InfoWykPozAng");
+    EXPECT_EQ(view.Titles[1], "InfoWykPoz");
+}
+
+TEST_F(ReportRun, CycleViewShowsOneCycleWithArrows) {
+    report.WykresRaportuPozycjonowania(1, 0);
+    ExpectValues(Ys(0, K::MeasurementForward), {3, 2, 2, 1, 5}, "shown cycle forward");
+    ExpectValues(Ys(0, K::MeasurementBackward), {2, 3, 0, 1, 3}, "shown cycle backward");
+    ExpectValues(Ys(0, K::ReadingsForward), {1, 2, 0, -1, 3}, "other cycle");
+    // Side readings of both cycles, from each cycle's own straightness.
+    ExpectValues(Ys(1, K::ReadingsForward), {0, -1, -1, -1, 0, 0, -1, -1, -1, 0}, "side readings");
+    const auto& fa = view.Of(0, K::ArrowForward).Arrows;
+    ASSERT_EQ(fa.size(), 1u);
+    EXPECT_EQ(fa[0][0], 0);
+    EXPECT_EQ(fa[0][2], 10);
+    EXPECT_NEAR(fa[0][3], 2, 1e-9);
+    const auto& ba = view.Of(0, K::ArrowBackward).Arrows;
+    ASSERT_EQ(ba.size(), 1u);
+    EXPECT_EQ(ba[0][0], 40);  // from the last point towards the one before
+    EXPECT_EQ(ba[0][2], 30);
+    // Main table: point numbers and the shown cycle's deviations.
+    EXPECT_EQ(view.RowCounts[0], 6);
+    EXPECT_EQ(view.Cell(0, 0, 5), "5");
+    EXPECT_EQ(view.Cell(0, 1, 5), FormatInUnit(report.Options.Units, 1, 0.005, Dot()));
+    EXPECT_EQ(view.Cell(0, 2, 1), FormatInUnit(report.Options.Units, 1, 0.002, Dot()));
+    // Side lines and tables from the mean straightness.
+    ExpectValues(Ys(1, K::MeasurementForward), {0, -1, -1, -1, 0}, "side line");
+    EXPECT_EQ(view.Cell(2, 1, 3), FormatInUnit(report.Options.Units, 1, 0, Dot()));
+    EXPECT_FALSE(view.LegendVisible[0]);
+    EXPECT_TRUE(view.Of(0, K::ArrowForward).Active);
+    EXPECT_FALSE(view.Of(0, K::ReadingsForward).Active);
+    EXPECT_FALSE(view.Of(0, K::MeanForward).Active);
+    EXPECT_EQ(view.SpanCalls, 1);
+}
+
+TEST_F(ReportRun, CycleViewTargetColumnAndPointNumberAxis) {
+    report.Options.ShowTargetColumn = true;
+    report.Options.PointNumberAxis = true;
+    report.WykresRaportuPozycjonowania(0, 0);
+    EXPECT_EQ(view.Cell(0, 0, 0), "Ref [mm]");
+    EXPECT_EQ(view.Cell(0, 0, 3), "20");
+    EXPECT_EQ(view.Cell(1, 0, 0), "Ref [mm]");
+    EXPECT_EQ(view.Cell(1, 0, 5), "40");
+    ExpectValues(Xs(0, K::MeasurementForward), {1, 2, 3, 4, 5}, "point numbers");
+    EXPECT_EQ(view.AxisTitles[0].second, "InfoNrPunkt");
+    EXPECT_TRUE(view.AxesCalls.back().PointNumberAxis);
+}
+
+TEST_F(ReportRun, RotaryTargetsAsDegreesAndMinutes) {
+    state.Modes.RotaryMode = true;
+    report.Options.Units.RotaryMode = true;
+    report.Options.Units.ProgramMode = pgPositioningReport;
+    report.Options.ShowTargetColumn = true;
+    Data().CurrentCycles[0].Punkt[1].Dystans = 3 * 3600 + 5 * 60 + 7.9;
+    report.WykresRaportuPozycjonowania(0, 0);
+    EXPECT_EQ(view.Cell(0, 0, 0), "Ref");
+    EXPECT_EQ(view.Cell(0, 0, 2), FormatArcSecAsDegMin(3 * 3600 + 5 * 60 + 7));
+    EXPECT_EQ(view.AxisTitles[0].second, "InfoKat [ asec ]");
+    EXPECT_EQ(view.AxisTitles[0].first, "InfoBlad [ asec ]");
+}
+
+TEST_F(ReportRun, ShortCycleGetsNoArrows) {
+    for (TCyklItem& c : Data().CurrentCycles)
+        for (TPunkt* l : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y})
+            while (l->Count() > 2) l->Delete(l->Count() - 1);
+    report.WykresRaportuPozycjonowania(0, 0);
+    EXPECT_TRUE(view.Of(0, K::ArrowForward).Arrows.empty());
+    EXPECT_TRUE(view.Of(0, K::ArrowBackward).Arrows.empty());
+    EXPECT_EQ(view.Of(0, K::MeasurementForward).Points.size(), 2u);
+}
+
+TEST_F(ReportRun, RunWithoutPointsLeavesEmptyTables) {
+    Data().CurrentCycles.Clear();
+    report.WykresRaportuPozycjonowania(0, 1);
+    ASSERT_EQ(view.AxesCalls.size(), 1u);
+    EXPECT_FALSE(view.AxesCalls[0].AnyPoint);
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(view.RowCounts[t], 2);
+        EXPECT_EQ(view.Cell(t, 1, 1), "");
+    }
+    EXPECT_EQ(view.Cell(0, 1, 0), "Xa [\u00B5m]");
+    EXPECT_EQ(view.Cell(2, 2, 0), "Zr [\u00B5m]");
+    EXPECT_EQ(Data().MeanPoints.Count(), 0);
+    report.WykresRaportuPozycjonowania(0, 0);
+    EXPECT_FALSE(view.AxesCalls[1].AnyPoint);
+}
+
+TEST_F(ReportRun, RebuildClearsWhatThePreviousOneDrew) {
+    report.Options.AllCycles = true;
+    report.WykresRaportuPozycjonowania(1, 0);
+    report.WykresRaportuPozycjonowania(1, 1);
+    EXPECT_TRUE(view.Of(0, K::MeasurementForward).Points.empty());
+    EXPECT_TRUE(view.Of(0, K::ArrowForward).Arrows.empty());
+    EXPECT_FALSE(view.Of(0, K::ArrowForward).Active);
+    EXPECT_EQ(view.Cell(0, 1, 1), "");
+    EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
+}
+
+}  // namespace
+}  // namespace qmx
