@@ -166,6 +166,8 @@ private:
     bool tilt_ = false;
     bool zoomTexts_ = true;
     bool monochrome_ = false;
+    TColor backColor_ = 0xFFFFFF;
+    int backMode_ = kBackModeOpaque;
     bool buffered_ = true;
     bool dirty_ = true;
     std::unique_ptr<TBitmap> bitmap_;
