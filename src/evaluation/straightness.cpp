@@ -53,23 +53,26 @@ void SortCyclesByPosition(TCykl& cycles) {
     }
 }
 
-void ApplyStraightnessReference(const TCykl& source, TCykl& target, uint8_t reference,
-                                int firstIndex, int lastIndex) {
+std::vector<TLineAngles> ApplyStraightnessReference(const TCykl& source, TCykl& target, uint8_t reference,
+                                                    int firstIndex, int lastIndex) {
+    std::vector<TLineAngles> angles;
     target.Clear();
     for (const TCyklItem& cycle : source) {
         TPunkt& out = target.Add().Punkt;
         switch (reference) {
             case srEndPoints:
-                RemoveEndPointLineInRange(cycle.Punkt, out, firstIndex, lastIndex);
+                angles.push_back(RemoveEndPointLineInRange(cycle.Punkt, out, firstIndex, lastIndex));
                 break;
             case srLeastSquares:
-                RemoveLeastSquaresLine(cycle.Punkt, out);
+                angles.push_back(RemoveLeastSquaresLine(cycle.Punkt, out));
                 break;
             default:
                 out.Assign(cycle.Punkt);
+                angles.push_back({});
                 break;
         }
     }
+    return angles;
 }
 
 int TStraightnessMeasurement::PositionUnit() const { return IndeksJednostki(units_, false); }

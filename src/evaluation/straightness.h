@@ -24,6 +24,7 @@
 
 #include "core/collections.h"
 #include "core/units.h"
+#include "evaluation/point_statistics.h"
 #include "platform/sysutils.h"
 
 namespace qmx {
@@ -163,8 +164,9 @@ void SortCyclesByPosition(TCykl& cycles);
 // Removes the reference line from every cycle of source into target (only
 // Punkt is used): end points through the points firstIndex and lastIndex (a
 // negative lastIndex is the last point), least squares, or none (a copy).
-void ApplyStraightnessReference(const TCykl& source, TCykl& target, uint8_t reference,
-                                int firstIndex, int lastIndex);
+// Returns the slope angles (arc seconds) of the removed line of each cycle.
+std::vector<TLineAngles> ApplyStraightnessReference(const TCykl& source, TCykl& target, uint8_t reference,
+                                                    int firstIndex, int lastIndex);
 
 class TStraightnessMeasurement {
 public:
