@@ -14,6 +14,9 @@ constexpr double kSqrt2Over2 = std::numbers::sqrt2 / 2.0;
 // Levels whose blocks fit into this many values are run block by block, so
 // that the small levels of a long transform stay in the cache.
 constexpr int kBlockBits = 12;
+// Blocks whose input is gathered together (one cache line of input per
+// position).
+constexpr int64_t kGroupBlocks = 8;
 
 }  // namespace
 
@@ -78,12 +81,13 @@ TFFTReal::TFFTReal(int64_t n)
 
 namespace {
 
-void Passes12Range(double* d, const double* x, const int32_t* rev, int64_t from, int64_t to) {
+// Passes 1 and 2 over values already in bit-reversed order.
+void Passes12InPlace(double* d, int64_t from, int64_t to) {
     for (int64_t i = from; i < to; i += 4) {
-        const double x0 = x[rev[i]];
-        const double x1 = x[rev[i + 1]];
-        const double x2 = x[rev[i + 2]];
-        const double x3 = x[rev[i + 3]];
+        const double x0 = d[i];
+        const double x1 = d[i + 1];
+        const double x2 = d[i + 2];
+        const double x3 = d[i + 3];
         d[i + 1] = x0 - x1;
         d[i + 3] = x2 - x3;
         const double s0 = x0 + x1;
@@ -266,32 +270,48 @@ void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
     const int64_t block = int64_t{1} << blockBits;
     const int64_t blockCount = n_ / block;
     const int blockCountBits = b - blockBits;
-    double* last = nullptr;
-    // Blocks are taken in bit-reversed order of their number: consecutive
-    // blocks then read neighbouring input values, which share cache lines.
-    for (int64_t m = 0; m < blockCount; ++m) {
+    // Block k reads the input at rev(l) + rev(k) for its positions l (rev
+    // over all bits; rev(l) is a multiple of the block count).
+    // Blocks are taken in groups whose rev(k) are consecutive, so that each
+    // position l reads one run of neighbouring input values for the whole
+    // group; the group's input is gathered first, then each block runs its
+    // passes while it is in the cache.
+    const int64_t group = std::min<int64_t>(blockCount, kGroupBlocks);
+    const auto reversedBlock = [&](int64_t m) {
         int64_t k = 0;
         for (int bit = 0; bit < blockCountBits; ++bit)
             if (m & (int64_t{1} << bit)) k |= int64_t{1} << (blockCountBits - 1 - bit);
-        const int64_t from = k * block;
-        const int64_t to = from + block;
-        double* s = first;
-        double* t = second;
-        Passes12Range(s, x, rev, from, to);
-        Pass3Range(t, s, from, to);
-        std::swap(s, t);
-        int a = 3;
-        while (a < blockBits) {
-            if (a + 1 < blockBits) {
-                PassTwoLevels(a, t, s, from, to);
-                a += 2;
-            } else {
-                PassLevel(a, t, s, from, to);
-                a += 1;
-            }
-            std::swap(s, t);
+        return k;
+    };
+    double* last = nullptr;
+    int64_t starts[kGroupBlocks];
+    for (int64_t m0 = 0; m0 < blockCount; m0 += group) {
+        for (int64_t g = 0; g < group; ++g) starts[g] = reversedBlock(m0 + g) * block;
+        for (int64_t l = 0; l < block; ++l) {
+            const double* src = x + rev[l] + m0;
+            for (int64_t g = 0; g < group; ++g) first[starts[g] + l] = src[g];
         }
-        last = s;
+        for (int64_t g = 0; g < group; ++g) {
+            const int64_t from = starts[g];
+            const int64_t to = from + block;
+            double* s = first;
+            double* t = second;
+            Passes12InPlace(s, from, to);
+            Pass3Range(t, s, from, to);
+            std::swap(s, t);
+            int a = 3;
+            while (a < blockBits) {
+                if (a + 1 < blockBits) {
+                    PassTwoLevels(a, t, s, from, to);
+                    a += 2;
+                } else {
+                    PassLevel(a, t, s, from, to);
+                    a += 1;
+                }
+                std::swap(s, t);
+            }
+            last = s;
+        }
     }
     double* s = last;
     double* t = (s == f) ? work_.data() : f;
