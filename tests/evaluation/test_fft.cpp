@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "core/language.h"
 #include "core/units.h"
 #include "evaluation/fft.h"
 #include "evaluation/fft_spectrum.h"
@@ -625,4 +626,19 @@ TEST(FFTRedraw, MoreThan65000SamplesUseTheHighRate) {
     EXPECT_DOUBLE_EQ(d.FrequencyStep, 100000.0 / n);
     EXPECT_DOUBLE_EQ(d.Spectrum[999].X, 1000 * 100000.0 / n);
     EXPECT_NEAR(d.Spectrum[999].Y, 2.0, 1e-9);
+}
+
+// The texts the page shows come from both shipped language files; the
+// spectrum reason takes the sample count.
+TEST(FFTTexts, ShippedLanguagesHaveThePageTexts) {
+    const char* keys[] = {"InfoWykFFT", "InfoWykKolowosc", "InfoOsCzas", "InfoOsCzest", "InfoDyst",
+                          "InfoPred",   "InfoPrzysp",      "InfoCzas",   "InfoNrPunkt", "InfoAmpl",
+                          "InfoFaza",   "InfoCzescRzecz",  "InfoCzescUroj", "InfoCzest", "ErrBrakOkregu"};
+    for (const char* id : {"en", "pl"}) {
+        TLanguage language(std::string(QMX_SOURCE_DIR) + "/data/Languages/");
+        ASSERT_TRUE(language.LoadLanguageStrings(id)) << id;
+        for (const char* key : keys) EXPECT_FALSE(language.GetLanguageText(key).empty()) << id << " " << key;
+        const std::string reason = Format(language.GetLanguageText(kSpectrumCountTextKey), {3000});
+        EXPECT_NE(reason.find("3000"), std::string::npos) << id;
+    }
 }
