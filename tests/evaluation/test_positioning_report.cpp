@@ -381,5 +381,36 @@ TEST_F(ReportRun, RebuildClearsWhatThePreviousOneDrew) {
     EXPECT_EQ(view.Of(0, K::ReadingsForward).Points.size(), 10u);
 }
 
+TEST_F(ReportRun, InconsistentListsAreDrawnAsFarAsTheyReach) {
+    // Runs that were not prepared for the report: cycles of unequal length,
+    // side lists shorter than the measured one, a later backward value missing.
+    struct Damage {
+        const char* what;
+        void (*apply)(TCykl&);
+    };
+    const Damage cases[] = {
+        {"later cycle longer", [](TCykl& c) { Add(c[1].Punkt, 50, 0, 0); }},
+        {"later cycle shorter", [](TCykl& c) { c[1].Punkt.Delete(4); }},
+        {"side list short", [](TCykl& c) { c[0].Punkt_X.Delete(4); }},
+        {"side lists empty", [](TCykl& c) { for (auto& y : c) y.Punkt_Y.Clear(); }},
+        {"later backward missing", [](TCykl& c) { c[1].Punkt[3].Xr = kNoValue; }},
+        {"empty first cycle", [](TCykl& c) { c[0] = TCyklItem{}; }},
+    };
+    for (const Damage& d : cases) {
+        TearDown();
+        state.FreeCollections();
+        SetUp();
+        d.apply(Data().CurrentCycles);
+        report.State.RefRangeXLast = 7;  // beyond the list as well
+        for (int v : {0, 1}) {
+            EXPECT_NO_THROW(report.WykresRaportuPozycjonowania(1, v)) << d.what;
+            for (const auto& chart : view.Charts)
+                for (const auto& series : chart)
+                    for (const auto& p : series.Points)
+                        EXPECT_LT(std::fabs(p.second), 1e6) << d.what;  // no no-value mark drawn
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qmx
