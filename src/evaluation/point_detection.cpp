@@ -105,7 +105,7 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
             return false;
 
         case dsSettle:
-            return Settle(f, m);
+            return Settle(f);
 
         case dsLeavePoint:
             if (std::fabs(v - r) > set.DetectVibration) {
@@ -188,8 +188,7 @@ void TPositioningDetector::Search(TSignalFields& f, bool m) {
     st_.SettleCount = 0;
 }
 
-bool TPositioningDetector::Settle(TSignalFields& f, bool m) {
-    (void)m;
+bool TPositioningDetector::Settle(TSignalFields& f) {
     const TPositioningSettings& set = session_.Settings;
     IPositioningView& view = session_.View;
     const double v = f.Value;

@@ -46,7 +46,7 @@ private:
 
     void CycleStart(TSignalFields& f);
     void Search(TSignalFields& f, bool m);
-    bool Settle(TSignalFields& f, bool m);
+    bool Settle(TSignalFields& f);
     void Accept(TSignalFields& f);
     void NextPointLinear(TSignalFields& f);
     void NextPointPilgrim(TSignalFields& f);

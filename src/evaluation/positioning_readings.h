@@ -37,7 +37,7 @@ struct TPositioningSettings {
 // Zaliczanie 0 is manual acceptance; Punkty 0 generated targets.
 TPositioningSettings PositioningSettingsFromConfig(const TPozycjonowanieKonfiguracja& config);
 
-// Inverval of the averaging timer and the three-second side-axis averaging.
+// Interval of the averaging timer and the three-second side-axis averaging.
 inline constexpr int kAveragingTimerMs = 100;
 inline constexpr int kSideAxisAveragingTicks = 30;
 // Points per positioning cycle.
