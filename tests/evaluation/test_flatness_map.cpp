@@ -268,7 +268,7 @@ TEST_F(FlatnessMapTest, EnvelopeOfABowlIsSquareWithCornersHighAndCentreLow) {
     EXPECT_NEAR(InterpolateAtPosition(d1, false, (e.X0 + e.W() / 2) / std::cos(std::atan(1.0))).Value, 0, 1e-12);
 }
 
-// ---- the Part's examples ---------------------------------------------------------------------
+// ---- ramps and ties -------------------------------------------------------------------------
 
 TEST_F(FlatnessMapTest, EdgesAreRampedBetweenTheDiagonalsCorners) {
     // Deviation lines whose ends are not 0: the diagonals carry the corners.
