@@ -236,9 +236,14 @@ void IncDecDateTimeStep(bool calendar, bool forward, TDateTime& value, int stepI
 // ---- sorting ------------------------------------------------------------------------------
 
 void SortWithCallbacks(int first, int last, const TSortCompare& compare, const TSortSwap& swap) {
-    int l = first;
-    int r = last;
-    while (l < r) {
+    // The ranges still to sort, taken last-in first-out: the left part of a
+    // range is finished before its right part, as in the recursive form
+    // (the two parts may share an item), without its stack depth.
+    std::vector<std::pair<int, int>> pending;
+    if (first < last) pending.emplace_back(first, last);
+    while (!pending.empty()) {
+        const auto [l, r] = pending.back();
+        pending.pop_back();
         int i = l;
         int j = r;
         int m = static_cast<int>((static_cast<unsigned>(l) + static_cast<unsigned>(r)) >> 1);
@@ -258,15 +263,8 @@ void SortWithCallbacks(int first, int last, const TSortCompare& compare, const T
                 --j;
             }
         }
-        // The two parts are disjoint: recurse into the smaller one and go on
-        // with the larger, so the depth stays logarithmic.
-        if (j - l < r - i) {
-            if (l < j) SortWithCallbacks(l, j, compare, swap);
-            l = i;
-        } else {
-            if (i < r) SortWithCallbacks(i, r, compare, swap);
-            r = j;
-        }
+        if (i < r) pending.emplace_back(i, r);
+        if (l < j) pending.emplace_back(l, j);
     }
 }
 
