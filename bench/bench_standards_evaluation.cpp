@@ -1,0 +1,72 @@
+// Evaluation of a long positioning run (1024 points, 30 cycles) under each
+// standard: figures, limits and the results rows of the measured axis.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "core/main_state.h"
+#include "evaluation/machine_limits.h"
+#include "evaluation/point_statistics.h"
+#include "evaluation/standards_evaluation.h"
+
+namespace {
+
+using namespace qmx;
+
+class TFixedLimits : public IMachineLimits {
+public:
+    bool LocateMachine(int, const std::string&) override { return true; }
+    double Limit(int, const std::string&) override { return 10.0; }
+};
+
+const TMainCollections& LongRun() {
+    static const TMainCollections data = [] {
+        TMainCollections d;
+        for (int c = 0; c < 30; ++c) {
+            TCyklItem& cycle = d.CurrentCycles.Add();
+            for (int j = 0; j < 1024; ++j) {
+                const double e = 0.002 * std::sin(j * 0.01) + 0.0003 * std::sin(c * 7.1 + j * 1.3);
+                const TPunktItem p{j * 1.0, e, e - 0.002};
+                cycle.Punkt.Add() = p;
+                cycle.Punkt_X.Add() = p;
+                cycle.Punkt_Y.Add() = p;
+            }
+        }
+        ComputeMeanCycle(d.CurrentCycles, d);
+        ComputeCycleStatistics(d);
+        return d;
+    }();
+    return data;
+}
+
+void BM_Evaluate(benchmark::State& state) {
+    const TMainCollections& data = LongRun();
+    TFixedLimits limits;
+    TEvaluationEnvironment env;
+    env.Limits = &limits;
+    env.MachineNames = {"M", "M", "M"};
+    TResultLines list;
+    for (auto _ : state) {
+        int standard = static_cast<int>(state.range(0));
+        OcenaWgNormy(env, data, list, standard, 0);
+        benchmark::DoNotOptimize(list.Lines.data());
+    }
+    state.SetLabel(std::string(kPositioningNormNames[static_cast<size_t>(state.range(0))]));
+}
+BENCHMARK(BM_Evaluate)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+// The statistics the report recomputes before every evaluation, for scale.
+void BM_MeanAndSigma(benchmark::State& state) {
+    TMainCollections d;
+    d.CurrentCycles.Assign(LongRun().CurrentCycles);
+    for (auto _ : state) {
+        ComputeMeanCycle(d.CurrentCycles, d);
+        ComputeCycleStatistics(d);
+        benchmark::DoNotOptimize(d.SigmaPoints.Count());
+    }
+}
+BENCHMARK(BM_MeanAndSigma)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
