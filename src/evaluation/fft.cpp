@@ -5,6 +5,9 @@
 #include <numbers>
 #include <stdexcept>
 
+// The vector helpers are always inlined; no vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace qmx {
 
 namespace {
@@ -17,6 +20,8 @@ constexpr int kBlockBits = 12;
 // Blocks whose input is gathered together (one cache line of input per
 // position).
 constexpr int64_t kGroupBlocks = 8;
+
+bool WideVectorsAvailable();
 
 }  // namespace
 
@@ -75,11 +80,37 @@ TFFTReal::TFFTReal(int64_t n)
       bitRev_(bits_),
       trigo_(bits_) {
     if (bits_ > 2) work_.resize(static_cast<size_t>(n_));
+    // The sines of each level's run read forwards: entry j of level a is
+    // entry h − j of its cosine run (h = 2^(a−1)); entry 0 is unused.
+    sines_.resize(static_cast<size_t>(trigo_.Size()));
+    for (int a = 3; a < bits_; ++a) {
+        const auto co = trigo_.Level(a);
+        double* si = sines_.data() + co.size() - 4;
+        si[0] = 1.0;
+        for (size_t j = 1; j < co.size(); ++j) si[j] = co[co.size() - j];
+    }
+    wide_ = WideVectorsAvailable();
 }
 
 // ---- passes ---------------------------------------------------------------------------
 
 namespace {
+
+// Passes 1 and 2 reading the input in bit-reversed order.
+void Passes12Range(double* d, const double* x, const int32_t* rev, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; i += 4) {
+        const double x0 = x[rev[i]];
+        const double x1 = x[rev[i + 1]];
+        const double x2 = x[rev[i + 2]];
+        const double x3 = x[rev[i + 3]];
+        d[i + 1] = x0 - x1;
+        d[i + 3] = x2 - x3;
+        const double s0 = x0 + x1;
+        const double s2 = x2 + x3;
+        d[i] = s0 + s2;
+        d[i + 2] = s0 - s2;
+    }
+}
 
 // Passes 1 and 2 over values already in bit-reversed order.
 void Passes12InPlace(double* d, int64_t from, int64_t to) {
@@ -112,8 +143,27 @@ void Pass3Range(double* e, const double* d, int64_t from, int64_t to) {
     }
 }
 
-// One level a: blocks of 2c values (c = 2^a) from s into t.
-void LevelRange(const double* cosRun, int a, double* t, const double* s, int64_t from, int64_t to) {
+// Four lanes of Doubles; on targets without 256-bit registers the compiler
+// splits them. Only additions, subtractions and multiplications lane by lane
+// (no fused multiply-add), so every value is rounded as in scalar code.
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long V4i __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline V4 Load(const double* p) {
+    V4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void Store(double* p, V4 v) { __builtin_memcpy(p, &v, sizeof v); }
+// Stores lanes 0..3 at p[0], p[−1], p[−2], p[−3].
+[[gnu::always_inline]] inline void StoreDown(double* p, V4 v) {
+    Store(p - 3, __builtin_shuffle(v, V4i{3, 2, 1, 0}));
+}
+
+// One level a: blocks of 2c values (c = 2^a) from s into t. sinRun[j] is
+// cosRun[h − j].
+[[gnu::always_inline]] inline void LevelBody(const double* cosRun, const double* sinRun, int a, double* t,
+                                             const double* s, int64_t from, int64_t to) {
     const int64_t c = int64_t{1} << a;
     const int64_t h = c >> 1;
     for (int64_t i = from; i < to; i += 2 * c) {
@@ -123,9 +173,24 @@ void LevelRange(const double* cosRun, int a, double* t, const double* s, int64_t
         t0[c] = s0[0] - s0[c];
         t0[h] = s0[h];
         t0[c + h] = s0[c + h];
-        for (int64_t j = 1; j < h; ++j) {
+        int64_t j = 1;
+        for (; j + 4 <= h; j += 4) {
+            const V4 co = Load(cosRun + j);
+            const V4 si = Load(sinRun + j);
+            const V4 re = Load(s0 + c + j);
+            const V4 im = Load(s0 + c + h + j);
+            const V4 sj = Load(s0 + j);
+            const V4 shj = Load(s0 + h + j);
+            const V4 v = re * co - im * si;
+            Store(t0 + j, sj + v);
+            StoreDown(t0 + c - j, sj - v);
+            const V4 w = re * si + im * co;
+            Store(t0 + c + j, w + shj);
+            StoreDown(t0 + 2 * c - j, w - shj);
+        }
+        for (; j < h; ++j) {
             const double co = cosRun[j];
-            const double si = cosRun[h - j];
+            const double si = sinRun[j];
             const double re = s0[c + j];
             const double im = s0[c + h + j];
             const double v = re * co - im * si;
@@ -141,8 +206,9 @@ void LevelRange(const double* cosRun, int a, double* t, const double* s, int64_t
 // Levels a and a + 1 in one sweep: blocks of 4c values from s into t, the
 // intermediate level kept in registers. Every value is computed with the
 // same operations as by two single-level sweeps.
-void TwoLevelRange(const double* cosA, const double* cosB, int a, double* t, const double* s, int64_t from,
-                   int64_t to) {
+[[gnu::always_inline]] inline void TwoLevelBody(const double* cosA, const double* sinA, const double* cosB,
+                                                const double* sinB, int a, double* t, const double* s,
+                                                int64_t from, int64_t to) {
     const int64_t c = int64_t{1} << a;
     const int64_t h = c >> 1;
     for (int64_t i = from; i < to; i += 4 * c) {
@@ -152,15 +218,15 @@ void TwoLevelRange(const double* cosA, const double* cosB, int a, double* t, con
         // Level a, j = 0, both halves.
         const double p0 = p[0] + p[c], pc = p[0] - p[c], ph = p[h], pch = p[c + h];
         const double q0 = q[0] + q[c], qc = q[0] - q[c], qh = q[h], qch = q[c + h];
-        // Level a + 1 at j' = 0 (u0, u[c] passes, u[2c], u[3c]).
+        // Level a + 1 at j' = 0 (u[0], u[c] passes, u[2c], u[3c]).
         o[0] = p0 + q0;
         o[2 * c] = p0 - q0;
         o[c] = pc;
         o[3 * c] = qc;
-        // Level a + 1 at j' = h (cosB[h] and cosB[c − h] = cosB[h]).
+        // Level a + 1 at j' = h.
         {
             const double co = cosB[h];
-            const double si = cosB[c - h];
+            const double si = sinB[h];
             const double v = qh * co - qch * si;
             o[h] = ph + v;
             o[2 * c - h] = ph - v;
@@ -168,10 +234,46 @@ void TwoLevelRange(const double* cosA, const double* cosB, int a, double* t, con
             o[2 * c + h] = w + pch;
             o[4 * c - h] = w - pch;
         }
-        for (int64_t j = 1; j < h; ++j) {
+        int64_t j = 1;
+        for (; j + 4 <= h; j += 4) {
+            const V4 co = Load(cosA + j);
+            const V4 si = Load(sinA + j);
+            V4 re = Load(p + c + j), im = Load(p + c + h + j);
+            V4 v = re * co - im * si;
+            const V4 pj = Load(p + j), phj = Load(p + h + j);
+            const V4 uj = pj + v;
+            const V4 ucj = pj - v;
+            V4 w = re * si + im * co;
+            const V4 ucpj = w + phj;
+            const V4 u2cj = w - phj;
+            re = Load(q + c + j);
+            im = Load(q + c + h + j);
+            v = re * co - im * si;
+            const V4 qj = Load(q + j), qhj = Load(q + h + j);
+            const V4 wj = qj + v;
+            const V4 wcj = qj - v;
+            w = re * si + im * co;
+            const V4 wcpj = w + qhj;
+            const V4 w2cj = w - qhj;
+            const V4 cb = Load(cosB + j);
+            const V4 sb = Load(sinB + j);
+            const V4 x = wj * cb - wcpj * sb;
+            Store(o + j, uj + x);
+            StoreDown(o + 2 * c - j, uj - x);
+            const V4 y = wj * sb + wcpj * cb;
+            Store(o + 2 * c + j, y + ucpj);
+            StoreDown(o + 4 * c - j, y - ucpj);
+            // j' = c − j: cos is sinB[j], sin is cosB[j].
+            const V4 x2 = wcj * sb - w2cj * cb;
+            StoreDown(o + c - j, ucj + x2);
+            Store(o + c + j, ucj - x2);
+            const V4 y2 = wcj * cb + w2cj * sb;
+            StoreDown(o + 3 * c - j, y2 + u2cj);
+            Store(o + 3 * c + j, y2 - u2cj);
+        }
+        for (; j < h; ++j) {
             const double co = cosA[j];
-            const double si = cosA[h - j];
-            // Level a on the first half: u[j], u[c − j], u[c + j], u[2c − j].
+            const double si = sinA[j];
             double re = p[c + j], im = p[c + h + j];
             double v = re * co - im * si;
             const double uj = p[j] + v;
@@ -179,7 +281,6 @@ void TwoLevelRange(const double* cosA, const double* cosB, int a, double* t, con
             double w = re * si + im * co;
             const double ucpj = w + p[h + j];
             const double u2cj = w - p[h + j];
-            // Second half.
             re = q[c + j];
             im = q[c + h + j];
             v = re * co - im * si;
@@ -188,40 +289,68 @@ void TwoLevelRange(const double* cosA, const double* cosB, int a, double* t, con
             w = re * si + im * co;
             const double wcpj = w + q[h + j];
             const double w2cj = w - q[h + j];
-            // Level a + 1 at j' = j: reads u[j], u[c + j], u[2c + j], u[3c + j].
-            {
-                const double cb = cosB[j];
-                const double sb = cosB[c - j];
-                const double x = wj * cb - wcpj * sb;
-                o[j] = uj + x;
-                o[2 * c - j] = uj - x;
-                const double y = wj * sb + wcpj * cb;
-                o[2 * c + j] = y + ucpj;
-                o[4 * c - j] = y - ucpj;
-            }
-            // Level a + 1 at j' = c − j: reads u[c − j], u[2c − j], u[3c − j], u[4c − j].
-            {
-                const double cb = cosB[c - j];
-                const double sb = cosB[j];
-                const double x = wcj * cb - w2cj * sb;
-                o[c - j] = ucj + x;
-                o[c + j] = ucj - x;
-                const double y = wcj * sb + w2cj * cb;
-                o[3 * c - j] = y + u2cj;
-                o[3 * c + j] = y - u2cj;
-            }
+            const double cb = cosB[j];
+            const double sb = sinB[j];
+            const double x = wj * cb - wcpj * sb;
+            o[j] = uj + x;
+            o[2 * c - j] = uj - x;
+            const double y = wj * sb + wcpj * cb;
+            o[2 * c + j] = y + ucpj;
+            o[4 * c - j] = y - ucpj;
+            const double x2 = wcj * sb - w2cj * cb;
+            o[c - j] = ucj + x2;
+            o[c + j] = ucj - x2;
+            const double y2 = wcj * cb + w2cj * sb;
+            o[3 * c - j] = y2 + u2cj;
+            o[3 * c + j] = y2 - u2cj;
         }
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define QMX_WIDE_TARGET __attribute__((target("avx2")))
+#else
+#define QMX_WIDE_TARGET
+#endif
+
+void LevelPlain(const double* co, const double* si, int a, double* t, const double* s, int64_t from, int64_t to) {
+    LevelBody(co, si, a, t, s, from, to);
+}
+QMX_WIDE_TARGET void LevelWide(const double* co, const double* si, int a, double* t, const double* s,
+                               int64_t from, int64_t to) {
+    LevelBody(co, si, a, t, s, from, to);
+}
+void TwoLevelPlain(const double* ca, const double* sa, const double* cb, const double* sb, int a, double* t,
+                   const double* s, int64_t from, int64_t to) {
+    TwoLevelBody(ca, sa, cb, sb, a, t, s, from, to);
+}
+QMX_WIDE_TARGET void TwoLevelWide(const double* ca, const double* sa, const double* cb, const double* sb, int a,
+                                  double* t, const double* s, int64_t from, int64_t to) {
+    TwoLevelBody(ca, sa, cb, sb, a, t, s, from, to);
+}
+
+bool WideVectorsAvailable() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 }  // namespace
 
 void TFFTReal::PassLevel(int a, double* t, const double* s, int64_t from, int64_t to) const {
-    LevelRange(trigo_.Level(a).data(), a, t, s, from, to);
+    const double* co = trigo_.Level(a).data();
+    const double* si = sines_.data() + (size_t{1} << (a - 1)) - 4;
+    (wide_ ? LevelWide : LevelPlain)(co, si, a, t, s, from, to);
 }
 
 void TFFTReal::PassTwoLevels(int a, double* t, const double* s, int64_t from, int64_t to) const {
-    TwoLevelRange(trigo_.Level(a).data(), trigo_.Level(a + 1).data(), a, t, s, from, to);
+    const double* ca = trigo_.Level(a).data();
+    const double* sa = sines_.data() + (size_t{1} << (a - 1)) - 4;
+    const double* cb = trigo_.Level(a + 1).data();
+    const double* sb = sines_.data() + (size_t{1} << a) - 4;
+    (wide_ ? TwoLevelWide : TwoLevelPlain)(ca, sa, cb, sb, a, t, s, from, to);
 }
 
 void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
@@ -296,7 +425,10 @@ void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
             const int64_t to = from + block;
             double* s = first;
             double* t = second;
-            Passes12InPlace(s, from, to);
+            if (group > 1)
+                Passes12InPlace(s, from, to);
+            else
+                Passes12Range(s, x, rev, from, to);
             Pass3Range(t, s, from, to);
             std::swap(s, t);
             int a = 3;
