@@ -547,8 +547,10 @@ void TPlotCanvas3D::ClipToEllipse(const TRect& r, bool invert) {
 
 void TPlotCanvas3D::ClipToPolygon(std::span<const TPoint> pts, bool invert) {
     if (pts.size() < 3) {
-        // Nothing to clip to: still paired with a RemoveClip.
-        InstallClip(TRegion(), invert ? RGN_DIFF : RGN_AND);
+        // No region: the clip stays as it is, still paired with a RemoveClip.
+        ClipSave save;
+        save.hadClip = canvas_->GetClipRgn(save.previous);
+        clipStack_.push_back(std::move(save));
         return;
     }
     std::vector<TPoint> d(pts.begin(), pts.end());
