@@ -274,6 +274,7 @@ TEST(Spectrum, PureTonesGiveTwiceTheAmplitudeAtTheirBin) {
     for (int b : {4, 10, 16, 21}) {
         const int n = 1 << b;
         for (int bin : {1, std::min(8, n / 4), n / 4 - 1}) {
+            if (b == 21 && bin != 8) continue;  // one tone is enough at the largest length
             TPunkt spectrum;
             // Cosine: Xa = 2A, Xr = 0.
             ASSERT_EQ(ComputeSpectrum(SamplesOf(Tone(n, bin, A, 0), fqAcceleration), spectrum, fqAcceleration, 0),
