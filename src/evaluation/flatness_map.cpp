@@ -15,12 +15,6 @@ namespace {
 // Nearest whole number, halves to the even one.
 double WholeNumber(double v) { return std::isfinite(v) ? std::nearbyint(v) : v; }
 
-std::string UnitName(int index) {
-    return index >= 0 && index < static_cast<int>(kUnitNames.size())
-               ? std::string(kUnitNames[static_cast<size_t>(index)])
-               : std::string();
-}
-
 bool HasPoints(const TCykl& lines, int i) { return i >= 0 && i < lines.Count() && lines[i].Punkt.Count() > 0; }
 
 double HeightAt(const TPunkt& line, double position) { return InterpolateAtPosition(line, false, position).Value; }
@@ -132,9 +126,9 @@ bool TFlatnessMap::FlatnessHasData() const {
 
 void TFlatnessMap::SetFlatnessAxisTitles(const TLanguage& language) {
     View.LeftAxisTitle =
-        language.GetLanguageText("InfoBlad") + " [ " + UnitName(IndeksJednostki(units_, true)) + " ]";
+        language.GetLanguageText("InfoBlad") + " [ " + UnitNameAt(IndeksJednostki(units_, true)) + " ]";
     View.BottomAxisTitle =
-        language.GetLanguageText("InfoDyst") + " [ " + UnitName(IndeksJednostki(units_, false)) + " ]";
+        language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(IndeksJednostki(units_, false)) + " ]";
     View.DepthAxisTitle = View.BottomAxisTitle;
     ProcessMessages();
 }
@@ -419,7 +413,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
 std::string TFlatnessMap::FlatnessValueText(const TLanguage& language, const TFormatSettings& fs) const {
     const int unit = IndeksJednostki(units_, true);
     return language.GetLanguageText("InfoElew") + ": " + FormatInUnit(units_, unit, ComputeFlatnessSpan(data_), fs) +
-           " " + UnitName(unit);
+           " " + UnitNameAt(unit);
 }
 
 }  // namespace qmx

@@ -19,6 +19,7 @@
 
 #include "core/collections.h"
 #include "core/units.h"
+#include "evaluation/chart_requests.h"
 #include "platform/sysutils.h"
 
 namespace qmx {
@@ -43,23 +44,9 @@ struct TFlatness3DPoint {
     bool operator==(const TFlatness3DPoint&) const = default;
 };
 
-struct TFlatnessAxisRange {
-    bool Apply = false;      // the axis is given a range (and stops ranging by itself)
-    bool SetMinimum = false;
-    bool SetMaximum = false;
-    double Minimum = kNoValue;  // widened by 5 % of the span at each end set
-    double Maximum = -kNoValue;
-};
+using TFlatnessAxisRange = TAxisRangeRequest;
 
-struct TFlatnessAxisFormat {
-    enum class TKind {
-        Unchanged,
-        Increment,     // the fixed Increment
-        FromOwnRange,  // increment and number format of the axis' current range
-    };
-    TKind Kind = TKind::Unchanged;
-    double Increment = 0;
-};
+using TFlatnessAxisFormat = TAxisFormatRequest;
 
 struct TFlatnessMapView {
     std::string LeftAxisTitle;

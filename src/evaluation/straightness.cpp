@@ -16,18 +16,6 @@ namespace {
 // as they are rather than overflowing an integer.
 double WholeNumber(double v) { return std::isfinite(v) ? std::nearbyint(v) : v; }
 
-std::string UnitName(int index) {
-    return index >= 0 && index < static_cast<int>(kUnitNames.size())
-               ? std::string(kUnitNames[static_cast<size_t>(index)])
-               : std::string();
-}
-
-std::string AngleUnitName(const TUnitSettings& units) {
-    return units.AngleUnit >= 0 && units.AngleUnit < static_cast<int>(kAngleUnitNames.size())
-               ? std::string(kAngleUnitNames[static_cast<size_t>(units.AngleUnit)])
-               : std::string();
-}
-
 bool Positioned(double d) { return d < kNoValue; }
 
 using K = TStraightnessAxisFormat::TKind;
@@ -168,8 +156,8 @@ void TStraightnessMeasurement::SetStraightnessAxisTitles(const TStraightnessOpti
     const std::string left =
         options.Method == smPitchYaw
             ? language.GetLanguageText("InfoPitch") + " [ " + AngleUnitName(units_) + " ]"
-            : language.GetLanguageText("InfoBlad") + " [ " + UnitName(DeviationUnit()) + " ]";
-    const std::string byPosition = language.GetLanguageText("InfoDyst") + " [ " + UnitName(PositionUnit()) + " ]";
+            : language.GetLanguageText("InfoBlad") + " [ " + UnitNameAt(DeviationUnit()) + " ]";
+    const std::string byPosition = language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(PositionUnit()) + " ]";
     View.Vertical.LeftAxisTitle = left;
     View.Horizontal.LeftAxisTitle = left;
     View.Vertical.BottomAxisTitle =
@@ -193,9 +181,9 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
     const int devUnit = DeviationUnit();
     View.Table.assign(2, {});
     View.Table[0] = {options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr")
-                                                    : "D [" + UnitName(posUnit) + "]",
-                     "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitName(devUnit)) + "]",
-                     "Xh [" + UnitName(devUnit) + "]"};
+                                                    : "D [" + UnitNameAt(posUnit) + "]",
+                     "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitNameAt(devUnit)) + "]",
+                     "Xh [" + UnitNameAt(devUnit) + "]"};
     ProcessMessages();
     SetStraightnessChartTitles(0, options, language, today, fs);
     SetStraightnessAxisTitles(options, language);
@@ -295,10 +283,10 @@ bool TStraightnessMeasurement::GetStraightnessVerticalRange(int cycle, const TSt
 
 void TStraightnessMeasurement::SetStraightness3DAxisTitles(const TLanguage& language) {
     const std::string error = language.GetLanguageText("InfoBlad");
-    const std::string dev = UnitName(DeviationUnit());
+    const std::string dev = UnitNameAt(DeviationUnit());
     View3D.LeftAxisTitle = error + " - " + language.GetLanguageText("InfoOsPion") + " [ " + dev + " ]";
     View3D.DepthAxisTitle = error + " - " + language.GetLanguageText("InfoOsPoziom") + " [ " + dev + " ]";
-    View3D.BottomAxisTitle = language.GetLanguageText("InfoDyst") + " [ " + UnitName(PositionUnit()) + " ]";
+    View3D.BottomAxisTitle = language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(PositionUnit()) + " ]";
     ProcessMessages();
 }
 

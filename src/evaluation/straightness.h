@@ -24,6 +24,7 @@
 
 #include "core/collections.h"
 #include "core/units.h"
+#include "evaluation/chart_requests.h"
 #include "evaluation/point_statistics.h"
 #include "platform/sysutils.h"
 
@@ -60,29 +61,9 @@ struct TStraightness3DPoint {
     bool operator==(const TStraightness3DPoint&) const = default;
 };
 
-// What an axis is given after a redraw.
-struct TStraightnessAxisFormat {
-    enum class TKind {
-        Unchanged,
-        Increment,     // the fixed Increment
-        FromRange,     // increment and number format of the range A..B
-        FromOwnRange,  // ... of the axis' current minimum..maximum
-    };
-    TKind Kind = TKind::Unchanged;
-    double Increment = 0;
-    double A = 0;
-    double B = 0;
-};
+using TStraightnessAxisFormat = TAxisFormatRequest;
 
-// An axis range request: the axis stops ranging automatically; each end is
-// set from Minimum..Maximum widened by 5 % of the span when its flag is set.
-struct TStraightnessAxisRange {
-    bool Apply = false;
-    bool SetMinimum = false;
-    bool SetMaximum = false;
-    double Minimum = kNoValue;
-    double Maximum = -kNoValue;
-};
+using TStraightnessAxisRange = TAxisRangeRequest;
 
 // The automatic choices of one axis (the axis-scaling dialog edits them).
 struct TAxisAuto {

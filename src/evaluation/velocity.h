@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/collections.h"
+#include "evaluation/chart_requests.h"
 #include "platform/sysutils.h"
 
 namespace qmx {
@@ -31,30 +32,9 @@ struct TVelocityPoint {
     bool operator==(const TVelocityPoint&) const = default;
 };
 
-// What an axis is given after a redraw.
-struct TVelocityAxisFormat {
-    enum class TKind {
-        Unchanged,
-        Increment,     // the fixed Increment
-        FromRange,     // increment and number format of the range A..B
-        FromOwnRange,  // ... of the axis' current minimum..maximum
-    };
-    TKind Kind = TKind::Unchanged;
-    double Increment = 0;
-    double A = 0;
-    double B = 0;
-};
+using TVelocityAxisFormat = TAxisFormatRequest;
 
-// The left axis' range after a redraw that does not keep the view: the axis
-// stops ranging automatically; each end set from the data range widened by
-// 5 % when its automatic choice is on.
-struct TVelocityAxisRange {
-    bool Apply = false;
-    bool SetMinimum = false;
-    bool SetMaximum = false;
-    double Minimum = kNoValue;
-    double Maximum = -kNoValue;
-};
+using TVelocityAxisRange = TAxisRangeRequest;
 
 struct TVelocityView {
     std::vector<std::string> TitleLines;

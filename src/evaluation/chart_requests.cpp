@@ -1,0 +1,16 @@
+#include "evaluation/chart_requests.h"
+
+namespace qmx {
+
+std::string UnitNameAt(int index) {
+    return index >= 0 && index < static_cast<int>(kUnitNames.size()) ? std::string(kUnitNames[static_cast<size_t>(index)])
+                                                                     : std::string();
+}
+
+std::string AngleUnitName(const TUnitSettings& units) {
+    return units.AngleUnit >= 0 && units.AngleUnit < static_cast<int>(kAngleUnitNames.size())
+               ? std::string(kAngleUnitNames[static_cast<size_t>(units.AngleUnit)])
+               : std::string();
+}
+
+}  // namespace qmx
