@@ -201,8 +201,10 @@ private:
                 return;
             }
         }
-        if (!Tag(token)) TextRun(token);
-        prevPushed_ = pushed_;
+        // A text run leaves the previous tag's flag alone, so "</>" after
+        // a text still closes the tag before it.
+        if (Tag(token)) prevPushed_ = pushed_;
+        else TextRun(token);
     }
 
     // False when the token is not a tag of the subset (it is then text).
