@@ -38,15 +38,6 @@ bool TShellPrintDialog::Execute(IDialogService& dialogs) {
 
 namespace {
 
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
 TMenuItem* MakeItem(TComponent* owner, TMenuItem& parent, const char* name, const char* caption) {
     auto* item = new TMenuItem(owner);
     item->SetName(name);
@@ -96,7 +87,7 @@ void TMainForm::BuildMenu() {
 }
 
 void TMainForm::BuildPages() {
-    MainNotebook = Make<TNotebook>(this, this, "MainNotebook", 0, 0, GetClientWidth(), GetClientHeight());
+    MainNotebook = MakeControl<TNotebook>(this, this, "MainNotebook", 0, 0, GetClientWidth(), GetClientHeight());
     MainNotebook->SetAlign(alClient);
     for (const TMainPageInfo& info : MainPages()) MainNotebook->Pages().Add(std::string(info.Name));
     MainNotebook->SetPageIndex(pgIntro);
@@ -117,24 +108,24 @@ void TMainForm::BuildPages() {
     }
 
     TPage* intro = MainNotebook->Page(pgIntro);
-    WstepLabel = Make<TLabel>(this, intro, "WstepLabel", 40, 420, 700, 24);
+    WstepLabel = MakeControl<TLabel>(this, intro, "WstepLabel", 40, 420, 700, 24);
     WstepLabel->SetCaption("");
-    WstepProgressBar = Make<TGradientProgressBar>(this, intro, "WstepProgressBar", 40, 460, 700, 16);
+    WstepProgressBar = MakeControl<TGradientProgressBar>(this, intro, "WstepProgressBar", 40, 460, 700, 16);
     WstepProgressBar->SetMin(0);
     WstepProgressBar->SetMax(100);
 
     TPage* menu = MainNotebook->Page(pgMenu);
-    MenuLinioweBitBtn = Make<TBitBtn>(this, menu, "MenuLinioweBitBtn", 16, 120, 170, 120);
+    MenuLinioweBitBtn = MakeControl<TBitBtn>(this, menu, "MenuLinioweBitBtn", 16, 120, 170, 120);
     MenuLinioweBitBtn->SetCaption("Pomiary liniowe");
-    MenuPozycjonowanieBitBtn = Make<TBitBtn>(this, menu, "MenuPozycjonowanieBitBtn", 202, 120, 170, 120);
+    MenuPozycjonowanieBitBtn = MakeControl<TBitBtn>(this, menu, "MenuPozycjonowanieBitBtn", 202, 120, 170, 120);
     MenuPozycjonowanieBitBtn->SetCaption("Pozycjonowanie");
-    MenuProstoliniowoscBitBtn = Make<TBitBtn>(this, menu, "MenuProstoliniowoscBitBtn", 388, 120, 170, 120);
+    MenuProstoliniowoscBitBtn = MakeControl<TBitBtn>(this, menu, "MenuProstoliniowoscBitBtn", 388, 120, 170, 120);
     MenuProstoliniowoscBitBtn->SetCaption("Prostoliniowo\u015B\u0107");
-    MenuKoniecBitBtn = Make<TBitBtn>(this, menu, "MenuKoniecBitBtn", 590, 400, 160, 40);
+    MenuKoniecBitBtn = MakeControl<TBitBtn>(this, menu, "MenuKoniecBitBtn", 590, 400, 160, 40);
     MenuKoniecBitBtn->SetCaption("Koniec");
-    MenuWersjaLabel = Make<TLabel>(this, menu, "MenuWersjaLabel", 16, 480, 300, 16);
-    MenuFirmaLabel = Make<TLabel>(this, menu, "MenuFirmaLabel", 16, 500, 600, 16);
-    TypPolaczeniaLabel = Make<TLabel>(this, menu, "TypPolaczeniaLabel", 680, 8, 100, 16);
+    MenuWersjaLabel = MakeControl<TLabel>(this, menu, "MenuWersjaLabel", 16, 480, 300, 16);
+    MenuFirmaLabel = MakeControl<TLabel>(this, menu, "MenuFirmaLabel", 16, 500, 600, 16);
+    TypPolaczeniaLabel = MakeControl<TLabel>(this, menu, "TypPolaczeniaLabel", 680, 8, 100, 16);
     TypPolaczeniaLabel->SetCaption("");
     // Stand-ins of the mode buttons: they show their page; the pages' own
     // entries come with the pages.
@@ -144,17 +135,17 @@ void TMainForm::BuildPages() {
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
 
     TPage* report = MainNotebook->Page(pgPositioningReport);
-    PozycjonowanieRaportMaszynaComboBox = Make<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
-    PozycjonowanieRaportMaszynaXComboBox = Make<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
-    PozycjonowanieRaportMaszynaYComboBox = Make<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
+    PozycjonowanieRaportMaszynaComboBox = MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
+    PozycjonowanieRaportMaszynaXComboBox = MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
+    PozycjonowanieRaportMaszynaYComboBox = MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
     for (TComboBox* c : {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
                          PozycjonowanieRaportMaszynaYComboBox})
         c->SetStyle(csDropDownList);
 
     TPage* service = MainNotebook->Page(pgService);
-    SerwisNazwaKatalogLabel = Make<TLabel>(this, service, "SerwisNazwaKatalogLabel", 8, 8, 600, 16);
+    SerwisNazwaKatalogLabel = MakeControl<TLabel>(this, service, "SerwisNazwaKatalogLabel", 8, 8, 600, 16);
     SerwisUstawieniaWspWollastonValueLabel =
-        Make<TLabel>(this, service, "SerwisUstawieniaWspWollastonValueLabel", 8, 32, 100, 16);
+        MakeControl<TLabel>(this, service, "SerwisUstawieniaWspWollastonValueLabel", 8, 32, 100, 16);
 
     MainNotebook->OnPageChanged = [this](TObject& s) { MainNotebookPageChanged(s); };
 }

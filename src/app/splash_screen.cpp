@@ -17,15 +17,6 @@ QMX_END_CLASS()
 
 namespace {
 
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
 }  // namespace
 
 TSplashScreen::TSplashScreen(TComponent* owner, TQmxApplication& shell) : TForm(owner), shell_(shell) {
@@ -36,31 +27,31 @@ TSplashScreen::TSplashScreen(TComponent* owner, TQmxApplication& shell) : TForm(
     SetClientWidth(kSplashClientWidth);
     SetClientHeight(kSplashClientHeight);
 
-    SplashLabel = Make<TLabel>(this, this, "SplashLabel", 16, 16, 300, 16);
-    SplashLabel2 = Make<TLabel>(this, this, "SplashLabel2", 16, 36, 496, 16);
-    SplashWstepLabel = Make<TLabel>(this, this, "SplashWstepLabel", 16, 70, 440, 20);
+    SplashLabel = MakeControl<TLabel>(this, this, "SplashLabel", 16, 16, 300, 16);
+    SplashLabel2 = MakeControl<TLabel>(this, this, "SplashLabel2", 16, 36, 496, 16);
+    SplashWstepLabel = MakeControl<TLabel>(this, this, "SplashWstepLabel", 16, 70, 440, 20);
     SplashWstepLabel->Font().SetColor(clRed);
     SplashWstepLabel->Font().SetStyle(TFontStyles{fsBold});
-    SplashWstepLabel2 = Make<TLabel>(this, this, "SplashWstepLabel2", 480, 70, 30, 20);
+    SplashWstepLabel2 = MakeControl<TLabel>(this, this, "SplashWstepLabel2", 480, 70, 30, 20);
     SplashWstepLabel2->SetCaption("");
-    SplashProgressBar = Make<TGradientProgressBar>(this, this, "SplashProgressBar", 16, 100, 496, 18);
+    SplashProgressBar = MakeControl<TGradientProgressBar>(this, this, "SplashProgressBar", 16, 100, 496, 18);
     SplashProgressBar->SetMin(0);
     SplashProgressBar->SetMax(10);
-    SplashButton1 = Make<TButton>(this, this, "SplashButton1", 16, 130, 200, 28);
+    SplashButton1 = MakeControl<TButton>(this, this, "SplashButton1", 16, 130, 200, 28);
     SplashButton1->SetCaption("Symulator");
-    SplashBitBtn = Make<TBitBtn>(this, this, "SplashBitBtn", 488, 166, 24, 24);
+    SplashBitBtn = MakeControl<TBitBtn>(this, this, "SplashBitBtn", 488, 166, 24, 24);
     SplashBitBtn->SetCaption("\u25BE");
 
     // Below the visible area until the window is expanded.
-    SplashGroupBox = Make<TGroupBox>(this, this, "SplashGroupBox", 8, 200, 512, 104);
+    SplashGroupBox = MakeControl<TGroupBox>(this, this, "SplashGroupBox", 8, 200, 512, 104);
     SplashGroupBox->SetCaption("");
-    SplashListBox = Make<TListBox>(this, SplashGroupBox, "SplashListBox", 8, 16, 250, 80);
-    SplashPolaczButton = Make<TButton>(this, SplashGroupBox, "SplashPolaczButton", 266, 16, 100, 28);
+    SplashListBox = MakeControl<TListBox>(this, SplashGroupBox, "SplashListBox", 8, 16, 250, 80);
+    SplashPolaczButton = MakeControl<TButton>(this, SplashGroupBox, "SplashPolaczButton", 266, 16, 100, 28);
     SplashPolaczButton->SetCaption("Po\u0142\u0105cz");
-    SplashAnulujButton = Make<TButton>(this, SplashGroupBox, "SplashAnulujButton", 266, 60, 100, 28);
+    SplashAnulujButton = MakeControl<TButton>(this, SplashGroupBox, "SplashAnulujButton", 266, 60, 100, 28);
     SplashAnulujButton->SetCaption("Pomi\u0144");
     SplashTypPolaczeniaRadioGroup =
-        Make<TRadioGroup>(this, SplashGroupBox, "SplashTypPolaczeniaRadioGroup", 376, 8, 128, 88);
+        MakeControl<TRadioGroup>(this, SplashGroupBox, "SplashTypPolaczeniaRadioGroup", 376, 8, 128, 88);
     SplashTypPolaczeniaRadioGroup->SetCaption("");
     SplashTypPolaczeniaRadioGroup->Items().Add("Wszystkie");
     SplashTypPolaczeniaRadioGroup->Items().Add("USB");

@@ -11,16 +11,6 @@ namespace qmx {
 
 namespace {
 
-template <class C>
-C* MakeControl(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width,
-               int height) {
-    auto* c = new C(&owner);
-    c->SetName(name);
-    c->SetParent(&parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
 void SetArial(TControl& control, int pixels) {
     control.Font().SetName("Arial");
     control.Font().SetHeight(-pixels);
@@ -49,21 +39,21 @@ THasloForm::THasloForm(TComponent* owner, TLanguage& language, std::string store
     SetClientWidth(329);
     SetClientHeight(161);
 
-    HasloLabel = MakeControl<TLabel>(*this, *this, "HasloLabel", 0, 16, 329, 33);
+    HasloLabel = MakeControl<TLabel>(this, this, "HasloLabel", 0, 16, 329, 33);
     CentreText(*HasloLabel);
     SetArial(*HasloLabel, 19);
     HasloLabel->Font().SetColor(clBlack);
     HasloLabel->SetCaption("Podaj has\u0142o");
 
-    HasloZastosujButton = MakeControl<TButton>(*this, *this, "HasloZastosujButton", 64, 112, 89, 25);
+    HasloZastosujButton = MakeControl<TButton>(this, this, "HasloZastosujButton", 64, 112, 89, 25);
     HasloZastosujButton->SetCaption("&Zastosuj");
     HasloZastosujButton->OnClick = [this](TObject& s) { HasloZastosujButtonClick(s); };
 
-    HasloAnulujButton = MakeControl<TButton>(*this, *this, "HasloAnulujButton", 176, 112, 89, 25);
+    HasloAnulujButton = MakeControl<TButton>(this, this, "HasloAnulujButton", 176, 112, 89, 25);
     HasloAnulujButton->SetCaption("&Anuluj");
     HasloAnulujButton->OnClick = [this](TObject& s) { HasloAnulujButtonClick(s); };
 
-    HasloEdit = MakeControl<TEdit>(*this, *this, "HasloEdit", 112, 64, 105, 21);
+    HasloEdit = MakeControl<TEdit>(this, this, "HasloEdit", 112, 64, 105, 21);
     HasloEdit->SetMaxLength(kLockPasswordMaxLength);
     HasloEdit->SetPasswordChar('*');
     HasloEdit->TabStop = true;
@@ -109,15 +99,15 @@ TAboutForm::TAboutForm(TComponent* owner, TLanguage& language, const TControl* v
     SetClientWidth(313);
     SetClientHeight(321);
 
-    AboutGroupBox = MakeControl<TGroupBox>(*this, *this, "AboutGroupBox", 8, 8, 297, 265);
+    AboutGroupBox = MakeControl<TGroupBox>(this, this, "AboutGroupBox", 8, 8, 297, 265);
 
     // The logo comes from the picture library; without it the image stays empty.
-    AboutImage = MakeControl<TImage>(*this, *AboutGroupBox, "AboutImage", 24, 20, 249, 73);
+    AboutImage = MakeControl<TImage>(this, AboutGroupBox, "AboutImage", 24, 20, 249, 73);
     AboutImage->SetStretch(true);
     AboutImage->SetCenter(true);
 
     const auto line = [this](const char* name, int top) {
-        TLabel* label = MakeControl<TLabel>(*this, *AboutGroupBox, name, 16, top, 265, 33);
+        TLabel* label = MakeControl<TLabel>(this, AboutGroupBox, name, 16, top, 265, 33);
         CentreText(*label);
         SetArial(*label, 13);
         return label;
@@ -133,7 +123,7 @@ TAboutForm::TAboutForm(TComponent* owner, TLanguage& language, const TControl* v
     URLLabel->Font().SetStyle(TFontStyles{fsUnderline});
     URLLabel->OnClick = [this](TObject& s) { URLLabelClick(s); };
 
-    ZamknijButton = MakeControl<TButton>(*this, *this, "ZamknijButton", 119, 284, 75, 25);
+    ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 119, 284, 75, 25);
     ZamknijButton->SetCaption("Za&mknij");
     ZamknijButton->ModalResult = mrOk;
 

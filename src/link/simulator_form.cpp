@@ -9,16 +9,6 @@ namespace qmx {
 
 namespace {
 
-template <class C>
-C* MakeControl(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width,
-               int height) {
-    auto* c = new C(&owner);
-    c->SetName(name);
-    c->SetParent(&parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
 }  // namespace
 
 QMX_BEGIN_CLASS(TSymulatorForm, TForm)
@@ -31,21 +21,21 @@ TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator)
     SetClientWidth(600);
     SetClientHeight(420);
 
-    KolowoscChart = MakeControl<TPanel>(*this, *this, "KolowoscChart", 8, 8, 400, 330);
+    KolowoscChart = MakeControl<TPanel>(this, this, "KolowoscChart", 8, 8, 400, 330);
 
-    DystansTrackBar1 = MakeControl<TTrackBar>(*this, *this, "DystansTrackBar1", 8, 350, 584, 33);
+    DystansTrackBar1 = MakeControl<TTrackBar>(this, this, "DystansTrackBar1", 8, 350, 584, 33);
     DystansTrackBar1->SetMin(-450);
     DystansTrackBar1->SetMax(450);
     DystansTrackBar1->SetPosition(0);
     DystansTrackBar1->OnChange = [this](TObject& s) { DystansTrackBar1Change(s); };
 
-    StartPointLabel = MakeControl<TLabel>(*this, *this, "StartPointLabel", 420, 12, 80, 13);
+    StartPointLabel = MakeControl<TLabel>(this, this, "StartPointLabel", 420, 12, 80, 13);
     StartPointLabel->SetCaption("Start point:");
-    StartPointEdit = MakeControl<TEdit>(*this, *this, "StartPointEdit", 504, 8, 88, 21);
+    StartPointEdit = MakeControl<TEdit>(this, this, "StartPointEdit", 504, 8, 88, 21);
     StartPointEdit->SetText("0");
-    SzumLabel = MakeControl<TLabel>(*this, *this, "SzumLabel", 420, 40, 80, 13);
+    SzumLabel = MakeControl<TLabel>(this, this, "SzumLabel", 420, 40, 80, 13);
     SzumLabel->SetCaption("Noise:");
-    SzumEdit = MakeControl<TEdit>(*this, *this, "SzumEdit", 504, 36, 88, 21);
+    SzumEdit = MakeControl<TEdit>(this, this, "SzumEdit", 504, 36, 88, 21);
     SzumEdit->SetText("0");
     for (TEdit* edit : {StartPointEdit, SzumEdit}) {
         edit->TabStop = true;
@@ -53,12 +43,12 @@ TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator)
         edit->OnKeyPress = [this](TObject& s, char& k) { EditKeyPress(s, k); };
     }
 
-    StartButton = MakeControl<TButton>(*this, *this, "StartButton", 420, 64, 172, 25);
+    StartButton = MakeControl<TButton>(this, this, "StartButton", 420, 64, 172, 25);
     StartButton->SetCaption("Start simulation");
     StartButton->OnClick = [this](TObject& s) { StartButtonClick(s); };
 
     const auto box = [this](const char* name, const char* caption, int top, bool checked) {
-        auto* b = MakeControl<TCheckBox>(*this, *this, name, 420, top, 172, 17);
+        auto* b = MakeControl<TCheckBox>(this, this, name, 420, top, 172, 17);
         b->SetCaption(caption);
         b->SetChecked(checked);
         return b;

@@ -337,6 +337,17 @@ public:
     virtual void PreviewKeyPress(TWinControl& control, char& key) = 0;
 };
 
+// Creates a named control of class C owned by owner, on parent, at the
+// given bounds: how windows build their controls in code.
+template <class C>
+C* MakeControl(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
+    auto* c = new C(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
 // Turns a GUI runtime key into a virtual key code (0 when it has none).
 uint16_t VirtualKeyFromRuntimeKey(int runtimeKey);
 
