@@ -96,50 +96,28 @@ TFFTReal::TFFTReal(int64_t n)
 
 namespace {
 
-// Passes 1 and 2 reading the input in bit-reversed order.
-void Passes12Range(double* d, const double* x, const int32_t* rev, int64_t from, int64_t to) {
-    for (int64_t i = from; i < to; i += 4) {
-        const double x0 = x[rev[i]];
-        const double x1 = x[rev[i + 1]];
-        const double x2 = x[rev[i + 2]];
-        const double x3 = x[rev[i + 3]];
-        d[i + 1] = x0 - x1;
-        d[i + 3] = x2 - x3;
-        const double s0 = x0 + x1;
-        const double s2 = x2 + x3;
-        d[i] = s0 + s2;
-        d[i + 2] = s0 - s2;
-    }
-}
-
-// Passes 1 and 2 over values already in bit-reversed order.
-void Passes12InPlace(double* d, int64_t from, int64_t to) {
-    for (int64_t i = from; i < to; i += 4) {
-        const double x0 = d[i];
-        const double x1 = d[i + 1];
-        const double x2 = d[i + 2];
-        const double x3 = d[i + 3];
-        d[i + 1] = x0 - x1;
-        d[i + 3] = x2 - x3;
-        const double s0 = x0 + x1;
-        const double s2 = x2 + x3;
-        d[i] = s0 + s2;
-        d[i + 2] = s0 - s2;
-    }
-}
-
-void Pass3Range(double* e, const double* d, int64_t from, int64_t to) {
-    for (int64_t i = from; i < to; i += 8) {
-        e[i] = d[i] + d[i + 4];
-        e[i + 4] = d[i] - d[i + 4];
-        e[i + 2] = d[i + 2];
-        e[i + 6] = d[i + 6];
-        double v = (d[i + 5] - d[i + 7]) * kSqrt2Over2;
-        e[i + 1] = d[i + 1] + v;
-        e[i + 3] = d[i + 1] - v;
-        v = (d[i + 5] + d[i + 7]) * kSqrt2Over2;
-        e[i + 5] = v + d[i + 3];
-        e[i + 7] = v - d[i + 3];
+// Passes 1 to 3 for whole groups of eight, reading the input in bit-reversed
+// order (the lengths 8 and 16).
+void FirstPassesScalar(double* e, const double* x, const int32_t* rev, int64_t n) {
+    for (int64_t i = 0; i < n; i += 8) {
+        const double x0 = x[rev[i]], x1 = x[rev[i + 1]], x2 = x[rev[i + 2]], x3 = x[rev[i + 3]];
+        const double x4 = x[rev[i + 4]], x5 = x[rev[i + 5]], x6 = x[rev[i + 6]], x7 = x[rev[i + 7]];
+        const double d1 = x0 - x1, d3 = x2 - x3;
+        const double s0 = x0 + x1, s2 = x2 + x3;
+        const double d0 = s0 + s2, d2 = s0 - s2;
+        const double d5 = x4 - x5, d7 = x6 - x7;
+        const double s4 = x4 + x5, s6 = x6 + x7;
+        const double d4 = s4 + s6, d6 = s4 - s6;
+        e[i] = d0 + d4;
+        e[i + 4] = d0 - d4;
+        e[i + 2] = d2;
+        e[i + 6] = d6;
+        const double v = (d5 - d7) * kSqrt2Over2;
+        e[i + 1] = d1 + v;
+        e[i + 3] = d1 - v;
+        const double w = (d5 + d7) * kSqrt2Over2;
+        e[i + 5] = w + d3;
+        e[i + 7] = w - d3;
     }
 }
 
@@ -160,8 +138,84 @@ typedef long long V4i __attribute__((vector_size(32)));
     Store(p - 3, __builtin_shuffle(v, V4i{3, 2, 1, 0}));
 }
 
-// One level a: blocks of 2c values (c = 2^a) from s into t. sinRun[j] is
-// cosRun[h − j].
+// Passes 1 to 3 for the four groups of eight whose first input values are
+// x[r] … x[r + 3]: group r + l reads x[r + l + rev3(k)·q] (q = n/8) as its
+// value k and writes its eight results at e + rev[r + l]. The groups are
+// lanes; a 4×4 transposition turns them into runs.
+[[gnu::always_inline]] inline void FirstPassesFour(double* e, const double* x, int64_t q, const int32_t* rev,
+                                                   int64_t r) {
+    const double* p = x + r;
+    const V4 x0 = Load(p), x1 = Load(p + 4 * q), x2 = Load(p + 2 * q), x3 = Load(p + 6 * q);
+    const V4 x4 = Load(p + q), x5 = Load(p + 5 * q), x6 = Load(p + 3 * q), x7 = Load(p + 7 * q);
+    const V4 d1 = x0 - x1, d3 = x2 - x3;
+    const V4 s0 = x0 + x1, s2 = x2 + x3;
+    const V4 d0 = s0 + s2, d2 = s0 - s2;
+    const V4 d5 = x4 - x5, d7 = x6 - x7;
+    const V4 s4 = x4 + x5, s6 = x6 + x7;
+    const V4 d4 = s4 + s6, d6 = s4 - s6;
+    const V4 r2 = {kSqrt2Over2, kSqrt2Over2, kSqrt2Over2, kSqrt2Over2};
+    const V4 e0 = d0 + d4, e4 = d0 - d4;
+    const V4 v = (d5 - d7) * r2;
+    const V4 e1 = d1 + v, e3 = d1 - v;
+    const V4 w = (d5 + d7) * r2;
+    const V4 e5 = w + d3, e7 = w - d3;
+    double* const out[4] = {e + rev[r], e + rev[r + 1], e + rev[r + 2], e + rev[r + 3]};
+    const auto transposeStore = [&out](V4 a, V4 b, V4 c, V4 d, int offset) {
+        const V4 ab0 = __builtin_shuffle(a, b, V4i{0, 4, 2, 6});
+        const V4 ab1 = __builtin_shuffle(a, b, V4i{1, 5, 3, 7});
+        const V4 cd0 = __builtin_shuffle(c, d, V4i{0, 4, 2, 6});
+        const V4 cd1 = __builtin_shuffle(c, d, V4i{1, 5, 3, 7});
+        Store(out[0] + offset, __builtin_shuffle(ab0, cd0, V4i{0, 1, 4, 5}));
+        Store(out[1] + offset, __builtin_shuffle(ab1, cd1, V4i{0, 1, 4, 5}));
+        Store(out[2] + offset, __builtin_shuffle(ab0, cd0, V4i{2, 3, 6, 7}));
+        Store(out[3] + offset, __builtin_shuffle(ab1, cd1, V4i{2, 3, 6, 7}));
+    };
+    transposeStore(e0, e1, d2, e3, 0);
+    transposeStore(e4, e5, d6, e7, 4);
+}
+
+// Level 3 (blocks of 16, h = 4): the three rotations j = 1 … 3 in lanes 1 to
+// 3 of one vector; lane 0 takes the block's plain sums, differences and
+// copies. cosRun and sinRun start with 1 (lane 0, unused).
+[[gnu::always_inline]] inline void Level3Body(const double* cosRun, const double* sinRun, double* t,
+                                              const double* s, int64_t from, int64_t to) {
+    const V4 co = Load(cosRun);
+    const V4 si = Load(sinRun);
+    for (int64_t i = from; i < to; i += 16) {
+        const V4 s0 = Load(s + i), s4 = Load(s + i + 4), s8 = Load(s + i + 8), s12 = Load(s + i + 12);
+        const V4 v = s8 * co - s12 * si;
+        const V4 w = s8 * si + s12 * co;
+        const V4 sum = s0 + v, dif = s0 - v;
+        const V4 up = w + s4, down = w - s4;
+        const V4 p = s0 + s8, m = s0 - s8;
+        Store(t + i, __builtin_shuffle(p, sum, V4i{0, 5, 6, 7}));
+        Store(t + i + 4, __builtin_shuffle(s4, dif, V4i{0, 7, 6, 5}));
+        Store(t + i + 8, __builtin_shuffle(m, up, V4i{0, 5, 6, 7}));
+        Store(t + i + 12, __builtin_shuffle(s12, down, V4i{0, 7, 6, 5}));
+    }
+}
+
+// The rotations of level a at j … j + 3 for one block.
+[[gnu::always_inline]] inline void LevelFour(const double* cosRun, const double* sinRun, int64_t c, int64_t h,
+                                             double* t0, const double* s0, int64_t j) {
+    const V4 co = Load(cosRun + j);
+    const V4 si = Load(sinRun + j);
+    const V4 re = Load(s0 + c + j);
+    const V4 im = Load(s0 + c + h + j);
+    const V4 sj = Load(s0 + j);
+    const V4 shj = Load(s0 + h + j);
+    const V4 v = re * co - im * si;
+    Store(t0 + j, sj + v);
+    StoreDown(t0 + c - j, sj - v);
+    const V4 w = re * si + im * co;
+    Store(t0 + c + j, w + shj);
+    StoreDown(t0 + 2 * c - j, w - shj);
+}
+
+// One level a ≥ 4: blocks of 2c values (c = 2^a) from s into t. sinRun[j]
+// is cosRun[h − j]. The rotations j = 1 … h − 1 go four at a time; the last
+// four overlap the previous ones where h − 1 is not a multiple of four (the
+// values are written twice, the same both times).
 [[gnu::always_inline]] inline void LevelBody(const double* cosRun, const double* sinRun, int a, double* t,
                                              const double* s, int64_t from, int64_t to) {
     const int64_t c = int64_t{1} << a;
@@ -174,43 +228,61 @@ typedef long long V4i __attribute__((vector_size(32)));
         t0[h] = s0[h];
         t0[c + h] = s0[c + h];
         int64_t j = 1;
-        for (; j + 4 <= h; j += 4) {
-            const V4 co = Load(cosRun + j);
-            const V4 si = Load(sinRun + j);
-            const V4 re = Load(s0 + c + j);
-            const V4 im = Load(s0 + c + h + j);
-            const V4 sj = Load(s0 + j);
-            const V4 shj = Load(s0 + h + j);
-            const V4 v = re * co - im * si;
-            Store(t0 + j, sj + v);
-            StoreDown(t0 + c - j, sj - v);
-            const V4 w = re * si + im * co;
-            Store(t0 + c + j, w + shj);
-            StoreDown(t0 + 2 * c - j, w - shj);
-        }
-        for (; j < h; ++j) {
-            const double co = cosRun[j];
-            const double si = sinRun[j];
-            const double re = s0[c + j];
-            const double im = s0[c + h + j];
-            const double v = re * co - im * si;
-            t0[j] = s0[j] + v;
-            t0[c - j] = s0[j] - v;
-            const double w = re * si + im * co;
-            t0[c + j] = w + s0[h + j];
-            t0[2 * c - j] = w - s0[h + j];
-        }
+        for (; j + 4 <= h; j += 4) LevelFour(cosRun, sinRun, c, h, t0, s0, j);
+        if (j < h) LevelFour(cosRun, sinRun, c, h, t0, s0, h - 4);
     }
 }
 
-// Levels a and a + 1 in one sweep: blocks of 4c values from s into t, the
-// intermediate level kept in registers. Every value is computed with the
-// same operations as by two single-level sweeps.
+// Levels a and a + 1 at j … j + 3 (and their mirrors) for one block of 4c.
+[[gnu::always_inline]] inline void TwoLevelFour(const double* cosA, const double* sinA, const double* cosB,
+                                                const double* sinB, int64_t c, int64_t h, double* o,
+                                                const double* p, const double* q, int64_t j) {
+    const V4 co = Load(cosA + j);
+    const V4 si = Load(sinA + j);
+    V4 re = Load(p + c + j), im = Load(p + c + h + j);
+    V4 v = re * co - im * si;
+    const V4 pj = Load(p + j), phj = Load(p + h + j);
+    const V4 uj = pj + v;
+    const V4 ucj = pj - v;
+    V4 w = re * si + im * co;
+    const V4 ucpj = w + phj;
+    const V4 u2cj = w - phj;
+    re = Load(q + c + j);
+    im = Load(q + c + h + j);
+    v = re * co - im * si;
+    const V4 qj = Load(q + j), qhj = Load(q + h + j);
+    const V4 wj = qj + v;
+    const V4 wcj = qj - v;
+    w = re * si + im * co;
+    const V4 wcpj = w + qhj;
+    const V4 w2cj = w - qhj;
+    const V4 cb = Load(cosB + j);
+    const V4 sb = Load(sinB + j);
+    const V4 x = wj * cb - wcpj * sb;
+    Store(o + j, uj + x);
+    StoreDown(o + 2 * c - j, uj - x);
+    const V4 y = wj * sb + wcpj * cb;
+    Store(o + 2 * c + j, y + ucpj);
+    StoreDown(o + 4 * c - j, y - ucpj);
+    // j' = c − j: cos is sinB[j], sin is cosB[j].
+    const V4 x2 = wcj * sb - w2cj * cb;
+    StoreDown(o + c - j, ucj + x2);
+    Store(o + c + j, ucj - x2);
+    const V4 y2 = wcj * cb + w2cj * sb;
+    StoreDown(o + 3 * c - j, y2 + u2cj);
+    Store(o + 3 * c + j, y2 - u2cj);
+}
+
+// Levels a and a + 1 (a ≥ 4) in one sweep: blocks of 4c values from s into
+// t, the intermediate level kept in registers. Every value is computed with
+// the same operations as by two single-level sweeps.
 [[gnu::always_inline]] inline void TwoLevelBody(const double* cosA, const double* sinA, const double* cosB,
                                                 const double* sinB, int a, double* t, const double* s,
                                                 int64_t from, int64_t to) {
     const int64_t c = int64_t{1} << a;
     const int64_t h = c >> 1;
+    const double coH = cosB[h];
+    const double siH = sinB[h];
     for (int64_t i = from; i < to; i += 4 * c) {
         const double* p = s + i;
         const double* q = s + i + 2 * c;
@@ -225,86 +297,94 @@ typedef long long V4i __attribute__((vector_size(32)));
         o[3 * c] = qc;
         // Level a + 1 at j' = h.
         {
-            const double co = cosB[h];
-            const double si = sinB[h];
-            const double v = qh * co - qch * si;
+            const double v = qh * coH - qch * siH;
             o[h] = ph + v;
             o[2 * c - h] = ph - v;
-            const double w = qh * si + qch * co;
+            const double w = qh * siH + qch * coH;
             o[2 * c + h] = w + pch;
             o[4 * c - h] = w - pch;
         }
         int64_t j = 1;
-        for (; j + 4 <= h; j += 4) {
-            const V4 co = Load(cosA + j);
-            const V4 si = Load(sinA + j);
-            V4 re = Load(p + c + j), im = Load(p + c + h + j);
-            V4 v = re * co - im * si;
-            const V4 pj = Load(p + j), phj = Load(p + h + j);
-            const V4 uj = pj + v;
-            const V4 ucj = pj - v;
-            V4 w = re * si + im * co;
-            const V4 ucpj = w + phj;
-            const V4 u2cj = w - phj;
-            re = Load(q + c + j);
-            im = Load(q + c + h + j);
-            v = re * co - im * si;
-            const V4 qj = Load(q + j), qhj = Load(q + h + j);
-            const V4 wj = qj + v;
-            const V4 wcj = qj - v;
-            w = re * si + im * co;
-            const V4 wcpj = w + qhj;
-            const V4 w2cj = w - qhj;
-            const V4 cb = Load(cosB + j);
-            const V4 sb = Load(sinB + j);
-            const V4 x = wj * cb - wcpj * sb;
-            Store(o + j, uj + x);
-            StoreDown(o + 2 * c - j, uj - x);
-            const V4 y = wj * sb + wcpj * cb;
-            Store(o + 2 * c + j, y + ucpj);
-            StoreDown(o + 4 * c - j, y - ucpj);
-            // j' = c − j: cos is sinB[j], sin is cosB[j].
-            const V4 x2 = wcj * sb - w2cj * cb;
-            StoreDown(o + c - j, ucj + x2);
-            Store(o + c + j, ucj - x2);
-            const V4 y2 = wcj * cb + w2cj * sb;
-            StoreDown(o + 3 * c - j, y2 + u2cj);
-            Store(o + 3 * c + j, y2 - u2cj);
+        for (; j + 4 <= h; j += 4) TwoLevelFour(cosA, sinA, cosB, sinB, c, h, o, p, q, j);
+        if (j < h) TwoLevelFour(cosA, sinA, cosB, sinB, c, h, o, p, q, h - 4);
+    }
+}
+
+// Where the transform finds its tables.
+struct TPassTables {
+    const int32_t* rev;
+    const double* cosines;   // the cosine runs
+    const double* sines;     // the same runs read backwards
+    int bits;
+    int64_t n;
+    const double* Cos(int a) const { return cosines + (int64_t{1} << (a - 1)) - 4; }
+    const double* Sin(int a) const { return sines + (int64_t{1} << (a - 1)) - 4; }
+};
+
+// The levels a … end − 1 (a ≥ 4) over [from, to), in pairs and a last single
+// level; returns the buffer holding the result.
+[[gnu::always_inline]] inline double* LevelsBody(const TPassTables& tb, int a, int end, double* s, double* t,
+                                                 int64_t from, int64_t to) {
+    while (a < end) {
+        if (a + 1 < end) {
+            TwoLevelBody(tb.Cos(a), tb.Sin(a), tb.Cos(a + 1), tb.Sin(a + 1), a, t, s, from, to);
+            a += 2;
+        } else {
+            LevelBody(tb.Cos(a), tb.Sin(a), a, t, s, from, to);
+            a += 1;
         }
-        for (; j < h; ++j) {
-            const double co = cosA[j];
-            const double si = sinA[j];
-            double re = p[c + j], im = p[c + h + j];
-            double v = re * co - im * si;
-            const double uj = p[j] + v;
-            const double ucj = p[j] - v;
-            double w = re * si + im * co;
-            const double ucpj = w + p[h + j];
-            const double u2cj = w - p[h + j];
-            re = q[c + j];
-            im = q[c + h + j];
-            v = re * co - im * si;
-            const double wj = q[j] + v;
-            const double wcj = q[j] - v;
-            w = re * si + im * co;
-            const double wcpj = w + q[h + j];
-            const double w2cj = w - q[h + j];
-            const double cb = cosB[j];
-            const double sb = sinB[j];
-            const double x = wj * cb - wcpj * sb;
-            o[j] = uj + x;
-            o[2 * c - j] = uj - x;
-            const double y = wj * sb + wcpj * cb;
-            o[2 * c + j] = y + ucpj;
-            o[4 * c - j] = y - ucpj;
-            const double x2 = wcj * sb - w2cj * cb;
-            o[c - j] = ucj + x2;
-            o[c + j] = ucj - x2;
-            const double y2 = wcj * cb + w2cj * sb;
-            o[3 * c - j] = y2 + u2cj;
-            o[3 * c + j] = y2 - u2cj;
+        std::swap(s, t);
+    }
+    return s;
+}
+
+// The passes for 2^bits ≥ 32 values. Levels whose blocks fit into
+// 2^kBlockBits values run per block, the rest over the whole buffer; the
+// sweeps alternate between f and the work buffer, the first one going where
+// the last ends in f.
+[[gnu::always_inline]] inline void PassesBody(const TPassTables& tb, double* f, double* work, const double* x) {
+    const int b = tb.bits;
+    const int64_t n = tb.n;
+    const int blockBits = std::min(b, kBlockBits);
+    // Sweeps: passes 1 to 3, level 3, levels 4 … blockBits − 1 in pairs,
+    // levels blockBits … b − 1 in pairs.
+    const int writes = 2 + (blockBits - 3) / 2 + (b - blockBits + 1) / 2;
+    double* first = (writes % 2 == 1) ? f : work;
+    double* second = (first == f) ? work : f;
+
+    const int64_t block = int64_t{1} << blockBits;
+    const int64_t blockCount = n / block;
+    const int blockCountBits = b - blockBits;
+    const int64_t q = n / 8;
+    // The group of eight with first input x[r] writes at rev[r]: block
+    // rev'(r mod blockCount) (rev' over the block-count bits). Blocks are
+    // taken in groups with consecutive r mod blockCount, so that the first
+    // passes read runs of neighbouring input values; then each block of the
+    // group runs its levels while it is in the cache.
+    const int64_t group = std::min<int64_t>(blockCount, kGroupBlocks);
+    const auto reversedBlock = [&](int64_t m) {
+        int64_t k = 0;
+        for (int bit = 0; bit < blockCountBits; ++bit)
+            if (m & (int64_t{1} << bit)) k |= int64_t{1} << (blockCountBits - 1 - bit);
+        return k;
+    };
+    double* last = nullptr;
+    for (int64_t m0 = 0; m0 < blockCount; m0 += group) {
+        if (group == blockCount) {
+            for (int64_t r = 0; r < q; r += 4) FirstPassesFour(first, x, q, tb.rev, r);
+        } else {
+            for (int64_t u = 0; u < q; u += blockCount)
+                for (int64_t m = m0; m < m0 + group; m += 4) FirstPassesFour(first, x, q, tb.rev, u + m);
+        }
+        for (int64_t g = 0; g < group; ++g) {
+            const int64_t from = reversedBlock(m0 + g) * block;
+            const int64_t to = from + block;
+            Level3Body(tb.Cos(3), tb.Sin(3), second, first, from, to);
+            last = LevelsBody(tb, 4, blockBits, second, first, from, to);
         }
     }
+    double* t = (last == f) ? work : f;
+    LevelsBody(tb, blockBits, b, last, t, 0, n);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -313,20 +393,9 @@ typedef long long V4i __attribute__((vector_size(32)));
 #define QMX_WIDE_TARGET
 #endif
 
-void LevelPlain(const double* co, const double* si, int a, double* t, const double* s, int64_t from, int64_t to) {
-    LevelBody(co, si, a, t, s, from, to);
-}
-QMX_WIDE_TARGET void LevelWide(const double* co, const double* si, int a, double* t, const double* s,
-                               int64_t from, int64_t to) {
-    LevelBody(co, si, a, t, s, from, to);
-}
-void TwoLevelPlain(const double* ca, const double* sa, const double* cb, const double* sb, int a, double* t,
-                   const double* s, int64_t from, int64_t to) {
-    TwoLevelBody(ca, sa, cb, sb, a, t, s, from, to);
-}
-QMX_WIDE_TARGET void TwoLevelWide(const double* ca, const double* sa, const double* cb, const double* sb, int a,
-                                  double* t, const double* s, int64_t from, int64_t to) {
-    TwoLevelBody(ca, sa, cb, sb, a, t, s, from, to);
+void PassesPlain(const TPassTables& tb, double* f, double* work, const double* x) { PassesBody(tb, f, work, x); }
+QMX_WIDE_TARGET void PassesWide(const TPassTables& tb, double* f, double* work, const double* x) {
+    PassesBody(tb, f, work, x);
 }
 
 bool WideVectorsAvailable() {
@@ -338,20 +407,6 @@ bool WideVectorsAvailable() {
 }
 
 }  // namespace
-
-void TFFTReal::PassLevel(int a, double* t, const double* s, int64_t from, int64_t to) const {
-    const double* co = trigo_.Level(a).data();
-    const double* si = sines_.data() + (size_t{1} << (a - 1)) - 4;
-    (wide_ ? LevelWide : LevelPlain)(co, si, a, t, s, from, to);
-}
-
-void TFFTReal::PassTwoLevels(int a, double* t, const double* s, int64_t from, int64_t to) const {
-    const double* ca = trigo_.Level(a).data();
-    const double* sa = sines_.data() + (size_t{1} << (a - 1)) - 4;
-    const double* cb = trigo_.Level(a + 1).data();
-    const double* sb = sines_.data() + (size_t{1} << a) - 4;
-    (wide_ ? TwoLevelWide : TwoLevelPlain)(ca, sa, cb, sb, a, t, s, from, to);
-}
 
 void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
     if (static_cast<int64_t>(output.size()) != n_ || static_cast<int64_t>(input.size()) != n_)
@@ -377,87 +432,18 @@ void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
         f[2] = s0 - s2;
         return;
     }
+    case 3:
+        FirstPassesScalar(f, x, bitRev_.Entries().data(), n_);
+        return;
+    case 4:
+        FirstPassesScalar(work_.data(), x, bitRev_.Entries().data(), n_);
+        Level3Body(trigo_.Level(3).data(), sines_.data(), f, work_.data(), 0, n_);
+        return;
     default:
         break;
     }
-
-    // The levels 3 … b − 1 run in sweeps of one or two levels. Levels whose
-    // blocks fit into 2^kBlockBits values run per block (in pairs), the rest
-    // over the whole buffer (in pairs). The sweeps alternate between f and
-    // the work buffer; the first goes where the last ends in f.
-    const int b = bits_;
-    const int blockBits = std::min(b, kBlockBits);
-    const int innerLevels = blockBits - 3;   // levels 3 … blockBits − 1
-    const int outerLevels = b - blockBits;   // levels blockBits … b − 1
-    const int innerSweeps = (innerLevels + 1) / 2;
-    const int outerSweeps = (outerLevels + 1) / 2;
-    const int writes = 2 + innerSweeps + outerSweeps;
-    double* first = (writes % 2 == 1) ? f : work_.data();
-    double* second = (first == f) ? work_.data() : f;
-    const int32_t* rev = bitRev_.Entries().data();
-
-    const int64_t block = int64_t{1} << blockBits;
-    const int64_t blockCount = n_ / block;
-    const int blockCountBits = b - blockBits;
-    // Block k reads the input at rev(l) + rev(k) for its positions l (rev
-    // over all bits; rev(l) is a multiple of the block count).
-    // Blocks are taken in groups whose rev(k) are consecutive, so that each
-    // position l reads one run of neighbouring input values for the whole
-    // group; the group's input is gathered first, then each block runs its
-    // passes while it is in the cache.
-    const int64_t group = std::min<int64_t>(blockCount, kGroupBlocks);
-    const auto reversedBlock = [&](int64_t m) {
-        int64_t k = 0;
-        for (int bit = 0; bit < blockCountBits; ++bit)
-            if (m & (int64_t{1} << bit)) k |= int64_t{1} << (blockCountBits - 1 - bit);
-        return k;
-    };
-    double* last = nullptr;
-    int64_t starts[kGroupBlocks];
-    for (int64_t m0 = 0; m0 < blockCount; m0 += group) {
-        for (int64_t g = 0; g < group; ++g) starts[g] = reversedBlock(m0 + g) * block;
-        for (int64_t l = 0; l < block; ++l) {
-            const double* src = x + rev[l] + m0;
-            for (int64_t g = 0; g < group; ++g) first[starts[g] + l] = src[g];
-        }
-        for (int64_t g = 0; g < group; ++g) {
-            const int64_t from = starts[g];
-            const int64_t to = from + block;
-            double* s = first;
-            double* t = second;
-            if (group > 1)
-                Passes12InPlace(s, from, to);
-            else
-                Passes12Range(s, x, rev, from, to);
-            Pass3Range(t, s, from, to);
-            std::swap(s, t);
-            int a = 3;
-            while (a < blockBits) {
-                if (a + 1 < blockBits) {
-                    PassTwoLevels(a, t, s, from, to);
-                    a += 2;
-                } else {
-                    PassLevel(a, t, s, from, to);
-                    a += 1;
-                }
-                std::swap(s, t);
-            }
-            last = s;
-        }
-    }
-    double* s = last;
-    double* t = (s == f) ? work_.data() : f;
-    int a = blockBits;
-    while (a < b) {
-        if (a + 1 < b) {
-            PassTwoLevels(a, t, s, 0, n_);
-            a += 2;
-        } else {
-            PassLevel(a, t, s, 0, n_);
-            a += 1;
-        }
-        std::swap(s, t);
-    }
+    const TPassTables tables{bitRev_.Entries().data(), trigo_.Level(3).data(), sines_.data(), bits_, n_};
+    (wide_ ? PassesWide : PassesPlain)(tables, f, work_.data(), x);
 }
 
 // ---- phase ------------------------------------------------------------------------

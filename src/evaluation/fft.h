@@ -57,9 +57,6 @@ public:
     void DoFFT(std::span<double> output, std::span<const double> input);
 
 private:
-    void PassLevel(int a, double* t, const double* s, int64_t from, int64_t to) const;
-    void PassTwoLevels(int a, double* t, const double* s, int64_t from, int64_t to) const;
-
     int64_t n_;
     int bits_;
     TBitReversedLUT bitRev_;
