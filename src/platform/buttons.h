@@ -51,8 +51,9 @@ public:
 
     // Where the glyph and caption go at the current size and font.
     TButtonContentLayout ContentLayout(bool pressed = false) const;
-    // Draws glyph and caption (not the button face) as the peer does.
-    void PaintContentTo(TCanvas& canvas, bool pressed = false) const;
+    // Draws glyph and caption (not the button face) as the peer does;
+    // descendants add their own drawing over it.
+    virtual void PaintContentTo(TCanvas& canvas, bool pressed = false) const;
 
 private:
     std::unique_ptr<TBitmap> glyph_;

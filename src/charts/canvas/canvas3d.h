@@ -57,8 +57,8 @@ QMX_ENUM_NAMES(TGradientDirection, "gdTopBottom", "gdBottomTop", "gdLeftRight", 
                "gdFromCenter", "gdFromTopLeft", "gdFromBottomLeft", "gdRadial", "gdDiagonalUp",
                "gdDiagonalDown")
 
-enum TFontQuality { fqDefault, fqNormal, fqBest };
-QMX_ENUM_NAMES(TFontQuality, "fqDefault", "fqNormal", "fqBest")
+enum TFontQuality { fqBest, fqNormal, fqDefault };
+QMX_ENUM_NAMES(TFontQuality, "fqBest", "fqNormal", "fqDefault")
 
 // Transparency in percent, 0 (opaque) .. 100.
 using TPlotTransparency = uint8_t;
@@ -160,6 +160,9 @@ struct TChartCanvasLibrary {
     bool GeometricPens = true;
     // Whether the recolourable stock brush is used by bitmap-on-plane fills.
     bool HasDCBrushColor = true;
+    // The default chart font (name, size in points), set once at start-up.
+    std::string DefaultFontName = "Arial";
+    int DefaultFontSize = 8;
 
     // Canvas classes ("virtual constructors"); TPlotCanvas3D is registered
     // by the constructor.
