@@ -331,9 +331,12 @@ void TPlotCanvas3D::GradientFill(const TRect& r) {
         TRect a = r, b = r;
         if (vertical) a.Bottom = b.Top = (r.Top + r.Bottom) / 2;
         else a.Right = b.Left = (r.Left + r.Right) / 2;
+        // Bands put their first colour at the bottom (right), so the top
+        // (left) half runs middle..end and the other start..middle: the whole
+        // reads end, middle, start; the reversed directions the other way.
         const bool rev = f.Direction == gdBottomTop || f.Direction == gdRightLeft;
-        FillGradientRect(a, rev ? f.MidColor : f.StartColor, rev ? f.EndColor : f.MidColor, f.Direction, 50, 0, 0);
-        FillGradientRect(b, rev ? f.StartColor : f.MidColor, rev ? f.MidColor : f.EndColor, f.Direction, 50, 0, 0);
+        FillGradientRect(a, rev ? f.StartColor : f.MidColor, rev ? f.MidColor : f.EndColor, f.Direction, 50, 0, 0);
+        FillGradientRect(b, rev ? f.MidColor : f.StartColor, rev ? f.EndColor : f.MidColor, f.Direction, 50, 0, 0);
     } else if (f.UseMidColor) {
         FillGradientRect(r, f.StartColor, f.EndColor, f.Direction, 50, 0, 0);
     } else {
