@@ -142,11 +142,6 @@ private:
     void StorePlane(const TPoint& a, const TPoint& b, const TPoint& c, const TPoint& d);
     void DrawTextCopy(const TTextCopyEffect& e, int sign, int& x, int& y, std::string_view text);
     void TextOutPlain(int x, int y, std::string_view text, bool qualityFont);
-    void DrawCone16(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides, int percent);
-    void PyramidFrustumDepthFace(int cx, int cz, int w, int t, int l, int r, int b, int a, int bz, bool upright,
-                                 bool flat);
-    void PyramidFrustumSideFace(int cx, int cz, int w, int d, int t, int b, int z0, int z1, int a, int h,
-                                bool upright, bool flat);
 
     struct ClipSave {
         bool hadClip = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "platform/colors.h"
@@ -272,89 +273,184 @@ void TPlotCanvas3D::DrawTriangles(int count, int transparency, const TTriangleSo
     }
 }
 
+// A slice lying flat: its top ellipse around (cx, cy), its bottom ellipse the
+// same moved down by the thickness, every point projected at that depth. The
+// walls and end caps go far first, in an order chosen from where the end
+// points lie; the top face (or, when transparent, the bottom face) is drawn
+// alone, so the slice needs no depth buffer.
 void TPlotCanvas3D::DrawPie3D(int cx, int cy, int rx, int ry, int z0, int z1, double startRad, double endRad,
-                              bool darkSides, bool drawEndCaps, int donutPercent, int /*bevelPercent*/,
+                              bool darkSides, bool drawEndCaps, int donutPercent, int bevelPercent,
                               int transparency) {
-    const int t = z1 - z0;
-    const TRect topR{cx - rx, cy - ry, cx + rx, cy + ry};
-    const TRect botR{topR.Left, topR.Top + t, topR.Right, topR.Bottom + t};
-    int s = RoundHalfEven(startRad * 180 / std::numbers::pi);
-    int e = RoundHalfEven(endRad * 180 / std::numbers::pi);
-    if (e < s) e += 360;
+    const double sDeg = startRad * 180 / std::numbers::pi, eDeg = endRad * 180 / std::numbers::pi;
+    // Out-of-range angles would make the whole-degree loops run away.
+    if (!std::isfinite(sDeg) || !std::isfinite(eDeg) || std::abs(sDeg) > 1e9 || std::abs(eDeg) > 1e9) return;
+    int s = RoundHalfEven(sDeg), e = RoundHalfEven(eDeg);
+    // Start within one turn and the end at most one turn after it, so the
+    // wall pieces below see the angles they are cut for.
+    const int turns = (s >= 0 ? s : s - 359) / 360;
+    s -= 360 * turns;
+    e -= 360 * turns;
+    while (e < s) e += 360;
+    if (e - s > 360) e = s + 360;
     const int span = e - s;
-    const int irx = RoundHalfEven(donutPercent * rx * 0.01), iry = RoundHalfEven(donutPercent * ry * 0.01);
-    const TRect inTop{cx - irx, cy - iry, cx + irx, cy + iry};
-    const TRect inBot{inTop.Left, inTop.Top + t, inTop.Right, inTop.Bottom + t};
+
+    const int t = z1 - z0;
+    const bool transparent = transparency > 0;
+    const bool donut = donutPercent > 0;
+    const bool bevel = bevelPercent > 0;
+    auto down = [](const TRect& r, int by) { return TRect{r.Left, r.Top + by, r.Right, r.Bottom + by}; };
+    auto around = [&](int hx, int hy) { return TRect{cx - hx, cy - hy, cx + hx, cy + hy}; };
+    const TRect topR = around(rx, ry), botR = down(topR, t);
+    const TRect inTop = around(RoundHalfEven(donutPercent * rx * 0.01), RoundHalfEven(donutPercent * ry * 0.01));
+    const TRect inBot = down(inTop, t);
+    // Bevel: the top face shrinks and the outer wall starts from the full
+    // ellipse lowered by the bevel depth.
+    TRect faceR = topR, wallR = topR;
+    if (bevel) {
+        const double j = bevelPercent * t * 0.01;
+        faceR = around(std::max(0, RoundHalfEven(rx - j)), std::max(0, RoundHalfEven(ry - j)));
+        wallR = down(topR, RoundHalfEven(j));
+    }
+
     auto pt = [&](const TRect& r, int deg) { return PointOnEllipse(*this, r, deg, t); };
-    const TPoint topC = ProjectToScreen(cx, cy, t), botC = ProjectToScreen(cx, cy + t, t);
     auto ring = [&](std::vector<TPoint>& v, const TRect& r, int a, int b) {
-        if (a <= b) for (int d = a; d <= b; ++d) v.push_back(pt(r, d));
-        else for (int d = a; d >= b; --d) v.push_back(pt(r, d));
+        if (a <= b)
+            for (int d = a; d <= b; ++d) v.push_back(pt(r, d));
+        else
+            for (int d = a; d >= b; --d) v.push_back(pt(r, d));
     };
-    std::unique_ptr<IPlotBlend> blend;
-    if (transparency > 0) blend = BeginBlending(TRect{topR.Left, topR.Top, topR.Right, botR.Bottom}, transparency);
-    struct EndBlend {
-        TPlotCanvas3D& c;
-        std::unique_ptr<IPlotBlend>& b;
-        ~EndBlend() {
-            if (b) c.EndBlending(std::move(b));
-        }
-    } endBlend{*this, blend};
-    const TColor face = FaceColor(*this);
-    const TColor penColor = Pen().GetColor();
-    if (transparency > 0) {
+    const TPoint topC = ProjectToScreen(cx, cy, t), botC = ProjectToScreen(cx, cy + t, t);
+    const TPoint ts = pt(topR, s), te = pt(topR, e);
+    auto above = [&](const TPoint& p) { return p.Y < topC.Y; };
+    auto below = [&](const TPoint& p) { return p.Y > topC.Y; };
+
+    std::optional<TBlendGuard> blend;
+    if (transparent) {
+        // The slice is drawn projected: blend over the projected rectangle.
+        const TPoint q[4] = {ProjectToScreen(topR.Left, topR.Top, t), ProjectToScreen(topR.Right, topR.Top, t),
+                             ProjectToScreen(topR.Right, botR.Bottom, t),
+                             ProjectToScreen(topR.Left, botR.Bottom, t)};
+        blend.emplace(*this, CalcPointsBoundsRect(q, 4), transparency);
+    }
+
+    // A face between an arc (a..b) of one ellipse and, going back, the inner
+    // arc or the centre.
+    auto face = [&](const TRect& outer, const TRect& inner, const TPoint& centre) {
         std::vector<TPoint> v;
-        if (donutPercent > 0) {
-            ring(v, botR, s, e);
-            ring(v, inBot, e, s);
+        if (donut) {
+            ring(v, outer, s, e);
+            ring(v, inner, e, s);
         } else {
-            v.push_back(botC);
-            ring(v, botR, s, e);
-            v.push_back(botC);
+            v.push_back(centre);
+            ring(v, outer, s, e);
+            v.push_back(centre);
         }
         Polygon(v);
-    }
+    };
+    if (transparent) face(botR, inBot, botC);
+
+    const TColor faceColor = FaceColor(*this);
+    const TColor penColor = Pen().GetColor();
+    const bool darkPen = darkSides && penColor == faceColor;
     if (darkSides) {
-        SetDarkerBrushColor(face, 32);
-        if (penColor == face) Pen().SetColor(DarkenColor(face, 32));
+        SetDarkerBrushColor(faceColor, 32);
+        if (darkPen) Pen().SetColor(DarkenColor(faceColor, 32));
     }
-    // Walls: inner wall, end caps, outer wall.
-    if (donutPercent > 0) {
+
+    auto innerWall = [&] {
+        if (!donut) return;
+        if (!transparent && below(ts) && below(te) && span < 180) return;
         std::vector<TPoint> v;
         ring(v, inTop, s, e);
         ring(v, inBot, e, s);
         Polygon(v);
-    }
-    if (span < 360 && (drawEndCaps || transparency > 0)) {
-        for (int a : {s, e}) {
-            const TPoint q[4] = {donutPercent > 0 ? pt(inTop, a) : topC, pt(topR, a), pt(botR, a),
-                                 donutPercent > 0 ? pt(inBot, a) : botC};
-            Polygon(q);
-        }
-    }
-    {
-        std::vector<TPoint> v;
-        ring(v, topR, s, e);
-        ring(v, botR, e, s);
+    };
+    const bool caps = span < 360 && (drawEndCaps || transparent);
+    auto cap = [&](int a) {
+        if (!caps) return;
+        std::vector<TPoint> v{donut ? pt(inTop, a) : topC};
+        if (bevel) v.push_back(pt(faceR, a));
+        v.push_back(pt(wallR, a));
+        v.push_back(pt(botR, a));
+        v.push_back(donut ? pt(inBot, a) : botC);
         Polygon(v);
-    }
-    if (darkSides) {
-        if (Brush().GetStyle() == bsSolid) Brush().SetColor(face);
-        else SetBackColor(face);
-        if (penColor == face) Pen().SetColor(face);
-    }
-    if (transparency <= 0) {
+    };
+    // One piece of the outer wall, from a up to b (degrees within one turn).
+    auto piece = [&](int a, int b) {
         std::vector<TPoint> v;
-        if (donutPercent > 0) {
-            ring(v, topR, s, e);
-            ring(v, inTop, e, s);
+        if (a > b) return;
+        ring(v, wallR, a, b);
+        ring(v, botR, b, a);
+        Polygon(v);
+    };
+    auto norm = [](int a) {
+        while (a > 360) a -= 360;
+        while (a < 0) a += 360;
+        return a;
+    };
+    auto outerWall = [&] {
+        const bool sA = above(ts), sB = below(ts), eA = above(te), eB = below(te);
+        if (!transparent && sA && eA && span < 180) {
+            // Seen from above only: the wall is hidden behind the top face.
+        } else if (sB && eA) {
+            if (transparent) piece(0, norm(e));
+            if (s > 0) piece(norm(s), 360);
+        } else if (sA && eB) {
+            if (transparent) piece(norm(s), 180);
+            piece(180, norm(e));
+        } else if (sB && eB && span > 180) {
+            piece(0, 180);
+            piece(180, norm(e));
+            if (s > 0) piece(norm(s), 360);
+        } else if (e <= 360) {
+            piece(s, e);
         } else {
-            v.push_back(topC);
-            ring(v, topR, s, e);
-            v.push_back(topC);
+            // The slice passes 0 degrees: one piece per half ellipse, as
+            // normalising both ends would leave the end before the start.
+            for (int a = s; a < e;) {
+                const int b = std::min(e, (a / 180 + 1) * 180);
+                const int shift = a >= 360 ? 360 : 0;
+                piece(a - shift, b - shift);
+                a = b;
+            }
         }
-        Polygon(v);
+        if (bevel) {
+            std::vector<TPoint> v;
+            ring(v, faceR, s, e);
+            ring(v, wallR, e, s);
+            Polygon(v);
+        }
+    };
+
+    enum Wall { kInner, kStart, kEnd, kOuter };
+    auto draw = [&](std::initializer_list<Wall> order) {
+        for (Wall w : order) {
+            switch (w) {
+                case kInner: innerWall(); break;
+                case kStart: cap(s); break;
+                case kEnd: cap(e); break;
+                case kOuter: outerWall(); break;
+            }
+        }
+    };
+    const int xc = topC.X, xs = ts.X, xe = te.X;
+    if (xc < xe) {
+        if (span > 180 || xs < xc) draw({kInner, kStart, kEnd, kOuter});
+        else draw({kEnd, kInner, kOuter, kStart});
+    } else if (xs < xc) {
+        if (span <= 180) draw({kStart, kInner, kOuter, kEnd});
+        else draw({kInner, kEnd, kStart, kOuter});
+    } else {
+        if (span <= 180) draw({kInner, kOuter, kStart, kEnd});
+        else draw({kInner, kEnd, kOuter, kStart});
     }
+
+    if (darkSides) {
+        if (Brush().GetStyle() == bsSolid) Brush().SetColor(faceColor);
+        else SetBackColor(faceColor);
+        if (darkPen) Pen().SetColor(faceColor);
+    }
+    if (!transparent) face(faceR, inTop, topC);
 }
 
 }  // namespace qmx

@@ -114,11 +114,26 @@ TEST_F(Rotated, ConeOfZeroPercentMeetsInOnePoint) {
 
 TEST_F(Rotated, PieSliceTopOrBottomFaceByTransparency) {
     Init(true, 345, 345);
+    const TPoint top = canvas.ProjectToScreen(200, 200, 20), bottom = canvas.ProjectToScreen(200, 220, 20);
+    // A face closed at a centre starts and ends there.
+    auto closedAt = [](const std::string& poly, const TPoint& c) {
+        const std::string p = std::to_string(c.X) + "," + std::to_string(c.Y);
+        return poly.rfind("Polygon " + p + " ", 0) == 0 && poly.size() > p.size() &&
+               poly.compare(poly.size() - p.size() - 1, p.size() + 1, " " + p) == 0;
+    };
     canvas.DrawPie3D(200, 200, 100, 60, 0, 20, 0.2, 6.0, false, true, 0, 0, 0);
-    const size_t opaque = rec.Recorder().Calls("Polygon").size();
+    auto polys = rec.Recorder().Calls("Polygon");
+    // Two caps, the front of the outer wall, the top face last.
+    ASSERT_EQ(polys.size(), 4u);
+    EXPECT_TRUE(closedAt(polys.back(), top));
+    for (const auto& p : polys) EXPECT_FALSE(closedAt(p, bottom)) << p;
     rec.Clear();
     canvas.DrawPie3D(200, 200, 100, 60, 0, 20, 0.2, 6.0, false, true, 0, 0, 50);
-    EXPECT_EQ(rec.Recorder().Calls("Polygon").size(), opaque);  // bottom instead of top
+    polys = rec.Recorder().Calls("Polygon");
+    // Bottom face first, the caps, the back and front of the outer wall; no top.
+    ASSERT_EQ(polys.size(), 5u);
+    EXPECT_TRUE(closedAt(polys.front(), bottom));
+    for (const auto& p : polys) EXPECT_FALSE(closedAt(p, top)) << p;
     rec.Clear();
     canvas.DrawPie3D(200, 200, 100, 60, 0, 20, 0.0, 2 * 3.14159265358979, false, true, 0, 0, 0);
     EXPECT_EQ(rec.Recorder().Calls("Polygon").size(), 2u);  // full circle: no end caps
