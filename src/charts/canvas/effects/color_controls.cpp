@@ -1,0 +1,142 @@
+#include "charts/canvas/effects/color_controls.h"
+
+#include "charts/canvas/gdi_canvas3d.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "platform/typinfo.h"
+
+namespace qmx {
+
+TColor EditColorWithDialog(IDialogService& dialogs, TColor color) {
+    const std::optional<int32_t> chosen = dialogs.ChooseColor(ColorToRGB(color));
+    return chosen ? static_cast<TColor>(*chosen) : color;
+}
+
+bool EditColorValue(IDialogService& dialogs, TColor& color) {
+    const TColor old = color;
+    color = EditColorWithDialog(dialogs, color);
+    return color != old;
+}
+
+// ---- TPlotButton ------------------------------------------------------------------------
+QMX_BEGIN_CLASS(TPlotButton, TBitBtn)
+    .Int("Height", &TControl::GetHeight, &TControl::SetHeight).Default(25)
+    .Int("Width", &TControl::GetWidth, &TControl::SetWidth).Default(75)
+    .Bool("SymbolVisible", &TPlotButton::GetSymbolVisible, &TPlotButton::SetSymbolVisible).Default(true)
+    .Int("SymbolWidth", &TPlotButton::GetSymbolWidth, &TPlotButton::SetSymbolWidth).Default(0)
+QMX_END_CLASS()
+
+TPlotButton::TPlotButton(TComponent* owner) : TBitBtn(owner) { SetBounds(GetLeft(), GetTop(), 75, 25); }
+
+void TPlotButton::SetSymbolWidth(int v) {
+    if (v == symbolWidth_) return;
+    symbolWidth_ = v;
+    Invalidate();
+}
+
+void TPlotButton::SetSymbolVisible(bool v) {
+    if (v == symbolVisible_) return;
+    symbolVisible_ = v;
+    Invalidate();
+}
+
+void TPlotButton::LinkProperty(TObject* object, std::string_view propertyName) {
+    linked_ = object;
+    if (!object) return;
+    linkedProp_ = propertyName.empty() ? nullptr : GetPropInfo(*object, propertyName);
+    Invalidate();
+}
+
+TRect TPlotButton::GetSymbolRect() const {
+    const int w = symbolWidth_ == 0 ? 19 : symbolWidth_;
+    const int h = GetHeight();
+    return TRect{GetWidth() - w, h - (h / 4) * 3, GetWidth() - 6, h - h / 4};
+}
+
+void TPlotButton::PaintContentTo(TCanvas& canvas, bool pressed) const {
+    TBitBtn::PaintContentTo(canvas, pressed);
+    TPlotCanvas3D chart;
+    chart.SetBufferedDisplay(false);
+    chart.AttachCanvas(&canvas);
+    DrawSymbol(chart);
+}
+
+void TPlotButton::TextChanged() {
+    TBitBtn::TextChanged();
+    Invalidate();
+}
+
+// ---- TButtonColor ------------------------------------------------------------------------
+QMX_BEGIN_CLASS(TButtonColor, TPlotButton)
+    .Bool("FullOpen", &TButtonColor::FullOpen).Default(false)
+QMX_END_CLASS()
+
+TButtonColor::TButtonColor(TComponent* owner) : TPlotButton(owner) {}
+
+TColor TButtonColor::GetColor() const {
+    if (GetColorCallback) return GetColorCallback();
+    const TPropInfo* p = LinkedProperty();
+    if (p && LinkedObject() && p->GetOrd) return ColorToRGB(static_cast<TColor>(p->GetOrd(*LinkedObject())));
+    return ownColor_;
+}
+
+void TButtonColor::SetColor(TColor c) {
+    if (c == GetColor()) return;
+    const TPropInfo* p = LinkedProperty();
+    if (p && LinkedObject() && p->SetOrd) p->SetOrd(*LinkedObject(), c);
+    else ownColor_ = c;
+    Invalidate();
+}
+
+void TButtonColor::DrawSymbol(TPlotCanvas3D& canvas) const {
+    if (!GetSymbolVisible()) return;
+    const TColor c = GetColor();
+    if (c == clNone) return;
+    canvas.Brush().SetColor(c);
+    canvas.Brush().SetStyle(bsSolid);
+    if (!GetEnabled()) canvas.Pen().SetStyle(psClear);
+    const TRect r = GetSymbolRect();
+    canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void TButtonColor::Click() {
+    if (!Dialogs) return;
+    TColor c = GetColor();
+    if (!EditColorValue(*Dialogs, c)) return;
+    SetColor(c);
+    Repaint();
+    TPlotButton::Click();
+}
+
+// ---- TComboFlat ----------------------------------------------------------------------------
+QMX_BEGIN_CLASS(TComboFlat, TComboBox)
+    .Int("Height", &TControl::GetHeight, &TControl::SetHeight).Default(21)
+    .Int("ItemHeight", &TComboBox::ItemHeight).Default(13)
+    .Int("ItemIndex", &TComboBox::GetItemIndex, &TComboBox::SetItemIndex).Default(-1)
+    .Enum("Style", &TComboBox::GetStyle, &TComboBox::SetStyle).Default(csDropDownList)
+    .Int("DropDownWidth", &TComboFlat::GetDropDownWidth, &TComboFlat::SetDropDownWidth)
+        .Stored([](const TComboFlat& c) { return c.GetDropDownWidth() != c.GetWidth(); })
+QMX_END_CLASS()
+
+TComboFlat::TComboFlat(TComponent* owner, const TChartCanvasLibrary* library, int primaryLanguage)
+    : TComboBox(owner) {
+    SetHeight(21);
+    ItemHeight = 13;
+    SetStyle(csDropDownList);
+    if (library && primaryLanguage == 17) {
+        Font().SetName(library->DefaultFontName);
+        Font().SetSize(library->DefaultFontSize);
+    }
+}
+
+std::string TComboFlat::GetSelectedText() const {
+    const int i = GetItemIndex();
+    return i < 0 || i >= Items().Count() ? std::string() : Items().Get(i);
+}
+
+TObject* TComboFlat::GetSelectedObject() const {
+    const int i = GetItemIndex();
+    return i < 0 || i >= Items().Count() ? nullptr : Items().GetObject(i);
+}
+
+}  // namespace qmx
