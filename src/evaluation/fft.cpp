@@ -138,13 +138,10 @@ typedef long long V4i __attribute__((vector_size(32)));
     Store(p - 3, __builtin_shuffle(v, V4i{3, 2, 1, 0}));
 }
 
-// Passes 1 to 3 for the four groups of eight whose first input values are
-// x[r] … x[r + 3]: group r + l reads x[r + l + rev3(k)·q] (q = n/8) as its
-// value k and writes its eight results at e + rev[r + l]. The groups are
-// lanes; a 4×4 transposition turns them into runs.
-[[gnu::always_inline]] inline void FirstPassesFour(double* e, const double* x, int64_t q, const int32_t* rev,
-                                                   int64_t r) {
-    const double* p = x + r;
+[[gnu::always_inline]] inline V4 Splat(double v) { return V4{v, v, v, v}; }
+
+// Passes 1 to 3 on four lanes: value k of each lane is p[lane + rev3(k)·q].
+[[gnu::always_inline]] inline void FirstPassesLanes(V4* e, const double* p, int64_t q) {
     const V4 x0 = Load(p), x1 = Load(p + 4 * q), x2 = Load(p + 2 * q), x3 = Load(p + 6 * q);
     const V4 x4 = Load(p + q), x5 = Load(p + 5 * q), x6 = Load(p + 3 * q), x7 = Load(p + 7 * q);
     const V4 d1 = x0 - x1, d3 = x2 - x3;
@@ -153,25 +150,62 @@ typedef long long V4i __attribute__((vector_size(32)));
     const V4 d5 = x4 - x5, d7 = x6 - x7;
     const V4 s4 = x4 + x5, s6 = x6 + x7;
     const V4 d4 = s4 + s6, d6 = s4 - s6;
-    const V4 r2 = {kSqrt2Over2, kSqrt2Over2, kSqrt2Over2, kSqrt2Over2};
-    const V4 e0 = d0 + d4, e4 = d0 - d4;
+    const V4 r2 = Splat(kSqrt2Over2);
+    e[0] = d0 + d4;
+    e[4] = d0 - d4;
+    e[2] = d2;
+    e[6] = d6;
     const V4 v = (d5 - d7) * r2;
-    const V4 e1 = d1 + v, e3 = d1 - v;
+    e[1] = d1 + v;
+    e[3] = d1 - v;
     const V4 w = (d5 + d7) * r2;
-    const V4 e5 = w + d3, e7 = w - d3;
-    double* const out[4] = {e + rev[r], e + rev[r + 1], e + rev[r + 2], e + rev[r + 3]};
-    const auto transposeStore = [&out](V4 a, V4 b, V4 c, V4 d, int offset) {
-        const V4 ab0 = __builtin_shuffle(a, b, V4i{0, 4, 2, 6});
-        const V4 ab1 = __builtin_shuffle(a, b, V4i{1, 5, 3, 7});
-        const V4 cd0 = __builtin_shuffle(c, d, V4i{0, 4, 2, 6});
-        const V4 cd1 = __builtin_shuffle(c, d, V4i{1, 5, 3, 7});
-        Store(out[0] + offset, __builtin_shuffle(ab0, cd0, V4i{0, 1, 4, 5}));
-        Store(out[1] + offset, __builtin_shuffle(ab1, cd1, V4i{0, 1, 4, 5}));
-        Store(out[2] + offset, __builtin_shuffle(ab0, cd0, V4i{2, 3, 6, 7}));
-        Store(out[3] + offset, __builtin_shuffle(ab1, cd1, V4i{2, 3, 6, 7}));
-    };
-    transposeStore(e0, e1, d2, e3, 0);
-    transposeStore(e4, e5, d6, e7, 4);
+    e[5] = w + d3;
+    e[7] = w - d3;
+}
+
+// Stores lane l of a, b, c, d at out[l][0 … 3].
+[[gnu::always_inline]] inline void TransposeStore(double* const* out, V4 a, V4 b, V4 c, V4 d) {
+    const V4 ab0 = __builtin_shuffle(a, b, V4i{0, 4, 2, 6});
+    const V4 ab1 = __builtin_shuffle(a, b, V4i{1, 5, 3, 7});
+    const V4 cd0 = __builtin_shuffle(c, d, V4i{0, 4, 2, 6});
+    const V4 cd1 = __builtin_shuffle(c, d, V4i{1, 5, 3, 7});
+    Store(out[0], __builtin_shuffle(ab0, cd0, V4i{0, 1, 4, 5}));
+    Store(out[1], __builtin_shuffle(ab1, cd1, V4i{0, 1, 4, 5}));
+    Store(out[2], __builtin_shuffle(ab0, cd0, V4i{2, 3, 6, 7}));
+    Store(out[3], __builtin_shuffle(ab1, cd1, V4i{2, 3, 6, 7}));
+}
+
+// Passes 1 to 3 and level 3 for four blocks of sixteen, one per lane. The
+// block whose first input value is x[r] (r < n/16) is the group of eight
+// starting there and the group starting at x[r + q/2] (q = n/8); group
+// values k lie at rev3(k)·q from the start, and the block's sixteen results
+// go to e + rev[r]. Lanes take r … r + 3, a 4×4 transposition turns them
+// into runs.
+[[gnu::always_inline]] inline void FirstLevelsFour(double* e, const double* x, int64_t q, const int32_t* rev,
+                                                   const double* cos3, int64_t r) {
+    V4 s[16];
+    FirstPassesLanes(s, x + r, q);
+    FirstPassesLanes(s + 8, x + r + q / 2, q);
+    V4 t[16];
+    t[0] = s[0] + s[8];
+    t[8] = s[0] - s[8];
+    t[4] = s[4];
+    t[12] = s[12];
+    for (int j = 1; j < 4; ++j) {
+        const V4 co = Splat(cos3[j]);
+        const V4 si = Splat(cos3[4 - j]);
+        const V4 v = s[8 + j] * co - s[12 + j] * si;
+        t[j] = s[j] + v;
+        t[8 - j] = s[j] - v;
+        const V4 w = s[8 + j] * si + s[12 + j] * co;
+        t[8 + j] = w + s[4 + j];
+        t[16 - j] = w - s[4 + j];
+    }
+    double* out[4] = {e + rev[r], e + rev[r + 1], e + rev[r + 2], e + rev[r + 3]};
+    for (int k = 0; k < 16; k += 4) {
+        TransposeStore(out, t[k], t[k + 1], t[k + 2], t[k + 3]);
+        for (double*& o : out) o += 4;
+    }
 }
 
 // Level 3 (blocks of 16, h = 4): the three rotations j = 1 … 3 in lanes 1 to
@@ -338,7 +372,7 @@ struct TPassTables {
     return s;
 }
 
-// The passes for 2^bits ≥ 32 values. Levels whose blocks fit into
+// The passes for 2^bits ≥ 64 values. Levels whose blocks fit into
 // 2^kBlockBits values run per block, the rest over the whole buffer; the
 // sweeps alternate between f and the work buffer, the first one going where
 // the last ends in f.
@@ -346,9 +380,9 @@ struct TPassTables {
     const int b = tb.bits;
     const int64_t n = tb.n;
     const int blockBits = std::min(b, kBlockBits);
-    // Sweeps: passes 1 to 3, level 3, levels 4 … blockBits − 1 in pairs,
+    // Sweeps: passes 1 to 3 with level 3, levels 4 … blockBits − 1 in pairs,
     // levels blockBits … b − 1 in pairs.
-    const int writes = 2 + (blockBits - 3) / 2 + (b - blockBits + 1) / 2;
+    const int writes = 1 + (blockBits - 3) / 2 + (b - blockBits + 1) / 2;
     double* first = (writes % 2 == 1) ? f : work;
     double* second = (first == f) ? work : f;
 
@@ -371,16 +405,16 @@ struct TPassTables {
     double* last = nullptr;
     for (int64_t m0 = 0; m0 < blockCount; m0 += group) {
         if (group == blockCount) {
-            for (int64_t r = 0; r < q; r += 4) FirstPassesFour(first, x, q, tb.rev, r);
+            for (int64_t r = 0; r < q / 2; r += 4) FirstLevelsFour(first, x, q, tb.rev, tb.Cos(3), r);
         } else {
-            for (int64_t u = 0; u < q; u += blockCount)
-                for (int64_t m = m0; m < m0 + group; m += 4) FirstPassesFour(first, x, q, tb.rev, u + m);
+            for (int64_t u = 0; u < q / 2; u += blockCount)
+                for (int64_t m = m0; m < m0 + group; m += 4)
+                    FirstLevelsFour(first, x, q, tb.rev, tb.Cos(3), u + m);
         }
         for (int64_t g = 0; g < group; ++g) {
             const int64_t from = reversedBlock(m0 + g) * block;
             const int64_t to = from + block;
-            Level3Body(tb.Cos(3), tb.Sin(3), second, first, from, to);
-            last = LevelsBody(tb, 4, blockBits, second, first, from, to);
+            last = LevelsBody(tb, 4, blockBits, first, second, from, to);
         }
     }
     double* t = (last == f) ? work : f;
@@ -438,6 +472,11 @@ void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
     case 4:
         FirstPassesScalar(work_.data(), x, bitRev_.Entries().data(), n_);
         Level3Body(trigo_.Level(3).data(), sines_.data(), f, work_.data(), 0, n_);
+        return;
+    case 5:
+        FirstPassesScalar(f, x, bitRev_.Entries().data(), n_);
+        Level3Body(trigo_.Level(3).data(), sines_.data(), work_.data(), f, 0, n_);
+        LevelBody(trigo_.Level(4).data(), sines_.data() + 4, 4, f, work_.data(), 0, n_);
         return;
     default:
         break;
