@@ -115,7 +115,8 @@ TRect TPlotCanvas3D::InitProjection(TCanvas* dest, TView3DOptions* options, TCol
         if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
         bitmap_->SetSize(std::max(w, 0), std::max(h, 0));
         bitmap_->Canvas().OnChange = nullptr;
-        bitmap_->Canvas().OnChanging = nullptr;
+        // OnChanging stays: it keeps the bitmap's rows and its drawing surface
+        // in step when effects write pixels between canvas calls.
         AttachCanvas(&bitmap_->Canvas());
         return TRect{0, 0, w, h};
     }
