@@ -421,3 +421,38 @@ TEST(ChartGradient, ThreeColoursRunMonotonicallyInOrder) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// Smooth shadows and blends write the off-screen bitmap's pixels; what the
+// canvas draws afterwards must still reach the bitmap.
+TEST(ChartBuffer, DrawingAfterPixelEffectsReachesTheBitmap) {
+    TChartCanvasLibrary lib;
+    InstallChartEffects(lib);
+    TPlotCanvas3D c(&lib);
+    c.InitProjection(nullptr, nullptr, 0xFFFFFF, false, TRect{0, 0, 120, 80});
+    c.ResetDrawingState();
+    c.FillRect(TRect{0, 0, 120, 80});
+    TPlotShadow s;
+    s.SetSize(6);
+    s.SetColor(RGB(80, 80, 80));
+    s.DrawRect(c, TRect{10, 10, 60, 40});
+    const TBitmap& bmp = *c.BufferBitmap();
+    EXPECT_NE(bmp.GetPixel(63, 30), RGB(255, 255, 255));  // the blurred strip
+    c.Brush().SetColor(RGB(0, 0, 255));
+    c.Rectangle(70, 10, 110, 40);
+    EXPECT_EQ(bmp.GetPixel(90, 25), RGB(0, 0, 255));
+    {
+        TBlendGuard blend(c, TRect{0, 50, 120, 80}, 50);
+        c.Brush().SetColor(RGB(0, 0, 0));
+        c.FillRect(TRect{0, 50, 120, 80});
+    }
+    EXPECT_EQ(GetRValue(bmp.GetPixel(5, 60)), 127);
+    c.Brush().SetColor(RGB(0, 255, 0));
+    c.FillRect(TRect{0, 60, 10, 70});
+    EXPECT_EQ(bmp.GetPixel(5, 65), RGB(0, 255, 0));
+}
+
+}  // namespace
+}  // namespace qmx
