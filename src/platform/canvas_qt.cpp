@@ -862,6 +862,11 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         case TA_BOTTOM: oy = -m.descent(); break;
         default: oy = m.ascent(); break;
     }
+    // Inside a path bracket the letters' outlines join the path; nothing is drawn.
+    if (inPath_ && angle == 0 && adv.empty()) {
+        path_.addText(ref + QPointF(ox, oy), qfont_, s);
+        return;
+    }
     if (rect) {
         const QRect rc = DevRect(*rect);
         if (options & ETO_OPAQUE) {
