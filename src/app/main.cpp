@@ -7,7 +7,11 @@
 
 int main(int argc, char** argv) {
     qmx::TQmxOptions options;
-    for (int i = 1; i < argc; ++i) options.Arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--simulator-if-no-head") options.SimulatorWithoutHead = true;
+        else options.Arguments.push_back(arg);
+    }
     qmx::TQmxApplication app(std::move(options));
     return app.Run();
 }

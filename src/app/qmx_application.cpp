@@ -202,6 +202,10 @@ void TQmxApplication::CreateSimulatorWindow() {
 TStartupDeviceChoice::TOutcome TQmxApplication::ChooseStartupDevice(const std::function<void()>& waitStep) {
     if (!splash_) return TStartupDeviceChoice::TOutcome::Skip;
     splash_->Repaint();
+    if (options_.SimulatorWithoutHead && !link_->HeadAttached()) {
+        Log("no head attached: the built-in simulator is chosen");
+        splash_->SplashButton1Click(*splash_);
+    }
     std::function<void()> wait = waitStep;
     if (!wait) wait = [this] { app_->HandleMessage(); };
     return splash_->ChooseStartupDevice(wait);

@@ -56,6 +56,9 @@ struct TQmxOptions {
     std::function<void(TDeviceList& list, const std::string& savedName)> SearchDevices;
     TLinkActions Link;                  // unset members: the real link
     std::vector<std::string> Arguments; // command line after the program name
+    // Choose the built-in simulator at the splash screen (as F5 does) when no
+    // head is attached: for demonstrations and first runs without hardware.
+    bool SimulatorWithoutHead = false;
     // The system language for an empty language id (tests pin it).
     TSystemLanguageSource SystemLanguage;
     // Pauses of the shutdown (500 ms after the disconnect); default: the clock.

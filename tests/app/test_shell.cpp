@@ -76,6 +76,7 @@ protected:
         };
         o.Link.Disconnect = [this] { trace_.push_back("Disconnect"); };
         o.Sleep = [this](int ms) { trace_.push_back("Sleep " + std::to_string(ms)); };
+        o.SimulatorWithoutHead = simulatorWithoutHead_;
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
         return *shell_;
     }
@@ -110,6 +111,7 @@ protected:
     std::vector<std::string> devices_;
     std::vector<std::string> trace_;
     std::unique_ptr<TQmxApplication> shell_;
+    bool simulatorWithoutHead_ = false;
 };
 
 // ---- splash screen -----------------------------------------------------------------
@@ -202,6 +204,20 @@ TEST_F(ShellTest, OperatorActionsDecideTheChoice) {
             EXPECT_TRUE(sp.SplashButton1->Font().GetStyle().Contains(fsBold));
         }
     }
+}
+
+// The run command of a machine without a head: the simulator is chosen as F5
+// would choose it, at once, and the head start-up follows.
+TEST_F(ShellTest, SimulatorWithoutHeadChoosesTheSimulatorAtOnceWhenNoHeadIsAttached) {
+    simulatorWithoutHead_ = true;
+    TQmxApplication& s = Built();
+    ASSERT_FALSE(s.Link().HeadAttached()) << "a head is attached to this machine";
+    s.ChooseStartupDevice(Steps());
+    EXPECT_EQ(s.Splash()->DeviceChoice()->Reason(), TStartupDeviceChoice::TReason::Simulation);
+    EXPECT_LE(timers_.Now(), 10);
+    EXPECT_TRUE(s.Link().State.SimulationMode);
+    EXPECT_TRUE(Traced("Connect"));
+    EXPECT_FALSE(s.Splash()->SplashButton1->GetEnabled());
 }
 
 TEST_F(ShellTest, OneDeviceConnectsAtOnceAndNoDecisionEndsAfterAMinute) {
