@@ -20,6 +20,9 @@ constexpr int kBlockBits = 12;
 // Blocks whose input is gathered together (one cache line of input per
 // position).
 constexpr int64_t kGroupBlocks = 8;
+// The levels above those run per larger block of this many values, so that
+// only the top few levels of a long transform sweep the whole buffers.
+constexpr int kMidBits = 17;
 
 bool WideVectorsAvailable();
 
@@ -380,9 +383,10 @@ struct TPassTables {
     const int b = tb.bits;
     const int64_t n = tb.n;
     const int blockBits = std::min(b, kBlockBits);
-    // Sweeps: passes 1 to 3 with level 3, levels 4 … blockBits − 1 in pairs,
-    // levels blockBits … b − 1 in pairs.
-    const int writes = 1 + (blockBits - 3) / 2 + (b - blockBits + 1) / 2;
+    const int midBits = std::max(blockBits, std::min(b, kMidBits));
+    // Sweeps: passes 1 to 3 with level 3, then in pairs levels 4 …
+    // blockBits − 1, blockBits … midBits − 1 and midBits … b − 1.
+    const int writes = 1 + (blockBits - 3) / 2 + (midBits - blockBits + 1) / 2 + (b - midBits + 1) / 2;
     double* first = (writes % 2 == 1) ? f : work;
     double* second = (first == f) ? work : f;
 
@@ -417,8 +421,14 @@ struct TPassTables {
             last = LevelsBody(tb, 4, blockBits, first, second, from, to);
         }
     }
-    double* t = (last == f) ? work : f;
-    LevelsBody(tb, blockBits, b, last, t, 0, n);
+    const int64_t mid = int64_t{1} << midBits;
+    double* s = last;
+    if (midBits > blockBits) {
+        for (int64_t from = 0; from < n; from += mid)
+            last = LevelsBody(tb, blockBits, midBits, s, (s == f) ? work : f, from, from + mid);
+        s = last;
+    }
+    LevelsBody(tb, midBits, b, s, (s == f) ? work : f, 0, n);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
