@@ -306,8 +306,16 @@ QRect TQtCanvasDevice::DevRect(const TRect& r) const {
 void TQtCanvasDevice::ApplyClip() {
     clipDirty_ = false;
     if (!painter_) return;
-    if (s_.Clip) painter_->setClipRegion(*s_.Clip);
-    else painter_->setClipping(false);
+    if (s_.Clip) {
+        painter_->setClipRegion(*s_.Clip, Qt::ReplaceClip);
+    } else if (image_) {
+        // On bitmaps clipping stays switched on (the whole image when no
+        // region is selected): a region set after clipping was switched off
+        // and the image drawn on is ignored by the raster engine.
+        painter_->setClipRegion(QRegion(0, 0, image_->width(), image_->height()), Qt::ReplaceClip);
+    } else {
+        painter_->setClipping(false);
+    }
 }
 
 int TQtCanvasDevice::SelectClipRgn(const TRegion* region, int mode) {

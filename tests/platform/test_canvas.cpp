@@ -449,6 +449,25 @@ TEST_F(CanvasTest, MappingModes) {
 }
 
 // ---- paths ------------------------------------------------------------------------------
+// A region selected after the clip was removed and the surface drawn on
+// unclipped must clip again (text outlines give a many-rectangle region).
+TEST_F(CanvasTest, ClipRegionTakesEffectAgainAfterUnclippedDrawing) {
+    TImageCanvas c(60, 40);
+    const TRegion twoSquares =
+        TRegion::Combine(TRegion::FromRect(Rect(0, 0, 10, 10)), TRegion::FromRect(Rect(20, 20, 30, 30)), RGN_OR);
+    c.SelectClipRgn(&twoSquares);
+    c.Brush().SetColor(kRed);
+    c.FillRect(Rect(0, 0, 60, 40));
+    EXPECT_EQ(Find(c, kRed).count, 200);
+    c.SelectClipRgn(nullptr);
+    c.Brush().SetColor(kColorWhite);
+    c.FillRect(Rect(0, 0, 60, 40));
+    c.SelectClipRgn(&twoSquares);
+    c.Brush().SetColor(kRed);
+    c.FillRect(Rect(0, 0, 60, 40));
+    EXPECT_EQ(Find(c, kRed).count, 200);
+}
+
 TEST_F(CanvasTest, PathsFillStrokeWidenAndClip) {
     TImageCanvas c(40, 40);
     c.Brush().SetColor(kRed);
