@@ -14,9 +14,12 @@ namespace {
 
 constexpr double kSqrt2Over2 = std::numbers::sqrt2 / 2.0;
 
-// Levels whose blocks fit into this many values are run block by block, so
-// that the small levels of a long transform stay in the cache.
-constexpr int kBlockBits = 12;
+// Levels whose blocks fit into a cache block are run block by block, so that
+// the small levels stay in the cache: blocks of 2^11 values (both buffers in
+// the first-level cache) up to 2^kMidBits values, blocks of 2^13 values
+// (fewer sweeps from memory above them) for longer transforms.
+constexpr int kBlockBitsShort = 11;
+constexpr int kBlockBitsLong = 13;
 // Blocks whose input is gathered together (one cache line of input per
 // position).
 constexpr int64_t kGroupBlocks = 8;
@@ -375,14 +378,14 @@ struct TPassTables {
     return s;
 }
 
-// The passes for 2^bits ≥ 64 values. Levels whose blocks fit into
-// 2^kBlockBits values run per block, the rest over the whole buffer; the
-// sweeps alternate between f and the work buffer, the first one going where
+// The passes for 2^bits ≥ 64 values. Levels whose blocks fit into a cache
+// block run per block, the next ones per block of 2^kMidBits values, the
+// rest over the whole buffer; the sweeps alternate between f and the work buffer, the first one going where
 // the last ends in f.
 [[gnu::always_inline]] inline void PassesBody(const TPassTables& tb, double* f, double* work, const double* x) {
     const int b = tb.bits;
     const int64_t n = tb.n;
-    const int blockBits = std::min(b, kBlockBits);
+    const int blockBits = std::min(b, b <= kMidBits ? kBlockBitsShort : kBlockBitsLong);
     const int midBits = std::max(blockBits, std::min(b, kMidBits));
     // Sweeps: passes 1 to 3 with level 3, then in pairs levels 4 …
     // blockBits − 1, blockBits … midBits − 1 and midBits … b − 1.
