@@ -195,7 +195,8 @@ TEST(FFTReal, MatchesTheReferenceTransformFrom2To2Pow21) {
 
 // The blocked and paired sweeps give exactly what one sweep per level gives.
 TEST(FFTReal, SameBitsAsOneSweepPerLevel) {
-    for (int b = 3; b <= 21; b += (b < 16 ? 1 : 5)) {
+    // Every length up to 2^16, a middle-tier length (2^18) and the longest.
+    for (int b : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 21}) {
         const int n = 1 << b;
         const auto x = RandomSignal(n, 7 * b);
         const auto f = Transform(x);
