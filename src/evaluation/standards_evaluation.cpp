@@ -47,7 +47,7 @@ enum class TLineKind : uint8_t { Header, Row, Empty };
 // Reads one figure.
 using TFigure = double (*)(const TPositioningFigures&);
 
-struct TLineSpec {
+struct TLineRule {
     TLineKind Kind;
     const char* Name;     // language key, or the literal name when Literal
     bool Literal;
@@ -83,17 +83,17 @@ struct F {
     static double ReversalMax(const TPositioningFigures& f) { return f.Reversal.ReversalMax; }
 };
 
-constexpr TLineSpec H(const char* key, bool keep) { return {TLineKind::Header, key, false, "", nullptr, 1, "", keep}; }
-constexpr TLineSpec E(bool keep) { return {TLineKind::Empty, "", false, "", nullptr, 1, "", keep}; }
-constexpr TLineSpec R(const char* key, const char* suffix, TFigure f, const char* field, bool keep,
+constexpr TLineRule H(const char* key, bool keep) { return {TLineKind::Header, key, false, "", nullptr, 1, "", keep}; }
+constexpr TLineRule E(bool keep) { return {TLineKind::Empty, "", false, "", nullptr, 1, "", keep}; }
+constexpr TLineRule R(const char* key, const char* suffix, TFigure f, const char* field, bool keep,
                       double factor = 1) {
     return {TLineKind::Row, key, false, suffix, f, factor, field, keep};
 }
-constexpr TLineSpec N(const char* name, TFigure f, const char* field, bool keep) {
+constexpr TLineRule N(const char* name, TFigure f, const char* field, bool keep) {
     return {TLineKind::Row, name, true, "", f, 1, field, keep};
 }
 
-constexpr TLineSpec kNmtba[] = {
+constexpr TLineRule kNmtba[] = {
     H("InfoDoklad", true),
     R("InfoWPrzod", "", &F::AccuracyForward, "Ntba_dok_p", true),
     R("InfoWTyl", "", &F::AccuracyBackward, "Ntba_dok_t", false),
@@ -110,7 +110,7 @@ constexpr TLineSpec kNmtba[] = {
 };
 
 // ISO 230-2 and the standards laid out like it; fields follow a prefix.
-constexpr TLineSpec kIsoLayout[] = {
+constexpr TLineRule kIsoLayout[] = {
     H("InfoDoklad", true),
     R("InfoWPrzod", "", &F::AccuracyForward, "_dok_p", true),
     R("InfoWTyl", "", &F::AccuracyBackward, "_dok_t", false),
@@ -131,7 +131,7 @@ constexpr TLineSpec kIsoLayout[] = {
     R("InfoSredni", " E", &F::DeviationBidirectional, "_blad_poz_sr", false),
 };
 
-constexpr TLineSpec kVdi[] = {
+constexpr TLineRule kVdi[] = {
     H("InfoDoklad", true),
     R("InfoWPrzod", "", &F::AccuracyForward, "Vdi_dok_p", true),
     R("InfoWTyl", "", &F::AccuracyBackward, "Vdi_dok_t", false),
@@ -150,7 +150,7 @@ constexpr TLineSpec kVdi[] = {
     R("InfoMax", " U", &F::ReversalMax, "Vdi_lzm", false),
 };
 
-constexpr TLineSpec kBsi[] = {
+constexpr TLineRule kBsi[] = {
     H("InfoDoklad", true),
     R("InfoWPrzod", "", &F::AccuracyForward, "Bsi_pow_p", true),
     R("InfoWTyl", "", &F::AccuracyBackward, "Bsi_pow_t", false),
@@ -168,7 +168,7 @@ constexpr TLineSpec kBsi[] = {
 };
 
 // Nothing of it stays when backward values are missing.
-constexpr TLineSpec kPn[] = {
+constexpr TLineRule kPn[] = {
     H("InfoDoklad", false),
     N("Mar", &F::AccuracyBidirectional, "Pn_mar", false),
     E(false),
@@ -179,7 +179,7 @@ constexpr TLineSpec kPn[] = {
     N("Nmax", &F::ReversalMax, "Pn_nmax", false),
 };
 
-constexpr TLineSpec kJis1980[] = {
+constexpr TLineRule kJis1980[] = {
     H("InfoDoklad", true),
     R("InfoWPrzod", "", &F::DeviationForward, "JIS_Aca", true),
     R("InfoWTyl", "", &F::DeviationBackward, "JIS_ACR", false),
@@ -192,7 +192,7 @@ constexpr TLineSpec kJis1980[] = {
 };
 
 struct TStandardLayout {
-    std::span<const TLineSpec> Lines;
+    std::span<const TLineRule> Lines;
     const char* FieldPrefix;
 };
 
@@ -322,20 +322,20 @@ void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IRe
         list.Add(line, exceeded);
         if (env.TextSink) env.TextSink(line);
     };
-    for (const TLineSpec& spec : layout.Lines) {
-        if (missing && !spec.KeepWhenMissing) continue;
+    for (const TLineRule& rule : layout.Lines) {
+        if (missing && !rule.KeepWhenMissing) continue;
         std::string line;
-        switch (spec.Kind) {
+        switch (rule.Kind) {
             case TLineKind::Empty: add("", false); break;
             case TLineKind::Header:
-                FormatResultHeader(env.Units, text(spec.Name), line);
+                FormatResultHeader(env.Units, text(rule.Name), line);
                 add(line, false);
                 break;
             case TLineKind::Row: {
-                const std::string name = spec.Literal ? std::string(spec.Name) : text(spec.Name) + spec.Suffix;
-                const double value = spec.Factor * spec.Figure(figures);
+                const std::string name = rule.Literal ? std::string(rule.Name) : text(rule.Name) + rule.Suffix;
+                const double value = rule.Factor * rule.Figure(figures);
                 const double limit =
-                    env.Limits ? env.Limits->Limit(table, std::string(layout.FieldPrefix) + spec.Field) : 0.0;
+                    env.Limits ? env.Limits->Limit(table, std::string(layout.FieldPrefix) + rule.Field) : 0.0;
                 FormatResultRow(env.Units, name, line, value, limit, env.Format);
                 // Judged on the value the row shows.
                 add(line, ExceedsLimit(value, limit));
