@@ -106,7 +106,7 @@ bool TDaneMaszynaDataModule::Open() {
         return false;
     }
 
-    // Take over the original tables once: only into an empty database that
+    // Take over the Paradox tables once: only into an empty database that
     // never imported them (machines the operator deleted stay deleted).
     if (tables_[0]->IsEmpty() && db_.GetMeta(kImportDoneKey).empty()) {
         const std::string folder = IncludeTrailingPathDelimiter(importFolder_);

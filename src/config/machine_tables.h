@@ -15,7 +15,7 @@ class TProgramPaths;
 
 // Table names: first (X), second (Y) and third (Z) axis.
 inline constexpr const char* kMachineTableNames[3] = {"machines", "machines_h", "machines_v"};
-// The original tables of the same content, imported once from the program folder.
+// The older Paradox tables of the same content, imported once from the program folder.
 inline constexpr const char* kMachineParadoxFiles[3] = {"machines.DB", "machines_h.DB", "machines_v.DB"};
 // Our database file; a different name so it never meets "machines.DB" on a
 // case-insensitive file system.
@@ -32,20 +32,20 @@ bool MachineFieldFromComponentName(std::string_view componentName, int& tableInd
 
 class TDaneMaszynaDataModule {
 public:
-    // The database in paths.WritableFolder(); the original tables are looked
+    // The database in paths.WritableFolder(); the older Paradox tables are looked
     // for in paths.ProgramFolder().
     explicit TDaneMaszynaDataModule(const TProgramPaths& paths);
     TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder);
     ~TDaneMaszynaDataModule();
 
     // Opens (creating on first use) the database and all three tables, and
-    // imports the original tables once when no machine is stored yet. False
+    // imports the older Paradox tables once when no machine is stored yet. False
     // when the database cannot be used; the program goes on without it.
     bool Open();
     void Close();
     bool Active() const;
     const std::string& LastError() const { return lastError_; }
-    // Records taken over from the original tables by this Open (all three).
+    // Records taken over from the Paradox tables by this Open (all three).
     int ImportedRecords() const { return importedRecords_; }
 
     TTable& DaneMaszynaTable() { return *tables_[0]; }

@@ -1,4 +1,4 @@
-// Import of the original program's Paradox machine tables.
+// Import of the machine tables that earlier installations kept in Paradox files.
 #pragma once
 
 #include <string>

@@ -211,7 +211,7 @@ void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& 
     } catch (...) {
         return;  // a failed search simply finds nothing
     }
-    // Name order ignoring case (as the program's original file system lists a
+    // Name order ignoring case (as a case-insensitive file system lists a
     // folder), exact spelling breaking ties, so "first wins" never depends on
     // the directory's storage order.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

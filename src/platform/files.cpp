@@ -169,7 +169,7 @@ bool DeleteFile(const std::string& fileName) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-    // Like the original runtime: an existing target is not replaced.
+    // An existing target is not replaced: callers rely on the refusal.
     struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;

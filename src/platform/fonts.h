@@ -1,6 +1,6 @@
 // Font descriptions and family substitution.
 //
-// Drawing code asks for the families of the original desktop ("Arial",
+// Drawing code asks for the classic desktop families ("Arial",
 // "MS Sans Serif", the display fonts "Elektra" and "DS-Digital"). The
 // requested name stays in TLogFont::FaceName and in every TFont, so it is
 // what the rest of the program sees and stores; only the device draws with

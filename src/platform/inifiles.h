@@ -1,4 +1,4 @@
-// Profile (INI) files with the semantics of the original profile-file API:
+// Profile (INI) files with the classic profile-file semantics:
 // section and key names case-insensitive, file order kept, first duplicate
 // wins, keys with blanks kept verbatim, values trimmed and one pair of
 // enclosing quotes dropped, single keys updated in place. Files are read as

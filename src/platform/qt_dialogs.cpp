@@ -162,7 +162,7 @@ TModalResult TQtDialogs::MessageBox(const TMessageBoxRequest& request) {
         run.buttons.emplace_back(b, r);
         if (r == closeResult) box.setEscapeButton(b);
     }
-    // The first button is the default, as the boxes of the original had.
+    // The first button is the default, as operators expect of these boxes.
     if (!run.buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(run.buttons.front().first));
     Exec(run);
     const QAbstractButton* clicked = box.clickedButton();

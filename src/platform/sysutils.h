@@ -68,7 +68,7 @@ struct TFormatSettings {
 const TFormatSettings& LocaleFormatSettings();
 
 // ---- rounding -------------------------------------------------------------
-// Round is banker's rounding (ties to even), like the original runtime.
+// Round is banker's rounding (ties to even), as the program's figures expect.
 int64_t Round(double x);
 int64_t Trunc(double x);
 double Int(double x);   // integer part, sign kept

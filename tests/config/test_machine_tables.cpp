@@ -31,8 +31,8 @@ struct TFixtureRecord {
     std::map<std::string, double> values;
 };
 
-// Writes a Paradox table with the machine tables' 80 fields, as the original
-// program stored them: alpha 20, memo with 50 bytes in the record, numbers.
+// Writes a Paradox table with the machine tables' 80 fields, as earlier
+// installations stored them: alpha 20, memo with 50 bytes in the record, numbers.
 void WriteParadoxTable(const std::string& file, const std::vector<TFixtureRecord>& records,
                        const std::vector<std::string>& skipFields = {}) {
     std::vector<std::pair<std::string, int>> layout;  // name, offset

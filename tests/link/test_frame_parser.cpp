@@ -627,7 +627,7 @@ TEST_F(FrameParserTest, BeamAveragingRingWrapsWithinItsSizeAndClampsIt) {
     window.XyAveragingCount = 10000;
     for (int k = 0; k < 300; ++k) feed(256);
     EXPECT_EQ(state.BeamReadingX, 256);
-    // Halves round to even, as the original rounding does: 2 rows, 1 + 0.
+    // Halves round to even, as the head rounds them: 2 rows, 1 + 0.
     window.XyAveragingCount = 2;
     feed(1);
     feed(0);

@@ -1,5 +1,5 @@
 { Test oracle: converts between Double and the 10-byte Extended format with
-  the x87 unit, as compiled programs of the original runtime do.
+  the x87 unit, as the runtime we follow does.
   Input lines:  D <16 hex digits: the 8 bytes of a Double, memory order>
                 E <20 hex digits: the 10 bytes of an Extended, memory order>
   Output lines: the bytes of the converted value, same notation. }

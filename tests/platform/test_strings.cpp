@@ -506,7 +506,7 @@ TEST_F(StringListPascalOracle, CommaAndDelimitedTextAgree) {
         texts.insert(texts.end(), extraTexts.begin(), extraTexts.end());
         for (const std::string& t : texts) {
             // Free Pascal adds an empty item after a final delimiter followed
-            // by blanks; the original runtime adds one only when the delimiter
+            // by blanks; the runtime we follow adds one only when the delimiter
             // ends the text, and so do we (see kSplitCases).
             if (split != 'U' && t == "a, ") continue;
             requests.push_back(std::string(1, split) + " " + Hex(t));
