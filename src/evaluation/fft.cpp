@@ -131,7 +131,6 @@ void FirstPassesScalar(double* e, const double* x, const int32_t* rev, int64_t n
 // splits them. Only additions, subtractions and multiplications lane by lane
 // (no fused multiply-add), so every value is rounded as in scalar code.
 typedef double V4 __attribute__((vector_size(32)));
-typedef long long V4i __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline V4 Load(const double* p) {
     V4 v;
@@ -141,7 +140,7 @@ typedef long long V4i __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline void Store(double* p, V4 v) { __builtin_memcpy(p, &v, sizeof v); }
 // Stores lanes 0..3 at p[0], p[−1], p[−2], p[−3].
 [[gnu::always_inline]] inline void StoreDown(double* p, V4 v) {
-    Store(p - 3, __builtin_shuffle(v, V4i{3, 2, 1, 0}));
+    Store(p - 3, __builtin_shufflevector(v, v, 3, 2, 1, 0));
 }
 
 [[gnu::always_inline]] inline V4 Splat(double v) { return V4{v, v, v, v}; }
@@ -171,14 +170,14 @@ typedef long long V4i __attribute__((vector_size(32)));
 
 // Stores lane l of a, b, c, d at out[l][0 … 3].
 [[gnu::always_inline]] inline void TransposeStore(double* const* out, V4 a, V4 b, V4 c, V4 d) {
-    const V4 ab0 = __builtin_shuffle(a, b, V4i{0, 4, 2, 6});
-    const V4 ab1 = __builtin_shuffle(a, b, V4i{1, 5, 3, 7});
-    const V4 cd0 = __builtin_shuffle(c, d, V4i{0, 4, 2, 6});
-    const V4 cd1 = __builtin_shuffle(c, d, V4i{1, 5, 3, 7});
-    Store(out[0], __builtin_shuffle(ab0, cd0, V4i{0, 1, 4, 5}));
-    Store(out[1], __builtin_shuffle(ab1, cd1, V4i{0, 1, 4, 5}));
-    Store(out[2], __builtin_shuffle(ab0, cd0, V4i{2, 3, 6, 7}));
-    Store(out[3], __builtin_shuffle(ab1, cd1, V4i{2, 3, 6, 7}));
+    const V4 ab0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    const V4 ab1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const V4 cd0 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    const V4 cd1 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+    Store(out[0], __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5));
+    Store(out[1], __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5));
+    Store(out[2], __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7));
+    Store(out[3], __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7));
 }
 
 // Passes 1 to 3 and level 3 for four blocks of sixteen, one per lane. The
@@ -228,10 +227,10 @@ typedef long long V4i __attribute__((vector_size(32)));
         const V4 sum = s0 + v, dif = s0 - v;
         const V4 up = w + s4, down = w - s4;
         const V4 p = s0 + s8, m = s0 - s8;
-        Store(t + i, __builtin_shuffle(p, sum, V4i{0, 5, 6, 7}));
-        Store(t + i + 4, __builtin_shuffle(s4, dif, V4i{0, 7, 6, 5}));
-        Store(t + i + 8, __builtin_shuffle(m, up, V4i{0, 5, 6, 7}));
-        Store(t + i + 12, __builtin_shuffle(s12, down, V4i{0, 7, 6, 5}));
+        Store(t + i, __builtin_shufflevector(p, sum, 0, 5, 6, 7));
+        Store(t + i + 4, __builtin_shufflevector(s4, dif, 0, 7, 6, 5));
+        Store(t + i + 8, __builtin_shufflevector(m, up, 0, 5, 6, 7));
+        Store(t + i + 12, __builtin_shufflevector(s12, down, 0, 7, 6, 5));
     }
 }
 
