@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,8 +84,13 @@ std::optional<FontValues> ParseFontTag(std::string_view tag, const FontValues& c
         } else if (name == "SIZE") {
             const auto v = ToInt(value);
             if (!v) return std::nullopt;
-            if (!value.empty() && (value[0] == '+' || value[0] == '-')) f.size += *v;
-            else f.size = *v;
+            if (!value.empty() && (value[0] == '+' || value[0] == '-')) {
+                // A step read from the text may be any number: the sum saturates.
+                const int64_t sum = int64_t{f.size} + *v;
+                f.size = static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+            } else {
+                f.size = *v;
+            }
         } else if (name == "COLOR") {
             const std::string c = Upper(Trim(value));
             static constexpr std::pair<std::string_view, TColor> kNames[] = {
