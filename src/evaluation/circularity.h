@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/collections.h"
-#include "evaluation/fft_spectrum.h"
+#include "evaluation/fft_page.h"
 
 namespace qmx {
 

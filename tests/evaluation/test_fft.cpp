@@ -16,7 +16,7 @@
 #include "core/language.h"
 #include "core/units.h"
 #include "evaluation/fft.h"
-#include "evaluation/fft_spectrum.h"
+#include "evaluation/fft_page.h"
 
 using namespace qmx;
 

@@ -1,4 +1,4 @@
-#include "evaluation/fft_spectrum.h"
+#include "evaluation/fft_page.h"
 
 #include <cmath>
 #include <numbers>
