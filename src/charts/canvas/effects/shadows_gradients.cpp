@@ -199,18 +199,8 @@ void TPlotShadow::DrawRotatedPolygon(TCanvas3D& canvas, const TRect& o, int z, d
 void TPlotShadow::DrawPlain(TCanvas3D& canvas, const TRect& r, int z, int roundSize, double angle) {
     const int h = horizSize_, v = vertSize_;
     const TRect o{r.Left + h, r.Top + v, r.Right + h, r.Bottom + v};
-    if (angle != 0) {
-        DrawRotatedPolygon(canvas, o, z, angle);
-        return;
-    }
-    if (roundSize > 0) {
-        DrawPlainRoundRect(canvas, o, roundSize);
-        return;
-    }
-    auto rect = [&](int l, int t, int rr, int b) {
-        if (canvas.IsTrue3DCanvas()) canvas.RectangleAtDepth(TRect{l, t, rr, b}, z);
-        else canvas.Rectangle(l, t, rr, b);
-    };
+    if (DrawShapedPlain(canvas, o, z, roundSize, angle)) return;
+    auto rect = [&](int l, int t, int rr, int b) { StripAt(canvas, z, l, t, rr, b); };
     if (v != 0) {
         if (v > 0) rect(r.Left + h, r.Bottom, r.Right + h, r.Bottom + 1 + v);
         else rect(r.Left + h, r.Top + 1, r.Right + h, r.Top + v);
@@ -223,6 +213,23 @@ void TPlotShadow::DrawPlain(TCanvas3D& canvas, const TRect& r, int z, int roundS
 
 void TPlotShadow::DrawPlainRoundRect(TCanvas3D& canvas, const TRect& o, int roundSize) {
     canvas.RoundRectOfRect(o, roundSize, roundSize);
+}
+
+bool TPlotShadow::DrawShapedPlain(TCanvas3D& canvas, const TRect& o, int z, int roundSize, double angle) {
+    if (angle != 0) {
+        DrawRotatedPolygon(canvas, o, z, angle);
+        return true;
+    }
+    if (roundSize > 0) {
+        DrawPlainRoundRect(canvas, o, roundSize);
+        return true;
+    }
+    return false;
+}
+
+void TPlotShadow::StripAt(TCanvas3D& canvas, int z, int l, int t, int r, int b) {
+    if (canvas.IsTrue3DCanvas()) canvas.RectangleAtDepth(TRect{l, t, r, b}, z);
+    else canvas.Rectangle(l, t, r, b);
 }
 
 void TPlotShadow::DrawFading(TCanvas3D& canvas, const TRect& r, int z) {
@@ -420,24 +427,10 @@ TPlotEmboss::TPlotEmboss(TChangeHandler onChange) : TPlotShadow(std::move(onChan
 void TPlotEmboss::DrawPlain(TCanvas3D& canvas, const TRect& r, int z, int roundSize, double angle) {
     const int h = GetHorizSize(), v = GetVertSize();
     const TRect o{r.Left - h, r.Top - v, r.Right - h, r.Bottom - v};
-    if (angle != 0) {
-        DrawRotatedPolygon(canvas, o, z, angle);
-        return;
-    }
-    if (roundSize > 0) {
-        DrawPlainRoundRect(canvas, o, roundSize);
-        return;
-    }
-    auto rect = [&](int l, int t, int rr, int b) {
-        if (canvas.IsTrue3DCanvas()) canvas.RectangleAtDepth(TRect{l, t, rr, b}, z);
-        else canvas.Rectangle(l, t, rr, b);
-    };
+    if (DrawShapedPlain(canvas, o, z, roundSize, angle)) return;
+    auto rect = [&](int l, int t, int rr, int b) { StripAt(canvas, z, l, t, rr, b); };
     if (v != 0) rect(r.Left - h + 1, r.Top - v + 1, r.Right - h + 2, r.Top + 2);
     if (h != 0) rect(r.Left - h + 1, r.Top - v + 1, r.Left + 2, r.Bottom - v + 2);
-}
-
-void TPlotEmboss::DrawPlainRoundRect(TCanvas3D& canvas, const TRect& o, int roundSize) {
-    canvas.RoundRectOfRect(o, roundSize, roundSize);
 }
 
 void TPlotEmboss::DrawEllipse(TCanvas3D& canvas, const TRect& r, int z) {

@@ -65,6 +65,11 @@ public:
 protected:
     virtual void DrawPlain(TCanvas3D& canvas, const TRect& r, int z, int roundSize, double angle);
     virtual void DrawPlainRoundRect(TCanvas3D& canvas, const TRect& r, int roundSize);
+    // The rotated and the rounded shadow of the offset rectangle o; false
+    // when the shadow is a plain one (drawn as strips by the caller).
+    bool DrawShapedPlain(TCanvas3D& canvas, const TRect& o, int z, int roundSize, double angle);
+    // One strip at depth z (or flat on a 2D canvas).
+    static void StripAt(TCanvas3D& canvas, int z, int l, int t, int r, int b);
     virtual void AdjustSmoothOffsets(int& h, int& v) {}
     bool BeginDraw(TCanvas3D& canvas, const TRect& r, int z, std::unique_ptr<IPlotBlend>& blend);
     bool CanDrawSmooth(TCanvas3D& canvas) const;
@@ -103,7 +108,6 @@ public:
 
 protected:
     void DrawPlain(TCanvas3D& canvas, const TRect& r, int z, int roundSize, double angle) override;
-    void DrawPlainRoundRect(TCanvas3D& canvas, const TRect& r, int roundSize) override;
     void AdjustSmoothOffsets(int& h, int& v) override {
         h = -h;
         v = -v;
