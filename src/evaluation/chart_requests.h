@@ -34,6 +34,10 @@ struct TAxisRangeRequest {
     double Maximum = -kNoValue;
 };
 
+// Nearest whole number, halves to the even one; infinite or invalid values
+// stay as they are rather than overflowing an integer (drawn positions).
+double WholeNumber(double v);
+
 // Length unit name by index ("" outside the table).
 std::string UnitNameAt(int index);
 // The name of the angle unit in force ("" outside the table).

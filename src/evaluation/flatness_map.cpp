@@ -12,9 +12,6 @@ namespace qmx {
 
 namespace {
 
-// Nearest whole number, halves to the even one.
-double WholeNumber(double v) { return std::isfinite(v) ? std::nearbyint(v) : v; }
-
 bool HasPoints(const TCykl& lines, int i) { return i >= 0 && i < lines.Count() && lines[i].Punkt.Count() > 0; }
 
 double HeightAt(const TPunkt& line, double position) { return InterpolateAtPosition(line, false, position).Value; }

@@ -12,10 +12,6 @@ namespace qmx {
 
 namespace {
 
-// Nearest whole number, halves to the even one; huge or invalid values stay
-// as they are rather than overflowing an integer.
-double WholeNumber(double v) { return std::isfinite(v) ? std::nearbyint(v) : v; }
-
 bool Positioned(double d) { return d < kNoValue; }
 
 using K = TStraightnessAxisFormat::TKind;
