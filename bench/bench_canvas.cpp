@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/fonts.h"
-#include "platform/gui_session.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/fonts.h"
+#include "platform/controls/gui_session.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/colors.h"
-#include "platform/gui_session.h"
+#include "platform/graphics/colors.h"
+#include "platform/controls/gui_session.h"
 
 namespace {
 

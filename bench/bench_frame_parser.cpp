@@ -17,8 +17,8 @@
 #include "link/frame_parser.h"
 #include "link/frames.h"
 #include "link/link_state.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};

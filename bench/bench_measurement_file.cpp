@@ -6,7 +6,7 @@
 
 #include "core/collections.h"
 #include "core/measurement_file.h"
-#include "platform/streams.h"
+#include "platform/rtl/streams.h"
 
 namespace {
 

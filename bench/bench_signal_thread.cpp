@@ -17,7 +17,7 @@
 #include "link/meteo.h"
 #include "link/page_handler.h"
 #include "link/signal_thread.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace {
 

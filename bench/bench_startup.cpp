@@ -10,7 +10,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/stdctrls.h"
 
 namespace {
 

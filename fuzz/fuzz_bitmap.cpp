@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bitmap.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qmx;

@@ -17,11 +17,11 @@
 #include "charts/canvas/effects/plot_picture.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/bitmap.h"
-#include "platform/component.h"
-#include "platform/component_stream.h"
-#include "platform/recording_canvas.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/components/component.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/recording_canvas.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx::fuzz {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/component_stream.h"
-#include "platform/streams.h"
-#include "platform/strings.h"
-#include "platform/typinfo.h"
+#include "platform/components/component.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
+#include "platform/components/strings.h"
+#include "platform/rtl/typinfo.h"
 
 namespace qmx::fuzz {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/emf_player.h"
-#include "platform/emf_records.h"
-#include "platform/metafile.h"
-#include "platform/streams.h"
+#include "platform/graphics/emf_player.h"
+#include "platform/graphics/emf_records.h"
+#include "platform/graphics/metafile.h"
+#include "platform/rtl/streams.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/html_text.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/recording_canvas.h"
+#include "platform/graphics/recording_canvas.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/inifiles.h"
-#include "platform/strings.h"
-#include "platform/sysutils.h"
+#include "platform/components/inifiles.h"
+#include "platform/components/strings.h"
+#include "platform/rtl/sysutils.h"
 
 namespace {
 

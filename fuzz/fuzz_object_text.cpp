@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component_stream.h"
+#include "platform/components/component_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qmx;

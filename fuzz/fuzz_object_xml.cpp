@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "charts/canvas/panel/object_xml.h"
-#include "platform/streams.h"
+#include "platform/rtl/streams.h"
 
 namespace {
 

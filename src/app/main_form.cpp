@@ -6,13 +6,13 @@
 
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
-#include "core/display_controls.h"
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/menus.h"
-#include "platform/notebook.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "core/controls/display_controls.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -12,8 +12,8 @@
 
 #include "core/main_state.h"
 #include "core/startup_sequence.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/controls/forms.h"
 
 namespace qmx {
 

@@ -4,14 +4,14 @@
 
 #include "app/main_form.h"
 #include "app/splash_screen.h"
-#include "core/lock_dialogs.h"
-#include "core/progress_window.h"
-#include "link/simulator_form.h"
-#include "platform/extctrls.h"
-#include "platform/qt_dialogs.h"
-#include "platform/qt_dispatcher.h"
-#include "platform/stdctrls.h"
-#include "platform/sysutils.h"
+#include "core/controls/lock_dialogs.h"
+#include "core/controls/progress_window.h"
+#include "app/simulator_form.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/qt_dialogs.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -19,10 +19,10 @@
 #include "core/startup_sequence.h"
 #include "link/connection_commands.h"
 #include "link/head_link.h"
-#include "platform/files.h"
-#include "platform/forms.h"
-#include "platform/gui_session.h"
-#include "platform/single_instance.h"
+#include "platform/rtl/files.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/gui_session.h"
+#include "platform/rtl/single_instance.h"
 
 namespace qmx {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/qmx_application.h"
-#include "core/display_controls.h"
-#include "platform/buttons.h"
-#include "platform/colors.h"
-#include "platform/inifiles.h"
-#include "platform/extctrls.h"
-#include "platform/stdctrls.h"
+#include "core/controls/display_controls.h"
+#include "platform/controls/buttons.h"
+#include "platform/graphics/colors.h"
+#include "platform/components/inifiles.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 

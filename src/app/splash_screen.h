@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/startup_sequence.h"
-#include "platform/forms.h"
+#include "platform/controls/forms.h"
 
 namespace qmx {
 

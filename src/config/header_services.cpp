@@ -1,7 +1,7 @@
 #include "config/header_services.h"
 
 #include "link/meteo_format.h"
-#include "platform/encoding.h"
+#include "platform/rtl/encoding.h"
 
 namespace qmx {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/measurement_file.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "config/paradox_import.h"
-#include "platform/files.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dataset.h"
+#include "platform/data/dataset.h"
 
 namespace qmx {
 

@@ -9,9 +9,9 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
-#include "platform/dataset.h"
-#include "platform/encoding.h"
-#include "platform/files.h"
+#include "platform/data/dataset.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/streams.h"
-#include "platform/strings.h"
+#include "platform/rtl/streams.h"
+#include "platform/components/strings.h"
 
 namespace qmx {
 

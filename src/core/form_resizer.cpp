@@ -1,6 +1,6 @@
 #include "core/form_resizer.h"
 
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -1,6 +1,6 @@
 #include "core/inifile_ex.h"
 
-#include "platform/strings.h"
+#include "platform/components/strings.h"
 
 namespace qmx {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/inifiles.h"
+#include "platform/components/inifiles.h"
 
 namespace qmx {
 

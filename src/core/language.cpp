@@ -6,11 +6,11 @@
 #include <optional>
 #include <span>
 
-#include "platform/files.h"
+#include "platform/rtl/files.h"
 #include "core/inifile_ex.h"
-#include "platform/strings.h"
-#include "platform/sysutils.h"
-#include "platform/typinfo.h"
+#include "platform/components/strings.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/typinfo.h"
 
 namespace qmx {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/components/component.h"
 
 namespace qmx {
 

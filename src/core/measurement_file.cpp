@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/collections.h"
-#include "platform/streams.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 

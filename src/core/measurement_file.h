@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/encoding.h"
+#include "platform/rtl/encoding.h"
 
 namespace qmx {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialogs.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

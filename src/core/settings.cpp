@@ -5,9 +5,9 @@
 #include <exception>
 #include <memory>
 
-#include "platform/files.h"
-#include "platform/inifiles.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/files.h"
+#include "platform/components/inifiles.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -5,7 +5,7 @@
 
 #include "core/service_lock.h"
 #include "core/settings.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 

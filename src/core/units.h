@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

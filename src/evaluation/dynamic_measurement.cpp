@@ -2,7 +2,7 @@
 
 #include "core/language.h"
 #include "core/units.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

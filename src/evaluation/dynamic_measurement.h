@@ -14,7 +14,7 @@
 
 #include "core/collections.h"
 #include "evaluation/sample_scaling.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/collections.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -20,7 +20,7 @@
 #include "core/collections.h"
 #include "core/units.h"
 #include "evaluation/chart_requests.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

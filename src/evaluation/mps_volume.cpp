@@ -7,8 +7,8 @@
 #include "core/main_state.h"
 #include "core/message_boxes.h"
 #include "evaluation/point_statistics.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

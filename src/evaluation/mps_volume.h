@@ -19,7 +19,7 @@
 
 #include "core/collections.h"
 #include "core/units.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

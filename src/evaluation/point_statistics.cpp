@@ -7,7 +7,7 @@
 
 #include "core/main_state.h"
 #include "core/units.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -6,7 +6,7 @@
 #include "core/main_state.h"
 #include "evaluation/positioning_readings.h"
 #include "evaluation/standards_evaluation.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

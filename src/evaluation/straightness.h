@@ -26,7 +26,7 @@
 #include "core/units.h"
 #include "evaluation/chart_requests.h"
 #include "evaluation/point_statistics.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -18,7 +18,7 @@
 
 #include "core/collections.h"
 #include "evaluation/chart_requests.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

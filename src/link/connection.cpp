@@ -5,9 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/dispatcher.h"
-#include "platform/sockets.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/devices/sockets.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "link/connection.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "link/frames.h"
-#include "platform/dispatcher.h"
-#include "platform/encoding.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -27,10 +27,10 @@
 #include "link/serial_client.h"
 #include "link/signal_thread.h"
 #include "link/usb_device.h"
-#include "platform/dispatcher.h"
-#include "platform/ftdevice.h"
-#include "platform/sockets.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/devices/ftdevice.h"
+#include "platform/devices/sockets.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

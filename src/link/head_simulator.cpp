@@ -7,7 +7,7 @@
 
 #include "link/frames.h"
 #include "link/link_state.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

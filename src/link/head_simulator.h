@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -9,8 +9,8 @@
 
 #include "link/acquisition_state.h"
 #include "link/frames.h"
-#include "platform/dispatcher.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

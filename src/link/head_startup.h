@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "link/link_state.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "link/sample_buffer.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -6,7 +6,7 @@
 #include "core/units.h"
 #include "link/frames.h"
 #include "link/meteo_format.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

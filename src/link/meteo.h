@@ -13,8 +13,8 @@
 #include <string>
 
 #include "link/link_state.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

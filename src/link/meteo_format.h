@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

@@ -10,7 +10,7 @@
 
 #include "link/frame_parser.h"
 #include "link/link_state.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "link/link_state.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 

@@ -14,8 +14,8 @@
 
 #include "link/frames.h"
 #include "link/link_state.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/comm_services.h"
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 namespace qmx {
 

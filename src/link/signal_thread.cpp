@@ -8,7 +8,7 @@
 #include "link/connection.h"
 #include "link/meteo.h"
 #include "link/rotary_link.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 

@@ -24,7 +24,7 @@
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
 #include "link/page_handler.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 

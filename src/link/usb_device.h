@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ftdevice.h"
+#include "platform/devices/ftdevice.h"
 
 namespace qmx {
 

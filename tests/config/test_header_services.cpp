@@ -9,8 +9,8 @@
 #include "config/header_services.h"
 #include "core/collections.h"
 #include "core/measurement_file.h"
-#include "platform/encoding.h"
-#include "platform/streams.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

@@ -12,7 +12,7 @@
 #include "config/machine_tables.h"
 #include "core/main_state.h"
 #include "evaluation/standards_evaluation.h"
-#include "platform/files.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 

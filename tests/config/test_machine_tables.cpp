@@ -17,8 +17,8 @@ extern "C" {
 #include <vector>
 
 #include "config/machine_tables.h"
-#include "platform/encoding.h"
-#include "platform/files.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 namespace {

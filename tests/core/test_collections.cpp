@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/collections.h"
-#include "platform/streams.h"
-#include "platform/strings.h"
+#include "platform/rtl/streams.h"
+#include "platform/components/strings.h"
 
 namespace qmx {
 namespace {

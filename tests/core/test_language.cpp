@@ -10,9 +10,9 @@
 
 #include "core/inifile_ex.h"
 #include "core/language.h"
-#include "platform/files.h"
-#include "platform/streams.h"
-#include "platform/strings.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
+#include "platform/components/strings.h"
 
 namespace qmx {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/language.h"
-#include "platform/component.h"
-#include "platform/strings.h"
-#include "platform/typinfo.h"
+#include "platform/components/component.h"
+#include "platform/components/strings.h"
+#include "platform/rtl/typinfo.h"
 
 namespace qmx {
 namespace {

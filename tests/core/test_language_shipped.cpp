@@ -16,7 +16,7 @@
 
 #include "core/inifile_ex.h"
 #include "core/language.h"
-#include "platform/strings.h"
+#include "platform/components/strings.h"
 
 namespace qmx {
 namespace {

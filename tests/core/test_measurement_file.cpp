@@ -11,7 +11,7 @@
 
 #include "core/collections.h"
 #include "core/measurement_file.h"
-#include "platform/streams.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

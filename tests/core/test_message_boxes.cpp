@@ -10,7 +10,7 @@
 
 #include "core/language.h"
 #include "core/message_boxes.h"
-#include "platform/dialogs.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/recent_files.h"
-#include "platform/files.h"
-#include "platform/inifiles.h"
-#include "platform/streams.h"
+#include "platform/rtl/files.h"
+#include "platform/components/inifiles.h"
+#include "platform/rtl/streams.h"
 #include "settings_test_util.h"
 
 namespace qmx {

@@ -5,8 +5,8 @@
 
 #include "core/service_lock.h"
 #include "core/settings.h"
-#include "platform/files.h"
-#include "platform/inifiles.h"
+#include "platform/rtl/files.h"
+#include "platform/components/inifiles.h"
 #include "test_util/run_command.h"
 
 namespace qmx {

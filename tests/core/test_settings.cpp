@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "platform/files.h"
-#include "platform/inifiles.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/files.h"
+#include "platform/components/inifiles.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 #include "settings_test_util.h"
 
 namespace qmx {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/single_instance.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/single_instance.h"
 
 namespace qmx {
 namespace {

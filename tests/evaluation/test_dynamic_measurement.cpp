@@ -15,7 +15,7 @@
 #include "core/language.h"
 #include "core/units.h"
 #include "evaluation/dynamic_measurement.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 namespace {

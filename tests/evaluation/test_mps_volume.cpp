@@ -19,8 +19,8 @@
 #include "core/main_state.h"
 #include "core/message_boxes.h"
 #include "evaluation/mps_volume.h"
-#include "platform/dialogs.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/rtl/dispatcher.h"
 #include "test_util/run_command.h"
 
 namespace qmx {

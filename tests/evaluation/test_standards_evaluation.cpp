@@ -18,7 +18,7 @@
 #include "evaluation/point_statistics.h"
 #include "evaluation/result_rows.h"
 #include "evaluation/standards_evaluation.h"
-#include "platform/files.h"
+#include "platform/rtl/files.h"
 #include "test_util/run_command.h"
 
 namespace qmx {

@@ -14,8 +14,8 @@
 
 #include "fake_comm.h"
 #include "link/connection.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "link/comm_services.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx::test {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx::test {
 

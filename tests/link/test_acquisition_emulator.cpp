@@ -18,7 +18,7 @@
 #include "head_emulator_core.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 #include "scaled_clock.h"
 
 namespace qmx::test {

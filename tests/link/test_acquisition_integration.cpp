@@ -15,8 +15,8 @@
 #include "link/send_thread.h"
 #include "link/signal_thread.h"
 #include "link/usb_device.h"
-#include "platform/dispatcher.h"
-#include "platform/ftdevice.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/devices/ftdevice.h"
 
 namespace qmx::test {
 namespace {

@@ -17,8 +17,8 @@
 #include "connection_fakes.h"
 #include "link/head_simulator.h"
 #include "link/usb_device.h"
-#include "platform/ftdevice.h"
-#include "platform/sockets.h"
+#include "platform/devices/ftdevice.h"
+#include "platform/devices/sockets.h"
 
 namespace qmx::test {
 namespace {

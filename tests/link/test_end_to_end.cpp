@@ -15,9 +15,9 @@
 #include "link/connection.h"
 #include "link/receive_thread.h"
 #include "link/send_thread.h"
-#include "platform/dispatcher.h"
-#include "platform/ftdevice.h"
-#include "platform/sockets.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/devices/ftdevice.h"
+#include "platform/devices/sockets.h"
 
 using namespace qmx;
 using namespace qmx::test;

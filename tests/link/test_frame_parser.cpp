@@ -11,8 +11,8 @@
 #include "frame_test_util.h"
 #include "link/frame_parser.h"
 #include "link/frames.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 namespace {

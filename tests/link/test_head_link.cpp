@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "link/head_link.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 #include "scaled_clock.h"
 
 namespace qmx::test {

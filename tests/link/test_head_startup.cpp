@@ -22,9 +22,9 @@
 #include "link/receive_thread.h"
 #include "link/send_thread.h"
 #include "link/usb_device.h"
-#include "platform/dispatcher.h"
-#include "platform/files.h"
-#include "platform/ftdevice.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/files.h"
+#include "platform/devices/ftdevice.h"
 
 namespace qmx::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "frame_test_util.h"
 #include "link/receive_thread.h"
-#include "platform/dispatcher.h"
-#include "platform/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 namespace {

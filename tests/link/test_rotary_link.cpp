@@ -15,7 +15,7 @@
 #include "fake_rotary_table.h"
 #include "link/link_state.h"
 #include "link/serial_client.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/send_thread.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_rotary_table.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 namespace {

@@ -25,7 +25,7 @@
 #include "link/page_handler.h"
 #include "link/rotary_link.h"
 #include "link/signal_thread.h"
-#include "platform/dispatcher.h"
+#include "platform/rtl/dispatcher.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {

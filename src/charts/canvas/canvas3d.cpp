@@ -6,8 +6,8 @@
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx {
 

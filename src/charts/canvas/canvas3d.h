@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
 
 namespace qmx {
 

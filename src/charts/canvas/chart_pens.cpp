@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/colors.h"
-#include "platform/picture.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/picture.h"
 
 namespace qmx {
 

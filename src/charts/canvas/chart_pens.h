@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "charts/canvas/canvas3d.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace qmx {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "charts/canvas/chart_pens.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas3d.h"
-#include "platform/canvas.h"
+#include "platform/graphics/canvas.h"
 
 namespace qmx {
 

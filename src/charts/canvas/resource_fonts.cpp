@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "charts/canvas/canvas3d.h"
-#include "platform/bitmap.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/colors.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/rtl/files.h"
 
 namespace qmx::test {
 

@@ -15,10 +15,10 @@
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
-#include "platform/gui_session.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
+#include "platform/controls/gui_session.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

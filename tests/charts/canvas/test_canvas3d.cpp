@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/colors.h"
-#include "platform/recording_canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/recording_canvas.h"
 
 namespace qmx {
 namespace {

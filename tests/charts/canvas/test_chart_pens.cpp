@@ -5,10 +5,10 @@
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/colors.h"
-#include "platform/component_stream.h"
-#include "platform/recording_canvas.h"
-#include "platform/streams.h"
+#include "platform/graphics/colors.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/recording_canvas.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 

@@ -7,13 +7,13 @@
 #include "charts/canvas/panel/listeners_export.h"
 #include "charts/canvas/panel/utilities.h"
 #include "panel_test_files.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/component.h"
-#include "platform/forms.h"
-#include "platform/gui_test_env.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/components/component.h"
+#include "platform/controls/forms.h"
+#include "test_util/gui_test_env.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 namespace {

@@ -6,11 +6,11 @@
 #include "charts/canvas/effects/image_filtered.h"
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/effects/shadows_gradients.h"
-#include "platform/bitmap.h"
-#include "platform/component_stream.h"
-#include "platform/dialogs.h"
-#include "platform/gui_test_env.h"
-#include "platform/recording_canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/dialogs.h"
+#include "test_util/gui_test_env.h"
+#include "platform/graphics/recording_canvas.h"
 
 namespace qmx {
 namespace {

@@ -5,7 +5,7 @@
 #include "charts/canvas/panel/editor_options.h"
 #include "panel_oracle.h"
 #include "panel_test_files.h"
-#include "platform/streams.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

@@ -6,9 +6,9 @@
 #include "charts/canvas/effects/html_text.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/bitmap.h"
-#include "platform/component_stream.h"
-#include "platform/recording_canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/recording_canvas.h"
 
 namespace qmx {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/effects/resampling.h"
-#include "platform/bitmap.h"
-#include "platform/component_stream.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/canvas/panel/library_texts.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "charts/canvas/panel/listeners_export.h"
 #include "panel_test_files.h"
-#include "platform/clipboard.h"
-#include "platform/streams.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/rtl/streams.h"
 #include "panel_oracle.h"
 
 namespace qmx {

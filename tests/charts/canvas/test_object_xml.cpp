@@ -3,8 +3,8 @@
 #include "charts/canvas/panel/object_xml.h"
 #include "panel_oracle.h"
 #include "panel_test_files.h"
-#include "platform/encoding.h"
-#include "platform/streams.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

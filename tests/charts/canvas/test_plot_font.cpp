@@ -9,10 +9,10 @@
 #include "charts/canvas/effects/plot_picture.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/library_texts.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
-#include "platform/component_stream.h"
-#include "platform/recording_canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/recording_canvas.h"
 
 namespace qmx {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "charts/canvas/resource_fonts.h"
-#include "platform/bitmap.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 namespace {

@@ -6,8 +6,8 @@
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/solids.h"
-#include "platform/colors.h"
-#include "platform/recording_canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/recording_canvas.h"
 
 namespace qmx {
 namespace {

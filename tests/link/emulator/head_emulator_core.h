@@ -13,7 +13,7 @@
 
 #include "link/head_simulator.h"
 #include "link/link_state.h"
-#include "platform/threads.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx::test {
 

@@ -6,7 +6,7 @@
 #include "charts/canvas/effects/plot_picture.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 
 namespace qmx {
 

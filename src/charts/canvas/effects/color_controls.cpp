@@ -1,9 +1,9 @@
 #include "charts/canvas/effects/color_controls.h"
 
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/colors.h"
-#include "platform/dialogs.h"
-#include "platform/typinfo.h"
+#include "platform/graphics/colors.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/rtl/typinfo.h"
 
 namespace qmx {
 

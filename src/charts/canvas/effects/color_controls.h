@@ -6,9 +6,9 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/buttons.h"
-#include "platform/graphics.h"
-#include "platform/stdctrls.h"
+#include "platform/controls/buttons.h"
+#include "platform/graphics/graphics.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 

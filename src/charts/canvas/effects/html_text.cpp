@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "charts/canvas/canvas3d.h"
-#include "platform/colors.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/colors.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace qmx {
 

@@ -2,9 +2,9 @@
 
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/effects/resampling.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/component_stream.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/components/component_stream.h"
 
 namespace qmx {
 

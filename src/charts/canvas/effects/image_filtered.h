@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "charts/canvas/effects/plot_picture.h"
-#include "platform/extctrls.h"
+#include "platform/controls/extctrls.h"
 
 namespace qmx {
 

@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "charts/canvas/effects/resampling.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

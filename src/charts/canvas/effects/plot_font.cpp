@@ -4,7 +4,7 @@
 
 #include "charts/canvas/effects/plot_picture.h"
 #include "charts/canvas/panel/library_texts.h"
-#include "platform/colors.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx {
 

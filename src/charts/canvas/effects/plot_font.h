@@ -11,7 +11,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/effects/shadows_gradients.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 namespace qmx {
 

@@ -6,8 +6,8 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/effects/resampling.h"
-#include "platform/bitmap.h"
-#include "platform/component_stream.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/components/component_stream.h"
 
 namespace qmx {
 

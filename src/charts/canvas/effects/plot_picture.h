@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/picture.h"
+#include "platform/components/component.h"
+#include "platform/graphics/picture.h"
 
 namespace qmx {
 

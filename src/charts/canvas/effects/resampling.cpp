@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "charts/canvas/canvas3d.h"
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 
 namespace qmx {
 

@@ -7,8 +7,8 @@
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/effects/resampling.h"
 #include "charts/canvas/gdi_canvas3d.h"
-#include "platform/bitmap.h"
-#include "platform/colors.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx {
 

@@ -9,7 +9,7 @@
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/chart_pens.h"
-#include "platform/colors.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/clipboard.h"
-#include "platform/encoding.h"
-#include "platform/streams.h"
-#include "platform/typinfo.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/typinfo.h"
 
 namespace qmx {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/encoding.h"
-#include "platform/streams.h"
-#include "platform/sysutils.h"
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

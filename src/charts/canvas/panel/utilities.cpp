@@ -3,15 +3,15 @@
 #include <array>
 #include <cmath>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/colors.h"
-#include "platform/component.h"
-#include "platform/controls.h"
-#include "platform/files.h"
-#include "platform/forms.h"
-#include "platform/shell_open.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/components/component.h"
+#include "platform/controls/controls.h"
+#include "platform/rtl/files.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/shell_open.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/sysutils.h"
+#include "platform/graphics/graphics.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 

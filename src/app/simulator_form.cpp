@@ -1,0 +1,124 @@
+#include "app/simulator_form.h"
+
+#include "link/head_simulator.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+
+namespace {
+
+}  // namespace
+
+QMX_BEGIN_CLASS(TSymulatorForm, TForm)
+QMX_END_CLASS()
+
+TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator)
+    : TForm(owner), simulator_(simulator) {
+    SetName("SymulatorForm");
+    SetCaption("Simulator");
+    SetClientWidth(600);
+    SetClientHeight(420);
+
+    KolowoscChart = MakeControl<TPanel>(this, this, "KolowoscChart", 8, 8, 400, 330);
+
+    DystansTrackBar1 = MakeControl<TTrackBar>(this, this, "DystansTrackBar1", 8, 350, 584, 33);
+    DystansTrackBar1->SetMin(-450);
+    DystansTrackBar1->SetMax(450);
+    DystansTrackBar1->SetPosition(0);
+    DystansTrackBar1->OnChange = [this](TObject& s) { DystansTrackBar1Change(s); };
+
+    StartPointLabel = MakeControl<TLabel>(this, this, "StartPointLabel", 420, 12, 80, 13);
+    StartPointLabel->SetCaption("Start point:");
+    StartPointEdit = MakeControl<TEdit>(this, this, "StartPointEdit", 504, 8, 88, 21);
+    StartPointEdit->SetText("0");
+    SzumLabel = MakeControl<TLabel>(this, this, "SzumLabel", 420, 40, 80, 13);
+    SzumLabel->SetCaption("Noise:");
+    SzumEdit = MakeControl<TEdit>(this, this, "SzumEdit", 504, 36, 88, 21);
+    SzumEdit->SetText("0");
+    for (TEdit* edit : {StartPointEdit, SzumEdit}) {
+        edit->TabStop = true;
+        edit->OnExit = [this](TObject& s) { EditExit(s); };
+        edit->OnKeyPress = [this](TObject& s, char& k) { EditKeyPress(s, k); };
+    }
+
+    StartButton = MakeControl<TButton>(this, this, "StartButton", 420, 64, 172, 25);
+    StartButton->SetCaption("Start simulation");
+    StartButton->OnClick = [this](TObject& s) { StartButtonClick(s); };
+
+    const auto box = [this](const char* name, const char* caption, int top, bool checked) {
+        auto* b = MakeControl<TCheckBox>(this, this, name, 420, top, 172, 17);
+        b->SetCaption(caption);
+        b->SetChecked(checked);
+        return b;
+    };
+    CheckBox2 = box("CheckBox2", "stabilizacja_warning", 104, false);
+    CheckBox3 = box("CheckBox3", "stabilizacja", 128, true);
+    CheckBox4 = box("CheckBox4", "predkosc", 152, false);
+    CheckBox5 = box("CheckBox5", "sygna\u0142", 176, true);
+    CheckBox1 = box("CheckBox1", "predkosc i sygnal", 200, false);
+    CheckBox6 = box("CheckBox6", "glowica on/off", 224, true);
+    for (TCheckBox* b : {CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
+        b->OnClick = [this](TObject& s) { CheckBoxClick(s); };
+    CheckBox1->OnClick = [this](TObject& s) { CheckBox1Click(s); };
+
+    PushControls();
+    simulator_.SetDistancePosition(DystansTrackBar1->GetPosition());
+    BuildTables();
+}
+
+TSymulatorForm::~TSymulatorForm() = default;
+
+TSimulatorControls TSymulatorForm::ControlsFromBoxes() const {
+    TSimulatorControls c;
+    c.OverspeedAndLowSignal = CheckBox1->GetChecked();
+    c.StabilizationWarning = CheckBox2->GetChecked();
+    c.Stabilized = CheckBox3->GetChecked();
+    c.Overspeed = CheckBox4->GetChecked();
+    c.SignalOk = CheckBox5->GetChecked();
+    c.HeadOn = CheckBox6->GetChecked();
+    return c;
+}
+
+void TSymulatorForm::PushControls() {
+    if (!updatingBoxes_) simulator_.SetControls(ControlsFromBoxes());
+}
+
+void TSymulatorForm::CheckBoxClick(TObject&) { PushControls(); }
+
+void TSymulatorForm::CheckBox1Click(TObject&) {
+    if (CheckBox1->GetChecked()) {
+        TSimulatorControls c = ControlsFromBoxes();
+        SetOverspeedAndLowSignal(c, true);
+        // The boxes' own clicks would push half-changed states.
+        updatingBoxes_ = true;
+        CheckBox4->SetChecked(c.Overspeed);
+        CheckBox5->SetChecked(c.SignalOk);
+        updatingBoxes_ = false;
+    }
+    PushControls();
+}
+
+void TSymulatorForm::DystansTrackBar1Change(TObject&) {
+    simulator_.SetDistancePosition(DystansTrackBar1->GetPosition());
+}
+
+void TSymulatorForm::StartButtonClick(TObject&) { simulator_.StartPlayback(); }
+
+void TSymulatorForm::EditExit(TObject&) { BuildTables(); }
+
+void TSymulatorForm::EditKeyPress(TObject&, char& key) {
+    if (key == '\r') BuildTables();
+}
+
+void TSymulatorForm::BuildTables() {
+    for (TEdit* edit : {StartPointEdit, SzumEdit}) {
+        const std::string text = edit->GetText();
+        if (SimulatorEditValue(text) == 0 && text != "0") edit->SetText("0");
+    }
+    simulator_.SetCircularity(SimulatorEditValue(StartPointEdit->GetText()), SimulatorEditValue(SzumEdit->GetText()));
+    points_ = simulator_.CircularityTables().Chart;
+}
+
+}  // namespace qmx

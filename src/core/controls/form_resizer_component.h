@@ -1,0 +1,51 @@
+// The form resizer component: placed on a form (or panel), it captures the
+// layout of every control its owner owns and scales them all in proportion
+// when the owner's size changes, fonts too when asked. The arithmetic is
+// TFormResizerCore's; this class reads and writes the real controls.
+#pragma once
+
+#include "core/form_resizer.h"
+#include "platform/controls/controls.h"
+
+namespace qmx {
+
+// Sender (the resizer), the control just scaled (nullptr once destroyed),
+// height ratio, width ratio.
+using TPostResizeEvent = TEvent<void(TObject&, TControl*, double, double)>;
+
+class TFormResizer : public TComponent {
+    QMX_DECLARE_CLASS(TFormResizer)
+public:
+    // EResizerException without an owner or with an owner that is no control.
+    explicit TFormResizer(TComponent* owner);
+    ~TFormResizer() override;
+
+    bool ResizeFonts = false;
+    int MinFontSize = 8;
+    int MaxFontSize = 48;
+    bool EnforceMinSize = false;
+    TPostResizeEvent OnPostResize;
+
+    virtual void NotifyPostResize(TObject& sender, TControl* comp, double heightRatio, double widthRatio);
+    // Records the owner's size and every owned control's bounds and font
+    // size; only the first call does anything.
+    virtual void CaptureLayout();
+    // Scales every captured control to the owner's current size.
+    virtual void ApplyResize();
+
+    bool Captured() const { return core_.Captured(); }
+    // The captured controls in capture order (nullptr for a destroyed one).
+    const std::vector<TControl*>& CapturedControls() const { return controls_; }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TControl& OwnerControl() const;
+
+    TFormResizerCore core_;
+    std::vector<TControl*> controls_;
+    int formHeight_ = 0, formWidth_ = 0;
+};
+
+}  // namespace qmx

@@ -1,0 +1,193 @@
+#include "core/controls/real_spin_edit.h"
+
+#include <algorithm>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/spin_button.h"
+
+namespace qmx {
+
+namespace {
+
+// Windowed controls under root in tab order, nested containers included.
+void CollectTabOrder(TWinControl& root, std::vector<TWinControl*>& out) {
+    for (TWinControl* c : root.TabList()) {
+        out.push_back(c);
+        CollectTabOrder(*c, out);
+    }
+}
+
+int TextHeightOf(const TFont& font) {
+    TBitmap measure(1, 1);
+    measure.Canvas().Font().Assign(font);
+    return measure.Canvas().TextHeight("0");
+}
+
+}  // namespace
+
+QMX_BEGIN_CLASS(TRealSpinEdit, TEdit)
+    // The value is streamed, not the text it is shown as.
+    .Str("Caption", &TRealSpinEdit::GetCaption, &TRealSpinEdit::SetCaption).NotStored()
+    .Str("Text", &TRealSpinEdit::GetText, &TRealSpinEdit::SetText).NotStored()
+    .Bool("AutoSelect", &TRealSpinEdit::AutoSelect).Default(true)
+    .Bool("AutoSize", &TRealSpinEdit::AutoSize).Default(true)
+    .Int("Color", &TRealSpinEdit::GetColor, &TRealSpinEdit::SetColor).Idents(ColorPropertyType())
+    .Bool("Ctl3D", &TRealSpinEdit::Ctl3D).Default(true)
+    .Bool("EditorEnabled", &TRealSpinEdit::GetEditorEnabled, &TRealSpinEdit::SetEditorEnabled).Default(true)
+    .Bool("Minus", &TRealSpinEdit::GetMinus, &TRealSpinEdit::SetMinus).Default(true)
+    .Obj("Font", [](const TRealSpinEdit& e) { return &e.Font(); }, &TRealSpinEdit::SetFont)
+    .Float("Increment", &TRealSpinEdit::GetIncrement, &TRealSpinEdit::SetIncrement).Default(1.0)
+    .Int("MaxLength", &TRealSpinEdit::GetMaxLength, &TRealSpinEdit::SetMaxLength).Default(0)
+    .Float("MaxValue", &TRealSpinEdit::GetMaxValue, &TRealSpinEdit::SetMaxValue)
+    .Float("MinValue", &TRealSpinEdit::GetMinValue, &TRealSpinEdit::SetMinValue)
+    .Bool("ParentColor", &TRealSpinEdit::ParentColor).Default(false)
+    .Obj("PopupMenu", &TRealSpinEdit::GetPopupMenu, &TRealSpinEdit::SetPopupMenu)
+    .Int("Precision", &TRealSpinEdit::GetPrecision, &TRealSpinEdit::SetPrecision).Default(3)
+    .Bool("ReadOnly", &TRealSpinEdit::GetReadOnly, &TRealSpinEdit::SetReadOnly).Default(false)
+    .Float("Value", [](const TRealSpinEdit& e) { return const_cast<TRealSpinEdit&>(e).GetValue(); },
+           &TRealSpinEdit::SetValue)
+    .Event("OnUpDownChange", &TRealSpinEdit::OnUpDownChange)
+QMX_END_CLASS()
+
+TRealSpinEdit::TRealSpinEdit(TComponent* owner) : TEdit(owner), logic_(LocaleFormatSettings()) {
+    OnBeep = SystemBeep;
+    logic_.OnChange = [this] { TEdit::SetText(logic_.Text()); };
+    logic_.OnUpDownChange = [this] {
+        if (OnUpDownChange) OnUpDownChange(*this);
+    };
+    logic_.OnBeep = [this] { Beep(); };
+    // "0,000" whatever the locale, as the control always started.
+    TEdit::SetText(logic_.Text());
+
+    button_ = new TSpinButton(this);
+    button_->SetBounds(0, 0, 15, 17);
+    button_->SetParent(this);
+    button_->SetFocusControl(this);
+    button_->OnUpClick = [this](TObject&) { StepUp(*this); };
+    button_->OnDownClick = [this](TObject&) { StepDown(*this); };
+    BoundsChanged();
+}
+
+TRealSpinEdit::~TRealSpinEdit() = default;
+
+void TRealSpinEdit::Sync() { logic_.SetTypedText(GetText()); }
+
+void TRealSpinEdit::Beep() {
+    if (OnBeep) OnBeep();
+}
+
+void TRealSpinEdit::SetEditorEnabled(bool v) {
+    logic_.EditorEnabled = v;
+    // Without the editor nothing is typed, cut or pasted; stepping still works.
+    TEdit::SetReadOnly(logic_.ReadOnly || !v);
+}
+
+void TRealSpinEdit::SetReadOnly(bool v) {
+    logic_.ReadOnly = v;
+    TEdit::SetReadOnly(v || !logic_.EditorEnabled);
+}
+
+void TRealSpinEdit::SetPrecision(int precision) {
+    Sync();
+    logic_.SetPrecision(precision);
+}
+
+double TRealSpinEdit::GetValue() {
+    Sync();
+    return logic_.Value();
+}
+
+void TRealSpinEdit::SetValue(double v) {
+    Sync();
+    logic_.SetValue(v);
+}
+
+void TRealSpinEdit::StepUp(TObject&) {
+    Sync();
+    logic_.StepUp();
+}
+
+void TRealSpinEdit::StepDown(TObject&) {
+    Sync();
+    logic_.StepDown();
+}
+
+void TRealSpinEdit::DoKeyDown(uint16_t& key, TShiftState shift) {
+    if (key == vk::Up) StepUp(*this);
+    else if (key == vk::Down) StepDown(*this);
+    TEdit::DoKeyDown(key, shift);
+}
+
+void TRealSpinEdit::DoKeyPress(char& key) {
+    switch (logic_.KeyPress(static_cast<unsigned char>(key))) {
+        case TSpinKeyAction::NextControl:
+            key = 0;
+            FocusNextControl();
+            return;
+        case TSpinKeyAction::DropBeep:
+            key = 0;
+            Beep();
+            return;
+        case TSpinKeyAction::Drop:
+            key = 0;
+            return;
+        case TSpinKeyAction::Accept:
+            break;
+    }
+    TEdit::DoKeyPress(key);
+}
+
+void TRealSpinEdit::DoEnter() {
+    // Focus by keyboard selects the whole text; a mouse click then places
+    // the cursor where it hit.
+    if (AutoSelect) SelectAll();
+    TEdit::DoEnter();
+}
+
+void TRealSpinEdit::DoExit() {
+    Sync();
+    logic_.Exit();
+    TEdit::DoExit();
+}
+
+void TRealSpinEdit::FocusNextControl() {
+    TWinControl* root = this;
+    while (root->GetParent()) root = root->GetParent();
+    std::vector<TWinControl*> order;
+    CollectTabOrder(*root, order);
+    const auto self = std::find(order.begin(), order.end(), this);
+    if (self == order.end()) return;
+    const size_t start = static_cast<size_t>(self - order.begin());
+    for (size_t k = 1; k < order.size(); ++k) {
+        TWinControl* c = order[(start + k) % order.size()];
+        if (c->TabStop && c->CanFocus()) {
+            c->SetFocus();
+            return;
+        }
+    }
+}
+
+int TRealSpinEdit::MinHeight() const {
+    const TFont systemFont;
+    return SpinEditMinHeight(TextHeightOf(Font()), TextHeightOf(systemFont), 1);
+}
+
+void TRealSpinEdit::PlaceButton() {
+    const TSpinButtonBounds b = SpinButtonBounds(GetWidth(), GetHeight(), Ctl3D);
+    button_->SetBounds(b.Left, b.Top, b.Width, b.Height);
+}
+
+void TRealSpinEdit::BoundsChanged() {
+    TEdit::BoundsChanged();
+    if (placing_ || !button_) return;
+    placing_ = true;
+    const int minHeight = MinHeight();
+    if (GetHeight() < minHeight) SetHeight(minHeight);
+    PlaceButton();
+    placing_ = false;
+}
+
+}  // namespace qmx

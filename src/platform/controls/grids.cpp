@@ -1,0 +1,709 @@
+#include "platform/controls/grids.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
+#include "platform/controls/qt_controls_p.h"
+
+namespace qmx {
+
+namespace {
+
+[[noreturn]] void CellIndexError(int col, int row) {
+    throw EListError("Grid index out of range (" + std::to_string(col) + ", " + std::to_string(row) + ")");
+}
+
+constexpr int kSizingMargin = 3;
+
+// The in-place editor: its navigation keys go to the grid.
+class TInplaceEdit : public QLineEdit {
+public:
+    TInplaceEdit(TCustomGrid& grid, QWidget* parent) : QLineEdit(parent), grid_(grid) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        uint16_t key = VirtualKeyFromRuntimeKey(e->key());
+        switch (key) {
+            case vk::Up: case vk::Down: case vk::Prior: case vk::Next: case vk::Return: case vk::Escape: case vk::Tab:
+                grid_.DoKeyDown(key, ShiftFromRuntime(e->modifiers()));
+                e->accept();
+                return;
+            default:
+                QLineEdit::keyPressEvent(e);
+        }
+    }
+
+private:
+    TCustomGrid& grid_;
+};
+
+}  // namespace
+
+struct TCustomGrid::TRuntime {
+    QPointer<TInplaceEdit> Editor;
+    QPointer<QScrollBar> VBar;
+    QPointer<QScrollBar> HBar;
+    bool Syncing = false;
+};
+
+QMX_BEGIN_CLASS(TCustomGrid, TCustomControl)
+    .Int("ColCount", &TCustomGrid::GetColCount, &TCustomGrid::SetColCount).Default(5)
+    .Int("RowCount", &TCustomGrid::GetRowCount, &TCustomGrid::SetRowCount).Default(5)
+    .Int("FixedCols", &TCustomGrid::GetFixedCols, &TCustomGrid::SetFixedCols).Default(1)
+    .Int("FixedRows", &TCustomGrid::GetFixedRows, &TCustomGrid::SetFixedRows).Default(1)
+    .Int("DefaultColWidth", &TCustomGrid::GetDefaultColWidth, &TCustomGrid::SetDefaultColWidth).Default(64)
+    .Int("DefaultRowHeight", &TCustomGrid::GetDefaultRowHeight, &TCustomGrid::SetDefaultRowHeight).Default(24)
+    .Int("GridLineWidth", &TCustomGrid::GetGridLineWidth, &TCustomGrid::SetGridLineWidth).Default(1)
+    .Int("FixedColor", &TCustomGrid::GetFixedColor, &TCustomGrid::SetFixedColor).Idents(ColorPropertyType())
+        .Default(clBtnFace)
+    .Set("Options", &TCustomGrid::GetOptions, &TCustomGrid::SetOptions)
+        .Default(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect})
+    .Bool("DefaultDrawing", &TCustomGrid::GetDefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true)
+    .Event("OnDrawCell", &TCustomGrid::OnDrawCell)
+    .Event("OnSelectCell", &TCustomGrid::OnSelectCell)
+    .Event("OnGetEditText", &TCustomGrid::OnGetEditText)
+    .Event("OnSetEditText", &TCustomGrid::OnSetEditText)
+    .Event("OnTopLeftChanged", &TCustomGrid::OnTopLeftChanged)
+QMX_END_CLASS()
+
+TCustomGrid::TCustomGrid(TComponent* owner)
+    : TCustomControl(owner),
+      colWidths_(5, 64),
+      rowHeights_(5, 24),
+      fixedColor_(clBtnFace),
+      options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect},
+      runtime_(std::make_unique<TRuntime>()) {
+    SetColor(clWindow);
+    TabStop = true;
+    anchor_ = TGridRect{1, 1, 1, 1};
+    QWidget* w = Widget();
+    runtime_->VBar = new QScrollBar(Qt::Vertical, w);
+    runtime_->HBar = new QScrollBar(Qt::Horizontal, w);
+    runtime_->VBar->hide();
+    runtime_->HBar->hide();
+    QObject::connect(runtime_->VBar, &QScrollBar::valueChanged, w, [this](int v) {
+        GuardEvent(this, [&] {
+            if (!runtime_->Syncing) SetTopRow(fixedRows_ + v);
+        });
+    });
+    QObject::connect(runtime_->HBar, &QScrollBar::valueChanged, w, [this](int v) {
+        GuardEvent(this, [&] {
+            if (!runtime_->Syncing) SetLeftCol(fixedCols_ + v);
+        });
+    });
+    SetBounds(0, 0, 320, 120);
+}
+
+TCustomGrid::~TCustomGrid() = default;
+
+void TCustomGrid::SetColCount(int value) {
+    value = std::max(1, value);
+    const int old = GetColCount();
+    if (value == old) return;
+    if (fixedCols_ >= value) fixedCols_ = value - 1;
+    colWidths_.resize(static_cast<size_t>(value), defaultColWidth_);
+    SizeChanged(old, GetRowCount());
+    col_ = std::clamp(col_, fixedCols_, value - 1);
+    leftCol_ = std::clamp(leftCol_, fixedCols_, value - 1);
+    anchor_ = TGridRect{col_, row_, col_, row_};
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomGrid::SetRowCount(int value) {
+    value = std::max(1, value);
+    const int old = GetRowCount();
+    if (value == old) return;
+    if (fixedRows_ >= value) fixedRows_ = value - 1;
+    rowHeights_.resize(static_cast<size_t>(value), defaultRowHeight_);
+    SizeChanged(GetColCount(), old);
+    row_ = std::clamp(row_, fixedRows_, value - 1);
+    topRow_ = std::clamp(topRow_, fixedRows_, value - 1);
+    anchor_ = TGridRect{col_, row_, col_, row_};
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomGrid::SetFixedCols(int value) {
+    if (value < 0 || value >= GetColCount())
+        throw EInvalidOperation("Fixed column count must be less than column count");
+    fixedCols_ = value;
+    col_ = std::max(col_, value);
+    leftCol_ = std::max(leftCol_, value);
+    anchor_ = TGridRect{col_, row_, col_, row_};
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomGrid::SetFixedRows(int value) {
+    if (value < 0 || value >= GetRowCount())
+        throw EInvalidOperation("Fixed row count must be less than row count");
+    fixedRows_ = value;
+    row_ = std::max(row_, value);
+    topRow_ = std::max(topRow_, value);
+    anchor_ = TGridRect{col_, row_, col_, row_};
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomGrid::SetDefaultColWidth(int value) {
+    defaultColWidth_ = std::max(0, value);
+    std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomGrid::SetDefaultRowHeight(int value) {
+    defaultRowHeight_ = std::max(0, value);
+    std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
+    UpdateScrollBars();
+    Invalidate();
+}
+
+int TCustomGrid::ColWidths(int col) const {
+    if (col < 0 || col >= GetColCount()) CellIndexError(col, 0);
+    return colWidths_[static_cast<size_t>(col)];
+}
+
+void TCustomGrid::SetColWidths(int col, int width) {
+    if (col < 0 || col >= GetColCount()) CellIndexError(col, 0);
+    colWidths_[static_cast<size_t>(col)] = std::max(0, width);
+    UpdateScrollBars();
+    PlaceEditor();
+    Invalidate();
+}
+
+int TCustomGrid::RowHeights(int row) const {
+    if (row < 0 || row >= GetRowCount()) CellIndexError(0, row);
+    return rowHeights_[static_cast<size_t>(row)];
+}
+
+void TCustomGrid::SetRowHeights(int row, int height) {
+    if (row < 0 || row >= GetRowCount()) CellIndexError(0, row);
+    rowHeights_[static_cast<size_t>(row)] = std::max(0, height);
+    UpdateScrollBars();
+    PlaceEditor();
+    Invalidate();
+}
+
+void TCustomGrid::SetGridLineWidth(int value) {
+    gridLineWidth_ = std::max(0, value);
+    Invalidate();
+}
+
+void TCustomGrid::SetFixedColor(TColor value) {
+    fixedColor_ = value;
+    Invalidate();
+}
+
+void TCustomGrid::SetOptions(TGridOptions value) {
+    options_ = value;
+    if (!options_.Contains(goEditing)) HideEditor();
+    Invalidate();
+}
+
+void TCustomGrid::SetDefaultDrawing(bool value) {
+    defaultDrawing_ = value;
+    Invalidate();
+}
+
+TGridRect TCustomGrid::GetSelection() const {
+    TGridRect r{std::min(col_, anchor_.Left), std::min(row_, anchor_.Top), std::max(col_, anchor_.Right),
+                std::max(row_, anchor_.Bottom)};
+    if (options_.Contains(goRowSelect)) {
+        r.Left = fixedCols_;
+        r.Right = GetColCount() - 1;
+    }
+    return r;
+}
+
+void TCustomGrid::SetSelection(const TGridRect& value) {
+    const int last = GetColCount() - 1, lastRow = GetRowCount() - 1;
+    TGridRect r{std::clamp(value.Left, fixedCols_, last), std::clamp(value.Top, fixedRows_, lastRow),
+                std::clamp(value.Right, fixedCols_, last), std::clamp(value.Bottom, fixedRows_, lastRow)};
+    col_ = r.Left;
+    row_ = r.Top;
+    anchor_ = r;
+    ScrollIntoView();
+    Invalidate();
+}
+
+void TCustomGrid::SetTopRow(int value) {
+    value = std::clamp(value, fixedRows_, std::max(fixedRows_, GetRowCount() - 1));
+    if (value == topRow_) return;
+    topRow_ = value;
+    UpdateScrollBars();
+    PlaceEditor();
+    Invalidate();
+    if (OnTopLeftChanged) OnTopLeftChanged(*this);
+}
+
+void TCustomGrid::SetLeftCol(int value) {
+    value = std::clamp(value, fixedCols_, std::max(fixedCols_, GetColCount() - 1));
+    if (value == leftCol_) return;
+    leftCol_ = value;
+    UpdateScrollBars();
+    PlaceEditor();
+    Invalidate();
+    if (OnTopLeftChanged) OnTopLeftChanged(*this);
+}
+
+int TCustomGrid::ColLeft(int col) const {
+    if (col < 0 || col >= GetColCount()) return -1;
+    int x = 0;
+    for (int c = 0; c < fixedCols_; ++c) {
+        if (c == col) return x;
+        x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
+    }
+    if (col < leftCol_) return -1;
+    for (int c = leftCol_; c < col; ++c) x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
+    return x < ClientWidth() ? x : -1;
+}
+
+int TCustomGrid::RowTop(int row) const {
+    if (row < 0 || row >= GetRowCount()) return -1;
+    int y = 0;
+    for (int r = 0; r < fixedRows_; ++r) {
+        if (r == row) return y;
+        y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+    }
+    if (row < topRow_) return -1;
+    for (int r = topRow_; r < row; ++r) y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+    return y < ClientHeight() ? y : -1;
+}
+
+TRect TCustomGrid::CellRect(int col, int row) const {
+    const int x = ColLeft(col), y = RowTop(row);
+    if (x < 0 || y < 0) return TRect{};
+    return TRect{x, y, x + colWidths_[static_cast<size_t>(col)], y + rowHeights_[static_cast<size_t>(row)]};
+}
+
+bool TCustomGrid::MouseToCell(int x, int y, int& col, int& row) const {
+    col = row = -1;
+    for (int c = 0; c < GetColCount(); ++c) {
+        const int left = ColLeft(c);
+        if (left >= 0 && x >= left && x < left + colWidths_[static_cast<size_t>(c)] + gridLineWidth_) {
+            col = c;
+            break;
+        }
+    }
+    for (int r = 0; r < GetRowCount(); ++r) {
+        const int top = RowTop(r);
+        if (top >= 0 && y >= top && y < top + rowHeights_[static_cast<size_t>(r)] + gridLineWidth_) {
+            row = r;
+            break;
+        }
+    }
+    return col >= 0 && row >= 0;
+}
+
+namespace {
+
+int ScrollBarExtent() { return 16; }
+
+}  // namespace
+
+int TCustomGrid::ClientWidth() const {
+    const bool v = runtime_ && runtime_->VBar && !runtime_->VBar->isHidden();
+    return std::max(0, GetWidth() - (v ? ScrollBarExtent() : 0));
+}
+
+int TCustomGrid::ClientHeight() const {
+    const bool h = runtime_ && runtime_->HBar && !runtime_->HBar->isHidden();
+    return std::max(0, GetHeight() - (h ? ScrollBarExtent() : 0));
+}
+
+int TCustomGrid::VisibleRowCount() const {
+    int y = 0;
+    for (int r = 0; r < fixedRows_; ++r) y += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+    int n = 0;
+    for (int r = topRow_; r < GetRowCount(); ++r) {
+        y += rowHeights_[static_cast<size_t>(r)];
+        if (y > ClientHeight()) break;
+        y += gridLineWidth_;
+        ++n;
+    }
+    return n;
+}
+
+int TCustomGrid::VisibleColCount() const {
+    int x = 0;
+    for (int c = 0; c < fixedCols_; ++c) x += colWidths_[static_cast<size_t>(c)] + gridLineWidth_;
+    int n = 0;
+    for (int c = leftCol_; c < GetColCount(); ++c) {
+        x += colWidths_[static_cast<size_t>(c)];
+        if (x > ClientWidth()) break;
+        x += gridLineWidth_;
+        ++n;
+    }
+    return n;
+}
+
+void TCustomGrid::UpdateScrollBars() {
+    if (!runtime_ || !runtime_->VBar || !runtime_->HBar) return;
+    int total = 0, totalW = 0;
+    for (int h : rowHeights_) total += h + gridLineWidth_;
+    for (int w : colWidths_) totalW += w + gridLineWidth_;
+    bool needV = total > GetHeight();
+    const bool needH = totalW > GetWidth() - (needV ? ScrollBarExtent() : 0);
+    if (needH && !needV) needV = total > GetHeight() - ScrollBarExtent();
+    runtime_->Syncing = true;
+    runtime_->VBar->setVisible(needV);
+    runtime_->HBar->setVisible(needH);
+    const int sb = ScrollBarExtent();
+    runtime_->VBar->setGeometry(GetWidth() - sb, 0, sb, GetHeight() - (needH ? sb : 0));
+    runtime_->HBar->setGeometry(0, GetHeight() - sb, GetWidth() - (needV ? sb : 0), sb);
+    const int rows = GetRowCount() - fixedRows_;
+    runtime_->VBar->setRange(0, std::max(0, rows - std::max(1, VisibleRowCount())));
+    runtime_->VBar->setPageStep(std::max(1, VisibleRowCount()));
+    runtime_->VBar->setValue(topRow_ - fixedRows_);
+    const int cols = GetColCount() - fixedCols_;
+    runtime_->HBar->setRange(0, std::max(0, cols - std::max(1, VisibleColCount())));
+    runtime_->HBar->setPageStep(std::max(1, VisibleColCount()));
+    runtime_->HBar->setValue(leftCol_ - fixedCols_);
+    runtime_->Syncing = false;
+}
+
+void TCustomGrid::BoundsChanged() {
+    TCustomControl::BoundsChanged();
+    UpdateScrollBars();
+    PlaceEditor();
+}
+
+bool TCustomGrid::SelectCell(int col, int row) {
+    bool can = true;
+    if (OnSelectCell) OnSelectCell(*this, col, row, can);
+    return can;
+}
+
+bool TCustomGrid::FocusCell(int col, int row) {
+    col = std::clamp(col, fixedCols_, GetColCount() - 1);
+    row = std::clamp(row, fixedRows_, GetRowCount() - 1);
+    if (col < fixedCols_ || row < fixedRows_) return false;  // all fixed
+    if (col == col_ && row == row_) return true;
+    if (!SelectCell(col, row)) return false;
+    const bool editing = editorMode_;
+    HideEditor();
+    col_ = col;
+    row_ = row;
+    anchor_ = TGridRect{col, row, col, row};
+    ScrollIntoView();
+    Invalidate();
+    if (editing || options_.Contains(goAlwaysShowEditor)) ShowEditor();
+    return true;
+}
+
+void TCustomGrid::ScrollIntoView() {
+    if (row_ < topRow_) SetTopRow(row_);
+    else
+        while (row_ >= topRow_ + std::max(1, VisibleRowCount()) && topRow_ < row_) SetTopRow(topRow_ + 1);
+    if (col_ < leftCol_) SetLeftCol(col_);
+    else
+        while (col_ >= leftCol_ + std::max(1, VisibleColCount()) && leftCol_ < col_) SetLeftCol(leftCol_ + 1);
+}
+
+// ---- editing -------------------------------------------------------------------------
+
+void TCustomGrid::SetEditorMode(bool value) {
+    if (value) ShowEditor();
+    else HideEditor();
+}
+
+void TCustomGrid::ShowEditor() {
+    if (!options_.Contains(goEditing) || options_.Contains(goRowSelect)) return;
+    if (col_ < fixedCols_ || row_ < fixedRows_) return;
+    if (!runtime_->Editor) {
+        runtime_->Editor = new TInplaceEdit(*this, Widget());
+        runtime_->Editor->setFrame(false);
+        QObject::connect(runtime_->Editor, &QLineEdit::textEdited, runtime_->Editor, [this](const QString& text) {
+            GuardEvent(this, [&] { SetEditText(col_, row_, text.toStdString()); });
+        });
+    }
+    const std::string text = GetEditText(col_, row_);
+    editorMode_ = true;
+    {
+        QSignalBlocker block(runtime_->Editor);
+        runtime_->Editor->setText(QString::fromStdString(text));
+    }
+    PlaceEditor();
+    runtime_->Editor->show();
+    if (Widget()->hasFocus()) runtime_->Editor->setFocus();
+}
+
+void TCustomGrid::HideEditor() {
+    if (!editorMode_) return;
+    editorMode_ = false;
+    if (runtime_->Editor) {
+        const bool hadFocus = runtime_->Editor->hasFocus();
+        runtime_->Editor->hide();
+        if (hadFocus) Widget()->setFocus();
+    }
+    Invalidate();
+}
+
+std::string TCustomGrid::InplaceEditorText() const {
+    return editorMode_ && runtime_->Editor ? runtime_->Editor->text().toStdString() : std::string();
+}
+
+void TCustomGrid::InplaceEditByUser(const std::string& text) {
+    if (!editorMode_) ShowEditor();
+    if (!editorMode_ || !runtime_->Editor) return;
+    {
+        QSignalBlocker block(runtime_->Editor);
+        runtime_->Editor->setText(QString::fromStdString(text));
+    }
+    SetEditText(col_, row_, text);
+}
+
+void TCustomGrid::PlaceEditor() {
+    if (!editorMode_ || !runtime_ || !runtime_->Editor) return;
+    const TRect r = CellRect(col_, row_);
+    if (r.Width() <= 0 || r.Height() <= 0) {
+        runtime_->Editor->hide();
+        return;
+    }
+    runtime_->Editor->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+    runtime_->Editor->show();
+}
+
+std::string TCustomGrid::GetEditText(int col, int row) {
+    std::string value;
+    if (OnGetEditText) OnGetEditText(*this, col, row, value);
+    return value;
+}
+
+void TCustomGrid::SetEditText(int col, int row, const std::string& value) {
+    if (OnSetEditText) OnSetEditText(*this, col, row, value);
+}
+
+// ---- input ------------------------------------------------------------------------------
+
+void TCustomGrid::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && options_.Contains(goColSizing)) {
+        // Near the right edge of a column inside the fixed rows: resize it.
+        int fixedBottom = 0;
+        for (int r = 0; r < fixedRows_; ++r) fixedBottom += rowHeights_[static_cast<size_t>(r)] + gridLineWidth_;
+        if (y < fixedBottom) {
+            for (int c = 0; c < GetColCount(); ++c) {
+                const int left = ColLeft(c);
+                if (left < 0) continue;
+                const int right = left + colWidths_[static_cast<size_t>(c)];
+                if (std::abs(x - right) <= kSizingMargin) {
+                    sizingCol_ = c;
+                    sizingStart_ = left;
+                    TCustomControl::DoMouseDown(button, shift, x, y);
+                    return;
+                }
+            }
+        }
+    }
+    if (button == mbLeft) {
+        int c = 0, r = 0;
+        if (MouseToCell(x, y, c, r) && c >= fixedCols_ && r >= fixedRows_) {
+            if (shift.Contains(ssShift) && options_.Contains(goRangeSelect)) {
+                const TGridRect keep{anchor_.Left, anchor_.Top, anchor_.Left, anchor_.Top};
+                if (FocusCell(c, r)) anchor_ = keep;
+            } else if (c == col_ && r == row_ && options_.Contains(goEditing)) {
+                ShowEditor();
+            } else {
+                FocusCell(c, r);
+            }
+        }
+    }
+    TCustomControl::DoMouseDown(button, shift, x, y);
+}
+
+void TCustomGrid::DoMouseMove(TShiftState shift, int x, int y) {
+    if (sizingCol_ >= 0) SetColWidths(sizingCol_, std::max(0, x - sizingStart_));
+    TCustomControl::DoMouseMove(shift, x, y);
+}
+
+void TCustomGrid::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (sizingCol_ >= 0) {
+        SetColWidths(sizingCol_, std::max(0, x - sizingStart_));
+        sizingCol_ = -1;
+    }
+    TCustomControl::DoMouseUp(button, shift, x, y);
+}
+
+void TCustomGrid::DoKeyDown(uint16_t& key, TShiftState shift) {
+    TCustomControl::DoKeyDown(key, shift);
+    if (key == 0) return;
+    const int page = std::max(1, VisibleRowCount());
+    int c = col_, r = row_;
+    switch (key) {
+        case vk::Up: --r; break;
+        case vk::Down: ++r; break;
+        case vk::Left: if (editorMode_) return; --c; break;
+        case vk::Right: if (editorMode_) return; ++c; break;
+        case vk::Prior: r -= page; break;
+        case vk::Next: r += page; break;
+        case vk::Home: if (editorMode_) return; c = fixedCols_; if (shift.Contains(ssCtrl)) r = fixedRows_; break;
+        case vk::End: if (editorMode_) return; c = GetColCount() - 1; if (shift.Contains(ssCtrl)) r = GetRowCount() - 1; break;
+        case vk::Tab:
+            if (!options_.Contains(goTabs)) return;
+            if (shift.Contains(ssShift)) {
+                if (--c < fixedCols_) { c = GetColCount() - 1; --r; }
+            } else if (++c >= GetColCount()) {
+                c = fixedCols_;
+                ++r;
+            }
+            break;
+        case vk::F2:
+            ShowEditor();
+            key = 0;
+            return;
+        case vk::Return:
+            if (editorMode_) HideEditor();
+            else ShowEditor();
+            key = 0;
+            return;
+        case vk::Escape:
+            if (editorMode_) {
+                HideEditor();
+                key = 0;
+            }
+            return;
+        default: return;
+    }
+    key = 0;
+    if (r < fixedRows_ || r >= GetRowCount() || c < fixedCols_ || c >= GetColCount()) {
+        r = std::clamp(r, fixedRows_, GetRowCount() - 1);
+        c = std::clamp(c, fixedCols_, GetColCount() - 1);
+    }
+    FocusCell(c, r);
+}
+
+void TCustomGrid::DoKeyPress(char& key) {
+    TCustomControl::DoKeyPress(key);
+    if (key == 0 || editorMode_ || !options_.Contains(goEditing)) return;
+    if (static_cast<unsigned char>(key) < 0x20) return;
+    // Typing on a cell replaces its text.
+    ShowEditor();
+    if (editorMode_) InplaceEditByUser(std::string(1, key));
+    key = 0;
+}
+
+// ---- painting ------------------------------------------------------------------------------
+
+void TCustomGrid::Paint() {
+    TCanvas& c = Canvas();
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(GetColor());
+    c.FillRect(ClientRect());
+    const TGridRect sel = GetSelection();
+    const bool hasFocus = Focused();
+    const auto drawLines = [&](const TRect& r, bool fixed) {
+        if (gridLineWidth_ <= 0) return;
+        const bool vert = options_.Contains(fixed ? goFixedVertLine : goVertLine);
+        const bool horz = options_.Contains(fixed ? goFixedHorzLine : goHorzLine);
+        c.Brush().SetColor(fixed ? clBlack : clSilver);
+        if (vert) c.FillRect(TRect{r.Right, r.Top, r.Right + gridLineWidth_, r.Bottom + gridLineWidth_});
+        if (horz) c.FillRect(TRect{r.Left, r.Bottom, r.Right + gridLineWidth_, r.Bottom + gridLineWidth_});
+    };
+    const auto paintCell = [&](int col, int row) {
+        const TRect r = CellRect(col, row);
+        const bool fixed = col < fixedCols_ || row < fixedRows_;
+        TGridDrawState state;
+        if (fixed) {
+            state.Include(gdFixed);
+        } else {
+            const bool inSel = col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom;
+            const bool current = col == col_ && row == row_;
+            if (current && hasFocus) state.Include(gdFocused);
+            if (inSel && (!current || options_.Contains(goDrawFocusSelected) || options_.Contains(goRowSelect)))
+                state.Include(gdSelected);
+        }
+        c.Font().Assign(Font());
+        c.Brush().SetStyle(bsSolid);
+        if (state.Contains(gdFixed)) c.Brush().SetColor(fixedColor_);
+        else if (state.Contains(gdSelected)) {
+            c.Brush().SetColor(clHighlight);
+            c.Font().SetColor(clHighlightText);
+        } else {
+            c.Brush().SetColor(GetColor());
+        }
+        if (defaultDrawing_) c.FillRect(r);
+        DrawCell(col, row, r, state);
+        drawLines(r, fixed);
+    };
+    // Rows and columns that are shown: the fixed ones, then from TopRow/LeftCol.
+    std::vector<int> rows, cols;
+    for (int r = 0; r < GetRowCount(); ++r)
+        if (RowTop(r) >= 0) rows.push_back(r);
+    for (int col = 0; col < GetColCount(); ++col)
+        if (ColLeft(col) >= 0) cols.push_back(col);
+    for (int r : rows)
+        for (int col : cols) paintCell(col, r);
+}
+
+void TCustomGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+    if (OnDrawCell) OnDrawCell(*this, col, row, rect, state);
+}
+
+// ---- TDrawGrid / TStringGrid --------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TDrawGrid, TCustomGrid)
+QMX_END_CLASS()
+
+TDrawGrid::TDrawGrid(TComponent* owner) : TCustomGrid(owner) {}
+
+QMX_BEGIN_CLASS(TStringGrid, TDrawGrid)
+QMX_END_CLASS()
+
+TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) { SizeChanged(0, 0); }
+
+TStringGrid::~TStringGrid() = default;
+
+void TStringGrid::SizeChanged(int, int) {
+    cells_.resize(static_cast<size_t>(GetRowCount()));
+    for (auto& row : cells_) row.resize(static_cast<size_t>(GetColCount()));
+}
+
+TStringGrid::TCell& TStringGrid::At(int col, int row) {
+    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
+    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+const TStringGrid::TCell& TStringGrid::At(int col, int row) const {
+    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount()) CellIndexError(col, row);
+    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+std::string TStringGrid::Cells(int col, int row) const { return At(col, row).Text; }
+
+void TStringGrid::SetCells(int col, int row, const std::string& value) {
+    TCell& cell = At(col, row);
+    if (cell.Text == value) return;
+    cell.Text = value;
+    Invalidate();
+}
+
+TObject* TStringGrid::Objects(int col, int row) const { return At(col, row).Object; }
+
+void TStringGrid::SetObjects(int col, int row, TObject* value) { At(col, row).Object = value; }
+
+void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+    if (GetDefaultDrawing()) Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, At(col, row).Text);
+    TDrawGrid::DrawCell(col, row, rect, state);
+}
+
+std::string TStringGrid::GetEditText(int col, int row) {
+    std::string value = At(col, row).Text;
+    if (OnGetEditText) OnGetEditText(*this, col, row, value);
+    return value;
+}
+
+void TStringGrid::SetEditText(int col, int row, const std::string& value) {
+    At(col, row).Text = value;
+    Invalidate();
+    TDrawGrid::SetEditText(col, row, value);
+}
+
+}  // namespace qmx

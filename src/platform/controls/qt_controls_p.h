@@ -1,0 +1,169 @@
+// Private to the platform: the widget peers of the controls. A peer is a
+// runtime widget class wrapped by TPeer, which reports mouse, key, focus,
+// resize and paint events to its control. Never included outside
+// src/platform.
+#pragma once
+
+#include <QColor>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWidget>
+
+#include <exception>
+
+#include "platform/controls/controls.h"
+
+namespace qmx {
+
+// Painting a control's canvas on its peer (custom and graphic controls).
+struct TPaintAccess {
+    static void PaintOn(TCustomControl& control, QWidget& widget);
+    static void PaintOn(TGraphicControl& control, QWidget& widget);
+};
+
+TShiftState ShiftFromRuntime(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
+TMouseButton MouseButtonFromRuntime(Qt::MouseButton button);
+QColor ToQColor(TColor color);
+Qt::CursorShape ToCursorShape(TCursor cursor);
+// An exception escaped an event handler of the control: it goes to the
+// control's application (or the standard error), never into the runtime's
+// event loop.
+void ReportEventException(const TComponent* component, std::exception_ptr error) noexcept;
+template <class F>
+void GuardEvent(const TComponent* component, F&& fn) noexcept {
+    try {
+        fn();
+    } catch (...) {
+        ReportEventException(component, std::current_exception());
+    }
+}
+
+// The control a peer shows (nullptr for other widgets).
+TControl* ControlOfWidget(const QWidget* widget);
+class TPeerLink;
+
+// How a peer treats the runtime's own handling of an event.
+enum TPeerFlags : unsigned {
+    pfNone = 0,
+    pfPaintsCanvas = 1,     // paint through the control's Paint
+    pfOwnMouse = 2,         // the widget handles the mouse itself (buttons, edits); still reported
+    pfOwnKeys = 4,          // the widget handles keys itself after the control saw them
+};
+
+// What every peer has, whatever its widget class.
+class TPeerLink {
+public:
+    TPeerLink(TControl* control, unsigned flags) : control_(control), flags_(flags) {}
+    virtual ~TPeerLink() = default;
+    TControl* Control() const { return control_; }
+    // The control is going away: stop reporting.
+    void Detach() { control_ = nullptr; }
+
+protected:
+    TControl* control_;
+    unsigned flags_;
+};
+
+template <class W>
+class TPeer : public W, public TPeerLink {
+public:
+    template <class... A>
+    explicit TPeer(TControl* control, unsigned flags, A&&... args)
+        : W(std::forward<A>(args)...), TPeerLink(control, flags) {
+        this->setProperty("qmxControl", QVariant::fromValue(static_cast<void*>(control)));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        W::mousePressEvent(e);
+        if (control_)
+            GuardEvent(control_, [&] {
+                control_->DoMouseDown(MouseButtonFromRuntime(e->button()),
+                                      ShiftFromRuntime(e->modifiers(), e->buttons()), e->position().toPoint().x(),
+                                      e->position().toPoint().y());
+            });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        W::mouseReleaseEvent(e);
+        if (control_)
+            GuardEvent(control_, [&] {
+                control_->DoMouseUp(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
+                                    e->position().toPoint().x(), e->position().toPoint().y());
+            });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        W::mouseMoveEvent(e);
+        if (control_)
+            GuardEvent(control_, [&] {
+                control_->DoMouseMove(ShiftFromRuntime(e->modifiers(), e->buttons()), e->position().toPoint().x(),
+                                      e->position().toPoint().y());
+            });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        W::mouseDoubleClickEvent(e);
+        if (control_) GuardEvent(control_, [&] { control_->DblClick(); });
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (control_ && control_->GetPopupMenu()) {
+            GuardEvent(control_, [&] { control_->DoContextPopup(e->globalPos().x(), e->globalPos().y()); });
+            e->accept();
+            return;
+        }
+        W::contextMenuEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        auto* win = dynamic_cast<TWinControl*>(control_);
+        if (!win) { W::keyPressEvent(e); return; }
+        uint16_t key = VirtualKeyFromRuntimeKey(e->key());
+        const TShiftState shift = ShiftFromRuntime(e->modifiers());
+        if (key != 0) {
+            GuardEvent(control_, [&] { win->DoKeyDown(key, shift); });
+            if (key == 0) { e->accept(); return; }
+        }
+        const QString text = e->text();
+        if (text.size() == 1 && text.at(0).unicode() < 0x80) {
+            char c = static_cast<char>(text.at(0).unicode());
+            GuardEvent(control_, [&] { win->DoKeyPress(c); });
+            if (c == 0) { e->accept(); return; }
+        }
+        W::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (auto* win = dynamic_cast<TWinControl*>(control_)) {
+            uint16_t key = VirtualKeyFromRuntimeKey(e->key());
+            if (key != 0) {
+                GuardEvent(control_, [&] { win->DoKeyUp(key, ShiftFromRuntime(e->modifiers())); });
+                if (key == 0) { e->accept(); return; }
+            }
+        }
+        W::keyReleaseEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        W::focusInEvent(e);
+        if (auto* win = dynamic_cast<TWinControl*>(control_)) GuardEvent(win, [&] { win->DoEnter(); });
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        W::focusOutEvent(e);
+        if (auto* win = dynamic_cast<TWinControl*>(control_)) GuardEvent(win, [&] { win->DoExit(); });
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (control_ && (flags_ & pfPaintsCanvas)) {
+            if (auto* custom = dynamic_cast<TCustomControl*>(control_)) {
+                GuardEvent(custom, [&] { TPaintAccess::PaintOn(*custom, *this); });
+                return;
+            }
+            if (auto* graphic = dynamic_cast<TGraphicControl*>(control_)) {
+                GuardEvent(graphic, [&] { TPaintAccess::PaintOn(*graphic, *this); });
+                return;
+            }
+        }
+        W::paintEvent(e);
+    }
+};
+
+// The plain peer of containers and painted controls.
+using TPlainPeer = TPeer<QWidget>;
+
+}  // namespace qmx

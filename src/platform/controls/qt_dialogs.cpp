@@ -1,0 +1,335 @@
+#include "platform/controls/qt_dialogs.h"
+
+#include "platform/rtl/sysutils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace qmx {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QMessageBox::StandardButton StandardButtonOf(TModalResult result) {
+    switch (result) {
+        case mrOk: return QMessageBox::Ok;
+        case mrCancel: return QMessageBox::Cancel;
+        case mrAbort: return QMessageBox::Abort;
+        case mrRetry: return QMessageBox::Retry;
+        case mrIgnore: return QMessageBox::Ignore;
+        case mrYes: return QMessageBox::Yes;
+        case mrNo: return QMessageBox::No;
+        default: return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::Icon IconOf(TMsgIcon icon) {
+    switch (icon) {
+        case TMsgIcon::Error: return QMessageBox::Critical;
+        case TMsgIcon::Warning: return QMessageBox::Warning;
+        case TMsgIcon::Question: return QMessageBox::Question;
+        case TMsgIcon::Information: return QMessageBox::Information;
+        case TMsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A box that cannot be closed when it has no answer for closing (Abort,
+// Retry, Ignore): Escape and the close box do nothing then.
+class TMessageDialog : public QMessageBox {
+public:
+    explicit TMessageDialog(bool closable, QWidget* parent) : QMessageBox(parent), closable_(closable) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && !closable_) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (!closable_) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+
+private:
+    bool closable_;
+};
+
+// 0x00BBGGRR <-> the runtime's colour.
+QColor ColorOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+int32_t BgrOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+}  // namespace
+
+struct TQtDialogs::TRun final : TShownDialog {
+    TDialogKind kind = TDialogKind::MessageBox;
+    QPointer<QDialog> dialog;
+    std::string text;
+    std::vector<std::pair<QAbstractButton*, TModalResult>> buttons;
+    std::function<void(const std::string&)> setValue;
+
+    TDialogKind Kind() const override { return kind; }
+    std::string Text() const override { return text; }
+    std::string Caption() const override { return dialog ? S(dialog->windowTitle()) : std::string(); }
+    std::vector<TModalResult> Buttons() const override {
+        std::vector<TModalResult> out;
+        for (const auto& b : buttons) out.push_back(b.second);
+        return out;
+    }
+    bool IsOpen() const override { return dialog && dialog->isVisible(); }
+    void Press(TModalResult result) override {
+        for (const auto& b : buttons)
+            if (b.second == result) {
+                b.first->click();
+                return;
+            }
+        throw EInvalidOperation("The dialog has no button for that result");
+    }
+    void PressEscape() override {
+        if (!dialog) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &press);
+    }
+    void SetValue(const std::string& value) override {
+        if (!setValue) throw EInvalidOperation("The dialog takes no value");
+        setValue(value);
+    }
+    void Accept() override {
+        if (dialog) dialog->accept();
+    }
+    void Cancel() override {
+        if (dialog) dialog->reject();
+    }
+};
+
+TQtDialogs::TQtDialogs() = default;
+TQtDialogs::~TQtDialogs() = default;
+
+int TQtDialogs::Exec(TRun& run) {
+    std::exception_ptr hookError;
+    if (hook_) {
+        QTimer::singleShot(0, run.dialog, [this, &run, &hookError] {
+            try {
+                hook_(run);
+            } catch (...) {
+                // Nothing may escape into the runtime's loop; raised after it.
+                hookError = std::current_exception();
+                if (run.dialog) run.dialog->reject();
+            }
+        });
+    }
+    const int code = run.dialog->exec();
+    if (hookError) std::rethrow_exception(hookError);
+    return code;
+}
+
+TModalResult TQtDialogs::MessageBox(const TMessageBoxRequest& request) {
+    const TModalResult closeResult = CloseResult(request.Buttons);
+    TMessageDialog box(closeResult != mrNone, QApplication::activeWindow());
+    box.setWindowTitle(Q(request.Caption));
+    box.setText(Q(request.Text));
+    box.setIcon(IconOf(request.Icon));
+    TRun run;
+    run.kind = TDialogKind::MessageBox;
+    run.dialog = &box;
+    run.text = request.Text;
+    for (TModalResult r : ButtonResults(request.Buttons)) {
+        QAbstractButton* b = box.addButton(StandardButtonOf(r));
+        run.buttons.emplace_back(b, r);
+        if (r == closeResult) box.setEscapeButton(b);
+    }
+    // The first button is the default, as operators expect of these boxes.
+    if (!run.buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(run.buttons.front().first));
+    Exec(run);
+    const QAbstractButton* clicked = box.clickedButton();
+    for (const auto& b : run.buttons)
+        if (b.first == clicked) return b.second;
+    return closeResult;
+}
+
+std::vector<std::string> TQtDialogs::NameFilters(const std::string& filter) {
+    std::vector<std::string> out;
+    for (const TFileFilter& f : ParseFileFilter(filter)) {
+        std::string patterns;
+        for (const std::string& p : f.Patterns) patterns += (patterns.empty() ? "" : " ") + p;
+        // The runtime takes the patterns from the last parentheses.
+        out.push_back(f.Description + " (" + patterns + ")");
+    }
+    return out;
+}
+
+TFileDialogResult TQtDialogs::FileDialog(const TFileDialogOptions& options, bool save) {
+    QFileDialog dialog(QApplication::activeWindow(), Q(options.Title), Q(options.InitialDir));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const std::vector<std::string> filters = NameFilters(options.Filter);
+    QStringList list;
+    for (const auto& f : filters) list << Q(f);
+    if (!list.isEmpty()) {
+        dialog.setNameFilters(list);
+        const int index = options.FilterIndex >= 1 && options.FilterIndex <= list.size() ? options.FilterIndex : 1;
+        dialog.selectNameFilter(list.at(index - 1));
+    }
+    if (!options.DefaultExt.empty()) dialog.setDefaultSuffix(Q(options.DefaultExt));
+    if (!options.FileName.empty()) dialog.selectFile(Q(options.FileName));
+    TRun run;
+    run.kind = save ? TDialogKind::Save : TDialogKind::Open;
+    run.dialog = &dialog;
+    run.text = options.Title;
+    run.setValue = [&dialog](const std::string& name) { dialog.selectFile(Q(name)); };
+
+    TFileDialogResult result;
+    result.FilterIndex = options.FilterIndex;
+    if (Exec(run) != QDialog::Accepted) return result;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return result;
+    result.Ok = true;
+    result.FileName = ApplyDefaultExt(S(files.front()), options.DefaultExt);
+    const int chosen = list.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0) result.FilterIndex = chosen + 1;
+    return result;
+}
+
+TFileDialogResult TQtDialogs::OpenFile(const TFileDialogOptions& options) { return FileDialog(options, false); }
+
+TFileDialogResult TQtDialogs::SaveFile(const TFileDialogOptions& options) { return FileDialog(options, true); }
+
+std::optional<int32_t> TQtDialogs::ChooseColor(int32_t initial) {
+    QColorDialog dialog(ColorOf(initial), QApplication::activeWindow());
+    TRun run;
+    run.kind = TDialogKind::Color;
+    run.dialog = &dialog;
+    run.setValue = [&dialog](const std::string& name) { dialog.setCurrentColor(QColor(Q(name))); };
+    if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    return BgrOf(dialog.currentColor());
+}
+
+std::optional<TFontChoice> TQtDialogs::ChooseFont(const TFontChoice& initial) {
+    QFont font(Q(initial.Name));
+    font.setPointSize(initial.Size > 0 ? initial.Size : 8);
+    font.setBold(initial.Bold);
+    font.setItalic(initial.Italic);
+    font.setUnderline(initial.Underline);
+    font.setStrikeOut(initial.StrikeOut);
+    QFontDialog dialog(font, QApplication::activeWindow());
+    TRun run;
+    run.kind = TDialogKind::Font;
+    run.dialog = &dialog;
+    run.setValue = [&dialog](const std::string& family) { dialog.setCurrentFont(QFont(Q(family))); };
+    if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dialog.currentFont();
+    TFontChoice out = initial;  // the colour is not the runtime dialog's
+    out.Name = S(chosen.family());
+    out.Size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.Size;
+    out.Bold = chosen.bold();
+    out.Italic = chosen.italic();
+    out.Underline = chosen.underline();
+    out.StrikeOut = chosen.strikeOut();
+    return out;
+}
+
+std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
+    QPrinter printer;
+    if (!initial.Printer.empty()) printer.setPrinterName(Q(initial.Printer));
+    printer.setCopyCount(std::max(1, initial.Copies));
+    printer.setCollateCopies(initial.Collate);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (initial.MaxPage > 0) {
+        dialog.setMinMax(std::max(1, initial.MinPage), initial.MaxPage);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, initial.Range == TPrintRange::Selection);
+    if (initial.Range == TPrintRange::PageNums) {
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+        dialog.setFromTo(initial.FromPage, initial.ToPage);
+    } else if (initial.Range == TPrintRange::Selection) {
+        dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    }
+    TRun run;
+    run.kind = TDialogKind::Print;
+    run.dialog = &dialog;
+    if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    TPrintChoice out = initial;
+    out.Copies = printer.copyCount();
+    out.Collate = printer.collateCopies();
+    switch (dialog.printRange()) {
+        case QAbstractPrintDialog::PageRange:
+            out.Range = TPrintRange::PageNums;
+            out.FromPage = dialog.fromPage();
+            out.ToPage = dialog.toPage();
+            break;
+        case QAbstractPrintDialog::Selection: out.Range = TPrintRange::Selection; break;
+        default: out.Range = TPrintRange::AllPages; break;
+    }
+    out.Printer = S(printer.printerName());
+    return out;
+}
+
+std::optional<std::string> TQtDialogs::PrinterSetup(const std::string& currentPrinter) {
+    QPrinter printer;
+    if (!currentPrinter.empty()) printer.setPrinterName(Q(currentPrinter));
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    TRun run;
+    run.kind = TDialogKind::PrinterSetup;
+    run.dialog = &dialog;
+    if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    return S(printer.printerName());
+}
+
+std::optional<std::string> TQtDialogs::BrowseFolder(const std::string& title, const std::string& initialDir) {
+    QFileDialog dialog(QApplication::activeWindow(), Q(title), Q(initialDir));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    TRun run;
+    run.kind = TDialogKind::BrowseFolder;
+    run.dialog = &dialog;
+    run.text = title;
+    run.setValue = [&dialog](const std::string& dir) { dialog.setDirectory(Q(dir)); };
+    if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return S(chosen.front());
+}
+
+std::optional<std::string> TQtDialogs::InputQuery(const std::string& caption, const std::string& prompt,
+                                                  const std::string& value) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(Q(caption));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextValue(Q(value));
+    TRun run;
+    run.kind = TDialogKind::Input;
+    run.dialog = &dialog;
+    run.text = prompt;
+    run.setValue = [&dialog](const std::string& text) { dialog.setTextValue(Q(text)); };
+    if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    return S(dialog.textValue());
+}
+
+}  // namespace qmx

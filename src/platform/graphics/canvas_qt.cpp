@@ -1,0 +1,1159 @@
+#include <QBitmap>
+#include <QFontMetrics>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/graphics/fonts.h"
+#include "platform/graphics/qt_canvas.h"
+
+namespace qmx {
+
+namespace {
+
+uint32_t ToArgb(TColor c) {
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+           static_cast<uint32_t>(GetBValue(c));
+}
+TColor FromArgb(uint32_t p) {
+    return RGB(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+}
+QColor QCol(TColor c) { return QColor::fromRgb(ToArgb(c)); }
+
+// Binary raster operation on pen P and destination D (RGB bits).
+inline uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
+    switch (rop) {
+        case R2_BLACK: return 0;
+        case R2_NOTMERGEPEN: return ~(p | d);
+        case R2_MASKNOTPEN: return ~p & d;
+        case R2_NOTCOPYPEN: return ~p;
+        case R2_MASKPENNOT: return p & ~d;
+        case R2_NOT: return ~d;
+        case R2_XORPEN: return p ^ d;
+        case R2_NOTMASKPEN: return ~(p & d);
+        case R2_MASKPEN: return p & d;
+        case R2_NOTXORPEN: return ~(p ^ d);
+        case R2_NOP: return d;
+        case R2_MERGENOTPEN: return ~p | d;
+        case R2_COPYPEN: return p;
+        case R2_MERGEPENNOT: return p | ~d;
+        case R2_MERGEPEN: return p | d;
+        case R2_WHITE: return 0xFFFFFFFF;
+        default: return p;
+    }
+}
+
+// Ternary raster operation: bit i of the code byte is the result for
+// pattern/source/destination bits (P<<2 | S<<1 | D) == i.
+inline uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
+    switch (rop) {
+        case SRCCOPY: return s;
+        case PATCOPY: return p;
+        case BLACKNESS: return 0;
+        case WHITENESS: return 0xFFFFFFFF;
+        case DSTINVERT: return ~d;
+        case PATINVERT: return p ^ d;
+        case SRCINVERT: return s ^ d;
+        case SRCAND: return s & d;
+        case SRCPAINT: return s | d;
+        default: break;
+    }
+    const unsigned code = (rop >> 16) & 0xFF;
+    uint32_t r = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if (code & (1u << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return r;
+}
+
+bool RopUsesSource(uint32_t rop) {
+    const unsigned c = (rop >> 16) & 0xFF;
+    return ((c >> 2) & 0x33) != (c & 0x33);
+}
+
+// Cosmetic dash patterns (on, off, ...) in pixels.
+std::span<const int> CosmeticPattern(uint32_t style) {
+    static constexpr int kDash[] = {18, 6};
+    static constexpr int kDot[] = {3, 3};
+    static constexpr int kDashDot[] = {9, 6, 3, 6};
+    static constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+    static constexpr int kAlternate[] = {1, 1};
+    switch (style & PS_STYLE_MASK) {
+        case PS_DASH: return kDash;
+        case PS_DOT: return kDot;
+        case PS_DASHDOT: return kDashDot;
+        case PS_DASHDOTDOT: return kDashDotDot;
+        case PS_ALTERNATE: return kAlternate;
+        default: return {};
+    }
+}
+
+// Hatch bit of an 8x8 pattern aligned to the device origin.
+bool HatchBit(TBrushStyle s, int x, int y) {
+    x &= 7;
+    y &= 7;
+    switch (s) {
+        case bsHorizontal: return y == 0;
+        case bsVertical: return x == 0;
+        case bsFDiagonal: return x == y;
+        case bsBDiagonal: return x + y == 7;
+        case bsCross: return x == 0 || y == 0;
+        case bsDiagCross: return x == y || x + y == 7;
+        default: return true;
+    }
+}
+
+QString FamilyFor(const TLogFont& lf) {
+    // The requested name stays what the drawing code sees; the device draws
+    // with the installed stand-in.
+    const std::string family = ResolveFontFamily(lf.FaceName, (lf.PitchAndFamily & 3) == FIXED_PITCH);
+    return QString::fromStdString(family);
+}
+
+// Runs of painted (non-transparent) pixels of each row.
+QRegion MaskToRegion(const QImage& mask) {
+    std::vector<QRect> rects;
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        int x = 0;
+        while (x < mask.width()) {
+            while (x < mask.width() && !(row[x] >> 24)) ++x;
+            const int start = x;
+            while (x < mask.width() && (row[x] >> 24)) ++x;
+            if (x > start) rects.emplace_back(start, y, x - start, 1);
+        }
+    }
+    QRegion r;
+    r.setRects(rects.data(), static_cast<int>(rects.size()));
+    return r;
+}
+
+QImage* AsImage(QPaintDevice* d) { return d && d->devType() == QInternal::Image ? static_cast<QImage*>(d) : nullptr; }
+
+class TOwnedImageDevice : public TQtCanvasDevice {
+public:
+    TOwnedImageDevice(std::unique_ptr<QImage> img) : TQtCanvasDevice(img.get()), img_(std::move(img)) {}
+    ~TOwnedImageDevice() override { EndPaint(); }
+
+private:
+    std::unique_ptr<QImage> img_;
+};
+
+}  // namespace
+
+// ---- region -----------------------------------------------------------------------
+TRegion::TRegion() : impl_(std::make_unique<Impl>()) {}
+TRegion::~TRegion() = default;
+TRegion::TRegion(const TRegion& o) : impl_(std::make_unique<Impl>(*o.impl_)) {}
+TRegion& TRegion::operator=(const TRegion& o) {
+    *impl_ = *o.impl_;
+    return *this;
+}
+TRegion::TRegion(TRegion&& o) noexcept : impl_(std::make_unique<Impl>()) { std::swap(impl_, o.impl_); }
+TRegion& TRegion::operator=(TRegion&& o) noexcept {
+    std::swap(impl_, o.impl_);
+    return *this;
+}
+TRegion TRegion::FromRect(const TRect& r) {
+    TRegion g;
+    const int l = std::min(r.Left, r.Right), t = std::min(r.Top, r.Bottom);
+    g.impl_->Region = QRegion(l, t, std::abs(r.Width()), std::abs(r.Height()));
+    return g;
+}
+TRegion TRegion::FromEllipse(const TRect& r) {
+    // Pixel centres inside the ellipse inscribed in [l, r) x [t, b).
+    TRegion g;
+    QPainterPath p;
+    p.addEllipse(QRectF(r.Left, r.Top, r.Width(), r.Height()));
+    g.impl_->Region = QRegion(p.toFillPolygon().toPolygon(), Qt::OddEvenFill);
+    return g;
+}
+TRegion TRegion::FromRoundRect(const TRect& r, int w, int h) {
+    TRegion g;
+    QPainterPath p;
+    p.addRoundedRect(QRectF(r.Left, r.Top, r.Width(), r.Height()), w / 2.0, h / 2.0);
+    g.impl_->Region = QRegion(p.toFillPolygon().toPolygon(), Qt::OddEvenFill);
+    return g;
+}
+TRegion TRegion::FromPolygon(std::span<const TPoint> pts, int fillMode) {
+    TRegion g;
+    QPolygon poly;
+    poly.reserve(static_cast<int>(pts.size()));
+    for (const TPoint& p : pts) poly << QPoint(p.X, p.Y);
+    g.impl_->Region = QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    return g;
+}
+TRegion TRegion::FromRects(std::span<const TRect> rects) {
+    TRegion g;
+    for (const TRect& r : rects) g.impl_->Region += QRect(r.Left, r.Top, r.Width(), r.Height());
+    return g;
+}
+TRegion TRegion::Combine(const TRegion& a, const TRegion& b, int mode) {
+    TRegion g;
+    switch (mode) {
+        case RGN_AND: g.impl_->Region = a.impl_->Region.intersected(b.impl_->Region); break;
+        case RGN_OR: g.impl_->Region = a.impl_->Region.united(b.impl_->Region); break;
+        case RGN_XOR: g.impl_->Region = a.impl_->Region.xored(b.impl_->Region); break;
+        case RGN_DIFF: g.impl_->Region = a.impl_->Region.subtracted(b.impl_->Region); break;
+        default: g.impl_->Region = a.impl_->Region; break;
+    }
+    return g;
+}
+bool TRegion::IsEmpty() const { return impl_->Region.isEmpty(); }
+bool TRegion::Contains(int x, int y) const { return impl_->Region.contains(QPoint(x, y)); }
+TRect TRegion::BoundingRect() const {
+    const QRect r = impl_->Region.boundingRect();
+    return r.isEmpty() ? TRect{} : TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+std::vector<TRect> TRegion::Rects() const {
+    std::vector<TRect> out;
+    for (const QRect& r : impl_->Region) out.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    return out;
+}
+int TRegion::Complexity() const {
+    const int n = impl_->Region.rectCount();
+    return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+void TRegion::Offset(int dx, int dy) { impl_->Region.translate(dx, dy); }
+bool TRegion::operator==(const TRegion& o) const { return impl_->Region == o.impl_->Region; }
+
+// ---- device -----------------------------------------------------------------------
+std::unique_ptr<ICanvasDevice> CreateImageDevice(int width, int height, bool alpha) {
+    auto img = std::make_unique<QImage>(std::max(width, 0), std::max(height, 0),
+                                        alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    img->fill(alpha ? 0x00000000u : 0xFFFFFFFFu);
+    if (alpha) img->fill(0xFFFFFFFFu);
+    return std::make_unique<TOwnedImageDevice>(std::move(img));
+}
+
+TQtCanvasDevice::TQtCanvasDevice(QImage* image) : target_(image), image_(image), dpiX_(96), dpiY_(96) {}
+TQtCanvasDevice::TQtCanvasDevice(QPaintDevice* device, int dpiX, int dpiY)
+    : target_(device), image_(AsImage(device)), dpiX_(dpiX), dpiY_(dpiY) {}
+TQtCanvasDevice::~TQtCanvasDevice() { EndPaint(); }
+
+QPainter& TQtCanvasDevice::Painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(target_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        penDirty_ = clipDirty_ = true;
+        fontSet_ = false;
+    }
+    if (clipDirty_) ApplyClip();
+    return *painter_;
+}
+
+void TQtCanvasDevice::EndPaint() {
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+}
+
+TSize TQtCanvasDevice::DeviceSize() const { return {target_->width(), target_->height()}; }
+
+void TQtCanvasDevice::SelectPen(const TLogPen& pen) {
+    s_.Pen = pen;
+    penDirty_ = true;
+    stylePos_ = 0;
+}
+void TQtCanvasDevice::SelectBrush(const TLogBrush& brush) { s_.Brush = brush; }
+void TQtCanvasDevice::SelectFont(const TLogFont& font) {
+    if (!(font == s_.Font)) {
+        s_.Font = font;
+        fontDirty_ = true;
+    }
+}
+void TQtCanvasDevice::SetROP2(int rop2) {
+    if (rop2 >= R2_BLACK && rop2 <= R2_WHITE) s_.Rop2 = rop2;
+}
+
+void TQtCanvasDevice::SetMapMode(int mode) { s_.Map.SetMode(mode, dpiX_, dpiY_); penDirty_ = fontDirty_ = true; }
+
+int TQtCanvasDevice::SaveDC() {
+    saved_.push_back(s_);
+    return static_cast<int>(saved_.size());
+}
+
+bool TQtCanvasDevice::RestoreDC(int saved) {
+    const int n = static_cast<int>(saved_.size());
+    const int target = saved < 0 ? n + saved + 1 : saved;  // -1: the last saved
+    if (target < 1 || target > n) return false;
+    s_ = saved_[target - 1];
+    saved_.resize(target - 1);
+    penDirty_ = fontDirty_ = clipDirty_ = true;
+    return true;
+}
+
+// ---- coordinates ----
+QPointF TQtCanvasDevice::Dev(TPoint p) const {
+    const TPoint d = s_.Map.LPtoDP(p);
+    return QPointF(d.X, d.Y);
+}
+QPoint TQtCanvasDevice::DevI(TPoint p) const {
+    const TPoint d = s_.Map.LPtoDP(p);
+    return QPoint(d.X, d.Y);
+}
+QRect TQtCanvasDevice::DevRect(const TRect& r) const {
+    const QPoint a = DevI({r.Left, r.Top}), b = DevI({r.Right, r.Bottom});
+    const int l = std::min(a.x(), b.x()), t = std::min(a.y(), b.y());
+    return QRect(l, t, std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+}
+
+// ---- clipping ----
+void TQtCanvasDevice::ApplyClip() {
+    clipDirty_ = false;
+    if (!painter_) return;
+    if (s_.Clip) {
+        painter_->setClipRegion(*s_.Clip, Qt::ReplaceClip);
+    } else if (image_) {
+        // On bitmaps clipping stays switched on (the whole image when no
+        // region is selected): a region set after clipping was switched off
+        // and the image drawn on is ignored by the raster engine.
+        painter_->setClipRegion(QRegion(0, 0, image_->width(), image_->height()), Qt::ReplaceClip);
+    } else {
+        painter_->setClipping(false);
+    }
+}
+
+int TQtCanvasDevice::SelectClipRgn(const TRegion* region, int mode) {
+    clipDirty_ = true;
+    if (!region) {
+        if (mode == RGN_COPY) {
+            s_.Clip.reset();
+            return SIMPLEREGION;
+        }
+        return RGN_ERROR;
+    }
+    const QRegion& r = region->impl().Region;
+    const QRegion whole(0, 0, target_->width(), target_->height());
+    const QRegion cur = s_.Clip ? *s_.Clip : whole;
+    switch (mode) {
+        case RGN_AND: s_.Clip = cur.intersected(r); break;
+        case RGN_OR: s_.Clip = s_.Clip ? cur.united(r) : whole; break;
+        case RGN_XOR: s_.Clip = cur.xored(r); break;
+        case RGN_DIFF: s_.Clip = cur.subtracted(r); break;
+        default: s_.Clip = r; break;
+    }
+    const int n = s_.Clip->rectCount();
+    return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int TQtCanvasDevice::ExcludeClipRect(const TRect& r) {
+    TRegion g;
+    g.impl().Region = QRegion(DevRect(r));
+    return SelectClipRgn(&g, RGN_DIFF);
+}
+
+int TQtCanvasDevice::IntersectClipRect(const TRect& r) {
+    TRegion g;
+    g.impl().Region = QRegion(DevRect(r));
+    return SelectClipRgn(&g, RGN_AND);
+}
+
+bool TQtCanvasDevice::GetClipRgn(TRegion& out) const {
+    if (!s_.Clip) return false;
+    out.impl().Region = *s_.Clip;
+    return true;
+}
+
+bool TQtCanvasDevice::InClip(int x, int y) const {
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return false;
+    return !s_.Clip || s_.Clip->contains(QPoint(x, y));
+}
+
+// ---- pen, brush, font ----
+bool TQtCanvasDevice::Cosmetic() const {
+    if (!image_) return false;
+    const uint32_t style = s_.Pen.Style & PS_STYLE_MASK;
+    if (style == PS_NULL || style == PS_USERSTYLE) return false;
+    if ((s_.Pen.Style & PS_TYPE_MASK) == PS_GEOMETRIC) {
+        const double w = s_.Pen.Width * std::abs(s_.Map.ScaleX());
+        return std::lround(w) <= 1 && style == PS_SOLID;
+    }
+    // Pens of plain creation wider than one unit are wide lines.
+    return s_.Pen.Width <= 1 || std::lround(s_.Pen.Width * std::abs(s_.Map.ScaleX())) <= 1;
+}
+
+void TQtCanvasDevice::ApplyPen() {
+    penDirty_ = false;
+    QPainter& p = *painter_;
+    if (PenNull()) {
+        p.setPen(Qt::NoPen);
+        return;
+    }
+    const bool geometric = (s_.Pen.Style & PS_TYPE_MASK) == PS_GEOMETRIC;
+    double w = geometric || s_.Pen.Width > 1 ? s_.Pen.Width * std::abs(s_.Map.ScaleX()) : 0;
+    if (w <= 1) w = 0;
+    QPen pen(QCol(s_.Pen.Color), w);
+    if (geometric) {
+        switch (s_.Pen.Style & PS_ENDCAP_MASK) {
+            case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
+            case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
+            default: pen.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (s_.Pen.Style & PS_JOIN_MASK) {
+            case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
+            case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+            default: pen.setJoinStyle(Qt::RoundJoin); break;
+        }
+        pen.setMiterLimit(s_.MiterLimit);
+    } else if (w == 0) {
+        // One-pixel lines leave out their last pixel.
+        pen.setCapStyle(Qt::FlatCap);
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    const uint32_t style = s_.Pen.Style & PS_STYLE_MASK;
+    const double unit = w > 0 ? w : 1;
+    QList<qreal> dashes;
+    if (style == PS_USERSTYLE) {
+        for (uint32_t v : s_.Pen.UserStyle) dashes << std::max(v * std::abs(s_.Map.ScaleX()) / unit, 0.0);
+    } else if (style != PS_SOLID && style != PS_INSIDEFRAME) {
+        for (int v : CosmeticPattern(s_.Pen.Style)) dashes << v / unit;
+    }
+    if (dashes.size() % 2) dashes << dashes.back();
+    if (!dashes.empty()) pen.setDashPattern(dashes);
+    p.setPen(pen);
+}
+
+void TQtCanvasDevice::ApplyFont() {
+    fontDirty_ = false;
+    const TLogFont& lf = s_.Font;
+    QFont f(FamilyFor(lf));
+    const double scale = std::abs(s_.Map.ScaleY());
+    int h = std::lround(std::abs(lf.Height) * scale);
+    if (h == 0) h = std::lround(12.0 * dpiY_ / 72 * 0.75);  // default 12-pixel-ish font
+    if (lf.Height > 0) {
+        // Cell height: scale the em so ascent + descent match.
+        QFont probe = f;
+        probe.setPixelSize(100);
+        const QFontMetricsF m(probe);
+        h = std::max(1, static_cast<int>(std::lround(h * 100.0 / (m.ascent() + m.descent()))));
+    }
+    f.setPixelSize(std::max(h, 1));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(lf.Weight == 0 ? 400 : lf.Weight, 100, 900)));
+    f.setItalic(lf.Italic);
+    f.setUnderline(lf.Underline);
+    f.setStrikeOut(lf.StrikeOut);
+    if (lf.Width > 0) {
+        QFontMetricsF m(f);
+        const double ave = m.averageCharWidth();
+        if (ave > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.Width * scale / ave)), 1, 4000));
+    }
+    if (s_.CharExtra != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, s_.CharExtra * std::abs(s_.Map.ScaleX()));
+    if (lf.Quality == NONANTIALIASED_QUALITY || lf.Quality == DRAFT_QUALITY) f.setStyleStrategy(QFont::NoAntialias);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    qfont_ = f;
+    metrics_.emplace(qfont_);
+    lastText_.clear();
+    fontSet_ = false;
+}
+
+void TQtCanvasDevice::ApplyComposition(int rop2) {
+    static constexpr QPainter::CompositionMode kModes[] = {
+        QPainter::CompositionMode_SourceOver,            // unused 0
+        QPainter::RasterOp_ClearDestination,             // R2_BLACK
+        QPainter::RasterOp_NotSourceAndNotDestination,   // R2_NOTMERGEPEN
+        QPainter::RasterOp_NotSourceAndDestination,      // R2_MASKNOTPEN
+        QPainter::RasterOp_NotSource,                    // R2_NOTCOPYPEN
+        QPainter::RasterOp_SourceAndNotDestination,      // R2_MASKPENNOT
+        QPainter::RasterOp_NotDestination,               // R2_NOT
+        QPainter::RasterOp_SourceXorDestination,         // R2_XORPEN
+        QPainter::RasterOp_NotSourceOrNotDestination,    // R2_NOTMASKPEN
+        QPainter::RasterOp_SourceAndDestination,         // R2_MASKPEN
+        QPainter::RasterOp_NotSourceXorDestination,      // R2_NOTXORPEN
+        QPainter::CompositionMode_Destination,           // R2_NOP
+        QPainter::RasterOp_NotSourceOrDestination,       // R2_MERGENOTPEN
+        QPainter::CompositionMode_SourceOver,            // R2_COPYPEN
+        QPainter::RasterOp_SourceOrNotDestination,       // R2_MERGEPENNOT
+        QPainter::RasterOp_SourceOrDestination,          // R2_MERGEPEN
+        QPainter::RasterOp_SetDestination,               // R2_WHITE
+    };
+    QPainter::CompositionMode m = kModes[std::clamp(rop2, 1, 16)];
+    if (painter_->compositionMode() != m) painter_->setCompositionMode(m);
+}
+
+QBrush TQtCanvasDevice::MakeBrush(const TLogBrush& b) const {
+    if (b.Style == bsClear && !b.Pattern) return Qt::NoBrush;
+    if (b.Pattern) {
+        // Pattern pictures that have pixels tile from the device origin.
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (b.Pattern->ToArgb32(px, w, h) && w > 0 && h > 0 && px.size() >= static_cast<size_t>(w) * h) {
+            QImage tile(w, h, QImage::Format_RGB32);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(tile.scanLine(y), px.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w) * 4);
+            return QBrush(tile);
+        }
+        return QBrush(QCol(b.Color));
+    }
+    if (b.Style == bsSolid) return QBrush(QCol(b.Color));
+    // Hatch: pattern lines in the brush colour, gaps in the background colour or left alone.
+    QImage tile(8, 8, QImage::Format_ARGB32);
+    const uint32_t fg = ToArgb(b.Color);
+    const uint32_t bg = s_.BkMode == OPAQUE ? ToArgb(s_.BkColor) : 0u;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tile.setPixel(x, y, HatchBit(b.Style, x, y) ? fg : bg);
+    return QBrush(tile);
+}
+
+uint32_t TQtCanvasDevice::PatternPixel(const TLogBrush& b, int x, int y) const {
+    if (b.Style == bsSolid || b.Style == bsClear || b.Pattern) return ToArgb(b.Color);
+    return HatchBit(b.Style, x, y) ? ToArgb(b.Color) : ToArgb(s_.BkColor);
+}
+
+// ---- pixel walking ----
+void TQtCanvasDevice::PutPixel(int x, int y, uint32_t rgb) {
+    if (!InClip(x, y)) return;
+    auto* px = reinterpret_cast<uint32_t*>(image_->scanLine(y)) + x;
+    if (s_.Rop2 == R2_COPYPEN) *px = rgb;
+    else *px = (Rop2(s_.Rop2, rgb, *px) & 0x00FFFFFFu) | (*px & 0xFF000000u) | (image_->hasAlphaChannel() ? 0 : 0xFF000000u);
+}
+
+void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
+    // Pixels are written straight into the image; the raster painter paints in place too.
+    const uint32_t color = ToArgb(s_.Pen.Color);
+    const std::span<const int> pattern = CosmeticPattern(s_.Pen.Style);
+    int period = 0;
+    for (int v : pattern) period += v;
+    int x = a.x(), y = a.y();
+    const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
+    const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    const int steps = std::max(dx, -dy);
+    const bool fast = pattern.empty() && s_.Rop2 == R2_COPYPEN && !s_.Clip;
+    const int w = image_->width(), h = image_->height();
+    uint8_t* bits = image_->bits();
+    const qsizetype bpl = image_->bytesPerLine();
+    for (int i = 0; i < steps; ++i) {
+        bool on = true;
+        if (period) {
+            int pos = stylePos_ % period;
+            for (size_t k = 0; k < pattern.size(); ++k) {
+                if (pos < pattern[k]) { on = (k % 2) == 0; break; }
+                pos -= pattern[k];
+            }
+            ++stylePos_;
+        }
+        if (on) {
+            if (fast) {
+                if (static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h))
+                    reinterpret_cast<uint32_t*>(bits + y * bpl)[x] = color;
+            } else {
+                PutPixel(x, y, color);
+            }
+        }
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+// ---- shape drawing through the painter ----
+void TQtCanvasDevice::StrokeQPath(const QPainterPath& path, bool curve) {
+    if (PenNull() || s_.Rop2 == R2_NOP) return;
+    QPainter& p = Painter();
+    if (penDirty_) ApplyPen();
+    ApplyComposition(s_.Rop2);
+    p.setBrush(Qt::NoBrush);
+    // One-pixel curves: the stroker takes the pixel a coordinate falls in, so
+    // pixel centres go on the integer coordinates to reach both bounds.
+    if (curve && p.pen().widthF() <= 1) p.drawPath(path.translated(0.5, 0.5));
+    else p.drawPath(path);
+}
+
+void TQtCanvasDevice::FillPath(const QPainterPath& path, const TLogBrush& b) {
+    if (b.Style == bsClear && !b.Pattern) return;
+    QPainter& p = Painter();
+    ApplyComposition(s_.Rop2);
+    p.fillPath(path, MakeBrush(b));
+}
+
+// Closed shapes: fill (the interior up to but excluding the right and bottom
+// edge of the outline) then outline; inside a path both only add to it.
+void TQtCanvasDevice::DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed) {
+    if (inPath_) {
+        PathTarget().addPath(outline);
+        return;
+    }
+    if (closed) FillPath(fill, s_.Brush);
+    StrokeQPath(outline, true);
+}
+
+QPainterPath& TQtCanvasDevice::PathTarget() { return path_; }
+
+// ---- drawing calls ----
+void TQtCanvasDevice::MoveTo(int x, int y) {
+    s_.CurPos = {x, y};
+    stylePos_ = 0;
+    if (inPath_) path_.moveTo(Dev({x, y}));
+}
+
+void TQtCanvasDevice::LineTo(int x, int y) {
+    const TPoint from = s_.CurPos;
+    s_.CurPos = {x, y};
+    if (inPath_) {
+        if (path_.elementCount() == 0) path_.moveTo(Dev(from));
+        path_.lineTo(Dev({x, y}));
+        return;
+    }
+    if (PenNull()) return;
+    if (Cosmetic()) {
+        WalkLine(DevI(from), DevI({x, y}));
+        return;
+    }
+    QPainterPath p(Dev(from));
+    p.lineTo(Dev({x, y}));
+    StrokeQPath(p);
+}
+
+void TQtCanvasDevice::Polyline(std::span<const TPoint> pts) {
+    if (pts.size() < 2) return;
+    const TPoint keep = s_.CurPos;
+    if (inPath_ || !Cosmetic()) {
+        QPainterPath p(Dev(pts[0]));
+        for (size_t i = 1; i < pts.size(); ++i) p.lineTo(Dev(pts[i]));
+        if (inPath_) path_.addPath(p);
+        else StrokeQPath(p);
+        return;
+    }
+    stylePos_ = 0;
+    for (size_t i = 1; i < pts.size(); ++i) WalkLine(DevI(pts[i - 1]), DevI(pts[i]));
+    s_.CurPos = keep;  // Polyline leaves the current position alone
+}
+
+void TQtCanvasDevice::PolylineTo(std::span<const TPoint> pts) {
+    for (const TPoint& p : pts) LineTo(p.X, p.Y);
+}
+
+void TQtCanvasDevice::Polygon(std::span<const TPoint> pts) {
+    if (pts.size() < 2) return;
+    QPolygonF poly;
+    for (const TPoint& p : pts) poly << Dev(p);
+    QPainterPath path;
+    path.setFillRule(s_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.addPolygon(poly);
+    path.closeSubpath();
+    if (inPath_) {
+        path_.addPath(path);
+        return;
+    }
+    FillPath(path, s_.Brush);
+    if (PenNull()) return;
+    if (Cosmetic()) {
+        stylePos_ = 0;
+        for (size_t i = 0; i < pts.size(); ++i) WalkLine(DevI(pts[i]), DevI(pts[(i + 1) % pts.size()]));
+    } else {
+        StrokeQPath(path);
+    }
+}
+
+void TQtCanvasDevice::PolyPolygon(std::span<const TPoint> pts, std::span<const int> counts) {
+    QPainterPath path;
+    path.setFillRule(s_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    size_t at = 0;
+    for (int n : counts) {
+        if (n < 0 || at + static_cast<size_t>(n) > pts.size()) break;
+        QPolygonF poly;
+        for (int i = 0; i < n; ++i) poly << Dev(pts[at + i]);
+        path.addPolygon(poly);
+        path.closeSubpath();
+        at += static_cast<size_t>(n);
+    }
+    if (inPath_) { path_.addPath(path); return; }
+    FillPath(path, s_.Brush);
+    StrokeQPath(path);
+}
+
+void TQtCanvasDevice::PolyBezier(std::span<const TPoint> pts) {
+    if (pts.size() < 4) return;
+    QPainterPath p(Dev(pts[0]));
+    for (size_t i = 1; i + 2 < pts.size(); i += 3) p.cubicTo(Dev(pts[i]), Dev(pts[i + 1]), Dev(pts[i + 2]));
+    if (inPath_) path_.addPath(p);
+    else StrokeQPath(p, true);
+}
+
+void TQtCanvasDevice::PolyBezierTo(std::span<const TPoint> pts) {
+    if (pts.size() < 3) return;
+    QPainterPath p(Dev(s_.CurPos));
+    size_t i = 0;
+    for (; i + 2 < pts.size(); i += 3) p.cubicTo(Dev(pts[i]), Dev(pts[i + 1]), Dev(pts[i + 2]));
+    s_.CurPos = pts[i - 1];
+    if (inPath_) path_.connectPath(p);
+    else StrokeQPath(p, true);
+}
+
+void TQtCanvasDevice::Rectangle(const TRect& r) {
+    const QRect d = DevRect(r);
+    if (inPath_) {
+        path_.addRect(QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1));
+        return;
+    }
+    if (d.width() <= 0 || d.height() <= 0) return;
+    const bool pen = !PenNull();
+    // With an outline the interior is [l, r) x [t, b) under the pen; without, one smaller.
+    QPainterPath fill;
+    fill.addRect(pen ? QRectF(d) : QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1));
+    FillPath(fill, s_.Brush);
+    if (!pen) return;
+    if (Cosmetic()) {
+        const int l = d.left(), t = d.top(), rr = d.left() + d.width() - 1, b = d.top() + d.height() - 1;
+        stylePos_ = 0;
+        WalkLine({l, t}, {rr, t});
+        WalkLine({rr, t}, {rr, b});
+        WalkLine({rr, b}, {l, b});
+        WalkLine({l, b}, {l, t});
+        return;
+    }
+    QPainterPath outline;
+    double inset = 0;
+    if ((s_.Pen.Style & PS_STYLE_MASK) == PS_INSIDEFRAME) inset = s_.Pen.Width * std::abs(s_.Map.ScaleX()) / 2.0;
+    outline.addRect(QRectF(d.x() + inset, d.y() + inset, d.width() - 1 - 2 * inset, d.height() - 1 - 2 * inset));
+    StrokeQPath(outline);
+}
+
+void TQtCanvasDevice::RoundRect(const TRect& r, int w, int h) {
+    const QRect d = DevRect(r);
+    const double rw = std::abs(w * s_.Map.ScaleX()) / 2.0, rh = std::abs(h * s_.Map.ScaleY()) / 2.0;
+    QPainterPath outline, fill;
+    outline.addRoundedRect(QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1), rw, rh);
+    fill = outline;
+    DrawShape(outline, fill, true);
+}
+
+void TQtCanvasDevice::Ellipse(const TRect& r) {
+    const QRect d = DevRect(r);
+    QPainterPath outline;
+    outline.addEllipse(QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1));
+    DrawShape(outline, outline, true);
+}
+
+// kind: 0 arc, 1 pie, 2 chord. The radials go from the centre of the
+// bounding box through the given points; the arc runs counter-clockwise
+// (on screen) from start to end unless the direction is clockwise.
+QPainterPath TQtCanvasDevice::ArcPath(const TRect& r, TPoint start, TPoint end, int kind, QPointF* startPt,
+                                      QPointF* endPt) const {
+    const QRect d = DevRect(r);
+    const QRectF box(d.x(), d.y(), d.width() - 1, d.height() - 1);
+    const QPointF c = box.center();
+    const double a = box.width() / 2, b = box.height() / 2;
+    const QPointF ps = Dev(start), pe = Dev(end);
+    // Parametric angles of the points where the radials cross the ellipse (y up).
+    auto param = [&](QPointF p) {
+        const double dx = p.x() - c.x(), dy = c.y() - p.y();
+        if (a <= 0 || b <= 0) return std::atan2(dy, dx);
+        return std::atan2(dy / b, dx / a);
+    };
+    double t0 = param(ps) * 180 / std::numbers::pi, t1 = param(pe) * 180 / std::numbers::pi;
+    // In device space a flipped y axis (fixed mapping modes) turns the direction around.
+    bool ccw = s_.ArcDirection == AD_COUNTERCLOCKWISE;
+    if ((s_.Map.ScaleX() < 0) != (s_.Map.ScaleY() < 0)) ccw = !ccw;
+    double sweep = t1 - t0;
+    if (ccw) {
+        while (sweep <= 0) sweep += 360;
+        while (sweep > 360) sweep -= 360;
+    } else {
+        while (sweep >= 0) sweep -= 360;
+        while (sweep < -360) sweep += 360;
+    }
+    QPainterPath p;
+    p.arcMoveTo(box, t0);
+    if (startPt) *startPt = p.currentPosition();
+    p.arcTo(box, t0, sweep);
+    if (endPt) *endPt = p.currentPosition();
+    if (kind == 1) {
+        p.lineTo(c);
+        p.closeSubpath();
+    } else if (kind == 2) {
+        p.closeSubpath();
+    }
+    return p;
+}
+
+void TQtCanvasDevice::Arc(const TRect& r, TPoint start, TPoint end) {
+    const QPainterPath p = ArcPath(r, start, end, 0, nullptr, nullptr);
+    if (inPath_) path_.addPath(p);
+    else StrokeQPath(p, true);
+}
+
+void TQtCanvasDevice::ArcTo(const TRect& r, TPoint start, TPoint end) {
+    QPointF s, e;
+    QPainterPath arc = ArcPath(r, start, end, 0, &s, &e);
+    QPainterPath p(Dev(s_.CurPos));
+    p.lineTo(s);
+    p.connectPath(arc);
+    s_.CurPos = s_.Map.DPtoLP({static_cast<int>(std::lround(e.x())), static_cast<int>(std::lround(e.y()))});
+    if (inPath_) path_.connectPath(p);
+    else StrokeQPath(p, true);
+}
+
+void TQtCanvasDevice::Pie(const TRect& r, TPoint start, TPoint end) {
+    const QPainterPath p = ArcPath(r, start, end, 1, nullptr, nullptr);
+    DrawShape(p, p, true);
+}
+
+void TQtCanvasDevice::Chord(const TRect& r, TPoint start, TPoint end) {
+    const QPainterPath p = ArcPath(r, start, end, 2, nullptr, nullptr);
+    DrawShape(p, p, true);
+}
+
+void TQtCanvasDevice::FillRect(const TRect& r, const TLogBrush& brush) {
+    const QRect d = DevRect(r);
+    if (d.isEmpty() || (brush.Style == bsClear && !brush.Pattern)) return;
+    QPainter& p = Painter();
+    // Fill rectangles ignore the pen's raster operation.
+    ApplyComposition(R2_COPYPEN);
+    p.fillRect(d, MakeBrush(brush));
+}
+
+void TQtCanvasDevice::FrameRect(const TRect& r, const TLogBrush& brush) {
+    const QRect d = DevRect(r);
+    if (d.isEmpty()) return;
+    const int l = d.left(), t = d.top(), w = d.width(), h = d.height();
+    QPainter& p = Painter();
+    ApplyComposition(R2_COPYPEN);
+    const QBrush b = MakeBrush(brush);
+    p.fillRect(QRect(l, t, w, 1), b);
+    p.fillRect(QRect(l, t + h - 1, w, 1), b);
+    p.fillRect(QRect(l, t, 1, h), b);
+    p.fillRect(QRect(l + w - 1, t, 1, h), b);
+}
+
+void TQtCanvasDevice::FillRgn(const TRegion& rgn, const TLogBrush& brush) {
+    QPainter& p = Painter();
+    ApplyComposition(R2_COPYPEN);
+    const QBrush b = MakeBrush(brush);
+    for (const QRect& r : rgn.impl().Region) p.fillRect(r, b);
+}
+
+// ---- text ----
+void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
+                                 std::span<const int> dx) {
+    QPainter& p = Painter();
+    if (fontDirty_) ApplyFont();
+    if (!fontSet_) {
+        p.setFont(qfont_);
+        fontSet_ = true;
+    }
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics& m = *metrics_;
+    const bool useCp = s_.TextAlign & TA_UPDATECP;
+    QPointF ref = useCp ? Dev(s_.CurPos) : Dev({x, y});
+    // Advances: given per character, or the font's (with the character extra in it).
+    double width = 0;
+    std::vector<double> adv;
+    if (!dx.empty()) {
+        adv.resize(s.size());
+        const double sx = std::abs(s_.Map.ScaleX());
+        for (qsizetype i = 0; i < s.size(); ++i) adv[i] = (i < static_cast<qsizetype>(dx.size()) ? dx[i] : 0) * sx;
+        for (double v : adv) width += v;
+    } else if ((s_.TextAlign & (TA_HORZ_MASK | TA_UPDATECP)) || s_.BkMode == OPAQUE) {
+        // Measured only when the placement or the background needs it.
+        width = m.horizontalAdvance(s);
+        lastText_.assign(text);
+        lastWidth_ = static_cast<int>(width);
+    }
+    const double angle = s_.Font.Escapement / 10.0;  // counter-clockwise degrees
+    double ox = 0, oy = 0;  // offset of the baseline start from the reference point, in text space
+    switch (s_.TextAlign & TA_HORZ_MASK) {
+        case TA_RIGHT: ox = -width; break;
+        case TA_CENTER: ox = -width / 2; break;
+        default: break;
+    }
+    switch (s_.TextAlign & TA_VERT_MASK) {
+        case TA_BASELINE: break;
+        case TA_BOTTOM: oy = -m.descent(); break;
+        default: oy = m.ascent(); break;
+    }
+    // Inside a path bracket the letters' outlines join the path; nothing is drawn.
+    if (inPath_ && angle == 0 && adv.empty()) {
+        path_.addText(ref + QPointF(ox, oy), qfont_, s);
+        return;
+    }
+    if (rect) {
+        const QRect rc = DevRect(*rect);
+        if (options & ETO_OPAQUE) {
+            ApplyComposition(R2_COPYPEN);
+            p.fillRect(rc, QCol(s_.BkColor));
+        }
+        if (options & ETO_CLIPPED) {
+            p.save();
+            p.setClipRect(rc, s_.Clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
+    }
+    ApplyComposition(R2_COPYPEN);
+    const bool rotated = angle != 0;
+    if (rotated) {
+        QTransform tr;
+        tr.translate(ref.x(), ref.y());
+        tr.rotate(-angle);
+        p.setTransform(tr, false);
+    } else {
+        ox += ref.x();
+        oy += ref.y();
+    }
+    if (s_.BkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
+        p.fillRect(QRectF(ox, oy - m.ascent(), width, m.height()), QCol(s_.BkColor));
+    const QColor tc = QCol(s_.TextColor);
+    if (penDirty_ || p.pen().color() != tc || p.pen().style() != Qt::SolidLine) {
+        p.setPen(tc);
+        penDirty_ = true;  // the shape pen must be set again before the next outline
+    }
+    if (adv.empty()) {
+        p.drawText(QPointF(ox, oy), s);
+    } else {
+        double cx = ox;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            p.drawText(QPointF(cx, oy), QString(s[i]));
+            cx += adv[i];
+        }
+    }
+    if (rotated) p.resetTransform();
+    if (rect && (options & ETO_CLIPPED)) {
+        p.restore();
+        penDirty_ = true;
+        fontSet_ = false;
+    }
+    if (useCp) {
+        const double rad = angle * std::numbers::pi / 180;
+        const double along = rotated ? ox + width : ox - ref.x() + width;
+        const double ex = ref.x() + along * std::cos(rad);
+        const double ey = ref.y() - along * std::sin(rad);
+        // Only left-aligned text advances the position to its end; others keep the reference.
+        if ((s_.TextAlign & TA_HORZ_MASK) == TA_LEFT)
+            s_.CurPos = s_.Map.DPtoLP({static_cast<int>(std::lround(ex)), static_cast<int>(std::lround(ey))});
+    }
+}
+
+TSize TQtCanvasDevice::GetTextExtent(std::string_view text) {
+    if (fontDirty_) ApplyFont();
+    const QFontMetrics& m = *metrics_;
+    int w;
+    if (text == lastText_) {
+        w = lastWidth_;  // TextOut followed by the pen move measures the same text
+    } else {
+        w = m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        lastText_.assign(text);
+        lastWidth_ = w;
+    }
+    const double sx = std::abs(s_.Map.ScaleX()), sy = std::abs(s_.Map.ScaleY());
+    return {static_cast<int>(std::lround(w / sx)), static_cast<int>(std::lround(m.height() / sy))};
+}
+
+TTextMetric TQtCanvasDevice::GetTextMetrics() {
+    if (fontDirty_) ApplyFont();
+    const QFontMetrics& m = *metrics_;
+    TTextMetric t;
+    t.Ascent = m.ascent();
+    t.Descent = m.descent();
+    t.Height = m.height();
+    t.InternalLeading = std::max(0, t.Height - qfont_.pixelSize());
+    t.ExternalLeading = std::max(0, m.leading());
+    t.AveCharWidth = m.averageCharWidth();
+    t.MaxCharWidth = m.maxWidth();
+    return t;
+}
+
+// ---- pixels and blocks ----
+void TQtCanvasDevice::SetPixel(int x, int y, TColor color) {
+    const QPoint d = DevI({x, y});
+    if (!image_) {
+        QPainter& p = Painter();
+        ApplyComposition(R2_COPYPEN);
+        p.fillRect(QRect(d, QSize(1, 1)), QCol(color));
+        return;
+    }
+    if (!InClip(d.x(), d.y())) return;
+    reinterpret_cast<uint32_t*>(image_->scanLine(d.y()))[d.x()] = ToArgb(color);
+}
+
+TColor TQtCanvasDevice::GetPixel(int x, int y) const {
+    if (!image_) return CLR_INVALID;
+    const QPoint d = DevI({x, y});
+    if (d.x() < 0 || d.y() < 0 || d.x() >= image_->width() || d.y() >= image_->height()) return CLR_INVALID;
+    const auto* row = reinterpret_cast<const uint32_t*>(image_->constScanLine(d.y()));
+    return FromArgb(row[d.x()]);
+}
+
+void TQtCanvasDevice::BlitPixels(const QRect& dst, const QImage* src, const QRect& srcRect, uint32_t rop,
+                                 const TLogBrush& brush) {
+    const bool alpha = image_->hasAlphaChannel();
+    // A pattern picture tiles from the device origin, as in MakeBrush.
+    std::vector<uint32_t> tile;
+    int tw = 0, th = 0;
+    if (brush.Pattern && !(brush.Pattern->ToArgb32(tile, tw, th) && tw > 0 && th > 0 &&
+                           tile.size() >= static_cast<size_t>(tw) * th))
+        tile.clear();
+    for (int y = 0; y < dst.height(); ++y) {
+        const int dy = dst.top() + y;
+        if (dy < 0 || dy >= image_->height()) continue;
+        auto* row = reinterpret_cast<uint32_t*>(image_->scanLine(dy));
+        const uint32_t* srow = nullptr;
+        if (src) {
+            const int sy = srcRect.top() + static_cast<int>(static_cast<int64_t>(y) * srcRect.height() / dst.height());
+            if (sy < 0 || sy >= src->height()) continue;
+            srow = reinterpret_cast<const uint32_t*>(src->constScanLine(sy));
+        }
+        for (int x = 0; x < dst.width(); ++x) {
+            const int dx = dst.left() + x;
+            if (!InClip(dx, dy)) continue;
+            uint32_t s = 0;
+            if (srow) {
+                const int sx = srcRect.left() + static_cast<int>(static_cast<int64_t>(x) * srcRect.width() / dst.width());
+                if (sx < 0 || sx >= src->width()) continue;
+                s = srow[sx];
+            }
+            const uint32_t pat = tile.empty() ? PatternPixel(brush, dx, dy)
+                                              : tile[static_cast<size_t>(dy % th) * tw + dx % tw];
+            const uint32_t r = Rop3(rop, pat, s, row[dx]) & 0x00FFFFFFu;
+            row[dx] = r | (alpha ? (srow ? (s & 0xFF000000u) : 0xFF000000u) : 0xFF000000u);
+        }
+    }
+}
+
+void TQtCanvasDevice::PatBlt(const TRect& r, uint32_t rop) {
+    const QRect d = DevRect(r);
+    if (d.isEmpty()) return;
+    if (rop == PATCOPY || !image_) {
+        QPainter& p = Painter();
+        ApplyComposition(R2_COPYPEN);
+        p.fillRect(d, rop == BLACKNESS ? QBrush(Qt::black) : rop == WHITENESS ? QBrush(Qt::white) : MakeBrush(s_.Brush));
+        return;
+    }
+    BlitPixels(d, nullptr, {}, rop, s_.Brush);
+}
+
+void TQtCanvasDevice::StretchBlt(const TRect& dst, const ICanvasDevice& src, const TRect& srcRect, uint32_t rop) {
+    TDibView dib;
+    if (!src.GetDib(dib)) {
+        if (!RopUsesSource(rop)) PatBlt(dst, rop);
+        return;
+    }
+    // The source rectangle is in the source's logical units.
+    const TMapping& sm = src.Mapping();
+    const TPoint a = sm.LPtoDP({srcRect.Left, srcRect.Top}), b = sm.LPtoDP({srcRect.Right, srcRect.Bottom});
+    StretchDIBits(dst, TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)}, dib, rop);
+}
+
+void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, const TDibView& dib, uint32_t rop) {
+    if (!dib.Bits || dib.Width <= 0 || dib.Height <= 0) return;
+    const QImage src(dib.Bits, dib.Width, dib.Height, dib.Stride, QImage::Format_RGB32);
+    const QRect s(srcRect.Left, srcRect.Top, srcRect.Width(), srcRect.Height());
+    // A flipped destination mirrors the picture.
+    const QPoint a = DevI({dst.Left, dst.Top}), b = DevI({dst.Right, dst.Bottom});
+    const QRect d(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    if (d.isEmpty() || s.isEmpty()) return;
+    const bool mirrorX = (b.x() < a.x()) != (srcRect.Width() < 0), mirrorY = (b.y() < a.y()) != (srcRect.Height() < 0);
+    QImage part = src.copy(s.normalized());
+    if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
+    if (rop == SRCCOPY || !image_) {
+        QPainter& p = Painter();
+        ApplyComposition(R2_COPYPEN);
+        p.drawImage(d, part);
+        return;
+    }
+    // Same-size copy when possible, otherwise nearest-neighbour through the pixel pass.
+    BlitPixels(d, &part, part.rect(), rop, s_.Brush);
+}
+
+bool TQtCanvasDevice::GetDib(TDibView& out) const {
+    if (!image_) return false;
+    if (painter_) const_cast<TQtCanvasDevice*>(this)->EndPaint();  // flush pending painting
+    out.Width = image_->width();
+    out.Height = image_->height();
+    out.Stride = static_cast<int>(image_->bytesPerLine());
+    out.Bits = image_->constBits();
+    return true;
+}
+
+// ---- paths ----
+void TQtCanvasDevice::BeginPath() {
+    path_ = QPainterPath();
+    path_.moveTo(Dev(s_.CurPos));
+    inPath_ = true;
+    pathDone_ = false;
+}
+void TQtCanvasDevice::EndPath() {
+    if (!inPath_) return;
+    inPath_ = false;
+    pathDone_ = true;
+    path_.setFillRule(s_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+}
+void TQtCanvasDevice::AbortPath() {
+    inPath_ = pathDone_ = false;
+    path_ = QPainterPath();
+}
+void TQtCanvasDevice::CloseFigure() {
+    if (inPath_) path_.closeSubpath();
+}
+void TQtCanvasDevice::StrokePath() {
+    if (!pathDone_) return;
+    StrokeQPath(path_);
+    AbortPath();
+}
+void TQtCanvasDevice::FillPath() {
+    if (!pathDone_) return;
+    path_.setFillRule(s_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    FillPath(path_, s_.Brush);
+    AbortPath();
+}
+void TQtCanvasDevice::StrokeAndFillPath() {
+    if (!pathDone_) return;
+    path_.setFillRule(s_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    FillPath(path_, s_.Brush);
+    StrokeQPath(path_);
+    AbortPath();
+}
+void TQtCanvasDevice::WidenPath() {
+    if (!pathDone_) return;
+    QPainterPathStroker st;
+    st.setWidth(std::max(1.0, s_.Pen.Width * std::abs(s_.Map.ScaleX())));
+    switch (s_.Pen.Style & PS_ENDCAP_MASK) {
+        case PS_ENDCAP_SQUARE: st.setCapStyle(Qt::SquareCap); break;
+        case PS_ENDCAP_FLAT: st.setCapStyle(Qt::FlatCap); break;
+        default: st.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (s_.Pen.Style & PS_JOIN_MASK) {
+        case PS_JOIN_BEVEL: st.setJoinStyle(Qt::BevelJoin); break;
+        case PS_JOIN_MITER: st.setJoinStyle(Qt::MiterJoin); break;
+        default: st.setJoinStyle(Qt::RoundJoin); break;
+    }
+    st.setMiterLimit(s_.MiterLimit);
+    path_ = st.createStroke(path_).simplified();
+    path_.setFillRule(Qt::WindingFill);
+}
+void TQtCanvasDevice::FlattenPath() {
+    if (!pathDone_) return;
+    QPainterPath flat;
+    for (const QPolygonF& poly : path_.toSubpathPolygons()) flat.addPolygon(poly);
+    flat.setFillRule(path_.fillRule());
+    path_ = flat;
+}
+TRegion TQtCanvasDevice::PathToRegion() {
+    TRegion g;
+    if (!pathDone_) return g;
+    path_.setFillRule(s_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    // Pixel centres inside the path, as for filled polygons.
+    QImage mask(target_->width(), target_->height(), QImage::Format_ARGB32);
+    mask.fill(0u);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing, false);
+        mp.fillPath(path_, Qt::black);
+    }
+    g.impl().Region = MaskToRegion(mask);
+    AbortPath();
+    return g;
+}
+int TQtCanvasDevice::SelectClipPath(int mode) {
+    if (!pathDone_) return RGN_ERROR;
+    const TRegion g = PathToRegion();
+    return SelectClipRgn(&g, mode);
+}
+
+}  // namespace qmx

@@ -1,0 +1,176 @@
+// Private: the canvas device over a QPainter, for the platform's Qt code
+// (bitmaps, printers, clipboard). Never included outside src/platform.
+#pragma once
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/canvas.h"
+
+namespace qmx {
+
+struct TRegion::Impl {
+    QRegion Region;
+};
+
+// Draws on a QImage (pixel-exact conventions, raster operations) or on any
+// other paint device such as a printer page (raster operations other than
+// copy are approximated by Qt's composition modes there).
+class TQtCanvasDevice : public ICanvasDevice {
+public:
+    // Image target (not owned; must outlive the device).
+    explicit TQtCanvasDevice(QImage* image);
+    // Any paint device with the given resolution.
+    TQtCanvasDevice(QPaintDevice* device, int dpiX, int dpiY);
+    ~TQtCanvasDevice() override;
+
+    QImage* Image() const { return image_; }
+    QPainter& Painter();
+    // Ends painting (before the target is read or resized); the next call restarts it.
+    void EndPaint();
+
+    int PixelsPerInchX() const override { return dpiX_; }
+    int PixelsPerInchY() const override { return dpiY_; }
+    TSize DeviceSize() const override;
+
+    void SelectPen(const TLogPen& pen) override;
+    void SelectBrush(const TLogBrush& brush) override;
+    void SelectFont(const TLogFont& font) override;
+    void SetROP2(int rop2) override;
+    void SetBkMode(int mode) override { s_.BkMode = mode; }
+    void SetBkColor(TColor color) override { s_.BkColor = color; }
+    void SetTextColor(TColor color) override { s_.TextColor = color; }
+    void SetTextAlign(unsigned flags) override { s_.TextAlign = flags; }
+    void SetTextCharacterExtra(int extra) override { s_.CharExtra = extra; fontDirty_ = true; }
+    void SetArcDirection(int dir) override { if (dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE) s_.ArcDirection = dir; }
+    void SetPolyFillMode(int mode) override { if (mode == ALTERNATE || mode == WINDING) s_.PolyFillMode = mode; }
+    void SetMiterLimit(double limit) override { s_.MiterLimit = limit; penDirty_ = true; }
+    int GetROP2() const override { return s_.Rop2; }
+    int GetBkMode() const override { return s_.BkMode; }
+    unsigned GetTextAlign() const override { return s_.TextAlign; }
+    int GetArcDirection() const override { return s_.ArcDirection; }
+
+    void SetMapMode(int mode) override;
+    void SetWindowOrg(int x, int y) override { s_.Map.WindowOrg = {x, y}; }
+    void SetWindowExt(int cx, int cy) override { s_.Map.SetWindowExt({cx, cy}); penDirty_ = fontDirty_ = true; }
+    void SetViewportOrg(int x, int y) override { s_.Map.ViewportOrg = {x, y}; }
+    void SetViewportExt(int cx, int cy) override { s_.Map.SetViewportExt({cx, cy}); penDirty_ = fontDirty_ = true; }
+    const TMapping& Mapping() const override { return s_.Map; }
+
+    int SaveDC() override;
+    bool RestoreDC(int saved) override;
+
+    int SelectClipRgn(const TRegion* region, int mode) override;
+    int ExcludeClipRect(const TRect& r) override;
+    int IntersectClipRect(const TRect& r) override;
+    bool GetClipRgn(TRegion& out) const override;
+
+    void BeginPath() override;
+    void EndPath() override;
+    void AbortPath() override;
+    void CloseFigure() override;
+    void StrokePath() override;
+    void FillPath() override;
+    void StrokeAndFillPath() override;
+    void WidenPath() override;
+    void FlattenPath() override;
+    int SelectClipPath(int mode) override;
+    TRegion PathToRegion() override;
+
+    void MoveTo(int x, int y) override;
+    TPoint GetCurrentPosition() const override { return s_.CurPos; }
+    void LineTo(int x, int y) override;
+    void Polyline(std::span<const TPoint> pts) override;
+    void PolylineTo(std::span<const TPoint> pts) override;
+    void Polygon(std::span<const TPoint> pts) override;
+    void PolyPolygon(std::span<const TPoint> pts, std::span<const int> counts) override;
+    void PolyBezier(std::span<const TPoint> pts) override;
+    void PolyBezierTo(std::span<const TPoint> pts) override;
+    void Rectangle(const TRect& r) override;
+    void RoundRect(const TRect& r, int w, int h) override;
+    void Ellipse(const TRect& r) override;
+    void Arc(const TRect& r, TPoint start, TPoint end) override;
+    void ArcTo(const TRect& r, TPoint start, TPoint end) override;
+    void Pie(const TRect& r, TPoint start, TPoint end) override;
+    void Chord(const TRect& r, TPoint start, TPoint end) override;
+    void FillRect(const TRect& r, const TLogBrush& brush) override;
+    void FrameRect(const TRect& r, const TLogBrush& brush) override;
+    void FillRgn(const TRegion& rgn, const TLogBrush& brush) override;
+    void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
+                    std::span<const int> dx) override;
+    TSize GetTextExtent(std::string_view text) override;
+    TTextMetric GetTextMetrics() override;
+    void SetPixel(int x, int y, TColor color) override;
+    TColor GetPixel(int x, int y) const override;
+    void PatBlt(const TRect& r, uint32_t rop) override;
+    void StretchBlt(const TRect& dst, const ICanvasDevice& src, const TRect& srcRect, uint32_t rop) override;
+    void StretchDIBits(const TRect& dst, const TRect& srcRect, const TDibView& dib, uint32_t rop) override;
+    bool GetDib(TDibView& out) const override;
+
+private:
+    struct State {
+        TLogPen Pen;
+        TLogBrush Brush;
+        TLogFont Font;
+        int Rop2 = R2_COPYPEN;
+        int BkMode = OPAQUE;
+        TColor BkColor = kColorWhite;
+        TColor TextColor = kColorBlack;
+        unsigned TextAlign = 0;
+        int CharExtra = 0;
+        int ArcDirection = AD_COUNTERCLOCKWISE;
+        int PolyFillMode = ALTERNATE;
+        double MiterLimit = 10;
+        TMapping Map;
+        std::optional<QRegion> Clip;  // device pixels
+        TPoint CurPos;
+    };
+
+    QPointF Dev(TPoint p) const;
+    QPoint DevI(TPoint p) const;
+    QRect DevRect(const TRect& r) const;  // normalised, exclusive right/bottom in QRect(x,y,w,h)
+    bool Cosmetic() const;                // 1-pixel pen walked by hand
+    bool PenNull() const { return (s_.Pen.Style & PS_STYLE_MASK) == PS_NULL; }
+    void ApplyPen();
+    void ApplyFont();
+    void ApplyClip();
+    void ApplyComposition(int rop2);
+    QBrush MakeBrush(const TLogBrush& b) const;
+    void FillPath(const QPainterPath& path, const TLogBrush& b);
+    void StrokeQPath(const QPainterPath& path, bool curve = false);
+    void DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed);
+    void WalkLine(QPoint a, QPoint b);  // excludes b
+    void PutPixel(int x, int y, uint32_t rgb);
+    bool InClip(int x, int y) const;
+    QPainterPath ArcPath(const TRect& r, TPoint start, TPoint end, int kind, QPointF* startPt, QPointF* endPt) const;
+    uint32_t PatternPixel(const TLogBrush& b, int x, int y) const;
+    void BlitPixels(const QRect& dst, const QImage* src, const QRect& srcRect, uint32_t rop, const TLogBrush& brush);
+    QPainterPath& PathTarget();
+
+    QPaintDevice* target_;
+    QImage* image_;
+    int dpiX_, dpiY_;
+    std::unique_ptr<QPainter> painter_;
+    State s_;
+    std::vector<State> saved_;
+    bool penDirty_ = true, fontDirty_ = true, clipDirty_ = true;
+    int stylePos_ = 0;  // position in the cosmetic dash pattern, carried along a polyline
+    // Path being recorded (device coordinates) and whether one is complete.
+    bool inPath_ = false;
+    bool pathDone_ = false;
+    QPainterPath path_;
+    QFont qfont_;
+    std::optional<QFontMetrics> metrics_;
+    bool fontSet_ = false;     // qfont_ is the painter's font
+    std::string lastText_;     // last measured text and its width in pixels
+    int lastWidth_ = 0;
+};
+
+}  // namespace qmx

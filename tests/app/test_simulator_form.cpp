@@ -1,0 +1,162 @@
+// The simulator window driving the simulator: the check boxes decide the
+// simulated status word, the track bar the distance, the edits the
+// circularity tables and the button the playback.
+#include "app/simulator_form.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "link/head_simulator.h"
+#include "link/link_state.h"
+#include "platform/controls/buttons.h"
+#include "test_util/gui_test_env.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+namespace {
+
+constexpr uint16_t kStabilized = 0x0001, kSignal = 0x0008, kOverspeed = 0x0100, kWarning = 0x0800,
+                   kHeadOn = 0x1000;
+
+// The top of the range every time: noise is predictable.
+int TopOfRange(int range) { return range > 0 ? range - 1 : 0; }
+
+class SimulatorFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        app = std::make_unique<TApplication>();
+        // Something else than the window's start states, so their push shows.
+        TSimulatorControls none;
+        none.Stabilized = none.SignalOk = none.HeadOn = false;
+        sim.SetControls(none);
+        sim.SetDistancePosition(7);
+        form = app->CreateForm<TSymulatorForm>(sim);
+    }
+    void TearDown() override { app.reset(); }
+
+    TLinkState state;
+    TFakeClock clock;
+    THeadSimulator sim{state, clock, TopOfRange};
+    std::unique_ptr<TApplication> app;
+    TSymulatorForm* form = nullptr;
+};
+
+TEST_F(SimulatorFormTest, StartStatesReachTheSimulatorWhenTheWindowIsMade) {
+    EXPECT_EQ(form->GetCaption(), "Simulator");
+    struct Box {
+        TCheckBox* box;
+        const char* caption;
+        bool checked;
+    };
+    const Box boxes[] = {
+        {form->CheckBox1, "predkosc i sygnal", false}, {form->CheckBox2, "stabilizacja_warning", false},
+        {form->CheckBox3, "stabilizacja", true},       {form->CheckBox4, "predkosc", false},
+        {form->CheckBox5, "sygna\u0142", true},        {form->CheckBox6, "glowica on/off", true},
+    };
+    for (const Box& b : boxes) {
+        EXPECT_EQ(b.box->GetCaption(), b.caption);
+        EXPECT_EQ(b.box->GetChecked(), b.checked) << b.caption;
+    }
+    EXPECT_EQ(sim.StatusWord(), kStabilized | kSignal | kHeadOn);
+    EXPECT_EQ(sim.Distance(), 0);
+    EXPECT_EQ(form->DystansTrackBar1->GetMin(), -450);
+    EXPECT_EQ(form->DystansTrackBar1->GetMax(), 450);
+    EXPECT_EQ(form->StartPointEdit->GetText(), "0");
+    EXPECT_EQ(form->SzumEdit->GetText(), "0");
+    EXPECT_EQ(form->StartButton->GetCaption(), "Start simulation");
+}
+
+TEST_F(SimulatorFormTest, EachBoxSetsItsStatusBit) {
+    const uint16_t start = kStabilized | kSignal | kHeadOn;
+    struct Case {
+        TCheckBox* TSymulatorForm::*box;
+        uint16_t bit;
+    };
+    const Case cases[] = {
+        {&TSymulatorForm::CheckBox2, kWarning},   {&TSymulatorForm::CheckBox3, kStabilized},
+        {&TSymulatorForm::CheckBox4, kOverspeed}, {&TSymulatorForm::CheckBox5, kSignal},
+        {&TSymulatorForm::CheckBox6, kHeadOn},
+    };
+    for (const Case& c : cases) {
+        TCheckBox* box = form->*c.box;
+        SCOPED_TRACE(box->GetName());
+        box->UserClick();
+        EXPECT_EQ(sim.StatusWord(), start ^ c.bit);
+        box->UserClick();
+        EXPECT_EQ(sim.StatusWord(), start);
+        // Set from code the box runs its click as well, so the simulator follows.
+        box->SetChecked(!box->GetChecked());
+        EXPECT_EQ(sim.StatusWord(), start ^ c.bit);
+        box->SetChecked(!box->GetChecked());
+        EXPECT_EQ(sim.StatusWord(), start);
+    }
+}
+
+TEST_F(SimulatorFormTest, OverspeedWithLowSignalOverridesItsTwoBoxesAndResetsThem) {
+    form->CheckBox4->UserClick();  // overspeed on
+    form->CheckBox5->UserClick();  // signal off
+    EXPECT_EQ(sim.StatusWord(), kStabilized | kOverspeed | kHeadOn);
+
+    form->CheckBox1->UserClick();
+    EXPECT_FALSE(form->CheckBox4->GetChecked());
+    EXPECT_TRUE(form->CheckBox5->GetChecked());
+    EXPECT_EQ(sim.StatusWord(), kStabilized | kOverspeed | kHeadOn);
+    const TSimulatorControls c = sim.Controls();
+    EXPECT_TRUE(c.OverspeedAndLowSignal);
+    EXPECT_FALSE(c.Overspeed);
+    EXPECT_TRUE(c.SignalOk);
+
+    // The two boxes do not count while it is ticked.
+    form->CheckBox4->UserClick();
+    EXPECT_EQ(sim.StatusWord(), kStabilized | kOverspeed | kHeadOn);
+    form->CheckBox4->UserClick();
+
+    // Unticked, the boxes decide again.
+    form->CheckBox1->UserClick();
+    EXPECT_EQ(sim.StatusWord(), kStabilized | kSignal | kHeadOn);
+}
+
+TEST_F(SimulatorFormTest, TheTrackBarSetsTheDistanceInThousands) {
+    for (const auto& [moved, distance] : {std::pair{123, 123000}, {-450, -450000}, {0, 0}, {999, 450000}}) {
+        form->DystansTrackBar1->UserMove(moved);
+        EXPECT_EQ(sim.Distance(), distance) << moved;
+    }
+}
+
+TEST_F(SimulatorFormTest, LeavingOrEnterInTheEditsRebuildsTheTables) {
+    form->StartPointEdit->UserType("25");
+    form->StartPointEdit->DoExit();
+    TCircularityTables expected = BuildCircularityTables(25, 0, TopOfRange);
+    EXPECT_EQ(sim.CircularityTables().Forward, expected.Forward);
+    EXPECT_EQ(form->KolowoscPoints(), expected.Chart);
+
+    form->SzumEdit->UserType("7");
+    form->SzumEdit->UserKeyPress('\r');
+    expected = BuildCircularityTables(25, 7, TopOfRange);
+    EXPECT_EQ(sim.CircularityTables().Forward, expected.Forward);
+    EXPECT_EQ(sim.CircularityTables().Backward, expected.Backward);
+    EXPECT_EQ(form->KolowoscPoints(), expected.Chart);
+
+    // Not a whole number: the edit shows "0" and the tables take 0.
+    form->StartPointEdit->UserType("1x5");
+    form->StartPointEdit->DoExit();
+    EXPECT_EQ(form->StartPointEdit->GetText(), "0");
+    EXPECT_EQ(sim.CircularityTables().Forward, BuildCircularityTables(0, 7, TopOfRange).Forward);
+}
+
+TEST_F(SimulatorFormTest, TheStartButtonPlaysBackwardFirstThenAlternates) {
+    form->StartButton->UserClick();
+    EXPECT_EQ(sim.Playback(), 2);
+    EXPECT_EQ(sim.TablePosition(), 0);
+    form->StartButton->UserClick();
+    EXPECT_EQ(sim.Playback(), 1);
+    form->StartButton->UserClick();
+    EXPECT_EQ(sim.Playback(), 2);
+}
+
+}  // namespace
+}  // namespace qmx

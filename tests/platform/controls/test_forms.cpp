@@ -1,0 +1,577 @@
+// Forms and the application: modal runs and their results, closing with its
+// query and actions, self-freeing forms, key preview, resizing by the
+// operator, private messages, timers on virtual time, dialogs on demand and
+// exceptions from handlers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/controls/controls.h"
+#include "platform/controls/forms.h"
+#include "test_util/gui_test_env.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+
+namespace qmx {
+namespace {
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::EnsureGuiSession(); }
+};
+
+// Ends a modal run that a broken test would leave waiting.
+class TWatchdog {
+public:
+    TWatchdog(TCustomForm& form, int ms) : timer_(nullptr) {
+        timer_.SetInterval(ms);
+        timer_.OnTimer = [&form](TObject&) {
+            ADD_FAILURE() << "modal run did not end";
+            form.SetModalResult(mrAbort);
+        };
+    }
+
+private:
+    TTimer timer_;
+};
+
+// Hears when a component goes.
+class TFreeWatch : public TComponent {
+public:
+    TFreeWatch() : TComponent(nullptr) {}
+    void Watch(TComponent* c) { c->FreeNotification(this); }
+    std::vector<TComponent*> Freed;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove) Freed.push_back(component);
+    }
+};
+
+TEST_F(FormsTest, ShowModalReturnsTheResultSetWhileItRuns) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    TWatchdog dog(*form, 5000);
+    std::vector<std::string> seen;
+    form->OnShow = [&](TObject&) { seen.push_back("show"); };
+    form->OnHide = [&](TObject&) { seen.push_back("hide"); };
+
+    // From posted work.
+    app.Dispatcher().Post([&] {
+        EXPECT_TRUE(form->Modal());
+        EXPECT_TRUE(form->Showing());
+        form->SetModalResult(mrYes);
+    });
+    EXPECT_EQ(form->ShowModal(), mrYes);
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_FALSE(form->Modal());
+
+    // From a timer tick.
+    auto* timer = new TTimer(form);
+    timer->SetInterval(20);
+    timer->OnTimer = [&](TObject&) {
+        timer->SetEnabled(false);
+        form->SetModalResult(mrRetry);
+    };
+    EXPECT_EQ(form->ShowModal(), mrRetry);
+
+    // A button with a modal result closes its window through the target.
+    auto* button = new TCustomControl(form);
+    button->SetParent(form);
+    app.Dispatcher().Post([&] { ModalResultTargetOf(*button)->SetModalResult(mrOk); });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+
+    // Closing it (close box) gives Cancel.
+    app.Dispatcher().Post([&] { form->Close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"show", "hide", "show", "hide", "show", "hide", "show", "hide"}));
+    // A visible form cannot start a modal run.
+    form->Show();
+    EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, CloseQueryRefusingKeepsTheFormOpen) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    TWatchdog dog(*form, 5000);
+    bool allow = false;
+    int queries = 0;
+    std::vector<TCloseAction> closes;
+    form->OnCloseQuery = [&](TObject&, bool& canClose) {
+        ++queries;
+        canClose = allow;
+    };
+    form->OnClose = [&](TObject&, TCloseAction& action) { closes.push_back(action); };
+
+    // Modal: the refused result is taken back and the run goes on.
+    app.Dispatcher().Post([&] { form->SetModalResult(mrOk); });
+    app.Dispatcher().Post([&] {
+        EXPECT_TRUE(form->Modal());
+        EXPECT_EQ(form->GetModalResult(), mrNone);
+        allow = true;
+        form->SetModalResult(mrIgnore);
+    });
+    EXPECT_EQ(form->ShowModal(), mrIgnore);
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(closes, (std::vector<TCloseAction>{caHide}));
+
+    // Not modal: refused, the window stays; allowed, it hides.
+    allow = false;
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_TRUE(form->PeerVisible());
+    allow = true;
+    form->Close();
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_FALSE(form->PeerVisible());
+
+    // caNone from OnClose also keeps it.
+    form->OnClose = [](TObject&, TCloseAction& action) { action = caNone; };
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(form->GetVisible());
+}
+
+TEST_F(FormsTest, CloseActionFreeFreesTheFormAfterItsOwnEvent) {
+    TApplication app;
+    TFreeWatch watch;
+    auto* form = new TForm(&app);
+    watch.Watch(form);
+    form->OnClose = [](TObject&, TCloseAction& action) { action = caFree; };
+    auto* button = new TCustomControl(form);
+    button->SetParent(form);
+    bool handlerEnded = false;
+    button->OnClick = [&](TObject&) {
+        form->Close();
+        // Still whole inside the handler.
+        EXPECT_TRUE(form->Releasing());
+        EXPECT_EQ(button->GetParent(), form);
+        handlerEnded = true;
+    };
+    form->Show();
+    button->Click();
+    EXPECT_TRUE(handlerEnded);
+    EXPECT_TRUE(watch.Freed.empty());
+    EXPECT_EQ(app.Screen().FormCount(), 1);
+    app.ProcessMessages();
+    EXPECT_EQ(watch.Freed, (std::vector<TComponent*>{form}));
+    EXPECT_EQ(app.Screen().FormCount(), 0);
+    EXPECT_EQ(app.ComponentCount(), 0);
+
+    // A modal one: its fields can still be read right after the run.
+    auto* dialog = new TForm(&app);
+    TWatchdog dog(*dialog, 5000);
+    dialog->Tag = 42;
+    watch.Watch(dialog);
+    dialog->OnClose = [](TObject&, TCloseAction& action) { action = caFree; };
+    app.Dispatcher().Post([&] { dialog->SetModalResult(mrOk); });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(dialog->Tag, 42);
+    EXPECT_EQ(watch.Freed.size(), 1u);
+    app.ProcessMessages();
+    EXPECT_EQ(watch.Freed.size(), 2u);
+}
+
+TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    auto* edit = new TCustomControl(form);
+    edit->SetParent(form);
+    std::vector<std::string> order;
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject& sender, uint16_t& key, TShiftState) {
+        EXPECT_EQ(&sender, form);
+        order.push_back("form " + std::to_string(key));
+        if (key == vk::F5) key = 0;  // the simulator key, taken by the form
+    };
+    form->OnKeyPress = [&](TObject&, char& c) {
+        order.push_back(std::string("form '") + c + "'");
+        if (c == 'x') c = 0;
+    };
+    edit->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { order.push_back("edit " + std::to_string(key)); };
+    edit->OnKeyPress = [&](TObject&, char& c) { order.push_back(std::string("edit '") + c + "'"); };
+
+    struct TCase {
+        bool preview;
+        uint16_t key;
+        std::vector<std::string> expected;
+    };
+    const TCase cases[] = {
+        {true, vk::F5, {"form 116"}},
+        {true, 'A', {"form 65", "edit 65"}},
+        {false, vk::F5, {"edit 116"}},
+    };
+    for (const TCase& c : cases) {
+        order.clear();
+        form->KeyPreview = c.preview;
+        uint16_t key = c.key;
+        edit->DoKeyDown(key, {});
+        EXPECT_EQ(order, c.expected) << "key " << c.key << " preview " << c.preview;
+        EXPECT_EQ(key == 0, c.preview && c.key == vk::F5);
+    }
+
+    form->KeyPreview = true;
+    order.clear();
+    char x = 'x';
+    edit->DoKeyPress(x);
+    char y = 'y';
+    edit->DoKeyPress(y);
+    EXPECT_EQ(order, (std::vector<std::string>{"form 'x'", "form 'y'", "edit 'y'"}));
+    EXPECT_EQ(x, 0);
+
+    // The form's own key, once.
+    order.clear();
+    uint16_t f5 = vk::F5;
+    form->DoKeyDown(f5, {});
+    EXPECT_EQ(order, (std::vector<std::string>{"form 116"}));
+}
+
+TEST_F(FormsTest, MainMenuTakesTheTopAndItsShortcutsFollowKeyPreview) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 400, 300);
+    auto* page = new TCustomControl(form);
+    page->SetParent(form);
+    page->SetAlign(alClient);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&Plik");
+    menu->Items().Add(file);
+    auto* save = new TMenuItem(form);
+    save->SetCaption("&Zapisz");
+    save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+    file->Add(save);
+    auto* sim = new TMenuItem(form);
+    sim->SetCaption("Symulator");
+    sim->SetShortCut(ShortCut(vk::F5, {}));
+    file->Add(sim);
+    std::vector<std::string> order;
+    save->OnClick = [&](TObject&) { order.push_back("save"); };
+    sim->OnClick = [&](TObject&) { order.push_back("sim"); };
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) {
+        order.push_back("form " + std::to_string(key));
+        if (key == vk::F5) key = 0;
+    };
+    page->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { order.push_back("page " + std::to_string(key)); };
+
+    SetObjectProp(*form, "Menu", menu);
+    EXPECT_EQ(form->GetMenu(), menu);
+    const int bar = form->GetHeight() - form->ClientHeight();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 400, 300 - bar}));
+
+    const std::vector<std::pair<uint16_t, TShiftState>> keys = {
+        {'S', TShiftState{ssCtrl}}, {vk::F5, {}}, {'S', {}}};
+    for (auto [key, shift] : keys) page->DoKeyDown(key, shift);
+    EXPECT_EQ(order, (std::vector<std::string>{"form 83", "save", "form 116", "form 83", "page 83"}));
+
+    // A menu freed first leaves the whole height to the client area.
+    delete menu;
+    EXPECT_EQ(form->GetMenu(), nullptr);
+    EXPECT_EQ(form->ClientHeight(), 300);
+    EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 400, 300}));
+
+    // A form freed with the menu it owns (and its bar) in place.
+    auto* other = new TForm(&app);
+    other->SetMenu(new TMainMenu(other));
+    other->Show();
+}
+
+TEST_F(FormsTest, OperatorResizeRealignsTheControls) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(10, 20, 400, 300);
+    auto* bar = new TCustomControl(form);
+    bar->SetParent(form);
+    bar->SetHeight(30);
+    bar->SetAlign(alBottom);
+    auto* page = new TCustomControl(form);
+    page->SetParent(form);
+    page->SetAlign(alClient);
+    auto* corner = new TCustomControl(form);
+    corner->SetParent(form);
+    corner->SetBounds(350, 10, 40, 20);
+    corner->SetAnchors(akTop | akRight);
+    int resizes = 0;
+    form->OnResize = [&](TObject&) { ++resizes; };
+    form->Show();
+
+    form->OperatorResize(600, 450);
+    EXPECT_EQ(form->GetWidth(), 600);
+    EXPECT_EQ(form->GetHeight(), 450);
+    EXPECT_EQ(form->ClientHeight(), 450);
+    EXPECT_EQ(bar->BoundsRect(), (TRect{0, 420, 600, 450}));
+    EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 600, 420}));
+    EXPECT_EQ(page->PeerBoundsRect(), (TRect{0, 0, 600, 420}));
+    EXPECT_EQ(corner->BoundsRect(), (TRect{550, 10, 590, 30}));
+    EXPECT_EQ(resizes, 1);
+    app.ProcessMessages();  // the window's own resize report changes nothing more
+    EXPECT_EQ(resizes, 1);
+
+    // From code, with the client size.
+    form->SetClientWidth(300);
+    form->SetClientHeight(200);
+    EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 300, 170}));
+    const TRect peer = form->PeerBoundsRect();
+    EXPECT_EQ(peer.Width(), 300);
+    EXPECT_EQ(peer.Height(), 200);
+}
+
+TEST_F(FormsTest, PostedMessagesReachTheFormsHandler) {
+    TApplication app;
+    auto* main = app.CreateForm<TForm>();
+    auto* other = app.CreateForm<TForm>();
+    EXPECT_EQ(app.MainForm(), main);
+    std::vector<std::string> got;
+    auto record = [&](const char* who) {
+        return [&got, who](TObject&, TMessage& m) {
+            got.push_back(std::string(who) + " " + std::to_string(m.Msg) + " " + std::to_string(m.WParam) + " " +
+                          std::to_string(m.LParam));
+        };
+    };
+    main->OnMessage = record("main");
+    other->OnMessage = record("other");
+
+    app.PostMessage(*other, 2000, 7, -9);
+    std::thread worker([&] { app.PostMessage(*main, 2012, 1, 2); });
+    worker.join();
+    // A message no local wait takes goes to the main window.
+    app.Dispatcher().PostMessage(2010);
+    EXPECT_TRUE(got.empty());  // only on the window thread's turn
+    app.ProcessMessages();
+    EXPECT_EQ(got, (std::vector<std::string>{"other 2000 7 -9", "main 2012 1 2", "main 2010 0 0"}));
+
+    // A form gone before its message arrives does not get it.
+    got.clear();
+    app.PostMessage(*other, 2001);
+    delete other;
+    app.ProcessMessages();
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(FormsTest, TimersFireInOrderOnVirtualTime) {
+    TManualTimerSource clock;
+    TApplication app(nullptr, &clock);
+    auto* form = new TForm(&app);
+    std::vector<std::string> ticks;
+    auto* fast = new TTimer(form);
+    fast->SetInterval(100);
+    fast->OnTimer = [&](TObject&) { ticks.push_back("fast@" + std::to_string(clock.Now())); };
+    auto* slow = new TTimer(form);
+    slow->SetInterval(250);
+    slow->OnTimer = [&](TObject&) { ticks.push_back("slow@" + std::to_string(clock.Now())); };
+    // A one-shot: disables itself at its first tick.
+    auto* once = new TTimer(form);
+    once->SetEnabled(false);
+    once->SetInterval(500);
+    once->OnTimer = [&](TObject&) {
+        once->SetEnabled(false);
+        ticks.push_back("once@" + std::to_string(clock.Now()));
+    };
+
+    clock.Advance(99);
+    EXPECT_TRUE(ticks.empty());
+    once->SetEnabled(true);  // due at 599
+    clock.Advance(401);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"fast@100", "fast@200", "slow@250", "fast@300", "fast@400",
+                                               "fast@500", "slow@500"}));
+    ticks.clear();
+    fast->SetEnabled(false);
+    slow->SetInterval(50);  // restarts at 500
+    clock.Advance(120);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"slow@550", "once@599", "slow@600"}));
+    EXPECT_FALSE(once->Running());
+
+    // Freed with the form: nothing runs any more.
+    delete form;
+    EXPECT_EQ(clock.ActiveCount(), 0u);
+    clock.Advance(1000);
+}
+
+TEST_F(FormsTest, DialogOnDemandIsCreatedWhenNotOpen) {
+    TApplication app;
+    int made = 0, created = 0;
+    bool freeOnClose = false;
+    TFormSlot<TForm> slot([&] {
+        ++made;
+        auto* f = new TForm(&app);
+        f->OnCreate = [&](TObject&) { ++created; };
+        f->OnClose = [&](TObject&, TCloseAction& a) {
+            if (freeOnClose) a = caFree;
+        };
+        return f;
+    });
+    EXPECT_FALSE(slot.Exists());
+    TModalResult result = mrNone;
+    auto answer = [&](TModalResult r) {
+        app.Dispatcher().Post([&slot, r] { slot.Form()->SetModalResult(r); });
+    };
+
+    // Hidden on close: the same dialog is reused.
+    answer(mrOk);
+    EXPECT_TRUE(slot.ShowModal({}, &result));
+    EXPECT_EQ(result, mrOk);
+    TForm* first = slot.Form();
+    answer(mrAbort);
+    int prepared = 0;
+    EXPECT_TRUE(slot.ShowModal([&](TForm& f) {
+        ++prepared;
+        EXPECT_EQ(&f, first);
+    }, &result));
+    EXPECT_EQ(result, mrAbort);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(created, 1);
+
+    // Freeing itself on close: the next use builds a new one.
+    freeOnClose = true;
+    answer(mrOk);
+    EXPECT_TRUE(slot.ShowModal());
+    app.ProcessMessages();
+    EXPECT_FALSE(slot.Exists());
+    answer(mrOk);
+    EXPECT_TRUE(slot.ShowModal());
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(created, 2);
+    app.ProcessMessages();
+
+    // A failure while preparing frees it and reports false.
+    freeOnClose = false;
+    EXPECT_FALSE(slot.ShowModal([](TForm&) { throw std::runtime_error("broken"); }, &result));
+    EXPECT_FALSE(slot.Exists());
+    EXPECT_EQ(result, mrNone);
+    EXPECT_EQ(app.Screen().FormCount(), 0);
+
+    // At shutdown the slot frees what it holds.
+    slot.Open();
+    EXPECT_EQ(app.Screen().FormCount(), 1);
+    slot.Free();
+    EXPECT_EQ(app.Screen().FormCount(), 0);
+}
+
+TEST_F(FormsTest, ClosingTheMainFormEndsTheApplicationsLoop) {
+    TApplication app;
+    auto* main = app.CreateForm<TForm>();
+    auto* dialog = app.CreateForm<TForm>();
+    TWatchdog dog(*dialog, 5000);
+    bool dialogEnded = false;
+    app.Dispatcher().Post([&] {
+        EXPECT_TRUE(main->Showing());
+        // A modal run inside the main loop ends when the program ends.
+        app.Dispatcher().Post([&] { main->Close(); });
+        EXPECT_EQ(dialog->ShowModal(), mrCancel);
+        dialogEnded = true;
+    });
+    app.Run();
+    EXPECT_TRUE(dialogEnded);
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(FormsTest, ExceptionsFromHandlersGoToTheApplication) {
+    TScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    TManualTimerSource clock;
+    TApplication app(&dialogs, &clock);
+    app.Title = "QMX50-3D";
+    auto* form = app.CreateForm<TForm>();
+    form->OnMessage = [](TObject&, TMessage&) { throw std::runtime_error("message failed"); };
+    app.PostMessage(*form, 2000);
+    app.ProcessMessages();
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, "message failed");
+    EXPECT_EQ(dialogs.Requests()[0].Caption, "QMX50-3D");
+    EXPECT_EQ(dialogs.Requests()[0].Icon, TMsgIcon::Error);
+
+    // With OnException set, it decides; timers keep running after a failure.
+    std::vector<std::string> handled;
+    app.OnException = [&](TObject&, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            handled.push_back(x.what());
+        }
+    };
+    auto* timer = new TTimer(form);
+    timer->SetInterval(100);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject&) {
+        ++ticks;
+        throw std::runtime_error("tick " + std::to_string(ticks));
+    };
+    clock.Advance(200);
+    EXPECT_EQ(handled, (std::vector<std::string>{"tick 1", "tick 2"}));
+    EXPECT_EQ(dialogs.Requests().size(), 1u);
+}
+
+TEST_F(FormsTest, ModalQuestionAskedByAHandlerIsAnsweredByTheScript) {
+    TScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
+    TApplication app(&dialogs);
+    auto* form = app.CreateForm<TForm>();
+    TWatchdog dog(*form, 5000);
+    // The close query asks whether to close; No keeps the dialog.
+    form->OnCloseQuery = [&](TObject&, bool& canClose) {
+        canClose = app.Dialogs()->MessageBox("Close?", "Question", TMsgButtons::YesNo, TMsgIcon::Question) == mrYes;
+    };
+    app.Dispatcher().Post([&] { form->Close(); });
+    app.Dispatcher().Post([&] { form->Close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+    EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+TEST_F(FormsTest, ScreenListsFormsAndKeepsTheCursor) {
+    TApplication app;
+    auto* a = app.CreateForm<TForm>();
+    auto* b = new TForm(a);  // owned by another form: still the application's
+    EXPECT_EQ(app.Screen().FormCount(), 2);
+    EXPECT_EQ(app.Screen().Forms(1), b);
+    EXPECT_TRUE(app.Screen().FormExists(b));
+    EXPECT_EQ(b->Application(), &app);
+    b->DoActivate();
+    EXPECT_EQ(app.Screen().ActiveForm(), b);
+    delete b;
+    EXPECT_FALSE(app.Screen().FormExists(b));
+    EXPECT_EQ(app.Screen().ActiveForm(), nullptr);
+
+    const TCursor saved = app.Screen().GetCursor();
+    app.Screen().SetCursor(crHourGlass);
+    EXPECT_EQ(app.Screen().GetCursor(), crHourGlass);
+    app.Screen().SetCursor(saved);
+    EXPECT_EQ(app.Screen().GetCursor(), crDefault);
+    EXPECT_EQ(app.Screen().PixelsPerInch(), 96);
+    EXPECT_GT(app.Screen().Width(), 0);
+    EXPECT_LE(app.Screen().WorkAreaHeight(), app.Screen().Height());
+    EXPECT_NE(app.ExeName().find("qmx_platform_controls_tests"), std::string::npos);
+
+    // Published for the language table and the component stream.
+    EXPECT_TRUE(IsPublishedProp(*a, "Caption"));
+    EXPECT_TRUE(IsPublishedProp(*a, "KeyPreview"));
+    SetEnumProp(*a, "Position", "poScreenCenter");
+    EXPECT_EQ(a->GetPosition(), poScreenCenter);
+    a->SetCaption("Hasło");
+    EXPECT_EQ(GetStrProp(*a, "Caption"), "Hasło");
+}
+
+TEST_F(FormsTest, ScreenCentredFormIsPlacedWhenFirstShown) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetPosition(poScreenCenter);
+    form->SetClientWidth(528);
+    form->SetClientHeight(198);
+    form->Show();
+    EXPECT_EQ(form->GetLeft(), (app.Screen().Width() - 528) / 2);
+    EXPECT_EQ(form->GetTop(), (app.Screen().Height() - 198) / 2);
+}
+
+}  // namespace
+}  // namespace qmx

@@ -1,0 +1,153 @@
+// The runtime's dialogs behind the dialog service, answered from inside their
+// own modal loop: which result each message-box button gives, what closing
+// gives, file names with filters and default extensions, input values.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_util/gui_test_env.h"
+#include "platform/controls/qt_dialogs.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::EnsureGuiSession(); }
+};
+
+TEST_F(QtDialogsTest, MessageBoxButtonsGiveTheirResults) {
+    struct TCase {
+        TMsgButtons buttons;
+        std::vector<TModalResult> offered;
+    };
+    const TCase cases[] = {
+        {TMsgButtons::OK, {mrOk}},
+        {TMsgButtons::OKCancel, {mrOk, mrCancel}},
+        {TMsgButtons::AbortRetryIgnore, {mrAbort, mrRetry, mrIgnore}},
+        {TMsgButtons::YesNoCancel, {mrYes, mrNo, mrCancel}},
+        {TMsgButtons::YesNo, {mrYes, mrNo}},
+        {TMsgButtons::RetryCancel, {mrRetry, mrCancel}},
+    };
+    TQtDialogs dialogs;
+    for (const TCase& c : cases) {
+        for (TModalResult press : c.offered) {
+            int shown = 0;
+            dialogs.SetShownHook([&](TShownDialog& d) {
+                ++shown;
+                EXPECT_EQ(d.Kind(), TDialogKind::MessageBox);
+                EXPECT_EQ(d.Text(), "Zapisać pomiar?");
+                EXPECT_EQ(d.Caption(), "Uwaga");
+                EXPECT_EQ(d.Buttons(), c.offered);
+                EXPECT_TRUE(d.IsOpen());
+                d.Press(press);
+            });
+            EXPECT_EQ(dialogs.MessageBox("Zapisać pomiar?", "Uwaga", c.buttons, TMsgIcon::Warning), press)
+                << ModalResultName(press);
+            EXPECT_EQ(shown, 1);
+        }
+    }
+}
+
+TEST_F(QtDialogsTest, EscapeGivesTheCloseResult) {
+    TQtDialogs dialogs;
+    for (TMsgButtons buttons : {TMsgButtons::OK, TMsgButtons::OKCancel, TMsgButtons::YesNoCancel, TMsgButtons::YesNo,
+                                TMsgButtons::RetryCancel}) {
+        dialogs.SetShownHook([](TShownDialog& d) { d.PressEscape(); });
+        EXPECT_EQ(dialogs.MessageBox("text", "caption", buttons, TMsgIcon::Question), CloseResult(buttons));
+    }
+    // Abort/Retry/Ignore cannot be closed that way: the box stays for a button.
+    bool stayed = false;
+    dialogs.SetShownHook([&](TShownDialog& d) {
+        d.PressEscape();
+        stayed = d.IsOpen();
+        d.Press(mrIgnore);
+    });
+    EXPECT_EQ(dialogs.MessageBox("text", "caption", TMsgButtons::AbortRetryIgnore, TMsgIcon::Error), mrIgnore);
+    EXPECT_TRUE(stayed);
+}
+
+TEST_F(QtDialogsTest, SaveDialogAppliesTheDefaultExtensionAndReportsTheFilter) {
+    const fs::path dir = fs::temp_directory_path() / ("qmx_dialogs_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    TQtDialogs dialogs;
+    TFileDialogOptions options;
+    options.Title = "Zapisz";
+    options.Filter = "Pomiar (*.dt2)|*.dt2|Tekst (*.txt)|*.txt;*.csv|Wszystkie|*.*";
+    options.FilterIndex = 2;
+    options.InitialDir = dir.string();
+    options.DefaultExt = "txt";
+    dialogs.SetShownHook([&](TShownDialog& d) {
+        EXPECT_EQ(d.Kind(), TDialogKind::Save);
+        d.SetValue((dir / "raport").string());
+        d.Accept();
+    });
+    const TFileDialogResult saved = dialogs.SaveFile(options);
+    EXPECT_TRUE(saved.Ok);
+    EXPECT_EQ(saved.FileName, (dir / "raport.txt").string());
+    EXPECT_EQ(saved.FilterIndex, 2);
+
+    // Open: an existing file; cancelling gives no name.
+    std::ofstream(dir / "a.dt2") << "x";
+    options.FilterIndex = 1;
+    options.DefaultExt = "dt2";
+    dialogs.SetShownHook([&](TShownDialog& d) {
+        EXPECT_EQ(d.Kind(), TDialogKind::Open);
+        d.SetValue((dir / "a.dt2").string());
+        d.Accept();
+    });
+    const TFileDialogResult opened = dialogs.OpenFile(options);
+    EXPECT_TRUE(opened.Ok);
+    EXPECT_EQ(opened.FileName, (dir / "a.dt2").string());
+    EXPECT_EQ(opened.FilterIndex, 1);
+    dialogs.SetShownHook([](TShownDialog& d) { d.Cancel(); });
+    EXPECT_FALSE(dialogs.OpenFile(options).Ok);
+    fs::remove_all(dir);
+
+    EXPECT_EQ(TQtDialogs::NameFilters(options.Filter),
+              (std::vector<std::string>{"Pomiar (*.dt2) (*.dt2)", "Tekst (*.txt) (*.txt *.csv)", "Wszystkie (*.*)"}));
+}
+
+TEST_F(QtDialogsTest, InputQueryAndColourReturnTheValueOrNothing) {
+    TQtDialogs dialogs;
+    dialogs.SetShownHook([](TShownDialog& d) {
+        EXPECT_EQ(d.Kind(), TDialogKind::Input);
+        EXPECT_EQ(d.Text(), "Kod:");
+        EXPECT_EQ(d.Caption(), "Serwis");
+        d.SetValue("70318");
+        d.Accept();
+    });
+    EXPECT_EQ(dialogs.InputQuery("Serwis", "Kod:", "1"), std::optional<std::string>("70318"));
+    dialogs.SetShownHook([](TShownDialog& d) {
+        d.SetValue("changed");
+        d.Cancel();
+    });
+    EXPECT_EQ(dialogs.InputQuery("Serwis", "Kod:", "1"), std::nullopt);
+    EXPECT_EQ(dialogs.InputBox("Serwis", "Kod:", "default"), "default");
+
+    // Colours are 0x00BBGGRR.
+    dialogs.SetShownHook([](TShownDialog& d) {
+        d.SetValue("#102030");
+        d.Accept();
+    });
+    EXPECT_EQ(dialogs.ChooseColor(0x0000FF), std::optional<int32_t>(0x302010));
+    dialogs.SetShownHook([](TShownDialog& d) { d.Accept(); });
+    EXPECT_EQ(dialogs.ChooseColor(0x00C08040), std::optional<int32_t>(0x00C08040));
+}
+
+TEST_F(QtDialogsTest, AFailingAnswerIsRaisedAfterTheDialogCloses) {
+    TQtDialogs dialogs;
+    dialogs.SetShownHook([](TShownDialog& d) { d.Press(mrYes); });  // an OK box has no Yes
+    EXPECT_THROW(dialogs.MessageBox("text", "caption", TMsgButtons::OK, TMsgIcon::None), EInvalidOperation);
+}
+
+}  // namespace
+}  // namespace qmx

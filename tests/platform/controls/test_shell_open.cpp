@@ -1,0 +1,40 @@
+// Only web addresses reach the desktop's browser.
+#include "platform/controls/shell_open.h"
+
+#include <gtest/gtest.h>
+
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+TEST(ShellOpen, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses) {
+    struct Case {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = {
+        {"https://www.example.com", true},
+        {"http://example.com/path?q=1#top", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"  https://example.com  ", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:someone@example.com", false},
+        {"ftp://example.com", false},
+        {"www.example.com", false},
+        {"/usr/bin/xterm", false},
+        {"http://", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+}
+
+TEST(ShellOpen, OtherAddressesAreRefusedWithoutAskingTheDesktop) {
+    test::EnsureGuiSession();
+    EXPECT_FALSE(OpenWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(OpenWebAddress("/bin/sh"));
+}
+
+}  // namespace
+}  // namespace qmx

@@ -1,0 +1,782 @@
+// Standard controls with real peers: what runs when code sets a state and
+// what runs when the operator acts, list-box owner drawing, modal results
+// and the layouts of the composite controls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/bitmap.h"
+#include "test_util/gui_test_env.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/recording_canvas.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/typinfo.h"
+
+namespace qmx {
+namespace {
+
+class StdCtrls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        form = std::make_unique<TCustomControl>(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+    }
+    std::unique_ptr<TCustomControl> form;
+};
+
+// A window that records the modal result its buttons set.
+class TResultWindow : public TCustomControl, public IModalResultTarget {
+public:
+    TResultWindow() : TCustomControl(nullptr) {}
+    void SetModalResult(int result) override { results.push_back(result); }
+    std::vector<int> results;
+};
+
+// ---- the rules of control_events.h with real controls ------------------------------
+
+TEST_F(StdCtrls, CheckBoxCheckedFromCodeRunsOnClickOnEveryChangeAndTheOperatorsClickToggles) {
+    EXPECT_EQ(CodeSetRule(TControlKind::CheckBox).Event, TCodeSetEvent::OnClickWhenChanged);
+    auto* box = new TCheckBox(nullptr);
+    box->SetParent(form.get());
+    std::vector<bool> seen;  // the state the handler sees
+    box->OnClick = [&](TObject&) { seen.push_back(box->GetChecked()); };
+    box->SetChecked(true);
+    box->SetChecked(true);  // no change: nothing
+    box->SetChecked(false);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    box->CheckAndClick();
+    box->CheckAndClick();  // already checked: the handler runs once more
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(box->PeerChecked());
+
+    seen.clear();
+    box->UserClick();
+    box->UserClick();
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(box->PeerChecked());
+
+    // Grayed counts as a change of its own.
+    seen.clear();
+    box->AllowGrayed = true;
+    box->SetChecked(false);
+    box->UserClick();
+    EXPECT_EQ(box->GetState(), cbGrayed);
+    EXPECT_FALSE(box->GetChecked());
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(StdCtrls, RadioButtonCheckedFromCodeTurnsSiblingsOffAndRunsOnClickOnlyWhenChecked) {
+    EXPECT_EQ(CodeSetRule(TControlKind::RadioButton).Event, TCodeSetEvent::OnClickWhenChecked);
+    TRadioButton* r[3];
+    std::vector<int> clicks;
+    for (int i = 0; i < 3; ++i) {
+        r[i] = new TRadioButton(nullptr);
+        r[i]->SetParent(form.get());
+        r[i]->OnClick = [&clicks, i](TObject&) { clicks.push_back(i); };
+    }
+    r[0]->SetChecked(true);
+    r[1]->SetChecked(true);
+    EXPECT_FALSE(r[0]->GetChecked());
+    EXPECT_FALSE(r[0]->PeerChecked());
+    EXPECT_TRUE(r[1]->PeerChecked());
+    r[1]->SetChecked(false);  // unchecking runs nothing
+    EXPECT_EQ(clicks, (std::vector<int>{0, 1}));
+
+    clicks.clear();
+    r[2]->UserClick();
+    r[2]->UserClick();  // a click on the checked one runs nothing
+    EXPECT_EQ(clicks, (std::vector<int>{2}));
+    r[2]->CheckAndClick();
+    EXPECT_EQ(clicks, (std::vector<int>{2, 2}));
+}
+
+TEST_F(StdCtrls, EditTextFromCodeRunsOnChangeWhenItDiffersAndThePeerShowsItFirst) {
+    EXPECT_EQ(CodeSetRule(TControlKind::Edit).Event, TCodeSetEvent::OnChangeWhenChanged);
+    auto* edit = new TEdit(nullptr);
+    edit->SetParent(form.get());
+    EXPECT_EQ(edit->GetText(), "");
+    std::vector<std::string> seen;  // what the peer shows inside the handler
+    edit->OnChange = [&](TObject&) { seen.push_back(edit->PeerText()); };
+    edit->SetText("12.5");
+    edit->SetText("12.5");
+    edit->SetText("");
+    EXPECT_EQ(seen, (std::vector<std::string>{"12.5", ""}));
+
+    seen.clear();
+    edit->UserType("7");
+    edit->UserKeyPress('3');
+    edit->UserKeyPress('\b');
+    EXPECT_EQ(seen, (std::vector<std::string>{"7", "73", "7"}));
+    EXPECT_TRUE(edit->Modified);
+    EXPECT_EQ(GetStrProp(*edit, "Text"), "7");
+}
+
+// A subclass filters keys through DoKeyPress (what the spin edit does).
+class TDigitsEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    void DoKeyPress(char& key) override {
+        if (key != '\b' && (key < '0' || key > '9')) key = 0;
+        TEdit::DoKeyPress(key);
+    }
+    int changes = 0;
+
+protected:
+    void Change() override {
+        ++changes;
+        TEdit::Change();
+    }
+};
+
+TEST_F(StdCtrls, EditKeyFilterAndChangeHookOfASubclass) {
+    auto* edit = new TDigitsEdit(nullptr);
+    edit->SetParent(form.get());
+    for (char c : std::string("1a2-3")) edit->UserKeyPress(c);
+    EXPECT_EQ(edit->GetText(), "123");
+    EXPECT_EQ(edit->PeerText(), "123");
+    EXPECT_EQ(edit->changes, 3);
+    edit->SetMaxLength(4);
+    edit->UserKeyPress('4');
+    edit->UserKeyPress('5');  // beyond MaxLength
+    EXPECT_EQ(edit->GetText(), "1234");
+    edit->SetReadOnly(true);
+    edit->UserKeyPress('6');
+    EXPECT_EQ(edit->GetText(), "1234");
+}
+
+TEST_F(StdCtrls, ScrollBarPositionFromCodeRunsOnChangeAndTheOperatorsScrollRunsOnScrollFirst) {
+    EXPECT_EQ(CodeSetRule(TControlKind::ScrollBar).Event, TCodeSetEvent::OnChangeWhenChanged);
+    auto* bar = new TScrollBar(nullptr);
+    bar->SetParent(form.get());
+    std::vector<std::string> log;
+    bar->OnChange = [&](TObject&) { log.push_back("change " + std::to_string(bar->GetPosition())); };
+    bar->OnScroll = [&](TObject&, TScrollCode code, int& pos) {
+        log.push_back("scroll " + std::to_string(code) + " " + std::to_string(pos));
+        if (pos > 50) pos = 50;  // the handler may hold the position back
+    };
+    bar->SetPosition(10);
+    bar->SetPosition(10);
+    bar->SetPosition(500);  // kept within Max
+    EXPECT_EQ(bar->GetPosition(), 100);
+    bar->SetParams(20, 0, 60);  // one OnChange for the whole change
+    EXPECT_EQ(bar->PeerPosition(), 20);
+    EXPECT_THROW(bar->SetParams(0, 10, 5), EInvalidOperation);
+    bar->UserScroll(scLineDown);
+    bar->UserScroll(scTrack, 58);
+    EXPECT_EQ(bar->GetPosition(), 50);
+    EXPECT_EQ(log, (std::vector<std::string>{"change 10", "change 100", "change 20", "scroll 1 21", "change 21",
+                                             "scroll 5 58", "change 50"}));
+}
+
+TEST_F(StdCtrls, ComboBoxItemIndexFromCodeRunsNothingAndTheOperatorsChoiceRunsOnClickThenOnChange) {
+    EXPECT_EQ(CodeSetRule(TControlKind::ComboBox).Event, TCodeSetEvent::None);
+    auto* combo = new TComboBox(nullptr);
+    combo->SetParent(form.get());
+    std::vector<std::string> log;
+    combo->OnClick = [&](TObject&) { log.push_back("click"); };
+    combo->OnChange = [&](TObject&) { log.push_back("change " + combo->GetText()); };
+    combo->Items().SetCommaText("mm,um,inch");
+    EXPECT_EQ(combo->PeerCount(), 3);
+    EXPECT_EQ(combo->PeerItem(2), "inch");
+    combo->SetItemIndex(1);
+    combo->SetItemIndex(7);  // out of range: none
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    combo->SetItemIndex(2);
+    EXPECT_EQ(combo->GetText(), "inch");
+    EXPECT_EQ(combo->PeerIndex(), 2);
+    EXPECT_TRUE(log.empty());
+
+    combo->UserSelect(0);
+    combo->UserType("u");
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "change mm", "change u"}));
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+
+    // Items replaced by the language: the list shows the new texts.
+    combo->SetItemIndex(1);
+    combo->Items().Put(1, "µm");
+    EXPECT_EQ(combo->PeerItem(1), "µm");
+    combo->Items().Clear();
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->PeerCount(), 0);
+}
+
+TEST_F(StdCtrls, ListOnlyComboBoxTextSelectsTheMatchingItem) {
+    auto* combo = new TComboBox(nullptr);
+    combo->SetParent(form.get());
+    combo->SetStyle(csDropDownList);
+    combo->Items().SetCommaText("Angular,Wollaston,3D");
+    combo->SetText("wollaston");
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    EXPECT_EQ(combo->GetText(), "Wollaston");
+    combo->SetText("none");
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->GetText(), "");
+}
+
+TEST_F(StdCtrls, UpDownPositionFromCodeRunsNothingAndTheOperatorsClickAsksThenClicks) {
+    EXPECT_EQ(CodeSetRule(TControlKind::UpDown).Event, TCodeSetEvent::None);
+    auto* edit = new TEdit(nullptr);
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 60, 21);
+    auto* ud = new TUpDown(nullptr);
+    ud->SetParent(form.get());
+    ud->SetMin(0);
+    ud->SetMax(5);
+    std::vector<std::string> log;
+    bool allow = true;
+    ud->OnChanging = [&](TObject&, bool& a) { log.push_back("changing " + std::to_string(ud->GetPosition())); a = allow; };
+    ud->OnClick = [&](TObject&, TUDBtnType b) { log.push_back(std::string(b == btNext ? "next " : "prev ") + std::to_string(ud->GetPosition())); };
+    ud->SetAssociate(edit);
+    EXPECT_EQ(edit->GetWidth() + ud->GetWidth(), 60);
+    EXPECT_EQ(ud->GetLeft(), 10 + edit->GetWidth());
+    ud->SetPosition(5);
+    ud->SetPosition(9);  // kept within Max
+    EXPECT_EQ(ud->GetPosition(), 5);
+    EXPECT_EQ(edit->GetText(), "5");
+    EXPECT_TRUE(log.empty());
+
+    ud->UserClick(btNext);  // at the limit: still asked and clicked
+    ud->UserClick(btPrev);
+    allow = false;
+    ud->UserClick(btPrev);  // refused: nothing moves, no click
+    EXPECT_EQ(log, (std::vector<std::string>{"changing 5", "next 5", "changing 5", "prev 4", "changing 4"}));
+    EXPECT_EQ(edit->GetText(), "4");
+
+    allow = true;
+    ud->Wrap = true;
+    ud->SetPosition(5);
+    ud->UserClick(btNext);
+    EXPECT_EQ(ud->GetPosition(), 0);
+
+    // The associate going away leaves no dangling link.
+    delete edit;
+    EXPECT_EQ(ud->GetAssociate(), nullptr);
+    ud->SetPosition(3);
+}
+
+TEST_F(StdCtrls, UpDownThousandsSeparator) {
+    auto* ud = new TUpDown(nullptr);
+    ud->SetParent(form.get());
+    ud->SetMin(-5000);
+    ud->SetMax(2000000);
+    const char sep = LocaleFormatSettings().ThousandSeparator;
+    ud->SetPosition(1234567);
+    EXPECT_EQ(ud->PositionText(), std::string("1") + sep + "234" + sep + "567");
+    ud->SetPosition(-4321);
+    EXPECT_EQ(ud->PositionText(), std::string("-4") + sep + "321");
+    ud->SetThousands(false);
+    EXPECT_EQ(ud->PositionText(), "-4321");
+}
+
+TEST_F(StdCtrls, SpeedButtonDownFromCodeRunsNothingAndTheOperatorsClickKeepsTheGroup) {
+    EXPECT_EQ(CodeSetRule(TControlKind::SpeedButton).Event, TCodeSetEvent::None);
+    // The sign buttons of a measuring page: + and -, one always down.
+    auto* plus = new TSpeedButton(nullptr);
+    auto* minus = new TSpeedButton(nullptr);
+    auto* other = new TSpeedButton(nullptr);
+    int clicks = 0;
+    for (TSpeedButton* b : {plus, minus, other}) {
+        b->SetParent(form.get());
+        b->OnClick = [&](TObject&) { ++clicks; };
+    }
+    plus->SetGroupIndex(1);
+    minus->SetGroupIndex(1);
+    other->SetGroupIndex(2);
+    other->SetDown(true);
+    plus->SetDown(true);
+    minus->SetDown(true);
+    EXPECT_FALSE(plus->GetDown());
+    EXPECT_TRUE(minus->GetDown());
+    EXPECT_TRUE(other->GetDown());  // another group is untouched
+    minus->SetDown(false);          // cannot rise by itself
+    EXPECT_TRUE(minus->GetDown());
+    EXPECT_EQ(clicks, 0);
+
+    minus->UserClick();  // pressing the down one: stays down, still a click
+    EXPECT_TRUE(minus->GetDown());
+    plus->DoMouseDown(mbLeft, {}, 5, 5);
+    EXPECT_TRUE(plus->Pressed());
+    plus->DoMouseUp(mbLeft, {}, 5, 5);
+    EXPECT_TRUE(plus->GetDown());
+    EXPECT_FALSE(minus->GetDown());
+    plus->DoMouseDown(mbLeft, {}, 5, 5);
+    plus->DoMouseUp(mbLeft, {}, 50, 5);  // released outside: no click
+    EXPECT_EQ(clicks, 2);
+
+    // AllowAllUp is shared by the group.
+    minus->SetAllowAllUp(true);
+    EXPECT_TRUE(plus->GetAllowAllUp());
+    plus->UserClick();
+    EXPECT_FALSE(plus->GetDown());
+    EXPECT_FALSE(minus->GetDown());
+
+    // Outside a group the button never stays down.
+    auto* lone = new TSpeedButton(nullptr);
+    lone->SetParent(form.get());
+    lone->SetDown(true);
+    lone->UserClick();
+    EXPECT_FALSE(lone->GetDown());
+}
+
+TEST_F(StdCtrls, RadioGroupItemIndexFromCodeClicksOnceForAnotherItem) {
+    EXPECT_EQ(CodeSetRule(TControlKind::RadioGroup).Event, TCodeSetEvent::OnClickWhenChecked);
+    auto* group = new TRadioGroup(nullptr);
+    group->SetParent(form.get());
+    group->SetBounds(0, 0, 200, 100);
+    std::vector<int> seen;
+    group->OnClick = [&](TObject&) { seen.push_back(group->GetItemIndex()); };
+    group->Items().SetCommaText("Linear,Rotary,Straightness");
+    ASSERT_EQ(group->ButtonCount(), 3);
+    EXPECT_EQ(group->Button(2).GetCaption(), "Straightness");
+    group->SetItemIndex(1);
+    group->SetItemIndex(1);   // the same: nothing
+    group->SetItemIndex(-1);  // none: nothing
+    EXPECT_FALSE(group->Button(1).GetChecked());
+    group->SetItemIndex(9);   // clamped to the last
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(group->Button(2).PeerChecked());
+
+    seen.clear();
+    group->UserSelect(0);
+    group->UserSelect(0);  // the checked one: nothing
+    EXPECT_EQ(seen, (std::vector<int>{0}));
+    EXPECT_FALSE(group->Button(2).GetChecked());
+
+    // The language replaces an item's text.
+    group->Items().Put(1, "Obrotowy");
+    EXPECT_EQ(group->Button(1).GetCaption(), "Obrotowy");
+    group->Items().Delete(2);
+    EXPECT_EQ(group->ButtonCount(), 2);
+    EXPECT_EQ(group->GetItemIndex(), 0);
+}
+
+TEST_F(StdCtrls, RadioGroupButtonsFillColumnsTopToBottom) {
+    auto* group = new TRadioGroup(nullptr);
+    group->SetParent(form.get());
+    group->SetBounds(0, 0, 210, 100);
+    group->SetColumns(2);
+    group->Items().SetCommaText("a,b,c");
+    const int width = (210 - 10) / 2;
+    EXPECT_EQ(group->Button(0).GetLeft(), 8);
+    EXPECT_EQ(group->Button(1).GetLeft(), 8);
+    EXPECT_EQ(group->Button(2).GetLeft(), 8 + width);
+    EXPECT_EQ(group->Button(2).GetTop(), group->Button(0).GetTop());
+    EXPECT_GT(group->Button(1).GetTop(), group->Button(0).GetTop());
+    EXPECT_EQ(group->Button(0).GetWidth(), width);
+}
+
+// ---- buttons and modal results --------------------------------------------------------
+
+TEST_F(StdCtrls, ButtonModalResultReachesTheWindowBeforeOnClick) {
+    test::EnsureGuiSession();
+    TResultWindow window;
+    auto* ok = new TButton(nullptr);
+    ok->SetParent(&window);
+    auto* plain = new TButton(nullptr);
+    plain->SetParent(&window);
+    auto* yes = new TBitBtn(nullptr);
+    yes->SetParent(&window);
+    yes->SetKind(bkYes);
+    EXPECT_EQ(yes->GetCaption(), "&Yes");
+    EXPECT_TRUE(yes->GetDefault());
+    ok->ModalResult = 1;
+    size_t seenInHandler = 0;
+    ok->OnClick = [&](TObject&) { seenInHandler = window.results.size(); };
+    ok->UserClick();
+    plain->UserClick();  // mrNone: the window keeps its result
+    yes->UserClick();
+    EXPECT_EQ(window.results, (std::vector<int>{1, 6}));
+    EXPECT_EQ(seenInHandler, 1u);
+
+    // No window: nothing to set, the click still runs.
+    auto* loose = new TButton(nullptr);
+    loose->ModalResult = 2;
+    int clicks = 0;
+    loose->OnClick = [&](TObject&) { ++clicks; };
+    loose->UserClick();
+    EXPECT_EQ(clicks, 1);
+    delete loose;
+}
+
+TEST(ButtonLayout, GlyphAndCaptionPlacement) {
+    const TRect client{2, 2, 102, 32};  // 100 x 30
+    const TSize glyph{16, 16}, text{40, 13};
+    struct Case {
+        TButtonLayout layout;
+        int margin, spacing;
+        TPoint glyphPos;
+        TRect textRect;
+    };
+    const Case cases[] = {
+        // centred pair: margin (100 - 60 + 1) / 2 = 20
+        {blGlyphLeft, -1, 4, {22, 9}, {42, 11, 82, 24}},
+        {blGlyphRight, -1, 4, {66, 9}, {22, 11, 62, 24}},
+        // even spread: (100 - 56) / 3 = 14
+        {blGlyphLeft, -1, -1, {16, 9}, {46, 11, 86, 24}},
+        // fixed margin, spread spacing: (100 - 20 - 40) / 2 = 20
+        {blGlyphLeft, 4, -1, {6, 9}, {42, 11, 82, 24}},
+        // above each other: margin (30 - 33 + 1) / 2 = -1
+        {blGlyphTop, -1, 4, {44, 1}, {32, 21, 72, 34}},
+        {blGlyphBottom, 2, 0, {44, 14}, {32, 1, 72, 14}},
+    };
+    for (const Case& c : cases) {
+        const auto r = LayoutButtonContent(client, glyph, text, c.layout, c.margin, c.spacing);
+        EXPECT_EQ(r.GlyphPos, c.glyphPos) << c.layout << " " << c.margin << " " << c.spacing;
+        EXPECT_EQ(r.TextRect, c.textRect) << c.layout << " " << c.margin << " " << c.spacing;
+    }
+    // Without a glyph the spacing is dropped; pressed moves both by one.
+    const auto r = LayoutButtonContent(client, TSize{0, 0}, text, blGlyphLeft, -1, 4, TPoint{1, 1});
+    EXPECT_EQ(r.TextRect, (TRect{33, 12, 73, 25}));
+}
+
+// ---- the owner-drawn list box ----------------------------------------------------------
+
+TEST_F(StdCtrls, OwnerDrawnListBoxDrawsEachVisibleLineWithItsRectAndState) {
+    auto* list = new TListBox(nullptr);
+    list->SetParent(form.get());
+    list->SetBounds(0, 0, 120, 2 * 2 + 3 * 20);  // three lines fit
+    list->SetStyle(lbOwnerDrawFixed);
+    list->SetItemHeight(20);
+    struct Call {
+        int index;
+        TRect rect;
+        bool selected;
+    };
+    std::vector<Call> calls;
+    list->OnDrawItem = [&](TObject& sender, int index, const TRect& rect, TOwnerDrawState state) {
+        EXPECT_EQ(&sender, list);
+        calls.push_back({index, rect, state.Contains(odSelected)});
+        static_cast<TListBox&>(sender).Canvas().TextOut(rect.Left, rect.Top, list->Items()[index]);
+    };
+    for (const char* s : {"P1", "P2", "P3", "P4", "P5"}) list->Items().Add(s);
+    list->SetItemIndex(1);
+    EXPECT_GT(list->ScrollRange(), 0);
+
+    TRecordingCanvas canvas;
+    list->PaintItemsTo(canvas);
+    ASSERT_EQ(calls.size(), 3u);
+    const int w = list->ClientWidth();
+    EXPECT_LT(w, 116);  // the scroll bar takes its width off the lines
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(calls[static_cast<size_t>(i)].index, i);
+        EXPECT_EQ(calls[static_cast<size_t>(i)].rect, (TRect{0, 20 * i, w, 20 * i + 20}));
+        EXPECT_EQ(calls[static_cast<size_t>(i)].selected, i == 1);
+    }
+    EXPECT_EQ(canvas.Recorder().Calls("ExtTextOut").size(), 3u);
+
+    // Scrolled by selecting the last line: the drawing starts further down.
+    calls.clear();
+    list->SetItemIndex(4);
+    EXPECT_EQ(list->GetTopIndex(), 2);
+    list->PaintItemsTo(canvas);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].index, 2);
+    EXPECT_EQ(calls[2].rect, (TRect{0, 40, w, 60}));
+    EXPECT_EQ(list->ItemAtPos(TPoint{5, 45}, true), 4);
+    EXPECT_EQ(list->ItemAtPos(TPoint{5, 70}, true), -1);
+    EXPECT_EQ(list->ItemAtPos(TPoint{5, 70}, false), 5);
+}
+
+TEST_F(StdCtrls, ListBoxStandardDrawsTextsAndTheOperatorsClickSelects) {
+    auto* list = new TListBox(nullptr);
+    list->SetParent(form.get());
+    list->Items().SetCommaText("alpha,beta");
+    TRecordingCanvas canvas;
+    list->PaintItemsTo(canvas);
+    const auto texts = canvas.Recorder().Calls("ExtTextOut");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("\"beta\""), std::string::npos);
+    EXPECT_EQ(list->ScrollRange(), 0);
+
+    int clicks = 0;
+    list->OnClick = [&](TObject&) { ++clicks; };
+    list->SetItemIndex(0);  // from code: nothing runs
+    EXPECT_EQ(clicks, 0);
+    const TRect second = list->ItemRect(1);
+    list->DoMouseDown(mbLeft, {}, list->BorderWidth() + 3, list->BorderWidth() + second.Top + 1);
+    EXPECT_EQ(list->GetItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    uint16_t key = vk::Up;
+    list->DoKeyDown(key, {});
+    EXPECT_EQ(list->GetItemIndex(), 0);
+    EXPECT_EQ(clicks, 2);
+
+    // Items changes reach the list: the deleted selection is gone.
+    list->Items().Delete(0);
+    EXPECT_EQ(list->GetItemIndex(), -1);
+    canvas.Clear();
+    list->PaintItemsTo(canvas);
+    EXPECT_EQ(canvas.Recorder().Calls("ExtTextOut").size(), 1u);
+}
+
+TEST_F(StdCtrls, VariableListLinesTakeTheMeasuredHeights) {
+    auto* list = new TListBox(nullptr);
+    list->SetParent(form.get());
+    list->SetStyle(lbOwnerDrawVariable);
+    list->OnMeasureItem = [](TObject&, int index, int& h) { h = 10 + 5 * index; };
+    list->Items().SetCommaText("a,b,c");
+    EXPECT_EQ(list->ItemRect(0), (TRect{0, 0, list->ClientWidth(), 10}));
+    EXPECT_EQ(list->ItemRect(2), (TRect{0, 25, list->ClientWidth(), 45}));
+}
+
+TEST_F(StdCtrls, MultiSelectFlagsFollowInsertsAndDeletes) {
+    auto* list = new TListBox(nullptr);
+    list->SetParent(form.get());
+    list->SetMultiSelect(true);
+    list->Items().SetCommaText("a,b,c");
+    list->SetSelected(2, true);
+    list->Items().Insert(0, "z");
+    EXPECT_TRUE(list->GetSelected(3));
+    EXPECT_FALSE(list->GetSelected(2));
+    list->Items().Delete(1);
+    EXPECT_TRUE(list->GetSelected(2));
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_THROW(list->GetSelected(3), EListError);
+}
+
+TEST_F(StdCtrls, CheckListBoxToggleByTheOperatorRunsOnClickCheck) {
+    auto* list = new TCheckListBox(nullptr);
+    list->SetParent(form.get());
+    list->Items().SetCommaText("X,Y,Z");
+    int checks = 0;
+    list->OnClickCheck = [&](TObject&) { ++checks; };
+    list->SetChecked(0, true);  // from code: nothing
+    EXPECT_EQ(checks, 0);
+    const int b = list->BorderWidth();
+    list->DoMouseDown(mbLeft, {}, b + 3, b + list->ItemRect(1).Top + 2);  // on the box
+    EXPECT_TRUE(list->GetChecked(1));
+    list->DoMouseDown(mbLeft, {}, b + 60, b + list->ItemRect(2).Top + 2);  // on the text: selects only
+    EXPECT_FALSE(list->GetChecked(2));
+    EXPECT_EQ(list->GetItemIndex(), 2);
+    char space = ' ';
+    list->DoKeyPress(space);
+    EXPECT_TRUE(list->GetChecked(2));
+    list->SetItemEnabled(0, false);
+    list->UserToggle(0);
+    EXPECT_TRUE(list->GetChecked(0));
+    EXPECT_EQ(checks, 2);
+    list->Items().Insert(0, "W");  // states move with their lines
+    EXPECT_FALSE(list->GetChecked(0));
+    EXPECT_TRUE(list->GetChecked(1));
+    EXPECT_FALSE(list->GetItemEnabled(1));
+}
+
+// ---- memo, label and defaults -------------------------------------------------------------
+
+TEST_F(StdCtrls, MemoLinesAndTextAreOneContent) {
+    auto* memo = new TMemo(nullptr);
+    memo->SetParent(form.get());
+    int changes = 0;
+    memo->OnChange = [&](TObject&) { ++changes; };
+    memo->Lines().Add("first");
+    memo->Lines().Add("second");
+    EXPECT_EQ(memo->GetText(), "first\nsecond");
+    EXPECT_EQ(memo->PeerText(), "first\nsecond");
+    memo->UserType("one\ntwo\nthree");
+    EXPECT_EQ(memo->Lines().Count(), 3);
+    EXPECT_EQ(memo->Lines()[2], "three");
+    memo->SetText("one\ntwo\nthree");  // the same: nothing
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(StdCtrls, LabelAutoSizeFollowsTheTextAndKeepsTheRightEdgeWhenRightAligned) {
+    auto* label = new TLabel(nullptr);
+    label->SetParent(form.get());
+    EXPECT_TRUE(label->GetAutoSize());
+    label->SetBounds(100, 10, 65, 17);
+    label->SetCaption("&Distance:");
+    const TSize size = MeasureText(label->Font(), "Distance:");
+    EXPECT_EQ(label->GetWidth(), size.cx);
+    EXPECT_EQ(label->GetLeft(), 100);
+    label->SetAlignment(taRightJustify);
+    const int right = label->GetLeft() + label->GetWidth();
+    label->SetCaption("Distance to the start point:");
+    EXPECT_EQ(label->GetLeft() + label->GetWidth(), right);
+    EXPECT_GT(label->GetWidth(), size.cx);
+
+    TRecordingCanvas canvas;
+    label->PaintTo(canvas);
+    const auto texts = canvas.Recorder().Calls("ExtTextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"Distance to the start point:\""), std::string::npos);
+}
+
+TEST(StdCtrlsText, AccelCharsAreStripped) {
+    int accel = 0;
+    EXPECT_EQ(StripAccelChars("&File", &accel), "File");
+    EXPECT_EQ(accel, 0);
+    EXPECT_EQ(StripAccelChars("Save && E&xit", &accel), "Save & Exit");
+    EXPECT_EQ(accel, 8);
+    EXPECT_EQ(StripAccelChars("trailing&", &accel), "trailing");
+    EXPECT_EQ(accel, -1);
+}
+
+TEST_F(StdCtrls, DefaultsOfTheStreamedProperties) {
+    TLabel label(nullptr);
+    TEdit edit(nullptr);
+    TPanel panel(nullptr);
+    TListBox list(nullptr);
+    TSpeedButton speed(nullptr);
+    TTrackBar track(nullptr);
+    struct Row {
+        const TObject* obj;
+        const char* prop;
+        const char* text;
+    };
+    const Row rows[] = {
+        {&label, "AutoSize", "True"},       {&label, "Transparent", "False"},  {&edit, "Text", ""},
+        {&edit, "Color", "clWindow"},       {&panel, "BevelOuter", "bvRaised"}, {&panel, "Alignment", "taCenter"},
+        {&list, "Style", "lbStandard"},     {&list, "ItemIndex", "-1"},         {&speed, "Spacing", "4"},
+        {&speed, "Margin", "-1"},           {&track, "Max", "10"},
+    };
+    for (const Row& r : rows) {
+        const TPropInfo& p = FindPropInfo(*r.obj, r.prop);
+        EXPECT_EQ(GetPropValueText(*r.obj, p), r.text) << r.prop;
+        EXPECT_TRUE(p.IsDefaultValue(*r.obj)) << r.prop;
+    }
+    EXPECT_EQ(label.ClassInfo().Name(), "TLabel");
+    EXPECT_TRUE(TBitBtn::StaticClassInfo().InheritsFrom("TButton"));
+    // The language table tells a radio group from a group box.
+    EXPECT_FALSE(TRadioGroup::StaticClassInfo().InheritsFrom("TGroupBox"));
+    EXPECT_TRUE(IsPublishedProp(TRadioGroup(nullptr), "Items"));
+}
+
+// ---- panels, images, splitter, scroll box ------------------------------------------------
+
+TEST_F(StdCtrls, PanelKeepsAlignedChildrenInsideItsBevels) {
+    auto* panel = new TPanel(nullptr);
+    panel->SetParent(form.get());
+    panel->SetBounds(0, 0, 200, 100);
+    panel->SetBevelInner(bvLowered);
+    panel->SetBevelWidth(2);
+    panel->SetBorderWidth(3);
+    auto* child = new TPanel(nullptr);
+    child->SetParent(panel);
+    child->SetAlign(alClient);
+    const int f = 2 + 3 + 2;
+    EXPECT_EQ(child->BoundsRect(), (TRect{f, f, 200 - f, 100 - f}));
+
+    panel->SetCaption("Ready");
+    TRecordingCanvas canvas;
+    panel->PaintTo(canvas);
+    const auto texts = canvas.Recorder().Calls("ExtTextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"Ready\""), std::string::npos);
+    // Centred: 5 characters of 7 pixels.
+    EXPECT_EQ(texts[0].rfind("ExtTextOut " + std::to_string((200 - 35) / 2) + " ", 0), 0u) << texts[0];
+}
+
+TEST_F(StdCtrls, ImageDestinationRect) {
+    auto* image = new TImage(nullptr);
+    image->SetParent(form.get());
+    image->SetBounds(0, 0, 249, 73);
+    auto& bmp = image->Picture().Bitmap();
+    bmp.SetSize(100, 50);
+    struct Case {
+        bool stretch, center, proportional;
+        TRect expected;
+    };
+    const Case cases[] = {
+        {false, false, false, {0, 0, 100, 50}},
+        {false, true, false, {74, 11, 174, 61}},
+        {true, false, false, {0, 0, 249, 73}},
+        {true, false, true, {0, 0, 146, 73}},     // 249 wide would be 124 high: height limits
+        {true, true, true, {51, 0, 197, 73}},
+        {false, false, true, {0, 0, 100, 50}},    // fits: not enlarged
+    };
+    for (const Case& c : cases) {
+        image->SetStretch(c.stretch);
+        image->SetCenter(c.center);
+        image->SetProportional(c.proportional);
+        EXPECT_EQ(image->DestRect(), c.expected) << c.stretch << c.center << c.proportional;
+    }
+    image->SetBounds(0, 0, 40, 40);  // smaller than the picture: proportional shrinks
+    image->SetStretch(false);
+    image->SetCenter(false);
+    EXPECT_EQ(image->DestRect(), (TRect{0, 0, 40, 20}));
+}
+
+TEST_F(StdCtrls, ImageCanvasDrawsOnItsBitmap) {
+    auto* image = new TImage(nullptr);
+    image->SetParent(form.get());
+    image->SetBounds(0, 0, 30, 20);
+    TCanvas& c = image->Canvas();
+    c.Brush().SetColor(kColorBlack);
+    c.FillRect(TRect{0, 0, 30, 20});
+    EXPECT_EQ(image->Picture().GetWidth(), 30);
+    EXPECT_EQ(image->Picture().Bitmap().Canvas().GetPixel(5, 5), kColorBlack);
+}
+
+TEST_F(StdCtrls, SplitterDragsItsNeighbourWithinTheLimits) {
+    form->SetBounds(0, 0, 400, 300);
+    auto* left = new TPanel(nullptr);
+    left->SetParent(form.get());
+    left->SetAlign(alLeft);
+    left->SetWidth(100);
+    auto* splitter = new TSplitter(nullptr);
+    splitter->SetParent(form.get());
+    splitter->SetLeft(150);  // aligned after the panel
+    auto* rest = new TPanel(nullptr);
+    rest->SetParent(form.get());
+    rest->SetAlign(alClient);
+    ASSERT_EQ(splitter->GetLeft(), 100);
+    EXPECT_EQ(splitter->FindControl(), left);
+
+    int moved = 0;
+    splitter->OnMoved = [&](TObject&) { ++moved; };
+    splitter->DoMouseDown(mbLeft, {}, 1, 10);
+    splitter->DoMouseMove({ssLeft}, 41, 10);
+    EXPECT_EQ(left->GetWidth(), 140);
+    EXPECT_EQ(splitter->GetLeft(), 140);
+    EXPECT_EQ(rest->GetLeft(), 143);
+    splitter->DoMouseMove({ssLeft}, 1000, 10 );  // the client keeps MinSize
+    EXPECT_EQ(left->GetWidth(), 400 - 3 - 30);
+    splitter->DoMouseMove({ssLeft}, -1000, 10);  // the neighbour keeps MinSize
+    EXPECT_EQ(left->GetWidth(), 30);
+    splitter->DoMouseUp(mbLeft, {}, 1, 10);
+    EXPECT_EQ(left->GetWidth(), 30);
+    EXPECT_EQ(moved, 1);
+}
+
+TEST_F(StdCtrls, ScrollBoxPlacesChildrenOnAScrolledArea) {
+    auto* box = new TScrollBox(nullptr);
+    box->SetParent(form.get());
+    box->SetBounds(0, 0, 200, 100);
+    auto* far = new TPanel(nullptr);
+    far->SetParent(box);
+    far->SetBounds(10, 300, 50, 40);
+    box->UpdateScrollRange();
+    EXPECT_EQ(box->ScrollExtent(), (TSize{60, 340}));
+    EXPECT_LT(box->ClientWidth(), 196);  // the vertical bar shows
+    EXPECT_EQ(box->ClientHeight(), 96);  // no horizontal one
+    box->ScrollInView(far);
+    EXPECT_EQ(box->VertPosition(), 340 - 96);
+    EXPECT_EQ(box->HorzPosition(), 0);
+    // The child keeps its place on the area; the peer holds it inside.
+    EXPECT_EQ(far->PeerBoundsRect(), (TRect{10, 300, 60, 340}));
+}
+
+TEST_F(StdCtrls, TrackBarPositionFromCodeRunsNothingAndTheOperatorsMoveRunsOnChange) {
+    auto* track = new TTrackBar(nullptr);
+    track->SetParent(form.get());
+    track->SetMin(-300);
+    track->SetMax(300);
+    int changes = 0;
+    track->OnChange = [&](TObject&) { ++changes; };
+    track->SetPosition(120);
+    track->SetPosition(900);
+    EXPECT_EQ(track->GetPosition(), 300);
+    EXPECT_EQ(track->PeerPosition(), 300);
+    EXPECT_EQ(changes, 0);
+    track->UserMove(-20);
+    track->UserMove(-20);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(track->GetPosition(), -20);
+}
+
+}  // namespace
+}  // namespace qmx

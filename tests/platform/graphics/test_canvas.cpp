@@ -1,0 +1,713 @@
+// Conformance of the bitmap canvas with the device-context pixel conventions
+// the drawing code relies on, and the pen/brush/font settings objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "test_util/gui_test_env.h"
+#include "platform/graphics/canvas.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/typinfo.h"
+
+namespace qmx {
+namespace {
+
+constexpr TColor kBlack = kColorBlack;
+constexpr TColor kWhite = kColorWhite;
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kBlue = 0xFF0000;
+constexpr TColor kGreen = 0x00FF00;
+
+struct Box {
+    int l = 1 << 30, t = 1 << 30, r = -1, b = -1;  // inclusive bounds of matching pixels
+    int count = 0;
+};
+
+// Pixels whose colour is (or, with negate, is not) the given one.
+Box Find(const TImageCanvas& c, TColor color, bool negate = false) {
+    Box box;
+    const TDibView dib = c.Dib();  // device pixels, whatever the mapping
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            const TColor px = RGB(dib.Row(y)[x] >> 16, dib.Row(y)[x] >> 8, dib.Row(y)[x]);
+            const bool hit = (px == color) != negate;
+            if (!hit) continue;
+            ++box.count;
+            box.l = std::min(box.l, x);
+            box.t = std::min(box.t, y);
+            box.r = std::max(box.r, x);
+            box.b = std::max(box.b, y);
+        }
+    return box;
+}
+
+class CanvasTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::EnsureGuiSession(); }
+};
+
+// ---- filled shapes ----------------------------------------------------------------
+TEST_F(CanvasTest, FillRectExcludesRightAndBottomEdge) {
+    TImageCanvas c(20, 20);
+    c.Brush().SetColor(kRed);
+    c.FillRect(Rect(0, 0, 10, 10));
+    const Box b = Find(c, kRed);
+    EXPECT_EQ(b.count, 100);
+    EXPECT_EQ(b.r, 9);
+    EXPECT_EQ(b.b, 9);
+    // Reversed corners fill the same pixels; an empty rectangle nothing.
+    TImageCanvas d(20, 20);
+    d.Brush().SetColor(kRed);
+    d.FillRect(Rect(10, 10, 0, 0));
+    EXPECT_EQ(Find(d, kRed).count, 100);
+    d.FillRect(Rect(15, 15, 15, 19));
+    EXPECT_EQ(Find(d, kRed).count, 100);
+}
+
+TEST_F(CanvasTest, RectangleOutlineAndInterior) {
+    TImageCanvas c(20, 20);
+    c.Brush().SetColor(kRed);
+    c.Rectangle(2, 3, 12, 10);  // 10 x 7
+    const Box pen = Find(c, kBlack);
+    EXPECT_EQ(pen.l, 2);
+    EXPECT_EQ(pen.t, 3);
+    EXPECT_EQ(pen.r, 11);
+    EXPECT_EQ(pen.b, 9);
+    EXPECT_EQ(pen.count, 2 * 10 + 2 * 5);
+    EXPECT_EQ(Find(c, kRed).count, 8 * 5);
+
+    // Without an outline the fill is one pixel smaller.
+    TImageCanvas n(20, 20);
+    n.Pen().SetStyle(psClear);
+    n.Brush().SetColor(kRed);
+    n.Rectangle(2, 3, 12, 10);
+    const Box f = Find(n, kRed);
+    EXPECT_EQ(f.count, 9 * 6);
+    EXPECT_EQ(f.r, 10);
+    EXPECT_EQ(f.b, 8);
+}
+
+TEST_F(CanvasTest, EllipseStaysInsideItsBounds) {
+    TImageCanvas c(50, 40);
+    c.Brush().SetColor(kRed);
+    c.Ellipse(10, 5, 40, 25);
+    const Box pen = Find(c, kBlack);
+    EXPECT_EQ(pen.l, 10);
+    EXPECT_EQ(pen.t, 5);
+    EXPECT_EQ(pen.r, 39);
+    EXPECT_EQ(pen.b, 24);
+    EXPECT_EQ(c.GetPixel(25, 15), kRed);  // centre filled
+    EXPECT_EQ(c.GetPixel(10, 5), kWhite);  // corner outside
+}
+
+// ---- lines ----------------------------------------------------------------------
+TEST_F(CanvasTest, LineToExcludesItsEndPixel) {
+    struct Case { TPoint a, b; int pixels; };
+    const Case cases[] = {{{0, 0}, {10, 0}, 10}, {{5, 10}, {5, 2}, 8}, {{0, 0}, {6, 6}, 6}, {{12, 3}, {2, 8}, 10}};
+    for (const Case& k : cases) {
+        TImageCanvas c(20, 20);
+        c.MoveTo(k.a.X, k.a.Y);
+        c.LineTo(k.b.X, k.b.Y);
+        EXPECT_EQ(Find(c, kBlack).count, k.pixels) << k.b.X << "," << k.b.Y;
+        EXPECT_EQ(c.GetPixel(k.a.X, k.a.Y), kBlack);
+        EXPECT_EQ(c.GetPixel(k.b.X, k.b.Y), kWhite);
+        EXPECT_EQ(c.GetPenPos(), k.b);
+    }
+    // A polyline draws each joint once and leaves out only its last point.
+    TImageCanvas p(20, 20);
+    const TPoint pts[] = {{0, 0}, {5, 0}, {5, 5}};
+    p.Polyline(pts);
+    EXPECT_EQ(Find(p, kBlack).count, 10);
+    EXPECT_EQ(p.GetPixel(5, 5), kWhite);
+}
+
+TEST_F(CanvasTest, DottedAndAlternatePensAreWalkedPixelByPixel) {
+    TImageCanvas c(40, 10);
+    c.Pen().SetStyle(psDot);
+    c.MoveTo(0, 0);
+    c.LineTo(30, 0);
+    std::string dots;
+    for (int x = 0; x < 30; ++x) dots += c.GetPixel(x, 0) == kBlack ? '#' : '.';
+    EXPECT_EQ(dots, "###...###...###...###...###...");
+
+    TLogPen alt;
+    alt.Style = PS_COSMETIC | PS_ALTERNATE;
+    c.SetExtPen(alt);
+    c.MoveTo(0, 2);
+    c.LineTo(4, 2);
+    c.LineTo(4, 6);  // the pattern runs on across the corner
+    std::string line, column;
+    for (int x = 0; x < 5; ++x) line += c.GetPixel(x, 2) == kBlack ? '#' : '.';
+    for (int y = 2; y < 7; ++y) column += c.GetPixel(4, y) == kBlack ? '#' : '.';
+    EXPECT_EQ(line, "#.#.#");
+    EXPECT_EQ(column, "#.#..");
+}
+
+TEST_F(CanvasTest, GeometricPenCapsAndWidth) {
+    // Flat caps end at the end points, square caps reach half the width beyond.
+    for (auto [cap, left, right] : {std::tuple{PS_ENDCAP_FLAT, 10, 29}, std::tuple{PS_ENDCAP_SQUARE, 7, 32}}) {
+        TImageCanvas c(40, 20);
+        TLogPen pen;
+        pen.Style = PS_GEOMETRIC | PS_SOLID | cap;
+        pen.Width = 6;
+        c.SetExtPen(pen);
+        c.MoveTo(10, 10);
+        c.LineTo(30, 10);
+        const Box b = Find(c, kBlack);
+        EXPECT_NEAR(b.l, left, 1) << cap;
+        EXPECT_NEAR(b.r, right, 1) << cap;
+        EXPECT_NEAR(b.b - b.t + 1, 6, 1) << cap;
+    }
+    // A pen of width 3 draws a 3-pixel-wide line.
+    TImageCanvas w(40, 20);
+    w.Pen().SetWidth(3);
+    w.MoveTo(10, 10);
+    w.LineTo(30, 10);
+    const Box wb = Find(w, kBlack);
+    EXPECT_EQ(wb.b - wb.t + 1, 3);
+    // A user-style dash pattern leaves gaps.
+    TImageCanvas u(60, 10);
+    TLogPen dash;
+    dash.Style = PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT;
+    dash.Width = 1;
+    dash.UserStyle = {4, 4};
+    u.SetExtPen(dash);
+    u.MoveTo(0, 5);
+    u.LineTo(40, 5);
+    EXPECT_NEAR(Find(u, kBlack).count, 20, 2);
+}
+
+// ---- arcs -------------------------------------------------------------------------
+TEST_F(CanvasTest, ArcsRunCounterClockwiseFromTheStartRadial) {
+    // Start on the right (3 o'clock), end at the top: the upper-right quarter.
+    TImageCanvas c(50, 50);
+    c.Arc(0, 0, 41, 41, 40, 20, 20, 0);
+    const Box b = Find(c, kBlack);
+    EXPECT_GE(b.l, 19);
+    EXPECT_LE(b.b, 21);
+    EXPECT_GT(b.count, 20);
+
+    // Clockwise the same radials give the other three quarters.
+    TImageCanvas w(50, 50);
+    w.SetArcDirection(AD_CLOCKWISE);
+    w.Arc(0, 0, 41, 41, 40, 20, 20, 0);
+    const Box bw = Find(w, kBlack);
+    EXPECT_LE(bw.l, 1);
+    EXPECT_GE(bw.b, 39);
+    EXPECT_EQ(w.GetPixel(34, 6), kWhite);
+    EXPECT_EQ(Find(w, kBlack).count > 2 * b.count, true);
+
+    // From below right to above right is the short way round; the reverse the long way.
+    TImageCanvas e(90, 50);
+    e.Arc(0, 0, 81, 41, 80, 40, 80, 0);
+    EXPECT_EQ(e.GetPixel(80, 20), kBlack);
+    EXPECT_EQ(e.GetPixel(0, 20), kWhite);
+    TImageCanvas l(90, 50);
+    l.Arc(0, 0, 81, 41, 80, 0, 80, 40);
+    EXPECT_EQ(l.GetPixel(80, 20), kWhite);
+    EXPECT_EQ(l.GetPixel(0, 20), kBlack);
+    // Radials of an elongated ellipse go from the centre through the points
+    // (not the parametric angle): the pie edge to (80, 0) meets the ellipse
+    // at about (68, 6).
+    TImageCanvas q(90, 50);
+    q.Pen().SetStyle(psClear);
+    q.Brush().SetColor(kRed);
+    q.Pie(0, 0, 81, 41, 80, 0, 0, 0);
+    EXPECT_EQ(q.GetPixel(72, 9), kWhite);
+    EXPECT_EQ(q.GetPixel(60, 8), kRed);
+    EXPECT_EQ(q.GetPixel(40, 3), kRed);
+    EXPECT_EQ(q.GetPixel(40, 25), kWhite);
+}
+
+TEST_F(CanvasTest, PieAndChordFillTheirSector) {
+    TImageCanvas p(50, 50);
+    p.Brush().SetColor(kRed);
+    p.Pie(0, 0, 41, 41, 40, 20, 20, 0);
+    EXPECT_EQ(p.GetPixel(28, 12), kRed);
+    EXPECT_EQ(p.GetPixel(12, 12), kWhite);
+    EXPECT_EQ(p.GetPixel(28, 28), kWhite);
+    EXPECT_EQ(p.GetPixel(20, 5), kBlack);  // the radial to the top
+
+    TImageCanvas c(50, 50);
+    c.Brush().SetColor(kRed);
+    c.Chord(0, 0, 41, 41, 40, 20, 20, 0);
+    EXPECT_EQ(c.GetPixel(34, 8), kRed);    // between chord and arc
+    EXPECT_EQ(c.GetPixel(25, 16), kWhite);  // between chord and centre
+}
+
+// ---- polygons -------------------------------------------------------------------------
+TEST_F(CanvasTest, PolygonFillModes) {
+    std::vector<TPoint> star;
+    for (int i = 0; i < 5; ++i) {
+        const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+        star.push_back({50 + static_cast<int>(std::lround(40 * std::cos(a))), 50 + static_cast<int>(std::lround(40 * std::sin(a)))});
+    }
+    TImageCanvas alt(100, 100);
+    alt.Pen().SetStyle(psClear);
+    alt.Brush().SetColor(kRed);
+    alt.Polygon(star);
+    EXPECT_EQ(alt.GetPixel(50, 50), kWhite);  // alternate: the centre is outside
+    EXPECT_EQ(alt.GetPixel(50, 20), kRed);    // a point of the star
+
+    TImageCanvas wind(100, 100);
+    wind.Pen().SetStyle(psClear);
+    wind.Brush().SetColor(kRed);
+    wind.SetPolyFillMode(WINDING);
+    wind.Polygon(star);
+    EXPECT_EQ(wind.GetPixel(50, 50), kRed);
+
+    // A filled square polygon without outline covers [l, r) x [t, b).
+    TImageCanvas sq(20, 20);
+    sq.Pen().SetStyle(psClear);
+    sq.Brush().SetColor(kRed);
+    const TPoint pts[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+    sq.Polygon(pts);
+    EXPECT_EQ(Find(sq, kRed).count, 100);
+}
+
+// ---- raster operations ----------------------------------------------------------------
+TEST_F(CanvasTest, SixteenPenModesOnKnownPixels) {
+    constexpr uint32_t P = 0x3C5AA5, D = 0x0FF00F;  // BGR values
+    struct Case { TPenMode mode; uint32_t want; };
+    const Case cases[] = {
+        {pmBlack, 0},           {pmWhite, 0xFFFFFF},     {pmNop, D},               {pmNot, ~D},
+        {pmCopy, P},            {pmNotCopy, ~P},         {pmMergePenNot, P | ~D},  {pmMaskPenNot, P & ~D},
+        {pmMergeNotPen, ~P | D}, {pmMaskNotPen, ~P & D}, {pmMerge, P | D},         {pmNotMerge, ~(P | D)},
+        {pmMask, P & D},        {pmNotMask, ~(P & D)},   {pmXor, P ^ D},           {pmNotXor, ~(P ^ D)}};
+    for (const Case& k : cases) {
+        const TColor want = static_cast<TColor>(k.want & 0xFFFFFF);
+        TImageCanvas c(20, 20);
+        c.Brush().SetColor(static_cast<TColor>(D));
+        c.FillRect(Rect(0, 0, 20, 20));
+        c.Pen().SetColor(static_cast<TColor>(P));
+        c.Pen().SetMode(k.mode);
+        c.MoveTo(0, 1);
+        c.LineTo(10, 1);  // one-pixel pen: pixel pass
+        EXPECT_EQ(c.GetPixel(3, 1), want) << "thin " << k.mode;
+        c.Pen().SetWidth(3);
+        c.MoveTo(0, 10);
+        c.LineTo(15, 10);  // wide pen: through the painter
+        EXPECT_EQ(c.GetPixel(7, 10), want) << "wide " << k.mode;
+        // The brush of a shape goes through the same operation.
+        c.Pen().SetStyle(psClear);
+        c.Brush().SetColor(static_cast<TColor>(P));
+        c.Rectangle(14, 14, 20, 20);
+        EXPECT_EQ(c.GetPixel(16, 16), want) << "fill " << k.mode;
+    }
+}
+
+TEST_F(CanvasTest, BlockTransfersWithRasterOperations) {
+    TImageCanvas src(10, 10);
+    src.Brush().SetColor(static_cast<TColor>(0x00F0F0));
+    src.FillRect(Rect(0, 0, 10, 10));
+    struct Case { uint32_t rop; TColor want; };
+    constexpr uint32_t S = 0x00F0F0, D = 0x0F0FF0, P = 0xAA00AA;
+    const Case cases[] = {{SRCCOPY, S},  {SRCAND, S & D}, {SRCPAINT, S | D}, {SRCINVERT, S ^ D},
+                          {NOTSRCCOPY, ~S & 0xFFFFFF}, {MERGEPAINT, (~S | D) & 0xFFFFFF},
+                          {MERGECOPY, S & P}, {DSTINVERT, ~D & 0xFFFFFF}, {PATINVERT, P ^ D},
+                          {SRCERASE, S & ~D & 0xFFFFFF}, {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF}};
+    for (const Case& k : cases) {
+        TImageCanvas c(10, 10);
+        c.Brush().SetColor(static_cast<TColor>(D));
+        c.FillRect(Rect(0, 0, 10, 10));
+        c.Brush().SetColor(static_cast<TColor>(P));
+        c.BitBlt(2, 2, 4, 4, src, 0, 0, k.rop);
+        EXPECT_EQ(c.GetPixel(3, 3), k.want) << std::hex << k.rop;
+        EXPECT_EQ(c.GetPixel(6, 6), static_cast<TColor>(D)) << std::hex << k.rop;
+    }
+    TImageCanvas pb(10, 10);
+    pb.Brush().SetColor(kRed);
+    pb.PatBlt(0, 0, 5, 5, PATCOPY);
+    pb.PatBlt(0, 0, 10, 10, DSTINVERT);
+    EXPECT_EQ(pb.GetPixel(1, 1), static_cast<TColor>(0xFFFF00));
+    EXPECT_EQ(pb.GetPixel(8, 8), kBlack);
+}
+
+TEST_F(CanvasTest, HatchBrushesFollowTheBackgroundMode) {
+    struct Case { TBrushStyle style; int perTile; };
+    const Case cases[] = {{bsHorizontal, 8}, {bsVertical, 8}, {bsFDiagonal, 8}, {bsBDiagonal, 8},
+                          {bsCross, 15}, {bsDiagCross, 16}};
+    for (const Case& k : cases) {
+        TImageCanvas c(16, 16);
+        c.Brush().SetColor(kBlue);
+        c.Brush().SetStyle(k.style);  // transparent background: gaps keep the white
+        c.FillRect(Rect(0, 0, 16, 16));
+        EXPECT_EQ(Find(c, kBlue).count, 4 * k.perTile) << k.style;
+        EXPECT_EQ(Find(c, kWhite).count, 256 - 4 * k.perTile) << k.style;
+    }
+    TImageCanvas o(16, 16);
+    o.Brush().SetColor(kBlue);
+    o.Brush().SetStyle(bsHorizontal);
+    o.SetBkMode(OPAQUE);
+    o.SetBkColor(kGreen);
+    o.FillRect(Rect(0, 0, 16, 16));
+    EXPECT_EQ(Find(o, kGreen).count, 256 - 32);
+    EXPECT_EQ(o.GetPixel(3, 0), kBlue);
+    EXPECT_EQ(o.GetPixel(3, 8), kBlue);
+}
+
+// ---- clipping, regions, saved states -------------------------------------------------------
+TEST_F(CanvasTest, RegionCombinations) {
+    const TRegion a = TRegion::FromRect(Rect(0, 0, 10, 10));
+    const TRegion b = TRegion::FromRect(Rect(5, 5, 15, 15));
+    auto area = [](const TRegion& r) {
+        int n = 0;
+        for (const TRect& x : r.Rects()) n += x.Width() * x.Height();
+        return n;
+    };
+    EXPECT_EQ(area(TRegion::Combine(a, b, RGN_AND)), 25);
+    EXPECT_EQ(area(TRegion::Combine(a, b, RGN_OR)), 175);
+    EXPECT_EQ(area(TRegion::Combine(a, b, RGN_XOR)), 150);
+    EXPECT_EQ(area(TRegion::Combine(a, b, RGN_DIFF)), 75);
+    EXPECT_EQ(TRegion::Combine(a, b, RGN_AND).Complexity(), SIMPLEREGION);
+    EXPECT_EQ(TRegion::Combine(a, b, RGN_OR).Complexity(), COMPLEXREGION);
+    EXPECT_EQ(TRegion::Combine(a, a, RGN_DIFF).Complexity(), NULLREGION);
+    EXPECT_EQ(TRegion::Combine(a, b, RGN_OR).BoundingRect(), Rect(0, 0, 15, 15));
+    const TRegion e = TRegion::FromEllipse(Rect(0, 0, 20, 20));
+    EXPECT_TRUE(e.Contains(10, 10));
+    EXPECT_FALSE(e.Contains(0, 0));
+    const TPoint tri[] = {{0, 0}, {10, 0}, {0, 10}};
+    EXPECT_TRUE(TRegion::FromPolygon(tri).Contains(2, 2));
+    EXPECT_FALSE(TRegion::FromPolygon(tri).Contains(8, 8));
+}
+
+TEST_F(CanvasTest, ClipStackAndSavedStates) {
+    TImageCanvas c(30, 30);
+    c.Brush().SetColor(kRed);
+    const int level = c.SaveDC();
+    EXPECT_EQ(level, 1);
+    c.IntersectClipRect(Rect(5, 5, 15, 15));
+    c.ExcludeClipRect(Rect(5, 5, 10, 10));
+    c.SaveDC();
+    const TRegion other = TRegion::FromRect(Rect(10, 10, 20, 20));
+    c.SelectClipRgn(&other, RGN_XOR);
+    c.SetROP2(R2_XORPEN);
+    c.SetTextAlign(TA_RIGHT);
+    c.FillRect(Rect(0, 0, 30, 30));
+    // (5..15)^2 minus (5..10)^2 = 75; xor (10..20)^2 = 75 + 100 - 2*25.
+    EXPECT_EQ(Find(c, kRed).count, 125);
+    EXPECT_TRUE(c.RestoreDC(-1));
+    EXPECT_EQ(c.GetTextAlign(), 0u);
+    TRegion clip;
+    ASSERT_TRUE(c.GetClipRgn(clip));
+    EXPECT_EQ(clip.BoundingRect(), Rect(5, 5, 15, 15));
+    EXPECT_TRUE(c.RestoreDC(level));
+    EXPECT_FALSE(c.GetClipRgn(clip));
+    EXPECT_FALSE(c.RestoreDC(-1));  // nothing left to restore
+    EXPECT_FALSE(c.RestoreDC(3));
+    c.Brush().SetColor(kBlue);
+    c.FillRect(Rect(0, 0, 30, 30));
+    EXPECT_EQ(Find(c, kBlue).count, 900);
+
+    // A saved pen comes back with its raster operation.
+    TImageCanvas p(10, 10);
+    p.SaveDC();
+    p.Pen().SetMode(pmNot);
+    p.MoveTo(0, 0);
+    p.LineTo(5, 0);
+    p.RestoreDC(-1);
+    p.Pen().SetMode(pmCopy);
+    p.MoveTo(0, 2);
+    p.LineTo(5, 2);
+    EXPECT_EQ(p.GetPixel(1, 0), kBlack);
+    EXPECT_EQ(p.GetPixel(1, 2), kBlack);
+}
+
+// ---- mapping modes --------------------------------------------------------------------
+TEST_F(CanvasTest, MappingModes) {
+    TImageCanvas c(200, 200);
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowExt(100, 100);
+    c.SetViewportExt(200, -200);
+    c.SetViewportOrg(0, 200);
+    EXPECT_EQ(c.LPtoDP({10, 10}), (TPoint{20, 180}));
+    EXPECT_EQ(c.DPtoLP({20, 180}), (TPoint{10, 10}));
+    c.Brush().SetColor(kRed);
+    c.FillRect(Rect(0, 0, 50, 50));
+    const Box b = Find(c, kRed);
+    EXPECT_EQ(b.count, 100 * 100);
+    EXPECT_EQ(b.l, 0);
+    EXPECT_EQ(b.t, 100);
+
+    TImageCanvas m(100, 100);
+    m.SetMapMode(MM_LOMETRIC);  // 0.1 mm, y up, 96 pixels per inch
+    EXPECT_EQ(m.LPtoDP({254, -254}), (TPoint{96, 96}));
+    m.SetMapMode(MM_HIENGLISH);
+    EXPECT_EQ(m.LPtoDP({500, -1000}), (TPoint{48, 96}));
+
+    TImageCanvas iso(100, 100);
+    iso.SetMapMode(MM_ISOTROPIC);
+    iso.SetWindowExt(100, 100);
+    iso.SetViewportExt(200, 100);  // the smaller scale wins on both axes
+    EXPECT_EQ(iso.LPtoDP({50, 50}), (TPoint{50, 50}));
+    iso.SetMapMode(MM_TEXT);
+    iso.SetWindowOrg(10, 20);
+    EXPECT_EQ(iso.LPtoDP({10, 20}), (TPoint{0, 0}));
+}
+
+// ---- paths ------------------------------------------------------------------------------
+// A region selected after the clip was removed and the surface drawn on
+// unclipped must clip again (text outlines give a many-rectangle region).
+TEST_F(CanvasTest, ClipRegionTakesEffectAgainAfterUnclippedDrawing) {
+    TImageCanvas c(60, 40);
+    const TRegion twoSquares =
+        TRegion::Combine(TRegion::FromRect(Rect(0, 0, 10, 10)), TRegion::FromRect(Rect(20, 20, 30, 30)), RGN_OR);
+    c.SelectClipRgn(&twoSquares);
+    c.Brush().SetColor(kRed);
+    c.FillRect(Rect(0, 0, 60, 40));
+    EXPECT_EQ(Find(c, kRed).count, 200);
+    c.SelectClipRgn(nullptr);
+    c.Brush().SetColor(kColorWhite);
+    c.FillRect(Rect(0, 0, 60, 40));
+    c.SelectClipRgn(&twoSquares);
+    c.Brush().SetColor(kRed);
+    c.FillRect(Rect(0, 0, 60, 40));
+    EXPECT_EQ(Find(c, kRed).count, 200);
+}
+
+TEST_F(CanvasTest, PathsFillStrokeWidenAndClip) {
+    TImageCanvas c(40, 40);
+    c.Brush().SetColor(kRed);
+    c.BeginPath();
+    c.MoveTo(0, 0);
+    c.LineTo(20, 0);
+    c.LineTo(20, 20);
+    c.LineTo(0, 20);
+    c.CloseFigure();
+    c.EndPath();
+    EXPECT_EQ(Find(c, kBlack).count, 0);  // recording draws nothing
+    c.FillPath();
+    EXPECT_EQ(Find(c, kRed).count, 400);
+
+    TImageCanvas w(40, 40);
+    w.Brush().SetColor(kRed);
+    TLogPen pen;
+    pen.Style = PS_GEOMETRIC | PS_ENDCAP_FLAT;
+    pen.Width = 6;
+    w.SetExtPen(pen);
+    w.BeginPath();
+    w.MoveTo(5, 20);
+    w.LineTo(35, 20);
+    w.EndPath();
+    w.WidenPath();
+    w.FillPath();
+    EXPECT_EQ(Find(w, kRed).count, 30 * 6);
+
+    TImageCanvas k(40, 40);
+    k.BeginPath();
+    k.Rectangle(10, 10, 21, 21);
+    k.EndPath();
+    EXPECT_NE(k.SelectClipPath(RGN_COPY), RGN_ERROR);
+    k.Brush().SetColor(kBlue);
+    k.FillRect(Rect(0, 0, 40, 40));
+    EXPECT_EQ(Find(k, kBlue).count, 100);
+}
+
+// ---- text -------------------------------------------------------------------------------
+Box InkOf(const TImageCanvas& c) { return Find(c, kWhite, true); }
+
+TEST_F(CanvasTest, TextAlignmentFlags) {
+    TImageCanvas probe(10, 10);
+    probe.Font().SetName("Arial");
+    probe.Font().SetHeight(-20);
+    const TSize ext = probe.TextExtent("HHHH");
+    const TTextMetric tm = probe.TextMetrics();
+    ASSERT_GT(ext.cx, 30);
+    struct Case { unsigned align; int x0, x1; int yTop, yBottom; };
+    // Expected ink bounds around the reference point (200, 100); tolerance 2 pixels.
+    const int cx = 200, cy = 100;
+    const int capTop = tm.Ascent - 15;  // cap height of a 20-pixel Liberation Sans is 14..15
+    const Case cases[] = {
+        {TA_LEFT | TA_TOP, cx, cx + ext.cx, cy + capTop, cy + tm.Ascent},
+        {TA_RIGHT | TA_TOP, cx - ext.cx, cx, cy + capTop, cy + tm.Ascent},
+        {TA_CENTER | TA_BASELINE, cx - ext.cx / 2, cx + ext.cx / 2, cy - 15, cy},
+        {TA_LEFT | TA_BOTTOM, cx, cx + ext.cx, cy - tm.Descent - 15, cy - tm.Descent}};
+    for (const Case& k : cases) {
+        TImageCanvas c(400, 200);
+        c.Font().SetName("Arial");
+        c.Font().SetHeight(-20);
+        c.Brush().SetStyle(bsClear);
+        c.SetTextAlign(k.align);
+        c.TextOut(cx, cy, "HHHH");
+        const Box ink = InkOf(c);
+        EXPECT_NEAR(ink.l, k.x0, 3) << k.align;
+        EXPECT_NEAR(ink.r + 1, k.x1, 3) << k.align;
+        EXPECT_NEAR(ink.t, k.yTop, 2) << k.align;
+        EXPECT_NEAR(ink.b + 1, k.yBottom, 2) << k.align;
+    }
+}
+
+TEST_F(CanvasTest, TextBackgroundAndUpdateCp) {
+    TImageCanvas c(300, 60);
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-16);
+    c.Brush().SetColor(kGreen);  // solid brush: opaque cell in the brush colour
+    c.TextOut(10, 10, "Ab");
+    const TSize ext = c.TextExtent("Ab");
+    const Box bg = Find(c, kGreen);
+    EXPECT_EQ(bg.l, 10);
+    EXPECT_EQ(bg.t, 10);
+    EXPECT_NEAR(bg.r + 1 - 10, ext.cx, 1);
+    EXPECT_NEAR(bg.b + 1 - 10, ext.cy, 1);
+    EXPECT_EQ(c.GetPenPos(), (TPoint{10 + ext.cx, 10}));
+
+    TImageCanvas t(300, 60);
+    t.Font().SetName("Arial");
+    t.Brush().SetStyle(bsClear);
+    t.TextOut(10, 10, "Ab");
+    EXPECT_EQ(Find(t, kGreen).count, 0);
+
+    TImageCanvas u(300, 60);
+    u.Font().SetName("Arial");
+    u.SetTextAlign(TA_UPDATECP);
+    u.MoveTo(5, 5);
+    u.TextOut(100, 40, "Ab");  // the reference is the current position, which moves on
+    EXPECT_NEAR(u.GetPenPos().X, 5 + u.TextExtent("Ab").cx, 1);
+    EXPECT_LT(InkOf(u).b, 30);
+}
+
+TEST_F(CanvasTest, InterCharacterSpacingWidensText) {
+    TImageCanvas c(10, 10);
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-16);
+    const int plain = c.TextWidth("abcd");
+    c.SetTextCharacterExtra(3);
+    EXPECT_NEAR(c.TextWidth("abcd"), plain + 12, 1);
+    EXPECT_GT(c.TextWidth("WWWW"), c.TextWidth("iiii"));
+    EXPECT_GT(c.TextHeight("x"), 16);
+}
+
+TEST_F(CanvasTest, RotatedTextRunsAlongItsEscapement) {
+    // 90 degrees: the baseline runs upwards from the reference point, the
+    // glyphs stand to its left (ascent side). Tolerance: 2 pixels.
+    TImageCanvas c(200, 200);
+    TLogFont lf = c.LogFontOf(c.Font());
+    lf.FaceName = "Arial";
+    lf.Height = -20;
+    lf.Escapement = lf.Orientation = 900;
+    c.SetLogFont(lf);
+    c.Brush().SetStyle(bsClear);
+    c.SetTextAlign(TA_LEFT | TA_BASELINE);
+    const int width = c.TextWidth("HHHH");
+    c.TextOut(100, 150, "HHHH");
+    const Box ink = InkOf(c);
+    EXPECT_NEAR(ink.b + 1, 150, 3);
+    EXPECT_NEAR(ink.t, 150 - width, 3);
+    EXPECT_NEAR(ink.r + 1, 100, 2);
+    EXPECT_NEAR(ink.l, 100 - 15, 2);
+
+    // 45 degrees: the ink centre lies on the 45-degree line from the reference.
+    TImageCanvas d(200, 200);
+    lf.Escapement = lf.Orientation = 450;
+    d.SetLogFont(lf);
+    d.Brush().SetStyle(bsClear);
+    d.SetTextAlign(TA_LEFT | TA_BASELINE);
+    d.TextOut(50, 150, "HHHHHH");
+    const Box k = InkOf(d);
+    const double mx = (k.l + k.r) / 2.0 - 50, my = 150 - (k.t + k.b) / 2.0;
+    EXPECT_NEAR(std::atan2(my, mx) * 180 / M_PI, 45 + 7, 6);  // glyph height lifts the centre off the baseline
+}
+
+// ---- pixels, pictures, copies ----------------------------------------------------------------
+class TPixelGraphic : public TGraphic {
+public:
+    TPixelGraphic() : pixels(4 * 2, 0xFF0000FFu) { pixels[0] = 0xFFFF0000u; }
+    bool Empty() const override { return false; }
+    int GetWidth() const override { return 4; }
+    int GetHeight() const override { return 2; }
+    void Draw(TCanvas& canvas, const TRect& rect) const override {
+        TDibView v{4, 2, 16, reinterpret_cast<const uint8_t*>(pixels.data())};
+        canvas.StretchDIBits(rect, Rect(0, 0, 4, 2), v);
+    }
+    std::vector<uint32_t> pixels;
+};
+
+TEST_F(CanvasTest, PixelsDrawAndCopyRect) {
+    TImageCanvas c(20, 20);
+    c.SetPixel(3, 4, kRed);
+    EXPECT_EQ(c.GetPixel(3, 4), kRed);
+    EXPECT_EQ(c.GetPixel(-1, 4), CLR_INVALID);
+    EXPECT_EQ(c.GetPixel(20, 0), CLR_INVALID);
+
+    TPixelGraphic g;
+    c.Draw(10, 10, g);
+    EXPECT_EQ(c.GetPixel(10, 10), kRed);
+    EXPECT_EQ(c.GetPixel(11, 10), kBlue);
+    EXPECT_EQ(c.GetPixel(14, 10), kWhite);
+    c.StretchDraw(Rect(0, 10, 8, 14), g);
+    EXPECT_EQ(Find(c, kRed).count, 1 + 1 + 4);
+    EXPECT_EQ(c.GetPixel(2, 13), kBlue);
+
+    TImageCanvas d(20, 20);
+    d.CopyRect(Rect(0, 0, 10, 10), c, Rect(10, 10, 20, 20));
+    EXPECT_EQ(d.GetPixel(0, 0), kRed);
+    EXPECT_EQ(d.GetPixel(1, 1), kBlue);
+}
+
+// ---- settings objects --------------------------------------------------------------------
+TEST(GraphicsObjects, ChangeNotificationAndAssign) {
+    TPen pen;
+    int changes = 0;
+    pen.OnChange = [&](TObject&) { ++changes; };
+    pen.SetColor(kRed);
+    pen.SetColor(kRed);  // same value: no notification
+    pen.SetWidth(3);
+    pen.SetMode(pmXor);
+    pen.SetStyle(psDash);
+    EXPECT_EQ(changes, 4);
+    TPen copy;
+    copy.Assign(pen);
+    EXPECT_EQ(copy.GetColor(), kRed);
+    EXPECT_EQ(copy.GetWidth(), 3);
+    EXPECT_EQ(copy.GetMode(), pmXor);
+    EXPECT_EQ(copy.GetStyle(), psDash);
+    TBrush brush;
+    EXPECT_THROW(brush.Assign(pen), EConvertError);
+    brush.SetStyle(bsClear);
+    brush.SetColor(kRed);  // a colour makes a cleared brush solid
+    EXPECT_EQ(brush.GetStyle(), bsSolid);
+
+    TFont f;
+    EXPECT_EQ(f.GetSize(), 8);
+    f.SetSize(12);
+    EXPECT_EQ(f.GetHeight(), -16);
+    TFont printerFont;
+    printerFont.PixelsPerInch = 600;
+    printerFont.Assign(f);  // the point size carries over
+    EXPECT_EQ(printerFont.GetSize(), 12);
+    EXPECT_EQ(printerFont.GetHeight(), -100);
+    EXPECT_EQ(PenModeToROP2(pmNotXor), R2_NOTXORPEN);
+    EXPECT_EQ(PenModeToROP2(pmMergePenNot), R2_MERGEPENNOT);
+}
+
+TEST(GraphicsObjects, PublishedPropertiesAndDefaults) {
+    TPen pen;
+    std::vector<std::string> names;
+    for (const TPropInfo* p : pen.ClassInfo().Props()) names.push_back(p->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Color", "Mode", "Style", "Width"}));
+    EXPECT_EQ(GetEnumProp(pen, "Mode"), "pmCopy");
+    SetEnumProp(pen, "Style", "psDashDot");
+    EXPECT_EQ(pen.GetStyle(), psDashDot);
+
+    TBrush brush;
+    EXPECT_EQ(GetOrdProp(brush, "Color"), 0xFFFFFF);
+    EXPECT_EQ(GetEnumProp(brush, "Style"), "bsSolid");
+
+    TFont font;
+    names.clear();
+    for (const TPropInfo* p : font.ClassInfo().Props()) names.push_back(p->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Orientation", "Pitch", "Size", "Style"}));
+    SetSetProp(font, "Style", "[fsBold,fsItalic]");
+    EXPECT_TRUE(font.GetStyle().Contains(fsItalic));
+    EXPECT_EQ(GetOrdProp(font, "Charset"), 1);
+    EXPECT_EQ(GetOrdProp(font, "Color"), static_cast<int64_t>(kColorWindowText));
+    const TPropInfo* size = font.ClassInfo().FindProp("Size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_FALSE(size->IsStored(font));  // the height carries the size on the stream
+}
+
+}  // namespace
+}  // namespace qmx

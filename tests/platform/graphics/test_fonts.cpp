@@ -1,0 +1,101 @@
+// Font descriptions and family substitution: the table's families are
+// installed (checked with fc-match, independent of the toolkit), the
+// requested name stays visible, and metrics are stable.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "test_util/gui_test_env.h"
+#include "platform/graphics/fonts.h"
+#include "test_util/run_command.h"
+
+using namespace qmx;
+
+namespace {
+
+std::string FcMatch(const std::string& family) {
+    return qmx::test::RunCommand("fc-match -f '%{family}' '" + family + "'").Out;
+}
+
+}  // namespace
+
+TEST(Fonts, HeightsFromPointSizes) {
+    struct Case { int points, ppi, height; } cases[] = {
+        {8, 96, -11}, {10, 96, -13}, {12, 96, -16}, {9, 120, -15}, {72, 96, -96}, {8, 600, -67}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FontHeightFromSize(c.points, c.ppi), c.height) << c.points << "pt at " << c.ppi;
+        EXPECT_EQ(FontSizeFromHeight(c.height, c.ppi), c.points);
+    }
+    const TLogFont lf = MakeLogFont("Arial", 10, 96, FW_BOLD, true, false, true, 900, NONANTIALIASED_QUALITY);
+    EXPECT_EQ(lf.FaceName, "Arial");
+    EXPECT_EQ(lf.Height, -13);
+    EXPECT_EQ(lf.Weight, FW_BOLD);
+    EXPECT_TRUE(lf.Italic);
+    EXPECT_TRUE(lf.StrikeOut);
+    EXPECT_EQ(lf.Escapement, 900);
+}
+
+TEST(Fonts, SubstitutionTableNamesInstalledFamilies) {
+    struct Case { const char* requested; const char* family; } cases[] = {
+        {"Arial", "Liberation Sans"},          {"arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+        {"MS Sans Serif", "Liberation Sans"},  {"Tahoma", "DejaVu Sans Condensed"},
+        {"Verdana", "DejaVu Sans"},            {"Elektra", "DSEG7 Classic"},
+        {"DS-Digital", "DSEG7 Classic"},       {"Small Fonts", "Liberation Sans"},
+        {"Some Unknown Face", "Some Unknown Face"}};
+    for (const auto& c : cases) EXPECT_EQ(SubstituteFontFamily(c.requested), c.family) << c.requested;
+
+    // Every family and fallback of the table is really on the machine.
+    size_t n = 0;
+    const TFontSubstitute* t = FontSubstitutionTable(n);
+    for (size_t i = 0; i < n; ++i)
+        for (const char* fam : {t[i].Family, t[i].Fallback}) {
+            // fc-match lists every family name of the matched face.
+            const std::string got = "," + FcMatch(fam) + ",";
+            EXPECT_NE(got.find("," + std::string(fam) + ","), std::string::npos) << t[i].Requested << " -> " << fam << ": " << got;
+        }
+    EXPECT_EQ(EmbeddedDisplayFontNames(), (std::vector<std::string>{"Elektra", "DS-Digital"}));
+}
+
+TEST(Fonts, ResolutionUsesTheFontDatabase) {
+    test::EnsureGuiSession();
+    EXPECT_TRUE(FontFamilyInstalled("Liberation Sans"));
+    EXPECT_TRUE(FontFamilyInstalled("dseg7 classic"));
+    EXPECT_FALSE(FontFamilyInstalled("Elektra"));
+    EXPECT_EQ(ResolveFontFamily("Elektra"), "DSEG7 Classic");
+    EXPECT_EQ(ResolveFontFamily("Arial"), "Liberation Sans");
+    EXPECT_EQ(ResolveFontFamily("DejaVu Serif"), "DejaVu Serif");
+    EXPECT_EQ(ResolveFontFamily("No Such Face"), "Liberation Sans");
+    EXPECT_EQ(ResolveFontFamily("No Such Face", true), "Liberation Mono");
+}
+
+TEST(Fonts, MetricsAreStableAndMetricCompatible) {
+    test::EnsureGuiSession();
+    const TLogFont arial = MakeLogFont("Arial", 10, 96);
+    const TTextMetric tm = MeasureFont(arial);
+    // Liberation Sans at 13 px: the cell is ascent + descent, above the em.
+    EXPECT_EQ(tm.Height, tm.Ascent + tm.Descent);
+    EXPECT_GE(tm.Height, 13);
+    EXPECT_LE(tm.Height, 16);
+    EXPECT_EQ(tm.InternalLeading, tm.Height - 13);
+    EXPECT_EQ(MeasureFont(arial).Height, tm.Height);  // same answer every time
+
+    // A positive height asks for the cell height.
+    TLogFont cell = arial;
+    cell.Height = tm.Height;
+    EXPECT_EQ(MeasureFont(cell).Height, tm.Height);
+
+    // Advances add up character by character (no kerning), and the
+    // substitute keeps Arial's widths: "AV" is the sum of "A" and "V".
+    EXPECT_EQ(MeasureTextWidth(arial, "AV"), MeasureTextWidth(arial, "A") + MeasureTextWidth(arial, "V"));
+    // Arial widths in 1/2048 em: "0" 1139, "W" 1933.
+    const TLogFont big = MakeLogFont("Arial", 1536, 96);  // 2048 px em
+    EXPECT_NEAR(MeasureTextWidth(big, "0"), 1139, 2);
+    EXPECT_NEAR(MeasureTextWidth(big, "W"), 1933, 2);
+    // Bold is wider; the seven-segment face has fixed digit widths.
+    TLogFont bold = arial;
+    bold.Weight = FW_BOLD;
+    EXPECT_GT(MeasureTextWidth(bold, "mmmm"), MeasureTextWidth(arial, "mmmm"));
+    const TLogFont seg = MakeLogFont("DS-Digital", 20, 96);
+    EXPECT_EQ(MeasureTextWidth(seg, "1"), MeasureTextWidth(seg, "8"));
+}
