@@ -94,7 +94,7 @@ TEST(PngDisabled, BlendThenGrey) {
     EXPECT_EQ(DisabledPngImage(red, pngBlendOnDisabled).Pixels[0], 0x80FF0000u);
     EXPECT_EQ(DisabledPngImage(red, pngBlendOnDisabled | pngGrayscaleOnDisabled).Pixels[0],
               0x804C4C4Cu);
-    EXPECT_EQ(red.Pixels[0], 0xFFFF0000u);  // the original is untouched
+    EXPECT_EQ(red.Pixels[0], 0xFFFF0000u);  // the source image is untouched
 }
 
 TEST(PngMasked, MaskColourBecomesTransparent) {
