@@ -261,9 +261,15 @@ double ComputeMeanVelocity(const TCykl& cycles, int startIndex, int endIndex) {
     startIndex = std::max(startIndex, 0);
     endIndex = std::min(endIndex, samples.Count() - 1);
     if (endIndex < startIndex) return 0;
+    // Samples that never arrived (no-value mark) are left out.
     double sum = 0;
-    for (int i = startIndex; i <= endIndex; ++i) sum += samples[i].Dystans;
-    return sum / (endIndex - startIndex + 1);
+    int count = 0;
+    for (int i = startIndex; i <= endIndex; ++i) {
+        if (!Measured(samples[i].Dystans)) continue;
+        sum += samples[i].Dystans;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
 }
 
 double UpdateRunningMean(int count, double previousMean, double value) {

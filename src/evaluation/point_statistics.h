@@ -90,8 +90,9 @@ double ComputeMaxPointSpreadY(const TCykl& cycles);
 double ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex);
 
 // Mean of Dystans of points startIndex..endIndex of the first cycle (one
-// velocity sample per point); the range is clipped to the list, an empty
-// range or no cycle gives 0.
+// velocity sample per point), samples marked as not measured left out; the
+// range is clipped to the list, an empty range, one without a measured sample
+// or no cycle gives 0.
 double ComputeMeanVelocity(const TCykl& cycles, int startIndex, int endIndex);
 
 // (count * previousMean + value) / (count + 1).
