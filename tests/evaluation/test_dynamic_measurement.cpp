@@ -206,6 +206,12 @@ TEST_F(DynamicTest, WollastonIsScaledByItsCoefficientInMicrometres) {
     const TDynamicChartData c = Redraw();
     EXPECT_NEAR(c.Values[1].Y, 4.0, 1e-12);
     EXPECT_EQ(c.LeftAxisTitle, "Straightness [\u00B5m]");
+    // The values are micrometres whatever length unit is chosen, and so is
+    // the title (mm is the default above; inch here).
+    scaling_.Context.Units.DistanceUnit = 2;
+    const TDynamicChartData inch = Redraw();
+    EXPECT_NEAR(inch.Values[1].Y, 4.0, 1e-12);
+    EXPECT_EQ(inch.LeftAxisTitle, "Straightness [\u00B5m]");
 }
 
 // ---- chart data ------------------------------------------------------------------------------
