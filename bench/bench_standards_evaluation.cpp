@@ -1,5 +1,8 @@
 // Evaluation of a long positioning run (1024 points, 30 cycles) under each
-// standard: figures, limits and the results rows of the measured axis.
+// standard: figures, limits and the results rows of the measured axis; the
+// mean and sigma recomputation the report runs before it, and the two
+// together, which is what a report of one axis costs. The anchor is one
+// plain pass over every value those statistics read.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,7 +60,7 @@ void BM_Evaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
-// The statistics the report recomputes before every evaluation, for scale.
+// The statistics the report recomputes before every evaluation.
 void BM_MeanAndSigma(benchmark::State& state) {
     TMainCollections d;
     d.CurrentCycles.Assign(LongRun().CurrentCycles);
@@ -68,5 +71,45 @@ void BM_MeanAndSigma(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MeanAndSigma)->Unit(benchmark::kMicrosecond);
+
+// What the report costs for the measured axis under each standard: the mean
+// and sigma lists recomputed from the cycles, then the evaluation.
+void BM_ReportAxis(benchmark::State& state) {
+    TMainCollections d;
+    d.CurrentCycles.Assign(LongRun().CurrentCycles);
+    TFixedLimits limits;
+    TEvaluationEnvironment env;
+    env.Limits = &limits;
+    env.MachineNames = {"M", "M", "M"};
+    TResultLines list;
+    for (auto _ : state) {
+        ComputeMeanCycle(d.CurrentCycles, d);
+        ComputeCycleStatistics(d);
+        int standard = static_cast<int>(state.range(0));
+        OcenaWgNormy(env, d, list, standard, 0);
+        benchmark::DoNotOptimize(list.Lines.data());
+    }
+    state.SetLabel(std::string(kPositioningNormNames[static_cast<size_t>(state.range(0))]));
+}
+BENCHMARK(BM_ReportAxis)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+// Anchor: one plain pass over the three lists of every cycle, summing the
+// forward and backward values and their squares: the arithmetic the mean and
+// sigma lists need, without any list of their own.
+void BM_AnchorPlainPass(benchmark::State& state) {
+    const TCykl& cycles = LongRun().CurrentCycles;
+    for (auto _ : state) {
+        double s = 0, q = 0;
+        for (const TCyklItem& c : cycles)
+            for (const TPunkt* l : {&c.Punkt, &c.Punkt_X, &c.Punkt_Y})
+                for (const TPunktItem& p : *l) {
+                    s += p.Xa + p.Xr;
+                    q += p.Xa * p.Xa + p.Xr * p.Xr;
+                }
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(q);
+    }
+}
+BENCHMARK(BM_AnchorPlainPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

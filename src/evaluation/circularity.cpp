@@ -12,6 +12,8 @@ constexpr double kMarkLow = 29.9995;  // a reading at 30 mm ± 0.5 µm marks the
 constexpr double kMarkHigh = 30.0005;
 constexpr double kIdealPolarRadius = 0.2;
 
+bool Measured(double reading) { return reading < kNoValue; }
+
 bool AtMark(double reading) {
     const double r = std::fabs(reading);
     return r >= kMarkLow && r <= kMarkHigh;
@@ -30,9 +32,15 @@ TCircularityResult DrawCircularityChart(const TCykl& cycles, bool circularityMod
     const int n = s.Count();
     if (n == 0) return r;
 
+    // A first-pass sample that never arrived (no-value mark) is left out.
     double gap = 0;
-    for (const TPunktItem& p : s) gap += std::fabs(p.Dystans - p.Xa);
-    r.MeanGap = gap / n;
+    int measured = 0;
+    for (const TPunktItem& p : s) {
+        if (!Measured(p.Dystans)) continue;
+        gap += std::fabs(p.Dystans - p.Xa);
+        ++measured;
+    }
+    r.MeanGap = measured > 0 ? gap / measured : 0.0;
 
     // The last sample at the mark in a window round a quarter of the run
     // (counting up) and round three quarters (counting down).
@@ -71,6 +79,7 @@ TCircularityResult DrawCircularityChart(const TCykl& cycles, bool circularityMod
     r.PolarIdeal.reserve(count);
 
     for (int i = a; i <= b; ++i) {
+        if (!Measured(s[i].Dystans)) continue;
         const double e = IdealCircleReading((i - a) * dTheta) - s[i].Dystans;
         if (e < r.ErrorMin) r.ErrorMin = e;
         if (e > r.ErrorMax) r.ErrorMax = e;

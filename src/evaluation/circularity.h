@@ -30,7 +30,7 @@ struct TCircularityResult {
     TCircularityStatus Status = TCircularityStatus::NoData;
     int A = 0;  // first and last sample of the circle (after the +1 shift)
     int B = 0;
-    double MeanGap = 0;  // mean |first pass − return pass| over all samples, mm
+    double MeanGap = 0;  // mean |first pass − return pass| over the measured samples, mm
     double ErrorMin = kNoValue, ErrorMax = -kNoValue;  // deviations from the ideal path, mm
     std::vector<TXYPoint> ForwardErrors;   // (sample, µm)
     std::vector<TXYPoint> BackwardErrors;  // (sample, µm)
@@ -43,7 +43,9 @@ struct TCircularityResult {
 // The reading of the ideal circle at angle theta (radians), mm.
 double IdealCircleReading(double theta);
 
-// Evaluates the first cycle (Dystans first pass, Xa return pass).
+// Evaluates the first cycle (Dystans first pass, Xa return pass). A first-pass
+// sample marked as not measured (1e12) is left out of the forward curve and
+// of the mean gap.
 TCircularityResult DrawCircularityChart(const TCykl& cycles, bool circularityMode);
 
 }  // namespace qmx

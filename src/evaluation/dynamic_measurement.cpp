@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/units.h"
+#include "evaluation/sample_index_p.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -24,17 +25,10 @@ void TDynamicMeasurement::ClearDynamicCycles() {
 
 void TDynamicMeasurement::StoreDynamicSample(int32_t index, double sample) {
     if (index < 0) return;
-    if (scaling_.Context.ZnrHead) {
-        TPunkt& points = cycles_[0].Punkt;
-        points.Add();
-        points[index].Dystans = sample;
-        return;
-    }
-    int32_t stored = 0;
-    if (!scaling_.AccumulateSamples(sample, index, stored)) return;
     TPunkt& points = cycles_[0].Punkt;
-    points.Add();
-    points[stored].Dystans = sample;
+    int32_t stored = index;
+    if (!scaling_.Context.ZnrHead && !scaling_.AccumulateSamples(sample, index, stored)) return;
+    PointAtSampleIndex(points, stored, TPunktItem{kNoValue, 0.0, 0.0}).Dystans = sample;
 }
 
 bool TDynamicMeasurement::DynamicHasData() const {
@@ -103,14 +97,22 @@ TDynamicChartData TDynamicMeasurement::RedrawDynamicChart(bool keepZoom, const T
         chart.HasValueSeries = true;
         TPunkt& points = cycles_[0].Punkt;
         chart.Values.reserve(static_cast<size_t>(points.Count()));
+        bool started = false;
         for (int i = 0; i < points.Count(); ++i) {
             double s = points[i].Dystans;
+            // A sample that never arrived gets no point and leaves the
+            // accumulation as it is.
+            if (!SampleMeasured(s)) {
+                points[i].Xa = kNoValue;
+                continue;
+            }
             if (ctx.DynamicQuantity == dqDistance)
                 s = ToDisplayUnit(ctx.Units.DistanceUnit, s);
             else if (ctx.DynamicQuantity == dqVelocity)
                 s = ToVelocityUnit(ctx.Units.VelocityUnit, s);
-            // The index is the continue flag: sample 0 starts the accumulation.
-            const double v = scaling_.PrzeliczProbke(i, s);
+            // The first sample starts the accumulation.
+            const double v = scaling_.PrzeliczProbke(started ? 1 : 0, s);
+            started = true;
             points[i].Xa = v;
             if (v < chart.Minimum) chart.Minimum = v;
             if (v > chart.Maximum) chart.Maximum = v;

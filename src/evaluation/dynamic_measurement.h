@@ -75,10 +75,13 @@ public:
     // Empties the cycles and adds one empty cycle.
     void ClearDynamicCycles();
     // Stores one sample of the running measurement; nothing for index < 0.
-    // A head of the second line delivers every sample at the chosen rate: a
-    // point is appended and the point at index gets the sample. Otherwise the
-    // decimation decides whether (and where) the summed sample is stored.
-    // EListError when there is no cycle or the index lies beyond the list.
+    // A head of the second line delivers every sample at the chosen rate: the
+    // point at index gets the sample. Otherwise the decimation decides
+    // whether (and where, by the raw index) the summed sample is stored. An
+    // index that skips ahead (a hand-over the signal thread dropped) first
+    // appends the skipped points marked as not measured (Dystans 1e12); the
+    // redraw gives them no chart point and leaves the accumulation as it is.
+    // EListError when there is no cycle.
     void StoreDynamicSample(int32_t index, double sample);
     // At least one cycle whose first point list holds a point.
     bool DynamicHasData() const;

@@ -5,6 +5,7 @@
 
 #include "core/units.h"
 #include "evaluation/fft.h"
+#include "evaluation/sample_index_p.h"
 
 namespace qmx {
 
@@ -23,12 +24,13 @@ void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int in
     if (index < 0 || cycles.Count() == 0) return;
     TPunkt& points = cycles[0].Punkt;
     if (!circularityMode) {
-        points.Add();
-        points.SetItem(index, TPunktItem{distance, velocity, acceleration});
+        PointAtSampleIndex(points, index, TPunktItem{kNoValue, kNoValue, kNoValue}) =
+            TPunktItem{distance, velocity, acceleration};
         return;
     }
-    if (index >= points.Count()) points.Add();
-    TPunktItem& p = points[index];
+    // The first pass counts up; a skipped sample has no first reading, and
+    // its return reading comes when the return pass reaches it.
+    TPunktItem& p = PointAtSampleIndex(points, index, TPunktItem{kNoValue, 0.0, 0.0});
     if (secondPass)
         p.Xa = velocity;
     else
@@ -55,8 +57,10 @@ std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFT
     if (i >= points.Count()) return std::nullopt;
     const TPunktItem& p = points[i];
     const double x = i + 1;
-    if (secondPass) return TLiveFFTPoint{2, {x, ToDisplayUnit(kFFTDistanceUnit, p.Xa)}};
-    return TLiveFFTPoint{1, {x, ToDisplayUnit(kFFTDistanceUnit, p.Dystans)}};
+    const double reading = secondPass ? p.Xa : p.Dystans;
+    if (!SampleMeasured(reading)) return std::nullopt;
+    if (secondPass) return TLiveFFTPoint{2, {x, ToDisplayUnit(kFFTDistanceUnit, reading)}};
+    return TLiveFFTPoint{1, {x, ToDisplayUnit(kFFTDistanceUnit, reading)}};
 }
 
 // ---- spectrum -------------------------------------------------------------------------
@@ -64,6 +68,18 @@ std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFT
 bool SpectrumSampleCountValid(int64_t n) { return n >= 2 && IsPowerOfTwo(n); }
 
 namespace {
+
+// The stored value of the quantity, before any conversion.
+double StoredQuantity(const TPunktItem& p, int quantity) {
+    switch (quantity) {
+    case fqDistance:
+        return p.Dystans;
+    case fqVelocity:
+        return p.Xa;
+    default:
+        return p.Xr;
+    }
+}
 
 double QuantityValue(const TPunktItem& p, int quantity, int velocityUnit) {
     switch (quantity) {
@@ -87,8 +103,21 @@ TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quant
     // would read past the samples.
     if (!SpectrumSampleCountValid(n)) return TSpectrumStatus::BadSampleCount;
 
+    // A sample that never arrived holds the value before it (the first
+    // measured one at the start, 0 when none was): a gap costs the spectrum
+    // a small step instead of a value of the no-value mark's size.
     std::vector<double> input(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) input[static_cast<size_t>(i)] = QuantityValue(samples[i], quantity, velocityUnit);
+    int held = -1;
+    for (int i = 0; i < n; ++i) {
+        if (SampleMeasured(StoredQuantity(samples[i], quantity))) {
+            held = i;
+            break;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (SampleMeasured(StoredQuantity(samples[i], quantity))) held = i;
+        input[static_cast<size_t>(i)] = held < 0 ? 0.0 : QuantityValue(samples[held], quantity, velocityUnit);
+    }
     std::vector<double> f(static_cast<size_t>(n));
     TFFTReal fft(n);
     fft.DoFFT(f, input);
@@ -203,13 +232,16 @@ TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTV
             out.HasTimeSeries = true;
             out.TimeSeries.reserve(static_cast<size_t>(n));
             if (options.CircularityMode) out.TimeSeries2.reserve(static_cast<size_t>(n));
+            // Samples that never arrived get no point.
             for (int i = 0; i < n; ++i) {
                 const TPunktItem& p = samples[i];
                 const double x = options.SampleNumbers ? i + 1.0 : i / out.SampleRate;
-                const double y = QuantityValue(p, options.Quantity, options.VelocityUnit);
-                Track(y, out.TimeMin, out.TimeMax);
-                out.TimeSeries.push_back({x, y});
-                if (options.CircularityMode) {
+                if (SampleMeasured(StoredQuantity(p, options.Quantity))) {
+                    const double y = QuantityValue(p, options.Quantity, options.VelocityUnit);
+                    Track(y, out.TimeMin, out.TimeMax);
+                    out.TimeSeries.push_back({x, y});
+                }
+                if (options.CircularityMode && SampleMeasured(p.Xa)) {
                     const double y2 = ToDisplayUnit(kFFTDistanceUnit, p.Xa);
                     Track(y2, out.TimeMin, out.TimeMax);
                     out.TimeSeries2.push_back({x, y2});

@@ -57,11 +57,14 @@ struct TXYPoint {
 // Empties the cycles, adds three empty ones (only the first is used) and
 // empties the spectrum.
 void ClearFFTCycles(TCykl& cycles, TPunkt& spectrum);
-// FFT mode: appends a point and sets the one at index to (distance, velocity,
-// acceleration). Circularity: appends a zeroed point when index is beyond the
-// last one; the first pass sets Dystans, the return pass Xa (the return-pass
+// FFT mode: sets the point at index to (distance, velocity, acceleration),
+// appending it. Circularity: appends a point when index is beyond the last
+// one; the first pass sets Dystans, the return pass Xa (the return-pass
 // reading comes as velocity), both Xr. A negative index stores nothing.
-// EListError when index is beyond the points after that.
+// An index that skips ahead (a hand-over the signal thread dropped) first
+// appends the skipped points marked as not measured: all three values 1e12
+// in FFT mode, Dystans 1e12 (Xa and Xr 0, for the return pass to fill) in
+// circularity. Charts leave them out; the spectrum holds the value before.
 void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int index, double distance,
                     double velocity, double acceleration);
 // Removes the last point of the first cycle n times, stopping when it is empty.

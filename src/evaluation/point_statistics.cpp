@@ -36,16 +36,23 @@ void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data) {
         const TCyklItem& first = cycles[0];
         for (int j = 0; j < first.Punkt.Count(); ++j) {
             for (int a = 0; a < 3; ++a) {
-                // Read before appending: a short side list leaves the lists as far as they got.
-                const double dystans = AxisList(first, a)[j].Dystans;
-                mean[a]->Add().Dystans = dystans;
+                // A side list shorter than Punkt ends its own mean list there.
+                const TPunkt& list = AxisList(first, a);
+                if (j < list.Count() && mean[a]->Count() == j) mean[a]->Add().Dystans = list[j].Dystans;
             }
         }
         for (const TCyklItem& cycle : cycles) {
             for (int j = 0; j < cycle.Punkt.Count(); ++j) {
                 const bool backward = Measured(cycle.Punkt[j].Xr);
                 for (int a = 0; a < 3; ++a) {
-                    const TPunktItem& p = AxisList(cycle, a)[j];
+                    // Runs that were never prepared (MPS axes, files) may hold
+                    // cycles longer than the first, or short side lists: a
+                    // point without a place in the lists is left out, one
+                    // missing from a cycle adds nothing, like a missing
+                    // backward value. Stopping there would leave sums.
+                    const TPunkt& list = AxisList(cycle, a);
+                    if (j >= mean[a]->Count() || j >= list.Count()) continue;
+                    const TPunktItem& p = list[j];
                     TPunktItem& m = (*mean[a])[j];
                     m.Xa += p.Xa;
                     // A missing backward value adds nothing, as in the deviations:
@@ -61,7 +68,7 @@ void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data) {
                 p.Xr /= n;
             }
     } catch (const std::exception&) {
-        // An inconsistent run: the lists keep what was computed.
+        // Only a failed allocation gets here: the lists keep what was computed.
     }
 }
 
@@ -85,7 +92,11 @@ void ComputeCycleStatistics(TMainCollections& data) {
         for (const TCyklItem& cycle : cycles) {
             for (int j = 0; j < cycle.Punkt.Count(); ++j) {
                 for (int a = 0; a < 3; ++a) {
-                    const TPunktItem& p = AxisList(cycle, a)[j];
+                    // As in the mean cycle: points beyond the first cycle are
+                    // left out, missing ones count as 0.
+                    const TPunkt& list = AxisList(cycle, a);
+                    if (j >= points || j >= list.Count()) continue;
+                    const TPunktItem& p = list[j];
                     const double fa = p.Xa;
                     const double fb = Measured(p.Xr) ? p.Xr : 0.0;
                     TPunktItem& s = sums[a][j];
@@ -115,7 +126,7 @@ void ComputeCycleStatistics(TMainCollections& data) {
                 out.Dystans = deviation(s.Dystans, q.Dystans, 2 * dn);
             }
     } catch (const std::exception&) {
-        // An inconsistent run: the sigma lists keep what they hold.
+        // Only a failed allocation gets here: the sigma lists keep what they hold.
     }
 }
 
@@ -250,9 +261,15 @@ double ComputeMeanVelocity(const TCykl& cycles, int startIndex, int endIndex) {
     startIndex = std::max(startIndex, 0);
     endIndex = std::min(endIndex, samples.Count() - 1);
     if (endIndex < startIndex) return 0;
+    // Samples that never arrived (no-value mark) are left out.
     double sum = 0;
-    for (int i = startIndex; i <= endIndex; ++i) sum += samples[i].Dystans;
-    return sum / (endIndex - startIndex + 1);
+    int count = 0;
+    for (int i = startIndex; i <= endIndex; ++i) {
+        if (!Measured(samples[i].Dystans)) continue;
+        sum += samples[i].Dystans;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
 }
 
 double UpdateRunningMean(int count, double previousMean, double value) {

@@ -28,13 +28,17 @@ using TMemoSink = std::function<void(const std::string& line)>;
 // carries the first cycle's Dystans and the means of Xa and Xr over all
 // cycles. A backward value missing in Punkt (Xr = 1e12) contributes 0 to the
 // backward sums of all three lists; the divisor stays the number of cycles.
-// An inconsistent run (a later cycle longer than the first) ends the
-// computation quietly with the lists as far as they got.
+// A run that was never prepared is still averaged: points of a later cycle
+// beyond the first cycle's length are left out, a point missing from a cycle
+// (a shorter cycle or side list) adds nothing, and a side list of the first
+// cycle shorter than its Punkt ends that mean list there.
 void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data);
 
 // Rebuilds SigmaPoints, SigmaPointsX, SigmaPointsY from data.CurrentCycles:
 // Xa the forward, Xr the backward and Dystans the pooled standard deviation
-// (forward and backward values together). Missing backward values count as 0.
+// (forward and backward values together). Missing backward values count as 0,
+// and so do points missing from a cycle; points beyond the first cycle's
+// length are left out.
 void ComputeCycleStatistics(TMainCollections& data);
 
 // ---- figures of a mean list and its sigma list -----------------------------------
@@ -86,8 +90,9 @@ double ComputeMaxPointSpreadY(const TCykl& cycles);
 double ComputeCycleMaxReversal(const TCykl& cycles, int cycleIndex);
 
 // Mean of Dystans of points startIndex..endIndex of the first cycle (one
-// velocity sample per point); the range is clipped to the list, an empty
-// range or no cycle gives 0.
+// velocity sample per point), samples marked as not measured left out; the
+// range is clipped to the list, an empty range, one without a measured sample
+// or no cycle gives 0.
 double ComputeMeanVelocity(const TCykl& cycles, int startIndex, int endIndex);
 
 // (count * previousMean + value) / (count + 1).

@@ -25,8 +25,11 @@ bool TSampleScaling::AccumulateSamples(double& sample, int32_t index, int32_t& s
     if ((static_cast<int64_t>(index) + 1) % c == 0) {
         sample = DecimationSum + sample;
         DecimationSum = 0.0;
-        storedIndex = DecimationIndex;
-        ++DecimationIndex;
+        // The slot of the raw index: raw samples lost on the way do not move
+        // the later ones to earlier times. Without losses this is the count of
+        // sums stored so far.
+        storedIndex = static_cast<int32_t>((static_cast<int64_t>(index) + 1) / c - 1);
+        DecimationIndex = storedIndex + 1;
         return true;
     }
     DecimationSum += sample;

@@ -50,9 +50,11 @@ public:
 
     // Clears the decimation at the start of a run.
     void ResetDecimation();
-    // Adds a base-rate sample (raw index Index). Every divisor-th call turns
-    // Sample into the sum of the last divisor samples, gives the stored
-    // sample's index in storedIndex and returns true; the others return false.
+    // Adds a base-rate sample (raw index Index). Every divisor-th raw index
+    // turns Sample into the sum of the samples added since the last one,
+    // gives the stored sample's index ((index + 1) / divisor - 1, the count of
+    // sums stored before when no raw sample was lost) in storedIndex and
+    // returns true; the others return false.
     bool AccumulateSamples(double& sample, int32_t index, int32_t& storedIndex);
     // The displayed value of a stored sample. cont is 0 for the first sample
     // of a pass over the data, non-zero for the following ones.

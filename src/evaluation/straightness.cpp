@@ -187,11 +187,15 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
     double minV = kNoValue, minH = kNoValue;
     double maxV = -kNoValue, maxH = -kNoValue;
     if (cycle >= 0 && cycle < data_.StraightnessCycles.Count()) {
-        const int n = data_.StraightnessCycles[cycle].Punkt.Count();
-        // The point-number view shows the line in the order of measurement.
-        const TCykl& sourceList =
-            options.VerticalByPointNumber ? data_.StraightnessRawCycles : data_.StraightnessCycles;
-        const TPunkt& source = sourceList[cycle].Punkt;
+        const TPunkt& sorted = data_.StraightnessCycles[cycle].Punkt;
+        const int n = sorted.Count();
+        // The point-number view shows the line in the order of measurement
+        // when that order is known for this line: a line read from a file,
+        // or one that lost an end point since, has only its sorted points.
+        const TCykl& raw = data_.StraightnessRawCycles;
+        const bool measuredOrder = options.VerticalByPointNumber && cycle < raw.Count() &&
+                                   raw[cycle].Punkt.Count() == n;
+        const TPunkt& source = measuredOrder ? raw[cycle].Punkt : sorted;
         View.Table.reserve(static_cast<size_t>(n) + 2);
         for (int i = 0; i < n; ++i) {
             const TPunktItem& p = source[i];

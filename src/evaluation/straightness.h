@@ -175,6 +175,10 @@ public:
                                     const TLanguage& language, TDateTime today,
                                     const TFormatSettings& fs = LocaleFormatSettings());
     void SetStraightnessAxisTitles(const TStraightnessOptions& options, const TLanguage& language);
+    // Rebuilds both charts and the table from the referenced lines. With the
+    // vertical chart by point number the line is taken in the order of
+    // measurement (StraightnessRawCycles) when that list holds the line with
+    // as many points, else as sorted.
     void RedrawStraightnessCharts(int cycle, bool keepZoom, const TStraightnessOptions& options,
                                   const TLanguage& language, TDateTime today,
                                   const TFormatSettings& fs = LocaleFormatSettings());

@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
+#include "evaluation/sample_index_p.h"
 
 namespace qmx {
 
@@ -22,9 +23,8 @@ void TVelocityMeasurement::ClearVelocityCycles() {
 }
 
 void TVelocityMeasurement::StoreVelocitySample(int index, double value) {
-    TPunkt& points = cycles_[0].Punkt;
-    points.Add();
-    points.SetItem(index, TPunktItem{value, 0.0, 0.0});
+    if (index < 0) return;
+    PointAtSampleIndex(cycles_[0].Punkt, index, TPunktItem{kNoValue, 0.0, 0.0}) = TPunktItem{value, 0.0, 0.0};
 }
 
 bool TVelocityMeasurement::VelocityHasData() const {
@@ -52,11 +52,21 @@ void TVelocityMeasurement::SetVelocityAxisTitles(const TVelocityOptions& options
 
 void TVelocityMeasurement::AddSampleRow(int i, double v, const TVelocityOptions& options,
                                         const TFormatSettings& fs) {
+    auto row = [&](int k, std::string value) {
+        View.Table[static_cast<size_t>(k) + 1] = {IntToStr(k + 1),
+                                                  FormatTwoDecimals(k / kVelocitySamplesPerSecond, fs),
+                                                  std::move(value)};
+    };
+    if (View.Table.size() < static_cast<size_t>(i) + 2) View.Table.resize(static_cast<size_t>(i) + 2);
+    // Rows of samples that never arrived keep their number and time.
+    for (int k = i - 1; k >= 0 && View.Table[static_cast<size_t>(k) + 1][0].empty(); --k) row(k, "--");
     const double mmPerS = cycles_[0].Punkt[i].Dystans;
+    if (!SampleMeasured(mmPerS)) {
+        row(i, "--");
+        return;
+    }
     View.Samples.push_back({SampleX(i, options.NumberedBySample), v});
-    View.Table.resize(static_cast<size_t>(i) + 2);
-    View.Table[static_cast<size_t>(i) + 1] = {IntToStr(i + 1), FormatTwoDecimals(i / kVelocitySamplesPerSecond, fs),
-                                              FormatInVelocityUnit(options.VelocityUnit, mmPerS, fs)};
+    row(i, FormatInVelocityUnit(options.VelocityUnit, mmPerS, fs));
 }
 
 void TVelocityMeasurement::AddVelocitySampleToChart(int i, const TVelocityOptions& options,
@@ -64,17 +74,23 @@ void TVelocityMeasurement::AddVelocitySampleToChart(int i, const TVelocityOption
     const TPunkt& points = cycles_[0].Punkt;
     const double v = ToVelocityUnit(options.VelocityUnit, points[i].Dystans);
     AddSampleRow(i, v, options, fs);
-    if (options.ShowMean) {
+    if (options.ShowMean && SampleMeasured(points[i].Dystans)) {
         double m = v;
         if (i > 0) {
             if (View.Mean.size() == static_cast<size_t>(i)) {
                 m = UpdateRunningMean(i, View.Mean.back().Y, v);
             } else {
-                // The mean was switched on during the run: its series lacks
-                // the earlier samples, so take their mean from the data.
+                // The mean was switched on during the run, or samples never
+                // arrived: the series does not hold one value per earlier
+                // sample, so take the mean of the measured ones from the data.
                 double sum = 0;
-                for (int k = 0; k <= i; ++k) sum += ToVelocityUnit(options.VelocityUnit, points[k].Dystans);
-                m = sum / (i + 1);
+                int count = 0;
+                for (int k = 0; k <= i; ++k) {
+                    if (!SampleMeasured(points[k].Dystans)) continue;
+                    sum += ToVelocityUnit(options.VelocityUnit, points[k].Dystans);
+                    ++count;
+                }
+                m = sum / count;
             }
         }
         View.Mean.push_back({SampleX(i, options.NumberedBySample), m});
@@ -128,8 +144,10 @@ void TVelocityMeasurement::RedrawVelocityChart(bool keepView, const TVelocityOpt
     View.Samples.reserve(static_cast<size_t>(n));
     View.Table.reserve(static_cast<size_t>(n) + 2);
     for (int i = 0; i < n; ++i) {
-        const double v = ToVelocityUnit(options.VelocityUnit, cycles_[0].Punkt[i].Dystans);
+        const double mmPerS = cycles_[0].Punkt[i].Dystans;
+        const double v = ToVelocityUnit(options.VelocityUnit, mmPerS);
         AddSampleRow(i, v, options, fs);
+        if (!SampleMeasured(mmPerS)) continue;
         if (v < minimum) minimum = v;
         if (v > maximum) maximum = v;
     }

@@ -79,9 +79,12 @@ public:
     TVelocityView View;
 
     void ClearVelocityCycles();
-    // Appends a point and sets the point at index to (value, 0, 0); the
-    // caller passes the number of samples stored before. EListError when
-    // there is no cycle or the index lies beyond the list.
+    // Sets the point at index to (value, 0, 0), appending it; the caller
+    // passes the number of samples stored before. An index that skips ahead
+    // (a hand-over the signal thread dropped) first appends the skipped
+    // samples marked as not measured (Dystans 1e12): they get no chart point,
+    // their table rows show "--" and the means leave them out. Nothing for a
+    // negative index; EListError when there is no cycle.
     void StoreVelocitySample(int index, double value);
     bool VelocityHasData() const;
 

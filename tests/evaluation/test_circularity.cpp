@@ -115,6 +115,27 @@ TEST(Circularity, ThePerfectCircleHasNoDeviation) {
     }
 }
 
+// A first-pass sample that never arrived (marked as not measured) is left
+// out of the forward curve and of the mean gap; the return pass still has it.
+TEST(Circularity, AnUnmeasuredSampleIsLeftOutOfTheForwardCurve) {
+    SyntheticRun run;
+    const int lost = run.a + 10;
+    run.cycles[0].Punkt[lost].Dystans = kNoValue;
+    const TCircularityResult r = DrawCircularityChart(run.cycles, true);
+    ASSERT_EQ(r.Status, TCircularityStatus::Done);
+    const int count = run.b - run.a + 1;
+    ASSERT_EQ(r.ForwardErrors.size(), size_t(count - 1));
+    ASSERT_EQ(r.PolarForward.size(), size_t(count - 1));
+    EXPECT_EQ(r.BackwardErrors.size(), size_t(count));
+    for (const auto& e : r.ForwardErrors) EXPECT_NE(e.X, lost);
+    EXPECT_NEAR(r.ErrorMin, -run.eps, 1e-12);
+    double gap = 0;
+    for (int i = run.a; i <= run.b; ++i)
+        if (i != lost) gap += std::fabs(run.cycles[0].Punkt[i].Dystans - run.cycles[0].Punkt[i].Xa);
+    gap += std::fabs(-30.0003 - 1.0);
+    EXPECT_NEAR(r.MeanGap, gap / (run.n - 1), 1e-12);
+}
+
 // A window without a reading at 30 mm ± 0.5 µm leaves no circle: nothing is
 // drawn and the result says so.
 TEST(Circularity, NoMarkInAWindowMeansNoCircle) {

@@ -86,6 +86,50 @@ TEST_F(DynamicTest, FirstLineHeadStoresDecimatedSums) {
     EXPECT_EQ(cycles_[0].Punkt[1].Dystans, 7);
 }
 
+// The signal thread may drop a hand-over; every later sample still lies at
+// its own time and a skipped one is marked as not measured.
+TEST_F(DynamicTest, ASkippedSampleKeepsItsPlaceAndStaysOutOfTheChart) {
+    scaling_.Context.ZnrHead = true;
+    dyn_.ClearDynamicCycles();
+    const std::pair<int32_t, double> arrived[] = {{0, 1e-6}, {1, 2e-6}, {3, 4e-6}};
+    for (auto [i, x] : arrived) EXPECT_NO_THROW(dyn_.StoreDynamicSample(i, x)) << i;
+    const TPunkt& p = cycles_[0].Punkt;
+    ASSERT_EQ(p.Count(), 4);
+    EXPECT_EQ(p[2].Dystans, kNoValue);
+    EXPECT_EQ(p[3].Dystans, 4e-6);
+
+    // Distance in mm accumulates the increments that arrived: 1, 3, 7 µm.
+    const TDynamicChartData c = Redraw();
+    ASSERT_EQ(c.Values.size(), 3u);
+    const double xs[] = {0, 0.001, 0.003};
+    const double ys[] = {0.001, 0.003, 0.007};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(c.Values[k].X, xs[k]) << k;
+        EXPECT_NEAR(c.Values[k].Y, ys[k], 1e-15) << k;
+    }
+    EXPECT_EQ(p[2].Xa, kNoValue);
+    EXPECT_NEAR(c.Maximum, 0.007, 1e-15);
+    EXPECT_NEAR(c.Minimum, 0.001, 1e-15);
+}
+
+TEST_F(DynamicTest, ADecimatedSumKeepsTheSlotOfItsRawIndex) {
+    // 500 Hz from a 1000 Hz head: raw samples 2 and 3 are lost, so slot 1
+    // stays unmeasured and raw samples 4 and 5 still go to slot 2 (4 ms).
+    scaling_.Context.DynamicSampleRate = 500;
+    scaling_.ResetDecimation();
+    dyn_.ClearDynamicCycles();
+    for (auto [i, x] : {std::pair<int32_t, double>{0, 1}, {1, 2}, {4, 5}, {5, 6}}) dyn_.StoreDynamicSample(i, x);
+    const TPunkt& p = cycles_[0].Punkt;
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_EQ(p[0].Dystans, 3);
+    EXPECT_EQ(p[1].Dystans, kNoValue);
+    EXPECT_EQ(p[2].Dystans, 11);
+    scaling_.Context.DynamicQuantity = dqVelocity;
+    const TDynamicChartData c = Redraw();
+    ASSERT_EQ(c.Values.size(), 2u);
+    EXPECT_DOUBLE_EQ(c.Values[1].X, 0.004);
+}
+
 TEST_F(DynamicTest, HasDataNeedsACycleWithPoints) {
     EXPECT_FALSE(dyn_.DynamicHasData());
     dyn_.ClearDynamicCycles();
@@ -162,6 +206,12 @@ TEST_F(DynamicTest, WollastonIsScaledByItsCoefficientInMicrometres) {
     const TDynamicChartData c = Redraw();
     EXPECT_NEAR(c.Values[1].Y, 4.0, 1e-12);
     EXPECT_EQ(c.LeftAxisTitle, "Straightness [\u00B5m]");
+    // The values are micrometres whatever length unit is chosen, and so is
+    // the title (mm is the default above; inch here).
+    scaling_.Context.Units.DistanceUnit = 2;
+    const TDynamicChartData inch = Redraw();
+    EXPECT_NEAR(inch.Values[1].Y, 4.0, 1e-12);
+    EXPECT_EQ(inch.LeftAxisTitle, "Straightness [\u00B5m]");
 }
 
 // ---- chart data ------------------------------------------------------------------------------

@@ -402,8 +402,63 @@ TEST(FFTSamples, FFTModeAppendsAndSetsTheIndexedPoint) {
     ASSERT_EQ(cycles[0].Punkt.Count(), 3);
     EXPECT_EQ(cycles[0].Punkt[2], (TPunktItem{2.5, 20.0, -2.0}));
     EXPECT_EQ(cycles[1].Punkt.Count(), 0);
-    // An index beyond the appended point is a list error.
-    EXPECT_THROW(StoreFFTSample(cycles, false, false, 9, 0, 0, 0), EListError);
+}
+
+// The signal thread may drop a hand-over: a sample that never arrived keeps
+// its place, marked as not measured, and every later one lies at its own time.
+TEST(FFTSamples, ASkippedSampleKeepsItsPlace) {
+    TCykl cycles;
+    TPunkt spectrum;
+    ClearFFTCycles(cycles, spectrum);
+    const TPunktItem s0{0.001, 1, 10}, s1{0.002, 2, 20}, s3{-0.004, 4, 40};
+    EXPECT_NO_THROW(StoreFFTSample(cycles, false, false, 0, s0.Dystans, s0.Xa, s0.Xr));
+    EXPECT_NO_THROW(StoreFFTSample(cycles, false, false, 1, s1.Dystans, s1.Xa, s1.Xr));
+    EXPECT_NO_THROW(StoreFFTSample(cycles, false, false, 3, s3.Dystans, s3.Xa, s3.Xr));
+    const TPunkt& p = cycles[0].Punkt;
+    ASSERT_EQ(p.Count(), 4);
+    EXPECT_EQ(p[2], (TPunktItem{kNoValue, kNoValue, kNoValue}));
+    EXPECT_EQ(p[3], s3);
+
+    // The time chart leaves it out; the spectrum holds the value before it.
+    TFFTViewOptions o;
+    o.ShowConstant = true;
+    auto ticks = [] { return uint32_t{0}; };
+    auto text = [](std::string_view) { return std::string(); };
+    for (int quantity : {fqDistance, fqVelocity, fqAcceleration}) {
+        o.Quantity = quantity;
+        const TFFTChartData d = RedrawFFTCharts(cycles, spectrum, o, false, true, text, 0, ticks);
+        ASSERT_EQ(d.TimeSeries.size(), 3u) << quantity;
+        EXPECT_DOUBLE_EQ(d.TimeSeries[2].X, 0.003);
+        EXPECT_LT(d.TimeMax, 100) << quantity;
+        TCykl held;
+        held.Add();
+        for (const TPunktItem& q : {s0, s1, s1, s3}) held[0].Punkt.Add() = q;
+        TPunkt expected;
+        ComputeSpectrum(held, expected, quantity, 0);
+        ASSERT_EQ(spectrum.Count(), 2) << quantity;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(spectrum[k].Xa, expected[k].Xa, 1e-12) << quantity << " " << k;
+            EXPECT_NEAR(spectrum[k].Xr, expected[k].Xr, 1e-12) << quantity << " " << k;
+        }
+    }
+    o.SampleNumbers = true;
+    EXPECT_FALSE(AddFFTSampleToChart(cycles, o, false, 2));
+
+    // Circularity: the first pass counts up past a lost sample; the return
+    // pass fills its reading as usual.
+    ClearFFTCycles(cycles, spectrum);
+    for (int i : {0, 1, 3}) EXPECT_NO_THROW(StoreFFTSample(cycles, true, false, i, 1.0 + i, 99, 0.5)) << i;
+    for (int i = 3; i >= 0; --i) StoreFFTSample(cycles, true, true, i, 99, -1.0 - i, 0.25);
+    ASSERT_EQ(p.Count(), 4);
+    EXPECT_EQ(p[2], (TPunktItem{kNoValue, -3.0, 0.25}));
+    EXPECT_EQ(p[3], (TPunktItem{4.0, -4.0, 0.25}));
+    o.CircularityMode = true;
+    o.Quantity = fqDistance;
+    const TFFTChartData d = RedrawFFTCharts(cycles, spectrum, o, false, false, text, 0, ticks);
+    EXPECT_EQ(d.TimeSeries.size(), 3u);
+    EXPECT_EQ(d.TimeSeries2.size(), 4u);
+    EXPECT_FALSE(AddFFTSampleToChart(cycles, o, false, 2));
+    EXPECT_TRUE(AddFFTSampleToChart(cycles, o, true, 2));
 }
 
 TEST(FFTSamples, CircularityPassesShareTheirPoints) {

@@ -40,6 +40,10 @@ TPunkt Points(std::initializer_list<std::tuple<double, double, double>> pts) {
 // (X: 10 × the measured value, Y: the measured value + 7).
 struct TwoCycleRun : ::testing::Test {
     TMainCollections data;
+    void SetUpFresh() {
+        data = TMainCollections{};
+        SetUp();
+    }
     void SetUp() override {
         const double xa[2][5] = {{1, 2, 0, -1, 3}, {3, 2, 2, 1, 5}};
         const double xr[2][5] = {{0, 1, 2, -1, 1}, {2, 3, 0, 1, 3}};
@@ -147,13 +151,71 @@ TEST_F(TwoCycleRun, EmptyRunEmptiesTheLists) {
     EXPECT_EQ(data.SigmaPointsY.Count(), 0);
 }
 
-TEST_F(TwoCycleRun, LaterCycleLongerThanTheFirstEndsQuietly) {
-    for (TPunkt* l : {&data.CurrentCycles[1].Punkt, &data.CurrentCycles[1].Punkt_X,
-                      &data.CurrentCycles[1].Punkt_Y})
-        AddPoint(*l, 50, 1, 1);
+TEST_F(TwoCycleRun, UnpreparedCyclesStillGiveMeansAndDeviationsOfTheFirstCyclesPoints) {
+    // Runs that never went through the report preparation (MPS axes, files):
+    // points beyond the first cycle's length have no place in the lists and
+    // are left out; every point of the lists is still a mean over the cycles.
+    struct Damage {
+        const char* what;
+        void (*apply)(TCykl&);
+    };
+    const Damage cases[] = {
+        {"later cycle longer",
+         [](TCykl& c) {
+             for (TPunkt* l : {&c[1].Punkt, &c[1].Punkt_X, &c[1].Punkt_Y}) AddPoint(*l, 50, 100, 100);
+         }},
+        {"later cycle longer in Punkt only", [](TCykl& c) { AddPoint(c[1].Punkt, 50, 100, 100); }},
+        {"later cycle longer, a third cycle follows",
+         [](TCykl& c) {
+             // A third cycle holding the mean of the first two leaves every
+             // mean unchanged, once it is summed at all.
+             TCyklItem third;
+             for (int j = 0; j < 5; ++j) {
+                 const double xa = (c[0].Punkt[j].Xa + c[1].Punkt[j].Xa) / 2;
+                 const double xr = (c[0].Punkt[j].Xr + c[1].Punkt[j].Xr) / 2;
+                 AddPoint(third.Punkt, 10.0 * j, xa, xr);
+                 AddPoint(third.Punkt_X, 10.0 * j, 10 * xa, 10 * xr);
+                 AddPoint(third.Punkt_Y, 10.0 * j, xa + 7, xr + 7);
+             }
+             for (TPunkt* l : {&c[1].Punkt, &c[1].Punkt_X, &c[1].Punkt_Y}) AddPoint(*l, 50, 100, 100);
+             c.Add() = third;
+         }},
+    };
+    const double meanXa[5] = {2, 2, 1, 0, 4};
+    const double meanXr[5] = {1, 2, 1, 0, 2};
+    for (const Damage& d : cases) {
+        SetUpFresh();
+        d.apply(data.CurrentCycles);
+        EXPECT_NO_THROW(Compute()) << d.what;
+        ASSERT_EQ(data.MeanPoints.Count(), 5) << d.what;
+        ASSERT_EQ(data.SigmaPoints.Count(), 5) << d.what;
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(data.MeanPoints[j].Dystans, 10.0 * j) << d.what;
+            EXPECT_DOUBLE_EQ(data.MeanPoints[j].Xa, meanXa[j]) << d.what << " " << j;
+            EXPECT_DOUBLE_EQ(data.MeanPoints[j].Xr, meanXr[j]) << d.what << " " << j;
+            EXPECT_DOUBLE_EQ(data.MeanPointsX[j].Xa, 10 * meanXa[j]) << d.what << " " << j;
+            EXPECT_DOUBLE_EQ(data.MeanPointsY[j].Xr, meanXr[j] + 7) << d.what << " " << j;
+        }
+        if (data.CurrentCycles.Count() == 2) {
+            // Two cycles a, b: s = |a - b| / √2, as in the prepared run.
+            EXPECT_NEAR(data.SigmaPoints[0].Xa, kSqrt2, 1e-12) << d.what;
+            EXPECT_NEAR(data.SigmaPoints[4].Xr, kSqrt2, 1e-12) << d.what;
+            EXPECT_NEAR(data.SigmaPoints[0].Dystans, std::sqrt(5.0 / 3.0), 1e-12) << d.what;
+        }
+    }
+}
+
+TEST_F(TwoCycleRun, ShortSideListOfALaterCycleCountsAsZero) {
+    // Cycle 1 lacks the side readings of its last point: like a missing
+    // backward value they count as 0 over both cycles, and nothing stops early.
+    data.CurrentCycles[1].Punkt_X.Delete(4);
+    data.CurrentCycles[1].Punkt_Y.Delete(4);
     EXPECT_NO_THROW(Compute());
-    EXPECT_EQ(data.MeanPoints.Count(), 5);
-    EXPECT_EQ(data.SigmaPoints.Count(), 5);
+    EXPECT_DOUBLE_EQ(data.MeanPoints[4].Xa, 4);
+    EXPECT_DOUBLE_EQ(data.MeanPointsX[4].Xa, 30 / 2.0);  // cycle 0 only: 10 · 3
+    EXPECT_DOUBLE_EQ(data.MeanPointsY[3].Xa, (6 + 8) / 2.0);
+    EXPECT_NEAR(data.SigmaPointsX[4].Xa, 30 / kSqrt2, 1e-12);
+    EXPECT_NEAR(data.SigmaPointsX[3].Xa, 20 / kSqrt2, 1e-12);
 }
 
 TEST_F(TwoCycleRun, FiguresOfTheMeanAndSigmaLists) {

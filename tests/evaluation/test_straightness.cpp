@@ -357,6 +357,37 @@ TEST_F(StraightnessTest, RedrawShowsTheReferencedLineByPositionOrByMeasuredOrder
     EXPECT_FALSE(s.View.Vertical.LeftRange.Apply);
 }
 
+TEST_F(StraightnessTest, PointNumberViewWithoutTheMeasuredOrderShowsTheSortedLine) {
+    // A line read from a file has no order of measurement; a second line, or
+    // a line whose end point was deleted, has none that matches it.
+    struct Case {
+        const char* what;
+        void (*apply)(TCykl& raw);
+    };
+    const Case cases[] = {
+        {"empty line after a file read", [](TCykl& raw) { raw.Clear(); raw.Add(); }},
+        {"no line at all", [](TCykl& raw) { raw.Clear(); }},
+        {"measured order longer than the line", [](TCykl& raw) { raw[0].Punkt.Add(); }},
+        {"measured order shorter than the line", [](TCykl& raw) { raw[0].Punkt.Delete(2); }},
+    };
+    options.Method = sm3D;
+    options.VerticalByPointNumber = true;
+    Store({30, 12.6, 20}, {{0.003, 0.001}, {0.005, 0.002}, {0.006, 0.004}});
+    Finish(srNone);
+    for (const Case& c : cases) {
+        TCykl raw;
+        raw.Assign(data.StraightnessRawCycles);
+        c.apply(data.StraightnessRawCycles);
+        EXPECT_NO_THROW(s.RedrawStraightnessCharts(0, false, options, language.Get(), today, fmt)) << c.what;
+        EXPECT_EQ(s.View.Vertical.Line, (std::vector<TStraightnessPoint>{{1, 2}, {2, 4}, {3, 1}})) << c.what;
+        EXPECT_EQ(s.View.Horizontal.Line, (std::vector<TStraightnessPoint>{{12.6, 5}, {20, 6}, {30, 3}}))
+            << c.what;
+        ASSERT_EQ(s.View.Table.size(), 4u) << c.what;
+        EXPECT_EQ(s.View.Table[3][0], "3") << c.what;
+        data.StraightnessRawCycles.Assign(raw);
+    }
+}
+
 TEST_F(StraightnessTest, RedrawOfAMissingLineShowsHeadersOnly) {
     Finish();
     s.RedrawStraightnessCharts(5, false, options, language.Get(), today, fmt);

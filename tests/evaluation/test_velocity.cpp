@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/language.h"
+#include "evaluation/point_statistics.h"
 #include "evaluation/velocity.h"
 
 namespace qmx {
@@ -116,6 +117,47 @@ TEST_F(VelocityTest, MeanSwitchedOnDuringTheRunStillAveragesEverySample) {
     ASSERT_EQ(vel_.View.Mean.size(), 4u);
     EXPECT_NEAR(vel_.View.Mean.front().Y, 6.0, 1e-12);  // samples 0..6
     EXPECT_NEAR(vel_.View.Mean.back().Y, 9.0, 1e-12);   // samples 0..9
+}
+
+TEST_F(VelocityTest, ASkippedSampleKeepsItsPlaceAndStaysOutOfChartAndMean) {
+    // The signal thread may drop a hand-over: sample 2 never arrives.
+    const TVelocityOptions o{.ShowMean = true};
+    vel_.ClearVelocityCycles();
+    const std::pair<int, double> arrived[] = {{0, 10.0}, {1, 20.0}, {3, 60.0}, {4, 30.0}};
+    for (auto [i, mmPerS] : arrived) {
+        EXPECT_NO_THROW(vel_.StoreVelocitySample(i, mmPerS)) << i;
+        vel_.AddVelocitySampleToChart(i, o, fs_);
+    }
+    const TPunkt& p = cycles_[0].Punkt;
+    ASSERT_EQ(p.Count(), 5);
+    EXPECT_EQ(p[2].Dystans, kNoValue);  // not measured
+    EXPECT_EQ(p[3], (TPunktItem{60.0, 0.0, 0.0}));
+
+    auto check = [&](const char* when) {
+        const TVelocityView& v = vel_.View;
+        ASSERT_EQ(v.Samples.size(), 4u) << when;
+        const double xs[] = {0, 1, 3, 4};
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_DOUBLE_EQ(v.Samples[k].X, xs[k] / 25) << when;
+            EXPECT_EQ(v.Samples[k].Y, arrived[k].second) << when;
+        }
+        ASSERT_EQ(v.Table.size(), 6u) << when;
+        EXPECT_EQ(v.Table[3], (std::array<std::string, 3>{"3", "0.08", "--"})) << when;
+        EXPECT_EQ(v.Table[4], (std::array<std::string, 3>{"4", "0.12", "60.000"})) << when;
+    };
+    check("live");
+    // Running mean over the samples that arrived: 10, 15, 30, 30.
+    ASSERT_EQ(vel_.View.Mean.size(), 4u);
+    const double means[] = {10, 15, 30, 30};
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(vel_.View.Mean[k].Y, means[k], 1e-12) << k;
+
+    Redraw(false, o);
+    check("redraw");
+    EXPECT_NEAR(vel_.View.MeanVelocity, 30.0, 1e-12);
+    EXPECT_EQ(vel_.View.LeftRange.Minimum, 10.0);
+    EXPECT_EQ(vel_.View.LeftRange.Maximum, 60.0);
+    EXPECT_NEAR(ComputeMeanVelocity(cycles_, 1, 3), 40.0, 1e-12);
+    EXPECT_EQ(ComputeMeanVelocity(cycles_, 2, 2), 0.0);  // nothing measured there
 }
 
 TEST_F(VelocityTest, VisibleRangeOnBothKindsOfAxis) {
