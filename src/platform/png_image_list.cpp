@@ -379,6 +379,17 @@ void TPngImageList::Assign(const TPersistent& source) {
         RebuildNativeList();
         return;
     }
+    if (auto* plain = dynamic_cast<const TImageList*>(&source)) {
+        // Its size, and its images as PNG pictures, so both lists stay one.
+        Locked([&] {
+            TImageList::Assign(source);
+            images_->Clear();
+            NativeClear();
+            for (int i = 0; i < plain->Count(); ++i) AddImage(plain, i);
+        });
+        Change();
+        return;
+    }
     TImageList::Assign(source);
 }
 

@@ -497,6 +497,36 @@ TEST_F(PngImageListTest, APlainListKeepsItsOwnOperations) {
     EXPECT_EQ(canvas.GetPixel(1, 0), RGB(0, 200, 0));
 }
 
+// Assigned from a plain list, a PNG list takes its size and its images as
+// pictures; from a PNG list, also the pictures' alpha and how they draw.
+TEST_F(PngImageListTest, AssignKeepsThePicturesAndTheNativeListOne) {
+    TImageList plain(nullptr);
+    plain.SetWidth(2);
+    plain.SetHeight(1);
+    plain.AddMasked(Picture({{clFuchsia, RGB(1, 2, 3)}}).get(), clFuchsia);
+    TPngImageList png(nullptr);
+    png.AddPngImage(Solid(16, 16, 0xFFFFFFFFu).get());
+    png.AddPngImage(Solid(16, 16, 0xFFFFFFFFu).get());
+    png.Assign(plain);
+    EXPECT_EQ(png.GetWidth(), 2);
+    ASSERT_EQ(png.Count(), 1);
+    EXPECT_EQ(png.PngImages().GetItem(0)->PngImage()->ToArgb(), (std::vector<uint32_t>{0x00FF00FFu, 0xFF010203u}));
+    EXPECT_EQ(NativeOf(png, 0), (std::vector<uint32_t>{0x00FF00FFu, 0xFF010203u}));
+    EXPECT_TRUE(NativeOf(png, 1).empty());
+
+    TPngImageList copy(nullptr);
+    png.SetEnabledImages(false);
+    png.AddPngImage(Solid(2, 1, 0x80FF0000u).get(), clWindow);
+    copy.Assign(png);
+    EXPECT_EQ(copy.GetWidth(), 2);
+    EXPECT_FALSE(copy.GetEnabledImages());
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.PngImages().GetItem(1)->GetBackground(), clWindow);
+    EXPECT_EQ(PixelOf(copy, 1, 0, 0), 0x80FF0000u);
+    EXPECT_EQ(NativeOf(copy, 1), NativeOf(png, 1));  // the blended look of a disabled list
+    EXPECT_EQ(NativeOf(copy, 1)[0] >> 24, 0x40u);
+}
+
 // ---- the native list ------------------------------------------------------------
 
 TEST_F(PngImageListTest, NativeListOfADisabledLookIsFilteredButDrawingEnabledIsNot) {
