@@ -112,7 +112,7 @@ std::vector<uint8_t> TImageList::AlphaOfColor(const TBitmap& image, TColor maskC
     return alpha;
 }
 
-// ---- the framework operations -----------------------------------------------------
+// ---- the operations that change the list ------------------------------------------
 
 int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
     if (!image) return -1;

@@ -375,7 +375,7 @@ TEST_F(PngImageListTest, PngFromImageListTakesEitherKindOfList) {
 // ---- the image-list operations --------------------------------------------------
 
 // Called through a plain image-list reference, the PNG list's own versions
-// run: each makes a PNG item with the alpha the Part gives.
+// run: each makes a PNG item with the alpha of its conversion.
 TEST_F(PngImageListTest, AddOperationsThroughAPlainReferenceMakePngItems) {
     TPngImageList png(nullptr);
     png.SetWidth(2);
