@@ -3,6 +3,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
@@ -10,7 +13,9 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/controls/notebook.h"
+#include "platform/graphics/png_image_list.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
 
@@ -49,6 +54,50 @@ TMenuItem* MakeItem(TComponent* owner, TMenuItem& parent, const char* name, cons
 // The opening of the notice line; the year and the language text follow.
 constexpr const char* kNoticeOpening = "Copyright \u00A9 2002-";
 
+// ---- the CRC pictures ----
+
+constexpr int kCrcPictureSize = 32;
+
+struct TStroke {
+    double X0, Y0, X1, Y1;
+};
+
+// Distance of (px, py) from the segment of a stroke.
+double DistanceToStroke(double px, double py, const TStroke& s) {
+    const double dx = s.X1 - s.X0, dy = s.Y1 - s.Y0;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - s.X0) * dx + (py - s.Y0) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (s.X0 + t * dx), py - (s.Y0 + t * dy));
+}
+
+// A square picture of round-ended strokes in one colour (0xRRGGBB) on a
+// transparent ground. Each pixel's alpha is the share of its 4 × 4 samples
+// that the strokes cover, so the edges are soft on any background.
+std::unique_ptr<TBitmap> StrokePicture(std::initializer_list<TStroke> strokes, double halfWidth, uint32_t rgb) {
+    constexpr int kSamples = 4;
+    std::vector<uint32_t> px(static_cast<size_t>(kCrcPictureSize) * kCrcPictureSize);
+    for (int y = 0; y < kCrcPictureSize; ++y)
+        for (int x = 0; x < kCrcPictureSize; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double cx = x + (sx + 0.5) / kSamples, cy = y + (sy + 0.5) / kSamples;
+                    for (const TStroke& s : strokes)
+                        if (DistanceToStroke(cx, cy, s) <= halfWidth) {
+                            ++covered;
+                            break;
+                        }
+                }
+            const uint32_t alpha = static_cast<uint32_t>((covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
+            px[static_cast<size_t>(y) * kCrcPictureSize + x] = (alpha << 24) | (rgb & 0xFFFFFFu);
+        }
+    auto picture = std::make_unique<TBitmap>(0, 0, pf32bit);
+    picture->AlphaFormat = afDefined;
+    picture->FromArgb(kCrcPictureSize, kCrcPictureSize, px);
+    return picture;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), shell_(shell) {
@@ -59,6 +108,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildMenu();
     BuildPages();
     BuildTimers();
+    BuildImageLists();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -159,6 +209,22 @@ void TMainForm::BuildTimers() {
         // Stand-ins: each handler comes with the unit it serves.
         timer->OnTimer = [](TObject&) {};
         Timers.push_back(timer);
+    }
+}
+
+void TMainForm::BuildImageLists() {
+    DynamicCRCPngImageList = new TPngImageList(this);
+    DynamicCRCPngImageList->SetName("DynamicCRCPngImageList");
+    DynamicCRCPngImageList->SetWidth(kCrcPictureSize);
+    DynamicCRCPngImageList->SetHeight(kCrcPictureSize);
+    // A green tick and a red cross.
+    const auto tick = StrokePicture({{7, 17, 13, 23}, {13, 23, 25, 9}}, 2.6, 0x2E9E44);
+    const auto cross = StrokePicture({{9, 9, 23, 23}, {23, 9, 9, 23}}, 2.6, 0xD23C3C);
+    const std::pair<const char*, const TBitmap*> pictures[] = {{"button-ok1", tick.get()},
+                                                               {"button-cancel1", cross.get()}};
+    for (const auto& [name, picture] : pictures) {
+        const int index = DynamicCRCPngImageList->AddPngImage(picture, clWindow);
+        DynamicCRCPngImageList->PngImages().GetItem(index)->Name = name;
     }
 }
 

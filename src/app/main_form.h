@@ -26,6 +26,7 @@ class TMainMenu;
 class TMenuItem;
 class TTimer;
 class TGradientProgressBar;
+class TPngImageList;
 class TQmxApplication;
 
 inline constexpr int kRecentFileMenuItems = 4;
@@ -84,6 +85,9 @@ public:
     TComboBox* PozycjonowanieRaportMaszynaYComboBox = nullptr;
     TLabel* SerwisNazwaKatalogLabel = nullptr;
     TLabel* SerwisUstawieniaWspWollastonValueLabel = nullptr;
+    // The dynamic page's CRC pictures, 32 × 32: 0 "button-ok1" (the frames
+    // passed their check), 1 "button-cancel1" (one failed).
+    TPngImageList* DynamicCRCPngImageList = nullptr;
     // The six timers, in the order of MainTimers().
     std::vector<TTimer*> Timers;
     // The device-state status bar of a page (nullptr: the page has none).
@@ -121,6 +125,7 @@ private:
     void BuildPages();
     void BuildMenu();
     void BuildTimers();
+    void BuildImageLists();
     // Shows page 1 and runs the page-change handler even when it is shown.
     void ShowMenuPage();
     void WriteSettings();

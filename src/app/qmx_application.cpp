@@ -174,7 +174,13 @@ void TQmxApplication::WireLink() {
 
 bool TQmxApplication::AcquireSingleInstance() {
     instance_ = std::make_unique<TSingleInstance>(options_.LockFolder);
-    if (instance_->TryAcquire() != TSingleInstance::TResult::AlreadyRunning) return true;
+    const TSingleInstance::TResult result = instance_->TryAcquire();
+    if (result == TSingleInstance::TResult::Error) {
+        // Running unguarded beats not running at all; say why.
+        Log("single-instance lock not taken: " + instance_->ErrorText());
+        std::fprintf(stderr, "QMX: single-instance lock not taken: %s\n", instance_->ErrorText().c_str());
+    }
+    if (result != TSingleInstance::TResult::AlreadyRunning) return true;
     // Before any language file is read: the texts stay as they are.
     dialogs_->MessageBox(kAlreadyRunningText, kAlreadyRunningCaption, TMsgButtons::OK, TMsgIcon::Error);
     return false;

@@ -19,6 +19,8 @@
 #include "platform/components/inifiles.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/png_image_list.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -329,6 +331,49 @@ TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
     EXPECT_EQ(f.State().Fields.GridScrollMargin, 22);
     ASSERT_NE(f.State().Data(), nullptr);
     EXPECT_EQ(f.State().Fields.ModeFolders[0], s.Paths().ProgramFolder() + "Measurement results/");
+}
+
+// The dynamic page's CRC pictures: a green tick and a red cross, soft-edged
+// on a transparent ground, and the native list in step with them.
+TEST_F(ShellTest, MainWindowHoldsTheTwoCrcPictures) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    TPngImageList* list = f.DynamicCRCPngImageList;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(f.FindComponent("DynamicCRCPngImageList"), list);
+    EXPECT_EQ(list->GetWidth(), 32);
+    EXPECT_EQ(list->GetHeight(), 32);
+    ASSERT_EQ(list->Count(), 2);
+    struct Case {
+        const char* name;
+        int dominant;  // 1 green, 0 red: the channel the strokes are coloured by
+        int midX, midY;  // a point on a stroke
+    };
+    const Case cases[] = {{"button-ok1", 1, 13, 22}, {"button-cancel1", 0, 16, 16}};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const TPngImageCollectionItem* item = list->PngImages().GetItem(i);
+        EXPECT_EQ(item->Name, c.name);
+        EXPECT_EQ(item->GetBackground(), clWindow);
+        ASSERT_NE(item->PngImage(), nullptr);
+        const TBitmap& pic = *item->PngImage();
+        ASSERT_EQ(pic.GetWidth(), 32);
+        ASSERT_EQ(pic.GetHeight(), 32);
+        const std::vector<uint32_t> px = pic.ToArgb();
+        auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 32 + x]; };
+        EXPECT_EQ(at(c.midX, c.midY) >> 24, 255u);
+        const int red = (at(c.midX, c.midY) >> 16) & 0xFF, green = (at(c.midX, c.midY) >> 8) & 0xFF;
+        EXPECT_GT(c.dominant == 1 ? green : red, 2 * (c.dominant == 1 ? red : green));
+        for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) EXPECT_EQ(at(x, y) >> 24, 0u);
+        const auto soft = std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) > 0 && (p >> 24) < 255; });
+        const auto solid = std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
+        EXPECT_GT(soft, 20);
+        EXPECT_GT(solid, 60);
+        TIcon native;
+        ASSERT_TRUE(list->GetIcon(i, native));
+        EXPECT_EQ(native.Image()->ToArgb(), px);
+    }
 }
 
 TEST_F(ShellTest, FormShowSetsVersionNoticeAndProgramFolder) {

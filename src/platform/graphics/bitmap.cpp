@@ -1144,6 +1144,46 @@ void TIcon::Draw(TCanvas& canvas, const TRect& rect) const {
     canvas.StretchDIBits(rect, src, v, SRCINVERT);
 }
 
+void TIcon::SetImage(const TBitmap& image) {
+    if (image.Empty()) {
+        data_.clear();
+        image_.reset();
+        Changed();
+        return;
+    }
+    auto img = std::make_unique<TBitmap>(0, 0, pf32bit);
+    img->AlphaFormat = afDefined;
+    img->FromArgb(image.GetWidth(), image.GetHeight(), image.ToArgb());
+    // The file form: one image, stored as PNG.
+    TMemoryStream png;
+    img->SavePngToStream(png);
+    const std::string pngData = png.DataString();
+    auto put16 = [](std::string& d, unsigned v) {
+        d += static_cast<char>(v & 0xFF);
+        d += static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& d, uint32_t v) {
+        put16(d, v & 0xFFFF);
+        put16(d, v >> 16);
+    };
+    std::string data;
+    put16(data, 0);
+    put16(data, 1);  // icon
+    put16(data, 1);  // one image
+    data += static_cast<char>(img->GetWidth() >= 256 ? 0 : img->GetWidth());
+    data += static_cast<char>(img->GetHeight() >= 256 ? 0 : img->GetHeight());
+    data += '\0';  // no palette
+    data += '\0';
+    put16(data, 1);   // planes
+    put16(data, 32);  // bits per pixel
+    put32(data, static_cast<uint32_t>(pngData.size()));
+    put32(data, 6 + 16);
+    data += pngData;
+    data_ = std::move(data);
+    image_ = std::move(img);
+    Changed();
+}
+
 void TIcon::Assign(const TPersistent& source) {
     if (const auto* i = dynamic_cast<const TIcon*>(&source)) {
         if (i == this) return;

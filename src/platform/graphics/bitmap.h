@@ -209,6 +209,9 @@ public:
     void SaveToStream(TStream& s) const;
     // The chosen image as a 32-bit bitmap with alpha (transparent pixels 0).
     const TBitmap* Image() const { return image_.get(); }
+    // Makes the icon of one picture: its pixels with their alpha (alpha 255
+    // unless the picture defines it); an empty picture empties the icon.
+    void SetImage(const TBitmap& image);
 
 private:
     std::string data_;

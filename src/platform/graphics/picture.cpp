@@ -190,8 +190,9 @@ std::unique_ptr<TGraphic> ReadGraphicData(const std::string& className, TStream&
         i->LoadFromStream(s);
         return i;
     }
-    // PNG pictures of the image classes the forms used; held as bitmaps.
-    if (is("TPngImage") || is("TPNGObject") || is("TPngGraphic")) {
+    // PNG pictures: the PNG image class and its alias, which adds nothing
+    // but its name; held as bitmaps.
+    if (is("TPngImage") || is("TPngGraphic")) {
         auto b = std::make_unique<TBitmap>();
         b->LoadFromPngStream(s);
         return b;

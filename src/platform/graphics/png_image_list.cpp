@@ -28,8 +28,6 @@ std::unique_ptr<TBitmap> CopyAsAlphaBitmap(const TBitmap& image) {
     return out;
 }
 
-uint8_t Channel(uint32_t argb, int shift) { return static_cast<uint8_t>(argb >> shift); }
-
 }  // namespace
 
 // ---- TPngImageData ---------------------------------------------------------------
@@ -126,13 +124,11 @@ TPngImageCollectionItem* TPngImageCollectionItems::GetItem(int index) const {
 
 void TPngImageCollectionItems::Update(TCollectionItem* item) {
     TCollection::Update(item);
-    if (list_) list_->Change();
+    if (list_) list_->ImagesChanged();
 }
 
 // ---- TPngImageList ---------------------------------------------------------------
-QMX_BEGIN_CLASS(TPngImageList, TComponent)
-    .Int("Height", &TPngImageList::GetHeight, &TPngImageList::SetHeight).Default(16)
-    .Int("Width", &TPngImageList::GetWidth, &TPngImageList::SetWidth).Default(16)
+QMX_BEGIN_CLASS(TPngImageList, TImageList)
     .Bool("EnabledImages", &TPngImageList::GetEnabledImages, &TPngImageList::SetEnabledImages).Default(true)
     .SetOf("PngOptions", kPngOptionType, &TPngImageList::GetPngOptions, &TPngImageList::SetPngOptions)
         .Default(static_cast<int64_t>(pngBlendOnDisabled))
@@ -140,42 +136,67 @@ QMX_BEGIN_CLASS(TPngImageList, TComponent)
 QMX_END_CLASS()
 
 TPngImageList::TPngImageList(TComponent* owner)
-    : TComponent(owner), images_(std::make_unique<TPngImageCollectionItems>(this)) {}
+    : TImageList(owner), images_(std::make_unique<TPngImageCollectionItems>(this)) {}
 
 TPngImageList::~TPngImageList() {
     OnChange = nullptr;  // the items go without telling anyone
+    ++updateLock_;
     images_.reset();
+}
+
+template <class F>
+auto TPngImageList::Locked(F&& work) {
+    BeginPngUpdate();
+    struct Release {
+        TPngImageList& list;
+        ~Release() { list.EndPngUpdate(false); }
+    } release{*this};
+    return work();
 }
 
 void TPngImageList::Change() {
     if (OnChange) OnChange(*this);
 }
 
-void TPngImageList::SetWidth(int value) {
-    value = std::max(value, 1);
-    if (value == width_) return;
-    width_ = value;
-    Clear();
+void TPngImageList::ImagesChanged() { RebuildNativeList(); }
+
+void TPngImageList::EndPngUpdate(bool rebuild) {
+    if (updateLock_ > 0) --updateLock_;
+    if (rebuild && updateLock_ == 0) RebuildNativeList();
 }
 
-void TPngImageList::SetHeight(int value) {
-    value = std::max(value, 1);
-    if (value == height_) return;
-    height_ = value;
-    Clear();
+TImageList::TEntry TPngImageList::EntryOf(const TPngImageCollectionItem& item) const {
+    const TBitmap* png = item.PngImage();
+    if (!png || png->Empty()) return BlankEntry();
+    std::vector<uint32_t> px = png->ToArgb();
+    if (!enabledImages_ && pngOptions_ != 0) {
+        TPngPixels image;
+        image.Width = png->GetWidth();
+        image.Height = png->GetHeight();
+        image.Pixels = std::move(px);
+        px = DisabledPngImage(image, pngOptions_).Pixels;
+    }
+    return EntryFromArgb(png->GetWidth(), png->GetHeight(), px);
+}
+
+void TPngImageList::RebuildNativeList() {
+    if (updateLock_ > 0) return;
+    NativeClear();
+    for (int i = 0; i < images_->Count(); ++i) NativeInsert(i, EntryOf(*images_->GetItem(i)));
+    Change();
 }
 
 void TPngImageList::SetEnabledImages(bool value) {
     if (value == enabledImages_) return;
     enabledImages_ = value;
-    Change();
+    RebuildNativeList();
 }
 
 void TPngImageList::SetPngOptions(unsigned value) {
     value &= kPngOptionMask;
     if (value == pngOptions_) return;
     pngOptions_ = value;
-    Change();
+    RebuildNativeList();
 }
 
 void TPngImageList::SetPngImages(const TPngImageCollectionItems& value) {
@@ -185,71 +206,191 @@ void TPngImageList::SetPngImages(const TPngImageCollectionItems& value) {
 
 int TPngImageList::AddPngImage(const TBitmap* image, TColor background) {
     if (!image) return -1;
-    images_->BeginUpdate();
-    TPngImageCollectionItem* item = nullptr;
-    try {
-        item = images_->Add();
-        item->SetPngImage(image);
-        item->SetBackground(background);
-    } catch (...) {
-        delete item;
+    return Locked([&] {
+        images_->BeginUpdate();
+        TPngImageCollectionItem* item = nullptr;
+        try {
+            item = images_->Add();
+            item->SetPngImage(image);
+            item->SetBackground(background);
+        } catch (...) {
+            delete item;
+            images_->EndUpdate();
+            throw;
+        }
         images_->EndUpdate();
-        throw;
-    }
-    images_->EndUpdate();
-    return item->Index();
+        NativeInsert(item->Index(), EntryOf(*item));
+        Change();
+        return item->Index();
+    });
 }
 
 void TPngImageList::InsertPngImage(int index, const TBitmap* image, TColor background) {
     if (!image) return;
     index = std::clamp(index, 0, Count());
-    images_->BeginUpdate();
-    TPngImageCollectionItem* item = nullptr;
-    try {
-        item = images_->Insert(index);
-        item->SetPngImage(image);
-        item->SetBackground(background);
-    } catch (...) {
-        delete item;
+    Locked([&] {
+        images_->BeginUpdate();
+        TPngImageCollectionItem* item = nullptr;
+        try {
+            item = images_->Insert(index);
+            item->SetPngImage(image);
+            item->SetBackground(background);
+        } catch (...) {
+            delete item;
+            images_->EndUpdate();
+            throw;
+        }
         images_->EndUpdate();
+        NativeInsert(item->Index(), EntryOf(*item));
+        Change();
+    });
+}
+
+int TPngImageList::Add(const TBitmap* image, const TBitmap* mask) {
+    if (!image) return -1;
+    return AddPngImage(BitmapsToPng(*image, mask, false).get(), clNone);
+}
+
+int TPngImageList::AddIcon(const TIcon* icon) {
+    if (!icon || icon->Empty()) return -1;
+    return AddPngImage(GraphicToPng(*icon).get(), clNone);
+}
+
+int TPngImageList::AddImage(const TImageList* source, int index) {
+    if (!source) return -1;
+    TBitmap png;
+    PngFromImageList(png, *source, index);
+    return png.Empty() ? -1 : AddPngImage(&png, clNone);
+}
+
+void TPngImageList::AddImages(const TImageList* source) {
+    if (!source) return;
+    BeginPngUpdate();
+    try {
+        // Counted first: the source may be this list.
+        const int n = source->Count();
+        for (int i = 0; i < n; ++i) AddImage(source, i);
+    } catch (...) {
+        EndPngUpdate(true);
         throw;
     }
-    images_->EndUpdate();
+    EndPngUpdate(true);
+}
+
+int TPngImageList::AddMasked(const TBitmap* image, TColor maskColor) {
+    if (!image) return -1;
+    return AddPngImage(MaskedBitmapToPng(*image, maskColor).get(), clNone);
+}
+
+void TPngImageList::Clear() {
+    Locked([&] {
+        images_->Clear();
+        NativeClear();
+        Change();
+    });
 }
 
 void TPngImageList::Delete(int index) {
     if (index < 0 || index >= Count()) return;
-    images_->Delete(index);
-    Change();
+    Locked([&] {
+        images_->Delete(index);
+        if (index < NativeCount()) NativeDelete(index);
+        Change();
+    });
+}
+
+void TPngImageList::Insert(int index, const TBitmap* image, const TBitmap* mask) {
+    if (!image) return;
+    InsertPngImage(index, BitmapsToPng(*image, mask, false).get(), clNone);
+}
+
+void TPngImageList::InsertIcon(int index, const TIcon* icon) {
+    if (!icon || icon->Empty()) return;
+    InsertPngImage(index, GraphicToPng(*icon).get(), clNone);
+}
+
+void TPngImageList::InsertMasked(int index, const TBitmap* image, TColor maskColor) {
+    if (!image) return;
+    InsertPngImage(index, MaskedBitmapToPng(*image, maskColor).get(), clNone);
 }
 
 void TPngImageList::Move(int curIndex, int newIndex) {
-    if (curIndex < 0 || curIndex >= Count() || newIndex < 0 || newIndex >= Count()) return;
-    images_->Items(curIndex)->SetIndex(newIndex);
+    if (curIndex < 0 || curIndex >= Count() || newIndex < 0 || newIndex >= Count() || curIndex == newIndex) return;
+    Locked([&] {
+        images_->Items(curIndex)->SetIndex(newIndex);
+        if (curIndex < NativeCount() && newIndex < NativeCount()) NativeMove(curIndex, newIndex);
+        Change();
+    });
 }
 
-void TPngImageList::Replace(int index, const TBitmap* image) {
+namespace {
+
+// The item that Replace works on; EListError when there is none.
+TPngImageCollectionItem& ItemToReplace(const TPngImageCollectionItems& images, int index) {
+    TPngImageCollectionItem* item = images.GetItem(index);
+    if (!item) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return *item;
+}
+
+}  // namespace
+
+void TPngImageList::Replace(int index, const TBitmap* image, const TBitmap* mask) {
     if (!image) return;
-    if (TPngImageCollectionItem* item = images_->GetItem(index)) item->SetPngImage(image);
+    TPngImageCollectionItem& item = ItemToReplace(*images_, index);
+    const std::unique_ptr<TBitmap> png = BitmapsToPng(*image, mask, false);
+    Locked([&] {
+        item.SetPngImage(png.get());
+        if (index < NativeCount()) NativeReplace(index, EntryOf(item));
+        Change();
+    });
 }
 
-void TPngImageList::Clear() {
-    const bool had = Count() > 0;
-    images_->Clear();
-    if (had) Change();
+void TPngImageList::ReplaceIcon(int index, const TIcon* icon) {
+    if (!icon || icon->Empty()) return;
+    TPngImageCollectionItem& item = ItemToReplace(*images_, index);
+    const std::unique_ptr<TBitmap> png = GraphicToPng(*icon);
+    Locked([&] {
+        item.SetPngImage(png.get());
+        if (index < NativeCount()) NativeReplace(index, EntryOf(item));
+        Change();
+    });
+}
+
+void TPngImageList::ReplaceMasked(int index, const TBitmap* image, TColor maskColor) {
+    if (!image) return;
+    TPngImageCollectionItem& item = ItemToReplace(*images_, index);
+    const std::unique_ptr<TBitmap> png = MaskedBitmapToPng(*image, maskColor);
+    Locked([&] {
+        item.SetPngImage(png.get());
+        if (index < NativeCount()) NativeReplace(index, EntryOf(item));
+        Change();
+    });
 }
 
 void TPngImageList::Assign(const TPersistent& source) {
+    if (&source == this) return;
     if (auto* other = dynamic_cast<const TPngImageList*>(&source)) {
-        width_ = other->width_;
-        height_ = other->height_;
-        enabledImages_ = other->enabledImages_;
-        pngOptions_ = other->pngOptions_;
-        images_->Assign(other->PngImages());
+        Locked([&] {
+            TImageList::Assign(source);
+            enabledImages_ = other->enabledImages_;
+            pngOptions_ = other->pngOptions_;
+            images_->Assign(other->PngImages());
+        });
+        RebuildNativeList();
+        return;
+    }
+    if (auto* plain = dynamic_cast<const TImageList*>(&source)) {
+        // Its size, and its images as PNG pictures, so both lists stay one.
+        Locked([&] {
+            TImageList::Assign(source);
+            images_->Clear();
+            NativeClear();
+            for (int i = 0; i < plain->Count(); ++i) AddImage(plain, i);
+        });
         Change();
         return;
     }
-    TComponent::Assign(source);
+    TImageList::Assign(source);
 }
 
 void TPngImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) const {
@@ -267,25 +408,91 @@ void TPngImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled)
 
     // Into the list's cell, nearest pixel when the picture has another size,
     // blended over the canvas (or the item's background where it has none).
-    const TColor bg = item->GetBackground() == clNone ? kColorWhite : ColorToRGB(item->GetBackground());
-    std::vector<uint32_t> out(static_cast<size_t>(width_) * height_);
-    for (int row = 0; row < height_; ++row) {
-        const int sy = static_cast<int>(static_cast<int64_t>(row) * image.Height / height_);
-        for (int col = 0; col < width_; ++col) {
-            const int sx = static_cast<int>(static_cast<int64_t>(col) * image.Width / width_);
-            const uint32_t s = image.Pixels[static_cast<size_t>(sy) * image.Width + sx];
-            TColor d = canvas.GetPixel(x + col, y + row);
-            if (d == static_cast<TColor>(CLR_INVALID)) d = bg;
-            const unsigned a = s >> 24;
-            auto mix = [a](unsigned src, unsigned dst) { return (src * a + dst * (255 - a) + 127) / 255; };
-            const unsigned r = mix(Channel(s, 16), GetRValue(d));
-            const unsigned g = mix(Channel(s, 8), GetGValue(d));
-            const unsigned b = mix(Channel(s, 0), GetBValue(d));
-            out[static_cast<size_t>(row) * width_ + col] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    BlendOnto(canvas, x, y, GetWidth(), GetHeight(), EntryFromArgb(image.Width, image.Height, image.Pixels),
+              item->GetBackground());
+}
+
+// ---- conversions ------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TBitmap> PngOf(int width, int height, const std::vector<uint32_t>& argb) {
+    auto out = std::make_unique<TBitmap>(0, 0, pf32bit);
+    out->AlphaFormat = afDefined;
+    out->FromArgb(width, height, argb);
+    return out;
+}
+
+// TColor (0x00BBGGRR) as a pixel colour (0xRRGGBB).
+uint32_t PixelColour(TColor c) {
+    const uint32_t v = static_cast<uint32_t>(ColorToRGB(c));
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> GraphicToPng(const TGraphic& graphic) {
+    const int w = graphic.GetWidth(), h = graphic.GetHeight();
+    if (const auto* b = dynamic_cast<const TBitmap*>(&graphic)) {
+        std::vector<uint32_t> px = b->ToArgb();
+        if (b->GetPixelFormat() == pf32bit && b->AlphaFormat == afDefined) return PngOf(w, h, px);
+        if (b->Transparent && !b->Empty()) {
+            const uint32_t key = PixelColour(b->GetTransparentColor());
+            for (uint32_t& p : px)
+                if ((p & 0xFFFFFFu) == key) p &= 0xFFFFFFu;
         }
+        return PngOf(w, h, px);
     }
-    TDibView view{width_, height_, width_ * 4, reinterpret_cast<const uint8_t*>(out.data())};
-    canvas.StretchDIBits(Rect(x, y, x + width_, y + height_), Rect(0, 0, width_, height_), view, SRCCOPY);
+    if (const auto* icon = dynamic_cast<const TIcon*>(&graphic)) {
+        if (!icon->Image()) return PngOf(0, 0, {});
+        return PngOf(w, h, icon->Image()->ToArgb());
+    }
+    // Anything else drawn onto an opaque picture of its size.
+    TBitmap canvas(w, h, pf24bit);
+    if (!graphic.Empty()) graphic.Draw(canvas.Canvas(), Rect(0, 0, w, h));
+    return PngOf(w, h, canvas.ToArgb());
+}
+
+std::unique_ptr<TBitmap> BitmapsToPng(const TBitmap& colour, const TBitmap* mask, bool invert) {
+    const int w = colour.GetWidth(), h = colour.GetHeight();
+    std::vector<uint32_t> px = colour.ToArgb();
+    if (!mask) return PngOf(w, h, px);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const TColor m = mask->GetPixel(x, y);
+            uint8_t a = m == CLR_INVALID ? 255 : GetRValue(m);
+            if (invert) a = static_cast<uint8_t>(255 - a);
+            uint32_t& p = px[static_cast<size_t>(y) * w + x];
+            p = (uint32_t{a} << 24) | (p & 0xFFFFFFu);
+        }
+    return PngOf(w, h, px);
+}
+
+std::unique_ptr<TBitmap> MaskedBitmapToPng(const TBitmap& bitmap, TColor maskColor) {
+    const TPngPixels p = MaskedBitmapToPng(bitmap.GetWidth(), bitmap.GetHeight(), bitmap.ToArgb(),
+                                           PixelColour(maskColor));
+    return PngOf(p.Width, p.Height, p.Pixels);
+}
+
+void PngFromImageList(TBitmap& target, const TImageList& list, int index) {
+    if (const auto* png = dynamic_cast<const TPngImageList*>(&list)) {
+        const TPngImageCollectionItem* item = png->PngImages().GetItem(index);
+        if (!item || !item->PngImage()) return;
+        target.Assign(*item->PngImage());
+        return;
+    }
+    TIcon icon;
+    if (!list.GetIcon(index, icon) || !icon.Image()) return;
+    const TBitmap& im = *icon.Image();
+    std::vector<uint32_t> px = im.ToArgb();
+    for (uint32_t& p : px) p = ((p >> 24) >= 128 ? 0xFF000000u : 0u) | (p & 0xFFFFFFu);
+    target.Assign(*PngOf(im.GetWidth(), im.GetHeight(), px));
+}
+
+std::unique_ptr<TIcon> PngToIcon(const TBitmap& image, TColor) {
+    auto icon = std::make_unique<TIcon>();
+    icon->SetImage(*GraphicToPng(image));
+    return icon;
 }
 
 }  // namespace qmx

@@ -33,7 +33,8 @@ public:
     };
 
     // folder: where the lock file lives (created when missing). Empty: the
-    // default of DefaultLockFolder().
+    // default of DefaultLockFolder(), checked as a private folder when it is
+    // the temporary one.
     explicit TSingleInstance(std::string folder = {});
     ~TSingleInstance();  // releases the lock (the file stays)
     TSingleInstance(const TSingleInstance&) = delete;
@@ -49,11 +50,19 @@ public:
     // The pid written by the holder, or 0 when none can be read.
     static long ReadOwnerPid(const std::string& lockFileName);
     // $XDG_RUNTIME_DIR/qmx when that is an absolute, existing folder, else the
-    // per-user data folder ($XDG_DATA_HOME/qmx or ~/.local/share/qmx).
-    static std::string DefaultLockFolder();
+    // per-user data folder ($XDG_DATA_HOME/qmx or ~/.local/share/qmx). With
+    // none of them: "qmx-<uid>" in the temporary folder ($TMPDIR or /tmp),
+    // never the shared folder itself; *isPrivate tells that case.
+    static std::string DefaultLockFolder(bool* isPrivate = nullptr);
 
 private:
+    // The private folder: created with mode 0700, and used only when it is a
+    // real folder of ours that nobody else may enter. Returns the open
+    // folder, or -1 with error_ set.
+    int OpenPrivateFolder();
+
     std::string folder_;
+    bool private_ = false;
     std::string fileName_;
     std::string error_;
     int fd_ = -1;

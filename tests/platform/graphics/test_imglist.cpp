@@ -17,8 +17,8 @@ TEST(ImageListTest, PicturesKeepTheListSizeAndDrawByIndex) {
     off.Canvas().FillRect(TRect{0, 0, 4, 2});
     on.Canvas().Brush().SetColor(clLime);
     on.Canvas().FillRect(TRect{0, 0, 8, 8});
-    EXPECT_EQ(list.Add(off), 0);
-    EXPECT_EQ(list.Add(on), 1);
+    EXPECT_EQ(list.Add(&off), 0);
+    EXPECT_EQ(list.Add(&on), 1);
 
     TImageCanvas canvas(10, 10);
     list.Draw(canvas, 3, 3, 1);

@@ -446,7 +446,7 @@ TEST_F(PictureStreamTest, PictureInFormTextReadsAsEarlierVersionsWroteIt) {
 TEST_F(PictureStreamTest, PngDataOfTheImageClassesLoadsAsBitmap) {
     TMemoryStream png;
     SampleBitmap()->SavePngToStream(png);
-    for (const char* cls : {"TPngImage", "TPNGObject", "TPngGraphic"}) {
+    for (const char* cls : {"TPngImage", "TPngGraphic"}) {
         SCOPED_TRACE(cls);
         TPicture p;
         TMemoryStream s(std::string(1, static_cast<char>(std::strlen(cls))) + cls + png.DataString());

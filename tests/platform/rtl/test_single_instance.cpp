@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/files.h"
 
@@ -118,6 +124,110 @@ TEST(SingleInstance, SymlinkAtTheLockNameIsNotFollowed) {
     ASSERT_EQ(::read(fd, buf, sizeof buf), 4);
     ::close(fd);
     EXPECT_STREQ(buf, "keep");
+}
+
+// The environment of a user session without a runtime or home folder; the
+// temporary folder is the test's own. Restored afterwards.
+class NoUserFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("TMPDIR", tmp_.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name, value->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    }
+    // The private folder this user gets, without its trailing '/'.
+    std::string PrivateFolder() const { return tmp_.Path() + "qmx-" + std::to_string(::geteuid()); }
+
+    static constexpr const char* kNames[] = {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "HOME", "TMPDIR"};
+    TTempFolder tmp_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(NoUserFolders, LockGoesIntoAPrivateFolderMadeForUsAndNeverIntoTheSharedOne) {
+    bool isPrivate = false;
+    EXPECT_EQ(TSingleInstance::DefaultLockFolder(&isPrivate), PrivateFolder() + "/");
+    EXPECT_TRUE(isPrivate);
+
+    TSingleInstance me;
+    EXPECT_EQ(me.LockFileName(), PrivateFolder() + "/QMX_Software_6.lock");
+    ASSERT_EQ(me.TryAcquire(), TSingleInstance::TResult::Acquired) << me.ErrorText();
+    struct stat st {};
+    ASSERT_EQ(::lstat(PrivateFolder().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    // A second copy in the same environment finds the same lock.
+    TSingleInstance second;
+    EXPECT_EQ(second.TryAcquire(), TSingleInstance::TResult::AlreadyRunning);
+
+    // Without TMPDIR the system's temporary folder holds the private folder,
+    // never the lock itself.
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(TSingleInstance::DefaultLockFolder(), "/tmp/qmx-" + std::to_string(::geteuid()) + "/");
+}
+
+TEST_F(NoUserFolders, APrivateFolderSomeoneElseCouldUseIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& dir)> prepare;  // false: cannot be set up here
+        const char* message;
+    };
+    const Case cases[] = {
+        {"open to the group and others",
+         [](const std::string& dir) { return ::mkdir(dir.c_str(), 0700) == 0 && ::chmod(dir.c_str(), 0755) == 0; },
+         "mode 0755"},
+        {"writable by everyone",
+         [](const std::string& dir) { return ::mkdir(dir.c_str(), 0700) == 0 && ::chmod(dir.c_str(), 0777) == 0; },
+         "mode 0777"},
+        {"another user's",
+         [](const std::string& dir) {
+             // Only the superuser can give a folder away.
+             return ::geteuid() == 0 && ::mkdir(dir.c_str(), 0700) == 0 && ::chown(dir.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+        {"a symlink to a folder of ours",
+         [this](const std::string& dir) {
+             const std::string real = tmp_.Path() + "elsewhere";
+             return ::mkdir(real.c_str(), 0700) == 0 && ::symlink(real.c_str(), dir.c_str()) == 0;
+         },
+         "not a folder of its own"},
+        {"a plain file",
+         [](const std::string& dir) {
+             const int fd = ::open(dir.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             return fd >= 0 && ::close(fd) == 0;
+         },
+         "not a folder of its own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = PrivateFolder();
+        ::unlink(dir.c_str());
+        ::rmdir(dir.c_str());
+        ::rmdir((tmp_.Path() + "elsewhere").c_str());
+        if (!c.prepare(dir)) {
+            std::printf("  (case \"%s\" cannot be set up by this user)\n", c.what);
+            continue;
+        }
+        TSingleInstance me;
+        EXPECT_EQ(me.TryAcquire(), TSingleInstance::TResult::Error);
+        EXPECT_FALSE(me.Held());
+        EXPECT_NE(me.ErrorText().find(c.message), std::string::npos) << me.ErrorText();
+        EXPECT_NE(me.ErrorText().find(dir), std::string::npos) << me.ErrorText();
+        // Nothing was made in it, and the folder kept its state.
+        EXPECT_FALSE(FileExists(dir + "/QMX_Software_6.lock"));
+        EXPECT_FALSE(FileExists(tmp_.Path() + "elsewhere/QMX_Software_6.lock"));
+        ::chmod(dir.c_str(), 0700);
+        ::unlink((dir + "/QMX_Software_6.lock").c_str());
+    }
 }
 
 }  // namespace
