@@ -12,7 +12,6 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/imglist.h"
 #include "platform/rtl/streams.h"
-#include "test_util/gui_test_env.h"
 
 namespace qmx {
 namespace {
