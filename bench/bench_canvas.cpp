@@ -1,11 +1,14 @@
 // Cost of the canvas layer over straight QPainter: the same line segments and
-// texts drawn into a 1920x1080 off-screen bitmap both ways.
+// texts drawn into a 1920x1080 off-screen bitmap both ways. Lines are drawn
+// without a clip, with the plot-area clip every chart has, and zoomed in so
+// far that most segments fall off the image; QPainter gets the same clip.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,9 +56,24 @@ const std::vector<qmx::TPoint>& ShortPoints() {
     return pts;
 }
 
-void CanvasLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts) {
+// The short segments spread over eight times the image in each direction:
+// a chart zoomed in, most of its line off the image.
+const std::vector<qmx::TPoint>& ZoomedPoints() {
+    static const std::vector<qmx::TPoint> pts = [] {
+        std::vector<qmx::TPoint> v = ShortPoints();
+        for (auto& p : v) p = {kW / 2 + (p.X - kW / 2) * 8, kH / 2 + (p.Y - kH / 2) * 8};
+        return v;
+    }();
+    return pts;
+}
+
+// Plot area of a chart on the bitmap.
+constexpr qmx::TRect kPlotArea{160, 90, 1760, 990};
+
+void CanvasLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts, bool clip = false) {
     qmx::TImageCanvas c(kW, kH);
     c.Pen().SetColor(0x336699);
+    if (clip) c.IntersectClipRect(kPlotArea);
     for (auto _ : state) {
         c.MoveTo(pts[0].X, pts[0].Y);
         for (int i = 1; i <= kLines; ++i) c.LineTo(pts[i].X, pts[i].Y);
@@ -64,12 +82,15 @@ void CanvasLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-void QPainterLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts) {
+void QPainterLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts, bool clip = false) {
     QImage img(kW, kH, QImage::Format_RGB32);
     img.fill(0xFFFFFFFFu);
     for (auto _ : state) {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
+        if (clip)
+            p.setClipRect(QRect(kPlotArea.Left, kPlotArea.Top, kPlotArea.Right - kPlotArea.Left,
+                                kPlotArea.Bottom - kPlotArea.Top));
         p.setPen(QPen(QColor(0x99, 0x66, 0x33), 0, Qt::SolidLine, Qt::FlatCap));
         for (int i = 1; i <= kLines; ++i) p.drawLine(pts[i - 1].X, pts[i - 1].Y, pts[i].X, pts[i].Y);
         p.end();
@@ -82,6 +103,10 @@ void BM_CanvasLongLines(benchmark::State& s) { CanvasLines(s, Points()); }
 void BM_QPainterLongLines(benchmark::State& s) { QPainterLines(s, Points()); }
 void BM_CanvasShortLines(benchmark::State& s) { CanvasLines(s, ShortPoints()); }
 void BM_QPainterShortLines(benchmark::State& s) { QPainterLines(s, ShortPoints()); }
+void BM_CanvasClippedLines(benchmark::State& s) { CanvasLines(s, ShortPoints(), true); }
+void BM_QPainterClippedLines(benchmark::State& s) { QPainterLines(s, ShortPoints(), true); }
+void BM_CanvasZoomedLines(benchmark::State& s) { CanvasLines(s, ZoomedPoints(), true); }
+void BM_QPainterZoomedLines(benchmark::State& s) { QPainterLines(s, ZoomedPoints(), true); }
 
 void BM_CanvasTexts(benchmark::State& state) {
     Session();
@@ -125,5 +150,9 @@ BENCHMARK(BM_CanvasLongLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterLongLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasShortLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterShortLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasClippedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterClippedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasZoomedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterZoomedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterTexts)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,17 @@ namespace qmx {
 
 namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
+// The rotation's sines and cosines are taken in extended precision.
+constexpr long double kDegExt = std::numbers::pi_v<long double> / 180.0L;
+
+// Screen coordinate from an extended-precision value: to the nearest pixel,
+// halves to even, clamped to -32767..32767.
+int RoundExtendedToScreen(long double v) {
+    if (!(v == v)) return 0;
+    if (v > 32767.0L) return 32767;
+    if (v < -32767.0L) return -32767;
+    return static_cast<int>(std::nearbyint(v));
+}
 
 // Selects a font description for a scope and puts the previous one back,
 // also when drawing throws.
@@ -133,12 +144,12 @@ void TPlotCanvas3D::PrepareRotation() {
     }
     perspective_ = false;
     perspFactor_ = 0;
-    sinE_ = std::sin(static_cast<long double>(e) * kDeg);
-    cosE_ = std::cos(static_cast<long double>(e) * kDeg);
-    sinR_ = std::sin(static_cast<long double>(r) * kDeg);
-    cosR_ = std::cos(static_cast<long double>(r) * kDeg);
-    sinT_ = std::sin(static_cast<long double>(t) * kDeg);
-    cosT_ = std::cos(static_cast<long double>(t) * kDeg);
+    sinE_ = std::sin(static_cast<long double>(e) * kDegExt);
+    cosE_ = std::cos(static_cast<long double>(e) * kDegExt);
+    sinR_ = std::sin(static_cast<long double>(r) * kDegExt);
+    cosR_ = std::cos(static_cast<long double>(r) * kDegExt);
+    sinT_ = std::sin(static_cast<long double>(t) * kDegExt);
+    cosT_ = std::cos(static_cast<long double>(t) * kDegExt);
     tilt_ = t != 0;
 }
 
@@ -164,42 +175,41 @@ void TPlotCanvas3D::CalcProjectionCenter(int maxDepth, const TRect&, const TRect
 
 void TPlotCanvas3D::ProjectXYZ(int& x, int& y, int z) const {
     if (!is3D_) return;
-    if (orthogonal_) {
-        const double px = (z * orthoX_ + (x - XCenter)) * zoom_;
-        const double py = ((y - YCenter) - z * orthoY_) * zoom_;
-        x = RoundToScreen(px + screenX_);
-        y = RoundToScreen(py + screenY_);
-        return;
-    }
-    const TPoint p = ProjectXYZFloat(x, y, z);
+    const TPoint p = Project(x, y, z, false);
     x = p.X;
     y = p.Y;
 }
 
-TPoint TPlotCanvas3D::ProjectXYZFloat(double X, double Y, int Z) const {
+TPoint TPlotCanvas3D::ProjectXYZFloat(double x, double y, int z) const { return Project(x, y, z, true); }
+
+TPoint TPlotCanvas3D::Project(double X, double Y, int Z, bool tiltFormula) const {
     if (!is3D_) return TPoint{RoundToScreen(X), RoundToScreen(Y)};
+    // The scaled offset is rounded and then the screen centre added: rounding
+    // after adding it moves exact halves by a pixel with an odd centre.
     if (orthogonal_) {
         const double px = (Z * orthoX_ + (X - XCenter)) * zoom_;
         const double py = ((Y - YCenter) - Z * orthoY_) * zoom_;
-        return TPoint{RoundToScreen(px + screenX_), RoundToScreen(py + screenY_)};
+        return TPoint{std::clamp(RoundToScreen(px) + screenX_, -32767, 32767),
+                      std::clamp(RoundToScreen(py) + screenY_, -32767, 32767)};
     }
     const long double x = X - XCenter, y = Y - YCenter, z = Z - ZCenter;
     const double q = static_cast<double>(z * cosR_ - x * sinR_);
     long double s = zoom_;
     if (perspective_) s = zoom_ / ((cosE_ * q + y * sinE_) * perspFactor_ + 1);
-    const double u = static_cast<double>(x * cosR_ + z * sinR_);
-    const double v = static_cast<double>(y * cosE_ - sinE_ * q);
-    double sx, sy;
-    if (tilt_) {
-        sx = static_cast<double>((cosT_ * u - sinT_ * v) * s);
-        sy = static_cast<double>((cosT_ * v + sinT_ * u) * s);
+    // Rounded from extended precision: a double in between would turn values
+    // just beside a half (zoom 70 gives 66.50000000000000632) into halves.
+    long double sx, sy;
+    if (tilt_ || tiltFormula) {
+        const double u = static_cast<double>(x * cosR_ + z * sinR_);
+        const double v = static_cast<double>(y * cosE_ - sinE_ * q);
+        sx = (cosT_ * u - sinT_ * v) * s;
+        sy = (cosT_ * v + sinT_ * u) * s;
     } else {
-        sx = static_cast<double>(u * s);
-        sy = static_cast<double>(v * s);
+        sx = (x * cosR_ + z * sinR_) * s;
+        sy = (y * cosE_ - sinE_ * q) * s;
     }
-    // Rounded before the centre is added, as the stored charts were drawn.
-    return TPoint{std::clamp(RoundToScreen(sx) + screenX_, -32767, 32767),
-                  std::clamp(RoundToScreen(sy) + screenY_, -32767, 32767)};
+    return TPoint{std::clamp(RoundExtendedToScreen(sx) + screenX_, -32767, 32767),
+                  std::clamp(RoundExtendedToScreen(sy) + screenY_, -32767, 32767)};
 }
 
 TPoint TPlotCanvas3D::ProjectToScreen(int x, int y, int z) {

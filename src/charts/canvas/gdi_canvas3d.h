@@ -137,6 +137,9 @@ public:
 
 private:
     void PrepareRotation();
+    // The projection; tiltFormula: the rotated view turns by the tilt also
+    // when it is 0 (with u and v held as doubles), as ProjectXYZFloat does.
+    TPoint Project(double x, double y, int z, bool tiltFormula) const;
     void InstallClip(const TRegion& region, int mode);
     void GradientFill(const TRect& r);
     void StorePlane(const TPoint& a, const TPoint& b, const TPoint& c, const TPoint& d);

@@ -508,49 +508,143 @@ uint32_t TQtCanvasDevice::PatternPixel(const TLogBrush& b, int x, int y) const {
 }
 
 // ---- pixel walking ----
-void TQtCanvasDevice::PutPixel(int x, int y, uint32_t rgb) {
-    if (!InClip(x, y)) return;
-    auto* px = reinterpret_cast<uint32_t*>(image_->scanLine(y)) + x;
-    if (s_.Rop2 == R2_COPYPEN) *px = rgb;
-    else *px = (Rop2(s_.Rop2, rgb, *px) & 0x00FFFFFFu) | (*px & 0xFF000000u) | (image_->hasAlphaChannel() ? 0 : 0xFF000000u);
+void TQtCanvasDevice::PutPixel(uint32_t& px, uint32_t rgb) const {
+    if (s_.Rop2 == R2_COPYPEN) px = rgb;
+    else px = (Rop2(s_.Rop2, rgb, px) & 0x00FFFFFFu) | (px & 0xFF000000u) | (image_->hasAlphaChannel() ? 0 : 0xFF000000u);
 }
 
+namespace {
+
+// Rounded up, b > 0.
+template <class T>
+int64_t CeilDiv(T a, int64_t b) {
+    return static_cast<int64_t>(a >= 0 ? (a + b - 1) / b : -((-a) / b));
+}
+
+}  // namespace
+
+// One-pixel lines, end pixel left out. Step i (0 <= i < steps) sets the
+// pixel i along the major axis and floor((2·i·m + M) / (2·M)) along the
+// minor one (M, m the two extents), which is the classic integer walk. The
+// steps whose pixel lies in the clip box are found first and only they are
+// walked, so a line far outside the box costs nothing; the dash phase still
+// advances by the whole line.
 void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
-    // Pixels are written straight into the image; the raster painter paints in place too.
-    const uint32_t color = ToArgb(s_.Pen.Color);
+    const int64_t dx = int64_t{b.x()} - a.x(), dy = int64_t{b.y()} - a.y();
+    const int64_t adx = std::abs(dx), ady = std::abs(dy);
+    const int64_t steps = std::max(adx, ady);
+    if (steps == 0) return;
     const std::span<const int> pattern = CosmeticPattern(s_.Pen.Style);
     int period = 0;
     for (int v : pattern) period += v;
-    int x = a.x(), y = a.y();
-    const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
-    const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
-    int err = dx + dy;
-    const int steps = std::max(dx, -dy);
-    const bool fast = pattern.empty() && s_.Rop2 == R2_COPYPEN && !s_.Clip;
-    const int w = image_->width(), h = image_->height();
-    uint8_t* bits = image_->bits();
-    const qsizetype bpl = image_->bytesPerLine();
-    for (int i = 0; i < steps; ++i) {
-        bool on = true;
+    int phase = 0;
+    if (period) {
+        phase = stylePos_ % period;
+        stylePos_ = static_cast<int>((stylePos_ + steps) % period);
+    }
+
+    // Clip box: the image, within the bounds of the clip region; a region
+    // of more than one rectangle is asked pixel by pixel.
+    QRect box(0, 0, image_->width(), image_->height());
+    const QRegion* region = nullptr;
+    if (s_.Clip) {
+        box &= s_.Clip->boundingRect();
+        if (s_.Clip->rectCount() > 1) region = &*s_.Clip;
+    }
+    if (box.isEmpty()) return;
+
+    const bool xMajor = adx >= ady;
+    const int64_t M = xMajor ? adx : ady, m = xMajor ? ady : adx;
+    const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1, sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const int64_t aMaj = xMajor ? a.x() : a.y(), aMin = xMajor ? a.y() : a.x();
+    const int64_t loMaj = xMajor ? box.left() : box.top(), hiMaj = xMajor ? box.right() : box.bottom();
+    const int64_t loMin = xMajor ? box.top() : box.left(), hiMin = xMajor ? box.bottom() : box.right();
+    int64_t i0 = 0, i1 = steps - 1;
+    if (sMaj > 0) {
+        i0 = std::max(i0, loMaj - aMaj);
+        i1 = std::min(i1, hiMaj - aMaj);
+    } else {
+        i0 = std::max(i0, aMaj - hiMaj);
+        i1 = std::min(i1, aMaj - loMaj);
+    }
+    // Minor offsets allowed by the box, and the steps that reach them. Plain
+    // 64-bit products unless the line is longer than a billion pixels.
+    const int64_t kLo = sMin > 0 ? loMin - aMin : aMin - hiMin;
+    const int64_t kHi = sMin > 0 ? hiMin - aMin : aMin - loMin;
+    constexpr int64_t kSmall = int64_t{1} << 30;
+    const bool small = M < kSmall && std::abs(kLo) < kSmall && std::abs(kHi) < kSmall;
+    if (kLo > 0 || kHi < m) {
+        if (m == 0) return;  // the line runs along a side of the box, outside it
+        if (kLo > 0) {
+            i0 = std::max(i0, small ? CeilDiv((2 * kLo - 1) * M, 2 * m)
+                                    : CeilDiv(static_cast<__int128>(2 * kLo - 1) * M, 2 * m));
+        }
+        if (kHi < m) {
+            i1 = std::min(i1, (small ? CeilDiv((2 * kHi + 1) * M, 2 * m)
+                                     : CeilDiv(static_cast<__int128>(2 * kHi + 1) * M, 2 * m)) - 1);
+        }
+    }
+    if (i0 > i1) return;
+
+    // Walk state at step i0: the minor offset and the remainder r of 2·i0·m + M over 2·M.
+    int64_t minor0 = 0, r = M;
+    if (i0 > 0) {
+        if (small) {
+            const int64_t q = 2 * i0 * m + M;
+            minor0 = q / (2 * M);
+            r = q % (2 * M);
+        } else {
+            const __int128 q = static_cast<__int128>(2 * i0) * m + M;
+            minor0 = static_cast<int64_t>(q / (2 * M));
+            r = static_cast<int64_t>(q % (2 * M));
+        }
+    }
+    int x = static_cast<int>(xMajor ? aMaj + sMaj * i0 : aMin + sMin * minor0);
+    int y = static_cast<int>(xMajor ? aMin + sMin * minor0 : aMaj + sMaj * i0);
+    const int64_t n = i1 - i0 + 1;
+    const uint32_t color = ToArgb(s_.Pen.Color);
+    // Pixels are written straight into the image; the raster painter paints in place too.
+    uint32_t* bits = reinterpret_cast<uint32_t*>(image_->bits());
+    const qsizetype stride = image_->bytesPerLine() / 4;
+    qsizetype at = y * stride + x;
+    const qsizetype stepMaj = xMajor ? sMaj : sMaj * stride, stepMin = xMajor ? sMin * stride : sMin;
+    const int64_t twoM = 2 * M, twoMinor = 2 * m;
+    if (!period && s_.Rop2 == R2_COPYPEN && !region) {
+        for (int64_t i = 0; i < n; ++i) {
+            bits[at] = color;
+            at += stepMaj;
+            r += twoMinor;
+            if (r >= twoM) {
+                r -= twoM;
+                at += stepMin;
+            }
+        }
+        return;
+    }
+    // Dash pattern as on/off per phase.
+    bool on[32] = {};
+    for (size_t k = 0, p = 0; k < pattern.size(); ++k)
+        for (int j = 0; j < pattern[k]; ++j) on[p++] = (k % 2) == 0;
+    if (period) phase = static_cast<int>((phase + i0) % period);
+    const int dxMaj = xMajor ? sMaj : 0, dyMaj = xMajor ? 0 : sMaj;
+    const int dxMin = xMajor ? 0 : sMin, dyMin = xMajor ? sMin : 0;
+    for (int64_t i = 0; i < n; ++i) {
+        bool draw = true;
         if (period) {
-            int pos = stylePos_ % period;
-            for (size_t k = 0; k < pattern.size(); ++k) {
-                if (pos < pattern[k]) { on = (k % 2) == 0; break; }
-                pos -= pattern[k];
-            }
-            ++stylePos_;
+            draw = on[phase];
+            if (++phase == period) phase = 0;
         }
-        if (on) {
-            if (fast) {
-                if (static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h))
-                    reinterpret_cast<uint32_t*>(bits + y * bpl)[x] = color;
-            } else {
-                PutPixel(x, y, color);
-            }
+        if (draw && (!region || region->contains(QPoint(x, y)))) PutPixel(bits[at], color);
+        at += stepMaj;
+        x += dxMaj;
+        y += dyMaj;
+        r += twoMinor;
+        if (r >= twoM) {
+            r -= twoM;
+            at += stepMin;
+            x += dxMin;
+            y += dyMin;
         }
-        const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
     }
 }
 

@@ -146,8 +146,8 @@ private:
     void FillPath(const QPainterPath& path, const TLogBrush& b);
     void StrokeQPath(const QPainterPath& path, bool curve = false);
     void DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed);
-    void WalkLine(QPoint a, QPoint b);  // excludes b
-    void PutPixel(int x, int y, uint32_t rgb);
+    void WalkLine(QPoint a, QPoint b);  // excludes b; clipped to the image and the clip region
+    void PutPixel(uint32_t& px, uint32_t rgb) const;  // with the raster operation
     bool InClip(int x, int y) const;
     QPainterPath ArcPath(const TRect& r, TPoint start, TPoint end, int kind, QPointF* startPt, QPointF* endPt) const;
     uint32_t PatternPixel(const TLogBrush& b, int x, int y) const;

@@ -4,6 +4,7 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/html_text.h"
+#include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/bitmap.h"
@@ -98,6 +99,42 @@ TEST(EffectsBlend, FallbackMixNumbers) {
     target.SetPixel(0, 0, 0x102030);
     BlendBitmaps(back, target, 0, 0, 100);
     EXPECT_EQ(target.GetPixel(0, 0), 0x102030);
+}
+
+// A device that loses its state when the blend re-formats its bitmap, as a
+// device context does when its bitmap is replaced, gets the chart font and
+// the text alignment back; when the alignment survived, the font the drawing
+// left stays.
+TEST(EffectsBlend, FinishRestoresChartFontAndAlignmentLostByTheDevice) {
+    const struct {
+        bool deviceLosesState;
+        const char* font;
+        int size;
+    } cases[] = {{true, "Arial", 10}, {false, "Courier New", 30}};
+    for (const auto& k : cases) {
+        TChartCanvasLibrary lib;
+        InstallChartEffects(lib);
+        TPlotCanvas3D c(&lib);
+        c.InitProjection(nullptr, nullptr, 0xFFFFFF, false, TRect{0, 0, 60, 40});
+        c.ResetDrawingState();
+        TPlotFont font({}, &lib);
+        font.SetName("Arial");
+        font.SetSize(10);
+        c.SelectFont(font);
+        c.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+        {
+            TBlendGuard blend(c, TRect{0, 0, 60, 40}, 50);
+            c.Brush().SetColor(0);
+            c.FillRect(TRect{0, 0, 60, 40});
+            c.Font().SetName("Courier New");
+            c.Font().SetSize(30);
+            if (k.deviceLosesState) c.BufferBitmap()->OnChange = [&](TObject&) { c.SetTextAlign(TA_LEFT | TA_TOP); };
+        }
+        EXPECT_EQ(c.GetTextAlign(), unsigned{TA_RIGHT | TA_BOTTOM}) << k.deviceLosesState;
+        EXPECT_EQ(c.Font().GetName(), k.font) << k.deviceLosesState;
+        EXPECT_EQ(c.Font().GetSize(), k.size) << k.deviceLosesState;
+        EXPECT_EQ(GetRValue(c.BufferBitmap()->GetPixel(5, 5)), 127);  // the blend itself happened
+    }
 }
 
 TEST_F(EffectsCanvas, HtmlLayoutWithFixedMetrics) {

@@ -77,46 +77,84 @@ TEST(Projection, RoundingHalvesToEvenAndClamps) {
     EXPECT_EQ(RoundToScreen(-1e9), -32767);
 }
 
-// Known points of orthogonal and rotated views against the numpy oracle.
-TEST(Projection, AgreesWithNumpyOracle) {
-    const View views[] = {
-        {true, 45, 0, 0, 0, 0, 100},     {true, 120, 0, 0, 0, 0, 80},   {false, 45, 345, 345, 0, 0, 100},
-        {false, 45, 330, 310, 0, 0, 70}, {false, 45, 330, 310, 20, 0, 90}, {false, 45, 300, 20, 0, 15, 100},
-        {false, 45, 10, 200, -30, 40, 120},
+// Orthogonal and rotated views against the oracle, pixel for pixel. The
+// scaled offset is rounded before the screen centre is added: with an odd
+// centre and zoom 50 half the orthogonal points lie on exact halves.
+TEST(Projection, AgreesWithOracle) {
+    struct Case {
+        View view;
+        TRect chart;
+        int hoff, voff;
     };
+    const TRect even{0, 0, 600, 400}, odd{0, 0, 602, 402};
+    std::vector<Case> cases;
+    for (int zoom : {50, 70, 100}) {
+        for (const TRect& r : {even, odd}) {
+            cases.push_back({{true, 45, 0, 0, 0, 0, zoom}, r, 0, 0});
+            cases.push_back({{true, 120, 0, 0, 0, 0, zoom}, r, 0, 0});
+            cases.push_back({{true, 90, 0, 0, 0, 0, zoom}, r, 0, 0});
+            cases.push_back({{false, 45, 0, 0, 0, 0, zoom}, r, 0, 0});
+            cases.push_back({{false, 45, 345, 345, 0, 0, zoom}, r, 0, 0});
+            cases.push_back({{false, 45, 330, 310, 20, 0, zoom}, r, 0, 0});
+            cases.push_back({{false, 45, 300, 20, 0, 15, zoom}, r, 0, 0});
+        }
+        cases.push_back({{true, 45, 0, 0, 0, 0, zoom}, even, 7, -3});
+        cases.push_back({{false, 45, 10, 200, -30, 40, zoom}, even, 7, -3});
+    }
     std::vector<TPoint3D> pts;
-    for (int x = 0; x <= 600; x += 150)
-        for (int y = 0; y <= 400; y += 100)
-            for (int z : {0, 37, 100}) pts.push_back({x, y, z});
+    for (int x = 0; x <= 600; x += 75)
+        for (int y = 0; y <= 400; y += 50)
+            for (int z : {0, 1, 37, 100}) pts.push_back({x, y, z});
+    for (int i = 0; i < 40; ++i) pts.push_back({2 * i + 1, 3 * i + 1, i});
     const auto dir = std::filesystem::temp_directory_path() / "qmx_projection_oracle";
     std::filesystem::create_directories(dir);
-    int idx = 0;
-    for (const View& v : views) {
-        Fixture f(v);
-        const auto in = dir / ("in" + std::to_string(idx) + ".txt");
-        const auto out = dir / ("out" + std::to_string(idx++) + ".txt");
-        {
-            std::ofstream o(in);
-            o.precision(17);
-            o << (v.orthogonal ? "ortho " : "rot ") << f.canvas.XCenter << ' ' << f.canvas.YCenter << ' '
-              << f.canvas.ZCenter << ' ' << f.canvas.ScreenCenter().X << ' ' << f.canvas.ScreenCenter().Y << ' '
-              << f.canvas.ZoomFactor() << ' ' << v.elevation << ' ' << v.rotation << ' ' << v.tilt << ' '
-              << f.canvas.PerspectiveFactor() << ' ' << v.orthoAngle << '\n';
+    const auto in = dir / "in.txt", out = dir / "out.txt";
+    {
+        std::ofstream o(in);
+        for (const Case& c : cases) {
+            const View& v = c.view;
+            o << (v.orthogonal ? "ortho " : "rot ") << c.chart.Left << ' ' << c.chart.Top << ' ' << c.chart.Right
+              << ' ' << c.chart.Bottom << " 100 " << c.hoff << ' ' << c.voff << ' ' << v.zoom << ' ' << v.elevation
+              << ' ' << v.rotation << ' ' << v.tilt << ' ' << v.perspective << ' ' << v.orthoAngle << '\n';
             for (const auto& p : pts) o << p.X << ' ' << p.Y << ' ' << p.Z << '\n';
         }
-        const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/projection_oracle.py < " +
-                                in.string() + " > " + out.string();
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream r(out);
+    }
+    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/projection_oracle.py < " +
+                            in.string() + " > " + out.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream r(out);
+    for (const Case& c : cases) {
+        const View& v = c.view;
+        TRecordingCanvas rec;
+        TView3DOptions opts;
+        opts.SetOrthogonal(v.orthogonal);
+        opts.SetOrthoAngle(v.orthoAngle);
+        opts.SetElevationF(v.elevation);
+        opts.SetRotationF(v.rotation);
+        opts.SetTilt(v.tilt);
+        opts.SetPerspective(v.perspective);
+        opts.SetZoom(v.zoom);
+        opts.SetHorizOffset(c.hoff);
+        opts.SetVertOffset(c.voff);
+        TPlotCanvas3D canvas;
+        canvas.SetBufferedDisplay(false);
+        canvas.InitProjection(&rec, &opts, clWhite, true, c.chart);
+        canvas.CalcProjectionCenter(100, c.chart, c.chart);
+        std::ostringstream name;
+        if (v.orthogonal) name << "orthogonal " << v.orthoAngle;
+        else name << "rotated " << v.elevation << '/' << v.rotation << '/' << v.tilt << " perspective " << v.perspective;
+        name << " zoom " << v.zoom << " chart " << c.chart.Right << 'x' << c.chart.Bottom << " offsets " << c.hoff
+             << ',' << c.voff;
+        int wrong = 0;
         for (const auto& p : pts) {
-            int ex = 0, ey = 0;
-            ASSERT_TRUE(r >> ex >> ey);
-            const TPoint got = f.canvas.ProjectToScreen(p.X, p.Y, p.Z);
-            // The oracle rounds with the centre added; the canvas adds it after rounding,
-            // which differs only at exact halves.
-            EXPECT_NEAR(got.X, ex, 1) << "view " << idx << " point " << p.X << ',' << p.Y << ',' << p.Z;
-            EXPECT_NEAR(got.Y, ey, 1) << "view " << idx << " point " << p.X << ',' << p.Y << ',' << p.Z;
+            TPoint expect;
+            ASSERT_TRUE(r >> expect.X >> expect.Y);
+            const TPoint got = canvas.ProjectToScreen(p.X, p.Y, p.Z);
+            if (got != expect && ++wrong <= 3)
+                ADD_FAILURE() << name.str() << ": (" << p.X << ',' << p.Y << ',' << p.Z << ") gave " << got.X << ','
+                              << got.Y << ", expected " << expect.X << ',' << expect.Y;
         }
+        EXPECT_EQ(wrong, 0) << name.str() << ", of " << pts.size() << " points";
     }
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "test_util/gui_test_env.h"
@@ -144,6 +146,99 @@ TEST_F(CanvasTest, DottedAndAlternatePensAreWalkedPixelByPixel) {
     for (int y = 2; y < 7; ++y) column += c.GetPixel(4, y) == kBlack ? '#' : '.';
     EXPECT_EQ(line, "#.#.#");
     EXPECT_EQ(column, "#.#..");
+}
+
+// A clipped line sets exactly the pixels of the whole line that lie in the
+// clip: the reference draws the same lines, shifted, on an image large enough
+// that nothing is clipped, and is then masked by the clip. Segments run
+// inside, across and far outside the clip and the image; dotted pens keep
+// their phase along a chain of segments.
+TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
+    constexpr int kSize = 200, kShift = 400, kRefSize = 1000;
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> far(-kShift, kRefSize - kShift - 1), step(-25, 25), coin(0, 3);
+    // Chains of segments: mostly short steps like a chart line, now and then a jump anywhere.
+    std::vector<std::vector<TPoint>> chains;
+    for (int c = 0; c < 60; ++c) {
+        std::vector<TPoint> chain{{far(rng), far(rng)}};
+        for (int i = 0; i < 80; ++i) {
+            TPoint p = chain.back();
+            if (coin(rng) == 0) p = {far(rng), far(rng)};
+            else p = {std::clamp(p.X + step(rng), -kShift, kRefSize - kShift - 1),
+                      std::clamp(p.Y + step(rng), -kShift, kRefSize - kShift - 1)};
+            chain.push_back(p);
+        }
+        chains.push_back(std::move(chain));
+    }
+    for (int i = 0; i < 4; ++i) chains[i] = {{-kShift, 37 + i}, {kRefSize - kShift - 1, 37 + i}};  // along rows
+    for (int i = 4; i < 8; ++i) chains[i] = {{60 + i, -kShift}, {60 + i, kRefSize - kShift - 1}};  // along columns
+
+    struct PenCase {
+        const char* name;
+        TPenStyle style;
+        bool alternate;
+        TPenMode mode;
+    };
+    const PenCase pens[] = {{"solid", psSolid, false, pmCopy},   {"dot", psDot, false, pmCopy},
+                            {"dash dot", psDashDot, false, pmCopy}, {"alternate", psSolid, true, pmCopy},
+                            {"xor", psSolid, false, pmXor},       {"dash xor", psDash, false, pmXor}};
+    const TRect clips[] = {{30, 40, 170, 150}, {0, 0, kSize, kSize}, {-20, 120, 90, 260}, {50, 60, 51, 140}};
+    auto draw = [&](TImageCanvas& c, const PenCase& pen, int shift) {
+        c.Pen().SetColor(kRed);
+        c.Pen().SetStyle(pen.style);
+        c.Pen().SetMode(pen.mode);
+        if (pen.alternate) {
+            TLogPen alt;
+            alt.Style = PS_COSMETIC | PS_ALTERNATE;
+            alt.Color = kRed;
+            c.SetExtPen(alt);
+        }
+        for (size_t k = 0; k < chains.size(); ++k) {
+            std::vector<TPoint> pts = chains[k];
+            for (TPoint& p : pts) p = {p.X + shift, p.Y + shift};
+            if (k % 2) {
+                c.Polyline(pts);
+            } else {
+                c.MoveTo(pts[0].X, pts[0].Y);
+                for (size_t i = 1; i < pts.size(); ++i) c.LineTo(pts[i].X, pts[i].Y);
+            }
+        }
+    };
+    for (const PenCase& pen : pens) {
+        TImageCanvas ref(kRefSize, kRefSize);
+        draw(ref, pen, kShift);
+        const TDibView r = ref.Dib();
+        auto check = [&](TImageCanvas& c, auto inClip, const std::string& what) {
+            const TDibView d = c.Dib();
+            int wrong = 0, set = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const uint32_t want = inClip(x, y) ? r.Row(y + kShift)[x + kShift] : 0xFFFFFFu;
+                    const uint32_t got = d.Row(y)[x];
+                    if ((got & 0xFFFFFFu) != (want & 0xFFFFFFu) && ++wrong <= 3)
+                        ADD_FAILURE() << what << ": pixel " << x << ',' << y;
+                    set += (got & 0xFFFFFFu) != 0xFFFFFFu;
+                }
+            EXPECT_EQ(wrong, 0) << what;
+            EXPECT_GT(set, 0) << what;  // the case draws something
+        };
+        for (const TRect& clip : clips) {
+            TImageCanvas c(kSize, kSize);
+            c.IntersectClipRect(clip);
+            draw(c, pen, 0);
+            check(c, [&](int x, int y) { return x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom; },
+                  std::string(pen.name) + " clip " + std::to_string(clip.Left) + "," + std::to_string(clip.Top));
+        }
+        // A region of two rectangles.
+        TImageCanvas c(kSize, kSize);
+        const TRegion two = TRegion::Combine(TRegion::FromRect(Rect(10, 10, 90, 70)),
+                                             TRegion::FromRect(Rect(60, 100, 190, 180)), RGN_OR);
+        c.SelectClipRgn(&two);
+        draw(c, pen, 0);
+        check(c, [](int x, int y) {
+            return (x >= 10 && x < 90 && y >= 10 && y < 70) || (x >= 60 && x < 190 && y >= 100 && y < 180);
+        }, std::string(pen.name) + " region");
+    }
 }
 
 TEST_F(CanvasTest, GeometricPenCapsAndWidth) {

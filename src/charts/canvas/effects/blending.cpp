@@ -54,17 +54,28 @@ void TPlotBlend::Finish(int transparency) {
     if (canvas_.Metafiling || !valid_ || !saved_) return;
     auto* gdi = dynamic_cast<TPlotCanvas3D*>(&canvas_);
     const int percent = 100 - std::clamp(transparency, 0, 100);
-    if (gdi && gdi->BufferBitmap()) {
-        BlendBitmaps(*saved_, *gdi->BufferBitmap(), rect_.Left, rect_.Top, percent);
-        gdi->Invalidate();
-        return;
+    TBitmap* buffer = gdi ? gdi->BufferBitmap() : nullptr;
+    std::unique_ptr<TBitmap> copy;
+    TBitmap* target = buffer;
+    int x = rect_.Left, y = rect_.Top;
+    if (!buffer) {
+        TCanvas* dc = canvas_.ReferenceCanvas();
+        if (!dc) return;
+        copy = std::make_unique<TBitmap>(rect_.Right - rect_.Left, rect_.Bottom - rect_.Top, pf24bit);
+        copy->Canvas().CopyRect(TRect{0, 0, copy->GetWidth(), copy->GetHeight()}, *dc, rect_);
+        target = copy.get();
+        x = y = 0;
     }
-    TCanvas* dc = canvas_.ReferenceCanvas();
-    if (!dc) return;
-    TBitmap target(rect_.Right - rect_.Left, rect_.Bottom - rect_.Top, pf24bit);
-    target.Canvas().CopyRect(TRect{0, 0, target.GetWidth(), target.GetHeight()}, *dc, rect_);
-    BlendBitmaps(*saved_, target, 0, 0, percent);
-    canvas_.Draw(rect_.Left, rect_.Top, &target);
+    // Mixing may re-format the buffer bitmap, and a device that loses its
+    // state with it loses the text alignment and the font the chart selected.
+    const unsigned align = canvas_.GetTextAlign();
+    BlendBitmaps(*saved_, *target, x, y, percent);
+    if (canvas_.GetTextAlign() != align) {
+        if (IChartFont* font = canvas_.SelectedFont()) canvas_.SelectFont(*font);
+        canvas_.SetTextAlign(align);
+    }
+    if (buffer) gdi->Invalidate();
+    else canvas_.Draw(rect_.Left, rect_.Top, copy.get());
 }
 
 void InstallChartEffects(TChartCanvasLibrary& library) {
