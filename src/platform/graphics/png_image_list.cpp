@@ -206,43 +206,35 @@ void TPngImageList::SetPngImages(const TPngImageCollectionItems& value) {
 
 int TPngImageList::AddPngImage(const TBitmap* image, TColor background) {
     if (!image) return -1;
-    return Locked([&] {
-        images_->BeginUpdate();
-        TPngImageCollectionItem* item = nullptr;
-        try {
-            item = images_->Add();
-            item->SetPngImage(image);
-            item->SetBackground(background);
-        } catch (...) {
-            delete item;
-            images_->EndUpdate();
-            throw;
-        }
-        images_->EndUpdate();
-        NativeInsert(item->Index(), EntryOf(*item));
-        Change();
-        return item->Index();
-    });
+    return InsertItem(Count(), *image, background);
 }
 
 void TPngImageList::InsertPngImage(int index, const TBitmap* image, TColor background) {
     if (!image) return;
-    index = std::clamp(index, 0, Count());
-    Locked([&] {
-        images_->BeginUpdate();
+    InsertItem(std::clamp(index, 0, Count()), *image, background);
+}
+
+int TPngImageList::InsertItem(int index, const TBitmap& image, TColor background) {
+    return Locked([&] {
         TPngImageCollectionItem* item = nullptr;
-        try {
-            item = images_->Insert(index);
-            item->SetPngImage(image);
-            item->SetBackground(background);
-        } catch (...) {
-            delete item;
-            images_->EndUpdate();
-            throw;
+        {
+            images_->BeginUpdate();
+            struct EndUpdate {
+                TPngImageCollectionItems& items;
+                ~EndUpdate() { items.EndUpdate(); }
+            } endUpdate{*images_};
+            item = index == Count() ? images_->Add() : images_->Insert(index);
+            try {
+                item->SetPngImage(&image);
+                item->SetBackground(background);
+            } catch (...) {
+                delete item;  // a half-made item leaves the collection
+                throw;
+            }
         }
-        images_->EndUpdate();
         NativeInsert(item->Index(), EntryOf(*item));
         Change();
+        return item->Index();
     });
 }
 

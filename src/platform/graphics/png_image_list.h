@@ -151,6 +151,8 @@ public:
     std::function<void(TPngImageList& sender)> OnChange;
 
 private:
+    // Puts a new item holding a copy of the picture at the index (Count() adds).
+    int InsertItem(int index, const TBitmap& image, TColor background);
     friend class TPngImageCollectionItems;
     void ImagesChanged();
     void Change();
