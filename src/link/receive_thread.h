@@ -1,6 +1,6 @@
 // The receive thread: the only reader of the link. Every 3 ms it takes what
-// the link in use holds (at most 65000 bytes a pass) and hands it to its
-// frame splitter.
+// the link in use holds (at most what the splitter takes in one batch) and
+// hands it to its frame splitter.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,9 @@ namespace qmx {
 class IClock;
 class IDispatcher;
 
-// Bytes taken from the link in one pass.
-inline constexpr int kReceiveChunkBytes = 65000;
+// Bytes taken from the link in one pass: no more than the splitter takes, so
+// a full pass loses no byte; what stays on the link comes with the next pass.
+inline constexpr int kReceiveChunkBytes = kMaxSplitBytes;
 // Pause after each read (and once more when nothing came).
 inline constexpr int64_t kReceivePollMs = 3;
 
