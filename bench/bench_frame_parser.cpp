@@ -128,9 +128,9 @@ void Run(benchmark::State& bs, bool monitor) {
     TReceiveMonitorFlags flags;
     flags.Monitor = monitor;
     flags.Data = monitor;
-    TReceiveWindowState window;
+    TAcquisitionState acquisition;
     TCancelToken cancel;
-    TFrameParser parser(TReceiveContext{state, dispatcher, clock, display, flags, window}, cancel);
+    TFrameParser parser(TReceiveContext{state, dispatcher, clock, display, flags, acquisition}, cancel);
 
     const TMix mix = MakeMix(20000, 42);
     // Warm up (reused text buffers reach their size).

@@ -2,7 +2,10 @@
 // path (measurement event -> values -> readout, page handler and device-state
 // hand-overs to a window thread -> sample processed), and the hand-over
 // latency to the page handler with frames arriving at 100, 1,000 and 10,000
-// frames per second.
+// frames per second, one by one or in pairs as the receive thread splits
+// them from one read. The anchor of the last is the bare hand-over: a thread
+// that takes each frame from the same slot and makes one synchronized call
+// into the window thread, nothing else.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 
 #include "link/acquisition_state.h"
 #include "link/connection.h"
+#include "link/link_state.h"
 #include "link/meteo.h"
 #include "link/page_handler.h"
 #include "link/signal_thread.h"
@@ -58,7 +62,7 @@ public:
         link.VacuumWavelength = kLambda;
         link.StatusWord = 0x0009;  // stable, level ok
         acq.HeadReady = true;
-        acq.ProgramMode = mpPositioning;
+        acq.ProgramMode = pgPositioning;
         acq.MeasurementRunning = true;
         reader.SetPageHandler(TPageHandlerKind::PositioningLinear, &handler);
         reader.Display.ShowFrame = [this](const TSignalFrameView& v) { shownLevel = v.SignalLevel; };
@@ -77,30 +81,17 @@ public:
         dispatcher.Post([] {});
         window.join();
     }
-    // One frame; waits until it has been processed when wait is set.
+    // One frame, as the frame parser announces it.
     void Feed(size_t seq, bool record) {
-        {
-            std::lock_guard<std::mutex> lock(link.ValuesLock);
-            link.RawSample.Value = double(seq) * kCountStep;
-            link.RawSample.FrameCommand = 5;
-            link.RawSample.SignalLevel = 200;
-        }
         if (record) sent[seq].store(NowNs(), std::memory_order_release);
         link.LinkEvents[leSampleProcessed].ResetEvent();
+        link.StoreRawSample(5, double(seq) * kCountStep, 200, true);
         link.LinkEvents[leMeasurementData].SetEvent();
     }
-    // A frame signalled between the thread's hand-back and its next wait is
-    // superseded by design; it is signalled again until it has been processed.
+    // One frame, then until it has been processed.
     void FeedAndAwait(size_t seq) {
         Feed(seq, false);
-        auto resend = Clock::now() + std::chrono::microseconds(50);
-        while (!link.LinkEvents[leSampleProcessed].IsSet()) {
-            std::this_thread::yield();
-            if (Clock::now() >= resend) {
-                link.LinkEvents[leMeasurementData].SetEvent();
-                resend = Clock::now() + std::chrono::microseconds(50);
-            }
-        }
+        while (!link.LinkEvents[leSampleProcessed].IsSet()) std::this_thread::yield();
     }
 
     static constexpr double kLambda = 632.9912526;
@@ -144,26 +135,88 @@ void BM_SignalFrameRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SignalFrameRoundTrip)->UseRealTime();
 
-// Frames at a fixed rate for half a second: the latency from the measurement
-// event to the page handler on the window thread, and the share of frames
-// processed (a frame that arrives while the previous one is processed is
-// superseded by design).
-void BM_SignalHandOverAtRate(benchmark::State& state) {
+// The anchor: a bare hand-over over the same slot and event. The thread takes
+// each announced frame and makes one synchronized call into the window
+// thread, where the latency is taken.
+class BareRig {
+public:
+    explicit BareRig(size_t maxFrames) : sent(maxFrames + 8) {
+        window = std::thread([this] {
+            dispatcher.BecomeWindowThread();
+            dispatcher.RunUntil([this] { return stop.load(); }, kInfinite);
+        });
+        taker = std::thread([this] {
+            TSimpleEvent& event = link.LinkEvents[leMeasurementData];
+            uint64_t taken = 0;
+            TMeasurementSample raw;
+            while (!stop.load()) {
+                if (!link.TakeRawSample(taken, raw)) {
+                    event.ResetEvent();
+                    if (!link.TakeRawSample(taken, raw)) {
+                        event.WaitFor(500);
+                        continue;
+                    }
+                }
+                dispatcher.Synchronize(TCancelToken(), [&] {
+                    const int64_t now = NowNs();
+                    const auto seq = static_cast<size_t>(std::llround(raw.Value / kCountStep));
+                    if (seq < sent.size()) {
+                        const int64_t t = sent[seq].load(std::memory_order_acquire);
+                        if (t > 0) latencies.push_back(double(now - t) / 1000.0);
+                    }
+                });
+            }
+        });
+    }
+    ~BareRig() {
+        stop = true;
+        link.LinkEvents[leMeasurementData].SetEvent();
+        taker.join();
+        dispatcher.Post([] {});
+        window.join();
+    }
+    void Feed(size_t seq, bool record) {
+        if (record) sent[seq].store(NowNs(), std::memory_order_release);
+        link.StoreRawSample(5, double(seq) * kCountStep, 200, true);
+        link.LinkEvents[leMeasurementData].SetEvent();
+    }
+
+    std::vector<std::atomic<int64_t>> sent;
+    TLinkState link;
+    TTestDispatcher dispatcher;
+    std::vector<double> latencies;  // µs; window thread only
+    std::atomic<bool> stop{false};
+    std::thread window;
+    std::thread taker;
+};
+
+// The latencies the window thread took (call on the window thread).
+std::vector<double> Latencies(Rig& rig) { return rig.handler.latencies; }
+std::vector<double> Latencies(BareRig& rig) { return rig.latencies; }
+
+// Frames at a fixed rate for half a second, delivered one by one or in
+// groups back to back (as one read of the receive thread brings them): the
+// latency from the announcement to the window thread and the share of frames
+// handled (a frame that arrives while the previous one is processed waits
+// for it; only a newer one replaces it).
+template <class TRig>
+void HandOverAtRate(benchmark::State& state) {
     const int64_t rate = state.range(0);
+    const size_t group = size_t(state.range(1));
     const size_t frames = size_t(std::max<int64_t>(50, rate / 2));
-    const auto period = std::chrono::nanoseconds(1000000000 / rate);
+    const auto period = std::chrono::nanoseconds(1000000000 / rate * int64_t(group));
     double mean = 0, p50 = 0, p99 = 0, maxLatency = 0, processed = 0;
     for (auto _ : state) {
-        Rig rig(frames);
+        TRig rig(frames);
         auto next = Clock::now();
-        for (size_t seq = 1; seq <= frames; ++seq) {
+        for (size_t seq = 1; seq <= frames; seq += group) {
             next += period;
             std::this_thread::sleep_until(next);
-            rig.Feed(seq, true);
+            for (size_t k = seq; k < seq + group && k <= frames; ++k) rig.Feed(k, true);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::vector<double> lat;
-        rig.dispatcher.Synchronize(TCancelToken(), [&] { lat = rig.handler.latencies; });
+        rig.dispatcher.Synchronize(TCancelToken(), [&] { lat = Latencies(rig); });
         if (lat.empty()) continue;
         std::sort(lat.begin(), lat.end());
         double sum = 0;
@@ -180,6 +233,17 @@ void BM_SignalHandOverAtRate(benchmark::State& state) {
     state.counters["latency_max_us"] = maxLatency;
     state.counters["frames_handled"] = processed;
 }
-BENCHMARK(BM_SignalHandOverAtRate)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Arguments: frames per second, frames per delivery.
+void RateArgs(benchmark::internal::Benchmark* b) {
+    b->Args({100, 1})->Args({100, 2})->Args({1000, 1})->Args({1000, 2})->Args({10000, 1});
+    b->ArgNames({"rate", "group"})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void BM_BareHandOverAtRate(benchmark::State& state) { HandOverAtRate<BareRig>(state); }
+BENCHMARK(BM_BareHandOverAtRate)->Apply(RateArgs);
+
+void BM_SignalHandOverAtRate(benchmark::State& state) { HandOverAtRate<Rig>(state); }
+BENCHMARK(BM_SignalHandOverAtRate)->Apply(RateArgs);
 
 }  // namespace

@@ -42,19 +42,19 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-// Owns the receive thread (one at most). Display, Flags and Window are the
-// window side's: Display is set before the thread starts; Flags and Window
-// may change at any time.
+// Owns the receive thread (one at most). Display and Flags are the window
+// side's: Display is set before the thread starts; Flags may change at any
+// time. The window's page, mode and settings come from the acquisition state.
 class TReceiveLink {
 public:
-    TReceiveLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher);
+    TReceiveLink(TLinkState& state, const TAcquisitionState& acquisition, ILinkPort& port, IClock& clock,
+                 IDispatcher& dispatcher);
     ~TReceiveLink();
     TReceiveLink(const TReceiveLink&) = delete;
     TReceiveLink& operator=(const TReceiveLink&) = delete;
 
     TReceiveDisplay Display;
     TReceiveMonitorFlags Flags;
-    TReceiveWindowState Window;
 
     // Starts the thread unless it runs; a new thread starts with an empty
     // splitter. False on failure.
@@ -69,6 +69,7 @@ public:
 
 private:
     TLinkState& state_;
+    const TAcquisitionState& acquisition_;
     ILinkPort& port_;
     IClock& clock_;
     IDispatcher& dispatcher_;

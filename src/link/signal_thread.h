@@ -82,7 +82,7 @@ TValueResult ComputeValue(const TValueInputs& in, const std::function<double(dou
 
 struct TDeviceInputs {
     bool HeadReady = false;
-    int32_t Page = mpIntro;
+    int32_t Page = pgIntro;
     bool LaserStable = false;
     bool SignalLevelOk = false;
     bool VelocityOk = false;
@@ -170,11 +170,11 @@ protected:
     void Execute() override;
 
 private:
-    void ProcessFrame();
-    void CountFilter(const TMeasurementSample& raw, bool znr);
-    void Compute(int32_t frameCommand);
+    void ProcessFrame(const TMeasurementSample& raw);
+    void CountFilter(const TMeasurementSample& raw, bool znr, const TAcquisitionSettings& settings);
+    void Compute(int32_t frameCommand, const TAcquisitionSettings& settings);
     void Dispatch();
-    void RunDeviceCheck();
+    void RunDeviceCheck(const TAcquisitionSettings& settings);
     void LoseLink();
     bool Sync(const std::function<void()>& fn);
     void Pause(int64_t ms);
@@ -184,6 +184,7 @@ private:
     std::atomic<bool> linkLost_{false};
     std::atomic<uint64_t> framesSeen_{0};
 
+    uint64_t taken_ = 0;  // serial of the measurement data taken last
     int32_t missCountdown_ = kMissesToleratedAtStart;
     int32_t dataRequestCountdown_ = kDataRequestInterval;
     bool stableSeen_ = false;

@@ -71,7 +71,8 @@ protected:
     TFakeClock clock{5000};
     TTestDispatcher dispatcher{&clock};
     FakePort port{clock};
-    TReceiveLink link{state, port, clock, dispatcher};
+    TAcquisitionState acquisition;
+    TReceiveLink link{state, acquisition, port, clock, dispatcher};
 };
 
 TEST_F(ReceiveThreadTest, FramesSplitAcrossReadsReachTheParsers) {
@@ -212,7 +213,8 @@ TEST(ReceiveThreadPass, AFullPassLosesNoByte) {
         TFakeClock clock{5000};
         TTestDispatcher dispatcher{&clock};
         QueuePort port;
-        TReceiveLink link{state, port, clock, dispatcher};
+        TAcquisitionState acquisition;
+        TReceiveLink link{state, acquisition, port, clock, dispatcher};
         // FFT frames of the first head line, numbered in their first sample.
         const size_t frames = (batch + 15) / 16;
         Bytes stream;
