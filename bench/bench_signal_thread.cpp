@@ -2,10 +2,10 @@
 // path (measurement event -> values -> readout, page handler and device-state
 // hand-overs to a window thread -> sample processed), and the hand-over
 // latency to the page handler with frames arriving at 100, 1,000 and 10,000
-// frames per second, one by one or in pairs as the receive thread splits
-// them from one read. The anchor of the last is the bare hand-over: a thread
-// that takes each frame from the same slot and makes one synchronized call
-// into the window thread, nothing else.
+// frames per second, with a window thread that is free or that is held for a
+// while at every tenth frame (a chart being redrawn). The anchor of the last
+// is the bare hand-over: a thread that takes each frame from the same slot
+// and makes one synchronized call into the window thread, nothing else.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,32 +33,49 @@ int64_t NowNs() {
 }
 
 constexpr double kCountStep = 1000.0;  // counts between frames: above the filter's jump limit
+constexpr int kBusyEvery = 10;         // the window thread is held at every tenth frame
+
+// On the window thread: the latency of frame `seq` and, at every tenth
+// frame, the window thread held for busyMs.
+class LatencyProbe {
+public:
+    LatencyProbe(const std::vector<std::atomic<int64_t>>& sent, int busyMs) : sent_(sent), busyMs_(busyMs) {}
+    void Arrived(size_t seq) {
+        const int64_t now = NowNs();
+        if (seq < sent_.size()) {
+            const int64_t t = sent_[seq].load(std::memory_order_acquire);
+            if (t > 0) latencies.push_back(double(now - t) / 1000.0);
+        }
+        if (busyMs_ > 0 && ++calls_ % kBusyEvery == 0) std::this_thread::sleep_for(std::chrono::milliseconds(busyMs_));
+    }
+    std::vector<double> latencies;  // µs
+
+private:
+    const std::vector<std::atomic<int64_t>>& sent_;
+    int busyMs_;
+    int calls_ = 0;
+};
 
 // Measures when each frame reaches the page handler on the window thread.
 class LatencyHandler final : public IPageHandler {
 public:
-    explicit LatencyHandler(const std::vector<std::atomic<int64_t>>& sent, double mmPerCount)
-        : sent_(sent), mmPerCount_(mmPerCount) {}
+    LatencyHandler(LatencyProbe& probe, double mmPerCount) : probe_(probe), mmPerCount_(mmPerCount) {}
     bool HandleSample(TSignalFields& f) override {
-        const int64_t now = NowNs();
-        const auto seq = static_cast<int64_t>(std::llround(f.Value / mmPerCount_ / kCountStep));
-        if (seq >= 0 && size_t(seq) < sent_.size()) {
-            const int64_t t = sent_[size_t(seq)].load(std::memory_order_acquire);
-            if (t > 0) latencies.push_back(double(now - t) / 1000.0);
-        }
+        const auto seq = std::llround(f.Value / mmPerCount_ / kCountStep);
+        if (seq >= 0) probe_.Arrived(size_t(seq));
         return false;
     }
-    std::vector<double> latencies;  // µs; window thread only
 
 private:
-    const std::vector<std::atomic<int64_t>>& sent_;
+    LatencyProbe& probe_;
     double mmPerCount_;
 };
 
 // The signal thread with a window thread pumping the dispatcher.
 class Rig {
 public:
-    explicit Rig(size_t maxFrames) : sent(maxFrames + 8), handler(sent, 0.25 * kLambda * 1e-6) {
+    explicit Rig(size_t maxFrames, int busyMs = 0)
+        : sent(maxFrames + 8), probe(sent, busyMs), handler(probe, 0.25 * kLambda * 1e-6) {
         link.VacuumWavelength = kLambda;
         link.StatusWord = 0x0009;  // stable, level ok
         acq.HeadReady = true;
@@ -88,10 +105,18 @@ public:
         link.StoreRawSample(5, double(seq) * kCountStep, 200, true);
         link.LinkEvents[leMeasurementData].SetEvent();
     }
-    // One frame, then until it has been processed.
+    // One frame, then until it has been processed. A frame announced before
+    // the thread has begun is not its: the head sends it again meanwhile.
     void FeedAndAwait(size_t seq) {
         Feed(seq, false);
-        while (!link.LinkEvents[leSampleProcessed].IsSet()) std::this_thread::yield();
+        auto again = Clock::now() + std::chrono::milliseconds(10);
+        while (!link.LinkEvents[leSampleProcessed].IsSet()) {
+            std::this_thread::yield();
+            if (Clock::now() >= again) {
+                Feed(seq, false);
+                again = Clock::now() + std::chrono::milliseconds(10);
+            }
+        }
     }
 
     static constexpr double kLambda = 632.9912526;
@@ -103,6 +128,7 @@ public:
     TTestDispatcher dispatcher;
     TLinkConnection conn{link, dispatcher, clock, {}};
     TSignalReader reader{link, acq, compensation, conn, dispatcher, clock};
+    LatencyProbe probe;
     LatencyHandler handler;
     std::atomic<int32_t> shownLevel{0};
     std::atomic<bool> stop{false};
@@ -140,7 +166,7 @@ BENCHMARK(BM_SignalFrameRoundTrip)->UseRealTime();
 // thread, where the latency is taken.
 class BareRig {
 public:
-    explicit BareRig(size_t maxFrames) : sent(maxFrames + 8) {
+    explicit BareRig(size_t maxFrames, int busyMs = 0) : sent(maxFrames + 8), probe(sent, busyMs) {
         window = std::thread([this] {
             dispatcher.BecomeWindowThread();
             dispatcher.RunUntil([this] { return stop.load(); }, kInfinite);
@@ -157,14 +183,7 @@ public:
                         continue;
                     }
                 }
-                dispatcher.Synchronize(TCancelToken(), [&] {
-                    const int64_t now = NowNs();
-                    const auto seq = static_cast<size_t>(std::llround(raw.Value / kCountStep));
-                    if (seq < sent.size()) {
-                        const int64_t t = sent[seq].load(std::memory_order_acquire);
-                        if (t > 0) latencies.push_back(double(now - t) / 1000.0);
-                    }
-                });
+                dispatcher.Synchronize(TCancelToken(), [&] { probe.Arrived(size_t(std::llround(raw.Value / kCountStep))); });
             }
         });
     }
@@ -184,39 +203,34 @@ public:
     std::vector<std::atomic<int64_t>> sent;
     TLinkState link;
     TTestDispatcher dispatcher;
-    std::vector<double> latencies;  // µs; window thread only
+    LatencyProbe probe;
     std::atomic<bool> stop{false};
     std::thread window;
     std::thread taker;
 };
 
-// The latencies the window thread took (call on the window thread).
-std::vector<double> Latencies(Rig& rig) { return rig.handler.latencies; }
-std::vector<double> Latencies(BareRig& rig) { return rig.latencies; }
-
-// Frames at a fixed rate for half a second, delivered one by one or in
-// groups back to back (as one read of the receive thread brings them): the
-// latency from the announcement to the window thread and the share of frames
-// handled (a frame that arrives while the previous one is processed waits
-// for it; only a newer one replaces it).
+// Frames at a fixed rate for half a second: the latency from the
+// announcement to the window thread and the share of frames handled (a frame
+// that arrives while the previous one is processed waits for it; only a
+// newer one replaces it).
 template <class TRig>
 void HandOverAtRate(benchmark::State& state) {
     const int64_t rate = state.range(0);
-    const size_t group = size_t(state.range(1));
+    const int busyMs = int(state.range(1));
     const size_t frames = size_t(std::max<int64_t>(50, rate / 2));
-    const auto period = std::chrono::nanoseconds(1000000000 / rate * int64_t(group));
+    const auto period = std::chrono::nanoseconds(1000000000 / rate);
     double mean = 0, p50 = 0, p99 = 0, maxLatency = 0, processed = 0;
     for (auto _ : state) {
-        TRig rig(frames);
+        TRig rig(frames, busyMs);
         auto next = Clock::now();
-        for (size_t seq = 1; seq <= frames; seq += group) {
+        for (size_t seq = 1; seq <= frames; ++seq) {
             next += period;
             std::this_thread::sleep_until(next);
-            for (size_t k = seq; k < seq + group && k <= frames; ++k) rig.Feed(k, true);
+            rig.Feed(seq, true);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + busyMs));
         std::vector<double> lat;
-        rig.dispatcher.Synchronize(TCancelToken(), [&] { lat = Latencies(rig); });
+        rig.dispatcher.Synchronize(TCancelToken(), [&] { lat = rig.probe.latencies; });
         if (lat.empty()) continue;
         std::sort(lat.begin(), lat.end());
         double sum = 0;
@@ -234,10 +248,11 @@ void HandOverAtRate(benchmark::State& state) {
     state.counters["frames_handled"] = processed;
 }
 
-// Arguments: frames per second, frames per delivery.
+// Arguments: frames per second; ms the window thread is held at every tenth
+// frame (0: never; 15: the frame after it arrives meanwhile at 100/s).
 void RateArgs(benchmark::internal::Benchmark* b) {
-    b->Args({100, 1})->Args({100, 2})->Args({1000, 1})->Args({1000, 2})->Args({10000, 1});
-    b->ArgNames({"rate", "group"})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->Args({100, 0})->Args({100, 15})->Args({1000, 0})->Args({10000, 0});
+    b->ArgNames({"rate", "busy_ms"})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void BM_BareHandOverAtRate(benchmark::State& state) { HandOverAtRate<BareRig>(state); }
