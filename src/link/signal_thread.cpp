@@ -192,7 +192,6 @@ void TOdczytSygnaluThread::Pause(int64_t ms) { owner_.clock_.WaitForEvent(stop_,
 
 void TOdczytSygnaluThread::Execute() {
     TLinkState& link = owner_.link_;
-    TSimpleEvent& frameEvent = link.LinkEvents[leMeasurementData];
     {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
         link.CurrentSample.Value = 0;
@@ -210,35 +209,40 @@ void TOdczytSygnaluThread::Execute() {
     missCountdown_ = kMissesToleratedAtStart;
 
     while (!Terminated()) {
-        // A frame that came while the previous one was processed is taken at
-        // once. The event is reset before the last look, so a frame announced
-        // after that look sets it again and ends the wait.
-        if (!link.TakeRawSample(taken_, raw)) {
-            frameEvent.ResetEvent();
-            if (!link.TakeRawSample(taken_, raw)) {
-                const TWaitResult r = owner_.clock_.WaitForEvent(frameEvent, kSignalWaitMs);
-                if (Terminated()) break;
-                if (!link.TakeRawSample(taken_, raw)) {
-                    if (r == TWaitResult::wrSignaled) continue;  // woken without new data
-                    Pause(kSignalMissPauseMs);
-                    if (Terminated()) break;
-                    // Bytes being split may still hold the frame.
-                    if (link.ParsingInProgress) continue;
-                    if (missCountdown_ > 0) {
-                        --missCountdown_;
-                        continue;
-                    }
-                    LoseLink();
-                    return;
-                }
-            }
-        }
+        bool signalled = false;
+        const bool frame = NextFrame(raw, signalled);
         if (Terminated()) break;
+        if (!frame) {
+            if (signalled) continue;  // woken without new data
+            Pause(kSignalMissPauseMs);
+            if (Terminated()) break;
+            // Bytes being split may still hold the frame.
+            if (link.ParsingInProgress) continue;
+            if (missCountdown_ > 0) {
+                --missCountdown_;
+                continue;
+            }
+            LoseLink();
+            return;
+        }
         framesSeen_.fetch_add(1, std::memory_order_relaxed);
         missCountdown_ = kMissesToleratedAfterFrame;
         ProcessFrame(raw);
         link.LinkEvents[leSampleProcessed].SetEvent();
     }
+}
+
+bool TOdczytSygnaluThread::NextFrame(TMeasurementSample& raw, bool& signalled) {
+    TLinkState& link = owner_.link_;
+    // A frame that came while the previous one was processed is taken at once.
+    if (link.TakeRawSample(taken_, raw)) return true;
+    // The event is reset before the last look: a frame announced after that
+    // look sets it again and ends the wait.
+    TSimpleEvent& event = link.LinkEvents[leMeasurementData];
+    event.ResetEvent();
+    if (link.TakeRawSample(taken_, raw)) return true;
+    signalled = owner_.clock_.WaitForEvent(event, kSignalWaitMs) == TWaitResult::wrSignaled;
+    return link.TakeRawSample(taken_, raw);
 }
 
 void TOdczytSygnaluThread::LoseLink() {

@@ -5,11 +5,14 @@
 // thread, evaluates the head's status into the device state and notices a
 // lost link.
 //
-// Threads: the thread reads the link's shared values (TLinkState), the
-// compensation snapshot and the window state mirrored in TAcquisitionState;
-// everything the window shows and every page handler runs on the window
-// thread through the dispatcher's blocking, cancellable call. On a lost link
-// it only posts OnLinkLost; the window thread closes the link.
+// Threads: the thread takes each frame from the link's measurement-data slot
+// (TLinkState::TakeRawSample): a frame that arrives while the previous one is
+// processed is taken next, and only a newer one replaces it. It reads the
+// compensation snapshot and the window's mode and settings mirrored in
+// TAcquisitionState (the settings as one snapshot per frame); everything the
+// window shows and every page handler runs on the window thread through the
+// dispatcher's blocking, cancellable call. On a lost link it only posts
+// OnLinkLost; the window thread closes the link.
 #pragma once
 
 #include <array>
@@ -170,6 +173,10 @@ protected:
     void Execute() override;
 
 private:
+    // The next frame: one announced while the previous was processed at
+    // once, else the first within the wait. False when none came; signalled
+    // then tells a wake without data from a time-out.
+    bool NextFrame(TMeasurementSample& raw, bool& signalled);
     void ProcessFrame(const TMeasurementSample& raw);
     void CountFilter(const TMeasurementSample& raw, bool znr, const TAcquisitionSettings& settings);
     void Compute(int32_t frameCommand, const TAcquisitionSettings& settings);
