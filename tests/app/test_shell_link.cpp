@@ -37,6 +37,8 @@ constexpr const char* kSettings =
     "BT_Name=QMX50 BT old\n"
     "Optics_Resolution=1\n"
     "Optics_Type=1\n"
+    "Positioning_Method=1\n"
+    "Straightness_Method=2\n"
     "Humidity=60\n"
     "Pressure=9900\n"
     "Temperature_Ref=2500\n"
@@ -131,6 +133,8 @@ TEST_F(ShellLinkTest, TheLinkWorksWithTheSettingsAndTheSessionsLinkIsSaved) {
     TMainForm& f = *s.MainForm();
 
     // ---- loaded: the link's threads hold the values of the file
+    EXPECT_EQ(link.Acquisition.PositioningMethod.load(), 1);
+    EXPECT_EQ(link.Acquisition.StraightnessMethod.load(), 2);
     EXPECT_EQ(link.State.ChosenLinkKind.load(), lkBluetooth);
     EXPECT_EQ(s.Connection().Controls.LinkChoice, lcBluetooth);
     const TAcquisitionSettings a = link.Acquisition.Settings();
