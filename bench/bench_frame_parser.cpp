@@ -1,7 +1,7 @@
 // Receive side throughput: the splitter and parsers on a realistic mix of a
 // second-line head's frames (measurement and meteo replies, beam-position
 // frames, acknowledgements, 115- and 22-byte sample blocks) with 1 % of the
-// replies damaged, fed in the receive thread's 65000-byte passes.
+// replies damaged, fed in the receive thread's passes (kReceiveChunkBytes).
 //
 // Counters: bytes/s (MB/s), frames/s, allocations per frame (counted by the
 // replaced global operator new below; this file only). The line rate of
@@ -17,6 +17,7 @@
 #include "link/frame_parser.h"
 #include "link/frames.h"
 #include "link/link_state.h"
+#include "link/receive_thread.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 
@@ -127,9 +128,9 @@ void Run(benchmark::State& bs, bool monitor) {
     TReceiveMonitorFlags flags;
     flags.Monitor = monitor;
     flags.Data = monitor;
-    TReceiveWindowState window;
+    TAcquisitionState acquisition;
     TCancelToken cancel;
-    TFrameParser parser(TReceiveContext{state, dispatcher, clock, display, flags, window}, cancel);
+    TFrameParser parser(TReceiveContext{state, dispatcher, clock, display, flags, acquisition}, cancel);
 
     const TMix mix = MakeMix(20000, 42);
     // Warm up (reused text buffers reach their size).
@@ -138,8 +139,8 @@ void Run(benchmark::State& bs, bool monitor) {
     uint64_t frames = 0;
     const uint64_t allocBefore = g_allocations.load();
     for (auto _ : bs) {
-        for (size_t pos = 0; pos < mix.stream.size(); pos += 65000) {
-            const size_t n = std::min<size_t>(65000, mix.stream.size() - pos);
+        for (size_t pos = 0; pos < mix.stream.size(); pos += kReceiveChunkBytes) {
+            const size_t n = std::min<size_t>(kReceiveChunkBytes, mix.stream.size() - pos);
             parser.AnalizujStrumien(mix.stream.data() + pos, static_cast<int>(n));
         }
         // The measurements take their samples.

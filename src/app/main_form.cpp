@@ -179,9 +179,9 @@ void TMainForm::BuildPages() {
     TypPolaczeniaLabel->SetCaption("");
     // Stand-ins of the mode buttons: they show their page; the pages' own
     // entries come with the pages.
-    MenuLinioweBitBtn->OnClick = [this](TObject&) { MainNotebook->SetPageIndex(pgReadout); };
-    MenuPozycjonowanieBitBtn->OnClick = [this](TObject&) { MainNotebook->SetPageIndex(pgPositioning); };
-    MenuProstoliniowoscBitBtn->OnClick = [this](TObject&) { MainNotebook->SetPageIndex(pgStraightness); };
+    MenuLinioweBitBtn->OnClick = [this](TObject&) { SetProgramMode(pgReadout); };
+    MenuPozycjonowanieBitBtn->OnClick = [this](TObject&) { SetProgramMode(pgPositioning); };
+    MenuProstoliniowoscBitBtn->OnClick = [this](TObject&) { SetProgramMode(pgStraightness); };
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
 
     TPage* report = MainNotebook->Page(pgPositioningReport);
@@ -277,14 +277,18 @@ void TMainForm::FormCreate(TObject&) {
     });
     steps.SetHook(LoadSettings, [this] {
         TSettingsModel& settings = shell_.Settings;
+        settings.OnConnectionTypeLoaded = [this](int32_t kind) { shell_.Connection().LinkKindLoaded(kind); };
         settings.OnSearchDevices = [this, &settings] {
             TDeviceList list;
             shell_.SearchDevices(list, settings.DeviceName);
             if (TSplashScreen* splash = shell_.Splash()) splash->SetDevices(list.Items, list.ItemIndex);
         };
         settings.LoadSettings(shell_.Paths());
+        settings.OnConnectionTypeLoaded = nullptr;
         settings.OnSearchDevices = nullptr;
         state_.ApplySettings(settings);
+        shell_.Link().Acquisition.MirrorModes(state_.Modes);
+        shell_.SettingsChanged();
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
@@ -303,11 +307,11 @@ void TMainForm::FormCreate(TObject&) {
     });
     steps.SetHook(CaptionAndIntroPage, [this] {
         SetCaption(Text(shell_.Link().State.ZnrHead ? "CapKalvimorZNR" : "CapKalvimor"));
-        MainNotebook->SetPageIndex(pgIntro);
+        SetProgramMode(pgIntro);
     });
     steps.SetHook(FinalLayout, [this] {
         SerwisUstawieniaWspWollastonValueLabel->SetCaption(
-            FloatToStrF(state_.Fields.WollastonCoeff, TFloatFormat::ffFixed, 5, 2));
+            FloatToStrF(shell_.Settings.WollastonCoeff, TFloatFormat::ffFixed, 5, 2));
         MainNotebookPageChanged(*MainNotebook);
     });
     creationReport_ = steps.Run(TStepSequence::TOnFailure::StopSilently);
@@ -371,21 +375,29 @@ void TMainForm::ApplyLanguage() {
     FormShow(*this);
 }
 
+void TMainForm::SetProgramMode(int page) {
+    // Showing another page runs the page-change handler, which comes back here.
+    MainNotebook->SetPageIndex(page);
+    if (MainNotebook->GetPageIndex() != page) return;  // not a page of the notebook
+    state_.PageChanged(page);
+    shell_.Link().Acquisition.MirrorModes(state_.Modes);
+}
+
 void TMainForm::MainNotebookPageChanged(TObject&) {
     const int page = MainNotebook->GetPageIndex();
-    state_.PageChanged(page);
+    SetProgramMode(page);
     if (page == pgIntro) ShowStartupStatus("");
     if (page == pgMenu) StopAcquisition();
 }
 
 void TMainForm::ShowMenuPage() {
     const bool shown = MainNotebook->GetPageIndex() == pgMenu;
-    MainNotebook->SetPageIndex(pgMenu);
+    SetProgramMode(pgMenu);
     if (shown) MainNotebookPageChanged(*MainNotebook);
 }
 
 void TMainForm::LoadTerminated() {
-    if (MainNotebook->GetPageIndex() == pgIntro) MainNotebook->SetPageIndex(pgMenu);
+    if (MainNotebook->GetPageIndex() == pgIntro) SetProgramMode(pgMenu);
 }
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
@@ -419,6 +431,7 @@ void TMainForm::WriteSettings() {
     settings.WindowWidth = f.WindowWidth;
     settings.MenuCarouselPos = f.MenuCarouselPos;
     settings.LanguageId = shell_.Language().LanguageId;
+    shell_.RecordLinkInUse();
     const bool saved = settings.SaveSettings(shell_.Paths());
     const bool recent = shell_.RecentFiles.SaveRecentFiles(SettingsFileName(shell_.Paths()));
     if (!saved || !recent) throw Exception("settings not written");

@@ -103,6 +103,10 @@ public:
     bool StopAcquisition();
     void ApplyLanguage();
     void MainNotebookPageChanged(TObject& sender);
+    // The one way the program mode changes: the notebook's page, ProgramMode
+    // and the link's mirror of the modes, together (a page change of the
+    // notebook comes back here through MainNotebookPageChanged).
+    void SetProgramMode(int page);
     // The head start-up has ended: the intro page gives way to the menu.
     void LoadTerminated();
     // The intro page's status line and progress bar (the head start-up).

@@ -73,6 +73,18 @@ void TQmxApplication::Sleep(int ms) {
         clock_->Sleep(ms);
 }
 
+void TQmxApplication::SettingsChanged() { link_->ApplySettings(Settings); }
+
+void TQmxApplication::RecordLinkInUse() {
+    const THeadLink& link = *link_;
+    Settings.LinkKind = link.State.LinkKind;
+    if (Settings.LinkKind == lkNone) return;
+    Settings.DeviceName = link.State.SavedDeviceName;
+    Settings.BluetoothDeviceNames = link.Connection.BluetoothDeviceNames;
+    Settings.BluetoothDeviceAddresses = link.Connection.BluetoothDeviceAddresses;
+    Settings.BluetoothStackNames = link.Connection.BluetoothStackNames;
+}
+
 void TQmxApplication::SearchDevices(TDeviceList& list, const std::string& savedName) {
     if (options_.SearchDevices) {
         options_.SearchDevices(list, savedName);
@@ -131,6 +143,16 @@ void TQmxApplication::WireLink() {
     };
     c.StopAcquisition = [&link] { link.StopAcquisition(); };
     c.ProcessMessages = [this] { app_->ProcessMessages(); };
+    // No other device can be picked on the splash screen once connecting began.
+    c.DisableSplashList = [this] {
+        if (splash_) splash_->SplashListBox->SetEnabled(false);
+    };
+    // The link has stopped itself after the head fell silent: the
+    // connection controls show the closed link.
+    link.OnLinkLost = [this, &c] {
+        Log("link lost: closed");
+        c.LinkClosed();
+    };
     c.ShowError = [this](const std::string& body, const std::string& caption) {
         dialogs_->MessageBox(body, caption, TMsgButtons::OK, TMsgIcon::Error);
     };

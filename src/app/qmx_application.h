@@ -108,6 +108,13 @@ public:
     TConnectionCommands& Connection() { return *commands_; }
     const TLinkActions& LinkActions() const { return actions_; }
     const std::vector<std::string>& Arguments() const { return options_.Arguments; }
+    // After the settings have been read and after every change of them: the
+    // link's threads take the values they use, as one set.
+    void SettingsChanged();
+    // Before the settings are written: the link in use this session (its
+    // kind, device and Bluetooth lists) is the one the next start offers;
+    // with no link used, the saved link stays.
+    void RecordLinkInUse();
     void SearchDevices(TDeviceList& list, const std::string& savedName);
     void Sleep(int ms);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/main_pages.h"
 #include "platform/rtl/streams.h"
 #include "platform/components/strings.h"
 
@@ -215,7 +216,7 @@ void TCyklItem::Assign(const TCyklItem& source) {
 }
 
 bool IsThreeAxisMode(int programMode) {
-    return (programMode >= 3 && programMode <= 5) || programMode == 14;
+    return IsPositioningPage(programMode) || programMode == pgMPS;
 }
 
 TCyklItem& TCykl::Add() { return items_.emplace_back(); }

@@ -60,11 +60,8 @@ void TMainState::ApplySettings(const TSettingsValues& s) {
     for (int i = 0; i < kModeFolderSlots && i < kModeFolderCount; ++i) Fields.ModeFolders[i] = s.ModeFolders[i];
     Fields.CurrentHeader = s.CurrentHeader;
     Fields.BaseLength = s.BaseLength;
-    Fields.WollastonCoeff = s.WollastonCoeff;
     Fields.EthalonError = s.EthalonError;
-    Fields.AngularOpticsCoeff = s.AngularOpticsCoeff;
     Fields.MenuCarouselPos = s.MenuCarouselPos;
-    Fields.FilterCoeff = s.FilterCoeff;
     Fields.DeviationGridMode = s.DeviationGridMode;
     Modes.PositioningMethod = static_cast<uint8_t>(s.PositioningMethod);
     Modes.StraightnessMethod = static_cast<uint8_t>(s.StraightnessMethod);

@@ -13,33 +13,14 @@
 #include <vector>
 
 #include "core/collections.h"
+#include "core/main_pages.h"
 #include "core/measurement_file.h"
 
 namespace qmx {
 
 struct TSettingsValues;
 
-// ---- pages of the main notebook (the page index is the program mode) -------------
-
-enum TMainPageIndex : int32_t {
-    pgIntro = 0,
-    pgMenu = 1,
-    pgReadout = 2,
-    pgPositioning = 3,
-    pgPositioningReport = 4,
-    pgPositioningTable = 5,
-    pgVelocity = 6,
-    pgStraightness = 7,
-    pgStraightness3D = 8,
-    pgStraightnessTable = 9,
-    pgFlatness = 10,
-    pgFFT = 11,
-    pgService = 12,
-    pgParallelism = 13,  // empty, never shown
-    pgMPS = 14,
-    pgDynamic = 15,
-};
-inline constexpr int kMainPageCount = 16;
+// ---- pages of the main notebook (core/main_pages.h) -------------------------------
 
 struct TMainPageInfo {
     TMainPageIndex Index;
@@ -137,13 +118,14 @@ struct TMainFields {
     std::array<TReportSeriesSet, 3> ReportSeries{};
     int GridScrollMargin = 0;
     double BaseLength = 0;
-    double WollastonCoeff = 0;
     double EthalonError = 0;
-    double AngularOpticsCoeff = 0;
+    // The Wollaston and angular optics coefficients and the readout's
+    // smoothing coefficient are settings the link's threads compute with:
+    // they live in the settings alone (TSettingsValues) and reach the link
+    // through one call.
     int MenuCarouselPos = 0;
     int ReportPageFileNumber = 0;
     std::array<int, kMaterialSensors> MaterialSensorUsed{-1, -1, -1};
-    double FilterCoeff = 0;
     int DeviationGridMode = 0;
     bool WindowActive = false;
     bool FlatnessLineMode = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/collections.h"
+#include "core/main_pages.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {
@@ -322,7 +323,7 @@ bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horiz
         stream.ReadBuffer(old.data(), old.size());
         TNaglowekPliku header;
         ConvertOldFileHeader(header, old.data(), ctx.CodePage);
-        if (ctx.ProgramMode >= 3 && ctx.ProgramMode <= 5) ctx.Positioning3D = false;
+        if (IsPositioningPage(ctx.ProgramMode)) ctx.Positioning3D = false;
         method = stream.ReadUInt8();
         horizontalLines = stream.ReadInt32();
         verticalLines = stream.ReadInt32();

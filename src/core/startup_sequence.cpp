@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/main_pages.h"
 #include "platform/rtl/files.h"
 
 namespace qmx {
@@ -174,13 +175,13 @@ TStepSequence MainFormShutdownSteps() {
 
 TCloseQuery CloseQueryForPage(int page) {
     switch (page) {
-    case 3: case 4: case 5: return TCloseQuery::Positioning;
-    case 6: return TCloseQuery::Velocity;
-    case 7: case 8: case 9: return TCloseQuery::Straightness;
-    case 10: return TCloseQuery::Flatness;
-    case 11: return TCloseQuery::FFT;
-    case 14: return TCloseQuery::MPS;
-    case 15: return TCloseQuery::Dynamic;
+    case pgPositioning: case pgPositioningReport: case pgPositioningTable: return TCloseQuery::Positioning;
+    case pgVelocity: return TCloseQuery::Velocity;
+    case pgStraightness: case pgStraightness3D: case pgStraightnessTable: return TCloseQuery::Straightness;
+    case pgFlatness: return TCloseQuery::Flatness;
+    case pgFFT: return TCloseQuery::FFT;
+    case pgMPS: return TCloseQuery::MPS;
+    case pgDynamic: return TCloseQuery::Dynamic;
     default: return TCloseQuery::None;
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/main_pages.h"
 namespace qmx {
 
 namespace {
@@ -25,8 +26,9 @@ std::string Fixed(double v, int decimals, const TFormatSettings& fs, int precisi
 
 bool IsAngleValue(const TUnitSettings& u) {
     if (u.RotaryMode) return true;
-    if (u.ProgramMode == 15 && u.DynamicQuantity == 3) return true;
-    if ((u.ProgramMode == 7 || u.ProgramMode == 9) && u.StraightnessMethod == 3) return true;
+    if (u.ProgramMode == pgDynamic && u.DynamicQuantity == 3) return true;
+    if ((u.ProgramMode == pgStraightness || u.ProgramMode == pgStraightnessTable) && u.StraightnessMethod == 3)
+        return true;
     return false;
 }
 

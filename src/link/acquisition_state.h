@@ -1,32 +1,24 @@
-// Main-window state that the acquisition threads read, mirrored into atomics
-// by the window thread whenever it changes (page changes, mode buttons, the
-// sign buttons, the service page's filter check boxes, the configuration).
-// The threads also write a few of its values (device state, head ready, the
-// beam position and the rotary calibration reading).
+// Main-window state that the acquisition threads (signal, receive) read: the
+// one mirror of the window's program mode and mode switches, of the few
+// controls they look at, and of the settings they compute with. The window
+// thread writes it: the mode through the main window's SetProgramMode, the
+// settings as one set through THeadLink::ApplySettings. The threads also
+// write a few of its values (device state, head ready, the run flag, the beam
+// position and the rotary calibration reading).
 //
-// Single values are atomics; values that belong together (the rotary
-// geometry) are read and written as one snapshot.
+// Single values are atomics; values that belong together (the settings, the
+// rotary geometry) are read and written as one snapshot.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
+#include "core/main_pages.h"
+
 namespace qmx {
 
-// Pages of the main notebook the acquisition threads act on.
-enum TMainPage : int32_t {
-    mpIntro = 0,
-    mpMenu = 1,
-    mpReadout = 2,
-    mpPositioning = 3,
-    mpVelocity = 6,
-    mpStraightness = 7,
-    mpFlatness = 10,
-    mpFft = 11,
-    mpService = 12,
-    mpDynamic = 15,
-};
+struct TModeGlobals;
 
 // MeasurementKind values.
 enum TMeasurementKind : uint8_t { mkDistance = 0, mkDistance3D = 1, mkVelocity = 2, mkAngle = 3, mkWollaston = 4 };
@@ -50,16 +42,39 @@ struct TRotaryGeometry {
     double StartAngle = 0.0;  // rad
 };
 
+// The settings the acquisition threads compute with; the defaults are the
+// settings file's.
+struct TAcquisitionSettings {
+    double FilterCoeff = 0.01;         // "Alfa_coeff": smoothing coefficient of the count filter
+    double WollastonCoeff = 31.0;      // "Wollaston_Coeff"
+    double AngularOpticsCoeff = 50.8;  // "Angular_Optics_Coeff", mm
+    double DistanceStartPoint = 0.0;   // "Distance_Start_Point", mm
+    int32_t OpticsResolution = 0;      // "Optics_Resolution": 1 divides counts by 16
+    int32_t OpticsType = 0;            // "Optics_Type": 1 halves counts
+    bool SignMinus = false;            // the readout's minus sign button is down ("Display_Value_Sign" 0)
+    bool DistanceFilter = true;        // "Distance_Filter"
+    bool VelocityFilter = false;       // "Velocity_Filter"
+    bool SignalLevelIgnore = false;    // "Signal_Level_Ignore"
+    bool OverspeedIgnore = false;      // "Overspeed_Flag_Ignore"
+    int32_t XyAveragingCount = 16;     // "XY_Averange": rows of the side-axis averaging ring, 1..256
+};
+
 class TAcquisitionState {
 public:
-    // ---- mode (window thread writes) ----
-    std::atomic<int32_t> ProgramMode{mpIntro};  // page index of the main notebook
-    std::atomic<bool> MeasurementRunning{false};  // the signal thread also clears it
+    // ---- mode (window thread writes, MirrorModes) ----
+    std::atomic<int32_t> ProgramMode{pgIntro};  // page index of the main notebook
+    // A run is in progress: the pages set it; the signal thread also clears it.
+    std::atomic<bool> MeasurementRunning{false};
     std::atomic<uint8_t> MeasurementKind{mkDistance};
     std::atomic<bool> RotaryMode{false};
     std::atomic<bool> Positioning3D{false};
     std::atomic<uint8_t> PositioningMethod{0};
     std::atomic<uint8_t> StraightnessMethod{0};
+
+    // The window's mode switches the threads read, in one step: the program
+    // mode and every switch but the run flag, which the pages and the signal
+    // thread set themselves.
+    void MirrorModes(const TModeGlobals& modes);
 
     // ---- head ----
     // Set by the head start-up thread when the head has been identified;
@@ -69,24 +84,21 @@ public:
     // the pages' status bars draw it.
     std::atomic<uint8_t> DeviceState{dsNone};
 
-    // ---- widget mirrors (window thread writes) ----
-    std::atomic<bool> SignMinus{false};          // the readout's minus sign button is down
-    std::atomic<bool> DistanceFilter{true};      // "Distance_Filter"
-    std::atomic<bool> VelocityFilter{false};     // "Velocity_Filter"
-    std::atomic<bool> SignalLevelIgnore{false};  // "Signal_Level_Ignore"
-    std::atomic<bool> OverspeedIgnore{false};    // "Overspeed_Flag_Ignore"
-    // The readout page is shown with its XYZ check box ticked.
-    std::atomic<bool> XyzReadout{false};
+    // ---- controls of the readout page (window thread writes) ----
+    std::atomic<bool> ReadoutXyChecked{false};   // its alignment (XY) check box
+    std::atomic<bool> ReadoutXyzChecked{false};  // its head (XYZ) check box
     // The readout page's own notebook is on its first page.
     std::atomic<bool> ReadoutFirstPage{true};
 
-    // ---- coefficients and settings (window thread writes) ----
-    std::atomic<double> FilterCoeff{0.01};        // smoothing coefficient of the count filter
-    std::atomic<double> WollastonCoeff{31.0};
-    std::atomic<double> AngularOpticsCoeff{50.8};  // mm
-    std::atomic<double> DistanceStartPoint{0.0};   // mm, "Distance_Start_Point"
-    std::atomic<int32_t> OpticsResolution{0};      // "Optics_Resolution": 1 divides counts by 16
-    std::atomic<int32_t> OpticsType{0};            // "Optics_Type": 1 halves counts
+    // ---- settings (window thread writes, as one set) ----
+    void SetSettings(const TAcquisitionSettings& s) {
+        std::lock_guard<std::mutex> lock(settingsMutex_);
+        settings_ = s;
+    }
+    TAcquisitionSettings Settings() const {
+        std::lock_guard<std::mutex> lock(settingsMutex_);
+        return settings_;
+    }
 
     // ---- rotary calibration ----
     std::atomic<bool> RotaryCalibrationRunning{false};
@@ -108,6 +120,8 @@ public:
     std::atomic<double> BeamPositionY{0.0};
 
 private:
+    mutable std::mutex settingsMutex_;
+    TAcquisitionSettings settings_;
     mutable std::mutex geometryMutex_;
     TRotaryGeometry geometry_;
 };

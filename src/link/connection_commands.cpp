@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/main_pages.h"
 #include "link/connection.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
@@ -123,6 +124,10 @@ void TConnectionCommands::DisconnectClick() {
     conn_.Clock().Sleep(1000);
     // Stops the send and receive threads before the device is closed.
     conn_.RozlaczUrzadzenie();
+    LinkClosed();
+}
+
+void TConnectionCommands::LinkClosed() {
     Controls.DisconnectEnabled = false;
     Controls.ConnectEnabled = true;
     Controls.UsbRadioEnabled = true;
@@ -130,6 +135,15 @@ void TConnectionCommands::DisconnectClick() {
     LinkChoiceClick(Controls.LinkChoice);
     Controls.StatusBarText = T("InfoPolZam");
     Changed();
+}
+
+void TConnectionCommands::LinkKindLoaded(int kind) {
+    state_.ChosenLinkKind = static_cast<uint8_t>(kind);
+    switch (kind) {
+        case lkBluetooth: LinkChoiceClick(lcBluetooth); break;
+        case lkWifi: LinkChoiceClick(lcWlan); break;
+        default: LinkChoiceClick(lcUsb); break;
+    }
 }
 
 void TConnectionCommands::ResetClick() {
@@ -254,13 +268,13 @@ std::string TypPolaczeniaTimerTick(const TLinkState& state, const std::function<
     if (deviceState == 3 || deviceState == 5 || deviceState == 6 || deviceState == 8) {
         blink = !blink;
         switch (currentPage) {
-            case 2: return "LinioweStatusBar";
-            case 3: return "PozycjonowanieStanStatusBar";
-            case 6: return "PredkoscStanStatusBar";
-            case 7: return "ProstoliniowoscStanStatusBar";
-            case 10: return "MapaPlaskosciStanStatusBar";
-            case 11: return "FFTStanStatusBar";
-            case 15: return "DynamicStanStatusBar";
+            case pgReadout: return "LinioweStatusBar";
+            case pgPositioning: return "PozycjonowanieStanStatusBar";
+            case pgVelocity: return "PredkoscStanStatusBar";
+            case pgStraightness: return "ProstoliniowoscStanStatusBar";
+            case pgFlatness: return "MapaPlaskosciStanStatusBar";
+            case pgFFT: return "FFTStanStatusBar";
+            case pgDynamic: return "DynamicStanStatusBar";
             default: return "";
         }
     }

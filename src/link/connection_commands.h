@@ -84,6 +84,13 @@ public:
     // connection or search is already running).
     int ConnectClick();
     void DisconnectClick();
+    // The controls once the link has been closed (by the disconnect button,
+    // or by the link's own stop after the head fell silent).
+    void LinkClosed();
+    // "Type_Connection" as read from the settings: the chosen link kind (0
+    // USB, 1 Bluetooth, 2 WiFi; 3 offers USB) and its radio button, whose
+    // click runs.
+    void LinkKindLoaded(int kind);
     void ResetClick();
     void LinkChoiceClick(int choice);
     void SearchClick();

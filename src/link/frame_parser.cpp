@@ -283,8 +283,8 @@ bool TFrameParser::ReplyFrameComplete() {
             text_ += "[ER]";
         }
         if (log) TraceText(false);
-        const bool dynamic = ctx_.Window.Page.load(std::memory_order_relaxed) == kDynamicPage &&
-                             ctx_.Window.MeasurementRunning.load(std::memory_order_relaxed) && d.DynamicCrcError;
+        const bool dynamic = ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed) == pgDynamic &&
+                             ctx_.Acquisition.MeasurementRunning.load(std::memory_order_relaxed) && d.DynamicCrcError;
         if (d.ShowCrcErrorCount || dynamic || show || save) {
             Sync([&] {
                 Call(d.ShowCrcErrorCount, count);
@@ -307,7 +307,7 @@ bool TFrameParser::ReplyFrameComplete() {
         }
     }
     bool show = false, save = false, view = false, chart = false;
-    if (ctx_.Window.Page.load(std::memory_order_relaxed) == kServicePage) {
+    if (ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed) == pgService) {
         if (data) {
             show = fl.TerminalShowData.load(std::memory_order_relaxed) && d.ShowTerminalLine;
             save = fl.TerminalSaveData.load(std::memory_order_relaxed) && d.WriteTerminalFileLine;
@@ -488,12 +488,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
             } else {
                 value = S32(f, 3);
             }
-            {
-                std::lock_guard<std::mutex> lock(st.ValuesLock);
-                st.RawSample.FrameCommand = cmd;
-                st.RawSample.Value = value;
-                st.RawSample.SignalLevel = f[14];
-            }
+            st.StoreRawSample(cmd, value, f[14], true);
             st.StatusWord.store(U16(f, 12));
             DecrementWhilePositive(st.ZeroSettleCount);
             st.LinkEvents[leSampleProcessed].SetEvent();
@@ -588,7 +583,7 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
         }
         case 167: {
             Acknowledge(cmd);
-            if (ctx_.Window.Page.load(std::memory_order_relaxed) == kServicePage) {
+            if (ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed) == pgService) {
                 const std::array<TPhasePoint, 3> pts{TPhasePoint{U16(f, 3), U16(f, 5)}, TPhasePoint{U16(f, 7), U16(f, 9)},
                                                      TPhasePoint{U16(f, 11), U16(f, 13)}};
                 Show(d.AddPhaseChartPoints, pts);
@@ -652,14 +647,6 @@ void TFrameParser::ParseSampleFrame(const uint8_t* f, size_t length, uint8_t cmd
         status = U16(f, 3);
         st.ZeroSettleCount.store(0);
     }
-    {
-        std::lock_guard<std::mutex> lock(st.ValuesLock);
-        st.RawSample.FrameCommand = cmd;
-        st.RawSample.Value = 0;
-        st.RawSample.SignalLevel = level;
-    }
-    st.StatusWord.store(status);
-
     const bool fft = cmd == 9 || cmd == 12;
     TSampleBuffer& buffer = fft ? st.FftSamples : st.DynamicSamples;
     std::atomic<int32_t>& counter = fft ? st.FftBlockCounter : st.DynamicBlockCounter;
@@ -668,16 +655,15 @@ void TFrameParser::ParseSampleFrame(const uint8_t* f, size_t length, uint8_t cmd
     // block; dynamic frames of the second line and dynamic blocks more often.
     const int32_t threshold = (fft || length == kReplyFrameSize) ? 255 : 9;
     const int32_t c = counter.load();
-    if (c >= threshold) {
-        counter.store(0);
-        st.LinkEvents[leMeasurementData].SetEvent();
-    } else {
-        counter.store(c + static_cast<int32_t>(count));
-    }
+    const bool announce = c >= threshold;
+    counter.store(announce ? 0 : c + static_cast<int32_t>(count));
+    st.StoreRawSample(cmd, 0, level, announce);
+    st.StatusWord.store(status);
+    if (announce) st.LinkEvents[leMeasurementData].SetEvent();
 }
 
 void TFrameParser::AfterMainFrame() {
-    if (!ctx_.Window.RotaryMode.load(std::memory_order_relaxed) || !ctx_.Display.UpdateRotaryControls) return;
+    if (!ctx_.Acquisition.RotaryMode.load(std::memory_order_relaxed) || !ctx_.Display.UpdateRotaryControls) return;
     const bool valid = ctx_.State.ReadingValid.load();
     Sync([&] { ctx_.Display.UpdateRotaryControls(valid); });
 }
@@ -783,7 +769,7 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
     TLinkState& st = ctx_.State;
     const TReceiveDisplay& d = ctx_.Display;
     const uint8_t cmd = f[2];
-    const int page = ctx_.Window.Page.load(std::memory_order_relaxed);
+    const int page = ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed);
     if (cmd != 1 && cmd != 2) Acknowledge(cmd);
 
     switch (cmd) {
@@ -800,7 +786,7 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
             }
             // The ring's size follows the service page's setting; a smaller
             // setting than the write position restarts at row 0.
-            const int rows = std::clamp(ctx_.Window.XyAveragingCount.load(std::memory_order_relaxed), 1, kXyAveragingRows);
+            const int rows = std::clamp(ctx_.Acquisition.Settings().XyAveragingCount, 1, kXyAveragingRows);
             if (xyRingPos_ >= rows) xyRingPos_ = 0;
             xyRing_[static_cast<size_t>(xyRingPos_)] = {v[0], v[1], v[2], v[3]};
             if (++xyRingPos_ >= rows) xyRingPos_ = 0;
@@ -819,8 +805,8 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
                 st.BeamReadingX = avg[2];
                 st.BeamReadingY = avg[3];
             }
-            const bool service = page == kServicePage && d.ShowBeamReadings;
-            const bool chart = page == kReadoutPage && ctx_.Window.ReadoutXyChecked.load(std::memory_order_relaxed) &&
+            const bool service = page == pgService && d.ShowBeamReadings;
+            const bool chart = page == pgReadout && ctx_.Acquisition.ReadoutXyChecked.load(std::memory_order_relaxed) &&
                                d.UpdateAlignmentChart;
             if (service || chart) {
                 Sync([&] {
@@ -846,8 +832,8 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
                 rotation = st.HeadTilt[0];
                 tilt = st.HeadTilt[1];
             }
-            const bool service = page == kServicePage && d.ShowXyzReadings;
-            const bool readout = page == kReadoutPage && ctx_.Window.ReadoutXyzChecked.load(std::memory_order_relaxed) &&
+            const bool service = page == pgService && d.ShowXyzReadings;
+            const bool readout = page == pgReadout && ctx_.Acquisition.ReadoutXyzChecked.load(std::memory_order_relaxed) &&
                                  d.ShowHeadTilt;
             if (service || readout) {
                 Sync([&] {
@@ -868,13 +854,13 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
             break;
         }
         case 8:
-            if (page == kServicePage && d.SetPointNumber) {
+            if (page == pgService && d.SetPointNumber) {
                 const uint8_t point = f[4];
                 Sync([&] { d.SetPointNumber(point); });
             }
             break;
         case 9:
-            if (page == kServicePage && d.ShowReadTable) {
+            if (page == pgService && d.ShowReadTable) {
                 std::array<int16_t, 6> v{};
                 for (size_t k = 0; k < 6; ++k) v[k] = static_cast<int16_t>(U16(f, 3 + 2 * k));
                 Sync([&] { d.ShowReadTable(v); });

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "link/acquisition_state.h"
 #include "link/link_state.h"
 
 namespace qmx {
@@ -50,11 +51,6 @@ inline constexpr int kXyAveragingRows = 256;
 // Counting CRC errors restarts at 0 above this.
 inline constexpr int32_t kMaxCrcErrorCount = 1000000;
 
-// Main window pages the receive side looks at.
-inline constexpr int kReadoutPage = 2;
-inline constexpr int kServicePage = 12;
-inline constexpr int kDynamicPage = 15;
-
 // The frame monitor's switches (the sniffer tab) and the service page's
 // terminal and chart recording switches. The service page sets them; the
 // receive thread reads them.
@@ -70,16 +66,6 @@ struct TReceiveMonitorFlags {
     std::atomic<bool> TerminalShowData{false};  // terminal shows data frames and CRC errors
     std::atomic<bool> TerminalSaveData{false};  // ... and records them to its file
     std::atomic<bool> ChartSaveData{false};     // chart recording of group 0xAD frames
-};
-
-// The window state the receive side depends on, kept current by the shell.
-struct TReceiveWindowState {
-    std::atomic<int> Page{0};                    // page of the main notebook
-    std::atomic<bool> MeasurementRunning{false};
-    std::atomic<bool> RotaryMode{false};
-    std::atomic<bool> ReadoutXyChecked{false};   // readout page's alignment check box
-    std::atomic<bool> ReadoutXyzChecked{false};  // readout page's head check box
-    std::atomic<int> XyAveragingCount{16};       // size of the side-axis averaging ring, 1..256
 };
 
 // Values handed to the window.
@@ -173,7 +159,8 @@ struct TReceiveContext {
     IClock& Clock;
     const TReceiveDisplay& Display;
     const TReceiveMonitorFlags& Flags;
-    const TReceiveWindowState& Window;
+    // The window's page, mode and readout check boxes, and the XY averaging.
+    const TAcquisitionState& Acquisition;
 };
 
 // CRC-8 of the link (table form of ObliczCRC8) over count bytes from init.

@@ -1,13 +1,32 @@
 #include "link/head_link.h"
 
+#include "core/settings.h"
+
 namespace qmx {
+
+TAcquisitionSettings AcquisitionSettingsOf(const TSettingsValues& s) {
+    TAcquisitionSettings a;
+    a.FilterCoeff = s.FilterCoeff;
+    a.WollastonCoeff = s.WollastonCoeff;
+    a.AngularOpticsCoeff = s.AngularOpticsCoeff;
+    a.DistanceStartPoint = s.DistanceStartPoint;
+    a.OpticsResolution = s.Units.OpticsResolution;
+    a.OpticsType = s.Units.OpticsType;
+    a.SignMinus = !s.DisplayValueSignPlus;
+    a.DistanceFilter = s.DistanceFilter;
+    a.VelocityFilter = s.VelocityFilter;
+    a.SignalLevelIgnore = s.SignalLevelIgnore;
+    a.OverspeedIgnore = s.OverspeedFlagIgnore;
+    a.XyAveragingCount = s.XYAveraging;
+    return a;
+}
 
 THeadLink::THeadLink(IDispatcher& dispatcher, IClock& clock, std::string programFolder)
     : Simulator(State, clock),
       Usb(State, Driver, &Simulator),
       Connection(State, dispatcher, clock, TLinkDevices{&UsbAdapter, nullptr, nullptr, &Udp, &Tcp}),
       Send(State, Connection, clock, dispatcher),
-      Receive(State, Connection, clock, dispatcher),
+      Receive(State, Acquisition, Connection, clock, dispatcher),
       RotaryClient(dispatcher),
       Rotary(State, dispatcher, RotaryClient),
       Meteo(State, Compensation, dispatcher, clock,
@@ -120,6 +139,39 @@ void THeadLink::Shutdown() {
     StopLinkThreads();
     Connection.RozlaczUrzadzenie();
     if (RotaryClient.State() != csIdle) RotaryClient.Disconnect();
+}
+
+void THeadLink::ApplySettings(const TSettingsValues& s) {
+    Acquisition.SetSettings(AcquisitionSettingsOf(s));
+    Compensation.SetReference(s.ReferenceTemperature, MaterialCoefficientOf(s.Material, s.MaterialUserCoefficient));
+
+    // The meteo controls that are not settings (the group in view, the
+    // sensors in the material mean, the service tab) stay as they are.
+    TMeteoControls m = Meteo.Controls();
+    m.Averaging = s.MeteoAveraging;
+    m.AveragingPosition = s.MeteoAveragingPosition;
+    m.Wired.AirTemperature = s.AirTemperatureSensor;
+    m.Wired.MaterialTemperature = s.MaterialTemperatureSensor;
+    m.Wired.Humidity = s.HumiditySensor;
+    m.Wired.Pressure = s.PressureSensor;
+    m.ManualAirTemperature = s.ManualAirTemperature;
+    m.ManualMaterialTemperature = s.ManualMaterialTemperature;
+    m.ManualHumidity = s.ManualHumidity;
+    m.ManualPressure = s.ManualPressure;
+    m.TemperatureUnit = s.TemperatureUnit;
+    m.PressureUnit = s.PressureUnit;
+    Meteo.SetControls(m);
+
+    TReceiveMonitorFlags& f = Receive.Flags;
+    f.Monitor = s.MonitorRunning;
+    f.Received = s.FiltrOdebrane;
+    f.Adc = s.FiltrADC;
+    f.Dsp = s.FiltrDSP;
+    f.Sys = s.FiltrSYS;
+    f.CrcErrors = s.FiltrCRC;
+    f.Data = s.FiltrDane;
+    f.Greeting = s.FiltrPowitanie;
+    Send.SetTraceFlags({s.MonitorRunning, s.FiltrWyslane, s.FiltrADC, s.FiltrSYS, s.FiltrDSP});
 }
 
 bool THeadLink::HeadAttached() {

@@ -34,6 +34,11 @@
 
 namespace qmx {
 
+struct TSettingsValues;
+
+// The settings the acquisition threads compute with.
+TAcquisitionSettings AcquisitionSettingsOf(const TSettingsValues& settings);
+
 // Pause of the disconnect button between the stop commands and closing the
 // link, so the commands still reach the head.
 inline constexpr int64_t kDisconnectSettleMs = 1000;
@@ -71,6 +76,12 @@ public:
     void Shutdown();
     // True when a USB head (description "QMX50" or "Tavik ZNR") is attached.
     bool HeadAttached();
+    // The settings the link's threads use, as one set: the acquisition
+    // settings, the reference temperature and the material coefficient in
+    // force, the meteo thread's manual values and averaging, and the frame
+    // monitor's filters. The window thread calls it after the settings are
+    // read and after every change; no unit keeps a copy of its own.
+    void ApplySettings(const TSettingsValues& settings);
     // Link losses the window thread has acted on.
     int LinkLossStops() const { return linkLossStops_; }
 

@@ -20,4 +20,20 @@ void TLinkState::ResetDynamicSampleBuffer() {
     DynamicBlockCounter.store(0);
 }
 
+void TLinkState::StoreRawSample(int32_t frameCommand, double value, int32_t signalLevel, bool announce) {
+    std::lock_guard<std::mutex> lock(ValuesLock);
+    RawSample.FrameCommand = frameCommand;
+    RawSample.Value = value;
+    RawSample.SignalLevel = signalLevel;
+    if (announce) ++rawSampleSerial_;
+}
+
+bool TLinkState::TakeRawSample(uint64_t& taken, TMeasurementSample& raw) const {
+    std::lock_guard<std::mutex> lock(ValuesLock);
+    if (rawSampleSerial_ == taken) return false;
+    taken = rawSampleSerial_;
+    raw = RawSample;
+    return true;
+}
+
 }  // namespace qmx

@@ -124,6 +124,19 @@ public:
 
     void ResetFftSampleBuffer();
     void ResetDynamicSampleBuffer();
+
+    // The measurement data for the signal thread, a latest-value slot over
+    // RawSample. StoreRawSample writes the frame's values and, with announce,
+    // gives them a new serial, in one step; the caller then sets
+    // LinkEvents[leMeasurementData]. TakeRawSample hands over the data
+    // announced after those the taker took last (taken: its serial): data
+    // announced while the signal thread processes the previous ones wait for
+    // it, and only newer data announced before it looks replace them.
+    void StoreRawSample(int32_t frameCommand, double value, int32_t signalLevel, bool announce);
+    bool TakeRawSample(uint64_t& taken, TMeasurementSample& raw) const;
+
+private:
+    uint64_t rawSampleSerial_ = 0;  // ValuesLock
 };
 
 // The byte path of the link in use as the send and receive threads see it;

@@ -84,6 +84,12 @@ void TCompensation::SetMaterialCoefficient(double k) {
     values_.MaterialCoefficient = k;
 }
 
+void TCompensation::SetReference(double referenceTemperature, double materialCoefficient) {
+    std::lock_guard lock(mutex_);
+    values_.ReferenceTemperature = referenceTemperature;
+    values_.MaterialCoefficient = materialCoefficient;
+}
+
 double TCompensation::Compensate(double x) const {
     const TCompensationValues v = Snapshot();
     return KompensacjaTemperatury(x, v.AirFactor, v.MaterialTemperature, v.ReferenceTemperature,

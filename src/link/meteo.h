@@ -60,6 +60,8 @@ public:
                   double airPressure, double airFactor);
     void SetReferenceTemperature(double t);
     void SetMaterialCoefficient(double k);
+    // Both settings of the window thread, together.
+    void SetReference(double referenceTemperature, double materialCoefficient);
     // x · AirFactor / ((MaterialTemperature − ReferenceTemperature) · coefficient + 1)
     // on one snapshot.
     double Compensate(double x) const;

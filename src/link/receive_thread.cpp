@@ -36,8 +36,9 @@ void TOdczytRamkaThread::Execute() {
     }
 }
 
-TReceiveLink::TReceiveLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher)
-    : state_(state), port_(port), clock_(clock), dispatcher_(dispatcher) {}
+TReceiveLink::TReceiveLink(TLinkState& state, const TAcquisitionState& acquisition, ILinkPort& port, IClock& clock,
+                           IDispatcher& dispatcher)
+    : state_(state), acquisition_(acquisition), port_(port), clock_(clock), dispatcher_(dispatcher) {}
 
 TReceiveLink::~TReceiveLink() { StopReceiveThread(); }
 
@@ -49,7 +50,7 @@ bool TReceiveLink::StartReceiveThread() {
             thread_->WaitFor();
             thread_.reset();
         }
-        const TReceiveContext ctx{state_, dispatcher_, clock_, Display, Flags, Window};
+        const TReceiveContext ctx{state_, dispatcher_, clock_, Display, Flags, acquisition_};
         auto t = std::make_unique<TOdczytRamkaThread>(ctx, port_);
         t->Start();
         thread_ = std::move(t);

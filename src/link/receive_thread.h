@@ -1,6 +1,6 @@
 // The receive thread: the only reader of the link. Every 3 ms it takes what
-// the link in use holds (at most 65000 bytes a pass) and hands it to its
-// frame splitter.
+// the link in use holds (at most what the splitter takes in one batch) and
+// hands it to its frame splitter.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,9 @@ namespace qmx {
 class IClock;
 class IDispatcher;
 
-// Bytes taken from the link in one pass.
-inline constexpr int kReceiveChunkBytes = 65000;
+// Bytes taken from the link in one pass: no more than the splitter takes, so
+// a full pass loses no byte; what stays on the link comes with the next pass.
+inline constexpr int kReceiveChunkBytes = kMaxSplitBytes;
 // Pause after each read (and once more when nothing came).
 inline constexpr int64_t kReceivePollMs = 3;
 
@@ -41,19 +42,19 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-// Owns the receive thread (one at most). Display, Flags and Window are the
-// window side's: Display is set before the thread starts; Flags and Window
-// may change at any time.
+// Owns the receive thread (one at most). Display and Flags are the window
+// side's: Display is set before the thread starts; Flags may change at any
+// time. The window's page, mode and settings come from the acquisition state.
 class TReceiveLink {
 public:
-    TReceiveLink(TLinkState& state, ILinkPort& port, IClock& clock, IDispatcher& dispatcher);
+    TReceiveLink(TLinkState& state, const TAcquisitionState& acquisition, ILinkPort& port, IClock& clock,
+                 IDispatcher& dispatcher);
     ~TReceiveLink();
     TReceiveLink(const TReceiveLink&) = delete;
     TReceiveLink& operator=(const TReceiveLink&) = delete;
 
     TReceiveDisplay Display;
     TReceiveMonitorFlags Flags;
-    TReceiveWindowState Window;
 
     // Starts the thread unless it runs; a new thread starts with an empty
     // splitter. False on failure.
@@ -68,6 +69,7 @@ public:
 
 private:
     TLinkState& state_;
+    const TAcquisitionState& acquisition_;
     ILinkPort& port_;
     IClock& clock_;
     IDispatcher& dispatcher_;

@@ -36,7 +36,7 @@ double SmoothValue(double value, double previous, double k, double limit) {
 std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod,
                                                   uint8_t straightnessMethod) {
     switch (page) {
-        case mpPositioning:
+        case pgPositioning:
             switch (positioningMethod) {
                 case 0: return TPageHandlerKind::PositioningLinear;
                 case 1: return TPageHandlerKind::PilgrimStep;
@@ -44,8 +44,8 @@ std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t position
                 case 3: return TPageHandlerKind::PilgrimStep3;
                 default: return std::nullopt;
             }
-        case mpVelocity: return TPageHandlerKind::Velocity;
-        case mpStraightness:
+        case pgVelocity: return TPageHandlerKind::Velocity;
+        case pgStraightness:
             switch (straightnessMethod) {
                 case 0:
                 case 1:
@@ -53,8 +53,8 @@ std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t position
                 case 2: return TPageHandlerKind::Straightness3D;
                 default: return std::nullopt;
             }
-        case mpFft: return TPageHandlerKind::Fft;
-        case mpDynamic: return TPageHandlerKind::Dynamic;
+        case pgFFT: return TPageHandlerKind::Fft;
+        case pgDynamic: return TPageHandlerKind::Dynamic;
         default: return std::nullopt;
     }
 }
@@ -125,10 +125,10 @@ TDeviceVerdict CheckDeviceState(const TDeviceInputs& in) {
         return out;
     }
     out.Active = true;
-    if (in.Page == mpService) return out;
+    if (in.Page == pgService) return out;
 
     uint8_t code = dsNone;
-    const bool keepsRunning = in.Page == mpStraightness && in.StraightnessMethod == 2;  // 3D straightness
+    const bool keepsRunning = in.Page == pgStraightness && in.StraightnessMethod == 2;  // 3D straightness
     auto block = [&](uint8_t c) {
         out.StopMeasurement = true;
         code = c;
@@ -192,7 +192,6 @@ void TOdczytSygnaluThread::Pause(int64_t ms) { owner_.clock_.WaitForEvent(stop_,
 
 void TOdczytSygnaluThread::Execute() {
     TLinkState& link = owner_.link_;
-    TSimpleEvent& frameEvent = link.LinkEvents[leMeasurementData];
     {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
         link.CurrentSample.Value = 0;
@@ -204,14 +203,17 @@ void TOdczytSygnaluThread::Execute() {
     owner_.channelYOffset_ = 0.0;
     owner_.restartRequested_ = true;
     fields_.RunStarted = false;
-    frameEvent.ResetEvent();
+    // Data announced before the start are not this thread's.
+    TMeasurementSample raw;
+    link.TakeRawSample(taken_, raw);
     missCountdown_ = kMissesToleratedAtStart;
 
     while (!Terminated()) {
-        frameEvent.ResetEvent();
-        const TWaitResult r = owner_.clock_.WaitForEvent(frameEvent, kSignalWaitMs);
+        bool signalled = false;
+        const bool frame = NextFrame(raw, signalled);
         if (Terminated()) break;
-        if (r != TWaitResult::wrSignaled) {
+        if (!frame) {
+            if (signalled) continue;  // woken without new data
             Pause(kSignalMissPauseMs);
             if (Terminated()) break;
             // Bytes being split may still hold the frame.
@@ -225,30 +227,42 @@ void TOdczytSygnaluThread::Execute() {
         }
         framesSeen_.fetch_add(1, std::memory_order_relaxed);
         missCountdown_ = kMissesToleratedAfterFrame;
-        ProcessFrame();
-        frameEvent.ResetEvent();
+        ProcessFrame(raw);
         link.LinkEvents[leSampleProcessed].SetEvent();
     }
 }
 
+bool TOdczytSygnaluThread::NextFrame(TMeasurementSample& raw, bool& signalled) {
+    TLinkState& link = owner_.link_;
+    // A frame that came while the previous one was processed is taken at once.
+    if (link.TakeRawSample(taken_, raw)) return true;
+    // The event is reset before the last look: a frame announced after that
+    // look sets it again and ends the wait.
+    TSimpleEvent& event = link.LinkEvents[leMeasurementData];
+    event.ResetEvent();
+    if (link.TakeRawSample(taken_, raw)) return true;
+    signalled = owner_.clock_.WaitForEvent(event, kSignalWaitMs) == TWaitResult::wrSignaled;
+    return link.TakeRawSample(taken_, raw);
+}
+
 void TOdczytSygnaluThread::LoseLink() {
     owner_.acq_.HeadReady = false;
-    RunDeviceCheck();
+    RunDeviceCheck(owner_.acq_.Settings());
     linkLost_ = true;
     // The window thread closes the link; this thread only ends.
     if (owner_.Display.OnLinkLost) owner_.dispatcher_.Post(owner_.Display.OnLinkLost);
 }
 
-void TOdczytSygnaluThread::ProcessFrame() {
+void TOdczytSygnaluThread::ProcessFrame(const TMeasurementSample& raw) {
     TLinkState& link = owner_.link_;
     TAcquisitionState& acq = owner_.acq_;
     TLinkConnection& conn = owner_.connection_;
+    // The settings of this frame, as one set.
+    const TAcquisitionSettings settings = acq.Settings();
 
-    TMeasurementSample raw;
     double vacuum;
     {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
-        raw = link.RawSample;
         vacuum = link.VacuumWavelength;
     }
 
@@ -289,17 +303,17 @@ void TOdczytSygnaluThread::ProcessFrame() {
 
     if (!active_) {
         if (owner_.Display.ShowFrame) Sync([&] { owner_.Display.ShowFrame(view); });
-        RunDeviceCheck();
+        RunDeviceCheck(settings);
         return;
     }
 
-    CountFilter(raw, link.ZnrHead);
+    CountFilter(raw, link.ZnrHead, settings);
     int32_t frameCommand;
     {
         std::lock_guard<std::mutex> lock(link.ValuesLock);
         frameCommand = link.CurrentSample.FrameCommand;
     }
-    Compute(frameCommand);
+    Compute(frameCommand, settings);
 
     const bool levelOk = conn.IsSignalLevelOk();
     if (owner_.Display.ShowFrame) {
@@ -321,7 +335,7 @@ void TOdczytSygnaluThread::ProcessFrame() {
     if (owner_.acceptRequested_.exchange(false) || external) fields_.Triggered = true;
 
     Dispatch();
-    RunDeviceCheck();
+    RunDeviceCheck(settings);
 
     if (!levelOk) {
         if (dataRequestCountdown_ == 0) {
@@ -333,30 +347,29 @@ void TOdczytSygnaluThread::ProcessFrame() {
     }
 }
 
-void TOdczytSygnaluThread::CountFilter(const TMeasurementSample& raw, bool znr) {
-    TAcquisitionState& acq = owner_.acq_;
+void TOdczytSygnaluThread::CountFilter(const TMeasurementSample& raw, bool znr, const TAcquisitionSettings& settings) {
     counterValue_ = RoundHalfEven(raw.Value);
-    const double limit = acq.OpticsResolution == 1 ? 128 : 8;
-    const double k = znr ? 1.0 : acq.FilterCoeff.load();
+    const double limit = settings.OpticsResolution == 1 ? 128 : 8;
+    const double k = znr ? 1.0 : settings.FilterCoeff;
     const int32_t f = raw.FrameCommand;
 
     std::lock_guard<std::mutex> lock(owner_.link_.ValuesLock);
     TMeasurementSample& cur = owner_.link_.CurrentSample;
     cur.FrameCommand = f;
     if (IsDistanceCommand(f)) {
-        const double filtered = acq.DistanceFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
+        const double filtered = settings.DistanceFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
         previous_.Value = filtered;
         cur.Filtered = filtered;
         cur.Value = filtered - cur.ZeroOffset;
     } else if (IsVelocityCommand(f)) {
         // Velocity counts are not zeroed.
-        const double v = acq.VelocityFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
+        const double v = settings.VelocityFilter ? SmoothValue(raw.Value, previous_.Value, k, limit) : raw.Value;
         previous_.Value = v;
         cur.Value = v;
     }
 }
 
-void TOdczytSygnaluThread::Compute(int32_t frameCommand) {
+void TOdczytSygnaluThread::Compute(int32_t frameCommand, const TAcquisitionSettings& settings) {
     TLinkState& link = owner_.link_;
     TAcquisitionState& acq = owner_.acq_;
 
@@ -374,12 +387,12 @@ void TOdczytSygnaluThread::Compute(int32_t frameCommand) {
     in.FrameCommand = frameCommand;
     in.Wavelength = fields_.Wavelength;
     in.Kind = acq.MeasurementKind;
-    in.OpticsResolution = acq.OpticsResolution;
-    in.OpticsType = acq.OpticsType;
-    in.SignMinus = acq.SignMinus;
-    in.DistanceStartPoint = acq.DistanceStartPoint;
-    in.WollastonCoeff = acq.WollastonCoeff;
-    in.AngularOpticsCoeff = acq.AngularOpticsCoeff;
+    in.OpticsResolution = settings.OpticsResolution;
+    in.OpticsType = settings.OpticsType;
+    in.SignMinus = settings.SignMinus;
+    in.DistanceStartPoint = settings.DistanceStartPoint;
+    in.WollastonCoeff = settings.WollastonCoeff;
+    in.AngularOpticsCoeff = settings.AngularOpticsCoeff;
     in.RotaryMode = acq.RotaryMode;
     in.RotaryCalibrationRunning = acq.RotaryCalibrationRunning;
     in.RotaryLinkValid = owner_.connection_.IsReadingValid();
@@ -405,7 +418,7 @@ void TOdczytSygnaluThread::Compute(int32_t frameCommand) {
 void TOdczytSygnaluThread::Dispatch() {
     TAcquisitionState& acq = owner_.acq_;
     const int32_t page = acq.ProgramMode;
-    if (page == mpReadout || page == mpService) {
+    if (page == pgReadout || page == pgService) {
         if (fields_.Triggered) {
             if (owner_.Display.ReadoutTrigger)
                 Sync([&] {
@@ -437,7 +450,7 @@ void TOdczytSygnaluThread::Dispatch() {
     if (pause) Pause(kHandlerPauseMs);
 }
 
-void TOdczytSygnaluThread::RunDeviceCheck() {
+void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) {
     TSignalReader& o = owner_;
     Sync([&] {
         TAcquisitionState& acq = o.acq_;
@@ -450,9 +463,9 @@ void TOdczytSygnaluThread::RunDeviceCheck() {
         in.VelocityOk = conn.IsVelocityOk();
         in.StabilizationWarning = conn.IsStabilizationWarning();
         in.HeadOn = conn.IsHeadOn();
-        in.SignalLevelIgnore = acq.SignalLevelIgnore;
-        in.OverspeedIgnore = acq.OverspeedIgnore;
-        in.XyzReadout = in.Page == mpReadout && acq.XyzReadout;
+        in.SignalLevelIgnore = settings.SignalLevelIgnore;
+        in.OverspeedIgnore = settings.OverspeedIgnore;
+        in.XyzReadout = in.Page == pgReadout && acq.ReadoutXyzChecked;
         in.StraightnessMethod = acq.StraightnessMethod;
         in.RotaryConnected = o.rotary_ != nullptr && o.rotary_->Connected();
         in.RotaryLinkValid = conn.IsReadingValid();
@@ -469,7 +482,7 @@ void TOdczytSygnaluThread::RunDeviceCheck() {
             if (o.Display.ExclamationBeep) o.Display.ExclamationBeep();
             return;
         }
-        if (in.Page == mpService) return;
+        if (in.Page == pgService) return;
         if (statusRepaintPending_ && o.Display.RepaintStatus) o.Display.RepaintStatus(in.Page, acq.DeviceState);
         statusRepaintPending_ = v.Condition;
     });

@@ -5,11 +5,14 @@
 // thread, evaluates the head's status into the device state and notices a
 // lost link.
 //
-// Threads: the thread reads the link's shared values (TLinkState), the
-// compensation snapshot and the window state mirrored in TAcquisitionState;
-// everything the window shows and every page handler runs on the window
-// thread through the dispatcher's blocking, cancellable call. On a lost link
-// it only posts OnLinkLost; the window thread closes the link.
+// Threads: the thread takes each frame from the link's measurement-data slot
+// (TLinkState::TakeRawSample): a frame that arrives while the previous one is
+// processed is taken next, and only a newer one replaces it. It reads the
+// compensation snapshot and the window's mode and settings mirrored in
+// TAcquisitionState (the settings as one snapshot per frame); everything the
+// window shows and every page handler runs on the window thread through the
+// dispatcher's blocking, cancellable call. On a lost link it only posts
+// OnLinkLost; the window thread closes the link.
 #pragma once
 
 #include <array>
@@ -82,7 +85,7 @@ TValueResult ComputeValue(const TValueInputs& in, const std::function<double(dou
 
 struct TDeviceInputs {
     bool HeadReady = false;
-    int32_t Page = mpIntro;
+    int32_t Page = pgIntro;
     bool LaserStable = false;
     bool SignalLevelOk = false;
     bool VelocityOk = false;
@@ -170,11 +173,15 @@ protected:
     void Execute() override;
 
 private:
-    void ProcessFrame();
-    void CountFilter(const TMeasurementSample& raw, bool znr);
-    void Compute(int32_t frameCommand);
+    // The next frame: one announced while the previous was processed at
+    // once, else the first within the wait. False when none came; signalled
+    // then tells a wake without data from a time-out.
+    bool NextFrame(TMeasurementSample& raw, bool& signalled);
+    void ProcessFrame(const TMeasurementSample& raw);
+    void CountFilter(const TMeasurementSample& raw, bool znr, const TAcquisitionSettings& settings);
+    void Compute(int32_t frameCommand, const TAcquisitionSettings& settings);
     void Dispatch();
-    void RunDeviceCheck();
+    void RunDeviceCheck(const TAcquisitionSettings& settings);
     void LoseLink();
     bool Sync(const std::function<void()>& fn);
     void Pause(int64_t ms);
@@ -184,6 +191,7 @@ private:
     std::atomic<bool> linkLost_{false};
     std::atomic<uint64_t> framesSeen_{0};
 
+    uint64_t taken_ = 0;  // serial of the measurement data taken last
     int32_t missCountdown_ = kMissesToleratedAtStart;
     int32_t dataRequestCountdown_ = kDataRequestInterval;
     bool stableSeen_ = false;

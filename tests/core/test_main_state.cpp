@@ -53,13 +53,11 @@ TEST(MainState, StartValuesThenSettingsThenDefaultFolders) {
     settings.WindowWidth = 1024;
     settings.WindowHeight = 700;
     settings.BaseLength = 50.0;
-    settings.FilterCoeff = 0.2;
     settings.ModeFolders[3] = "/data/flat/";
     state.ApplySettings(settings);
     EXPECT_FALSE(state.Fields.WindowMaximized);
     EXPECT_EQ(state.Fields.WindowWidth, 1024);
     EXPECT_DOUBLE_EQ(state.Fields.BaseLength, 50.0);
-    EXPECT_DOUBLE_EQ(state.Fields.FilterCoeff, 0.2);
 
     state.DefaultModeFolders("/opt/qmx/");
     EXPECT_EQ(state.Fields.ModeFolders[3], "/data/flat/");

@@ -78,7 +78,7 @@ public:
     TUsbDeviceLinkAdapter adapter{usb};
     TLinkConnection conn{state, dispatcher, clock, TLinkDevices{&adapter, nullptr, nullptr, nullptr, nullptr}};
     TSendLink send{state, conn, clock, dispatcher};
-    TReceiveLink recv{state, conn, clock, dispatcher};
+    TReceiveLink recv{state, acq, conn, clock, dispatcher};
     TSignalReader signal{state, acq, compensation, conn, dispatcher, clock};
 
     std::mutex mutex;
@@ -92,7 +92,7 @@ TEST(AcquisitionIntegration, CompensatedDistanceFollowsTheSimulator) {
     SimulatedAcquisition a;
     ASSERT_TRUE(a.Connect());
     a.acq.HeadReady = true;
-    a.acq.ProgramMode = mpReadout;
+    a.acq.ProgramMode = pgReadout;
     a.acq.MeasurementKind = mkDistance;
     a.compensation.SetMeteo(22.0, 20.0, 40.0, 1000.0, AirFactorOf(22.0, 40.0, 1000.0));
     double lambda;
@@ -137,7 +137,7 @@ TEST(AcquisitionIntegration, StreamStoppedCountsAsLostLinkAndTheWindowClosesIt) 
     SimulatedAcquisition a;
     ASSERT_TRUE(a.Connect());
     a.acq.HeadReady = true;
-    a.acq.ProgramMode = mpReadout;
+    a.acq.ProgramMode = pgReadout;
     ASSERT_TRUE(a.signal.UruchomOdczytSygnalu());
     ASSERT_TRUE(a.send.WyslijRamke(0xB0, 50, 0, 0));
     ASSERT_TRUE(a.Await([&] { return a.signal.Thread() && a.signal.Thread()->FramesSeen() > 5; }));

@@ -91,7 +91,8 @@ public:
     TTcpClient tcp;
     TLinkConnection conn{state, dispatcher, clock, TLinkDevices{&usbAdapter, nullptr, nullptr, &udp, &tcp}};
     TSendLink send{state, conn, clock, dispatcher};
-    TReceiveLink recv{state, conn, clock, dispatcher};
+    TAcquisitionState acq;
+    TReceiveLink recv{state, acq, conn, clock, dispatcher};
     std::atomic<uint64_t> measurementFrames{0};
 
 private:

@@ -100,7 +100,7 @@ protected:
         NewParser();
     }
 
-    void NewParser() { parser = std::make_unique<TFrameParser>(TReceiveContext{state, dispatcher, clock, display, flags, window}, cancel); }
+    void NewParser() { parser = std::make_unique<TFrameParser>(TReceiveContext{state, dispatcher, clock, display, flags, acq}, cancel); }
 
     void Feed(const Bytes& b) { parser->AnalizujStrumien(b.data(), static_cast<int>(b.size())); }
 
@@ -111,6 +111,11 @@ protected:
     }
 
     bool Event(TLinkEvent e) { return state.LinkEvents[e].IsSet(); }
+    void SetXyAveraging(int32_t rows) {
+        TAcquisitionSettings s = acq.Settings();
+        s.XyAveragingCount = rows;
+        acq.SetSettings(s);
+    }
     void ResetEvents() {
         for (auto& e : state.LinkEvents) e.ResetEvent();
     }
@@ -120,7 +125,7 @@ protected:
     TTestDispatcher dispatcher{&clock};
     TReceiveDisplay display;
     TReceiveMonitorFlags flags;
-    TReceiveWindowState window;
+    TAcquisitionState acq;
     TCancelToken cancel;
     std::unique_ptr<TFrameParser> parser;
     std::vector<std::string> calls;
@@ -181,6 +186,11 @@ TEST_F(FrameParserTest, MeasurementFramesStoreTheCountAndSetTheirThreeEventsWith
     EXPECT_EQ(state.RawSample.Value, -2);
     EXPECT_EQ(state.RawSample.FrameCommand, 5);
     EXPECT_EQ(state.RawSample.SignalLevel, 200);
+    uint64_t taken = 0;
+    TMeasurementSample raw;
+    ASSERT_TRUE(state.TakeRawSample(taken, raw));  // offered to the signal thread
+    EXPECT_EQ(raw.Value, -2);
+    EXPECT_FALSE(state.TakeRawSample(taken, raw));  // once
     EXPECT_EQ(state.StatusWord.load(), 0x0109);
     EXPECT_EQ(state.ZeroSettleCount.load(), 2);
     EXPECT_TRUE(Event(leSampleProcessed));
@@ -275,7 +285,7 @@ TEST_F(FrameParserTest, RepliesAcknowledgeStoreHandOverAndMarkTheReply) {
     EXPECT_EQ(state.SerialNumber.load(), static_cast<int32_t>(0xDEADC0DE));
 
     // The phase chart is fed on the service page only.
-    window.Page = kServicePage;
+    acq.ProgramMode = pgService;
     calls.clear();
     Feed(Reply(0xB0, 167, {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6}));
     ASSERT_FALSE(calls.empty());
@@ -322,7 +332,7 @@ TEST_F(FrameParserTest, TableBlocksAreStoredOnceAndLogged) {
 TEST_F(FrameParserTest, RotaryModeUpdatesTheStartButtonAfterMainFrames) {
     Feed(Reply(0xB0, 5));
     EXPECT_TRUE(calls.empty());
-    window.RotaryMode = true;
+    acq.RotaryMode = true;
     state.ReadingValid = true;
     Feed(Reply(0xB0, 5));
     state.ReadingValid = false;
@@ -397,9 +407,14 @@ TEST_F(FrameParserTest, SampleEventsComeAtTheirCadence) {
         state.ResetFftSampleBuffer();
         state.ResetDynamicSampleBuffer();
         ResetEvents();
+        uint64_t taken = 0;
+        TMeasurementSample raw;
+        state.TakeRawSample(taken, raw);
         for (int k = 1; k <= 3 * c.every; ++k) {
             Feed(c.frame);
             ASSERT_EQ(Event(leMeasurementData), k % c.every == 0) << "frame " << k;
+            // The signal thread's slot offers data exactly with the event.
+            ASSERT_EQ(state.TakeRawSample(taken, raw), k % c.every == 0) << "frame " << k;
             state.LinkEvents[leMeasurementData].ResetEvent();
         }
     }
@@ -574,11 +589,11 @@ TEST_F(FrameParserTest, XyzCalibrationAndTiltWithLimitsAndZeroHalfSpan) {
     // Shown on the service page and, with its box, on the readout page.
     calls.clear();
     display.ShowFrameViewLine = nullptr;
-    window.Page = kServicePage;
+    acq.ProgramMode = pgService;
     Feed(Reply(0xD5, 2, {0, 5, 0, 6, 0, 7}));
-    window.Page = kReadoutPage;
+    acq.ProgramMode = pgReadout;
     Feed(Reply(0xD5, 2, {0, 5, 0, 6, 0, 7}));
-    window.ReadoutXyzChecked = true;
+    acq.ReadoutXyzChecked = true;
     Feed(Reply(0xD5, 2, {0, 5, 0, 6, 0, 7}));
     EXPECT_EQ(calls, (std::vector<std::string>{"xyz:5,7", "headtilt"}));
 }
@@ -586,9 +601,9 @@ TEST_F(FrameParserTest, XyzCalibrationAndTiltWithLimitsAndZeroHalfSpan) {
 // ---- group 0xD5 ----------------------------------------------------------------------
 
 TEST_F(FrameParserTest, BeamPositionChannelsTakeOffsetsAndSigns) {
-    window.Page = kServicePage;
+    acq.ProgramMode = pgService;
     display.ShowFrameViewLine = nullptr;
-    window.XyAveragingCount = 1;
+    SetXyAveraging(1);
     // a = 0xFFFF - 0 -> -1; b = 0x8000 - 0 -> -32768; c = 0x7FFF; d = 0x0001.
     Feed(Reply(0xD5, 1, {0xFF, 0xFF, 0x80, 0x00, 0x7F, 0xFF, 0x00, 0x01, 33, 44}));
     EXPECT_EQ(calls, (std::vector<std::string>{"beam:-1,-32768,32767,1,33,44,-1,1"}));
@@ -605,7 +620,7 @@ TEST_F(FrameParserTest, BeamPositionChannelsTakeOffsetsAndSigns) {
 
 TEST_F(FrameParserTest, BeamAveragingRingWrapsWithinItsSizeAndClampsIt) {
     auto feed = [&](uint16_t c) { Feed(Reply(0xD5, 1, {0, 0, 0, 0, static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)})); };
-    window.XyAveragingCount = 4;
+    SetXyAveraging(4);
     feed(4);
     EXPECT_EQ(state.BeamReadingX, 1);  // (4 + 0 + 0 + 0) / 4
     feed(8);
@@ -615,20 +630,20 @@ TEST_F(FrameParserTest, BeamAveragingRingWrapsWithinItsSizeAndClampsIt) {
     feed(40);  // replaces the 4
     EXPECT_EQ(state.BeamReadingX, 19);
     // Shrinking below the write position restarts at row 0 (>=, not =).
-    window.XyAveragingCount = 1;
+    SetXyAveraging(1);
     feed(100);
     EXPECT_EQ(state.BeamReadingX, 100);
     feed(101);
     EXPECT_EQ(state.BeamReadingX, 101);
     // Sizes outside 1..256 are clamped: 0 acts as 1, 10000 as 256.
-    window.XyAveragingCount = 0;
+    SetXyAveraging(0);
     feed(7);
     EXPECT_EQ(state.BeamReadingX, 7);
-    window.XyAveragingCount = 10000;
+    SetXyAveraging(10000);
     for (int k = 0; k < 300; ++k) feed(256);
     EXPECT_EQ(state.BeamReadingX, 256);
     // Halves round to even, as the head rounds them: 2 rows, 1 + 0.
-    window.XyAveragingCount = 2;
+    SetXyAveraging(2);
     feed(1);
     feed(0);
     EXPECT_EQ(state.BeamReadingX, 0);
@@ -637,10 +652,10 @@ TEST_F(FrameParserTest, BeamAveragingRingWrapsWithinItsSizeAndClampsIt) {
 }
 
 TEST_F(FrameParserTest, AlignmentChartOnlyOnTheReadoutPageWithItsBox) {
-    window.Page = kReadoutPage;
+    acq.ProgramMode = pgReadout;
     Feed(Reply(0xD5, 1));
     EXPECT_TRUE(calls.empty());
-    window.ReadoutXyChecked = true;
+    acq.ReadoutXyChecked = true;
     Feed(Reply(0xD5, 1));
     EXPECT_EQ(calls, (std::vector<std::string>{"alignment"}));
 }
@@ -668,7 +683,7 @@ TEST_F(FrameParserTest, TableRepliesAcknowledgeAndShowOnTheServicePage) {
     Feed(Reply(0xD5, 9, {0xFF, 0xFF, 0, 2, 0, 3, 0, 4, 0, 5, 0x80, 0x00}));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(state.LastAckCommand.load(), 9);
-    window.Page = kServicePage;
+    acq.ProgramMode = pgService;
     Feed(ReplyAt(0xD5, 8, {{4, 17}}));
     Feed(Reply(0xD5, 9, {0xFF, 0xFF, 0, 2, 0, 3, 0, 4, 0, 5, 0x80, 0x00}));
     Feed(ReplyAt(0xD5, 48, {{3, 18}, {5, 0x01}, {6, 0x02}, {7, 42}}));
@@ -912,15 +927,15 @@ TEST_F(FrameParserTest, CrcErrorTextGoesToLogTerminalAndDynamicPage) {
     flags.CrcErrors = true;
     flags.TerminalShowData = true;
     flags.TerminalSaveData = true;
-    window.Page = kDynamicPage;
-    window.MeasurementRunning = true;
+    acq.ProgramMode = pgDynamic;
+    acq.MeasurementRunning = true;
     Feed(bad);
     EXPECT_EQ(log, (std::vector<std::string>{text}));  // no tick count
     EXPECT_EQ(calls, (std::vector<std::string>{"crc:2", "dyncrc", "terminal:" + text, "terminalfile:" + text}));
 }
 
 TEST_F(FrameParserTest, ServicePageShowsFramesInTheViewAndDataFramesInTheTerminal) {
-    window.Page = kServicePage;
+    acq.ProgramMode = pgService;
     flags.ChartSaveData = true;
     auto hex = [](const Bytes& f) {
         std::string s;
@@ -943,7 +958,7 @@ TEST_F(FrameParserTest, ServicePageShowsFramesInTheViewAndDataFramesInTheTermina
                                                "view:" + hex(sys)}));
     // Elsewhere nothing is shown.
     calls.clear();
-    window.Page = 3;
+    acq.ProgramMode = pgPositioning;
     Feed(adc);
     Feed(data);
     EXPECT_TRUE(calls.empty());

@@ -86,7 +86,7 @@ protected:
     // The readout page with a head taken as started up.
     void StartReadout() {
         link->Acquisition.HeadReady = true;
-        link->Acquisition.ProgramMode = mpReadout;
+        link->Acquisition.ProgramMode = pgReadout;
         ASSERT_TRUE(link->Signal.UruchomOdczytSygnalu());
     }
     bool AllStopped() {

@@ -751,7 +751,7 @@ class StartupLinkRig {
 public:
     StartupLinkRig(ILinkPort& port, const std::string& programFolder)
         : send(state, port, clock, dispatcher),
-          recv(state, port, clock, dispatcher),
+          recv(state, acq, port, clock, dispatcher),
           startup(state, acq, port, clock, dispatcher, programFolder) {
         startup.WyslijRamke = [this](int g, int c, int p1, int p2) { return send.WyslijRamke(g, c, p1, p2); };
         startup.PauseSending = [this] { send.Pause(); };
@@ -807,7 +807,7 @@ TEST(StartupWithSimulator, ReportsItsStepsInOrderReadsTheTablesAndSetsHeadReady)
     Devices dev(state, simClock, clock, dispatcher);
     TAcquisitionState acq;
     TSendLink send(state, dev.conn, clock, dispatcher);
-    TReceiveLink recv(state, dev.conn, clock, dispatcher);
+    TReceiveLink recv(state, acq, dev.conn, clock, dispatcher);
     dev.conn.WyslijRamke = [&](int g, int c, int p1, int p2) { return send.WyslijRamke(g, c, p1, p2); };
     dev.conn.StopLinkThreads = [&] {
         send.StopSendThread();

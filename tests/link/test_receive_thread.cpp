@@ -71,7 +71,8 @@ protected:
     TFakeClock clock{5000};
     TTestDispatcher dispatcher{&clock};
     FakePort port{clock};
-    TReceiveLink link{state, port, clock, dispatcher};
+    TAcquisitionState acquisition;
+    TReceiveLink link{state, acquisition, port, clock, dispatcher};
 };
 
 TEST_F(ReceiveThreadTest, FramesSplitAcrossReadsReachTheParsers) {
@@ -174,6 +175,72 @@ TEST_F(ReceiveThreadTest, StartTwiceKeepsOneThread) {
     EXPECT_EQ(link.Thread(), first);
     EXPECT_TRUE(link.StopReceiveThread());
     EXPECT_EQ(link.Thread(), nullptr);
+}
+
+// A link that queues bytes as a device does: a read takes what is there, up
+// to the size asked for, and the rest waits for the next read.
+class QueuePort : public ILinkPort {
+public:
+    bool WyslijDane(const uint8_t*, int) override { return true; }
+    int ReadAvailable(uint8_t* buffer, int maxBytes) override {
+        std::lock_guard<std::mutex> lock(m_);
+        const int n = std::min<int>(static_cast<int>(queue_.size()), maxBytes);
+        std::copy(queue_.begin(), queue_.begin() + n, buffer);
+        queue_.erase(queue_.begin(), queue_.begin() + n);
+        return n;
+    }
+    void Push(const Bytes& b) {
+        std::lock_guard<std::mutex> lock(m_);
+        queue_.insert(queue_.end(), b.begin(), b.end());
+    }
+    size_t Queued() {
+        std::lock_guard<std::mutex> lock(m_);
+        return queue_.size();
+    }
+
+private:
+    std::mutex m_;
+    std::deque<uint8_t> queue_;
+};
+
+// A full pass of the link: the link holds a batch of exactly the bytes one
+// pass may take, or more, when the thread reads. Every frame arrives,
+// whichever frame straddles the end of a pass, and none fails its CRC.
+TEST(ReceiveThreadPass, AFullPassLosesNoByte) {
+    for (const size_t batch : {size_t(65000), size_t(65168)}) {
+        SCOPED_TRACE(batch);
+        TLinkState state;
+        TFakeClock clock{5000};
+        TTestDispatcher dispatcher{&clock};
+        QueuePort port;
+        TAcquisitionState acquisition;
+        TReceiveLink link{state, acquisition, port, clock, dispatcher};
+        // FFT frames of the first head line, numbered in their first sample.
+        const size_t frames = (batch + 15) / 16;
+        Bytes stream;
+        for (size_t i = 0; i < frames; ++i) {
+            const Bytes f = Reply(0xB0, 9, {0, uint8_t(i & 0xFF), uint8_t(i >> 8)});
+            stream.insert(stream.end(), f.begin(), f.end());
+        }
+        // The batch is all there before the first read; the rest of its last
+        // frame comes after it.
+        port.Push(Bytes(stream.begin(), stream.begin() + std::ptrdiff_t(batch)));
+        ASSERT_TRUE(link.StartReceiveThread());
+        ASSERT_TRUE(WaitUntil([&] { return port.Queued() == 0; }));
+        port.Push(Bytes(stream.begin() + std::ptrdiff_t(batch), stream.end()));
+        ASSERT_TRUE(WaitUntil([&] { return port.Queued() == 0; }));
+        // A pass splits what it has read before the thread ends.
+        ASSERT_TRUE(link.StopReceiveThread());
+
+        EXPECT_EQ(state.CrcErrorCount.load(), 0);
+        EXPECT_EQ(state.FftSamples.Count(), 4 * frames);
+        for (size_t i = 0; i < frames && 4 * i < state.FftSamples.Count(); ++i) {
+            if (state.FftSamples.At(4 * i) != int32_t(i)) {
+                ADD_FAILURE() << "frame " << i << " missing";
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -199,7 +200,7 @@ struct TStateCase {
     const char* Name;
     uint16_t Status;
     bool Znr = false;
-    int32_t Page = mpPositioning;
+    int32_t Page = pgPositioning;
     bool HeadReady = true;
     bool RotaryConnected = true;
     bool RotaryMode = false;
@@ -268,15 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{.Name = "NotStabilisedBeatsWarning", .Status = 0x0808, .State = 3, .Active = false, .Stop = true},
         TStateCase{.Name = "ZnrHeadOff", .Status = 0x0009, .Znr = true, .State = 2, .Active = false, .Stop = true},
         TStateCase{.Name = "ZnrHeadOn", .Status = 0x1009, .Znr = true, .State = 0, .Active = true, .Stop = false},
-        TStateCase{.Name = "Straightness3DKeepsRunningOnLowLevel", .Status = 0x0101, .Page = mpStraightness,
+        TStateCase{.Name = "Straightness3DKeepsRunningOnLowLevel", .Status = 0x0101, .Page = pgStraightness,
                    .StraightnessMethod = 2, .State = 0, .Active = true, .Stop = false},
-        TStateCase{.Name = "OtherStraightnessStops", .Status = 0x0001, .Page = mpStraightness,
+        TStateCase{.Name = "OtherStraightnessStops", .Status = 0x0001, .Page = pgStraightness,
                    .StraightnessMethod = 1, .State = 6, .Active = false, .Stop = true},
         TStateCase{.Name = "LevelIgnored", .Status = 0x0001, .IgnoreLevel = true, .State = 0, .Active = true,
                    .Stop = false},
         TStateCase{.Name = "OverspeedIgnored", .Status = 0x0109, .IgnoreSpeed = true, .State = 0, .Active = true,
                    .Stop = false},
-        TStateCase{.Name = "XyzReadoutIgnoresBoth", .Status = 0x0101, .Page = mpReadout, .Xyz = true, .State = 0,
+        TStateCase{.Name = "XyzReadoutIgnoresBoth", .Status = 0x0101, .Page = pgReadout, .Xyz = true, .State = 0,
                    .Active = true, .Stop = false},
         TStateCase{.Name = "RotaryTableNotConnected", .Status = 0x0009, .RotaryConnected = false, .State = 9,
                    .Active = true, .Stop = false},
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .Active = true, .Stop = false},
         TStateCase{.Name = "HeadNotReady", .Status = 0x0009, .HeadReady = false, .State = 1, .Active = false,
                    .Stop = true},
-        TStateCase{.Name = "ServicePageOnlyActivates", .Status = 0x0000, .Page = mpService, .State = -1,
+        TStateCase{.Name = "ServicePageOnlyActivates", .Status = 0x0000, .Page = pgService, .State = -1,
                    .Active = true, .Stop = false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -298,7 +299,7 @@ class SignalRig {
 public:
     SignalRig() {
         acq.HeadReady = true;
-        acq.ProgramMode = mpPositioning;
+        acq.ProgramMode = pgPositioning;
         link.VacuumWavelength = kLambda;
         link.LinkConnected = true;
         conn.WyslijRamke = [this](int, int command, int, int) {
@@ -340,12 +341,7 @@ public:
     // One frame; extraWaits: pauses the thread takes while processing it.
     void Frame(int32_t command, double count, uint16_t status = 0x0009, int32_t level = 200, int extraWaits = 0) {
         const uint64_t n = clock.WaitCount();
-        {
-            std::lock_guard<std::mutex> lock(link.ValuesLock);
-            link.RawSample.Value = count;
-            link.RawSample.FrameCommand = command;
-            link.RawSample.SignalLevel = level;
-        }
+        link.StoreRawSample(command, count, level, true);
         link.StatusWord = status;
         link.LinkEvents[leSampleProcessed].ResetEvent();
         link.LinkEvents[leMeasurementData].SetEvent();
@@ -355,6 +351,12 @@ public:
         }
         ASSERT_TRUE(dispatcher.RunUntil([&] { return link.LinkEvents[leSampleProcessed].IsSet(); }, 5000));
         ASSERT_TRUE(AwaitWaits(n + 1 + uint64_t(extraWaits)));
+    }
+    // Changes the settings the thread computes with, as the window does.
+    void Change(const std::function<void(TAcquisitionSettings&)>& change) {
+        TAcquisitionSettings s = acq.Settings();
+        change(s);
+        acq.SetSettings(s);
     }
     // The restart frame and the first stable frame.
     void Arm() {
@@ -483,7 +485,7 @@ TEST(SignalThreadFrames, FirstStableFrameOnlyArms) {
 
 TEST(SignalThreadFrames, CountFilterSmoothsSmallStepsOnly) {
     SignalRig rig;
-    rig.acq.FilterCoeff = 0.1;
+    rig.Change([](TAcquisitionSettings& s) { s.FilterCoeff = 0.1; });
     rig.Start();
     rig.Arm();
     rig.Frame(5, 1000);  // a jump of 1000 passes
@@ -492,10 +494,10 @@ TEST(SignalThreadFrames, CountFilterSmoothsSmallStepsOnly) {
     EXPECT_DOUBLE_EQ(rig.Filtered(), 1000.7);
     rig.Frame(5, 1008.7);  // 8 passes
     EXPECT_DOUBLE_EQ(rig.Filtered(), 1008.7);
-    rig.acq.OpticsResolution = 1;  // limit 128
+    rig.Change([](TAcquisitionSettings& s) { s.OpticsResolution = 1; });  // limit 128
     rig.Frame(5, 1108.7);
     EXPECT_NEAR(rig.Filtered(), 1018.7, 1e-9);
-    rig.acq.DistanceFilter = false;
+    rig.Change([](TAcquisitionSettings& s) { s.DistanceFilter = false; });
     rig.Frame(5, 1020);
     EXPECT_DOUBLE_EQ(rig.Filtered(), 1020);
     // Velocity counts: filter off by default, not zeroed.
@@ -509,9 +511,47 @@ TEST(SignalThreadFrames, CountFilterSmoothsSmallStepsOnly) {
     EXPECT_DOUBLE_EQ(rig.Current(), 1025);  // distance: filtered minus zero offset
 }
 
+// Frames that arrive while the previous one is being processed (its first
+// hand-over waits for the window thread): the newest of them is handled next,
+// before the thread waits again; only a frame overtaken by a newer one is
+// left out.
+TEST(SignalThreadFrames, TheNewestFrameArrivingDuringProcessingIsHandledNext) {
+    struct Case {
+        const char* name;
+        std::vector<double> during;
+        std::vector<double> handled;
+    };
+    const Case cases[] = {
+        {"one frame meanwhile", {2000}, {1000, 2000}},
+        {"two frames meanwhile", {2000, 3000}, {1000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignalRig rig;
+        rig.acq.MeasurementRunning = true;
+        rig.Start();
+        rig.Arm();
+        const size_t before = rig.handler.CallCount();
+        const uint64_t waits = rig.clock.WaitCount();
+        auto announce = [&](double count) {
+            rig.link.StoreRawSample(5, count, 200, true);
+            rig.link.LinkEvents[leMeasurementData].SetEvent();
+        };
+        announce(1000);
+        while (rig.dispatcher.PendingCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (double count : c.during) announce(count);
+        // No time passes: a frame left behind would wait for the next one.
+        ASSERT_TRUE(rig.AwaitWaits(waits + 1));
+        const auto calls = rig.handler.Calls();
+        ASSERT_EQ(calls.size(), before + c.handled.size());
+        for (size_t i = 0; i < c.handled.size(); ++i)
+            EXPECT_NEAR(calls[before + i].Value, c.handled[i] / 4.0 * kLambda * 1e-6, 1e-12) << i;
+    }
+}
+
 TEST(SignalThreadFrames, SecondLineHeadIsNeverSmoothed) {
     SignalRig rig;
-    rig.acq.FilterCoeff = 0.1;
+    rig.Change([](TAcquisitionSettings& s) { s.FilterCoeff = 0.1; });
     rig.link.ZnrHead = true;
     rig.Start();
     rig.Arm();
@@ -522,7 +562,7 @@ TEST(SignalThreadFrames, SecondLineHeadIsNeverSmoothed) {
 
 TEST(SignalThreadFrames, LevelIsSmoothedAndCompensatedWavelengthShown) {
     SignalRig rig;
-    rig.acq.ProgramMode = mpReadout;
+    rig.acq.ProgramMode = pgReadout;
     rig.compensation.SetMeteo(20.0, 25.0, 50.0, 1013.25, 0.99972811);
     rig.compensation.SetMaterialCoefficient(11.7e-6);
     {
@@ -545,7 +585,7 @@ TEST(SignalThreadFrames, LevelIsSmoothedAndCompensatedWavelengthShown) {
 
 TEST(SignalThreadFrames, FailedCompensationFallsBackToTheVacuumWavelength) {
     SignalRig rig;
-    rig.acq.ProgramMode = mpReadout;
+    rig.acq.ProgramMode = pgReadout;
     // (21 - 20) x -1 + 1 = 0: the normalisation cannot be computed.
     rig.compensation.SetMeteo(20.0, 21.0, 50.0, 1013.25, 0.9997);
     rig.compensation.SetMaterialCoefficient(-1.0);
@@ -559,7 +599,7 @@ TEST(SignalThreadFrames, FailedCompensationFallsBackToTheVacuumWavelength) {
 
 TEST(SignalThreadFrames, CounterValueOfALongCountIsNotCut) {
     SignalRig rig;
-    rig.acq.ProgramMode = mpService;
+    rig.acq.ProgramMode = pgService;
     rig.link.ZnrHead = true;  // 56-bit counts
     rig.Start();
     rig.Arm();
@@ -620,7 +660,7 @@ TEST(SignalThreadFrames, TriggerLatch) {
     EXPECT_TRUE(rig.handler.Calls()[1].Triggered);
     EXPECT_TRUE(rig.handler.Calls()[1].PreviousTriggered);
     // The external trigger bit.
-    rig.acq.ProgramMode = mpReadout;
+    rig.acq.ProgramMode = pgReadout;
     rig.Frame(5, 10, 0x0209);
     EXPECT_EQ(rig.readoutTriggers, 1);
     rig.Frame(5, 10, 0x0209);  // still pressed: reported once
@@ -651,7 +691,7 @@ TEST(SignalThreadFrames, BlockingConditionStopsTheRunAndDeactivates) {
 
 TEST(SignalThreadFrames, LowLevelRequestsDataEveryEleventhFrame) {
     SignalRig rig;
-    rig.acq.SignalLevelIgnore = true;  // keep the thread active on a low level
+    rig.Change([](TAcquisitionSettings& s) { s.SignalLevelIgnore = true; });  // keep the thread active on a low level
     rig.Start();
     rig.Arm();
     // RequestData pauses 50 ms after its four frames: one more wait.
@@ -671,7 +711,7 @@ TEST(SignalThreadFrames, RotaryTableFollowsTheAngleAndTheNextFrameAddsTheStep) {
     rig.link.ReadingValid = true;
     rig.acq.RotaryMode = true;
     rig.acq.MeasurementKind = mkAngle;
-    rig.acq.ProgramMode = mpPositioning;
+    rig.acq.ProgramMode = pgPositioning;
     rig.Start();
     rig.Arm();
     // Angle v = -asin(d / r) in arc seconds; want v = 12000 at r = 51 mm.
@@ -750,11 +790,7 @@ TEST(SignalThreadStop, StopWithdrawsAPendingHandOver) {
     rig.Start();
     rig.Arm();
     // A frame whose hand-over the window thread never takes.
-    {
-        std::lock_guard<std::mutex> lock(rig.link.ValuesLock);
-        rig.link.RawSample.Value = 5;
-        rig.link.RawSample.FrameCommand = 5;
-    }
+    rig.link.StoreRawSample(5, 5, 0, true);
     rig.link.LinkEvents[leMeasurementData].SetEvent();
     while (rig.dispatcher.PendingCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(rig.reader.ZatrzymajOdczytSygnalu());
