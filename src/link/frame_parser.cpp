@@ -146,7 +146,9 @@ void TFrameParser::AnalizujStrumien(const uint8_t* bytes, int count) {
 // stream is in step and the frame was damaged in place, so it is dropped
 // whole, as it always was; anything else means the frame began at a false
 // start, so its bytes after the start byte are split again. Replayed bytes
-// come from a copy and end in the live stream's order.
+// come from a copy and end in the live stream's order. Only the bytes of a
+// frame counted as a CRC error are marked as no source of a new one: bytes a
+// false start took in after them are new, and the frames starting there count.
 void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
     while (i < n) {
         if (pendingCount_ > 0) {
@@ -155,11 +157,12 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
             if (inStep < 0) continue;  // more bytes needed
             uint8_t bytes[kReplyFrameSize + 3];
             size_t k = 0;
+            size_t marked = 0;
             if (inStep == 0) {
                 std::memcpy(bytes, pending_.data(), pendingCount_);
                 k = pendingCount_;
+                marked = pendingMarked_;
             }
-            const size_t marked = k;
             std::memcpy(bytes + k, look_.data(), lookCount_);
             k += lookCount_;
             pendingCount_ = 0;
@@ -180,7 +183,8 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
             }
             const uint8_t b = p[i++];
             frameBuffer_[0] = b;
-            frameFromReplay_ = replaying_ && static_cast<size_t>(i - 1) < replayMarked_;
+            const size_t at = static_cast<size_t>(i - 1);
+            frameMarked_ = replaying_ && at < replayMarked_ ? replayMarked_ - at : 0;
             splitState_ = b == kReplyStart ? 1 : b == kBlockStart ? 50 : 210;
             continue;
         }
@@ -212,7 +216,7 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
             }
             ++falseStarts_;
             splitState_ = 0;
-            Replay(&frameBuffer_[1], 2, 2);
+            Replay(&frameBuffer_[1], 2, frameMarked_ > 1 ? std::min<size_t>(frameMarked_ - 1, 2) : 0);
             continue;
         }
         splitState_ = 0;
@@ -220,6 +224,9 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
             if (!ReplyFrameComplete()) {
                 std::memcpy(pending_.data(), &frameBuffer_[1], kReplyFrameSize - 1);
                 pendingCount_ = kReplyFrameSize - 1;
+                // A counted frame's bytes are all marked; of a false start's,
+                // those that were marked already (the rest are new bytes).
+                pendingMarked_ = frameMarked_ > 0 ? frameMarked_ - 1 : pendingCount_;
             }
         } else {
             BlockFrameComplete(total);
@@ -265,9 +272,9 @@ bool TFrameParser::ReplyFrameComplete() {
     const uint8_t crc = HeadFrameCrc8(f, kReplyFrameSize);
 
     if (crc != 0) {
-        // Nothing is acknowledged, so the sender repeats. A false start found
-        // while splitting the bytes of a failed frame again is no new error.
-        if (frameFromReplay_) return false;
+        // Nothing is acknowledged, so the sender repeats. A false start inside
+        // the bytes of a frame already counted is no new error.
+        if (frameMarked_ > 0) return false;
         int32_t count = ctx_.State.CrcErrorCount.load() + 1;
         if (count > kMaxCrcErrorCount) count = 0;
         ctx_.State.CrcErrorCount.store(count);

@@ -198,8 +198,9 @@ public:
 
 private:
     void SplitFrames(const uint8_t* p, int n, int& i);
-    // Splits bytes again; frames starting in the first marked ones began at
-    // a false start (their CRC failures are not counted again).
+    // Splits bytes again; the first marked ones belong to a frame already
+    // counted as a CRC error, so frames starting in them began at a false
+    // start and their CRC failures are not counted again.
     void Replay(const uint8_t* bytes, size_t count, size_t marked);
     // After a CRC failure: 1 when the bytes in look_ begin a frame header, 0
     // when they do not, -1 when more are needed.
@@ -227,12 +228,15 @@ private:
     int32_t splitState_ = 0;
     std::array<uint8_t, 231> frameBuffer_{};
     bool replaying_ = false;        // splitting bytes of a failed frame again
-    bool frameFromReplay_ = false;  // the frame in hand started in such bytes
+    // Leading bytes of the frame in hand that are marked (0: it started in
+    // new bytes and its CRC failure counts).
+    size_t frameMarked_ = 0;
     size_t replayMarked_ = 0;
     // Bytes of a frame that failed its CRC, split again unless the bytes after
     // it begin a frame header; look_ collects those bytes.
     std::array<uint8_t, kReplyFrameSize> pending_{};
     size_t pendingCount_ = 0;
+    size_t pendingMarked_ = 0;  // leading bytes of pending_ that are marked
     std::array<uint8_t, 3> look_{};
     size_t lookCount_ = 0;
     bool greetingActive_ = false;  // the mode the state was counted in

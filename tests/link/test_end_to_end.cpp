@@ -1,6 +1,7 @@
 // The whole link against the head emulator: connection, send and receive
 // threads, the converter driver's tty path on a pseudo-terminal, and the WiFi
 // sockets on loopback.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "head_emulator_core.h"
 #include "link/connection.h"
+#include "link/frames.h"
 #include "link/receive_thread.h"
 #include "link/send_thread.h"
 #include "platform/rtl/dispatcher.h"
@@ -160,6 +162,48 @@ TEST(EndToEnd, NoMatchingDeviceGivesMinusFive) {
     EXPECT_EQ(rig.Connect(0), -5);
     rig.driver.SetExtraDevices({});
     EXPECT_EQ(rig.Connect(0), -1);
+}
+
+// The fault tests compare the receiver's CRC errors with the emulator's count
+// of damaged frames, so that count must be the number of frames on the line
+// whose CRC fails: a foreign acknowledgement put in front of a damaged one is
+// itself sound.
+TEST(EndToEnd, EmulatorCountsTheDamagedFramesOnTheLine) {
+    TEmulatorFaults f;
+    f.CrcErrorEvery = 1;
+    f.ForeignAckEvery = 1;
+    f.DuplicateAckEvery = 2;
+    THeadEmulator emu(f);
+    ASSERT_TRUE(emu.OpenPty());
+    ASSERT_TRUE(emu.Start());
+    const int fd = ::open(emu.PtyPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    constexpr int kCommands = 4;  // each answered by a foreign and a damaged acknowledgement, every 2nd twice
+    for (int k = 0; k < kCommands; ++k) {
+        const TRamkaKomendy cmd = MakeCommandFrame(0xB0, 56, 0, 0);
+        ASSERT_EQ(::write(fd, cmd.Bytes.data(), cmd.Bytes.size()), ssize_t(cmd.Bytes.size()));
+    }
+    std::vector<uint8_t> line;
+    TSteadyClock clock;
+    const uint64_t until = clock.TickCount() + 5000;
+    constexpr size_t kFrames = kCommands * 2 + kCommands / 2;
+    while (line.size() < kFrames * 16 && clock.TickCount() < until) {
+        uint8_t buf[256];
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got > 0)
+            line.insert(line.end(), buf, buf + got);
+        else
+            clock.Sleep(1);
+    }
+    ::close(fd);
+    ASSERT_EQ(line.size(), kFrames * 16);
+    uint64_t bad = 0;
+    for (size_t at = 0; at < line.size(); at += 16) {
+        ASSERT_EQ(line[at], 0xAA) << at;
+        if (Crc8(&line[at], 16) != 0) ++bad;
+    }
+    EXPECT_EQ(bad, kCommands + kCommands / 2);
+    EXPECT_EQ(emu.Stats().FramesDamaged, bad);
 }
 
 TEST(EndToEnd, FaultsOnThePseudoTerminalLoseNoValidFrame) {

@@ -871,6 +871,71 @@ TEST_F(FrameParserTest, AFalseBlockStartCostsNoFollowingFrame) {
     EXPECT_EQ(parser->FalseStartCount(), 2u);
 }
 
+// Only the bytes of a frame already counted as a CRC error hide the failures
+// of frames starting in them. A false start in those bytes that reaches on into
+// the stream, or a false block start in the stream, must not hide the next
+// damaged frame.
+TEST_F(FrameParserTest, EveryDamagedFrameAfterAFalseStartIsOneCrcError) {
+    // A damaged reply as the head's line damages it: a data byte changed.
+    auto damage = [](Bytes f) {
+        f[14] ^= 0x5A;
+        return f;
+    };
+    // A reply whose CRC byte is the block start byte.
+    Bytes crcAb;
+    for (int v = 0; v < 256 && crcAb.empty(); ++v) {
+        Bytes f = Reply(0xB0, 50, {static_cast<uint8_t>(v)});
+        if (f[15] == kBlockStart) crcAb = f;
+    }
+    ASSERT_FALSE(crcAb.empty());
+    const Bytes startInData = ReplyAt(0xB0, 50, {{10, 0xAA}});  // a false start reaching 6 bytes past the frame
+    ASSERT_EQ(static_cast<uint8_t>(damage(startInData)[15] - kReplyStart) > 2, true);
+    const Bytes other = Reply(0xB0, 51, {3});
+    const Bytes good = Reply(0xB0, 83, {1, 2});
+
+    struct Case {
+        const char* name;
+        Bytes stream;
+        int crcErrors;
+    };
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) test::Append(out, p);
+        return out;
+    };
+    const Case cases[] = {
+        // The false start at byte 10 of the first frame takes in the start of
+        // the second one (a repeated acknowledgement, say).
+        {"start byte in the data, the same frame again", join({damage(startInData), {0x00}, damage(startInData)}), 2},
+        {"start byte in the data, another damaged frame", join({damage(startInData), {0x00}, damage(other)}), 2},
+        {"start byte in the data, garbage, a damaged frame",
+         join({damage(startInData), {0x00, 0x11, 0x22, 0x33}, damage(other)}), 2},
+        // The CRC byte is a false block start whose command byte is the next
+        // frame's start byte.
+        {"block start as the CRC byte", join({damage(crcAb), {0x00}, damage(other)}), 2},
+        {"false block start in the stream", join({{0xAB, 0x00}, damage(other)}), 1},
+        {"false short block start in the stream", join({{0x01, 0xAC}, damage(other)}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = join({c.stream, {0x00}, good});
+        // In one batch and byte by byte.
+        for (bool single : {false, true}) {
+            NewParser();
+            state.CrcErrorCount = 0;
+            calls.clear();
+            if (single) {
+                for (uint8_t b : stream) Feed({b});
+            } else {
+                Feed(stream);
+            }
+            EXPECT_EQ(state.CrcErrorCount.load(), c.crcErrors) << (single ? "byte by byte" : "one batch");
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.back(), "sysver:258");
+        }
+    }
+}
+
 // ---- monitor and service page texts -------------------------------------------------
 
 TEST_F(FrameParserTest, MonitorTracesFollowTheFilters) {

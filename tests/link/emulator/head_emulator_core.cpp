@@ -378,7 +378,8 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
             damaged = true;
         }
     }
-    auto push = [&](const std::vector<uint8_t>& bytes, bool countMeasurement, bool dropAfter) {
+    // Only the frame itself counts as damaged, never one put in front of it.
+    auto push = [&](const std::vector<uint8_t>& bytes, bool countMeasurement, bool isDamaged, bool dropAfter) {
         if (faults_.GarbageBetweenFrames) {
             std::vector<uint8_t> junk(size_t(1 + NextRandom(4)));
             for (auto& x : junk) {
@@ -387,7 +388,7 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
             }
             outbox_.push_back({junk, now});
         }
-        TChunk tail{bytes, now, countMeasurement, data, damaged};
+        TChunk tail{bytes, now, countMeasurement, data, isDamaged};
         if (faults_.SplitFrames && bytes.size() > 1) {
             const size_t off = 1 + size_t(splitOffset_++ % (bytes.size() - 1));
             outbox_.push_back({std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(off)), now});
@@ -411,7 +412,7 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
             foreign[1] = g;
             foreign[2] = uint8_t(c ^ 0x40);
             foreign[15] = Crc8(foreign.data(), 15);
-            push(foreign, false, false);
+            push(foreign, false, false, false);
             ++stats_.AcksForeign;
         }
         if (every(faults_.LateAckEvery)) {
@@ -419,9 +420,9 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
             ++stats_.AcksLate;
             return;
         }
-        push(f, false, false);
+        push(f, false, damaged, false);
         if (every(faults_.DuplicateAckEvery)) {
-            push(f, false, false);
+            push(f, false, damaged, false);
             ++stats_.AcksDuplicated;
         }
         return;
@@ -431,7 +432,7 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
         ++dataCount_;
         dropAfter = faults_.DropLinkAfterDataFrames > 0 && dataCount_ == uint64_t(faults_.DropLinkAfterDataFrames);
     }
-    push(f, measurement && !damaged, dropAfter);
+    push(f, measurement && !damaged, damaged, dropAfter);
 }
 
 bool THeadEmulator::WriteAll(int fd, const uint8_t* p, size_t n) {
