@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -106,8 +107,11 @@ TEST(Projection, AgreesWithOracle) {
         for (int y = 0; y <= 400; y += 50)
             for (int z : {0, 1, 37, 100}) pts.push_back({x, y, z});
     for (int i = 0; i < 40; ++i) pts.push_back({2 * i + 1, 3 * i + 1, i});
-    const auto dir = std::filesystem::temp_directory_path() / "qmx_projection_oracle";
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: test programs of other builds may run the
+    // same oracle at the same time.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qmx_projection_oracle_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
     const auto in = dir / "in.txt", out = dir / "out.txt";
     {
         std::ofstream o(in);
