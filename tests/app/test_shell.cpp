@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "shell_fixture.h"
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
 #include "core/controls/display_controls.h"
@@ -32,23 +33,16 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::EnsureGuiSession();
-        root_ = fs::temp_directory_path() / ("qmx_shell_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        program_ = root_ / "program";
-        fs::create_directories(program_ / "Languages");
-        for (const char* f : {"Qmx50_3D_English.lng", "Qmx50_3D_Polski.lng"})
-            fs::copy_file(fs::path(QMX_SOURCE_DIR) / "data/Languages" / f, program_ / "Languages" / f);
-        work_ = root_ / "work";
+        folder_ = std::make_unique<test::TShellFolder>("qmx_shell_");
+        work_ = folder_->Root / "work";
         fs::create_directories(work_);
     }
     void TearDown() override {
         shell_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        folder_.reset();
     }
 
-    std::string SettingsFile() const { return (program_ / "qmx.ini").string(); }
+    std::string SettingsFile() const { return folder_->SettingsFile(); }
     void WriteSettings(const std::string& text) {
         std::ofstream(SettingsFile()) << text;
     }
@@ -56,20 +50,7 @@ protected:
     // The application with scripted dialogs, virtual timers and clock, and a
     // device search that finds `devices` (selecting the saved name).
     TQmxApplication& Make() {
-        TQmxOptions o;
-        o.Offscreen = true;
-        o.Dialogs = &dialogs_;
-        o.Timers = &timers_;
-        o.Clock = &clock_;
-        o.Paths = TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string());
-        o.LockFolder = (root_ / "lock").string();
-        o.SystemLanguage = [] { return uint16_t(9); };
-        o.SearchDevices = [this](TDeviceList& list, const std::string& saved) {
-            list.Items = devices_;
-            list.ItemIndex = devices_.empty() ? -1 : 0;
-            for (size_t i = 0; i < devices_.size(); ++i)
-                if (devices_[i] == saved) list.ItemIndex = static_cast<int>(i);
-        };
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [this] { return devices_; });
         o.Link.Connect = [this] { trace_.push_back("Connect"); };
         o.Link.StartHeadStartup = [this] { trace_.push_back("StartHeadStartup@" + std::to_string(timers_.Now())); };
         o.Link.StopAcquisition = [this] {
@@ -106,7 +87,8 @@ protected:
         return std::find(trace_.begin(), trace_.end(), what) != trace_.end();
     }
 
-    fs::path root_, program_, work_;
+    std::unique_ptr<test::TShellFolder> folder_;
+    fs::path work_;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
     TFakeClock clock_{1000, 45658.5};  // a day in 2025
@@ -406,7 +388,7 @@ TEST_F(ShellTest, HeadStartupEndMovesFromTheIntroToTheMenuOnlyFromTheIntro) {
 
 TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex) {
     {
-        TDaneMaszynaDataModule db(TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string()));
+        TDaneMaszynaDataModule db(TProgramPaths::ForExecutable((folder_->Program / "qmx").string(), (folder_->Root / "user").string()));
         ASSERT_TRUE(db.Open()) << db.LastError();
         for (const char* name : {"Mill A", "Lathe", "Mill A", "Router"}) {
             TTable& t = db.DaneMaszynaTable();
@@ -436,7 +418,7 @@ TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex
 
 TEST_F(ShellTest, UnusableMachineTablesDisableTheMachineChoiceAndStartUpGoesOn) {
     // The database's place is a folder: it cannot be opened.
-    fs::create_directories(program_ / kMachineDatabaseFile / "x");
+    fs::create_directories(folder_->Program / kMachineDatabaseFile / "x");
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
     EXPECT_FALSE(f.PozycjonowanieRaportMaszynaComboBox->GetEnabled());
@@ -597,8 +579,8 @@ TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {
     o.Dialogs = &second;
     o.Timers = &timers_;
     o.Clock = &clock_;
-    o.Paths = TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string());
-    o.LockFolder = (root_ / "lock").string();
+    o.Paths = TProgramPaths::ForExecutable((folder_->Program / "qmx").string(), (folder_->Root / "user").string());
+    o.LockFolder = (folder_->Root / "lock").string();
     TQmxApplication other(std::move(o));
     EXPECT_EQ(other.Run(), 1);
     ASSERT_EQ(second.Requests().size(), 1u);

@@ -16,6 +16,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "shell_fixture.h"
 #include "link/scaled_clock.h"
 #include "test_util/gui_test_env.h"
 #include "platform/components/inifiles.h"
@@ -64,39 +65,19 @@ class ShellLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::EnsureGuiSession();
-        root_ = fs::temp_directory_path() / ("qmx_shell_link_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        program_ = root_ / "program";
-        fs::create_directories(program_ / "Languages");
-        for (const char* f : {"Qmx50_3D_English.lng", "Qmx50_3D_Polski.lng"})
-            fs::copy_file(fs::path(QMX_SOURCE_DIR) / "data/Languages" / f, program_ / "Languages" / f);
+        folder_ = std::make_unique<test::TShellFolder>("qmx_shell_link_");
     }
     void TearDown() override {
         shell_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        folder_.reset();
     }
 
-    std::string SettingsFile() const { return (program_ / "qmx.ini").string(); }
+    std::string SettingsFile() const { return folder_->SettingsFile(); }
 
     // The shell with its real link actions; the device search finds `devices`.
     TQmxApplication& Built(const std::string& settings, std::vector<std::string> devices) {
         std::ofstream(SettingsFile()) << settings;
-        TQmxOptions o;
-        o.Offscreen = true;
-        o.Dialogs = &dialogs_;
-        o.Timers = &timers_;
-        o.Clock = &clock_;
-        o.Paths = TProgramPaths::ForExecutable((program_ / "qmx").string(), (root_ / "user").string());
-        o.LockFolder = (root_ / "lock").string();
-        o.SystemLanguage = [] { return uint16_t(9); };
-        o.SearchDevices = [devices](TDeviceList& list, const std::string& saved) {
-            list.Items = devices;
-            list.ItemIndex = devices.empty() ? -1 : 0;
-            for (size_t i = 0; i < devices.size(); ++i)
-                if (devices[i] == saved) list.ItemIndex = static_cast<int>(i);
-        };
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [devices] { return devices; });
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
         shell_->ShowSplash();
         shell_->CreateMainForm();
@@ -114,7 +95,7 @@ protected:
         return true;
     }
 
-    fs::path root_, program_;
+    std::unique_ptr<test::TShellFolder> folder_;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
     test::TScaledClock<20> clock_;

@@ -28,7 +28,9 @@ struct Fixture {
     TRecordingCanvas rec;
     TView3DOptions opts;
     TPlotCanvas3D canvas;
-    explicit Fixture(const View& v, TRect chart = {0, 0, 600, 400}, int depth = 100) {
+    explicit Fixture(const View& v, TRect chart = {0, 0, 600, 400}, int depth = 100, int hoff = 0, int voff = 0) {
+        opts.SetHorizOffset(hoff);
+        opts.SetVertOffset(voff);
         opts.SetOrthogonal(v.orthogonal);
         opts.SetOrthoAngle(v.orthoAngle);
         opts.SetElevationF(v.elevation);
@@ -129,21 +131,7 @@ TEST(Projection, AgreesWithOracle) {
     std::ifstream r(out);
     for (const Case& c : cases) {
         const View& v = c.view;
-        TRecordingCanvas rec;
-        TView3DOptions opts;
-        opts.SetOrthogonal(v.orthogonal);
-        opts.SetOrthoAngle(v.orthoAngle);
-        opts.SetElevationF(v.elevation);
-        opts.SetRotationF(v.rotation);
-        opts.SetTilt(v.tilt);
-        opts.SetPerspective(v.perspective);
-        opts.SetZoom(v.zoom);
-        opts.SetHorizOffset(c.hoff);
-        opts.SetVertOffset(c.voff);
-        TPlotCanvas3D canvas;
-        canvas.SetBufferedDisplay(false);
-        canvas.InitProjection(&rec, &opts, clWhite, true, c.chart);
-        canvas.CalcProjectionCenter(100, c.chart, c.chart);
+        Fixture f(v, c.chart, 100, c.hoff, c.voff);
         std::ostringstream name;
         if (v.orthogonal) name << "orthogonal " << v.orthoAngle;
         else name << "rotated " << v.elevation << '/' << v.rotation << '/' << v.tilt << " perspective " << v.perspective;
@@ -153,7 +141,7 @@ TEST(Projection, AgreesWithOracle) {
         for (const auto& p : pts) {
             TPoint expect;
             ASSERT_TRUE(r >> expect.X >> expect.Y);
-            const TPoint got = canvas.ProjectToScreen(p.X, p.Y, p.Z);
+            const TPoint got = f.canvas.ProjectToScreen(p.X, p.Y, p.Z);
             if (got != expect && ++wrong <= 3)
                 ADD_FAILURE() << name.str() << ": (" << p.X << ',' << p.Y << ',' << p.Z << ") gave " << got.X << ','
                               << got.Y << ", expected " << expect.X << ',' << expect.Y;
