@@ -54,8 +54,9 @@ public:
 
 class WindowSupportTest : public ::testing::Test {
 protected:
+    // The session before the application of the fixture.
+    static void SetUpTestSuite() { test::EnsureGuiSession(); }
     void SetUp() override {
-        test::EnsureGuiSession();
         form = new TForm(&app);
         form->SetBounds(0, 0, 320, 240);
         form->SetColor(kFormColor);
