@@ -431,6 +431,9 @@ QMX_END_CLASS()
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+    // Hiding the children sends enter and leave events to this peer: they
+    // must not reach the half-destroyed control.
+    if (auto* peer = dynamic_cast<TPeerLink*>(Widget())) peer->Detach();
     // Children go with their parent, whoever owns them.
     while (!controls_.empty()) {
         TControl* child = controls_.back();
@@ -682,6 +685,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
 }
 
 TCustomControl::~TCustomControl() {
+    // No paint may reach the window image while it goes.
+    if (auto* peer = dynamic_cast<TPeerLink*>(Widget())) peer->Detach();
     if (image_ && image_->Device) image_->Device->EndPaint();
 }
 
