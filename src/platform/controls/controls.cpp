@@ -652,15 +652,17 @@ void TPaintAccess::PaintOn(TCustomControl& control, QWidget& widget) {
         canvas.Brush().SetColor(control.GetColor());
         control.canvas_ = &canvas;
         ++control.peerPaints_;
+        // An invalidation while Paint runs stays for the next paint request.
+        control.imageStale_ = false;
         try {
             control.Paint();
         } catch (...) {
             control.canvas_ = nullptr;
+            control.imageStale_ = true;
             img.Device->EndPaint();
             throw;
         }
         control.canvas_ = nullptr;
-        control.imageStale_ = false;
     }
     if (img.Device) img.Device->EndPaint();
     QPainter painter(&widget);

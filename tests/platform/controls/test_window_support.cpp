@@ -102,6 +102,28 @@ TEST_F(WindowSupportTest, UnchangedRepaintOnlyShowsTheImageAgain) {
     }
 }
 
+// A Paint that invalidates (a chart whose drawing changed a setting) is
+// painted again on the next request, not lost.
+class TSelfInvalidating : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Paints = 0;
+    void Paint() override {
+        if (++Paints == 1) Invalidate();
+        Canvas().Brush().SetColor(Paints == 1 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+        Canvas().FillRect(ClientRect());
+    }
+};
+
+TEST_F(WindowSupportTest, InvalidationDuringPaintIsKept) {
+    auto* c = MakeControl<TSelfInvalidating>(form, form, "Self", 10, 10, 50, 50);
+    ShowForm();
+    SendExpose(*c);
+    ProcessEvents();
+    EXPECT_GE(c->Paints, 2);
+    EXPECT_EQ(GrabPixel(*c, 5, 5), RGB(0, 0, 255));
+}
+
 TEST_F(WindowSupportTest, XorBandDrawnTwiceOutsidePaintRestoresTheImage) {
     auto* c = MakeControl<TStripes>(form, form, "Stripes", 10, 10, 200, 100);
     ShowForm();
@@ -339,6 +361,15 @@ TEST_F(WindowSupportTest, CustomPanelPublishesNeitherAlignmentNorBorderStyle) {
         EXPECT_EQ(GetPropInfo(*bare, name), nullptr) << name;
         EXPECT_NE(GetPropInfo(*panel, name), nullptr) << name;
     }
+    // The panel of forms streams as before: its own properties in the same
+    // order after those of every custom control; the custom panel adds none.
+    EXPECT_TRUE(TCustomPanel::StaticClassInfo().OwnProps().empty());
+    std::vector<std::string> own;
+    for (const TPropInfo& p : TPanel::StaticClassInfo().OwnProps()) own.push_back(p.Name);
+    EXPECT_EQ(own, (std::vector<std::string>{"Alignment", "BevelInner", "BevelOuter", "BevelWidth", "BorderWidth",
+                                             "BorderStyle", "Color", "Font"}));
+    EXPECT_EQ(TPanel::StaticClassInfo().Props().size(),
+              TCustomControl::StaticClassInfo().Props().size() + own.size());
     // A name never becomes the caption.
     EXPECT_EQ(bare->GetCaption(), "");
     EXPECT_EQ(panel->GetCaption(), "");
