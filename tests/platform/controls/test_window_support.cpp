@@ -340,6 +340,14 @@ TEST_F(WindowSupportTest, ComboDropDownIsAtLeastAsWideAsTheCombo) {
     auto* combo = MakeControl<TComboBox>(form, form, "Combo", 20, 20, 145, 21);
     struct Case { int set, want; };
     const Case cases[] = {{0, 145}, {300, 300}, {50, 145}, {145, 145}};
+    // The button sits inside the combo at its right edge.
+    const TRect button = combo->DropDownButtonRect();
+    EXPECT_FALSE(button.IsEmpty());
+    EXPECT_GE(button.Left, 145 / 2);
+    EXPECT_LE(button.Right, 145);
+    EXPECT_GE(button.Right, 145 - 4);
+    EXPECT_GE(button.Top, 0);
+    EXPECT_LE(button.Bottom, 21);
     for (const Case& k : cases) {
         combo->SetDropDownWidth(k.set);
         EXPECT_EQ(combo->GetDropDownWidth(), k.want) << k.set;
