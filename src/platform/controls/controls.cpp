@@ -361,6 +361,41 @@ void TControl::DoMouseMove(TShiftState shift, int x, int y) {
     if (OnMouseMove) OnMouseMove(*this, shift, x, y);
 }
 
+void TControl::MouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(*this);
+}
+
+void TControl::MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(*this);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(*this, shift, wheelDelta, mousePos, handled);
+    if (handled) return true;
+    if (wheelDelta < 0) return DoMouseWheelDown(shift, mousePos);
+    if (wheelDelta > 0) return DoMouseWheelUp(shift, mousePos);
+    return false;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheelDown) OnMouseWheelDown(*this, shift, mousePos, handled);
+    return handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheelUp) OnMouseWheelUp(*this, shift, mousePos, handled);
+    return handled;
+}
+
+bool TControl::MouseWheelHandler(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    for (TControl* c = this; c; c = c->GetParent())
+        if (c->DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+    return false;
+}
+
 void TControl::Resize() {
     if (OnResize) OnResize(*this);
 }
@@ -504,6 +539,19 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return Widget() && Widget()->hasFocus(); }
 
+void TWinControl::SetWindowRegion(const TRegion* region) {
+    if (region) windowRegion_ = std::make_unique<TRegion>(*region);
+    else windowRegion_.reset();
+    if (!Widget()) return;
+    if (windowRegion_) Widget()->setMask(windowRegion_->impl().Region);
+    else Widget()->clearMask();
+    Widget()->update();
+}
+
+bool TWinControl::WindowRegionContains(int x, int y) const {
+    return !windowRegion_ || windowRegion_->Contains(x, y);
+}
+
 namespace {
 
 // The top-level window of a control when it previews its controls' keys.
@@ -572,8 +620,50 @@ void PaintWithCanvas(C& control, TCanvas*& slot, QWidget& widget, void (C::*pain
 
 }  // namespace
 
+// The window image of a custom control and the canvas drawing on it.
+struct TCustomControl::TWindowImage {
+    QImage Image;
+    std::unique_ptr<TQtCanvasDevice> Device;
+    TCanvas Canvas;
+    bool Transparent = false;
+    int Dpi = 96;
+
+    // A fresh device (default attributes) over the image.
+    void Attach() {
+        if (Device) Device->EndPaint();
+        Canvas.SetDevice(nullptr);
+        Device = std::make_unique<TQtCanvasDevice>(&Image, Dpi, Dpi);
+        Canvas.SetDevice(Device.get());
+    }
+};
+
 void TPaintAccess::PaintOn(TCustomControl& control, QWidget& widget) {
-    PaintWithCanvas(control, control.canvas_, widget, &TCustomControl::Paint);
+    TCustomControl::TWindowImage& img = control.Image();
+    if (control.imageStale_) {
+        img.Attach();
+        if (img.Transparent) img.Image.fill(0u);
+        TCanvas& canvas = img.Canvas;
+        canvas.SetPen(TPen());
+        canvas.SetBrush(TBrush());
+        canvas.Font().Assign(control.Font());
+        canvas.Brush().SetColor(control.GetColor());
+        control.canvas_ = &canvas;
+        ++control.peerPaints_;
+        try {
+            control.Paint();
+        } catch (...) {
+            control.canvas_ = nullptr;
+            img.Device->EndPaint();
+            throw;
+        }
+        control.canvas_ = nullptr;
+        control.imageStale_ = false;
+    }
+    if (img.Device) img.Device->EndPaint();
+    QPainter painter(&widget);
+    if (!img.Transparent) painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, img.Image);
+    ++control.peerBlits_;
 }
 
 void TPaintAccess::PaintOn(TGraphicControl& control, QWidget& widget) {
@@ -586,14 +676,93 @@ QMX_END_CLASS()
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
     auto* peer = new TPlainPeer(this, pfPaintsCanvas);
     peer->setFocusPolicy(Qt::StrongFocus);
+    // The window image covers the whole client area: nothing to erase.
+    peer->setAttribute(Qt::WA_OpaquePaintEvent, true);
     AttachWidget(peer);
 }
 
-TCustomControl::~TCustomControl() = default;
+TCustomControl::~TCustomControl() {
+    if (image_ && image_->Device) image_->Device->EndPaint();
+}
 
 TCanvas& TCustomControl::Canvas() const {
     if (!canvas_) throw EInvalidOperation("The canvas is only valid while painting");
     return *canvas_;
+}
+
+TCustomControl::TWindowImage& TCustomControl::Image() {
+    if (!image_) {
+        image_ = std::make_unique<TWindowImage>();
+        // Drawing outside Paint shows at once.
+        image_->Canvas.OnChange = [this](TObject&) {
+            if (!canvas_ && Widget()) Widget()->update();
+        };
+    }
+    const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
+    const bool transparent = GetColor() == clNone;
+    TWindowImage& img = *image_;
+    if (img.Image.width() != w || img.Image.height() != h || img.Transparent != transparent || !img.Device) {
+        if (img.Device) img.Device->EndPaint();
+        img.Canvas.SetDevice(nullptr);
+        img.Device.reset();
+        img.Transparent = transparent;
+        img.Image = QImage(w, h, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        img.Image.fill(transparent ? 0u : 0xFFFFFFFFu);
+        if (Widget() && Widget()->logicalDpiX() > 0) img.Dpi = Widget()->logicalDpiX();
+        img.Attach();
+        imageStale_ = true;
+    }
+    return img;
+}
+
+TCanvas& TCustomControl::WindowCanvas() {
+    if (canvas_) return *canvas_;
+    return Image().Canvas;
+}
+
+TColor TCustomControl::WindowImagePixel(int x, int y) {
+    TWindowImage& img = Image();
+    if (img.Device) img.Device->EndPaint();
+    if (x < 0 || y < 0 || x >= img.Image.width() || y >= img.Image.height()) return CLR_INVALID;
+    const QRgb p = img.Image.pixel(x, y);
+    return static_cast<TColor>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+}
+
+void TCustomControl::Invalidate() {
+    imageStale_ = true;
+    TWinControl::Invalidate();
+}
+
+void TCustomControl::Repaint() {
+    imageStale_ = true;
+    TWinControl::Repaint();
+}
+
+void TCustomControl::BoundsChanged() {
+    imageStale_ = true;
+    TWinControl::BoundsChanged();
+}
+
+void TCustomControl::ApplyColorAndFont() {
+    imageStale_ = true;
+    TWinControl::ApplyColorAndFont();
+    // A transparent window lets its parent show through.
+    if (Widget()) Widget()->setAttribute(Qt::WA_OpaquePaintEvent, GetColor() != clNone);
+}
+
+void TCustomControl::EnabledChanged() {
+    imageStale_ = true;
+    TWinControl::EnabledChanged();
+}
+
+void TCustomControl::DoEnter() {
+    imageStale_ = true;
+    TWinControl::DoEnter();
+}
+
+void TCustomControl::DoExit() {
+    imageStale_ = true;
+    TWinControl::DoExit();
 }
 
 void TCustomControl::Paint() {

@@ -28,6 +28,7 @@ class QWidget;
 namespace qmx {
 
 class TCanvas;
+class TRegion;
 class TWinControl;
 class TPopupMenu;
 
@@ -84,6 +85,11 @@ using TMouseMoveEvent = TEvent<void(TObject&, TShiftState, int, int)>;
 using TKeyEvent = TEvent<void(TObject&, uint16_t&, TShiftState)>;
 using TKeyPressEvent = TEvent<void(TObject&, char&)>;
 using TPaintEvent = TNotifyEvent;
+// The wheel: delta in multiples of 120 per notch (positive away from the
+// operator), the position in screen coordinates; a handler sets handled.
+using TMouseWheelEvent = TEvent<void(TObject&, TShiftState, int wheelDelta, TPoint mousePos, bool& handled)>;
+using TMouseWheelUpDownEvent = TEvent<void(TObject&, TShiftState, TPoint mousePos, bool& handled)>;
+inline constexpr int WHEEL_DELTA = 120;
 
 class TControl : public TComponent {
     QMX_DECLARE_CLASS(TControl)
@@ -150,8 +156,8 @@ public:
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
 
-    void Invalidate();
-    void Repaint();
+    virtual void Invalidate();
+    virtual void Repaint();
     void Update();
     void BringToFront();
     void SendToBack();
@@ -163,6 +169,11 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnResize;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
 
     // ---- input: what the peer reports, and what tests do as the operator ----
     // A click: runs OnClick (classes with state change it first).
@@ -171,6 +182,18 @@ public:
     virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseMove(TShiftState shift, int x, int y);
+    // The mouse came over the control / left it.
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+    // One wheel turn over this control: OnMouseWheel first; when that leaves
+    // it unhandled, DoMouseWheelDown (delta < 0) or DoMouseWheelUp (delta >
+    // 0). Answers whether the turn was handled.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+    virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
+    virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
+    // What the peer reports: the turn goes to this control, then up the
+    // parents to the form until one handles it. Answers whether one did.
+    bool MouseWheelHandler(TShiftState shift, int wheelDelta, TPoint mousePos);
     // The context-menu request (right button, menu key): shows PopupMenu at
     // the screen position, when there is one.
     void DoContextPopup(int screenX, int screenY);
@@ -248,6 +271,14 @@ public:
     void SetTabOrder(int order);
     bool TabStop = false;
 
+    // ---- window shape ----
+    // The window shows only inside the region (client coordinates), as a
+    // rounded panel does; nullptr: the whole rectangle again.
+    void SetWindowRegion(const TRegion* region);
+    bool HasWindowRegion() const { return windowRegion_ != nullptr; }
+    // Whether the region lets the client point through (true without one).
+    bool WindowRegionContains(int x, int y) const;
+
     // ---- focus and keys ----
     bool CanFocus() const;
     void SetFocus();
@@ -280,12 +311,22 @@ private:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     std::vector<TControl*> controls_;
+    std::unique_ptr<TRegion> windowRegion_;
     int alignDisabled_ = 0;
     bool aligning_ = false;
     int nextCreation_ = 0;
 };
 
 // A windowed control that paints itself on its Canvas.
+//
+// The control keeps a window image of its client size: a paint request of
+// the peer after Invalidate, Repaint or a change of size, colour, font,
+// enabled state or focus runs Paint on that image, and the peer then shows
+// (blits) the image; any other paint request of the peer (an exposure) only
+// blits. WindowCanvas draws on the image at any time; what it draws outside
+// Paint is shown at once by an update of the peer and stays until the next
+// Paint. With Color clNone the image starts transparent on every Paint, so
+// the parent shows wherever Paint draws nothing.
 class TCustomControl : public TWinControl {
     QMX_DECLARE_CLASS(TCustomControl)
 public:
@@ -293,14 +334,40 @@ public:
     ~TCustomControl() override;
     // Valid while painting (inside Paint).
     TCanvas& Canvas() const;
+    // The canvas of the window image, valid at any time (while painting it
+    // is Canvas()).
+    TCanvas& WindowCanvas();
     // Draws the control (the default fills with Color).
     virtual void Paint();
     // Paints onto the given canvas as the peer would (tests, printing).
     void PaintTo(TCanvas& canvas);
 
+    void Invalidate() override;
+    void Repaint() override;
+    // For checks: how often Paint ran for the peer, and how often the peer
+    // showed the window image.
+    int PeerPaintCount() const { return peerPaints_; }
+    int PeerBlitCount() const { return peerBlits_; }
+    // The colour of a pixel of the window image (CLR_INVALID outside).
+    TColor WindowImagePixel(int x, int y);
+
+    void BoundsChanged() override;
+    void DoEnter() override;
+    void DoExit() override;
+
+protected:
+    void ApplyColorAndFont() override;
+    void EnabledChanged() override;
+
 private:
     friend struct TPaintAccess;
+    struct TWindowImage;
+    TWindowImage& Image();
     TCanvas* canvas_ = nullptr;
+    std::unique_ptr<TWindowImage> image_;
+    bool imageStale_ = true;
+    int peerPaints_ = 0;
+    int peerBlits_ = 0;
 };
 
 // A non-windowed control that paints itself on its parent.

@@ -25,9 +25,12 @@ void BevelColors(TPanelBevel bevel, TColor& top, TColor& bottom) {
 
 }  // namespace
 
-// ---- TPanel ----------------------------------------------------------------------------
+// ---- TCustomPanel, TPanel ----------------------------------------------------------------
 
-QMX_BEGIN_CLASS(TPanel, TCustomControl)
+QMX_BEGIN_CLASS(TCustomPanel, TCustomControl)
+QMX_END_CLASS()
+
+QMX_BEGIN_CLASS(TPanel, TCustomPanel)
     .Enum("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment).Default(taCenter)
     .Enum("BevelInner", &TPanel::GetBevelInner, &TPanel::SetBevelInner).Default(bvNone)
     .Enum("BevelOuter", &TPanel::GetBevelOuter, &TPanel::SetBevelOuter).Default(bvRaised)
@@ -38,56 +41,60 @@ QMX_BEGIN_CLASS(TPanel, TCustomControl)
     .Obj("Font", FontOf)
 QMX_END_CLASS()
 
-TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
     if (Widget()) Widget()->setFocusPolicy(Qt::NoFocus);
     SetBounds(0, 0, 185, 41);
 }
 
+TCustomPanel::~TCustomPanel() = default;
+
+TPanel::TPanel(TComponent* owner) : TCustomPanel(owner) {}
+
 TPanel::~TPanel() = default;
 
-void TPanel::SetBevelInner(TPanelBevel v) {
+void TCustomPanel::SetBevelInner(TPanelBevel v) {
     bevelInner_ = v;
     Realign();
     Invalidate();
 }
 
-void TPanel::SetBevelOuter(TPanelBevel v) {
+void TCustomPanel::SetBevelOuter(TPanelBevel v) {
     bevelOuter_ = v;
     Realign();
     Invalidate();
 }
 
-void TPanel::SetBevelWidth(int v) {
+void TCustomPanel::SetBevelWidth(int v) {
     bevelWidth_ = std::max(1, v);
     Realign();
     Invalidate();
 }
 
-void TPanel::SetBorderWidth(int v) {
+void TCustomPanel::SetBorderWidth(int v) {
     borderWidth_ = std::max(0, v);
     Realign();
     Invalidate();
 }
 
-void TPanel::SetBorderStyle(TBorderStyle v) {
+void TCustomPanel::SetBorderStyle(TBorderStyle v) {
     borderStyle_ = v == bsNone ? bsNone : bsSingle;
     Realign();
     Invalidate();
 }
 
-void TPanel::SetAlignment(TAlignment v) {
+void TCustomPanel::SetAlignment(TAlignment v) {
     alignment_ = v;
     Invalidate();
 }
 
-int TPanel::FrameWidth() const {
+int TCustomPanel::FrameWidth() const {
     int w = borderWidth_ + (borderStyle_ == bsSingle ? 1 : 0);
     if (bevelOuter_ != bvNone) w += bevelWidth_;
     if (bevelInner_ != bvNone) w += bevelWidth_;
     return w;
 }
 
-TRect TPanel::AlignRect() const {
+TRect TCustomPanel::AlignRect() const {
     const int f = FrameWidth();
     TRect r{f, f, ClientWidth() - f, ClientHeight() - f};
     if (r.Right < r.Left) r.Right = r.Left;
@@ -95,7 +102,7 @@ TRect TPanel::AlignRect() const {
     return r;
 }
 
-void TPanel::Paint() {
+void TCustomPanel::Paint() {
     TCanvas& canvas = Canvas();
     TRect r = ClientRect();
     TColor top, bottom;

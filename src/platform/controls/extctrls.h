@@ -14,12 +14,14 @@ class TPicture;
 enum TPanelBevel : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
 QMX_ENUM_NAMES(TPanelBevel, "bvNone", "bvLowered", "bvRaised", "bvSpace")
 
-// A container with a beveled frame and a centred caption.
-class TPanel : public TCustomControl {
-    QMX_DECLARE_CLASS(TPanel)
+// A container with a beveled frame and a centred caption; publishes nothing
+// of its own (descendants publish what they show). The caption is whatever
+// is set: the panel never takes its name as a caption.
+class TCustomPanel : public TCustomControl {
+    QMX_DECLARE_CLASS(TCustomPanel)
 public:
-    explicit TPanel(TComponent* owner);
-    ~TPanel() override;
+    explicit TCustomPanel(TComponent* owner);
+    ~TCustomPanel() override;
 
     TPanelBevel GetBevelInner() const { return bevelInner_; }
     void SetBevelInner(TPanelBevel v);
@@ -49,6 +51,15 @@ private:
     int borderWidth_ = 0;
     TBorderStyle borderStyle_ = bsNone;
     TAlignment alignment_ = taCenter;
+};
+
+// The panel of forms: publishes Alignment, the bevels, BorderWidth,
+// BorderStyle, Color and Font.
+class TPanel : public TCustomPanel {
+    QMX_DECLARE_CLASS(TPanel)
+public:
+    explicit TPanel(TComponent* owner);
+    ~TPanel() override;
 };
 
 enum TBevelStyle : uint8_t { bsLowered, bsRaised };

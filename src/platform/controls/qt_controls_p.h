@@ -6,9 +6,11 @@
 
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <exception>
@@ -104,6 +106,34 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         W::mouseDoubleClickEvent(e);
         if (control_) GuardEvent(control_, [&] { control_->DblClick(); });
+    }
+    void enterEvent(QEnterEvent* e) override {
+        W::enterEvent(e);
+        if (control_) GuardEvent(control_, [&] { control_->MouseEnter(); });
+    }
+    void leaveEvent(QEvent* e) override {
+        W::leaveEvent(e);
+        if (control_) GuardEvent(control_, [&] { control_->MouseLeave(); });
+    }
+    // The turn goes to the control; unhandled, the widget's own handling
+    // runs, and what that leaves ignored the runtime hands to the parent's
+    // peer, and so on up to the form.
+    void wheelEvent(QWheelEvent* e) override {
+        if (control_) {
+            bool handled = false;
+            const QPoint angle = e->angleDelta();
+            const int delta = angle.y() != 0 ? angle.y() : angle.x();
+            const QPoint at = e->globalPosition().toPoint();
+            GuardEvent(control_, [&] {
+                handled = control_->DoMouseWheel(ShiftFromRuntime(e->modifiers(), e->buttons()), delta,
+                                                 TPoint{at.x(), at.y()});
+            });
+            if (handled) {
+                e->accept();
+                return;
+            }
+        }
+        W::wheelEvent(e);
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
         if (control_ && control_->GetPopupMenu()) {

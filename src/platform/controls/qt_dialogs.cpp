@@ -118,6 +118,15 @@ struct TQtDialogs::TRun final : TShownDialog {
         if (!setValue) throw EInvalidOperation("The dialog takes no value");
         setValue(value);
     }
+    std::string CustomColor(int index) const override {
+        if (kind != TDialogKind::Color) throw EInvalidOperation("Only the colour dialog has custom colours");
+        return S(QColorDialog::customColor(index).name());
+    }
+    void SetCustomColor(int index, const std::string& value) override {
+        if (kind != TDialogKind::Color) throw EInvalidOperation("Only the colour dialog has custom colours");
+        if (index < 0 || index >= QColorDialog::customCount()) throw EInvalidOperation("No such custom colour");
+        QColorDialog::setCustomColor(index, QColor(Q(value)));
+    }
     void Accept() override {
         if (dialog) dialog->accept();
     }
@@ -219,13 +228,19 @@ TFileDialogResult TQtDialogs::OpenFile(const TFileDialogOptions& options) { retu
 
 TFileDialogResult TQtDialogs::SaveFile(const TFileDialogOptions& options) { return FileDialog(options, true); }
 
-std::optional<int32_t> TQtDialogs::ChooseColor(int32_t initial) {
+std::optional<int32_t> TQtDialogs::ChooseColor(int32_t initial, TCustomColors& customColors) {
+    // The runtime keeps one set of custom colours for the process: it is
+    // loaded from the caller's before each dialog and read back after it.
+    for (int i = 0; i < static_cast<int>(customColors.size()); ++i)
+        QColorDialog::setCustomColor(i, ColorOf(customColors[static_cast<size_t>(i)]));
     QColorDialog dialog(ColorOf(initial), QApplication::activeWindow());
     TRun run;
     run.kind = TDialogKind::Color;
     run.dialog = &dialog;
     run.setValue = [&dialog](const std::string& name) { dialog.setCurrentColor(QColor(Q(name))); };
     if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    for (int i = 0; i < static_cast<int>(customColors.size()); ++i)
+        customColors[static_cast<size_t>(i)] = BgrOf(QColorDialog::customColor(i));
     return BgrOf(dialog.currentColor());
 }
 

@@ -31,6 +31,10 @@ public:
     virtual void PressEscape() = 0;
     // The typed value: input text, file or folder name, colour "#rrggbb".
     virtual void SetValue(const std::string& value) = 0;
+    // The colour dialog's custom colour at 0..15, "#rrggbb" (what the
+    // operator's "add to custom colours" stores).
+    virtual std::string CustomColor(int index) const = 0;
+    virtual void SetCustomColor(int index, const std::string& value) = 0;
     virtual void Accept() = 0;
     virtual void Cancel() = 0;
 };
@@ -50,7 +54,8 @@ public:
     TFileDialogResult OpenFile(const TFileDialogOptions& options) override;
     // Does not ask before overwriting: the callers ask in their own words.
     TFileDialogResult SaveFile(const TFileDialogOptions& options) override;
-    std::optional<int32_t> ChooseColor(int32_t initial) override;
+    std::optional<int32_t> ChooseColor(int32_t initial, TCustomColors& customColors) override;
+    using IDialogService::ChooseColor;
     std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override;
     std::optional<TPrintChoice> Print(const TPrintChoice& initial) override;
     std::optional<std::string> PrinterSetup(const std::string& currentPrinter) override;

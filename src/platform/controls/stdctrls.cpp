@@ -1,6 +1,7 @@
 #include "platform/controls/stdctrls.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/controls/qt_controls_p.h"
+#include "platform/graphics/qt_canvas.h"
 
 namespace qmx {
 
@@ -819,9 +821,36 @@ namespace {
 QComboBox* ComboOf(const TControl& c) { return qobject_cast<QComboBox*>(c.Widget()); }
 }  // namespace
 
+namespace {
+
+// The combo's peer: after the runtime painted the combo, the control draws
+// over it (AfterPaint).
+class TComboPeer : public TPeer<QComboBox> {
+public:
+    explicit TComboPeer(TComboBox* combo) : TPeer<QComboBox>(combo, pfOwnMouse | pfOwnKeys), combo_(combo) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        TPeer<QComboBox>::paintEvent(e);
+        if (!combo_ || !control_) return;
+        const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+        TQtCanvasDevice device(this, dpi, dpi);
+        TCanvas canvas(&device);
+        canvas.Font().Assign(combo_->Font());
+        canvas.Brush().SetColor(combo_->GetColor());
+        GuardEvent(combo_, [&] { combo_->AfterPaint(canvas); });
+        device.EndPaint();
+    }
+
+private:
+    TComboBox* combo_;
+};
+
+}  // namespace
+
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TStringList>()) {
     TabStop = true;
-    auto* peer = new TPeer<QComboBox>(this, pfOwnMouse | pfOwnKeys);
+    auto* peer = new TComboPeer(this);
     QObject::connect(peer, &QComboBox::activated, peer, [this](int i) { GuardEvent(this, [&] { UserSelect(i); }); });
     AttachWidget(peer);
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
@@ -935,6 +964,36 @@ void TComboBox::UserType(const std::string& text) {
 
 void TComboBox::Change() {
     if (OnChange) OnChange(*this);
+}
+
+int TComboBox::GetDropDownWidth() const { return std::max(dropDownWidth_, GetWidth()); }
+
+void TComboBox::SetDropDownWidth(int width) {
+    dropDownWidth_ = std::max(0, width);
+    // The runtime's list is never narrower than the combo; its minimum width
+    // widens it.
+    if (QComboBox* c = ComboOf(*this)) c->view()->setMinimumWidth(dropDownWidth_);
+}
+
+int TComboBox::PeerDropDownWidth() const {
+    QComboBox* c = ComboOf(*this);
+    return c ? std::max(c->view()->minimumWidth(), c->width()) : 0;
+}
+
+void TComboBox::AfterPaint(TCanvas& canvas) {
+    if (OnAfterPaint) OnAfterPaint(*this, canvas);
+}
+
+void TComboBox::MouseEnter() {
+    mouseInside_ = true;
+    Invalidate();
+    TWinControl::MouseEnter();
+}
+
+void TComboBox::MouseLeave() {
+    mouseInside_ = false;
+    Invalidate();
+    TWinControl::MouseLeave();
 }
 
 int TComboBox::PeerCount() const { return ComboOf(*this)->count(); }

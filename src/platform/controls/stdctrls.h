@@ -356,6 +356,22 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
 
+    // Width of the drop-down list: at least the combo's own width (the
+    // default, 0, is exactly that).
+    int GetDropDownWidth() const;
+    void SetDropDownWidth(int width);
+    // What the peer's list is given (for checks).
+    int PeerDropDownWidth() const;
+
+    // Runs after the peer painted itself, on a canvas over the peer (a flat
+    // look drawn over the standard one). The default calls OnAfterPaint.
+    virtual void AfterPaint(TCanvas& canvas);
+    TEvent<void(TObject&, TCanvas&)> OnAfterPaint;
+    // Whether the mouse is over the combo (between enter and leave).
+    bool MouseInside() const { return mouseInside_; }
+    void MouseEnter() override;
+    void MouseLeave() override;
+
     // ---- the operator ----
     void UserSelect(int index);
     void UserType(const std::string& text);
@@ -378,6 +394,8 @@ private:
     TSilentIndex index_;
     TComboBoxStyle style_ = csDropDown;
     int maxLength_ = 0;
+    int dropDownWidth_ = 0;
+    bool mouseInside_ = false;
 };
 
 // ---- list boxes ----------------------------------------------------------------------------------

@@ -91,8 +91,8 @@ QMX_BEGIN_CLASS(TCanvas, TPersistent)
 QMX_END_CLASS()
 
 TCanvas::TCanvas(ICanvasDevice* device) : device_(device) {
-    pen_.OnChange = [this](TObject&) { penDirty_ = true; extPen_ = false; };
-    brush_.OnChange = [this](TObject&) { brushDirty_ = true; };
+    pen_.OnChange = [this](TObject&) { penDirty_ = true; extPen_ = false; dcPen_ = false; };
+    brush_.OnChange = [this](TObject&) { brushDirty_ = true; dcBrush_ = false; };
     font_.OnChange = [this](TObject&) { fontDirty_ = true; extFont_ = false; };
     AdoptDeviceResolution(font_, device_);
 }
@@ -103,7 +103,49 @@ void TCanvas::SetDevice(ICanvasDevice* device) {
     device_ = device;
     penPending_ = false;
     penDirty_ = brushDirty_ = fontDirty_ = true;
+    dcBrush_ = dcPen_ = false;
     AdoptDeviceResolution(font_, device_);
+}
+
+void TCanvas::SelectDCBrush() {
+    dcBrush_ = true;
+    brushDirty_ = false;
+    if (device_) device_->SelectDCBrush(dcBrushColor_);
+}
+
+void TCanvas::SelectDCPen() {
+    dcPen_ = true;
+    penDirty_ = false;
+    if (device_) device_->SelectDCPen(dcPenColor_);
+}
+
+TColor TCanvas::SetDCBrushColor(TColor color) {
+    const TColor old = dcBrushColor_;
+    dcBrushColor_ = ColorToRGB(color);
+    if (dcBrush_ && device_ && dcBrushColor_ != old) device_->SetDCBrushColor(dcBrushColor_);
+    return old;
+}
+
+TColor TCanvas::SetDCPenColor(TColor color) {
+    const TColor old = dcPenColor_;
+    dcPenColor_ = ColorToRGB(color);
+    if (dcPen_ && device_ && dcPenColor_ != old) device_->SetDCPenColor(dcPenColor_);
+    return old;
+}
+
+int TCanvas::GetDeviceCaps(int index) const {
+    if (!device_) return 0;
+    const TSize size = device_->DeviceSize();
+    const int dpiX = device_->PixelsPerInchX(), dpiY = device_->PixelsPerInchY();
+    switch (index) {
+        case HORZSIZE: return dpiX > 0 ? MulDiv(size.cx, 254, dpiX * 10) : 0;
+        case VERTSIZE: return dpiY > 0 ? MulDiv(size.cy, 254, dpiY * 10) : 0;
+        case HORZRES: return size.cx;
+        case VERTRES: return size.cy;
+        case LOGPIXELSX: return dpiX;
+        case LOGPIXELSY: return dpiY;
+        default: return 0;
+    }
 }
 
 void TCanvas::SetExtPen(const TLogPen& pen) {

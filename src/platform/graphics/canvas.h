@@ -230,6 +230,15 @@ public:
 
     // The device's pixels when it has any (bitmap devices).
     virtual bool GetDib(TDibView& out) const { return false; }
+
+    // The recolourable stock brush and pen: solid, in a colour the device
+    // context keeps. TCanvas calls SetDC...Color only while the stock object
+    // is selected. By default each colour is a plain solid brush or pen, which
+    // is what a recorded picture keeps.
+    virtual void SelectDCBrush(TColor color) { SelectBrush(TLogBrush{bsSolid, color, nullptr}); }
+    virtual void SetDCBrushColor(TColor color) { SelectBrush(TLogBrush{bsSolid, color, nullptr}); }
+    virtual void SelectDCPen(TColor color) { SelectPen(TLogPen{PS_SOLID, 1, color, {}}); }
+    virtual void SetDCPenColor(TColor color) { SelectPen(TLogPen{PS_SOLID, 1, color, {}}); }
 };
 
 // Bitmap device over an off-screen image of width x height pixels filled
@@ -297,6 +306,28 @@ public:
     int TextWidth(std::string_view text) { return TextExtent(text).cx; }
     int TextHeight(std::string_view text) { return TextExtent(text).cy; }
     TTextMetric TextMetrics();
+
+    // The recolourable solid brush and pen ("DC brush", "DC pen"):
+    // SelectDCBrush selects the stock brush in the DC brush colour (white at
+    // first); SetDCBrushColor changes that colour without a new brush and
+    // answers the previous one. The pen likewise (black at first, one pixel).
+    // A change of Brush or Pen, or ReselectBrush/ReselectPen, selects the
+    // settings objects again.
+    void SelectDCBrush();
+    void SelectDCPen();
+    TColor SetDCBrushColor(TColor color);
+    TColor SetDCPenColor(TColor color);
+    TColor GetDCBrushColor() const { return dcBrushColor_; }
+    TColor GetDCPenColor() const { return dcPenColor_; }
+    bool DCBrushSelected() const { return dcBrush_; }
+    bool DCPenSelected() const { return dcPen_; }
+    void ReselectBrush() { brushDirty_ = true; dcBrush_ = false; }
+    void ReselectPen() { penDirty_ = true; dcPen_ = false; }
+
+    // Device capabilities: HORZSIZE/VERTSIZE (millimetres, from the pixels
+    // and the pixels per inch), HORZRES/VERTRES (pixels), LOGPIXELSX/Y; 0 for
+    // other indexes or without a device.
+    int GetDeviceCaps(int index) const;
 
     // Pictures and pixels.
     void Draw(int x, int y, const TGraphic& graphic);
@@ -374,6 +405,8 @@ private:
     TFont font_;
     bool penDirty_ = true, brushDirty_ = true, fontDirty_ = true;
     bool extPen_ = false, extFont_ = false;
+    bool dcBrush_ = false, dcPen_ = false;
+    TColor dcBrushColor_ = kColorWhite, dcPenColor_ = kColorBlack;
     TLogPen logPen_;
     TLogFont logFont_;
 };

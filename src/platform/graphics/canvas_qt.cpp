@@ -260,6 +260,18 @@ void TQtCanvasDevice::SelectPen(const TLogPen& pen) {
     stylePos_ = 0;
 }
 void TQtCanvasDevice::SelectBrush(const TLogBrush& brush) { s_.Brush = brush; }
+// The stock objects only change the colour of the selected brush or pen.
+void TQtCanvasDevice::SelectDCBrush(TColor color) { s_.Brush = TLogBrush{bsSolid, color, nullptr}; }
+void TQtCanvasDevice::SetDCBrushColor(TColor color) { s_.Brush.Color = color; }
+void TQtCanvasDevice::SelectDCPen(TColor color) {
+    s_.Pen = TLogPen{PS_SOLID, 1, color, {}};
+    penDirty_ = true;
+    stylePos_ = 0;
+}
+void TQtCanvasDevice::SetDCPenColor(TColor color) {
+    s_.Pen.Color = color;
+    penDirty_ = true;
+}
 void TQtCanvasDevice::SelectFont(const TLogFont& font) {
     if (!(font == s_.Font)) {
         s_.Font = font;

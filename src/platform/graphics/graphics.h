@@ -118,6 +118,9 @@ enum : uint8_t {
 enum : uint8_t { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, EASTEUROPE_CHARSET = 238 };
 enum : uint8_t { DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2 };
 inline constexpr TColor CLR_INVALID = static_cast<TColor>(0xFFFFFFFFu);
+// Device capabilities (TCanvas::GetDeviceCaps): sizes in millimetres and
+// pixels, resolution in pixels per inch.
+enum : int { HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90 };
 
 // ---- settings objects ----------------------------------------------------------
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };

@@ -43,6 +43,10 @@ public:
     void SelectPen(const TLogPen& pen) override;
     void SelectBrush(const TLogBrush& brush) override;
     void SelectFont(const TLogFont& font) override;
+    void SelectDCBrush(TColor color) override;
+    void SetDCBrushColor(TColor color) override;
+    void SelectDCPen(TColor color) override;
+    void SetDCPenColor(TColor color) override;
     void SetROP2(int rop2) override;
     void SetBkMode(int mode) override { s_.BkMode = mode; }
     void SetBkColor(TColor color) override { s_.BkColor = color; }

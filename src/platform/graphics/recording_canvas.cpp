@@ -125,6 +125,10 @@ void TRecordingDevice::SelectPen(const TLogPen& pen) {
 }
 
 void TRecordingDevice::SelectBrush(const TLogBrush& brush) { Add("SelectBrush " + Brush(brush)); }
+void TRecordingDevice::SelectDCBrush(TColor color) { Add("SelectDCBrush color=" + Color(color)); }
+void TRecordingDevice::SetDCBrushColor(TColor color) { Add("SetDCBrushColor " + Color(color)); }
+void TRecordingDevice::SelectDCPen(TColor color) { Add("SelectDCPen color=" + Color(color)); }
+void TRecordingDevice::SetDCPenColor(TColor color) { Add("SetDCPenColor " + Color(color)); }
 
 void TRecordingDevice::SelectFont(const TLogFont& f) {
     Add("SelectFont " + Quoted(f.FaceName) + " height=" + Num(f.Height) + " width=" + Num(f.Width) +

@@ -134,6 +134,14 @@ TScriptedDialogs& TScriptedDialogs::AnswerColor(std::optional<int32_t> color) {
     return Queue(std::move(a));
 }
 
+TScriptedDialogs& TScriptedDialogs::AnswerColor(int32_t color, const TCustomColors& customColors) {
+    TAnswer a{TDialogKind::Color};
+    a.Ok = true;
+    a.Number = color;
+    a.CustomColors = customColors;
+    return Queue(std::move(a));
+}
+
 TScriptedDialogs& TScriptedDialogs::AnswerFont(std::optional<TFontChoice> font) {
     TAnswer a{TDialogKind::Font};
     a.Ok = font.has_value();
@@ -223,12 +231,14 @@ TFileDialogResult TScriptedDialogs::SaveFile(const TFileDialogOptions& options) 
     return FileAnswer(TDialogKind::Save, options);
 }
 
-std::optional<int32_t> TScriptedDialogs::ChooseColor(int32_t initial) {
+std::optional<int32_t> TScriptedDialogs::ChooseColor(int32_t initial, TCustomColors& customColors) {
     TRequest r;
     r.Kind = TDialogKind::Color;
     r.Value = std::to_string(initial);
+    r.CustomColors = customColors;
     const TAnswer a = Next(std::move(r));
     if (!a.Ok) return std::nullopt;
+    if (a.CustomColors) customColors = *a.CustomColors;
     return a.Number;
 }
 

@@ -5,6 +5,7 @@
 // TScriptedDialogs answers from a queue and records each request.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -100,6 +101,10 @@ struct TPrintChoice {
     std::string Printer;        // chosen printer; empty = the default one
 };
 
+// The sixteen custom colours of the colour dialog (0x00BBGGRR each), kept
+// by the caller between dialogs.
+using TCustomColors = std::array<int32_t, 16>;
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
@@ -107,8 +112,16 @@ public:
     virtual TModalResult MessageBox(const TMessageBoxRequest& request) = 0;
     virtual TFileDialogResult OpenFile(const TFileDialogOptions& options) = 0;
     virtual TFileDialogResult SaveFile(const TFileDialogOptions& options) = 0;
-    // nullopt when the operator cancels.
-    virtual std::optional<int32_t> ChooseColor(int32_t initial) = 0;
+    // nullopt when the operator cancels. The dialog starts with the given
+    // custom colours; a confirmed dialog writes its custom colours back, a
+    // cancelled one leaves them.
+    virtual std::optional<int32_t> ChooseColor(int32_t initial, TCustomColors& customColors) = 0;
+    // The same with custom colours that are not kept (all white).
+    std::optional<int32_t> ChooseColor(int32_t initial) {
+        TCustomColors custom;
+        custom.fill(0xFFFFFF);
+        return ChooseColor(initial, custom);
+    }
     virtual std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) = 0;
     virtual std::optional<TPrintChoice> Print(const TPrintChoice& initial) = 0;
     // The chosen printer's name.
@@ -152,6 +165,7 @@ public:
         TMsgIcon Icon = TMsgIcon::None;
         TFileDialogOptions File;  // open/save
         std::string Value;      // input value, initial folder, current printer
+        TCustomColors CustomColors{};  // the custom colours a colour dialog was given
     };
 
     // Queueing answers; nullopt/false stands for Cancel.
@@ -159,6 +173,8 @@ public:
     TScriptedDialogs& AnswerOpen(std::optional<std::string> fileName, int filterIndex = 1);
     TScriptedDialogs& AnswerSave(std::optional<std::string> fileName, int filterIndex = 1);
     TScriptedDialogs& AnswerColor(std::optional<int32_t> color);
+    // A confirmed colour with the custom colours the operator left.
+    TScriptedDialogs& AnswerColor(int32_t color, const TCustomColors& customColors);
     TScriptedDialogs& AnswerFont(std::optional<TFontChoice> font);
     TScriptedDialogs& AnswerPrint(std::optional<TPrintChoice> choice);
     TScriptedDialogs& AnswerPrinterSetup(std::optional<std::string> printer);
@@ -173,7 +189,8 @@ public:
     using IDialogService::MessageBox;
     TFileDialogResult OpenFile(const TFileDialogOptions& options) override;
     TFileDialogResult SaveFile(const TFileDialogOptions& options) override;
-    std::optional<int32_t> ChooseColor(int32_t initial) override;
+    std::optional<int32_t> ChooseColor(int32_t initial, TCustomColors& customColors) override;
+    using IDialogService::ChooseColor;
     std::optional<TFontChoice> ChooseFont(const TFontChoice& initial) override;
     std::optional<TPrintChoice> Print(const TPrintChoice& initial) override;
     std::optional<std::string> PrinterSetup(const std::string& currentPrinter) override;
@@ -191,6 +208,7 @@ private:
         int Number = 0;
         TFontChoice Font;
         TPrintChoice PrintChoice;
+        std::optional<TCustomColors> CustomColors;
     };
     TScriptedDialogs& Queue(TAnswer answer);
     // Records the request and takes the next answer, which must be of its kind.
