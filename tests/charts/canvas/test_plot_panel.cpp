@@ -529,7 +529,7 @@ TEST_F(PanelCanvas, MouseLeaveRestoresTheCursorAndStopsAPanDrag) {
     panel->SavedCursor = crCross;
     panel->SetCursor(crHandPoint);
     panel->PanDrag().Start(3, 4);
-    panel->MouseLeft();
+    panel->MouseLeave();
     EXPECT_EQ(panel->GetCursor(), crCross);
     EXPECT_FALSE(panel->PanDrag().Dragging);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "leave"}));

@@ -33,12 +33,12 @@ void TZoomPanning::OrderCorners() {
 }
 
 // ---- TCustomPanelNoCaption -------------------------------------------------------------------
-QMX_BEGIN_CLASS(TCustomPanelNoCaption, TPanel)
+QMX_BEGIN_CLASS(TCustomPanelNoCaption, TCustomPanel)
 QMX_END_CLASS()
 
 // The platform panel never sets its caption from the component name, so
 // nothing is to be removed here.
-TCustomPanelNoCaption::TCustomPanelNoCaption(TComponent* owner) : TPanel(owner) {}
+TCustomPanelNoCaption::TCustomPanelNoCaption(TComponent* owner) : TCustomPanel(owner) {}
 
 // ---- TCustomPlotPanel ------------------------------------------------------------------------
 namespace {
@@ -95,15 +95,11 @@ QMX_BEGIN_CLASS(TCustomPlotPanel, TCustomPanelNoCaption)
     .Obj("Shadow", &TCustomPlotPanel::Shadow, &TCustomPlotPanel::SetShadow)
     .Bool("View3D", &TCustomPlotPanel::GetView3D, &TCustomPlotPanel::SetView3D).Default(true)
     .Obj("View3DOptions", &TCustomPlotPanel::View3DOptions, &TCustomPlotPanel::SetView3DOptions)
-    // The platform panel's Alignment and BorderStyle are not the chart's:
-    // never written; an old "BorderStyle" bsSingle shows the frame pen.
-    .EnumOf("Alignment", EnumTypeInfo(TAlignment{}), [](const TCustomPlotPanel& p) { return p.GetAlignment(); },
-            [](TCustomPlotPanel& p, TAlignment v) { p.SetAlignment(v); })
-        .Stored([](const TCustomPlotPanel&) { return false; })
-    .EnumOf("BorderStyle", EnumTypeInfo(TFormBorderStyle{}),
-            [](const TCustomPlotPanel& p) { return p.Border().GetVisible() ? bsSingle : bsNone; },
-            [](TCustomPlotPanel& p, TFormBorderStyle v) { p.Border().SetVisible(v == bsSingle); })
-        .Stored([](const TCustomPlotPanel&) { return false; })
+    .Enum("BevelInner", &TCustomPanel::GetBevelInner, &TCustomPanel::SetBevelInner).Default(bvNone)
+    .Enum("BevelOuter", &TCustomPanel::GetBevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised)
+    .Int("BevelWidth", &TCustomPanel::GetBevelWidth, &TCustomPanel::SetBevelWidth).Default(1)
+    .Int("BorderWidth", &TCustomPanel::GetBorderWidth, &TCustomPanel::SetBorderWidth).Default(0)
+    .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
 QMX_END_CLASS()
 
 TCustomPlotPanel::TCustomPlotPanel(TComponent* owner, const TChartCanvasLibrary* library)
@@ -111,7 +107,7 @@ TCustomPlotPanel::TCustomPlotPanel(TComponent* owner, const TChartCanvasLibrary*
     SetBounds(0, 0, 400, 250);
     view3DOptions_ = std::make_unique<TView3DOptions>([this] { Invalidate(); });
     auto canvas = std::make_unique<TPlotCanvas3D>(library_);
-    canvas->AttachCanvas(WindowCanvas());
+    canvas->AttachCanvas(&WindowCanvas());
     canvas_ = std::move(canvas);
     SavedCursor = GetCursor();
     panning_ = std::make_unique<TZoomPanning>();
@@ -129,13 +125,6 @@ TCustomPlotPanel::~TCustomPlotPanel() {
 
 const TChartCanvasLibrary& TCustomPlotPanel::Options() const {
     return library_ ? *library_ : DefaultPanelOptions();
-}
-
-TCanvas* TCustomPlotPanel::WindowCanvas() {
-    const int w = std::max(GetWidth(), 1), h = std::max(GetHeight(), 1);
-    if (!headless_) headless_ = std::make_unique<TBitmap>(w, h, pf24bit);
-    else if (headless_->GetWidth() != w || headless_->GetHeight() != h) headless_->SetSize(w, h);
-    return &headless_->Canvas();
 }
 
 void TCustomPlotPanel::SetBorder(const TChartHiddenPen* v) {
@@ -215,7 +204,7 @@ void TCustomPlotPanel::Invalidate() {
 
 void TCustomPlotPanel::ReplaceCanvas(std::unique_ptr<TCanvas3D> canvas) {
     if (!canvas) return;
-    canvas->AttachCanvas(WindowCanvas());
+    canvas->AttachCanvas(&WindowCanvas());
     if (canvas_) {
         TRestore<bool> off(RepaintEnabled, false);
         canvas->CopySettingsFrom(*canvas_);
@@ -268,7 +257,7 @@ TRect TCustomPlotPanel::GetPanelRect() const {
     return TRect{0, 0, GetWidth(), GetHeight()};
 }
 
-void TCustomPlotPanel::DrawClient() { Draw(WindowCanvas(), GetPanelRect()); }
+void TCustomPlotPanel::DrawClient() { Draw(&WindowCanvas(), GetPanelRect()); }
 
 void TCustomPlotPanel::Paint() {
     if (PrintingActive) return;
@@ -283,7 +272,7 @@ void TCustomPlotPanel::Draw(TCanvas* dest, const TRect& r) {
     CalcPlotRect();
     UpdateChartRectMetrics();
     InternalDraw(PassBounds);
-    canvas_->ShowBuffer(dest, WindowCanvas(), r);
+    canvas_->ShowBuffer(dest, &WindowCanvas(), r);
 }
 
 int TCustomPlotPanel::FrameWidth() const {
@@ -389,8 +378,12 @@ void TCustomPlotPanel::DrawFrameAndBevels(TRect r) {
 void TCustomPlotPanel::ApplyRoundRegion() {
     if (!GetParent() || regionBusy_) return;
     TRestore<bool> busy(regionBusy_, true);
-    // The window region itself comes with the platform's region support; the
-    // panel draws its rounded frame and fill either way.
+    if (borderRound_ > 0) {
+        const TRegion region = TRegion::FromRoundRect(TRect{0, 0, GetWidth(), GetHeight()}, borderRound_, borderRound_);
+        SetWindowRegion(&region);
+    } else {
+        SetWindowRegion(nullptr);
+    }
     TCustomPanelNoCaption::Invalidate();
 }
 
@@ -483,10 +476,11 @@ void TCustomPlotPanel::DblClick() {
     if (StopMouse) return;
 }
 
-void TCustomPlotPanel::MouseLeft() {
+void TCustomPlotPanel::MouseLeave() {
     SetCursor(SavedCursor);
     panning_->Dragging = false;
     BroadcastEventClass<TMouseLeaveEvent>();
+    TCustomPanelNoCaption::MouseLeave();
 }
 
 // ---- output --------------------------------------------------------------------------------
@@ -669,15 +663,8 @@ void TCustomPlotPanel::PrintIntoPrinterRect(const TRect& p) {
 }
 
 double DeviceAspectRatio(const TCanvas& canvas) {
-    const ICanvasDevice* d = canvas.Device();
-    if (!d) return 0;
-    const TSize px = d->DeviceSize();
-    const int dx = d->PixelsPerInchX(), dy = d->PixelsPerInchY();
-    if (dx <= 0 || dy <= 0) return 0;
-    // Millimetres as the device reports them (whole millimetres).
-    const int mmW = static_cast<int>(px.cx * 25.4 / dx + 0.5);
-    const int mmH = static_cast<int>(px.cy * 25.4 / dy + 0.5);
-    return mmH == 0 ? 0.0 : static_cast<double>(mmW) / mmH;
+    const int h = canvas.GetDeviceCaps(VERTSIZE);
+    return h == 0 ? 0.0 : static_cast<double>(canvas.GetDeviceCaps(HORZSIZE)) / h;
 }
 
 }  // namespace qmx

@@ -63,7 +63,7 @@ public:
 };
 
 // A panel that never takes its component name as its caption.
-class TCustomPanelNoCaption : public TPanel {
+class TCustomPanelNoCaption : public TCustomPanel {
     QMX_DECLARE_CLASS(TCustomPanelNoCaption)
 public:
     explicit TCustomPanelNoCaption(TComponent* owner);
@@ -124,9 +124,6 @@ public:
     void SetView3DOptions(const TView3DOptions* v);
     TZoomPanning& PanDrag() const { return *panning_; }
     TCanvas3D& Canvas3D() const { return *canvas_; }
-    // The canvas the panel shows itself on (its own bitmap while it has no
-    // parent window).
-    TCanvas* WindowCanvas();
 
     // ---- property changes: store a differing value and repaint ----
     void ChangeStringField(std::string& var, const std::string& v);
@@ -144,7 +141,7 @@ public:
     virtual TRect GetPanelRect() const;
     virtual void DrawFrameAndBevels(TRect r);
     void DrawClient();
-    void Invalidate();
+    void Invalidate() override;
     void ReplaceCanvas(std::unique_ptr<TCanvas3D> canvas);
     void Assign(const TPersistent& source) override;
     TPoint GetMouseClientPos() const;
@@ -185,7 +182,7 @@ public:
     void DoMouseMove(TShiftState shift, int x, int y) override;
     void DblClick() override;
     // The mouse left the panel.
-    virtual void MouseLeft();
+    void MouseLeave() override;
     // Mouse event objects made so far (none are made without listeners).
     int MouseEventsMade() const { return mouseEventsMade_; }
 
@@ -221,7 +218,6 @@ private:
     std::unique_ptr<TView3DOptions> view3DOptions_;
     std::unique_ptr<TZoomPanning> panning_;
     std::unique_ptr<TCanvas3D> canvas_;
-    std::unique_ptr<TBitmap> headless_;
     bool regionBusy_ = false;
     int mouseEventsMade_ = 0;
 };
