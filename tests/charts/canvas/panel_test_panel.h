@@ -26,7 +26,7 @@ public:
         c.Brush().SetStyle(bsSolid);
         c.Brush().SetColor(0x0000FF);
         c.Pen().SetStyle(psSolid);
-        c.Pen().SetColor(0);
+        c.Pen().SetColor(0x0000FF);
         c.Pen().SetWidth(1);
         c.RectangleOfRect(PlotRect);
         c.Brush().SetStyle(bsClear);
