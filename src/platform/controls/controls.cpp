@@ -698,7 +698,11 @@ TCustomControl::TWindowImage& TCustomControl::Image() {
             if (!canvas_ && Widget()) Widget()->update();
         };
     }
-    const int w = std::max(1, ClientWidth()), h = std::max(1, ClientHeight());
+    // The image covers the peer (scroll bars of a grid included); without a
+    // parent the peer has no geometry, and the client size counts.
+    const bool placed = Widget() && GetParent();
+    const int w = std::max(1, placed ? Widget()->width() : ClientWidth());
+    const int h = std::max(1, placed ? Widget()->height() : ClientHeight());
     const bool transparent = GetColor() == clNone;
     TWindowImage& img = *image_;
     if (img.Image.width() != w || img.Image.height() != h || img.Transparent != transparent || !img.Device) {

@@ -106,12 +106,20 @@ void SendDoubleClick(TControl& control, TMouseButton button, TShiftState shift, 
 }
 
 void SendWheel(TControl& control, int delta, TShiftState shift, int x, int y) {
-    QWidget& w = PeerOf(control);
-    const QPointF local(x, y);
-    const QPointF global = w.mapToGlobal(local);
-    QWheelEvent e(local, global, QPoint(), QPoint(0, delta), HeldButtons(shift), RuntimeModifiers(shift),
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&w, &e);
+    // The runtime hands an ignored wheel turn on to the parent widget only
+    // for events from the window system; a synthetic one goes the same way
+    // here, widget by widget up to the window.
+    QWidget* w = &PeerOf(control);
+    QPointF local(x, y);
+    const QPointF global = w->mapToGlobal(local);
+    while (w) {
+        QWheelEvent e(local, global, QPoint(), QPoint(0, delta), HeldButtons(shift), RuntimeModifiers(shift),
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        if (e.isAccepted() || w->isWindow()) return;
+        local = w->mapToParent(local);
+        w = w->parentWidget();
+    }
 }
 
 void SendKey(TWinControl& control, uint16_t key, TShiftState shift, char text) {

@@ -143,6 +143,51 @@ TEST_F(QtDialogsTest, InputQueryAndColourReturnTheValueOrNothing) {
     EXPECT_EQ(dialogs.ChooseColor(0x00C08040), std::optional<int32_t>(0x00C08040));
 }
 
+// The dialog starts with the caller's custom colours; what the operator
+// stores there comes back from a confirmed dialog and goes into the next
+// one; a cancelled dialog leaves the caller's colours.
+TEST_F(QtDialogsTest, CustomColoursAreKeptAcrossDialogs) {
+    TQtDialogs dialogs;
+    TCustomColors custom;
+    custom.fill(0xFFFFFF);
+    custom[3] = 0x0000C0;  // red 0xC0
+
+    dialogs.SetShownHook([](TShownDialog& d) {
+        EXPECT_EQ(d.CustomColor(3), "#c00000");
+        EXPECT_EQ(d.CustomColor(4), "#ffffff");
+        d.SetCustomColor(5, "#102030");
+        d.Accept();
+    });
+    EXPECT_TRUE(dialogs.ChooseColor(0, custom).has_value());
+    EXPECT_EQ(custom[5], 0x302010);
+    EXPECT_EQ(custom[3], 0x0000C0);
+
+    dialogs.SetShownHook([](TShownDialog& d) {
+        EXPECT_EQ(d.CustomColor(5), "#102030");
+        d.SetCustomColor(6, "#ABCDEF");
+        d.Cancel();
+    });
+    TCustomColors before = custom;
+    EXPECT_FALSE(dialogs.ChooseColor(0, custom).has_value());
+    EXPECT_EQ(custom, before);
+
+    // The next dialog shows the caller's colours again, not the cancelled change.
+    dialogs.SetShownHook([](TShownDialog& d) {
+        EXPECT_EQ(d.CustomColor(6), "#ffffff");
+        EXPECT_EQ(d.CustomColor(5), "#102030");
+        d.Accept();
+    });
+    EXPECT_TRUE(dialogs.ChooseColor(0, custom).has_value());
+    EXPECT_EQ(custom, before);
+
+    // Other dialogs have no custom colours.
+    dialogs.SetShownHook([](TShownDialog& d) {
+        EXPECT_THROW(d.CustomColor(0), EInvalidOperation);
+        d.Cancel();
+    });
+    dialogs.InputQuery("c", "p", "v");
+}
+
 TEST_F(QtDialogsTest, AFailingAnswerIsRaisedAfterTheDialogCloses) {
     TQtDialogs dialogs;
     dialogs.SetShownHook([](TShownDialog& d) { d.Press(mrYes); });  // an OK box has no Yes

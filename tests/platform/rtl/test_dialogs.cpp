@@ -180,6 +180,31 @@ TEST(ScriptedDialogs, CommonDialogsReturnTheChoiceOrNothingOnCancel) {
     EXPECT_EQ(d.Requests()[8].Value, "/home/u");
 }
 
+// The custom colours go in with the request and come back from a confirmed
+// answer; a cancelled dialog or an answer without them leaves the caller's.
+TEST(ScriptedDialogs, ColourDialogTakesAndReturnsTheCustomColours) {
+    TScriptedDialogs d;
+    TCustomColors given;
+    for (size_t i = 0; i < given.size(); ++i) given[i] = static_cast<int32_t>(0x010101 * i);
+    TCustomColors chosen = given;
+    chosen[0] = 0x0000FF;
+    chosen[15] = 0x00FF00;
+    d.AnswerColor(0x123456, chosen).AnswerColor(std::nullopt).AnswerColor(0x654321);
+
+    TCustomColors kept = given;
+    EXPECT_EQ(d.ChooseColor(0x0A0B0C, kept), 0x123456);
+    EXPECT_EQ(kept, chosen);
+    EXPECT_FALSE(d.ChooseColor(0, kept).has_value());
+    EXPECT_EQ(kept, chosen);
+    EXPECT_EQ(d.ChooseColor(0, kept), 0x654321);
+    EXPECT_EQ(kept, chosen);
+
+    ASSERT_EQ(d.Requests().size(), 3u);
+    EXPECT_EQ(d.Requests()[0].CustomColors, given);
+    EXPECT_EQ(d.Requests()[0].Value, std::to_string(0x0A0B0C));
+    EXPECT_EQ(d.Requests()[1].CustomColors, chosen);
+}
+
 TEST(ScriptedDialogs, FailsLoudlyOnAnUnexpectedDialog) {
     {
         TScriptedDialogs d;  // nothing scripted
