@@ -24,6 +24,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
@@ -181,6 +182,12 @@ struct TChartCanvasLibrary {
     // Page size used for proportional print margins when there is no
     // printer (the screen's size).
     TSize ScreenSize{1024, 768};
+    // The colour dialog's sixteen custom colours, kept between dialogs.
+    TCustomColors CustomColors = [] {
+        TCustomColors c;
+        c.fill(0xFFFFFF);
+        return c;
+    }();
 
     // Canvas classes ("virtual constructors"); TPlotCanvas3D is registered
     // by the constructor.

@@ -257,7 +257,20 @@ TRect TCustomPlotPanel::GetPanelRect() const {
     return TRect{0, 0, GetWidth(), GetHeight()};
 }
 
-void TCustomPlotPanel::DrawClient() { Draw(&WindowCanvas(), GetPanelRect()); }
+void TCustomPlotPanel::DrawClient() {
+    if (GetColor() == clNone && GetBufferedDisplay()) {
+        // A transparent panel draws straight onto the window image, which
+        // starts clear on every paint; an off-screen bitmap would be opaque.
+        canvas_->SetBufferedDisplay(false);
+        struct Back {
+            TCanvas3D& c;
+            ~Back() { c.SetBufferedDisplay(true); }
+        } back{*canvas_};
+        Draw(&WindowCanvas(), GetPanelRect());
+        return;
+    }
+    Draw(&WindowCanvas(), GetPanelRect());
+}
 
 void TCustomPlotPanel::Paint() {
     if (PrintingActive) return;
