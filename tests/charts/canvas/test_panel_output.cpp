@@ -14,6 +14,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/metafile.h"
+#include "platform/graphics/picture.h"
 #include "platform/graphics/printers.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/files.h"
@@ -123,6 +124,25 @@ TEST_F(PanelOutput, BitmapResolutionAndFill) {
     auto g = panel->MakeBitmap(0xFFFFFF, TRect{0, 0, 400, 250});
     EXPECT_EQ(g->Canvas().GetPixel(200, 125), 0x0000FFu);
     EXPECT_EQ(g->Canvas().GetPixel(2, 2), 0xFFFFFFu);
+}
+
+TEST_F(PanelOutput, GraphicsAndPicturesTakeABitmapOfThePanel) {
+    panel->SetColor(0x00FF00);
+    TBitmap b;
+    b.Assign(*panel);
+    EXPECT_EQ(b.GetWidth(), 400);
+    EXPECT_EQ(b.Canvas().GetPixel(2, 2), 0x00FF00u);
+    EXPECT_EQ(b.Canvas().GetPixel(200, 125), 0x0000FFu);
+    TPicture p;
+    p.Assign(*panel);
+    ASSERT_NE(p.GetGraphic(), nullptr);
+    EXPECT_EQ(p.GetWidth(), 400);
+}
+
+TEST_F(PanelOutput, DeviceAspectRatioFromThePhysicalSize) {
+    TRecordingCanvas wide(1920, 960, 96, 96), flat(100, 0, 96, 96);
+    EXPECT_NEAR(DeviceAspectRatio(wide), 2.0, 0.01);
+    EXPECT_EQ(DeviceAspectRatio(flat), 0.0);
 }
 
 TEST_F(PanelOutput, FailedDrawingRestoresTheStateAndPassesTheError) {

@@ -128,6 +128,7 @@ TEST_F(PanelWindow, MouseWheelAndLeaveReachTheListenersAndHandlers) {
         if (got.empty() || got.back() != l) got.push_back(l);  // repeated moves count once
     EXPECT_EQ(got, want);
     EXPECT_EQ(wheel, -120);
+    EXPECT_EQ(panel->GetMouseClientPos(), (TPoint{35, 45}));
     EXPECT_EQ(panel->GetCursor(), crDefault);
     EXPECT_FALSE(panel->PanDrag().Dragging);
     panel->RemoveListener(&log);

@@ -235,7 +235,9 @@ void TCustomPlotPanel::Assign(const TPersistent& source) {
     SetColor(p->GetColor());
 }
 
-TPoint TCustomPlotPanel::GetMouseClientPos() const { return ScreenToClient(TPoint{}); }
+// The platform has no query of the cursor: the last position a mouse event
+// brought is where the mouse is as far as the panel can know.
+TPoint TCustomPlotPanel::GetMouseClientPos() const { return lastMouse_; }
 
 void TCustomPlotPanel::SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background) {
     // A hatch in the colour of what is behind it would vanish.
@@ -465,18 +467,21 @@ void TCustomPlotPanel::BroadcastMouse(uint8_t kind, TMouseButton button, TShiftS
 }
 
 void TCustomPlotPanel::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    lastMouse_ = TPoint{x, y};
     StopMouse = false;
     TCustomPanelNoCaption::DoMouseDown(button, shift, x, y);
     if (!StopMouse) BroadcastMouse(0, button, shift, x, y);
 }
 
 void TCustomPlotPanel::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    lastMouse_ = TPoint{x, y};
     StopMouse = false;
     TCustomPanelNoCaption::DoMouseUp(button, shift, x, y);
     BroadcastMouse(1, button, shift, x, y);
 }
 
 void TCustomPlotPanel::DoMouseMove(TShiftState shift, int x, int y) {
+    lastMouse_ = TPoint{x, y};
     StopMouse = false;
     TCustomPanelNoCaption::DoMouseMove(shift, x, y);
     if (!IsDesigning()) BroadcastMouse(2, mbLeft, shift, x, y);
@@ -536,6 +541,7 @@ std::unique_ptr<TMetafile> TCustomPlotPanel::MakeMetafile(bool enhanced, const T
 
 std::unique_ptr<TBitmap> TCustomPlotPanel::MakeBitmap(TColor fill, const TRect& r, int dpi, TPixelFormat pf) {
     auto bmp = std::make_unique<TBitmap>();
+    bmp->IgnorePalette = bmp->GetPixelFormat() == pf24bit;
     bmp->SetPixelFormat(canvas_->IsTrue3DCanvas() ? pf24bit : pf);
     bmp->SetSize(std::max(0, r.Right - r.Left), std::max(0, r.Bottom - r.Top));
     if (dpi > 0) SetBitmapResolution(*bmp, dpi);
@@ -555,14 +561,15 @@ void TCustomPlotPanel::PutRectMetafileOnClipboard(bool enhanced, const TRect& r)
     clip->SetMetafile(MetafileToSvg(*meta));
 }
 
-void TCustomPlotPanel::AssignToGraphic(TGraphic& dest) {
-    auto bmp = MakeBitmap(GetColor(), GetPanelRect());
-    dest.Assign(*bmp);
-}
-
-void TCustomPlotPanel::AssignToPicture(TPicture& dest) {
-    auto bmp = MakeBitmap(GetColor(), GetPanelRect());
-    dest.Assign(*bmp);
+void TCustomPlotPanel::AssignTo(TPersistent& dest) const {
+    if (dynamic_cast<TGraphic*>(&dest) || dynamic_cast<TPicture*>(&dest)) {
+        // Drawing changes the panel's drawing state (and puts it back).
+        auto* self = const_cast<TCustomPlotPanel*>(this);
+        auto bmp = self->MakeBitmap(GetColor(), GetPanelRect());
+        dest.Assign(*bmp);
+        return;
+    }
+    TCustomPanelNoCaption::AssignTo(dest);
 }
 
 TRect TCustomPlotPanel::ProportionalPrintMargins() const {

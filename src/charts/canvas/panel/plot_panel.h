@@ -144,6 +144,8 @@ public:
     void Invalidate() override;
     void ReplaceCanvas(std::unique_ptr<TCanvas3D> canvas);
     void Assign(const TPersistent& source) override;
+    // The mouse position in client coordinates (the last one a mouse event
+    // brought).
     TPoint GetMouseClientPos() const;
     TRect GetPrintMargins() const { return PrintMargins; }
     void SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background);
@@ -156,9 +158,6 @@ public:
     std::unique_ptr<TBitmap> MakeBitmap(TColor fill, const TRect& r, int dpi = 0, TPixelFormat pf = pfDevice);
     void PutRectMetafileOnClipboard(bool enhanced, const TRect& r);
     void PutMetafileOnClipboard(bool enhanced) { PutRectMetafileOnClipboard(enhanced, GetPanelRect()); }
-    // A bitmap of the panel assigned into a graphic or picture.
-    void AssignToGraphic(TGraphic& dest);
-    void AssignToPicture(TPicture& dest);
     TRect CalcPrinterRect();
     TRect ProportionalPrintMargins() const;
     struct TPrintScale {
@@ -193,6 +192,8 @@ public:
     void ApplyRoundRegion();
 
 protected:
+    // A graphic or picture takes a bitmap of the panel.
+    void AssignTo(TPersistent& dest) const override;
     void Loaded() override;
     void BoundsChanged() override;
     // Draws into another canvas with the buffer and repainting off; the
@@ -220,6 +221,7 @@ private:
     std::unique_ptr<TCanvas3D> canvas_;
     bool regionBusy_ = false;
     int mouseEventsMade_ = 0;
+    TPoint lastMouse_;
 };
 
 // Bevel of kind k drawn into r (which shrinks by the bevel), with corner
