@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "panel_test_panel.h"
 #include "platform/graphics/bitmap.h"
@@ -458,6 +459,26 @@ TEST_F(ShapeCanvas, SeeThroughBoxGetsASolidShadowCopy) {
     shape->DrawRect(TRect{10, 10, 60, 40}, 0, 0);
     // The plain shadow strips, then the solid copy moved by size + pen width.
     EXPECT_TRUE(Has(rec.Recorder().Calls("Rectangle"), "Rectangle (14,14,64,44)")) << rec.Text();
+}
+
+TEST_F(PanelCanvas, SeeThroughBoxFiltersWhatShowsThrough) {
+    // White under a 50 % white box: white; with an inverting filter on the
+    // box's empty picture the black of the inverted ground mixes in.
+    auto boxOver = [&](bool filter) {
+        TBitmap target(100, 60, pf24bit);
+        panel->Canvas3D().InitProjection(&target.Canvas(), nullptr, 0xFFFFFF, false, TRect{0, 0, 100, 60});
+        panel->Canvas3D().ResetDrawingState();
+        TPlotShape s(panel.get());
+        s.GetShadow()->SetVisible(false);
+        s.SetTransparency(50);
+        if (filter) s.GetPicture()->GetFilters()->Add<TInvertFilter>();
+        s.DrawRect(TRect{10, 10, 90, 50}, 0, 0);
+        return target.Canvas().GetPixel(50, 30);
+    };
+    EXPECT_EQ(boxOver(false), 0xFFFFFEu);  // the mixer's pure white gets red 254
+    const TColor mixed = boxOver(true);
+    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 127, 2);
+    EXPECT_NEAR(static_cast<int>((mixed >> 8) & 0xFF), 128, 2);
 }
 
 TEST_F(ShapeCanvas, WithoutParentSettersOnlyStore) {

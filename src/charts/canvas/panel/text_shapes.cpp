@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects/image_filters.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 
@@ -237,6 +239,13 @@ void TPlotCustomShape::DrawRect(const TRect& r, double angle, int z) {
     if (angle == 0) {
         TRect inner = r;
         DrawPanelBevel(c, inner, bevel_, 0, bevelWidth_);
+    }
+    if (blend) {
+        // Filters of a picture without a graphic act on what shows through.
+        TBackImage* pic = GetPicture();
+        if (pic->HasFilters() && !pic->HasGraphic())
+            if (auto* b = dynamic_cast<TPlotBlend*>(blend->Blend()); b && b->Saved())
+                pic->GetFilters()->ApplyToBitmap(*b->Saved());
     }
 }
 
