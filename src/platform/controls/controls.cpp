@@ -431,6 +431,9 @@ QMX_END_CLASS()
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+    // Hiding the children sends enter and leave events to this peer: they
+    // must not reach the half-destroyed control.
+    if (auto* peer = dynamic_cast<TPeerLink*>(Widget())) peer->Detach();
     // Children go with their parent, whoever owns them.
     while (!controls_.empty()) {
         TControl* child = controls_.back();
@@ -649,15 +652,17 @@ void TPaintAccess::PaintOn(TCustomControl& control, QWidget& widget) {
         canvas.Brush().SetColor(control.GetColor());
         control.canvas_ = &canvas;
         ++control.peerPaints_;
+        // An invalidation while Paint runs stays for the next paint request.
+        control.imageStale_ = false;
         try {
             control.Paint();
         } catch (...) {
             control.canvas_ = nullptr;
+            control.imageStale_ = true;
             img.Device->EndPaint();
             throw;
         }
         control.canvas_ = nullptr;
-        control.imageStale_ = false;
     }
     if (img.Device) img.Device->EndPaint();
     QPainter painter(&widget);
@@ -682,6 +687,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
 }
 
 TCustomControl::~TCustomControl() {
+    // No paint may reach the window image while it goes.
+    if (auto* peer = dynamic_cast<TPeerLink*>(Widget())) peer->Detach();
     if (image_ && image_->Device) image_->Device->EndPaint();
 }
 

@@ -5,7 +5,8 @@
 // can hold child controls, take the focus and receive keys. Every control
 // has a widget peer of the GUI runtime that shows it; the peer is created
 // with the control and reports the operator's input back to it through the
-// public Do... operations, which tests call directly to act as the operator.
+// public Do... operations, which tests call directly to act as the operator
+// (or drive through the peer with test_input.h).
 //
 // Bounds are kept here, not read back from the peer, so layout, alignment
 // and anchors behave the same with or without a display.
@@ -335,7 +336,8 @@ public:
     // Valid while painting (inside Paint).
     TCanvas& Canvas() const;
     // The canvas of the window image, valid at any time (while painting it
-    // is Canvas()).
+    // is Canvas()). Its OnChange belongs to the control (it shows drawing
+    // made outside Paint).
     TCanvas& WindowCanvas();
     // Draws the control (the default fills with Color).
     virtual void Paint();

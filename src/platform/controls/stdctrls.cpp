@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -828,6 +830,12 @@ namespace {
 class TComboPeer : public TPeer<QComboBox> {
 public:
     explicit TComboPeer(TComboBox* combo) : TPeer<QComboBox>(combo, pfOwnMouse | pfOwnKeys), combo_(combo) {}
+    // Where the style puts the drop-down button.
+    QRect ButtonRect() const {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        return style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -978,6 +986,13 @@ void TComboBox::SetDropDownWidth(int width) {
 int TComboBox::PeerDropDownWidth() const {
     QComboBox* c = ComboOf(*this);
     return c ? std::max(c->view()->minimumWidth(), c->width()) : 0;
+}
+
+TRect TComboBox::DropDownButtonRect() const {
+    const auto* peer = dynamic_cast<const TComboPeer*>(Widget());
+    if (!peer) return {};
+    const QRect r = peer->ButtonRect();
+    return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void TComboBox::AfterPaint(TCanvas& canvas) {

@@ -367,6 +367,8 @@ public:
     // look drawn over the standard one). The default calls OnAfterPaint.
     virtual void AfterPaint(TCanvas& canvas);
     TEvent<void(TObject&, TCanvas&)> OnAfterPaint;
+    // The drop-down button's area, client coordinates (empty without a peer).
+    TRect DropDownButtonRect() const;
     // Whether the mouse is over the combo (between enter and leave).
     bool MouseInside() const { return mouseInside_; }
     void MouseEnter() override;

@@ -102,6 +102,28 @@ TEST_F(WindowSupportTest, UnchangedRepaintOnlyShowsTheImageAgain) {
     }
 }
 
+// A Paint that invalidates (a chart whose drawing changed a setting) is
+// painted again on the next request, not lost.
+class TSelfInvalidating : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Paints = 0;
+    void Paint() override {
+        if (++Paints == 1) Invalidate();
+        Canvas().Brush().SetColor(Paints == 1 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+        Canvas().FillRect(ClientRect());
+    }
+};
+
+TEST_F(WindowSupportTest, InvalidationDuringPaintIsKept) {
+    auto* c = MakeControl<TSelfInvalidating>(form, form, "Self", 10, 10, 50, 50);
+    ShowForm();
+    SendExpose(*c);
+    ProcessEvents();
+    EXPECT_GE(c->Paints, 2);
+    EXPECT_EQ(GrabPixel(*c, 5, 5), RGB(0, 0, 255));
+}
+
 TEST_F(WindowSupportTest, XorBandDrawnTwiceOutsidePaintRestoresTheImage) {
     auto* c = MakeControl<TStripes>(form, form, "Stripes", 10, 10, 200, 100);
     ShowForm();
@@ -318,6 +340,14 @@ TEST_F(WindowSupportTest, ComboDropDownIsAtLeastAsWideAsTheCombo) {
     auto* combo = MakeControl<TComboBox>(form, form, "Combo", 20, 20, 145, 21);
     struct Case { int set, want; };
     const Case cases[] = {{0, 145}, {300, 300}, {50, 145}, {145, 145}};
+    // The button sits inside the combo at its right edge.
+    const TRect button = combo->DropDownButtonRect();
+    EXPECT_FALSE(button.IsEmpty());
+    EXPECT_GE(button.Left, 145 / 2);
+    EXPECT_LE(button.Right, 145);
+    EXPECT_GE(button.Right, 145 - 4);
+    EXPECT_GE(button.Top, 0);
+    EXPECT_LE(button.Bottom, 21);
     for (const Case& k : cases) {
         combo->SetDropDownWidth(k.set);
         EXPECT_EQ(combo->GetDropDownWidth(), k.want) << k.set;
@@ -339,6 +369,15 @@ TEST_F(WindowSupportTest, CustomPanelPublishesNeitherAlignmentNorBorderStyle) {
         EXPECT_EQ(GetPropInfo(*bare, name), nullptr) << name;
         EXPECT_NE(GetPropInfo(*panel, name), nullptr) << name;
     }
+    // The panel of forms streams as before: its own properties in the same
+    // order after those of every custom control; the custom panel adds none.
+    EXPECT_TRUE(TCustomPanel::StaticClassInfo().OwnProps().empty());
+    std::vector<std::string> own;
+    for (const TPropInfo& p : TPanel::StaticClassInfo().OwnProps()) own.push_back(p.Name);
+    EXPECT_EQ(own, (std::vector<std::string>{"Alignment", "BevelInner", "BevelOuter", "BevelWidth", "BorderWidth",
+                                             "BorderStyle", "Color", "Font"}));
+    EXPECT_EQ(TPanel::StaticClassInfo().Props().size(),
+              TCustomControl::StaticClassInfo().Props().size() + own.size());
     // A name never becomes the caption.
     EXPECT_EQ(bare->GetCaption(), "");
     EXPECT_EQ(panel->GetCaption(), "");
