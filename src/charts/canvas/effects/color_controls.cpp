@@ -157,7 +157,10 @@ void TComboFlat::AfterPaint(TCanvas& canvas) {
     r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
     canvas.Rectangle(r);
     canvas.Pen().SetColor(clWindow);
-    const TRect button{r.Right - kComboButtonWidth - 2, r.Top + 1, r.Right, r.Bottom - 1};
+    // The button area where the style puts it (the usual width without one).
+    const TRect styled = DropDownButtonRect();
+    const int buttonLeft = styled.IsEmpty() ? r.Right - kComboButtonWidth - 2 : styled.Left;
+    const TRect button{buttonLeft, r.Top + 1, r.Right, r.Bottom - 1};
     canvas.Rectangle(button);
     canvas.MoveTo(r.Right - 2, r.Top);
     canvas.LineTo(r.Right - 2, r.Bottom);
