@@ -434,12 +434,27 @@ void TCanvas3D::DrawBitmapOnPlane(const TRect& r, const TGraphic* graphic, TCanv
             default: return ProjectToScreen(col, row, position);
         }
     };
+    // The recolourable brush changes colour per cell without making a brush
+    // each time; the plain way selects a new solid brush per colour.
+    const bool dcBrush = library_ && library_->HasDCBrushColor && !IsGradientActive();
+    struct Reselect {
+        TCanvas* c;
+        ~Reselect() {
+            if (c) c->ReselectBrush();
+        }
+    } reselect{dcBrush ? canvas_ : nullptr};
+    if (dcBrush) {
+        Brush().SetStyle(bsSolid);
+        canvas_->SelectDCBrush();
+    }
     for (int i = 0; i < h; ++i) {
         const int y0 = r.Top + RoundHalfEven(i * sy), y1 = r.Top + RoundHalfEven((i + 1) * sy);
         for (int k = 0; k < w; ++k) {
             const int x0 = r.Left + RoundHalfEven(k * sx), x1 = r.Left + RoundHalfEven((k + 1) * sx);
             const uint32_t px = argb[static_cast<size_t>(i) * w + k];
-            Brush().SetColor(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF));
+            const TColor c = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+            if (dcBrush) canvas_->SetDCBrushColor(c);
+            else Brush().SetColor(c);
             const TPoint q[4] = {proj(x0, y0), proj(x1, y0), proj(x1, y1), proj(x0, y1)};
             Polygon(q);
         }

@@ -24,6 +24,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/graphics.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
@@ -33,6 +34,8 @@ class TView3DOptions;
 class TPlotCanvas;
 class TCanvas3D;
 class TPlotCanvas3D;
+class TPrinters;
+class IClipboard;
 
 // ---- shared types -------------------------------------------------------------
 struct TPoint3D {
@@ -163,6 +166,28 @@ struct TChartCanvasLibrary {
     // The default chart font (name, size in points), set once at start-up.
     std::string DefaultFontName = "Arial";
     int DefaultFontSize = 8;
+
+    // ---- panel options (the same for every panel of the application) ----
+    // Clipping may be used while printing / while drawing into a metafile.
+    bool PanelClipWhilePrinting = true;
+    bool PanelClipWhileMetafiling = true;
+    // The platform erases a panel's background before it paints.
+    bool PanelEraseBackground = false;
+    // While printing, the panel background, bevels and frame band are drawn.
+    bool PanelFillWhilePrinting = false;
+    // The application's printers and clipboard; none: printing and copying
+    // do nothing.
+    TPrinters* Printers = nullptr;
+    IClipboard* Clipboard = nullptr;
+    // Page size used for proportional print margins when there is no
+    // printer (the screen's size).
+    TSize ScreenSize{1024, 768};
+    // The colour dialog's sixteen custom colours, kept between dialogs.
+    TCustomColors CustomColors = [] {
+        TCustomColors c;
+        c.fill(0xFFFFFF);
+        return c;
+    }();
 
     // Canvas classes ("virtual constructors"); TPlotCanvas3D is registered
     // by the constructor.

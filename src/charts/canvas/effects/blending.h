@@ -24,6 +24,8 @@ public:
     void Finish(int transparency) override;
     bool Valid() const { return valid_; }
     const TRect& Rectangle() const { return rect_; }
+    // What lay under the rectangle (filters of a see-through box act on it).
+    TBitmap* Saved() const { return saved_.get(); }
 
 private:
     TPlotCanvas& canvas_;

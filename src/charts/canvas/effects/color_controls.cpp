@@ -7,14 +7,15 @@
 
 namespace qmx {
 
-TColor EditColorWithDialog(IDialogService& dialogs, TColor color) {
-    const std::optional<int32_t> chosen = dialogs.ChooseColor(ColorToRGB(color));
+TColor EditColorWithDialog(IDialogService& dialogs, TColor color, TCustomColors* customColors) {
+    const std::optional<int32_t> chosen =
+        customColors ? dialogs.ChooseColor(ColorToRGB(color), *customColors) : dialogs.ChooseColor(ColorToRGB(color));
     return chosen ? static_cast<TColor>(*chosen) : color;
 }
 
-bool EditColorValue(IDialogService& dialogs, TColor& color) {
+bool EditColorValue(IDialogService& dialogs, TColor& color, TCustomColors* customColors) {
     const TColor old = color;
-    color = EditColorWithDialog(dialogs, color);
+    color = EditColorWithDialog(dialogs, color, customColors);
     return color != old;
 }
 
@@ -102,7 +103,7 @@ void TButtonColor::DrawSymbol(TPlotCanvas3D& canvas) const {
 void TButtonColor::Click() {
     if (!Dialogs) return;
     TColor c = GetColor();
-    if (!EditColorValue(*Dialogs, c)) return;
+    if (!EditColorValue(*Dialogs, c, Library ? &Library->CustomColors : nullptr)) return;
     SetColor(c);
     Repaint();
     TPlotButton::Click();
@@ -114,7 +115,7 @@ QMX_BEGIN_CLASS(TComboFlat, TComboBox)
     .Int("ItemHeight", &TComboBox::ItemHeight).Default(13)
     .Int("ItemIndex", &TComboBox::GetItemIndex, &TComboBox::SetItemIndex).Default(-1)
     .Enum("Style", &TComboBox::GetStyle, &TComboBox::SetStyle).Default(csDropDownList)
-    .Int("DropDownWidth", &TComboFlat::GetDropDownWidth, &TComboFlat::SetDropDownWidth)
+    .Int("DropDownWidth", &TComboBox::GetDropDownWidth, &TComboBox::SetDropDownWidth)
         .Stored([](const TComboFlat& c) { return c.GetDropDownWidth() != c.GetWidth(); })
 QMX_END_CLASS()
 
@@ -137,6 +138,54 @@ std::string TComboFlat::GetSelectedText() const {
 TObject* TComboFlat::GetSelectedObject() const {
     const int i = GetItemIndex();
     return i < 0 || i >= Items().Count() ? nullptr : Items().GetObject(i);
+}
+
+namespace {
+// Width of the drop-down button area the flat look frames.
+constexpr int kComboButtonWidth = 18;
+}  // namespace
+
+void TComboFlat::AfterPaint(TCanvas& canvas) {
+    TComboBox::AfterPaint(canvas);
+    if (hot_ || Focused()) return;
+    TRect r = ClientRect();
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetColor(clBtnFace);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Rectangle(r);
+    r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    canvas.Rectangle(r);
+    canvas.Pen().SetColor(clWindow);
+    // The button area where the style puts it (the usual width without one).
+    const TRect styled = DropDownButtonRect();
+    const int buttonLeft = styled.IsEmpty() ? r.Right - kComboButtonWidth - 2 : styled.Left;
+    const TRect button{buttonLeft, r.Top + 1, r.Right, r.Bottom - 1};
+    canvas.Rectangle(button);
+    canvas.MoveTo(r.Right - 2, r.Top);
+    canvas.LineTo(r.Right - 2, r.Bottom);
+}
+
+void TComboFlat::MouseEnter() {
+    hot_ = true;
+    TComboBox::MouseEnter();
+}
+
+void TComboFlat::MouseLeave() {
+    hot_ = false;
+    TComboBox::MouseLeave();
+}
+
+void TComboFlat::DoEnter() {
+    hot_ = false;
+    Invalidate();
+    TComboBox::DoEnter();
+}
+
+void TComboFlat::DoExit() {
+    hot_ = false;
+    Invalidate();
+    TComboBox::DoExit();
 }
 
 }  // namespace qmx

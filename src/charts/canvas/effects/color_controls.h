@@ -9,6 +9,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/graphics/graphics.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
@@ -19,9 +20,11 @@ struct TPropInfo;
 
 // The colour dialog preset with colour; the chosen colour, or colour itself
 // when the operator cancels.
-TColor EditColorWithDialog(IDialogService& dialogs, TColor color);
+// customColors: the sixteen custom colours the dialog starts with and, when
+// confirmed, leaves (nullptr: none kept).
+TColor EditColorWithDialog(IDialogService& dialogs, TColor color, TCustomColors* customColors = nullptr);
 // Edits colour in place; true when it changed.
-bool EditColorValue(IDialogService& dialogs, TColor& color);
+bool EditColorValue(IDialogService& dialogs, TColor& color, TCustomColors* customColors = nullptr);
 
 // A push button that draws a symbol near its right edge after its face.
 class TPlotButton : public TBitBtn {
@@ -74,6 +77,8 @@ public:
     bool FullOpen = false;
     // Where the colour dialog comes from (none: a click changes nothing).
     IDialogService* Dialogs = nullptr;
+    // The library whose custom colours the dialog keeps (none: not kept).
+    TChartCanvasLibrary* Library = nullptr;
 
     void DrawSymbol(TPlotCanvas3D& canvas) const override;
     void Click() override;
@@ -82,7 +87,8 @@ private:
     TColor ownColor_ = kColorBlack;
 };
 
-// A drop-down list with the chart editors' sizes.
+// A drop-down list with the chart editors' sizes and a flat look while the
+// mouse is away and it has no focus.
 class TComboFlat : public TComboBox {
     QMX_DECLARE_CLASS(TComboFlat)
 public:
@@ -90,15 +96,20 @@ public:
     // font.
     explicit TComboFlat(TComponent* owner, const TChartCanvasLibrary* library = nullptr, int primaryLanguage = 0);
 
-    // The list's width when dropped down (the control's width unless set).
-    int GetDropDownWidth() const { return dropDownWidth_ > 0 ? dropDownWidth_ : GetWidth(); }
-    void SetDropDownWidth(int v) { dropDownWidth_ = v; }
     // Empty / nullptr with no selection.
     std::string GetSelectedText() const;
     TObject* GetSelectedObject() const;
+    // The mouse is over the combo (cleared by leaving and by focus changes).
+    bool Hot() const { return hot_; }
+
+    void AfterPaint(TCanvas& canvas) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void DoEnter() override;
+    void DoExit() override;
 
 private:
-    int dropDownWidth_ = 0;
+    bool hot_ = false;
 };
 
 }  // namespace qmx

@@ -725,19 +725,24 @@ void FillGradientBands(TPlotCanvas3D& canvas, const TRect& r, const TGradientFil
     TBrush& brush = dc->Brush();
     const TColor savedColor = brush.GetColor();
     const TBrushStyle savedStyle = brush.GetStyle();
+    // The recolourable brush paints each band without a new brush.
+    const bool dcBrush = canvas.Library() && canvas.Library()->HasDCBrushColor;
     struct Back {
-        TBrush& b;
+        TCanvas& dc;
         TColor c;
         TBrushStyle s;
         ~Back() {
-            b.SetColor(c);
-            b.SetStyle(s);
+            dc.Brush().SetColor(c);
+            dc.Brush().SetStyle(s);
+            dc.ReselectBrush();
         }
-    } back{brush, savedColor, savedStyle};
+    } back{*dc, savedColor, savedStyle};
     brush.SetStyle(bsSolid);
+    if (dcBrush) dc->SelectDCBrush();
     auto band = [&](int x0, int y0, int x1, int y1, TColor c) {
         if (x1 <= x0 || y1 <= y0) return;
-        brush.SetColor(c);
+        if (dcBrush) dc->SetDCBrushColor(c);
+        else brush.SetColor(c);
         dc->PatBlt(x0, y0, x1 - x0, y1 - y0, PATCOPY);
     };
     const int L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
