@@ -228,8 +228,10 @@ TEST(ReceiveThreadPass, AFullPassLosesNoByte) {
         ASSERT_TRUE(link.StartReceiveThread());
         ASSERT_TRUE(WaitUntil([&] { return port.Queued() == 0; }));
         port.Push(Bytes(stream.begin() + std::ptrdiff_t(batch), stream.end()));
-        ASSERT_TRUE(WaitUntil([&] { return port.Queued() == 0; }));
-        // A pass splits what it has read before the thread ends.
+        // Stopping ends the split of a pass in progress, so the thread is
+        // stopped only once every frame has arrived (or the wait gave up).
+        WaitUntil([&] { return state.FftSamples.Count() >= 4 * frames; });
+        EXPECT_EQ(port.Queued(), 0u);
         ASSERT_TRUE(link.StopReceiveThread());
 
         EXPECT_EQ(state.CrcErrorCount.load(), 0);
