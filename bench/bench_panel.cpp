@@ -8,10 +8,6 @@
 //   recolourable brush.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
-
 #include <memory>
 
 #include "charts/canvas/effects/blending.h"
@@ -21,6 +17,7 @@
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/bitmap.h"
+#include "draw_image_anchor.h"
 
 namespace {
 
@@ -83,33 +80,9 @@ void BM_PanelUnchangedRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelUnchangedRepaint)->Unit(benchmark::kMicrosecond);
 
-class TImageWidget : public QWidget {
-public:
-    TImageWidget() : image_(kW, kH, QImage::Format_RGB32) {
-        image_.fill(0xFF808080u);
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.drawImage(0, 0, image_);
-    }
-
-private:
-    QImage image_;
-};
-
 void BM_AnchorDrawImage(benchmark::State& state) {
     Session();
-    QWidget top;
-    top.resize(kW, kH);
-    auto* w = new TImageWidget;
-    w->setParent(&top);
-    w->setGeometry(0, 0, kW, kH);
-    top.show();
-    qmx::test_input::ProcessEvents();
-    for (auto _ : state) w->repaint();
+    qmx::bench::RunDrawImageAnchor(state, kW, kH);
 }
 BENCHMARK(BM_AnchorDrawImage)->Unit(benchmark::kMicrosecond);
 

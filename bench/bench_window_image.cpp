@@ -5,10 +5,6 @@
 // scale, a repaint after Invalidate that runs Paint (four fills) first.
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
-
 #include <memory>
 
 #include "platform/controls/controls.h"
@@ -16,6 +12,7 @@
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/canvas.h"
+#include "draw_image_anchor.h"
 
 namespace {
 
@@ -53,23 +50,6 @@ struct TShownControl {
     }
 };
 
-class TImageWidget : public QWidget {
-public:
-    TImageWidget() : image_(kW, kH, QImage::Format_RGB32) {
-        image_.fill(0xFF808080u);
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.drawImage(0, 0, image_);
-    }
-
-private:
-    QImage image_;
-};
-
 void BM_UnchangedRepaint(benchmark::State& state) {
     Session();
     TShownControl shown;
@@ -80,14 +60,7 @@ BENCHMARK(BM_UnchangedRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_AnchorDrawImage(benchmark::State& state) {
     Session();
-    QWidget top;
-    top.resize(kW, kH);
-    auto* w = new TImageWidget;
-    w->setParent(&top);
-    w->setGeometry(0, 0, kW, kH);
-    top.show();
-    qmx::test_input::ProcessEvents();
-    for (auto _ : state) w->repaint();
+    qmx::bench::RunDrawImageAnchor(state, kW, kH);
 }
 BENCHMARK(BM_AnchorDrawImage)->Unit(benchmark::kMicrosecond);
 

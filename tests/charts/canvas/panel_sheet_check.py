@@ -6,40 +6,20 @@ showing in the corner a rounded panel leaves out.
 usage: panel_sheet_check.py <sheet program>
 """
 import os
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sampler_check import decode_png  # noqa: E402
+from sampler_check import render_and_check  # noqa: E402
 
 WIDTH, HEIGHT = 1180, 1082
 CELL_W, CELL_H, GAP, CAPTION = 280, 180, 12, 22
 
 
 def main():
-    program = sys.argv[1]
-    with tempfile.TemporaryDirectory() as tmp:
-        out = os.path.join(tmp, "sheet.png")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        subprocess.run([program, out], check=True, env=env, timeout=120)
-        with open(out, "rb") as f:
-            width, height, bpp, rows = decode_png(f.read())
-    if (width, height) != (WIDTH, HEIGHT):
-        print("unexpected size", width, height)
+    checked = render_and_check(sys.argv[1], (WIDTH, HEIGHT), "sheet", 100, 0.4)
+    if checked is None:
         return 1
-    colours, ink = set(), 0
-    for row in rows[::2]:
-        for x in range(0, width * bpp, bpp * 2):
-            px = row[x:x + 3]
-            colours.add(px)
-            if px != b"\xff\xff\xff":
-                ink += 1
-    samples = (height // 2) * (width // 2)
-    print("colours:", len(colours), "ink fraction: %.3f" % (ink / samples))
-    if len(colours) < 100 or ink < samples * 0.4:
-        print("the sheet looks blank")
-        return 1
+    bpp, rows = checked
 
     def pixel(x, y):
         return rows[y][x * bpp:x * bpp + 3]

@@ -65,17 +65,19 @@ def decode_png(data):
     return width, height, bpp, rows
 
 
-def main():
-    program = sys.argv[1]
+def render_and_check(program, size, what, min_colours, min_ink):
+    """Runs the program into a temporary PNG and decodes it; returns
+    (bpp, rows), or None after saying why when the size is wrong or the
+    picture looks blank (too few colours, too little non-white area)."""
     with tempfile.TemporaryDirectory() as tmp:
-        out = os.path.join(tmp, "sampler.png")
+        out = os.path.join(tmp, "out.png")
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         subprocess.run([program, out], check=True, env=env, timeout=120)
         with open(out, "rb") as f:
             width, height, bpp, rows = decode_png(f.read())
-    if (width, height) != (1200, 980):
+    if (width, height) != size:
         print("unexpected size", width, height)
-        return 1
+        return None
     colours, ink = set(), 0
     for row in rows[::2]:
         for x in range(0, width * bpp, bpp * 2):
@@ -85,10 +87,14 @@ def main():
                 ink += 1
     samples = (height // 2) * (width // 2)
     print("colours:", len(colours), "ink fraction: %.3f" % (ink / samples))
-    if len(colours) < 200 or ink < samples * 0.15:
-        print("the sampler looks blank")
-        return 1
-    return 0
+    if len(colours) < min_colours or ink < samples * min_ink:
+        print("the %s looks blank" % what)
+        return None
+    return bpp, rows
+
+
+def main():
+    return 0 if render_and_check(sys.argv[1], (1200, 980), "sampler", 200, 0.15) else 1
 
 
 if __name__ == "__main__":
