@@ -1,0 +1,308 @@
+#include "charts/engine/value_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "charts/canvas/panel/utilities.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+
+QMX_BEGIN_CLASS(TChartValueList, TPersistent)
+    .Bool("DateTime", &TChartValueList::GetDateTime, &TChartValueList::SetDateTime)
+        .Stored([](const TChartValueList& l) { return l.GetDateTime() != l.DefaultDateTime(); })
+    .Str("Name", &TChartValueList::GetName, &TChartValueList::SetName)
+    .Enum("Order", &TChartValueList::GetOrder, &TChartValueList::SetOrder)
+    .Str("ValueSource", &TChartValueList::GetValueSource, &TChartValueList::SetValueSource)
+QMX_END_CLASS()
+
+TChartValueList::TChartValueList(IChartValueListOwner* owner, std::string name)
+    : owner_(owner), name_(std::move(name)) {}
+
+// ---- settings ---------------------------------------------------------------------------
+void TChartValueList::SetDateTime(bool v) {
+    if (dateTime_ == v) return;
+    dateTime_ = v;
+    if (owner_) owner_->Repaint();
+}
+
+void TChartValueList::SetDateTimeDefault(bool v) {
+    defaultDateTime_ = v;
+    SetDateTime(v);
+}
+
+void TChartValueList::SetValueSource(const std::string& v) {
+    if (valueSource_ == v) return;
+    valueSource_ = v;
+    if (owner_) owner_->CheckDataSource();
+}
+
+void TChartValueList::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TChartValueList*>(&source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    order_ = other->order_;
+    SetDateTime(other->dateTime_);
+    SetValueSource(other->valueSource_);
+}
+
+void TChartValueList::DefineProperties(TFiler& filer) {
+    TPersistent::DefineProperties(filer);
+    filer.DefineProperty("Multiplier", [this](TReader& r) { ReadMultiplier(r); }, nullptr, false);
+}
+
+void TChartValueList::ReadMultiplier(TReader& reader) {
+    // Earlier versions scaled every value by it; streams with 1 are common.
+    if (reader.ReadFloat() == 1) return;
+    IDialogService* dialogs = owner_ ? owner_->LoadDialogs() : nullptr;
+    if (dialogs)
+        dialogs->MessageBox("Error: Multiplier property is obsolete.\n"
+                            "Rebuild the chart library with the multiplier enabled to use it.",
+                            "", TMsgButtons::OK, TMsgIcon::None);
+}
+
+// ---- changes ----------------------------------------------------------------------------
+void TChartValueList::CheckIndex(int index, int count) const {
+    if (index >= 0 && index < count) return;
+    throw ChartException("Value list " + name_ + ": index " + std::to_string(index) +
+                         " out of bounds (0 to " + std::to_string(count - 1) + ").");
+}
+
+void TChartValueList::Notify(int index) {
+    if (owner_) owner_->NotifyDependents(TDependentsNotify::ValueChanged, index);
+}
+
+// The statistics in index order: appending the value to up-to-date ones
+// gives what a full recomputation would.
+void TChartValueList::Append(double value) {
+    if (!modified_) {
+        if (values_.empty()) {
+            minValue_ = maxValue_ = total_ = value;
+            absoluteTotal_ = std::fabs(value);
+        } else {
+            if (value < minValue_)
+                minValue_ = value;
+            else if (value > maxValue_)
+                maxValue_ = value;
+            total_ += value;
+            absoluteTotal_ += std::fabs(value);
+        }
+    }
+    values_.push_back(value);
+}
+
+void TChartValueList::InsertAt(int index, double value) {
+    const int n = Count();
+    if (sorted_)
+        sorted_ = !std::isnan(value) && (index == 0 || values_[index - 1] <= value) &&
+                  (index == n || value <= values_[index]);
+    if (index == n) {
+        Append(value);
+        return;
+    }
+    values_.insert(values_.begin() + index, value);
+    modified_ = true;
+}
+
+void TChartValueList::ClearAll() {
+    std::vector<double>().swap(values_);
+    sorted_ = true;
+    modified_ = true;
+}
+
+int TChartValueList::AddValue(double value) {
+    PendingValue = value;
+    return AddValueSorted();
+}
+
+int TChartValueList::AddValueSorted() {
+    const double v = PendingValue;
+    const int n = Count();
+    if (n > 0 && order_ == loAscending && v >= values_.back()) {
+        // The common case: in order, so still non-decreasing when it was.
+        Append(v);
+        return n;
+    }
+    int index = n;
+    if (n > 0 && order_ == loAscending) {
+        index = n - 1;
+        while (index >= 0 && values_[index] > v) --index;
+        ++index;
+    } else if (n > 0 && order_ == loDescending && !(v <= values_.back())) {
+        index = n - 1;
+        while (index >= 0 && values_[index] < v) --index;
+        ++index;
+    }
+    InsertAt(index, v);
+    return index;
+}
+
+void TChartValueList::InsertValue(int index, double value) {
+    CheckIndex(index, Count() + 1);
+    InsertAt(index, value);
+}
+
+void TChartValueList::DeleteValue(int index) {
+    CheckIndex(index, Count());
+    values_.erase(values_.begin() + index);
+    if (values_.empty()) sorted_ = true;
+    modified_ = true;
+}
+
+void TChartValueList::DeleteRange(int start, int quantity) {
+    CheckIndex(start, Count() + 1);
+    quantity = std::min(quantity, Count() - start);
+    if (quantity <= 0) return;
+    values_.erase(values_.begin() + start, values_.begin() + start + quantity);
+    if (values_.empty()) sorted_ = true;
+    modified_ = true;
+}
+
+void TChartValueList::SetValueAt(int index, double value) {
+    const int n = Count();
+    CheckIndex(index, n);
+    values_[index] = value;
+    if (sorted_)
+        sorted_ = !std::isnan(value) && (index == 0 || values_[index - 1] <= value) &&
+                  (index == n - 1 || value <= values_[index + 1]);
+    modified_ = true;
+    Notify(index);
+}
+
+void TChartValueList::FillWithIndices() {
+    for (int i = 0; i < Count(); ++i) values_[i] = i;
+    sorted_ = true;
+    modified_ = true;
+    Notify(0);
+}
+
+void TChartValueList::Exchange(int index1, int index2) {
+    CheckIndex(index1, Count());
+    CheckIndex(index2, Count());
+    std::swap(values_[index1], values_[index2]);
+    if (index1 != index2) sorted_ = false;
+    modified_ = true;
+    Notify(index1);
+}
+
+void TChartValueList::Sort() {
+    if (order_ == loNone) return;
+    SortWithCallbacks(
+        0, Count() - 1, [this](int a, int b) { return CompareValues(a, b); },
+        [this](int a, int b) {
+            if (owner_)
+                owner_->SwapValueIndex(a, b);
+            else
+                Exchange(a, b);
+        });
+    // A NaN compares equal to everything and may end anywhere: look.
+    sorted_ = std::none_of(values_.begin(), values_.end(), [](double v) { return std::isnan(v); }) &&
+              std::is_sorted(values_.begin(), values_.end());
+}
+
+void TChartValueList::Rotate() {
+    if (Count() <= 1) return;
+    std::rotate(values_.begin(), values_.begin() + 1, values_.end());
+    sorted_ = false;
+}
+
+// ---- reading ----------------------------------------------------------------------------
+double TChartValueList::GetValueAt(int index) const {
+    CheckIndex(index, Count());
+    return values_[index];
+}
+
+double TChartValueList::FirstValue() const { return GetValueAt(0); }
+double TChartValueList::LastValue() const { return GetValueAt(Count() - 1); }
+
+void TChartValueList::Recalc() const {
+    if (!modified_) return;
+    if (values_.empty()) {
+        minValue_ = maxValue_ = total_ = absoluteTotal_ = 0;
+    } else {
+        minValue_ = maxValue_ = total_ = values_[0];
+        absoluteTotal_ = std::fabs(values_[0]);
+        for (size_t i = 1; i < values_.size(); ++i) {
+            const double v = values_[i];
+            if (v < minValue_)
+                minValue_ = v;
+            else if (v > maxValue_)
+                maxValue_ = v;
+            total_ += v;
+            absoluteTotal_ += std::fabs(v);
+        }
+    }
+    modified_ = false;
+}
+
+int TChartValueList::Locate(double value) const { return LocateInRange(0, Count() - 1, value); }
+
+int TChartValueList::LocateInRange(int first, int last, double value) const {
+    first = std::max(first, 0);
+    last = std::min(last, Count() - 1);
+    for (int i = first; i <= last; ++i)
+        if (values_[i] == value) return i;
+    return -1;
+}
+
+int TChartValueList::CompareValues(int index1, int index2) const {
+    const double a = GetValueAt(index1);
+    const double b = GetValueAt(index2);
+    const int r = a < b ? -1 : (a > b ? 1 : 0);
+    return order_ == loDescending ? -r : r;
+}
+
+// ---- visible range ----------------------------------------------------------------------
+TVisibleIndexRange TChartValueList::ScanVisibleIndexRange(double low, double high, bool keepEdgePoints) const {
+    const int n = Count() - 1;
+    if (n < 0) return {};
+    const double* v = values_.data();
+    int first = 0;
+    while (first <= n && low > v[first]) ++first;
+    if (first > n) return {};
+    int last = n;
+    if (v[n] > high) {
+        last = first;
+        while (last < n && high > v[last]) ++last;
+        if (!keepEdgePoints)
+            while (last > 0 && high < v[last]) --last;
+    }
+    return {first, last};
+}
+
+TVisibleIndexRange TChartValueList::VisibleIndexRange(double low, double high, bool keepEdgePoints) const {
+    if (!sorted_) return ScanVisibleIndexRange(low, high, keepEdgePoints);
+    const int n = Count() - 1;
+    if (n < 0) return {};
+    // Non-decreasing without NaN: each scan's condition holds on a prefix
+    // (or, for the step back, a suffix), whatever the bounds (NaN included).
+    const auto b = values_.begin();
+    const auto e = values_.end();
+    const int first = static_cast<int>(std::partition_point(b, e, [low](double x) { return low > x; }) - b);
+    if (first > n) return {};
+    int last = n;
+    if (values_[n] > high) {
+        last = std::min(n, static_cast<int>(
+                               std::partition_point(b + first, e, [high](double x) { return high > x; }) - b));
+        if (!keepEdgePoints && high < values_[last]) {
+            const int above =
+                static_cast<int>(std::partition_point(b, b + last, [high](double x) { return !(high < x); }) - b);
+            last = std::max(above - 1, 0);
+        }
+    }
+    return {first, last};
+}
+
+// ---- the lists of a series --------------------------------------------------------------
+TChartValueList& TChartValueLists::GetList(int index) const {
+    if (index < 0 || index >= Count())
+        throw ChartException("Value lists: index " + std::to_string(index) + " out of bounds (0 to " +
+                             std::to_string(Count() - 1) + ").");
+    return *lists_[index];
+}
+
+}  // namespace qmx
