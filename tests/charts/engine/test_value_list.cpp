@@ -420,11 +420,27 @@ TEST(ValueList, BinaryVisibleRangeEqualsTheLinearScans) {
         l.SetOrder(run % 5 == 0 ? loNone : loAscending);
         const int n = static_cast<int>(rng() % 40);
         for (int i = 0; i < n; ++i) l.AddValue(static_cast<double>(rng() % 20) / 2);
-        const unsigned edit = rng() % 6;
+        const unsigned edit = rng() % 10;
         if (edit == 1 && n > 0) l.SetValueAt(static_cast<int>(rng() % n), static_cast<double>(rng() % 20) / 2);
         if (edit == 2 && n > 0) l.SetValueAt(static_cast<int>(rng() % n), NAN);
         if (edit == 3) l.InsertValue(static_cast<int>(rng() % (n + 1)), static_cast<double>(rng() % 20) / 2);
         if (edit == 4 && n > 1) l.DeleteValue(static_cast<int>(rng() % n));
+        if (edit == 5 && n > 0) l.Exchange(static_cast<int>(rng() % n), static_cast<int>(rng() % n));
+        if (edit == 6) l.Rotate();
+        if (edit == 7 && n > 0) {
+            l.SetValueAt(static_cast<int>(rng() % n), static_cast<double>(rng() % 20) / 2);
+            l.SetOrder(loAscending);
+            l.Sort();
+        }
+        if (edit == 8 && n > 0) {
+            l.SetValueAt(static_cast<int>(rng() % n), NAN);
+            l.SetOrder(loAscending);
+            l.Sort();
+        }
+        if (edit == 9 && n > 2) {
+            l.Rotate();
+            l.FillWithIndices();
+        }
 
         std::vector<double> v = ValuesOf(l);
         const bool reallySorted =
@@ -446,7 +462,7 @@ TEST(ValueList, BinaryVisibleRangeEqualsTheLinearScans) {
             }
         }
     }
-    EXPECT_GT(binaryRuns, 1000);
+    EXPECT_GT(binaryRuns, 800);
 }
 
 // ---- stream ---------------------------------------------------------------------------
