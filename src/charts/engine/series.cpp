@@ -1,0 +1,327 @@
+#include "charts/engine/series.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "charts/canvas/panel/utilities.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+QMX_BEGIN_CLASS(TChartSeries, TComponent)
+    .Bool("Active", &TChartSeries::GetActive, &TChartSeries::SetActive).Default(true)
+    .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(false)
+    .Int("SeriesColor", &TChartSeries::GetStoredSeriesColor, &TChartSeries::SetSeriesColor)
+        .Default(clDefault).Idents(ColorPropertyType())
+    .Str("Title", &TChartSeries::GetTitle, &TChartSeries::SetTitle)
+    .Obj("XValues", &TChartSeries::XValues)
+    .Obj("YValues", &TChartSeries::YValues)
+    .Event("OnAfterAdd", &TChartSeries::OnAfterAdd)
+    .Event("OnBeforeAdd", &TChartSeries::OnBeforeAdd)
+    .Event("OnClearValues", &TChartSeries::OnClearValues)
+QMX_END_CLASS()
+
+TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {
+    xValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "X"));
+    xValues_->SetOrder(loAscending);
+    yValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "Y"));
+    mandatory_ = yValues_;
+    other_ = xValues_;
+}
+
+TChartSeries::~TChartSeries() {
+    destroying_ = true;
+    // Dependants and sources forget this series first, so clearing tells
+    // nobody and nothing keeps a pointer to it.
+    Unlink();
+    ClearPoints();
+    SetParentChart(nullptr);
+}
+
+void TChartSeries::Unlink() {
+    for (TChartSeries* source : std::vector<TChartSeries*>(sourceSeries_)) source->RemoveLinkedSeries(*this);
+    for (TChartSeries* dependant : std::vector<TChartSeries*>(linkedSeries_)) RemoveLinkedSeries(*dependant);
+}
+
+TChartValueList& TChartSeries::AddValueList(const std::string& name) {
+    return lists_.Add(std::make_unique<TChartValueList>(this, name));
+}
+
+void TChartSeries::SetHorizontalLayout() {
+    mandatory_ = xValues_;
+    other_ = yValues_;
+    yIsMandatory_ = false;
+}
+
+TChartValueList& TChartSeries::ValueListByName(const std::string& name) const {
+    const std::string wanted = UpperCase(name);
+    for (int i = 2; i < lists_.Count(); ++i)
+        if (UpperCase(lists_[i].GetName()) == wanted) return lists_[i];
+    return *mandatory_;
+}
+
+// ---- the chart ----------------------------------------------------------------------------
+void TChartSeries::SetParentChart(ISeriesParentChart* chart) {
+    if (chart == parentChart_) return;
+    if (parentChart_) {
+        parentChart_->RemoveSeries(*this);
+        Removed();
+    }
+    if (!chart) return;
+    parentChart_ = chart;
+    Added();
+    chart->AddSeries(*this);
+}
+
+void TChartSeries::Added() {
+    if (seriesColor_ == clDefault) {
+        SetDefaultColor(parentChart_->FreeSeriesColor());
+        parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::ColorChanged);
+    }
+    CheckDataSource();
+}
+
+void TChartSeries::Removed() { parentChart_ = nullptr; }
+
+void TChartSeries::Repaint() {
+    if (parentChart_) parentChart_->Invalidate();
+}
+
+IDialogService* TChartSeries::LoadDialogs() { return parentChart_ ? parentChart_->LoadDialogs() : nullptr; }
+
+void TChartSeries::CheckDataSource() {
+    if (updateCount_ == 0 && parentChart_) parentChart_->RefreshSeriesSource(*this);
+}
+
+// ---- settings -----------------------------------------------------------------------------
+void TChartSeries::SetActive(bool v) {
+    if (active_ == v) return;
+    active_ = v;
+    Repaint();
+    if (parentChart_) parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::ActiveChanged);
+}
+
+void TChartSeries::SetTitle(const std::string& v) {
+    if (title_ == v) return;
+    title_ = v;
+    Repaint();
+    if (parentChart_) parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::TitleChanged);
+}
+
+void TChartSeries::SetColorEachPoint(bool v) {
+    if (colorEachPoint_ == v) return;
+    colorEachPoint_ = v;
+    Repaint();
+}
+
+void TChartSeries::SetSeriesColor(TColor color) {
+    // The chart's choice stays a default: not stored, so it is chosen again.
+    if (seriesColor_ == clDefault && color == defaultColor_) return;
+    if (seriesColor_ != color) {
+        seriesColor_ = color;
+        Repaint();
+    }
+    defaultColor_ = seriesColor_;
+    if (parentChart_) parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::ColorChanged);
+}
+
+void TChartSeries::SetDefaultColor(TColor color) {
+    defaultColor_ = color;
+    SetSeriesColor(color);
+}
+
+// ---- adding -------------------------------------------------------------------------------
+int TChartSeries::AddPointXY(double x, double y, const std::string& label, TColor color) {
+    xValues_->PendingValue = x;
+    yValues_->PendingValue = y;
+    if (OnBeforeAdd && !OnBeforeAdd(*this)) return -1;
+    const int index = xValues_->AddValueSorted();
+    yValues_->InsertValue(index, yValues_->PendingValue);
+    for (int i = 2; i < lists_.Count(); ++i) lists_[i].InsertValue(index, lists_[i].PendingValue);
+    if (colorList_) {
+        colorList_->insert(colorList_->begin() + index, color);
+    } else if (color != clDefault) {
+        colorList_ = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount()), clDefault);
+        (*colorList_)[static_cast<size_t>(index)] = color;
+    }
+    if (!label.empty() || !labels_.Empty()) labels_.InsertLabel(index, label);
+    if (updateCount_ == 0) NotifyValueAdded(index);
+    return index;
+}
+
+int TChartSeries::AddValue(double value, const std::string& label, TColor color) {
+    if (yIsMandatory_) return AddPointXY(xValues_->Count(), value, label, color);
+    return AddPointXY(value, yValues_->Count(), label, color);
+}
+
+int TChartSeries::AddX(double value, const std::string& label, TColor color) {
+    return AddPointXY(value, xValues_->Count(), label, color);
+}
+
+int TChartSeries::AddY(double value, const std::string& label, TColor color) {
+    return AddPointXY(xValues_->Count(), value, label, color);
+}
+
+int TChartSeries::AddNullPoint(const std::string& label) { return AddValue(NullValue, label, clNone); }
+
+int TChartSeries::AddNullPointXY(double x, double y, const std::string& label) {
+    return AddPointXY(x, y, label, clNone);
+}
+
+void TChartSeries::NotifyValueAdded(int index) {
+    if (OnAfterAdd) OnAfterAdd(*this, index);
+    NotifyDependents(TDependentsNotify::PointAdded, index);
+    if (active_) Repaint();
+}
+
+// ---- labels and colours -------------------------------------------------------------------
+std::string TChartSeries::GetPointLabel(int index) const { return labels_.GetLabel(index); }
+
+void TChartSeries::SetPointLabel(int index, const std::string& text) {
+    // A label beyond the points would move onto later points as they arrive.
+    if (index < 0 || index >= PointCount())
+        throw ChartException("Series label: ValueIndex " + std::to_string(index) + " out of bounds (0 to " +
+                             std::to_string(PointCount() - 1) + ").");
+    labels_.SetLabel(index, text);
+    Repaint();
+}
+
+TColor TChartSeries::GetStoredPointColor(int index) const {
+    if (colorList_ && index >= 0 && index < static_cast<int>(colorList_->size()))
+        return (*colorList_)[static_cast<size_t>(index)];
+    return clDefault;
+}
+
+void TChartSeries::SetStoredPointColor(int index, TColor color) {
+    if (index < 0 || index >= PointCount())
+        throw ChartException("Series colour: ValueIndex " + std::to_string(index) + " out of bounds (0 to " +
+                             std::to_string(PointCount() - 1) + ").");
+    if (!colorList_ && color == clDefault) return;
+    if (!colorList_) colorList_ = std::make_unique<std::vector<TColor>>();
+    if (static_cast<int>(colorList_->size()) < PointCount())
+        colorList_->resize(static_cast<size_t>(PointCount()), clDefault);
+    (*colorList_)[static_cast<size_t>(index)] = color;
+    Repaint();
+}
+
+TColor TChartSeries::PointColor(int index) const {
+    const TColor stored = GetStoredPointColor(index);
+    if (stored != clDefault) return stored;
+    if (!colorEachPoint_) return GetSeriesColor();
+    if (parentChart_) return parentChart_->PaletteColorFor(index);
+    const auto palette = BuiltInPalette();
+    return palette[static_cast<size_t>(std::max(index, 0)) % palette.size()];
+}
+
+// ---- deleting -----------------------------------------------------------------------------
+void TChartSeries::RaiseDeleteIndex(int index) const {
+    throw ChartException(Format("Series Delete: ValueIndex %d out of bounds (0 to %d).",
+                                {index, PointCount() - 1}));
+}
+
+void TChartSeries::DeletePoint(int index) {
+    if (index < 0 || index >= PointCount()) RaiseDeleteIndex(index);
+    for (int i = 0; i < lists_.Count(); ++i) lists_[i].DeleteValue(index);
+    if (colorList_ && index < static_cast<int>(colorList_->size())) colorList_->erase(colorList_->begin() + index);
+    labels_.DeleteLabels(index, 1);
+    NotifyDependents(TDependentsNotify::PointDeleted, index);
+    if (active_) Repaint();
+}
+
+void TChartSeries::DeletePoints(int start, int quantity, bool removeGap) {
+    if (start < 0) RaiseDeleteIndex(start);
+    if (start >= PointCount()) return;
+    quantity = std::min(quantity, PointCount() - start);
+    if (quantity <= 0) return;
+    for (int i = 0; i < lists_.Count(); ++i) lists_[i].DeleteRange(start, quantity);
+    if (colorList_) {
+        const int size = static_cast<int>(colorList_->size());
+        if (start < size)
+            colorList_->erase(colorList_->begin() + start, colorList_->begin() + std::min(size, start + quantity));
+        if (colorList_->empty()) colorList_.reset();
+    }
+    labels_.DeleteLabels(start, quantity);
+    NotifyDependents(TDependentsNotify::PointDeleted, -1);
+    if (active_) Repaint();
+    if (removeGap) other_->FillWithIndices();
+}
+
+void TChartSeries::ClearPointData() {
+    for (int i = 0; i < lists_.Count(); ++i) lists_[i].ClearAll();
+    colorList_.reset();
+    labels_.Clear();
+}
+
+void TChartSeries::ClearPoints() {
+    FirstVisibleIndex = -1;
+    LastVisibleIndex = -1;
+    ClearPointData();
+    if (OnClearValues && !destroying_) OnClearValues(*this);
+    NotifyDependents(TDependentsNotify::Cleared, 0);
+    if (active_ && !destroying_) Repaint();
+}
+
+// ---- updates and dependants ---------------------------------------------------------------
+void TChartSeries::EndPointUpdate() {
+    if (updateCount_ <= 0) return;
+    if (--updateCount_ == 0) NotifyDataChanged();
+}
+
+void TChartSeries::NotifyDataChanged() {
+    NotifyDependents(TDependentsNotify::DataReplaced, 0);
+    if (parentChart_) parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::DataChanged);
+}
+
+void TChartSeries::NotifyDependents(TDependentsNotify code, int index) {
+    if (updateCount_ > 0 || linkedSeries_.empty()) return;
+    // A dependant may unlink itself (or others) while it follows.
+    for (TChartSeries* d : std::vector<TChartSeries*>(linkedSeries_)) {
+        if (std::find(linkedSeries_.begin(), linkedSeries_.end(), d) == linkedSeries_.end()) continue;
+        const int events = d->sourceEvents_;
+        switch (code) {
+            case TDependentsNotify::Cleared:
+                if (events & static_cast<int>(TSourceEvent::Clear)) d->ClearPoints();
+                break;
+            case TDependentsNotify::PointAdded:
+                if (events & static_cast<int>(TSourceEvent::Add)) d->CopyPoint(*this, index);
+                break;
+            case TDependentsNotify::PointDeleted:
+                if (events & static_cast<int>(TSourceEvent::Delete)) d->SourcePointDeleted(*this, index);
+                break;
+            case TDependentsNotify::DataReplaced:
+                d->CopyAllPointsOf(*this);
+                break;
+            case TDependentsNotify::ValueChanged:
+                if (events & static_cast<int>(TSourceEvent::ValueChanged)) d->CopyAllPointsOf(*this);
+                break;
+        }
+    }
+}
+
+void TChartSeries::AddLinkedSeries(TChartSeries& dependant) {
+    if (std::find(linkedSeries_.begin(), linkedSeries_.end(), &dependant) != linkedSeries_.end()) return;
+    linkedSeries_.push_back(&dependant);
+    dependant.sourceSeries_.push_back(this);
+}
+
+void TChartSeries::RemoveLinkedSeries(TChartSeries& dependant) {
+    std::erase(linkedSeries_, &dependant);
+    std::erase(dependant.sourceSeries_, this);
+}
+
+void TChartSeries::CopyPoint(TChartSeries&, int) {}
+void TChartSeries::CopyAllPointsOf(TChartSeries&) {}
+void TChartSeries::SourcePointDeleted(TChartSeries&, int) {}
+
+// ---- sorting support ----------------------------------------------------------------------
+void TChartSeries::SwapValueIndex(int a, int b) {
+    for (int i = 0; i < lists_.Count(); ++i) lists_[i].Exchange(a, b);
+    if (colorList_) {
+        const int need = std::max(a, b) + 1;
+        if (static_cast<int>(colorList_->size()) < need) colorList_->resize(static_cast<size_t>(need), clDefault);
+        std::swap((*colorList_)[static_cast<size_t>(a)], (*colorList_)[static_cast<size_t>(b)]);
+    }
+    if (!labels_.Empty()) labels_.Exchange(a, b);
+}
+
+}  // namespace qmx
