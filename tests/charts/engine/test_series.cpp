@@ -280,6 +280,35 @@ TEST(Series, LabelsStayAbsentUntilTheFirstNonEmptyOne) {
     EXPECT_EQ(s.GetPointLabel(1), "");
 }
 
+TEST(LabelsList, SparseEntriesReadEmpty) {
+    TLabelsList l;
+    l.InsertLabel(0, "");
+    EXPECT_EQ(l.Count(), 0);
+    l.SetLabel(5, "A");
+    EXPECT_EQ(l.Count(), 6);
+    EXPECT_EQ(l.GetLabel(3), "");
+    EXPECT_EQ(l.GetLabel(5), "A");
+    EXPECT_EQ(l.GetLabel(9), "");
+    EXPECT_EQ(l.GetLabel(-1), "");
+    l.SetLabel(9, "");  // beyond the list: nothing
+    EXPECT_EQ(l.Count(), 6);
+    l.InsertLabel(0, "");
+    EXPECT_EQ(l.Count(), 7);
+    EXPECT_EQ(l.GetLabel(6), "A");
+    l.InsertLabel(9, "B");  // extended to 9 entries first
+    EXPECT_EQ(l.Count(), 10);
+    EXPECT_EQ(l.GetLabel(9), "B");
+    l.SetLabel(6, "abc");
+    EXPECT_EQ(l.IndexOfLabel("ABC", false), 6);
+    EXPECT_EQ(l.IndexOfLabel("ABC", true), -1);
+    EXPECT_EQ(l.IndexOfLabel("", false), -1);
+    l.DeleteLabels(5, 3);
+    EXPECT_EQ(l.Count(), 7);
+    EXPECT_EQ(l.GetLabel(6), "B");
+    l.DeleteLabels(20, 1);
+    EXPECT_EQ(l.Count(), 7);
+}
+
 TEST(Series, SeriesColourChosenByTheChartStaysUnstored) {
     TTestChart chart, other;
     chart.FreeColor = clTeal;
