@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/series_data.h"
+#include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -312,6 +314,28 @@ void TChartSeries::RemoveLinkedSeries(TChartSeries& dependant) {
 void TChartSeries::CopyPoint(TChartSeries&, int) {}
 void TChartSeries::CopyAllPointsOf(TChartSeries&) {}
 void TChartSeries::SourcePointDeleted(TChartSeries&, int) {}
+
+// ---- the "Data" stream ---------------------------------------------------------------------
+void TChartSeries::DefineProperties(TFiler& filer) {
+    TComponent::DefineProperties(filer);
+    // Labels follow the reader's ANSI code page, so data from a system with
+    // another one reads as that one wrote it; written in the platform's.
+    const auto* reader = dynamic_cast<const TReader*>(&filer);
+    std::string codePage = reader ? reader->CodePage : std::string(kDefaultAnsiCodePage);
+    filer.DefineBinaryProperty(
+        "Data", [this, codePage](TStream& s) { ReadData(s, codePage); },
+        [this](TStream& s) { WriteData(s); }, SaveDataForced || HasOwnPoints);
+}
+
+void TChartSeries::WriteData(TStream& stream, std::string_view codePage) {
+    WriteSeriesData(*this, stream, codePage);
+}
+
+void TChartSeries::ReadData(TStream& stream, std::string_view codePage) { ReadSeriesData(*this, stream, codePage); }
+
+TStoredMarkPosition TChartSeries::StoredMarkPosition(int) { return {}; }
+
+void TChartSeries::AppendMarkPosition(const TStoredMarkPosition&) {}
 
 // ---- sorting support ----------------------------------------------------------------------
 void TChartSeries::SwapValueIndex(int a, int b) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charts/engine/chart_errors.h"
@@ -19,6 +20,7 @@
 #include "charts/engine/value_list.h"
 #include "platform/components/component.h"
 #include "platform/graphics/colors.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
@@ -26,6 +28,9 @@ namespace qmx {
 // Which changes of a source a dependant follows (SourceEvents).
 enum class TSourceEvent : int { Delete = 1, ValueChanged = 2, Add = 4, Clear = 8 };
 inline constexpr int kAllSourceEvents = 15;
+
+class TStream;
+struct TStoredMarkPosition;
 
 class TChartSeries : public TComponent, public IChartValueListOwner {
     QMX_DECLARE_CLASS(TChartSeries)
@@ -144,6 +149,25 @@ public:
     void SwapValueIndex(int a, int b) override;
     void CheckDataSource() override;
     IDialogService* LoadDialogs() override;
+
+    // ---- the "Data" stream (series_data.h) ----
+    // The points were entered by code or read from a stream, not taken from
+    // a source: they are stored with the series.
+    bool HasOwnPoints = true;
+    // Set by the chart-file writer to store the points whatever their origin.
+    bool SaveDataForced = false;
+    // False for types whose X values mean nothing (pie): never stored.
+    bool XValuesMatter = true;
+    void DefineProperties(TFiler& filer) override;
+    void WriteData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
+    void ReadData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
+    // The marks' custom positions as the stream keeps them. Until the series
+    // has marks there are none: nothing is written (flag bit 3 stays clear)
+    // and positions read are dropped. StoredMarkPosition gives a point
+    // without one its default position first.
+    virtual bool HasCustomMarkPositions() const { return false; }
+    virtual TStoredMarkPosition StoredMarkPosition(int index);
+    virtual void AppendMarkPosition(const TStoredMarkPosition& position);
 
     // ---- events ----
     TEvent<bool(TChartSeries&)> OnBeforeAdd;
