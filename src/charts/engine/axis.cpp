@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "charts/canvas/panel/utilities.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
@@ -204,6 +205,18 @@ void TChartAxis::TakeRangeFromSeries() {
     ScaleMinimum = minimum_;
     RecalcScale();
     RoundRangeEnds();
+}
+
+void TChartAxis::ShiftRange(double offset, bool checkLimits) {
+    if (checkLimits) {
+        if (!panel_ || offset == 0) return;
+        if (offset > 0 && !(panel_->SeriesExtremeForAxis(*this, true) > maximum_)) return;
+        if (offset < 0 && !(panel_->SeriesExtremeForAxis(*this, false) < minimum_)) return;
+    }
+    automatic_ = automaticMaximum_ = automaticMinimum_ = false;
+    maximum_ += offset;
+    minimum_ += offset;
+    Repaint();
 }
 
 void TChartAxis::RoundRangeEnds() {
@@ -499,6 +512,80 @@ double TChartAxis::LabelStepForAxis() {
     }
     if (labelsAlternate_) s = logarithmic_ ? s / logarithmicBase_ : s * 0.5;
     return s;
+}
+
+// ---- label values ------------------------------------------------------------------------------
+int TChartAxis::DateTimeStepIndexFor(double step) const {
+    if (!ShowsDateTime || !exactDateTime_ || increment_ == 0) return kNoDateTimeStep;
+    int k = DateTimeStepIndex(increment_);
+    if (k == kNoDateTimeStep) return k;
+    while (k < dtOneYear && step > DateTimeStep(k)) ++k;
+    return k;
+}
+
+std::vector<double> TChartAxis::LinearLabelValues(double s) const {
+    std::vector<double> values;
+    const int k = DateTimeStepIndexFor(s);
+    if (!((s > 0 || (k >= dtHalfMonth && k <= dtOneYear)) && ScaleMaximum >= ScaleMinimum)) return values;
+    // Also refuses a NaN ratio.
+    if (!(std::fabs(ScaleRange / s) < kMaxLabels)) return values;
+    const bool calendar = exactDateTime_ && ShowsDateTime && k >= dtHalfMonth && k <= dtOneYear;
+    auto stepDown = [&](double& f) {
+        if (calendar) IncDecDateTimeStep(true, false, f, k, s);
+        else f -= s;
+    };
+    double f;
+    if (ShowsDateTime && exactDateTime_ && k >= dtOneDay && k <= dtOneYear)
+        f = RoundDateToStep(k, ScaleMaximum);
+    else if (!roundFirstLabel_ || FloatToStr(ScaleMinimum) == FloatToStr(ScaleMaximum))
+        f = ScaleMaximum;
+    else
+        f = std::trunc(ScaleMaximum / s) * s;
+    for (int i = 0; f > ScaleMaximum && i < kMaxLabels; ++i) stepDown(f);
+    if (RangeIsZero || std::fabs(ScaleMaximum - ScaleMinimum) < 1e-10 || FloatToStr(f) == FloatToStr(f - s)) {
+        values.push_back(f);
+        return values;
+    }
+    const double low = ScaleMinimum >= 0 ? (ScaleMinimum - 1e-12) / (1 + 1e-12) : ScaleMinimum;
+    while (f >= low && static_cast<int>(values.size()) < kMaxLabels) {
+        values.push_back(f);
+        const double before = f;
+        stepDown(f);
+        if (!(f < before)) break;   // a step lost in the value's precision
+    }
+    return values;
+}
+
+std::vector<double> TChartAxis::LogarithmicLabelValues() {
+    std::vector<double> values;
+    if (ScaleMinimum == ScaleMaximum) return values;
+    double t;
+    if (ScaleMinimum > 0) {
+        t = NearestLogPower(ScaleMinimum);
+    } else {
+        ScaleMinimum = ScaleMinimum == 0 ? 0.1 : NearestLogPower(1e-10);
+        t = ScaleMinimum;
+    }
+    const double b = logarithmicBase_;
+    if (!(b > 1)) return values;
+    // Both runs stop at kMaxLabels steps and when a step no longer moves
+    // the value: a base close to 1 or a huge one would otherwise run for
+    // ever.
+    auto run = [&](auto next) {
+        double v = t;
+        for (int i = 0; v <= ScaleMaximum && i < kMaxLabels; ++i) {
+            if (v >= ScaleMinimum) values.push_back(v);
+            const double w = next(v);
+            if (!(w > v)) break;
+            v = w;
+        }
+    };
+    run([b](double v) { return v * b; });
+    if (values.empty()) {
+        const double d = std::pow(b, std::log(t) / std::log(b) - 1);
+        run([d](double v) { return v + d; });
+    }
+    return values;
 }
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "charts/engine/chart_errors.h"
 #include "platform/graphics/graphics.h"
@@ -164,6 +165,9 @@ public:
     // The offset rectangle of MinimumOffset and MaximumOffset (exchanged when
     // Inverted) that ApplyPixelOffsets takes during drawing.
     TRect OffsetRect() const;
+    // Scrolls both ends by offset (the axis becomes fixed). With checkLimits
+    // only toward series values beyond the end it moves past.
+    void ShiftRange(double offset, bool checkLimits);
     void RoundRangeEnds();
     void RecalcScale();
     // Chooses the conversion functions; the panel calls it when its
@@ -187,6 +191,17 @@ public:
     double LabelStepForAxis();
     // LogarithmicBase ^ round(log to base LogarithmicBase of x).
     double NearestLogPower(double x) const;
+    // The date-time step index the labels of step follow: 27 unless a
+    // date-time axis with ExactDateTime has a standard Increment.
+    int DateTimeStepIndexFor(double step) const;
+    // The values of the regular labels with step, from the top down; the
+    // drawing pass places them. At most kMaxLabels values.
+    std::vector<double> LinearLabelValues(double step) const;
+    // The values of the labels of a logarithmic axis from the bottom up;
+    // a minimum of 0 or below moves ScaleMinimum to the value labelling
+    // starts from. At most kMaxLabels values.
+    std::vector<double> LogarithmicLabelValues();
+    static constexpr int kMaxLabels = 10000;
 
     // ---- scale state of the last pass ----
     double ScaleMinimum = 0;

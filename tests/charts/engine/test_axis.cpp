@@ -572,3 +572,97 @@ TEST(Axis, AssignCopiesTheScaleSettingsQuietly) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// ---- label values ----------------------------------------------------------------------------
+TEST(AxisLabels, LinearValuesFromTheTopDown) {
+    TChartAxis a(nullptr, true);
+    Scale(a, 0, 100, 100, 600);
+    EXPECT_EQ(a.LinearLabelValues(10), (std::vector<double>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
+    Scale(a, 3, 97, 100, 600);
+    EXPECT_EQ(a.LinearLabelValues(20), (std::vector<double>{80, 60, 40, 20}));
+    a.SetRoundFirstLabel(false);
+    EXPECT_EQ(a.LinearLabelValues(20), (std::vector<double>{97, 77, 57, 37, 17}));
+    a.SetRoundFirstLabel(true);
+    // The lowest label includes the minimum despite the rounding of 0.6 − 5 × 0.1.
+    Scale(a, 0.1, 0.7, 100, 600);
+    const std::vector<double> tenths = a.LinearLabelValues(0.1);
+    ASSERT_EQ(tenths.size(), 6u);
+    EXPECT_NEAR(tenths.back(), 0.1, 1e-15);
+    // Too many steps: none; a step lost in the text: one label.
+    Scale(a, 0, 100, 100, 600);
+    EXPECT_TRUE(a.LinearLabelValues(0.01).empty());
+    Scale(a, 1e20, 1e20 + 1e6, 100, 600);
+    EXPECT_EQ(a.LinearLabelValues(1e3).size(), 1u);
+    Scale(a, 5, 5, 100, 600);
+    EXPECT_EQ(a.LinearLabelValues(1), (std::vector<double>{5}));
+    EXPECT_TRUE(a.LinearLabelValues(NAN).empty());
+}
+
+TEST(AxisLabels, CalendarStepsLandOnMonthStarts) {
+    TChartAxis a(nullptr, true);
+    a.ShowsDateTime = true;
+    a.SetIncrement(DateTimeStep(dtOneMonth));
+    Scale(a, EncodeDate(2010, 1, 1), EncodeDate(2010, 6, 10), 100, 600);
+    EXPECT_EQ(a.DateTimeStepIndexFor(30), dtOneMonth);
+    EXPECT_EQ(a.DateTimeStepIndexFor(45), dtTwoMonths);
+    const std::vector<double> months = a.LinearLabelValues(30);
+    std::vector<double> expected;
+    for (int m = 6; m >= 1; --m) expected.push_back(EncodeDate(2010, m, 1));
+    EXPECT_EQ(months, expected);
+}
+
+TEST(AxisLabels, LogarithmicValuesByPowersThenByDecadeSteps) {
+    TChartAxis a(nullptr, true);
+    a.SetLogarithmic(true);
+    Scale(a, 1, 1000, 100, 600);
+    EXPECT_EQ(a.LogarithmicLabelValues(), (std::vector<double>{1, 10, 100, 1000}));
+    // 2..8 holds no power of ten: steps of 0.1 from 1.
+    Scale(a, 2, 8, 100, 600);
+    const std::vector<double> run2 = a.LogarithmicLabelValues();
+    ASSERT_GE(run2.size(), 60u);
+    ASSERT_LE(run2.size(), 61u);
+    EXPECT_NEAR(run2.front(), 2, 1e-9);
+    EXPECT_NEAR(run2.back(), 8, 0.1 + 1e-9);
+    // A minimum of 0 starts at 0.1.
+    Scale(a, 0, 100, 100, 600);
+    EXPECT_EQ(a.LogarithmicLabelValues(), (std::vector<double>{0.1, 1, 10, 100}));
+    EXPECT_EQ(a.ScaleMinimum, 0.1);
+    Scale(a, 5, 5, 100, 600);
+    EXPECT_TRUE(a.LogarithmicLabelValues().empty());
+}
+
+TEST(AxisLabels, LogarithmicValuesEndForAnyBase) {
+    for (double base : {0.5, 1.0000001, 1e300}) {
+        TChartAxis a(nullptr, true);
+        a.SetLogarithmicBase(base);
+        a.SetLogarithmic(true);
+        Scale(a, 1e-300, 1e300, 100, 600);
+        EXPECT_LE(a.LogarithmicLabelValues().size(), static_cast<size_t>(TChartAxis::kMaxLabels));
+        Scale(a, 2, 3, 100, 600);
+        EXPECT_LE(a.LogarithmicLabelValues().size(), static_cast<size_t>(TChartAxis::kMaxLabels));
+    }
+}
+
+TEST(Axis, ShiftRangeMovesOnlyTowardSeriesBeyondTheEnds) {
+    TAxisTestPanel p(nullptr);
+    TChartAxis& a = p.Bottom;
+    a.FixRange(0, 100);
+    a.ShiftRange(1, true);   // the series' maximum 100 is not above Maximum
+    EXPECT_EQ(a.GetMaximum(), 100);
+    p.SeriesMin = -5;
+    a.ShiftRange(-2, true);
+    EXPECT_EQ(a.GetMinimum(), -2);
+    EXPECT_EQ(a.GetMaximum(), 98);
+    a.ShiftRange(0, true);
+    EXPECT_EQ(a.GetMinimum(), -2);
+    a.SetAutomatic(true);
+    a.ShiftRange(10, false);
+    EXPECT_FALSE(a.GetAutomatic());
+    EXPECT_EQ(a.GetMinimum(), 8);
+}
+
+}  // namespace
+}  // namespace qmx
