@@ -454,9 +454,18 @@ TEST(Axis, LabelStepsMatchABruteForceOracle) {
             c.range = c.dateTime ? std::ldexp(mantissa, static_cast<int>(rng() % 30) - 18)
                                  : mantissa * std::pow(10.0, static_cast<int>(rng() % 16) - 8);
             if (i % 5 == 1) c.range = static_cast<double>(1 + rng() % 5000);
+            // Ranges of halves of the steps with room for a few labels: label
+            // counts that fall on .5 and round to even.
+            const bool ties = i % 5 == 2;
+            if (ties) c.range = static_cast<double>((1 + rng() % 40) * 5) * std::pow(10.0, static_cast<int>(rng() % 4));
             c.increment = i % 3 == 0 ? c.range / static_cast<double>(1 + rng() % 5000) : 0;
             c.pixels = static_cast<int>(rng() % 2000);
             c.width = static_cast<int>(rng() % 120);
+            if (ties) {
+                c.increment = 0;
+                c.pixels = static_cast<int>(rng() % 500);
+                c.width = 50 + static_cast<int>(rng() % 50);
+            }
             c.separation = static_cast<int>(rng() % 4) * 10 + (i % 7 == 0 ? 5 : 0);
             TChartAxis a(nullptr, true);
             a.SetIncrement(c.increment);
