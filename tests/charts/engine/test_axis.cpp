@@ -675,3 +675,49 @@ TEST(Axis, ShiftRangeMovesOnlyTowardSeriesBeyondTheEnds) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// Random scales and values, NaN, infinities and huge numbers included: the
+// linear pixels stay within ±32767, every conversion gives a defined int
+// (the sanitizer build checks the conversions themselves) and NaN lands at
+// the minimum end.
+TEST(Axis, ConversionsOfAnyValueOnAnyScaleAreDefined) {
+    const double specials[] = {0,    -0.0, 1,      -1,   1e-300, -1e-300, 1e12, -1e12, 1e308, -1e308,
+                               5e-324, INFINITY, -INFINITY, NAN, 2147483648.0, -2147483649.0, 32767.5};
+    std::mt19937_64 rng(1515);
+    auto pick = [&] {
+        if (rng() % 2) return specials[rng() % std::size(specials)];
+        return std::ldexp(static_cast<double>(rng() % 2000000) / 1000 - 1000, static_cast<int>(rng() % 120) - 60);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        TAxisTestPanel p(nullptr);
+        p.Fast = i % 4 == 1;
+        TChartAxis a(&p, i % 2 == 0);
+        a.SetInverted(i % 3 == 0);
+        if (i % 5 == 2) a.SetLogarithmic(true);
+        if (i % 7 == 3) {
+            a.IsDepth = true;
+            a.BindPixelFunctions();
+        }
+        const int start = static_cast<int>(rng() % 4000) - 2000;
+        Scale(a, pick(), pick(), start, start + static_cast<int>(rng() % 3000));
+        const double v = pick();
+        const int h = a.HorizPixelOf(v), w = a.VertPixelOf(v);
+        if (!a.GetLogarithmic() && !p.Fast && !a.IsDepth && !a.RangeIsZero) {
+            EXPECT_LE(std::abs(h), TChartAxis::kPixelLimit);
+            EXPECT_LE(std::abs(w), TChartAxis::kPixelLimit);
+        }
+        if (std::isnan(v) && !a.IsDepth && !a.RangeIsZero && (!a.GetLogarithmic() || a.LnRange != 0)) {
+            EXPECT_EQ(h, a.GetInverted() ? a.PixelEnd : a.PixelStart);
+            EXPECT_EQ(w, a.GetInverted() ? a.PixelStart : a.PixelEnd);
+        }
+        (void)a.SpanInPixels(v);
+        (void)a.ScreenToValue(static_cast<int>(rng() % 8000) - 4000);
+        (void)a.ComputeLabelStep(static_cast<int>(rng() % 30));
+    }
+}
+
+}  // namespace
+}  // namespace qmx
