@@ -48,6 +48,9 @@ QMX_BEGIN_CLASS(TChartAxis, TPersistent)
         })
 QMX_END_CLASS()
 
+QMX_BEGIN_CLASS(TChartDepthAxis, TChartAxis)
+QMX_END_CLASS()
+
 // ---- free functions --------------------------------------------------------------------
 double NextNiceStep(double x) {
     // Only positive finite steps have a next one; anything else restarts the
@@ -183,6 +186,17 @@ void TChartAxis::Assign(const TPersistent& source) {
     horizontal_ = o->horizontal_;
     otherSide_ = o->otherSide_;
     BindPixelFunctions();
+}
+
+TChartDepthAxis::TChartDepthAxis(IAxisPanel* panel) : TChartAxis(panel, false) {
+    IsDepth = true;
+    SetOtherSide(true);
+    BindPixelFunctions();
+}
+
+void TChartDepthAxis::SetInverted(bool v) {
+    TChartAxis::SetInverted(v);
+    if (Partner) Partner->SetInvertedQuiet(v);
 }
 
 // ---- range -------------------------------------------------------------------------------

@@ -273,4 +273,15 @@ private:
     TPixelFunc vert_ = nullptr;
 };
 
+// The depth axis and the depth-top axis: the same scale along the 3D depth;
+// the two always share Inverted.
+class TChartDepthAxis : public TChartAxis {
+    QMX_DECLARE_CLASS(TChartDepthAxis)
+public:
+    explicit TChartDepthAxis(IAxisPanel* panel);
+    // The other depth axis of the chart, which takes every Inverted change.
+    TChartDepthAxis* Partner = nullptr;
+    void SetInverted(bool v) override;
+};
+
 }  // namespace qmx

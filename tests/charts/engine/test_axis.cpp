@@ -721,3 +721,28 @@ TEST(Axis, ConversionsOfAnyValueOnAnyScaleAreDefined) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TEST(Axis, DepthAxesShareInvertedAndCountFromTheFront) {
+    TAxisTestPanel p(nullptr);
+    TChartDepthAxis depth(&p), depthTop(&p);
+    depth.Partner = &depthTop;
+    depthTop.Partner = &depth;
+    depthTop.SetInverted(true);
+    EXPECT_TRUE(depth.GetInverted());
+    depth.SetInverted(false);
+    EXPECT_FALSE(depthTop.GetInverted());
+    depth.PlaceInChartRect();
+    depth.ScaleMinimum = 0;
+    depth.ScaleMaximum = 4;
+    depth.RecalcScale();
+    EXPECT_EQ(depth.PixelOf(1), 5);   // 20 pixels deep, no PixelStart added
+    depth.SetInverted(true);
+    EXPECT_EQ(depth.PixelOf(1), 15);
+    EXPECT_EQ(depth.HorizPixelOf(1), depth.VertPixelOf(1));
+}
+
+}  // namespace
+}  // namespace qmx
