@@ -113,7 +113,8 @@ void TChartAxis::SetAutomaticMinimum(bool v) {
 }
 
 void TChartAxis::SetIncrement(double v) {
-    if (v < 0) throw AxisException("Axis increment must be >= 0");
+    // NaN would make every step search and label run meaningless: refused too.
+    if (!(v >= 0)) throw AxisException("Axis increment must be >= 0");
     ChangeField(increment_, v);
 }
 

@@ -97,7 +97,7 @@ public:
     bool GetExactDateTime() const { return exactDateTime_; }
     void SetExactDateTime(bool v) { ChangeField(exactDateTime_, v); }
     double GetIncrement() const { return increment_; }
-    // AxisException "Axis increment must be >= 0" for a negative value.
+    // AxisException "Axis increment must be >= 0" for a negative value or NaN.
     void SetIncrement(double v);
     bool GetInverted() const { return inverted_; }
     virtual void SetInverted(bool v) { ChangeField(inverted_, v); }

@@ -173,6 +173,7 @@ TEST(Axis, SettersRefuseBadValuesAndKeepTheOldOne) {
         {[&] { a.SetMinimum(11); }, "Axis Minimum Value must be <= Maximum"},
         {[&] { a.SetMaximum(-1); }, "Axis Maximum Value must be >= Minimum"},
         {[&] { a.SetIncrement(-0.1); }, "Axis increment must be >= 0"},
+        {[&] { a.SetIncrement(std::nan("")); }, "Axis increment must be >= 0"},
         {[&] { a.SetLabelsSeparation(-1); }, "Labels Separation % must be greater than 0"},
         {[&] { a.SetLogarithmicBase(1); }, "Axis Logarithmic Base should be <> 1 and > 0"},
         {[&] { a.SetLogarithmicBase(0); }, "Axis Logarithmic Base should be <> 1 and > 0"},
