@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx {
 
@@ -97,6 +99,8 @@ std::vector<std::string> Shapes(const TRecordingCanvas& rec) {
 }
 
 struct PointerFixture : ::testing::Test {
+    // The chart panel of the repaint test is a window.
+    static void SetUpTestSuite() { test::EnsureGuiSession(); }
     TRecordingCanvas rec;
     TDepthSpyCanvas canvas;
     void SetUp() override {
@@ -187,6 +191,53 @@ TEST_F(PointerFixture, CubeDepthDark3DAndFlatShapesIn3D) {
     TSeriesPointer alone;
     EXPECT_EQ(alone.FrontDepth(), 0);
     EXPECT_EQ(alone.BackDepth(), 0);
+}
+
+// A chart that counts the repaints it is asked for.
+class TCountingPanel : public TCustomPlotPanel {
+public:
+    using TCustomPlotPanel::TCustomPlotPanel;
+    int Invalidations = 0;
+    void Invalidate() override {
+        if (RepaintEnabled) ++Invalidations;
+    }
+};
+
+struct SeriesOnChart : FakeSeries {
+    TCustomPlotPanel* Chart = nullptr;
+    TCustomPlotPanel* PointerChart() const override { return Chart; }
+};
+
+// Settings repaint the series' chart only when they change; following the
+// point colour while drawing is no change of settings.
+TEST_F(PointerFixture, OnlyChangesRepaintTheSeriesChart) {
+    TCountingPanel chart(nullptr);
+    SeriesOnChart series;
+    series.Chart = &chart;
+    TSeriesPointer p(&series);
+    ASSERT_EQ(p.GetParent(), &chart);
+    p.SetStyle(psRectangle);
+    p.SetHorizSize(4);
+    p.SetSize(4);
+    p.SetDark3D(true);
+    p.SetDraw3D(true);
+    p.SetDepth(0);
+    p.SetTransparency(0);
+    p.SetInflateMargins(true);
+    EXPECT_EQ(chart.Invalidations, 0);
+    p.SetStyle(psStar);
+    p.SetVertSize(2);
+    p.SetDepth(1);
+    p.Pen().SetColor(clRed);
+    EXPECT_EQ(chart.Invalidations, 4);
+    EXPECT_THROW(p.SetHorizSize(0), ChartException);
+    EXPECT_EQ(chart.Invalidations, 4);
+
+    p.GetGradient();
+    const int before = chart.Invalidations;
+    p.DrawShape(canvas, false, 50, 40, 4, 3, psRectangle, clGreen);
+    EXPECT_EQ(chart.Invalidations, before);
+    EXPECT_TRUE(chart.RepaintEnabled);
 }
 
 // A pointer of size 0 would vanish: the size setters refuse it and keep the
