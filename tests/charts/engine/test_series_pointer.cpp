@@ -41,6 +41,7 @@ struct FakeSeries : ISeriesPointerOwner {
 // Records the depth operations with their arguments instead of projecting.
 class TDepthSpyCanvas : public TPlotCanvas3D {
 public:
+    using TPlotCanvas3D::TPlotCanvas3D;
     std::vector<std::string> Calls;
     void DrawCube(int l, int r, int t, int b, int z0, int z1, bool dark) override {
         Calls.push_back(Txt("Cube", {l, r, t, b, z0, z1, dark}));
@@ -238,6 +239,52 @@ TEST_F(PointerFixture, OnlyChangesRepaintTheSeriesChart) {
     p.DrawShape(canvas, false, 50, 40, 4, 3, psRectangle, clGreen);
     EXPECT_EQ(chart.Invalidations, before);
     EXPECT_TRUE(chart.RepaintEnabled);
+}
+
+// A blender that records the area it saves and the transparency it mixes.
+struct RecordedBlend {
+    std::vector<TRect> Areas;
+    std::vector<int> Finished;
+};
+class TRecordingBlend : public IPlotBlend {
+public:
+    explicit TRecordingBlend(RecordedBlend& log) : log_(log) {}
+    void SetRectangle(const TRect& r) override { log_.Areas.push_back(r); }
+    void Finish(int transparency) override { log_.Finished.push_back(transparency); }
+
+private:
+    RecordedBlend& log_;
+};
+
+// A transparent pointer blends over its own box, widened by the cube's depth
+// in an orthogonal 3D view, and the blend always ends.
+TEST(SeriesPointer, TransparencyBlendsOverThePointersBox) {
+    RecordedBlend log;
+    TChartCanvasLibrary lib;
+    lib.NewBlend = [&log](TPlotCanvas&, const TRect&) { return std::make_unique<TRecordingBlend>(log); };
+    TRecordingCanvas rec;
+    TView3DOptions view;
+    view.SetOrthogonal(true);
+    TDepthSpyCanvas canvas(&lib);
+    canvas.SetBufferedDisplay(false);
+    canvas.InitProjection(&rec, &view, clWhite, true, TRect{0, 0, 200, 200});
+    ASSERT_TRUE(canvas.IsOrthogonal());
+
+    FakeSeries series;
+    TSeriesPointer p(&series);
+    p.DrawShape(canvas, false, 50, 40, 4, 3, psDiamond, clRed);
+    EXPECT_TRUE(log.Areas.empty());
+    p.SetTransparency(40);
+    p.DrawShape(canvas, false, 50, 40, 4, 3, psDiamond, clRed);
+    // The box L, T, R + 1, B + 1; for the cube from depth 10 to 40, 30 pixels
+    // more to the right and to the top. Projected bounds (the identity
+    // projection here) end one past the corners.
+    p.DrawShape(canvas, true, 50, 40, 4, 3, psRectangle, clRed);
+    p.SetDraw3D(false);
+    p.DrawShape(canvas, true, 50, 40, 4, 3, psRectangle, clRed);
+    const std::vector<TRect> areas = {{46, 37, 56, 45}, {46, 7, 86, 45}, {46, 37, 56, 45}};
+    EXPECT_EQ(log.Areas, areas);
+    EXPECT_EQ(log.Finished, std::vector<int>(3, 40));
 }
 
 // A pointer of size 0 would vanish: the size setters refuse it and keep the
