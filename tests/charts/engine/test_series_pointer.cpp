@@ -43,6 +43,8 @@ class TDepthSpyCanvas : public TPlotCanvas3D {
 public:
     using TPlotCanvas3D::TPlotCanvas3D;
     std::vector<std::string> Calls;
+    bool True3D = false;
+    bool IsTrue3DCanvas() const override { return True3D; }
     void DrawCube(int l, int r, int t, int b, int z0, int z1, bool dark) override {
         Calls.push_back(Txt("Cube", {l, r, t, b, z0, z1, dark}));
     }
@@ -188,6 +190,13 @@ TEST_F(PointerFixture, CubeDepthDark3DAndFlatShapesIn3D) {
     const std::vector<std::string> expected = {"Cube 46 54 37 43 20 30 0", "RectangleAtDepth 46 37 55 44 20",
                                                "PolygonAt 46 43 54 43 50 37 20"};
     EXPECT_EQ(canvas.Calls, expected);
+
+    // A true 3D canvas draws the circle as a disc at the middle depth.
+    canvas.Calls.clear();
+    canvas.True3D = true;
+    p.SetDraw3D(true);
+    p.DrawShape(canvas, true, 50, 40, 4, 3, psCircle, clRed);
+    EXPECT_EQ(canvas.Calls, std::vector<std::string>{"CircleAtDepth 50 40 25 4"});
 
     TSeriesPointer alone;
     EXPECT_EQ(alone.FrontDepth(), 0);
