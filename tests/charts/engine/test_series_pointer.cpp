@@ -479,5 +479,22 @@ TEST(SeriesPointer, StreamRoundTripKeepsEverySetting) {
     EXPECT_EQ(ToText(*back), ToText(h));
 }
 
+// A stored size of 0 is a reading error, not a pointer that vanishes.
+TEST(SeriesPointer, AStoredSizeOfZeroFailsTheRead) {
+    const std::string bin = ObjectTextToBinary(
+        "object H: TPointerHolder\n  Pointer.HorizSize = 0\n  Pointer.Style = psCircle\nend\n");
+    TMemoryStream m;
+    m.Write(bin.data(), bin.size());
+    m.SetPosition(0);
+    TClassRegistry reg;
+    reg.Register<TPointerHolder>();
+    try {
+        std::unique_ptr<TComponent> read(ReadComponentFromStream(m, reg));
+        FAIL() << "size 0 read";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Pointer size must be greater than zero"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace qmx
