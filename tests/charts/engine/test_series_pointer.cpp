@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,6 +295,34 @@ TEST(SeriesPointer, TransparencyBlendsOverThePointersBox) {
     const std::vector<TRect> areas = {{46, 37, 56, 45}, {46, 7, 86, 45}, {46, 37, 56, 45}};
     EXPECT_EQ(log.Areas, areas);
     EXPECT_EQ(log.Finished, std::vector<int>(3, 40));
+}
+
+// The shadow goes under rectangles, circles and hexagons only, and the
+// shape is then drawn with the brush and pen the caller selected.
+TEST_F(PointerFixture, ShadowGoesUnderTheShapeAndLeavesTheCanvasAsSelected) {
+    TSeriesPointer p;
+    p.GetShadow()->SetVisible(true);
+    p.GetShadow()->SetSmooth(false);
+    for (TSeriesPointerStyle style : {psRectangle, psCircle, psHexagon, psDiamond}) {
+        canvas.Brush().SetColor(clRed);
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Pen().SetStyle(psDash);
+        rec.Clear();
+        p.DrawShape(canvas, false, 50, 40, 4, 3, style, clRed);
+        EXPECT_EQ(canvas.Brush().GetColor(), clRed);
+        EXPECT_EQ(canvas.Brush().GetStyle(), bsSolid);
+        EXPECT_EQ(canvas.Pen().GetStyle(), psDash);
+        const StyleCase& c = kStyles[style];
+        const std::vector<std::string> shapes = Shapes(rec);
+        ASSERT_FALSE(shapes.empty());
+        EXPECT_EQ(shapes.back(), c.Flat.back()) << "style " << static_cast<int>(style);
+        // The pointer selects nothing itself: the device saw something
+        // before the shape exactly when a shadow was drawn.
+        const auto shape = std::find(rec.Log().begin(), rec.Log().end(), c.Flat.front());
+        ASSERT_NE(shape, rec.Log().end());
+        const bool shadowed = shape != rec.Log().begin();
+        EXPECT_EQ(shadowed, style != psDiamond) << "style " << static_cast<int>(style);
+    }
 }
 
 // A pointer of size 0 would vanish: the size setters refuse it and keep the
