@@ -1,0 +1,165 @@
+// The text boxes ("marks") a series can show next to its points: where each
+// box was last drawn or where the user put it (positions), per-point formats
+// (items) and the inner spacing of a box (margins). Window-free: the drawing
+// pass measures the text and hands the box size in; the hit test and the
+// overlap bookkeeping work on the stored positions alone.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/canvas/panel/text_shapes.h"
+#include "platform/controls/controls.h"
+#include "platform/graphics/graphics.h"
+
+namespace qmx {
+
+class TChartSeries;
+
+struct TSeriesMarkPosition {
+    TPoint ArrowStart;        // the point end of the arrow
+    bool ArrowStartFixed = false;
+    TPoint ArrowEnd;          // the box end of the arrow
+    bool Custom = false;      // placed by the user, kept across drawings
+    int Height = 0;
+    TPoint TopLeft;
+    int Width = 0;
+    bool HasBend = false;
+    TPoint BendPoint;
+    TRect Bounds() const { return Rect(TopLeft.X, TopLeft.Y, TopLeft.X + Width, TopLeft.Y + Height); }
+};
+
+// Sparse: entries may be missing.
+class TSeriesMarksPositions {
+public:
+    // nullptr beyond the list or for a missing entry.
+    TSeriesMarkPosition* GetPosition(int index) const;
+    // Extends the list to index and copies p into the entry.
+    void SetPosition(int index, const TSeriesMarkPosition& p);
+    // Extends the list to index, creating a default entry when missing.
+    TSeriesMarkPosition& Ensure(int index);
+    void Append(const TSeriesMarkPosition& p) { items_.push_back(std::make_unique<TSeriesMarkPosition>(p)); }
+    bool ExistCustom() const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Clear() { items_.clear(); }
+    // Entries follow their points when points are deleted.
+    void Delete(int start, int quantity);
+    // The box centred over (x, y) with its bottom on y; the arrow collapses
+    // onto (x, y).
+    static void MoveMarkTo(TSeriesMarkPosition& p, int x, int y);
+
+private:
+    std::vector<std::unique_ptr<TSeriesMarkPosition>> items_;
+};
+
+enum TMarginUnits { maPercentFont, maPercentSize, maPixels };
+
+// The inner spacing of a mark box, in the units chosen; Calculate turns it
+// into pixels for one box.
+class TMargins {
+public:
+    int Left = 10;
+    int Top = 5;
+    int Right = 10;
+    int Bottom = 5;
+    TMarginUnits Units = maPercentFont;
+    int DefaultHoriz() const { return defaultHoriz_; }
+    void SetDefaultHoriz(int v) { defaultHoriz_ = Left = Right = v; }
+    void Calculate(int width, int height, int fontHeight);
+    int HorizSize() const { return pixLeft_ + pixRight_; }
+    int VertSize() const { return pixTop_ + pixBottom_; }
+    int PixelLeft() const { return pixLeft_; }
+    int PixelTop() const { return pixTop_; }
+    int PixelRight() const { return pixRight_; }
+    int PixelBottom() const { return pixBottom_; }
+
+private:
+    int defaultHoriz_ = 10;
+    int pixLeft_ = 0, pixTop_ = 0, pixRight_ = 0, pixBottom_ = 0;
+};
+
+// A per-point format; Text, when it has lines, replaces the built text.
+class TMarksItem : public TPlotCustomShape {
+public:
+    explicit TMarksItem(TCustomPlotPanel* panel = nullptr);
+    std::vector<std::string> Text;
+};
+
+// Sparse list of items; LoadingCustom marks items that came from a stream,
+// which a clearing of the points keeps.
+class TMarksItems {
+public:
+    // Extends the list and creates the item when missing.
+    TMarksItem& GetItem(int index);
+    // nullptr beyond the list or for a missing entry.
+    TMarksItem* Existing(int index) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Clear() { items_.clear(); }
+    void Delete(int start, int quantity);
+    bool LoadingCustom = false;
+
+private:
+    std::vector<std::unique_ptr<TMarksItem>> items_;
+};
+
+enum TSeriesMarksStyle {
+    smsValue, smsPercent, smsLabel, smsLabelPercent, smsLabelValue, smsLegend, smsPercentTotal,
+    smsLabelPercentTotal, smsXValue, smsXY, smsSeriesTitle, smsPointIndex, smsPercentRelative
+};
+
+class TSeriesMarks : public TPlotCustomShape {
+public:
+    explicit TSeriesMarks(TChartSeries& series);
+    TChartSeries& Series() const { return series_; }
+
+    int Angle = 0;
+    bool Clip = false;
+    bool MultiLine = false;
+    TSeriesMarksStyle Style = smsLabel;
+    TAlignment TextAlign = taCenter;
+    int ZPosition = 0;
+    // Below 1 counts as 1: every point.
+    int GetDrawEvery() const { return drawEvery_; }
+    void SetDrawEvery(int v) { drawEvery_ = v < 1 ? 1 : v; }
+    // Visible false for series marks.
+
+    TSeriesMarksPositions& Positions() { return positions_; }
+    const TSeriesMarksPositions& Positions() const { return positions_; }
+    TMarksItems& Items() { return items_; }
+    const TMarksItems& Items() const { return items_; }
+    TMargins& Margins() { return margins_; }
+
+    // The item of index i when i is inside the item list (created when
+    // missing), else the marks themselves.
+    TPlotCustomShape& MarkItem(int index);
+    // Forget positions; items too unless they came from a stream.
+    void ClearPositionsAndItems();
+    // Points start..start+quantity-1 went: their positions and items go too.
+    void DeletePoints(int start, int quantity);
+    // A non-custom entry remembers p; a custom one replaces p, keeping the
+    // arrow start computed for this drawing when ArrowStartFixed.
+    void StorePosition(int index, TSeriesMarkPosition& p);
+    // The box of width × height over the point (x, y), the arrow from the
+    // point; how PrepareMarkPosition places a measured mark.
+    static void PlaceMark(TSeriesMarkPosition& p, int width, int height, int x, int y);
+    // The index of the mark under (x, y), searched from the last down, or -1.
+    // Only indexes that are a multiple of DrawEvery count.
+    int Clicked(int x, int y) const;
+    // Moves p up or down away from the marks first..current-1.
+    void MoveAboveOverlaps(int first, int current, TSeriesMarkPosition& p) const;
+
+private:
+    TChartSeries& series_;
+    int drawEvery_ = 1;
+    TSeriesMarksPositions positions_;
+    TMarksItems items_;
+    TMargins margins_;
+};
+
+// The mark text of point index as the marks' style builds it; empty means
+// no mark. A relative percent against a first value of 0 is no mark (a
+// division by 0 would print INF or NAN).
+std::string BuildMarkText(TChartSeries& series, int index);
+
+}  // namespace qmx
