@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "charts/engine/series.h"
+#include "charts/canvas/panel/utilities.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -79,7 +82,35 @@ void TMargins::Calculate(int width, int height, int fontHeight) {
 }
 
 // ---- items ----------------------------------------------------------------------------------
+QMX_BEGIN_CLASS(TMarksItem, TPlotCustomShape)
+    .Enum("Bevel", &TMarksItem::GetBevel, &TMarksItem::SetBevel).Default(bvNone)
+    .Int("BevelWidth", &TMarksItem::GetBevelWidth, &TMarksItem::SetBevelWidth).Default(2)
+    .Int("Color", &TMarksItem::GetColor, &TMarksItem::SetColor).Default(0xFF000018).Idents(ColorPropertyType())
+    .Obj("Font", &TMarksItem::Font, &TMarksItem::SetFont)
+    .Enum("ShapeStyle", &TMarksItem::GetShapeStyle, &TMarksItem::SetShapeStyle).Default(fosRectangle)
+    .Str("Text", &TMarksItem::GetTextLines, &TMarksItem::SetTextLines)
+    .Bool("Transparent", &TMarksItem::GetTransparent, &TMarksItem::SetTransparent).Default(false)
+QMX_END_CLASS()
+
 TMarksItem::TMarksItem(TCustomPlotPanel* panel) : TPlotCustomShape(panel) { SetColor(kMarkColor); }
+
+std::string TMarksItem::GetTextLines() const {
+    std::string t;
+    for (size_t i = 0; i < Text.size(); ++i) t += (i ? "\r\n" : "") + Text[i];
+    return t;
+}
+
+void TMarksItem::SetTextLines(const std::string& v) {
+    Text.clear();
+    if (v.empty()) return;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = v.find("\r\n", start);
+        Text.push_back(v.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+}
 
 TMarksItem& TMarksItems::GetItem(int index) {
     if (index >= Count()) items_.resize(static_cast<size_t>(index) + 1);
@@ -96,6 +127,54 @@ TMarksItem* TMarksItems::Existing(int index) const {
 void TMarksItems::Delete(int start, int quantity) { DeleteRange(items_, start, quantity); }
 
 // ---- marks ----------------------------------------------------------------------------------
+QMX_BEGIN_CLASS(TSeriesMarks, TPlotCustomShape)
+    .Int("Angle", &TSeriesMarks::GetAngle, &TSeriesMarks::SetAngle).Default(0)
+    .Int("BevelWidth", &TSeriesMarks::GetBevelWidth, &TSeriesMarks::SetBevelWidth).Default(2)
+    .Bool("Clip", &TSeriesMarks::GetClip, &TSeriesMarks::SetClip).Default(false)
+    .Int("Color", &TSeriesMarks::GetColor, &TSeriesMarks::SetColor).Default(0xFF000018).Idents(ColorPropertyType())
+    .Int("DrawEvery", &TSeriesMarks::GetDrawEvery, &TSeriesMarks::SetDrawEvery).Default(1)
+    .Obj("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont)
+    .Bool("MultiLine", &TSeriesMarks::GetMultiLine, &TSeriesMarks::SetMultiLine).Default(false)
+    .Enum("Style", &TSeriesMarks::GetStyle, &TSeriesMarks::SetStyle).Default(smsLabel)
+    .Enum("TextAlign", &TSeriesMarks::GetTextAlign, &TSeriesMarks::SetTextAlign).Default(taCenter)
+    .Bool("Transparent", &TSeriesMarks::GetTransparent, &TSeriesMarks::SetTransparent).Default(false)
+    .Bool("Visible", &TSeriesMarks::GetVisible, &TSeriesMarks::SetVisible).Default(false)
+QMX_END_CLASS()
+
+void TSeriesMarks::DefineProperties(TFiler& filer) {
+    TPlotCustomShape::DefineProperties(filer);
+    const auto* reader = dynamic_cast<const TReader*>(&filer);
+    const TClassRegistry* registry = reader ? &reader->Registry() : nullptr;
+    filer.DefineBinaryProperty(
+        "Items", [this, registry](TStream& s) { ReadItems(s, *registry); },
+        [this](TStream& s) { WriteItems(s); }, items_.Count() > 0);
+}
+
+void TSeriesMarks::WriteItems(TStream& stream) const {
+    stream.WriteInt32(items_.Count());
+    TWriter writer(stream);
+    for (int i = 0; i < items_.Count(); ++i) {
+        writer.WriteListBegin();
+        if (const TMarksItem* item = items_.Existing(i)) writer.WriteProperties(*item);
+        writer.WriteListEnd();
+    }
+}
+
+void TSeriesMarks::ReadItems(TStream& stream, const TClassRegistry& registry) {
+    const int32_t count = stream.ReadInt32();
+    // Every entry takes at least its two list markers.
+    if (count < 0 || static_cast<int64_t>(count) * 2 > stream.Remaining())
+        throw EReadError("Marks Items: count " + std::to_string(count) + " does not fit the data");
+    items_.LoadingCustom = count > 0;
+    TReader reader(stream, registry);
+    for (int i = 0; i < count; ++i) {
+        TMarksItem& item = items_.GetItem(i);
+        reader.ReadListBegin();
+        while (!reader.EndOfList()) reader.ReadProperty(item);
+        reader.ReadListEnd();
+    }
+}
+
 TSeriesMarks::TSeriesMarks(TChartSeries& series) : series_(series) {
     SetColor(kMarkColor);
     SetVisible(false);

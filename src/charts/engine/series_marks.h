@@ -81,9 +81,13 @@ private:
 
 // A per-point format; Text, when it has lines, replaces the built text.
 class TMarksItem : public TPlotCustomShape {
+    QMX_DECLARE_CLASS(TMarksItem)
 public:
     explicit TMarksItem(TCustomPlotPanel* panel = nullptr);
     std::vector<std::string> Text;
+    // The lines joined by CR LF, as the stream keeps them.
+    std::string GetTextLines() const;
+    void SetTextLines(const std::string& v);
 };
 
 // Sparse list of items; LoadingCustom marks items that came from a stream,
@@ -107,8 +111,12 @@ enum TSeriesMarksStyle {
     smsValue, smsPercent, smsLabel, smsLabelPercent, smsLabelValue, smsLegend, smsPercentTotal,
     smsLabelPercentTotal, smsXValue, smsXY, smsSeriesTitle, smsPointIndex, smsPercentRelative
 };
+QMX_ENUM_NAMES(TSeriesMarksStyle, "smsValue", "smsPercent", "smsLabel", "smsLabelPercent", "smsLabelValue",
+               "smsLegend", "smsPercentTotal", "smsLabelPercentTotal", "smsXValue", "smsXY", "smsSeriesTitle",
+               "smsPointIndex", "smsPercentRelative")
 
 class TSeriesMarks : public TPlotCustomShape {
+    QMX_DECLARE_CLASS(TSeriesMarks)
 public:
     explicit TSeriesMarks(TChartSeries& series);
     TChartSeries& Series() const { return series_; }
@@ -148,6 +156,27 @@ public:
     int Clicked(int x, int y) const;
     // Moves p up or down away from the marks first..current-1.
     void MoveAboveOverlaps(int first, int current, TSeriesMarkPosition& p) const;
+
+    // Published settings for the stream.
+    int GetAngle() const { return Angle; }
+    void SetAngle(int v) { Angle = v; }
+    bool GetClip() const { return Clip; }
+    void SetClip(bool v) { Clip = v; }
+    bool GetMultiLine() const { return MultiLine; }
+    void SetMultiLine(bool v) { MultiLine = v; }
+    TSeriesMarksStyle GetStyle() const { return Style; }
+    void SetStyle(TSeriesMarksStyle v) { Style = v; }
+    TAlignment GetTextAlign() const { return TextAlign; }
+    void SetTextAlign(TAlignment v) { TextAlign = v; }
+
+    // The stream-only binary "Items": a signed 32-bit count K, then K item
+    // lists in index order (list begin, the item's published properties,
+    // none for a missing entry, list end).
+    void DefineProperties(TFiler& filer) override;
+    void WriteItems(TStream& stream) const;
+    // A count below 0 or beyond what the bytes left can hold raises
+    // EReadError before anything is made; items read so far stay.
+    void ReadItems(TStream& stream, const TClassRegistry& registry);
 
 private:
     TChartSeries& series_;

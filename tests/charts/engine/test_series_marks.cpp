@@ -6,7 +6,9 @@
 #include "charts/engine/series.h"
 #include "charts/engine/series_data.h"
 #include "charts/engine/series_marks.h"
+#include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 
 namespace qmx {
 namespace {
@@ -304,6 +306,76 @@ TEST(MarksData, CustomPositionsRoundTripThroughData) {
     EXPECT_TRUE(q.ArrowStartFixed);
     EXPECT_EQ(q.ArrowEnd, (TPoint{100, 50}));
     EXPECT_FALSE(r.Marks().Positions().GetPosition(0)->Custom);
+}
+
+// ---- the "Items" stream ----------------------------------------------------------------------
+TEST(MarksItemsStream, RoundTripThroughTheComponentStreamAndSurvivesClearPoints) {
+    TChartSeries s(nullptr);
+    s.SetName("Series1");
+    for (int i = 0; i < 4; ++i) s.AddValue(i);
+    TSeriesMarks& marks = s.Marks();
+    marks.SetVisible(true);
+    marks.Style = smsValue;
+    marks.SetDrawEvery(2);
+    marks.Angle = 90;
+    marks.MultiLine = true;
+    marks.TextAlign = taLeftJustify;
+    marks.Items().GetItem(2).Text = {"two", "lines"};
+    marks.Items().GetItem(2).SetColor(clRed);
+    marks.Items().GetItem(3).SetTransparent(true);  // entries 0 and 1 stay missing
+    TMemoryStream m;
+    WriteComponentToStream(s, m);
+    EXPECT_NE(ObjectBinaryToText(m.DataString()).find("Items = {"), std::string::npos);
+    m.SetPosition(0);
+    TClassRegistry reg;
+    reg.Register<TChartSeries>();
+    TChartSeries r(nullptr);
+    ReadComponentFromStream(m, reg, &r);
+
+    TSeriesMarks& back = r.Marks();
+    EXPECT_TRUE(back.GetVisible());
+    EXPECT_EQ(back.Style, smsValue);
+    EXPECT_EQ(back.GetDrawEvery(), 2);
+    EXPECT_EQ(back.Angle, 90);
+    EXPECT_TRUE(back.MultiLine);
+    EXPECT_EQ(back.TextAlign, taLeftJustify);
+    ASSERT_EQ(back.Items().Count(), 4);
+    EXPECT_EQ(back.Items().Existing(2)->Text, (std::vector<std::string>{"two", "lines"}));
+    EXPECT_EQ(back.Items().Existing(2)->GetColor(), clRed);
+    EXPECT_TRUE(back.Items().Existing(3)->GetTransparent());
+    EXPECT_EQ(back.Items().Existing(0)->GetColor(), static_cast<TColor>(0xFF000018));  // made with defaults
+    EXPECT_EQ(BuildMarkText(r, 2), "two\r\nlines");
+
+    r.ClearPoints();  // items from the stream stay
+    EXPECT_EQ(back.Items().Count(), 4);
+    EXPECT_EQ(back.Items().Existing(2)->Text.size(), 2u);
+}
+
+TEST(MarksItemsStream, MalformedItemsAreAReadingError) {
+    TClassRegistry reg;
+    const std::string empty("\x01\x00", 2);  // an entry with no properties
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool fails;
+        int itemsAfter;
+    } rows[] = {
+        {"no count", std::string("\x01\x00", 2), true, 0},
+        {"negative count", std::string("\xff\xff\xff\xff", 4) + empty, true, 0},
+        {"huge count", std::string("\xff\xff\xff\x7f", 4) + empty, true, 0},
+        {"count beyond the bytes", std::string("\x03\x00\x00\x00", 4) + empty + empty, true, 0},
+        {"truncated entry", std::string("\x02\x00\x00\x00", 4) + empty + std::string("\x01\x05", 2), true, 2},
+        {"no list marker", std::string("\x01\x00\x00\x00", 4) + std::string("\x07\x00", 2), true, 1},
+        {"zero", std::string("\x00\x00\x00\x00", 4), false, 0},
+        {"two empty entries", std::string("\x02\x00\x00\x00", 4) + empty + empty, false, 2},
+    };
+    for (const Row& row : rows) {
+        TChartSeries s(nullptr);
+        TMemoryStream m(row.bytes);
+        if (row.fails) EXPECT_THROW(s.Marks().ReadItems(m, reg), EReadError) << row.name;
+        else EXPECT_NO_THROW(s.Marks().ReadItems(m, reg)) << row.name;
+        EXPECT_EQ(s.Marks().Items().Count(), row.itemsAfter) << row.name;
+    }
 }
 
 }  // namespace
