@@ -213,6 +213,16 @@ void TSeriesMarks::PlaceMark(TSeriesMarkPosition& p, int width, int height, int 
     TSeriesMarksPositions::MoveMarkTo(p, x, y);
 }
 
+TSize TSeriesMarks::BoxSize(int textWidth, int lineCount, int lineHeight) {
+    int w = textWidth;
+    int h = lineCount * lineHeight;
+    margins_.Calculate(w, h, lineHeight);
+    w += margins_.HorizSize();
+    h += margins_.VertSize();
+    const int grow = Pen().GetVisible() ? Pen().GetWidth() - 1 : 1;
+    return {w + grow, h + grow};
+}
+
 namespace {
 // Point in a convex quadrilateral (edges included), corners in order.
 bool InsideQuad(const TPoint (&q)[4], double x, double y) {
@@ -283,6 +293,19 @@ std::string PercentText(const TChartSeries& s, int i, bool withTotal, bool multi
     return text + (multiLine ? "\rof " : " of ") + ValueText(s, total);
 }
 }  // namespace
+
+std::vector<int> MarkedPoints(TChartSeries& series, int first, int last) {
+    std::vector<int> out;
+    TSeriesMarks& marks = series.Marks();
+    if (first < 0) return out;
+    last = std::min(last, series.PointCount() - 1);
+    for (int i = first; i <= last; ++i) {
+        if (i % marks.GetDrawEvery() != 0 || series.IsNullPoint(i)) continue;
+        if (BuildMarkText(series, i).empty() || !marks.MarkItem(i).GetVisible()) continue;
+        out.push_back(i);
+    }
+    return out;
+}
 
 std::string BuildMarkText(TChartSeries& series, int i) {
     TSeriesMarks& marks = series.Marks();

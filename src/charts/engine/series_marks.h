@@ -151,6 +151,11 @@ public:
     // The box of width × height over the point (x, y), the arrow from the
     // point; how PrepareMarkPosition places a measured mark.
     static void PlaceMark(TSeriesMarkPosition& p, int width, int height, int x, int y);
+    // The box around measured text of lineCount lines, textWidth wide (the
+    // widest line), each lineHeight high (the height of "W"): the margins
+    // in pixels on all sides, then the frame pen's width less one, or one
+    // pixel without a frame.
+    TSize BoxSize(int textWidth, int lineCount, int lineHeight);
     // The index of the mark under (x, y), searched from the last down, or -1.
     // Only indexes that are a multiple of DrawEvery count.
     int Clicked(int x, int y) const;
@@ -185,6 +190,10 @@ private:
     TMarksItems items_;
     TMargins margins_;
 };
+
+// The points first..last that get a mark: every DrawEvery-th index, not a
+// null point, with a non-empty text and a visible format.
+std::vector<int> MarkedPoints(TChartSeries& series, int first, int last);
 
 // The mark text of point index as the marks' style builds it; empty means
 // no mark. A relative percent against a first value of 0 is no mark (a

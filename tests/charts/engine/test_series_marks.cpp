@@ -111,6 +111,36 @@ TEST(MarksPosition, OverlappingMarkMovesAboveTheEarlierOne) {
     EXPECT_EQ(next.ArrowEnd.Y, 95 - 15);
 }
 
+TEST(MarksPosition, BoxSizeAddsMarginsAndFrame) {
+    // Text 30 wide in 2 lines of 15: margins 20 % of the font height
+    // horizontally (6 px) and 5 % vertically (1.5 -> 2 px).
+    TChartSeries s(nullptr);
+    TSeriesMarks& marks = s.Marks();
+    marks.Pen().SetVisible(true);
+    marks.Pen().SetWidth(1);
+    EXPECT_EQ(marks.BoxSize(30, 2, 15), (TSize{30 + 12, 30 + 4}));
+    EXPECT_EQ(marks.Margins().PixelLeft(), 6);
+    marks.Pen().SetWidth(3);
+    EXPECT_EQ(marks.BoxSize(30, 2, 15), (TSize{30 + 12 + 2, 30 + 4 + 2}));
+    marks.Pen().SetVisible(false);
+    EXPECT_EQ(marks.BoxSize(30, 2, 15), (TSize{30 + 12 + 1, 30 + 4 + 1}));
+}
+
+// ---- drawn points ----------------------------------------------------------------------------
+TEST(MarksDrawn, EveryDrawEveryThPointWithATextGetsAMark) {
+    TChartSeries s(nullptr);
+    for (int i = 0; i < 10; ++i) s.AddValue(i);
+    s.Marks().SetVisible(true);
+    s.Marks().SetDrawEvery(3);
+    EXPECT_EQ(MarkedPoints(s, 0, 9), (std::vector<int>{0, 3, 6, 9}));
+    EXPECT_EQ(MarkedPoints(s, 4, 8), (std::vector<int>{6}));  // multiples of the index, not of the range
+    s.SetStoredPointColor(6, clNone);  // a null point
+    s.Marks().Items().GetItem(3).SetVisible(false);
+    s.OnGetMarkText = [](TChartSeries&, int i, std::string& t) { if (i == 9) t.clear(); };
+    EXPECT_EQ(MarkedPoints(s, 0, 9), (std::vector<int>{0}));
+    EXPECT_TRUE(MarkedPoints(s, -1, -1).empty());  // nothing visible
+}
+
 // ---- hit test --------------------------------------------------------------------------------
 // Seven side-by-side boxes 20 wide and 10 high, box i at x = 30 i.
 void SevenBoxes(TSeriesMarks& marks) {
