@@ -56,6 +56,27 @@ void TSeriesMarksPositions::MoveMarkTo(TSeriesMarkPosition& p, int x, int y) {
 }
 
 // ---- margins --------------------------------------------------------------------------------
+QMX_BEGIN_CLASS(TMargins, TPersistent)
+    .Int("Left", &TMargins::GetLeft, &TMargins::SetLeft).Stored(&TMargins::LeftStored)
+    .Int("Top", &TMargins::GetTop, &TMargins::SetTop).Default(5)
+    .Int("Right", &TMargins::GetRight, &TMargins::SetRight).Stored(&TMargins::RightStored)
+    .Int("Bottom", &TMargins::GetBottom, &TMargins::SetBottom).Default(5)
+    .Enum("Units", &TMargins::GetUnits, &TMargins::SetUnits).Default(maPercentFont)
+QMX_END_CLASS()
+
+void TMargins::Assign(const TPersistent& source) {
+    const auto* m = dynamic_cast<const TMargins*>(&source);
+    if (!m) {
+        TPersistent::Assign(source);
+        return;
+    }
+    Left = m->Left;
+    Top = m->Top;
+    Right = m->Right;
+    Bottom = m->Bottom;
+    Units = m->Units;
+}
+
 void TMargins::Calculate(int width, int height, int fontHeight) {
     switch (Units) {
         case maPercentFont: {
@@ -134,6 +155,7 @@ QMX_BEGIN_CLASS(TSeriesMarks, TPlotCustomShape)
     .Int("Color", &TSeriesMarks::GetColor, &TSeriesMarks::SetColor).Default(0xFF000018).Idents(ColorPropertyType())
     .Int("DrawEvery", &TSeriesMarks::GetDrawEvery, &TSeriesMarks::SetDrawEvery).Default(1)
     .Obj("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont)
+    .Obj("Margins", &TSeriesMarks::Margins, &TSeriesMarks::SetMargins)
     .Bool("MultiLine", &TSeriesMarks::GetMultiLine, &TSeriesMarks::SetMultiLine).Default(false)
     .Enum("Style", &TSeriesMarks::GetStyle, &TSeriesMarks::SetStyle).Default(smsLabel)
     .Enum("TextAlign", &TSeriesMarks::GetTextAlign, &TSeriesMarks::SetTextAlign).Default(taCenter)

@@ -54,10 +54,12 @@ private:
 };
 
 enum TMarginUnits { maPercentFont, maPercentSize, maPixels };
+QMX_ENUM_NAMES(TMarginUnits, "maPercentFont", "maPercentSize", "maPixels")
 
 // The inner spacing of a mark box, in the units chosen; Calculate turns it
 // into pixels for one box.
-class TMargins {
+class TMargins : public TPersistent {
+    QMX_DECLARE_CLASS(TMargins)
 public:
     int Left = 10;
     int Top = 5;
@@ -73,6 +75,21 @@ public:
     int PixelTop() const { return pixTop_; }
     int PixelRight() const { return pixRight_; }
     int PixelBottom() const { return pixBottom_; }
+    // The four values and Units.
+    void Assign(const TPersistent& source) override;
+
+    int GetLeft() const { return Left; }
+    void SetLeft(int v) { Left = v; }
+    int GetTop() const { return Top; }
+    void SetTop(int v) { Top = v; }
+    int GetRight() const { return Right; }
+    void SetRight(int v) { Right = v; }
+    int GetBottom() const { return Bottom; }
+    void SetBottom(int v) { Bottom = v; }
+    TMarginUnits GetUnits() const { return Units; }
+    void SetUnits(TMarginUnits v) { Units = v; }
+    bool LeftStored() const { return Left != defaultHoriz_; }
+    bool RightStored() const { return Right != defaultHoriz_; }
 
 private:
     int defaultHoriz_ = 10;
@@ -136,7 +153,10 @@ public:
     const TSeriesMarksPositions& Positions() const { return positions_; }
     TMarksItems& Items() { return items_; }
     const TMarksItems& Items() const { return items_; }
-    TMargins& Margins() { return margins_; }
+    TMargins& Margins() const { return margins_; }
+    void SetMargins(const TMargins* v) {
+        if (v) margins_.Assign(*v);
+    }
 
     // The item of index i when i is inside the item list (created when
     // missing), else the marks themselves.
@@ -188,7 +208,7 @@ private:
     int drawEvery_ = 1;
     TSeriesMarksPositions positions_;
     TMarksItems items_;
-    TMargins margins_;
+    mutable TMargins margins_;  // the published object, as the font is
 };
 
 // The points first..last that get a mark: every DrawEvery-th index, not a

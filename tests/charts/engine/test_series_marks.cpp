@@ -350,6 +350,9 @@ TEST(MarksItemsStream, RoundTripThroughTheComponentStreamAndSurvivesClearPoints)
     marks.Angle = 90;
     marks.MultiLine = true;
     marks.TextAlign = taLeftJustify;
+    marks.Margins().Left = 7;
+    marks.Margins().Bottom = 0;
+    marks.Margins().Units = maPixels;
     marks.Items().GetItem(2).Text = {"two", "lines"};
     marks.Items().GetItem(2).SetColor(clRed);
     marks.Items().GetItem(3).SetTransparent(true);  // entries 0 and 1 stay missing
@@ -369,6 +372,10 @@ TEST(MarksItemsStream, RoundTripThroughTheComponentStreamAndSurvivesClearPoints)
     EXPECT_EQ(back.Angle, 90);
     EXPECT_TRUE(back.MultiLine);
     EXPECT_EQ(back.TextAlign, taLeftJustify);
+    EXPECT_EQ(back.Margins().Left, 7);
+    EXPECT_EQ(back.Margins().Right, 20);  // the marks' default horizontal margin, not stored
+    EXPECT_EQ(back.Margins().Bottom, 0);
+    EXPECT_EQ(back.Margins().Units, maPixels);
     ASSERT_EQ(back.Items().Count(), 4);
     EXPECT_EQ(back.Items().Existing(2)->Text, (std::vector<std::string>{"two", "lines"}));
     EXPECT_EQ(back.Items().Existing(2)->GetColor(), clRed);
