@@ -115,6 +115,11 @@ QMX_END_CLASS()
 
 TMarksItem::TMarksItem(TCustomPlotPanel* panel) : TPlotCustomShape(panel) { SetColor(kMarkColor); }
 
+void TMarksItem::Assign(const TPersistent& source) {
+    TPlotCustomShape::Assign(source);
+    if (const auto* item = dynamic_cast<const TMarksItem*>(&source)) Text = item->Text;
+}
+
 std::string TMarksItem::GetTextLines() const {
     std::string t;
     for (size_t i = 0; i < Text.size(); ++i) t += (i ? "\r\n" : "") + Text[i];
@@ -201,6 +206,27 @@ TSeriesMarks::TSeriesMarks(TChartSeries& series) : series_(series) {
     SetColor(kMarkColor);
     SetVisible(false);
     margins_.SetDefaultHoriz(20);
+}
+
+void TSeriesMarks::Assign(const TPersistent& source) {
+    const auto* m = dynamic_cast<const TSeriesMarks*>(&source);
+    if (m && m != this) {
+        Angle = m->Angle;
+        Clip = m->Clip;
+        drawEvery_ = m->drawEvery_;
+        Style = m->Style;
+        margins_.Assign(m->margins_);
+        MultiLine = m->MultiLine;
+        TextAlign = m->TextAlign;
+        items_.Clear();
+        // The source stays as it is: its missing entries are copied as
+        // fresh default items.
+        for (int i = 0; i < m->items_.Count(); ++i) {
+            if (const TMarksItem* item = m->items_.Existing(i)) items_.GetItem(i).Assign(*item);
+            else items_.GetItem(i);
+        }
+    }
+    TPlotCustomShape::Assign(source);
 }
 
 TPlotCustomShape& TSeriesMarks::MarkItem(int index) {

@@ -102,6 +102,7 @@ class TMarksItem : public TPlotCustomShape {
 public:
     explicit TMarksItem(TCustomPlotPanel* panel = nullptr);
     std::vector<std::string> Text;
+    void Assign(const TPersistent& source) override;
     // The lines joined by CR LF, as the stream keeps them.
     std::string GetTextLines() const;
     void SetTextLines(const std::string& v);
@@ -137,6 +138,9 @@ class TSeriesMarks : public TPlotCustomShape {
 public:
     explicit TSeriesMarks(TChartSeries& series);
     TChartSeries& Series() const { return series_; }
+    // The settings, the margins and a copy of every item (a missing source
+    // entry gives a default item), then the shape's own properties.
+    void Assign(const TPersistent& source) override;
 
     int Angle = 0;
     bool Clip = false;

@@ -250,6 +250,30 @@ TEST(MarksItems, ItemForIndexFiveGivesEarlierPointsDefaultItems) {
     EXPECT_EQ(&s.Marks().MarkItem(6), &s.Marks());  // beyond the items: the marks' own format
 }
 
+TEST(MarksItems, AssignCopiesSettingsAndEveryItem) {
+    TChartSeries a(nullptr), b(nullptr);
+    a.Marks().Angle = 45;
+    a.Marks().SetDrawEvery(4);
+    a.Marks().Style = smsPercent;
+    a.Marks().Margins().Top = 9;
+    a.Marks().SetColor(clYellow);
+    a.Marks().Items().GetItem(1).Text = {"one"};
+    a.Marks().Items().GetItem(1).SetColor(clRed);
+    b.Marks().Items().GetItem(5).Text = {"old"};
+    b.Marks().Assign(a.Marks());
+    EXPECT_EQ(b.Marks().Angle, 45);
+    EXPECT_EQ(b.Marks().GetDrawEvery(), 4);
+    EXPECT_EQ(b.Marks().Style, smsPercent);
+    EXPECT_EQ(b.Marks().Margins().Top, 9);
+    EXPECT_EQ(b.Marks().GetColor(), clYellow);
+    ASSERT_EQ(b.Marks().Items().Count(), 2);  // the old item 5 went
+    EXPECT_NE(b.Marks().Items().Existing(0), nullptr);
+    EXPECT_EQ(b.Marks().Items().Existing(1)->Text, (std::vector<std::string>{"one"}));
+    EXPECT_EQ(b.Marks().Items().Existing(1)->GetColor(), clRed);
+    b.Marks().Items().Existing(1)->Text = {"changed"};  // a copy, not shared
+    EXPECT_EQ(a.Marks().Items().Existing(1)->Text[0], "one");
+}
+
 // ---- texts -----------------------------------------------------------------------------------
 TEST(MarksText, StylesTable) {
     TChartSeries s(nullptr);
