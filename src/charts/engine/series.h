@@ -2,8 +2,9 @@
 // points enter it. A series owns its value lists (X first, Y second, further
 // columns as the series type adds them), an optional per-point colour list
 // and the sparse point labels, and tells the series that take their data from
-// it (its dependants) what changed. Drawing, marks and axes come with the
-// series types and the axis panel. Window thread only.
+// it (its dependants) what changed. It owns its marks (series_marks.h),
+// whose positions and items follow deleted points. Drawing and axes come with
+// the series types and the axis panel. Window thread only.
 //
 // Point indexes of the public operations are checked and raise
 // ChartException; the engine's inner loops read the lists' Values().
