@@ -9,6 +9,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
@@ -410,6 +411,24 @@ TEST(MarksItemsStream, RoundTripThroughTheComponentStreamAndSurvivesClearPoints)
     r.ClearPoints();  // items from the stream stay
     EXPECT_EQ(back.Items().Count(), 4);
     EXPECT_EQ(back.Items().Existing(2)->Text.size(), 2u);
+}
+
+TEST(MarksItemsStream, BytesFollowTheComponentStreamLayout) {
+    // Read back by an independent reader of the layout.
+    TChartSeries s(nullptr);
+    TMarksItem& item = s.Marks().Items().GetItem(1);
+    item.Text = {"a", "b"};
+    item.SetTransparent(true);
+    item.SetBevelWidth(300);
+    s.Marks().Items().GetItem(3);
+    TMemoryStream m;
+    s.Marks().WriteItems(m);
+    std::string hex;
+    for (unsigned char c : m.DataString()) hex += Format("%.2x", {static_cast<int>(c)});
+    const auto r = test::RunCommandWithInput(
+        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/marks_items_oracle.py", hex);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out;
+    EXPECT_EQ(r.Out, "-\nBevelWidth=300 Text='a\\r\\nb' Transparent=True\n-\n-\n");
 }
 
 TEST(MarksItemsStream, MalformedItemsAreAReadingError) {
