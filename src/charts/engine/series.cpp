@@ -15,6 +15,7 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(false)
     .Int("SeriesColor", &TChartSeries::GetStoredSeriesColor, &TChartSeries::SetSeriesColor)
         .Default(clDefault).Idents(ColorPropertyType())
+    .Obj("Marks", &TChartSeries::Marks)
     .Str("Title", &TChartSeries::GetTitle, &TChartSeries::SetTitle)
     .Obj("XValues", &TChartSeries::XValues)
     .Obj("YValues", &TChartSeries::YValues)
@@ -29,6 +30,7 @@ TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {
     yValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "Y"));
     mandatory_ = yValues_;
     other_ = xValues_;
+    marks_ = std::make_unique<TSeriesMarks>(*this);
 }
 
 TChartSeries::~TChartSeries() {
@@ -226,6 +228,7 @@ void TChartSeries::DeletePoint(int index) {
     for (int i = 0; i < lists_.Count(); ++i) lists_[i].DeleteValue(index);
     if (colorList_ && index < static_cast<int>(colorList_->size())) colorList_->erase(colorList_->begin() + index);
     labels_.DeleteLabels(index, 1);
+    marks_->DeletePoints(index, 1);
     NotifyDependents(TDependentsNotify::PointDeleted, index);
     if (active_) Repaint();
 }
@@ -243,6 +246,7 @@ void TChartSeries::DeletePoints(int start, int quantity, bool removeGap) {
         if (colorList_->empty()) colorList_.reset();
     }
     labels_.DeleteLabels(start, quantity);
+    marks_->DeletePoints(start, quantity);
     NotifyDependents(TDependentsNotify::PointDeleted, -1);
     if (active_) Repaint();
     if (removeGap) other_->FillWithIndices();
@@ -252,6 +256,7 @@ void TChartSeries::ClearPointData() {
     for (int i = 0; i < lists_.Count(); ++i) lists_[i].ClearAll();
     colorList_.reset();
     labels_.Clear();
+    marks_->ClearPositionsAndItems();
 }
 
 void TChartSeries::ClearPoints() {
@@ -333,9 +338,27 @@ void TChartSeries::WriteData(TStream& stream, std::string_view codePage) {
 
 void TChartSeries::ReadData(TStream& stream, std::string_view codePage) { ReadSeriesData(*this, stream, codePage); }
 
-TStoredMarkPosition TChartSeries::StoredMarkPosition(int) { return {}; }
+bool TChartSeries::HasCustomMarkPositions() const { return marks_->Positions().ExistCustom(); }
 
-void TChartSeries::AppendMarkPosition(const TStoredMarkPosition&) {}
+TStoredMarkPosition TChartSeries::StoredMarkPosition(int index) {
+    TSeriesMarkPosition p;
+    if (const TSeriesMarkPosition* stored = marks_->Positions().GetPosition(index)) p = *stored;
+    else marks_->StorePosition(index, p);
+    return {p.ArrowStart.X, p.ArrowStart.Y, p.ArrowStartFixed, p.ArrowEnd.X, p.ArrowEnd.Y, p.Custom,
+            p.Height,       p.TopLeft.X,    p.TopLeft.Y,       p.Width};
+}
+
+void TChartSeries::AppendMarkPosition(const TStoredMarkPosition& s) {
+    TSeriesMarkPosition p;
+    p.ArrowStart = {s.ArrowStartX, s.ArrowStartY};
+    p.ArrowStartFixed = s.ArrowStartFixed;
+    p.ArrowEnd = {s.ArrowEndX, s.ArrowEndY};
+    p.Custom = s.Custom;
+    p.Height = s.Height;
+    p.TopLeft = {s.TopLeftX, s.TopLeftY};
+    p.Width = s.Width;
+    marks_->Positions().Append(p);
+}
 
 // ---- sorting support ----------------------------------------------------------------------
 void TChartSeries::SwapValueIndex(int a, int b) {

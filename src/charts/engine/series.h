@@ -2,8 +2,9 @@
 // points enter it. A series owns its value lists (X first, Y second, further
 // columns as the series type adds them), an optional per-point colour list
 // and the sparse point labels, and tells the series that take their data from
-// it (its dependants) what changed. Drawing, marks and axes come with the
-// series types and the axis panel. Window thread only.
+// it (its dependants) what changed. It owns its marks (series_marks.h),
+// whose positions and items follow deleted points. Drawing and axes come with
+// the series types and the axis panel. Window thread only.
 //
 // Point indexes of the public operations are checked and raise
 // ChartException; the engine's inner loops read the lists' Values().
@@ -16,6 +17,7 @@
 
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/labels_list.h"
+#include "charts/engine/series_marks.h"
 #include "charts/engine/series_parent.h"
 #include "charts/engine/value_list.h"
 #include "platform/components/component.h"
@@ -161,15 +163,22 @@ public:
     void DefineProperties(TFiler& filer) override;
     void WriteData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
     void ReadData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
-    // The marks' custom positions as the stream keeps them. Until the series
-    // has marks there are none: nothing is written (flag bit 3 stays clear)
-    // and positions read are dropped. StoredMarkPosition gives a point
-    // without one its default position first.
-    virtual bool HasCustomMarkPositions() const { return false; }
+    // The marks' custom positions as the stream keeps them.
+    // StoredMarkPosition gives a point without one its default position
+    // first; positions read are appended to the marks' list.
+    virtual bool HasCustomMarkPositions() const;
     virtual TStoredMarkPosition StoredMarkPosition(int index);
     virtual void AppendMarkPosition(const TStoredMarkPosition& position);
 
+    // ---- marks (series_marks.h) ----
+    TSeriesMarks& Marks() const { return *marks_; }
+    // FormatFloat masks of the mark and legend texts.
+    std::string ValueFormat = "#,##0.###";
+    std::string PercentFormat = "##0.## %";
+
     // ---- events ----
+    // May change the mark text of a point; an empty text is no mark.
+    TEvent<void(TChartSeries&, int, std::string&)> OnGetMarkText;
     TEvent<bool(TChartSeries&)> OnBeforeAdd;
     TEvent<void(TChartSeries&, int)> OnAfterAdd;
     TEvent<void(TChartSeries&)> OnClearValues;
@@ -200,6 +209,7 @@ private:
     TChartValueList* other_;
     bool yIsMandatory_ = true;
     TLabelsList labels_;
+    std::unique_ptr<TSeriesMarks> marks_;
     std::unique_ptr<std::vector<TColor>> colorList_;
     ISeriesParentChart* parentChart_ = nullptr;
     std::vector<TChartSeries*> linkedSeries_;   // dependants
