@@ -27,6 +27,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"
+#include "test_util/png_sheet.h"
 
 namespace qmx {
 namespace {
@@ -275,11 +276,7 @@ int RunSheet(const std::string& path) {
         sheet.Add(p, "Text boxes: rectangle, round rectangle, ellipse, rotated, 50 %, picture, bevel", 2);
     }
 
-    TMemoryStream png;
-    out.BufferBitmap()->SavePngToStream(png);
-    TFileStream file(path, TFileMode::fmCreate);
-    png.SetPosition(0);
-    file.CopyFrom(png, png.GetSize());
+    test::SavePngFile(*out.BufferBitmap(), path);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/controls/gui_session.h"
 #include "platform/rtl/streams.h"
+#include "test_util/png_sheet.h"
 
 namespace qmx {
 namespace {
@@ -338,11 +339,7 @@ int Run(const std::string& path) {
     Title(c, f2, 820, 640, "Cube, rotated view with perspective");
     c.Draw(820, 665, View3D(lib, false, false, 360, 300).get());
 
-    TMemoryStream png;
-    c.BufferBitmap()->SavePngToStream(png);
-    TFileStream out(path, TFileMode::fmCreate);
-    png.SetPosition(0);
-    out.CopyFrom(png, png.GetSize());
+    test::SavePngFile(*c.BufferBitmap(), path);
     return 0;
 }
 
@@ -350,14 +347,5 @@ int Run(const std::string& path) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s output.png\n", argv[0]);
-        return 2;
-    }
-    try {
-        return qmx::Run(argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sampler failed: %s\n", e.what());
-        return 1;
-    }
+    return qmx::test::SheetMain(argc, argv, "sampler", [](const std::string& path) { return qmx::Run(path); });
 }

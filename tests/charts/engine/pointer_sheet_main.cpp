@@ -14,6 +14,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"
+#include "test_util/png_sheet.h"
 
 namespace qmx {
 namespace {
@@ -88,11 +89,7 @@ int Run(const std::string& path) {
     Row(d, cube, true, kRow / 2);
     c.Draw(0, kRow + 15, d.BufferBitmap());
 
-    TMemoryStream png;
-    c.BufferBitmap()->SavePngToStream(png);
-    TFileStream out(path, TFileMode::fmCreate);
-    png.SetPosition(0);
-    out.CopyFrom(png, png.GetSize());
+    test::SavePngFile(*c.BufferBitmap(), path);
     return 0;
 }
 
@@ -100,14 +97,5 @@ int Run(const std::string& path) {
 }  // namespace qmx
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s output.png\n", argv[0]);
-        return 2;
-    }
-    try {
-        return qmx::Run(argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "pointer sheet failed: %s\n", e.what());
-        return 1;
-    }
+    return qmx::test::SheetMain(argc, argv, "pointer sheet", [](const std::string& path) { return qmx::Run(path); });
 }
