@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "charts/engine/series.h"
 #include "charts/canvas/panel/utilities.h"
@@ -271,21 +270,6 @@ TSize TSeriesMarks::BoxSize(int textWidth, int lineCount, int lineHeight) {
     return {w + grow, h + grow};
 }
 
-namespace {
-// Point in a convex quadrilateral (edges included), corners in order.
-bool InsideQuad(const TPoint (&q)[4], double x, double y) {
-    bool pos = false, neg = false;
-    for (int i = 0; i < 4; ++i) {
-        const TPoint& a = q[i];
-        const TPoint& b = q[(i + 1) % 4];
-        const double cross = double(b.X - a.X) * (y - a.Y) - double(b.Y - a.Y) * (x - a.X);
-        if (cross > 0) pos = true;
-        if (cross < 0) neg = true;
-    }
-    return !(pos && neg);
-}
-}  // namespace
-
 int TSeriesMarks::Clicked(int x, int y) const {
     for (int i = positions_.Count() - 1; i >= 0; --i) {
         if (i % drawEvery_ != 0) continue;
@@ -294,19 +278,8 @@ int TSeriesMarks::Clicked(int x, int y) const {
         const TRect r = p->Bounds();
         const int angle = Angle % 360;
         if (angle > 0) {
-            // The box turns about its centre, as the text inside it does.
-            const double a = angle * std::numbers::pi / 180.0;
-            const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-            const double c = std::cos(a), s = std::sin(a);
-            const TPoint corners[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
-            TPoint q[4];
-            for (int k = 0; k < 4; ++k) {
-                const double dx = corners[k].X - cx, dy = corners[k].Y - cy;
-                // Screen y grows downward: a positive angle turns anticlockwise on screen.
-                q[k] = {static_cast<int>(std::lround(cx + dx * c + dy * s)),
-                        static_cast<int>(std::lround(cy - dx * s + dy * c))};
-            }
-            if (InsideQuad(q, x, y)) return i;
+            // The box turns about its centre as the drawn text shape does.
+            if (IsPointInPolygon(TPoint{x, y}, RotateRectCorners(r, angle).P)) return i;
         } else if (x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom) {
             return i;
         }
