@@ -23,6 +23,7 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
         .Stored(&TChartSeries::PercentFormatStored)
     .Int("SeriesColor", &TChartSeries::GetStoredSeriesColor, &TChartSeries::SetSeriesColor)
         .Default(clDefault).Idents(ColorPropertyType())
+    .Bool("ShowInEditor", &TChartSeries::GetShowInEditor, &TChartSeries::SetShowInEditor).Default(true)
     .Bool("ShowInLegend", &TChartSeries::GetShowInLegend, &TChartSeries::SetShowInLegend).Default(true)
     .Str("Title", &TChartSeries::GetTitle, &TChartSeries::SetTitle)
     .Str("ValueFormat", &TChartSeries::GetValueFormat, &TChartSeries::SetValueFormat)
@@ -103,6 +104,7 @@ void TChartSeries::Added() {
         parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::ColorChanged);
     }
     ResolveAxes();
+    ApplyPendingCustomAxes();
     CheckDataSource();
 }
 
@@ -220,9 +222,11 @@ TChartValueList* TChartSeries::ValueListOfAxis(const TChartAxis& axis) const {
 }
 
 // The custom axes are stored as their index in the chart's collection. A
-// series is read before its chart reference is fixed up, so an index read
-// without a chart waits for Loaded; an index the chart does not have is a
-// reading error either way, and the series keeps the standard axis.
+// series may be read before its chart reference is fixed up, so an index
+// read without a chart waits for Loaded, or for the chart the series joins
+// later. An index the chart does not have is a reading error while reading
+// (the series keeps the standard axis); one found when the series joins a
+// chart after reading is dropped.
 int TChartSeries::CustomAxisIndex(const TChartAxis* axis) const {
     if (!axis || !parentChart_) return -1;
     for (int i = 0; i < parentChart_->CustomAxisCount(); ++i)
@@ -254,10 +258,19 @@ void TChartSeries::WriteCustomAxis(TWriter& writer, bool horizontal) const {
 
 void TChartSeries::Loaded() {
     TComponent::Loaded();
+    if (!parentChart_) return;
     const int horiz = std::exchange(pendingCustomHorizAxis_, -1);
     const int vert = std::exchange(pendingCustomVertAxis_, -1);
     if (horiz >= 0) ApplyCustomAxisIndex(horiz, true);
     if (vert >= 0) ApplyCustomAxisIndex(vert, false);
+}
+
+void TChartSeries::ApplyPendingCustomAxes() {
+    const int horiz = std::exchange(pendingCustomHorizAxis_, -1);
+    const int vert = std::exchange(pendingCustomVertAxis_, -1);
+    const int count = parentChart_->CustomAxisCount();
+    if (horiz >= 0 && horiz < count) SetCustomHorizAxis(&parentChart_->CustomAxisAt(horiz));
+    if (vert >= 0 && vert < count) SetCustomVertAxis(&parentChart_->CustomAxisAt(vert));
 }
 
 IDialogService* TChartSeries::LoadDialogs() { return parentChart_ ? parentChart_->LoadDialogs() : nullptr; }

@@ -87,6 +87,8 @@ public:
     void Repaint() override;
     // The pen or brush changed: repaints.
     virtual void StyleChanged();
+    // The class of the editor page of the series type; none here.
+    virtual std::string EditorClassName() const { return {}; }
     // Either series' class inherits from the other's.
     bool IsSameKind(const TChartSeries& other) const;
     // Extra pixels the series needs at the ends of its axes (pointers).
@@ -416,6 +418,7 @@ private:
     void WriteCustomAxis(TWriter& writer, bool horizontal) const;
     int CustomAxisIndex(const TChartAxis* axis) const;
     void ApplyCustomAxisIndex(int index, bool horizontal);
+    void ApplyPendingCustomAxes();
     [[noreturn]] void RaiseDeleteIndex(int index) const;
     void Unlink();
 
