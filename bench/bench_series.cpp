@@ -57,6 +57,11 @@ public:
     const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
     void SetBrushCanvas(TColor, const TChartBrush&, TColor) override {}
     void DrawLegendSymbolAt(const TRect&) override {}
+    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
+    int MultiLineTextWidth(const std::string&, int& lines, bool) const override {
+        lines = 0;
+        return 0;
+    }
 
     mutable TChartAxis Bottom{nullptr, true}, Left{nullptr, false};
 

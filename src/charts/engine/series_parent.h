@@ -7,6 +7,7 @@
 // charts that record what they are told. Window thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/controls/controls.h"
@@ -111,6 +112,14 @@ public:
     virtual void SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background) = 0;
     // The default legend symbol in r with the canvas' brush colour.
     virtual void DrawLegendSymbolAt(const TRect& r) = 0;
+
+    // ---- texts ----
+    // The legend's text of point index of series (empty for index -1), as
+    // the marks of style smsLegend show it.
+    virtual std::string LegendTextOf(const TChartSeries& series, int index) const = 0;
+    // The widest of the lines of text (split at CR) on the chart canvas;
+    // lines gets their number (0 for an empty text, a trailing CR adds none).
+    virtual int MultiLineTextWidth(const std::string& text, int& lines, bool html) const = 0;
 
 protected:
     ~ISeriesParentChart() = default;

@@ -72,6 +72,11 @@ public:
     const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
     void SetBrushCanvas(TColor, const TChartBrush&, TColor) override {}
     void DrawLegendSymbolAt(const TRect&) override {}
+    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
+    int MultiLineTextWidth(const std::string&, int& lines, bool) const override {
+        lines = 0;
+        return 0;
+    }
 
     int Count(TChartSeriesEvent e) const {
         return static_cast<int>(std::count_if(Events.begin(), Events.end(), [&](const Event& x) { return x.What == e; }));

@@ -107,6 +107,14 @@ public:
                         (RepaintEnabled ? " repainting" : ""));
     }
 
+    std::string LegendTextOf(const TChartSeries&, int index) const override {
+        return index < 0 ? std::string() : "legend " + std::to_string(index);
+    }
+    int MultiLineTextWidth(const std::string& text, int& lines, bool) const override {
+        lines = text.empty() ? 0 : 1;
+        return static_cast<int>(text.size()) * TRecordingDevice::kCharWidth;
+    }
+
     TEntityCanvas& Canvas() { return canvas_; }
 
     TRecordingCanvas Rec;
