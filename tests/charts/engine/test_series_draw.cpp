@@ -200,6 +200,8 @@ TEST(SeriesVisibleRange, PointsInsideTheAxisRange) {
         {"horizontal series, inverted", 2.5, 6.5, true, true, true, loAscending, true, 0, 0, 3, 7},
         // 50 pixels a unit: the offsets move the edges by one unit.
         {"offsets", 0, 10, false, false, true, loAscending, false, 50, 100, 1, 8},
+        // 40 pixels a unit; the bottom edge moves up by the maximum offset.
+        {"offsets, horizontal series", 0, 10, false, false, true, loAscending, true, 80, 40, 1, 8},
     };
     for (const RangeCase& c : cases) {
         TDrawChart chart;
