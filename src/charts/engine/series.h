@@ -103,7 +103,8 @@ public:
     const std::string& GetTitle() const { return title_; }
     void SetTitle(const std::string& v);
     bool GetColorEachPoint() const { return colorEachPoint_; }
-    void SetColorEachPoint(bool v);
+    // Virtual: the point series makes its pointer follow each point's colour.
+    virtual void SetColorEachPoint(bool v);
     // The stored colour: clDefault until one is set.
     TColor GetStoredSeriesColor() const { return seriesColor_; }
     // The colour the series draws with: its own, else the chart's choice.
@@ -201,10 +202,11 @@ public:
     double XValueAt(int index) const { return xValues_->GetValueAt(index); }
     double YValueAt(int index) const { return yValues_->GetValueAt(index); }
     double MandatoryValueAt(int index) const { return mandatory_->GetValueAt(index); }
-    double LargestXValue() const { return xValues_->LargestValue(); }
-    double SmallestXValue() const { return xValues_->SmallestValue(); }
-    double LargestYValue() const { return yValues_->LargestValue(); }
-    double SmallestYValue() const { return yValues_->SmallestValue(); }
+    // The extremes the axes take; series types may widen them.
+    virtual double LargestXValue() const { return xValues_->LargestValue(); }
+    virtual double SmallestXValue() const { return xValues_->SmallestValue(); }
+    virtual double LargestYValue() const { return yValues_->LargestValue(); }
+    virtual double SmallestYValue() const { return yValues_->SmallestValue(); }
     // Both the effective depth slot unless the series has Z values.
     virtual double LargestZValue() const { return EffectiveZOrder(); }
     virtual double SmallestZValue() const { return EffectiveZOrder(); }
