@@ -395,7 +395,9 @@ int TCustomSeries::PointIndexAt(int x, int y) {
     if (inherited != -1 || FirstVisibleIndex < 0 || LastVisibleIndex < 0) return inherited;
     const TPoint click{x, y};
     const int start = clickableLine_ ? std::max(0, FirstVisibleIndex - 1) : FirstVisibleIndex;
-    const bool upwards = HorizAxisRef() && HorizAxisRef()->GetInverted();
+    // In drawing order, so that the point scanned before is the one a
+    // piece (and a stair) starts from.
+    const bool ascending = !(HorizAxisRef() && HorizAxisRef()->GetInverted());
     const bool is3D = chart && chart->GetView3D();
     const int w = chart ? chart->GetSlotDepthPixels() : 0;
     const int h = chart ? chart->GetSlotDepthRise() : 0;
@@ -445,7 +447,7 @@ int TCustomSeries::PointIndexAt(int x, int y) {
         qi = i;
         return result;
     };
-    if (upwards) {
+    if (ascending) {
         for (int i = start; i <= LastVisibleIndex; ++i)
             if (const int r = visit(i); r != -1) return r;
     } else {

@@ -214,8 +214,11 @@ void TCustomSeries::DrawPiece(int i, int x, int y, TColor pc, bool pointers) {
     TCanvas3D& canvas = chart->ChartCanvas();
     const bool is3D = chart->GetView3D();
     if ((x != PrevX || y != PrevY) && (GetTreatNulls() == tnIgnore || pc != clNone)) {
+        // Ignored nulls are joined like other points: in the series colour,
+        // not in the null colour.
+        TColor piece = pc == clNone ? DrawSeriesColor() : pc;
         if (is3D && (GetDrawArea() || GetDrawLine())) {
-            const TColor k = colorEachLine_ || GetDrawArea() ? AreaColorFor(pc) : DrawSeriesColor();
+            const TColor k = colorEachLine_ || GetDrawArea() ? AreaColorFor(piece) : DrawSeriesColor();
             if (Brush().HasImageGraphic()) {
                 chart->SetBrushCanvas(k, Brush(), clWhite);
             } else {
@@ -227,10 +230,11 @@ void TCustomSeries::DrawPiece(int i, int x, int y, TColor pc, bool pointers) {
             else DrawRibbon3D(i, x, y);
         }
         if (GetDrawArea()) {
-            const TColor fill = AreaColorFor(pc);
+            const TColor fill = AreaColorFor(piece);
             canvas.Brush().SetColor(fill);
             const TChartPen& lines = *areaLinesPen_;
-            canvas.SelectPenWithColor(lines, lines.GetColor() != clDefault && lines.GetVisible() ? lines.GetColor() : pc);
+            canvas.SelectPenWithColor(lines,
+                                      lines.GetColor() != clDefault && lines.GetVisible() ? lines.GetColor() : piece);
             DrawArea(i, x, y, fill);
         } else if (!is3D && GetDrawLine()) {
             // The line pen's colour and the series colour follow each other:
@@ -240,11 +244,11 @@ void TCustomSeries::DrawPiece(int i, int x, int y, TColor pc, bool pointers) {
                 if (LinePen().GetColor() == kColorBlack) {
                     LinePen().SetColor(GetSeriesColor());
                 } else if (LinePen().GetColor() != GetSeriesColor()) {
-                    pc = LinePen().GetColor();
+                    piece = pc = LinePen().GetColor();
                     SetSeriesColor(LinePen().GetColor());
                 }
             }
-            DrawLine2D(i, x, y, pc);
+            DrawLine2D(i, x, y, piece);
         }
     }
     if (!pointers || !pointer_->GetVisible()) return;
