@@ -322,6 +322,28 @@ TEST(LineSeries, MultiAreaIsAViewOfStacked) {
     EXPECT_EQ(area.GetStacked(), cssOverlap);
 }
 
+TEST(LineSeries, GallerySubTypesInTheirOrder) {
+    std::vector<std::string> names;
+    TPointSeries point(nullptr);
+    point.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
+    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Colors", "Marks", "Hollow", "No Border", "Gradient",
+                                               "Point 2D", "Triangle", "Star", "Circle", "Down Tri.", "Cross",
+                                               "Diamond", "Hexagon"}));
+    point.ApplyGallerySubType(9);
+    EXPECT_EQ(point.Pointer().GetStyle(), psCircle);
+    EXPECT_EQ(point.Pointer().GetHorizSize(), 8);
+    // Colouring each point makes the pointer take the point's colour.
+    point.ApplyGallerySubType(1);
+    EXPECT_EQ(point.Pointer().Brush().GetColor(), clDefault);
+
+    TAreaSeries area(nullptr);
+    area.ApplyGallerySubType(7);
+    EXPECT_EQ(area.GetStacked(), cssStack100);
+    TLineSeries line(nullptr);
+    line.ApplyGallerySubType(8);
+    EXPECT_TRUE(line.OutLine().GetVisible());
+}
+
 // ---- stacking ---------------------------------------------------------------------------------
 
 TEST(LineSeriesStacking, StackedOnOneSeriesSetsEveryRelatedSeries) {

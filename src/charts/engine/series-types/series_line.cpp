@@ -334,24 +334,26 @@ double TCustomSeries::SmallestXValue() const {
 }
 
 // ---- margins -------------------------------------------------------------------------------
+// Stairs and the outline reach beyond the points by their pen widths.
+void TCustomSeries::LineMargins(int& a, int& b) const {
+    if (!drawLine_) return;
+    int need = 0;
+    if (stairs_) need = LinePen().GetWidth();
+    if (outLine_->GetVisible()) need = std::max(need, outLine_->GetWidth());
+    a = std::max(a, need);
+    b = std::max(b, need);
+}
+
 void TCustomSeries::GetHorizMargins(int& left, int& right) {
     TCustomLineSeries::GetHorizMargins(left, right);
     pointer_->InflateHorizMargins(left, right);
-    if (drawLine_) {
-        if (stairs_) left = std::max(left, LinePen().GetWidth()), right = std::max(right, LinePen().GetWidth());
-        if (outLine_->GetVisible())
-            left = std::max(left, outLine_->GetWidth()), right = std::max(right, outLine_->GetWidth());
-    }
+    LineMargins(left, right);
 }
 
 void TCustomSeries::GetVertMargins(int& top, int& bottom) {
     TCustomLineSeries::GetVertMargins(top, bottom);
     pointer_->InflateVertMargins(top, bottom);
-    if (drawLine_) {
-        if (stairs_) top = std::max(top, LinePen().GetWidth()), bottom = std::max(bottom, LinePen().GetWidth());
-        if (outLine_->GetVisible())
-            top = std::max(top, outLine_->GetWidth()), bottom = std::max(bottom, outLine_->GetWidth());
-    }
+    LineMargins(top, bottom);
     ISeriesParentChart* chart = ParentChart();
     if (lineHeight_ > 0 && !drawArea_ && chart && chart->GetView3D() && bottom < lineHeight_) bottom = lineHeight_;
 }
@@ -455,11 +457,6 @@ int TCustomSeries::PointIndexAt(int x, int y) {
             if (const int r = visit(i); r != -1) return r;
     }
     return -1;
-}
-
-// ---- gallery -------------------------------------------------------------------------------
-void TCustomSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
-    TCustomLineSeries::SetupAsGalleryThumbnail(coloredPalette, index);
 }
 
 // ---- TLineSeries ---------------------------------------------------------------------------

@@ -170,9 +170,6 @@ public:
     void DrawLegendSymbol(int index, const TRect& r) override;
     void PrepareLinePen(TPlotCanvas& canvas, TColor color);
 
-    // ---- gallery ----
-    void SetupAsGalleryThumbnail(bool coloredPalette, int index) override;
-
 protected:
     // The series' band along the depth.
     int ZFront() const { return DepthStart; }
@@ -207,6 +204,7 @@ private:
     };
     friend class TPointerOwner;
 
+    void LineMargins(int& a, int& b) const;
     void DrawPiece(int index, int x, int y, TColor color, bool pointers);
     void DrawContinuation(int index, int x, int y, TColor color);
     int InterpolatedY(int index, int prevX) const;

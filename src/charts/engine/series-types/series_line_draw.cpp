@@ -72,8 +72,14 @@ void TCustomSeries::RunShadowPass(TPlotShadow& effect, int direction) {
     TChartAxis* vert = VertAxisRef();
     const int dx = direction * effect.GetHorizSize(), dy = direction * effect.GetVertSize();
     auto shift = [&](int sign) {
-        if (horiz) horiz->PixelStart += sign * dx, horiz->PixelEnd += sign * dx;
-        if (vert) vert->PixelStart += sign * dy, vert->PixelEnd += sign * dy;
+        if (horiz) {
+            horiz->PixelStart += sign * dx;
+            horiz->PixelEnd += sign * dx;
+        }
+        if (vert) {
+            vert->PixelStart += sign * dy;
+            vert->PixelEnd += sign * dy;
+        }
     };
     const bool pointerVisible = pointer_->GetVisible();
     const TColor savedPass = passColor_;
