@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -43,7 +44,8 @@ public:
     }
     void LineTo(int x, int y) override {
         if (ThrowOnLine) throw std::runtime_error("line failed");
-        if (quiet_ == 0 && !InPointer())
+        // A cleared pen draws nothing.
+        if (quiet_ == 0 && !InPointer() && Pen().GetStyle() != psClear)
             Add("line " + P(pos_.X, pos_.Y) + ">" + P(x, y) + " " + Hex(Pen().GetColor()) + " w" +
                 std::to_string(Pen().GetWidth()));
         pos_ = {x, y};
@@ -871,6 +873,48 @@ TEST(LineSeriesPasses, AnOutlineWithAnUnsetLinePenKeepsTheSeriesColour) {
     DrawRange(s, 0, 1);
     EXPECT_EQ(s.GetSeriesColor(), 0x808080);
     EXPECT_NE(chart.Canvas().Of("line").back().find(Hex(0x808080)), std::string::npos);
+}
+
+TEST(LineSeriesPasses, PassesDrawInTheirColourWithoutTakingItOn) {
+    TLineChart chart;
+    TLineSeries s(nullptr);
+    s.SetParentChart(&chart);
+    s.Shadow().SetColor(0x111111);
+    s.Shadow().SetSize(2);
+    // A hidden line pen keeps its width through the outline pass.
+    s.LinePen().SetWidth(3);
+    s.LinePen().SetVisible(false);
+    s.OutLine().SetVisible(true);
+    s.OutLine().SetColor(0x222222);
+    AddPoints(s, {{0, 10}, {1, 30}});
+    DrawRange(s, 0, 1);
+    const auto lines = chart.Canvas().Of("line");
+    // The shadow of a hidden line is hidden too; the outline is 1 * 2 + 1
+    // wide for the hidden line, and the line itself is not drawn.
+    EXPECT_EQ(lines, std::vector<std::string>{"100,410>150,330 $222222 w3"});
+    // The unset line pen and the series colour did not take the shadow's.
+    EXPECT_EQ(s.LinePen().GetColor(), 0x808080);
+    EXPECT_EQ(s.GetSeriesColor(), 0x808080);
+    EXPECT_EQ(s.LinePen().GetWidth(), 3);
+    EXPECT_FALSE(s.LinePen().GetVisible());
+}
+
+TEST(LineSeriesDraw, PointersDrawnBackwardsAskForTheirOwnIndex) {
+    TLineChart chart;
+    chart.Bottom.SetInvertedQuiet(true);
+    TLineSeries s(nullptr);
+    s.SetParentChart(&chart);
+    s.Pointer().SetVisible(true);
+    std::vector<int> asked;
+    s.OnGetPointerStyle = [&](TChartSeries&, int i) {
+        asked.push_back(i);
+        return psRectangle;
+    };
+    AddPoints(s, {{0, 10}, {1, 30}, {2, 20}});
+    DrawRange(s, 0, 2);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(chart.Canvas().Of("pointer").size(), 3u);
 }
 
 TEST(LineSeriesPasses, AFailingPassLeavesTheSeriesAsItWas) {
