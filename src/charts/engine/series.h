@@ -167,7 +167,7 @@ public:
     // False for types drawn without axes (pie).
     virtual bool UsesAxes() const { return true; }
     virtual bool UsesAxis(const TChartAxis& axis) const;
-    bool SupportsAxisZoom() const { return UsesAxes(); }
+    virtual bool SupportsAxisZoom() const { return UsesAxes(); }
     // XValues for a horizontal axis the series uses, YValues for a vertical
     // one; nullptr for an axis it does not use.
     virtual TChartValueList* ValueListOfAxis(const TChartAxis& axis) const;
@@ -201,10 +201,11 @@ public:
     double XValueAt(int index) const { return xValues_->GetValueAt(index); }
     double YValueAt(int index) const { return yValues_->GetValueAt(index); }
     double MandatoryValueAt(int index) const { return mandatory_->GetValueAt(index); }
-    double LargestXValue() const { return xValues_->LargestValue(); }
-    double SmallestXValue() const { return xValues_->SmallestValue(); }
-    double LargestYValue() const { return yValues_->LargestValue(); }
-    double SmallestYValue() const { return yValues_->SmallestValue(); }
+    // The extremes the axes take; series types may widen them.
+    virtual double LargestXValue() const { return xValues_->LargestValue(); }
+    virtual double SmallestXValue() const { return xValues_->SmallestValue(); }
+    virtual double LargestYValue() const { return yValues_->LargestValue(); }
+    virtual double SmallestYValue() const { return yValues_->SmallestValue(); }
     // Both the effective depth slot unless the series has Z values.
     virtual double LargestZValue() const { return EffectiveZOrder(); }
     virtual double SmallestZValue() const { return EffectiveZOrder(); }
@@ -337,13 +338,13 @@ public:
     void BeginCanvasEntity();
 
     // ---- conversions; 0 without an axis ----
-    int ScreenXOfValue(double v) const;
-    int ScreenYOfValue(double v) const;
+    virtual int ScreenXOfValue(double v) const;
+    virtual int ScreenYOfValue(double v) const;
     virtual int ScreenXOfPoint(int index) const;
     virtual int ScreenYOfPoint(int index) const;
     virtual void ScreenPosOfPoint(int index, int& x, int& y) const;
-    double ValueAtScreenX(int pixel) const;
-    double ValueAtScreenY(int pixel) const;
+    virtual double ValueAtScreenX(int pixel) const;
+    virtual double ValueAtScreenY(int pixel) const;
     // Pixels of a value span along the axis; 0 for v <= 0.
     int XSizeInPixels(double v) const;
     int YSizeInPixels(double v) const;
@@ -353,9 +354,10 @@ public:
 
     // ---- depth ----
     int ZOrderIndex = 0;
-    int DepthStart = 0;
-    int DepthMiddle = 0;
-    int DepthEnd = 0;
+    // The series' band along the depth, from ComputeDepthRange.
+    int DepthStart() const { return depthStart_; }
+    int DepthMiddle() const { return depthMiddle_; }
+    int DepthEnd() const { return depthEnd_; }
     // Takes the next automatic slot (3D) or raises the chart's counter to
     // the fixed DepthSlot.
     virtual void AssignZOrder();
@@ -453,6 +455,9 @@ private:
     int depthSlot_ = -1;
     THorizAxis horizAxis_ = aBottomAxis;
     TVertAxis vertAxis_ = aLeftAxis;
+    int depthStart_ = 0;
+    int depthMiddle_ = 0;
+    int depthEnd_ = 0;
     TChartAxis* customHorizAxis_ = nullptr;
     TChartAxis* customVertAxis_ = nullptr;
     TChartAxis* horizAxisRef_ = nullptr;

@@ -187,10 +187,10 @@ void TChartSeries::AssignZOrder() {
 
 void TChartSeries::ComputeDepthRange() {
     const int slot = parentChart_ ? parentChart_->GetSlotDepthPixels() : 0;
-    DepthStart = slot * ZOrderIndex;
-    DepthEnd = DepthStart + (depth_ == -1 ? slot : depth_);
-    DepthMiddle = (DepthStart + DepthEnd) / 2;
-    marks_->ZPosition = DepthMiddle;
+    depthStart_ = slot * ZOrderIndex;
+    depthEnd_ = depthStart_ + (depth_ == -1 ? slot : depth_);
+    depthMiddle_ = (depthStart_ + depthEnd_) / 2;
+    marks_->ZPosition = depthMiddle_;
 }
 
 bool TChartSeries::SharesZOrder() const {

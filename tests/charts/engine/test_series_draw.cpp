@@ -644,9 +644,9 @@ TEST(SeriesDepth, DepthRangeOfTheSlot) {
         s.ZOrderIndex = c.ZOrder;
         if (c.Depth != -1) s.SetDepth(c.Depth);
         s.ComputeDepthRange();
-        EXPECT_EQ(s.DepthStart, c.Start);
-        EXPECT_EQ(s.DepthEnd, c.End);
-        EXPECT_EQ(s.DepthMiddle, c.Middle);
+        EXPECT_EQ(s.DepthStart(), c.Start);
+        EXPECT_EQ(s.DepthEnd(), c.End);
+        EXPECT_EQ(s.DepthMiddle(), c.Middle);
         EXPECT_EQ(s.Marks().ZPosition, c.Middle);
     }
 }
@@ -792,6 +792,18 @@ TEST(SeriesLegend, ItemDrawingHoldsRepaintsAndLeavesTheBrush) {
     EXPECT_EQ(chart.Calls, (std::vector<std::string>{
                                "brush FF0000 style 0 back 00FFFF", "symbol 10,20", "brush 0000FF style 0 back 008000",
                                "symbol 10,20", "brush 0000FF style 0 back 00FFFF", "symbol 10,20"}));
+
+    // The series' pen outlines the symbol unless the legend hands the
+    // chart a symbol pen.
+    s.Pen().SetColor(clMaroon);
+    s.DrawLegendItem(0, r);
+    EXPECT_EQ(chart.Canvas().Pen().GetColor(), clMaroon);
+    TChartPen symbolPen;
+    symbolPen.SetColor(clNavy);
+    chart.SymbolPen = &symbolPen;
+    s.DrawLegendItem(0, r);
+    EXPECT_EQ(chart.Canvas().Pen().GetColor(), clNavy);
+    chart.SymbolPen = nullptr;
 
     // A null point and a series that colours each point draw no symbol.
     chart.Calls.clear();
