@@ -259,8 +259,9 @@ TVisibleIndexRange ReferenceScan(const std::vector<double>& v, double low, doubl
     return {first, last};
 }
 
-// Random sorted series, some left unsorted by overwritten values, against
-// random axis ranges: the series' range is the one the scans give.
+// Random sorted series, some left unsorted (or holding NaN) by overwritten
+// values, against random axis ranges: the series' range is the one the
+// scans give.
 TEST(SeriesVisibleRange, EqualsTheScansOnRandomSeries) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> value(-100, 100);
@@ -273,7 +274,10 @@ TEST(SeriesVisibleRange, EqualsTheScansOnRandomSeries) {
         for (int i = 0; i < n; ++i) s.AddPointXY(std::round(value(rng)), 0);   // rounding makes equal values
         if (n > 0 && round % 3 == 0) {
             const int k = static_cast<int>(rng() % 4) + 1;
-            for (int j = 0; j < k; ++j) s.XValues().SetValueAt(static_cast<int>(rng() % n), std::round(value(rng)));
+            for (int j = 0; j < k; ++j) {
+                const double v = rng() % 5 == 0 ? std::nan("") : std::round(value(rng));
+                s.XValues().SetValueAt(static_cast<int>(rng() % n), v);
+            }
         }
         double a = value(rng), b = value(rng);
         if (a > b) std::swap(a, b);
