@@ -23,6 +23,7 @@
 #include "charts/canvas/chart_pens.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/labels_list.h"
+#include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/series_parent.h"
 #include "charts/engine/value_list.h"
@@ -215,6 +216,10 @@ public:
     std::string GetPointLabel(int index) const;
     void SetPointLabel(int index, const std::string& text);
     const TLabelsList& Labels() const { return labels_; }
+    // Per-point format objects; they go with deleted points and move with
+    // swapped ones.
+    TVisualsList& Visuals() { return visuals_; }
+    const TVisualsList& Visuals() const { return visuals_; }
 
     // ---- colours ----
     // Per-point colours, absent while no point has a colour of its own.
@@ -431,6 +436,7 @@ private:
     TChartValueList* other_;
     bool yIsMandatory_ = true;
     TLabelsList labels_;
+    TVisualsList visuals_{*this};
     std::unique_ptr<TSeriesMarks> marks_;
     std::unique_ptr<std::vector<TColor>> colorList_;
     ISeriesParentChart* parentChart_ = nullptr;

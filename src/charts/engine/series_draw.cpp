@@ -121,10 +121,12 @@ void TChartSeries::FireAfterDrawValues() {
 void TChartSeries::DrawVisiblePoints() {
     if (FirstVisibleIndex < 0 || LastVisibleIndex < FirstVisibleIndex) return;
     TCanvas3D* canvas = parentChart_ ? &parentChart_->ChartCanvas() : nullptr;
-    const bool entities = canvas && canvas->SupportsEntities;
+    // A disabled visual template keeps the points out of the entities.
+    const TSeriesPointVisual* visualTemplate = visuals_.Template();
+    const bool entities = canvas && canvas->SupportsEntities && (!visualTemplate || visualTemplate->Enabled);
     auto draw = [&](int i) {
         if (entities) {
-            TEntityScope entity(*canvas, true, std::to_string(i), nullptr);
+            TEntityScope entity(*canvas, true, std::to_string(i), visuals_.GetItem(i));
             DrawPoint(i);
         } else {
             DrawPoint(i);

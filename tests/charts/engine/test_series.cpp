@@ -401,8 +401,15 @@ TEST(Series, DeletePointRemovesEveryPerPointEntry) {
         s.ZValues.PendingValue = 10 * i;
         s.AddPointXY(i, i, i == 3 ? "three" : "", i == 1 ? clRed : clDefault);
     }
+    TSeriesPointVisual kept(nullptr);
+    s.Visuals().SetItem(1, new TSeriesPointVisual(&s));   // owned: freed with its point
+    s.Visuals().SetItem(3, &kept);
     d.Calls.clear();
     s.DeletePoint(1);
+    EXPECT_EQ(s.Visuals().Count(), 3);
+    EXPECT_EQ(s.Visuals().Existing(1), nullptr);
+    EXPECT_EQ(s.Visuals().Existing(2), &kept);
+    s.Visuals().SetItem(2, nullptr);   // kept goes before the series
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 2, 3}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{0, 2, 3}));
     EXPECT_EQ(ValuesOf(s.ZValues), (std::vector<double>{0, 20, 30}));
@@ -624,8 +631,12 @@ TEST(Series, SortMovesColoursAndLabelsWithTheirPoints) {
     s.AddPointXY(2, 20, "b");
     s.AddPointXY(3, 30, "", clRed);
     s.AddPointXY(1, 10, "a");
+    TSeriesPointVisual visual(nullptr);
+    s.Visuals().SetItem(0, &visual);
     s.XValues().SetOrder(loAscending);
     s.XValues().Sort();
+    EXPECT_EQ(s.Visuals().Existing(1), &visual);
+    s.Visuals().SetItem(1, nullptr);
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{10, 20, 30}));
     EXPECT_EQ(LabelsOf(s), (std::vector<std::string>{"a", "b", ""}));

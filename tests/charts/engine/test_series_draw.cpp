@@ -12,6 +12,7 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_lists.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
@@ -24,7 +25,9 @@ namespace {
 class TEntityCanvas : public TPlotCanvas3D {
 public:
     TEntityCanvas() { SupportsEntities = true; }
-    void BeginEntity(std::string_view name, const void*) override { Entities.push_back("<" + std::string(name)); }
+    void BeginEntity(std::string_view name, const void* object) override {
+        Entities.push_back("<" + std::string(name) + (object ? "*" : ""));
+    }
     void EndEntity() override { Entities.push_back(">"); }
     std::vector<std::string> Entities;
 };
@@ -368,6 +371,37 @@ TEST(SeriesDrawing, EachPointIsItsOwnEntityAndTheSeriesOpensOneByItsTitle) {
     s.DrawVisiblePoints();
     EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1}));
     EXPECT_TRUE(chart.Canvas().Entities.empty());
+}
+
+// Points carry their per-point visual into their entity; a disabled
+// template keeps them out of the entities.
+TEST(SeriesDrawing, PointEntitiesCarryTheirVisuals) {
+    TDrawChart chart;
+    TNoteSeries s;
+    s.SetParentChart(&chart);
+    for (int i = 0; i < 3; ++i) s.AddY(i);
+    TSeriesPointVisual own(nullptr);
+    s.Visuals().SetItem(1, &own);
+    s.FirstVisibleIndex = 0;
+    s.LastVisibleIndex = 2;
+    s.DrawVisiblePoints();
+    EXPECT_EQ(chart.Canvas().Entities, (std::vector<std::string>{"<0", ">", "<1*", ">", "<2", ">"}));
+
+    TSeriesPointVisual templ(&s);
+    s.Visuals().SetTemplate(&templ);
+    chart.Canvas().Entities.clear();
+    s.DrawVisiblePoints();
+    EXPECT_EQ(chart.Canvas().Entities, (std::vector<std::string>{"<0*", ">", "<1*", ">", "<2*", ">"}));
+    EXPECT_NE(s.Visuals().Existing(2), nullptr);   // a copy of the template
+
+    templ.Enabled = false;
+    chart.Canvas().Entities.clear();
+    s.Drawn.clear();
+    s.DrawVisiblePoints();
+    EXPECT_TRUE(chart.Canvas().Entities.empty());
+    EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1, 2}));
+    s.Visuals().SetTemplate(nullptr);
+    s.Visuals().SetItem(1, nullptr);
 }
 
 // A point that fails to draw still closes its entity.
