@@ -216,6 +216,11 @@ bool TChartSeries::UsesAxis(const TChartAxis& axis) const {
     return vertAxis_ == aBothVertAxis || &axis == vertAxisRef_;
 }
 
+bool TChartSeries::AttachedAlong(const TChartAxis& axis, bool alongX) const {
+    if (alongX) return horizAxis_ == aBothHorizAxis || &axis == horizAxisRef_;
+    return vertAxis_ == aBothVertAxis || &axis == vertAxisRef_;
+}
+
 TChartValueList* TChartSeries::ValueListOfAxis(const TChartAxis& axis) const {
     if (!UsesAxis(axis)) return nullptr;
     return axis.GetHorizontal() ? xValues_ : yValues_;

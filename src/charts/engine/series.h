@@ -168,6 +168,9 @@ public:
     // False for types drawn without axes (pie).
     virtual bool UsesAxes() const { return true; }
     virtual bool UsesAxis(const TChartAxis& axis) const;
+    // The series runs its X values (alongX) or its Y values along axis: the
+    // "both" choice of that direction, or the resolved axis.
+    bool AttachedAlong(const TChartAxis& axis, bool alongX) const;
     virtual bool SupportsAxisZoom() const { return UsesAxes(); }
     // XValues for a horizontal axis the series uses, YValues for a vertical
     // one; nullptr for an axis it does not use.
@@ -212,6 +215,9 @@ public:
     virtual double SmallestZValue() const { return EffectiveZOrder(); }
     // Set by the 3D series types.
     bool HasZValues = false;
+    // A hidden helper series a type creates for itself: no depth slot, not
+    // listed for the user.
+    bool Internal = false;
     // Label of a point, empty when it has none.
     std::string GetPointLabel(int index) const;
     void SetPointLabel(int index, const std::string& text);
@@ -317,7 +323,8 @@ public:
     // ---- drawing (series_draw.cpp) ----
     // FirstVisibleIndex and LastVisibleIndex from the axis' visible values:
     // binary search while the other list is known sorted, else the scans.
-    // All points without SearchVisibleRange, without order or without axis.
+    // All points without SearchVisibleRange, without order or without axis;
+    // the current page's points (PageIndexRange) when the chart pages.
     virtual void CalcVisiblePointRange();
     // The points of the chart's current page; -1, -1 without points.
     void PageIndexRange(int& first, int& last) const;

@@ -39,6 +39,12 @@ void TChartSeries::CalcVisiblePointRange() {
     FirstVisibleIndex = LastVisibleIndex = -1;
     const int count = PointCount();
     if (count < 1) return;
+    // A paged chart shows the points of its current page; its axes take
+    // their range from them, so the axes cannot tell the range here.
+    if (parentChart_ && parentChart_->GetMaxPointsPerPage() > 0) {
+        PageIndexRange(FirstVisibleIndex, LastVisibleIndex);
+        return;
+    }
     TChartAxis* axis = yIsMandatory_ ? horizAxisRef_ : vertAxisRef_;
     if (!SearchVisibleRange || other_->GetOrder() == loNone || !axis || !parentChart_) {
         FirstVisibleIndex = 0;

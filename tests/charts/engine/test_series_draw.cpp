@@ -316,6 +316,14 @@ TEST(SeriesPaging, PageIndexRangeOfTheCurrentPage) {
         s.PageIndexRange(first, last);
         EXPECT_EQ(first, c.First) << c.Count << " points, " << c.PerPage << " per page, page " << c.Page;
         EXPECT_EQ(last, c.Last) << c.Count << " points, " << c.PerPage << " per page, page " << c.Page;
+        // The visible range of a paged chart is the page, whatever the axis
+        // shows (it takes its range from the page).
+        if (c.PerPage > 0) {
+            Scale(chart.Bottom, 2.5, 6.5, chart.Plot.Left, chart.Plot.Right);
+            s.CalcVisiblePointRange();
+            EXPECT_EQ(s.FirstVisibleIndex, c.First);
+            EXPECT_EQ(s.LastVisibleIndex, c.Last);
+        }
     }
 }
 
@@ -524,6 +532,11 @@ TEST(SeriesAxes, ChoicesResolveToTheChartsAxes) {
     EXPECT_EQ(s.ValueListOfAxis(chart.Left), &s.YValues());
     EXPECT_EQ(s.ValueListOfAxis(chart.Right), nullptr);
     EXPECT_EQ(s.ValueAxis(), &chart.Left);
+    // Attachment ignores UsesAxes and looks at the direction asked for.
+    EXPECT_TRUE(s.AttachedAlong(chart.Top, true));
+    EXPECT_FALSE(s.AttachedAlong(chart.Top, false));
+    EXPECT_TRUE(s.AttachedAlong(chart.Left, false));
+    EXPECT_FALSE(s.AttachedAlong(chart.Right, false));
 
     s.SetCustomHorizAxis(&customH);
     s.SetCustomVertAxis(&customV);
