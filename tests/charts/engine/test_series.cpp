@@ -661,6 +661,14 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     s.SetActive(false);
     s.XValues().SetDateTime(true);
     s.YValues().SetOrder(loDescending);
+    s.SetDepth(7);
+    s.SetHorizAxis(aTopAxis);
+    s.SetVertAxis(aBothVertAxis);
+    s.SetValueFormat("0.0");
+    s.SetPercentFormat("0 %");
+    s.SetCursor(crHandPoint);
+    s.SetShowInLegend(false);
+    s.Brush().SetStyle(bsCross);
     TMemoryStream m;
     WriteComponentToStream(s, m);
     std::string bin(static_cast<size_t>(m.GetSize()), '\0');
@@ -669,7 +677,10 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     const std::string text = ObjectBinaryToText(bin);
     for (const char* line : {"Active = False", "ColorEachPoint = True", "SeriesColor = clRed",
                              "Title = 'Positions'", "XValues.DateTime = True", "XValues.Order = loAscending",
-                             "YValues.Name = 'Y'", "YValues.Order = loDescending"})
+                             "YValues.Name = 'Y'", "YValues.Order = loDescending", "Depth = 7",
+                             "HorizAxis = aTopAxis", "VertAxis = aBothVertAxis", "ValueFormat = '0.0'",
+                             "PercentFormat = '0 %'", "Cursor = crHandPoint", "ShowInLegend = False",
+                             "Brush.Style = bsCross"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     m.SetPosition(0);
@@ -682,6 +693,14 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     EXPECT_FALSE(r->GetActive());
     EXPECT_TRUE(r->XValues().GetDateTime());
     EXPECT_EQ(r->YValues().GetOrder(), loDescending);
+    EXPECT_EQ(r->GetDepth(), 7);
+    EXPECT_EQ(r->GetHorizAxis(), aTopAxis);
+    EXPECT_EQ(r->GetVertAxis(), aBothVertAxis);
+    EXPECT_EQ(r->ValueFormat, "0.0");
+    EXPECT_EQ(r->PercentFormat, "0 %");
+    EXPECT_EQ(r->GetCursor(), crHandPoint);
+    EXPECT_FALSE(r->GetShowInLegend());
+    EXPECT_EQ(r->Brush().GetStyle(), bsCross);
 
     // Defaults are not written.
     TChartSeries plain(nullptr);
@@ -692,7 +711,9 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     m2.SetPosition(0);
     m2.Read(bin2.data(), bin2.size());
     const std::string text2 = ObjectBinaryToText(bin2);
-    for (const char* absent : {"Active", "ColorEachPoint", "SeriesColor", "Title"})
+    for (const char* absent : {"Active", "ColorEachPoint", "SeriesColor", "Title", "Brush", "Cursor", "Depth",
+                               "HorizAxis", "VertAxis", "ShowIn", "ValueFormat", "PercentFormat", "Identifier",
+                               "Style", "Custom"})
         EXPECT_EQ(text2.find(absent), std::string::npos) << absent << "\n" << text2;
 }
 
