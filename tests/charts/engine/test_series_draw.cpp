@@ -19,6 +19,30 @@
 #include "platform/rtl/streams.h"
 
 namespace qmx {
+
+// Series types of two lines of descent, for the kind test.
+class TKindSeries : public TChartSeries {
+    QMX_DECLARE_CLASS(TKindSeries)
+public:
+    explicit TKindSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
+};
+class TKindChildSeries : public TKindSeries {
+    QMX_DECLARE_CLASS(TKindChildSeries)
+public:
+    explicit TKindChildSeries(TComponent* owner = nullptr) : TKindSeries(owner) {}
+};
+class TOtherKindSeries : public TChartSeries {
+    QMX_DECLARE_CLASS(TOtherKindSeries)
+public:
+    explicit TOtherKindSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
+};
+QMX_BEGIN_CLASS(TKindSeries, TChartSeries)
+QMX_END_CLASS()
+QMX_BEGIN_CLASS(TKindChildSeries, TKindSeries)
+QMX_END_CLASS()
+QMX_BEGIN_CLASS(TOtherKindSeries, TChartSeries)
+QMX_END_CLASS()
+
 namespace {
 
 // A chart canvas that records the entities drawing opens and closes.
@@ -650,6 +674,19 @@ TEST(SeriesSettings, SettersRepaintOnlyOnChange) {
         changed[i]();
         EXPECT_EQ(chart.Invalidations, static_cast<int>(i) + 1) << i;
     }
+}
+
+TEST(SeriesSettings, SameKindWhenEitherClassInheritsFromTheOther) {
+    TChartSeries base(nullptr);
+    TKindSeries kind;
+    TKindChildSeries child;
+    TOtherKindSeries other;
+    EXPECT_TRUE(kind.IsSameKind(child));
+    EXPECT_TRUE(child.IsSameKind(kind));
+    EXPECT_TRUE(kind.IsSameKind(kind));
+    EXPECT_TRUE(base.IsSameKind(other));
+    EXPECT_FALSE(kind.IsSameKind(other));
+    EXPECT_FALSE(other.IsSameKind(child));
 }
 
 // ---- depth --------------------------------------------------------------------------------
