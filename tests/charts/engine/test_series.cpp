@@ -42,6 +42,7 @@ public:
     TColor FreeSeriesColor() const override { return FreeColor; }
     void RefreshSeriesSource(TChartSeries&) override { ++Refreshes; }
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
 
     int Count(TChartSeriesEvent e) const {
         return static_cast<int>(std::count_if(Events.begin(), Events.end(), [&](const Event& x) { return x.What == e; }));
