@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "charts/canvas/effects/html_text.h"
+#include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol.h"
@@ -113,9 +114,18 @@ QMX_BEGIN_CLASS(TMarksItem, TPlotCustomShape)
     .Enum("Bevel", &TMarksItem::GetBevel, &TMarksItem::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TMarksItem::GetBevelWidth, &TMarksItem::SetBevelWidth).Default(2)
     .Int("Color", &TMarksItem::GetColor, &TMarksItem::SetColor).Default(kMarkColor).Idents(ColorPropertyType())
+    .Obj("Emboss", &TMarksItem::GetEmboss, &TMarksItem::SetEmboss)
+        .Stored([](const TMarksItem& m) { return m.GetEmboss() != nullptr; })
     .Obj("Font", &TMarksItem::Font, &TMarksItem::SetFont)
+    .Obj("Gradient", &TMarksItem::GetGradient, &TMarksItem::SetGradient)
+        .Stored([](const TMarksItem& m) { return m.Brush().GradientIfAny() != nullptr; })
+    .Obj("Picture", &TMarksItem::GetPicture, &TMarksItem::SetPicture)
+        .Stored([](const TMarksItem& m) { return m.HasPicture(); })
+    .Obj("Shadow", &TMarksItem::GetShadow, &TMarksItem::SetShadow)
+        .Stored([](const TMarksItem& m) { return m.GetShadow() != nullptr; })
     .Enum("ShapeStyle", &TMarksItem::GetShapeStyle, &TMarksItem::SetShapeStyle).Default(fosRectangle)
     .Str("Text", &TMarksItem::GetTextLines, &TMarksItem::SetTextLines)
+    .Int("Transparency", &TMarksItem::GetTransparency, &TMarksItem::SetTransparency).Default(0)
     .Bool("Transparent", &TMarksItem::GetTransparent, &TMarksItem::SetTransparent).Default(false)
 QMX_END_CLASS()
 
@@ -257,6 +267,19 @@ TSeriesMarks::TSeriesMarks(TChartSeries& series) : series_(series) {
     SetColor(kMarkColor);
     SetVisible(false);
     margins_.SetDefaultHoriz(20);
+    // The marks' gradient runs right to left from silver to white; these are
+    // also what the stream leaves out.
+    Brush().SetGradientFactory([](TChangeHandler h) {
+        auto g = std::make_unique<TPlotGradient>();
+        g->SetDirection(gdRightLeft);
+        g->SetStartColor(0xC0C0C0);
+        g->SetEndColor(0xFFFFFF);
+        g->DefaultDirection = gdRightLeft;
+        g->DefaultStartColor = 0xC0C0C0;
+        g->DefaultEndColor = 0xFFFFFF;
+        g->OnChange = std::move(h);
+        return std::unique_ptr<ICanvasGradient>(std::move(g));
+    });
 }
 
 TSeriesMarks::~TSeriesMarks() = default;

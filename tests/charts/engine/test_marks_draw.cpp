@@ -538,6 +538,22 @@ std::string SeriesText(TChartSeries& s) {
     return ObjectBinaryToText(m.DataString());
 }
 
+TEST(MarksEffects, GradientRunsRightToLeftFromSilverToWhiteByDefault) {
+    TChartSeries s(nullptr);
+    s.SetName("Series1");
+    auto* g = dynamic_cast<TPlotGradient*>(s.Marks().GetGradient());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetDirection(), gdRightLeft);
+    EXPECT_EQ(g->GetStartColor(), static_cast<TColor>(0xC0C0C0));
+    EXPECT_EQ(g->GetEndColor(), static_cast<TColor>(0xFFFFFF));
+    std::string text = SeriesText(s);
+    EXPECT_EQ(text.find("Gradient.Direction"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Gradient.StartColor"), std::string::npos) << text;
+    g->SetDirection(gdTopBottom);
+    text = SeriesText(s);
+    EXPECT_NE(text.find("Gradient.Direction = gdTopBottom"), std::string::npos) << text;
+}
+
 TEST(MarksCalloutStream, LengthIsWrittenOnlyWhenItDiffersFromItsDefault) {
     TChartSeries s(nullptr);
     s.SetName("Series1");
