@@ -57,6 +57,9 @@ void TChartSeries::DrawAllMarks() {
         if (text.empty()) continue;
         TPlotCustomShape& item = marks.MarkItem(i);
         if (!item.GetVisible()) continue;
+        // The record may hold the custom place of the previous point: its
+        // flags must not pass to this one.
+        position = TSeriesMarkPosition{};
         PrepareMarkPosition(item, text, position, ScreenYOfPoint(i), ScreenXOfPoint(i));
         TMarkEntity entity(entities, i);
         DrawPointMark(i, text, position);

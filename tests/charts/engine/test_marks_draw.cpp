@@ -368,6 +368,16 @@ TEST_F(MarksDraw, CustomPositionIsKeptRelativeToTheDrawingBounds) {
     EXPECT_EQ(canvas().Calls("2", {"Rectangle"}),
               std::vector<std::string>{"Rectangle (" + std::to_string(r.Left + 10) + "," + std::to_string(r.Top + 20) +
                                        "," + std::to_string(r.Right + 10) + "," + std::to_string(r.Bottom + 20) + ")"});
+    // The next point's mark is not custom: it follows its own point, in the
+    // bounds as they are.
+    const TSeriesMarkPosition* next = series.Marks().Positions().GetPosition(3);
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->Custom);
+    const int left = 250 - kBoxW / 2, top = 200 - kBoxH + 1;
+    EXPECT_EQ(next->TopLeft, (TPoint{left, top}));
+    EXPECT_EQ(canvas().Calls("3", {"Rectangle"}),
+              std::vector<std::string>{"Rectangle (" + std::to_string(left) + "," + std::to_string(top) + "," +
+                                       std::to_string(left + kBoxW) + "," + std::to_string(top + kBoxH) + ")"});
 }
 
 TEST_F(MarksDraw, WidestMarkTextOfVisibleFormats) {
