@@ -303,6 +303,33 @@ TEST_F(MarksDraw, TurnedMarkIsAPolygonWithTurnedText) {
     EXPECT_EQ(series.Marks().Clicked(left + 1, top + 1), -1);
 }
 
+// HTML marks are measured by the HTML interpreter and drawn whole at the
+// top margin, not split into lines.
+TEST_F(MarksDraw, HtmlMarkIsMeasuredAndDrawnWhole) {
+    series.Marks().SetTextFormat(ttfHtml);
+    series.OnGetMarkText = [](TChartSeries&, int, std::string& t) { t = "a<b>bc</b>\rd"; };
+    TSeriesMarkPosition p;
+    series.PrepareMarkPosition(series.Marks(), "a<b>bc</b>", p, 200, 200);
+    EXPECT_EQ(p.Width, 3 * 7 + 10);  // the tags take no room
+    EXPECT_EQ(p.Height, 13 + 2);
+    chart.Project(false);
+    series.DrawAllMarks();
+    // Without the library's HTML painter the canvas writes the text as it is.
+    const std::vector<std::string> text = canvas().Calls("2", {"ExtTextOut"});
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_NE(text[0].find("a<b>bc</b>"), std::string::npos) << text[0];
+}
+
+// A transparent format draws no box, only the text.
+TEST_F(MarksDraw, TransparentFormatDrawsOnlyTheText) {
+    series.Marks().Items().GetItem(2).SetTransparent(true);
+    chart.Project(false);
+    series.DrawAllMarks();
+    EXPECT_TRUE(canvas().Calls("2", {"Rectangle"}).empty());
+    EXPECT_EQ(canvas().Calls("2", {"ExtTextOut"}).size(), 1u);
+    EXPECT_EQ(canvas().Calls("1", {"Rectangle"}).size(), 1u);
+}
+
 TEST_F(MarksDraw, FontSeriesColorWritesInThePointColour) {
     const auto textColors = [&] {
         chart.Project(false);
