@@ -12,6 +12,7 @@
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
+#include "charts/engine/chart_errors.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol.h"
 #include "charts/engine/series.h"
@@ -113,7 +114,9 @@ public:
     using TChartSeries::TChartSeries;
     int ScreenXOfPoint(int i) const override { return 100 + 50 * i; }
     int ScreenYOfPoint(int) const override { return 200; }
+    int FailAt = -1;
     void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override {
+        if (index == FailAt) throw ChartException("drawing failed");
         Marks().ApplyCalloutOffset(position);
         TChartSeries::DrawPointMark(index, text, position);
     }
@@ -143,12 +146,19 @@ constexpr int kBoxW = 14 + 2 * 5, kBoxH = 13 + 2 * 1;
 
 TEST_F(MarksDraw, EveryDrawEveryThVisiblePointCountedFromZeroInItsOwnEntity) {
     series.Marks().SetDrawEvery(2);
-    series.FirstVisibleIndex = 1;
-    series.LastVisibleIndex = 4;
+    series.DrawAllMarks();
+    EXPECT_EQ(canvas().Names(), (std::vector<std::string>{"0", "2", "4"}));
+    EXPECT_EQ(canvas().OpenEntities(), 0);
+
+    canvas().Entities.clear();
+    series.FirstVisibleIndex = 1;  // still the even indexes, not every second visible one
+    series.DrawAllMarks();
+    EXPECT_EQ(canvas().Names(), (std::vector<std::string>{"2", "4"}));
+
+    canvas().Entities.clear();
     series.SetStoredPointColor(4, clNone);  // a null point has no mark
     series.DrawAllMarks();
     EXPECT_EQ(canvas().Names(), std::vector<std::string>{"2"});
-    EXPECT_EQ(canvas().OpenEntities(), 0);
 
     canvas().Entities.clear();
     series.SetStoredPointColor(4, clDefault);
@@ -163,6 +173,13 @@ TEST_F(MarksDraw, EveryDrawEveryThVisiblePointCountedFromZeroInItsOwnEntity) {
     series.FirstVisibleIndex = series.LastVisibleIndex = -1;
     series.DrawAllMarks();
     EXPECT_TRUE(canvas().Entities.empty());
+}
+
+TEST_F(MarksDraw, FailingMarkClosesItsEntity) {
+    series.FailAt = 2;
+    EXPECT_THROW(series.DrawAllMarks(), ChartException);
+    EXPECT_EQ(canvas().Names(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(canvas().OpenEntities(), 0);
 }
 
 TEST_F(MarksDraw, MarkOfPointTwoHasItsBoxOverThePointAndItsTextInside) {
