@@ -121,7 +121,4 @@ int TChartSeries::MaxMarkWidth() {
     return widest;
 }
 
-int TChartSeries::ScreenXOfPoint(int index) const { return RoundToScreen(xValues_->Values()[index]); }
-int TChartSeries::ScreenYOfPoint(int index) const { return RoundToScreen(yValues_->Values()[index]); }
-
 }  // namespace qmx
