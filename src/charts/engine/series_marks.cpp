@@ -639,13 +639,18 @@ std::string BuildMarkText(TChartSeries& series, int i) {
         case smsLabel: t = labelOrValue; break;
         case smsLabelPercent: t = labelOrValue + sep + PercentText(series, i, false, ml); break;
         case smsLabelValue: t = labelOrValue + sep + value; break;
-        // The chart's legend text comes with the chart; until then the label.
-        case smsLegend: t = label; break;
+        // The legend's text of the point; no chart, no legend, no mark.
+        case smsLegend:
+            if (series.ParentChart()) {
+                t = series.ParentChart()->LegendTextOf(series, i);
+                if (!ml) std::replace(t.begin(), t.end(), '\x06', ' ');
+            }
+            break;
         case smsPercentTotal: t = PercentText(series, i, true, ml); break;
         case smsLabelPercentTotal: t = labelOrValue + sep + PercentText(series, i, true, ml); break;
         case smsXValue: t = ValueText(series, series.OtherValueList().GetValueAt(i)); break;
         case smsXY: t = ValueText(series, series.OtherValueList().GetValueAt(i)) + sep + value; break;
-        case smsSeriesTitle: t = series.GetTitle(); break;
+        case smsSeriesTitle: t = SeriesTitleOrName(series); break;
         case smsPointIndex: t = std::to_string(i); break;
         case smsPercentRelative: {
             const double first = series.MandatoryValueAt(0);

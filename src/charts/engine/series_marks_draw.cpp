@@ -90,10 +90,14 @@ void TChartSeries::PrepareMarkPosition(TPlotCustomShape& item, const std::string
             h = extent.cy;
         } else {
             int lines = 0;
-            ForEachLine(text, [&](const std::string& line) {
-                w = std::max(w, canvas.TextWidth(line));
-                ++lines;
-            });
+            if (ParentChart()) {
+                w = ParentChart()->MultiLineTextWidth(text, lines, false);
+            } else {
+                ForEachLine(text, [&](const std::string& line) {
+                    w = std::max(w, canvas.TextWidth(line));
+                    ++lines;
+                });
+            }
             h = lines * lineHeight;
         }
     }

@@ -395,6 +395,26 @@ TEST_F(MarksDraw, TransparentFormatDrawsOnlyTheText) {
     EXPECT_EQ(canvas().Calls("1", {"Rectangle"}).size(), 1u);
 }
 
+// Legend-style marks show the chart's legend text of the point, its
+// columns joined by a blank on one line or kept for a multi-line mark.
+TEST_F(MarksDraw, LegendStyleShowsTheChartsLegendText) {
+    series.Marks().SetStyle(smsLegend);
+    EXPECT_EQ(BuildMarkText(series, 3), "legend 3");
+    series.Marks().SetMultiLine(true);
+    EXPECT_EQ(BuildMarkText(series, 3), "legend\x06" "3");
+    series.SetParentChart(nullptr);
+    EXPECT_EQ(BuildMarkText(series, 3), "");  // no legend without a chart: no mark
+}
+
+// Title-style marks show the title with its columns as blanks, or the
+// chart's name for an untitled series.
+TEST_F(MarksDraw, TitleStyleShowsTheTitleOrTheSeriesName) {
+    series.Marks().SetStyle(smsSeriesTitle);
+    EXPECT_EQ(BuildMarkText(series, 0), "Series1");
+    series.SetTitle("Run\x06" "A");
+    EXPECT_EQ(BuildMarkText(series, 0), "Run A");
+}
+
 TEST_F(MarksDraw, FontSeriesColorWritesInThePointColour) {
     const auto textColors = [&] {
         chart.Project(false);
