@@ -56,6 +56,11 @@ public:
     // Where messages shown while reading a stream go; nullptr shows nothing.
     virtual IDialogService* LoadDialogs() = 0;
 
+    // ---- marks ----
+    // The panel the series' marks, callouts and symbols draw on (its canvas,
+    // 3D view and options, drawing bounds); nullptr: marks draw nothing.
+    virtual TCustomPlotPanel* ChartPanel() = 0;
+
     // ---- axes ----
     // The four standard axes a series can choose from.
     virtual TChartAxis& BottomAxis() const = 0;
@@ -121,11 +126,6 @@ public:
     // The widest of the lines of text (split at CR) on the chart canvas;
     // lines gets their number (0 for an empty text, a trailing CR adds none).
     virtual int MultiLineTextWidth(const std::string& text, int& lines, bool html) const = 0;
-
-    // ---- marks ----
-    // The panel the series' marks, callouts and symbols draw on (its canvas,
-    // 3D view and options, drawing bounds); nullptr: marks draw nothing.
-    virtual TCustomPlotPanel* ChartPanel() = 0;
 
 protected:
     ~ISeriesParentChart() = default;

@@ -44,6 +44,7 @@ public:
     TColor FreeSeriesColor() const override { return FreeColor; }
     void RefreshSeriesSource(TChartSeries&) override { ++Refreshes; }
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     // What drawing needs: plain axes and canvas, no paging, no 3D.
     TChartAxis& BottomAxis() const override { return bottom_; }
     TChartAxis& TopAxis() const override { return top_; }
@@ -77,7 +78,6 @@ public:
         lines = 0;
         return 0;
     }
-    TCustomPlotPanel* ChartPanel() override { return nullptr; }
 
     int Count(TChartSeriesEvent e) const {
         return static_cast<int>(std::count_if(Events.begin(), Events.end(), [&](const Event& x) { return x.What == e; }));
