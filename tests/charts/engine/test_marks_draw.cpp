@@ -619,6 +619,29 @@ TEST_F(CalloutFixture, ArrowAndSymbolWithBendHeadAndDrawingBounds) {
     EXPECT_EQ(lines(), std::vector<std::string>{"Rectangle (11,53,20,62)"});
 }
 
+// In a 3D chart the arrow lies at the marks' depth and the symbol sits on
+// the projected point end.
+TEST_F(CalloutFixture, In3DTheArrowAndSymbolLieAtTheGivenDepth) {
+    TMarksChart chart;
+    chart.Project(true);
+    TCallout c;
+    c.SetParent(&chart.Panel);
+    c.Draw(clRed, {100, 150}, false, 30, {100, 120}, {});
+    TCanvas3D& canvas = *chart.Canvas;
+    const TPoint from = canvas.ProjectPoint({100, 150}, 30), to = canvas.ProjectPoint({100, 120}, 30);
+    ASSERT_NE(from, (TPoint{100, 150}));
+    const auto pt = [](const char* call, TPoint p) {
+        return std::string(call) + " " + std::to_string(p.X) + " " + std::to_string(p.Y);
+    };
+    std::vector<std::string> calls;
+    for (const std::string& l : chart.Rec.Log())
+        if (l.rfind("MoveTo ", 0) == 0 || l.rfind("LineTo ", 0) == 0 || l.rfind("Rectangle ", 0) == 0)
+            calls.push_back(l);
+    const std::string square = "Rectangle (" + std::to_string(from.X - 4) + "," + std::to_string(from.Y - 4) + "," +
+                               std::to_string(from.X + 5) + "," + std::to_string(from.Y + 5) + ")";
+    EXPECT_EQ(calls, (std::vector<std::string>{pt("MoveTo", from), pt("LineTo", to), square}));
+}
+
 TEST(MarksSymbol, DefaultsAndWhenItIsDrawn) {
     TSeriesMarksSymbol s;
     EXPECT_FALSE(s.GetVisible());
