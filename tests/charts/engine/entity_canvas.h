@@ -1,0 +1,111 @@
+// A chart canvas for drawing tests: a TPlotCanvas3D over a recording device
+// (fixed text metrics: 7 x 13 pixels a character) that records the entity
+// groups it is given (SupportsEntities on) and, for every line and text that
+// reaches the device, the entity path it was drawn in ("Left/Grid"), so a
+// test reads "the Grid of the Left axis has lines at y = …".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charts/canvas/gdi_canvas3d.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/recording_canvas.h"
+
+namespace qmx::test {
+
+struct TEntityLine {
+    std::string Entity;
+    int X0, Y0, X1, Y1;
+    TColor Color;
+};
+
+struct TEntityText {
+    std::string Entity;
+    int X, Y;
+    std::string Text;
+    double Angle;        // 0 for plain text
+    unsigned Align;      // device text alignment
+    int FontSize;
+};
+
+class TEntityCanvas : public TPlotCanvas3D {
+public:
+    // A 2D canvas over r (the 3D box flat) unless is3D.
+    explicit TEntityCanvas(const TRect& r = TRect{0, 0, 800, 600}, bool is3D = false,
+                           TView3DOptions* options = nullptr)
+        : recorder_(r.Right, r.Bottom) {
+        SupportsEntities = true;
+        SetBufferedDisplay(false);
+        InitProjection(&recorder_, options, clWhite, is3D, r);
+        ResetDrawingState();
+        recorder_.Clear();
+    }
+
+    void BeginEntity(std::string_view name, const void*) override {
+        path_.emplace_back(name);
+        ++Opened;
+    }
+    void EndEntity() override {
+        if (!path_.empty()) path_.pop_back();
+        ++Closed;
+    }
+    // "Axes/Left/Grid"-like path of the entities open now.
+    std::string Path() const {
+        std::string s;
+        for (const std::string& p : path_) s += (s.empty() ? "" : "/") + p;
+        return s;
+    }
+
+    void MoveTo(int x, int y) override {
+        pos_ = {x, y};
+        TPlotCanvas3D::MoveTo(x, y);
+    }
+    void LineTo(int x, int y) override {
+        Lines.push_back({Path(), pos_.X, pos_.Y, x, y, ReferenceCanvas()->Pen().GetColor()});
+        pos_ = {x, y};
+        TPlotCanvas3D::LineTo(x, y);
+    }
+    void TextOut(int x, int y, std::string_view text) override {
+        Texts.push_back({Path(), x, y, std::string(text), 0, GetTextAlign(), Font().GetSize()});
+        TPlotCanvas3D::TextOut(x, y, text);
+    }
+    void DrawRotatedText(int x, int y, std::string_view text, double angle) override {
+        Texts.push_back({Path(), x, y, std::string(text), angle, GetTextAlign(), Font().GetSize()});
+        TPlotCanvas3D::DrawRotatedText(x, y, text, angle);
+    }
+
+    // Lines drawn in an entity path (exactly that path, or below it when
+    // prefix).
+    std::vector<TEntityLine> LinesIn(std::string_view entity, bool prefix = false) const {
+        std::vector<TEntityLine> out;
+        for (const TEntityLine& l : Lines)
+            if (l.Entity == entity || (prefix && l.Entity.rfind(entity, 0) == 0)) out.push_back(l);
+        return out;
+    }
+    std::vector<TEntityText> TextsIn(std::string_view entity) const {
+        std::vector<TEntityText> out;
+        for (const TEntityText& t : Texts)
+            if (t.Entity == entity) out.push_back(t);
+        return out;
+    }
+    void ClearRecords() {
+        Lines.clear();
+        Texts.clear();
+        recorder_.Clear();
+    }
+    TRecordingCanvas& Recorder() { return recorder_; }
+
+    std::vector<TEntityLine> Lines;
+    std::vector<TEntityText> Texts;
+    int Opened = 0;
+    int Closed = 0;
+
+private:
+    TRecordingCanvas recorder_;
+    std::vector<std::string> path_;
+    TPoint pos_;
+};
+
+}  // namespace qmx::test
