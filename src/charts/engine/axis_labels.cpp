@@ -314,7 +314,11 @@ void TChartAxis::BuildLabels() {
         }
         return;
     }
-    items_->Clear();
+    {
+        // The pass rebuilds the list it shows; that asks for no new paint.
+        TFlagScope quiet(quiet_);
+        items_->Clear();
+    }
     PendingLabels.clear();
     if (!panel_) return;
     const TAxisLabelStyle style = EffectiveLabelStyle();

@@ -26,6 +26,13 @@ public:
         Right.EntityName = "Right";
         Top.SetOtherSide(true);
         Right.SetOtherSide(true);
+        // As the chart sets them up.
+        Top.Grid().SetDefaultZ(100);
+        Right.Grid().SetDefaultZ(100);
+        Top.SetZPosition(100);
+        Right.SetZPosition(100);
+        Left.Title().SetDefaultAngle(90);
+        Right.Title().SetDefaultAngle(270);
         Repaints = 0;
     }
 

@@ -71,6 +71,12 @@ public:
         Texts.push_back({Path(), x, y, std::string(text), 0, GetTextAlign(), Font().GetSize()});
         TPlotCanvas3D::TextOut(x, y, text);
     }
+    // Texts at a depth are recorded where they land on the screen.
+    void TextOutAtDepthFormatted(int x, int y, int z, std::string_view text, bool html) override {
+        const TPoint q = ProjectToScreen(x, y, z);
+        Texts.push_back({Path(), q.X, q.Y, std::string(text), 0, GetTextAlign(), Font().GetSize()});
+        TPlotCanvas3D::TextOutAtDepthFormatted(x, y, z, text, html);
+    }
     void DrawRotatedText(int x, int y, std::string_view text, double angle) override {
         Texts.push_back({Path(), x, y, std::string(text), angle, GetTextAlign(), Font().GetSize()});
         TPlotCanvas3D::DrawRotatedText(x, y, text, angle);

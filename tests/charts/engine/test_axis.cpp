@@ -25,6 +25,7 @@ namespace qmx {
 QMX_BEGIN_CLASS(TAxisTestPanel, TComponent)
     .Obj("BottomAxis", [](const TAxisTestPanel& p) { return &p.Bottom; })
     .Obj("LeftAxis", [](const TAxisTestPanel& p) { return &p.Left; })
+    .Obj("TopAxis", [](const TAxisTestPanel& p) { return &p.Top; })
 QMX_END_CLASS()
 
 namespace {
