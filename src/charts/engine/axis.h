@@ -544,6 +544,7 @@ private:
     std::unique_ptr<TAxisItems> items_;
     // Labels pass state.
     bool alternate_ = false;
+    int alternateWidth_ = -1;
     bool getLabelOff_ = false;
     bool quiet_ = false;
 };

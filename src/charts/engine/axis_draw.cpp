@@ -333,30 +333,44 @@ void TChartAxis::DrawMinor(TChartPen& pen, bool asGrid, int wall) {
     c.SetBackMode(kBackModeTransparent);
     c.Brush().SetStyle(bsClear);
     c.SelectPenWithColor(pen, pen.GetColor());
+    const double k = minorTickCount_ + 1.0;
     const int count = minorTickCount_;
-    const double k = count + 1.0;
     const std::vector<int>& t = TickPixels;
     const size_t n = t.size();
     if (!logarithmic_) {
-        for (size_t i = 1; i < n; ++i) {
-            const double d = (t[i] - static_cast<double>(t[i - 1])) / k;
-            for (int j = 1; j <= count; ++j) DrawMinorMark(t[i] - SaturatedRound(d * j), asGrid, wall);
-        }
+        // Marks at from - Round(d * j), j = 1..count. Closer than a pixel
+        // they fill every pixel between Round(d) and Round(d * count): each
+        // is drawn once, so any count ends in time bounded by the axis.
+        auto marks = [&](int from, double d) {
+            if (count < 1) return;
+            if (std::fabs(d) >= 1) {
+                for (int j = 1; j <= count; ++j) DrawMinorMark(from - SaturatedRound(d * j), asGrid, wall);
+                return;
+            }
+            const int first = SaturatedRound(d), last = SaturatedRound(d * count);
+            const int dir = last >= first ? 1 : -1;
+            for (int m = first;; m += dir) {
+                DrawMinorMark(from - m, asGrid, wall);
+                if (m == last) break;
+            }
+        };
+        for (size_t i = 1; i < n; ++i) marks(t[i], (t[i] - static_cast<double>(t[i - 1])) / k);
         if (n >= 2) {
             const double d = (t[1] - static_cast<double>(t[0])) / k;
-            for (int j = 1; j <= count; ++j) {
-                DrawMinorMark(t[0] - SaturatedRound(j * d), asGrid, wall);
-                DrawMinorMark(t[n - 1] + SaturatedRound(j * d), asGrid, wall);
-            }
+            marks(t[0], d);
+            marks(t[n - 1], -d);
         }
         return;
     }
     const double base = logarithmicBase_;
     std::set<double> used;
+    // A few decades are filled; a count beyond the label limit only costs
+    // time.
+    const int capped = std::min(count, kMaxLabels);
     auto fill = [&](double v) {
         if (!used.insert(v).second) return;
         const double d = (v * base - v) / k;
-        for (int j = 1; j <= count; ++j) {
+        for (int j = 1; j <= capped; ++j) {
             const double x = v + j * d;
             if (x >= ScaleMinimum && x <= ScaleMaximum) DrawMinorMark(PixelOf(x), asGrid, wall);
         }
@@ -388,8 +402,13 @@ void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
     int l = LabelBandPos;
     if (labelsAlternate_) {
         if (!alternate_) {
-            if (horizontal_) l += otherSide_ ? -c.TextHeight("W") : c.TextHeight("W");
-            else l += otherSide_ ? WidestLabel() : -WidestLabel();
+            if (horizontal_) {
+                l += otherSide_ ? -c.TextHeight("W") : c.TextHeight("W");
+            } else {
+                // Measured once a pass: it measures up to 5000 labels.
+                if (alternateWidth_ < 0) alternateWidth_ = WidestLabel();
+                l += otherSide_ ? alternateWidth_ : -alternateWidth_;
+            }
         }
         alternate_ = !alternate_;
     }

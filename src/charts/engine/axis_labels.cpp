@@ -301,6 +301,7 @@ void TChartAxis::BuildLabels() {
         }
     } entityEnd{entity ? c : nullptr};
     alternate_ = horizontal_;
+    alternateWidth_ = -1;
     TickPixels.clear();
     if (!items_->AutoLabels) {
         PendingLabels.clear();

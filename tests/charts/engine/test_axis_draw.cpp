@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -672,6 +675,68 @@ TEST_F(AxisDraw, DrawingSettingsRoundTripThroughTheStream) {
     EXPECT_EQ(b.AxisPen().GetWidth(), 2);
     EXPECT_EQ(b.Title().GetCaption(), "Error");
     EXPECT_EQ(b.LabelsFont().GetSize(), 11);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+using test::TEntityCanvas;
+
+// ---- robustness --------------------------------------------------------------------------------------
+// Axes over any range, scale and setting draw in bounded time, leave no
+// entity open and the text alignment reset.
+TEST(AxisDrawRobustness, AnyRangeAndSettingDrawsAndCleansUp) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double ranges[][2] = {{0, 0},      {5, 5},     {-1e12, 1e12}, {0, 1e300},   {-inf, inf}, {nan, nan},
+                                {0, nan},    {1e-300, 1e-299}, {1, 1000}, {-5, 5},    {0.1, 0.7},  {40000, 40000.001},
+                                {2, 8},      {1e15, 1e15 + 3}};
+    std::mt19937 rng(7);
+    int drawn = 0;
+    for (int i = 0; i < 400; ++i) {
+        TEntityCanvas canvas;
+        TAxisTestPanel p(nullptr);
+        p.Canvas = &canvas;
+        const auto& r = ranges[rng() % std::size(ranges)];
+        TChartAxis* axes[] = {&p.Bottom, &p.Top, &p.Left, &p.Right};
+        TChartAxis& a = *axes[rng() % 4];
+        a.SetLabelStyle(talValue);
+        p.DateTime = rng() % 4 == 0;
+        if (!p.DateTime && rng() % 3 == 0) {
+            if (rng() % 2) a.SetLogarithmicBase(0.5);
+            p.SeriesMin = std::fabs(r[0]);
+            p.SeriesMax = std::fabs(r[1]);
+            try {
+                a.SetLogarithmic(true);
+            } catch (const AxisException&) {
+            }
+        }
+        a.SetLabelsAngle(static_cast<int>(rng() % 8) * 45);
+        a.SetLabelsExponent(rng() % 2);
+        a.SetLabelsAlternate(rng() % 4 == 0);
+        a.SetLabelsMultiLine(rng() % 4 == 0);
+        a.SetGridCentered(rng() % 2);
+        a.SetMinorTickCount(rng() % 5 == 0 ? std::numeric_limits<int>::max() : static_cast<int>(rng() % 6));
+        a.MinorGrid().SetVisible(rng() % 3 == 0);
+        a.SetTickOnLabelsOnly(rng() % 2);
+        if (rng() % 5 == 0) a.SetIncrement(static_cast<double>(rng() % 100) / 7);
+        a.Title().SetCaption(rng() % 2 ? "Title\rtwo" : "");
+        p.Is3D = rng() % 3 == 0;
+        a.FixRange(r[0], r[1]);
+        a.TakeRangeFromSeries();
+        a.PlaceInChartRect();
+        TRect rect = p.Plot;
+        a.ReserveSpace(rect, true);
+        a.Draw(true);
+        EXPECT_EQ(canvas.Opened, canvas.Closed);
+        EXPECT_EQ(canvas.GetTextAlign(), 0u);
+        EXPECT_LE(a.PendingLabels.size(), static_cast<size_t>(TChartAxis::kMaxLabels));
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, 400);
 }
 
 }  // namespace
