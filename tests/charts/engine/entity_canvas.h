@@ -2,7 +2,9 @@
 // (fixed text metrics: 7 x 13 pixels a character) that records the entity
 // groups it is given (SupportsEntities on) and, for every line and text that
 // reaches the device, the entity path it was drawn in ("Left/Grid"), so a
-// test reads "the Grid of the Left axis has lines at y = …".
+// test reads "the Grid of the Left axis has lines at y = …". Lines drawn at
+// a depth keep their chart coordinates and depths; cubes and cylinders are
+// listed as text.
 #pragma once
 
 #include <string>
@@ -15,10 +17,13 @@
 
 namespace qmx::test {
 
+// A line in chart coordinates with its depths when drawn at a depth
+// (-1 for a flat line, whose coordinates are the screen's).
 struct TEntityLine {
     std::string Entity;
     int X0, Y0, X1, Y1;
     TColor Color;
+    int Z0 = -1, Z1 = -1;
 };
 
 struct TEntityText {
@@ -58,14 +63,32 @@ public:
         return s;
     }
 
+    TPoint ProjectToScreen(int x, int y, int z) override {
+        last_ = {x, y, z};
+        projected_ = true;
+        return TPlotCanvas3D::ProjectToScreen(x, y, z);
+    }
     void MoveTo(int x, int y) override {
-        pos_ = {x, y};
+        from_ = Take(x, y);
         TPlotCanvas3D::MoveTo(x, y);
     }
     void LineTo(int x, int y) override {
-        Lines.push_back({Path(), pos_.X, pos_.Y, x, y, ReferenceCanvas()->Pen().GetColor()});
-        pos_ = {x, y};
+        const TPoint3D to = Take(x, y);
+        Lines.push_back({Path(), from_.X, from_.Y, to.X, to.Y, ReferenceCanvas()->Pen().GetColor(), from_.Z, to.Z});
+        from_ = to;
         TPlotCanvas3D::LineTo(x, y);
+    }
+    void DrawCube(int l, int r, int t, int b, int z0, int z1, bool darkSides) override {
+        Solids.push_back(Path() + " Cube " + std::to_string(l) + ' ' + std::to_string(r) + ' ' + std::to_string(t) +
+                         ' ' + std::to_string(b) + ' ' + std::to_string(z0) + ' ' + std::to_string(z1));
+        TPlotCanvas3D::DrawCube(l, r, t, b, z0, z1, darkSides);
+    }
+    void DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
+                  int topRadiusPercent) override {
+        Solids.push_back(Path() + " Cylinder " + std::to_string(vertical) + ' ' + std::to_string(l) + ' ' +
+                         std::to_string(t) + ' ' + std::to_string(r) + ' ' + std::to_string(b) + ' ' +
+                         std::to_string(z0) + ' ' + std::to_string(z1));
+        TPlotCanvas3D::DrawCone(vertical, l, t, r, b, z0, z1, darkSides, topRadiusPercent);
     }
     void TextOut(int x, int y, std::string_view text) override {
         Texts.push_back({Path(), x, y, std::string(text), 0, GetTextAlign(), Font().GetSize()});
@@ -74,6 +97,7 @@ public:
     // Texts at a depth are recorded where they land on the screen.
     void TextOutAtDepthFormatted(int x, int y, int z, std::string_view text, bool html) override {
         const TPoint q = ProjectToScreen(x, y, z);
+        projected_ = false;
         Texts.push_back({Path(), q.X, q.Y, std::string(text), 0, GetTextAlign(), Font().GetSize()});
         TPlotCanvas3D::TextOutAtDepthFormatted(x, y, z, text, html);
     }
@@ -99,19 +123,30 @@ public:
     void ClearRecords() {
         Lines.clear();
         Texts.clear();
+        Solids.clear();
         recorder_.Clear();
     }
     TRecordingCanvas& Recorder() { return recorder_; }
 
     std::vector<TEntityLine> Lines;
     std::vector<TEntityText> Texts;
+    // Cubes and cylinders: "path Cube l r t b z0 z1", "path Cylinder vertical l t r b z0 z1".
+    std::vector<std::string> Solids;
     int Opened = 0;
     int Closed = 0;
 
 private:
+    // The chart point of the last projection when the device call comes from
+    // one, else the screen point.
+    TPoint3D Take(int x, int y) {
+        const TPoint3D p = projected_ ? last_ : TPoint3D{x, y, -1};
+        projected_ = false;
+        return p;
+    }
     TRecordingCanvas recorder_;
     std::vector<std::string> path_;
-    TPoint pos_;
+    TPoint3D from_, last_;
+    bool projected_ = false;
 };
 
 }  // namespace qmx::test

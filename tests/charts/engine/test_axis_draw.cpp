@@ -741,3 +741,117 @@ TEST(AxisDrawRobustness, AnyRangeAndSettingDrawsAndCleansUp) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+using test::TEntityCanvas;
+using test::TEntityLine;
+
+std::vector<std::vector<int>> Segments(const std::vector<TEntityLine>& lines) {
+    std::vector<std::vector<int>> v;
+    for (const TEntityLine& l : lines) v.push_back({l.X0, l.Y0, l.Z0, l.X1, l.Y1, l.Z1});
+    return v;
+}
+
+// ---- 3D -------------------------------------------------------------------------------------------------
+TEST(AxisDraw3D, GridOnTheBackWallAndAlongTheSideFromItsDepthPosition) {
+    using V = std::vector<std::vector<int>>;
+    struct Row {
+        const char* name;
+        bool top, behind, suppressBack, suppressSide;
+        double z;
+        V lines;
+    };
+    // One grid line at x = 350 (value 50); the box is 20 deep.
+    const Row rows[] = {
+        {"bottom", false, true, false, false, 0, {{350, 50, 20, 350, 450, 20}, {350, 450, 0, 350, 450, 20}}},
+        {"side from the middle", false, true, false, false, 50, {{350, 50, 20, 350, 450, 20}, {350, 450, 10, 350, 450, 20}}},
+        {"top: the side starts at the back", true, true, false, false, 100, {{350, 50, 20, 350, 450, 20}}},
+        {"top at the front (ZZero)", true, true, false, false, 0, {{350, 50, 20, 350, 450, 20}, {350, 50, 0, 350, 50, 20}}},
+        {"walls draw the back", false, true, true, false, 0, {{350, 450, 0, 350, 450, 20}}},
+        {"walls draw the side", false, true, false, true, 0, {{350, 50, 20, 350, 450, 20}}},
+        {"axes in front", false, false, false, false, 0, {{350, 50, 0, 350, 450, 0}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TEntityCanvas canvas;
+        TAxisTestPanel p(nullptr);
+        p.Canvas = &canvas;
+        p.Is3D = true;
+        p.Behind = r.behind;
+        TChartAxis& a = r.top ? p.Top : p.Bottom;
+        a.SetLabelStyle(talValue);
+        a.SetIncrement(50);
+        a.Grid().SetZPosition(r.z);
+        a.SuppressBackGrid = r.suppressBack;
+        a.SuppressSideGrid = r.suppressSide;
+        a.FixRange(0, 100);
+        a.TakeRangeFromSeries();
+        a.PlaceInChartRect();
+        a.Draw(true);
+        EXPECT_EQ(Segments(canvas.LinesIn(a.EntityName + "/Grid")), r.lines);
+    }
+}
+
+TEST(AxisDraw3D, DepthAxisLabelsTheSlotsWithTheSeriesTitles) {
+    TEntityCanvas canvas;
+    TAxisTestPanel p(nullptr);
+    p.Canvas = &canvas;
+    p.Is3D = true;
+    p.Depth = 40;
+    TChartSeries first(nullptr), second(nullptr);
+    first.SetTitle("first");
+    second.SetTitle("second");
+    first.AddPointXY(1, 1);
+    second.AddPointXY(1, 1);
+    p.Series = {&first, &second};
+    TChartDepthAxis d(&p);
+    d.EntityName = "Depth";
+    EXPECT_FALSE(d.GetVisible());
+    EXPECT_EQ(d.EffectiveLabelStyle(), talText);
+    d.FixRange(-0.5, 1.5);   // two slots
+    d.TakeRangeFromSeries();
+    d.PlaceInChartRect();
+    p.OnGetAxisLabel = [](TChartAxis&, TChartSeries* s, int index, std::string& text) {
+        if (!s) text += "#" + std::to_string(index);
+    };
+    d.Draw(true);
+    ASSERT_EQ(d.PendingLabels.size(), 2u);
+    EXPECT_EQ(d.PendingLabels[0].Text, "first#0");
+    EXPECT_EQ(d.PendingLabels[0].Pixel, 30);
+    EXPECT_EQ(d.PendingLabels[1].Text, "second#1");
+    EXPECT_EQ(d.PendingLabels[1].Pixel, 10);
+    // The grid: up the left side and across the floor at each slot's depth.
+    EXPECT_EQ(Segments(canvas.LinesIn("Depth/Grid")),
+              (std::vector<std::vector<int>>{{100, 50, 30, 100, 450, 30},
+                                             {100, 450, 30, 600, 450, 30},
+                                             {100, 50, 10, 100, 450, 10},
+                                             {100, 450, 10, 600, 450, 10}}));
+    // The labels half a line deeper in the frontal view.
+    const std::vector<test::TEntityText> labels = canvas.TextsIn("Depth/Labels");
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].Text, "first#0");
+}
+
+TEST(AxisDraw3D, ThickAxisLinesAreCylindersAndBoxes) {
+    TEntityCanvas canvas;
+    TAxisTestPanel p(nullptr);
+    p.Canvas = &canvas;
+    p.Is3D = true;
+    TChartAxis& a = p.Left;
+    a.SetLabelStyle(talNone);
+    a.FixRange(0, 100);
+    a.TakeRangeFromSeries();
+    a.PlaceInChartRect();
+    a.AxisPen().SetLineMode(lmCylinder);
+    a.Draw(true);
+    a.AxisPen().SetLineMode(lmRectangle);
+    a.Draw(true);
+    // Width 2: 4 pixels thick around x = 100, from depth -2 to 2.
+    EXPECT_EQ(canvas.Solids, (std::vector<std::string>{"Left Cylinder 1 98 50 102 450 -2 2",
+                                                       "Left Cube 98 102 50 450 -2 2"}));
+}
+
+}  // namespace
+}  // namespace qmx
