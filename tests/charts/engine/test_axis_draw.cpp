@@ -855,3 +855,98 @@ TEST(AxisDraw3D, ThickAxisLinesAreCylindersAndBoxes) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+using test::TEntityCanvas;
+
+TEST(AxisLabelWidth, WidestLabelOfEachStyle) {
+    TEntityCanvas canvas;
+    TAxisTestPanel p(nullptr);
+    p.Canvas = &canvas;
+    p.MarkWidth = 33;
+    p.SeriesLabelWidth = 44;
+    TChartSeries s(nullptr);
+    s.AddPointXY(0, 0, "ab");
+    s.AddPointXY(1, 1, "abcd");
+    p.Series = {&s};
+    TChartAxis& a = p.Bottom;
+    a.FixRange(0, 100);
+    a.TakeRangeFromSeries();
+    a.PlaceInChartRect();
+    // Point labels: the chart's widest, or each label through OnGetAxisLabel.
+    EXPECT_EQ(a.EffectiveLabelStyle(), talText);
+    EXPECT_EQ(a.WidestLabel(), 44);
+    p.OnGetAxisLabel = [](TChartAxis&, TChartSeries*, int, std::string& text) { text += "++"; };
+    EXPECT_EQ(a.WidestLabel(), 6 * 7);
+    p.OnGetAxisLabel = nullptr;
+    a.SetLabelStyle(talMark);
+    EXPECT_EQ(a.WidestLabel(), 33);
+    a.SetLabelStyle(talNone);
+    EXPECT_EQ(a.WidestLabel(), 0);
+    // Values: the widest printed value and a blank; the chart's relabelling
+    // plays no part.
+    a.SetLabelStyle(talValue);
+    a.SetIncrement(10);
+    p.OnGetAxisLabel = [](TChartAxis&, TChartSeries*, int, std::string& text) { text = "a much longer text"; };
+    EXPECT_EQ(a.WidestLabel(), 3 * 7 + 7);
+    p.OnGetAxisLabel = nullptr;
+    // Custom items: the widest text.
+    a.Items().AddItem(10, "abcdefg");
+    a.Items().AddItem(20, "x");
+    EXPECT_EQ(a.WidestLabel(), 7 * 7);
+}
+
+TEST(AxisItems, AddClearCopyAndAssign) {
+    TAxisTestPanel p(nullptr);
+    TAxisItems& items = p.Bottom.Items();
+    EXPECT_TRUE(items.AutoLabels);
+    TPlotFont font;
+    font.SetSize(14);
+    TAxisItem& item = items.AddItem(5, "five", font);
+    EXPECT_FALSE(items.AutoLabels);
+    EXPECT_EQ(item.GetValue(), 5);
+    EXPECT_EQ(item.Font().GetSize(), 14);
+    EXPECT_TRUE(item.GetTransparent());
+    items.AddItem(6);
+    EXPECT_EQ(items.Count(), 2);
+
+    // Copying generated labels takes the format only.
+    TAxisItems& other = p.Left.Items();
+    other.LabelFormat().Font().SetSize(12);
+    items.CopyFrom(other);
+    EXPECT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.LabelFormat().Font().GetSize(), 12);
+    // Copying custom labels replaces the own ones.
+    other.CopyFrom(items);
+    ASSERT_EQ(other.Count(), 2);
+    EXPECT_EQ(other.ItemAt(0).GetText(), "five");
+    EXPECT_EQ(other.ItemAt(0).Font().GetSize(), 14);
+    EXPECT_FALSE(other.AutoLabels);
+
+    const int repaints = p.Repaints;
+    items.Clear();
+    EXPECT_EQ(items.Count(), 0);
+    EXPECT_FALSE(items.AutoLabels);
+    EXPECT_EQ(p.Repaints, repaints + 1);
+
+    // Assign copies the drawing settings and the items, quietly.
+    p.Left.SetLabelsAngle(90);
+    p.Left.SetTickLength(9);
+    p.Left.Title().SetCaption("Y");
+    p.Left.Grid().SetDrawEvery(3);
+    p.Left.SetLabelsBehind(true);
+    const int before = p.Repaints;
+    p.Right.Assign(p.Left);
+    EXPECT_EQ(p.Repaints, before);
+    EXPECT_EQ(p.Right.GetLabelsAngle(), 90);
+    EXPECT_EQ(p.Right.GetTickLength(), 9);
+    EXPECT_EQ(p.Right.Title().GetCaption(), "Y");
+    EXPECT_EQ(p.Right.Grid().GetDrawEvery(), 3);
+    EXPECT_EQ(p.Right.Items().Count(), 2);
+    EXPECT_FALSE(p.Right.GetLabelsBehind());   // not copied
+}
+
+}  // namespace
+}  // namespace qmx
