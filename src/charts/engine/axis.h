@@ -121,8 +121,8 @@ public:
     virtual bool SeriesHasZValues(const TChartSeries& series) const = 0;
     // The smallest or largest Z value of a series (0 without Z values).
     virtual double SeriesZExtreme(const TChartSeries& series, bool largest) const = 0;
-    // The Title of the slot-th active series that is shown in the legend
-    // (empty when there is none).
+    // The Title of the slot-th (from 0) active series that is shown in the
+    // legend (empty when there is none).
     virtual std::string DepthSlotTitle(int slot) const = 0;
     // The widest mark of the active series.
     virtual int WidestMark() = 0;

@@ -284,7 +284,8 @@ void TChartAxis::DepthSlotLabels() {
         if (!tickOnLabelsOnly_) TickPixels.push_back(p);
         if (!GetLabels()) continue;
         const int slot = static_cast<int>(a);
-        std::string text = panel_->DepthSlotTitle(slot);
+        // A slot below the first (a range that starts below -1) has no series.
+        std::string text = slot >= 0 ? panel_->DepthSlotTitle(slot) : std::string();
         PassLabelThroughEvent(nullptr, slot, text);
         AddLabel(p, text, nullptr, value);
     }

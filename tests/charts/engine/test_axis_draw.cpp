@@ -561,6 +561,11 @@ TEST_F(AxisDraw, TitleFramesAndHitTests) {
     EXPECT_TRUE(a.Title().HitTest(cx, cy));
     EXPECT_TRUE(a.Title().HitTest(box.Left, box.Top));
     EXPECT_FALSE(a.Title().HitTest(box.Left - 1, cy));
+    // Turned by its angle about the box' centre.
+    a.Title().SetAngle(90);
+    EXPECT_TRUE(a.Title().HitTest(cx, cy));
+    EXPECT_TRUE(a.Title().HitTest(cx, cy + 20));
+    EXPECT_FALSE(a.Title().HitTest(box.Left + 2, cy));
     a.Title().SetCaption("");
     EXPECT_FALSE(a.Title().HitTest(cx, cy));
 
