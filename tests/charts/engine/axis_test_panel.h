@@ -67,6 +67,7 @@ public:
         }
     }
     int MultiLineTextWidth(std::string_view text, int& lines, bool) override {
+        ++Measured;
         lines = 0;
         int widest = 0;
         size_t start = 0;
@@ -125,6 +126,7 @@ public:
     std::map<const TChartAxis*, int> Walls;
     std::vector<TChartSeries*> Series;
     int MarkWidth = 0;
+    int Measured = 0;   // texts measured
     int SeriesLabelWidth = 0;
     std::function<void(TChartAxis&, TChartSeries*, int, std::string&)> OnGetAxisLabel;
     std::function<void(TChartAxis&, int, double&, bool&)> OnGetNextAxisLabel;

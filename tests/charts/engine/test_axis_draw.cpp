@@ -837,6 +837,42 @@ TEST(AxisDraw3D, DepthAxisLabelsTheSlotsWithTheSeriesTitles) {
     const std::vector<test::TEntityText> labels = canvas.TextsIn("Depth/Labels");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0].Text, "first#0");
+
+    // Slots before the first have no title; a range of more slots than
+    // labels can be told apart stops at the label limit.
+    p.OnGetAxisLabel = nullptr;
+    d.FixRange(-2.5, 1.5);
+    d.TakeRangeFromSeries();
+    d.BuildLabels();
+    ASSERT_EQ(d.PendingLabels.size(), 4u);
+    EXPECT_EQ(d.PendingLabels[0].Text, "");
+    EXPECT_EQ(d.PendingLabels[2].Text, "first");
+    d.FixRange(-0.5, 1e12);
+    d.TakeRangeFromSeries();
+    d.BuildLabels();
+    EXPECT_EQ(d.PendingLabels.size(), static_cast<size_t>(TChartAxis::kMaxLabels));
+}
+
+TEST(AxisDrawCost, AlternatingVerticalLabelsMeasureTheWidestLabelOncePerPass) {
+    TEntityCanvas canvas;
+    TAxisTestPanel p(nullptr);
+    p.Canvas = &canvas;
+    TChartAxis& a = p.Left;
+    a.SetLabelStyle(talValue);
+    a.SetLabelsAlternate(true);
+    a.FixRange(0, 100);
+    a.TakeRangeFromSeries();
+    a.PlaceInChartRect();
+    p.OnGetNextAxisLabel = [](TChartAxis&, int index, double& value, bool& stop) {
+        stop = false;
+        value = index % 100;
+    };
+    a.Draw(true);
+    EXPECT_EQ(canvas.TextsIn("Left/Labels").size(), 2001u);
+    // The step's samples, the labels' texts and one widest-label pass over
+    // the regular values; measuring it again for each of the 1000 shifted
+    // labels would take tens of thousands.
+    EXPECT_LT(p.Measured, 3000);
 }
 
 TEST(AxisDraw3D, ThickAxisLinesAreCylindersAndBoxes) {
@@ -951,6 +987,70 @@ TEST(AxisItems, AddClearCopyAndAssign) {
     EXPECT_EQ(p.Right.Grid().GetDrawEvery(), 3);
     EXPECT_EQ(p.Right.Items().Count(), 2);
     EXPECT_FALSE(p.Right.GetLabelsBehind());   // not copied
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+using test::TEntityCanvas;
+
+// Where one label "abc" (21 x 13 pixels) lands for each angle: the anchor,
+// the alignment and the rotation, read from the alignment table, the block
+// start and the line advance.
+TEST(AxisLabelAlignment, AnchorAndAlignmentByAngle) {
+    enum Side { kBottom, kLeft, kRight };
+    struct Row {
+        Side side;
+        int angle;
+        bool opposite;
+        int x, y;
+        unsigned align;
+    };
+    // Bottom: the label at x = 350 on the band y = 460. Left: at y = 250 on
+    // the band x = 90; right: band x = 610. Half a line is 6 pixels.
+    const Row rows[] = {
+        {kBottom, 0, false, 350, 460, TA_CENTER},
+        {kBottom, 90, false, 344, 460, TA_RIGHT},
+        {kBottom, 180, false, 350, 460, TA_CENTER | TA_BOTTOM},
+        {kBottom, 270, false, 356, 460, TA_LEFT},
+        {kBottom, 45, false, 335, 475, TA_LEFT},
+        {kBottom, 30, false, 350, 460, TA_LEFT},
+        {kLeft, 0, false, 90, 244, TA_RIGHT},
+        {kLeft, 0, true, 60, 244, TA_LEFT},
+        {kLeft, 90, false, 90, 250, TA_CENTER | TA_BOTTOM},
+        {kLeft, 180, false, 90, 256, TA_LEFT},
+        {kLeft, 270, false, 90, 250, TA_CENTER},
+        {kLeft, 45, false, 65, 257, TA_LEFT},
+        {kRight, 0, false, 610, 244, TA_LEFT},
+        {kRight, 0, true, 640, 244, TA_RIGHT},
+        {kRight, 90, false, 610, 250, TA_CENTER},
+        {kRight, 180, false, 610, 256, TA_RIGHT},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "side " << r.side << " angle " << r.angle << " opposite " << r.opposite);
+        TEntityCanvas canvas;
+        TAxisTestPanel p(nullptr);
+        p.Canvas = &canvas;
+        TChartAxis& a = r.side == kBottom ? p.Bottom : r.side == kLeft ? p.Left : p.Right;
+        a.SetLabelsAngle(r.angle);
+        a.SetLabelsSize(30);
+        if (r.opposite) a.SetLabelsAlign(alOpposite);
+        a.Items().AddItem(50, "abc");
+        a.FixRange(0, 100);
+        a.TakeRangeFromSeries();
+        a.PlaceInChartRect();
+        a.LabelBandPos = r.side == kBottom ? 460 : r.side == kLeft ? 90 : 610;
+        a.Draw(true);
+        const std::vector<test::TEntityText> texts = canvas.TextsIn(a.EntityName + "/Labels");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].X, r.x);
+        EXPECT_EQ(texts[0].Y, r.y);
+        EXPECT_EQ(texts[0].Align, r.align);
+        EXPECT_EQ(texts[0].Angle, r.angle);
+    }
 }
 
 }  // namespace
