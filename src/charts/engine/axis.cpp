@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -616,6 +617,9 @@ double TChartAxis::LabelStepForAxis() {
     for (int i = 0; i < 2100 && m != 0 && std::isfinite(m) && m == std::trunc(m); ++i) m *= 0.5;
     int w = 0;
     if (panel_) {
+        // The samples are measured in the labels' font, whatever the caller
+        // had selected.
+        if (TCanvas3D* c = Canvas()) c->SelectFont(LabelsFont());
         w = std::max({LabelExtentAlong(horizontal_, a), LabelExtentAlong(horizontal_, b),
                       LabelExtentAlong(horizontal_, m)});
         if (increment_ != 0)

@@ -383,6 +383,21 @@ void TChartAxis::DrawMinor(TChartPen& pen, bool asGrid, int wall) {
 
 void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
     TCanvas3D& c = *Canvas();
+    // The shifted row of alternating labels is found first: measuring the
+    // widest label selects the labels' font, and an item draws in its own.
+    int l = LabelBandPos;
+    if (labelsAlternate_ && !IsDepth) {
+        if (!alternate_) {
+            if (horizontal_) {
+                l += otherSide_ ? -c.TextHeight("W") : c.TextHeight("W");
+            } else {
+                // Measured once a pass: it measures up to 5000 labels.
+                if (alternateWidth_ < 0) alternateWidth_ = WidestLabel();
+                l += otherSide_ ? alternateWidth_ : -alternateWidth_;
+            }
+        }
+        alternate_ = !alternate_;
+    }
     if (label.Item) {
         c.SelectFont(label.Item->Font());
     } else if (items_->AutoLabels) {
@@ -398,19 +413,6 @@ void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
         const int x = otherSide_ ? LabelBandPos : LabelBandPos - c.TextWidth("W") / 2 - 2;
         DrawAxisLabel(x, DepthAxisY(), labelsAngle_, label.Text, label.Item, p);
         return;
-    }
-    int l = LabelBandPos;
-    if (labelsAlternate_) {
-        if (!alternate_) {
-            if (horizontal_) {
-                l += otherSide_ ? -c.TextHeight("W") : c.TextHeight("W");
-            } else {
-                // Measured once a pass: it measures up to 5000 labels.
-                if (alternateWidth_ < 0) alternateWidth_ = WidestLabel();
-                l += otherSide_ ? alternateWidth_ : -alternateWidth_;
-            }
-        }
-        alternate_ = !alternate_;
     }
     if (horizontal_) DrawAxisLabel(label.Pixel, l, labelsAngle_, label.Text, label.Item, 0);
     else DrawAxisLabel(l, label.Pixel, labelsAngle_, label.Text, label.Item, 0);

@@ -1055,3 +1055,36 @@ TEST(AxisLabelAlignment, AnchorAndAlignmentByAngle) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// Fonts: an item's label draws in the item's font also when alternating
+// rows measure the widest label; the step is measured in the labels' font
+// whatever was selected before.
+TEST(AxisLabelFonts, ItemsKeepTheirFontAndStepsMeasureTheLabelsFont) {
+    test::TEntityCanvas canvas;
+    TAxisTestPanel p(nullptr);
+    p.Canvas = &canvas;
+    TChartAxis& a = p.Left;
+    a.SetLabelsAlternate(true);
+    TPlotFont big;
+    big.SetSize(20);
+    a.Items().AddItem(20, "x", big);
+    a.Items().AddItem(40, "y", big);
+    a.FixRange(0, 100);
+    a.TakeRangeFromSeries();
+    a.PlaceInChartRect();
+    a.Draw(true);
+    const std::vector<test::TEntityText> texts = canvas.TextsIn("Left/Labels");
+    ASSERT_EQ(texts.size(), 2u);
+    for (const auto& t : texts) EXPECT_EQ(t.FontSize, 20) << t.Text;
+
+    a.LabelsFont().SetSize(9);
+    canvas.SelectFont(big);
+    a.LabelStepForAxis();
+    EXPECT_EQ(canvas.Font().GetSize(), 9);
+}
+
+}  // namespace
+}  // namespace qmx
