@@ -771,9 +771,11 @@ TEST(AxisDraw3D, GridOnTheBackWallAndAlongTheSideFromItsDepthPosition) {
     // One grid line at x = 350 (value 50); the box is 20 deep.
     const Row rows[] = {
         {"bottom", false, true, false, false, 0, {{350, 50, 20, 350, 450, 20}, {350, 450, 0, 350, 450, 20}}},
-        {"side from the middle", false, true, false, false, 50, {{350, 50, 20, 350, 450, 20}, {350, 450, 10, 350, 450, 20}}},
+        {"side from the middle", false, true, false, false, 50,
+         {{350, 50, 20, 350, 450, 20}, {350, 450, 10, 350, 450, 20}}},
         {"top: the side starts at the back", true, true, false, false, 100, {{350, 50, 20, 350, 450, 20}}},
-        {"top at the front (ZZero)", true, true, false, false, 0, {{350, 50, 20, 350, 450, 20}, {350, 50, 0, 350, 50, 20}}},
+        {"top at the front (ZZero)", true, true, false, false, 0,
+         {{350, 50, 20, 350, 450, 20}, {350, 50, 0, 350, 50, 20}}},
         {"walls draw the back", false, true, true, false, 0, {{350, 450, 0, 350, 450, 20}}},
         {"walls draw the side", false, true, false, true, 0, {{350, 50, 20, 350, 450, 20}}},
         {"axes in front", false, false, false, false, 0, {{350, 50, 0, 350, 450, 0}}},
