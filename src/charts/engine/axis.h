@@ -402,7 +402,7 @@ public:
     void DrawDetached(int labelsAt, int titleAt, int axisAt, bool gridVisible, double minimum, double maximum,
                       double increment, int startAt, int endAt);
     // Whether (x, y) lies on the drawn axis (line and labels).
-    bool HitTest(int x, int y);
+    bool HitTest(int x, int y) const;
     // Repaints the chart (after a change of a setting).
     void Repaint();
 

@@ -728,7 +728,7 @@ void TChartAxis::DrawDetached(int labelsAt, int titleAt, int axisAt, bool gridVi
     DrawAtPositions(labelsAt, titleAt, axisAt, gridVisible, startAt, endAt);
 }
 
-bool TChartAxis::HitTest(int x, int y) {
+bool TChartAxis::HitTest(int x, int y) const {
     if (!DrawnVisible) return false;
     const int a0 = std::min(PixelStart, PixelEnd), a1 = std::max(PixelStart, PixelEnd);
     int c0 = AxisLinePos, c1 = AxisLinePos;
