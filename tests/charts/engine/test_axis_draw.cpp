@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -1086,6 +1087,36 @@ TEST(AxisLabelFonts, ItemsKeepTheirFontAndStepsMeasureTheLabelsFont) {
     canvas.SelectFont(big);
     a.LabelStepForAxis();
     EXPECT_EQ(canvas.Font().GetSize(), 9);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TEST(AxisSettings, PensAndSettingsRepaintTheChartOnlyWhenChanged) {
+    TAxisTestPanel p(nullptr);
+    TChartAxis& a = p.Bottom;
+    const std::vector<std::function<void()>> changes = {
+        [&] { a.Grid().SetDrawEvery(2); },       [&] { a.SetGridCentered(true); },
+        [&] { a.Grid().SetZPosition(30); },      [&] { a.AxisPen().SetLineMode(lmRectangle); },
+        [&] { a.Ticks().SetColor(0xFF); },       [&] { a.MinorGrid().SetVisible(true); },
+        [&] { a.SetLabels(false); },             [&] { a.SetLabelsAngle(90); },
+        [&] { a.SetTickLength(7); },             [&] { a.SetPositionUnits(muPixels); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int before = p.Repaints;
+        changes[i]();
+        EXPECT_GE(p.Repaints, before + 1);
+        const int after = p.Repaints;
+        changes[i]();   // the same value again
+        EXPECT_EQ(p.Repaints, after);
+    }
+    // Angles are kept modulo 360.
+    a.SetLabelsAngle(450);
+    EXPECT_EQ(a.GetLabelsAngle(), 90);
 }
 
 }  // namespace
