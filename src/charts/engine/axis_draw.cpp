@@ -662,6 +662,10 @@ void TChartAxis::DrawTitle(int x, int y) {
     c->SetBackMode(kBackModeTransparent);
     if (IsDepth) {
         c->SetTextAlign(otherSide_ ? TA_LEFT : TA_RIGHT);
+        struct TAlignBack {
+            TCanvas3D& c;
+            ~TAlignBack() { c.SetTextAlign(0); }
+        } alignBack{*c};
         c->DrawRotatedTextAtDepth(x, y, panel_->DepthPixels() / 2, title_->GetCaption(), title_->GetAngle());
         return;
     }
