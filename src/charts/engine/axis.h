@@ -387,6 +387,9 @@ public:
     int TextBandSize(TPlotFont& font, int angle, int fixedSize, const std::string* text);
     // The side of r the axis sits on.
     int BasePosition(const TRect& r) const;
+    // +1 when away from the chart is toward larger coordinates (bottom and
+    // right), -1 otherwise (top and left).
+    int OutwardSign() const { return horizontal_ ? (otherSide_ ? -1 : 1) : (otherSide_ ? 1 : -1); }
     // p moved into the chart by PositionPercent.
     int ShiftByPositionPercent(int p, const TRect& r) const;
     void Draw(bool calcAxisPos);

@@ -92,9 +92,7 @@ int TChartAxis::ShiftByPositionPercent(int p, const TRect& r) const {
 
 void TChartAxis::ReserveSpace(TRect& r, bool shrink) {
     ShowsDateTime = panel_ && panel_->IsDateTimeAxis(*this);
-    // +1 outward is down for the bottom axis, up for the top one, left for
-    // the left one and right for the right one.
-    const int outward = horizontal_ ? (otherSide_ ? -1 : 1) : (otherSide_ ? 1 : -1);
+    const int outward = OutwardSign();
     auto shrinkBy = [&](int n) {
         if (horizontal_) (otherSide_ ? r.Top : r.Bottom) += otherSide_ ? n : -n;
         else (otherSide_ ? r.Right : r.Left) += otherSide_ ? -n : n;
