@@ -1121,3 +1121,21 @@ TEST(AxisSettings, PensAndSettingsRepaintTheChartOnlyWhenChanged) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TEST(AxisLabelLimit, ARangeOfTenThousandStepsOrMoreGetsNoLabels) {
+    TChartAxis a(nullptr, true);
+    a.ScaleMinimum = 0;
+    a.ScaleMaximum = 10000;
+    a.PixelStart = 0;
+    a.PixelEnd = a.PixelSize = 1000;
+    a.RecalcScale();
+    EXPECT_TRUE(a.LinearLabelValues(1).empty());
+    EXPECT_EQ(a.LinearLabelValues(1.0001).size(), 10000u);
+    EXPECT_EQ(a.LinearLabelValues(2).size(), 5001u);
+}
+
+}  // namespace
+}  // namespace qmx
