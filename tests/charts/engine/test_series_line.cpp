@@ -10,6 +10,7 @@
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
@@ -155,6 +156,7 @@ public:
     TColor FreeSeriesColor() const override { return 0x808080; }
     void RefreshSeriesSource(TChartSeries&) override {}
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     TChartAxis& BottomAxis() const override { return Bottom; }
     TChartAxis& TopAxis() const override { return Top; }
     TChartAxis& LeftAxis() const override { return Left; }
@@ -518,6 +520,63 @@ TEST(LineSeries, MarginsFromPointerStairsOutlineAndLineHeight) {
     s.GetVertMargins(t, b);
     EXPECT_EQ(b, 9);
     EXPECT_EQ(t, 5);
+}
+
+TEST(LineSeries, VisibleMarksAskForTheCalloutAboveTheirPoints) {
+    TLineChart chart;
+    TLineSeries line(nullptr);
+    TPointSeries point(nullptr);
+    line.SetParentChart(&chart);
+    point.SetParentChart(&chart);
+    int t = 0, b = 0;
+    line.Marks().SetVisible(true);
+    line.GetVertMargins(t, b);
+    EXPECT_EQ(t, 8);  // callout Length 8 + Distance 0
+    EXPECT_EQ(b, 0);
+    line.Marks().GetCallout()->SetDistance(3);
+    line.GetVertMargins(t, b);
+    EXPECT_EQ(t, 11);
+    // A point series puts its marks on the points: the pointer decides.
+    point.Marks().SetVisible(true);
+    point.GetVertMargins(t, b);
+    EXPECT_EQ(t, 5);
+    EXPECT_EQ(b, 5);
+}
+
+TEST(LineSeries, MarksStandOffTheirPointsByTheCallout) {
+    TLineChart chart;
+    TLineSeries line(nullptr);
+    THorizLineSeries hline(nullptr);
+    line.SetParentChart(&chart);
+    hline.SetParentChart(&chart);
+    line.AddPointXY(1, 1);
+    hline.AddPointXY(1, 1);
+    hline.AddPointXY(2, 2);
+    auto at = [](int x, int y) {
+        TSeriesMarkPosition p;
+        p.ArrowStart = p.ArrowEnd = {x, y};
+        p.TopLeft = {x - 10, y - 5};
+        p.Width = 20;
+        p.Height = 10;
+        return p;
+    };
+    TSeriesMarkPosition p = at(300, 200);
+    line.DrawPointMark(0, "m", p);
+    EXPECT_EQ(p.TopLeft.Y, 187);  // up by Length 8
+    EXPECT_EQ(p.ArrowEnd.Y, 192);
+    EXPECT_EQ(p.ArrowStart.Y, 200);
+
+    // A horizontal line puts it right of a point right of the origin (the
+    // bottom axis' start, 100), left of one left of it.
+    p = at(300, 200);
+    hline.DrawPointMark(0, "m", p);
+    EXPECT_EQ(p.TopLeft.X, 290 + 8 + 10);
+    EXPECT_EQ(p.TopLeft.Y, 200);
+    EXPECT_EQ(p.ArrowEnd.X, 308);
+    p = at(50, 200);
+    hline.DrawPointMark(1, "m", p);
+    EXPECT_EQ(p.ArrowEnd.X, 50 - 8 - 20);
+    EXPECT_EQ(p.TopLeft.X, 40 - 28 + 10);
 }
 
 TEST(LineSeries, VisibleRangeTakesPointsWhosePointerReachesIntoTheChart) {

@@ -8,6 +8,7 @@
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "platform/components/component_stream.h"
 
 namespace qmx {
@@ -116,7 +117,7 @@ TCustomSeries::TCustomSeries(TComponent* owner) : TCustomLineSeries(owner) {
 TCustomSeries::~TCustomSeries() = default;
 
 TCustomPlotPanel* TCustomSeries::TPointerOwner::PointerChart() const {
-    return dynamic_cast<TCustomPlotPanel*>(s_.ParentChart());
+    return s_.ParentChart() ? s_.ParentChart()->ChartPanel() : nullptr;
 }
 
 void TCustomSeries::Added() {
@@ -348,14 +349,66 @@ void TCustomSeries::GetHorizMargins(int& left, int& right) {
     TCustomLineSeries::GetHorizMargins(left, right);
     pointer_->InflateHorizMargins(left, right);
     LineMargins(left, right);
+    if (Marks().GetVisible() && !YIsMandatory()) right = std::max(left, MarksOffset());
 }
 
 void TCustomSeries::GetVertMargins(int& top, int& bottom) {
     TCustomLineSeries::GetVertMargins(top, bottom);
     pointer_->InflateVertMargins(top, bottom);
     LineMargins(top, bottom);
+    if (Marks().GetVisible() && YIsMandatory()) top = std::max(bottom, MarksOffset());
     ISeriesParentChart* chart = ParentChart();
     if (lineHeight_ > 0 && !drawArea_ && chart && chart->GetView3D() && bottom < lineHeight_) bottom = lineHeight_;
+}
+
+// ---- marks ---------------------------------------------------------------------------------
+int TCustomSeries::MarksOffset() {
+    const TMarksCallout& callout = *Marks().GetCallout();
+    return callout.GetLength() + callout.GetDistance();
+}
+
+void TCustomSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {
+    Marks().ZPosition = DepthStart();
+    // The callout is read as the margins read it, so a mark stands off its
+    // point by the same Length whether or not anything touched the callout.
+    if (YIsMandatory()) Marks().GetCallout()->ApplyOffset(position);
+    TCustomLineSeries::DrawPointMark(index, text, position);
+}
+
+int THorizLineSeries::MarksOffset() {
+    int widest = 0;
+    const int first = std::max(FirstVisibleIndex, 0);
+    const int last = LastVisibleIndex < 0 ? PointCount() - 1 : std::min(LastVisibleIndex, PointCount() - 1);
+    for (int i = first; i <= last; ++i)
+        if (Marks().MarkItem(i).GetVisible()) widest = std::max(widest, Marks().MarkTextWidth(i));
+    return widest;
+}
+
+void THorizLineSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {
+    const TMarksCallout& callout = *Marks().GetCallout();
+    const int distance = callout.GetDistance();
+    int offset = callout.GetLength() + distance;
+    if (position.ArrowStart.X < OriginPosition(index)) {
+        offset = -offset - position.Width;
+        position.ArrowStart.X -= distance;
+    } else {
+        position.ArrowStart.X += distance;
+    }
+    position.TopLeft.X += offset + position.Width / 2;
+    position.TopLeft.Y += position.Height / 2;
+    position.ArrowEnd.X += offset;
+    TLineSeries::DrawPointMark(index, text, position);
+}
+
+void THorizAreaSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {
+    const TMarksCallout& callout = *Marks().GetCallout();
+    const int away = callout.GetLength() + callout.GetDistance();
+    position.TopLeft.Y = position.ArrowEnd.Y - position.Height / 2;
+    position.TopLeft.X += away + position.Width / 2;
+    position.ArrowEnd.X += away;
+    position.ArrowStart.Y = position.ArrowEnd.Y;
+    position.ArrowStart.X += callout.GetDistance();
+    TAreaSeries::DrawPointMark(index, text, position);
 }
 
 // ---- visible range and mouse ---------------------------------------------------------------
@@ -392,7 +445,7 @@ bool TCustomSeries::PointerHit(int index, int x, int y, int pointX, int pointY) 
 
 int TCustomSeries::PointIndexAt(int x, int y) {
     ISeriesParentChart* chart = ParentChart();
-    if (chart) chart->ChartCanvas().UnprojectXY(x, y, ZFront());
+    if (chart) chart->ChartCanvas().UnprojectXY(x, y, DepthStart());
     const int inherited = TCustomLineSeries::PointIndexAt(x, y);
     if (inherited != -1 || FirstVisibleIndex < 0 || LastVisibleIndex < 0) return inherited;
     const TPoint click{x, y};
@@ -510,6 +563,9 @@ THorizLineSeries::THorizLineSeries(TComponent* owner) : TLineSeries(owner) {
 
 // ---- TPointSeries --------------------------------------------------------------------------
 TPointSeries::TPointSeries(TComponent* owner) : TCustomSeries(owner) {
+    // The marks sit on the points.
+    Marks().GetCallout()->SetLength(0);
+    Marks().GetCallout()->LengthDefault = 0;
     Pointer().SetVisible(true);
     SetDrawArea(false);
     SetDrawLine(false);

@@ -131,6 +131,14 @@ public:
     void GetHorizMargins(int& left, int& right) override;
     void GetVertMargins(int& top, int& bottom) override;
 
+    // ---- marks ----
+    // How far the marks stand off their points: the callout's Length and
+    // Distance.
+    virtual int MarksOffset();
+    // The marks sit at the series' front; vertical series move them up by
+    // the callout.
+    void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override;
+
     // ---- positions, visible range, mouse ----
     int ScreenXOfPoint(int index) const override;
     int ScreenYOfPoint(int index) const override;
@@ -171,10 +179,6 @@ public:
     void PrepareLinePen(TPlotCanvas& canvas, TColor color);
 
 protected:
-    // The series' band along the depth.
-    int ZFront() const { return DepthStart; }
-    int ZMiddle() const { return DepthMiddle; }
-    int ZBack() const { return DepthEnd; }
     // The colour drawing uses for the series: a pass' colour while the
     // shadow, emboss or outline pass runs.
     TColor DrawSeriesColor() const { return passColor_ != clNone ? passColor_ : GetSeriesColor(); }
@@ -195,9 +199,9 @@ private:
     public:
         explicit TPointerOwner(TCustomSeries& s) : s_(s) {}
         TCustomPlotPanel* PointerChart() const override;
-        int DepthStart() const override { return s_.ZFront(); }
-        int DepthMiddle() const override { return s_.ZMiddle(); }
-        int DepthEnd() const override { return s_.ZBack(); }
+        int DepthStart() const override { return s_.DepthStart(); }
+        int DepthMiddle() const override { return s_.DepthMiddle(); }
+        int DepthEnd() const override { return s_.DepthEnd(); }
 
     private:
         TCustomSeries& s_;
@@ -254,6 +258,10 @@ class THorizLineSeries : public TLineSeries {
     QMX_DECLARE_CLASS(THorizLineSeries)
 public:
     explicit THorizLineSeries(TComponent* owner);
+    // The widest mark text of the visible points.
+    int MarksOffset() override;
+    // The mark beside its point, on the side away from the origin.
+    void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override;
 };
 
 class TPointSeries : public TCustomSeries {
@@ -312,6 +320,8 @@ class THorizAreaSeries : public TAreaSeries {
     QMX_DECLARE_CLASS(THorizAreaSeries)
 public:
     explicit THorizAreaSeries(TComponent* owner);
+    // The mark right of its point.
+    void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override;
 };
 
 }  // namespace qmx

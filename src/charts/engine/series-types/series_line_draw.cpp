@@ -202,7 +202,7 @@ void TCustomSeries::DrawPoint(int i) {
         if (first == FirstVisibleIndex && i > 0) DrawContinuation(i, x, y, pc);
         if (i == last && pointer_->GetVisible() && pc != clNone) DrawPointerAt(x, y, i, pc);
         if (GetDrawArea() && chart->GetView3D() && canvas.IsTrue3DCanvas())
-            canvas.SidePlane(x, y, OriginPos, ZFront(), ZBack());
+            canvas.SidePlane(x, y, OriginPos, DepthStart(), DepthEnd());
     } else if (i == last) {
         DrawPiece(i, x, y, pc, true);
         if (first == LastVisibleIndex && i > 0) DrawContinuation(i, x, y, pc);
@@ -302,7 +302,7 @@ void TCustomSeries::DrawArea(int i, int x, int y, TColor fill) {
     TCanvas3D& canvas = chart->ChartCanvas();
     const bool is3D = chart->GetView3D();
     const bool vertical = YIsMandatory();
-    const int z0 = ZFront(), z1 = ZBack();
+    const int z0 = DepthStart(), z1 = DepthEnd();
     TColor back = areaChartBrush_->GetColor();
     if (back == clDefault) back = DrawSeriesColor();
     if (areaChartBrush_->HasImageGraphic() && back == fill) back = clWhite;
@@ -390,7 +390,7 @@ void TCustomSeries::DrawArea(int i, int x, int y, TColor fill) {
 // ---- 3D ribbons and stairs -----------------------------------------------------------------
 void TCustomSeries::DrawRibbon3D(int i, int x, int y) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
-    const int z0 = ZFront(), z1 = ZBack();
+    const int z0 = DepthStart(), z1 = DepthEnd();
     const int penWidth = LinePen().GetWidth();
     const int transparency = GetTransparency();
     if (lineHeight_ != 0 && !GetDrawArea()) {
@@ -428,7 +428,7 @@ void TCustomSeries::DrawRibbon3D(int i, int x, int y) {
 
 void TCustomSeries::DrawStairs3D(int x, int y) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
-    const int z0 = ZFront(), z1 = ZBack();
+    const int z0 = DepthStart(), z1 = DepthEnd();
     const TColor brushColor = canvas.Brush().GetColor();
     auto darker = [&](auto draw) {
         if (dark3D_) canvas.SetDarkerBrushColor(brushColor, kDarkAmount);
