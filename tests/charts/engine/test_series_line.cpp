@@ -10,6 +10,7 @@
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/components/component_stream.h"
@@ -306,6 +307,13 @@ TEST(LineSeries, StreamWritesWhatDiffersFromTheStreamDefaults) {
     EXPECT_EQ(r->GetTreatNulls(), tnSkip);
     EXPECT_EQ(r->LinePen().GetColor(), clRed);
     EXPECT_TRUE(r->Pointer().GetVisible());
+}
+
+TEST(LineSeries, TheEngineRegistersTheTypesForReading) {
+    TClassRegistry reg;
+    TChartEngineContext context(reg);
+    for (const char* name : {"TLineSeries", "THorizLineSeries", "TPointSeries", "TAreaSeries", "THorizAreaSeries"})
+        EXPECT_NE(reg.GetClass(name), nullptr) << name;
 }
 
 TEST(LineSeries, MultiAreaIsAViewOfStacked) {
