@@ -31,6 +31,7 @@ namespace qmx {
 enum class TSourceEvent : int { Delete = 1, ValueChanged = 2, Add = 4, Clear = 8 };
 inline constexpr int kAllSourceEvents = 15;
 
+class TChartAxis;
 class TStream;
 struct TStoredMarkPosition;
 
@@ -188,6 +189,55 @@ public:
     virtual void CopyPoint(TChartSeries& source, int index);
     virtual void CopyAllPointsOf(TChartSeries& source);
     virtual void SourcePointDeleted(TChartSeries& source, int index);
+
+    // ==== what the axis panel calls while it draws (panel block) ====
+    // Stand-ins with the plain behaviour of a series without a type; the
+    // series drawing replaces them.
+    // Axes the series is drawn against (resolved by the chart).
+    TChartAxis* HorizAxisRef = nullptr;
+    TChartAxis* VertAxisRef = nullptr;
+    // The "both axes" choices: every horizontal (vertical) axis is used.
+    bool HorizAxisBoth = false;
+    bool VertAxisBoth = false;
+    // A hidden helper series some types create for themselves.
+    bool Internal = false;
+    bool ShowInLegend = true;
+    // Depth slot: -1 automatic; ZOrderIndex is the automatic slot.
+    int DepthSlot = -1;
+    int ZOrderIndex = 0;
+    // Own depth in pixels, -1 for one slot.
+    int Depth = -1;
+    int DepthStart = 0;
+    int DepthMiddle = 0;
+    int DepthEnd = 0;
+    virtual bool UsesAxes() const { return true; }
+    virtual bool UsesAxis(const TChartAxis& axis) const;
+    // Whether the series runs its X (alongX) or Y values along axis.
+    bool AttachedAlong(const TChartAxis& axis, bool alongX) const;
+    // Extra pixels the series needs at the axis ends.
+    virtual void GetHorizMargins(int& left, int& right) { left = right = 0; }
+    virtual void GetVertMargins(int& top, int& bottom) { top = bottom = 0; }
+    virtual void BeforeChartDraw() {}
+    virtual void CalcVisiblePointRange();
+    virtual void DrawVisiblePoints();
+    virtual void DrawPoint(int index) {}
+    virtual void DrawAllMarks() {}
+    virtual int MaxMarkWidth() { return 0; }
+    virtual void AssignZOrder();
+    virtual void ComputeDepthRange();
+    int EffectiveZOrder() const { return DepthSlot == -1 ? ZOrderIndex : DepthSlot; }
+    virtual bool SharesZOrder() const;
+    bool FirstInDepthSlot() const;
+    virtual bool ValuesDrawnForward() const;
+    virtual bool SeriesDrawnForward() const;
+    virtual void FireBeforeDrawValues() {}
+    virtual void FireAfterDrawValues() {}
+    virtual bool CheckMouseOver(int x, int y) { return false; }
+    virtual double SmallestZValue() const { return EffectiveZOrder(); }
+    virtual double LargestZValue() const { return EffectiveZOrder(); }
+    // Title, else "Series" and the 1-based place in the chart's list.
+    std::string SeriesTitleOrName() const;
+    // ==== end of the panel block ====
 
 protected:
     // Adds a further column (index 2 on); series types call it in their

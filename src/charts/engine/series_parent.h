@@ -47,6 +47,21 @@ public:
     // Where messages shown while reading a stream go; nullptr shows nothing.
     virtual IDialogService* LoadDialogs() = 0;
 
+    // ==== what the series' drawing asks of the chart (panel block) ====
+    // Defaults for a chart that neither pages nor draws in 3D.
+    virtual int PageMaxPoints() const { return 0; }
+    virtual int PageCurrent() const { return 1; }
+    // Depth ordering of the series applies (SeriesDepthOrder and View3D).
+    virtual bool DepthOrdered() const { return false; }
+    virtual bool ChartView3D() const { return false; }
+    // Highest depth slot of the pass; series raise it in AssignZOrder.
+    virtual int GetLastDepthSlot() const { return 0; }
+    virtual void SetLastDepthSlot(int) {}
+    virtual int SlotDepth() const { return 0; }
+    // The 3D box is seen from behind.
+    virtual bool ViewReversed() const { return false; }
+    // ==== end of the panel block ====
+
 protected:
     ~ISeriesParentChart() = default;
 };
