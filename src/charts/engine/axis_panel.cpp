@@ -1,0 +1,812 @@
+#include "charts/engine/axis_panel.h"
+
+#include <algorithm>
+#include <set>
+
+#include "charts/canvas/effects/html_text.h"
+#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/panel/utilities.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/printers.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+QMX_BEGIN_CLASS(TCustomAxisPanel, TCustomPlotPanelExtended)
+    .Int("Chart3DPercent", &TCustomAxisPanel::GetChart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15)
+    .Bool("AxisBehind", &TCustomAxisPanel::GetAxisBehind, &TCustomAxisPanel::SetAxisBehind).Default(true)
+    .Bool("AxisVisible", &TCustomAxisPanel::GetAxisVisible, &TCustomAxisPanel::SetAxisVisible).Default(true)
+    .Bool("ClipPoints", &TCustomAxisPanel::GetClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true)
+    .Bool("View3DWalls", &TCustomAxisPanel::GetView3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true)
+QMX_END_CLASS()
+
+// What the axes ask of their chart. A separate object, so that the panel's
+// own PlotRect and DepthPixels fields keep their names.
+class TCustomAxisPanel::Link : public IAxisPanel {
+public:
+    explicit Link(TCustomAxisPanel& p) : p_(p) {}
+    void Invalidate() override { p_.Invalidate(); }
+    bool ReadingAxes() const override {
+        return p_.IsLoading() || p_.ComponentState().Contains(csReading);
+    }
+    double SeriesExtremeForAxis(const TChartAxis& axis, bool largest) const override {
+        return p_.SeriesExtremeForAxis(axis, !largest, axis.GetHorizontal());
+    }
+    bool AnySeriesHasFewPoints(const TChartAxis& axis, int n) const override {
+        for (const TChartSeries* s : p_.series_) {
+            if (!s->GetActive() || !s->UsesAxis(axis)) continue;
+            // The X values run along a horizontal axis of a vertical series
+            // and along a vertical axis of a horizontal one.
+            if (axis.GetHorizontal() == s->YIsMandatory() && s->PointCount() <= n) return true;
+        }
+        return false;
+    }
+    bool IsDateTimeAxis(const TChartAxis& axis) const override {
+        for (const TChartSeries* s : p_.series_) {
+            if (!s->GetActive() || !s->UsesAxis(axis)) continue;
+            return (axis.GetHorizontal() ? s->XValues() : s->YValues()).GetDateTime();
+        }
+        return false;
+    }
+    int LabelExtentAlong(const TChartAxis& axis, double value) const override {
+        const std::string text = axis.ShowsDateTime
+                                     ? FormatDateTime(axis.GetDateTimeFormat().empty() ? std::string("c")
+                                                                                       : axis.GetDateTimeFormat(),
+                                                      value)
+                                     : FormatFloat(axis.GetAxisValuesFormat(), value);
+        TCanvas3D& c = p_.Canvas3D();
+        if (!c.ReferenceCanvas()) return 0;
+        return axis.GetHorizontal() ? c.TextWidth(text) : c.TextHeight(text);
+    }
+    TRect PlotRect() const override { return p_.PlotRect; }
+    int DepthPixels() const override { return p_.DepthPixels; }
+    bool FastAxisCalculation() const override { return false; }
+
+private:
+    TCustomAxisPanel& p_;
+};
+
+namespace {
+
+// The axis' own space reservation and drawing arrive with the axis drawing;
+// until then an axis takes no room and draws nothing.
+void ReserveAxisSpace(TChartAxis& /*axis*/, TRect& /*r*/) {}
+void DrawAxis(TChartAxis& /*axis*/) {}
+
+// A canvas group open for the scope.
+class TEntityScope {
+public:
+    TEntityScope(TCanvas3D& c, std::string_view name, const void* object, bool on = true)
+        : c_(c), on_(on && c.SupportsEntities) {
+        if (on_) c_.BeginEntity(name, object);
+    }
+    ~TEntityScope() {
+        if (on_) c_.EndEntity();
+    }
+    TEntityScope(const TEntityScope&) = delete;
+    TEntityScope& operator=(const TEntityScope&) = delete;
+
+private:
+    TCanvas3D& c_;
+    bool on_;
+};
+
+}  // namespace
+
+// The clip on the chart box of one step of the pass, removed when the step
+// ends however it ends.
+class TBoxClip {
+public:
+    TBoxClip() = default;
+    ~TBoxClip() { Remove(); }
+    TBoxClip(const TBoxClip&) = delete;
+    TBoxClip& operator=(const TBoxClip&) = delete;
+    void Set(TCustomPlotPanel& p) {
+        if (c_ || !p.CanDrawSmoothEffects()) return;
+        TRect r = p.PlotRect;
+        --r.Top;
+        ++r.Bottom;
+        p.Canvas3D().ClipToCube(r, 0, p.DepthPixels);
+        c_ = &p.Canvas3D();
+    }
+    bool IsSet() const { return c_ != nullptr; }
+    void Remove() {
+        if (!c_) return;
+        TCanvas3D* c = c_;
+        c_ = nullptr;
+        c->RemoveClip();
+    }
+
+private:
+    TCanvas3D* c_ = nullptr;
+};
+
+// ---- construction ------------------------------------------------------------------------
+TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary* library)
+    : TCustomPlotPanelExtended(owner, library), link_(std::make_unique<Link>(*this)) {
+    RepaintEnabled = false;
+    auto axis = [this](bool horizontal, bool otherSide, const char* name) {
+        auto a = std::make_unique<TChartAxis>(link_.get(), horizontal);
+        a->SetOtherSide(otherSide);
+        a->EntityName = name;
+        return a;
+    };
+    bottom_ = axis(true, false, "Bottom");
+    top_ = axis(true, true, "Top");
+    top_->SetZPosition(100);
+    left_ = axis(false, false, "Left");
+    right_ = axis(false, true, "Right");
+    right_->SetZPosition(100);
+    depth_ = std::make_unique<TChartDepthAxis>(link_.get());
+    depthTop_ = std::make_unique<TChartDepthAxis>(link_.get());
+    for (auto* d : {depth_.get(), depthTop_.get()}) {
+        d->Visible = false;
+        d->IsDepth = true;
+    }
+    depth_->SetOtherSide(true);
+    depthTop_->SetOtherSide(false);
+    depth_->EntityName = "Depth";
+    depthTop_->EntityName = "DepthTop";
+    depth_->Partner = depthTop_.get();
+    depthTop_->Partner = depth_.get();
+    axes_ = {bottom_.get(), top_.get(), left_.get(), right_.get(), depth_.get(), depthTop_.get()};
+    pages_ = std::make_unique<TChartPage>(this);
+    RepaintEnabled = true;
+}
+
+TCustomAxisPanel::~TCustomAxisPanel() {
+    IncludeState(csDestroying);
+    FreeSeriesOfClass(nullptr);
+}
+
+IAxisPanel& TCustomAxisPanel::AxisLink() { return *link_; }
+
+TChartAxis& TCustomAxisPanel::AddCustomAxis(bool horizontal) {
+    custom_.push_back(std::make_unique<TChartAxis>(link_.get(), horizontal, true));
+    axes_.push_back(custom_.back().get());
+    Invalidate();
+    return *custom_.back();
+}
+
+void TCustomAxisPanel::RemoveCustomAxis(TChartAxis& axis) {
+    for (TChartSeries* s : series_) {
+        if (s->HorizAxisRef == &axis) s->HorizAxisRef = bottom_.get();
+        if (s->VertAxisRef == &axis) s->VertAxisRef = left_.get();
+    }
+    std::erase(axes_, &axis);
+    std::erase_if(custom_, [&](const auto& p) { return p.get() == &axis; });
+    Invalidate();
+}
+
+void TCustomAxisPanel::SetChart3DPercent(int v) {
+    if (v < 1 || v > 100) throw Exception("3D effect percent must be between 1 and 100");
+    ChangeIntegerField(chart3DPercent_, v);
+}
+
+// ---- series list -------------------------------------------------------------------------
+int TCustomAxisPanel::IndexOfSeries(const TChartSeries& s) const {
+    const auto at = std::find(series_.begin(), series_.end(), &s);
+    return at == series_.end() ? -1 : static_cast<int>(at - series_.begin());
+}
+
+void TCustomAxisPanel::AddSeries(TChartSeries& series) {
+    if (IndexOfSeries(series) >= 0) return;
+    // The series joins through its ParentChart, which calls back here once
+    // it has been told.
+    if (series.ParentChart() != this) {
+        series.SetParentChart(this);
+        return;
+    }
+    if (!series.HorizAxisRef) series.HorizAxisRef = bottom_.get();
+    if (!series.VertAxisRef) series.VertAxisRef = left_.get();
+    series_.push_back(&series);
+    AnnounceSeries(&series, TChartSeriesEvent::Added);
+    if (OnAddSeries) OnAddSeries(series);
+    Invalidate();
+}
+
+void TCustomAxisPanel::RemoveSeries(TChartSeries& series) { RemoveSeriesAt(IndexOfSeries(series)); }
+
+void TCustomAxisPanel::RemoveSeriesAt(int index) {
+    if (index < 0 || index >= NumberOfSeries()) return;
+    TChartSeries& s = *series_[static_cast<size_t>(index)];
+    AnnounceSeries(&s, TChartSeriesEvent::Removed);
+    series_.erase(series_.begin() + index);
+    s.Removed();
+    if (OnRemoveSeries) OnRemoveSeries(s);
+    Invalidate();
+}
+
+TChartSeries& TCustomAxisPanel::AttachSeries(TChartSeries& series) {
+    series.SetParentChart(this);
+    return series;
+}
+
+TChartSeries& TCustomAxisPanel::AttachNewSeriesOfClass(const TClassInfo& cls) {
+    auto* s = dynamic_cast<TChartSeries*>(cls.CreateInstance(Owner()));
+    if (!s) throw ChartException("Not a series class: " + cls.Name());
+    return AttachSeries(*s);
+}
+
+void TCustomAxisPanel::FreeSeriesOfClass(const TClassInfo* cls) {
+    for (TChartSeries* s : std::vector<TChartSeries*>(series_)) {
+        if (cls && !s->InheritsFrom(*cls)) continue;
+        s->SetParentChart(nullptr);
+        delete s;
+    }
+}
+
+void TCustomAxisPanel::ExchangeSeries(int i, int j) {
+    const int n = NumberOfSeries();
+    if (i < 0 || j < 0 || i >= n || j >= n) return;
+    // An internal series hands its place on to the next real series.
+    auto real = [&](int k) {
+        for (int m = k; m < n; ++m)
+            if (!series_[static_cast<size_t>(m)]->Internal) return m;
+        return k;
+    };
+    i = real(i);
+    j = real(j);
+    TChartSeries* a = series_[static_cast<size_t>(i)];
+    TChartSeries* b = series_[static_cast<size_t>(j)];
+    std::swap(series_[static_cast<size_t>(i)], series_[static_cast<size_t>(j)]);
+    if (a->Owner() && a->Owner() == b->Owner()) {
+        const int ia = a->ComponentIndex(), ib = b->ComponentIndex();
+        a->SetComponentIndex(ib);
+        b->SetComponentIndex(ia);
+    }
+    AnnounceSeries(nullptr, TChartSeriesEvent::Exchanged);
+    Invalidate();
+}
+
+void TCustomAxisPanel::ExchangeSeriesObjects(TChartSeries& a, TChartSeries& b) {
+    ExchangeSeries(IndexOfSeries(a), IndexOfSeries(b));
+}
+
+int TCustomAxisPanel::CountActiveSeries() const {
+    return static_cast<int>(std::count_if(series_.begin(), series_.end(), [](auto* s) { return s->GetActive(); }));
+}
+
+int TCustomAxisPanel::MaxPointCount() const {
+    int m = 0;
+    for (const TChartSeries* s : series_)
+        if (s->GetActive()) m = std::max(m, s->XValues().Count());
+    return m;
+}
+
+TChartSeries* TCustomAxisPanel::NthLegendSeries(int n, bool onlyActive) const {
+    for (TChartSeries* s : series_) {
+        if (!s->ShowInLegend || (onlyActive && !s->GetActive())) continue;
+        if (n-- == 0) return s;
+    }
+    return nullptr;
+}
+
+std::string TCustomAxisPanel::NthLegendSeriesTitle(int n, bool onlyActive) const {
+    const TChartSeries* s = NthLegendSeries(n, onlyActive);
+    return s ? s->SeriesTitleOrName() : std::string();
+}
+
+bool TCustomAxisPanel::CheckMouseOverSeries(int x, int y) {
+    bool any = false;
+    for (int i = NumberOfSeries() - 1; i >= 0; --i) {
+        TChartSeries* s = series_[static_cast<size_t>(i)];
+        if (s->GetActive() && s->CheckMouseOver(x, y)) any = true;
+    }
+    return any;
+}
+
+void TCustomAxisPanel::AnnounceSeries(TChartSeries* series, TChartSeriesEvent code) {
+    TPlotSeriesEvent e(this, code, series);
+    BroadcastEvent(e);
+}
+
+void TCustomAxisPanel::NotifyTools(TChartToolEvent) {}
+
+// ---- axes and values ---------------------------------------------------------------------
+TChartSeries* TCustomAxisPanel::FirstSeriesOnAxis(const TChartAxis& axis) const {
+    TChartSeries* inactive = nullptr;
+    for (TChartSeries* s : series_) {
+        if (!s->UsesAxis(axis)) continue;
+        if (s->GetActive()) return s;
+        if (!inactive) inactive = s;
+    }
+    return inactive;
+}
+
+TChartSeries* TCustomAxisPanel::LongestSeriesOnAxis(const TChartAxis& axis) const {
+    const bool anyActive = !NoActiveSeriesOnAxis(axis);
+    TChartSeries* best = nullptr;
+    for (TChartSeries* s : series_) {
+        if (!s->UsesAxis(axis) || (anyActive && !s->GetActive())) continue;
+        if (!best || s->XValues().Count() > best->XValues().Count()) best = s;
+    }
+    return best;
+}
+
+bool TCustomAxisPanel::NoActiveSeriesOnAxis(const TChartAxis& axis) const {
+    return std::none_of(series_.begin(), series_.end(),
+                        [&](const TChartSeries* s) { return s->GetActive() && s->UsesAxis(axis); });
+}
+
+bool TCustomAxisPanel::AxisShownBySeries(const TChartAxis& axis) const {
+    bool anyActive = false;
+    for (const TChartSeries* s : series_) {
+        if (!s->GetActive()) continue;
+        anyActive = true;
+        if (!s->UsesAxes()) return false;
+        if (s->UsesAxis(axis)) return true;
+    }
+    return !anyActive;
+}
+
+bool TCustomAxisPanel::AxisDrawable(const TChartAxis& axis) const {
+    if (!axisVisible_ || !axis.Visible) return false;
+    return axis.IsDepth ? GetView3D() : AxisShownBySeries(axis);
+}
+
+double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMinimum, bool alongX) const {
+    bool taken = false;
+    double result = 0;
+    auto take = [&](double v) {
+        if (!taken || (isMinimum ? v < result : v > result)) result = v;
+        taken = true;
+    };
+    if (axis.IsDepth) {
+        // One unit per depth slot (value labels on the depth axis come with
+        // the label styles).
+        return isMinimum ? -0.5 : LastDepthSlot + 0.5;
+    }
+    const TChartSeries* first = FirstSeriesOnAxis(axis);
+    const bool alongPoints = (!first || first->YIsMandatory()) ? alongX : !alongX;
+    const int m = pages_->GetMaxPointsPerPage();
+    if (m > 0 && alongPoints) {
+        TChartSeries* longest = LongestSeriesOnAxis(axis);
+        if (!longest || longest->PointCount() == 0) return 0;
+        longest->CalcVisiblePointRange();
+        const int f = longest->FirstVisibleIndex, l = longest->LastVisibleIndex;
+        if (f < 0 || l < f) return 0;
+        const auto& v = (alongX ? longest->XValues() : longest->YValues()).Values();
+        if (isMinimum) return v[static_cast<size_t>(f)];
+        double last = v[static_cast<size_t>(l)];
+        const int cnt = l - f + 1;
+        if (!pages_->GetScaleLastPage() && cnt < m) {
+            const double a = v[static_cast<size_t>(f)];
+            // A short last page keeps the scale of the full pages.
+            last = a == last ? a + static_cast<double>(m) / cnt : a + m * (last - a) / cnt;
+        }
+        return last;
+    }
+    const bool anyActive = !NoActiveSeriesOnAxis(axis);
+    for (const TChartSeries* s : series_) {
+        if (anyActive && !s->GetActive()) continue;
+        if (s->PointCount() == 0 || !s->AttachedAlong(axis, alongX)) continue;
+        const TChartValueList& list = alongX ? s->XValues() : s->YValues();
+        if (m > 0 && pages_->GetAutoScale()) {
+            const int from = (pages_->GetCurrent() - 1) * m;
+            const int count = s->PointCount();
+            if (from >= count) continue;
+            const auto& v = list.Values();
+            for (int i = from; i < std::min(from + m, count); ++i) take(v[static_cast<size_t>(i)]);
+        } else {
+            take(isMinimum ? list.SmallestValue() : list.LargestValue());
+        }
+    }
+    return taken ? result : 0;
+}
+
+int TCustomAxisPanel::WidestMark() {
+    int w = 0;
+    for (TChartSeries* s : series_)
+        if (s->GetActive()) w = std::max(w, s->MaxMarkWidth());
+    return w;
+}
+
+int TCustomAxisPanel::WidestSeriesLabel() {
+    int w = 0;
+    for (const TChartSeries* s : series_)
+        for (int i = 0; i < s->PointCount(); ++i) {
+            const std::string label = s->GetPointLabel(i);
+            if (label.empty()) continue;
+            int lines = 0;
+            w = std::max(w, MultiLineTextWidth(label, lines));
+        }
+    return w;
+}
+
+int TCustomAxisPanel::MultiLineTextWidth(const std::string& text, int& lines, bool html) {
+    lines = 0;
+    int widest = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\r', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view piece(text.data() + start, end - start);
+        const int w = html ? MeasureHtmlText(Canvas3D(), piece).cx : Canvas3D().TextWidth(piece);
+        widest = std::max(widest, w);
+        ++lines;
+        start = end + 1;
+    }
+    return widest;
+}
+
+bool TCustomAxisPanel::FaceVisible(int z) {
+    if (Canvas3D().IsTrue3DCanvas()) return false;
+    const TFourPoints p = Canvas3D().ProjectRectCorners(PlotRect, z);
+    return !IsBackFacePoints(p.P);
+}
+
+// ---- colours -----------------------------------------------------------------------------
+int TCustomAxisPanel::PaletteLength() const {
+    if (!Palette.empty()) return static_cast<int>(Palette.size());
+    if (PanelUnit && !PanelUnit->Palette().empty()) return static_cast<int>(PanelUnit->Palette().size());
+    return static_cast<int>(BuiltInPalette().size());
+}
+
+TColor TCustomAxisPanel::PaletteColorFor(int n) const {
+    n = std::max(0, n);
+    if (!Palette.empty()) return Palette[static_cast<size_t>(n) % Palette.size()];
+    if (PanelUnit && !PanelUnit->Palette().empty()) return PanelUnit->PaletteColor(n);
+    const auto table = BuiltInPalette();
+    return table[static_cast<size_t>(n) % table.size()];
+}
+
+TColor TCustomAxisPanel::FreePaletteColor(bool forSeries, TChartSeries* series) {
+    TColor c = PaletteColorFor(0);
+    for (int i = 0; i < PaletteLength(); ++i) {
+        c = PaletteColorFor(i);
+        if (ColorIsUnused(c, forSeries, series)) return c;
+    }
+    return c;
+}
+
+TColor TCustomAxisPanel::FreeSeriesColor() const {
+    return const_cast<TCustomAxisPanel*>(this)->FreePaletteColor(true, nullptr);
+}
+
+void TCustomAxisPanel::ApplyDefaultColors() {
+    for (TChartSeries* s : series_)
+        if (s->GetStoredSeriesColor() == clDefault) s->SetSeriesColor(FreePaletteColor(true, s));
+}
+
+// ---- data sources ------------------------------------------------------------------------
+void TCustomAxisPanel::CheckOtherSeries(TChartSeries& dest, TChartSeries* source) {
+    if (!source) return;
+    // Source would feed dest: circular when dest already feeds source,
+    // directly or through the series that follow it.
+    std::set<const TChartSeries*> seen;
+    std::vector<const TChartSeries*> todo{&dest};
+    while (!todo.empty()) {
+        const TChartSeries* s = todo.back();
+        todo.pop_back();
+        if (!seen.insert(s).second) continue;
+        for (const TChartSeries* d : s->LinkedSeries()) {
+            if (d == source) throw ChartException("Circular Series dependences are not allowed");
+            todo.push_back(d);
+        }
+    }
+}
+
+void TCustomAxisPanel::RefreshSeriesSource(TChartSeries& series) {
+    // Sources and functions come with the series lists; a series read from
+    // a stream is refreshed once reading ends.
+    if (series.IsLoading()) return;
+}
+
+// ---- paging and printing -----------------------------------------------------------------
+void TCustomAxisPanel::PrintPages(int fromPage, int toPage) {
+    TPrinters* printers = Options().Printers;
+    if (!printers) return;
+    TPrinter& printer = printers->Printer();
+    if (!GetName().empty()) printer.Title = GetName();
+    if (!printer.BeginDoc()) return;
+    const int saved = pages_->GetCurrent();
+    try {
+        if (toPage == 0) toPage = pages_->PageCount();
+        if (fromPage == 0) fromPage = 1;
+        const TRect rect = CalcPrinterRect();
+        try {
+            for (int page = fromPage; page <= toPage; ++page) {
+                pages_->SetCurrent(page);
+                PrintIntoPrinterRect(rect);
+                if (page != toPage) printer.NewPage();
+            }
+        } catch (...) {
+            pages_->SetCurrent(saved);
+            throw;
+        }
+        pages_->SetCurrent(saved);
+        printer.EndDoc();
+    } catch (...) {
+        printer.Abort();
+        if (printer.Printing()) printer.EndDoc();
+        throw;
+    }
+}
+
+// ---- the drawing pass --------------------------------------------------------------------
+void TCustomAxisPanel::InternalDraw(const TRect& r) { PaintChartInto(r); }
+
+void TCustomAxisPanel::PaintChartInto(const TRect& r) {
+    TCanvas3D& c = Canvas3D();
+    auto* gdi = dynamic_cast<TPlotCanvas3D*>(&c);
+    const int clipDepth = gdi ? gdi->ClipDepth() : 0;
+    const bool savedRepaint = RepaintEnabled;
+    RepaintEnabled = false;
+    try {
+        const TView3DOptions& v = View3DOptions();
+        ViewedFromLeft = GetView3D() && (v.GetOrthogonal() ? v.GetOrthoAngle() > 90 : v.Rotation() < 180);
+        const bool true3D = c.IsTrue3DCanvas();
+        if (!true3D) DrawPanel(r);
+        NotifyTools(TChartToolEvent::BeforeDraw);
+        FireBeforeDrawChart();
+        for (TChartSeries* s : std::vector<TChartSeries*>(series_))
+            if (s->GetActive()) s->BeforeChartDraw();
+        DrawLegendAndTitles(true);
+        AssignDepthSlots();
+        FitChartRectToWalls();
+        const TRect plotCopy = PlotRect;
+        LayoutAxes();
+        for (TChartSeries* s : series_)
+            if (s->GetActive()) s->ComputeDepthRange();
+        for (TChartAxis* a : axes_) ApplyAxisOffsets(*a);
+        c.CalcProjectionCenter(DepthPixels, PassBounds, PlotRect);
+        if (true3D) {
+            const TRect laidOut = PlotRect;
+            PlotRect = plotCopy;
+            struct Back {
+                TRect& field;
+                TRect value;
+                ~Back() { field = value; }
+            } back{PlotRect, laidOut};
+            DrawPanel(r);
+        }
+        DrawAllWalls();
+        if (axisBehind_) {
+            NotifyTools(TChartToolEvent::BeforeDrawAxes);
+            DrawAxes();
+        }
+        NotifyTools(TChartToolEvent::BeforeDrawSeries);
+        FireBeforeDrawSeries();
+        DrawActiveSeries();
+        NotifyTools(TChartToolEvent::AfterDrawSeries);
+        if (!axisBehind_) {
+            NotifyTools(TChartToolEvent::BeforeDrawAxes);
+            DrawAxes();
+        }
+        if (!true3D) DrawLegendAndTitles(false);
+        if (Zoom().Dragging) DrawZoomRectangle();
+        NotifyTools(TChartToolEvent::AfterDraw);
+        c.ResetDrawingState();
+        FireAfterDraw();
+    } catch (...) {
+        // Whatever the failing step left open goes: clips (the box clips
+        // close themselves on the way out), the drawing state, and the
+        // chart repaints again on later changes.
+        if (gdi)
+            while (gdi->ClipDepth() > clipDepth) gdi->RemoveClip();
+        c.ResetDrawingState();
+        RepaintEnabled = savedRepaint;
+        throw;
+    }
+    RepaintEnabled = savedRepaint;
+}
+
+void TCustomAxisPanel::LayoutAxes() {
+    for (TChartAxis* a : axes_) {
+        a->DrawnVisible = AxisDrawable(*a);
+        a->TakeRangeFromSeries();
+    }
+    for (TChartAxis* a : axes_) a->PlaceInChartRect();
+    TRect r = PlotRect;
+    for (TChartAxis* a : axes_) {
+        if (!a->DrawnVisible) continue;
+        TRect copy = r;
+        ReserveAxisSpace(*a, copy);
+        const TRect both{std::max(r.Left, copy.Left), std::max(r.Top, copy.Top), std::min(r.Right, copy.Right),
+                         std::min(r.Bottom, copy.Bottom)};
+        if (both.Left < both.Right && both.Top < both.Bottom) r = both;
+    }
+    if (!FixedPlotRect) {
+        PlotRect = r;
+        UpdateChartRectMetrics();
+    }
+    for (TChartAxis* a : axes_) a->PlaceInChartRect();
+}
+
+void TCustomAxisPanel::ApplyAxisOffsets(TChartAxis& axis) {
+    // Offsets taken from the series margins become the axis' own values.
+    for (TChartSeries* s : series_) {
+        if (!s->GetActive() || !s->UsesAxis(axis)) continue;
+        int low = 0, high = 0;
+        if (axis.GetHorizontal()) {
+            s->GetHorizMargins(low, high);
+        } else {
+            int top = 0, bottom = 0;
+            s->GetVertMargins(top, bottom);
+            low = bottom;
+            high = top;
+        }
+        if (axis.GetMinimumOffset() == 0 && axis.GetAutomaticMinimum()) axis.SetMinimumOffset(low);
+        if (axis.GetMaximumOffset() == 0 && axis.GetAutomaticMaximum()) axis.SetMaximumOffset(high);
+    }
+    axis.ApplyPixelOffsets(axis.OffsetRect());
+    axis.RoundRangeEnds();
+}
+
+void TCustomAxisPanel::AssignDepthSlots() {
+    LastDepthSlot = 0;
+    const bool ordered = SeriesDepthOrder && GetView3D();
+    if (ordered) {
+        LastDepthSlot = -1;
+        for (TChartSeries* s : series_)
+            if (s->GetActive() && !s->Internal) s->AssignZOrder();
+    }
+    if (depth_->GetInverted()) return;
+    // The first series of the list lies at the back.
+    for (TChartSeries* s : series_)
+        if (s->GetActive() && !s->Internal) s->ZOrderIndex = ordered ? LastDepthSlot - s->EffectiveZOrder() : 0;
+}
+
+void TCustomAxisPanel::ComputeDepthSizes() {
+    if (!GetView3D()) {
+        SlotDepthPixels = SlotDepthRise = DepthPixels = DepthRise = 0;
+        return;
+    }
+    const int slots = SeriesDepthOrder ? std::max(1, LastDepthSlot + 1) : 1;
+    double q = chart3DPercent_ * 0.001;
+    if (!View3DOptions().GetOrthogonal()) q *= 2;
+    SlotDepthPixels = RoundHalfEven(PlotWidth * q);
+    const double t = View3DOptions().CalcOrthoRatio();
+    if (t > 1) SlotDepthPixels = RoundHalfEven(SlotDepthPixels / t);
+    SlotDepthRise = RoundHalfEven(SlotDepthPixels * t);
+    DepthRise = SlotDepthRise * slots;
+    DepthPixels = SlotDepthPixels * slots;
+}
+
+void TCustomAxisPanel::DrawAxes() {
+    if (!axisVisible_) return;
+    TEntityScope group(Canvas3D(), "Axes", nullptr);
+    FireBeforeDrawAxes();
+    for (TChartAxis* a : axes_) {
+        if (!a->DrawnVisible) continue;
+        // A visible bottom face draws the bottom axis with the walls.
+        if (a == bottom_.get() && FaceVisible(0)) continue;
+        DrawAxis(*a);
+    }
+}
+
+void TCustomAxisPanel::DrawActiveSeries() {
+    TEntityScope group(Canvas3D(), "Series", nullptr);
+    const std::vector<TChartSeries*> list(series_);
+    if (depth_->GetInverted() != FaceVisible(DepthPixels)) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if ((*it)->GetActive()) DrawOneSeries(**it);
+    } else {
+        for (TChartSeries* s : list)
+            if (s->GetActive()) DrawOneSeries(*s);
+    }
+}
+
+void TCustomAxisPanel::DrawOneSeries(TChartSeries& s) {
+    if (GetView3D() && !Canvas3D().IsTrue3DCanvas() && s.SharesZOrder()) {
+        if (s.FirstInDepthSlot()) DrawSlotOfSeries(s);
+        return;
+    }
+    s.CalcVisiblePointRange();
+    if (s.FirstVisibleIndex == -1) return;
+    TEntityScope group(Canvas3D(), s.SeriesTitleOrName(), nullptr);
+    s.FireBeforeDrawValues();
+    {
+        TBoxClip clip;
+        if (s.UsesAxes() && clipPoints_) clip.Set(*this);
+        s.DrawVisiblePoints();
+    }
+    DrawMarksOf(s);
+    s.FireAfterDrawValues();
+}
+
+void TCustomAxisPanel::DrawSlotOfSeries(TChartSeries& s) {
+    const int start = IndexOfSeries(s);
+    const int slot = s.EffectiveZOrder();
+    std::vector<TChartSeries*> members;
+    for (size_t i = static_cast<size_t>(start); i < series_.size(); ++i) {
+        TChartSeries* t = series_[i];
+        if (t->GetActive() && t->EffectiveZOrder() == slot) members.push_back(t);
+    }
+    int first = -1, last = -1;
+    TBoxClip clip;
+    for (TChartSeries* t : members) {
+        t->CalcVisiblePointRange();
+        if (t->FirstVisibleIndex == -1) continue;
+        first = first == -1 ? t->FirstVisibleIndex : std::min(first, t->FirstVisibleIndex);
+        last = std::max(last, t->LastVisibleIndex);
+        t->FireBeforeDrawValues();
+        if (clipPoints_) clip.Set(*this);
+    }
+    if (first != -1 && first <= last) {
+        const bool upward = s.ValuesDrawnForward();
+        const int n = NumberOfSeries();
+        for (int k = 0; k <= last - first; ++k) {
+            const int p = upward ? first + k : last - k;
+            const bool forward = p >= s.PointCount() || s.SeriesDrawnForward();
+            for (int m = 0; m < n - start; ++m) {
+                TChartSeries* t = series_[static_cast<size_t>(forward ? start + m : n - 1 - m)];
+                if (t->GetActive() && t->EffectiveZOrder() == slot && t->PointCount() > p) t->DrawPoint(p);
+            }
+        }
+    }
+    clip.Remove();
+    for (TChartSeries* t : members) {
+        if (t->FirstVisibleIndex == -1) continue;
+        DrawMarksOf(*t);
+        t->FireAfterDrawValues();
+    }
+}
+
+void TCustomAxisPanel::DrawMarksOf(TChartSeries& s) {
+    if (s.PointCount() == 0 || !s.Marks().GetVisible()) return;
+    TBoxClip clip;
+    if (s.Marks().Clip) clip.Set(*this);
+    TEntityScope group(Canvas3D(), "Marks", nullptr);
+    s.DrawAllMarks();
+}
+
+void TCustomAxisPanel::FireAfterDraw() {
+    if (OnAfterDraw) OnAfterDraw(*this);
+}
+void TCustomAxisPanel::FireBeforeDrawAxes() {
+    if (OnBeforeDrawAxes) OnBeforeDrawAxes(*this);
+}
+void TCustomAxisPanel::FireBeforeDrawChart() {
+    if (OnBeforeDrawChart) OnBeforeDrawChart(*this);
+}
+void TCustomAxisPanel::FireBeforeDrawSeries() {
+    if (OnBeforeDrawSeries) OnBeforeDrawSeries(*this);
+}
+
+// ---- components and streams --------------------------------------------------------------
+void TCustomAxisPanel::Assign(const TPersistent& source) {
+    if (const auto* p = dynamic_cast<const TCustomAxisPanel*>(&source)) {
+        chart3DPercent_ = p->chart3DPercent_;
+        axisBehind_ = p->axisBehind_;
+        axisVisible_ = p->axisVisible_;
+        clipPoints_ = p->clipPoints_;
+        view3DWalls_ = p->view3DWalls_;
+        Palette = p->Palette;
+        bottom_->Assign(*p->bottom_);
+        top_->Assign(*p->top_);
+        left_->Assign(*p->left_);
+        right_->Assign(*p->right_);
+        depth_->Assign(*p->depth_);
+        depthTop_->Assign(*p->depthTop_);
+        while (!custom_.empty()) RemoveCustomAxis(*custom_.back());
+        for (const auto& a : p->custom_) AddCustomAxis(a->GetHorizontal()).Assign(*a);
+        pages_->Assign(*p->pages_);
+    }
+    TCustomPlotPanelExtended::Assign(source);
+}
+
+void TCustomAxisPanel::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+    TCustomPlotPanelExtended::GetChildren(proc, root);
+    for (TChartSeries* s : std::vector<TChartSeries*>(series_)) proc(s);
+}
+
+void TCustomAxisPanel::DefineProperties(TFiler& filer) {
+    TCustomPlotPanelExtended::DefineProperties(filer);
+    // Older files kept the paging settings on the chart.
+    filer.DefineProperty("MaxPointsPerPage", [this](TReader& r) { pages_->SetMaxPointsPerPage(r.ReadInteger()); },
+                         nullptr, false);
+    filer.DefineProperty("Page", [this](TReader& r) { pages_->SetCurrent(r.ReadInteger()); }, nullptr, false);
+    filer.DefineProperty("ScaleLastPage", [this](TReader& r) { pages_->SetScaleLastPage(r.ReadBoolean()); },
+                         nullptr, false);
+}
+
+void TCustomAxisPanel::MouseLeave() {
+    TCustomPlotPanelExtended::MouseLeave();
+    NotifyTools(TChartToolEvent::MouseLeave);
+}
+
+void TCustomAxisPanel::Loaded() { TCustomPlotPanelExtended::Loaded(); }
+
+}  // namespace qmx
