@@ -14,8 +14,10 @@
 
 #include "charts/canvas/panel/utilities.h"
 #include "engine_test_chart.h"
+#include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx::test {
 namespace {
@@ -471,6 +473,56 @@ TEST_F(AxisPanel, FailingPassCleansUpOnTheWayOut) {
         s.FailAt = -1;
         EXPECT_NO_THROW(chart->DrawRecorded());
     }
+}
+
+// ---- streams and copies ----------------------------------------------------------------------------
+TEST_F(AxisPanel, OlderPagingNamesAreReadAndNeverWritten) {
+    TClassRegistry registry;
+    registry.Register<TEngineTestChart>();
+    TEngineTestChart read(nullptr, &lib);
+    const std::string text =
+        "object C: TEngineTestChart\n  MaxPointsPerPage = 12\n  ScaleLastPage = False\n  Page = 1\n"
+        "  Chart3DPercent = 40\nend\n";
+    TMemoryStream in(ObjectTextToBinary(text));
+    ReadComponentFromStream(in, registry, &read);
+    EXPECT_EQ(read.GetMaxPointsPerPage(), 12);
+    EXPECT_FALSE(read.Pages().GetScaleLastPage());
+    EXPECT_EQ(read.GetChart3DPercent(), 40);
+    EXPECT_TRUE(read.RepaintEnabled);
+    TMemoryStream out;
+    WriteComponentToStream(read, out);
+    const std::string written = ObjectBinaryToText(out.DataString());
+    for (const char* old : {"MaxPointsPerPage", "ScaleLastPage", "Page "})
+        EXPECT_EQ(written.find(old), std::string::npos) << old << " in\n" << written;
+    EXPECT_NE(written.find("Chart3DPercent = 40"), std::string::npos) << written;
+}
+
+TEST_F(AxisPanel, AssignCopiesSettingsAxesAndPagesButNoSeries) {
+    Series(3);
+    chart->SetChart3DPercent(33);
+    chart->SetAxisBehind(false);
+    chart->Palette = {1, 2};
+    chart->LeftAxis().SetInverted(true);
+    chart->AddCustomAxis(false).SetStartPosition(50);
+    chart->Pages().SetMaxPointsPerPage(7);
+    TEngineTestChart copy(nullptr, &lib);
+    copy.Assign(*chart);
+    EXPECT_EQ(copy.GetChart3DPercent(), 33);
+    EXPECT_FALSE(copy.GetAxisBehind());
+    EXPECT_EQ(copy.Palette, (std::vector<TColor>{1, 2}));
+    EXPECT_TRUE(copy.LeftAxis().GetInverted());
+    ASSERT_EQ(copy.CustomAxisCount(), 1);
+    EXPECT_EQ(copy.CustomAxis(0).GetStartPosition(), 50);
+    EXPECT_EQ(copy.GetMaxPointsPerPage(), 7);
+    EXPECT_EQ(copy.NumberOfSeries(), 0);
+}
+
+TEST_F(AxisPanel, SeriesAreTheChartsStreamedChildren) {
+    auto& a = Series(1);
+    auto& b = Series(1);
+    std::vector<TComponent*> children;
+    chart->GetChildren([&](TComponent* c) { children.push_back(c); }, chart.get());
+    EXPECT_EQ(children, (std::vector<TComponent*>{&a, &b}));
 }
 
 // ---- printing pages ------------------------------------------------------------------------------
