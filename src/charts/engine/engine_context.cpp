@@ -1,0 +1,41 @@
+#include "charts/engine/engine_context.h"
+
+#include "charts/engine/series.h"
+#include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series_groups.h"
+#include "charts/engine/series_lists.h"
+#include "charts/engine/series_marks.h"
+#include "charts/engine/series_source.h"
+
+namespace qmx {
+
+std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
+    // One line per streamed engine class.
+    const std::vector<const TClassInfo*> classes = {
+        &TChartAxis::StaticClassInfo(),
+        &TChartDepthAxis::StaticClassInfo(),
+        &TSeriesMarks::StaticClassInfo(),
+        &TMarksItem::StaticClassInfo(),
+        &TChartSeries::StaticClassInfo(),
+        &TSeriesPointer::StaticClassInfo(),
+        &TPlotSeriesSource::StaticClassInfo(),
+        &TSeriesGroup::StaticClassInfo(),
+    };
+    std::vector<const TClassInfo*> added;
+    for (const TClassInfo* cls : classes) {
+        const bool known = registry.GetClass(cls->Name()) == cls;
+        registry.RegisterClass(*cls);
+        if (!known) added.push_back(cls);
+    }
+    return added;
+}
+
+TChartEngineContext::TChartEngineContext(TClassRegistry& registry)
+    : registry_(registry), registered_(RegisterEngineClasses(registry)) {}
+
+TChartEngineContext::~TChartEngineContext() {
+    // Classes registered by someone else before stay registered.
+    for (const TClassInfo* cls : registered_) registry_.UnRegisterClass(*cls);
+}
+
+}  // namespace qmx

@@ -1,0 +1,61 @@
+// What every chart of the application shares in the engine: the class
+// registrations streams need to create engine objects by name, the limit of
+// the axes' value-to-pixel conversions, and the data-source styles the
+// series editor offers. The application owns one beside its
+// TChartCanvasLibrary and its TClassRegistry (which must outlive it); no
+// other state of the engine is process-wide. Window thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/engine/axis.h"
+#include "platform/rtl/typinfo.h"
+
+namespace qmx {
+
+class TChartSeries;
+class TComponent;
+
+// A way of filling a series that the series editor offers beside typing
+// points, random samples, another series and a function.
+class TDataSourceStyle {
+public:
+    virtual ~TDataSourceStyle() = default;
+    virtual std::string Caption() const = 0;
+    // Whether it can fill the series of that chart.
+    virtual bool AppliesTo(const TComponent& chart) const = 0;
+    // Whether the series' data source is one of its kind.
+    virtual bool IsSourceOf(const TChartSeries& series) const = 0;
+};
+
+using TDataSourceStylesList = std::vector<std::unique_ptr<TDataSourceStyle>>;
+
+// Registers the engine's streamed classes into registry; a class added to
+// the engine adds its line in the .cpp. Returns the classes it registered
+// that were not registered before.
+std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry);
+
+class TChartEngineContext {
+public:
+    // Registers the engine classes into registry.
+    explicit TChartEngineContext(TClassRegistry& registry);
+    // Unregisters the classes this context registered.
+    ~TChartEngineContext();
+    TChartEngineContext(const TChartEngineContext&) = delete;
+    TChartEngineContext& operator=(const TChartEngineContext&) = delete;
+
+    TClassRegistry& Registry() const { return registry_; }
+    // Screen positions computed from values are clamped to ±PixelLimit.
+    static constexpr int PixelLimit = TChartAxis::kPixelLimit;
+    TDataSourceStylesList& DataSourceStyles() { return dataSourceStyles_; }
+    const TDataSourceStylesList& DataSourceStyles() const { return dataSourceStyles_; }
+
+private:
+    TClassRegistry& registry_;
+    std::vector<const TClassInfo*> registered_;
+    TDataSourceStylesList dataSourceStyles_;
+};
+
+}  // namespace qmx
