@@ -33,7 +33,7 @@ public:
         return p_.SeriesExtremeForAxis(axis, !largest, axis.GetHorizontal());
     }
     bool AnySeriesHasFewPoints(const TChartAxis& axis, int n) const override {
-        for (const TChartSeries* s : p_.series_) {
+        for (const TChartSeries* s : p_.SeriesList()) {
             if (!s->GetActive() || !s->UsesAxis(axis)) continue;
             // The X values run along a horizontal axis of a vertical series
             // and along a vertical axis of a horizontal one.
@@ -42,7 +42,7 @@ public:
         return false;
     }
     bool IsDateTimeAxis(const TChartAxis& axis) const override {
-        for (const TChartSeries* s : p_.series_) {
+        for (const TChartSeries* s : p_.SeriesList()) {
             if (!s->GetActive() || !s->UsesAxis(axis)) continue;
             return (axis.GetHorizontal() ? s->XValues() : s->YValues()).GetDateTime();
         }
@@ -60,7 +60,7 @@ public:
     }
     TRect PlotRect() const override { return p_.PlotRect; }
     int DepthPixels() const override { return p_.DepthPixels; }
-    bool FastAxisCalculation() const override { return false; }
+    bool FastAxisCalculation() const override { return p_.axes_ && p_.axes_->FastCalc(); }
 
 private:
     TCustomAxisPanel& p_;
@@ -149,7 +149,13 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary*
     depthTop_->EntityName = "DepthTop";
     depth_->Partner = depthTop_.get();
     depthTop_->Partner = depth_.get();
-    axes_ = {bottom_.get(), top_.get(), left_.get(), right_.get(), depth_.get(), depthTop_.get()};
+    seriesList_ = std::make_unique<TChartSeriesList>(this);
+    tools_ = std::make_unique<TChartTools>(this);
+    animations_ = std::make_unique<TChartAnimations>(this);
+    axes_ = std::make_unique<TChartAxes>(*this);
+    for (TChartAxis* a : {static_cast<TChartAxis*>(bottom_.get()), top_.get(), left_.get(), right_.get(),
+                          static_cast<TChartAxis*>(depth_.get()), static_cast<TChartAxis*>(depthTop_.get())})
+        axes_->AddShared(*a);
     pages_ = std::make_unique<TChartPage>(this);
     RepaintEnabled = true;
 }
@@ -163,17 +169,17 @@ IAxisPanel& TCustomAxisPanel::AxisLink() { return *link_; }
 
 TChartAxis& TCustomAxisPanel::AddCustomAxis(bool horizontal) {
     custom_.push_back(std::make_unique<TChartAxis>(link_.get(), horizontal, true));
-    axes_.push_back(custom_.back().get());
+    axes_->AddShared(*custom_.back());
     Invalidate();
     return *custom_.back();
 }
 
 void TCustomAxisPanel::RemoveCustomAxis(TChartAxis& axis) {
-    for (TChartSeries* s : series_) {
+    for (TChartSeries* s : SeriesList()) {
         if (s->HorizAxisRef == &axis) s->HorizAxisRef = bottom_.get();
         if (s->VertAxisRef == &axis) s->VertAxisRef = left_.get();
     }
-    std::erase(axes_, &axis);
+    axes_->Remove(axis);
     std::erase_if(custom_, [&](const auto& p) { return p.get() == &axis; });
     Invalidate();
 }
@@ -185,8 +191,7 @@ void TCustomAxisPanel::SetChart3DPercent(int v) {
 
 // ---- series list -------------------------------------------------------------------------
 int TCustomAxisPanel::IndexOfSeries(const TChartSeries& s) const {
-    const auto at = std::find(series_.begin(), series_.end(), &s);
-    return at == series_.end() ? -1 : static_cast<int>(at - series_.begin());
+    return seriesList_->IndexOf(&s);
 }
 
 void TCustomAxisPanel::AddSeries(TChartSeries& series) {
@@ -199,7 +204,7 @@ void TCustomAxisPanel::AddSeries(TChartSeries& series) {
     }
     if (!series.HorizAxisRef) series.HorizAxisRef = bottom_.get();
     if (!series.VertAxisRef) series.VertAxisRef = left_.get();
-    series_.push_back(&series);
+    seriesList_->Add(&series);
     AnnounceSeries(&series, TChartSeriesEvent::Added);
     if (OnAddSeries) OnAddSeries(series);
     Invalidate();
@@ -209,9 +214,9 @@ void TCustomAxisPanel::RemoveSeries(TChartSeries& series) { RemoveSeriesAt(Index
 
 void TCustomAxisPanel::RemoveSeriesAt(int index) {
     if (index < 0 || index >= NumberOfSeries()) return;
-    TChartSeries& s = *series_[static_cast<size_t>(index)];
+    TChartSeries& s = *seriesList_->Get(index);
     AnnounceSeries(&s, TChartSeriesEvent::Removed);
-    series_.erase(series_.begin() + index);
+    seriesList_->Delete(index);
     s.Removed();
     if (OnRemoveSeries) OnRemoveSeries(s);
     Invalidate();
@@ -229,7 +234,7 @@ TChartSeries& TCustomAxisPanel::AttachNewSeriesOfClass(const TClassInfo& cls) {
 }
 
 void TCustomAxisPanel::FreeSeriesOfClass(const TClassInfo* cls) {
-    for (TChartSeries* s : std::vector<TChartSeries*>(series_)) {
+    for (TChartSeries* s : std::vector<TChartSeries*>(SeriesList())) {
         if (cls && !s->InheritsFrom(*cls)) continue;
         s->SetParentChart(nullptr);
         delete s;
@@ -242,14 +247,14 @@ void TCustomAxisPanel::ExchangeSeries(int i, int j) {
     // An internal series hands its place on to the next real series.
     auto real = [&](int k) {
         for (int m = k; m < n; ++m)
-            if (!series_[static_cast<size_t>(m)]->Internal) return m;
+            if (!SeriesAt(m)->Internal) return m;
         return k;
     };
     i = real(i);
     j = real(j);
-    TChartSeries* a = series_[static_cast<size_t>(i)];
-    TChartSeries* b = series_[static_cast<size_t>(j)];
-    std::swap(series_[static_cast<size_t>(i)], series_[static_cast<size_t>(j)]);
+    TChartSeries* a = SeriesAt(i);
+    TChartSeries* b = SeriesAt(j);
+    seriesList_->Exchange(i, j);
     if (a->Owner() && a->Owner() == b->Owner()) {
         const int ia = a->ComponentIndex(), ib = b->ComponentIndex();
         a->SetComponentIndex(ib);
@@ -264,18 +269,19 @@ void TCustomAxisPanel::ExchangeSeriesObjects(TChartSeries& a, TChartSeries& b) {
 }
 
 int TCustomAxisPanel::CountActiveSeries() const {
-    return static_cast<int>(std::count_if(series_.begin(), series_.end(), [](auto* s) { return s->GetActive(); }));
+    const auto& list = SeriesList();
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [](auto* s) { return s->GetActive(); }));
 }
 
 int TCustomAxisPanel::MaxPointCount() const {
     int m = 0;
-    for (const TChartSeries* s : series_)
+    for (const TChartSeries* s : SeriesList())
         if (s->GetActive()) m = std::max(m, s->XValues().Count());
     return m;
 }
 
 TChartSeries* TCustomAxisPanel::NthLegendSeries(int n, bool onlyActive) const {
-    for (TChartSeries* s : series_) {
+    for (TChartSeries* s : SeriesList()) {
         if (!s->ShowInLegend || (onlyActive && !s->GetActive())) continue;
         if (n-- == 0) return s;
     }
@@ -290,7 +296,7 @@ std::string TCustomAxisPanel::NthLegendSeriesTitle(int n, bool onlyActive) const
 bool TCustomAxisPanel::CheckMouseOverSeries(int x, int y) {
     bool any = false;
     for (int i = NumberOfSeries() - 1; i >= 0; --i) {
-        TChartSeries* s = series_[static_cast<size_t>(i)];
+        TChartSeries* s = SeriesAt(i);
         if (s->GetActive() && s->CheckMouseOver(x, y)) any = true;
     }
     return any;
@@ -301,12 +307,15 @@ void TCustomAxisPanel::AnnounceSeries(TChartSeries* series, TChartSeriesEvent co
     BroadcastEvent(e);
 }
 
-void TCustomAxisPanel::NotifyTools(TChartToolEvent) {}
+void TCustomAxisPanel::NotifyTools(TChartToolEvent code) {
+    tools_->NotifyTools(code);
+    animations_->NotifyTools(code);
+}
 
 // ---- axes and values ---------------------------------------------------------------------
 TChartSeries* TCustomAxisPanel::FirstSeriesOnAxis(const TChartAxis& axis) const {
     TChartSeries* inactive = nullptr;
-    for (TChartSeries* s : series_) {
+    for (TChartSeries* s : SeriesList()) {
         if (!s->UsesAxis(axis)) continue;
         if (s->GetActive()) return s;
         if (!inactive) inactive = s;
@@ -317,7 +326,7 @@ TChartSeries* TCustomAxisPanel::FirstSeriesOnAxis(const TChartAxis& axis) const 
 TChartSeries* TCustomAxisPanel::LongestSeriesOnAxis(const TChartAxis& axis) const {
     const bool anyActive = !NoActiveSeriesOnAxis(axis);
     TChartSeries* best = nullptr;
-    for (TChartSeries* s : series_) {
+    for (TChartSeries* s : SeriesList()) {
         if (!s->UsesAxis(axis) || (anyActive && !s->GetActive())) continue;
         if (!best || s->XValues().Count() > best->XValues().Count()) best = s;
     }
@@ -325,13 +334,14 @@ TChartSeries* TCustomAxisPanel::LongestSeriesOnAxis(const TChartAxis& axis) cons
 }
 
 bool TCustomAxisPanel::NoActiveSeriesOnAxis(const TChartAxis& axis) const {
-    return std::none_of(series_.begin(), series_.end(),
+    const auto& list = SeriesList();
+    return std::none_of(list.begin(), list.end(),
                         [&](const TChartSeries* s) { return s->GetActive() && s->UsesAxis(axis); });
 }
 
 bool TCustomAxisPanel::AxisShownBySeries(const TChartAxis& axis) const {
     bool anyActive = false;
-    for (const TChartSeries* s : series_) {
+    for (const TChartSeries* s : SeriesList()) {
         if (!s->GetActive()) continue;
         anyActive = true;
         if (!s->UsesAxes()) return false;
@@ -378,7 +388,7 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
         return last;
     }
     const bool anyActive = !NoActiveSeriesOnAxis(axis);
-    for (const TChartSeries* s : series_) {
+    for (const TChartSeries* s : SeriesList()) {
         if (anyActive && !s->GetActive()) continue;
         if (s->PointCount() == 0 || !s->AttachedAlong(axis, alongX)) continue;
         const TChartValueList& list = alongX ? s->XValues() : s->YValues();
@@ -397,14 +407,14 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
 
 int TCustomAxisPanel::WidestMark() {
     int w = 0;
-    for (TChartSeries* s : series_)
+    for (TChartSeries* s : SeriesList())
         if (s->GetActive()) w = std::max(w, s->MaxMarkWidth());
     return w;
 }
 
 int TCustomAxisPanel::WidestSeriesLabel() {
     int w = 0;
-    for (const TChartSeries* s : series_)
+    for (const TChartSeries* s : SeriesList())
         for (int i = 0; i < s->PointCount(); ++i) {
             const std::string label = s->GetPointLabel(i);
             if (label.empty()) continue;
@@ -465,7 +475,7 @@ TColor TCustomAxisPanel::FreeSeriesColor() const {
 }
 
 void TCustomAxisPanel::ApplyDefaultColors() {
-    for (TChartSeries* s : series_)
+    for (TChartSeries* s : SeriesList())
         if (s->GetStoredSeriesColor() == clDefault) s->SetSeriesColor(FreePaletteColor(true, s));
 }
 
@@ -540,16 +550,16 @@ void TCustomAxisPanel::PaintChartInto(const TRect& r) {
         if (!true3D) DrawPanel(r);
         NotifyTools(TChartToolEvent::BeforeDraw);
         FireBeforeDrawChart();
-        for (TChartSeries* s : std::vector<TChartSeries*>(series_))
+        for (TChartSeries* s : std::vector<TChartSeries*>(SeriesList()))
             if (s->GetActive()) s->BeforeChartDraw();
         DrawLegendAndTitles(true);
         AssignDepthSlots();
         FitChartRectToWalls();
         const TRect plotCopy = PlotRect;
         LayoutAxes();
-        for (TChartSeries* s : series_)
+        for (TChartSeries* s : SeriesList())
             if (s->GetActive()) s->ComputeDepthRange();
-        for (TChartAxis* a : axes_) ApplyAxisOffsets(*a);
+        for (TChartAxis* a : AxesVector()) ApplyAxisOffsets(*a);
         c.CalcProjectionCenter(DepthPixels, PassBounds, PlotRect);
         if (true3D) {
             const TRect laidOut = PlotRect;
@@ -593,13 +603,13 @@ void TCustomAxisPanel::PaintChartInto(const TRect& r) {
 }
 
 void TCustomAxisPanel::LayoutAxes() {
-    for (TChartAxis* a : axes_) {
+    for (TChartAxis* a : AxesVector()) {
         a->DrawnVisible = AxisDrawable(*a);
         a->TakeRangeFromSeries();
     }
-    for (TChartAxis* a : axes_) a->PlaceInChartRect();
+    for (TChartAxis* a : AxesVector()) a->PlaceInChartRect();
     TRect r = PlotRect;
-    for (TChartAxis* a : axes_) {
+    for (TChartAxis* a : AxesVector()) {
         if (!a->DrawnVisible) continue;
         TRect copy = r;
         ReserveAxisSpace(*a, copy);
@@ -611,12 +621,12 @@ void TCustomAxisPanel::LayoutAxes() {
         PlotRect = r;
         UpdateChartRectMetrics();
     }
-    for (TChartAxis* a : axes_) a->PlaceInChartRect();
+    for (TChartAxis* a : AxesVector()) a->PlaceInChartRect();
 }
 
 void TCustomAxisPanel::ApplyAxisOffsets(TChartAxis& axis) {
     // Offsets taken from the series margins become the axis' own values.
-    for (TChartSeries* s : series_) {
+    for (TChartSeries* s : SeriesList()) {
         if (!s->GetActive() || !s->UsesAxis(axis)) continue;
         int low = 0, high = 0;
         if (axis.GetHorizontal()) {
@@ -639,12 +649,12 @@ void TCustomAxisPanel::AssignDepthSlots() {
     const bool ordered = SeriesDepthOrder && GetView3D();
     if (ordered) {
         LastDepthSlot = -1;
-        for (TChartSeries* s : series_)
+        for (TChartSeries* s : SeriesList())
             if (s->GetActive() && !s->Internal) s->AssignZOrder();
     }
     if (depth_->GetInverted()) return;
     // The first series of the list lies at the back.
-    for (TChartSeries* s : series_)
+    for (TChartSeries* s : SeriesList())
         if (s->GetActive() && !s->Internal) s->ZOrderIndex = ordered ? LastDepthSlot - s->EffectiveZOrder() : 0;
 }
 
@@ -668,7 +678,7 @@ void TCustomAxisPanel::DrawAxes() {
     if (!axisVisible_) return;
     TEntityScope group(Canvas3D(), "Axes", nullptr);
     FireBeforeDrawAxes();
-    for (TChartAxis* a : axes_) {
+    for (TChartAxis* a : AxesVector()) {
         if (!a->DrawnVisible) continue;
         // A visible bottom face draws the bottom axis with the walls.
         if (a == bottom_.get() && FaceVisible(0)) continue;
@@ -678,7 +688,7 @@ void TCustomAxisPanel::DrawAxes() {
 
 void TCustomAxisPanel::DrawActiveSeries() {
     TEntityScope group(Canvas3D(), "Series", nullptr);
-    const std::vector<TChartSeries*> list(series_);
+    const std::vector<TChartSeries*> list(SeriesList());
     if (depth_->GetInverted() != FaceVisible(DepthPixels)) {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if ((*it)->GetActive()) DrawOneSeries(**it);
@@ -710,8 +720,8 @@ void TCustomAxisPanel::DrawSlotOfSeries(TChartSeries& s) {
     const int start = IndexOfSeries(s);
     const int slot = s.EffectiveZOrder();
     std::vector<TChartSeries*> members;
-    for (size_t i = static_cast<size_t>(start); i < series_.size(); ++i) {
-        TChartSeries* t = series_[i];
+    for (int i = start; i < NumberOfSeries(); ++i) {
+        TChartSeries* t = SeriesAt(i);
         if (t->GetActive() && t->EffectiveZOrder() == slot) members.push_back(t);
     }
     int first = -1, last = -1;
@@ -731,7 +741,7 @@ void TCustomAxisPanel::DrawSlotOfSeries(TChartSeries& s) {
             const int p = upward ? first + k : last - k;
             const bool forward = p >= s.PointCount() || s.SeriesDrawnForward();
             for (int m = 0; m < n - start; ++m) {
-                TChartSeries* t = series_[static_cast<size_t>(forward ? start + m : n - 1 - m)];
+                TChartSeries* t = SeriesAt(forward ? start + m : n - 1 - m);
                 if (t->GetActive() && t->EffectiveZOrder() == slot && t->PointCount() > p) t->DrawPoint(p);
             }
         }
@@ -789,7 +799,7 @@ void TCustomAxisPanel::Assign(const TPersistent& source) {
 
 void TCustomAxisPanel::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
     TCustomPlotPanelExtended::GetChildren(proc, root);
-    for (TChartSeries* s : std::vector<TChartSeries*>(series_)) proc(s);
+    for (TChartSeries* s : std::vector<TChartSeries*>(SeriesList())) proc(s);
 }
 
 void TCustomAxisPanel::DefineProperties(TFiler& filer) {
@@ -807,6 +817,16 @@ void TCustomAxisPanel::MouseLeave() {
     NotifyTools(TChartToolEvent::MouseLeave);
 }
 
-void TCustomAxisPanel::Loaded() { TCustomPlotPanelExtended::Loaded(); }
+void TCustomAxisPanel::Loaded() {
+    TCustomPlotPanelExtended::Loaded();
+    seriesList_->ResolveGroupMembers();
+}
+
+std::vector<TChartAxis*> TCustomAxisPanel::AxesVector() const {
+    std::vector<TChartAxis*> v;
+    v.reserve(static_cast<size_t>(axes_->Count()));
+    for (int i = 0; i < axes_->Count(); ++i) v.push_back(&axes_->GetAxis(i));
+    return v;
+}
 
 }  // namespace qmx

@@ -23,6 +23,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_page.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_lists.h"
 #include "charts/engine/series_parent.h"
 #include "charts/canvas/panel/panel_extended.h"
 
@@ -43,17 +44,7 @@ public:
     TChartSeries* Series;
 };
 
-// Tool notification codes of the drawing pass and the mouse.
-enum class TChartToolEvent : int {
-    AfterDraw = 0,
-    BeforeDrawSeries = 1,
-    BeforeDraw = 2,
-    BeforeDrawAxes = 3,
-    AfterDrawSeries = 4,
-    MouseLeave = 5,
-};
-
-class TCustomAxisPanel : public TCustomPlotPanelExtended, public ISeriesParentChart {
+class TCustomAxisPanel : public TCustomPlotPanelExtended, public ISeriesParentChart, public IChartAxesOwner {
     QMX_DECLARE_CLASS(TCustomAxisPanel)
 public:
     explicit TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary* library = nullptr);
@@ -64,12 +55,12 @@ public:
     const TChartPanelUnit* PanelUnit = nullptr;
 
     // ---- axes ----
-    TChartAxis& BottomAxis() const { return *bottom_; }
-    TChartAxis& TopAxis() const { return *top_; }
-    TChartAxis& LeftAxis() const { return *left_; }
-    TChartAxis& RightAxis() const { return *right_; }
-    TChartDepthAxis& DepthAxis() const { return *depth_; }
-    TChartDepthAxis& DepthTopAxis() const { return *depthTop_; }
+    TChartAxis& BottomAxis() const override { return *bottom_; }
+    TChartAxis& TopAxis() const override { return *top_; }
+    TChartAxis& LeftAxis() const override { return *left_; }
+    TChartAxis& RightAxis() const override { return *right_; }
+    TChartDepthAxis& DepthAxis() const override { return *depth_; }
+    TChartDepthAxis& DepthTopAxis() const override { return *depthTop_; }
     // Setters copy into the owned axis.
     void SetBottomAxis(const TChartAxis& v) { bottom_->Assign(v); }
     void SetTopAxis(const TChartAxis& v) { top_->Assign(v); }
@@ -85,7 +76,7 @@ public:
     int CustomAxisCount() const { return static_cast<int>(custom_.size()); }
     TChartAxis& CustomAxis(int index) const { return *custom_.at(static_cast<size_t>(index)); }
     // The six standard axes first, then the custom ones.
-    const std::vector<TChartAxis*>& AxesList() const { return axes_; }
+    TChartAxes& AxesList() const { return *axes_; }
     // What the axes ask of their chart.
     IAxisPanel& AxisLink();
 
@@ -94,15 +85,21 @@ public:
     // Exception "3D effect percent must be between 1 and 100" outside
     // 1..100; the value is kept.
     void SetChart3DPercent(int v);
-    bool GetAxisBehind() const { return axisBehind_; }
-    void SetAxisBehind(bool v) { ChangeBooleanField(axisBehind_, v); }
-    bool GetAxisVisible() const { return axisVisible_; }
-    void SetAxisVisible(bool v) { ChangeBooleanField(axisVisible_, v); }
+    bool GetAxisBehind() const override { return axisBehind_; }
+    void SetAxisBehind(bool v) override { ChangeBooleanField(axisBehind_, v); }
+    bool GetAxisVisible() const override { return axisVisible_; }
+    void SetAxisVisible(bool v) override { ChangeBooleanField(axisVisible_, v); }
     bool GetClipPoints() const { return clipPoints_; }
     void SetClipPoints(bool v) { ChangeBooleanField(clipPoints_, v); }
     bool GetView3DWalls() const { return view3DWalls_; }
     void SetView3DWalls(bool v) { ChangeBooleanField(view3DWalls_, v); }
     TChartPage& Pages() const { return *pages_; }
+    // The series in drawing order, with the series groups.
+    TChartSeriesList& SeriesListObject() const { return *seriesList_; }
+    TSeriesGroups& SeriesGroups() const { return seriesList_->Groups(); }
+    // Tools and animations hear the pass' notifications.
+    TChartTools& Tools() const { return *tools_; }
+    TChartAnimations& Animations() const { return *animations_; }
     void SetPages(const TChartPage& v) { pages_->Assign(v); }
     // The chart's own palette; empty: the default colours.
     std::vector<TColor> Palette;
@@ -123,8 +120,8 @@ public:
     TNotifyEvent OnPageChange;
 
     // ---- series list ----
-    TChartSeries* SeriesAt(int index) const { return series_.at(static_cast<size_t>(index)); }
-    int NumberOfSeries() const { return static_cast<int>(series_.size()); }
+    TChartSeries* SeriesAt(int index) const { return seriesList_->Get(index); }
+    int NumberOfSeries() const { return seriesList_->Count(); }
     // Nothing when listed; joins the series to this chart otherwise.
     void AddSeries(TChartSeries& series) override;
     // Nothing for a series not listed; the series is not freed.
@@ -184,7 +181,7 @@ public:
     void InternalDraw(const TRect& r) override;
     // 3D sizes of the box and the slots (called by FitChartRectToWalls).
     void ComputeDepthSizes();
-    // Tool notification; no tool classes exist, so nothing is told.
+    // Every active tool and animation hears code.
     virtual void NotifyTools(TChartToolEvent code);
     void AnnounceSeries(TChartSeries* series, TChartSeriesEvent code);
 
@@ -203,7 +200,7 @@ public:
 
     // ---- ISeriesParentChart ----
     void Invalidate() override { TCustomPlotPanelExtended::Invalidate(); }
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
+    const std::vector<TChartSeries*>& SeriesList() const override { return seriesList_->Items(); }
     void BroadcastSeriesEvent(TChartSeries& series, TChartSeriesEvent event) override {
         AnnounceSeries(&series, event);
     }
@@ -243,21 +240,22 @@ private:
     void PaintChartInto(const TRect& r);
     int IndexOfSeries(const TChartSeries& s) const;
     int PaletteLength() const;
+    std::vector<TChartAxis*> AxesVector() const;
 
     std::unique_ptr<Link> link_;
     std::unique_ptr<TChartAxis> bottom_, top_, left_, right_;
     std::unique_ptr<TChartDepthAxis> depth_, depthTop_;
     std::vector<std::unique_ptr<TChartAxis>> custom_;
-    std::vector<TChartAxis*> axes_;
-    std::vector<TChartSeries*> series_;
+    std::unique_ptr<TChartAxes> axes_;
+    std::unique_ptr<TChartSeriesList> seriesList_;
+    std::unique_ptr<TChartTools> tools_;
+    std::unique_ptr<TChartAnimations> animations_;
     std::unique_ptr<TChartPage> pages_;
     int chart3DPercent_ = 15;
     bool axisBehind_ = true;
     bool axisVisible_ = true;
     bool clipPoints_ = true;
     bool view3DWalls_ = true;
-    // Clips opened by the pass on the box, removed on every path.
-    int boxClips_ = 0;
 };
 
 }  // namespace qmx

@@ -93,7 +93,10 @@ public:
             if (s != series && s->GetSeriesColor() == color) return false;
         return true;
     }
-    void NotifyTools(TChartToolEvent code) override { ToolCodes.push_back(static_cast<int>(code)); }
+    void NotifyTools(TChartToolEvent code) override {
+        ToolCodes.push_back(static_cast<int>(code));
+        TCustomAxisPanel::NotifyTools(code);
+    }
 
     TEntityRecordingCanvas& Recorder() { return static_cast<TEntityRecordingCanvas&>(Canvas3D()); }
     const std::vector<std::string>& Entities() { return Recorder().Entities; }

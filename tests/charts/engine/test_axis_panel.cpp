@@ -66,11 +66,11 @@ TEST_F(AxisPanel, SixStandardAxesInListOrder) {
         {&chart->DepthAxis(), "Depth", false, true, false, true, 0},
         {&chart->DepthTopAxis(), "DepthTop", false, false, false, true, 0},
     };
-    ASSERT_EQ(chart->AxesList().size(), 6u);
+    ASSERT_EQ(chart->AxesList().Count(), 6);
     for (size_t i = 0; i < 6; ++i) {
         const Row& r = rows[i];
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(chart->AxesList()[i], r.axis);
+        EXPECT_EQ(&chart->AxesList()[static_cast<int>(i)], r.axis);
         EXPECT_EQ(r.axis->EntityName, r.name);
         EXPECT_EQ(r.axis->GetHorizontal(), r.horizontal);
         EXPECT_EQ(r.axis->GetOtherSide(), r.otherSide);
@@ -83,9 +83,9 @@ TEST_F(AxisPanel, SixStandardAxesInListOrder) {
     EXPECT_TRUE(chart->DepthTopAxis().GetInverted());
     // Custom axes join the end of the list and leave it again.
     TChartAxis& c = chart->AddCustomAxis(true);
-    EXPECT_EQ(chart->AxesList().back(), &c);
+    EXPECT_EQ(&chart->AxesList()[6], &c);
     chart->RemoveCustomAxis(c);
-    EXPECT_EQ(chart->AxesList().size(), 6u);
+    EXPECT_EQ(chart->AxesList().Count(), 6);
     EXPECT_TRUE(chart->RepaintEnabled);
 }
 
@@ -381,7 +381,7 @@ TEST_F(AxisPanel, SeriesSharingASlotAreDrawnPointByPoint) {
 TEST_F(AxisPanel, ChartWithoutSeriesShowsEveryStandardAxisOverAnEmptyRange) {
     chart->DrawRecorded();
     for (int i = 0; i < 4; ++i) {
-        TChartAxis& a = *chart->AxesList()[static_cast<size_t>(i)];
+        TChartAxis& a = chart->AxesList()[i];
         SCOPED_TRACE(a.EntityName);
         EXPECT_TRUE(a.DrawnVisible);
         EXPECT_EQ(a.ScaleMinimum, 0);
@@ -398,7 +398,7 @@ TEST_F(AxisPanel, SeriesWithoutAxesHidesTheAxes) {
     pie.UsesAxesValue = false;
     Series(4);  // a later series that uses axes changes nothing
     chart->DrawRecorded();
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(chart->AxesList()[static_cast<size_t>(i)]->DrawnVisible) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(chart->AxesList()[i].DrawnVisible) << i;
     // Drawn, but not clipped to the box.
     EXPECT_EQ(pie.Drawn, (std::vector<int>{0, 1, 2, 3}));
     pie.SetActive(false);
@@ -418,6 +418,26 @@ TEST_F(AxisPanel, PassOrderOfToolsAxesAndSeries) {
     chart->DrawRecorded();
     EXPECT_EQ(chart->ToolCodes, (std::vector<int>{2, 3, 1, 4, 0}));
     EXPECT_EQ(events, (std::vector<std::string>{"chart", "axes", "series", "after"}));
+    // Active tools and animations hear the same codes; inactive ones nothing.
+    struct Tool : TChartTool {
+        using TChartTool::TChartTool;
+        std::vector<int> Heard;
+        void ChartEvent(TChartToolEvent e) override { Heard.push_back(static_cast<int>(e)); }
+    };
+    auto* tool = new Tool(nullptr);
+    auto* quiet = new Tool(nullptr);
+    auto* animation = new Tool(nullptr);
+    quiet->SetActive(false);
+    chart->Tools().AddTool(*tool);
+    chart->Tools().AddTool(*quiet);
+    chart->Animations().AddTool(*animation);
+    s.Drawn.clear();
+    chart->DrawRecorded();
+    EXPECT_EQ(tool->Heard, (std::vector<int>{2, 3, 1, 4, 0}));
+    EXPECT_EQ(animation->Heard, tool->Heard);
+    EXPECT_TRUE(quiet->Heard.empty());
+    chart->MouseLeave();
+    EXPECT_EQ(tool->Heard.back(), 5);
     EXPECT_EQ(chart->Entities(),
               (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "-Axes", "+Series", "+S", "-S", "-Series"}));
     EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1, 2, 3}));
@@ -622,7 +642,8 @@ TEST_F(AxisPanel, RandomChartsWithHostileValuesFinishCleanly) {
                 s.AddPointXY(pick(2) ? pool[pick(13)] : i, pool[pick(13)]);
             if (pick(4) == 0) s.SetActive(false);
         }
-        for (TChartAxis* a : chart->AxesList()) {
+        for (int ai = 0; ai < chart->AxesList().Count(); ++ai) {
+            TChartAxis* a = &chart->AxesList()[ai];
             if (pick(3) == 0) a->SetInverted(true);
             if (pick(3) == 0) {
                 try {
