@@ -6,6 +6,7 @@
 #include "charts/canvas/effects/html_text.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/series_groups.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
@@ -216,8 +217,8 @@ void TCustomAxisPanel::RemoveSeriesAt(int index) {
     if (index < 0 || index >= NumberOfSeries()) return;
     TChartSeries& s = *seriesList_->Get(index);
     AnnounceSeries(&s, TChartSeriesEvent::Removed);
-    seriesList_->Delete(index);
     s.Removed();
+    seriesList_->Delete(index);
     if (OnRemoveSeries) OnRemoveSeries(s);
     Invalidate();
 }
@@ -259,6 +260,12 @@ void TCustomAxisPanel::ExchangeSeries(int i, int j) {
         const int ia = a->ComponentIndex(), ib = b->ComponentIndex();
         a->SetComponentIndex(ib);
         b->SetComponentIndex(ia);
+    }
+    const int group = SeriesGroups().GroupOfSeries(a);
+    if (group >= 0) {
+        TCustomSeriesList& members = SeriesGroups().GetGroup(group).Series();
+        const int ga = members.IndexOf(a), gb = members.IndexOf(b);
+        if (gb >= 0) members.Exchange(ga, gb);
     }
     AnnounceSeries(nullptr, TChartSeriesEvent::Exchanged);
     Invalidate();

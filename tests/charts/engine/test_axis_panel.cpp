@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/series_groups.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
@@ -143,7 +144,12 @@ TEST_F(AxisPanel, ExchangeSkipsInternalSeriesToTheNextRealOne) {
     auto& b = Series(0);
     EventLog log;
     chart->ListenerList.AddListener(&log);
+    TSeriesGroup& group = chart->SeriesListObject().AddGroup("g");
+    group.Add(b);
+    group.Add(a);
     chart->ExchangeSeries(0, 1);
+    // Their places in a group holding both change too.
+    EXPECT_EQ(group.Series().Items(), (std::vector<TChartSeries*>{&a, &b}));
     EXPECT_EQ(chart->SeriesAt(0), &b);
     EXPECT_EQ(chart->SeriesAt(1), &internal);
     EXPECT_EQ(chart->SeriesAt(2), &a);
