@@ -31,7 +31,7 @@ public:
     void FitChartRectToWalls() override { ComputeDepthSizes(); }
     int WallSizeAtAxis(const TChartAxis&) override { return 0; }
     void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(TChartSeries&, int, const TRect&) override {}
+    void DrawLegendSymbolAt(const TRect&) override {}
     void DrawAllWalls() override {}
     bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
 };
@@ -51,8 +51,8 @@ public:
     void DrawPoint(int i) override {
         const TColor c = PointColor(i);
         pointer_.PrepareCanvas(chart_.Canvas3D(), c);
-        pointer_.DrawPointer(HorizAxisRef->HorizPixelOf(XValues().Values()[static_cast<size_t>(i)]),
-                             VertAxisRef->VertPixelOf(YValues().Values()[static_cast<size_t>(i)]),
+        pointer_.DrawPointer(HorizAxisRef()->HorizPixelOf(XValues().Values()[static_cast<size_t>(i)]),
+                             VertAxisRef()->VertPixelOf(YValues().Values()[static_cast<size_t>(i)]),
                              pointer_.GetStyle(), c);
     }
 

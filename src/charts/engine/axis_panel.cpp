@@ -74,6 +74,14 @@ namespace {
 void ReserveAxisSpace(TChartAxis& /*axis*/, TRect& /*r*/) {}
 void DrawAxis(TChartAxis& /*axis*/) {}
 
+// The marks' drawing arrives with the marks; until then a series has none.
+int SeriesMaxMarkWidth(TChartSeries& /*series*/) { return 0; }
+void DrawSeriesMarks(TChartSeries& /*series*/) {}
+
+// The hidden helper series some series types make for themselves; no type
+// of this library makes one yet.
+bool IsInternalSeries(const TChartSeries& /*series*/) { return false; }
+
 // A canvas group open for the scope.
 class TEntityScope {
 public:
@@ -86,6 +94,21 @@ public:
     }
     TEntityScope(const TEntityScope&) = delete;
     TEntityScope& operator=(const TEntityScope&) = delete;
+
+private:
+    TCanvas3D& c_;
+    bool on_;
+};
+
+// Closes a canvas group opened elsewhere when the scope ends.
+class TEntityEnd {
+public:
+    TEntityEnd(TCanvas3D& c, bool on) : c_(c), on_(on) {}
+    ~TEntityEnd() {
+        if (on_) c_.EndEntity();
+    }
+    TEntityEnd(const TEntityEnd&) = delete;
+    TEntityEnd& operator=(const TEntityEnd&) = delete;
 
 private:
     TCanvas3D& c_;
@@ -177,8 +200,8 @@ TChartAxis& TCustomAxisPanel::AddCustomAxis(bool horizontal) {
 
 void TCustomAxisPanel::RemoveCustomAxis(TChartAxis& axis) {
     for (TChartSeries* s : SeriesList()) {
-        if (s->HorizAxisRef == &axis) s->HorizAxisRef = bottom_.get();
-        if (s->VertAxisRef == &axis) s->VertAxisRef = left_.get();
+        if (s->GetCustomHorizAxis() == &axis) s->SetCustomHorizAxis(nullptr);
+        if (s->GetCustomVertAxis() == &axis) s->SetCustomVertAxis(nullptr);
     }
     axes_->Remove(axis);
     std::erase_if(custom_, [&](const auto& p) { return p.get() == &axis; });
@@ -203,8 +226,6 @@ void TCustomAxisPanel::AddSeries(TChartSeries& series) {
         series.SetParentChart(this);
         return;
     }
-    if (!series.HorizAxisRef) series.HorizAxisRef = bottom_.get();
-    if (!series.VertAxisRef) series.VertAxisRef = left_.get();
     seriesList_->Add(&series);
     AnnounceSeries(&series, TChartSeriesEvent::Added);
     if (OnAddSeries) OnAddSeries(series);
@@ -248,7 +269,7 @@ void TCustomAxisPanel::ExchangeSeries(int i, int j) {
     // An internal series hands its place on to the next real series.
     auto real = [&](int k) {
         for (int m = k; m < n; ++m)
-            if (!SeriesAt(m)->Internal) return m;
+            if (!IsInternalSeries(*SeriesAt(m))) return m;
         return k;
     };
     i = real(i);
@@ -289,7 +310,7 @@ int TCustomAxisPanel::MaxPointCount() const {
 
 TChartSeries* TCustomAxisPanel::NthLegendSeries(int n, bool onlyActive) const {
     for (TChartSeries* s : SeriesList()) {
-        if (!s->ShowInLegend || (onlyActive && !s->GetActive())) continue;
+        if (!s->GetShowInLegend() || (onlyActive && !s->GetActive())) continue;
         if (n-- == 0) return s;
     }
     return nullptr;
@@ -297,7 +318,7 @@ TChartSeries* TCustomAxisPanel::NthLegendSeries(int n, bool onlyActive) const {
 
 std::string TCustomAxisPanel::NthLegendSeriesTitle(int n, bool onlyActive) const {
     const TChartSeries* s = NthLegendSeries(n, onlyActive);
-    return s ? s->SeriesTitleOrName() : std::string();
+    return s ? SeriesTitleOrName(*s) : std::string();
 }
 
 bool TCustomAxisPanel::CheckMouseOverSeries(int x, int y) {
@@ -380,8 +401,10 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
     if (m > 0 && alongPoints) {
         TChartSeries* longest = LongestSeriesOnAxis(axis);
         if (!longest || longest->PointCount() == 0) return 0;
-        longest->CalcVisiblePointRange();
-        const int f = longest->FirstVisibleIndex, l = longest->LastVisibleIndex;
+        // The points of the current page (the visible range along the
+        // axis would depend on the range being computed here).
+        int f = -1, l = -1;
+        longest->PageIndexRange(f, l);
         if (f < 0 || l < f) return 0;
         const auto& v = (alongX ? longest->XValues() : longest->YValues()).Values();
         if (isMinimum) return v[static_cast<size_t>(f)];
@@ -397,7 +420,11 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
     const bool anyActive = !NoActiveSeriesOnAxis(axis);
     for (const TChartSeries* s : SeriesList()) {
         if (anyActive && !s->GetActive()) continue;
-        if (s->PointCount() == 0 || !s->AttachedAlong(axis, alongX)) continue;
+        if (s->PointCount() == 0) continue;
+        // Attached along: the "both" choice or the resolved axis of that direction.
+        if (alongX ? !(s->GetHorizAxis() == aBothHorizAxis || s->HorizAxisRef() == &axis)
+                   : !(s->GetVertAxis() == aBothVertAxis || s->VertAxisRef() == &axis))
+            continue;
         const TChartValueList& list = alongX ? s->XValues() : s->YValues();
         if (m > 0 && pages_->GetAutoScale()) {
             const int from = (pages_->GetCurrent() - 1) * m;
@@ -415,7 +442,7 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
 int TCustomAxisPanel::WidestMark() {
     int w = 0;
     for (TChartSeries* s : SeriesList())
-        if (s->GetActive()) w = std::max(w, s->MaxMarkWidth());
+        if (s->GetActive()) w = std::max(w, SeriesMaxMarkWidth(*s));
     return w;
 }
 
@@ -431,7 +458,7 @@ int TCustomAxisPanel::WidestSeriesLabel() {
     return w;
 }
 
-int TCustomAxisPanel::MultiLineTextWidth(const std::string& text, int& lines, bool html) {
+int TCustomAxisPanel::MultiLineTextWidth(const std::string& text, int& lines, bool html) const {
     lines = 0;
     int widest = 0;
     size_t start = 0;
@@ -657,12 +684,12 @@ void TCustomAxisPanel::AssignDepthSlots() {
     if (ordered) {
         LastDepthSlot = -1;
         for (TChartSeries* s : SeriesList())
-            if (s->GetActive() && !s->Internal) s->AssignZOrder();
+            if (s->GetActive() && !IsInternalSeries(*s)) s->AssignZOrder();
     }
     if (depth_->GetInverted()) return;
     // The first series of the list lies at the back.
     for (TChartSeries* s : SeriesList())
-        if (s->GetActive() && !s->Internal) s->ZOrderIndex = ordered ? LastDepthSlot - s->EffectiveZOrder() : 0;
+        if (s->GetActive() && !IsInternalSeries(*s)) s->ZOrderIndex = ordered ? LastDepthSlot - s->EffectiveZOrder() : 0;
 }
 
 void TCustomAxisPanel::ComputeDepthSizes() {
@@ -712,7 +739,9 @@ void TCustomAxisPanel::DrawOneSeries(TChartSeries& s) {
     }
     s.CalcVisiblePointRange();
     if (s.FirstVisibleIndex == -1) return;
-    TEntityScope group(Canvas3D(), s.SeriesTitleOrName(), nullptr);
+    const bool entity = Canvas3D().SupportsEntities;
+    if (entity) s.BeginCanvasEntity();
+    TEntityEnd end(Canvas3D(), entity);
     s.FireBeforeDrawValues();
     {
         TBoxClip clip;
@@ -766,7 +795,7 @@ void TCustomAxisPanel::DrawMarksOf(TChartSeries& s) {
     TBoxClip clip;
     if (s.Marks().Clip) clip.Set(*this);
     TEntityScope group(Canvas3D(), "Marks", nullptr);
-    s.DrawAllMarks();
+    DrawSeriesMarks(s);
 }
 
 void TCustomAxisPanel::FireAfterDraw() {

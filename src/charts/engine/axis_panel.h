@@ -73,7 +73,8 @@ public:
     // Frees the custom axis; series drawn against it fall back to the
     // standard axis of their side.
     void RemoveCustomAxis(TChartAxis& axis);
-    int CustomAxisCount() const { return static_cast<int>(custom_.size()); }
+    int CustomAxisCount() const override { return static_cast<int>(custom_.size()); }
+    TChartAxis& CustomAxisAt(int index) const override { return CustomAxis(index); }
     TChartAxis& CustomAxis(int index) const { return *custom_.at(static_cast<size_t>(index)); }
     // The six standard axes first, then the custom ones.
     TChartAxes& AxesList() const { return *axes_; }
@@ -154,7 +155,7 @@ public:
     int WidestMark();
     int WidestSeriesLabel();
     // Widest line of text split at CR; lines: the number of lines.
-    int MultiLineTextWidth(const std::string& text, int& lines, bool html = false);
+    int MultiLineTextWidth(const std::string& text, int& lines, bool html = false) const override;
     virtual bool FaceVisible(int z);
 
     // ---- colours ----
@@ -169,8 +170,8 @@ public:
     void RefreshSeriesSource(TChartSeries& series) override;
 
     // ---- paging ----
-    int GetMaxPointsPerPage() const { return pages_->GetMaxPointsPerPage(); }
-    int CurrentPage() const { return pages_->GetCurrent(); }
+    int GetMaxPointsPerPage() const override { return pages_->GetMaxPointsPerPage(); }
+    int CurrentPage() const override { return pages_->GetCurrent(); }
     int NumPages() const { return pages_->PageCount(); }
     // Prints pages fromPage..toPage (0: first / last) on the library's
     // printer, one per sheet; the chart ends on the page it showed, also
@@ -189,9 +190,13 @@ public:
     virtual void FitChartRectToWalls() = 0;
     virtual int WallSizeAtAxis(const TChartAxis& axis) = 0;
     virtual void DrawLegendAndTitles(bool beforeSeries) = 0;
-    virtual void DrawLegendSymbolAt(TChartSeries& series, int index, const TRect& r) = 0;
+    // The default legend symbol in r with the canvas' brush colour.
+    void DrawLegendSymbolAt(const TRect& r) override = 0;
     virtual void DrawAllWalls() = 0;
-    virtual std::string LegendTextOf(TChartSeries& series, int index) { return {}; }
+    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
+    // The legend hands these over while it draws its items; none here.
+    TColor GetLegendSymbolBackColor() const override { return clDefault; }
+    const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
     virtual bool ColorIsUnused(TColor color, bool forSeries, TChartSeries* series) = 0;
     virtual void FireAfterDraw();
     virtual void FireBeforeDrawAxes();
@@ -206,14 +211,25 @@ public:
     }
     TColor FreeSeriesColor() const override;
     IDialogService* LoadDialogs() override { return LoadDialogService; }
-    int PageMaxPoints() const override { return pages_->GetMaxPointsPerPage(); }
-    int PageCurrent() const override { return pages_->GetCurrent(); }
-    bool DepthOrdered() const override { return SeriesDepthOrder && GetView3D(); }
-    bool ChartView3D() const override { return GetView3D(); }
+    TCanvas3D& ChartCanvas() const override { return Canvas3D(); }
+    TRect GetPlotRect() const override { return PlotRect; }
+    bool GetView3D() const override { return TCustomPlotPanelExtended::GetView3D(); }
+    bool GetSeriesDepthOrder() const override { return SeriesDepthOrder; }
     int GetLastDepthSlot() const override { return LastDepthSlot; }
     void SetLastDepthSlot(int v) override { LastDepthSlot = v; }
-    int SlotDepth() const override { return SlotDepthPixels; }
-    bool ViewReversed() const override { return ViewedFromLeft; }
+    int GetSlotDepthPixels() const override { return SlotDepthPixels; }
+    bool GetViewedFromLeft() const override { return ViewedFromLeft; }
+    bool GetRepaintEnabled() const override { return RepaintEnabled; }
+    void SetRepaintEnabled(bool v) override { RepaintEnabled = v; }
+    // No tool is bound to a series in this program.
+    void NotifySeriesTools(TChartSeries&, int) override {}
+    TCursor GetChartCursor() const override { return GetCursor(); }
+    void SetChartCursor(TCursor c) override { SetCursor(c); }
+    TCursor GetSavedCursor() const override { return SavedCursor; }
+    TColor GetChartColor() const override { return GetColor(); }
+    void SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background) override {
+        TCustomPlotPanelExtended::SetBrushCanvas(fill, brush, background);
+    }
     // Where stream loaders show their messages (nullptr: nowhere).
     IDialogService* LoadDialogService = nullptr;
 

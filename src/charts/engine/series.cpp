@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/axis.h"
 #include "charts/engine/series_data.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
@@ -12,19 +13,39 @@ namespace qmx {
 
 QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Bool("Active", &TChartSeries::GetActive, &TChartSeries::SetActive).Default(true)
+    .Obj("Brush", &TChartSeries::Brush)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(false)
+    .Int("Cursor", &TChartSeries::GetCursor, &TChartSeries::SetCursor).Default(crDefault).Idents(CursorPropertyType())
+    .Int("Depth", &TChartSeries::GetDepth, &TChartSeries::SetDepth).Default(-1)
+    .Enum("HorizAxis", &TChartSeries::GetHorizAxis, &TChartSeries::SetHorizAxis).Default(aBottomAxis)
+    .Obj("Marks", &TChartSeries::Marks)
+    .Str("PercentFormat", &TChartSeries::GetPercentFormat, &TChartSeries::SetPercentFormat)
+        .Stored(&TChartSeries::PercentFormatStored)
     .Int("SeriesColor", &TChartSeries::GetStoredSeriesColor, &TChartSeries::SetSeriesColor)
         .Default(clDefault).Idents(ColorPropertyType())
-    .Obj("Marks", &TChartSeries::Marks)
+    .Bool("ShowInEditor", &TChartSeries::GetShowInEditor, &TChartSeries::SetShowInEditor).Default(true)
+    .Bool("ShowInLegend", &TChartSeries::GetShowInLegend, &TChartSeries::SetShowInLegend).Default(true)
     .Str("Title", &TChartSeries::GetTitle, &TChartSeries::SetTitle)
+    .Str("ValueFormat", &TChartSeries::GetValueFormat, &TChartSeries::SetValueFormat)
+        .Stored(&TChartSeries::ValueFormatStored)
+    .Enum("VertAxis", &TChartSeries::GetVertAxis, &TChartSeries::SetVertAxis).Default(aLeftAxis)
     .Obj("XValues", &TChartSeries::XValues)
     .Obj("YValues", &TChartSeries::YValues)
+    .Event("AfterDrawValues", &TChartSeries::AfterDrawValues)
+    .Event("BeforeDrawValues", &TChartSeries::BeforeDrawValues)
     .Event("OnAfterAdd", &TChartSeries::OnAfterAdd)
     .Event("OnBeforeAdd", &TChartSeries::OnBeforeAdd)
     .Event("OnClearValues", &TChartSeries::OnClearValues)
+    .Event("OnClick", &TChartSeries::OnClick)
+    .Event("OnDblClick", &TChartSeries::OnDblClick)
+    .Event("OnGetMarkText", &TChartSeries::OnGetMarkText)
+    .Event("OnMouseEnter", &TChartSeries::OnMouseEnter)
+    .Event("OnMouseLeave", &TChartSeries::OnMouseLeave)
 QMX_END_CLASS()
 
 TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {
+    pen_ = std::make_unique<TChartPen>([this](TObject&) { StyleChanged(); });
+    brush_ = std::make_unique<TChartBrush>([this](TObject&) { StyleChanged(); });
     xValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "X"));
     xValues_->SetOrder(loAscending);
     yValues_ = &lists_.Add(std::make_unique<TChartValueList>(this, "Y"));
@@ -82,13 +103,174 @@ void TChartSeries::Added() {
         SetDefaultColor(parentChart_->FreeSeriesColor());
         parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::ColorChanged);
     }
+    ResolveAxes();
+    ApplyPendingCustomAxes();
     CheckDataSource();
 }
 
-void TChartSeries::Removed() { parentChart_ = nullptr; }
+void TChartSeries::Removed() {
+    if (parentChart_ && cursor_ != crDefault && parentChart_->GetChartCursor() == cursor_)
+        parentChart_->SetChartCursor(parentChart_->GetSavedCursor());
+    for (TChartSeries* source : std::vector<TChartSeries*>(sourceSeries_)) source->RemoveLinkedSeries(*this);
+    parentChart_ = nullptr;
+    // The old chart's axes must not be reached any more.
+    horizAxisRef_ = vertAxisRef_ = nullptr;
+}
 
 void TChartSeries::Repaint() {
     if (parentChart_) parentChart_->Invalidate();
+}
+
+void TChartSeries::StyleChanged() { Repaint(); }
+
+bool TChartSeries::IsSameKind(const TChartSeries& other) const {
+    return InheritsFrom(other.ClassInfo()) || other.InheritsFrom(ClassInfo());
+}
+
+void TChartSeries::GetHorizMargins(int& left, int& right) { left = right = 0; }
+void TChartSeries::GetVertMargins(int& top, int& bottom) { top = bottom = 0; }
+
+void TChartSeries::SetPen(const TChartPen* v) {
+    if (v) pen_->Assign(*v);
+}
+
+void TChartSeries::SetBrush(const TChartBrush* v) {
+    if (v) brush_->Assign(*v);
+}
+
+void TChartSeries::SetBooleanField(bool& field, bool v) {
+    if (field == v) return;
+    field = v;
+    Repaint();
+}
+
+void TChartSeries::SetColorField(TColor& field, TColor v) {
+    if (field == v) return;
+    field = v;
+    Repaint();
+}
+
+void TChartSeries::SetIntegerField(int& field, int v) {
+    if (field == v) return;
+    field = v;
+    Repaint();
+}
+
+void TChartSeries::SetDoubleField(double& field, double v) {
+    if (field == v) return;
+    field = v;
+    Repaint();
+}
+
+void TChartSeries::SetStringField(std::string& field, const std::string& v) {
+    if (field == v) return;
+    field = v;
+    Repaint();
+}
+
+// ---- axes ---------------------------------------------------------------------------------
+void TChartSeries::SetHorizAxis(THorizAxis v) {
+    if (v != aCustomHorizAxis && !IsLoading()) customHorizAxis_ = nullptr;
+    horizAxis_ = v;
+    ResolveAxes();
+    Repaint();
+}
+
+void TChartSeries::SetVertAxis(TVertAxis v) {
+    if (v != aCustomVertAxis && !IsLoading()) customVertAxis_ = nullptr;
+    vertAxis_ = v;
+    ResolveAxes();
+    Repaint();
+}
+
+void TChartSeries::SetCustomHorizAxis(TChartAxis* axis) {
+    customHorizAxis_ = axis;
+    horizAxis_ = axis ? aCustomHorizAxis : aBottomAxis;
+    ResolveAxes();
+    Repaint();
+}
+
+void TChartSeries::SetCustomVertAxis(TChartAxis* axis) {
+    customVertAxis_ = axis;
+    vertAxis_ = axis ? aCustomVertAxis : aLeftAxis;
+    ResolveAxes();
+    Repaint();
+}
+
+void TChartSeries::ResolveAxes() {
+    if (!parentChart_) {
+        horizAxisRef_ = vertAxisRef_ = nullptr;
+        return;
+    }
+    if (horizAxis_ == aTopAxis) horizAxisRef_ = &parentChart_->TopAxis();
+    else if (horizAxis_ == aCustomHorizAxis && customHorizAxis_) horizAxisRef_ = customHorizAxis_;
+    else horizAxisRef_ = &parentChart_->BottomAxis();
+    if (vertAxis_ == aRightAxis) vertAxisRef_ = &parentChart_->RightAxis();
+    else if (vertAxis_ == aCustomVertAxis && customVertAxis_) vertAxisRef_ = customVertAxis_;
+    else vertAxisRef_ = &parentChart_->LeftAxis();
+}
+
+bool TChartSeries::UsesAxis(const TChartAxis& axis) const {
+    if (!UsesAxes()) return false;
+    if (axis.GetHorizontal()) return horizAxis_ == aBothHorizAxis || &axis == horizAxisRef_;
+    return vertAxis_ == aBothVertAxis || &axis == vertAxisRef_;
+}
+
+TChartValueList* TChartSeries::ValueListOfAxis(const TChartAxis& axis) const {
+    if (!UsesAxis(axis)) return nullptr;
+    return axis.GetHorizontal() ? xValues_ : yValues_;
+}
+
+// The custom axes are stored as their index in the chart's collection. A
+// series may be read before its chart reference is fixed up, so an index
+// read without a chart waits for Loaded, or for the chart the series joins
+// later. An index the chart does not have is a reading error while reading
+// (the series keeps the standard axis); one found when the series joins a
+// chart after reading is dropped.
+int TChartSeries::CustomAxisIndex(const TChartAxis* axis) const {
+    if (!axis || !parentChart_) return -1;
+    for (int i = 0; i < parentChart_->CustomAxisCount(); ++i)
+        if (&parentChart_->CustomAxisAt(i) == axis) return i;
+    return -1;
+}
+
+void TChartSeries::ApplyCustomAxisIndex(int index, bool horizontal) {
+    const int count = parentChart_ ? parentChart_->CustomAxisCount() : 0;
+    if (index < 0 || index >= count)
+        throw EReadError(Format("Custom axis index %d out of range (the chart has %d custom axes)", {index, count}));
+    if (horizontal) SetCustomHorizAxis(&parentChart_->CustomAxisAt(index));
+    else SetCustomVertAxis(&parentChart_->CustomAxisAt(index));
+}
+
+void TChartSeries::ReadCustomAxis(TReader& reader, bool horizontal) {
+    const int index = reader.ReadInteger();
+    if (parentChart_) {
+        ApplyCustomAxisIndex(index, horizontal);
+        return;
+    }
+    if (index < 0) throw EReadError(Format("Custom axis index %d out of range", {index}));
+    (horizontal ? pendingCustomHorizAxis_ : pendingCustomVertAxis_) = index;
+}
+
+void TChartSeries::WriteCustomAxis(TWriter& writer, bool horizontal) const {
+    writer.WriteInteger(CustomAxisIndex(horizontal ? customHorizAxis_ : customVertAxis_));
+}
+
+void TChartSeries::Loaded() {
+    TComponent::Loaded();
+    if (!parentChart_) return;
+    const int horiz = std::exchange(pendingCustomHorizAxis_, -1);
+    const int vert = std::exchange(pendingCustomVertAxis_, -1);
+    if (horiz >= 0) ApplyCustomAxisIndex(horiz, true);
+    if (vert >= 0) ApplyCustomAxisIndex(vert, false);
+}
+
+void TChartSeries::ApplyPendingCustomAxes() {
+    const int horiz = std::exchange(pendingCustomHorizAxis_, -1);
+    const int vert = std::exchange(pendingCustomVertAxis_, -1);
+    const int count = parentChart_->CustomAxisCount();
+    if (horiz >= 0 && horiz < count) SetCustomHorizAxis(&parentChart_->CustomAxisAt(horiz));
+    if (vert >= 0 && vert < count) SetCustomVertAxis(&parentChart_->CustomAxisAt(vert));
 }
 
 IDialogService* TChartSeries::LoadDialogs() { return parentChart_ ? parentChart_->LoadDialogs() : nullptr; }
@@ -323,6 +505,12 @@ void TChartSeries::SourcePointDeleted(TChartSeries&, int) {}
 // ---- the "Data" stream ---------------------------------------------------------------------
 void TChartSeries::DefineProperties(TFiler& filer) {
     TComponent::DefineProperties(filer);
+    filer.DefineProperty(
+        "Identifier", [this](TReader& r) { identifier_ = r.ReadString(); },
+        [this](TWriter& w) { w.WriteString(identifier_); }, !identifier_.empty());
+    filer.DefineProperty(
+        "Style", [this](TReader& r) { SetStyleFlags(r.ReadInteger()); },
+        [this](TWriter& w) { w.WriteInteger(styleFlags_); }, styleFlags_ != 0);
     // Labels follow the reader's ANSI code page, so data from a system with
     // another one reads as that one wrote it; written in the platform's.
     const auto* reader = dynamic_cast<const TReader*>(&filer);
@@ -330,6 +518,12 @@ void TChartSeries::DefineProperties(TFiler& filer) {
     filer.DefineBinaryProperty(
         "Data", [this, codePage](TStream& s) { ReadData(s, codePage); },
         [this](TStream& s) { WriteData(s); }, SaveDataForced || HasOwnPoints);
+    filer.DefineProperty(
+        "CustomHorizAxis", [this](TReader& r) { ReadCustomAxis(r, true); },
+        [this](TWriter& w) { WriteCustomAxis(w, true); }, CustomAxisIndex(customHorizAxis_) >= 0);
+    filer.DefineProperty(
+        "CustomVertAxis", [this](TReader& r) { ReadCustomAxis(r, false); },
+        [this](TWriter& w) { WriteCustomAxis(w, false); }, CustomAxisIndex(customVertAxis_) >= 0);
 }
 
 void TChartSeries::WriteData(TStream& stream, std::string_view codePage) {

@@ -3,24 +3,31 @@
 // columns as the series type adds them), an optional per-point colour list
 // and the sparse point labels, and tells the series that take their data from
 // it (its dependants) what changed. It owns its marks (series_marks.h),
-// whose positions and items follow deleted points. Drawing and axes come with
-// the series types and the axis panel. Window thread only.
+// whose positions and items follow deleted points, and the pen and brush its
+// type draws with. It chooses its two axes among the chart's, converts
+// between values and pixels through them, finds the points the chart
+// rectangle shows, takes a depth slot in the 3D box and gives the legend its
+// texts and symbols; the point shapes come with the series types
+// (DrawPoint). Window thread only.
 //
 // Point indexes of the public operations are checked and raise
 // ChartException; the engine's inner loops read the lists' Values().
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "charts/canvas/chart_pens.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/labels_list.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/series_parent.h"
 #include "charts/engine/value_list.h"
 #include "platform/components/component.h"
+#include "platform/controls/controls.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/typinfo.h"
@@ -32,8 +39,34 @@ enum class TSourceEvent : int { Delete = 1, ValueChanged = 2, Add = 4, Clear = 8
 inline constexpr int kAllSourceEvents = 15;
 
 class TChartAxis;
+class TReader;
 class TStream;
+class TWriter;
 struct TStoredMarkPosition;
+
+// Which of the chart's horizontal and vertical axes a series runs along.
+// The "both" choices draw against the bottom (left) axis and count as using
+// the other one too.
+enum THorizAxis : uint8_t { aTopAxis, aBottomAxis, aBothHorizAxis, aCustomHorizAxis };
+QMX_ENUM_NAMES(THorizAxis, "aTopAxis", "aBottomAxis", "aBothHorizAxis", "aCustomHorizAxis")
+enum TVertAxis : uint8_t { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
+QMX_ENUM_NAMES(TVertAxis, "aLeftAxis", "aRightAxis", "aBothVertAxis", "aCustomVertAxis")
+
+// What one legend row of a point shows; the column separator (code 6) parts
+// the two columns.
+enum TLegendTextStyle : uint8_t {
+    ltsPlain, ltsLeftValue, ltsRightValue, ltsLeftPercent, ltsRightPercent, ltsXValue, ltsValue, ltsPercent,
+    ltsXAndValue, ltsXAndPercent
+};
+QMX_ENUM_NAMES(TLegendTextStyle, "ltsPlain", "ltsLeftValue", "ltsRightValue", "ltsLeftPercent", "ltsRightPercent",
+               "ltsXValue", "ltsValue", "ltsPercent", "ltsXAndValue", "ltsXAndPercent")
+
+// The two separators of chart texts: lines, and the legend's two columns.
+inline constexpr char kLineSeparator = '\r';
+inline constexpr char kColumnSeparator = '\x06';
+
+// The six editor flags of a series ("Style" in the stream): bits 0 to 5.
+inline constexpr int kSeriesStyleMask = 0x3F;
 
 class TChartSeries : public TComponent, public IChartValueListOwner {
     QMX_DECLARE_CLASS(TChartSeries)
@@ -52,6 +85,17 @@ public:
     virtual void Removed();
     // Invalidates the chart, when there is one.
     void Repaint() override;
+    // The pen or brush changed: repaints.
+    virtual void StyleChanged();
+    // The class of the editor page of the series type; none here.
+    virtual std::string EditorClassName() const { return {}; }
+    // Either series' class inherits from the other's.
+    bool IsSameKind(const TChartSeries& other) const;
+    // Extra pixels the series needs at the ends of its axes (pointers).
+    virtual void GetHorizMargins(int& left, int& right);
+    virtual void GetVertMargins(int& top, int& bottom);
+    // Called by the chart for every active series before a drawing pass.
+    virtual void BeforeChartDraw() {}
 
     // ---- published settings ----
     bool GetActive() const { return active_; }
@@ -71,6 +115,62 @@ public:
     // Set of TSourceEvent bits.
     int GetSourceEvents() const { return sourceEvents_; }
     void SetSourceEvents(int v) { sourceEvents_ = v & kAllSourceEvents; }
+    TChartPen& Pen() const { return *pen_; }
+    // Copies into the owned pen.
+    virtual void SetPen(const TChartPen* v);
+    TChartBrush& Brush() const { return *brush_; }
+    void SetBrush(const TChartBrush* v);
+    bool GetShowInLegend() const { return showInLegend_; }
+    void SetShowInLegend(bool v) { SetBooleanField(showInLegend_, v); }
+    bool GetShowInEditor() const { return showInEditor_; }
+    void SetShowInEditor(bool v) { showInEditor_ = v; }
+    const std::string& GetIdentifier() const { return identifier_; }
+    void SetIdentifier(const std::string& v) { identifier_ = v; }
+    // Bits 0 to 5 (kSeriesStyleMask); the editor alone reads them.
+    int GetStyleFlags() const { return styleFlags_; }
+    void SetStyleFlags(int v) { styleFlags_ = v & kSeriesStyleMask; }
+    // Cursor over the series; crDefault (0) leaves the chart's.
+    TCursor GetCursor() const { return cursor_; }
+    void SetCursor(TCursor v) { SetIntegerField(cursor_, v); }
+    // Pixels of the series along the depth; -1: one depth slot.
+    int GetDepth() const { return depth_; }
+    void SetDepth(int v) { SetIntegerField(depth_, v); }
+    // A fixed depth slot; -1: the next free one.
+    int GetDepthSlot() const { return depthSlot_; }
+    void SetDepthSlot(int v) { SetIntegerField(depthSlot_, v); }
+    const std::string& GetValueFormat() const { return ValueFormat; }
+    virtual void SetValueFormat(const std::string& v) { SetStringField(ValueFormat, v); }
+    const std::string& GetPercentFormat() const { return PercentFormat; }
+    void SetPercentFormat(const std::string& v) { SetStringField(PercentFormat, v); }
+    bool ValueFormatStored() const { return ValueFormat != "#,##0.###"; }
+    bool PercentFormatStored() const { return PercentFormat != "##0.## %"; }
+
+    // ---- axes ----
+    THorizAxis GetHorizAxis() const { return horizAxis_; }
+    // Forgets the custom axis unless the choice is aCustomHorizAxis or the
+    // series is being read; re-resolves the axes.
+    void SetHorizAxis(THorizAxis v);
+    TVertAxis GetVertAxis() const { return vertAxis_; }
+    void SetVertAxis(TVertAxis v);
+    TChartAxis* GetCustomHorizAxis() const { return customHorizAxis_; }
+    // The choice becomes aCustomHorizAxis, or aBottomAxis for nullptr.
+    void SetCustomHorizAxis(TChartAxis* axis);
+    TChartAxis* GetCustomVertAxis() const { return customVertAxis_; }
+    // The choice becomes aCustomVertAxis, or aLeftAxis for nullptr.
+    void SetCustomVertAxis(TChartAxis* axis);
+    // The axes the choices resolve to on the chart; nullptr without one.
+    TChartAxis* HorizAxisRef() const { return horizAxisRef_; }
+    TChartAxis* VertAxisRef() const { return vertAxisRef_; }
+    // The axis of the mandatory values.
+    TChartAxis* ValueAxis() const { return yIsMandatory_ ? vertAxisRef_ : horizAxisRef_; }
+    void ResolveAxes();
+    // False for types drawn without axes (pie).
+    virtual bool UsesAxes() const { return true; }
+    virtual bool UsesAxis(const TChartAxis& axis) const;
+    bool SupportsAxisZoom() const { return UsesAxes(); }
+    // XValues for a horizontal axis the series uses, YValues for a vertical
+    // one; nullptr for an axis it does not use.
+    virtual TChartValueList* ValueListOfAxis(const TChartAxis& axis) const;
 
     // ---- value lists ----
     TChartValueList& XValues() const { return *xValues_; }
@@ -105,6 +205,11 @@ public:
     double SmallestXValue() const { return xValues_->SmallestValue(); }
     double LargestYValue() const { return yValues_->LargestValue(); }
     double SmallestYValue() const { return yValues_->SmallestValue(); }
+    // Both the effective depth slot unless the series has Z values.
+    virtual double LargestZValue() const { return EffectiveZOrder(); }
+    virtual double SmallestZValue() const { return EffectiveZOrder(); }
+    // Set by the 3D series types.
+    bool HasZValues = false;
     // Label of a point, empty when it has none.
     std::string GetPointLabel(int index) const;
     void SetPointLabel(int index, const std::string& text);
@@ -130,6 +235,12 @@ public:
     virtual void ClearPoints();
     int FirstVisibleIndex = -1;
     int LastVisibleIndex = -1;
+    // Compute the visible range from the axis; off: every point.
+    bool SearchVisibleRange = true;
+    // Line-like types keep the first point beyond the high edge.
+    bool KeepEdgePoints = false;
+    // False for types that need two points (line, area, fast line).
+    bool SinglePointAllowed = true;
 
     // ---- updates and dependants ----
     // Nest; while suspended, additions are not announced and dependants are
@@ -183,6 +294,13 @@ public:
     TEvent<bool(TChartSeries&)> OnBeforeAdd;
     TEvent<void(TChartSeries&, int)> OnAfterAdd;
     TEvent<void(TChartSeries&)> OnClearValues;
+    TEvent<void(TChartSeries&)> BeforeDrawValues;
+    TEvent<void(TChartSeries&)> AfterDrawValues;
+    TEvent<void(TChartSeries&)> OnMouseEnter;
+    TEvent<void(TChartSeries&)> OnMouseLeave;
+    using TSeriesClick = TEvent<void(TChartSeries&, int, TMouseButton, TShiftState, int, int)>;
+    TSeriesClick OnClick;
+    TSeriesClick OnDblClick;
 
     // What a dependant does when its source changes; the copying comes with
     // the data sources.
@@ -190,56 +308,103 @@ public:
     virtual void CopyAllPointsOf(TChartSeries& source);
     virtual void SourcePointDeleted(TChartSeries& source, int index);
 
-    // ==== what the axis panel calls while it draws (panel block) ====
-    // Stand-ins with the plain behaviour of a series without a type; the
-    // series drawing replaces them.
-    // Axes the series is drawn against (resolved by the chart).
-    TChartAxis* HorizAxisRef = nullptr;
-    TChartAxis* VertAxisRef = nullptr;
-    // The "both axes" choices: every horizontal (vertical) axis is used.
-    bool HorizAxisBoth = false;
-    bool VertAxisBoth = false;
-    // A hidden helper series some types create for themselves.
-    bool Internal = false;
-    bool ShowInLegend = true;
-    // Depth slot: -1 automatic; ZOrderIndex is the automatic slot.
-    int DepthSlot = -1;
+    // ---- drawing (series_draw.cpp) ----
+    // FirstVisibleIndex and LastVisibleIndex from the axis' visible values:
+    // binary search while the other list is known sorted, else the scans.
+    // All points without SearchVisibleRange, without order or without axis.
+    virtual void CalcVisiblePointRange();
+    // The points of the chart's current page; -1, -1 without points.
+    void PageIndexRange(int& first, int& last) const;
+    // Draws upward unless the axis runs against the viewing direction.
+    virtual bool ValuesDrawnForward() const;
+    virtual bool SeriesDrawnForward() const;
+    int FirstDrawnIndex() const { return ValuesDrawnForward() ? FirstVisibleIndex : LastVisibleIndex; }
+    int LastDrawnIndex() const { return ValuesDrawnForward() ? LastVisibleIndex : FirstVisibleIndex; }
+    // a..b-1 and a..b.
+    static std::vector<int> IndexRangeOpen(int a, int b);
+    static std::vector<int> IndexRangeClosed(int a, int b);
+    // The chart's tools (1, 4), then BeforeDrawValues / AfterDrawValues.
+    virtual void FireBeforeDrawValues();
+    virtual void FireAfterDrawValues();
+    // Every visible point through DrawPoint, each in a canvas entity named
+    // by its index when the canvas records entities.
+    virtual void DrawVisiblePoints();
+    // One point; nothing here (the series types draw).
+    virtual void DrawPoint(int index) {}
+    virtual void DrawPointAgainstAxis(int index, int size, const TChartAxis& axis, double value0, double value1) {}
+    virtual bool PointerHit(int index, int x, int y, int pointX, int pointY) { return false; }
+    // Opens a canvas entity named by DisplayTitle.
+    void BeginCanvasEntity();
+
+    // ---- conversions; 0 without an axis ----
+    int ScreenXOfValue(double v) const;
+    int ScreenYOfValue(double v) const;
+    virtual int ScreenXOfPoint(int index) const;
+    virtual int ScreenYOfPoint(int index) const;
+    virtual void ScreenPosOfPoint(int index, int& x, int& y) const;
+    double ValueAtScreenX(int pixel) const;
+    double ValueAtScreenY(int pixel) const;
+    // Pixels of a value span along the axis; 0 for v <= 0.
+    int XSizeInPixels(double v) const;
+    int YSizeInPixels(double v) const;
+    int ScreenOfMandatoryValue(double v) const { return yIsMandatory_ ? ScreenYOfValue(v) : ScreenXOfValue(v); }
+    // The point lies in the chart rectangle, edges included.
+    virtual bool PointInChartRect(int index) const;
+
+    // ---- depth ----
     int ZOrderIndex = 0;
-    // Own depth in pixels, -1 for one slot.
-    int Depth = -1;
     int DepthStart = 0;
     int DepthMiddle = 0;
     int DepthEnd = 0;
-    virtual bool UsesAxes() const { return true; }
-    virtual bool UsesAxis(const TChartAxis& axis) const;
-    // Whether the series runs its X (alongX) or Y values along axis.
-    bool AttachedAlong(const TChartAxis& axis, bool alongX) const;
-    // Extra pixels the series needs at the axis ends.
-    virtual void GetHorizMargins(int& left, int& right) { left = right = 0; }
-    virtual void GetVertMargins(int& top, int& bottom) { top = bottom = 0; }
-    virtual void BeforeChartDraw() {}
-    virtual void CalcVisiblePointRange();
-    virtual void DrawVisiblePoints();
-    virtual void DrawPoint(int index) {}
-    virtual void DrawAllMarks() {}
-    virtual int MaxMarkWidth() { return 0; }
+    // Takes the next automatic slot (3D) or raises the chart's counter to
+    // the fixed DepthSlot.
     virtual void AssignZOrder();
+    // DepthStart..DepthEnd of the slot; the marks sit at DepthMiddle.
     virtual void ComputeDepthRange();
-    int EffectiveZOrder() const { return DepthSlot == -1 ? ZOrderIndex : DepthSlot; }
+    int EffectiveZOrder() const { return depthSlot_ == -1 ? ZOrderIndex : depthSlot_; }
+    // Another active series of a depth-ordering chart has the same slot.
     virtual bool SharesZOrder() const;
+    // Active, and no earlier active series of the chart has the same slot.
     bool FirstInDepthSlot() const;
-    virtual bool ValuesDrawnForward() const;
-    virtual bool SeriesDrawnForward() const;
-    virtual void FireBeforeDrawValues() {}
-    virtual void FireAfterDrawValues() {}
-    virtual bool CheckMouseOver(int x, int y) { return false; }
-    virtual double SmallestZValue() const { return EffectiveZOrder(); }
-    virtual double LargestZValue() const { return EffectiveZOrder(); }
-    // Title, else "Series" and the 1-based place in the chart's list.
-    std::string SeriesTitleOrName() const;
-    // ==== end of the panel block ====
+
+    // ---- mouse ----
+    bool MouseOver = false;
+    virtual bool HasClickEvents() const { return static_cast<bool>(OnClick) || static_cast<bool>(OnDblClick); }
+    // Tracks entering and leaving the series; true while over a point.
+    bool CheckMouseOver(int x, int y);
+    // The point under (x, y); -1 here.
+    virtual int PointIndexAt(int x, int y) { return -1; }
+
+    // ---- legend ----
+    virtual int LegendIndexToValueIndex(int index) const { return index; }
+    virtual std::string LegendItemText(int index, TLegendTextStyle style) const;
+    virtual TColor LegendItemColor(int index) const { return PointColor(index); }
+    // index -1: the series itself.
+    virtual void DrawLegendItem(int index, const TRect& r);
+    virtual void DrawLegendSymbol(int index, const TRect& r);
+    virtual void PrepareLegendCanvas(int index, TColor& backColor, TBrushStyle& brushStyle) {}
+    // Title, else "Series" and the 1-based place in the chart; empty
+    // without a chart.
+    std::string DisplayTitle() const;
+
+    // ---- gallery ----
+    // The thumbnail look of the type gallery (the sample points come with
+    // the data sources).
+    virtual void SetupAsGalleryThumbnail(bool coloredPalette, int index);
+    using TGallerySubTypeCallback = std::function<void(const std::string& name)>;
+    virtual void AddGallerySubTypes(const TGallerySubTypeCallback& add) { add("Normal"); }
+    virtual void ApplyGallerySubType(int index) {}
 
 protected:
+    // Form reading is over: the custom axes read by index are resolved.
+    void Loaded() override;
+    // The setter family: store a differing value, then repaint.
+    void SetBooleanField(bool& field, bool v);
+    void SetColorField(TColor& field, TColor v);
+    void SetIntegerField(int& field, int v);
+    void SetDoubleField(double& field, double v);
+    void SetStringField(std::string& field, const std::string& v);
+
     // Adds a further column (index 2 on); series types call it in their
     // constructors.
     TChartValueList& AddValueList(const std::string& name);
@@ -249,6 +414,11 @@ protected:
 
 private:
     void ClearPointData();
+    void ReadCustomAxis(TReader& reader, bool horizontal);
+    void WriteCustomAxis(TWriter& writer, bool horizontal) const;
+    int CustomAxisIndex(const TChartAxis* axis) const;
+    void ApplyCustomAxisIndex(int index, bool horizontal);
+    void ApplyPendingCustomAxes();
     [[noreturn]] void RaiseDeleteIndex(int index) const;
     void Unlink();
 
@@ -272,6 +442,27 @@ private:
     int sourceEvents_ = kAllSourceEvents;
     int updateCount_ = 0;
     bool destroying_ = false;
+    std::unique_ptr<TChartPen> pen_;
+    std::unique_ptr<TChartBrush> brush_;
+    bool showInLegend_ = true;
+    bool showInEditor_ = true;
+    std::string identifier_;
+    int styleFlags_ = 0;
+    TCursor cursor_ = crDefault;
+    int depth_ = -1;
+    int depthSlot_ = -1;
+    THorizAxis horizAxis_ = aBottomAxis;
+    TVertAxis vertAxis_ = aLeftAxis;
+    TChartAxis* customHorizAxis_ = nullptr;
+    TChartAxis* customVertAxis_ = nullptr;
+    TChartAxis* horizAxisRef_ = nullptr;
+    TChartAxis* vertAxisRef_ = nullptr;
+    // Custom axis indexes read before the series knew its chart (-1: none).
+    int pendingCustomHorizAxis_ = -1;
+    int pendingCustomVertAxis_ = -1;
 };
+
+// The title with column separators as blanks, or DisplayTitle when empty.
+std::string SeriesTitleOrName(const TChartSeries& series);
 
 }  // namespace qmx

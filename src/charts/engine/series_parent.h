@@ -1,17 +1,25 @@
 // What a series needs of the chart it belongs to: repainting, the chart's
 // list of series, the palette, the broadcast of series events to the chart's
-// listeners and the refresh of a series from its source. The axis panel
-// implements it; tests use a small chart that records what it is told.
-// Window thread only.
+// listeners and the refresh of a series from its source; for drawing, the
+// axes a series chooses from, the canvas and chart rectangle, the 3D and
+// depth-slot state of the current pass, the paging, the cursor and the
+// legend's symbol settings. The axis panel implements it; tests use small
+// charts that record what they are told. Window thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "platform/controls/controls.h"
 #include "platform/graphics/graphics.h"
 
 namespace qmx {
 
 class IDialogService;
+class TCanvas3D;
+class TChartAxis;
+class TChartBrush;
+class TChartPen;
 class TChartSeries;
 
 // Series events a chart announces to its listeners.
@@ -47,20 +55,71 @@ public:
     // Where messages shown while reading a stream go; nullptr shows nothing.
     virtual IDialogService* LoadDialogs() = 0;
 
-    // ==== what the series' drawing asks of the chart (panel block) ====
-    // Defaults for a chart that neither pages nor draws in 3D.
-    virtual int PageMaxPoints() const { return 0; }
-    virtual int PageCurrent() const { return 1; }
-    // Depth ordering of the series applies (SeriesDepthOrder and View3D).
-    virtual bool DepthOrdered() const { return false; }
-    virtual bool ChartView3D() const { return false; }
-    // Highest depth slot of the pass; series raise it in AssignZOrder.
-    virtual int GetLastDepthSlot() const { return 0; }
-    virtual void SetLastDepthSlot(int) {}
-    virtual int SlotDepth() const { return 0; }
-    // The 3D box is seen from behind.
-    virtual bool ViewReversed() const { return false; }
-    // ==== end of the panel block ====
+    // ---- axes ----
+    // The four standard axes a series can choose from.
+    virtual TChartAxis& BottomAxis() const = 0;
+    virtual TChartAxis& TopAxis() const = 0;
+    virtual TChartAxis& LeftAxis() const = 0;
+    virtual TChartAxis& RightAxis() const = 0;
+    // The chart's custom axes, in collection order.
+    virtual int CustomAxisCount() const = 0;
+    virtual TChartAxis& CustomAxisAt(int index) const = 0;
+
+    // ---- drawing ----
+    // The canvas the pass draws on.
+    virtual TCanvas3D& ChartCanvas() const = 0;
+    // The chart rectangle the axes span (the panel's PlotRect).
+    virtual TRect GetPlotRect() const = 0;
+    virtual bool GetView3D() const = 0;
+    // The chart gives its series depth slots (SeriesDepthOrder).
+    virtual bool GetSeriesDepthOrder() const = 0;
+    // The highest depth slot handed out in this pass; series taking an
+    // automatic slot raise it.
+    virtual int GetLastDepthSlot() const = 0;
+    virtual void SetLastDepthSlot(int slot) = 0;
+    // Depth of one slot in pixels.
+    virtual int GetSlotDepthPixels() const = 0;
+    // The 3D box is seen from behind in this pass (ViewedFromLeft).
+    virtual bool GetViewedFromLeft() const = 0;
+    // Off while the chart is read or drawn: setters then do not repaint.
+    virtual bool GetRepaintEnabled() const = 0;
+    virtual void SetRepaintEnabled(bool enabled) = 0;
+    // Tells the active tools bound to series of a drawing step of series
+    // (1 before its values, 4 after them).
+    virtual void NotifySeriesTools(TChartSeries& series, int code) = 0;
+
+    // ---- paging ----
+    // Points per page, 0 or less: no paging.
+    virtual int GetMaxPointsPerPage() const = 0;
+    // The page shown, counted from 1.
+    virtual int CurrentPage() const = 0;
+
+    // ---- cursor ----
+    virtual TCursor GetChartCursor() const = 0;
+    virtual void SetChartCursor(TCursor cursor) = 0;
+    // The cursor the chart had before a series changed it.
+    virtual TCursor GetSavedCursor() const = 0;
+
+    // ---- legend symbols ----
+    // The chart's own colour (behind a symbol whose background is clDefault).
+    virtual TColor GetChartColor() const = 0;
+    // The symbol background the legend hands to the chart while it draws its
+    // items; clDefault: none.
+    virtual TColor GetLegendSymbolBackColor() const = 0;
+    // The symbol pen the legend hands to the chart likewise; nullptr: none.
+    virtual const TChartPen* GetLegendSymbolPen() const = 0;
+    // The canvas brush for a fill colour of a brush over a background.
+    virtual void SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background) = 0;
+    // The default legend symbol in r with the canvas' brush colour.
+    virtual void DrawLegendSymbolAt(const TRect& r) = 0;
+
+    // ---- texts ----
+    // The legend's text of point index of series (empty for index -1), as
+    // the marks of style smsLegend show it.
+    virtual std::string LegendTextOf(const TChartSeries& series, int index) const = 0;
+    // The widest of the lines of text (split at CR) on the chart canvas;
+    // lines gets their number (0 for an empty text, a trailing CR adds none).
+    virtual int MultiLineTextWidth(const std::string& text, int& lines, bool html) const = 0;
 
 protected:
     ~ISeriesParentChart() = default;

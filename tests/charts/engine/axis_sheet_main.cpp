@@ -40,7 +40,7 @@ public:
     void FitChartRectToWalls() override { ComputeDepthSizes(); }
     int WallSizeAtAxis(const TChartAxis&) override { return 0; }
     void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(TChartSeries&, int, const TRect&) override {}
+    void DrawLegendSymbolAt(const TRect&) override {}
     void DrawAllWalls() override {
         TCanvas3D& c = Canvas3D();
         c.Brush().SetStyle(bsSolid);
@@ -72,8 +72,8 @@ public:
         const TColor c = AllStyles ? PaletteColorOf(i) : PointColor(i);
         const auto style = AllStyles ? static_cast<TSeriesPointerStyle>(i % 14) : pointer_.GetStyle();
         pointer_.PrepareCanvas(chart_.Canvas3D(), c);
-        pointer_.DrawPointer(HorizAxisRef->PixelOf(XValues().Values()[static_cast<size_t>(i)]),
-                             VertAxisRef->PixelOf(YValues().Values()[static_cast<size_t>(i)]), style, c);
+        pointer_.DrawPointer(HorizAxisRef()->PixelOf(XValues().Values()[static_cast<size_t>(i)]),
+                             VertAxisRef()->PixelOf(YValues().Values()[static_cast<size_t>(i)]), style, c);
     }
     TSeriesPointer& Pointer() { return pointer_; }
     bool AllStyles = false;
@@ -189,8 +189,8 @@ std::vector<TCell> Cells() {
                          auto& b = *new TSheetPointSeries(c);
                          c.AttachSeries(a);
                          c.AttachSeries(b);
-                         a.VertAxisRef = &upper;
-                         b.VertAxisRef = &lower;
+                         a.SetCustomVertAxis(&upper);
+                         b.SetCustomVertAxis(&lower);
                          b.Pointer().SetStyle(psCircle);
                          for (int i = 0; i <= 10; ++i) {
                              a.AddPointXY(i, i * i);

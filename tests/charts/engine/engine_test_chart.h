@@ -86,7 +86,7 @@ public:
     void FitChartRectToWalls() override { ComputeDepthSizes(); }
     int WallSizeAtAxis(const TChartAxis&) override { return 0; }
     void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(TChartSeries&, int, const TRect&) override {}
+    void DrawLegendSymbolAt(const TRect&) override {}
     void DrawAllWalls() override {}
     bool ColorIsUnused(TColor color, bool, TChartSeries* series) override {
         for (const TChartSeries* s : SeriesList())
@@ -127,10 +127,10 @@ public:
     void DrawPoint(int index) override {
         Drawn.push_back(index);
         if (Log) Log->push_back(GetTitle() + std::to_string(index));
-        if (!HorizAxisRef || !VertAxisRef) return;
-        TCanvas3D& c = ParentCanvas();
-        const int x = HorizAxisRef->HorizPixelOf(XValues().Values()[static_cast<size_t>(index)]);
-        const int y = VertAxisRef->VertPixelOf(YValues().Values()[static_cast<size_t>(index)]);
+        if (!HorizAxisRef() || !VertAxisRef() || !ParentChart()) return;
+        TCanvas3D& c = ParentChart()->ChartCanvas();
+        const int x = HorizAxisRef()->HorizPixelOf(XValues().Values()[static_cast<size_t>(index)]);
+        const int y = VertAxisRef()->VertPixelOf(YValues().Values()[static_cast<size_t>(index)]);
         c.Pen().SetColor(0x0000FF);
         if (FailAt == index) {
             if (LeaveClip) c.ClipToRect(TRect{0, 0, 10, 10});
@@ -144,10 +144,6 @@ public:
         c.TextOut(x + 4, y - 6, text);
     }
 
-    TCanvas3D& ParentCanvas() const { return static_cast<TCustomAxisPanel*>(ChartPanel)->Canvas3D(); }
-
-    // The chart this series draws on (set by the tests).
-    TCustomAxisPanel* ChartPanel = nullptr;
     bool UsesAxesValue = true;
     int Margin = 0;
     int FailAt = -1;
@@ -168,7 +164,6 @@ public:
 template <class S = TEngineTestSeries>
 S& NewSeries(TCustomAxisPanel& chart, TComponent* owner = nullptr) {
     auto* s = new S(owner);
-    s->ChartPanel = &chart;
     chart.AttachSeries(*s);
     return *s;
 }

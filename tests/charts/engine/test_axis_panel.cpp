@@ -137,21 +137,20 @@ TEST_F(AxisPanel, AddingAndRemovingSeriesAnnouncesAndNeverFrees) {
     chart->RemoveListener(&log);
 }
 
-TEST_F(AxisPanel, ExchangeSkipsInternalSeriesToTheNextRealOne) {
+TEST_F(AxisPanel, ExchangeSwapsListAndGroupPlaces) {
     auto& a = Series(0);
-    auto& internal = Series(0);
-    internal.Internal = true;
+    auto& middle = Series(0);
     auto& b = Series(0);
     EventLog log;
     chart->ListenerList.AddListener(&log);
     TSeriesGroup& group = chart->SeriesListObject().AddGroup("g");
     group.Add(b);
     group.Add(a);
-    chart->ExchangeSeries(0, 1);
+    chart->ExchangeSeries(0, 2);
     // Their places in a group holding both change too.
     EXPECT_EQ(group.Series().Items(), (std::vector<TChartSeries*>{&a, &b}));
     EXPECT_EQ(chart->SeriesAt(0), &b);
-    EXPECT_EQ(chart->SeriesAt(1), &internal);
+    EXPECT_EQ(chart->SeriesAt(1), &middle);
     EXPECT_EQ(chart->SeriesAt(2), &a);
     ASSERT_EQ(log.Series.size(), 1u);
     EXPECT_EQ(log.Series[0].first, TChartSeriesEvent::Exchanged);
@@ -184,7 +183,7 @@ TEST_F(AxisPanel, CountsAndLegendSeries) {
     auto& b = Series(9);
     b.SetActive(false);
     auto& c = Series(7);
-    c.ShowInLegend = false;
+    c.SetShowInLegend(false);
     a.SetTitle("A\x06one");
     EXPECT_EQ(chart->CountActiveSeries(), 2);
     EXPECT_EQ(chart->MaxPointCount(), 7);  // b is not active
@@ -372,13 +371,14 @@ TEST_F(AxisPanel, SeriesSharingASlotAreDrawnPointByPoint) {
     auto& b = Series(2);
     a.SetTitle("a");
     b.SetTitle("b");
-    a.DepthSlot = b.DepthSlot = 0;
+    a.SetDepthSlot(0);
+    b.SetDepthSlot(0);
     a.Log = b.Log = &log;
     chart->DrawRecorded();
     EXPECT_EQ(log, (std::vector<std::string>{"a0", "b0", "a1", "b1", "a2"}));
     // Apart, each series is drawn on its own.
     log.clear();
-    b.DepthSlot = 1;
+    b.SetDepthSlot(1);
     chart->DrawRecorded();
     EXPECT_EQ(log, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1"}));
 }
@@ -445,7 +445,8 @@ TEST_F(AxisPanel, PassOrderOfToolsAxesAndSeries) {
     chart->MouseLeave();
     EXPECT_EQ(tool->Heard.back(), 5);
     EXPECT_EQ(chart->Entities(),
-              (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "-Axes", "+Series", "+S", "-S", "-Series"}));
+              (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "-Axes", "+Series", "+S", "+0", "-0", "+1", "-1", "+2",
+                                        "-2", "+3", "-3", "-S", "-Series"}));
     EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(chart->ClipDepth(), 0);
     EXPECT_TRUE(chart->RepaintEnabled);
@@ -577,7 +578,8 @@ struct PrintedPages : AxisPanel {
         AxisPanel::SetUp();
         auto& s = Series(30, [](int i) { return static_cast<double>(i % 7); });
         for (int i = 0; i < 30; ++i) s.SetPointLabel(i, "L" + std::to_string(i));
-        s.Margin = 30;
+        // The labels at the box' edges are not cut off.
+        chart->SetClipPoints(false);
         chart->SetName("PagedChart");
         chart->Pages().SetMaxPointsPerPage(10);
         chart->Pages().SetCurrent(2);
