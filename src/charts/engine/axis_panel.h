@@ -33,6 +33,11 @@ class TChartPanelUnit;
 class TCustomAxisPanel;
 
 using TSeriesNotifyEvent = TEvent<void(TChartSeries&)>;
+// May change the text of an axis label (series nullptr and index -1 for
+// value labels).
+using TAxisOnGetLabel = TEvent<void(TChartAxis& sender, TChartSeries* series, int valueIndex, std::string& text)>;
+// Gives the value of the next label, or stops the labels.
+using TAxisOnGetNextLabel = TEvent<void(TChartAxis& sender, int labelIndex, double& value, bool& stop)>;
 
 // A series event broadcast to the chart's listeners (codes as
 // TChartSeriesEvent: 0 added, 1 removed, 4 exchanged, ...).
@@ -119,6 +124,8 @@ public:
     TNotifyEvent OnBeforeDrawAxes;
     TNotifyEvent OnBeforeDrawSeries;
     TNotifyEvent OnPageChange;
+    TAxisOnGetLabel OnGetAxisLabel;
+    TAxisOnGetNextLabel OnGetNextAxisLabel;
 
     // ---- series list ----
     TChartSeries* SeriesAt(int index) const { return seriesList_->Get(index); }
