@@ -92,6 +92,7 @@ void TChartSeries::SetParentChart(ISeriesParentChart* chart) {
         parentChart_->RemoveSeries(*this);
         Removed();
     }
+    marks_->SetParent(chart ? chart->ChartPanel() : nullptr);
     if (!chart) return;
     parentChart_ = chart;
     Added();

@@ -288,6 +288,23 @@ public:
     std::string ValueFormat = "#,##0.###";
     std::string PercentFormat = "##0.## %";
 
+    // ==== marks drawing (series_marks_draw.cpp) =============================================
+    // The marks of FirstVisibleIndex..LastVisibleIndex: every DrawEvery-th
+    // index counted from 0, not a null point, with a text and a visible
+    // format; each inside a canvas entity named by its index when the canvas
+    // records entities. One position record serves all points.
+    virtual void DrawAllMarks();
+    // Stores and paints the mark of point index in the point's colour.
+    virtual void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position);
+    // Measures text in item's font (zoomed as a 3D chart's ZoomText asks)
+    // and places a box of that size, margins, symbol and frame over (x, y).
+    void PrepareMarkPosition(TPlotCustomShape& item, const std::string& text, TSeriesMarkPosition& position, int y,
+                             int x);
+    // The widest mark text (marks' font) of the points whose mark format is
+    // visible; 0 without any.
+    int MaxMarkWidth();
+    // ==== end of marks drawing ==============================================================
+
     // ---- events ----
     // May change the mark text of a point; an empty text is no mark.
     TEvent<void(TChartSeries&, int, std::string&)> OnGetMarkText;

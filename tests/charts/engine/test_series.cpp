@@ -44,6 +44,7 @@ public:
     TColor FreeSeriesColor() const override { return FreeColor; }
     void RefreshSeriesSource(TChartSeries&) override { ++Refreshes; }
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     // What drawing needs: plain axes and canvas, no paging, no 3D.
     TChartAxis& BottomAxis() const override { return bottom_; }
     TChartAxis& TopAxis() const override { return top_; }

@@ -69,6 +69,7 @@ public:
     TColor FreeSeriesColor() const override { return clGreen; }
     void RefreshSeriesSource(TChartSeries&) override {}
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
 
     TChartAxis& BottomAxis() const override { return Bottom; }
     TChartAxis& TopAxis() const override { return Top; }
