@@ -120,9 +120,6 @@ private:
 
 namespace {
 
-// The marks' drawing arrives with the marks; until then a series has none.
-int SeriesMaxMarkWidth(TChartSeries& /*series*/) { return 0; }
-void DrawSeriesMarks(TChartSeries& /*series*/) {}
 
 // The hidden helper series some series types make for themselves; no type
 // of this library makes one yet.
@@ -496,7 +493,7 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
 int TCustomAxisPanel::WidestMark() {
     int w = 0;
     for (TChartSeries* s : SeriesList())
-        if (s->GetActive()) w = std::max(w, SeriesMaxMarkWidth(*s));
+        if (s->GetActive()) w = std::max(w, s->MaxMarkWidth());
     return w;
 }
 
@@ -858,7 +855,7 @@ void TCustomAxisPanel::DrawMarksOf(TChartSeries& s) {
     TBoxClip clip;
     if (s.Marks().Clip) clip.Set(*this);
     TEntityScope group(Canvas3D(), "Marks", nullptr);
-    DrawSeriesMarks(s);
+    s.DrawAllMarks();
 }
 
 void TCustomAxisPanel::FireAfterDraw() {

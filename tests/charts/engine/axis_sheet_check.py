@@ -5,7 +5,8 @@ label texts formatted here (thousands separators, dates through Python's
 datetime from the day count since 30 December 1899, mantissa and exponent),
 decades of the logarithmic axis, the custom axes' halves of the plot
 rectangle, the inverted axis' direction, the 3D box's depth, the room that
-angled labels take, two-line labels, and point labels as axis labels.
+angled labels take, two-line labels, point labels as axis labels, and
+marks standing above their points.
 
 usage: axis_sheet_check.py <sheet program>
 """
@@ -179,6 +180,17 @@ def main():
     marks = axis(charts["marks"], "Bottom")
     f.check(sorted(zip(marks["ticks"], marks["labels"])) == [(i, "P%d" % i) for i in range(6)],
             "point labels %s" % marks["labels"])
+
+    # Marks stand above their points on callouts, inside the chart's cell;
+    # charts without visible marks have none.
+    for name in ("marks", "styles3d"):
+        c = charts[name]
+        f.check(len(c["marks"]) == len(c["points"]), "%s: %d marks for %d points" % (name, len(c["marks"]), len(c["points"])))
+        for i, l, t, r, b in c["marks"]:
+            x, y = c["points"][i]
+            f.check(l < x < r and b < y, "%s: mark %d at %s not above its point %s" % (name, i, (l, t, r, b), (x, y)))
+            f.check(0 <= t and b <= ch, "%s: mark %d outside the cell" % (name, i))
+    f.check(not charts["numeric"]["marks"], "hidden marks were drawn")
 
     for line in f:
         print(line)

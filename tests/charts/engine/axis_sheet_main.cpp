@@ -76,6 +76,11 @@ public:
         pointer_.DrawPointer(HorizAxisRef()->PixelOf(XValues().Values()[static_cast<size_t>(i)]),
                              VertAxisRef()->PixelOf(YValues().Values()[static_cast<size_t>(i)]), style, c);
     }
+    // The mark stands on its callout above the pointer, as point series put it.
+    void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override {
+        Marks().ApplyCalloutOffset(position);
+        TChartSeries::DrawPointMark(index, text, position);
+    }
     TSeriesPointer& Pointer() { return pointer_; }
     bool AllStyles = false;
 
@@ -208,7 +213,10 @@ std::vector<TCell> Cells() {
                          s.AllStyles = true;
                          c.AttachSeries(s);
                          for (int i = 0; i < 14; ++i) s.AddPointXY(i, (i % 5) * 2 + 1);
+                         // Marks clear of the pointers, on callouts.
                          s.Marks().SetVisible(true);
+                         s.Marks().SetArrowLength(12);
+                         c.LeftAxis().SetMaximumOffset(30);
                      }});
     cells.push_back({"angles", [](TSheetChart& c) {
                          auto& s = *new TSheetPointSeries(c);
@@ -238,6 +246,7 @@ std::vector<TCell> Cells() {
                          for (int i = 0; i < 6; ++i) s.AddPointXY(i, 10 + (i * 7) % 11, "P" + std::to_string(i));
                          s.Marks().SetVisible(true);
                          s.Marks().SetStyle(smsLabelValue);
+                         s.Marks().SetArrowLength(14);
                          c.LeftAxis().SetMaximumOffset(30);
                      }});
     return cells;
@@ -267,6 +276,23 @@ int Run(const std::string& path) {
              << Rect(chart.PlotRect) << ", \"depthPixels\": " << chart.DepthPixels << ", \"axes\": [";
         for (int i = 0; i < chart.AxesList().Count(); ++i)
             json << (i ? ",\n  " : "\n  ") << AxisJson(chart.AxesList()[i]);
+        // The points of the first series and where their marks were drawn.
+        json << "],\n \"points\": [";
+        TChartSeries& s = *chart.SeriesAt(0);
+        for (int i = 0; i < s.PointCount(); ++i) {
+            int x = 0, y = 0;
+            s.ScreenPosOfPoint(i, x, y);
+            json << (i ? ", " : "") << "[" << x << ", " << y << "]";
+        }
+        json << "],\n \"marks\": [";
+        bool first = true;
+        for (int i = 0; i < s.Marks().Positions().Count(); ++i) {
+            const TSeriesMarkPosition* p = s.Marks().Positions().GetPosition(i);
+            if (!p) continue;
+            json << (first ? "" : ", ") << "[" << i << ", " << p->Bounds().Left << ", " << p->Bounds().Top << ", "
+                 << p->Bounds().Right << ", " << p->Bounds().Bottom << "]";
+            first = false;
+        }
         json << "]}";
     }
     json << "\n]}\n";
