@@ -446,14 +446,6 @@ public:
     int DepthPos = 0;
     bool ShowsDateTime = false;
 
-    // ==== what the axis panel sets and reads (panel block) ====
-    // Until the axis drawing lands: the setting, the pass' verdict and the
-    // canvas group name.
-    bool Visible = true;
-    bool DrawnVisible = false;
-    std::string EntityName;
-    // ==== end of the panel block ====
-
 private:
     using TPixelFunc = int (TChartAxis::*)(double) const;
     template <class V>

@@ -7,6 +7,8 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/series_groups.h"
+#include "charts/engine/series_marks.h"
+#include "charts/engine/axis_pens.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
@@ -49,19 +51,68 @@ public:
         }
         return false;
     }
-    int LabelExtentAlong(const TChartAxis& axis, double value) const override {
-        const std::string text = axis.ShowsDateTime
-                                     ? FormatDateTime(axis.GetDateTimeFormat().empty() ? std::string("c")
-                                                                                       : axis.GetDateTimeFormat(),
-                                                      value)
-                                     : FormatFloat(axis.GetAxisValuesFormat(), value);
-        TCanvas3D& c = p_.Canvas3D();
-        if (!c.ReferenceCanvas()) return 0;
-        return axis.GetHorizontal() ? c.TextWidth(text) : c.TextHeight(text);
-    }
     TRect PlotRect() const override { return p_.PlotRect; }
     int DepthPixels() const override { return p_.DepthPixels; }
     bool FastAxisCalculation() const override { return p_.axes_ && p_.axes_->FastCalc(); }
+
+    TCustomPlotPanel* ShapePanel() override { return &p_; }
+    TCanvas3D* AxisCanvas() override { return &p_.Canvas3D(); }
+    bool View3D() const override { return p_.GetView3D(); }
+    bool FrontalView() const override {
+        const TView3DOptions& v = p_.View3DOptions();
+        return v.GetOrthogonal() || v.Rotation() == 360;
+    }
+    bool AxisBehind() const override { return p_.axisBehind_; }
+    int WallSizeAtAxis(const TChartAxis* axis) const override { return axis ? p_.WallSizeAtAxis(*axis) : 0; }
+    TChartAxis* StandardAxis(TStandardAxis which) const override {
+        switch (which) {
+            case TStandardAxis::Bottom: return p_.bottom_.get();
+            case TStandardAxis::Top: return p_.top_.get();
+            case TStandardAxis::Left: return p_.left_.get();
+            case TStandardAxis::Right: return p_.right_.get();
+            case TStandardAxis::Depth: return p_.depth_.get();
+            case TStandardAxis::DepthTop: return p_.depthTop_.get();
+        }
+        return nullptr;
+    }
+    int MultiLineTextWidth(std::string_view text, int& lines, bool html) override {
+        return p_.MultiLineTextWidth(std::string(text), lines, html);
+    }
+    bool HasGetAxisLabel() const override { return static_cast<bool>(p_.OnGetAxisLabel); }
+    void GetAxisLabel(TChartAxis& axis, TChartSeries* series, int index, std::string& text) override {
+        if (p_.OnGetAxisLabel) p_.OnGetAxisLabel(axis, series, index, text);
+    }
+    bool HasGetNextAxisLabel() const override { return static_cast<bool>(p_.OnGetNextAxisLabel); }
+    void GetNextAxisLabel(TChartAxis& axis, int labelIndex, double& value, bool& stop) override {
+        if (p_.OnGetNextAxisLabel) p_.OnGetNextAxisLabel(axis, labelIndex, value, stop);
+    }
+    std::vector<TChartSeries*> AllSeries() const override { return p_.SeriesList(); }
+    std::vector<TChartSeries*> ActiveSeriesOnAxis(const TChartAxis& axis) const override {
+        std::vector<TChartSeries*> out;
+        for (TChartSeries* s : p_.SeriesList())
+            if (s->GetActive() && s->UsesAxis(axis)) out.push_back(s);
+        return out;
+    }
+    int CountActiveSeries() const override { return p_.CountActiveSeries(); }
+    bool SeriesVisibleRange(TChartSeries& series, int& first, int& last) override {
+        series.CalcVisiblePointRange();
+        first = series.FirstVisibleIndex;
+        last = series.LastVisibleIndex;
+        return first != -1;
+    }
+    std::string SeriesMarkText(TChartSeries& series, int index) override { return BuildMarkText(series, index); }
+    // Z values of their own come with the 3D series types.
+    bool SeriesHasZValues(const TChartSeries&) const override { return false; }
+    double SeriesZExtreme(const TChartSeries&, bool) const override { return 0; }
+    std::string DepthSlotTitle(int slot) const override {
+        for (const TChartSeries* s : p_.SeriesList()) {
+            if (!s->GetActive() || !s->GetShowInLegend()) continue;
+            if (slot-- == 0) return s->GetTitle();
+        }
+        return {};
+    }
+    int WidestMark() override { return p_.WidestMark(); }
+    int WidestSeriesLabel() override { return p_.WidestSeriesLabel(); }
 
 private:
     TCustomAxisPanel& p_;
@@ -69,14 +120,6 @@ private:
 
 namespace {
 
-// The axis' own space reservation and drawing arrive with the axis drawing;
-// until then an axis takes no room and draws nothing.
-void ReserveAxisSpace(TChartAxis& /*axis*/, TRect& /*r*/) {}
-void DrawAxis(TChartAxis& /*axis*/) {}
-
-// The marks' drawing arrives with the marks; until then a series has none.
-int SeriesMaxMarkWidth(TChartSeries& /*series*/) { return 0; }
-void DrawSeriesMarks(TChartSeries& /*series*/) {}
 
 // The hidden helper series some series types make for themselves; no type
 // of this library makes one yet.
@@ -158,13 +201,17 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary*
     bottom_ = axis(true, false, "Bottom");
     top_ = axis(true, true, "Top");
     top_->SetZPosition(100);
+    top_->Grid().SetDefaultZ(100);
     left_ = axis(false, false, "Left");
+    left_->Title().SetDefaultAngle(90);
     right_ = axis(false, true, "Right");
     right_->SetZPosition(100);
+    right_->Grid().SetDefaultZ(100);
+    right_->Title().SetDefaultAngle(270);
     depth_ = std::make_unique<TChartDepthAxis>(link_.get());
     depthTop_ = std::make_unique<TChartDepthAxis>(link_.get());
     for (auto* d : {depth_.get(), depthTop_.get()}) {
-        d->Visible = false;
+        d->SetVisible(false);
         d->IsDepth = true;
     }
     depth_->SetOtherSide(true);
@@ -379,7 +426,7 @@ bool TCustomAxisPanel::AxisShownBySeries(const TChartAxis& axis) const {
 }
 
 bool TCustomAxisPanel::AxisDrawable(const TChartAxis& axis) const {
-    if (!axisVisible_ || !axis.Visible) return false;
+    if (!axisVisible_ || !axis.GetVisible()) return false;
     return axis.IsDepth ? GetView3D() : AxisShownBySeries(axis);
 }
 
@@ -391,9 +438,13 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
         taken = true;
     };
     if (axis.IsDepth) {
-        // One unit per depth slot (value labels on the depth axis come with
-        // the label styles).
-        return isMinimum ? -0.5 : LastDepthSlot + 0.5;
+        if (axis.GetLabelStyle() != talValue) return isMinimum ? -0.5 : LastDepthSlot + 0.5;
+        // Value labels: the series' Z extremes, from 0.
+        result = 0;
+        taken = true;
+        for (const TChartSeries* s : SeriesList())
+            if (s->GetActive()) take(isMinimum ? s->SmallestZValue() : s->LargestZValue());
+        return result;
     }
     const TChartSeries* first = FirstSeriesOnAxis(axis);
     const bool alongPoints = (!first || first->YIsMandatory()) ? alongX : !alongX;
@@ -442,7 +493,7 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
 int TCustomAxisPanel::WidestMark() {
     int w = 0;
     for (TChartSeries* s : SeriesList())
-        if (s->GetActive()) w = std::max(w, SeriesMaxMarkWidth(*s));
+        if (s->GetActive()) w = std::max(w, s->MaxMarkWidth());
     return w;
 }
 
@@ -643,10 +694,14 @@ void TCustomAxisPanel::LayoutAxes() {
     }
     for (TChartAxis* a : AxesVector()) a->PlaceInChartRect();
     TRect r = PlotRect;
-    for (TChartAxis* a : AxesVector()) {
+    const std::vector<TChartAxis*> axes = AxesVector();
+    for (size_t i = 0; i < axes.size(); ++i) {
+        TChartAxis* a = axes[i];
         if (!a->DrawnVisible) continue;
+        // The first five axes take their room; the depth-top and custom
+        // axes only find their positions.
         TRect copy = r;
-        ReserveAxisSpace(*a, copy);
+        a->ReserveSpace(copy, i < 5);
         const TRect both{std::max(r.Left, copy.Left), std::max(r.Top, copy.Top), std::min(r.Right, copy.Right),
                          std::min(r.Bottom, copy.Bottom)};
         if (both.Left < both.Right && both.Top < both.Bottom) r = both;
@@ -676,6 +731,11 @@ void TCustomAxisPanel::ApplyAxisOffsets(TChartAxis& axis) {
     }
     axis.ApplyPixelOffsets(axis.OffsetRect());
     axis.RoundRangeEnds();
+    // Labels moved by an offset push the title out by the label band.
+    if ((axis.GetMinimumOffset() != 0 || axis.GetMaximumOffset() != 0) && axis.GetLabels()) {
+        const int outward = axis.GetHorizontal() ? (axis.GetOtherSide() ? -1 : 1) : (axis.GetOtherSide() ? 1 : -1);
+        axis.TitleBandPos = axis.LabelBandPos + outward * axis.LabelBandSize();
+    }
 }
 
 void TCustomAxisPanel::AssignDepthSlots() {
@@ -716,7 +776,7 @@ void TCustomAxisPanel::DrawAxes() {
         if (!a->DrawnVisible) continue;
         // A visible bottom face draws the bottom axis with the walls.
         if (a == bottom_.get() && FaceVisible(0)) continue;
-        DrawAxis(*a);
+        a->Draw(true);
     }
 }
 
@@ -795,7 +855,7 @@ void TCustomAxisPanel::DrawMarksOf(TChartSeries& s) {
     TBoxClip clip;
     if (s.Marks().Clip) clip.Set(*this);
     TEntityScope group(Canvas3D(), "Marks", nullptr);
-    DrawSeriesMarks(s);
+    s.DrawAllMarks();
 }
 
 void TCustomAxisPanel::FireAfterDraw() {

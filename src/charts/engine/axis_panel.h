@@ -218,6 +218,7 @@ public:
     }
     TColor FreeSeriesColor() const override;
     IDialogService* LoadDialogs() override { return LoadDialogService; }
+    TCustomPlotPanel* ChartPanel() override { return this; }
     TCanvas3D& ChartCanvas() const override { return Canvas3D(); }
     TRect GetPlotRect() const override { return PlotRect; }
     bool GetView3D() const override { return TCustomPlotPanelExtended::GetView3D(); }

@@ -2,9 +2,11 @@
 worked out here from the sheet's data: ranges that hold the data, label
 values on one 1-2-5 step inside the range and evenly spaced in pixels,
 label texts formatted here (thousands separators, dates through Python's
-datetime from the day count since 30 December 1899), decades of the
-logarithmic axis, the custom axes' halves of the plot rectangle, the
-inverted axis' direction and the 3D box's depth.
+datetime from the day count since 30 December 1899, mantissa and exponent),
+decades of the logarithmic axis, the custom axes' halves of the plot
+rectangle, the inverted axis' direction, the 3D box's depth, the room that
+angled labels take, two-line labels, point labels as axis labels, and
+marks standing above their points.
 
 usage: axis_sheet_check.py <sheet program>
 """
@@ -19,7 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "canvas"))
 from sampler_check import decode_png  # noqa: E402
 
-SIZE = (1320, 600)
+SIZE = (1320, 900)
 EPOCH = datetime.datetime(1899, 12, 30)
 
 
@@ -144,6 +146,51 @@ def main():
     box = charts["styles3d"]
     f.check(box["depthPixels"] > 0, "the 3D box has no depth")
     f.check(axis(box, "Depth")["drawn"], "the depth axis is not drawn")
+
+    # Labels at 45, 90, 180 and 270 degrees on all four sides: each side
+    # takes room from the plot rectangle, where the numeric chart has none
+    # at the top and right.
+    angles = charts["angles"]
+    nl, nt, nr, nb = numeric["plotRect"]
+    al, at, ar, ab = angles["plotRect"]
+    f.check(at > nt and ar < nr, "angled top and right labels take no room: %s" % angles["plotRect"])
+    for name, angle in (("Bottom", 45), ("Left", 90), ("Top", 180), ("Right", 270)):
+        a = axis(angles, name)
+        f.check(a["drawn"] and a["angle"] == angle, "%s labels at %s" % (name, a["angle"]))
+        f.check(a["labels"] == [grouped(v) for v in a["ticks"]], "%s texts %s" % (name, a["labels"]))
+    check_linear(f, axis(angles, "Top"), 0, 1000, "angled top")
+
+    # Two-line text labels (the band counts one line, as labels along the
+    # axis always do).
+    multi = charts["multiline"]
+    bottom = axis(multi, "Bottom")
+    months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun"]
+    f.check(sorted(zip(bottom["ticks"], bottom["labels"])) == [(i, m + "\r2024") for i, m in enumerate(months)],
+            "two-line labels %s" % bottom["labels"])
+    left = axis(multi, "Left")
+
+    def exponent(v):
+        e = math.floor(math.log10(abs(v)) + 1e-12)
+        return "%.1fE%s%d" % (v / 10 ** e, "+" if e >= 0 else "-", abs(e))
+
+    f.check(sorted(left["ticks"]) == [0.1, 1, 10, 100, 1000], "exponent decades %s" % left["ticks"])
+    f.check(left["labels"] == [exponent(v) for v in left["ticks"]], "exponent texts %s" % left["labels"])
+
+    # Point labels become the bottom labels of the marks chart.
+    marks = axis(charts["marks"], "Bottom")
+    f.check(sorted(zip(marks["ticks"], marks["labels"])) == [(i, "P%d" % i) for i in range(6)],
+            "point labels %s" % marks["labels"])
+
+    # Marks stand above their points on callouts, inside the chart's cell;
+    # charts without visible marks have none.
+    for name in ("marks", "styles3d"):
+        c = charts[name]
+        f.check(len(c["marks"]) == len(c["points"]), "%s: %d marks for %d points" % (name, len(c["marks"]), len(c["points"])))
+        for i, l, t, r, b in c["marks"]:
+            x, y = c["points"][i]
+            f.check(l < x < r and b < y, "%s: mark %d at %s not above its point %s" % (name, i, (l, t, r, b), (x, y)))
+            f.check(0 <= t and b <= ch, "%s: mark %d outside the cell" % (name, i))
+    f.check(not charts["numeric"]["marks"], "hidden marks were drawn")
 
     for line in f:
         print(line)

@@ -3,8 +3,9 @@
 // pixel spans and plot rectangles of every chart, for a test to compare:
 // numeric, date-time and logarithmic axes, two custom axes sharing the left
 // side (0-50 % and 50-100 %), inverted axes, an orthogonal 3D box with its
-// depth axis, and a series drawing pointers of all fourteen styles with
-// marks. Each chart is built in code as the pages build theirs and drawn
+// depth axis, a series drawing pointers of all fourteen styles, marks with
+// callouts, label angles 0, 45, 90, 180 and 270, multi-line and exponent
+// labels. Each chart is built in code as the pages build theirs and drawn
 // through the panel's MakeBitmap.
 #include <cmath>
 #include <cstdio>
@@ -30,7 +31,7 @@ namespace {
 constexpr int kCellW = 440;
 constexpr int kCellH = 300;
 constexpr int kCols = 3;
-constexpr int kRows = 2;
+constexpr int kRows = 3;
 
 // The sheet's chart: a light back wall over the plot rectangle; no legend
 // or titles.
@@ -75,6 +76,11 @@ public:
         pointer_.DrawPointer(HorizAxisRef()->PixelOf(XValues().Values()[static_cast<size_t>(i)]),
                              VertAxisRef()->PixelOf(YValues().Values()[static_cast<size_t>(i)]), style, c);
     }
+    // The mark stands on its callout above the pointer, as point series put it.
+    void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override {
+        Marks().ApplyCalloutOffset(position);
+        TChartSeries::DrawPointMark(index, text, position);
+    }
     TSeriesPointer& Pointer() { return pointer_; }
     bool AllStyles = false;
 
@@ -112,36 +118,30 @@ std::string Rect(const TRect& r) {
            std::to_string(r.Bottom) + "]";
 }
 
-// The label values of the axis as the pass left it, and their texts.
-void AxisLabels(TChartAxis& a, std::vector<double>& values, std::vector<std::string>& texts) {
-    if (a.RangeIsZero) return;
-    if (a.GetLogarithmic()) {
-        values = a.LogarithmicLabelValues();
-    } else {
-        values = a.LinearLabelValues(a.LabelStepForAxis());
-    }
-    for (double v : values)
-        texts.push_back(a.ShowsDateTime ? FormatDateTime(a.GetDateTimeFormat(), v)
-                                        : FormatFloat(a.GetAxisValuesFormat(), v));
-}
-
 std::string AxisJson(TChartAxis& a) {
+    // The labels the pass drew, in the order it made them.
     std::vector<double> values;
+    std::vector<int> pixels;
     std::vector<std::string> texts;
-    AxisLabels(a, values, texts);
+    for (const auto& l : a.PendingLabels) {
+        values.push_back(l.Value);
+        pixels.push_back(l.Pixel);
+        texts.push_back(l.Text);
+    }
     std::ostringstream o;
     o << "{\"name\": " << Quote(a.EntityName.empty() ? "Custom" : a.EntityName)
       << ", \"horizontal\": " << (a.GetHorizontal() ? "true" : "false")
       << ", \"drawn\": " << (a.DrawnVisible ? "true" : "false")
       << ", \"inverted\": " << (a.GetInverted() ? "true" : "false")
       << ", \"logarithmic\": " << (a.GetLogarithmic() ? "true" : "false")
-      << ", \"datetime\": " << (a.ShowsDateTime ? "true" : "false") << ", \"minimum\": " << Number(a.ScaleMinimum)
+      << ", \"datetime\": " << (a.ShowsDateTime ? "true" : "false") << ", \"angle\": " << a.GetLabelsAngle()
+      << ", \"minimum\": " << Number(a.ScaleMinimum)
       << ", \"maximum\": " << Number(a.ScaleMaximum) << ", \"pixelStart\": " << a.PixelStart
       << ", \"pixelEnd\": " << a.PixelEnd << ", \"pixelOfMinimum\": " << a.PixelOf(a.ScaleMinimum)
       << ", \"pixelOfMaximum\": " << a.PixelOf(a.ScaleMaximum) << ", \"ticks\": [";
     for (size_t i = 0; i < values.size(); ++i) o << (i ? ", " : "") << Number(values[i]);
     o << "], \"tickPixels\": [";
-    for (size_t i = 0; i < values.size(); ++i) o << (i ? ", " : "") << a.PixelOf(values[i]);
+    for (size_t i = 0; i < pixels.size(); ++i) o << (i ? ", " : "") << pixels[i];
     o << "], \"labels\": [";
     for (size_t i = 0; i < texts.size(); ++i) o << (i ? ", " : "") << Quote(texts[i]);
     o << "]}";
@@ -177,6 +177,8 @@ std::vector<TCell> Cells() {
                          c.LeftAxis().SetLogarithmic(true);
                      }});
     cells.push_back({"custom", [](TSheetChart& c) {
+                         // Custom axes take no room of their own: a wider margin holds their labels.
+                         c.SetMargin(0, 10);
                          TChartAxis& upper = c.AddCustomAxis(false);
                          upper.SetStartPosition(0);
                          upper.SetEndPosition(50);
@@ -206,12 +208,46 @@ std::vector<TCell> Cells() {
     cells.push_back({"styles3d", [](TSheetChart& c) {
                          c.SetView3D(true);
                          c.View3DOptions().SetOrthogonal(true);
-                         c.DepthAxis().Visible = true;
+                         c.DepthAxis().SetVisible(true);
                          auto& s = *new TSheetPointSeries(c);
                          s.AllStyles = true;
                          c.AttachSeries(s);
                          for (int i = 0; i < 14; ++i) s.AddPointXY(i, (i % 5) * 2 + 1);
+                         // Marks clear of the pointers, on callouts.
                          s.Marks().SetVisible(true);
+                         s.Marks().SetArrowLength(12);
+                         c.LeftAxis().SetMaximumOffset(30);
+                     }});
+    cells.push_back({"angles", [](TSheetChart& c) {
+                         auto& s = *new TSheetPointSeries(c);
+                         s.SetHorizAxis(aBothHorizAxis);
+                         s.SetVertAxis(aBothVertAxis);
+                         c.AttachSeries(s);
+                         for (int i = 0; i <= 8; ++i) s.AddPointXY(i * 125, i * i * 10);
+                         c.BottomAxis().SetLabelsAngle(45);
+                         c.LeftAxis().SetLabelsAngle(90);
+                         c.TopAxis().SetLabelsAngle(180);
+                         c.RightAxis().SetLabelsAngle(270);
+                     }});
+    cells.push_back({"multiline", [](TSheetChart& c) {
+                         auto& s = *new TSheetPointSeries(c);
+                         c.AttachSeries(s);
+                         const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun"};
+                         for (int i = 0; i < 6; ++i)
+                             s.AddPointXY(i, std::pow(10.0, i - 2) * 2.5, std::string(months[i]) + "\r2024");
+                         c.BottomAxis().SetLabelStyle(talText);
+                         c.LeftAxis().SetLogarithmic(true);
+                         c.LeftAxis().SetAxisValuesFormat("0.0E+0");
+                         c.LeftAxis().SetLabelsExponent(true);
+                     }});
+    cells.push_back({"marks", [](TSheetChart& c) {
+                         auto& s = *new TSheetPointSeries(c);
+                         c.AttachSeries(s);
+                         for (int i = 0; i < 6; ++i) s.AddPointXY(i, 10 + (i * 7) % 11, "P" + std::to_string(i));
+                         s.Marks().SetVisible(true);
+                         s.Marks().SetStyle(smsLabelValue);
+                         s.Marks().SetArrowLength(14);
+                         c.LeftAxis().SetMaximumOffset(30);
                      }});
     return cells;
 }
@@ -240,6 +276,23 @@ int Run(const std::string& path) {
              << Rect(chart.PlotRect) << ", \"depthPixels\": " << chart.DepthPixels << ", \"axes\": [";
         for (int i = 0; i < chart.AxesList().Count(); ++i)
             json << (i ? ",\n  " : "\n  ") << AxisJson(chart.AxesList()[i]);
+        // The points of the first series and where their marks were drawn.
+        json << "],\n \"points\": [";
+        TChartSeries& s = *chart.SeriesAt(0);
+        for (int i = 0; i < s.PointCount(); ++i) {
+            int x = 0, y = 0;
+            s.ScreenPosOfPoint(i, x, y);
+            json << (i ? ", " : "") << "[" << x << ", " << y << "]";
+        }
+        json << "],\n \"marks\": [";
+        bool first = true;
+        for (int i = 0; i < s.Marks().Positions().Count(); ++i) {
+            const TSeriesMarkPosition* p = s.Marks().Positions().GetPosition(i);
+            if (!p) continue;
+            json << (first ? "" : ", ") << "[" << i << ", " << p->Bounds().Left << ", " << p->Bounds().Top << ", "
+                 << p->Bounds().Right << ", " << p->Bounds().Bottom << "]";
+            first = false;
+        }
         json << "]}";
     }
     json << "\n]}\n";

@@ -75,7 +75,7 @@ TEST_F(AxisPanel, SixStandardAxesInListOrder) {
         EXPECT_EQ(r.axis->EntityName, r.name);
         EXPECT_EQ(r.axis->GetHorizontal(), r.horizontal);
         EXPECT_EQ(r.axis->GetOtherSide(), r.otherSide);
-        EXPECT_EQ(r.axis->Visible, r.visible);
+        EXPECT_EQ(r.axis->GetVisible(), r.visible);
         EXPECT_EQ(r.axis->IsDepth, r.depth);
         EXPECT_EQ(r.axis->GetZPosition(), r.z);
     }
@@ -444,9 +444,14 @@ TEST_F(AxisPanel, PassOrderOfToolsAxesAndSeries) {
     EXPECT_TRUE(quiet->Heard.empty());
     chart->MouseLeave();
     EXPECT_EQ(tool->Heard.back(), 5);
-    EXPECT_EQ(chart->Entities(),
-              (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "-Axes", "+Series", "+S", "+0", "-0", "+1", "-1", "+2",
-                                        "-2", "+3", "-3", "-S", "-Series"}));
+    // The groups of the panel, the axes (only those a series uses) and the
+    // series, in drawing order.
+    const std::set<std::string> groups{"Panel", "Axes", "Bottom", "Top", "Left", "Right", "Series", "S"};
+    std::vector<std::string> order;
+    for (const std::string& e : chart->Entities())
+        if (groups.count(e.substr(1))) order.push_back(e);
+    EXPECT_EQ(order, (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "+Bottom", "-Bottom", "+Left", "-Left",
+                                               "-Axes", "+Series", "+S", "-S", "-Series"}));
     EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(chart->ClipDepth(), 0);
     EXPECT_TRUE(chart->RepaintEnabled);
