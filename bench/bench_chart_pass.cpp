@@ -43,9 +43,9 @@ public:
         pointer_.SetSize(2);
     }
     TCustomPlotPanel* PointerChart() const override { return &chart_; }
-    int DepthStart() const override { return TChartSeries::DepthStart; }
-    int DepthMiddle() const override { return TChartSeries::DepthMiddle; }
-    int DepthEnd() const override { return TChartSeries::DepthEnd; }
+    int DepthStart() const override { return TChartSeries::DepthStart(); }
+    int DepthMiddle() const override { return TChartSeries::DepthMiddle(); }
+    int DepthEnd() const override { return TChartSeries::DepthEnd(); }
     void GetHorizMargins(int& l, int& r) override { pointer_.InflateHorizMargins(l, r); }
     void GetVertMargins(int& t, int& b) override { pointer_.InflateVertMargins(t, b); }
     void DrawPoint(int i) override {

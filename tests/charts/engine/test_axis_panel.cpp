@@ -355,7 +355,7 @@ TEST_F(AxisPanel, FirstSeriesLiesAtTheBackInDepthOrder) {
     EXPECT_EQ(chart->LastDepthSlot, 1);
     EXPECT_EQ(a.ZOrderIndex, 1);
     EXPECT_EQ(b.ZOrderIndex, 0);
-    EXPECT_EQ(a.DepthStart, chart->SlotDepthPixels);
+    EXPECT_EQ(a.DepthStart(), chart->SlotDepthPixels);
     EXPECT_EQ(chart->DepthPixels, 2 * chart->SlotDepthPixels);
     // With the depth axis inverted the slots stay as assigned.
     chart->DepthAxis().SetInverted(true);
