@@ -463,6 +463,26 @@ TEST_F(AxisPanel, PassOrderOfToolsAxesAndSeries) {
     EXPECT_EQ(events, (std::vector<std::string>{"chart", "series", "axes", "after"}));
 }
 
+TEST_F(AxisPanel, AxisLabelEventsOfTheChartReachTheAxes) {
+    Series(5);
+    chart->OnGetAxisLabel = [this](TChartAxis& axis, TChartSeries*, int, std::string& text) {
+        if (&axis == &chart->LeftAxis()) text = "<" + text + ">";
+    };
+    // The bottom axis labels 0, 2 and 4 only.
+    chart->OnGetNextAxisLabel = [this](TChartAxis& axis, int index, double& value, bool& stop) {
+        if (&axis != &chart->BottomAxis()) return;
+        value = index * 2;
+        stop = index > 2;
+    };
+    chart->DrawRecorded();
+    std::vector<std::string> bottom, left;
+    for (const auto& l : chart->BottomAxis().PendingLabels) bottom.push_back(l.Text);
+    for (const auto& l : chart->LeftAxis().PendingLabels) left.push_back(l.Text);
+    EXPECT_EQ(bottom, (std::vector<std::string>{"0", "2", "4"}));
+    ASSERT_FALSE(left.empty());
+    for (const std::string& t : left) EXPECT_TRUE(t.front() == '<' && t.back() == '>') << t;
+}
+
 TEST_F(AxisPanel, SeriesAreClippedToTheBoxWhileTheyDraw) {
     Series(3);
     chart->DrawRecorded();
