@@ -385,6 +385,9 @@ TEST_F(AxisPanel, SeriesSharingASlotAreDrawnPointByPoint) {
 
 // ---- the pass ------------------------------------------------------------------------------------
 TEST_F(AxisPanel, ChartWithoutSeriesShowsEveryStandardAxisOverAnEmptyRange) {
+    // Automatic label styles show nothing without series; value labels fall
+    // back to one label on the empty range.
+    for (int i = 0; i < 4; ++i) chart->AxesList()[i].SetLabelStyle(talValue);
     chart->DrawRecorded();
     for (int i = 0; i < 4; ++i) {
         TChartAxis& a = chart->AxesList()[i];
@@ -392,6 +395,8 @@ TEST_F(AxisPanel, ChartWithoutSeriesShowsEveryStandardAxisOverAnEmptyRange) {
         EXPECT_TRUE(a.DrawnVisible);
         EXPECT_EQ(a.ScaleMinimum, 0);
         EXPECT_EQ(a.ScaleMaximum, 0);
+        // One label for the empty range.
+        EXPECT_EQ(a.PendingLabels.size(), 1u);
     }
     EXPECT_FALSE(chart->DepthAxis().DrawnVisible);
     chart->SetAxisVisible(false);
