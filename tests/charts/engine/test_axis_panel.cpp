@@ -664,7 +664,7 @@ TEST_F(AxisPanel, RandomChartsWithHostileValuesFinishCleanly) {
     const double pool[] = {std::nan(""), inf, -inf, 1e12, -1e12, 0, 5, 5, 5, -3, 1e-300, 2.5, 7};
     std::mt19937 rng(15);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
         chart->SetBounds(0, 0, 300 + pick(400), 200 + pick(300));
@@ -677,7 +677,9 @@ TEST_F(AxisPanel, RandomChartsWithHostileValuesFinishCleanly) {
             s.Margin = pick(6);
             const int n = counts[pick(5)];
             for (int i = 0; i < n; ++i)
-                s.AddPointXY(pick(2) ? pool[pick(13)] : i, pool[pick(13)]);
+                s.AddPointXY(pick(2) ? pool[pick(13)] : i, pool[pick(13)], pick(3) ? "" : "p\r" + std::to_string(i));
+            if (pick(4) == 0) s.XValues().SetDateTime(true);
+            s.Marks().SetVisible(pick(3) == 0);
             if (pick(4) == 0) s.SetActive(false);
         }
         for (int ai = 0; ai < chart->AxesList().Count(); ++ai) {
@@ -691,6 +693,15 @@ TEST_F(AxisPanel, RandomChartsWithHostileValuesFinishCleanly) {
                 }
             }
             if (pick(4) == 0) a->FixRange(pool[pick(13)], pool[pick(13)]);
+            if (pick(3) == 0) a->SetLabelsAngle(pick(4) * 90 + (pick(2) ? 45 : 0));
+            if (pick(4) == 0) a->SetLabelStyle(static_cast<TAxisLabelStyle>(pick(5)));
+            if (pick(4) == 0) a->SetLabelsExponent(true);
+            if (pick(5) == 0) {
+                try {
+                    a->SetIncrement(pool[pick(13)]);  // refused below 0 and for NaN
+                } catch (const AxisException&) {
+                }
+            }
         }
         EXPECT_NO_THROW(chart->DrawRecorded());
         EXPECT_TRUE(chart->RepaintEnabled);
