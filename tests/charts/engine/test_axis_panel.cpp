@@ -549,9 +549,47 @@ TEST_F(AxisPanel, OlderPagingNamesAreReadAndNeverWritten) {
     TMemoryStream out;
     WriteComponentToStream(read, out);
     const std::string written = ObjectBinaryToText(out.DataString());
-    for (const char* old : {"MaxPointsPerPage", "ScaleLastPage", "Page "})
+    // Only the page object's own names are written.
+    for (const char* old : {"\n  MaxPointsPerPage", "\n  ScaleLastPage", "\n  Page "})
         EXPECT_EQ(written.find(old), std::string::npos) << old << " in\n" << written;
+    EXPECT_NE(written.find("Pages.MaxPointsPerPage = 12"), std::string::npos) << written;
     EXPECT_NE(written.find("Chart3DPercent = 40"), std::string::npos) << written;
+}
+
+TEST_F(AxisPanel, AxesPagesAndGroupsGoThroughTheStream) {
+    TClassRegistry registry;
+    registry.Register<TEngineTestChart>();
+    chart->SetName("C");
+    chart->LeftAxis().SetInverted(true);
+    chart->BottomAxis().SetLogarithmic(true);
+    chart->DepthAxis().SetVisible(true);
+    chart->TopAxis().SetMaximumOffset(4);
+    chart->Pages().SetAutoScale(true);
+    chart->SeriesListObject().AddGroup("g");
+    TMemoryStream out;
+    WriteComponentToStream(*chart, out);
+    const std::string text = ObjectBinaryToText(out.DataString());
+    for (const char* name : {"LeftAxis.Inverted = True", "BottomAxis.Logarithmic = True", "DepthAxis.Visible = True",
+                             "TopAxis.MaximumOffset = 4", "Pages.AutoScale = True", "SeriesGroups = <"})
+        EXPECT_NE(text.find(name), std::string::npos) << name << " in\n" << text;
+    // Settings at their defaults stay out: the top axis' ZPosition 100, the
+    // right axis' title angle.
+    EXPECT_EQ(text.find("ZPosition"), std::string::npos) << text;
+    TEngineTestChart read(nullptr, &lib);
+    out.SetPosition(0);
+    ReadComponentFromStream(out, registry, &read);
+    EXPECT_TRUE(read.LeftAxis().GetInverted());
+    EXPECT_TRUE(read.BottomAxis().GetLogarithmic());
+    EXPECT_TRUE(read.DepthAxis().GetVisible());
+    EXPECT_EQ(read.TopAxis().GetMaximumOffset(), 4);
+    EXPECT_TRUE(read.Pages().GetAutoScale());
+    EXPECT_EQ(read.SeriesGroups().Count(), 1);
+    // A chart without groups writes none.
+    TEngineTestChart plain(nullptr, &lib);
+    plain.SetName("P");
+    TMemoryStream o2;
+    WriteComponentToStream(plain, o2);
+    EXPECT_EQ(ObjectBinaryToText(o2.DataString()).find("SeriesGroups"), std::string::npos);
 }
 
 TEST_F(AxisPanel, AssignCopiesSettingsAxesAndPagesButNoSeries) {
