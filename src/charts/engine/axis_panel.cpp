@@ -55,8 +55,8 @@ public:
     }
     bool IsDateTimeAxis(const TChartAxis& axis) const override {
         for (const TChartSeries* s : p_.SeriesList()) {
-            if (!s->GetActive() || !s->UsesAxis(axis)) continue;
-            return (axis.GetHorizontal() ? s->XValues() : s->YValues()).GetDateTime();
+            if (!s->GetActive()) continue;
+            if (const TChartValueList* list = s->ValueListOfAxis(axis)) return list->GetDateTime();
         }
         return false;
     }
