@@ -168,7 +168,6 @@ std::vector<TCell> Cells() {
                          const double start = EncodeDate(2024, 1, 1);
                          for (int i = 0; i < 12; ++i) s.AddPointXY(start + i * 30.5, 10 + (i * 37) % 23);
                          c.BottomAxis().SetDateTimeFormat("dd.mm.yyyy");
-                         c.BottomAxis().ShowsDateTime = true;
                      }});
     cells.push_back({"logarithmic", [](TSheetChart& c) {
                          auto& s = *new TSheetPointSeries(c);
