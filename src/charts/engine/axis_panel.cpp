@@ -129,7 +129,6 @@ private:
 
 namespace {
 
-
 // The hidden helper series some series types make for themselves; no type
 // of this library makes one yet.
 bool IsInternalSeries(const TChartSeries& /*series*/) { return false; }
@@ -137,8 +136,7 @@ bool IsInternalSeries(const TChartSeries& /*series*/) { return false; }
 // A canvas group open for the scope.
 class TEntityScope {
 public:
-    TEntityScope(TCanvas3D& c, std::string_view name, const void* object, bool on = true)
-        : c_(c), on_(on && c.SupportsEntities) {
+    TEntityScope(TCanvas3D& c, std::string_view name, const void* object) : c_(c), on_(c.SupportsEntities) {
         if (on_) c_.BeginEntity(name, object);
     }
     ~TEntityScope() {
@@ -185,7 +183,6 @@ public:
         p.Canvas3D().ClipToCube(r, 0, p.DepthPixels);
         c_ = &p.Canvas3D();
     }
-    bool IsSet() const { return c_ != nullptr; }
     void Remove() {
         if (!c_) return;
         TCanvas3D* c = c_;
