@@ -207,6 +207,7 @@ std::vector<TCell> Cells() {
     cells.push_back({"styles3d", [](TSheetChart& c) {
                          c.SetView3D(true);
                          c.View3DOptions().SetOrthogonal(true);
+                         c.SetChart3DPercent(40);
                          c.DepthAxis().SetVisible(true);
                          auto& s = *new TSheetPointSeries(c);
                          s.AllStyles = true;
@@ -247,6 +248,7 @@ std::vector<TCell> Cells() {
                          s.Marks().SetStyle(smsLabelValue);
                          s.Marks().SetArrowLength(14);
                          c.LeftAxis().SetMaximumOffset(30);
+                         c.BottomAxis().SetMaximumOffset(20);
                      }});
     return cells;
 }

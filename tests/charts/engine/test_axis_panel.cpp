@@ -333,6 +333,28 @@ TEST_F(AxisPanel, SeriesMarginsBecomeTheAxisOffsets) {
     EXPECT_EQ(chart->BottomAxis().GetMaximumOffset(), 10);
 }
 
+// Offsets shrink the span the points take; the points at both ends of the
+// range stay on the chart whatever the sizes make of the pixel arithmetic.
+TEST_F(AxisPanel, PointsAtTheRangeEndsStayVisibleWithOffsets) {
+    int dropped = 0;
+    for (int width = 300; width <= 700; width += 37) {
+        for (int offset : {1, 7, 20, 33}) {
+            chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
+            chart->SetBounds(0, 0, width, 300);
+            chart->SetView3D(false);
+            auto& s = Series(6, [](int i) { return 10.0 + (i * 7) % 11; });
+            chart->BottomAxis().SetMinimumOffset(offset);
+            chart->BottomAxis().SetMaximumOffset(offset);
+            chart->DrawRecorded();
+            if (s.Drawn != std::vector<int>{0, 1, 2, 3, 4, 5}) {
+                ++dropped;
+                ADD_FAILURE() << "width " << width << " offset " << offset << ": drawn " << s.Drawn.size();
+            }
+        }
+    }
+    EXPECT_EQ(dropped, 0);
+}
+
 TEST_F(AxisPanel, DepthSizesOfTwoSlots) {
     chart->SetView3D(true);
     chart->View3DOptions().SetOrthogonal(false);
