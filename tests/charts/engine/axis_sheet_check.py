@@ -98,6 +98,12 @@ def main():
                 f.check(a["pixelStart"] == l and a["pixelEnd"] == r, "%s %s: spans %d..%d, not the plot width"
                         % (c["name"], a["name"], a["pixelStart"], a["pixelEnd"]))
 
+    # Every point of the sheet lies inside its axes' ranges, the ones at the
+    # ends of a range included.
+    for c in sheet["charts"]:
+        f.check(c["visible"] == [0, len(c["points"]) - 1],
+                "%s: points %s of %d drawn" % (c["name"], c["visible"], len(c["points"])))
+
     numeric = charts["numeric"]
     xs = [i * 5 for i in range(21)]
     ys = [3 + math.sin(i * 0.4) * 40 for i in range(21)]

@@ -285,7 +285,8 @@ int Run(const std::string& path) {
             s.ScreenPosOfPoint(i, x, y);
             json << (i ? ", " : "") << "[" << x << ", " << y << "]";
         }
-        json << "],\n \"marks\": [";
+        json << "],\n \"visible\": [" << s.FirstVisibleIndex << ", " << s.LastVisibleIndex << "]";
+        json << ",\n \"marks\": [";
         bool first = true;
         for (int i = 0; i < s.Marks().Positions().Count(); ++i) {
             const TSeriesMarkPosition* p = s.Marks().Positions().GetPosition(i);
