@@ -316,6 +316,36 @@ TEST(LineSeries, TheEngineRegistersTheTypesForReading) {
         EXPECT_NE(reg.GetClass(name), nullptr) << name;
 }
 
+TEST(LineSeries, AssignCopiesTheSettingsAndTheTypeKeepsItsOwn) {
+    TLineSeries line(nullptr);
+    line.SetStairs(true);
+    line.SetTreatNulls(tnSkip);
+    line.SetLineHeight(4);
+    line.Pointer().SetVisible(true);
+    line.Pointer().SetHorizSize(7);
+    TPointSeries point(nullptr);
+    point.Assign(line);
+    EXPECT_TRUE(point.GetStairs());
+    EXPECT_EQ(point.GetTreatNulls(), tnSkip);
+    EXPECT_EQ(point.Pointer().GetHorizSize(), 7);
+    EXPECT_FALSE(point.GetDrawLine());
+    EXPECT_FALSE(point.GetClickableLine());
+    TLineSeries back(nullptr);
+    back.Assign(point);
+    // From a point series the line hides its pointer and draws its line.
+    EXPECT_FALSE(back.Pointer().GetVisible());
+    EXPECT_TRUE(back.GetDrawLine());
+    EXPECT_EQ(back.GetLineHeight(), 4);
+    TAreaSeries area(nullptr);
+    area.SetStackGroup(3);
+    area.SetUseYOrigin(true);
+    TAreaSeries area2(nullptr);
+    area2.Assign(area);
+    EXPECT_EQ(area2.GetStackGroup(), 3);
+    EXPECT_TRUE(area2.GetUseYOrigin());
+    EXPECT_TRUE(area2.GetDrawArea());
+}
+
 TEST(LineSeries, MultiAreaIsAViewOfStacked) {
     TAreaSeries area(nullptr);
     const struct {
