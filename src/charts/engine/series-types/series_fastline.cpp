@@ -1,0 +1,366 @@
+#include "charts/engine/series-types/series_fastline.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/panel/plot_panel.h"
+#include "charts/canvas/panel/utilities.h"
+#include "charts/engine/axis.h"
+#include "platform/graphics/bitmap.h"
+
+namespace qmx {
+
+QMX_BEGIN_CLASS(TFastLineSeries, TChartSeries)
+    .Bool("AutoRepaint", &TFastLineSeries::GetAutoRepaint, &TFastLineSeries::SetAutoRepaint).Default(true)
+    .Bool("DrawAllPoints", &TFastLineSeries::GetDrawAllPoints, &TFastLineSeries::SetDrawAllPoints).Default(true)
+    .Enum("DrawAllPointsStyle", &TFastLineSeries::GetDrawAllPointsStyle, &TFastLineSeries::SetDrawAllPointsStyle)
+        .Default(daFirst)
+    .Bool("IgnoreNulls", &TFastLineSeries::GetIgnoreNulls, &TFastLineSeries::SetIgnoreNulls).Default(true)
+    .Bool("InvertedStairs", &TFastLineSeries::GetInvertedStairs, &TFastLineSeries::SetInvertedStairs).Default(false)
+    .Obj("LinePen", &TFastLineSeries::LinePen, &TFastLineSeries::SetPen)
+    .Bool("Stairs", &TFastLineSeries::GetStairs, &TFastLineSeries::SetStairs).Default(false)
+    .Enum("TreatNulls", &TFastLineSeries::GetTreatNulls, &TFastLineSeries::SetTreatNulls).Default(tnIgnore)
+QMX_END_CLASS()
+
+TFastLineSeries::TFastLineSeries(TComponent* owner) : TChartSeries(owner) {
+    KeepEdgePoints = true;
+    SinglePointAllowed = false;
+}
+
+TFastLineSeries::~TFastLineSeries() = default;
+
+namespace {
+
+// Whether the series base has an Assign of its own yet; TPersistent's
+// refuses every source, so until then the base part is not copied here.
+constexpr bool kSeriesBaseAssigns =
+    !std::is_same_v<decltype(&TChartSeries::Assign), void (TPersistent::*)(const TPersistent&)>;
+
+}  // namespace
+
+void TFastLineSeries::Assign(const TPersistent& source) {
+    if (const auto* s = dynamic_cast<const TFastLineSeries*>(&source)) {
+        autoRepaint_ = s->autoRepaint_;
+        drawAllPoints_ = s->drawAllPoints_;
+        ignoreNulls_ = s->ignoreNulls_;
+        invertedStairs_ = s->invertedStairs_;
+        stairs_ = s->stairs_;
+        treatNulls_ = s->treatNulls_;
+    }
+    if constexpr (kSeriesBaseAssigns) TChartSeries::Assign(source);
+}
+
+void TFastLineSeries::SetDrawAllPointsStyle(TDrawAllPointsStyle v) {
+    if (drawAllPointsStyle_ == v) return;
+    drawAllPointsStyle_ = v;
+    Repaint();
+}
+
+void TFastLineSeries::SetTreatNulls(TTreatNullsStyle v) {
+    if (treatNulls_ == v) return;
+    treatNulls_ = v;
+    Repaint();
+}
+
+void TFastLineSeries::SetPen(const TChartPen* v) {
+    TChartSeries::SetPen(v);
+    SetSeriesColor(Pen().GetColor());
+}
+
+void TFastLineSeries::SetSeriesColor(TColor color) {
+    TChartSeries::SetSeriesColor(color);
+    Pen().SetColor(color);
+}
+
+void TFastLineSeries::StyleChanged() {
+    // LinePen.Color set on its own carries SeriesColor along.
+    if (Pen().GetColor() != GetSeriesColor()) TChartSeries::SetSeriesColor(Pen().GetColor());
+    TChartSeries::StyleChanged();
+}
+
+// ---- margins ------------------------------------------------------------------------------
+int TFastLineSeries::PenMargin() const {
+    const int w = Pen().GetWidth();
+    return w - (w - 2) / 2;
+}
+
+void TFastLineSeries::GetHorizMargins(int& left, int& right) {
+    TChartSeries::GetHorizMargins(left, right);
+    left += PenMargin();
+    right += PenMargin();
+}
+
+void TFastLineSeries::GetVertMargins(int& top, int& bottom) {
+    TChartSeries::GetVertMargins(top, bottom);
+    top += PenMargin();
+    bottom += PenMargin();
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+TPoint TFastLineSeries::PointPosition(int index) const {
+    const TChartAxis* h = HorizAxisRef();
+    const TChartAxis* v = VertAxisRef();
+    return {h ? h->HorizPixelOf(XValues().Values()[static_cast<size_t>(index)]) : 0,
+            v ? v->VertPixelOf(YValues().Values()[static_cast<size_t>(index)]) : 0};
+}
+
+void TFastLineSeries::PreparePen() {
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    const TColor color = Pen().GetColor();
+    canvas.SelectPenWithColor(Pen(), color == clDefault ? GetSeriesColor() : color);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.SetBackMode(kBackModeTransparent);
+}
+
+void TFastLineSeries::Track(int x, int y) {
+    TPoint p{x, y};
+    if (in3D_) p = ParentChart()->ChartCanvas().ProjectToScreen(x, y, DepthMiddle);
+    if (!touchedAny_) {
+        touched_ = {p.X, p.Y, p.X, p.Y};
+        touchedAny_ = true;
+        return;
+    }
+    touched_.Left = std::min(touched_.Left, p.X);
+    touched_.Top = std::min(touched_.Top, p.Y);
+    touched_.Right = std::max(touched_.Right, p.X);
+    touched_.Bottom = std::max(touched_.Bottom, p.Y);
+}
+
+void TFastLineSeries::MovePen(int x, int y) {
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    if (in3D_) canvas.MoveToXYZ(x, y, DepthMiddle);
+    else canvas.MoveTo(x, y);
+    if (tracking_) Track(x, y);
+}
+
+void TFastLineSeries::LineToPen(int x, int y) {
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    if (in3D_) canvas.LineToXYZ(x, y, DepthMiddle);
+    else canvas.LineTo(x, y);
+    if (tracking_) Track(x, y);
+}
+
+void TFastLineSeries::StepTo(int index, int& x, int& y) {
+    bool draw;
+    if (IsNullPoint(index)) {
+        draw = treatNulls_ == tnIgnore;
+        if (treatNulls_ == tnSkip) {
+            x = LastX;
+            y = LastY;
+        }
+    } else {
+        draw = !(treatNulls_ == tnDontPaint && index > 0 && IsNullPoint(index - 1));
+    }
+    if (!draw) {
+        MovePen(x, y);
+        return;
+    }
+    if (stairs_) {
+        if (invertedStairs_) LineToPen(LastX, y);
+        else LineToPen(x, LastY);
+    }
+    LineToPen(x, y);
+}
+
+void TFastLineSeries::DrawPoint(int index) {
+    const TPoint p = PointPosition(index);
+    int x = p.X, y = p.Y;
+    if (x == LastX) {
+        if (drawAllPoints_) {
+            if (y == LastY) return;
+        } else {
+            if (drawAllPointsStyle_ == daMinMax) {
+                ColumnMinY = std::min(ColumnMinY, y);
+                ColumnMaxY = std::max(ColumnMaxY, y);
+            }
+            return;
+        }
+    } else if (!drawAllPoints_ && drawAllPointsStyle_ == daMinMax) {
+        // The finished column as one vertical extent; a column of one
+        // pixel has none (the pen is already there).
+        if (ColumnMinY != ColumnMaxY) {
+            MovePen(LastX, ColumnMaxY);
+            int cx = LastX, cy = ColumnMinY;
+            StepTo(index, cx, cy);
+            LastX = cx;
+            LastY = cy;
+        }
+        StepTo(index, x, y);
+        LastX = x;
+        LastY = y;
+        ColumnMinY = ColumnMaxY = y;
+        return;
+    }
+    StepTo(index, x, y);
+    LastX = x;
+    LastY = y;
+}
+
+void TFastLineSeries::DrawVisiblePoints() {
+    ISeriesParentChart* chart = ParentChart();
+    const int first = FirstVisibleIndex, last = LastVisibleIndex;
+    // Nothing visible: no point -1 to start from.
+    if (!chart || first < 0 || last < first || last >= PointCount()) return;
+    in3D_ = chart->GetView3D();
+    PreparePen();
+    const TPoint start = PointPosition(first > 0 ? first - 1 : first);
+    LastX = start.X;
+    LastY = start.Y;
+    MovePen(LastX, LastY);
+    if (!drawAllPoints_) ColumnMinY = ColumnMaxY = LastY;
+    if (first > 0) DrawPoint(first);
+    for (int i = first + 1; i <= last; ++i) DrawPoint(i);
+    // The last column is finished by the end of the points, not by a next
+    // column: its extent would be lost.
+    if (!drawAllPoints_ && drawAllPointsStyle_ == daMinMax && ColumnMinY != ColumnMaxY) {
+        MovePen(LastX, ColumnMaxY);
+        int cx = LastX, cy = ColumnMinY;
+        StepTo(last, cx, cy);
+        LastX = cx;
+        LastY = cy;
+        ColumnMinY = ColumnMaxY = LastY;
+    }
+}
+
+// ---- a point drawn at once ----------------------------------------------------------------
+void TFastLineSeries::NotifyValueAdded(int index) {
+    if (autoRepaint_) {
+        TChartSeries::NotifyValueAdded(index);
+        return;
+    }
+    // Only the repaint is replaced: the event and the dependants follow as
+    // for any added point.
+    if (OnAfterAdd) OnAfterAdd(*this, index);
+    NotifyDependents(TDependentsNotify::PointAdded, index);
+    if (GetActive()) DrawAddedPoint(index);
+}
+
+void TFastLineSeries::DrawFromPrevious(int index) {
+    in3D_ = ParentChart()->GetView3D();
+    PreparePen();
+    const TPoint p = PointPosition(index > 0 ? index - 1 : 0);
+    LastX = p.X;
+    LastY = p.Y;
+    MovePen(LastX, LastY);
+    DrawPoint(index);
+}
+
+void TFastLineSeries::DrawAddedPoint(int index) {
+    ISeriesParentChart* chart = ParentChart();
+    if (!chart || !chart->GetRepaintEnabled()) return;
+    auto* panel = dynamic_cast<TCustomPlotPanel*>(chart);
+    if (!panel) {
+        // A chart without a window: its canvas is all there is.
+        DrawFromPrevious(index);
+        return;
+    }
+    // The segment goes into the off-screen image of the last pass, so a
+    // repaint from that image keeps it; the image must still show the chart
+    // as the window has it, at the window's size.
+    auto* canvas = dynamic_cast<TPlotCanvas3D*>(&chart->ChartCanvas());
+    TBitmap* image = canvas ? canvas->BufferBitmap() : nullptr;
+    TCanvas& window = panel->WindowCanvas();
+    const TRect bounds = panel->GetPanelRect();
+    if (!image || canvas->ImageDirty() || !canvas->GetBufferedDisplay() || panel->PrintingActive ||
+        canvas->ReferenceCanvas() != &window || canvas->Bounds.Width() != bounds.Width() ||
+        canvas->Bounds.Height() != bounds.Height() || image->GetWidth() != bounds.Width() ||
+        image->GetHeight() != bounds.Height()) {
+        chart->Invalidate();
+        return;
+    }
+    const TRect plot = chart->GetPlotRect();
+    {
+        canvas->AttachCanvas(&image->Canvas());
+        struct TBack {
+            TPlotCanvas3D& Canvas;
+            TCanvas& Window;
+            bool& Tracking;
+            bool Clipped;
+            ~TBack() {
+                if (Clipped) Canvas.RemoveClip();
+                Tracking = false;
+                Canvas.AttachCanvas(&Window);
+            }
+        } back{*canvas, window, tracking_, false};
+        touchedAny_ = false;
+        tracking_ = true;
+        // The pass clips the series to the chart rectangle; so does a point
+        // beyond the axes' range until the next pass rescales them.
+        if (!chart->GetView3D()) {
+            canvas->ClipToRect(plot);
+            back.Clipped = true;
+        }
+        DrawFromPrevious(index);
+    }
+    // The rectangle the pen touched, widened by the pen; copied from the
+    // image onto the window, which shows it at once.
+    const int grow = std::max(1, Pen().GetWidth()) + 1;
+    TRect dirty{touched_.Left - grow, touched_.Top - grow, touched_.Right + grow + 1, touched_.Bottom + grow + 1};
+    if (!chart->GetView3D()) {
+        dirty.Left = std::max(dirty.Left, plot.Left);
+        dirty.Top = std::max(dirty.Top, plot.Top);
+        dirty.Right = std::min(dirty.Right, plot.Right + 1);
+        dirty.Bottom = std::min(dirty.Bottom, plot.Bottom + 1);
+    }
+    dirty.Left = std::max(dirty.Left, 0);
+    dirty.Top = std::max(dirty.Top, 0);
+    dirty.Right = std::min(dirty.Right, image->GetWidth());
+    dirty.Bottom = std::min(dirty.Bottom, image->GetHeight());
+    if (!touchedAny_ || dirty.IsEmpty()) return;
+    window.BitBlt(canvas->Bounds.Left + dirty.Left, canvas->Bounds.Top + dirty.Top, dirty.Width(), dirty.Height(),
+                  image->Canvas(), dirty.Left, dirty.Top, SRCCOPY);
+}
+
+// ---- legend -------------------------------------------------------------------------------
+void TFastLineSeries::DrawLegendSymbol(int, const TRect& r) {
+    if (!ParentChart()) return;
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    const int y = (r.Top + r.Bottom) / 2;
+    canvas.MoveTo(r.Left, y);
+    canvas.LineTo(r.Right, y);
+}
+
+void TFastLineSeries::PrepareLegendCanvas(int, TColor&, TBrushStyle&) {
+    if (ParentChart()) PreparePen();
+}
+
+// ---- mouse --------------------------------------------------------------------------------
+int TFastLineSeries::PointIndexAt(int x, int y) {
+    if (FirstVisibleIndex < 0 || LastVisibleIndex < 0) return -1;
+    if (ParentChart()) ParentChart()->ChartCanvas().UnprojectXY(x, y, DepthMiddle);
+    const TPoint click{x, y};
+    const int last = std::min(LastVisibleIndex, PointCount() - 1);
+    TPoint q{};
+    for (int i = FirstVisibleIndex; i <= last; ++i) {
+        const TPoint p{ScreenXOfPoint(i), ScreenYOfPoint(i)};
+        if (p == click) return i;
+        if (i > FirstVisibleIndex) {
+            if (IsPointOnLineXY(click, q.X, q.Y, p.X, p.Y)) return i - 1;
+            if (stairs_ && (IsPointOnLineXY(click, p.X, p.Y, p.X, q.Y) || IsPointOnLineXY(click, p.X, q.Y, q.X, q.Y)))
+                return i - 1;
+        }
+        q = p;
+    }
+    return -1;
+}
+
+// ---- gallery ------------------------------------------------------------------------------
+void TFastLineSeries::AddGallerySubTypes(const TGallerySubTypeCallback& add) {
+    TChartSeries::AddGallerySubTypes(add);
+    add("Marks");
+    add("Dotted");
+    add("Stairs");
+}
+
+void TFastLineSeries::ApplyGallerySubType(int index) {
+    TChartSeries::ApplyGallerySubType(index);
+    switch (index) {
+        case 1: Marks().SetVisible(true); break;
+        case 2: Pen().SetSmallDots(true); break;
+        case 3: SetStairs(true); break;
+        default: break;
+    }
+}
+
+}  // namespace qmx
