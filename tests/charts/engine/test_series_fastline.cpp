@@ -483,6 +483,45 @@ TEST(FastLineDecimation, AgreesWithNumpysColumns) {
     }
 }
 
+// A pass over X values known in order finds each column's run of points by
+// a search; it must draw what the point-by-point pass draws, with nulls of
+// every treatment, NaN values and inverted axes.
+TEST(FastLineDecimation, ColumnRunsDrawWhatThePointByPointPassDraws) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 60; ++round) {
+        TDrawn fast, slow;
+        const TTreatNullsStyle nulls = static_cast<TTreatNullsStyle>(round % 3);
+        const TDrawAllPointsStyle style = round % 2 ? daMinMax : daFirst;
+        const bool invertX = round % 5 == 1, invertY = round % 7 == 2;
+        double x = 0;
+        for (int i = 0; i < 3000; ++i) {
+            x += u(rng) < 0.05 ? 2 * u(rng) : 0.1 * u(rng);
+            const double y = u(rng) < 0.01 ? std::nan("") : 400 * u(rng);
+            const bool null = u(rng) < 0.05;
+            for (TDrawn* d : {&fast, &slow}) {
+                if (null) d->Series.AddNullPointXY(x, y);
+                else d->Series.AddPointXY(x, y);
+            }
+        }
+        // The same values, no longer known in order.
+        slow.Series.XValues().Exchange(0, 1);
+        slow.Series.XValues().Exchange(0, 1);
+        ASSERT_TRUE(fast.Series.XValues().KnownNonDecreasing());
+        ASSERT_FALSE(slow.Series.XValues().KnownNonDecreasing());
+        for (TDrawn* d : {&fast, &slow}) {
+            d->Chart.Bottom.SetInvertedQuiet(invertX);
+            d->Chart.Left.SetInvertedQuiet(invertY);
+            Scale(d->Chart.Bottom, 0, x, 100, 600);
+            d->Series.SetDrawAllPoints(false);
+            d->Series.SetDrawAllPointsStyle(style);
+            d->Series.SetTreatNulls(nulls);
+            d->Series.SearchVisibleRange = false;
+        }
+        EXPECT_EQ(Join(fast.Draw()), Join(slow.Draw())) << "round " << round;
+    }
+}
+
 // ---- mouse ----------------------------------------------------------------------------------
 TEST(FastLine, PointIndexAtHitsPointsAndSegments) {
     TDrawn d;

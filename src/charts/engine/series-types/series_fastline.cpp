@@ -1,6 +1,7 @@
 #include "charts/engine/series-types/series_fastline.h"
 
 #include <algorithm>
+#include <span>
 #include <type_traits>
 
 #include "charts/canvas/gdi_canvas3d.h"
@@ -204,13 +205,17 @@ void TFastLineSeries::DrawVisiblePoints() {
     if (!chart || first < 0 || last < first || last >= PointCount()) return;
     in3D_ = chart->GetView3D();
     PreparePen();
-    const TPoint start = PointPosition(first > 0 ? first - 1 : first);
-    LastX = start.X;
-    LastY = start.Y;
+    const TPoint origin = PointPosition(first > 0 ? first - 1 : first);
+    LastX = origin.X;
+    LastY = origin.Y;
     MovePen(LastX, LastY);
     if (!drawAllPoints_) ColumnMinY = ColumnMaxY = LastY;
-    if (first > 0) DrawPoint(first);
-    for (int i = first + 1; i <= last; ++i) DrawPoint(i);
+    const int start = first > 0 ? first : first + 1;
+    if (!drawAllPoints_ && ColumnsAreRuns()) {
+        DrawColumns(start, last);
+    } else {
+        for (int i = start; i <= last; ++i) DrawPoint(i);
+    }
     // The last column is finished by the end of the points, not by a next
     // column: its extent would be lost.
     if (!drawAllPoints_ && drawAllPointsStyle_ == daMinMax && ColumnMinY != ColumnMaxY) {
@@ -220,6 +225,76 @@ void TFastLineSeries::DrawVisiblePoints() {
         LastX = cx;
         LastY = cy;
         ColumnMinY = ColumnMaxY = LastY;
+    }
+}
+
+// With X values known non-decreasing on a linear horizontal axis the pixel
+// column can only grow (or, inverted, only shrink) from point to point: the
+// points of a column are one run of indexes, found by a search instead of a
+// conversion per point. On a linear vertical axis the rows of a run's
+// smallest and largest value are its extreme rows (the conversion is
+// monotonic), so a run's extent needs two conversions. The drawing is the
+// same as DrawPoint for every point.
+bool TFastLineSeries::ColumnsAreRuns() const {
+    const TChartAxis* h = HorizAxisRef();
+    const TChartAxis* v = VertAxisRef();
+    return h && v && !h->GetLogarithmic() && !v->GetLogarithmic() && !h->IsDepth && !v->IsDepth &&
+           XValues().KnownNonDecreasing();
+}
+
+void TFastLineSeries::DrawColumns(int start, int last) {
+    const TChartAxis& h = *HorizAxisRef();
+    const TChartAxis& v = *VertAxisRef();
+    const std::span<const double> xs = XValues().Values();
+    const std::span<const double> ys = YValues().Values();
+    auto column = [&](int i) { return h.HorizPixelOf(xs[static_cast<size_t>(i)]); };
+    const bool minMax = drawAllPointsStyle_ == daMinMax;
+    int a = start;
+    while (a <= last) {
+        const int c = column(a);
+        // The last index of the run of column c: gallop, then halve.
+        int lo = a, step = 1;
+        while (lo + step <= last && column(lo + step) == c) {
+            lo += step;
+            step *= 2;
+        }
+        int hi = std::min(lo + step, last + 1);  // column(hi) != c, or beyond
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            if (column(mid) == c) lo = mid;
+            else hi = mid;
+        }
+        const int b = lo;
+        int rest = a;
+        if (c != LastX) {
+            DrawPoint(a);
+            rest = a + 1;
+            // A skipped null point leaves the pen in the old column: the
+            // run's other points then each start a column of their own.
+            if (LastX != c) {
+                for (int i = rest; i <= b; ++i) DrawPoint(i);
+                a = b + 1;
+                continue;
+            }
+        }
+        if (minMax && rest <= b) {
+            double low = ys[static_cast<size_t>(rest)], high = low;
+            bool nan = false;
+            for (int i = rest; i <= b; ++i) {
+                const double y = ys[static_cast<size_t>(i)];
+                nan |= y != y;
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+            if (nan) {
+                for (int i = rest; i <= b; ++i) DrawPoint(i);
+            } else {
+                const int p = v.VertPixelOf(low), q = v.VertPixelOf(high);
+                ColumnMinY = std::min({ColumnMinY, p, q});
+                ColumnMaxY = std::max({ColumnMaxY, p, q});
+            }
+        }
+        a = b + 1;
     }
 }
 

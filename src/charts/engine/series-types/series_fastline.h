@@ -101,6 +101,9 @@ private:
     // The step of point i to (x, y) by the null rules; x and y become where
     // the pen went.
     void StepTo(int index, int& x, int& y);
+    // Points start..last with DrawAllPoints off, a pixel column at a time.
+    bool ColumnsAreRuns() const;
+    void DrawColumns(int start, int last);
     // Draws point i at once on the chart (AutoRepaint off).
     void DrawAddedPoint(int index);
     // Draws point i from point i - 1 with the pen prepared.
