@@ -32,13 +32,22 @@ void TSeriesPointVisual::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
 }
 
-void TVisualsList::Release(TSeriesPointVisual* visual) {
-    if (visual && visual->Owner() == &series_) delete visual;
+void TVisualsList::Release(Entry& e) {
+    if (e.Owned) delete e.Visual;
+    e = Entry{};
+}
+
+void TVisualsList::Store(int index, TSeriesPointVisual* visual, bool owned) {
+    if (index >= Count()) items_.resize(static_cast<size_t>(index) + 1);
+    Entry& e = items_[static_cast<size_t>(index)];
+    // Storing the entry again must not free it.
+    if (e.Visual != visual) Release(e);
+    e = Entry{visual, owned};
 }
 
 TSeriesPointVisual* TVisualsList::Existing(int index) const {
     if (index < 0 || index >= Count()) return nullptr;
-    return items_[static_cast<size_t>(index)];
+    return items_[static_cast<size_t>(index)].Visual;
 }
 
 TSeriesPointVisual* TVisualsList::GetItem(int index) {
@@ -50,24 +59,15 @@ TSeriesPointVisual* TVisualsList::GetItem(int index) {
     if (!copy) return nullptr;
     copy->Assign(*template_);
     made.release();
-    if (index >= Count()) items_.resize(static_cast<size_t>(index) + 1, nullptr);
-    items_[static_cast<size_t>(index)] = copy;
+    // The copy keeps the template's owner, but only this list holds it.
+    Store(index, copy, true);
     return copy;
 }
 
 void TVisualsList::SetItem(int index, TSeriesPointVisual* visual) {
     if (index < 0) IndexError(index);
-    if (visual) {
-        if (index >= Count()) items_.resize(static_cast<size_t>(index) + 1, nullptr);
-        TSeriesPointVisual*& slot = items_[static_cast<size_t>(index)];
-        // Storing the entry again must not free it.
-        if (slot != visual) Release(slot);
-        slot = visual;
-    } else if (index < Count()) {
-        TSeriesPointVisual*& slot = items_[static_cast<size_t>(index)];
-        Release(slot);
-        slot = nullptr;
-    }
+    if (visual) Store(index, visual, visual->Owner() == &series_);
+    else if (index < Count()) Release(items_[static_cast<size_t>(index)]);
     series_.Repaint();
 }
 
@@ -79,7 +79,7 @@ void TVisualsList::DeleteItem(int index) {
 
 void TVisualsList::DeleteItems(int start, int quantity) {
     if (start < 0 || quantity <= 0 || start >= Count()) return;
-    const int end = std::min(Count(), start + quantity);
+    const int end = Count() - start < quantity ? Count() : start + quantity;
     for (int i = start; i < end; ++i) Release(items_[static_cast<size_t>(i)]);
     items_.erase(items_.begin() + start, items_.begin() + end);
 }
@@ -87,14 +87,14 @@ void TVisualsList::DeleteItems(int start, int quantity) {
 void TVisualsList::Exchange(int a, int b) {
     if (a < 0 || b < 0) IndexError(std::min(a, b));
     const int need = std::max(a, b) + 1;
-    if (need > Count()) items_.resize(static_cast<size_t>(need), nullptr);
+    if (need > Count()) items_.resize(static_cast<size_t>(need));
     std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
 }
 
 void TVisualsList::Clear() {
-    std::vector<TSeriesPointVisual*> items;
+    std::vector<Entry> items;
     items.swap(items_);
-    for (TSeriesPointVisual* v : items) Release(v);
+    for (Entry& e : items) Release(e);
 }
 
 // ---- data sources ---------------------------------------------------------------------------

@@ -39,7 +39,9 @@ private:
     TComponent* owner_;
 };
 
-// One entry per point index, sparse; missing entries are none.
+// One entry per point index, sparse; missing entries are none. The list owns
+// the entries whose owner is its series and the copies it made of the
+// template.
 class TVisualsList {
 public:
     explicit TVisualsList(TChartSeries& series) : series_(series) {}
@@ -73,11 +75,16 @@ public:
     void Clear();
 
 private:
-    void Release(TSeriesPointVisual* visual);
+    struct Entry {
+        TSeriesPointVisual* Visual = nullptr;
+        bool Owned = false;
+    };
+    static void Release(Entry& e);
+    void Store(int index, TSeriesPointVisual* visual, bool owned);
 
     TChartSeries& series_;
     TSeriesPointVisual* template_ = nullptr;
-    std::vector<TSeriesPointVisual*> items_;
+    std::vector<Entry> items_;
 };
 
 // ---- data sources ---------------------------------------------------------------------------

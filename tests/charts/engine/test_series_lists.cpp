@@ -329,6 +329,17 @@ TEST(VisualsList, MissingEntriesBecomeCopiesOfAnEnabledTemplate) {
     EXPECT_EQ(list.GetItem(5), nullptr);
     list.Clear();
     EXPECT_EQ(TCountedVisual::Alive, 1);  // the template only
+
+    // Copies of a template of another owner keep that owner; the list that
+    // made them still frees them.
+    TComponent other(nullptr);
+    TCountedVisual foreign(&other);
+    list.SetTemplate(&foreign);
+    EXPECT_EQ(list.GetItem(0)->Owner(), &other);
+    list.DeleteItem(0);
+    list.GetItem(1);
+    list.Clear();
+    EXPECT_EQ(TCountedVisual::Alive, 2);  // the two templates
 }
 
 TEST(VisualsList, TheListFreesOnlyEntriesTheSeriesOwns) {
