@@ -263,6 +263,17 @@ TEST(FastLine, LinePenAndSeriesColorStayEqual) {
     EXPECT_EQ(s.GetSeriesColor(), clNavy);
     EXPECT_EQ(s.LinePen().GetWidth(), 2);
     s.SetParentChart(nullptr);
+
+    // Another pen setting leaves the colour a default, so a chart still
+    // chooses it.
+    TFastLineSeries t;
+    t.LinePen().SetWidth(3);
+    t.LinePen().SetStyle(psDash);
+    EXPECT_EQ(t.GetStoredSeriesColor(), clDefault);
+    t.SetParentChart(&chart);
+    EXPECT_EQ(t.GetSeriesColor(), clGreen);
+    EXPECT_EQ(t.LinePen().GetColor(), clGreen);
+    t.SetParentChart(nullptr);
 }
 
 TEST(FastLine, PenWidthWidensEveryAxisMargin) {

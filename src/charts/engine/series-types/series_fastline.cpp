@@ -24,7 +24,7 @@ QMX_BEGIN_CLASS(TFastLineSeries, TChartSeries)
     .Enum("TreatNulls", &TFastLineSeries::GetTreatNulls, &TFastLineSeries::SetTreatNulls).Default(tnIgnore)
 QMX_END_CLASS()
 
-TFastLineSeries::TFastLineSeries(TComponent* owner) : TChartSeries(owner) {
+TFastLineSeries::TFastLineSeries(TComponent* owner) : TChartSeries(owner), penColor_(Pen().GetColor()) {
     KeepEdgePoints = true;
     SinglePointAllowed = false;
 }
@@ -71,12 +71,17 @@ void TFastLineSeries::SetPen(const TChartPen* v) {
 
 void TFastLineSeries::SetSeriesColor(TColor color) {
     TChartSeries::SetSeriesColor(color);
+    penColor_ = color;
     Pen().SetColor(color);
 }
 
 void TFastLineSeries::StyleChanged() {
-    // LinePen.Color set on its own carries SeriesColor along.
-    if (Pen().GetColor() != GetSeriesColor()) TChartSeries::SetSeriesColor(Pen().GetColor());
+    // LinePen.Color set on its own carries SeriesColor along; other pen
+    // settings leave it (and its being a default) alone.
+    if (Pen().GetColor() != penColor_) {
+        penColor_ = Pen().GetColor();
+        TChartSeries::SetSeriesColor(penColor_);
+    }
     TChartSeries::StyleChanged();
 }
 

@@ -117,6 +117,8 @@ private:
     bool stairs_ = false;
     TDrawAllPointsStyle drawAllPointsStyle_ = daFirst;
     TTreatNullsStyle treatNulls_ = tnIgnore;
+    // The pen colour last made equal to SeriesColor.
+    TColor penColor_;
     // Set while a pass or an added point draws: the chart's 3D state and
     // depth, and (for an added point) the screen extent touched.
     bool in3D_ = false;
