@@ -710,17 +710,27 @@ TEST_F(FastLineWindow, AnAppendedPointChangesOnlyItsDirtyRectangle) {
 }
 
 TEST_F(FastLineWindow, WithoutAValidImageItInvalidates) {
-    // Never drawn: the chart is drawn whole at the next paint.
+    auto* canvas = dynamic_cast<TPlotCanvas3D*>(&panel->Canvas3D());
+    ASSERT_NE(canvas, nullptr);
+    // Never drawn: no image to draw into; the whole chart comes at the
+    // first paint.
     series.AddPointXY(75, 25);
+    EXPECT_EQ(canvas->BufferBitmap(), nullptr);
     Show();
-    const int passes = panel->Passes;
+    int passes = panel->Passes;
     EXPECT_GE(passes, 1);
-    // Resized: the image is of the old size.
-    panel->SetBounds(10, 10, 300, 200);
+    // A pending repaint: the image is stale, the point waits for the pass.
+    panel->SetMargin(0, 5);
     series.AddPointXY(80, 30);
     test_input::ProcessEvents();
+    EXPECT_EQ(panel->Passes, passes + 1);
+    passes = panel->Passes;
+    // Resized: the image is of the old size.
+    panel->SetBounds(10, 10, 300, 200);
+    series.AddPointXY(85, 35);
+    test_input::ProcessEvents();
     EXPECT_GT(panel->Passes, passes);
-    EXPECT_TRUE(panel->WindowImagePixel(10, 10) != CLR_INVALID);
+    EXPECT_EQ(canvas->BufferBitmap()->GetWidth(), 300);
 }
 
 }  // namespace
