@@ -30,6 +30,7 @@ public:
     TColor FreeSeriesColor() const override { return clRed; }
     void RefreshSeriesSource(TChartSeries&) override {}
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     TChartAxis& BottomAxis() const override { return Bottom; }
     TChartAxis& TopAxis() const override { return Bottom; }
     TChartAxis& LeftAxis() const override { return Left; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -46,6 +47,35 @@ QMX_BEGIN_CLASS(TChartAxis, TPersistent)
             if (a.GetOtherSide()) return a.GetZPosition() != 100;
             return a.GetZPosition() > 0.011;
         })
+    .Obj("Axis", &TChartAxis::AxisPen, &TChartAxis::SetAxisPen)
+    .Obj("Grid", &TChartAxis::Grid, &TChartAxis::SetGrid)
+    .Bool("GridCentered", &TChartAxis::GetGridCentered, &TChartAxis::SetGridCentered).Default(false)
+    .Bool("Labels", &TChartAxis::GetLabels, &TChartAxis::SetLabels).Default(true)
+    .Enum("LabelsAlign", &TChartAxis::GetLabelsAlign, &TChartAxis::SetLabelsAlign).Default(alDefault)
+    .Int("LabelsAngle", &TChartAxis::GetLabelsAngle, &TChartAxis::SetLabelsAngle).Default(0)
+    .Bool("LabelsExponent", &TChartAxis::GetLabelsExponent, &TChartAxis::SetLabelsExponent).Default(false)
+    .Obj("LabelsFont", &TChartAxis::LabelsFont, &TChartAxis::SetLabelsFont)
+    .Bool("LabelsMultiLine", &TChartAxis::GetLabelsMultiLine, &TChartAxis::SetLabelsMultiLine).Default(false)
+    .Bool("LabelsOnAxis", &TChartAxis::GetLabelsOnAxis, &TChartAxis::SetLabelsOnAxis).Default(true)
+    .Int("LabelsSize", &TChartAxis::GetLabelsSize, &TChartAxis::SetLabelsSize).Default(0)
+    .Enum("LabelStyle", &TChartAxis::GetLabelStyle, &TChartAxis::SetLabelStyle).Default(talAuto)
+    .Bool("LabelsBehind", &TChartAxis::GetLabelsBehind, &TChartAxis::SetLabelsBehind).Default(false)
+    .Obj("MinorGrid", &TChartAxis::MinorGrid, &TChartAxis::SetMinorGrid)
+    .Int("MinorTickCount", &TChartAxis::GetMinorTickCount, &TChartAxis::SetMinorTickCount).Default(3)
+    .Int("MinorTickLength", &TChartAxis::GetMinorTickLength, &TChartAxis::SetMinorTickLength).Default(2)
+    .Obj("MinorTicks", &TChartAxis::MinorTicks, &TChartAxis::SetMinorTicks)
+    .Float("PositionPercent", &TChartAxis::GetPositionPercent, &TChartAxis::SetPositionPercent).Default(0)
+    .Enum("PositionUnits", &TChartAxis::GetPositionUnits, &TChartAxis::SetPositionUnits).Default(muPercent)
+    .Bool("UsePartnerAxis", &TChartAxis::UsePartnerAxis).Default(false)
+    .Int("TickInnerLength", &TChartAxis::GetTickInnerLength, &TChartAxis::SetTickInnerLength).Default(0)
+    .Int("TickLength", &TChartAxis::GetTickLength, &TChartAxis::SetTickLength).Default(4)
+    .Obj("Ticks", &TChartAxis::Ticks, &TChartAxis::SetTicks)
+    .Obj("TicksInner", &TChartAxis::TicksInner, &TChartAxis::SetTicksInner)
+    .Bool("TickOnLabelsOnly", &TChartAxis::GetTickOnLabelsOnly, &TChartAxis::SetTickOnLabelsOnly).Default(true)
+    .Obj("Title", &TChartAxis::Title, &TChartAxis::SetTitle)
+    .Int("TitleSize", &TChartAxis::GetTitleSize, &TChartAxis::SetTitleSize).Default(0)
+    .Bool("Visible", &TChartAxis::GetVisible, &TChartAxis::SetVisible)
+        .Stored([](const TChartAxis& a) { return a.GetVisible() != !a.IsDepth; })
 QMX_END_CLASS()
 
 QMX_BEGIN_CLASS(TChartDepthAxis, TChartAxis)
@@ -86,10 +116,57 @@ bool FitsInt32(double r) { return std::fabs(r) < 2147483647.0; }
 TChartAxis::TChartAxis(IAxisPanel* panel, bool horizontal, bool custom)
     : panel_(panel), custom_(custom), horizontal_(horizontal) {
     BindPixelFunctions();
+    CreateParts();
+}
+
+TChartAxis::~TChartAxis() = default;
+
+void TChartAxis::CreateParts() {
+    TChangeHandler changed = [this](TObject&) { Repaint(); };
+    TCustomPlotPanel* shapes = panel_ ? panel_->ShapePanel() : nullptr;
+    axisPen_ = std::make_unique<TChartAxisPen>(changed);
+    grid_ = std::make_unique<TAxisGridPen>(changed);
+    minorGrid_ = std::make_unique<TChartHiddenPen>(changed);
+    ticks_ = std::make_unique<TTicks>(changed);
+    ticksInner_ = std::make_unique<TTicks>(changed);
+    minorTicks_ = std::make_unique<TTicks>(changed);
+    title_ = std::make_unique<TChartAxisTitle>(shapes, 0);
+    items_ = std::make_unique<TAxisItems>(*this, shapes);
+}
+
+void TChartAxis::SetLabels(bool v) {
+    if (GetLabels() == v) return;
+    items_->LabelFormat().SetVisible(v);
+    Repaint();
+}
+
+void TChartAxis::SetLabelsFont(const TPlotFont* v) {
+    if (v) LabelsFont().Assign(*v);
+}
+void TChartAxis::SetAxisPen(const TChartAxisPen* v) {
+    if (v) axisPen_->Assign(*v);
+}
+void TChartAxis::SetGrid(const TAxisGridPen* v) {
+    if (v) grid_->Assign(*v);
+}
+void TChartAxis::SetMinorGrid(const TChartHiddenPen* v) {
+    if (v) minorGrid_->Assign(*v);
+}
+void TChartAxis::SetTicks(const TTicks* v) {
+    if (v) ticks_->Assign(*v);
+}
+void TChartAxis::SetTicksInner(const TTicks* v) {
+    if (v) ticksInner_->Assign(*v);
+}
+void TChartAxis::SetMinorTicks(const TTicks* v) {
+    if (v) minorTicks_->Assign(*v);
+}
+void TChartAxis::SetTitle(const TChartAxisTitle* v) {
+    if (v) title_->Assign(*v);
 }
 
 void TChartAxis::Repaint() {
-    if (panel_) panel_->Invalidate();
+    if (panel_ && !quiet_) panel_->Invalidate();
 }
 
 void TChartAxis::SetAutomatic(bool v) {
@@ -186,11 +263,44 @@ void TChartAxis::Assign(const TPersistent& source) {
     endPosition_ = o->endPosition_;
     horizontal_ = o->horizontal_;
     otherSide_ = o->otherSide_;
+    // The owned parts tell their changes; Assign repaints nothing.
+    const bool wasQuiet = quiet_;
+    quiet_ = true;
+    struct TQuietBack {
+        bool& q;
+        bool v;
+        ~TQuietBack() { q = v; }
+    } quietBack{quiet_, wasQuiet};
+    axisPen_->Assign(*o->axisPen_);
+    items_->CopyFrom(*o->items_);
+    labelsAlign_ = o->labelsAlign_;
+    labelsAngle_ = o->labelsAngle_;
+    labelsExponent_ = o->labelsExponent_;
+    labelsMultiLine_ = o->labelsMultiLine_;
+    labelsSize_ = o->labelsSize_;
+    labelStyle_ = o->labelStyle_;
+    labelsOnAxis_ = o->labelsOnAxis_;
+    ticks_->Assign(*o->ticks_);
+    ticksInner_->Assign(*o->ticksInner_);
+    titleSize_ = o->titleSize_;
+    grid_->Assign(*o->grid_);   // GridCentered with it
+    minorTicks_->Assign(*o->minorTicks_);
+    minorGrid_->Assign(*o->minorGrid_);
+    tickLength_ = o->tickLength_;
+    minorTickLength_ = o->minorTickLength_;
+    minorTickCount_ = o->minorTickCount_;
+    tickInnerLength_ = o->tickInnerLength_;
+    title_->Assign(*o->title_);
+    tickOnLabelsOnly_ = o->tickOnLabelsOnly_;
+    positionPercent_ = o->positionPercent_;
+    positionUnits_ = o->positionUnits_;
+    visible_ = o->visible_;
     BindPixelFunctions();
 }
 
 TChartDepthAxis::TChartDepthAxis(IAxisPanel* panel) : TChartAxis(panel, false) {
     IsDepth = true;
+    SetVisible(false);
     SetOtherSide(true);
     BindPixelFunctions();
 }
@@ -507,11 +617,14 @@ double TChartAxis::LabelStepForAxis() {
     for (int i = 0; i < 2100 && m != 0 && std::isfinite(m) && m == std::trunc(m); ++i) m *= 0.5;
     int w = 0;
     if (panel_) {
-        w = std::max({panel_->LabelExtentAlong(*this, a), panel_->LabelExtentAlong(*this, b),
-                      panel_->LabelExtentAlong(*this, m)});
+        // The samples are measured in the labels' font, whatever the caller
+        // had selected.
+        if (TCanvas3D* c = Canvas()) c->SelectFont(LabelsFont());
+        w = std::max({LabelExtentAlong(horizontal_, a), LabelExtentAlong(horizontal_, b),
+                      LabelExtentAlong(horizontal_, m)});
         if (increment_ != 0)
-            w = std::max({w, panel_->LabelExtentAlong(*this, b - increment_),
-                          panel_->LabelExtentAlong(*this, a + increment_)});
+            w = std::max({w, LabelExtentAlong(horizontal_, b - increment_),
+                          LabelExtentAlong(horizontal_, a + increment_)});
     }
     double s = LabelStepForWidth(w);
     if (!labelsAlternate_ && increment_ == 0 && s >= 2) {
@@ -571,7 +684,7 @@ std::vector<double> TChartAxis::LinearLabelValues(double s) const {
     return values;
 }
 
-std::vector<double> TChartAxis::LogarithmicLabelValues() {
+std::vector<double> TChartAxis::LogarithmicLabelValues(double* start) {
     std::vector<double> values;
     if (ScaleMinimum == ScaleMaximum) return values;
     double t;
@@ -581,6 +694,7 @@ std::vector<double> TChartAxis::LogarithmicLabelValues() {
         ScaleMinimum = ScaleMinimum == 0 ? 0.1 : NearestLogPower(1e-10);
         t = ScaleMinimum;
     }
+    if (start) *start = t;
     const double b = logarithmicBase_;
     if (!(b > 1)) return values;
     // Both runs stop at kMaxLabels steps and when a step no longer moves

@@ -1,9 +1,10 @@
-// The scale of one chart axis: its range (automatic from the series or fixed),
-// pixel offsets at the ends, logarithmic and inverted scales, the conversions
-// between values and pixels, and the label step. The drawing pass (ticks,
-// grid, labels) comes with the axis panel. An axis reaches the chart that owns
-// it only through IAxisPanel, so its logic is tested with a small test panel.
-// Window thread only.
+// One chart axis: its range (automatic from the series or fixed), pixel
+// offsets at the ends, logarithmic and inverted scales, the conversions
+// between values and pixels, the label step and the labels (axis_labels.cpp),
+// and the room it takes around the chart rectangle and its drawing: line,
+// ticks, grid, minor marks, labels and title (axis_draw.cpp). An axis reaches
+// the chart that owns it only through IAxisPanel, so its logic is tested with
+// a small test panel. Window thread only.
 //
 // Every value-to-pixel conversion saturates: a value far outside the range,
 // an infinity or a huge scale gives the nearest representable pixel instead of
@@ -11,9 +12,14 @@
 // minimum end.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "charts/canvas/panel/plot_panel.h"
+#include "charts/engine/axis_items.h"
+#include "charts/engine/axis_pens.h"
 #include "charts/engine/chart_errors.h"
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/object.h"
@@ -21,6 +27,25 @@
 namespace qmx {
 
 class TChartAxis;
+class TChartSeries;
+class TCanvas3D;
+
+// What labels an axis prints: resolved per pass (auto), none, values at
+// regular steps, the series' mark texts or their point labels.
+enum TAxisLabelStyle : uint8_t { talAuto, talNone, talValue, talMark, talText };
+QMX_ENUM_NAMES(TAxisLabelStyle, "talAuto", "talNone", "talValue", "talMark", "talText")
+// Labels of a vertical axis at angle 0 beside the axis line or at the far
+// side of the label band.
+enum TAxisLabelAlign : uint8_t { alDefault, alOpposite };
+QMX_ENUM_NAMES(TAxisLabelAlign, "alDefault", "alOpposite")
+
+// The six axes every chart has, in the order of the chart's axes list.
+enum class TStandardAxis { Bottom, Top, Left, Right, Depth, DepthTop };
+
+// OnDrawLabel: may move a label, change its text (carriage returns break
+// lines) or suppress it.
+using TAxisDrawLabelEvent = TEvent<void(TChartAxis& sender, int& x, int& y, int& z, std::string& text,
+                                        bool& drawLabel)>;
 
 // Raised by the axis setters; the property keeps its value.
 class AxisException : public ChartException { public: using ChartException::ChartException; };
@@ -42,15 +67,67 @@ public:
     // Whether the first active series with a value list for the axis keeps
     // date-times in it.
     virtual bool IsDateTimeAxis(const TChartAxis& axis) const = 0;
-    // Pixels the label of value takes along the axis (the panel formats and
-    // measures it).
-    virtual int LabelExtentAlong(const TChartAxis& axis, double value) const = 0;
     virtual TRect PlotRect() const = 0;
     // The 3D depth of the chart in pixels.
     virtual int DepthPixels() const = 0;
     // The axes' fast-calculation switch: linear conversions without the
     // ±32767 clamp.
     virtual bool FastAxisCalculation() const = 0;
+
+    // ---- labels and drawing ----
+    // The panel the axis' text boxes (title, label items) belong to: they
+    // draw on its canvas and repaint it. Asked once while the axis is
+    // constructed; nullptr: boxes are measured but not drawn.
+    virtual TCustomPlotPanel* ShapePanel() = 0;
+    // The canvas the axes measure and draw on (nullptr: nothing is measured
+    // or drawn).
+    virtual TCanvas3D* AxisCanvas() = 0;
+    // Whether the chart is drawn in 3D.
+    virtual bool View3D() const = 0;
+    // Whether the 3D view looks straight at the depth axis' labels: an
+    // orthogonal view or a Rotation of 360.
+    virtual bool FrontalView() const = 0;
+    // Whether the axes are drawn behind the series.
+    virtual bool AxisBehind() const = 0;
+    // Pixels the wall adds on the axis' side (0 for nullptr).
+    virtual int WallSizeAtAxis(const TChartAxis* axis) const = 0;
+    // One of the chart's six standard axes (nullptr when it has none).
+    virtual TChartAxis* StandardAxis(TStandardAxis which) const = 0;
+    // The widest line of a text broken at carriage returns, measured with the
+    // font selected on the axis canvas (HTML-subset measurement when html);
+    // lines: the number of lines (0 for an empty text; a trailing break adds
+    // none).
+    virtual int MultiLineTextWidth(std::string_view text, int& lines, bool html) = 0;
+    // OnGetAxisLabel is assigned.
+    virtual bool HasGetAxisLabel() const = 0;
+    // OnGetAxisLabel (series nullptr and index -1 for value labels).
+    virtual void GetAxisLabel(TChartAxis& axis, TChartSeries* series, int index, std::string& text) = 0;
+    // OnGetNextAxisLabel is assigned.
+    virtual bool HasGetNextAxisLabel() const = 0;
+    // OnGetNextAxisLabel: the next label value, or stop.
+    virtual void GetNextAxisLabel(TChartAxis& axis, int labelIndex, double& value, bool& stop) = 0;
+    // Every series of the chart, in list order.
+    virtual std::vector<TChartSeries*> AllSeries() const = 0;
+    // The active series that use the axis, in list order.
+    virtual std::vector<TChartSeries*> ActiveSeriesOnAxis(const TChartAxis& axis) const = 0;
+    // Number of active series.
+    virtual int CountActiveSeries() const = 0;
+    // Computes the series' visible point range; false when no point is
+    // visible, else its first and last index.
+    virtual bool SeriesVisibleRange(TChartSeries& series, int& first, int& last) = 0;
+    // The mark text of point index of a series (empty: no mark).
+    virtual std::string SeriesMarkText(TChartSeries& series, int index) = 0;
+    // Whether a series keeps Z values of its own (3D series).
+    virtual bool SeriesHasZValues(const TChartSeries& series) const = 0;
+    // The smallest or largest Z value of a series (0 without Z values).
+    virtual double SeriesZExtreme(const TChartSeries& series, bool largest) const = 0;
+    // The Title of the slot-th (from 0) active series that is shown in the
+    // legend (empty when there is none).
+    virtual std::string DepthSlotTitle(int slot) const = 0;
+    // The widest mark of the active series.
+    virtual int WidestMark() = 0;
+    // The widest point label of all series.
+    virtual int WidestSeriesLabel() = 0;
 
 protected:
     ~IAxisPanel() = default;
@@ -73,7 +150,7 @@ public:
     // the pure scale). horizontal: bottom, top and custom horizontal axes.
     // custom: an axis beyond the six standard ones (it streams Horizontal).
     TChartAxis(IAxisPanel* panel, bool horizontal, bool custom = false);
-    ~TChartAxis() override = default;
+    ~TChartAxis() override;
     TChartAxis(const TChartAxis&) = delete;
     TChartAxis& operator=(const TChartAxis&) = delete;
 
@@ -146,6 +223,76 @@ public:
     // 0 is kept as 0.01.
     void SetZPosition(double v) { ChangeField(zPosition_, v == 0 ? 0.01 : v); }
 
+    bool GetVisible() const { return visible_; }
+    void SetVisible(bool v) { ChangeField(visible_, v); }
+    // The visibility of the label format box.
+    bool GetLabels() const { return items_->LabelFormat().GetVisible(); }
+    void SetLabels(bool v);
+    TAxisLabelAlign GetLabelsAlign() const { return labelsAlign_; }
+    void SetLabelsAlign(TAxisLabelAlign v) { ChangeField(labelsAlign_, v); }
+    int GetLabelsAngle() const { return labelsAngle_; }
+    // Kept modulo 360.
+    void SetLabelsAngle(int v) { ChangeField(labelsAngle_, v % 360); }
+    bool GetLabelsExponent() const { return labelsExponent_; }
+    void SetLabelsExponent(bool v) { ChangeField(labelsExponent_, v); }
+    // The font of the label format box.
+    TPlotFont& LabelsFont() const { return items_->LabelFormat().Font(); }
+    void SetLabelsFont(const TPlotFont* v);
+    bool GetLabelsMultiLine() const { return labelsMultiLine_; }
+    void SetLabelsMultiLine(bool v) { ChangeField(labelsMultiLine_, v); }
+    bool GetLabelsOnAxis() const { return labelsOnAxis_; }
+    void SetLabelsOnAxis(bool v) { ChangeField(labelsOnAxis_, v); }
+    bool GetLabelsBehind() const { return labelsBehind_; }
+    void SetLabelsBehind(bool v) { ChangeField(labelsBehind_, v); }
+    // Pixels of the label band, 0: measured.
+    int GetLabelsSize() const { return labelsSize_; }
+    void SetLabelsSize(int v) { ChangeField(labelsSize_, v); }
+    TAxisLabelStyle GetLabelStyle() const { return labelStyle_; }
+    void SetLabelStyle(TAxisLabelStyle v) { ChangeField(labelStyle_, v); }
+    // Pixels of the title band, 0: measured.
+    int GetTitleSize() const { return titleSize_; }
+    void SetTitleSize(int v) { ChangeField(titleSize_, v); }
+    int GetTickLength() const { return tickLength_; }
+    void SetTickLength(int v) { ChangeField(tickLength_, v); }
+    int GetTickInnerLength() const { return tickInnerLength_; }
+    void SetTickInnerLength(int v) { ChangeField(tickInnerLength_, v); }
+    int GetMinorTickLength() const { return minorTickLength_; }
+    void SetMinorTickLength(int v) { ChangeField(minorTickLength_, v); }
+    int GetMinorTickCount() const { return minorTickCount_; }
+    void SetMinorTickCount(int v) { ChangeField(minorTickCount_, v); }
+    // Ticks and grid lines only where labels are.
+    bool GetTickOnLabelsOnly() const { return tickOnLabelsOnly_; }
+    void SetTickOnLabelsOnly(bool v) { ChangeField(tickOnLabelsOnly_, v); }
+    // How far the axis line moves into the chart (percent or pixels).
+    double GetPositionPercent() const { return positionPercent_; }
+    void SetPositionPercent(double v) { ChangeField(positionPercent_, v); }
+    TPlotUnits GetPositionUnits() const { return positionUnits_; }
+    void SetPositionUnits(TPlotUnits v) { ChangeField(positionUnits_, v); }
+    bool GetGridCentered() const { return grid_->GetCentered(); }
+    void SetGridCentered(bool v) { grid_->SetCentered(v); }
+
+    // Owned pens and boxes; the setters copy.
+    TChartAxisPen& AxisPen() const { return *axisPen_; }
+    void SetAxisPen(const TChartAxisPen* v);
+    TAxisGridPen& Grid() const { return *grid_; }
+    void SetGrid(const TAxisGridPen* v);
+    TChartHiddenPen& MinorGrid() const { return *minorGrid_; }
+    void SetMinorGrid(const TChartHiddenPen* v);
+    TTicks& Ticks() const { return *ticks_; }
+    void SetTicks(const TTicks* v);
+    TTicks& TicksInner() const { return *ticksInner_; }
+    void SetTicksInner(const TTicks* v);
+    TTicks& MinorTicks() const { return *minorTicks_; }
+    void SetMinorTicks(const TTicks* v);
+    TChartAxisTitle& Title() const { return *title_; }
+    void SetTitle(const TChartAxisTitle* v);
+    TAxisItems& Items() const { return *items_; }
+
+    // The 2D grid of a partner axis runs between the partner's ends.
+    TChartAxis* PartnerAxis = nullptr;
+    bool UsePartnerAxis = false;
+    TAxisDrawLabelEvent OnDrawLabel;
+
     // The settings of another axis, field by field, without repainting and
     // without the setters' checks.
     void Assign(const TPersistent& source) override;
@@ -200,8 +347,87 @@ public:
     // The values of the labels of a logarithmic axis from the bottom up;
     // a minimum of 0 or below moves ScaleMinimum to the value labelling
     // starts from. At most kMaxLabels values.
-    std::vector<double> LogarithmicLabelValues();
+    // start: the value labelling started from (a power of the base).
+    std::vector<double> LogarithmicLabelValues(double* start = nullptr);
     static constexpr int kMaxLabels = 10000;
+
+    // ---- labels (axis_labels.cpp) ----
+    // The label text of a value (number or date-time format, OnGetAxisLabel,
+    // blanks to line breaks when LabelsMultiLine).
+    virtual void FormatLabelValue(double value, std::string& text);
+    std::string LabelText(double value) {
+        std::string t;
+        FormatLabelValue(value, t);
+        return t;
+    }
+    // Pixels one label of value takes along an axis of that direction.
+    int LabelExtentAlong(bool horizontal, double value);
+    // LabelStyle, or the one resolved for this pass when it is talAuto.
+    TAxisLabelStyle EffectiveLabelStyle();
+    virtual TAxisLabelStyle ResolveAutoLabelStyle();
+    // The widest label text the axis prints (sizes the label band).
+    int WidestLabel();
+    // The labels pass: fills TickPixels and PendingLabels (or draws the
+    // labels at once when LabelsBehind).
+    void BuildLabels();
+    // A regular label at value (and its tick).
+    void AddValueLabel(double value);
+    // The most calls of OnGetNextAxisLabel in one pass.
+    static constexpr int kMaxEventLabels = 2001;
+
+    // ---- layout and drawing (axis_draw.cpp) ----
+    // Positions of the title, labels and line; for the first five axes
+    // (shrink) r also shrinks by what the axis takes.
+    void ReserveSpace(TRect& r, bool shrink);
+    int TicksSize() const;
+    int LabelBandSize();
+    // The band a text takes across the axis: fixedSize when not 0, one line
+    // when the text runs along the axis, else its width (or WidestLabel for
+    // no text).
+    int TextBandSize(TPlotFont& font, int angle, int fixedSize, const std::string* text);
+    // The side of r the axis sits on.
+    int BasePosition(const TRect& r) const;
+    // +1 when away from the chart is toward larger coordinates (bottom and
+    // right), -1 otherwise (top and left).
+    int OutwardSign() const { return horizontal_ ? (otherSide_ ? -1 : 1) : (otherSide_ ? 1 : -1); }
+    // p moved into the chart by PositionPercent.
+    int ShiftByPositionPercent(int p, const TRect& r) const;
+    void Draw(bool calcAxisPos);
+    // The grid lines of the first count ticks.
+    void DrawGrid(int count);
+    void DrawTitle(int x, int y);
+    // One label; shape nullptr means the label format box.
+    void DrawAxisLabel(int x, int y, int angle, const std::string& text, TPlotCustomShape* shape, int z);
+    // Drawing at given positions, the grid shown or hidden for this call.
+    void DrawAtPositions(int labelsAt, int titleAt, int axisAt, bool gridVisible, int startAt, int endAt);
+    // The same over a given range; the axis' range and scale come back on
+    // every path.
+    void DrawDetached(int labelsAt, int titleAt, int axisAt, bool gridVisible, double minimum, double maximum,
+                      double increment, int startAt, int endAt);
+    // Whether (x, y) lies on the drawn axis (line and labels).
+    bool HitTest(int x, int y) const;
+    // Repaints the chart (after a change of a setting).
+    void Repaint();
+
+    // ---- drawing state of the last pass ----
+    // "Bottom", "Top", "Left", "Right", "Depth", "DepthTop"; empty for custom
+    // axes: the canvas entity the axis draws in.
+    std::string EntityName;
+    bool DrawnVisible = false;
+    int AxisLinePos = 0;
+    int LabelBandPos = 0;
+    int TitleBandPos = 0;
+    // Set by the walls to redraw parts of a 3D grid.
+    bool SuppressBackGrid = false;
+    bool SuppressSideGrid = false;
+    std::vector<int> TickPixels;
+    struct TPendingLabel {
+        double Value = 0;
+        int Pixel = 0;
+        std::string Text;
+        TAxisItem* Item = nullptr;
+    };
+    std::vector<TPendingLabel> PendingLabels;
 
     // ---- scale state of the last pass ----
     double ScaleMinimum = 0;
@@ -228,12 +454,34 @@ private:
         field = v;
         Repaint();
     }
-    void Repaint();
     bool Reading() const { return panel_ && panel_->ReadingAxes(); }
     double DateTimeLabelStep(int maxLabels) const;
     double NumericLabelStep(int maxLabels) const;
     double GrowStep(double s) const;
     int MinEndPixel() const;
+    void CreateParts();
+    TCanvas3D* Canvas() const { return panel_ ? panel_->AxisCanvas() : nullptr; }
+    // Labels pass parts.
+    void AddLabel(int pixel, const std::string& text, TAxisItem* item, double value);
+    void EventLabels(double step);
+    void DefaultValueLabels(double step);
+    void SeriesTextLabels(TAxisLabelStyle style);
+    void DepthSlotLabels();
+    void PassLabelThroughEvent(TChartSeries* series, int index, std::string& text);
+    // Drawing parts.
+    void DrawPendingLabel(const TPendingLabel& label);
+    void DrawAxisLine(int wallSize);
+    void DrawTicks(TTicks& pen, const char* entity, int offset, int length, int wallSize);
+    void DrawTick(int p, int offset, int length, int wallSize);
+    void DrawGridLine(int p);
+    void DrawMinor(TChartPen& pen, bool asGrid, int wallSize);
+    void DrawMinorMark(int p, bool asGrid, int wallSize);
+    void DrawExponentLine(int x, int y, int z, const std::string& line, unsigned align);
+    int DepthAxisY() const;
+    int WidestItemLabel();
+    int WidestValueLabel();
+    bool IsTopKind() const { return horizontal_ && otherSide_; }
+    bool IsBottomKind() const { return horizontal_ && !otherSide_; }
 
     int DepthPixelOf(double x) const;
     int LinearHorizPixelOf(double x) const;
@@ -271,6 +519,37 @@ private:
     double zPosition_ = 0;
     TPixelFunc horiz_ = nullptr;
     TPixelFunc vert_ = nullptr;
+
+    bool visible_ = true;
+    TAxisLabelAlign labelsAlign_ = alDefault;
+    int labelsAngle_ = 0;
+    bool labelsExponent_ = false;
+    bool labelsMultiLine_ = false;
+    bool labelsOnAxis_ = true;
+    bool labelsBehind_ = false;
+    int labelsSize_ = 0;
+    TAxisLabelStyle labelStyle_ = talAuto;
+    int titleSize_ = 0;
+    int tickLength_ = 4;
+    int tickInnerLength_ = 0;
+    int minorTickLength_ = 2;
+    int minorTickCount_ = 3;
+    bool tickOnLabelsOnly_ = true;
+    double positionPercent_ = 0;
+    TPlotUnits positionUnits_ = muPercent;
+    std::unique_ptr<TChartAxisPen> axisPen_;
+    std::unique_ptr<TAxisGridPen> grid_;
+    std::unique_ptr<TChartHiddenPen> minorGrid_;
+    std::unique_ptr<TTicks> ticks_;
+    std::unique_ptr<TTicks> ticksInner_;
+    std::unique_ptr<TTicks> minorTicks_;
+    std::unique_ptr<TChartAxisTitle> title_;
+    std::unique_ptr<TAxisItems> items_;
+    // Labels pass state.
+    bool alternate_ = false;
+    int alternateWidth_ = -1;
+    bool getLabelOff_ = false;
+    bool quiet_ = false;
 };
 
 // The depth axis and the depth-top axis: the same scale along the 3D depth;
@@ -282,6 +561,7 @@ public:
     // The other depth axis of the chart, which takes every Inverted change.
     TChartDepthAxis* Partner = nullptr;
     void SetInverted(bool v) override;
+    TAxisLabelStyle ResolveAutoLabelStyle() override;
 };
 
 }  // namespace qmx

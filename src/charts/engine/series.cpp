@@ -92,6 +92,7 @@ void TChartSeries::SetParentChart(ISeriesParentChart* chart) {
         parentChart_->RemoveSeries(*this);
         Removed();
     }
+    marks_->SetParent(chart ? chart->ChartPanel() : nullptr);
     if (!chart) return;
     parentChart_ = chart;
     Added();
@@ -213,6 +214,11 @@ void TChartSeries::ResolveAxes() {
 bool TChartSeries::UsesAxis(const TChartAxis& axis) const {
     if (!UsesAxes()) return false;
     if (axis.GetHorizontal()) return horizAxis_ == aBothHorizAxis || &axis == horizAxisRef_;
+    return vertAxis_ == aBothVertAxis || &axis == vertAxisRef_;
+}
+
+bool TChartSeries::AttachedAlong(const TChartAxis& axis, bool alongX) const {
+    if (alongX) return horizAxis_ == aBothHorizAxis || &axis == horizAxisRef_;
     return vertAxis_ == aBothVertAxis || &axis == vertAxisRef_;
 }
 
@@ -410,6 +416,7 @@ void TChartSeries::DeletePoint(int index) {
     for (int i = 0; i < lists_.Count(); ++i) lists_[i].DeleteValue(index);
     if (colorList_ && index < static_cast<int>(colorList_->size())) colorList_->erase(colorList_->begin() + index);
     labels_.DeleteLabels(index, 1);
+    visuals_.DeleteItems(index, 1);
     marks_->DeletePoints(index, 1);
     NotifyDependents(TDependentsNotify::PointDeleted, index);
     if (active_) Repaint();
@@ -428,6 +435,7 @@ void TChartSeries::DeletePoints(int start, int quantity, bool removeGap) {
         if (colorList_->empty()) colorList_.reset();
     }
     labels_.DeleteLabels(start, quantity);
+    visuals_.DeleteItems(start, quantity);
     marks_->DeletePoints(start, quantity);
     NotifyDependents(TDependentsNotify::PointDeleted, -1);
     if (active_) Repaint();
@@ -563,6 +571,7 @@ void TChartSeries::SwapValueIndex(int a, int b) {
         std::swap((*colorList_)[static_cast<size_t>(a)], (*colorList_)[static_cast<size_t>(b)]);
     }
     if (!labels_.Empty()) labels_.Exchange(a, b);
+    if (!visuals_.Empty()) visuals_.Exchange(a, b);
 }
 
 }  // namespace qmx

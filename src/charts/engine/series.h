@@ -23,6 +23,7 @@
 #include "charts/canvas/chart_pens.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/labels_list.h"
+#include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/series_parent.h"
 #include "charts/engine/value_list.h"
@@ -168,7 +169,10 @@ public:
     // False for types drawn without axes (pie).
     virtual bool UsesAxes() const { return true; }
     virtual bool UsesAxis(const TChartAxis& axis) const;
-    bool SupportsAxisZoom() const { return UsesAxes(); }
+    // The series runs its X values (alongX) or its Y values along axis: the
+    // "both" choice of that direction, or the resolved axis.
+    bool AttachedAlong(const TChartAxis& axis, bool alongX) const;
+    virtual bool SupportsAxisZoom() const { return UsesAxes(); }
     // XValues for a horizontal axis the series uses, YValues for a vertical
     // one; nullptr for an axis it does not use.
     virtual TChartValueList* ValueListOfAxis(const TChartAxis& axis) const;
@@ -202,19 +206,27 @@ public:
     double XValueAt(int index) const { return xValues_->GetValueAt(index); }
     double YValueAt(int index) const { return yValues_->GetValueAt(index); }
     double MandatoryValueAt(int index) const { return mandatory_->GetValueAt(index); }
-    double LargestXValue() const { return xValues_->LargestValue(); }
-    double SmallestXValue() const { return xValues_->SmallestValue(); }
-    double LargestYValue() const { return yValues_->LargestValue(); }
-    double SmallestYValue() const { return yValues_->SmallestValue(); }
+    // The extremes the axes take; series types may widen them.
+    virtual double LargestXValue() const { return xValues_->LargestValue(); }
+    virtual double SmallestXValue() const { return xValues_->SmallestValue(); }
+    virtual double LargestYValue() const { return yValues_->LargestValue(); }
+    virtual double SmallestYValue() const { return yValues_->SmallestValue(); }
     // Both the effective depth slot unless the series has Z values.
     virtual double LargestZValue() const { return EffectiveZOrder(); }
     virtual double SmallestZValue() const { return EffectiveZOrder(); }
     // Set by the 3D series types.
     bool HasZValues = false;
+    // A hidden helper series a type creates for itself: no depth slot, not
+    // listed for the user.
+    bool Internal = false;
     // Label of a point, empty when it has none.
     std::string GetPointLabel(int index) const;
     void SetPointLabel(int index, const std::string& text);
     const TLabelsList& Labels() const { return labels_; }
+    // Per-point format objects; they go with deleted points and move with
+    // swapped ones.
+    TVisualsList& Visuals() { return visuals_; }
+    const TVisualsList& Visuals() const { return visuals_; }
 
     // ---- colours ----
     // Per-point colours, absent while no point has a colour of its own.
@@ -289,6 +301,23 @@ public:
     std::string ValueFormat = "#,##0.###";
     std::string PercentFormat = "##0.## %";
 
+    // ==== marks drawing (series_marks_draw.cpp) =============================================
+    // The marks of FirstVisibleIndex..LastVisibleIndex: every DrawEvery-th
+    // index counted from 0, not a null point, with a text and a visible
+    // format; each inside a canvas entity named by its index when the canvas
+    // records entities. One position record serves all points.
+    virtual void DrawAllMarks();
+    // Stores and paints the mark of point index in the point's colour.
+    virtual void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position);
+    // Measures text in item's font (zoomed as a 3D chart's ZoomText asks)
+    // and places a box of that size, margins, symbol and frame over (x, y).
+    void PrepareMarkPosition(TPlotCustomShape& item, const std::string& text, TSeriesMarkPosition& position, int y,
+                             int x);
+    // The widest mark text (marks' font) of the points whose mark format is
+    // visible; 0 without any.
+    int MaxMarkWidth();
+    // ==== end of marks drawing ==============================================================
+
     // ---- events ----
     // May change the mark text of a point; an empty text is no mark.
     TEvent<void(TChartSeries&, int, std::string&)> OnGetMarkText;
@@ -312,7 +341,8 @@ public:
     // ---- drawing (series_draw.cpp) ----
     // FirstVisibleIndex and LastVisibleIndex from the axis' visible values:
     // binary search while the other list is known sorted, else the scans.
-    // All points without SearchVisibleRange, without order or without axis.
+    // All points without SearchVisibleRange, without order or without axis;
+    // the current page's points (PageIndexRange) when the chart pages.
     virtual void CalcVisiblePointRange();
     // The points of the chart's current page; -1, -1 without points.
     void PageIndexRange(int& first, int& last) const;
@@ -338,13 +368,13 @@ public:
     void BeginCanvasEntity();
 
     // ---- conversions; 0 without an axis ----
-    int ScreenXOfValue(double v) const;
-    int ScreenYOfValue(double v) const;
+    virtual int ScreenXOfValue(double v) const;
+    virtual int ScreenYOfValue(double v) const;
     virtual int ScreenXOfPoint(int index) const;
     virtual int ScreenYOfPoint(int index) const;
     virtual void ScreenPosOfPoint(int index, int& x, int& y) const;
-    double ValueAtScreenX(int pixel) const;
-    double ValueAtScreenY(int pixel) const;
+    virtual double ValueAtScreenX(int pixel) const;
+    virtual double ValueAtScreenY(int pixel) const;
     // Pixels of a value span along the axis; 0 for v <= 0.
     int XSizeInPixels(double v) const;
     int YSizeInPixels(double v) const;
@@ -354,9 +384,10 @@ public:
 
     // ---- depth ----
     int ZOrderIndex = 0;
-    int DepthStart = 0;
-    int DepthMiddle = 0;
-    int DepthEnd = 0;
+    // The series' band along the depth, from ComputeDepthRange.
+    int DepthStart() const { return depthStart_; }
+    int DepthMiddle() const { return depthMiddle_; }
+    int DepthEnd() const { return depthEnd_; }
     // Takes the next automatic slot (3D) or raises the chart's counter to
     // the fixed DepthSlot.
     virtual void AssignZOrder();
@@ -432,6 +463,7 @@ private:
     TChartValueList* other_;
     bool yIsMandatory_ = true;
     TLabelsList labels_;
+    TVisualsList visuals_{*this};
     std::unique_ptr<TSeriesMarks> marks_;
     std::unique_ptr<std::vector<TColor>> colorList_;
     ISeriesParentChart* parentChart_ = nullptr;
@@ -456,6 +488,9 @@ private:
     int depthSlot_ = -1;
     THorizAxis horizAxis_ = aBottomAxis;
     TVertAxis vertAxis_ = aLeftAxis;
+    int depthStart_ = 0;
+    int depthMiddle_ = 0;
+    int depthEnd_ = 0;
     TChartAxis* customHorizAxis_ = nullptr;
     TChartAxis* customVertAxis_ = nullptr;
     TChartAxis* horizAxisRef_ = nullptr;

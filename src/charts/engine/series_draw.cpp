@@ -39,6 +39,12 @@ void TChartSeries::CalcVisiblePointRange() {
     FirstVisibleIndex = LastVisibleIndex = -1;
     const int count = PointCount();
     if (count < 1) return;
+    // A paged chart shows the points of its current page; its axes take
+    // their range from them, so the axes cannot tell the range here.
+    if (parentChart_ && parentChart_->GetMaxPointsPerPage() > 0) {
+        PageIndexRange(FirstVisibleIndex, LastVisibleIndex);
+        return;
+    }
     TChartAxis* axis = yIsMandatory_ ? horizAxisRef_ : vertAxisRef_;
     if (!SearchVisibleRange || other_->GetOrder() == loNone || !axis || !parentChart_) {
         FirstVisibleIndex = 0;
@@ -121,10 +127,12 @@ void TChartSeries::FireAfterDrawValues() {
 void TChartSeries::DrawVisiblePoints() {
     if (FirstVisibleIndex < 0 || LastVisibleIndex < FirstVisibleIndex) return;
     TCanvas3D* canvas = parentChart_ ? &parentChart_->ChartCanvas() : nullptr;
-    const bool entities = canvas && canvas->SupportsEntities;
+    // A disabled visual template keeps the points out of the entities.
+    const TSeriesPointVisual* visualTemplate = visuals_.Template();
+    const bool entities = canvas && canvas->SupportsEntities && (!visualTemplate || visualTemplate->Enabled);
     auto draw = [&](int i) {
         if (entities) {
-            TEntityScope entity(*canvas, true, std::to_string(i), nullptr);
+            TEntityScope entity(*canvas, true, std::to_string(i), visuals_.GetItem(i));
             DrawPoint(i);
         } else {
             DrawPoint(i);
@@ -187,10 +195,10 @@ void TChartSeries::AssignZOrder() {
 
 void TChartSeries::ComputeDepthRange() {
     const int slot = parentChart_ ? parentChart_->GetSlotDepthPixels() : 0;
-    DepthStart = slot * ZOrderIndex;
-    DepthEnd = DepthStart + (depth_ == -1 ? slot : depth_);
-    DepthMiddle = (DepthStart + DepthEnd) / 2;
-    marks_->ZPosition = DepthMiddle;
+    depthStart_ = slot * ZOrderIndex;
+    depthEnd_ = depthStart_ + (depth_ == -1 ? slot : depth_);
+    depthMiddle_ = (depthStart_ + depthEnd_) / 2;
+    marks_->ZPosition = depthMiddle_;
 }
 
 bool TChartSeries::SharesZOrder() const {

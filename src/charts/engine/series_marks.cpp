@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
-#include "charts/engine/series.h"
+#include "charts/canvas/effects/html_text.h"
+#include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/marks_callout.h"
+#include "charts/engine/marks_symbol.h"
+#include "charts/engine/series.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -24,6 +29,9 @@ void DeleteRange(std::vector<std::unique_ptr<T>>& v, int start, int quantity) {
 
 // Nearest integer, halves to even.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// The grey, size-3 shadow and emboss of marks and their items.
+void MarkEffectDefaults(TPlotShadow& s) { s.SetDefaults(s.GetVisible(), 0x808080, 3); }
 }  // namespace
 
 // ---- positions ------------------------------------------------------------------------------
@@ -106,13 +114,32 @@ QMX_BEGIN_CLASS(TMarksItem, TPlotCustomShape)
     .Enum("Bevel", &TMarksItem::GetBevel, &TMarksItem::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TMarksItem::GetBevelWidth, &TMarksItem::SetBevelWidth).Default(2)
     .Int("Color", &TMarksItem::GetColor, &TMarksItem::SetColor).Default(kMarkColor).Idents(ColorPropertyType())
+    .Obj("Emboss", &TMarksItem::GetEmboss, &TMarksItem::SetEmboss)
+        .Stored([](const TMarksItem& m) { return m.GetEmboss() != nullptr; })
     .Obj("Font", &TMarksItem::Font, &TMarksItem::SetFont)
+    .Obj("Gradient", &TMarksItem::GetGradient, &TMarksItem::SetGradient)
+        .Stored([](const TMarksItem& m) { return m.Brush().GradientIfAny() != nullptr; })
+    .Obj("Picture", &TMarksItem::GetPicture, &TMarksItem::SetPicture)
+        .Stored([](const TMarksItem& m) { return m.HasPicture(); })
+    .Obj("Shadow", &TMarksItem::GetShadow, &TMarksItem::SetShadow)
+        .Stored([](const TMarksItem& m) { return m.GetShadow() != nullptr; })
     .Enum("ShapeStyle", &TMarksItem::GetShapeStyle, &TMarksItem::SetShapeStyle).Default(fosRectangle)
     .Str("Text", &TMarksItem::GetTextLines, &TMarksItem::SetTextLines)
+    .Int("Transparency", &TMarksItem::GetTransparency, &TMarksItem::SetTransparency).Default(0)
     .Bool("Transparent", &TMarksItem::GetTransparent, &TMarksItem::SetTransparent).Default(false)
 QMX_END_CLASS()
 
-TMarksItem::TMarksItem(TCustomPlotPanel* panel) : TPlotCustomShape(panel) { SetColor(kMarkColor); }
+TMarksItem::TMarksItem(TCustomPlotPanel* panel) : TPlotCustomShape(nullptr) {
+    // The shape's constructor gave its own effect defaults; the chart comes
+    // last so that setting up repaints nothing.
+    if (TPlotShadow* s = GetShadow()) ShadowDefaults(*s);
+    if (TPlotEmboss* e = GetEmboss()) EmbossDefaults(*e);
+    SetColor(kMarkColor);
+    SetParent(panel);
+}
+
+void TMarksItem::EmbossDefaults(TPlotEmboss& e) { MarkEffectDefaults(e); }
+void TMarksItem::ShadowDefaults(TPlotShadow& s) { MarkEffectDefaults(s); }
 
 void TMarksItem::Assign(const TPersistent& source) {
     TPlotCustomShape::Assign(source);
@@ -140,8 +167,18 @@ void TMarksItem::SetTextLines(const std::string& v) {
 TMarksItem& TMarksItems::GetItem(int index) {
     if (index >= Count()) items_.resize(static_cast<size_t>(index) + 1);
     auto& slot = items_[static_cast<size_t>(index)];
-    if (!slot) slot = std::make_unique<TMarksItem>();
+    if (!slot) slot = std::make_unique<TMarksItem>(owner_ ? owner_->GetParent() : nullptr);
     return *slot;
+}
+
+void TMarksItems::Clear() {
+    items_.clear();
+    if (owner_ && owner_->GetParent()) owner_->GetParent()->Invalidate();
+}
+
+void TMarksItems::SetParent(TCustomPlotPanel* chart) {
+    for (auto& item : items_)
+        if (item) item->SetParent(chart);
 }
 
 TMarksItem* TMarksItems::Existing(int index) const {
@@ -154,15 +191,37 @@ void TMarksItems::Delete(int start, int quantity) { DeleteRange(items_, start, q
 // ---- marks ----------------------------------------------------------------------------------
 QMX_BEGIN_CLASS(TSeriesMarks, TPlotCustomShape)
     .Int("Angle", &TSeriesMarks::GetAngle, &TSeriesMarks::SetAngle).Default(0)
+    // The callout's pen and length: the callout keeps them in the stream.
+    .Obj("Arrow", &TSeriesMarks::GetArrow, &TSeriesMarks::SetArrow).NotStored()
+    .Int("ArrowLength", &TSeriesMarks::GetArrowLength, &TSeriesMarks::SetArrowLength).NotStored()
+    // The shape's Color under its older name.
+    .Int("BackColor", &TSeriesMarks::GetColor, &TSeriesMarks::SetColor).NotStored().Idents(ColorPropertyType())
+    .Enum("Bevel", &TSeriesMarks::GetBevel, &TSeriesMarks::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TSeriesMarks::GetBevelWidth, &TSeriesMarks::SetBevelWidth).Default(2)
+    .Obj("Brush", &TSeriesMarks::Brush, &TSeriesMarks::SetBrush)
+    .Obj("Callout", &TSeriesMarks::GetCallout, &TSeriesMarks::SetCallout)
+        .Stored([](const TSeriesMarks& m) { return m.CalloutIfAny() != nullptr; })
     .Bool("Clip", &TSeriesMarks::GetClip, &TSeriesMarks::SetClip).Default(false)
     .Int("Color", &TSeriesMarks::GetColor, &TSeriesMarks::SetColor).Default(kMarkColor).Idents(ColorPropertyType())
     .Int("DrawEvery", &TSeriesMarks::GetDrawEvery, &TSeriesMarks::SetDrawEvery).Default(1)
+    .Obj("Emboss", &TSeriesMarks::GetEmboss, &TSeriesMarks::SetEmboss)
+        .Stored([](const TSeriesMarks& m) { return m.GetEmboss() != nullptr; })
     .Obj("Font", &TSeriesMarks::Font, &TSeriesMarks::SetFont)
+    .Obj("Frame", &TSeriesMarks::Pen, &TSeriesMarks::SetPen)
+    .Obj("Gradient", &TSeriesMarks::GetGradient, &TSeriesMarks::SetGradient)
+        .Stored([](const TSeriesMarks& m) { return m.Brush().GradientIfAny() != nullptr; })
     .Obj("Margins", &TSeriesMarks::Margins, &TSeriesMarks::SetMargins)
     .Bool("MultiLine", &TSeriesMarks::GetMultiLine, &TSeriesMarks::SetMultiLine).Default(false)
+    .Obj("Picture", &TSeriesMarks::GetPicture, &TSeriesMarks::SetPicture)
+        .Stored([](const TSeriesMarks& m) { return m.HasPicture(); })
+    .Obj("Shadow", &TSeriesMarks::GetShadow, &TSeriesMarks::SetShadow)
+        .Stored([](const TSeriesMarks& m) { return m.GetShadow() != nullptr; })
+    .Enum("ShapeStyle", &TSeriesMarks::GetShapeStyle, &TSeriesMarks::SetShapeStyle).Default(fosRectangle)
     .Enum("Style", &TSeriesMarks::GetStyle, &TSeriesMarks::SetStyle).Default(smsLabel)
+    .Obj("Symbol", &TSeriesMarks::GetSymbol, &TSeriesMarks::SetSymbol)
+        .Stored([](const TSeriesMarks& m) { return m.SymbolIfAny() != nullptr; })
     .Enum("TextAlign", &TSeriesMarks::GetTextAlign, &TSeriesMarks::SetTextAlign).Default(taCenter)
+    .Int("Transparency", &TSeriesMarks::GetTransparency, &TSeriesMarks::SetTransparency).Default(0)
     .Bool("Transparent", &TSeriesMarks::GetTransparent, &TSeriesMarks::SetTransparent).Default(false)
     .Bool("Visible", &TSeriesMarks::GetVisible, &TSeriesMarks::SetVisible).Default(false)
 QMX_END_CLASS()
@@ -202,20 +261,54 @@ void TSeriesMarks::ReadItems(TStream& stream, const TClassRegistry& registry) {
 }
 
 TSeriesMarks::TSeriesMarks(TChartSeries& series) : series_(series) {
+    // The shape's constructor gave its own effect defaults.
+    if (TPlotShadow* s = GetShadow()) ShadowDefaults(*s);
+    if (TPlotEmboss* e = GetEmboss()) EmbossDefaults(*e);
     SetColor(kMarkColor);
     SetVisible(false);
     margins_.SetDefaultHoriz(20);
+    // The marks' gradient runs right to left from silver to white; these are
+    // also what the stream leaves out.
+    Brush().SetGradientFactory([](TChangeHandler h) {
+        auto g = std::make_unique<TPlotGradient>();
+        g->SetDirection(gdRightLeft);
+        g->SetStartColor(0xC0C0C0);
+        g->SetEndColor(0xFFFFFF);
+        g->DefaultDirection = gdRightLeft;
+        g->DefaultStartColor = 0xC0C0C0;
+        g->DefaultEndColor = 0xFFFFFF;
+        g->OnChange = std::move(h);
+        return std::unique_ptr<ICanvasGradient>(std::move(g));
+    });
+}
+
+TSeriesMarks::~TSeriesMarks() = default;
+
+void TSeriesMarks::EmbossDefaults(TPlotEmboss& e) { MarkEffectDefaults(e); }
+void TSeriesMarks::ShadowDefaults(TPlotShadow& s) { MarkEffectDefaults(s); }
+
+void TSeriesMarks::RepaintSeries() { series_.Repaint(); }
+
+void TSeriesMarks::SetDrawEvery(int v) { Store(drawEvery_, v < 1 ? 1 : v); }
+
+void TSeriesMarks::SetParent(TCustomPlotPanel* chart) {
+    TPlotCustomShape::SetParent(chart);
+    if (callout_) callout_->SetParent(chart);
+    if (symbol_) symbol_->SetParent(chart);
+    items_.SetParent(chart);
 }
 
 void TSeriesMarks::Assign(const TPersistent& source) {
     const auto* m = dynamic_cast<const TSeriesMarks*>(&source);
     if (m && m != this) {
         Angle = m->Angle;
+        SetCallout(m->callout_.get());
         Clip = m->Clip;
         drawEvery_ = m->drawEvery_;
         Style = m->Style;
         margins_.Assign(m->margins_);
         MultiLine = m->MultiLine;
+        SetSymbol(m->symbol_.get());
         TextAlign = m->TextAlign;
         items_.Clear();
         // The source stays as it is: its missing entries are copied as
@@ -227,6 +320,35 @@ void TSeriesMarks::Assign(const TPersistent& source) {
     }
     TPlotCustomShape::Assign(source);
 }
+
+// ---- callout and symbol ------------------------------------------------------------------------
+TMarksCallout* TSeriesMarks::GetCallout() const {
+    if (!callout_) {
+        callout_ = std::make_unique<TMarksCallout>(&series_);
+        callout_->SetParent(parent_);
+    }
+    return callout_.get();
+}
+
+void TSeriesMarks::SetCallout(const TMarksCallout* v) {
+    if (!v) callout_.reset();
+    else GetCallout()->Assign(*v);
+}
+
+TSeriesMarksSymbol* TSeriesMarks::GetSymbol() const {
+    if (!symbol_) symbol_ = std::make_unique<TSeriesMarksSymbol>(parent_);
+    return symbol_.get();
+}
+
+void TSeriesMarks::SetSymbol(const TSeriesMarksSymbol* v) {
+    if (!v) symbol_.reset();
+    else GetSymbol()->Assign(*v);
+}
+
+TWhitePen* TSeriesMarks::GetArrow() const { return &GetCallout()->Arrow(); }
+void TSeriesMarks::SetArrow(const TWhitePen* v) { GetCallout()->SetArrow(v); }
+int TSeriesMarks::GetArrowLength() const { return GetCallout()->GetLength(); }
+void TSeriesMarks::SetArrowLength(int v) { GetCallout()->SetLength(v); }
 
 TPlotCustomShape& TSeriesMarks::MarkItem(int index) {
     if (index < 0 || index >= items_.Count()) return *this;
@@ -270,13 +392,22 @@ TSize TSeriesMarks::BoxSize(int textWidth, int lineCount, int lineHeight) {
     return {w + grow, h + grow};
 }
 
+void TSeriesMarks::MoveMarkTo(TSeriesMarkPosition& p, int x, int y) {
+    TSeriesMarksPositions::MoveMarkTo(p, x, y);
+    if (!symbol_) return;
+    TRect& b = symbol_->BoxBounds;
+    const int w = b.Right - b.Left, h = b.Bottom - b.Top;
+    b = TRect{p.TopLeft.X + 2, p.TopLeft.Y + 2, p.TopLeft.X + 2 + w, p.TopLeft.Y + 2 + h};
+}
+
 int TSeriesMarks::Clicked(int x, int y) const {
+    const int angle = Angle % 360;
     for (int i = positions_.Count() - 1; i >= 0; --i) {
         if (i % drawEvery_ != 0) continue;
         const TSeriesMarkPosition* p = positions_.GetPosition(i);
         if (!p) continue;
-        const TRect r = p->Bounds();
-        const int angle = Angle % 360;
+        const TPoint corner = ScreenLeftTop(p->ArrowEnd, p->TopLeft);
+        const TRect r{corner.X, corner.Y, corner.X + p->Width, corner.Y + p->Height};
         if (angle > 0) {
             // The box turns about its centre as the drawn text shape does.
             if (IsPointInPolygon(TPoint{x, y}, RotateRectCorners(r, angle).P)) return i;
@@ -287,12 +418,38 @@ int TSeriesMarks::Clicked(int x, int y) const {
     return -1;
 }
 
-void TSeriesMarks::MoveAboveOverlaps(int first, int current, TSeriesMarkPosition& p) const {
-    const TRect b0 = p.Bounds();
+TRect TSeriesMarks::ExtendedBounds(int index, const TSeriesMarkPosition& p) {
+    TRect r = p.Bounds();
+    const TPlotCustomShape& item = MarkItem(index);
+    if (item.Pen().GetVisible()) {
+        r.Right += item.Pen().GetWidth();
+        r.Bottom += item.Pen().GetWidth();
+    }
+    if (const TPlotShadow* s = item.GetShadow()) {
+        const int h = s->GetHorizSize(), v = s->GetVertSize();
+        if (h > 0) r.Right += h;
+        else r.Left -= h;
+        if (v > 0) r.Bottom += v;
+        else r.Top -= v;
+    }
+    if (const TPlotEmboss* e = item.GetEmboss()) {
+        const int h = e->GetHorizSize(), v = e->GetVertSize();
+        if (h > 0) r.Left += h;
+        else r.Right += h;
+        if (v > 0) r.Top += v;
+        else r.Bottom += v;
+    }
+    const TPoint corner = ScreenLeftTop(p.ArrowEnd, p.TopLeft);
+    const int dx = corner.X - p.TopLeft.X, dy = corner.Y - p.TopLeft.Y;
+    return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+void TSeriesMarks::MoveAboveOverlaps(int first, int current, TSeriesMarkPosition& p) {
+    const TRect b0 = ExtendedBounds(current, p);
     for (int i = std::max(first, 0); i < current; ++i) {
         const TSeriesMarkPosition* other = positions_.GetPosition(i);
         if (!other) continue;
-        const TRect b = other->Bounds();
+        const TRect b = ExtendedBounds(i, *other);
         const bool intersect = b.Left < b0.Right && b0.Left < b.Right && b.Top < b0.Bottom && b0.Top < b.Bottom;
         if (!intersect) continue;
         const int shift = b0.Top < b.Top ? b0.Bottom - b.Top : b0.Top - b.Bottom;
@@ -300,6 +457,139 @@ void TSeriesMarks::MoveAboveOverlaps(int first, int current, TSeriesMarkPosition
         p.ArrowEnd.Y -= shift;
         if (p.HasBend) p.BendPoint.Y -= shift;
     }
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+TPoint TSeriesMarks::ScreenLeftTop(const TPoint& arrowEnd, const TPoint& topLeft) const {
+    if (!parent_ || !parent_->GetView3D()) return topLeft;
+    TCanvas3D& canvas = parent_->Canvas3D();
+    if (canvas.ZoomsFonts()) return topLeft;
+    const TPoint end = canvas.ProjectPoint(arrowEnd, ZPosition);
+    return TPoint{end.X + topLeft.X - arrowEnd.X, end.Y + topLeft.Y - arrowEnd.Y};
+}
+
+void TSeriesMarks::ApplyCalloutOffset(TSeriesMarkPosition& p) const {
+    if (callout_) callout_->ApplyOffset(p);
+}
+
+void TSeriesMarks::StoreAndPaintMark(int index, TColor color, TSeriesMarkPosition& p, const std::string& text) {
+    StorePosition(index, p);
+    PaintMark(MarkItem(index), color, p, text);
+}
+
+void TSeriesMarks::PaintMark(TPlotCustomShape& item, TColor color, TSeriesMarkPosition& p,
+                             const std::string& text) {
+    if (!parent_) return;
+    TCanvas3D& canvas = parent_->Canvas3D();
+    const int angle = Angle % 360;
+    if (callout_ && (callout_->GetVisible() || callout_->Arrow().GetVisible()))
+        callout_->Draw(color, p.ArrowStart, p.HasBend, ZPosition, p.ArrowEnd, p.BendPoint);
+
+    if (item.GetTransparent()) {
+        canvas.Brush().SetStyle(bsClear);
+        canvas.SetBackMode(kBackModeTransparent);
+    } else {
+        canvas.SelectBrushColors(item.Brush(), item.GetColor(), item.Brush().GetColor());
+    }
+    canvas.SelectPen(item.Pen());
+
+    const TPoint corner = ScreenLeftTop(p.ArrowEnd, p.TopLeft);
+    TRect r{corner.X, corner.Y, corner.X + p.Width, corner.Y + p.Height};
+    if (p.Custom) {
+        // Custom places are kept relative to the chart's drawing bounds.
+        const TRect& bounds = parent_->PassBounds;
+        r = TRect{r.Left + bounds.Left, r.Top + bounds.Top, r.Right + bounds.Left, r.Bottom + bounds.Top};
+    }
+    item.DrawRect(r, angle, ZPosition);
+
+    bool symbolDrawn = false;
+    if (symbol_ && symbol_->ShouldDraw()) {
+        const int h = canvas.LineHeight();
+        // The point's colour, set quietly: the chart is being drawn.
+        symbol_->SetParent(nullptr);
+        symbol_->SetColor(color);
+        symbol_->SetTransparent(false);
+        symbol_->SetParent(parent_);
+        symbol_->BoxBounds = TRect{r.Left + 4, r.Top + 3, r.Left + h - 1, r.Top + h - 2};
+        symbol_->DrawRect(symbol_->BoxBounds, angle, ZPosition);
+        symbolDrawn = true;
+    }
+
+    canvas.Brush().SetStyle(bsClear);
+    r.Left += 2;
+    if (symbolDrawn) r.Left += symbol_->GetWidth() + 4;
+
+    canvas.SelectFont(item.Font());
+    if (FontSeriesColor) canvas.Font().SetColor(color);
+    DrawMarkText(item, r, text);
+}
+
+void TSeriesMarks::DrawMarkText(const TPlotCustomShape& item, const TRect& r, const std::string& text) {
+    TCanvas3D& canvas = parent_->Canvas3D();
+    const int left = margins_.PixelLeft(), right = margins_.PixelRight();
+    const int top = margins_.PixelTop(), bottom = margins_.PixelBottom();
+    const int middleX = (r.Left + left + r.Right - right) / 2;
+    const int middleY = (r.Top + top + r.Bottom - bottom) / 2;
+    int x = middleX;
+    switch (TextAlign) {
+        case taCenter: canvas.SetTextAlign(TA_CENTER); break;
+        case taRightJustify:
+            x = r.Right - right;
+            canvas.SetTextAlign(TA_RIGHT);
+            break;
+        case taLeftJustify:
+            x = r.Left + left;
+            canvas.SetTextAlign(TA_LEFT);
+            break;
+    }
+    if (GetTextFormat() == ttfHtml) {
+        canvas.TextOutFormatted(x, r.Top + top, text, true);
+        return;
+    }
+    const int lineHeight = canvas.LineHeight();
+    const int penTerm = item.Pen().GetVisible() ? (item.Pen().GetWidth() - 1) / 2 : 0;
+    const int angle = Angle % 360;
+    const bool true3D = canvas.IsTrue3DCanvas();
+    size_t start = 0;
+    for (int k = 0;; ++k) {
+        const size_t end = text.find('\r', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        // A CR LF pair (item texts) leaves the LF at the start of the next
+        // line: it draws as nothing.
+        if (!line.empty() && line.front() == '\n') line.erase(0, 1);
+        int lx = x, ly = r.Top + top + k * lineHeight + penTerm;
+        if (angle != 0) {
+            const double a = angle * std::numbers::pi / 180.0;
+            const int d = k * lineHeight + middleY - r.Bottom - bottom + penTerm;
+            lx = middleX + RoundEven(std::sin(a) * d) + (angle == 90 ? 1 : 0);
+            ly = middleY + RoundEven(std::cos(a) * d);
+        }
+        if (true3D) {
+            if (angle != 0) canvas.DrawRotatedTextAtDepth(lx, ly, ZPosition, line, angle);
+            else canvas.TextOutAtDepth(lx, ly, ZPosition, line);
+        } else {
+            canvas.DrawRotatedText(lx, ly, line, angle);
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+int TSeriesMarks::MarkTextWidth(int index) {
+    if (!parent_) return 0;
+    TCanvas3D& canvas = parent_->Canvas3D();
+    const std::string text = BuildMarkText(series_, index);
+    int widest = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\r', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.front() == '\n') line.erase(0, 1);
+        widest = std::max(widest, canvas.TextWidth(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return widest;
 }
 
 // ---- texts ----------------------------------------------------------------------------------
@@ -349,13 +639,18 @@ std::string BuildMarkText(TChartSeries& series, int i) {
         case smsLabel: t = labelOrValue; break;
         case smsLabelPercent: t = labelOrValue + sep + PercentText(series, i, false, ml); break;
         case smsLabelValue: t = labelOrValue + sep + value; break;
-        // The chart's legend text comes with the chart; until then the label.
-        case smsLegend: t = label; break;
+        // The legend's text of the point; no chart, no legend, no mark.
+        case smsLegend:
+            if (series.ParentChart()) {
+                t = series.ParentChart()->LegendTextOf(series, i);
+                if (!ml) std::replace(t.begin(), t.end(), '\x06', ' ');
+            }
+            break;
         case smsPercentTotal: t = PercentText(series, i, true, ml); break;
         case smsLabelPercentTotal: t = labelOrValue + sep + PercentText(series, i, true, ml); break;
         case smsXValue: t = ValueText(series, series.OtherValueList().GetValueAt(i)); break;
         case smsXY: t = ValueText(series, series.OtherValueList().GetValueAt(i)) + sep + value; break;
-        case smsSeriesTitle: t = series.GetTitle(); break;
+        case smsSeriesTitle: t = SeriesTitleOrName(series); break;
         case smsPointIndex: t = std::to_string(i); break;
         case smsPercentRelative: {
             const double first = series.MandatoryValueAt(0);

@@ -16,6 +16,10 @@
 namespace qmx {
 
 class TChartSeries;
+class TMarksCallout;
+class TSeriesMarks;
+class TSeriesMarksSymbol;
+class TWhitePen;
 
 struct TSeriesMarkPosition {
     TPoint ArrowStart;        // the point end of the arrow
@@ -100,28 +104,40 @@ private:
 class TMarksItem : public TPlotCustomShape {
     QMX_DECLARE_CLASS(TMarksItem)
 public:
+    // The marks' colour, emboss and shadow defaults.
     explicit TMarksItem(TCustomPlotPanel* panel = nullptr);
     std::vector<std::string> Text;
     void Assign(const TPersistent& source) override;
     // The lines joined by CR LF, as the stream keeps them.
     std::string GetTextLines() const;
     void SetTextLines(const std::string& v);
+
+protected:
+    void EmbossDefaults(TPlotEmboss& e) override;
+    void ShadowDefaults(TPlotShadow& s) override;
 };
 
 // Sparse list of items; LoadingCustom marks items that came from a stream,
 // which a clearing of the points keeps.
 class TMarksItems {
 public:
-    // Extends the list and creates the item when missing.
+    // owner: the marks whose chart new items are drawn on (may be nullptr).
+    explicit TMarksItems(TSeriesMarks* owner = nullptr) : owner_(owner) {}
+    // Extends the list and creates the item when missing, on the marks'
+    // chart.
     TMarksItem& GetItem(int index);
     // nullptr beyond the list or for a missing entry.
     TMarksItem* Existing(int index) const;
     int Count() const { return static_cast<int>(items_.size()); }
-    void Clear() { items_.clear(); }
+    // Frees every item and repaints the marks' chart.
+    void Clear();
     void Delete(int start, int quantity);
+    // Moves every existing item to another chart.
+    void SetParent(TCustomPlotPanel* chart);
     bool LoadingCustom = false;
 
 private:
+    TSeriesMarks* owner_;
     std::vector<std::unique_ptr<TMarksItem>> items_;
 };
 
@@ -137,20 +153,29 @@ class TSeriesMarks : public TPlotCustomShape {
     QMX_DECLARE_CLASS(TSeriesMarks)
 public:
     explicit TSeriesMarks(TChartSeries& series);
+    ~TSeriesMarks() override;
     TChartSeries& Series() const { return series_; }
-    // The settings, the margins and a copy of every item (a missing source
-    // entry gives a default item), then the shape's own properties.
+    // The settings, the margins, the callout, the symbol and a copy of every
+    // item (a missing source entry gives a default item), then the shape's
+    // own properties.
     void Assign(const TPersistent& source) override;
+    // The chart of the marks, their callout, symbol and items.
+    void SetParent(TCustomPlotPanel* chart) override;
 
+    // Plain fields: series types set their defaults here without a repaint;
+    // the setters below repaint the series.
     int Angle = 0;
     bool Clip = false;
     bool MultiLine = false;
     TSeriesMarksStyle Style = smsLabel;
     TAlignment TextAlign = taCenter;
+    // The depth the marks are drawn at: the series' middle depth.
     int ZPosition = 0;
+    // The text takes the point's colour.
+    bool FontSeriesColor = false;
     // Below 1 counts as 1: every point.
     int GetDrawEvery() const { return drawEvery_; }
-    void SetDrawEvery(int v) { drawEvery_ = v < 1 ? 1 : v; }
+    void SetDrawEvery(int v);
     // Visible false for series marks.
 
     TSeriesMarksPositions& Positions() { return positions_; }
@@ -161,6 +186,19 @@ public:
     void SetMargins(const TMargins* v) {
         if (v) margins_.Assign(*v);
     }
+
+    // ---- callout and symbol: created on first access, nullptr frees ----
+    TMarksCallout* GetCallout() const;
+    TMarksCallout* CalloutIfAny() const { return callout_.get(); }
+    void SetCallout(const TMarksCallout* v);
+    TSeriesMarksSymbol* GetSymbol() const;
+    TSeriesMarksSymbol* SymbolIfAny() const { return symbol_.get(); }
+    void SetSymbol(const TSeriesMarksSymbol* v);
+    // The callout's arrow pen and Length.
+    TWhitePen* GetArrow() const;
+    void SetArrow(const TWhitePen* v);
+    int GetArrowLength() const;
+    void SetArrowLength(int v);
 
     // The item of index i when i is inside the item list (created when
     // missing), else the marks themselves.
@@ -175,6 +213,9 @@ public:
     // The box of width × height over the point (x, y), the arrow from the
     // point; how PrepareMarkPosition places a measured mark.
     static void PlaceMark(TSeriesMarkPosition& p, int width, int height, int x, int y);
+    // MoveMarkTo, and the symbol's box (same size) to the box's top-left
+    // corner + (2, 2).
+    void MoveMarkTo(TSeriesMarkPosition& p, int x, int y);
     // The box around measured text of lineCount lines, textWidth wide (the
     // widest line), each lineHeight high (the height of "W"): the margins
     // in pixels on all sides, then the frame pen's width less one, or one
@@ -184,19 +225,37 @@ public:
     // Only indexes that are a multiple of DrawEvery count.
     int Clicked(int x, int y) const;
     // Moves p up or down away from the marks first..current-1.
-    void MoveAboveOverlaps(int first, int current, TSeriesMarkPosition& p) const;
+    void MoveAboveOverlaps(int first, int current, TSeriesMarkPosition& p);
+
+    // ---- drawing ----
+    // The box's corner on the screen: in a 3D chart whose canvas does not
+    // draw in 3D itself, the arrow end is projected at ZPosition and the
+    // corner keeps its offset from it.
+    TPoint ScreenLeftTop(const TPoint& arrowEnd, const TPoint& topLeft) const;
+    // The callout, when there is one, moves p away from its point.
+    void ApplyCalloutOffset(TSeriesMarkPosition& p) const;
+    // StorePosition, then PaintMark with the point's item.
+    void StoreAndPaintMark(int index, TColor color, TSeriesMarkPosition& p, const std::string& text);
+    // One mark on the chart's canvas: callout, box, symbol and text in
+    // item's format; color is the point's. Nothing without a chart.
+    void PaintMark(TPlotCustomShape& item, TColor color, TSeriesMarkPosition& p, const std::string& text);
+    // The widest line of the point's mark text, measured with the canvas'
+    // font; 0 without a chart.
+    int MarkTextWidth(int index);
 
     // Published settings for the stream.
     int GetAngle() const { return Angle; }
-    void SetAngle(int v) { Angle = v; }
+    void SetAngle(int v) { Store(Angle, v); }
     bool GetClip() const { return Clip; }
-    void SetClip(bool v) { Clip = v; }
+    void SetClip(bool v) { Store(Clip, v); }
     bool GetMultiLine() const { return MultiLine; }
-    void SetMultiLine(bool v) { MultiLine = v; }
+    void SetMultiLine(bool v) { Store(MultiLine, v); }
     TSeriesMarksStyle GetStyle() const { return Style; }
-    void SetStyle(TSeriesMarksStyle v) { Style = v; }
+    void SetStyle(TSeriesMarksStyle v) { Store(Style, v); }
     TAlignment GetTextAlign() const { return TextAlign; }
-    void SetTextAlign(TAlignment v) { TextAlign = v; }
+    void SetTextAlign(TAlignment v) { Store(TextAlign, v); }
+    bool GetFontSeriesColor() const { return FontSeriesColor; }
+    void SetFontSeriesColor(bool v) { Store(FontSeriesColor, v); }
 
     // The stream-only binary "Items": a signed 32-bit count K, then K item
     // lists in index order (list begin, the item's published properties,
@@ -207,12 +266,33 @@ public:
     // EReadError before anything is made; items read so far stay.
     void ReadItems(TStream& stream, const TClassRegistry& registry);
 
+protected:
+    // Grey (0x808080), size 3; visibility unchanged.
+    void EmbossDefaults(TPlotEmboss& e) override;
+    void ShadowDefaults(TPlotShadow& s) override;
+
 private:
+    // Stores a changed value and repaints the series.
+    template <class T>
+    void Store(T& field, T v) {
+        if (field != v) {
+            field = v;
+            RepaintSeries();
+        }
+    }
+    void RepaintSeries();
+    void DrawMarkText(const TPlotCustomShape& item, const TRect& r, const std::string& text);
+    // The bounds of point index's position grown by its frame, shadow and
+    // emboss, at its screen corner.
+    TRect ExtendedBounds(int index, const TSeriesMarkPosition& p);
+
     TChartSeries& series_;
     int drawEvery_ = 1;
     TSeriesMarksPositions positions_;
-    TMarksItems items_;
+    TMarksItems items_{this};
     mutable TMargins margins_;  // the published object, as the font is
+    mutable std::unique_ptr<TMarksCallout> callout_;
+    mutable std::unique_ptr<TSeriesMarksSymbol> symbol_;
 };
 
 // The points first..last that get a mark: every DrawEvery-th index, not a

@@ -21,6 +21,7 @@ class TChartAxis;
 class TChartBrush;
 class TChartPen;
 class TChartSeries;
+class TCustomPlotPanel;
 
 // Series events a chart announces to its listeners.
 enum class TChartSeriesEvent : int {
@@ -54,6 +55,11 @@ public:
     virtual void RefreshSeriesSource(TChartSeries& series) = 0;
     // Where messages shown while reading a stream go; nullptr shows nothing.
     virtual IDialogService* LoadDialogs() = 0;
+
+    // ---- marks ----
+    // The panel the series' marks, callouts and symbols draw on (its canvas,
+    // 3D view and options, drawing bounds); nullptr: marks draw nothing.
+    virtual TCustomPlotPanel* ChartPanel() = 0;
 
     // ---- axes ----
     // The four standard axes a series can choose from.

@@ -16,47 +16,16 @@
 
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "axis_test_panel.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {
 
-// A chart with one horizontal and one vertical axis: the series' extremes,
-// the few-points answer, the date-time flag and the label width are set by
-// the test; repaints are counted.
-class TAxisTestPanel : public TComponent, public IAxisPanel {
-    QMX_DECLARE_CLASS(TAxisTestPanel)
-public:
-    explicit TAxisTestPanel(TComponent* owner) : TComponent(owner) {}
-
-    void Invalidate() override { ++Repaints; }
-    bool ReadingAxes() const override { return ComponentState().Contains(csReading); }
-    double SeriesExtremeForAxis(const TChartAxis&, bool largest) const override {
-        return largest ? SeriesMax : SeriesMin;
-    }
-    bool AnySeriesHasFewPoints(const TChartAxis&, int n) const override { return PointCount <= n; }
-    bool IsDateTimeAxis(const TChartAxis&) const override { return DateTime; }
-    int LabelExtentAlong(const TChartAxis&, double) const override { return LabelWidth; }
-    TRect PlotRect() const override { return Plot; }
-    int DepthPixels() const override { return Depth; }
-    bool FastAxisCalculation() const override { return Fast; }
-
-    double SeriesMin = 0;
-    double SeriesMax = 100;
-    int PointCount = 1000000;
-    bool DateTime = false;
-    int LabelWidth = 0;
-    TRect Plot = Rect(100, 50, 600, 450);
-    int Depth = 20;
-    bool Fast = false;
-    int Repaints = 0;
-    TChartAxis Bottom{this, true};
-    TChartAxis Left{this, false};
-};
-
 QMX_BEGIN_CLASS(TAxisTestPanel, TComponent)
     .Obj("BottomAxis", [](const TAxisTestPanel& p) { return &p.Bottom; })
     .Obj("LeftAxis", [](const TAxisTestPanel& p) { return &p.Left; })
+    .Obj("TopAxis", [](const TAxisTestPanel& p) { return &p.Top; })
 QMX_END_CLASS()
 
 namespace {

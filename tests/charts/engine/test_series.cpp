@@ -44,6 +44,7 @@ public:
     TColor FreeSeriesColor() const override { return FreeColor; }
     void RefreshSeriesSource(TChartSeries&) override { ++Refreshes; }
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     // What drawing needs: plain axes and canvas, no paging, no 3D.
     TChartAxis& BottomAxis() const override { return bottom_; }
     TChartAxis& TopAxis() const override { return top_; }
@@ -401,8 +402,15 @@ TEST(Series, DeletePointRemovesEveryPerPointEntry) {
         s.ZValues.PendingValue = 10 * i;
         s.AddPointXY(i, i, i == 3 ? "three" : "", i == 1 ? clRed : clDefault);
     }
+    TSeriesPointVisual kept(nullptr);
+    s.Visuals().SetItem(1, new TSeriesPointVisual(&s));   // owned: freed with its point
+    s.Visuals().SetItem(3, &kept);
     d.Calls.clear();
     s.DeletePoint(1);
+    EXPECT_EQ(s.Visuals().Count(), 3);
+    EXPECT_EQ(s.Visuals().Existing(1), nullptr);
+    EXPECT_EQ(s.Visuals().Existing(2), &kept);
+    s.Visuals().SetItem(2, nullptr);   // kept goes before the series
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 2, 3}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{0, 2, 3}));
     EXPECT_EQ(ValuesOf(s.ZValues), (std::vector<double>{0, 20, 30}));
@@ -624,8 +632,12 @@ TEST(Series, SortMovesColoursAndLabelsWithTheirPoints) {
     s.AddPointXY(2, 20, "b");
     s.AddPointXY(3, 30, "", clRed);
     s.AddPointXY(1, 10, "a");
+    TSeriesPointVisual visual(nullptr);
+    s.Visuals().SetItem(0, &visual);
     s.XValues().SetOrder(loAscending);
     s.XValues().Sort();
+    EXPECT_EQ(s.Visuals().Existing(1), &visual);
+    s.Visuals().SetItem(1, nullptr);
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{10, 20, 30}));
     EXPECT_EQ(LabelsOf(s), (std::vector<std::string>{"a", "b", ""}));
@@ -649,6 +661,14 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     s.SetActive(false);
     s.XValues().SetDateTime(true);
     s.YValues().SetOrder(loDescending);
+    s.SetDepth(7);
+    s.SetHorizAxis(aTopAxis);
+    s.SetVertAxis(aBothVertAxis);
+    s.SetValueFormat("0.0");
+    s.SetPercentFormat("0 %");
+    s.SetCursor(crHandPoint);
+    s.SetShowInLegend(false);
+    s.Brush().SetStyle(bsCross);
     TMemoryStream m;
     WriteComponentToStream(s, m);
     std::string bin(static_cast<size_t>(m.GetSize()), '\0');
@@ -657,7 +677,10 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     const std::string text = ObjectBinaryToText(bin);
     for (const char* line : {"Active = False", "ColorEachPoint = True", "SeriesColor = clRed",
                              "Title = 'Positions'", "XValues.DateTime = True", "XValues.Order = loAscending",
-                             "YValues.Name = 'Y'", "YValues.Order = loDescending"})
+                             "YValues.Name = 'Y'", "YValues.Order = loDescending", "Depth = 7",
+                             "HorizAxis = aTopAxis", "VertAxis = aBothVertAxis", "ValueFormat = '0.0'",
+                             "PercentFormat = '0 %'", "Cursor = crHandPoint", "ShowInLegend = False",
+                             "Brush.Style = bsCross"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     m.SetPosition(0);
@@ -670,6 +693,14 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     EXPECT_FALSE(r->GetActive());
     EXPECT_TRUE(r->XValues().GetDateTime());
     EXPECT_EQ(r->YValues().GetOrder(), loDescending);
+    EXPECT_EQ(r->GetDepth(), 7);
+    EXPECT_EQ(r->GetHorizAxis(), aTopAxis);
+    EXPECT_EQ(r->GetVertAxis(), aBothVertAxis);
+    EXPECT_EQ(r->ValueFormat, "0.0");
+    EXPECT_EQ(r->PercentFormat, "0 %");
+    EXPECT_EQ(r->GetCursor(), crHandPoint);
+    EXPECT_FALSE(r->GetShowInLegend());
+    EXPECT_EQ(r->Brush().GetStyle(), bsCross);
 
     // Defaults are not written.
     TChartSeries plain(nullptr);
@@ -680,7 +711,9 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     m2.SetPosition(0);
     m2.Read(bin2.data(), bin2.size());
     const std::string text2 = ObjectBinaryToText(bin2);
-    for (const char* absent : {"Active", "ColorEachPoint", "SeriesColor", "Title"})
+    for (const char* absent : {"Active", "ColorEachPoint", "SeriesColor", "Title", "Brush", "Cursor", "Depth",
+                               "HorizAxis", "VertAxis", "ShowIn", "ValueFormat", "PercentFormat", "Identifier",
+                               "Style", "Custom"})
         EXPECT_EQ(text2.find(absent), std::string::npos) << absent << "\n" << text2;
 }
 

@@ -12,19 +12,46 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_lists.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {
+
+// Series types of two lines of descent, for the kind test.
+class TKindSeries : public TChartSeries {
+    QMX_DECLARE_CLASS(TKindSeries)
+public:
+    explicit TKindSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
+};
+class TKindChildSeries : public TKindSeries {
+    QMX_DECLARE_CLASS(TKindChildSeries)
+public:
+    explicit TKindChildSeries(TComponent* owner = nullptr) : TKindSeries(owner) {}
+};
+class TOtherKindSeries : public TChartSeries {
+    QMX_DECLARE_CLASS(TOtherKindSeries)
+public:
+    explicit TOtherKindSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
+};
+QMX_BEGIN_CLASS(TKindSeries, TChartSeries)
+QMX_END_CLASS()
+QMX_BEGIN_CLASS(TKindChildSeries, TKindSeries)
+QMX_END_CLASS()
+QMX_BEGIN_CLASS(TOtherKindSeries, TChartSeries)
+QMX_END_CLASS()
+
 namespace {
 
 // A chart canvas that records the entities drawing opens and closes.
 class TEntityCanvas : public TPlotCanvas3D {
 public:
     TEntityCanvas() { SupportsEntities = true; }
-    void BeginEntity(std::string_view name, const void*) override { Entities.push_back("<" + std::string(name)); }
+    void BeginEntity(std::string_view name, const void* object) override {
+        Entities.push_back("<" + std::string(name) + (object ? "*" : ""));
+    }
     void EndEntity() override { Entities.push_back(">"); }
     std::vector<std::string> Entities;
 };
@@ -69,6 +96,7 @@ public:
     TColor FreeSeriesColor() const override { return clGreen; }
     void RefreshSeriesSource(TChartSeries&) override {}
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
 
     TChartAxis& BottomAxis() const override { return Bottom; }
     TChartAxis& TopAxis() const override { return Top; }
@@ -259,8 +287,9 @@ TVisibleIndexRange ReferenceScan(const std::vector<double>& v, double low, doubl
     return {first, last};
 }
 
-// Random sorted series, some left unsorted by overwritten values, against
-// random axis ranges: the series' range is the one the scans give.
+// Random sorted series, some left unsorted (or holding NaN) by overwritten
+// values, against random axis ranges: the series' range is the one the
+// scans give.
 TEST(SeriesVisibleRange, EqualsTheScansOnRandomSeries) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> value(-100, 100);
@@ -273,7 +302,10 @@ TEST(SeriesVisibleRange, EqualsTheScansOnRandomSeries) {
         for (int i = 0; i < n; ++i) s.AddPointXY(std::round(value(rng)), 0);   // rounding makes equal values
         if (n > 0 && round % 3 == 0) {
             const int k = static_cast<int>(rng() % 4) + 1;
-            for (int j = 0; j < k; ++j) s.XValues().SetValueAt(static_cast<int>(rng() % n), std::round(value(rng)));
+            for (int j = 0; j < k; ++j) {
+                const double v = rng() % 5 == 0 ? std::nan("") : std::round(value(rng));
+                s.XValues().SetValueAt(static_cast<int>(rng() % n), v);
+            }
         }
         double a = value(rng), b = value(rng);
         if (a > b) std::swap(a, b);
@@ -309,6 +341,14 @@ TEST(SeriesPaging, PageIndexRangeOfTheCurrentPage) {
         s.PageIndexRange(first, last);
         EXPECT_EQ(first, c.First) << c.Count << " points, " << c.PerPage << " per page, page " << c.Page;
         EXPECT_EQ(last, c.Last) << c.Count << " points, " << c.PerPage << " per page, page " << c.Page;
+        // The visible range of a paged chart is the page, whatever the axis
+        // shows (it takes its range from the page).
+        if (c.PerPage > 0) {
+            Scale(chart.Bottom, 2.5, 6.5, chart.Plot.Left, chart.Plot.Right);
+            s.CalcVisiblePointRange();
+            EXPECT_EQ(s.FirstVisibleIndex, c.First);
+            EXPECT_EQ(s.LastVisibleIndex, c.Last);
+        }
     }
 }
 
@@ -364,6 +404,37 @@ TEST(SeriesDrawing, EachPointIsItsOwnEntityAndTheSeriesOpensOneByItsTitle) {
     s.DrawVisiblePoints();
     EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1}));
     EXPECT_TRUE(chart.Canvas().Entities.empty());
+}
+
+// Points carry their per-point visual into their entity; a disabled
+// template keeps them out of the entities.
+TEST(SeriesDrawing, PointEntitiesCarryTheirVisuals) {
+    TDrawChart chart;
+    TNoteSeries s;
+    s.SetParentChart(&chart);
+    for (int i = 0; i < 3; ++i) s.AddY(i);
+    TSeriesPointVisual own(nullptr);
+    s.Visuals().SetItem(1, &own);
+    s.FirstVisibleIndex = 0;
+    s.LastVisibleIndex = 2;
+    s.DrawVisiblePoints();
+    EXPECT_EQ(chart.Canvas().Entities, (std::vector<std::string>{"<0", ">", "<1*", ">", "<2", ">"}));
+
+    TSeriesPointVisual templ(&s);
+    s.Visuals().SetTemplate(&templ);
+    chart.Canvas().Entities.clear();
+    s.DrawVisiblePoints();
+    EXPECT_EQ(chart.Canvas().Entities, (std::vector<std::string>{"<0*", ">", "<1*", ">", "<2*", ">"}));
+    EXPECT_NE(s.Visuals().Existing(2), nullptr);   // a copy of the template
+
+    templ.Enabled = false;
+    chart.Canvas().Entities.clear();
+    s.Drawn.clear();
+    s.DrawVisiblePoints();
+    EXPECT_TRUE(chart.Canvas().Entities.empty());
+    EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1, 2}));
+    s.Visuals().SetTemplate(nullptr);
+    s.Visuals().SetItem(1, nullptr);
 }
 
 // A point that fails to draw still closes its entity.
@@ -486,6 +557,11 @@ TEST(SeriesAxes, ChoicesResolveToTheChartsAxes) {
     EXPECT_EQ(s.ValueListOfAxis(chart.Left), &s.YValues());
     EXPECT_EQ(s.ValueListOfAxis(chart.Right), nullptr);
     EXPECT_EQ(s.ValueAxis(), &chart.Left);
+    // Attachment ignores UsesAxes and looks at the direction asked for.
+    EXPECT_TRUE(s.AttachedAlong(chart.Top, true));
+    EXPECT_FALSE(s.AttachedAlong(chart.Top, false));
+    EXPECT_TRUE(s.AttachedAlong(chart.Left, false));
+    EXPECT_FALSE(s.AttachedAlong(chart.Right, false));
 
     s.SetCustomHorizAxis(&customH);
     s.SetCustomVertAxis(&customV);
@@ -600,6 +676,19 @@ TEST(SeriesSettings, SettersRepaintOnlyOnChange) {
     }
 }
 
+TEST(SeriesSettings, SameKindWhenEitherClassInheritsFromTheOther) {
+    TChartSeries base(nullptr);
+    TKindSeries kind;
+    TKindChildSeries child;
+    TOtherKindSeries other;
+    EXPECT_TRUE(kind.IsSameKind(child));
+    EXPECT_TRUE(child.IsSameKind(kind));
+    EXPECT_TRUE(kind.IsSameKind(kind));
+    EXPECT_TRUE(base.IsSameKind(other));
+    EXPECT_FALSE(kind.IsSameKind(other));
+    EXPECT_FALSE(other.IsSameKind(child));
+}
+
 // ---- depth --------------------------------------------------------------------------------
 TEST(SeriesDepth, SlotsAreHandedOutInTurn) {
     TDrawChart chart;
@@ -644,9 +733,9 @@ TEST(SeriesDepth, DepthRangeOfTheSlot) {
         s.ZOrderIndex = c.ZOrder;
         if (c.Depth != -1) s.SetDepth(c.Depth);
         s.ComputeDepthRange();
-        EXPECT_EQ(s.DepthStart, c.Start);
-        EXPECT_EQ(s.DepthEnd, c.End);
-        EXPECT_EQ(s.DepthMiddle, c.Middle);
+        EXPECT_EQ(s.DepthStart(), c.Start);
+        EXPECT_EQ(s.DepthEnd(), c.End);
+        EXPECT_EQ(s.DepthMiddle(), c.Middle);
         EXPECT_EQ(s.Marks().ZPosition, c.Middle);
     }
 }
@@ -792,6 +881,18 @@ TEST(SeriesLegend, ItemDrawingHoldsRepaintsAndLeavesTheBrush) {
     EXPECT_EQ(chart.Calls, (std::vector<std::string>{
                                "brush FF0000 style 0 back 00FFFF", "symbol 10,20", "brush 0000FF style 0 back 008000",
                                "symbol 10,20", "brush 0000FF style 0 back 00FFFF", "symbol 10,20"}));
+
+    // The series' pen outlines the symbol unless the legend hands the
+    // chart a symbol pen.
+    s.Pen().SetColor(clMaroon);
+    s.DrawLegendItem(0, r);
+    EXPECT_EQ(chart.Canvas().Pen().GetColor(), clMaroon);
+    TChartPen symbolPen;
+    symbolPen.SetColor(clNavy);
+    chart.SymbolPen = &symbolPen;
+    s.DrawLegendItem(0, r);
+    EXPECT_EQ(chart.Canvas().Pen().GetColor(), clNavy);
+    chart.SymbolPen = nullptr;
 
     // A null point and a series that colours each point draw no symbol.
     chart.Calls.clear();

@@ -145,10 +145,33 @@ public:
     double SeriesExtremeForAxis(const TChartAxis&, bool) const override { return 0; }
     bool AnySeriesHasFewPoints(const TChartAxis&, int) const override { return false; }
     bool IsDateTimeAxis(const TChartAxis&) const override { return false; }
-    int LabelExtentAlong(const TChartAxis&, double) const override { return 10; }
     TRect PlotRect() const override { return Rect(0, 0, 100, 100); }
     int DepthPixels() const override { return 10; }
     bool FastAxisCalculation() const override { return axes.FastCalc(); }
+    // ---- labels and drawing: nothing to measure or draw on ----
+    TCustomPlotPanel* ShapePanel() override { return nullptr; }
+    TCanvas3D* AxisCanvas() override { return nullptr; }
+    bool View3D() const override { return false; }
+    bool FrontalView() const override { return true; }
+    bool AxisBehind() const override { return behind; }
+    int WallSizeAtAxis(const TChartAxis*) const override { return 0; }
+    TChartAxis* StandardAxis(TStandardAxis) const override { return nullptr; }
+    int MultiLineTextWidth(std::string_view, int& lines, bool) override { return lines = 0; }
+    bool HasGetAxisLabel() const override { return false; }
+    void GetAxisLabel(TChartAxis&, TChartSeries*, int, std::string&) override {}
+    bool HasGetNextAxisLabel() const override { return false; }
+    void GetNextAxisLabel(TChartAxis&, int, double&, bool&) override {}
+    std::vector<TChartSeries*> AllSeries() const override { return {}; }
+    std::vector<TChartSeries*> ActiveSeriesOnAxis(const TChartAxis&) const override { return {}; }
+    int CountActiveSeries() const override { return 0; }
+    bool SeriesVisibleRange(TChartSeries&, int&, int&) override { return false; }
+    std::string SeriesMarkText(TChartSeries&, int) override { return {}; }
+    bool SeriesHasZValues(const TChartSeries&) const override { return false; }
+    double SeriesZExtreme(const TChartSeries&, bool) const override { return 0; }
+    std::string DepthSlotTitle(int) const override { return {}; }
+    int WidestMark() override { return 0; }
+    int WidestSeriesLabel() override { return 0; }
+    // ----
     // IChartAxesOwner
     TChartAxis& LeftAxis() const override { return *left; }
     TChartAxis& TopAxis() const override { return *top; }

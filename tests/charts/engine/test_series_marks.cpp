@@ -101,15 +101,56 @@ TEST(MarksPosition, CustomPositionStaysWhileThePointMoves) {
 }
 
 TEST(MarksPosition, OverlappingMarkMovesAboveTheEarlierOne) {
+    // Box 0 covers rows 81..100, the next box rows 76..95: 15 rows overlap
+    // before the frame, shadow and emboss extend both boxes.
+    struct Case {
+        const char* what;
+        bool frame;
+        int frameWidth, shadowV, embossV;
+        int shift;
+    } cases[] = {
+        {"bare boxes", false, 1, 0, 0, 15},
+        {"frame of 2 grows the bottom", true, 2, 0, 0, 15 + 2},
+        {"shadow below grows the bottom", false, 1, 4, 0, 15 + 4},
+        // the earlier box's top comes 4 rows down
+        {"shadow above moves the top in", false, 1, -4, 0, 15 - 4},
+        {"emboss moves the top in", false, 1, 0, 3, 15 - 3},
+        // the moved box's bottom comes 3 rows up
+        {"emboss below moves the bottom in", false, 1, 0, -3, 15 - 3},
+    };
+    for (const Case& c : cases) {
+        TChartSeries s(nullptr);
+        TSeriesMarks& marks = s.Marks();
+        marks.Pen().SetVisible(c.frame);
+        marks.Pen().SetWidth(c.frameWidth);
+        marks.GetShadow()->SetHorizSize(0);
+        marks.GetShadow()->SetVertSize(c.shadowV);
+        marks.GetEmboss()->SetHorizSize(0);
+        marks.GetEmboss()->SetVertSize(c.embossV);
+        TSeriesMarkPosition first;
+        TSeriesMarks::PlaceMark(first, 40, 20, 100, 100);
+        marks.Positions().SetPosition(0, first);
+        TSeriesMarkPosition next;
+        TSeriesMarks::PlaceMark(next, 40, 20, 110, 95);
+        next.HasBend = true;
+        next.BendPoint = {110, 90};
+        marks.MoveAboveOverlaps(0, 1, next);
+        EXPECT_EQ(next.TopLeft.Y, 76 - c.shift) << c.what;
+        EXPECT_EQ(next.ArrowEnd.Y, 95 - c.shift) << c.what;
+        EXPECT_EQ(next.BendPoint.Y, 90 - c.shift) << c.what;
+        EXPECT_EQ(next.ArrowStart.Y, 95) << c.what;  // the arrow still starts at the point
+    }
+    // A mark below the earlier one moves further down.
     TChartSeries s(nullptr);
-    TSeriesMarkPosition first;
+    s.Marks().Pen().SetVisible(false);
+    s.Marks().SetShadow(nullptr);
+    s.Marks().SetEmboss(nullptr);
+    TSeriesMarkPosition first, next;
     TSeriesMarks::PlaceMark(first, 40, 20, 100, 100);  // rows 81..100
     s.Marks().Positions().SetPosition(0, first);
-    TSeriesMarkPosition next;
-    TSeriesMarks::PlaceMark(next, 40, 20, 110, 95);  // rows 76..95
+    TSeriesMarks::PlaceMark(next, 40, 20, 110, 110);   // rows 91..110
     s.Marks().MoveAboveOverlaps(0, 1, next);
-    EXPECT_EQ(next.TopLeft.Y, 76 - (96 - 81));  // moved up by the overlap of 15 rows
-    EXPECT_EQ(next.ArrowEnd.Y, 95 - 15);
+    EXPECT_EQ(next.TopLeft.Y, 91 + (101 - 91));
 }
 
 TEST(MarksPosition, BoxSizeAddsMarginsAndFrame) {
