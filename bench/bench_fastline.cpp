@@ -123,6 +123,7 @@ public:
     TColor FreeSeriesColor() const override { return clBlue; }
     void RefreshSeriesSource(TChartSeries&) override {}
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     TChartAxis& BottomAxis() const override { return bottom_; }
     TChartAxis& TopAxis() const override { return bottom_; }
     TChartAxis& LeftAxis() const override { return left_; }

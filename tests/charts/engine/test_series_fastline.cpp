@@ -16,6 +16,7 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"
@@ -56,6 +57,7 @@ public:
     TColor FreeSeriesColor() const override { return clGreen; }
     void RefreshSeriesSource(TChartSeries&) override {}
     IDialogService* LoadDialogs() override { return nullptr; }
+    TCustomPlotPanel* ChartPanel() override { return nullptr; }
     TChartAxis& BottomAxis() const override { return Bottom; }
     TChartAxis& TopAxis() const override { return Top; }
     TChartAxis& LeftAxis() const override { return Left; }
@@ -291,6 +293,23 @@ TEST(FastLine, PenWidthWidensEveryAxisMargin) {
         EXPECT_EQ(t, c.Margin) << "width " << c.Width;
         EXPECT_EQ(b, c.Margin) << "width " << c.Width;
     }
+}
+
+TEST(FastLine, AMarkSitsAboveItsPointByTheCallout) {
+    TFastLineSeries s;
+    s.AddPointXY(1, 1);
+    s.Marks().GetCallout()->SetLength(10);
+    s.Marks().GetCallout()->SetDistance(3);
+    TSeriesMarkPosition p;
+    p.TopLeft = {50, 100};
+    p.ArrowStart = {60, 120};
+    p.ArrowEnd = {60, 110};
+    s.DrawPointMark(0, "1", p);
+    const TSeriesMarkPosition* stored = s.Marks().Positions().GetPosition(0);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->TopLeft, (TPoint{50, 87}));
+    EXPECT_EQ(stored->ArrowEnd, (TPoint{60, 97}));
+    EXPECT_EQ(stored->ArrowStart, (TPoint{60, 117}));
 }
 
 TEST(FastLine, GallerySubTypes) {
@@ -611,6 +630,7 @@ public:
         SetView3D(false);
     }
     void Invalidate() override { TCustomPlotPanel::Invalidate(); }
+    TCustomPlotPanel* ChartPanel() override { return this; }
     TCanvas3D& ChartCanvas() const override { return Canvas3D(); }
     TRect GetPlotRect() const override { return PlotRect; }
     bool GetRepaintEnabled() const override { return TCustomPlotPanel::RepaintEnabled; }

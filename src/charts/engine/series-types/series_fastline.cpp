@@ -121,7 +121,7 @@ void TFastLineSeries::PreparePen() {
 
 void TFastLineSeries::Track(int x, int y) {
     TPoint p{x, y};
-    if (in3D_) p = ParentChart()->ChartCanvas().ProjectToScreen(x, y, DepthMiddle);
+    if (in3D_) p = ParentChart()->ChartCanvas().ProjectToScreen(x, y, DepthMiddle());
     if (!touchedAny_) {
         touched_ = {p.X, p.Y, p.X, p.Y};
         touchedAny_ = true;
@@ -135,14 +135,14 @@ void TFastLineSeries::Track(int x, int y) {
 
 void TFastLineSeries::MovePen(int x, int y) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
-    if (in3D_) canvas.MoveToXYZ(x, y, DepthMiddle);
+    if (in3D_) canvas.MoveToXYZ(x, y, DepthMiddle());
     else canvas.MoveTo(x, y);
     if (tracking_) Track(x, y);
 }
 
 void TFastLineSeries::LineToPen(int x, int y) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
-    if (in3D_) canvas.LineToXYZ(x, y, DepthMiddle);
+    if (in3D_) canvas.LineToXYZ(x, y, DepthMiddle());
     else canvas.LineTo(x, y);
     if (tracking_) Track(x, y);
 }
@@ -329,7 +329,7 @@ void TFastLineSeries::DrawFromPrevious(int index) {
 void TFastLineSeries::DrawAddedPoint(int index) {
     ISeriesParentChart* chart = ParentChart();
     if (!chart || !chart->GetRepaintEnabled()) return;
-    auto* panel = dynamic_cast<TCustomPlotPanel*>(chart);
+    TCustomPlotPanel* panel = chart->ChartPanel();
     if (!panel) {
         // A chart without a window: its canvas is all there is.
         DrawFromPrevious(index);
@@ -392,6 +392,12 @@ void TFastLineSeries::DrawAddedPoint(int index) {
                   image->Canvas(), dirty.Left, dirty.Top, SRCCOPY);
 }
 
+// ---- marks --------------------------------------------------------------------------------
+void TFastLineSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {
+    Marks().ApplyCalloutOffset(position);
+    TChartSeries::DrawPointMark(index, text, position);
+}
+
 // ---- legend -------------------------------------------------------------------------------
 void TFastLineSeries::DrawLegendSymbol(int, const TRect& r) {
     if (!ParentChart()) return;
@@ -408,7 +414,7 @@ void TFastLineSeries::PrepareLegendCanvas(int, TColor&, TBrushStyle&) {
 // ---- mouse --------------------------------------------------------------------------------
 int TFastLineSeries::PointIndexAt(int x, int y) {
     if (FirstVisibleIndex < 0 || LastVisibleIndex < 0) return -1;
-    if (ParentChart()) ParentChart()->ChartCanvas().UnprojectXY(x, y, DepthMiddle);
+    if (ParentChart()) ParentChart()->ChartCanvas().UnprojectXY(x, y, DepthMiddle());
     const TPoint click{x, y};
     const int last = std::min(LastVisibleIndex, PointCount() - 1);
     TPoint q{};

@@ -72,6 +72,8 @@ public:
     void GetVertMargins(int& top, int& bottom) override;
     void DrawVisiblePoints() override;
     void DrawPoint(int index) override;
+    // The callout moves the mark off its point first.
+    void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override;
     void DrawLegendSymbol(int index, const TRect& r) override;
     void PrepareLegendCanvas(int index, TColor& backColor, TBrushStyle& brushStyle) override;
     int PointIndexAt(int x, int y) override;
