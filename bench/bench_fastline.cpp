@@ -2,9 +2,10 @@
 // antialiasing. The anchor, in the same run: a widely used Qt plotting
 // library drawing the same points over the same axis ranges, with its grid
 // and tick labels, into a QImage of that size, with its adaptive sampling
-// and with every point. Rows of ours: the series alone on a bitmap (the
-// drawing loop and the canvas), with column decimation (daMinMax) and with
-// every point.
+// and with every point. Ours: the chart fully replotted into a bitmap
+// (background, axis layout, grid, ticks, labels, the series) with column
+// decimation (daMinMax) and with every point; and the series alone on a
+// bitmap (its drawing loop and the canvas).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/effects/blending.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/axis_panel.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
@@ -85,6 +88,63 @@ BENCHMARK(BM_Anchor_1e6_AdaptiveSampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e6_EveryPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e4_AdaptiveSampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e4_EveryPoint)->Unit(benchmark::kMillisecond);
+
+// ---- our chart, fully replotted ----------------------------------------------------------------
+class TBenchChart : public TCustomAxisPanel {
+public:
+    using TCustomAxisPanel::TCustomAxisPanel;
+    void FitChartRectToWalls() override { ComputeDepthSizes(); }
+    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
+    void DrawLegendAndTitles(bool) override {}
+    void DrawLegendSymbolAt(const TRect&) override {}
+    void DrawAllWalls() override {}
+    bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
+};
+
+// attach false: the same chart without the series, what the chart around
+// the series costs.
+void RunChart(benchmark::State& state, int n, bool decimate, bool attach = true) {
+    Session();
+    const TSignal& s = Signal(n);
+    TChartCanvasLibrary lib;
+    InstallChartEffects(lib);
+    TBenchChart chart(nullptr, &lib);
+    chart.SetBounds(0, 0, kWidth, kHeight);
+    chart.SetView3D(false);
+    chart.SetColor(clWhite);
+    chart.BottomAxis().SetAutomatic(false);
+    chart.BottomAxis().SetMaximum(n - 1);
+    chart.BottomAxis().SetMinimum(0);
+    chart.LeftAxis().SetAutomatic(false);
+    chart.LeftAxis().SetMaximum(kYMax);
+    chart.LeftAxis().SetMinimum(kYMin);
+    auto* series = new TFastLineSeries(nullptr);
+    series->SetSeriesColor(clBlue);
+    if (attach) chart.AttachSeries(*series);
+    series->BeginPointUpdate();
+    for (int i = 0; i < n; ++i) series->AddPointXY(s.X[static_cast<size_t>(i)], s.Y[static_cast<size_t>(i)]);
+    series->EndPointUpdate();
+    series->SetDrawAllPoints(!decimate);
+    series->SetDrawAllPointsStyle(daMinMax);
+    for (auto _ : state) {
+        auto bmp = chart.MakeBitmap(clWhite, TRect{0, 0, kWidth, kHeight}, 0, pf32bit);
+        benchmark::DoNotOptimize(bmp.get());
+    }
+    chart.RemoveSeries(*series);
+    delete series;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_ChartWithoutTheSeries(benchmark::State& st) { RunChart(st, 10'000, true, false); }
+void BM_FastLineChart_1e6_MinMax(benchmark::State& st) { RunChart(st, 1'000'000, true); }
+void BM_FastLineChart_1e6_EveryPoint(benchmark::State& st) { RunChart(st, 1'000'000, false); }
+void BM_FastLineChart_1e4_MinMax(benchmark::State& st) { RunChart(st, 10'000, true); }
+void BM_FastLineChart_1e4_EveryPoint(benchmark::State& st) { RunChart(st, 10'000, false); }
+BENCHMARK(BM_ChartWithoutTheSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineChart_1e6_MinMax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineChart_1e6_EveryPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineChart_1e4_MinMax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineChart_1e4_EveryPoint)->Unit(benchmark::kMillisecond);
 
 // ---- the series alone -------------------------------------------------------------------------
 // A chart of one canvas over a bitmap, axes scaled over the plot area by

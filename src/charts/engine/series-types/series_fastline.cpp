@@ -240,6 +240,36 @@ void TFastLineSeries::DrawVisiblePoints() {
 // smallest and largest value are its extreme rows (the conversion is
 // monotonic), so a run's extent needs two conversions. The drawing is the
 // same as DrawPoint for every point.
+namespace {
+
+// The smallest and largest of ys (not empty); false when one is NaN. Four
+// independent lanes, so the loop runs at the speed of the loads.
+bool RunExtremes(std::span<const double> ys, double& low, double& high) {
+    double lo[4], hi[4];
+    bool nan[4] = {false, false, false, false};
+    for (int k = 0; k < 4; ++k) lo[k] = hi[k] = ys[0];
+    const size_t n = ys.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k) {
+            const double y = ys[i + k];
+            lo[k] = y < lo[k] ? y : lo[k];
+            hi[k] = y > hi[k] ? y : hi[k];
+            nan[k] |= y != y;
+        }
+    for (; i < n; ++i) {
+        const double y = ys[i];
+        lo[0] = y < lo[0] ? y : lo[0];
+        hi[0] = y > hi[0] ? y : hi[0];
+        nan[0] |= y != y;
+    }
+    low = std::min({lo[0], lo[1], lo[2], lo[3]});
+    high = std::max({hi[0], hi[1], hi[2], hi[3]});
+    return !(nan[0] || nan[1] || nan[2] || nan[3] || low != low);
+}
+
+}  // namespace
+
 bool TFastLineSeries::ColumnsAreRuns() const {
     const TChartAxis* h = HorizAxisRef();
     const TChartAxis* v = VertAxisRef();
@@ -254,22 +284,34 @@ void TFastLineSeries::DrawColumns(int start, int last) {
     const std::span<const double> ys = YValues().Values();
     auto column = [&](int i) { return h.HorizPixelOf(xs[static_cast<size_t>(i)]); };
     const bool minMax = drawAllPointsStyle_ == daMinMax;
+    int hint = 0;  // the last run's length less one: the next is likely as long
     int a = start;
     while (a <= last) {
         const int c = column(a);
-        // The last index of the run of column c: gallop, then halve.
-        int lo = a, step = 1;
-        while (lo + step <= last && column(lo + step) == c) {
-            lo += step;
-            step *= 2;
+        // The last index b of the run of column c: try the hint, gallop up,
+        // then halve between the last index known in the run and the first
+        // known beyond it.
+        int lo = a, hi = last + 1;
+        const int guess = std::min(a + hint, last);
+        if (guess > a) {
+            if (column(guess) == c) lo = guess;
+            else hi = guess;
         }
-        int hi = std::min(lo + step, last + 1);  // column(hi) != c, or beyond
+        if (hi == last + 1) {
+            int step = 1;
+            while (lo + step <= last && column(lo + step) == c) {
+                lo += step;
+                step *= 2;
+            }
+            hi = std::min(lo + step, last + 1);
+        }
         while (hi - lo > 1) {
             const int mid = lo + (hi - lo) / 2;
             if (column(mid) == c) lo = mid;
             else hi = mid;
         }
         const int b = lo;
+        hint = b - a;
         int rest = a;
         if (c != LastX) {
             DrawPoint(a);
@@ -283,20 +325,13 @@ void TFastLineSeries::DrawColumns(int start, int last) {
             }
         }
         if (minMax && rest <= b) {
-            double low = ys[static_cast<size_t>(rest)], high = low;
-            bool nan = false;
-            for (int i = rest; i <= b; ++i) {
-                const double y = ys[static_cast<size_t>(i)];
-                nan |= y != y;
-                low = std::min(low, y);
-                high = std::max(high, y);
-            }
-            if (nan) {
-                for (int i = rest; i <= b; ++i) DrawPoint(i);
-            } else {
+            double low, high;
+            if (RunExtremes(ys.subspan(static_cast<size_t>(rest), static_cast<size_t>(b - rest + 1)), low, high)) {
                 const int p = v.VertPixelOf(low), q = v.VertPixelOf(high);
                 ColumnMinY = std::min({ColumnMinY, p, q});
                 ColumnMaxY = std::max({ColumnMaxY, p, q});
+            } else {
+                for (int i = rest; i <= b; ++i) DrawPoint(i);
             }
         }
         a = b + 1;
