@@ -18,6 +18,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
@@ -751,6 +752,59 @@ TEST_F(FastLineWindow, WithoutAValidImageItInvalidates) {
     test_input::ProcessEvents();
     EXPECT_GT(panel->Passes, passes);
     EXPECT_EQ(canvas->BufferBitmap()->GetWidth(), 300);
+}
+
+// The same on the axis panel's own drawing pass (axes, clipping, the pass'
+// clean-up), buffered as on screen.
+TEST(FastLineAxisPanelWindow, AnAppendedPointChangesOnlyItsSegment) {
+    test::EnsureGuiSession();
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 460, 300);
+    auto* chart = new test::TEngineTestChart(form);
+    chart->SetParent(form);
+    chart->SetBounds(10, 10, 400, 250);
+    chart->SetBufferedDisplay(true);
+    chart->SetView3D(false);
+    chart->SetColor(clWhite);
+    chart->BottomAxis().SetAutomatic(false);
+    chart->BottomAxis().SetMaximum(100);
+    chart->BottomAxis().SetMinimum(0);
+    chart->LeftAxis().SetAutomatic(false);
+    chart->LeftAxis().SetMaximum(100);
+    chart->LeftAxis().SetMinimum(0);
+    TFastLineSeries series;
+    series.SetSeriesColor(clBlack);
+    chart->AttachSeries(series);
+    series.AddPointXY(0, 0);
+    series.AddPointXY(50, 50);
+    series.SetAutoRepaint(false);
+    form->Show();
+    test_input::ProcessEvents();
+    ASSERT_FALSE(chart->ToolCodes.empty());  // a pass ran
+    chart->ToolCodes.clear();
+    std::vector<TColor> before;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 400; ++x) before.push_back(chart->WindowImagePixel(x, y));
+
+    // Beyond the top of the axis: drawn up to the chart rectangle, no further.
+    series.AddPointXY(75, 25);
+    series.AddPointXY(100, 150);
+    test_input::ProcessEvents();
+    EXPECT_TRUE(chart->ToolCodes.empty());  // no pass
+    const int x1 = series.ScreenXOfPoint(1), y2 = series.ScreenYOfPoint(2);
+    const int x3 = series.ScreenXOfPoint(3);
+    const TRect plot = chart->PlotRect;
+    int changed = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 400; ++x) {
+            if (chart->WindowImagePixel(x, y) == before[static_cast<size_t>(y * 400 + x)]) continue;
+            ++changed;
+            EXPECT_TRUE(x >= x1 - 3 && x <= x3 + 3 && y >= plot.Top && y <= y2 + 3)
+                << "pixel " << x << "," << y << " changed outside the new segments";
+        }
+    EXPECT_GT(changed, (x3 - x1) / 2);
+    chart->RemoveSeries(series);
 }
 
 }  // namespace
