@@ -70,8 +70,8 @@ void RunAnchor(benchmark::State& state, int n, bool adaptive) {
     g->setData(QVector<double>(s.X.begin(), s.X.end()), QVector<double>(s.Y.begin(), s.Y.end()), true);
     plot.xAxis->setRange(0, n - 1);
     plot.yAxis->setRange(kYMin, kYMax);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
-        QImage image(kWidth, kHeight, QImage::Format_RGB32);
         QCPPainter painter(&image);
         plot.toPainter(&painter, kWidth, kHeight);
         painter.end();
@@ -101,9 +101,10 @@ public:
     bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
 };
 
-// attach false: the same chart without the series, what the chart around
-// the series costs.
-void RunChart(benchmark::State& state, int n, bool decimate, bool attach = true) {
+// The chart is replotted into one bitmap again and again, as the anchor
+// into one QImage; newBitmap: into a new bitmap each time (MakeBitmap, the
+// chart's picture export); ends: only the first and the last point.
+void RunChart(benchmark::State& state, int n, bool decimate, bool newBitmap = false, bool ends = false) {
     Session();
     const TSignal& s = Signal(n);
     TChartCanvasLibrary lib;
@@ -120,27 +121,43 @@ void RunChart(benchmark::State& state, int n, bool decimate, bool attach = true)
     chart.LeftAxis().SetMinimum(kYMin);
     auto* series = new TFastLineSeries(nullptr);
     series->SetSeriesColor(clBlue);
-    if (attach) chart.AttachSeries(*series);
+    chart.AttachSeries(*series);
     series->BeginPointUpdate();
-    for (int i = 0; i < n; ++i) series->AddPointXY(s.X[static_cast<size_t>(i)], s.Y[static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+        if (!ends || i == 0 || i == n - 1) series->AddPointXY(s.X[static_cast<size_t>(i)], s.Y[static_cast<size_t>(i)]);
     series->EndPointUpdate();
     series->SetDrawAllPoints(!decimate);
     series->SetDrawAllPointsStyle(daMinMax);
+    const TRect r{0, 0, kWidth, kHeight};
+    TBitmap target;
+    target.SetPixelFormat(pf32bit);
+    target.SetSize(kWidth, kHeight);
+    // Unbuffered, the pass draws straight onto the target's canvas.
+    chart.SetBufferedDisplay(false);
     for (auto _ : state) {
-        auto bmp = chart.MakeBitmap(clWhite, TRect{0, 0, kWidth, kHeight}, 0, pf32bit);
-        benchmark::DoNotOptimize(bmp.get());
+        if (newBitmap) {
+            auto bmp = chart.MakeBitmap(clWhite, r, 0, pf32bit);
+            benchmark::DoNotOptimize(bmp.get());
+        } else {
+            chart.Draw(&target.Canvas(), r);
+            benchmark::DoNotOptimize(target.Canvas().GetPixel(5, 5));
+        }
     }
     chart.RemoveSeries(*series);
     delete series;
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_ChartWithoutTheSeries(benchmark::State& st) { RunChart(st, 10'000, true, false); }
+// Two points over the axis ranges of 10^4: what the chart around the series
+// costs (axes are drawn only for a series that uses them).
+void BM_ChartOfTwoPoints(benchmark::State& st) { RunChart(st, 10'000, true, false, true); }
+void BM_FastLineChart_1e6_MinMax_NewBitmap(benchmark::State& st) { RunChart(st, 1'000'000, true, true); }
 void BM_FastLineChart_1e6_MinMax(benchmark::State& st) { RunChart(st, 1'000'000, true); }
 void BM_FastLineChart_1e6_EveryPoint(benchmark::State& st) { RunChart(st, 1'000'000, false); }
 void BM_FastLineChart_1e4_MinMax(benchmark::State& st) { RunChart(st, 10'000, true); }
 void BM_FastLineChart_1e4_EveryPoint(benchmark::State& st) { RunChart(st, 10'000, false); }
-BENCHMARK(BM_ChartWithoutTheSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartOfTwoPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineChart_1e6_MinMax_NewBitmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineChart_1e6_MinMax)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineChart_1e6_EveryPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineChart_1e4_MinMax)->Unit(benchmark::kMillisecond);
