@@ -33,10 +33,11 @@ TFastLineSeries::~TFastLineSeries() = default;
 
 namespace {
 
-// Whether the series base has an Assign of its own yet; TPersistent's
-// refuses every source, so until then the base part is not copied here.
+// Whether the series base declares an Assign of its own yet; the one it
+// inherits refuses every source, so until then the base part is not copied
+// here.
 constexpr bool kSeriesBaseAssigns =
-    !std::is_same_v<decltype(&TChartSeries::Assign), void (TPersistent::*)(const TPersistent&)>;
+    std::is_same_v<decltype(&TChartSeries::Assign), void (TChartSeries::*)(const TPersistent&)>;
 
 }  // namespace
 
