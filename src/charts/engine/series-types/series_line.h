@@ -12,14 +12,11 @@
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/effects/shadows_gradients.h"
+#include "charts/engine/series-types/custom_line_series.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series.h"
 
 namespace qmx {
-
-// How null points (colour clNone) break the line.
-enum TTreatNullsStyle : uint8_t { tnDontPaint, tnSkip, tnIgnore };
-QMX_ENUM_NAMES(TTreatNullsStyle, "tnDontPaint", "tnSkip", "tnIgnore")
 
 // Overlap shares the depth slot only; Stack adds the values of the series
 // below; Stack100 shows each point as its percentage of the total.
@@ -29,23 +26,6 @@ QMX_ENUM_NAMES(TCustomSeriesStack, "cssNone", "cssOverlap", "cssStack", "cssStac
 // The area series' view of Stacked.
 enum TMultiArea : uint8_t { maNone, maStacked, maStacked100 };
 QMX_ENUM_NAMES(TMultiArea, "maNone", "maStacked", "maStacked100")
-
-// The series types that draw a line through their points (this file's and
-// the fast line): the null treatment, and the element pen as LinePen.
-class TCustomLineSeries : public TChartSeries {
-    QMX_DECLARE_CLASS(TCustomLineSeries)
-public:
-    explicit TCustomLineSeries(TComponent* owner) : TChartSeries(owner) {}
-    void Assign(const TPersistent& source) override;
-
-    TChartPen& LinePen() const { return Pen(); }
-    void SetLinePen(const TChartPen* v) { SetPen(v); }
-    TTreatNullsStyle GetTreatNulls() const { return treatNulls_; }
-    void SetTreatNulls(TTreatNullsStyle v);
-
-private:
-    TTreatNullsStyle treatNulls_ = tnDontPaint;
-};
 
 class TCustomSeries : public TCustomLineSeries {
     QMX_DECLARE_CLASS(TCustomSeries)
