@@ -649,6 +649,20 @@ TEST(LineSeriesMouse, ALineHitNeedsTheExactSegment) {
     EXPECT_EQ(s.PointIndexAt(150, 410), -1);
 }
 
+TEST(LineSeriesMouse, In3DTheRibbonFaceAnswers) {
+    TLineChart chart;
+    TLineSeries s(nullptr);
+    s.SetParentChart(&chart);
+    chart.Prepare3D(10, 10);
+    AddPoints(s, {{0, 0}, {2, 20}});  // (100,450) (200,370)
+    s.FirstVisibleIndex = 0;
+    s.LastVisibleIndex = 1;
+    // The face from the line to 10 pixels right and up.
+    EXPECT_EQ(s.PointIndexAt(155, 405), 0);
+    EXPECT_EQ(s.PointIndexAt(150, 415), -1);
+    EXPECT_EQ(s.PointIndexAt(150, 394), -1);
+}
+
 TEST(LineSeriesMouse, StairsAnswerOnTheirTwoPieces) {
     TLineChart chart;
     TLineSeries s(nullptr);
