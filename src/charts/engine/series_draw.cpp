@@ -255,9 +255,11 @@ std::string TChartSeries::LegendItemText(int index, TLegendTextStyle style) cons
         const double total = mandatory_->SumOfAbsValues();
         return FormatFloat(PercentFormat, total == 0 ? 100 : v * 100 / total);
     };
-    // The axis' own label formatting comes with the axis labels; until then
-    // the series' value format.
-    auto xText = [&] { return FormatFloat(ValueFormat, xValues_->GetValueAt(index)); };
+    // Dates on a date-time axis show as dates.
+    auto xText = [&] {
+        const double x = xValues_->GetValueAt(index);
+        return horizAxisRef_ ? horizAxisRef_->LabelText(x) : FormatFloat(ValueFormat, x);
+    };
     switch (style) {
         case ltsPlain: return label;
         case ltsLeftValue: return label.empty() ? valueText() : valueText() + sep + label;

@@ -840,6 +840,13 @@ TEST(SeriesLegend, ItemTextsOfEveryStyle) {
 
     s.ValueFormat = "0.00";
     EXPECT_EQ(s.LegendItemText(2, ltsRightValue), "2.00");
+    EXPECT_EQ(s.LegendItemText(2, ltsXValue), "2.00");   // no chart: the value format
+    // On a chart the X text is the horizontal axis' label.
+    TDrawChart chart;
+    s.SetParentChart(&chart);
+    chart.Bottom.SetAxisValuesFormat("0.0 mm");
+    EXPECT_EQ(s.LegendItemText(2, ltsXAndValue), "2.0 mm" + sep + "2.00");
+    s.SetParentChart(nullptr);   // the chart goes first
     // A total of 0 counts as 100 %.
     TNoteSeries zero;
     zero.AddY(0);
