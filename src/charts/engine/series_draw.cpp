@@ -69,6 +69,11 @@ void TChartSeries::CalcVisiblePointRange() {
         low = axis->ScreenToValue(inverted ? r.Top : r.Bottom);
         high = axis->ScreenToValue(inverted ? r.Bottom : r.Top);
     }
+    // Pixels turned back into values carry rounding: a point exactly at an
+    // end of the range (an axis with offsets) must not fall outside by it.
+    const double slack = std::max({std::abs(low), std::abs(high), std::abs(high - low)}) * 1e-12;
+    low -= slack;
+    high += slack;
     const TVisibleIndexRange range = other_->VisibleIndexRange(low, high, KeepEdgePoints);
     FirstVisibleIndex = range.First;
     LastVisibleIndex = range.Last;

@@ -7,6 +7,7 @@
 #include "charts/canvas/effects/html_text.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/axis.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol.h"
 #include "charts/engine/series.h"
@@ -596,6 +597,14 @@ int TSeriesMarks::MarkTextWidth(int index) {
 namespace {
 std::string ValueText(const TChartSeries& s, double v) { return FormatFloat(s.ValueFormat, v); }
 
+// The X value as the horizontal axis labels it (dates as dates), else in
+// the series' value format.
+std::string XText(const TChartSeries& s, int i) {
+    const double x = s.OtherValueList().GetValueAt(i);
+    if (TChartAxis* axis = s.HorizAxisRef()) return axis->LabelText(x);
+    return ValueText(s, x);
+}
+
 std::string PercentText(const TChartSeries& s, int i, bool withTotal, bool multiLine) {
     const double total = s.MandatoryList().SumOfAbsValues();
     const double base = total == 0 ? 100 : total;
@@ -648,8 +657,8 @@ std::string BuildMarkText(TChartSeries& series, int i) {
             break;
         case smsPercentTotal: t = PercentText(series, i, true, ml); break;
         case smsLabelPercentTotal: t = labelOrValue + sep + PercentText(series, i, true, ml); break;
-        case smsXValue: t = ValueText(series, series.OtherValueList().GetValueAt(i)); break;
-        case smsXY: t = ValueText(series, series.OtherValueList().GetValueAt(i)) + sep + value; break;
+        case smsXValue: t = XText(series, i); break;
+        case smsXY: t = XText(series, i) + sep + value; break;
         case smsSeriesTitle: t = SeriesTitleOrName(series); break;
         case smsPointIndex: t = std::to_string(i); break;
         case smsPercentRelative: {

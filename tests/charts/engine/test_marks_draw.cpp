@@ -406,6 +406,19 @@ TEST_F(MarksDraw, LegendStyleShowsTheChartsLegendText) {
     EXPECT_EQ(BuildMarkText(series, 3), "");  // no legend without a chart: no mark
 }
 
+// X marks show the X value as the horizontal axis labels it.
+TEST_F(MarksDraw, XStylesFormatXAsTheHorizontalAxisDoes) {
+    ASSERT_NE(series.HorizAxisRef(), nullptr);
+    series.HorizAxisRef()->SetAxisValuesFormat("0.00");
+    series.Marks().SetStyle(smsXValue);
+    EXPECT_EQ(BuildMarkText(series, 3), "3.00");
+    series.Marks().SetStyle(smsXY);
+    EXPECT_EQ(BuildMarkText(series, 3), "3.00 30");
+    // Without a chart there is no axis: the series' value format.
+    series.SetParentChart(nullptr);
+    EXPECT_EQ(BuildMarkText(series, 3), "3 30");
+}
+
 // Title-style marks show the title with its columns as blanks, or the
 // chart's name for an untitled series.
 TEST_F(MarksDraw, TitleStyleShowsTheTitleOrTheSeriesName) {

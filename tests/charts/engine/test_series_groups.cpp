@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +12,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
+#include "test_util/fpc_objtext.h"
 
 namespace qmx {
 namespace {
@@ -297,53 +296,26 @@ TEST_F(GroupsStream, AFailingGroupKeepsTheMembersItHad) {
 }
 
 // ---- against Free Pascal's converters ---------------------------------------------------------
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream out;
-    out << f.rdbuf();
-    return out.str();
-}
-
-// The runtime's own converters between the binary stream and its text,
-// built once from the platform's oracle program.
 class GroupsFpc : public GroupsStream {
 protected:
-    static void SetUpTestSuite() {
-        temp_ = new TTempFolder();
-        exe_ = temp_->Path() + "objtext";
-        const std::string cmd = std::string(QMX_FPC) + " -O1 -v0 " + Quote("-FE" + temp_->Path()) + " " +
-                                Quote(std::string(QMX_SOURCE_DIR) + "/tests/platform/components/fpc/objtext.pas") +
-                                " > " + Quote(temp_->Path() + "fpc.log") + " 2>&1";
-        compiled_ = !std::string(QMX_FPC).empty() && std::system(cmd.c_str()) == 0 && FileExists(exe_);
-    }
+    static void SetUpTestSuite() { fpc_ = new test::TFpcObjText(QMX_FPC, QMX_SOURCE_DIR); }
     static void TearDownTestSuite() {
-        delete temp_;
-        temp_ = nullptr;
+        delete fpc_;
+        fpc_ = nullptr;
     }
     void SetUp() override {
-        if (std::string(QMX_FPC).empty()) GTEST_SKIP() << "fpc not installed";
-        ASSERT_TRUE(compiled_) << "the oracle did not compile; see " << temp_->Path() << "fpc.log";
+        if (!fpc_->Installed()) GTEST_SKIP() << fpc_->Why();
+        ASSERT_TRUE(fpc_->Available()) << fpc_->Why();
     }
     // mode "b2t" or "t2b"; the error text when the conversion failed.
     static std::string Convert(const std::string& mode, const std::string& input, bool& ok) {
-        const std::string in = temp_->Path() + mode + ".in", out = temp_->Path() + mode + ".out";
-        std::remove(out.c_str());
-        std::remove((out + ".err").c_str());
-        std::ofstream(in, std::ios::binary) << input;
-        EXPECT_EQ(std::system((Quote(exe_) + " " + mode + " " + Quote(in) + " " + Quote(out)).c_str()), 0);
-        ok = FileExists(out);
-        return ok ? Slurp(out) : Slurp(out + ".err");
+        const auto r = fpc_->Convert(mode, input);
+        ok = r.Ok;
+        return r.Output;
     }
-
-    static TTempFolder* temp_;
-    static std::string exe_;
-    static bool compiled_;
+    static test::TFpcObjText* fpc_;
 };
-TTempFolder* GroupsFpc::temp_ = nullptr;
-std::string GroupsFpc::exe_;
-bool GroupsFpc::compiled_ = false;
+test::TFpcObjText* GroupsFpc::fpc_ = nullptr;
 
 TEST_F(GroupsFpc, TheRuntimeReadsTheWrittenGroupsAsTheTextSays) {
     TGroupsChart chart(nullptr);

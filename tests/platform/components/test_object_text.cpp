@@ -19,6 +19,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "component_fixtures.h"
+#include "test_util/fpc_objtext.h"
 
 namespace qmx {
 namespace {
@@ -535,15 +536,6 @@ TEST(ObjectText, SampleComponentTreeSurvivesTheTextForm) {
 
 // ---- Free Pascal oracle ------------------------------------------------------------------
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // Tokens of object text compared by meaning: a string is its UTF-16 code
 // units (pieces joined), a number its value; layout is ignored.
 struct TextToken {
@@ -661,55 +653,22 @@ std::string StripTrailingBlanks(const std::string& s) {
 
 class ObjectTextOracle : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        temp_ = new TTempFolder();
-        exe_ = temp_->Path() + "objtext";
-        const std::string cmd = std::string(QMX_FPC) + " -O1 -v0 " + Quote("-FE" + temp_->Path()) + " " +
-                                Quote(std::string(QMX_TEST_DIR) + "/fpc/objtext.pas") + " > " +
-                                Quote(temp_->Path() + "fpc.log") + " 2>&1";
-        compiled_ = !std::string(QMX_FPC).empty() && std::system(cmd.c_str()) == 0 && FileExists(exe_);
-    }
+    static void SetUpTestSuite() { fpc_ = new test::TFpcObjText(QMX_FPC, QMX_SOURCE_DIR); }
     static void TearDownTestSuite() {
-        delete temp_;
-        temp_ = nullptr;
+        delete fpc_;
+        fpc_ = nullptr;
     }
     void SetUp() override {
-        if (std::string(QMX_FPC).empty()) GTEST_SKIP() << "fpc not installed";
-        ASSERT_TRUE(compiled_) << "the oracle did not compile; see " << temp_->Path() << "fpc.log";
+        if (!fpc_->Installed()) GTEST_SKIP() << fpc_->Why();
+        ASSERT_TRUE(fpc_->Available()) << fpc_->Why();
     }
-
-    struct Result {
-        bool ok;
-        std::string output;  // or the error text
-    };
     // Runs the oracle once over all inputs ("b2t" or "t2b").
-    static std::vector<Result> Run(const std::string& mode, const std::vector<std::string>& inputs) {
-        std::string cmd = Quote(exe_) + " " + mode;
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            const std::string in = temp_->Path() + mode + std::to_string(i) + ".in";
-            const std::string out = temp_->Path() + mode + std::to_string(i) + ".out";
-            std::remove(out.c_str());
-            std::remove((out + ".err").c_str());
-            std::ofstream(in, std::ios::binary) << inputs[i];
-            cmd += " " + Quote(in) + " " + Quote(out);
-        }
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::vector<Result> results;
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            const std::string out = temp_->Path() + mode + std::to_string(i) + ".out";
-            if (FileExists(out)) results.push_back({true, Slurp(out)});
-            else results.push_back({false, Slurp(out + ".err")});
-        }
-        return results;
+    static std::vector<test::TFpcObjText::TResult> Run(const std::string& mode, const std::vector<std::string>& inputs) {
+        return fpc_->Convert(mode, inputs);
     }
-
-    static TTempFolder* temp_;
-    static std::string exe_;
-    static bool compiled_;
+    static test::TFpcObjText* fpc_;
 };
-TTempFolder* ObjectTextOracle::temp_ = nullptr;
-std::string ObjectTextOracle::exe_;
-bool ObjectTextOracle::compiled_ = false;
+test::TFpcObjText* ObjectTextOracle::fpc_ = nullptr;
 
 // Free Pascal's converters differ from this format's text form in several
 // places (float notation, quotes, layout of lists, binary data and long
@@ -833,12 +792,12 @@ TEST_F(ObjectTextOracle, BinaryToTextAgreesWithFreePascal) {
         SCOPED_TRACE(r.label + (r.note.empty() ? "" : " (" + r.note + ")"));
         const std::string ours = ObjectBinaryToText(r.binary);
         if (r.check == Check::FpcCannot) continue;
-        if (!fpc[i].ok) {
-            ADD_FAILURE() << fpc[i].output;
+        if (!fpc[i].Ok) {
+            ADD_FAILURE() << fpc[i].Output;
             continue;
         }
         ++compared;
-        const std::string& theirs = fpc[i].output;
+        const std::string& theirs = fpc[i].Output;
         switch (r.check) {
             case Check::Exact: EXPECT_EQ(ours, theirs); break;
             case Check::TrailingBlanks: EXPECT_EQ(ours, StripTrailingBlanks(theirs)); break;
@@ -872,11 +831,11 @@ TEST_F(ObjectTextOracle, FreePascalBinaryOfOurTextReadsBackToTheSameText) {
     const auto fpc = Run("t2b", texts);
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i]);
-        if (!fpc[i].ok) {
-            ADD_FAILURE() << fpc[i].output;
+        if (!fpc[i].Ok) {
+            ADD_FAILURE() << fpc[i].Output;
             continue;
         }
-        EXPECT_EQ(ObjectBinaryToText(fpc[i].output), expected[i]);
+        EXPECT_EQ(ObjectBinaryToText(fpc[i].Output), expected[i]);
     }
 }
 
@@ -892,11 +851,11 @@ TEST_F(ObjectTextOracle, OurBinaryFromTextIsReadByFreePascal) {
     const auto fpc = Run("b2t", binaries);
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i]);
-        if (!fpc[i].ok) {
-            ADD_FAILURE() << fpc[i].output;
+        if (!fpc[i].Ok) {
+            ADD_FAILURE() << fpc[i].Output;
             continue;
         }
-        EXPECT_TRUE(SameTokens(texts[i], fpc[i].output)) << fpc[i].output;
+        EXPECT_TRUE(SameTokens(texts[i], fpc[i].Output)) << fpc[i].Output;
     }
 }
 
@@ -912,9 +871,9 @@ TEST_F(ObjectTextOracle, SampleComponentTreeAgreesWithFreePascal) {
     const std::string ours = ObjectBinaryToText(s.DataString());
     ASSERT_EQ(ours.find("Scale"), std::string::npos);
     const auto fpc = Run("b2t", {s.DataString()});
-    ASSERT_TRUE(fpc[0].ok) << fpc[0].output;
+    ASSERT_TRUE(fpc[0].Ok) << fpc[0].Output;
     // Layout differences as in the rows above: floats, lists and binary data.
-    EXPECT_TRUE(SameTokens(ours, fpc[0].output)) << ours << "--- fpc:\n" << fpc[0].output;
+    EXPECT_TRUE(SameTokens(ours, fpc[0].Output)) << ours << "--- fpc:\n" << fpc[0].Output;
 }
 
 }  // namespace

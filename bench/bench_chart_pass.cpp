@@ -1,0 +1,120 @@
+// A full drawing pass of a 2D chart with one series of 10^5 rectangle
+// pointers into a 1920 x 1080 bitmap (MakeBitmap: background, axis layout,
+// visible range, pointers clipped to the box). Anchors in the same run:
+// clearing a bitmap of that size, and 10^5 rectangles drawn straight on its
+// canvas (what the pointers cost without the chart around them).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "charts/canvas/effects/blending.h"
+#include "charts/engine/axis_panel.h"
+#include "charts/engine/series-types/series_pointer.h"
+#include "platform/controls/gui_session.h"
+#include "platform/graphics/bitmap.h"
+
+namespace qmx {
+namespace {
+
+constexpr int kPoints = 100'000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+TGuiSession& Session() {
+    static TGuiSession session(true);
+    return session;
+}
+
+class TBenchChart : public TCustomAxisPanel {
+public:
+    using TCustomAxisPanel::TCustomAxisPanel;
+    void FitChartRectToWalls() override { ComputeDepthSizes(); }
+    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
+    void DrawLegendAndTitles(bool) override {}
+    void DrawLegendSymbolAt(const TRect&) override {}
+    void DrawAllWalls() override {}
+    bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
+};
+
+// Points drawn as pointers through the series' axes.
+class TBenchPointSeries : public TChartSeries, public ISeriesPointerOwner {
+public:
+    explicit TBenchPointSeries(TCustomAxisPanel& chart) : TChartSeries(nullptr), chart_(chart), pointer_(this) {
+        pointer_.SetSize(2);
+    }
+    TCustomPlotPanel* PointerChart() const override { return &chart_; }
+    int DepthStart() const override { return TChartSeries::DepthStart(); }
+    int DepthMiddle() const override { return TChartSeries::DepthMiddle(); }
+    int DepthEnd() const override { return TChartSeries::DepthEnd(); }
+    void GetHorizMargins(int& l, int& r) override { pointer_.InflateHorizMargins(l, r); }
+    void GetVertMargins(int& t, int& b) override { pointer_.InflateVertMargins(t, b); }
+    void DrawPoint(int i) override {
+        const TColor c = PointColor(i);
+        pointer_.PrepareCanvas(chart_.Canvas3D(), c);
+        pointer_.DrawPointer(HorizAxisRef()->HorizPixelOf(XValues().Values()[static_cast<size_t>(i)]),
+                             VertAxisRef()->VertPixelOf(YValues().Values()[static_cast<size_t>(i)]),
+                             pointer_.GetStyle(), c);
+    }
+
+private:
+    TCustomAxisPanel& chart_;
+    TSeriesPointer pointer_;
+};
+
+double Wave(int i) { return (i * 7919 % 1000) * 0.01 + (i % 100) * 0.1; }
+
+void BM_ClearBitmapAnchor(benchmark::State& state) {
+    Session();
+    TBitmap bmp;
+    bmp.SetSize(kWidth, kHeight);
+    for (auto _ : state) {
+        bmp.Canvas().Brush().SetColor(0xFFFFFF);
+        bmp.Canvas().FillRect(TRect{0, 0, kWidth, kHeight});
+        benchmark::DoNotOptimize(bmp.Canvas().GetPixel(5, 5));
+    }
+}
+BENCHMARK(BM_ClearBitmapAnchor)->Unit(benchmark::kMillisecond);
+
+void BM_RectanglesStraightOnTheBitmap(benchmark::State& state) {
+    Session();
+    TBitmap bmp;
+    bmp.SetSize(kWidth, kHeight);
+    TCanvas& c = bmp.Canvas();
+    for (auto _ : state) {
+        c.Brush().SetColor(0xFFFFFF);
+        c.FillRect(TRect{0, 0, kWidth, kHeight});
+        c.Brush().SetColor(0x0000FF);
+        for (int i = 0; i < kPoints; ++i) {
+            const int x = 20 + static_cast<int>(static_cast<long long>(i) * (kWidth - 40) / kPoints);
+            const int y = 20 + static_cast<int>(Wave(i) * (kHeight - 40) / 20);
+            c.Rectangle(TRect{x - 2, y - 2, x + 3, y + 3});
+        }
+        benchmark::DoNotOptimize(c.GetPixel(5, 5));
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_RectanglesStraightOnTheBitmap)->Unit(benchmark::kMillisecond);
+
+void BM_ChartPassWithPointers(benchmark::State& state) {
+    Session();
+    TChartCanvasLibrary lib;
+    InstallChartEffects(lib);
+    TBenchChart chart(nullptr, &lib);
+    chart.SetBounds(0, 0, kWidth, kHeight);
+    chart.SetView3D(false);
+    chart.SetColor(0xFFFFFF);
+    auto* s = new TBenchPointSeries(chart);
+    chart.AttachSeries(*s);
+    s->BeginPointUpdate();
+    for (int i = 0; i < kPoints; ++i) s->AddPointXY(i, Wave(i));
+    s->EndPointUpdate();
+    for (auto _ : state) {
+        auto bmp = chart.MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
+        benchmark::DoNotOptimize(bmp.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_ChartPassWithPointers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qmx
