@@ -7,6 +7,7 @@
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"
 
@@ -343,6 +344,7 @@ std::string SeriesTitleOrName(const TChartSeries& series) {
 void TChartSeries::SetupAsGalleryThumbnail(bool coloredPalette, int) {
     marks_->SetVisible(false);
     marks_->Font().SetSize(7);
+    marks_->GetCallout()->SetLength(4);
     marks_->SetDrawEvery(2);
     SetColorEachPoint(true);
     if (!coloredPalette) SetSeriesColor(clSilver);

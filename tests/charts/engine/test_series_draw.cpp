@@ -11,6 +11,7 @@
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
 #include "platform/components/component_stream.h"
@@ -937,6 +938,7 @@ TEST(SeriesGallery, ThumbnailLookAndTheOneSubType) {
     EXPECT_FALSE(a.Marks().GetVisible());
     EXPECT_EQ(a.Marks().GetDrawEvery(), 2);
     EXPECT_EQ(a.Marks().Font().GetSize(), 7);
+    EXPECT_EQ(a.Marks().GetCallout()->GetLength(), 4);
     b.SetupAsGalleryThumbnail(false, 0);
     EXPECT_EQ(b.GetSeriesColor(), clSilver);
     std::vector<std::string> names;
