@@ -244,7 +244,9 @@ void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, T
     if (!chart) return;
 
     canvas.Brush().SetStyle(bsSolid);
+    // ==== until the chart's legend lands: its colour and symbol pen ====
     canvas.Brush().SetColor(chart->GetChartColor());
+    // ==== end ====
     TCanvas3D& chartCanvas = chart->Canvas3D();
     if (chartCanvas.IsTrue3DCanvas()) return;
     // The chart canvas draws on the given canvas for the call.
