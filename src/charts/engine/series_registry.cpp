@@ -165,7 +165,11 @@ TChartTool& CloneChartTool(TChartTool& tool, TComponent* owner) {
 void ChangeSeriesClass(TChartSeries*& series, TSeriesClassRef newClass) {
     if (&series->ClassInfo() == newClass) return;
     TChartSeries& replacement = CreateNewSeries(series->Owner(), AxisPanelOf(*series), newClass);
+    // A replacement that cannot take the old series' settings goes again,
+    // leaving the chart as it was.
+    std::unique_ptr<TChartSeries> pending(&replacement);
     ReplaceSeries(series, replacement);
+    pending.release();
 }
 
 void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {

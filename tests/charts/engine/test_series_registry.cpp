@@ -336,6 +336,19 @@ TEST_F(Registry, ChangingTheClassPutsANewSeriesInTheOldOnesPlace) {
     EXPECT_NE(std::find(events.begin(), events.end(), TChartSeriesEvent::TitleChanged), events.end());
 }
 
+TEST_F(Registry, AClassChangeThatCannotCopyLeavesTheChartAsItWas) {
+    TChartSeries* s = &CreateNewSeries(&form, chart.get(), &TRegSeries::StaticClassInfo());
+    TChartSeries* const before = s;
+    const int alive = TRegSeries::Alive;
+    TRegSeries::FailAssign = true;
+    EXPECT_THROW(ChangeSeriesClass(s, &TRegOtherSeries::StaticClassInfo()), EConvertError);
+    TRegSeries::FailAssign = false;
+    EXPECT_EQ(s, before);
+    EXPECT_EQ(TRegSeries::Alive, alive);
+    EXPECT_EQ(chart->SeriesList(), (std::vector<TChartSeries*>{before}));
+    EXPECT_EQ(form.FindComponent("Series2"), nullptr);
+}
+
 // ---- symbols -----------------------------------------------------------------------------
 TEST_F(Registry, SymbolOfASeriesWithoutAChartLeavesNoChartBehind) {
     TRegSeries s(&form);
