@@ -772,7 +772,8 @@ void TAreaSeries::ApplyGallerySubType(int index) {
 void TAreaSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     TCustomSeries::SetupAsGalleryThumbnail(coloredPalette, index);
     ISeriesParentChart* chart = ParentChart();
-    // The gallery's first and second colour indexes as the library starts.
+    // The engine context's gallery colour indexes as they start; a series has
+    // no way to the context.
     constexpr int kFirstGalleryColor = 3, kSecondGalleryColor = 0;
     auto* g = dynamic_cast<TCustomPlotGradient*>(Brush().GetGradient());
     if (g) g->SetVisible(true);
