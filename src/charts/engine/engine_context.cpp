@@ -1,6 +1,7 @@
 #include "charts/engine/engine_context.h"
 
 #include "charts/engine/series.h"
+#include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -18,6 +19,7 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TMarksItem::StaticClassInfo(),
         &TChartSeries::StaticClassInfo(),
         &TSeriesPointer::StaticClassInfo(),
+        &TFastLineSeries::StaticClassInfo(),
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
     };

@@ -110,7 +110,8 @@ public:
     // The colour the series draws with: its own, else the chart's choice.
     TColor GetSeriesColor() const { return seriesColor_ == clDefault ? defaultColor_ : seriesColor_; }
     // A colour equal to the chart's choice while none is stored stays unstored.
-    void SetSeriesColor(TColor color);
+    // Series types that keep a pen in the series colour override it.
+    virtual void SetSeriesColor(TColor color);
     TColor DefaultColor() const { return defaultColor_; }
     void SetDefaultColor(TColor color);
     // Set of TSourceEvent bits.
@@ -419,8 +420,8 @@ public:
     std::string DisplayTitle() const;
 
     // ---- gallery ----
-    // The thumbnail look of the type gallery (the sample points come with
-    // the data sources).
+    // The thumbnail look of the type gallery (the four sample points come
+    // with the sample values).
     virtual void SetupAsGalleryThumbnail(bool coloredPalette, int index);
     using TGallerySubTypeCallback = std::function<void(const std::string& name)>;
     virtual void AddGallerySubTypes(const TGallerySubTypeCallback& add) { add("Normal"); }
@@ -441,7 +442,9 @@ protected:
     TChartValueList& AddValueList(const std::string& name);
     // Makes XValues mandatory (horizontal series types).
     void SetHorizontalLayout();
-    void NotifyValueAdded(int index);
+    // OnAfterAdd, the dependants, and a repaint when active; a series type
+    // may draw the new point itself instead of repainting.
+    virtual void NotifyValueAdded(int index);
 
 private:
     void ClearPointData();

@@ -88,6 +88,20 @@ TEST_F(PanelWindow, UnchangedRepaintOnlyBlitsTheImage) {
     EXPECT_GT(panel->PeerPaintCount(), paints);
 }
 
+TEST_F(PanelWindow, AResizedPanelDrawsAgain) {
+    panel->DrawContent = true;
+    ShowForm();
+    const int paints = panel->PeerPaintCount();
+    panel->SetBounds(20, 20, 300, 200);
+    ProcessEvents();
+    EXPECT_GT(panel->PeerPaintCount(), paints);
+    // The plot box of the new size, not the old image copied.
+    const TRect plot = panel->PlotRect;
+    EXPECT_EQ(plot.Right, 300 - 300 * 3 / 100);
+    EXPECT_EQ(GrabPixel(*panel, plot.Right - 2, plot.Bottom - 2), RGB(255, 0, 0));
+    EXPECT_EQ(GrabPixel(*panel, 300 - 3, 200 - 3), kPanelColor);
+}
+
 TEST_F(PanelWindow, ZoomBandDrawnTwiceRestoresTheWindowImage) {
     ShowForm();
     panel->Zoom().Start(50, 40);

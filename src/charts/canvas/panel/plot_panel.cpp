@@ -410,6 +410,11 @@ void TCustomPlotPanel::Loaded() {
 
 void TCustomPlotPanel::BoundsChanged() {
     TCustomPanelNoCaption::BoundsChanged();
+    // The off-screen image of another size no longer shows the panel: the
+    // next paint draws again instead of copying it.
+    const TRect r = GetPanelRect();
+    if (canvas_ && (canvas_->Bounds.Width() != r.Width() || canvas_->Bounds.Height() != r.Height()))
+        canvas_->Invalidate();
     if (borderRound_ > 0 && !IsLoading()) ApplyRoundRegion();
 }
 
