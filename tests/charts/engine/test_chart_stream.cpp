@@ -301,6 +301,8 @@ struct WholeChart : ChartStream {
         b->AddPointXY(10, 100, "Č1");
         b->AddPointXY(20, 200, "", clBlue);
         b->Marks().Items().GetItem(1).Text = {"b1"};
+        // A's own horizontal axis first, so B's vertical one is index 1.
+        a->SetCustomHorizAxis(&chart->AddCustomAxis(true));
         TChartAxis& axis = chart->AddCustomAxis(false);
         axis.SetStartPosition(50);
         b->SetCustomVertAxis(&axis);
@@ -355,14 +357,21 @@ struct WholeChart : ChartStream {
         ASSERT_EQ(read.SeriesGroups().Count(), 1);
         EXPECT_EQ(read.SeriesGroups().GetGroup(0).GetName(), "Both");
         EXPECT_EQ(read.SeriesGroups().GetGroup(0).Series().Items(), (std::vector<TChartSeries*>{&rb, &ra}));
-        ASSERT_EQ(read.CustomAxisCount(), 1);
-        TChartAxis& axis = read.CustomAxis(0);
-        EXPECT_FALSE(axis.GetHorizontal());
-        EXPECT_EQ(axis.GetStartPosition(), 50);
-        EXPECT_EQ(&read.AxesList()[6], &axis);
-        EXPECT_EQ(rb.GetCustomVertAxis(), &axis);
-        EXPECT_EQ(rb.VertAxisRef(), &axis);
+        ASSERT_EQ(read.CustomAxisCount(), 2);
+        TChartAxis& horiz = read.CustomAxis(0);
+        TChartAxis& vert = read.CustomAxis(1);
+        EXPECT_TRUE(horiz.GetHorizontal());
+        EXPECT_FALSE(vert.GetHorizontal());
+        EXPECT_EQ(vert.GetStartPosition(), 50);
+        ASSERT_EQ(read.AxesList().Count(), 8);
+        EXPECT_EQ(&read.AxesList()[6], &horiz);
+        EXPECT_EQ(&read.AxesList()[7], &vert);
+        EXPECT_EQ(ra.GetCustomHorizAxis(), &horiz);
+        EXPECT_EQ(ra.HorizAxisRef(), &horiz);
         EXPECT_EQ(ra.VertAxisRef(), &read.LeftAxis());
+        EXPECT_EQ(rb.GetCustomVertAxis(), &vert);
+        EXPECT_EQ(rb.VertAxisRef(), &vert);
+        EXPECT_EQ(rb.HorizAxisRef(), &read.BottomAxis());
         EXPECT_TRUE(read.RepaintEnabled);
     }
 };
@@ -431,7 +440,8 @@ TEST_F(WholeChartFpc, TheRuntimeReadsTheChartAndWritesItBackForOurReader) {
     EXPECT_NE(t.find("\n  object SeriesB: TEngineTestSeries"), std::string::npos) << t;
     // The chart's collections.
     EXPECT_EQ(CollectionBlock(t, "CustomAxes"),
-              Squeeze("CustomAxes = < item Horizontal = False StartPosition = 5.00000000000000000000E+0001 end >"))
+              Squeeze("CustomAxes = < item Horizontal = True end "
+                      "item Horizontal = False StartPosition = 5.00000000000000000000E+0001 end >"))
         << t;
     EXPECT_EQ(CollectionBlock(t, "SeriesGroups"),
               Squeeze("SeriesGroups = < item Name = 'Both' Series = ( '1' '0' ) end >"))
@@ -445,9 +455,12 @@ TEST_F(WholeChartFpc, TheRuntimeReadsTheChartAndWritesItBackForOurReader) {
     }
     EXPECT_NE(headA.find("Marks.Visible = True"), std::string::npos) << headA;
     EXPECT_NE(headA.find("Title = 'Position'"), std::string::npos) << headA;
+    EXPECT_NE(headA.find("HorizAxis = aCustomHorizAxis"), std::string::npos) << headA;
+    EXPECT_NE(headA.find("CustomHorizAxis = 0"), std::string::npos) << headA;
     EXPECT_EQ(headA.find("CustomVertAxis"), std::string::npos) << headA;
     EXPECT_NE(headB.find("VertAxis = aCustomVertAxis"), std::string::npos) << headB;
-    EXPECT_NE(headB.find("CustomVertAxis = 0"), std::string::npos) << headB;
+    EXPECT_NE(headB.find("CustomVertAxis = 1"), std::string::npos) << headB;
+    EXPECT_EQ(headB.find("CustomHorizAxis"), std::string::npos) << headB;
 
     // The runtime's text made binary again reads into a fresh chart.
     const auto back = fpc_->Convert("t2b", t);
