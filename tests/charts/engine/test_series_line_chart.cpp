@@ -6,7 +6,10 @@
 #include <string>
 
 #include "charts/canvas/effects/blending.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
 #include "engine_test_chart.h"
 
 namespace qmx::test {
@@ -79,6 +82,68 @@ TEST_F(LineChart, APassWithShadowPointersAndAreaLeavesTheAxesWhereTheyWere) {
     EXPECT_GE(std::count(e.begin(), e.end(), "+SeriesPointer"), 6);
     EXPECT_EQ(chart->Recorder().OpenEntities(), 0);
     EXPECT_TRUE(line.Pointer().GetVisible());
+}
+
+// A form as the measuring program's forms set their line and point series.
+TEST_F(LineChart, FormSettingsOfLineAndPointSeriesAreRead) {
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    registry.Register<TEngineTestChart>();
+    auto form = std::make_unique<TEngineTestChart>(nullptr, &lib);
+    const std::string text =
+        "object Chart: TEngineTestChart\n"
+        "  object Series1: TLineSeries\n"
+        "    Marks.Visible = False\n"
+        "    SeriesColor = clRed\n"
+        "    Title = 'Deviation'\n"
+        "    ValueFormat = '0.000'\n"
+        "    ClickableLine = False\n"
+        "    Dark3D = False\n"
+        "    LineBrush = bsClear\n"
+        "    LinePen.Color = clRed\n"
+        "    LinePen.Style = psDash\n"
+        "    Pointer.HorizSize = 3\n"
+        "    Pointer.InflateMargins = True\n"
+        "    Pointer.Style = psCircle\n"
+        "    Pointer.VertSize = 3\n"
+        "    Pointer.Visible = True\n"
+        "    Stacked = cssStack\n"
+        "    XValues.Name = 'X'\n"
+        "    XValues.Order = loAscending\n"
+        "    YValues.Name = 'Y'\n"
+        "    YValues.Order = loNone\n"
+        "  end\n"
+        "  object Series2: TPointSeries\n"
+        "    ShowInLegend = False\n"
+        "    ClickableLine = False\n"
+        "    Pointer.Brush.Color = clYellow\n"
+        "    Pointer.Draw3D = False\n"
+        "    Pointer.Style = psTriangle\n"
+        "    Pointer.Visible = True\n"
+        "  end\n"
+        "end\n";
+    TMemoryStream m(ObjectTextToBinary(text));
+    ReadComponentFromStream(m, registry, form.get());
+    ASSERT_EQ(form->SeriesList().size(), 2u);
+    auto* line = dynamic_cast<TLineSeries*>(form->SeriesList()[0]);
+    auto* point = dynamic_cast<TPointSeries*>(form->SeriesList()[1]);
+    ASSERT_TRUE(line && point);
+    EXPECT_EQ(line->GetTitle(), "Deviation");
+    EXPECT_FALSE(line->GetClickableLine());
+    EXPECT_FALSE(line->GetDark3D());
+    EXPECT_EQ(line->GetLineBrush(), bsClear);
+    EXPECT_EQ(line->LinePen().GetColor(), clRed);
+    EXPECT_EQ(line->LinePen().GetStyle(), psDash);
+    EXPECT_EQ(line->Pointer().GetStyle(), psCircle);
+    EXPECT_EQ(line->Pointer().GetHorizSize(), 3);
+    EXPECT_TRUE(line->Pointer().GetVisible());
+    EXPECT_EQ(line->GetStacked(), cssStack);
+    EXPECT_EQ(point->GetStacked(), cssNone);
+    EXPECT_FALSE(point->GetShowInLegend());
+    EXPECT_EQ(point->Pointer().Brush().GetColor(), clYellow);
+    EXPECT_FALSE(point->Pointer().GetDraw3D());
+    EXPECT_EQ(point->Pointer().GetStyle(), psTriangle);
+    EXPECT_EQ(line->Pointer().GetParent(), form.get());
 }
 
 }  // namespace
