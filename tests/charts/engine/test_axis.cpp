@@ -19,6 +19,7 @@
 #include "axis_test_panel.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 
@@ -39,15 +40,6 @@ void Scale(TChartAxis& a, double minimum, double maximum, int start, int end) {
     a.PixelSize = end - start;
     a.PixelCenter = (start + end) / 2;
     a.RecalcScale();
-}
-
-std::string StreamText(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
 }
 
 // ---- the 1-2-5 series -------------------------------------------------------------------
@@ -486,7 +478,7 @@ TEST(Axis, PublishedSettingsRoundTripThroughTheComponentStream) {
     a.SetAxisValuesFormat("0.00");
     a.SetExactDateTime(false);
     a.SetZPosition(40);
-    const std::string text = StreamText(p);
+    const std::string text = test::ObjectTextOf(p);
     for (const char* line : {"LeftAxis.Automatic = False", "LeftAxis.AutomaticMaximum = False",
                              "LeftAxis.Maximum = 250", "LeftAxis.Minimum = -4.5", "LeftAxis.Increment = 0.25",
                              "LeftAxis.Inverted = True", "LeftAxis.LabelsSeparation = 0",

@@ -27,6 +27,7 @@
 #include "platform/rtl/streams.h"
 #include "series_test_chart.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/object_text.h"
 #include "test_util/run_command.h"
 
 namespace qmx {
@@ -81,15 +82,6 @@ std::string Join(const std::vector<std::string>& lines) {
     return s;
 }
 
-std::string TextOf(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
-
 // ---- settings and stream --------------------------------------------------------------------
 TEST(FastLine, DefaultsAndTheirStream) {
     TFastLineSeries s;
@@ -105,7 +97,7 @@ TEST(FastLine, DefaultsAndTheirStream) {
     EXPECT_EQ(s.EditorClassName(), "TFastLineSeriesEditor");
 
     s.SetName("FastLine1");
-    const std::string plain = TextOf(s);
+    const std::string plain = test::ObjectTextOf(s);
     for (const char* absent : {"AutoRepaint", "DrawAllPoints", "IgnoreNulls", "InvertedStairs", "Stairs", "TreatNulls"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
 }
@@ -121,7 +113,7 @@ TEST(FastLine, SettingsRoundTripThroughTheComponentStream) {
     s.SetStairs(true);
     s.SetTreatNulls(tnDontPaint);
     s.LinePen().SetWidth(3);
-    const std::string text = TextOf(s);
+    const std::string text = test::ObjectTextOf(s);
     for (const char* line : {"AutoRepaint = False", "DrawAllPoints = False", "DrawAllPointsStyle = daMinMax",
                              "IgnoreNulls = False", "InvertedStairs = True", "Stairs = True",
                              "TreatNulls = tnDontPaint", "LinePen.Width = 3"})
