@@ -13,6 +13,7 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol.h"
@@ -98,19 +99,9 @@ public:
     std::string LegendTextOf(const TChartSeries&, int index) const override {
         return "legend\x06" + std::to_string(index);
     }
-    // The widest line on the chart canvas, lines split at CR.
-    int MultiLineTextWidth(const std::string& text, int& lines, bool) const override {
-        lines = 0;
-        int widest = 0;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\r', start);
-            if (end == std::string::npos) end = text.size();
-            widest = std::max(widest, Panel.Canvas3D().TextWidth(text.substr(start, end - start)));
-            ++lines;
-            start = end + 1;
-        }
-        return widest;
+    // Measured on the panel's canvas as the chart measures.
+    int MultiLineTextWidth(const std::string& text, int& lines, bool html) const override {
+        return TCustomAxisPanel::MultiLineTextWidthOn(Panel.Canvas3D(), text, lines, html);
     }
 
     TCustomPlotPanel Panel;
