@@ -24,20 +24,9 @@
 #include "charts/engine/series_parent.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
+#include "scaled_axis.h"
 
 namespace qmx::test {
-
-// An axis over minimum..maximum spanning start..end pixels, as a drawing
-// pass leaves it.
-inline void ScaleAxis(TChartAxis& a, double minimum, double maximum, int start, int end) {
-    a.ScaleMinimum = minimum;
-    a.ScaleMaximum = maximum;
-    a.PixelStart = start;
-    a.PixelEnd = end;
-    a.PixelSize = end - start;
-    a.PixelCenter = (start + end) / 2;
-    a.RecalcScale();
-}
 
 class TSeriesTestChart : public ISeriesParentChart {
 public:
