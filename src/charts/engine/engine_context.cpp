@@ -1,5 +1,6 @@
 #include "charts/engine/engine_context.h"
 
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_pointer.h"
@@ -22,6 +23,15 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TFastLineSeries::StaticClassInfo(),
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
+        &TChartTitle::StaticClassInfo(),
+        &TChartFootTitle::StaticClassInfo(),
+        &TChartWall::StaticClassInfo(),
+        &TChartBackWall::StaticClassInfo(),
+        &TChartLeftWall::StaticClassInfo(),
+        &TChartBottomWall::StaticClassInfo(),
+        &TChartRightWall::StaticClassInfo(),
+        &TCustomChart::StaticClassInfo(),
+        &TChart::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
