@@ -5,6 +5,7 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/library_texts.h"
+#include "charts/engine/chart_palettes.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 
@@ -76,16 +77,10 @@ TCustomChart::~TCustomChart() {
 // ---- palette -------------------------------------------------------------------------------------
 void TCustomChart::SetColorPaletteIndex(int n) {
     if (n == colorPaletteIndex_) return;
-    ApplyPalette(n);
-}
-
-// STAND-IN until the palettes land (chart_palettes): the number is kept and
-// the series without a colour of their own take one from the chart's list;
-// the tables themselves come with the palettes.
-void TCustomChart::ApplyPalette(int n) {
+    // A number without a table (0, below 0, above the last) keeps the
+    // built-in colours and is still kept, so it is written back.
     colorPaletteIndex_ = n;
-    ApplyDefaultColors();
-    Invalidate();
+    ApplyPalette(*this, n);
 }
 
 // ---- colours -------------------------------------------------------------------------------------

@@ -152,7 +152,6 @@ public:
     void DefineProperties(TFiler& filer) override;
 
 private:
-    void ApplyPalette(int n);
     void ReadBackColor(TReader& reader);
     void DrawTitles(bool customPosition);
     void DrawLegendIfShown();

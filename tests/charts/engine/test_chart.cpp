@@ -664,6 +664,17 @@ TEST_F(Chart, PaletteNumberIsWrittenSoThatZeroComesBack) {
     EXPECT_EQ(r->GetColorPaletteIndex(), 13);
 }
 
+TEST_F(Chart, NewChartColoursItsSeriesFromTheOperaPalette) {
+    auto& a = Series(1);
+    auto& b = Series(1);
+    EXPECT_EQ(a.GetSeriesColor(), 0xA36644);
+    EXPECT_EQ(b.GetSeriesColor(), 0x359CF3);
+    // Palette 0: the chart's own list is emptied, the number kept.
+    chart->SetColorPaletteIndex(0);
+    EXPECT_TRUE(chart->Palette.empty());
+    EXPECT_EQ(chart->GetColorPaletteIndex(), 0);
+}
+
 // Writes down what DefineProperties offers.
 class TDefineRecorder : public TFiler {
 public:
