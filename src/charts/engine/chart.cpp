@@ -320,9 +320,10 @@ void TCustomChart::Assign(const TPersistent& source) {
 }
 
 void TCustomChart::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
-    // Tools and animations are never created in this program: their lists
-    // stay empty, so the series are all there is.
+    // Tools and animations are streamed as owned components after the series.
     TCustomAxisPanel::GetChildren(proc, root);
+    for (int i = 0; i < Tools().Count(); ++i) proc(&Tools().GetTool(i));
+    for (int i = 0; i < Animations().Count(); ++i) proc(&Animations().GetTool(i));
 }
 
 void TCustomChart::ReadBackColor(TReader& reader) {

@@ -634,6 +634,20 @@ TEST_F(Chart, SavedScalesComeBackWhateverTheRangeInBetween) {
     }
 }
 
+TEST_F(Chart, ChildrenAreSeriesThenToolsThenAnimations) {
+    struct TQuietTool : TChartTool {
+        using TChartTool::TChartTool;
+        void ChartEvent(TChartToolEvent) override {}
+    };
+    TQuietTool tool(nullptr), animation(nullptr);
+    chart->Animations().AddTool(animation);
+    chart->Tools().AddTool(tool);
+    auto& s = Series(1);
+    std::vector<TComponent*> children;
+    chart->GetChildren([&](TComponent* c) { children.push_back(c); }, chart.get());
+    EXPECT_EQ(children, (std::vector<TComponent*>{&s, &tool, &animation}));
+}
+
 // ---- palette number in the stream --------------------------------------------------------------
 std::string StreamText(TComponent& c) {
     TMemoryStream m;
