@@ -50,6 +50,10 @@ public:
         Texts.push_back({Path(), x, y, std::string(text)});
         TPlotCanvas3D::TextOut(x, y, text);
     }
+    void LineTo(int x, int y) override {
+        Lines.push_back(std::to_string(Order.size()) + " " + Path());
+        TPlotCanvas3D::LineTo(x, y);
+    }
     void Rectangle(int l, int t, int r, int b) override {
         Shapes.push_back(Path() + " Rect " + Nums({l, t, r, b}));
         TPlotCanvas3D::Rectangle(l, t, r, b);
@@ -89,11 +93,14 @@ public:
         return out;
     }
     void Clear() {
+        Lines.clear();
         Texts.clear();
         Shapes.clear();
         Order.clear();
     }
     std::vector<Text> Texts;
+    // "n path" of every line: n groups had been opened before it.
+    std::vector<std::string> Lines;
     std::vector<std::string> Shapes;
     std::vector<std::string> Order;
 
@@ -384,6 +391,37 @@ TEST_F(Chart, WhichWallsAreDrawn) {
             if (g.rfind("+Walls/", 0) == 0 || g == "+Right" || g == "+Left" || g == "+Back") groups.push_back(g);
         EXPECT_EQ(groups, row.groups);
     }
+}
+
+TEST_F(Chart, FacingRightSideIsDrawnAgainOverTheSeriesWithoutTheBackGrid) {
+    auto& s = Series(10);
+    s.SetVertAxis(aRightAxis);
+    chart->SetView3D(true);
+    chart->RightWall().SetVisible(true);
+    Draw();
+    const auto& order = canvas->Order;
+    const auto series = std::find(order.begin(), order.end(), "+Series");
+    ASSERT_NE(series, order.end());
+    const size_t seriesAt = static_cast<size_t>(series - order.begin());
+    // After the series: the right wall, then the right axis.
+    std::vector<std::string> later(series + 1, order.end());
+    std::erase_if(later, [](const std::string& g) { return g.rfind("+Series", 0) == 0 || g.rfind("+Titles", 0) == 0; });
+    ASSERT_GE(later.size(), 2u);
+    EXPECT_EQ(later[0], "+Right");
+    EXPECT_EQ(later[1], "+Right");
+    // Its grid lines lie on the back wall: drawn before the series, not again.
+    int gridBefore = 0, gridAfter = 0;
+    for (const std::string& l : canvas->Lines) {
+        std::istringstream in(l);
+        size_t at = 0;
+        std::string path;
+        in >> at >> path;
+        if (path.find("Right/Grid") == std::string::npos) continue;
+        (at <= seriesAt ? gridBefore : gridAfter)++;
+    }
+    EXPECT_GT(gridBefore, 0);
+    EXPECT_EQ(gridAfter, 0);
+    EXPECT_FALSE(chart->RightAxis().SuppressBackGrid);
 }
 
 TEST_F(Chart, FlatBackWallIsOnePixelLargerAtTheRightAndBottom) {
