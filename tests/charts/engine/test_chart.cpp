@@ -623,6 +623,11 @@ TEST_F(Chart, BackColorOfOldFormsSolidOnlyInAWindow) {
     chart->BackWall().Brush().SetStyle(bsClear);
     chart->SetBackColor(0x0000FF);
     EXPECT_EQ(chart->BackWall().Brush().GetStyle(), bsClear);  // no parent window
+    TCustomPanel window(nullptr);
+    chart->SetParent(&window);
+    chart->SetBackColor(0x00FF00);
+    EXPECT_EQ(chart->BackWall().Brush().GetStyle(), bsSolid);
+    chart->SetParent(nullptr);
     TClassRegistry reg;
     TChartEngineContext ctx(reg);
     TMemoryStream m(ObjectTextToBinary("object C: TChart\n  BackColor = clRed\nend\n"));
