@@ -23,6 +23,7 @@
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
+#include "test_util/fpc_objtext.h"
 
 namespace qmx::test {
 namespace {
@@ -805,6 +806,48 @@ TEST_F(Chart, TitleStreamWritesThePositionOnlyWhenCustom) {
     EXPECT_EQ(copy.Title().GetLeft(), 40);
     EXPECT_EQ(copy.LeftWall().GetColor(), 0x00FF00);
     EXPECT_EQ(copy.GetColorPaletteIndex(), r->GetColorPaletteIndex());
+}
+
+// The Free Pascal runtime's converters read the chart's titles, walls and
+// palette number as we write them, and give back the same bytes.
+TEST_F(Chart, TheRuntimeReadsTitlesWallsAndThePaletteNumber) {
+    TFpcObjText fpc(QMX_FPC, QMX_SOURCE_DIR);
+    if (!fpc.Installed()) GTEST_SKIP() << fpc.Why();
+    ASSERT_TRUE(fpc.Available()) << fpc.Why();
+    chart->SetName("C");
+    chart->SetColorPaletteIndex(0);
+    chart->Title().Text().SetText("Main\nSecond");
+    chart->Foot().SetLeft(40);
+    chart->Foot().SetTop(300);
+    chart->LeftWall().SetColor(0x00FF00);
+    chart->RightWall().SetVisible(true);
+    chart->BackWall().SetTransparent(false);
+    chart->BackWall().SetSize(3);
+    TMemoryStream m;
+    WriteComponentToStream(*chart, m);
+    const std::string binary = m.DataString();
+    const auto text = fpc.Convert("b2t", std::vector<std::string>{binary}).at(0);
+    ASSERT_TRUE(text.Ok) << text.Output;
+    const std::string& t = text.Output;
+    for (const char* line :
+         {"object C: TChart", "Title.Text.Strings = (", "'Main'", "'Second'", "Foot.CustomPosition = True",
+          "Foot.Left = 40", "Foot.Top = 300", "LeftWall.Color = clLime", "RightWall.Visible = True",
+          "BackWall.Transparent = False", "BackWall.Size = 3", "ColorPaletteIndex = 0"})
+        EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+    // Defaults stay out: the other titles' positions, the left wall's size.
+    for (const char* absent : {"Title.Left", "Title.CustomPosition", "LeftWall.Size", "BottomWall.Color"})
+        EXPECT_EQ(t.find(absent), std::string::npos) << absent << "\n" << t;
+    const auto back = fpc.Convert("t2b", std::vector<std::string>{t}).at(0);
+    ASSERT_TRUE(back.Ok) << back.Output;
+    EXPECT_TRUE(back.Output == binary);
+    TClassRegistry reg;
+    TChartEngineContext ctx(reg);
+    TMemoryStream in(back.Output);
+    std::unique_ptr<TChart> r(static_cast<TChart*>(ReadComponentFromStream(in, reg)));
+    EXPECT_EQ(r->GetColorPaletteIndex(), 0);
+    EXPECT_EQ(r->Title().Text().Count(), 2);
+    EXPECT_EQ(r->Foot().GetTop(), 300);
+    EXPECT_EQ(r->BackWall().GetSize(), 3);
 }
 
 // ---- the chart on paper and in a metafile --------------------------------------------------------
