@@ -5,6 +5,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -25,6 +26,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TFastLineSeries::StaticClassInfo(),
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
+        &TLineSeries::StaticClassInfo(),
+        &THorizLineSeries::StaticClassInfo(),
+        &TPointSeries::StaticClassInfo(),
+        &TAreaSeries::StaticClassInfo(),
+        &THorizAreaSeries::StaticClassInfo(),
         &TChartTitle::StaticClassInfo(),
         &TChartFootTitle::StaticClassInfo(),
         &TChartWall::StaticClassInfo(),
