@@ -17,6 +17,7 @@
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
 #include "engine_test_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/metafile.h"
@@ -878,10 +879,9 @@ void BuildPageChart(TChart& chart) {
     chart.Foot().Text().SetText("Operator");
     chart.LeftAxis().Title().SetCaption("Deviation");
     chart.BottomAxis().Title().SetCaption("Target");
-    auto* s = new TEngineTestSeries(&chart);
+    auto* s = new TLineSeries(&chart);
     chart.AttachSeries(*s);
     for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 100, (i % 3) * 2.0);
-    chart.SetClipPoints(false);
 }
 
 TEST_F(Chart, PrintedToPdfShowsTitlesAndAxisLabels) {
