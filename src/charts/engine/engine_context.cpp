@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "charts/engine/chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
@@ -30,6 +31,15 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TPointSeries::StaticClassInfo(),
         &TAreaSeries::StaticClassInfo(),
         &THorizAreaSeries::StaticClassInfo(),
+        &TChartTitle::StaticClassInfo(),
+        &TChartFootTitle::StaticClassInfo(),
+        &TChartWall::StaticClassInfo(),
+        &TChartBackWall::StaticClassInfo(),
+        &TChartLeftWall::StaticClassInfo(),
+        &TChartBottomWall::StaticClassInfo(),
+        &TChartRightWall::StaticClassInfo(),
+        &TCustomChart::StaticClassInfo(),
+        &TChart::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
