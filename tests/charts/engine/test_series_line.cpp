@@ -17,6 +17,8 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
+#include "scaled_axis.h"
+#include "series_test_chart.h"
 
 namespace qmx {
 namespace {
@@ -123,95 +125,33 @@ private:
     int quiet_ = 0;
 };
 
-void Scale(TChartAxis& a, double minimum, double maximum, int start, int end) {
-    a.ScaleMinimum = minimum;
-    a.ScaleMaximum = maximum;
-    a.PixelStart = start;
-    a.PixelEnd = end;
-    a.PixelSize = end - start;
-    a.PixelCenter = (start + end) / 2;
-    a.RecalcScale();
-}
-
-// The chart as its series see it while drawing: chart rectangle
+// The series-side test chart with the shape canvas: chart rectangle
 // (100, 50)-(600, 450); the bottom axis 0..10 (50 pixels a unit), the left
-// axis 0..100 (4 pixels a unit, 0 at y = 450); the shape canvas; settable 3D
-// and depth-slot state.
-class TLineChart : public ISeriesParentChart {
+// axis 0..100 (4 pixels a unit, 0 at y = 450); series colour 0x808080;
+// settable depth slot and rise.
+class TLineChart : public test::TSeriesTestChart {
 public:
-    TLineChart() {
-        canvas_.SetBufferedDisplay(false);
-        canvas_.InitProjection(&Rec, nullptr, clWhite, false, Plot);
-        canvas_.ResetDrawingState();
-        Scale(Bottom, 0, 10, Plot.Left, Plot.Right);
-        Scale(Top, 0, 10, Plot.Left, Plot.Right);
-        Scale(Left, 0, 100, Plot.Top, Plot.Bottom);
-        Scale(Right, 0, 100, Plot.Top, Plot.Bottom);
+    TLineChart() : TSeriesTestChart(std::make_unique<TShapeCanvas>()) {
+        FreeColor = 0x808080;
+        Project();
+        test::ScaleAxis(Bottom, 0, 10, Plot.Left, Plot.Right);
+        test::ScaleAxis(Top, 0, 10, Plot.Left, Plot.Right);
+        test::ScaleAxis(Left, 0, 100, Plot.Top, Plot.Bottom);
+        test::ScaleAxis(Right, 0, 100, Plot.Top, Plot.Bottom);
     }
-    void Invalidate() override {}
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
-    void AddSeries(TChartSeries& s) override { series_.push_back(&s); }
-    void RemoveSeries(TChartSeries& s) override { std::erase(series_, &s); }
-    void BroadcastSeriesEvent(TChartSeries&, TChartSeriesEvent) override {}
-    TColor PaletteColorFor(int index) const override { return 0x100 + index; }
-    TColor FreeSeriesColor() const override { return 0x808080; }
-    void RefreshSeriesSource(TChartSeries&) override {}
-    IDialogService* LoadDialogs() override { return nullptr; }
-    TCustomPlotPanel* ChartPanel() override { return nullptr; }
-    TChartAxis& BottomAxis() const override { return Bottom; }
-    TChartAxis& TopAxis() const override { return Top; }
-    TChartAxis& LeftAxis() const override { return Left; }
-    TChartAxis& RightAxis() const override { return Right; }
-    int CustomAxisCount() const override { return 0; }
-    TChartAxis& CustomAxisAt(int) const override { return Bottom; }
-    TCanvas3D& ChartCanvas() const override { return canvas_; }
-    TRect GetPlotRect() const override { return Plot; }
-    bool GetView3D() const override { return View3D; }
-    bool GetSeriesDepthOrder() const override { return true; }
-    int GetLastDepthSlot() const override { return LastDepthSlot; }
-    void SetLastDepthSlot(int slot) override { LastDepthSlot = slot; }
-    int GetSlotDepthPixels() const override { return SlotDepth; }
     int GetSlotDepthRise() const override { return SlotRise; }
-    bool GetViewedFromLeft() const override { return false; }
-    bool GetRepaintEnabled() const override { return false; }
-    void SetRepaintEnabled(bool) override {}
-    void NotifySeriesTools(TChartSeries&, int) override {}
-    int GetMaxPointsPerPage() const override { return 0; }
-    int CurrentPage() const override { return 1; }
-    TCursor GetChartCursor() const override { return crDefault; }
-    void SetChartCursor(TCursor) override {}
-    TCursor GetSavedCursor() const override { return crDefault; }
-    TColor GetChartColor() const override { return clWhite; }
-    TColor GetLegendSymbolBackColor() const override { return clDefault; }
-    const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
-    void SetBrushCanvas(TColor fill, const TChartBrush&, TColor) override { canvas_.Brush().SetColor(fill); }
-    void DrawLegendSymbolAt(const TRect&) override {}
-    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
-    int MultiLineTextWidth(const std::string&, int& lines, bool) const override {
-        lines = 0;
-        return 0;
-    }
+    // The fill reaches the canvas, so the shapes show it.
+    void SetBrushCanvas(TColor fill, const TChartBrush&, TColor) override { Canvas().Brush().SetColor(fill); }
 
-    TShapeCanvas& Canvas() { return canvas_; }
+    TShapeCanvas& Shapes() { return static_cast<TShapeCanvas&>(Canvas()); }
     // Depth slots as a pass hands them out, then the series' depth bands.
     void Prepare3D(int slot, int rise) {
         View3D = true;
         SlotDepth = slot;
         SlotRise = rise;
-        for (TChartSeries* s : series_) s->ComputeDepthRange();
+        for (TChartSeries* s : SeriesList()) s->ComputeDepthRange();
     }
-
-    TRecordingCanvas Rec;
-    TRect Plot = Rect(100, 50, 600, 450);
-    mutable TChartAxis Bottom{nullptr, true}, Top{nullptr, true}, Left{nullptr, false}, Right{nullptr, false};
-    bool View3D = false;
-    int LastDepthSlot = -1;
-    int SlotDepth = 0;
     int SlotRise = 0;
-
-private:
-    std::vector<TChartSeries*> series_;
-    mutable TShapeCanvas canvas_;
 };
 
 // Draws the points first..last as the chart's pass would.
@@ -411,7 +351,7 @@ struct TStackFixture {
     TLineChart Chart;
     TLineSeries S[4] = {TLineSeries(nullptr), TLineSeries(nullptr), TLineSeries(nullptr), TLineSeries(nullptr)};
     TStackFixture() {
-        Scale(Chart.Left, -50, 50, 50, 450);
+        test::ScaleAxis(Chart.Left, -50, 50, 50, 450);
         const double values[4] = {10, -5, 20, -7};
         for (int i = 0; i < 4; ++i) {
             S[i].SetParentChart(&Chart);
@@ -445,7 +385,7 @@ TEST(LineSeriesStacking, NegativesPileOnNegativesAndPositivesOnPositives) {
 
 TEST(LineSeriesStacking, Stack100ShowsShareOfTheTotalAndReportsZeroAndHundred) {
     TStackFixture f;
-    Scale(f.Chart.Left, 0, 100, 50, 450);
+    test::ScaleAxis(f.Chart.Left, 0, 100, 50, 450);
     f.S[0].SetStacked(cssStack100);
     // Positives total 30: the first at 10/30, the third at (10+20)/30.
     EXPECT_EQ(f.S[0].ScreenYOfPoint(0), 450 - static_cast<int>(std::lround(4 * 100.0 / 3)));
@@ -458,7 +398,7 @@ TEST(LineSeriesStacking, Stack100ShowsShareOfTheTotalAndReportsZeroAndHundred) {
 
 TEST(LineSeriesStacking, StackedPositionStopsAtTheValueAxisEnd) {
     TStackFixture f;
-    Scale(f.Chart.Left, 0, 100, 50, 450);
+    test::ScaleAxis(f.Chart.Left, 0, 100, 50, 450);
     f.S[0].SetStacked(cssStack);
     // -5 - 7 lies below the axis: held at its end (PixelEnd 450).
     EXPECT_EQ(f.S[3].ScreenYOfPoint(0), 450);
@@ -743,16 +683,16 @@ TEST(LineSeriesDraw, TheThreeNullTreatments) {
         AddPoints(s, {{3, 40}, {4, 50}});
         DrawRange(s, 0, 4);
         std::vector<std::string> lines;
-        for (const std::string& l : chart.Canvas().Of("line")) {
+        for (const std::string& l : chart.Shapes().Of("line")) {
             lines.push_back(l.substr(0, l.find(' ')));
             // Every piece is drawn in the series colour, none in clNone.
             EXPECT_NE(l.find(Hex(0x808080)), std::string::npos) << l;
         }
         std::vector<std::string> pointers;
-        for (const std::string& p : chart.Canvas().Of("pointer")) pointers.push_back(p.substr(0, p.find(' ')));
+        for (const std::string& p : chart.Shapes().Of("pointer")) pointers.push_back(p.substr(0, p.find(' ')));
         EXPECT_EQ(lines, c.Lines) << int(c.Treat);
         EXPECT_EQ(pointers, c.Pointers) << int(c.Treat);
-        EXPECT_EQ(chart.Canvas().OpenEntities(), 0);
+        EXPECT_EQ(chart.Shapes().OpenEntities(), 0);
     }
 }
 
@@ -781,18 +721,18 @@ TEST(LineSeriesDraw, ALineEnteringFromTheLeftStartsAtTheInterpolatedHeight) {
     };
     for (const auto& c : cases) {
         TLineChart chart;
-        Scale(chart.Bottom, 0.5, 10.5, 100, 600);
+        test::ScaleAxis(chart.Bottom, 0.5, 10.5, 100, 600);
         chart.Bottom.SetInvertedQuiet(c.Inverted);
         if (c.Log) {
             chart.Left.SetLogarithmic(true);
-            Scale(chart.Left, 1, 1000, 50, 450);
+            test::ScaleAxis(chart.Left, 1, 1000, 50, 450);
         }
         TLineSeries s(nullptr);
         s.SetParentChart(&chart);
         s.SetStairs(c.Stairs);
         AddPoints(s, {{0, c.Y0}, {1, c.Y1}, {2, 50}, {3, 20}});
         DrawRange(s, 1, 3);
-        const auto lines = chart.Canvas().Of("line");
+        const auto lines = chart.Shapes().Of("line");
         ASSERT_FALSE(lines.empty()) << c.What;
         const std::vector<std::string> firsts = {lines.front().substr(0, lines.front().find(' ')),
                                                  lines.back().substr(0, lines.back().find(' '))};
@@ -803,13 +743,13 @@ TEST(LineSeriesDraw, ALineEnteringFromTheLeftStartsAtTheInterpolatedHeight) {
 
 TEST(LineSeriesDraw, NoEdgePieceWhenThePointBeforeIsNull) {
     TLineChart chart;
-    Scale(chart.Bottom, 0.5, 10.5, 100, 600);
+    test::ScaleAxis(chart.Bottom, 0.5, 10.5, 100, 600);
     TLineSeries s(nullptr);
     s.SetParentChart(&chart);
     s.AddNullPointXY(0, 10);
     AddPoints(s, {{1, 30}, {2, 50}});
     DrawRange(s, 1, 2);
-    const auto lines = chart.Canvas().Of("line");
+    const auto lines = chart.Shapes().Of("line");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, lines[0].find(' ')), "125,330>175,250");
 }
@@ -831,7 +771,7 @@ TEST(LineSeriesDraw, NormalStairsGoHorizontallyFirstInvertedVertically) {
         AddPoints(s, {{0, 10}, {1, 30}, {2, 20}});
         DrawRange(s, 0, 2);
         std::vector<std::string> lines;
-        for (const std::string& l : chart.Canvas().Of("line")) lines.push_back(l.substr(0, l.find(' ')));
+        for (const std::string& l : chart.Shapes().Of("line")) lines.push_back(l.substr(0, l.find(' ')));
         EXPECT_EQ(lines, c.Lines) << c.Inverted;
     }
 }
@@ -843,8 +783,8 @@ TEST(LineSeriesDraw, ASingleVisiblePointDrawsOnlyItsPointer) {
     s.Pointer().SetVisible(true);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 0);
-    EXPECT_TRUE(chart.Canvas().Of("line").empty());
-    EXPECT_EQ(chart.Canvas().Of("pointer"), std::vector<std::string>{"100,410 " + Hex(0x808080)});
+    EXPECT_TRUE(chart.Shapes().Of("line").empty());
+    EXPECT_EQ(chart.Shapes().Of("pointer"), std::vector<std::string>{"100,410 " + Hex(0x808080)});
 }
 
 TEST(LineSeriesDraw, PointersLieOnTopOfTheLinePieceLeavingThem) {
@@ -855,7 +795,7 @@ TEST(LineSeriesDraw, PointersLieOnTopOfTheLinePieceLeavingThem) {
     AddPoints(s, {{0, 10}, {1, 30}, {2, 20}});
     DrawRange(s, 0, 2);
     std::vector<std::string> order;
-    for (const std::string& sh : chart.Canvas().Shapes) order.push_back(sh.substr(0, sh.find(' ', sh.find(' ') + 1)));
+    for (const std::string& sh : chart.Shapes().Shapes) order.push_back(sh.substr(0, sh.find(' ', sh.find(' ') + 1)));
     EXPECT_EQ(order, (std::vector<std::string>{"line 100,410>150,330", "pointer 100,410", "line 150,330>200,370",
                                                "pointer 150,330", "pointer 200,370"}));
 }
@@ -870,10 +810,10 @@ TEST(LineSeriesDraw, TwoDLinePiecesRewriteLinePenAndSeriesColour) {
     EXPECT_EQ(s.LinePen().GetColor(), 0x808080);
     // Another line pen colour becomes the series colour.
     s.LinePen().SetColor(clRed);
-    chart.Canvas().Shapes.clear();
+    chart.Shapes().Shapes.clear();
     DrawRange(s, 0, 1);
     EXPECT_EQ(s.GetSeriesColor(), clRed);
-    EXPECT_NE(chart.Canvas().Of("line").at(0).find(Hex(clRed)), std::string::npos);
+    EXPECT_NE(chart.Shapes().Of("line").at(0).find(Hex(clRed)), std::string::npos);
 }
 
 TEST(LineSeriesDraw, AreaPiecesGoDownToTheOrigin) {
@@ -883,16 +823,16 @@ TEST(LineSeriesDraw, AreaPiecesGoDownToTheOrigin) {
     s.AreaLinesPen().SetVisible(false);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Canvas().Of("polygon"),
+    EXPECT_EQ(chart.Shapes().Of("polygon"),
               std::vector<std::string>{"100,450 100,410 150,330 150,450 " + Hex(0x808080)});
 
     s.SetUseYOrigin(true);
     s.SetYOrigin(20);
     s.SetStairs(true);
-    chart.Canvas().Shapes.clear();
+    chart.Shapes().Shapes.clear();
     DrawRange(s, 0, 1);
     // The step at the first point's height, one pixel past the second.
-    EXPECT_EQ(chart.Canvas().Of("rect"), std::vector<std::string>{"100,410 151,370 " + Hex(0x808080)});
+    EXPECT_EQ(chart.Shapes().Of("rect"), std::vector<std::string>{"100,410 151,370 " + Hex(0x808080)});
 }
 
 // ---- drawing: 3D --------------------------------------------------------------------------------
@@ -918,7 +858,7 @@ TEST(LineSeriesDraw3D, ARibbonRisingFasterThanTheDepthIsDarker) {
         chart.Prepare3D(10, 10);
         AddPoints(s, {{0, 10}, {1, c.Y1}, {2, 10}});
         DrawRange(s, 0, 2);
-        const auto ribbons = chart.Canvas().Of("ribbon");
+        const auto ribbons = chart.Shapes().Of("ribbon");
         ASSERT_EQ(ribbons.size(), 2u) << c.What;
         EXPECT_NE(ribbons[0].find(" z10-0 " + Hex(c.First)), std::string::npos) << c.What << ": " << ribbons[0];
         // The falling piece is never darker, and the brush is back.
@@ -934,8 +874,8 @@ TEST(LineSeriesDraw3D, StairsAreAPlaneAndADarkerRiser) {
     chart.Prepare3D(10, 10);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Canvas().Of("hplane"), std::vector<std::string>{"100..150 410 " + Hex(0x808080)});
-    EXPECT_EQ(chart.Canvas().Of("side"), std::vector<std::string>{"150 330..410 " + Hex(0x404040)});
+    EXPECT_EQ(chart.Shapes().Of("hplane"), std::vector<std::string>{"100..150 410 " + Hex(0x808080)});
+    EXPECT_EQ(chart.Shapes().Of("side"), std::vector<std::string>{"150 330..410 " + Hex(0x404040)});
 }
 
 TEST(LineSeriesDraw3D, AreaEndsAreClosedByADarkerSide) {
@@ -945,8 +885,8 @@ TEST(LineSeriesDraw3D, AreaEndsAreClosedByADarkerSide) {
     chart.Prepare3D(10, 10);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Canvas().Of("side"), std::vector<std::string>{"150 330..450 " + Hex(0x404040)});
-    EXPECT_EQ(chart.Canvas().Of("plane"), std::vector<std::string>{"100,450 100,410 150,330 150,450 z0"});
+    EXPECT_EQ(chart.Shapes().Of("side"), std::vector<std::string>{"150 330..450 " + Hex(0x404040)});
+    EXPECT_EQ(chart.Shapes().Of("plane"), std::vector<std::string>{"100,450 100,410 150,330 150,450 z0"});
 }
 
 // ---- the passes -------------------------------------------------------------------------------
@@ -964,7 +904,7 @@ TEST(LineSeriesPasses, ShadowAndOutlineDrawFirstInTheirColours) {
     s.OutLine().SetWidth(4);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Canvas().Of("line"), (std::vector<std::string>{
+    EXPECT_EQ(chart.Shapes().Of("line"), (std::vector<std::string>{
                                              "103,413>153,333 $111111 w2",  // shadow, moved by its size
                                              "100,410>150,330 $222222 w10",  // outline: 4 * 2 + 2
                                              "100,410>150,330 " + Hex(clBlue) + " w2",  // the line
@@ -983,7 +923,7 @@ TEST(LineSeriesPasses, AnOutlineWithAnUnsetLinePenKeepsTheSeriesColour) {
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
     EXPECT_EQ(s.GetSeriesColor(), 0x808080);
-    EXPECT_NE(chart.Canvas().Of("line").back().find(Hex(0x808080)), std::string::npos);
+    EXPECT_NE(chart.Shapes().Of("line").back().find(Hex(0x808080)), std::string::npos);
 }
 
 TEST(LineSeriesPasses, PassesDrawInTheirColourWithoutTakingItOn) {
@@ -999,7 +939,7 @@ TEST(LineSeriesPasses, PassesDrawInTheirColourWithoutTakingItOn) {
     s.OutLine().SetColor(0x222222);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    const auto lines = chart.Canvas().Of("line");
+    const auto lines = chart.Shapes().Of("line");
     // The shadow of a hidden line is hidden too; the outline is 1 * 2 + 1
     // wide for the hidden line, and the line itself is not drawn.
     EXPECT_EQ(lines, std::vector<std::string>{"100,410>150,330 $222222 w3"});
@@ -1025,7 +965,7 @@ TEST(LineSeriesDraw, PointersDrawnBackwardsAskForTheirOwnIndex) {
     DrawRange(s, 0, 2);
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(chart.Canvas().Of("pointer").size(), 3u);
+    EXPECT_EQ(chart.Shapes().Of("pointer").size(), 3u);
 }
 
 TEST(LineSeriesPasses, AFailingPassLeavesTheSeriesAsItWas) {
@@ -1045,7 +985,7 @@ TEST(LineSeriesPasses, AFailingPassLeavesTheSeriesAsItWas) {
         if (c.Emboss) s.Emboss().SetSize(3);
         if (c.Outline) s.OutLine().SetVisible(true);
         AddPoints(s, {{0, 10}, {1, 30}});
-        chart.Canvas().ThrowOnLine = true;
+        chart.Shapes().ThrowOnLine = true;
         EXPECT_THROW(DrawRange(s, 0, 1), std::runtime_error) << c.What;
         EXPECT_EQ(chart.Bottom.PixelStart, 100) << c.What;
         EXPECT_EQ(chart.Bottom.PixelEnd, 600) << c.What;
@@ -1055,15 +995,15 @@ TEST(LineSeriesPasses, AFailingPassLeavesTheSeriesAsItWas) {
         EXPECT_EQ(s.GetSeriesColor(), clBlue) << c.What;
         EXPECT_EQ(s.LinePen().GetColor(), clBlue) << c.What;
         EXPECT_EQ(s.LinePen().GetWidth(), 2) << c.What;
-        EXPECT_EQ(chart.Canvas().OpenEntities(), 0) << c.What;
+        EXPECT_EQ(chart.Shapes().OpenEntities(), 0) << c.What;
         // The next pass draws normally.
-        chart.Canvas().ThrowOnLine = false;
-        chart.Canvas().Shapes.clear();
+        chart.Shapes().ThrowOnLine = false;
+        chart.Shapes().Shapes.clear();
         s.Shadow().SetSize(0);
         s.Emboss().SetSize(0);
         s.OutLine().SetVisible(false);
         DrawRange(s, 0, 1);
-        EXPECT_EQ(chart.Canvas().Of("line").at(0), "100,410>150,330 " + Hex(clBlue) + " w2") << c.What;
+        EXPECT_EQ(chart.Shapes().Of("line").at(0), "100,410>150,330 " + Hex(clBlue) + " w2") << c.What;
     }
 }
 
@@ -1079,14 +1019,14 @@ TEST(LineSeriesLegend, ThePointerOverAVisibleLineIsAtMostAThirdOfTheSymbol) {
     const TRect r = Rect(10, 10, 40, 22);  // 30 x 12
     // The pointer is drawn flat outside a "SeriesPointer" entity: as a rect.
     s.DrawLegendSymbol(-1, r);
-    EXPECT_EQ(chart.Canvas().Of("line").at(0).substr(0, 11), "10,16>40,16");
+    EXPECT_EQ(chart.Shapes().Of("line").at(0).substr(0, 11), "10,16>40,16");
     // Half sizes 30 / 3 and 12 / 3 around (25, 16).
-    EXPECT_EQ(chart.Canvas().Of("rect").at(0).substr(0, 12), "15,12 36,21 ");
-    chart.Canvas().Shapes.clear();
+    EXPECT_EQ(chart.Shapes().Of("rect").at(0).substr(0, 12), "15,12 36,21 ");
+    chart.Shapes().Shapes.clear();
     s.LinePen().SetVisible(false);
     s.DrawLegendSymbol(-1, r);
     // Without the line: 30 / 2 + 1 and 12 / 2 + 1.
-    EXPECT_EQ(chart.Canvas().Of("rect").at(0).rfind("9,9 42,24 ", 0), 0u);
+    EXPECT_EQ(chart.Shapes().Of("rect").at(0).rfind("9,9 42,24 ", 0), 0u);
 }
 
 }  // namespace
