@@ -1,5 +1,6 @@
 #include "charts/engine/engine_context.h"
 
+#include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_pointer.h"
@@ -22,6 +23,10 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TFastLineSeries::StaticClassInfo(),
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
+        &TChartLegend::StaticClassInfo(),
+        &TLegendSymbol::StaticClassInfo(),
+        &TLegendTitle::StaticClassInfo(),
+        &TLegendItem::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
