@@ -292,8 +292,7 @@ QMX_BEGIN_CLASS(TChartLegend, TCustomChartLegend)
     .Int("Color", &TChartLegend::GetColor, &TChartLegend::SetColor).Default(0xFFFFFF).Idents(ColorPropertyType())
     .Int("ColorWidth", &TChartLegend::GetColorWidth, &TChartLegend::SetColorWidth).Default(20)
     .Bool("CurrentPage", &TChartLegend::GetCurrentPage, &TChartLegend::SetCurrentPage).Default(true)
-    .Bool("CustomPosition", &TChartLegend::GetCustomPosition, &TChartLegend::SetCustomPosition)
-        .Stored([](const TChartLegend& l) { return l.GetCustomPosition(); })
+    .Bool("CustomPosition", &TChartLegend::GetCustomPosition, &TChartLegend::SetCustomPosition).Default(false)
     .Obj("DividingLines", &TChartLegend::DividingLines, &TChartLegend::SetDividingLines)
     .Obj("Emboss", &TChartLegend::GetEmboss, &TChartLegend::SetEmboss)
         .Stored([](const TChartLegend& l) { return l.GetEmboss() != nullptr; })
@@ -305,8 +304,10 @@ QMX_BEGIN_CLASS(TChartLegend, TCustomChartLegend)
         .Stored([](const TChartLegend& l) { return l.Brush().GradientIfAny() != nullptr; })
     .Int("HorizMargin", &TChartLegend::GetHorizMargin, &TChartLegend::SetHorizMargin).Default(0)
     .Bool("Inverted", &TChartLegend::GetInverted, &TChartLegend::SetInverted).Default(false)
+    // Left and Top only with a custom position: every drawing moves the box,
+    // and reading them back would pin it where it happened to be drawn.
     .Int("Left", &TChartLegend::GetLeft, &TChartLegend::SetLeft)
-        .Stored([](const TChartLegend& l) { return l.PositionStored(); })
+        .Stored([](const TChartLegend& l) { return l.GetCustomPosition(); })
     .Int("LeftPercent", &TChartLegend::GetLeftPercent, &TChartLegend::SetLeftPercent).Default(0)
     .Enum("LegendStyle", &TChartLegend::GetLegendStyle, &TChartLegend::SetLegendStyle).Default(lsAuto)
     // The constructor starts at 0, so 0 is always written and an absent
@@ -324,7 +325,7 @@ QMX_BEGIN_CLASS(TChartLegend, TCustomChartLegend)
     .Int("TextSymbolGap", &TChartLegend::GetTextSymbolGap, &TChartLegend::SetTextSymbolGap).Default(2)
     .Obj("Title", &TChartLegend::Title, &TChartLegend::SetTitle)
     .Int("Top", &TChartLegend::GetTop, &TChartLegend::SetTop)
-        .Stored([](const TChartLegend& l) { return l.PositionStored(); })
+        .Stored([](const TChartLegend& l) { return l.GetCustomPosition(); })
     .Int("TopPercent", &TChartLegend::GetTopPercent, &TChartLegend::SetTopPercent).Default(0)
     .Int("TopPos", &TChartLegend::GetTopPos, &TChartLegend::SetTopPos).Default(10)
     .Int("Transparency", &TChartLegend::GetTransparency, &TChartLegend::SetTransparency).Default(0)
@@ -430,9 +431,9 @@ TChartSeries* TCustomChartLegend::LegendSeries(int n) const {
 }
 
 void TCustomChartLegend::ResolveStyle() {
-    CurrentStyle = legendStyle_;
+    currentStyle_ = legendStyle_;
     if (legendStyle_ == lsAuto)
-        CurrentStyle = checkBoxes_ || (chart_ && chart_->CountActiveSeries() > 1) ? lsSeries : lsValues;
+        currentStyle_ = checkBoxes_ || (chart_ && chart_->CountActiveSeries() > 1) ? lsSeries : lsValues;
 }
 
 bool TCustomChartLegend::ShouldDraw() const {
@@ -457,7 +458,7 @@ TChartSeries* TCustomChartLegend::ValuesSeries() const {
 
 std::string TCustomChartLegend::ItemText(int index) const {
     if (!chart_) return {};
-    switch (CurrentStyle) {
+    switch (currentStyle_) {
         case lsSeries: return chart_->NthLegendSeriesTitle(index, !checkBoxes_);
         case lsValues:
             if (TChartSeries* s = ValuesSeries()) return chart_->LegendTextOf(*s, index);
@@ -487,7 +488,7 @@ int TCustomChartLegend::ItemHeight() {
 
 bool TCustomChartLegend::ClickCheckBox(int index) {
     if (!CheckBoxesShown() || index == -1 || !chart_) return false;
-    if (CurrentStyle == lsSeriesGroups) {
+    if (currentStyle_ == lsSeriesGroups) {
         TSeriesGroups& groups = chart_->SeriesGroups();
         if (index < 0 || index >= groups.Count()) return true;
         if (checkBoxesStyle_ == cbsRadio) {

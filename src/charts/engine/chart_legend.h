@@ -51,7 +51,7 @@ class ILegendChart {
 public:
     // The legend's text of item index by its current style, as the chart's
     // OnGetLegendText leaves it.
-    virtual std::string FormattedLegendText(TCustomChartLegend& legend, int index) = 0;
+    virtual std::string FormattedLegendText(const TCustomChartLegend& legend, int index) = 0;
     // OnGetLegendRect: may move the placed box.
     virtual void GetLegendRect(TRect& rect) = 0;
     // OnGetLegendPos: may move the text and symbol of item index.
@@ -217,7 +217,7 @@ class TCustomChartLegend : public TPlotCustomShapePosition {
     QMX_DECLARE_CLASS(TCustomChartLegend)
 public:
     // chart: the panel whose series it lists; extras: the chart's legend
-    // services (nullptr: no legend events).
+    // services (nullptr: the chart's own when it offers them, else none).
     explicit TCustomChartLegend(TCustomAxisPanel* chart = nullptr, ILegendChart* extras = nullptr);
     ~TCustomChartLegend() override;
     void Assign(const TPersistent& source) override;
@@ -284,7 +284,6 @@ public:
     int LastValue = -1;
     int TotalItems = 0;
     bool TitleShown = false;
-    TLegendStyle CurrentStyle = lsAuto;
     int NumCols = 0, NumRows = 0;
     int ColumnWidths[2] = {0, 0};
     // Where the rows start and how tall they are (FirstRowY, LineHeight).
@@ -295,7 +294,9 @@ public:
     // lsAuto becomes lsSeries with check boxes or more than one active
     // series, else lsValues.
     void ResolveStyle();
-    bool CheckBoxesShown() const { return checkBoxes_ && CurrentStyle != lsValues; }
+    // The style in force (lsAuto resolved) since the last resolution.
+    TLegendStyle CurrentStyle() const { return currentStyle_; }
+    bool CheckBoxesShown() const { return checkBoxes_ && currentStyle_ != lsValues; }
     // Visible, and check boxes shown or an active series.
     bool ShouldDraw() const;
     bool AlignedLeftOrRight() const { return alignment_ == laLeft || alignment_ == laRight; }
@@ -312,8 +313,9 @@ public:
     bool ClickCheckBox(int index);
 
     // ---- drawing ----
-    // Lays out, draws and takes the strip from the chart rectangle.
-    void DrawLegend();
+    // Lays out, draws and takes the strip from the chart rectangle (hides
+    // the plain box drawing of the shape).
+    void Draw();
 
 private:
     template <class T>
@@ -346,8 +348,11 @@ private:
     bool IsRightAligned(int column) const;
     TChartSeries* LegendSeries(int n) const;
 
+    ILegendChart* Extras();
+
     TCustomAxisPanel* chart_;
     ILegendChart* extras_;
+    TLegendStyle currentStyle_ = lsAuto;
 
     TLegendAlignment alignment_ = laRight;
     bool checkBoxes_ = false;

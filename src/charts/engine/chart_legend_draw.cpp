@@ -43,7 +43,7 @@ private:
 
 int TCustomChartLegend::CountItems() const {
     if (!chart_) return 0;
-    switch (CurrentStyle) {
+    switch (currentStyle_) {
         case lsSeriesGroups: return chart_->SeriesGroups().Count();
         case lsSeries:
         case lsLastValues: {
@@ -59,6 +59,12 @@ int TCustomChartLegend::CountItems() const {
         case lsAuto: break;
     }
     return 0;
+}
+
+ILegendChart* TCustomChartLegend::Extras() {
+    // Asked late: the chart is not complete yet while it creates its legend.
+    if (!extras_) extras_ = dynamic_cast<ILegendChart*>(chart_);
+    return extras_;
 }
 
 std::string TCustomChartLegend::FormattedText(int index) {
@@ -155,7 +161,7 @@ void TCustomChartLegend::CalcHeight() {
 int TCustomChartLegend::VerticalWidth() {
     textWidth_ = CalcColumnWidths();
     int w = textWidth_ + textSymbolGap_ + 12;
-    if (CurrentStyle == lsSeriesGroups) {
+    if (currentStyle_ == lsSeriesGroups) {
         SymbolAreaWidth = 0;
     } else {
         SymbolAreaWidth = symbol_->CalcWidth(w);
@@ -228,11 +234,12 @@ void TCustomChartLegend::SetItemPositions(int x) {
     }
 }
 
-void TCustomChartLegend::DrawLegend() {
+void TCustomChartLegend::Draw() {
     if (!chart_) return;
     TCustomAxisPanel& chart = *chart_;
     TCanvas3D& c = chart.Canvas3D();
     TEntityScope group(c, "Legend", this);
+    Extras();
 
     ResolveStyle();
     frameWidth_ = Pen().GetVisible() ? Pen().GetWidth() : 0;
@@ -271,9 +278,9 @@ void TCustomChartLegend::DrawLegend() {
     } textsBack{texts_};
 
     const int perPage = chart.GetMaxPointsPerPage();
-    if (perPage > 0) firstValue_ = CurrentStyle == lsValues && currentPage_ ? chart.Pages().FirstVisibleIndex() : 0;
+    if (perPage > 0) firstValue_ = currentStyle_ == lsValues && currentPage_ ? chart.Pages().FirstVisibleIndex() : 0;
     const int count = CountItems();
-    TotalItems = CurrentStyle == lsSeriesGroups ? count : std::max(0, count - firstValue_);
+    TotalItems = currentStyle_ == lsSeriesGroups ? count : std::max(0, count - firstValue_);
     if (perPage > 0) TotalItems = std::min(TotalItems, perPage);
 
     if (extras_) extras_->SetLegendSymbolBackColor(GetColor());
@@ -358,7 +365,7 @@ void TCustomChartLegend::DrawItems() {
 }
 
 bool TCustomChartLegend::IsRightAligned(int column) const {
-    if (CurrentStyle == lsSeries) return false;
+    if (currentStyle_ == lsSeries) return false;
     switch (textStyle_) {
         case ltsLeftValue:
         case ltsLeftPercent:
@@ -398,7 +405,7 @@ void TCustomChartLegend::DrawItem(int valueIndex, int k) {
     if (extras_) extras_->GetLegendPos(valueIndex, x, y, sx);
 
     if (fontSeriesColor_) {
-        if (CurrentStyle == lsSeries || CurrentStyle == lsLastValues) {
+        if (currentStyle_ == lsSeries || currentStyle_ == lsLastValues) {
             if (TChartSeries* s = LegendSeries(valueIndex)) c.Font().SetColor(s->GetSeriesColor());
         } else if (TChartSeries* s = ValuesSeries()) {
             c.Font().SetColor(s->LegendItemColor(valueIndex));
@@ -449,7 +456,7 @@ void TCustomChartLegend::DrawItem(int valueIndex, int k) {
     if (checkBoxes) {
         bool ticked = false;
         bool draw = true;
-        if (CurrentStyle == lsSeriesGroups) {
+        if (currentStyle_ == lsSeriesGroups) {
             TSeriesGroups& groups = chart_->SeriesGroups();
             draw = valueIndex < groups.Count();
             ticked = draw && groups.GetGroup(valueIndex).GetActive() != gaNo;
@@ -471,7 +478,7 @@ void TCustomChartLegend::DrawSymbolOf(int valueIndex, int k, const TRect& r) {
     TChartSeries* series = nullptr;
     int index = valueIndex;
     bool drawDefault = false;
-    switch (CurrentStyle) {
+    switch (currentStyle_) {
         case lsSeriesGroups:
             // Groups show their check box only.
             return;

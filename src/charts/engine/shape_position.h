@@ -20,10 +20,6 @@ public:
     // Both switch the box to its custom position first.
     void SetLeft(int v);
     void SetTop(int v);
-    // Left and Top go to a stream only with a custom position: they are
-    // written by every drawing otherwise, and reading them back would pin
-    // the box where it happened to be drawn.
-    bool PositionStored() const { return customPosition_; }
 
     // CustomPosition and, with it, Left and Top; then the shape settings.
     void Assign(const TPersistent& source) override;
