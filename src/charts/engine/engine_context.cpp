@@ -1,5 +1,7 @@
 #include "charts/engine/engine_context.h"
 
+#include <chrono>
+
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
@@ -38,7 +40,9 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
 }
 
 TChartEngineContext::TChartEngineContext(TClassRegistry& registry)
-    : registry_(registry), registered_(RegisterEngineClasses(registry)) {}
+    : registry_(registry), registered_(RegisterEngineClasses(registry)) {
+    random_.SetSeed(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
 
 TChartEngineContext::~TChartEngineContext() {
     // Classes registered by someone else before stay registered.

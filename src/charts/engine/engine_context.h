@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "charts/engine/axis.h"
+#include "charts/engine/chart_palettes.h"
+#include "charts/engine/chart_random.h"
+#include "charts/engine/series_registry.h"
+#include "platform/controls/controls.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
@@ -56,6 +60,34 @@ private:
     TClassRegistry& registry_;
     std::vector<const TClassInfo*> registered_;
     TDataSourceStylesList dataSourceStyles_;
+
+    // ==== type registry, palettes and library-wide settings ====
+public:
+    // The series and function types the gallery offers (they register
+    // their classes into Registry()).
+    TPlotSeriesTypes& SeriesTypes() { return seriesTypes_; }
+    const TPlotSeriesTypes& SeriesTypes() const { return seriesTypes_; }
+    const TColorPalettes& PaletteNames() const { return paletteNames_; }
+    // Tool and animation classes; none in this program.
+    TPlotToolTypes& ChartToolTypes() { return chartToolTypes_; }
+    TPlotToolTypes& ChartAnimationTypes() { return chartAnimationTypes_; }
+    // The keys that must be held to start panning.
+    TShiftState PanKeyShift;
+    // The wheel scrolls the vertical axes.
+    bool WheelScrolls = true;
+    // Palette entries of the gallery thumbnails' two colours.
+    int FirstGalleryColorIndex = 3;
+    int SecondGalleryColorIndex = 0;
+    // Seeded from the clock when the context is made.
+    TChartRandom& Random() { return random_; }
+
+private:
+    TPlotSeriesTypes seriesTypes_{registry_};
+    TColorPalettes paletteNames_;
+    TPlotToolTypes chartToolTypes_;
+    TPlotToolTypes chartAnimationTypes_;
+    TChartRandom random_;
+    // ==== end of type registry, palettes and settings ====
 };
 
 }  // namespace qmx

@@ -420,8 +420,8 @@ public:
     std::string DisplayTitle() const;
 
     // ---- gallery ----
-    // The thumbnail look of the type gallery (the sample points come with
-    // the data sources).
+    // The thumbnail look of the type gallery (the four sample points come
+    // with the sample values).
     virtual void SetupAsGalleryThumbnail(bool coloredPalette, int index);
     using TGallerySubTypeCallback = std::function<void(const std::string& name)>;
     virtual void AddGallerySubTypes(const TGallerySubTypeCallback& add) { add("Normal"); }

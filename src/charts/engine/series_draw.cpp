@@ -7,6 +7,7 @@
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"
 
@@ -260,9 +261,11 @@ std::string TChartSeries::LegendItemText(int index, TLegendTextStyle style) cons
         const double total = mandatory_->SumOfAbsValues();
         return FormatFloat(PercentFormat, total == 0 ? 100 : v * 100 / total);
     };
-    // The axis' own label formatting comes with the axis labels; until then
-    // the series' value format.
-    auto xText = [&] { return FormatFloat(ValueFormat, xValues_->GetValueAt(index)); };
+    // Dates on a date-time axis show as dates.
+    auto xText = [&] {
+        const double x = xValues_->GetValueAt(index);
+        return horizAxisRef_ ? horizAxisRef_->LabelText(x) : FormatFloat(ValueFormat, x);
+    };
     switch (style) {
         case ltsPlain: return label;
         case ltsLeftValue: return label.empty() ? valueText() : valueText() + sep + label;
@@ -341,6 +344,7 @@ std::string SeriesTitleOrName(const TChartSeries& series) {
 void TChartSeries::SetupAsGalleryThumbnail(bool coloredPalette, int) {
     marks_->SetVisible(false);
     marks_->Font().SetSize(7);
+    marks_->GetCallout()->SetLength(4);
     marks_->SetDrawEvery(2);
     SetColorEachPoint(true);
     if (!coloredPalette) SetSeriesColor(clSilver);

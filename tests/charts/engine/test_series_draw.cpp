@@ -11,6 +11,7 @@
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/marks_callout.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
 #include "platform/components/component_stream.h"
@@ -840,6 +841,13 @@ TEST(SeriesLegend, ItemTextsOfEveryStyle) {
 
     s.ValueFormat = "0.00";
     EXPECT_EQ(s.LegendItemText(2, ltsRightValue), "2.00");
+    EXPECT_EQ(s.LegendItemText(2, ltsXValue), "2.00");   // no chart: the value format
+    // On a chart the X text is the horizontal axis' label.
+    TDrawChart chart;
+    s.SetParentChart(&chart);
+    chart.Bottom.SetAxisValuesFormat("0.0 mm");
+    EXPECT_EQ(s.LegendItemText(2, ltsXAndValue), "2.0 mm" + sep + "2.00");
+    s.SetParentChart(nullptr);   // the chart goes first
     // A total of 0 counts as 100 %.
     TNoteSeries zero;
     zero.AddY(0);
@@ -930,6 +938,7 @@ TEST(SeriesGallery, ThumbnailLookAndTheOneSubType) {
     EXPECT_FALSE(a.Marks().GetVisible());
     EXPECT_EQ(a.Marks().GetDrawEvery(), 2);
     EXPECT_EQ(a.Marks().Font().GetSize(), 7);
+    EXPECT_EQ(a.Marks().GetCallout()->GetLength(), 4);
     b.SetupAsGalleryThumbnail(false, 0);
     EXPECT_EQ(b.GetSeriesColor(), clSilver);
     std::vector<std::string> names;

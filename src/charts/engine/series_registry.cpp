@@ -1,0 +1,273 @@
+#include "charts/engine/series_registry.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/panel/utilities.h"
+#include "charts/engine/axis_panel.h"
+#include "charts/engine/series.h"
+#include "charts/engine/series_lists.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+
+namespace qmx {
+
+// ---- the registry -------------------------------------------------------------------------
+TPlotSeriesTypes::TPlotSeriesTypes(TClassRegistry& classes) : classes_(classes) {}
+
+TPlotSeriesTypes::~TPlotSeriesTypes() {
+    for (const TClassInfo* cls : registered_) classes_.UnRegisterClass(*cls);
+}
+
+const TPlotSeriesType& TPlotSeriesTypes::GetType(int index) const {
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return types_[static_cast<size_t>(index)];
+}
+
+const TPlotSeriesType* TPlotSeriesTypes::Find(TSeriesClassRef seriesClass) const {
+    for (const TPlotSeriesType& t : types_)
+        if (t.SeriesClassRef == seriesClass && !t.FunctionClassRef) return &t;
+    return nullptr;
+}
+
+void TPlotSeriesTypes::RegisterClass(const TClassInfo& cls) {
+    const bool known = classes_.GetClass(cls.Name()) == &cls;
+    classes_.RegisterClass(cls);
+    if (!known) registered_.push_back(&cls);
+}
+
+void TPlotSeriesTypes::AddSeriesType(TSeriesClassRef seriesClass, TFunctionClassRef functionClass,
+                                     TChartTextRef description, TChartTextRef pageTitle, int previewSeriesCount,
+                                     int variantNumber) {
+    if (seriesClass) RegisterClass(*seriesClass);
+    if (functionClass) RegisterClass(functionClass->Info());
+    if (variantNumber == 0) {
+        const bool listed = std::any_of(types_.begin(), types_.end(), [&](const TPlotSeriesType& t) {
+            return t.SeriesClassRef == seriesClass && t.FunctionClassRef == functionClass;
+        });
+        if (listed) return;
+    }
+    types_.push_back(TPlotSeriesType{seriesClass, functionClass, std::move(description), std::move(pageTitle),
+                                     previewSeriesCount, variantNumber});
+}
+
+void TPlotSeriesTypes::RegisterSeriesType(TSeriesClassRef seriesClass, TChartTextRef description,
+                                          TChartTextRef pageTitle, int previewSeriesCount) {
+    AddSeriesType(seriesClass, nullptr, std::move(description), std::move(pageTitle), previewSeriesCount, 0);
+}
+
+void TPlotSeriesTypes::RegisterStandardSeriesType(TSeriesClassRef seriesClass, TChartTextRef description) {
+    RegisterSeriesType(seriesClass, std::move(description), {TChartTextGroup::GalleryPages, "Standard"}, 2);
+}
+
+void TPlotSeriesTypes::RegisterFunctionType(TFunctionClassRef functionClass, TChartTextRef description,
+                                            TChartTextRef pageTitle, int previewSeriesCount) {
+    AddSeriesType(nullptr, functionClass, std::move(description), std::move(pageTitle), previewSeriesCount, 0);
+}
+
+void TPlotSeriesTypes::RegisterStandardFunctionType(TFunctionClassRef functionClass, TChartTextRef description) {
+    RegisterFunctionType(functionClass, std::move(description), {TChartTextGroup::GalleryPages, "Standard"}, 2);
+}
+
+void TPlotSeriesTypes::UnregisterSeriesType(TSeriesClassRef seriesClass) {
+    std::erase_if(types_, [&](const TPlotSeriesType& t) { return t.SeriesClassRef == seriesClass; });
+}
+
+void TPlotSeriesTypes::UnregisterFunctionType(TFunctionClassRef functionClass) {
+    std::erase_if(types_, [&](const TPlotSeriesType& t) { return t.FunctionClassRef == functionClass; });
+}
+
+void TPlotSeriesTypes::UnregisterSeriesTypes(std::span<const TSeriesClassRef> classes) {
+    for (TSeriesClassRef c : classes) UnregisterSeriesType(c);
+}
+
+void TPlotSeriesTypes::UnregisterFunctionTypes(std::span<const TFunctionClassRef> classes) {
+    for (TFunctionClassRef c : classes) UnregisterFunctionType(c);
+}
+
+std::string TPlotSeriesTypes::SeriesTypeDescription(const TChartSeries& series) const {
+    if (const TPlotSeriesType* t = Find(&series.ClassInfo())) return t->Description.Text(Texts);
+    return series.ClassName();
+}
+
+// ---- creating and cloning -----------------------------------------------------------------
+namespace {
+
+TCustomAxisPanel* AxisPanelOf(const TChartSeries& series) {
+    return dynamic_cast<TCustomAxisPanel*>(series.ParentChart());
+}
+
+// The owner a new series of the chart takes.
+TComponent* NewSeriesOwner(TComponent* owner, TCustomAxisPanel* chart) {
+    if (!chart) return owner;
+    if (!owner) return chart;
+    const auto& list = chart->SeriesList();
+    const bool chartOwns =
+        std::any_of(list.begin(), list.end(), [&](const TChartSeries* s) { return s->Owner() == chart; });
+    return chartOwns ? chart : owner;
+}
+
+}  // namespace
+
+std::string SeriesDefaultName(const TComponent* owner) { return MakeUniqueComponentName(owner, "Series"); }
+
+// ==== until the function base lands (series carry their function there) ====
+TFunctionClassRef SeriesFunctionClass(const TChartSeries&) { return nullptr; }
+// ==== end ====
+
+TComponent& CreateSeriesFunction(TChartSeries& series, TFunctionClassRef functionClass) {
+    TComponent* owner = series.Owner();
+    TComponent* function = functionClass->Create(owner, series);
+    function->SetName(MakeUniqueComponentName(owner, "PlotFunction"));
+    return *function;
+}
+
+TChartSeries& CreateNewSeries(TComponent* owner, TCustomAxisPanel* chart, TSeriesClassRef seriesClass,
+                              TFunctionClassRef functionClass) {
+    if (!seriesClass || !seriesClass->InheritsFrom(TChartSeries::StaticClassInfo()))
+        throw EInvalidOperation("Not a series class: " + (seriesClass ? seriesClass->Name() : std::string("none")));
+    owner = NewSeriesOwner(owner, chart);
+    std::unique_ptr<TObject> made(seriesClass->CreateInstance(owner));
+    auto* series = dynamic_cast<TChartSeries*>(made.get());
+    if (!series) throw EInvalidOperation("Not a series class: " + seriesClass->Name());
+    series->SetName(SeriesDefaultName(owner));
+    if (chart) series->SetParentChart(chart);
+    if (functionClass) CreateSeriesFunction(*series, functionClass);
+    made.release();
+    return *series;
+}
+
+TChartSeries& CloneChartSeries(TChartSeries& series) { return CloneChartSeries(series, AxisPanelOf(series)); }
+
+TChartSeries& CloneChartSeries(TChartSeries& series, TCustomAxisPanel* chart) {
+    return CloneChartSeries(series, series.Owner(), chart);
+}
+
+TChartSeries& CloneChartSeries(TChartSeries& series, TComponent* owner, TCustomAxisPanel* chart) {
+    TChartSeries& copy = CreateNewSeries(owner, chart, &series.ClassInfo(), SeriesFunctionClass(series));
+    // A copy that cannot take the settings is not left behind on the chart.
+    std::unique_ptr<TChartSeries> pending(&copy);
+    copy.Assign(series);
+    return *pending.release();
+}
+
+TChartTool& CloneChartTool(TChartTool& tool, TComponent* owner) {
+    std::unique_ptr<TObject> made(tool.ClassInfo().CreateInstance(owner));
+    auto* copy = dynamic_cast<TChartTool*>(made.get());
+    if (!copy) throw EInvalidOperation("Not a tool class: " + tool.ClassName());
+    copy->SetName(MakeUniqueComponentName(owner, "ChartTool"));
+    copy->Assign(tool);
+    made.release();
+    return *copy;
+}
+
+void ChangeSeriesClass(TChartSeries*& series, TSeriesClassRef newClass) {
+    if (&series->ClassInfo() == newClass) return;
+    TChartSeries& replacement = CreateNewSeries(series->Owner(), AxisPanelOf(*series), newClass);
+    // A replacement that cannot take the old series' settings goes again,
+    // leaving the chart as it was.
+    std::unique_ptr<TChartSeries> pending(&replacement);
+    ReplaceSeries(series, replacement);
+    pending.release();
+}
+
+void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {
+    if (old == &replacement) return;
+    TChartSeries& from = *old;
+    replacement.Assign(from);
+    replacement.AfterDrawValues = from.AfterDrawValues;
+    replacement.BeforeDrawValues = from.BeforeDrawValues;
+    replacement.OnAfterAdd = from.OnAfterAdd;
+    replacement.OnBeforeAdd = from.OnBeforeAdd;
+    replacement.OnClearValues = from.OnClearValues;
+    replacement.OnClick = from.OnClick;
+    replacement.OnDblClick = from.OnDblClick;
+    replacement.OnGetMarkText = from.OnGetMarkText;
+    // The series that follow the old one follow the new one.
+    for (TChartSeries* dependant : std::vector<TChartSeries*>(from.LinkedSeries())) {
+        from.RemoveLinkedSeries(*dependant);
+        replacement.AddLinkedSeries(*dependant);
+    }
+    // No tool type is bound to a series in this program, so no tool points
+    // at the old series.
+    ISeriesParentChart* chart = from.ParentChart();
+    if (auto* panel = dynamic_cast<TCustomAxisPanel*>(chart); panel && replacement.ParentChart() == chart) {
+        TChartSeriesList& list = panel->SeriesListObject();
+        const int oldIndex = list.IndexOf(&from);
+        const int newIndex = list.IndexOf(&replacement);
+        if (oldIndex >= 0 && newIndex >= 0) list.Exchange(oldIndex, newIndex);
+    }
+    const std::string name = from.GetName();
+    delete old;
+    old = &replacement;
+    replacement.SetName(name);
+    if (chart) chart->BroadcastSeriesEvent(replacement, TChartSeriesEvent::TitleChanged);
+    replacement.CheckDataSource();
+    if (replacement.HasOwnPoints) replacement.NotifyDataChanged();
+}
+
+// ---- symbols ------------------------------------------------------------------------------
+namespace {
+
+// The chart a series without one borrows to draw its symbol: no walls,
+// legend or titles; the default symbol is a rectangle in the brush colour.
+class TSymbolChart : public TCustomAxisPanel {
+public:
+    TSymbolChart() : TCustomAxisPanel(nullptr) {}
+    void FitChartRectToWalls() override { ComputeDepthSizes(); }
+    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
+    void DrawLegendAndTitles(bool) override {}
+    void DrawLegendSymbolAt(const TRect& r) override { Canvas3D().RectangleOfRect(r); }
+    void DrawAllWalls() override {}
+    bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
+};
+
+}  // namespace
+
+void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, TCustomAxisPanel* chart) {
+    std::unique_ptr<TSymbolChart> ownChart;
+    const bool borrowed = series.ParentChart() == nullptr;
+    if (borrowed) {
+        if (!chart) {
+            ownChart = std::make_unique<TSymbolChart>();
+            chart = ownChart.get();
+        }
+        series.SetParentChart(chart);
+    } else {
+        chart = AxisPanelOf(series);
+    }
+    // The series leaves the borrowed chart whatever happens below.
+    struct TDetach {
+        TChartSeries& Series;
+        bool Borrowed;
+        ~TDetach() {
+            if (Borrowed) Series.SetParentChart(nullptr);
+        }
+    } detach{series, borrowed};
+    if (!chart) return;
+
+    canvas.Brush().SetStyle(bsSolid);
+    // ==== until the chart's legend lands: its colour and symbol pen ====
+    canvas.Brush().SetColor(chart->GetChartColor());
+    // ==== end ====
+    TCanvas3D& chartCanvas = chart->Canvas3D();
+    if (chartCanvas.IsTrue3DCanvas()) return;
+    // The chart canvas draws on the given canvas for the call.
+    struct TRestoreCanvas {
+        TCanvas3D& Chart;
+        TCanvas* Previous;
+        ~TRestoreCanvas() { Chart.AttachCanvas(Previous); }
+    } restore{chartCanvas, chartCanvas.ReferenceCanvas()};
+    chartCanvas.AttachCanvas(&canvas);
+    TRotationSuspender still(chartCanvas);
+    series.DrawLegendItem(-1, r);
+}
+
+void DrawComponentClassBitmap(const TClassBitmapLibrary& bitmaps, TCanvas& canvas, const TComponent& component,
+                              int x, int y) {
+    TBitmap bitmap;
+    if (bitmaps.LoadClassBitmap(component, bitmap)) canvas.Draw(x, y, bitmap);
+}
+
+}  // namespace qmx
