@@ -100,17 +100,28 @@ void TLegendSymbol::Draw(TColor color, const TRect& r) {
         c.Brush().Assign(saved);
     }
     if (!defaultPen_) c.SelectPenWithColor(*pen_, pen_->GetColor());
+    ICanvasGradient* canvasGradient = nullptr;
     if (gradient_->GetVisible()) {
+        // The item's colour ends the gradient; no repaint for that.
+        TChangeHandler quiet = std::move(gradient_->OnChange);
         gradient_->SetEndColor(color);
-        if (ICanvasGradient* g = c.GetGradient()) g->AssignGradient(*gradient_);
+        gradient_->OnChange = std::move(quiet);
+        canvasGradient = c.GetGradient();
+        if (canvasGradient) canvasGradient->AssignGradient(*gradient_);
     } else {
         c.Brush().SetColor(color);
     }
+    // The canvas gradient is the symbol's for this rectangle only.
+    struct TGradientOff {
+        ICanvasGradient* Gradient;
+        ~TGradientOff() {
+            if (Gradient) Gradient->SetVisible(false);
+        }
+    } off{canvasGradient};
     if (c.Pen().GetStyle() == psClear && c.Brush().GetStyle() == bsClear) return;
     if (defaultPen_ && c.Brush().GetColor() == kColorBlack && chart->GetLegendSymbolBackColor() == kColorBlack)
         c.Pen().SetColor(clWhite);
-    if (gradient_->GetVisible()) gradient_->Draw(c, r);
-    else c.RectangleOfRect(r);
+    c.RectangleOfRect(r);
 }
 
 // ---- TLegendTitle ------------------------------------------------------------------------

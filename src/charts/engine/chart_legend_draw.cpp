@@ -580,7 +580,9 @@ int TCustomChartLegend::ItemAtPoint(int x, int y) {
             const int rest = (LastValue - firstValue_ + 1) % NumCols;
             if (rest > 0) item += rest - NumCols;
         }
-        if (item > TotalItems - 1) return -1;
+        // The empty cells of an inverted legend's short row count below 0:
+        // no item there either, whatever FirstValue is.
+        if (item < 0 || item > TotalItems - 1) return -1;
         return item + firstValue_;
     }
     return -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charts/engine/chart_legend.h"
+#include "charts/engine/series_groups.h"
 #include "engine_test_chart.h"
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"
@@ -596,6 +597,130 @@ TEST(LegendStream, SettingsSurviveARoundTrip) {
     EXPECT_TRUE(r.Legend.Symbol().GetSquared());
     EXPECT_EQ(r.Legend.Title().Text().Get(0), "Axes");
     EXPECT_FALSE(r.Legend.GetCustomPosition());
+}
+
+}  // namespace qmx
+
+namespace qmx {
+
+TEST(LegendGroups, GroupsAreListedWithCheckBoxesAndARadioClickKeepsOneGroup) {
+    TLegendTestChart chart;
+    auto& a = SeriesWith(chart, "A", {1});
+    auto& b = SeriesWith(chart, "B", {2});
+    auto& c = SeriesWith(chart, "C", {3});
+    TSeriesGroup& lasers = chart.SeriesListObject().AddGroup("Lasers");
+    lasers.Add(a);
+    lasers.Add(b);
+    TSeriesGroup& optics = chart.SeriesListObject().AddGroup("Optics");
+    optics.Add(c);
+    chart.Legend.SetLegendStyle(lsSeriesGroups);
+    chart.Legend.SetCheckBoxes(true);
+    chart.DrawLegendPass();
+    ASSERT_EQ(chart.ItemsDrawn(), 2);
+    EXPECT_EQ(chart.ItemTexts(0).at(0).Text, "Lasers");
+    EXPECT_EQ(chart.ItemTexts(1).at(0).Text, "Optics");
+    EXPECT_EQ(chart.Legend.SymbolAreaWidth, 0);
+    EXPECT_EQ(chart.Recording.Recorder().Calls("Polyline").size(), 6u);  // two ticked boxes
+
+    chart.Legend.SetCheckBoxesStyle(cbsRadio);
+    EXPECT_TRUE(chart.Legend.ClickCheckBox(1));
+    EXPECT_EQ(lasers.GetActive(), gaNo);
+    EXPECT_EQ(optics.GetActive(), gaYes);
+    EXPECT_FALSE(a.GetActive());
+    EXPECT_TRUE(c.GetActive());
+    chart.Legend.SetCheckBoxesStyle(cbsCheck);
+    EXPECT_TRUE(chart.Legend.ClickCheckBox(0));
+    EXPECT_EQ(lasers.GetActive(), gaYes);
+}
+
+TEST(LegendPaging, AValuesLegendListsThePointsOfTheCurrentPage) {
+    TLegendTestChart chart;
+    SeriesWith(chart, "A", {0, 10, 20, 30, 40, 50, 60, 70});
+    chart.Pages().SetMaxPointsPerPage(3);
+    chart.Pages().SetCurrent(2);
+    chart.DrawLegendPass();
+    EXPECT_EQ(chart.Legend.GetFirstValue(), 3);
+    EXPECT_EQ(chart.Legend.TotalItems, 3);
+    ASSERT_EQ(chart.ItemsDrawn(), 3);
+    EXPECT_EQ(chart.ItemTexts(0).at(0).Text, "30");
+    EXPECT_EQ(chart.ItemTexts(2).at(0).Text, "50");
+}
+
+TEST(LegendHitTest, EmptyCellsOfAnInvertedBottomLegendAreNoItemAlsoFromALaterFirstValue) {
+    // Values 3..6 in three columns, inverted: row 0 shows 6 5 4, row 1 shows
+    // 3 and two empty cells.
+    // On a chart 100 wide the plot is 94; an item is symbol 3 + text 13 + 8
+    // = 24 wide, so (94 - 2 - 8) div 24 = 3 columns.
+    TLegendTestChart chart(100, 400);
+    SeriesWith(chart, "A", {0, 1, 2, 3, 4, 5, 6});
+    chart.Legend.SetAlignment(laBottom);
+    chart.Legend.SetInverted(true);
+    chart.Legend.SetFirstValue(3);
+    chart.Legend.SetTextSymbolGap(0);
+    chart.DrawLegendPass();
+    ASSERT_EQ(chart.Legend.NumCols, 3);
+    ASSERT_EQ(chart.Legend.NumRows, 2);
+    ASSERT_EQ(chart.Legend.LastValue, 6);
+    const TRect box = chart.Legend.BoxBounds;
+    const int colWidth = (box.Right - box.Left) / 3;
+    const int row0 = chart.Legend.FirstRowY() + 5, row1 = row0 + chart.Legend.LineHeight();
+    auto at = [&](int col, int y) { return chart.Legend.ItemAtPoint(box.Left + col * colWidth + colWidth / 2, y); };
+    EXPECT_EQ(at(0, row0), 6);
+    EXPECT_EQ(at(1, row0), 5);
+    EXPECT_EQ(at(2, row0), 4);
+    EXPECT_EQ(at(0, row1), 3);
+    EXPECT_EQ(at(1, row1), -1);
+    EXPECT_EQ(at(2, row1), -1);
+}
+
+TEST(LegendLayout, CustomPositionInPercentTakesNoStrip) {
+    TLegendTestChart chart;
+    SeriesWith(chart, "A", {1});
+    chart.Legend.SetCustomPosition(true);
+    chart.Legend.SetPositionUnits(muPercent);
+    chart.Legend.SetLeftPercent(50);
+    chart.Legend.SetTopPercent(25);
+    chart.DrawLegendPass();
+    EXPECT_EQ(chart.Legend.BoxBounds.Left, 300);
+    EXPECT_EQ(chart.Legend.BoxBounds.Top, 100);
+    EXPECT_EQ(chart.PlotAfter, chart.PlotBefore);
+}
+
+TEST(LegendLayout, LeftAndTopLegendsTakeTheirStripWithTheDefaultGap) {
+    struct Row {
+        TLegendAlignment alignment;
+        int horizMargin, vertMargin;
+        int TRect::*edge;
+        int gap;  // beyond the box edge
+    };
+    // Gaps: 3 % of 564 = 16, 4 % of 368 = 14, or the margin given.
+    const Row rows[] = {
+        {laLeft, 0, 0, &TRect::Left, 16},
+        {laLeft, 7, 0, &TRect::Left, 7},
+        {laTop, 0, 0, &TRect::Top, 14},
+        {laTop, 0, 9, &TRect::Top, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.alignment));
+        TLegendTestChart chart;
+        SeriesWith(chart, "A", {1});
+        chart.Legend.SetAlignment(row.alignment);
+        chart.Legend.SetHorizMargin(row.horizMargin);
+        chart.Legend.SetVertMargin(row.vertMargin);
+        chart.DrawLegendPass();
+        const TRect& box = chart.Legend.BoxBounds;
+        const int boxEdge = row.alignment == laLeft ? box.Right : box.Bottom;
+        EXPECT_EQ(chart.PlotAfter.*row.edge, boxEdge + row.gap);
+    }
+}
+
+TEST(LegendLayout, ResizeChartOffLeavesThePlotAlone) {
+    TLegendTestChart chart;
+    SeriesWith(chart, "A", {1});
+    chart.Legend.SetResizeChart(false);
+    chart.DrawLegendPass();
+    EXPECT_EQ(chart.ItemsDrawn(), 1);
+    EXPECT_EQ(chart.PlotAfter, chart.PlotBefore);
 }
 
 }  // namespace qmx
