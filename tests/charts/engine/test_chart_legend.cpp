@@ -724,3 +724,35 @@ TEST(LegendLayout, ResizeChartOffLeavesThePlotAlone) {
 }
 
 }  // namespace qmx
+
+namespace qmx {
+
+TEST(LegendLayout, DividingLinesSeparateTheRowsOfARightLegend) {
+    TLegendTestChart chart;
+    for (const char* t : {"A", "B", "C"}) SeriesWith(chart, t, {1});
+    chart.Legend.DividingLines().SetVisible(true);
+    chart.DrawLegendPass();
+    // Rows 13 + 1 (line width) high; the line of item k lies at its text's y,
+    // across the box inside half the frame width (1).
+    const TRect& box = chart.Legend.BoxBounds;
+    // The symbols draw lines of their own: a dividing line spans the box.
+    auto dividers = [&](int k) {
+        std::vector<test::TEntityLine> out;
+        for (const auto& l : chart.Canvas().LinesIn("Legend/Items/" + std::to_string(k)))
+            if (l.Y0 == l.Y1 && l.X1 - l.X0 > 20) out.push_back(l);
+        return out;
+    };
+    EXPECT_TRUE(dividers(0).empty());
+    for (int k = 1; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const auto lines = dividers(k);
+        ASSERT_EQ(lines.size(), 1u);
+        const int y = chart.ItemTexts(k).at(0).Y;
+        EXPECT_EQ(y, 40 + 1 + 1 + 14 * k);
+        EXPECT_EQ(lines[0].Y0, y);
+        EXPECT_EQ(lines[0].X0, box.Left + 1);
+        EXPECT_EQ(lines[0].X1, box.Right - 1);
+    }
+}
+
+}  // namespace qmx
