@@ -4,7 +4,6 @@
 #include "charts/engine/chart_legend.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/engine/axis_panel.h"
@@ -452,9 +451,11 @@ bool TCustomChartLegend::ShouldDraw() const {
 }
 
 TChartSeries* TCustomChartLegend::ValuesSeries() const {
-    if (shownSeries_) return shownSeries_;
     if (!chart_) return nullptr;
     const auto& list = chart_->SeriesList();
+    // Only while it is one of the chart's: a series freed or taken away
+    // since leaves the choice to the chart again, never a stale pointer.
+    if (shownSeries_ && std::find(list.begin(), list.end(), shownSeries_) != list.end()) return shownSeries_;
     TChartSeries* firstActive = nullptr;
     for (TChartSeries* s : list)
         if (s->GetActive()) {

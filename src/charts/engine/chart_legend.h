@@ -341,7 +341,7 @@ private:
     void SetItemPositions(int x);
     void DrawItems();
     void DrawItem(int valueIndex, int k);
-    void DrawSymbolOf(int valueIndex, int k, const TRect& r);
+    void DrawSymbolOf(int valueIndex, const TRect& r);
     void DrawDividingLine(int k, int y, int colOffset);
     void ResizeChartRect();
     int RowAt(int y) const;

@@ -3,7 +3,6 @@
 // beside or above the plot, where the box goes, and then takes its strip
 // from the chart rectangle.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "charts/canvas/chart_pens.h"
@@ -451,7 +450,7 @@ void TCustomChartLegend::DrawItem(int valueIndex, int k) {
         if (!symbol_->GetContinuous() || k != LastValue - firstValue_) r.Bottom -= vertSpacing_ + 3;
         items_.Item(valueIndex).SymbolRect = r;
     }
-    DrawSymbolOf(valueIndex, k, r);
+    DrawSymbolOf(valueIndex, r);
 
     if (checkBoxes) {
         bool ticked = false;
@@ -474,7 +473,7 @@ void TCustomChartLegend::DrawItem(int valueIndex, int k) {
     DrawDividingLine(k, y, colOffset);
 }
 
-void TCustomChartLegend::DrawSymbolOf(int valueIndex, int k, const TRect& r) {
+void TCustomChartLegend::DrawSymbolOf(int valueIndex, const TRect& r) {
     TChartSeries* series = nullptr;
     int index = valueIndex;
     bool drawDefault = false;
@@ -501,7 +500,6 @@ void TCustomChartLegend::DrawSymbolOf(int valueIndex, int k, const TRect& r) {
     if (SymbolAreaWidth <= 0) return;
     if (series) series->DrawLegendItem(index, r);
     else if (drawDefault) symbol_->Draw(clWhite, r);
-    (void)k;
 }
 
 void TCustomChartLegend::DrawDividingLine(int k, int y, int colOffset) {

@@ -756,3 +756,22 @@ TEST(LegendLayout, DividingLinesSeparateTheRowsOfARightLegend) {
 }
 
 }  // namespace qmx
+
+namespace qmx {
+
+TEST(LegendStyle, ShownSeriesIsListedWhileItBelongsToTheChart) {
+    TLegendTestChart chart;
+    SeriesWith(chart, "A", {1, 2});
+    auto* b = &SeriesWith(chart, "B", {7, 8, 9});
+    b->SetActive(false);
+    chart.Legend.SetShownSeries(b);
+    chart.DrawLegendPass();
+    EXPECT_EQ(chart.ItemsDrawn(), 3);
+    EXPECT_EQ(chart.ItemTexts(0).at(0).Text, "7");
+    delete b;  // leaves the chart; the legend falls back to the first series
+    chart.DrawLegendPass();
+    EXPECT_EQ(chart.ItemsDrawn(), 2);
+    EXPECT_EQ(chart.ItemTexts(0).at(0).Text, "1");
+}
+
+}  // namespace qmx
