@@ -440,14 +440,17 @@ TChartSeries* TCustomChartLegend::LegendSeries(int n) const {
     return chart_ ? chart_->NthLegendSeries(n, !checkBoxes_) : nullptr;
 }
 
-void TCustomChartLegend::ResolveStyle() {
-    currentStyle_ = legendStyle_;
-    if (legendStyle_ == lsAuto)
-        currentStyle_ = checkBoxes_ || (chart_ && chart_->CountActiveSeries() > 1) ? lsSeries : lsValues;
+TLegendStyle TCustomChartLegend::ResolvedStyle() const {
+    if (legendStyle_ != lsAuto) return legendStyle_;
+    return checkBoxes_ || (chart_ && chart_->CountActiveSeries() > 1) ? lsSeries : lsValues;
 }
 
+void TCustomChartLegend::ResolveStyle() { currentStyle_ = ResolvedStyle(); }
+
 bool TCustomChartLegend::ShouldDraw() const {
-    return GetVisible() && (CheckBoxesShown() || (chart_ && chart_->CountActiveSeries() > 0));
+    // Asked before the drawing resolves the style: resolved here for itself.
+    const bool boxes = checkBoxes_ && ResolvedStyle() != lsValues;
+    return GetVisible() && (boxes || (chart_ && chart_->CountActiveSeries() > 0));
 }
 
 TChartSeries* TCustomChartLegend::ValuesSeries() const {

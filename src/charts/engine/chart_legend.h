@@ -294,6 +294,7 @@ public:
     // lsAuto becomes lsSeries with check boxes or more than one active
     // series, else lsValues.
     void ResolveStyle();
+    TLegendStyle ResolvedStyle() const;
     // The style in force (lsAuto resolved) since the last resolution.
     TLegendStyle CurrentStyle() const { return currentStyle_; }
     bool CheckBoxesShown() const { return checkBoxes_ && currentStyle_ != lsValues; }

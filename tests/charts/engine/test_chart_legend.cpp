@@ -775,3 +775,33 @@ TEST(LegendStyle, ShownSeriesIsListedWhileItBelongsToTheChart) {
 }
 
 }  // namespace qmx
+
+namespace qmx {
+
+TEST(LegendStyle, ShouldDrawWithNoActiveSeriesOnlyWhenCheckBoxesShow) {
+    struct Row {
+        const char* name;
+        TLegendStyle style;
+        bool checkBoxes, visible, expected;
+    };
+    const Row rows[] = {
+        {"no boxes", lsSeries, false, true, false},
+        {"boxes on a series legend", lsSeries, true, true, true},
+        {"boxes on a values legend are not shown", lsValues, true, true, false},
+        {"hidden", lsSeries, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TLegendTestChart chart;
+        SeriesWith(chart, "A", {1}).SetActive(false);
+        // A drawing under another style first: the answer must not lag.
+        chart.Legend.SetLegendStyle(row.style == lsValues ? lsSeries : lsValues);
+        chart.DrawLegendPass();
+        chart.Legend.SetLegendStyle(row.style);
+        chart.Legend.SetCheckBoxes(row.checkBoxes);
+        chart.Legend.SetVisible(row.visible);
+        EXPECT_EQ(chart.Legend.ShouldDraw(), row.expected);
+    }
+}
+
+}  // namespace qmx
