@@ -511,8 +511,12 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
             if (from >= count) continue;
             const auto& v = list.Values();
             for (int i = from; i < std::min(from + m, count); ++i) take(v[static_cast<size_t>(i)]);
+        } else if (alongX) {
+            // The series' own extremes: its type may widen them (stacked
+            // sums, an area's origin).
+            take(isMinimum ? s->SmallestXValue() : s->LargestXValue());
         } else {
-            take(isMinimum ? list.SmallestValue() : list.LargestValue());
+            take(isMinimum ? s->SmallestYValue() : s->LargestYValue());
         }
     }
     return taken ? result : 0;

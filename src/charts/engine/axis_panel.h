@@ -232,6 +232,7 @@ public:
     int GetLastDepthSlot() const override { return LastDepthSlot; }
     void SetLastDepthSlot(int v) override { LastDepthSlot = v; }
     int GetSlotDepthPixels() const override { return SlotDepthPixels; }
+    int GetSlotDepthRise() const override { return SlotDepthRise; }
     bool GetViewedFromLeft() const override { return ViewedFromLeft; }
     bool GetRepaintEnabled() const override { return RepaintEnabled; }
     void SetRepaintEnabled(bool v) override { RepaintEnabled = v; }

@@ -5,6 +5,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -29,6 +30,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TLegendSymbol::StaticClassInfo(),
         &TLegendTitle::StaticClassInfo(),
         &TLegendItem::StaticClassInfo(),
+        &TLineSeries::StaticClassInfo(),
+        &THorizLineSeries::StaticClassInfo(),
+        &TPointSeries::StaticClassInfo(),
+        &TAreaSeries::StaticClassInfo(),
+        &THorizAreaSeries::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
