@@ -13,7 +13,7 @@
 
 namespace qmx {
 
-QMX_BEGIN_CLASS(TChartAxis, TPersistent)
+QMX_BEGIN_CLASS(TChartAxis, TCollectionItem)
     .Bool("Automatic", &TChartAxis::GetAutomatic, &TChartAxis::SetAutomatic).Default(true)
     .Bool("AutomaticMaximum", &TChartAxis::GetAutomaticMaximum, &TChartAxis::SetAutomaticMaximum).Default(true)
     .Bool("AutomaticMinimum", &TChartAxis::GetAutomaticMinimum, &TChartAxis::SetAutomaticMinimum).Default(true)
@@ -81,6 +81,9 @@ QMX_END_CLASS()
 QMX_BEGIN_CLASS(TChartDepthAxis, TChartAxis)
 QMX_END_CLASS()
 
+QMX_BEGIN_CLASS(TChartCustomAxes, TCollection)
+QMX_END_CLASS()
+
 // ---- free functions --------------------------------------------------------------------
 double NextNiceStep(double x) {
     // Only positive finite steps have a next one; anything else restarts the
@@ -114,12 +117,43 @@ bool FitsInt32(double r) { return std::fabs(r) < 2147483647.0; }
 
 // ---- construction and settings ---------------------------------------------------------
 TChartAxis::TChartAxis(IAxisPanel* panel, bool horizontal, bool custom)
-    : panel_(panel), custom_(custom), horizontal_(horizontal) {
+    : TCollectionItem(nullptr), panel_(panel), custom_(custom), horizontal_(horizontal) {
     BindPixelFunctions();
     CreateParts();
 }
 
-TChartAxis::~TChartAxis() = default;
+namespace {
+TChartCustomAxes* AsCustomAxes(TCollection* collection) { return dynamic_cast<TChartCustomAxes*>(collection); }
+}  // namespace
+
+TChartAxis::TChartAxis(TCollection* collection)
+    : TCollectionItem(collection),
+      panel_(AsCustomAxes(collection) ? AsCustomAxes(collection)->Panel() : nullptr),
+      custom_(true),
+      horizontal_(false) {
+    BindPixelFunctions();
+    CreateParts();
+    // The base put the item into the collection before the axis was whole;
+    // the chart takes it into its axes list only now.
+    if (auto* axes = AsCustomAxes(Collection()); axes && axes->OnAxesChanged) axes->OnAxesChanged();
+}
+
+TChartAxis::~TChartAxis() {
+    // Series drawn against the axis and the chart's axes list let go of it
+    // while it is still whole.
+    if (auto* axes = AsCustomAxes(Collection()); axes && axes->OnAxisRemoving) axes->OnAxisRemoving(*this);
+}
+
+// ---- custom axes -------------------------------------------------------------------------
+TChartCustomAxes::TChartCustomAxes(TPersistent* chart, IAxisPanel* panel)
+    : TCollection(TChartAxis::StaticClassInfo(), chart), panel_(panel) {}
+
+void TChartCustomAxes::Update(TCollectionItem* item) {
+    TCollection::Update(item);
+    // Items are added before they are axes and removed after: only whole
+    // axes count (see TChartAxis' constructor and destructor).
+    if (!item && OnAxesChanged) OnAxesChanged();
+}
 
 void TChartAxis::CreateParts() {
     TChangeHandler changed = [this](TObject&) { Repaint(); };

@@ -12,6 +12,7 @@
 // minimum end.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "charts/engine/axis_items.h"
 #include "charts/engine/axis_pens.h"
 #include "charts/engine/chart_errors.h"
+#include "platform/components/component.h"
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/object.h"
 
@@ -140,7 +142,10 @@ double NextNiceStep(double x);
 // The pixel a value takes; values outside what an int holds saturate.
 int SaturatedRound(double x);
 
-class TChartAxis : public TPersistent {
+// An axis is a collection item: the standard axes stand outside any
+// collection, custom axes are items of their chart's TChartCustomAxes and
+// stream with it.
+class TChartAxis : public TCollectionItem {
     QMX_DECLARE_CLASS(TChartAxis)
 public:
     // Largest pixel coordinate the linear conversions give (either sign).
@@ -150,6 +155,9 @@ public:
     // the pure scale). horizontal: bottom, top and custom horizontal axes.
     // custom: an axis beyond the six standard ones (it streams Horizontal).
     TChartAxis(IAxisPanel* panel, bool horizontal, bool custom = false);
+    // A custom (vertical) axis made as an item of collection: the chart of a
+    // TChartCustomAxes, which hears of it; without one a free-standing axis.
+    explicit TChartAxis(TCollection* collection);
     ~TChartAxis() override;
     TChartAxis(const TChartAxis&) = delete;
     TChartAxis& operator=(const TChartAxis&) = delete;
@@ -562,6 +570,34 @@ public:
     TChartDepthAxis* Partner = nullptr;
     void SetInverted(bool v) override;
     TAxisLabelStyle ResolveAutoLabelStyle() override;
+};
+
+// ---- custom axes ------------------------------------------------------------------
+// The chart's further axes, the published CustomAxes: items are TChartAxis,
+// made on the chart's IAxisPanel. The chart keeps its axes list in step
+// through the two hooks.
+class TChartCustomAxes : public TCollection {
+    QMX_DECLARE_CLASS(TChartCustomAxes)
+public:
+    // chart: the owner (name paths); panel: what the axes ask of the chart.
+    TChartCustomAxes(TPersistent* chart, IAxisPanel* panel);
+    IAxisPanel* Panel() const { return panel_; }
+    // EListError out of range.
+    TChartAxis& GetAxis(int index) const { return *ItemAs<TChartAxis>(index); }
+    TChartAxis& AddAxis() { return *AddAs<TChartAxis>(); }
+
+    // An axis joined, left or moved (also once after a batch of changes):
+    // the items in their order are the chart's custom axes.
+    std::function<void()> OnAxesChanged;
+    // An axis is about to be freed (still an item, fully alive).
+    std::function<void(TChartAxis&)> OnAxisRemoving;
+
+protected:
+    void Update(TCollectionItem* item) override;
+
+private:
+    friend class TChartAxis;
+    IAxisPanel* panel_;
 };
 
 }  // namespace qmx

@@ -24,6 +24,8 @@ QMX_BEGIN_CLASS(TCustomAxisPanel, TCustomPlotPanelExtended)
     .Bool("ClipPoints", &TCustomAxisPanel::GetClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true)
     .Bool("View3DWalls", &TCustomAxisPanel::GetView3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true)
     .Obj("BottomAxis", &TCustomAxisPanel::BottomAxis)
+    .Obj("CustomAxes", &TCustomAxisPanel::CustomAxes, &TCustomAxisPanel::SetCustomAxes)
+        .Stored([](const TCustomAxisPanel& p) { return p.CustomAxisCount() > 0; })
     .Obj("DepthAxis", &TCustomAxisPanel::DepthAxis)
     .Obj("DepthTopAxis", &TCustomAxisPanel::DepthTopAxis)
     .Obj("LeftAxis", &TCustomAxisPanel::LeftAxis)
@@ -235,6 +237,9 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary*
     for (TChartAxis* a : {static_cast<TChartAxis*>(bottom_.get()), top_.get(), left_.get(), right_.get(),
                           static_cast<TChartAxis*>(depth_.get()), static_cast<TChartAxis*>(depthTop_.get())})
         axes_->AddShared(*a);
+    customAxes_ = std::make_unique<TChartCustomAxes>(this, link_.get());
+    customAxes_->OnAxesChanged = [this] { SyncCustomAxesList(); };
+    customAxes_->OnAxisRemoving = [this](TChartAxis& a) { CustomAxisRemoving(a); };
     pages_ = std::make_unique<TChartPage>(this);
     RepaintEnabled = true;
 }
@@ -242,25 +247,42 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner, const TChartCanvasLibrary*
 TCustomAxisPanel::~TCustomAxisPanel() {
     IncludeState(csDestroying);
     FreeSeriesOfClass(nullptr);
+    // While the axes list they leave is there.
+    customAxes_.reset();
 }
 
 IAxisPanel& TCustomAxisPanel::AxisLink() { return *link_; }
 
 TChartAxis& TCustomAxisPanel::AddCustomAxis(bool horizontal) {
-    custom_.push_back(std::make_unique<TChartAxis>(link_.get(), horizontal, true));
-    axes_->AddShared(*custom_.back());
-    Invalidate();
-    return *custom_.back();
+    TChartAxis& axis = customAxes_->AddAxis();
+    axis.SetHorizontal(horizontal);
+    return axis;
 }
 
 void TCustomAxisPanel::RemoveCustomAxis(TChartAxis& axis) {
-    for (TChartSeries* s : SeriesList()) {
+    if (axis.Collection() == customAxes_.get()) delete &axis;
+}
+
+void TCustomAxisPanel::SetCustomAxes(const TChartCustomAxes* v) {
+    if (v) customAxes_->Assign(*v);
+}
+
+void TCustomAxisPanel::SyncCustomAxesList() {
+    constexpr int kStandardAxes = 6;
+    for (int i = axes_->Count() - 1; i >= kStandardAxes; --i) axes_->Remove(axes_->GetAxis(i));
+    // An item still being made is no axis yet; it joins when it is.
+    for (int i = 0; i < customAxes_->Count(); ++i)
+        if (auto* a = dynamic_cast<TChartAxis*>(customAxes_->Items(i))) axes_->AddShared(*a);
+    if (!IsDestroying()) Invalidate();
+}
+
+void TCustomAxisPanel::CustomAxisRemoving(TChartAxis& axis) {
+    for (TChartSeries* s : std::vector<TChartSeries*>(SeriesList())) {
         if (s->GetCustomHorizAxis() == &axis) s->SetCustomHorizAxis(nullptr);
         if (s->GetCustomVertAxis() == &axis) s->SetCustomVertAxis(nullptr);
     }
     axes_->Remove(axis);
-    std::erase_if(custom_, [&](const auto& p) { return p.get() == &axis; });
-    Invalidate();
+    if (!IsDestroying()) Invalidate();
 }
 
 void TCustomAxisPanel::SetChart3DPercent(int v) {
@@ -912,8 +934,7 @@ void TCustomAxisPanel::Assign(const TPersistent& source) {
         right_->Assign(*p->right_);
         depth_->Assign(*p->depth_);
         depthTop_->Assign(*p->depthTop_);
-        while (!custom_.empty()) RemoveCustomAxis(*custom_.back());
-        for (const auto& a : p->custom_) AddCustomAxis(a->GetHorizontal()).Assign(*a);
+        customAxes_->Assign(*p->customAxes_);
         pages_->Assign(*p->pages_);
     }
     TCustomPlotPanelExtended::Assign(source);

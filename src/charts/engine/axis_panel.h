@@ -73,14 +73,20 @@ public:
     void SetRightAxis(const TChartAxis& v) { right_->Assign(v); }
     void SetDepthAxis(const TChartAxis& v) { depth_->Assign(v); }
     void SetDepthTopAxis(const TChartAxis& v) { depthTop_->Assign(v); }
-    // A further axis owned by the chart; it joins the end of the axes list.
+    // A further axis, an item of CustomAxes; it joins the end of the axes
+    // list.
     TChartAxis& AddCustomAxis(bool horizontal);
     // Frees the custom axis; series drawn against it fall back to the
     // standard axis of their side.
     void RemoveCustomAxis(TChartAxis& axis);
-    int CustomAxisCount() const override { return static_cast<int>(custom_.size()); }
+    int CustomAxisCount() const override { return customAxes_->Count(); }
     TChartAxis& CustomAxisAt(int index) const override { return CustomAxis(index); }
-    TChartAxis& CustomAxis(int index) const { return *custom_.at(static_cast<size_t>(index)); }
+    // EListError out of range.
+    TChartAxis& CustomAxis(int index) const { return customAxes_->GetAxis(index); }
+    // The custom axes as the form stream has them; axes added, freed or
+    // moved here are added, freed or moved in the axes list too.
+    TChartCustomAxes& CustomAxes() const { return *customAxes_; }
+    void SetCustomAxes(const TChartCustomAxes* v);
     // The six standard axes first, then the custom ones.
     TChartAxes& AxesList() const { return *axes_; }
     // What the axes ask of their chart.
@@ -272,13 +278,18 @@ private:
     int IndexOfSeries(const TChartSeries& s) const;
     int PaletteLength() const;
     std::vector<TChartAxis*> AxesVector() const;
+    // The axes list: the standard axes, then the custom ones in collection
+    // order.
+    void SyncCustomAxesList();
+    void CustomAxisRemoving(TChartAxis& axis);
 
     std::unique_ptr<Link> link_;
     std::unique_ptr<TChartAxis> bottom_, top_, left_, right_;
     std::unique_ptr<TChartDepthAxis> depth_, depthTop_;
-    std::vector<std::unique_ptr<TChartAxis>> custom_;
     std::unique_ptr<TChartAxes> axes_;
     std::unique_ptr<TChartSeriesList> seriesList_;
+    // After the axes list and the series list, so it goes first.
+    std::unique_ptr<TChartCustomAxes> customAxes_;
     std::unique_ptr<TChartTools> tools_;
     std::unique_ptr<TChartAnimations> animations_;
     std::unique_ptr<TChartPage> pages_;

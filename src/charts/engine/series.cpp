@@ -123,6 +123,14 @@ void TChartSeries::SetParentChart(ISeriesParentChart* chart) {
     chart->AddSeries(*this);
 }
 
+// ---- the chart as the stream parent ----
+TComponent* TChartSeries::GetParentComponent() const { return parentChart_ ? parentChart_->ChartPanel() : nullptr; }
+
+void TChartSeries::SetParentComponent(TComponent* parent) {
+    if (auto* chart = dynamic_cast<ISeriesParentChart*>(parent)) SetParentChart(chart);
+}
+// ---- end of the stream parent ----
+
 void TChartSeries::Added() {
     if (seriesColor_ == clDefault) {
         SetDefaultColor(parentChart_->FreeSeriesColor());

@@ -83,6 +83,18 @@ public:
     ISeriesParentChart* ParentChart() const { return parentChart_; }
     // Leaves the old chart and joins the new one (nullptr: none).
     void SetParentChart(ISeriesParentChart* chart);
+
+    // ---- the chart as the series' parent in the form stream ----
+    // A series is streamed nested in its chart and joins the chart it is
+    // read into.
+    bool HasParent() const override { return true; }
+    // The chart's component; nullptr without a chart.
+    TComponent* GetParentComponent() const override;
+    // Joins parent when it is a chart; anything else leaves the series where
+    // it is.
+    void SetParentComponent(TComponent* parent) override;
+    // ---- end of the stream parent ----
+
     // The chart's calls when the series joins and leaves it.
     virtual void Added();
     virtual void Removed();
