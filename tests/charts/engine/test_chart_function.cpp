@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "charts/engine/chart_function.h"
+#include "charts/engine/engine_context.h"
 #include "engine_test_chart.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
 
 namespace qmx::test {
 namespace {
@@ -206,6 +209,56 @@ TEST_F(FunctionTest, ParentSeriesMovesTheFunctionAndTheSeriesFreesIt) {
     EXPECT_EQ(other.FunctionComponent(), b);
     EXPECT_EQ(b->ParentSeries(), &other);
     EXPECT_EQ(b->EditorClassName(), "TPlotFunctionEditor");
+}
+
+// A function streams nested in its series, with its settings; reading it
+// back attaches it to the series read, which takes its source by name.
+TEST(FunctionStream, AFunctionIsReadBackIntoItsSeries) {
+    EnsureGuiSession();
+    TClassRegistry registry;
+    TChartEngineContext engine(registry);
+    registry.Register<TEngineTestChart>();
+    registry.Register<TEngineTestSeries>();
+    auto write = [] {
+        TEngineTestChart chart;
+        chart.SetName("Chart");
+        auto* src = new TEngineTestSeries(&chart);
+        src->SetName("Src");
+        chart.AttachSeries(*src);
+        auto* avg = new TEngineTestSeries(&chart);
+        avg->SetName("Avg");
+        chart.AttachSeries(*avg);
+        src->AddPointXY(1, 1);
+        auto* f = new TPlotFunction(&chart);
+        f->SetName("PlotFunction1");
+        f->SetPeriod(2);
+        f->SetPeriodStyle(psRange);
+        f->SetParentSeries(avg);
+        avg->SetDataSource(src);
+        TMemoryStream m;
+        WriteComponentToStream(chart, m);
+        return m.DataString();
+    };
+    const std::string binary = write();
+    const std::string text = ObjectBinaryToText(binary);
+    const auto avgAt = text.find("object Avg: TEngineTestSeries");
+    const auto fAt = text.find("object PlotFunction1: TPlotFunction");
+    ASSERT_NE(avgAt, std::string::npos) << text;
+    ASSERT_NE(fAt, std::string::npos) << text;
+    EXPECT_LT(avgAt, fAt);
+    EXPECT_NE(text.find("DataSource = Src"), std::string::npos) << text;
+    EXPECT_NE(text.find("PeriodStyle = psRange"), std::string::npos) << text;
+    EXPECT_NE(text.find("Period = 2"), std::string::npos) << text;
+
+    TEngineTestChart chart;
+    TMemoryStream in(binary);
+    ReadComponentFromStream(in, registry, &chart);
+    auto* avg = dynamic_cast<TChartSeries*>(chart.FindComponent("Avg"));
+    ASSERT_NE(avg, nullptr);
+    ASSERT_NE(avg->FunctionComponent(), nullptr);
+    EXPECT_EQ(avg->FunctionComponent()->GetPeriod(), 2);
+    EXPECT_EQ(avg->FunctionComponent()->GetPeriodStyle(), psRange);
+    EXPECT_EQ(avg->GetDataSource(), chart.FindComponent("Src"));
 }
 
 }  // namespace
