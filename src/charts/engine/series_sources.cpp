@@ -233,10 +233,11 @@ void TChartSeries::CopyAllPointsOf(TChartSeries& source) {
     EndPointUpdate();
 }
 
-void TChartSeries::SourcePointDeleted(TChartSeries&, int index) {
-    // A range went (-1): everything is copied again.
-    if (index < 0 || index >= PointCount()) return;
-    DeletePoint(index);
+void TChartSeries::SourcePointDeleted(TChartSeries& source, int index) {
+    // A range went (-1): everything is copied again rather than raising on
+    // the index.
+    if (index < 0 || index >= PointCount()) CopyAllPointsOf(source);
+    else DeletePoint(index);
 }
 
 bool TChartSeries::CanCopyFrom(const TComponent& source) const {

@@ -102,6 +102,11 @@ TEST_F(SourcesTest, ADependantFollowsItsSourcesPointsColoursAndLabels) {
     EXPECT_EQ(b.GetStoredPointColor(1), clDefault);
     a.DeletePoint(0);
     EXPECT_EQ(PointsOf(b), (TPoints{{2, 20}, {3, 30}}));
+    // A range deleted is announced without an index: the rest is copied.
+    a.AddPointXY(5, 50);
+    a.AddPointXY(6, 60);
+    a.DeletePoints(1, 2);
+    EXPECT_EQ(PointsOf(b), (TPoints{{2, 20}, {6, 60}}));
     // Without the add event the dependant waits for a full refresh.
     b.SetSourceEvents(kAllSourceEvents & ~static_cast<int>(TSourceEvent::Add));
     a.AddPointXY(4, 40);
