@@ -513,8 +513,12 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
             if (from >= count) continue;
             const auto& v = list.Values();
             for (int i = from; i < std::min(from + m, count); ++i) take(v[static_cast<size_t>(i)]);
+        } else if (alongX) {
+            // The series' own extremes: its type may widen them (stacked
+            // sums, an area's origin).
+            take(isMinimum ? s->SmallestXValue() : s->LargestXValue());
         } else {
-            take(isMinimum ? list.SmallestValue() : list.LargestValue());
+            take(isMinimum ? s->SmallestYValue() : s->LargestYValue());
         }
     }
     return taken ? result : 0;
@@ -540,14 +544,18 @@ int TCustomAxisPanel::WidestSeriesLabel() {
 }
 
 int TCustomAxisPanel::MultiLineTextWidth(const std::string& text, int& lines, bool html) const {
+    return MultiLineTextWidthOn(Canvas3D(), text, lines, html);
+}
+
+int TCustomAxisPanel::MultiLineTextWidthOn(TCanvas3D& canvas, std::string_view text, int& lines, bool html) {
     lines = 0;
     int widest = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\r', start);
         if (end == std::string::npos) end = text.size();
-        const std::string_view piece(text.data() + start, end - start);
-        const int w = html ? MeasureHtmlText(Canvas3D(), piece).cx : Canvas3D().TextWidth(piece);
+        const std::string_view piece = text.substr(start, end - start);
+        const int w = html ? MeasureHtmlText(canvas, piece).cx : canvas.TextWidth(piece);
         widest = std::max(widest, w);
         ++lines;
         start = end + 1;

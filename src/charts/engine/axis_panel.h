@@ -169,6 +169,8 @@ public:
     int WidestSeriesLabel();
     // Widest line of text split at CR; lines: the number of lines.
     int MultiLineTextWidth(const std::string& text, int& lines, bool html = false) const override;
+    // The same on canvas (what a chart stand-in measures with).
+    static int MultiLineTextWidthOn(TCanvas3D& canvas, std::string_view text, int& lines, bool html);
     virtual bool FaceVisible(int z);
 
     // ---- colours ----
@@ -239,6 +241,7 @@ public:
     int GetLastDepthSlot() const override { return LastDepthSlot; }
     void SetLastDepthSlot(int v) override { LastDepthSlot = v; }
     int GetSlotDepthPixels() const override { return SlotDepthPixels; }
+    int GetSlotDepthRise() const override { return SlotDepthRise; }
     bool GetViewedFromLeft() const override { return ViewedFromLeft; }
     bool GetRepaintEnabled() const override { return RepaintEnabled; }
     void SetRepaintEnabled(bool v) override { RepaintEnabled = v; }

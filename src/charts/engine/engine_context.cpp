@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -26,6 +28,20 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
         &TPlotFunction::StaticClassInfo(),
+        &TLineSeries::StaticClassInfo(),
+        &THorizLineSeries::StaticClassInfo(),
+        &TPointSeries::StaticClassInfo(),
+        &TAreaSeries::StaticClassInfo(),
+        &THorizAreaSeries::StaticClassInfo(),
+        &TChartTitle::StaticClassInfo(),
+        &TChartFootTitle::StaticClassInfo(),
+        &TChartWall::StaticClassInfo(),
+        &TChartBackWall::StaticClassInfo(),
+        &TChartLeftWall::StaticClassInfo(),
+        &TChartBottomWall::StaticClassInfo(),
+        &TChartRightWall::StaticClassInfo(),
+        &TCustomChart::StaticClassInfo(),
+        &TChart::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

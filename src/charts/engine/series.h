@@ -118,7 +118,8 @@ public:
     const std::string& GetTitle() const { return title_; }
     void SetTitle(const std::string& v);
     bool GetColorEachPoint() const { return colorEachPoint_; }
-    void SetColorEachPoint(bool v);
+    // Virtual: the point series makes its pointer follow each point's colour.
+    virtual void SetColorEachPoint(bool v);
     // The stored colour: clDefault until one is set.
     TColor GetStoredSeriesColor() const { return seriesColor_; }
     // The colour the series draws with: its own, else the chart's choice.

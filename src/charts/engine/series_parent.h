@@ -138,6 +138,12 @@ public:
     // lines gets their number (0 for an empty text, a trailing CR adds none).
     virtual int MultiLineTextWidth(const std::string& text, int& lines, bool html) const = 0;
 
+    // ==== what the line series ask of the chart (lines block) ====
+    // Vertical 3D shift of one depth slot in pixels; equal to the slot's
+    // depth unless the view is orthogonal with another ratio.
+    virtual int GetSlotDepthRise() const { return GetSlotDepthPixels(); }
+    // ==== end of the lines block ====
+
 protected:
     ~ISeriesParentChart() = default;
 };

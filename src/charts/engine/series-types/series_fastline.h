@@ -11,15 +11,10 @@
 
 #include <cstdint>
 
+#include "charts/engine/series-types/custom_line_series.h"
 #include "charts/engine/series.h"
 
 namespace qmx {
-
-// ==== until the line series base lands (its header owns these) ====
-// How null points break the line.
-enum TTreatNullsStyle : uint8_t { tnDontPaint, tnSkip, tnIgnore };
-QMX_ENUM_NAMES(TTreatNullsStyle, "tnDontPaint", "tnSkip", "tnIgnore")
-// ==== end ====
 
 // What is drawn of the points that share a pixel column when DrawAllPoints
 // is off: the first one, or their vertical extent.
