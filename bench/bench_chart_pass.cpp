@@ -7,9 +7,8 @@
 
 #include <memory>
 
+#include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/series-types/series_pointer.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
@@ -24,42 +23,6 @@ TGuiSession& Session() {
     static TGuiSession session(true);
     return session;
 }
-
-class TBenchChart : public TCustomAxisPanel {
-public:
-    using TCustomAxisPanel::TCustomAxisPanel;
-    void FitChartRectToWalls() override { ComputeDepthSizes(); }
-    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
-    void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
-    void DrawAllWalls() override {}
-    bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
-};
-
-// Points drawn as pointers through the series' axes.
-class TBenchPointSeries : public TChartSeries, public ISeriesPointerOwner {
-public:
-    explicit TBenchPointSeries(TCustomAxisPanel& chart) : TChartSeries(nullptr), chart_(chart), pointer_(this) {
-        pointer_.SetSize(2);
-    }
-    TCustomPlotPanel* PointerChart() const override { return &chart_; }
-    int DepthStart() const override { return TChartSeries::DepthStart(); }
-    int DepthMiddle() const override { return TChartSeries::DepthMiddle(); }
-    int DepthEnd() const override { return TChartSeries::DepthEnd(); }
-    void GetHorizMargins(int& l, int& r) override { pointer_.InflateHorizMargins(l, r); }
-    void GetVertMargins(int& t, int& b) override { pointer_.InflateVertMargins(t, b); }
-    void DrawPoint(int i) override {
-        const TColor c = PointColor(i);
-        pointer_.PrepareCanvas(chart_.Canvas3D(), c);
-        pointer_.DrawPointer(HorizAxisRef()->HorizPixelOf(XValues().Values()[static_cast<size_t>(i)]),
-                             VertAxisRef()->VertPixelOf(YValues().Values()[static_cast<size_t>(i)]),
-                             pointer_.GetStyle(), c);
-    }
-
-private:
-    TCustomAxisPanel& chart_;
-    TSeriesPointer pointer_;
-};
 
 double Wave(int i) { return (i * 7919 % 1000) * 0.01 + (i % 100) * 0.1; }
 
@@ -99,11 +62,12 @@ void BM_ChartPassWithPointers(benchmark::State& state) {
     Session();
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);
-    TBenchChart chart(nullptr, &lib);
+    test::TBareAxisChart chart(nullptr, &lib);
     chart.SetBounds(0, 0, kWidth, kHeight);
     chart.SetView3D(false);
     chart.SetColor(0xFFFFFF);
-    auto* s = new TBenchPointSeries(chart);
+    // Pointers of 2 pixels through the series' axes.
+    auto* s = new test::TPointerTestSeries(chart, 2);
     chart.AttachSeries(*s);
     s->BeginPointUpdate();
     for (int i = 0; i < kPoints; ++i) s->AddPointXY(i, Wave(i));

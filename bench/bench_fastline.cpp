@@ -17,13 +17,12 @@
 #include <memory>
 #include <vector>
 
-#include "charts/canvas/gdi_canvas3d.h"
+#include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
-#include "charts/engine/axis.h"
-#include "charts/engine/axis_panel.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
+#include "series_test_chart.h"
 
 namespace qmx {
 namespace {
@@ -90,17 +89,6 @@ BENCHMARK(BM_Anchor_1e4_AdaptiveSampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e4_EveryPoint)->Unit(benchmark::kMillisecond);
 
 // ---- our chart, fully replotted ----------------------------------------------------------------
-class TBenchChart : public TCustomAxisPanel {
-public:
-    using TCustomAxisPanel::TCustomAxisPanel;
-    void FitChartRectToWalls() override { ComputeDepthSizes(); }
-    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
-    void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
-    void DrawAllWalls() override {}
-    bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
-};
-
 // The chart is replotted into one bitmap again and again, as the anchor
 // into one QImage; newBitmap: into a new bitmap each time (MakeBitmap, the
 // chart's picture export); ends: only the first and the last point.
@@ -109,7 +97,7 @@ void RunChart(benchmark::State& state, int n, bool decimate, bool newBitmap = fa
     const TSignal& s = Signal(n);
     TChartCanvasLibrary lib;
     InstallChartEffects(lib);
-    TBenchChart chart(nullptr, &lib);
+    test::TBareAxisChart chart(nullptr, &lib);
     chart.SetBounds(0, 0, kWidth, kHeight);
     chart.SetView3D(false);
     chart.SetColor(clWhite);
@@ -166,81 +154,28 @@ BENCHMARK(BM_FastLineChart_1e4_EveryPoint)->Unit(benchmark::kMillisecond);
 // ---- the series alone -------------------------------------------------------------------------
 // A chart of one canvas over a bitmap, axes scaled over the plot area by
 // hand: what the series' drawing costs without the chart around it.
-class TBitmapChart : public ISeriesParentChart {
+class TBitmapChart : public test::TSeriesTestChart {
 public:
     TBitmapChart() {
+        Plot = TRect{60, 20, kWidth - 20, kHeight - 40};
+        DepthOrder = false;
+        RepaintEnabled = false;
+        Record = false;
         bitmap_.SetSize(kWidth, kHeight);
-        canvas_.SetBufferedDisplay(false);
-        Scale(bottom_, 0, 1, Plot.Left, Plot.Right);
-        Scale(left_, kYMin, kYMax, Plot.Top, Plot.Bottom);
+        Canvas().SetBufferedDisplay(false);
+        test::ScaleAxis(Left, kYMin, kYMax, Plot.Top, Plot.Bottom);
+        ScaleX(1);
     }
-    static void Scale(TChartAxis& a, double minimum, double maximum, int start, int end) {
-        a.ScaleMinimum = minimum;
-        a.ScaleMaximum = maximum;
-        a.PixelStart = start;
-        a.PixelEnd = end;
-        a.PixelSize = end - start;
-        a.PixelCenter = (start + end) / 2;
-        a.RecalcScale();
-    }
-    void ScaleX(double maximum) { Scale(bottom_, 0, maximum, Plot.Left, Plot.Right); }
+    void ScaleX(double maximum) { test::ScaleAxis(Bottom, 0, maximum, Plot.Left, Plot.Right); }
     void Begin() {
-        canvas_.InitProjection(&bitmap_.Canvas(), nullptr, clWhite, false, TRect{0, 0, kWidth, kHeight});
+        Canvas().InitProjection(&bitmap_.Canvas(), nullptr, clWhite, false, TRect{0, 0, kWidth, kHeight});
         bitmap_.Canvas().Brush().SetColor(clWhite);
         bitmap_.Canvas().FillRect(TRect{0, 0, kWidth, kHeight});
     }
     TColor Probe() { return bitmap_.Canvas().GetPixel(960, 540); }
 
-    void Invalidate() override {}
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
-    void AddSeries(TChartSeries& s) override { series_.push_back(&s); }
-    void RemoveSeries(TChartSeries& s) override { std::erase(series_, &s); }
-    void BroadcastSeriesEvent(TChartSeries&, TChartSeriesEvent) override {}
-    TColor PaletteColorFor(int) const override { return clBlue; }
-    TColor FreeSeriesColor() const override { return clBlue; }
-    void RefreshSeriesSource(TChartSeries&) override {}
-    IDialogService* LoadDialogs() override { return nullptr; }
-    TCustomPlotPanel* ChartPanel() override { return nullptr; }
-    TChartAxis& BottomAxis() const override { return bottom_; }
-    TChartAxis& TopAxis() const override { return bottom_; }
-    TChartAxis& LeftAxis() const override { return left_; }
-    TChartAxis& RightAxis() const override { return left_; }
-    int CustomAxisCount() const override { return 0; }
-    TChartAxis& CustomAxisAt(int) const override { return bottom_; }
-    TCanvas3D& ChartCanvas() const override { return canvas_; }
-    TRect GetPlotRect() const override { return Plot; }
-    bool GetView3D() const override { return false; }
-    bool GetSeriesDepthOrder() const override { return false; }
-    int GetLastDepthSlot() const override { return 0; }
-    void SetLastDepthSlot(int) override {}
-    int GetSlotDepthPixels() const override { return 0; }
-    bool GetViewedFromLeft() const override { return false; }
-    bool GetRepaintEnabled() const override { return false; }
-    void SetRepaintEnabled(bool) override {}
-    void NotifySeriesTools(TChartSeries&, int) override {}
-    int GetMaxPointsPerPage() const override { return 0; }
-    int CurrentPage() const override { return 1; }
-    TCursor GetChartCursor() const override { return crDefault; }
-    void SetChartCursor(TCursor) override {}
-    TCursor GetSavedCursor() const override { return crDefault; }
-    TColor GetChartColor() const override { return clWhite; }
-    TColor GetLegendSymbolBackColor() const override { return clDefault; }
-    const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
-    void SetBrushCanvas(TColor, const TChartBrush&, TColor) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
-    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
-    int MultiLineTextWidth(const std::string&, int& lines, bool) const override {
-        lines = 0;
-        return 0;
-    }
-
-    TRect Plot{60, 20, kWidth - 20, kHeight - 40};
-
 private:
     TBitmap bitmap_;
-    mutable TPlotCanvas3D canvas_;
-    mutable TChartAxis bottom_{nullptr, true}, left_{nullptr, false};
-    std::vector<TChartSeries*> series_;
 };
 
 void RunSeriesAlone(benchmark::State& state, int n, bool decimate) {

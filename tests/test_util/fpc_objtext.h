@@ -8,7 +8,12 @@
 //   if (!fpc->Installed()) GTEST_SKIP() << fpc->Why();
 //   ASSERT_TRUE(fpc->Available()) << fpc->Why();
 //   auto r = fpc->Convert("b2t", binary);          // r.Ok, r.Output
+//
+// or a fixture over TFpcObjTextSuite<Base>, which does the above and calls
+// Base's set-up after it; its tests use fpc_.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,5 +91,30 @@ private:
     std::string exe_;
     bool compiled_ = false;
 };
+
+#ifdef QMX_FPC
+// The converters built once for a suite of tests over Base; each test is
+// skipped where Free Pascal is not installed and fails where the oracle does
+// not compile.
+template <class Base = ::testing::Test>
+class TFpcObjTextSuite : public Base {
+protected:
+    static void SetUpTestSuite() {
+        Base::SetUpTestSuite();
+        fpc_ = new TFpcObjText(QMX_FPC, QMX_SOURCE_DIR);
+    }
+    static void TearDownTestSuite() {
+        delete fpc_;
+        fpc_ = nullptr;
+        Base::TearDownTestSuite();
+    }
+    void SetUp() override {
+        if (!fpc_->Installed()) GTEST_SKIP() << fpc_->Why();
+        ASSERT_TRUE(fpc_->Available()) << fpc_->Why();
+        Base::SetUp();
+    }
+    static inline TFpcObjText* fpc_ = nullptr;
+};
+#endif
 
 }  // namespace qmx::test

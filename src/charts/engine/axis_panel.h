@@ -169,6 +169,8 @@ public:
     int WidestSeriesLabel();
     // Widest line of text split at CR; lines: the number of lines.
     int MultiLineTextWidth(const std::string& text, int& lines, bool html = false) const override;
+    // The same on canvas (what a chart stand-in measures with).
+    static int MultiLineTextWidthOn(TCanvas3D& canvas, std::string_view text, int& lines, bool html);
     virtual bool FaceVisible(int z);
 
     // ---- colours ----
@@ -179,7 +181,14 @@ public:
     // ---- data sources ----
     // ChartException "Circular Series dependences are not allowed" when
     // source feeds dest, directly or through a chain.
-    void CheckOtherSeries(TChartSeries& dest, TChartSeries* source);
+    void CheckOtherSeries(TChartSeries& dest, TChartSeries* source) override;
+    // The series' own test, else a series source that can serve this chart.
+    bool IsValidDataSource(TChartSeries& series, TComponent& source) override;
+    // A series source bound to the series lets it go.
+    void DataSourceRemoved(TChartSeries& series, TComponent& source) override;
+    // Nothing while the series is read. A series source: its points are
+    // copied (or calculated by its function); a series source component:
+    // refreshed; no source but a function that needs none: recalculated.
     void RefreshSeriesSource(TChartSeries& series) override;
 
     // ---- paging ----

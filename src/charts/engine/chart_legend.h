@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "charts/engine/series.h"
-#include "charts/engine/shape_position.h"
+#include "charts/engine/chart_titles.h"
 #include "platform/components/strings.h"
 #include "platform/rtl/sysutils.h"
 

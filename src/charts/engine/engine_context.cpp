@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_function.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
@@ -30,11 +32,21 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TLegendSymbol::StaticClassInfo(),
         &TLegendTitle::StaticClassInfo(),
         &TLegendItem::StaticClassInfo(),
+        &TPlotFunction::StaticClassInfo(),
         &TLineSeries::StaticClassInfo(),
         &THorizLineSeries::StaticClassInfo(),
         &TPointSeries::StaticClassInfo(),
         &TAreaSeries::StaticClassInfo(),
         &THorizAreaSeries::StaticClassInfo(),
+        &TChartTitle::StaticClassInfo(),
+        &TChartFootTitle::StaticClassInfo(),
+        &TChartWall::StaticClassInfo(),
+        &TChartBackWall::StaticClassInfo(),
+        &TChartLeftWall::StaticClassInfo(),
+        &TChartBottomWall::StaticClassInfo(),
+        &TChartRightWall::StaticClassInfo(),
+        &TCustomChart::StaticClassInfo(),
+        &TChart::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

@@ -9,6 +9,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 
@@ -34,15 +35,6 @@ QMX_END_CLASS()
 
 namespace {
 
-std::string ToText(TPenHolder& h) {
-    TMemoryStream m;
-    WriteComponentToStream(h, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
-
 std::unique_ptr<TPenHolder> RoundTrip(TPenHolder& h) {
     TMemoryStream m;
     WriteComponentToStream(h, m);
@@ -55,7 +47,7 @@ std::unique_ptr<TPenHolder> RoundTrip(TPenHolder& h) {
 TEST(ChartPens, DefaultsWriteNothingButTheVariantsDefaults) {
     TPenHolder h(nullptr);
     h.SetName("H");
-    const std::string text = ToText(h);
+    const std::string text = test::ObjectTextOf(h);
     EXPECT_EQ(text.find("Pen."), std::string::npos) << text;
     EXPECT_EQ(text.find("Grid."), std::string::npos) << text;
     EXPECT_EQ(text.find("Outline.Visible"), std::string::npos) << text;
@@ -86,7 +78,7 @@ TEST(ChartPens, StreamRoundTripKeepsEveryChangedValue) {
     h.View.SetRotation(310);
     h.View.SetPerspective(0);
     h.View.SetZoom(70);
-    const std::string text = ToText(h);
+    const std::string text = test::ObjectTextOf(h);
     EXPECT_NE(text.find("View3DOptions.Orthogonal = False"), std::string::npos) << text;
     EXPECT_NE(text.find("View3DOptions.Elevation = 330"), std::string::npos) << text;
     EXPECT_NE(text.find("Pen.EndStyle = esFlat"), std::string::npos) << text;

@@ -13,19 +13,10 @@ import datetime
 import math
 import sys
 
+from axis_calendar_steps import CALENDAR_DAYS
+
 EPOCH = datetime.datetime(1899, 12, 30)
-DAY = datetime.timedelta(days=1)
-TABLE = [td / DAY for td in (
-    datetime.timedelta(microseconds=1), datetime.timedelta(milliseconds=1),
-    datetime.timedelta(seconds=1), datetime.timedelta(seconds=5), datetime.timedelta(seconds=10),
-    datetime.timedelta(seconds=15), datetime.timedelta(seconds=30), datetime.timedelta(minutes=1),
-    datetime.timedelta(minutes=5), datetime.timedelta(minutes=10), datetime.timedelta(minutes=15),
-    datetime.timedelta(minutes=30), datetime.timedelta(hours=1), datetime.timedelta(hours=2),
-    datetime.timedelta(hours=6), datetime.timedelta(hours=12), datetime.timedelta(days=1),
-    datetime.timedelta(days=2), datetime.timedelta(days=3), datetime.timedelta(weeks=1),
-    datetime.timedelta(days=15), datetime.timedelta(days=30), datetime.timedelta(days=60),
-    datetime.timedelta(days=90), datetime.timedelta(days=120), datetime.timedelta(days=182),
-    datetime.timedelta(days=365))]
+TABLE = CALENDAR_DAYS
 MONTHS = {21: 1, 22: 2, 23: 3, 24: 4, 25: 6}
 
 

@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
-#include "charts/engine/axis_panel.h"
-#include "charts/engine/series-types/series_pointer.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
@@ -35,13 +34,9 @@ constexpr int kRows = 3;
 
 // The sheet's chart: a light back wall over the plot rectangle; no legend
 // or titles.
-class TSheetChart : public TCustomAxisPanel {
+class TSheetChart : public test::TBareAxisChart {
 public:
-    using TCustomAxisPanel::TCustomAxisPanel;
-    void FitChartRectToWalls() override { ComputeDepthSizes(); }
-    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
-    void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
+    using TBareAxisChart::TBareAxisChart;
     void DrawAllWalls() override {
         TCanvas3D& c = Canvas3D();
         c.Brush().SetStyle(bsSolid);
@@ -50,44 +45,22 @@ public:
         c.Pen().SetColor(RGB(160, 160, 160));
         c.RectangleAtDepth(PlotRect, DepthPixels);
     }
-    bool ColorIsUnused(TColor color, bool, TChartSeries* series) override {
-        for (const TChartSeries* s : SeriesList())
-            if (s != series && s->GetSeriesColor() == color) return false;
-        return true;
-    }
 };
 
 // Points drawn as pointers; with AllStyles point i takes style i mod 14.
-class TSheetPointSeries : public TChartSeries, public ISeriesPointerOwner {
+class TSheetPointSeries : public test::TPointerTestSeries {
 public:
-    explicit TSheetPointSeries(TCustomAxisPanel& chart) : TChartSeries(nullptr), chart_(chart), pointer_(this) {
-        pointer_.SetSize(5);
-    }
-    TCustomPlotPanel* PointerChart() const override { return &chart_; }
-    int DepthStart() const override { return TChartSeries::DepthStart(); }
-    int DepthMiddle() const override { return TChartSeries::DepthMiddle(); }
-    int DepthEnd() const override { return TChartSeries::DepthEnd(); }
-    void GetHorizMargins(int& l, int& r) override { pointer_.InflateHorizMargins(l, r); }
-    void GetVertMargins(int& t, int& b) override { pointer_.InflateVertMargins(t, b); }
+    explicit TSheetPointSeries(TCustomAxisPanel& chart) : TPointerTestSeries(chart, 5) {}
     void DrawPoint(int i) override {
-        const TColor c = AllStyles ? PaletteColorOf(i) : PointColor(i);
-        const auto style = AllStyles ? static_cast<TSeriesPointerStyle>(i % 14) : pointer_.GetStyle();
-        pointer_.PrepareCanvas(chart_.Canvas3D(), c);
-        pointer_.DrawPointer(HorizAxisRef()->PixelOf(XValues().Values()[static_cast<size_t>(i)]),
-                             VertAxisRef()->PixelOf(YValues().Values()[static_cast<size_t>(i)]), style, c);
+        if (!AllStyles) return TPointerTestSeries::DrawPoint(i);
+        DrawPointer(i, chart_.PaletteColorFor(i % 7), static_cast<TSeriesPointerStyle>(i % 14));
     }
     // The mark stands on its callout above the pointer, as point series put it.
     void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override {
         Marks().ApplyCalloutOffset(position);
         TChartSeries::DrawPointMark(index, text, position);
     }
-    TSeriesPointer& Pointer() { return pointer_; }
     bool AllStyles = false;
-
-private:
-    TColor PaletteColorOf(int i) const { return chart_.PaletteColorFor(i % 7); }
-    TCustomAxisPanel& chart_;
-    TSeriesPointer pointer_;
 };
 
 // ---- JSON ----------------------------------------------------------------------------------------

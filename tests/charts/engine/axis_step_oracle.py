@@ -6,27 +6,14 @@ separation percent of it). A numeric step is the first candidate - the
 first estimate (the increment, or range / (labels + 1)), then every value
 k * 10**e with k in 1, 2, 5 above it, in increasing order - at which the
 rounded label count fits, or which exceeds the range. A date-time step walks
-the calendar steps, built here with datetime.timedelta, and doubles past a
+the calendar steps, built with datetime.timedelta, and doubles past a
 year.
 """
-import datetime
 import sys
 from decimal import Decimal
 
-DAY = datetime.timedelta(days=1)
-CALENDAR = [
-    datetime.timedelta(microseconds=1), datetime.timedelta(milliseconds=1),
-    datetime.timedelta(seconds=1), datetime.timedelta(seconds=5), datetime.timedelta(seconds=10),
-    datetime.timedelta(seconds=15), datetime.timedelta(seconds=30), datetime.timedelta(minutes=1),
-    datetime.timedelta(minutes=5), datetime.timedelta(minutes=10), datetime.timedelta(minutes=15),
-    datetime.timedelta(minutes=30), datetime.timedelta(hours=1), datetime.timedelta(hours=2),
-    datetime.timedelta(hours=6), datetime.timedelta(hours=12), datetime.timedelta(days=1),
-    datetime.timedelta(days=2), datetime.timedelta(days=3), datetime.timedelta(weeks=1),
-    datetime.timedelta(days=15), datetime.timedelta(days=30), datetime.timedelta(days=60),
-    datetime.timedelta(days=90), datetime.timedelta(days=120), datetime.timedelta(days=182),
-    datetime.timedelta(days=365),
-]
-CALENDAR_DAYS = [td / DAY for td in CALENDAR]
+from axis_calendar_steps import CALENDAR_DAYS
+
 MICROSECOND = CALENDAR_DAYS[0]
 SECOND = CALENDAR_DAYS[2]
 NICE = sorted(float(Decimal(k) * Decimal(10) ** e) for e in range(-330, 310) for k in (1, 2, 5))

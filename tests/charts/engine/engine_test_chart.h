@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/axis_panel.h"
@@ -72,27 +73,16 @@ struct TBlendCounter {
     }
 };
 
-class TEngineTestChart : public TCustomAxisPanel {
+class TEngineTestChart : public TBareAxisChart {
     QMX_DECLARE_CLASS(TEngineTestChart)
 public:
     explicit TEngineTestChart(TComponent* owner = nullptr, const TChartCanvasLibrary* library = nullptr)
-        : TCustomAxisPanel(owner, library) {
+        : TBareAxisChart(owner, library) {
         ReplaceCanvas(std::make_unique<TEntityRecordingCanvas>(library));
         SetBevelOuter(bvNone);
         SetBufferedDisplay(false);
     }
 
-    // The chart's part: nothing but the 3D sizes.
-    void FitChartRectToWalls() override { ComputeDepthSizes(); }
-    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
-    void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
-    void DrawAllWalls() override {}
-    bool ColorIsUnused(TColor color, bool, TChartSeries* series) override {
-        for (const TChartSeries* s : SeriesList())
-            if (s != series && s->GetSeriesColor() == color) return false;
-        return true;
-    }
     void NotifyTools(TChartToolEvent code) override {
         ToolCodes.push_back(static_cast<int>(code));
         TCustomAxisPanel::NotifyTools(code);

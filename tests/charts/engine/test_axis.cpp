@@ -19,6 +19,8 @@
 #include "axis_test_panel.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
+#include "scaled_axis.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 
@@ -29,26 +31,6 @@ QMX_BEGIN_CLASS(TAxisTestPanel, TComponent)
 QMX_END_CLASS()
 
 namespace {
-
-// A free-standing axis over minimum..maximum spanning start..end pixels.
-void Scale(TChartAxis& a, double minimum, double maximum, int start, int end) {
-    a.ScaleMinimum = minimum;
-    a.ScaleMaximum = maximum;
-    a.PixelStart = start;
-    a.PixelEnd = end;
-    a.PixelSize = end - start;
-    a.PixelCenter = (start + end) / 2;
-    a.RecalcScale();
-}
-
-std::string StreamText(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
 
 // ---- the 1-2-5 series -------------------------------------------------------------------
 TEST(Axis, NextNiceStepFollowsTheOneTwoFiveSeries) {
@@ -228,7 +210,7 @@ TEST(Axis, ValueToPixelCasesInBothDirectionsAndInverted) {
         TChartAxis a(nullptr, r.horizontal);
         a.SetInverted(r.inverted);
         if (r.log) a.SetLogarithmic(true);
-        Scale(a, r.log ? 1 : 0, r.log ? 1000 : 100, 100, 600);
+        test::ScaleAxis(a, r.log ? 1 : 0, r.log ? 1000 : 100, 100, 600);
         const int p = a.PixelOf(r.value);
         EXPECT_EQ(p, r.pixel);
     }
@@ -238,7 +220,7 @@ TEST(Axis, FastConversionsRoundTheDistanceAndSaturateWithoutTheClamp) {
     TAxisTestPanel p(nullptr);
     p.Fast = true;
     TChartAxis a(&p, true);
-    Scale(a, 0, 100, 100, 600);
+    test::ScaleAxis(a, 0, 100, 100, 600);
     EXPECT_EQ(a.PixelOf(25), 225);
     EXPECT_EQ(a.PixelOf(1e4), 50100);       // no ±32767 clamp
     EXPECT_EQ(a.PixelOf(1e300), INT_MAX);   // but no overflow either
@@ -250,13 +232,13 @@ TEST(Axis, FastConversionsRoundTheDistanceAndSaturateWithoutTheClamp) {
 
 TEST(Axis, SpanInPixelsSaturates) {
     TChartAxis a(nullptr, true);
-    Scale(a, 0, 100, 100, 600);
+    test::ScaleAxis(a, 0, 100, 100, 600);
     EXPECT_EQ(a.SpanInPixels(10), 50);
     EXPECT_EQ(a.SpanInPixels(-10), 0);
     EXPECT_EQ(a.SpanInPixels(NAN), 0);
     EXPECT_EQ(a.SpanInPixels(1e300), INT_MAX);
     a.SetLogarithmic(true);
-    Scale(a, 1, 1000, 100, 600);
+    test::ScaleAxis(a, 1, 1000, 100, 600);
     EXPECT_EQ(a.SpanInPixels(10), 167);
     EXPECT_EQ(a.SpanInPixels(INFINITY), INT_MAX);
 }
@@ -278,7 +260,7 @@ TEST(Axis, ScreenToValueGivesTheEndsExactly) {
         TChartAxis a(nullptr, r.horizontal);
         a.SetInverted(r.inverted);
         if (r.log) a.SetLogarithmic(true);
-        Scale(a, r.log ? 3 : 0.1, r.log ? 7000 : 0.7, 100, 600);
+        test::ScaleAxis(a, r.log ? 3 : 0.1, r.log ? 7000 : 0.7, 100, 600);
         if (r.log) EXPECT_EQ(a.ScreenToValue(r.pixel), r.value);
         else EXPECT_NEAR(a.ScreenToValue(r.pixel), r.value, 1e-15);
     }
@@ -338,7 +320,7 @@ TEST(Axis, LabelStepCasesFromTheRoomTheLabelsHave) {
         TChartAxis& a = p.Bottom;
         a.SetIncrement(r.increment);
         if (r.log) a.SetLogarithmic(true);
-        Scale(a, r.min, r.max, 100, 600);
+        test::ScaleAxis(a, r.min, r.max, 100, 600);
         EXPECT_DOUBLE_EQ(a.ComputeLabelStep(r.room), r.step);
     }
 }
@@ -352,7 +334,7 @@ TEST(Axis, AnyLabelStepSearchEnds) {
                 a.SetLogarithmicBase(base);
                 a.SetLogarithmic(true);
                 a.SetIncrement(increment);
-                Scale(a, 0, range, 0, 500);
+                test::ScaleAxis(a, 0, range, 0, 500);
                 (void)a.ComputeLabelStep(5);
                 a.SetLogarithmic(false);
                 (void)a.ComputeLabelStep(5);
@@ -363,7 +345,7 @@ TEST(Axis, AnyLabelStepSearchEnds) {
     TChartAxis a(nullptr, true);
     a.SetLogarithmicBase(0.5);
     a.SetLogarithmic(true);
-    Scale(a, 1, 1025, 0, 500);
+    test::ScaleAxis(a, 1, 1025, 0, 500);
     EXPECT_EQ(a.ComputeLabelStep(4), 256);
 }
 
@@ -371,7 +353,7 @@ TEST(Axis, LabelStepForTheAxisStartsTheSeriesAtOne) {
     TAxisTestPanel p(nullptr);
     p.LabelWidth = 40;   // 44 pixels with 10 % separation: 500 / 44 → 11 labels
     TChartAxis& a = p.Bottom;
-    Scale(a, 0, 1000, 100, 600);
+    test::ScaleAxis(a, 0, 1000, 100, 600);
     EXPECT_EQ(a.LabelStepForAxis(), 100);
     EXPECT_EQ(a.GetIncrement(), 0);   // restored
     a.SetLabelsAlternate(true);
@@ -391,10 +373,10 @@ TEST(Axis, DateTimeStepsWalkTheCalendarTable) {
     TAxisTestPanel p(nullptr);
     TChartAxis& a = p.Bottom;
     a.ShowsDateTime = true;
-    Scale(a, 0, 3.0 / 24, 100, 600);
+    test::ScaleAxis(a, 0, 3.0 / 24, 100, 600);
     EXPECT_DOUBLE_EQ(a.ComputeLabelStep(6), DateTimeStep(dtThirtyMinutes));
     EXPECT_DOUBLE_EQ(a.ComputeLabelStep(0), DateTimeStep(dtOneMicroSecond));
-    Scale(a, 0, 3650, 100, 600);
+    test::ScaleAxis(a, 0, 3650, 100, 600);
     EXPECT_DOUBLE_EQ(a.ComputeLabelStep(4), 1460);   // past a year the step doubles
 }
 
@@ -441,7 +423,7 @@ TEST(Axis, LabelStepsMatchABruteForceOracle) {
             a.SetIncrement(c.increment);
             a.SetLabelsSeparation(c.separation);
             a.ShowsDateTime = c.dateTime;
-            Scale(a, 0, c.range, 0, c.pixels);
+            test::ScaleAxis(a, 0, c.range, 0, c.pixels);
             c.step = a.LabelStepForWidth(c.width);
             cases.push_back(c);
             o << c.range << ' ' << c.increment << ' ' << c.pixels << ' ' << c.width << ' ' << c.separation << ' '
@@ -486,7 +468,7 @@ TEST(Axis, PublishedSettingsRoundTripThroughTheComponentStream) {
     a.SetAxisValuesFormat("0.00");
     a.SetExactDateTime(false);
     a.SetZPosition(40);
-    const std::string text = StreamText(p);
+    const std::string text = test::ObjectTextOf(p);
     for (const char* line : {"LeftAxis.Automatic = False", "LeftAxis.AutomaticMaximum = False",
                              "LeftAxis.Maximum = 250", "LeftAxis.Minimum = -4.5", "LeftAxis.Increment = 0.25",
                              "LeftAxis.Inverted = True", "LeftAxis.LabelsSeparation = 0",
@@ -558,24 +540,24 @@ namespace {
 // ---- label values ----------------------------------------------------------------------------
 TEST(AxisLabels, LinearValuesFromTheTopDown) {
     TChartAxis a(nullptr, true);
-    Scale(a, 0, 100, 100, 600);
+    test::ScaleAxis(a, 0, 100, 100, 600);
     EXPECT_EQ(a.LinearLabelValues(10), (std::vector<double>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0}));
-    Scale(a, 3, 97, 100, 600);
+    test::ScaleAxis(a, 3, 97, 100, 600);
     EXPECT_EQ(a.LinearLabelValues(20), (std::vector<double>{80, 60, 40, 20}));
     a.SetRoundFirstLabel(false);
     EXPECT_EQ(a.LinearLabelValues(20), (std::vector<double>{97, 77, 57, 37, 17}));
     a.SetRoundFirstLabel(true);
     // The lowest label includes the minimum despite the rounding of 0.6 − 5 × 0.1.
-    Scale(a, 0.1, 0.7, 100, 600);
+    test::ScaleAxis(a, 0.1, 0.7, 100, 600);
     const std::vector<double> tenths = a.LinearLabelValues(0.1);
     ASSERT_EQ(tenths.size(), 6u);
     EXPECT_NEAR(tenths.back(), 0.1, 1e-15);
     // Too many steps: none; a step lost in the text: one label.
-    Scale(a, 0, 100, 100, 600);
+    test::ScaleAxis(a, 0, 100, 100, 600);
     EXPECT_TRUE(a.LinearLabelValues(0.01).empty());
-    Scale(a, 1e20, 1e20 + 1e6, 100, 600);
+    test::ScaleAxis(a, 1e20, 1e20 + 1e6, 100, 600);
     EXPECT_EQ(a.LinearLabelValues(1e3).size(), 1u);
-    Scale(a, 5, 5, 100, 600);
+    test::ScaleAxis(a, 5, 5, 100, 600);
     EXPECT_EQ(a.LinearLabelValues(1), (std::vector<double>{5}));
     EXPECT_TRUE(a.LinearLabelValues(NAN).empty());
 }
@@ -584,7 +566,7 @@ TEST(AxisLabels, CalendarStepsLandOnMonthStarts) {
     TChartAxis a(nullptr, true);
     a.ShowsDateTime = true;
     a.SetIncrement(DateTimeStep(dtOneMonth));
-    Scale(a, EncodeDate(2010, 1, 1), EncodeDate(2010, 6, 10), 100, 600);
+    test::ScaleAxis(a, EncodeDate(2010, 1, 1), EncodeDate(2010, 6, 10), 100, 600);
     EXPECT_EQ(a.DateTimeStepIndexFor(30), dtOneMonth);
     EXPECT_EQ(a.DateTimeStepIndexFor(45), dtTwoMonths);
     const std::vector<double> months = a.LinearLabelValues(30);
@@ -596,20 +578,20 @@ TEST(AxisLabels, CalendarStepsLandOnMonthStarts) {
 TEST(AxisLabels, LogarithmicValuesByPowersThenByDecadeSteps) {
     TChartAxis a(nullptr, true);
     a.SetLogarithmic(true);
-    Scale(a, 1, 1000, 100, 600);
+    test::ScaleAxis(a, 1, 1000, 100, 600);
     EXPECT_EQ(a.LogarithmicLabelValues(), (std::vector<double>{1, 10, 100, 1000}));
     // 2..8 holds no power of ten: steps of 0.1 from 1.
-    Scale(a, 2, 8, 100, 600);
+    test::ScaleAxis(a, 2, 8, 100, 600);
     const std::vector<double> run2 = a.LogarithmicLabelValues();
     ASSERT_GE(run2.size(), 60u);
     ASSERT_LE(run2.size(), 61u);
     EXPECT_NEAR(run2.front(), 2, 1e-9);
     EXPECT_NEAR(run2.back(), 8, 0.1 + 1e-9);
     // A minimum of 0 starts at 0.1.
-    Scale(a, 0, 100, 100, 600);
+    test::ScaleAxis(a, 0, 100, 100, 600);
     EXPECT_EQ(a.LogarithmicLabelValues(), (std::vector<double>{0.1, 1, 10, 100}));
     EXPECT_EQ(a.ScaleMinimum, 0.1);
-    Scale(a, 5, 5, 100, 600);
+    test::ScaleAxis(a, 5, 5, 100, 600);
     EXPECT_TRUE(a.LogarithmicLabelValues().empty());
 }
 
@@ -618,9 +600,9 @@ TEST(AxisLabels, LogarithmicValuesEndForAnyBase) {
         TChartAxis a(nullptr, true);
         a.SetLogarithmicBase(base);
         a.SetLogarithmic(true);
-        Scale(a, 1e-300, 1e300, 100, 600);
+        test::ScaleAxis(a, 1e-300, 1e300, 100, 600);
         EXPECT_LE(a.LogarithmicLabelValues().size(), static_cast<size_t>(TChartAxis::kMaxLabels));
-        Scale(a, 2, 3, 100, 600);
+        test::ScaleAxis(a, 2, 3, 100, 600);
         EXPECT_LE(a.LogarithmicLabelValues().size(), static_cast<size_t>(TChartAxis::kMaxLabels));
     }
 }
@@ -672,7 +654,7 @@ TEST(Axis, ConversionsOfAnyValueOnAnyScaleAreDefined) {
             a.BindPixelFunctions();
         }
         const int start = static_cast<int>(rng() % 4000) - 2000;
-        Scale(a, pick(), pick(), start, start + static_cast<int>(rng() % 3000));
+        test::ScaleAxis(a, pick(), pick(), start, start + static_cast<int>(rng() % 3000));
         const double v = pick();
         const int h = a.HorizPixelOf(v), w = a.VertPixelOf(v);
         if (!a.GetLogarithmic() && !p.Fast && !a.IsDepth && !a.RangeIsZero) {

@@ -16,6 +16,7 @@
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 namespace {
@@ -608,21 +609,13 @@ TEST_F(AxisDraw, DrawDetachedRestoresTheAxisAlsoWhenDrawingFails) {
 }
 
 // ---- stream --------------------------------------------------------------------------------------------
-std::string StreamTextOf(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
 
 TEST_F(AxisDraw, ZZeroKeepsAGridAtTheFrontWhereTheDefaultIsTheBack) {
     p.SetName("Chart1");
     p.Top.Grid().SetZPosition(0);
     p.Bottom.Grid().SetZPosition(0);   // the default there: nothing written
     p.Left.Grid().SetZPosition(40);
-    const std::string text = StreamTextOf(p);
+    const std::string text = test::ObjectTextOf(p);
     EXPECT_NE(text.find("TopAxis.Grid.ZZero = True"), std::string::npos) << text;
     EXPECT_EQ(text.find("BottomAxis.Grid"), std::string::npos) << text;
     EXPECT_NE(text.find("LeftAxis.Grid.ZPosition = 40"), std::string::npos) << text;
@@ -654,7 +647,7 @@ TEST_F(AxisDraw, DrawingSettingsRoundTripThroughTheStream) {
     a.Title().SetCaption("Error");
     a.Title().SetAngle(90);   // the left title's default: not written
     a.LabelsFont().SetSize(11);
-    const std::string text = StreamTextOf(p);
+    const std::string text = test::ObjectTextOf(p);
     for (const char* line : {"LeftAxis.LabelsAngle = 90", "LeftAxis.LabelStyle = talText", "LeftAxis.LabelsSize = 30",
                              "LeftAxis.TickLength = 6", "LeftAxis.MinorTickCount = 4",
                              "LeftAxis.TickOnLabelsOnly = False", "LeftAxis.PositionPercent = 12.5",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series_groups.h"
 #include "engine_test_chart.h"
@@ -802,6 +803,55 @@ TEST(LegendStyle, ShouldDrawWithNoActiveSeriesOnlyWhenCheckBoxesShow) {
         chart.Legend.SetVisible(row.visible);
         EXPECT_EQ(chart.Legend.ShouldDraw(), row.expected);
     }
+}
+
+}  // namespace qmx
+
+namespace qmx {
+
+// The legend inside the real chart: its events, and its strip inside the
+// foot title's.
+TEST(LegendInChart, EventsOfTheChartReachTheLegendAndTheFootTakesTheOuterStrip) {
+    test::EnsureGuiSession();
+    TChart chart(nullptr);
+    chart.ReplaceCanvas(std::make_unique<TEntityCanvas>());
+    chart.SetBevelOuter(bvNone);
+    chart.SetBufferedDisplay(false);
+    chart.SetBounds(0, 0, 600, 400);
+    chart.SetView3D(false);
+    auto& s = NewSeries(chart, &chart);
+    s.AddPointXY(0, 12, "Jan", clDefault);
+    s.AddPointXY(1, 13, "Feb", clDefault);
+    chart.Foot().Text().Add("Foot");
+    chart.Legend().SetAlignment(laBottom);
+    std::vector<TLegendStyle> styles;
+    chart.OnGetLegendText = [&](TCustomAxisPanel&, TLegendStyle style, int index, std::string& text) {
+        styles.push_back(style);
+        if (index == 1) text = "Second";
+    };
+    int rectCalls = 0;
+    chart.OnGetLegendRect = [&](TCustomChart&, TRect& r) {
+        ++rectCalls;
+        r.Left -= 5;
+    };
+    TRecordingCanvas rec(1000, 1000);
+    auto& canvas = static_cast<TEntityCanvas&>(chart.Canvas3D());
+    chart.Draw(&rec, chart.GetPanelRect());
+
+    EXPECT_EQ(styles, (std::vector<TLegendStyle>{lsValues, lsValues}));
+    EXPECT_EQ(rectCalls, 1);
+    const auto first = canvas.TextsIn("Legend/Items/0");
+    const auto second = canvas.TextsIn("Legend/Items/1");
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[1].Text, "Jan");
+    EXPECT_EQ(second[0].Text, "Second");
+    const auto foot = canvas.TextsIn("Titles/Foot");
+    ASSERT_EQ(foot.size(), 1u);
+    EXPECT_LT(chart.Legend().BoxBounds.Bottom, foot[0].Y);
+    // The symbol colour the legend handed over is its own colour.
+    EXPECT_EQ(chart.GetLegendSymbolBackColor(), chart.Legend().GetColor());
+    EXPECT_EQ(chart.GetLegendSymbolPen(), nullptr);
 }
 
 }  // namespace qmx

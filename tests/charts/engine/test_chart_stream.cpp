@@ -409,24 +409,7 @@ TEST_F(WholeChart, ASeriesJoinsOnlyAChartAsItsParent) {
 }
 
 // ---- against Free Pascal's converters --------------------------------------------------------------
-class WholeChartFpc : public WholeChart {
-protected:
-    static void SetUpTestSuite() {
-        EnsureGuiSession();
-        fpc_ = new TFpcObjText(QMX_FPC, QMX_SOURCE_DIR);
-    }
-    static void TearDownTestSuite() {
-        delete fpc_;
-        fpc_ = nullptr;
-    }
-    void SetUp() override {
-        if (!fpc_->Installed()) GTEST_SKIP() << fpc_->Why();
-        ASSERT_TRUE(fpc_->Available()) << fpc_->Why();
-        WholeChart::SetUp();
-    }
-    static TFpcObjText* fpc_;
-};
-TFpcObjText* WholeChartFpc::fpc_ = nullptr;
+using WholeChartFpc = TFpcObjTextSuite<WholeChart>;
 
 TEST_F(WholeChartFpc, TheRuntimeReadsTheChartAndWritesItBackForOurReader) {
     const std::string binary = Write(*chart);

@@ -13,6 +13,7 @@
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_errors.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/marks_symbol.h"
@@ -21,6 +22,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
+#include "series_test_chart.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -70,9 +72,10 @@ private:
 };
 
 // A chart as far as a series sees it, with a panel to draw on.
-class TMarksChart : public ISeriesParentChart {
+class TMarksChart : public test::TSeriesTestChart {
 public:
     TMarksChart() : Panel(nullptr) {
+        FreeColor = clRed;
         auto canvas = std::make_unique<TEntityCanvas>(Rec);
         Canvas = canvas.get();
         Panel.ReplaceCanvas(std::move(canvas));
@@ -88,71 +91,21 @@ public:
         Canvas->Entities.clear();
         Invalidations = 0;
     }
-    void Invalidate() override { ++Invalidations; }
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
-    void AddSeries(TChartSeries& s) override { series_.push_back(&s); }
-    void RemoveSeries(TChartSeries& s) override { std::erase(series_, &s); }
-    void BroadcastSeriesEvent(TChartSeries&, TChartSeriesEvent) override {}
-    TColor PaletteColorFor(int) const override { return clGreen; }
-    TColor FreeSeriesColor() const override { return clRed; }
-    void RefreshSeriesSource(TChartSeries&) override {}
-    IDialogService* LoadDialogs() override { return nullptr; }
     TCustomPlotPanel* ChartPanel() override { return &Panel; }
-    // The rest of what a series may ask: plain axes, no paging, no tools.
-    TChartAxis& BottomAxis() const override { return bottom_; }
-    TChartAxis& TopAxis() const override { return top_; }
-    TChartAxis& LeftAxis() const override { return left_; }
-    TChartAxis& RightAxis() const override { return right_; }
-    int CustomAxisCount() const override { return 0; }
-    TChartAxis& CustomAxisAt(int) const override { return bottom_; }
     TCanvas3D& ChartCanvas() const override { return Panel.Canvas3D(); }
     TRect GetPlotRect() const override { return Panel.PassBounds; }
     bool GetView3D() const override { return Panel.GetView3D(); }
-    bool GetSeriesDepthOrder() const override { return true; }
-    int GetLastDepthSlot() const override { return 0; }
-    void SetLastDepthSlot(int) override {}
-    int GetSlotDepthPixels() const override { return 0; }
-    bool GetViewedFromLeft() const override { return false; }
-    bool GetRepaintEnabled() const override { return true; }
-    void SetRepaintEnabled(bool) override {}
-    void NotifySeriesTools(TChartSeries&, int) override {}
-    int GetMaxPointsPerPage() const override { return 0; }
-    int CurrentPage() const override { return 1; }
-    TCursor GetChartCursor() const override { return crDefault; }
-    void SetChartCursor(TCursor) override {}
-    TCursor GetSavedCursor() const override { return crDefault; }
-    TColor GetChartColor() const override { return clWhite; }
-    TColor GetLegendSymbolBackColor() const override { return clDefault; }
-    const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
-    void SetBrushCanvas(TColor, const TChartBrush&, TColor) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
     // "legend <index>": the text marks of style smsLegend show.
     std::string LegendTextOf(const TChartSeries&, int index) const override {
         return "legend\x06" + std::to_string(index);
     }
-    // The widest line on the chart canvas, lines split at CR.
-    int MultiLineTextWidth(const std::string& text, int& lines, bool) const override {
-        lines = 0;
-        int widest = 0;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\r', start);
-            if (end == std::string::npos) end = text.size();
-            widest = std::max(widest, Panel.Canvas3D().TextWidth(text.substr(start, end - start)));
-            ++lines;
-            start = end + 1;
-        }
-        return widest;
+    // Measured on the panel's canvas as the chart measures.
+    int MultiLineTextWidth(const std::string& text, int& lines, bool html) const override {
+        return TCustomAxisPanel::MultiLineTextWidthOn(Panel.Canvas3D(), text, lines, html);
     }
 
-    TRecordingCanvas Rec;
     TCustomPlotPanel Panel;
     TEntityCanvas* Canvas = nullptr;
-    int Invalidations = 0;
-
-private:
-    std::vector<TChartSeries*> series_;
-    mutable TChartAxis bottom_{nullptr, true}, top_{nullptr, true}, left_{nullptr, false}, right_{nullptr, false};
 };
 
 // Point i at the screen position (100 + 50 i, 200), value 10 i. The

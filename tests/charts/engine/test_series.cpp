@@ -13,85 +13,26 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"
+#include "series_test_chart.h"
 
 namespace qmx {
 namespace {
 
-// A chart as far as its series see it: keeps the list, answers fixed
-// palette colours and records what it is told.
-class TTestChart : public ISeriesParentChart {
+// A chart that announces series coming and going and repaints for them, as
+// the panel does; its chart rectangle is 100 x 100.
+class TTestChart : public test::TSeriesTestChart {
 public:
-    struct Event {
-        TChartSeries* Series;
-        TChartSeriesEvent What;
-        bool operator==(const Event&) const = default;
-    };
-
-    void Invalidate() override { ++Invalidations; }
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
+    TTestChart() { Plot = {0, 0, 100, 100}; }
     void AddSeries(TChartSeries& s) override {
-        series_.push_back(&s);
+        TSeriesTestChart::AddSeries(s);
         BroadcastSeriesEvent(s, TChartSeriesEvent::Added);
         Invalidate();
     }
     void RemoveSeries(TChartSeries& s) override {
-        std::erase(series_, &s);
+        TSeriesTestChart::RemoveSeries(s);
         BroadcastSeriesEvent(s, TChartSeriesEvent::Removed);
         Invalidate();
     }
-    void BroadcastSeriesEvent(TChartSeries& s, TChartSeriesEvent e) override { Events.push_back({&s, e}); }
-    TColor PaletteColorFor(int index) const override { return 0x100 + index; }
-    TColor FreeSeriesColor() const override { return FreeColor; }
-    void RefreshSeriesSource(TChartSeries&) override { ++Refreshes; }
-    IDialogService* LoadDialogs() override { return nullptr; }
-    TCustomPlotPanel* ChartPanel() override { return nullptr; }
-    // What drawing needs: plain axes and canvas, no paging, no 3D.
-    TChartAxis& BottomAxis() const override { return bottom_; }
-    TChartAxis& TopAxis() const override { return top_; }
-    TChartAxis& LeftAxis() const override { return left_; }
-    TChartAxis& RightAxis() const override { return right_; }
-    int CustomAxisCount() const override { return 0; }
-    TChartAxis& CustomAxisAt(int) const override { return bottom_; }
-    TCanvas3D& ChartCanvas() const override { return canvas_; }
-    TRect GetPlotRect() const override { return {0, 0, 100, 100}; }
-    bool GetView3D() const override { return false; }
-    bool GetSeriesDepthOrder() const override { return true; }
-    int GetLastDepthSlot() const override { return 0; }
-    void SetLastDepthSlot(int) override {}
-    int GetSlotDepthPixels() const override { return 0; }
-    bool GetViewedFromLeft() const override { return false; }
-    bool GetRepaintEnabled() const override { return true; }
-    void SetRepaintEnabled(bool) override {}
-    void NotifySeriesTools(TChartSeries&, int) override {}
-    int GetMaxPointsPerPage() const override { return 0; }
-    int CurrentPage() const override { return 1; }
-    TCursor GetChartCursor() const override { return crDefault; }
-    void SetChartCursor(TCursor) override {}
-    TCursor GetSavedCursor() const override { return crDefault; }
-    TColor GetChartColor() const override { return clWhite; }
-    TColor GetLegendSymbolBackColor() const override { return clDefault; }
-    const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
-    void SetBrushCanvas(TColor, const TChartBrush&, TColor) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
-    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
-    int MultiLineTextWidth(const std::string&, int& lines, bool) const override {
-        lines = 0;
-        return 0;
-    }
-
-    int Count(TChartSeriesEvent e) const {
-        return static_cast<int>(std::count_if(Events.begin(), Events.end(), [&](const Event& x) { return x.What == e; }));
-    }
-
-    int Invalidations = 0;
-    int Refreshes = 0;
-    TColor FreeColor = clGreen;
-    std::vector<Event> Events;
-
-private:
-    std::vector<TChartSeries*> series_;
-    mutable TChartAxis bottom_{nullptr, true}, top_{nullptr, true}, left_{nullptr, false}, right_{nullptr, false};
-    mutable TPlotCanvas3D canvas_;
 };
 
 // A dependant that records what its source asks of it, by code.

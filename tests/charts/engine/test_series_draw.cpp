@@ -18,6 +18,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
+#include "series_test_chart.h"
 
 namespace qmx {
 
@@ -57,118 +58,20 @@ public:
     std::vector<std::string> Entities;
 };
 
-// An axis over minimum..maximum spanning start..end pixels, as a drawing
-// pass leaves it.
-void Scale(TChartAxis& a, double minimum, double maximum, int start, int end) {
-    a.ScaleMinimum = minimum;
-    a.ScaleMaximum = maximum;
-    a.PixelStart = start;
-    a.PixelEnd = end;
-    a.PixelSize = end - start;
-    a.PixelCenter = (start + end) / 2;
-    a.RecalcScale();
-}
-
-// A chart as far as its series see it while drawing: the chart rectangle
-// (100, 50)-(600, 450), four standard axes and two custom ones, an
-// entity-recording canvas over the recording device, and settable 3D,
-// depth-slot, paging, cursor and legend state. What it is told is recorded.
-class TDrawChart : public ISeriesParentChart {
+// A chart drawing on an entity-recording canvas over its recording device,
+// the axes as a pass over the chart rectangle (100, 50)-(600, 450) leaves
+// them: bottom and top 0..10, left and right 0..100.
+class TDrawChart : public test::TSeriesTestChart {
 public:
-    TDrawChart() {
-        canvas_.SetBufferedDisplay(false);
-        canvas_.InitProjection(&Rec, nullptr, clWhite, false, Plot);
-        canvas_.ResetDrawingState();
+    TDrawChart() : TSeriesTestChart(std::make_unique<TEntityCanvas>()) {
+        Project();
         Rec.Clear();
-        Scale(Bottom, 0, 10, Plot.Left, Plot.Right);
-        Scale(Top, 0, 10, Plot.Left, Plot.Right);
-        Scale(Left, 0, 100, Plot.Top, Plot.Bottom);
-        Scale(Right, 0, 100, Plot.Top, Plot.Bottom);
+        test::ScaleAxis(Bottom, 0, 10, Plot.Left, Plot.Right);
+        test::ScaleAxis(Top, 0, 10, Plot.Left, Plot.Right);
+        test::ScaleAxis(Left, 0, 100, Plot.Top, Plot.Bottom);
+        test::ScaleAxis(Right, 0, 100, Plot.Top, Plot.Bottom);
     }
-
-    void Invalidate() override {
-        if (RepaintEnabled) ++Invalidations;
-    }
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
-    void AddSeries(TChartSeries& s) override { series_.push_back(&s); }
-    void RemoveSeries(TChartSeries& s) override { std::erase(series_, &s); }
-    void BroadcastSeriesEvent(TChartSeries&, TChartSeriesEvent) override {}
-    TColor PaletteColorFor(int index) const override { return 0x100 + index; }
-    TColor FreeSeriesColor() const override { return clGreen; }
-    void RefreshSeriesSource(TChartSeries&) override {}
-    IDialogService* LoadDialogs() override { return nullptr; }
-    TCustomPlotPanel* ChartPanel() override { return nullptr; }
-
-    TChartAxis& BottomAxis() const override { return Bottom; }
-    TChartAxis& TopAxis() const override { return Top; }
-    TChartAxis& LeftAxis() const override { return Left; }
-    TChartAxis& RightAxis() const override { return Right; }
-    int CustomAxisCount() const override { return static_cast<int>(Custom.size()); }
-    TChartAxis& CustomAxisAt(int index) const override { return *Custom.at(static_cast<size_t>(index)); }
-
-    TCanvas3D& ChartCanvas() const override { return canvas_; }
-    TRect GetPlotRect() const override { return Plot; }
-    bool GetView3D() const override { return View3D; }
-    bool GetSeriesDepthOrder() const override { return DepthOrder; }
-    int GetLastDepthSlot() const override { return LastDepthSlot; }
-    void SetLastDepthSlot(int slot) override { LastDepthSlot = slot; }
-    int GetSlotDepthPixels() const override { return SlotDepth; }
-    bool GetViewedFromLeft() const override { return ViewedFromLeft; }
-    bool GetRepaintEnabled() const override { return RepaintEnabled; }
-    void SetRepaintEnabled(bool enabled) override { RepaintEnabled = enabled; }
-    void NotifySeriesTools(TChartSeries&, int code) override { Calls.push_back("tools " + std::to_string(code)); }
-    int GetMaxPointsPerPage() const override { return PerPage; }
-    int CurrentPage() const override { return Page; }
-    TCursor GetChartCursor() const override { return Cursor; }
-    void SetChartCursor(TCursor c) override { Cursor = c; }
-    TCursor GetSavedCursor() const override { return SavedCursor; }
-    TColor GetChartColor() const override { return ChartColor; }
-    TColor GetLegendSymbolBackColor() const override { return LegendBack; }
-    const TChartPen* GetLegendSymbolPen() const override { return SymbolPen; }
-    void SetBrushCanvas(TColor fill, const TChartBrush& brush, TColor background) override {
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "brush %06X style %d back %06X", static_cast<unsigned>(fill),
-                      static_cast<int>(brush.GetStyle()), static_cast<unsigned>(background));
-        Calls.push_back(buf);
-    }
-    void DrawLegendSymbolAt(const TRect& r) override {
-        Calls.push_back("symbol " + std::to_string(r.Left) + "," + std::to_string(r.Top) +
-                        (RepaintEnabled ? " repainting" : ""));
-    }
-
-    std::string LegendTextOf(const TChartSeries&, int index) const override {
-        return index < 0 ? std::string() : "legend " + std::to_string(index);
-    }
-    int MultiLineTextWidth(const std::string& text, int& lines, bool) const override {
-        lines = text.empty() ? 0 : 1;
-        return static_cast<int>(text.size()) * TRecordingDevice::kCharWidth;
-    }
-
-    TEntityCanvas& Canvas() { return canvas_; }
-
-    TRecordingCanvas Rec;
-    TRect Plot = Rect(100, 50, 600, 450);
-    mutable TChartAxis Bottom{nullptr, true}, Top{nullptr, true}, Left{nullptr, false}, Right{nullptr, false};
-    std::vector<std::unique_ptr<TChartAxis>> Custom;
-    bool View3D = false;
-    bool DepthOrder = true;
-    int LastDepthSlot = -1;
-    int SlotDepth = 0;
-    bool ViewedFromLeft = false;
-    bool RepaintEnabled = true;
-    int Invalidations = 0;
-    int PerPage = 0;
-    int Page = 1;
-    TCursor Cursor = crDefault;
-    TCursor SavedCursor = crDefault;
-    TColor ChartColor = clWhite;
-    TColor LegendBack = clDefault;
-    const TChartPen* SymbolPen = nullptr;
-    std::vector<std::string> Calls;
-
-private:
-    std::vector<TChartSeries*> series_;
-    mutable TEntityCanvas canvas_;
+    TEntityCanvas& Canvas() { return static_cast<TEntityCanvas&>(TSeriesTestChart::Canvas()); }
 };
 
 // A series type that draws each point by noting its index, and answers the
@@ -241,8 +144,8 @@ TEST(SeriesVisibleRange, PointsInsideTheAxisRange) {
         s->OtherValueList().SetOrder(c.Order);
         for (int i = 0; i < 10; ++i) s->AddPointXY(i, i);
         TChartAxis& axis = c.Horizontal ? chart.Left : chart.Bottom;
-        if (c.Horizontal) Scale(axis, c.Min, c.Max, chart.Plot.Top, chart.Plot.Bottom);
-        else Scale(axis, c.Min, c.Max, chart.Plot.Left, chart.Plot.Right);
+        if (c.Horizontal) test::ScaleAxis(axis, c.Min, c.Max, chart.Plot.Top, chart.Plot.Bottom);
+        else test::ScaleAxis(axis, c.Min, c.Max, chart.Plot.Left, chart.Plot.Right);
         axis.SetInvertedQuiet(c.Inverted);
         axis.SetMinimumOffset(c.MinOffset);
         axis.SetMaximumOffset(c.MaxOffset);
@@ -310,7 +213,7 @@ TEST(SeriesVisibleRange, EqualsTheScansOnRandomSeries) {
         }
         double a = value(rng), b = value(rng);
         if (a > b) std::swap(a, b);
-        Scale(chart.Bottom, a, b, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Bottom, a, b, chart.Plot.Left, chart.Plot.Right);
         s.CalcVisiblePointRange();
         const std::vector<double> values(s.XValues().Values().begin(), s.XValues().Values().end());
         const TVisibleIndexRange want = ReferenceScan(values, chart.Bottom.ScreenToValue(chart.Plot.Left),
@@ -345,7 +248,7 @@ TEST(SeriesPaging, PageIndexRangeOfTheCurrentPage) {
         // The visible range of a paged chart is the page, whatever the axis
         // shows (it takes its range from the page).
         if (c.PerPage > 0) {
-            Scale(chart.Bottom, 2.5, 6.5, chart.Plot.Left, chart.Plot.Right);
+            test::ScaleAxis(chart.Bottom, 2.5, 6.5, chart.Plot.Left, chart.Plot.Right);
             s.CalcVisiblePointRange();
             EXPECT_EQ(s.FirstVisibleIndex, c.First);
             EXPECT_EQ(s.LastVisibleIndex, c.Last);
@@ -385,7 +288,7 @@ TEST(SeriesDrawing, EachPointIsItsOwnEntityAndTheSeriesOpensOneByItsTitle) {
     TNoteSeries s;
     s.SetParentChart(&chart);
     for (int i = 0; i < 10; ++i) s.AddPointXY(i, i);
-    Scale(chart.Bottom, 2.5, 6.5, chart.Plot.Left, chart.Plot.Right);
+    test::ScaleAxis(chart.Bottom, 2.5, 6.5, chart.Plot.Left, chart.Plot.Right);
     s.CalcVisiblePointRange();
     s.BeginCanvasEntity();
     s.DrawVisiblePoints();
@@ -501,8 +404,8 @@ TEST(SeriesConversions, ValuesAndPixelsThroughTheSeriesAxes) {
     EXPECT_FALSE(s.PointInChartRect(2));   // x 601
 
     // The series' choice of axes decides which axis converts.
-    Scale(chart.Top, 0, 5, 100, 600);
-    Scale(chart.Right, 0, 200, 50, 450);
+    test::ScaleAxis(chart.Top, 0, 5, 100, 600);
+    test::ScaleAxis(chart.Right, 0, 200, 50, 450);
     s.SetHorizAxis(aTopAxis);
     s.SetVertAxis(aRightAxis);
     EXPECT_EQ(s.ScreenXOfValue(5), 600);

@@ -25,80 +25,22 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
+#include "series_test_chart.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/object_text.h"
 #include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
 
-// An axis over minimum..maximum spanning start..end pixels, as a drawing
-// pass leaves it.
-void Scale(TChartAxis& a, double minimum, double maximum, int start, int end) {
-    a.ScaleMinimum = minimum;
-    a.ScaleMaximum = maximum;
-    a.PixelStart = start;
-    a.PixelEnd = end;
-    a.PixelSize = end - start;
-    a.PixelCenter = (start + end) / 2;
-    a.RecalcScale();
-}
-
-// The series' chart as far as a series sees it. Answers the questions of the
-// interface with plain values; Invalidate counts.
-class TChartStub : public ISeriesParentChart {
+// The series' chart as far as a series sees it, as the fast line tests
+// want it: no depth order, texts one pixel a character.
+class TChartStub : public test::TSeriesTestChart {
 public:
-    void Invalidate() override {
-        if (RepaintEnabled) ++Invalidations;
+    TChartStub() {
+        DepthOrder = false;
+        CharWidth = 1;
     }
-    const std::vector<TChartSeries*>& SeriesList() const override { return series_; }
-    void AddSeries(TChartSeries& s) override { series_.push_back(&s); }
-    void RemoveSeries(TChartSeries& s) override { std::erase(series_, &s); }
-    void BroadcastSeriesEvent(TChartSeries&, TChartSeriesEvent) override {}
-    TColor PaletteColorFor(int) const override { return clRed; }
-    TColor FreeSeriesColor() const override { return clGreen; }
-    void RefreshSeriesSource(TChartSeries&) override {}
-    IDialogService* LoadDialogs() override { return nullptr; }
-    TCustomPlotPanel* ChartPanel() override { return nullptr; }
-    TChartAxis& BottomAxis() const override { return Bottom; }
-    TChartAxis& TopAxis() const override { return Top; }
-    TChartAxis& LeftAxis() const override { return Left; }
-    TChartAxis& RightAxis() const override { return Right; }
-    int CustomAxisCount() const override { return 0; }
-    TChartAxis& CustomAxisAt(int) const override { return Bottom; }
-    TRect GetPlotRect() const override { return Plot; }
-    bool GetView3D() const override { return false; }
-    bool GetSeriesDepthOrder() const override { return false; }
-    int GetLastDepthSlot() const override { return 0; }
-    void SetLastDepthSlot(int) override {}
-    int GetSlotDepthPixels() const override { return 0; }
-    bool GetViewedFromLeft() const override { return false; }
-    bool GetRepaintEnabled() const override { return RepaintEnabled; }
-    void SetRepaintEnabled(bool enabled) override { RepaintEnabled = enabled; }
-    void NotifySeriesTools(TChartSeries&, int) override {}
-    int GetMaxPointsPerPage() const override { return 0; }
-    int CurrentPage() const override { return 1; }
-    TCursor GetChartCursor() const override { return crDefault; }
-    void SetChartCursor(TCursor) override {}
-    TCursor GetSavedCursor() const override { return crDefault; }
-    TColor GetChartColor() const override { return clWhite; }
-    TColor GetLegendSymbolBackColor() const override { return clDefault; }
-    const TChartPen* GetLegendSymbolPen() const override { return nullptr; }
-    void SetBrushCanvas(TColor, const TChartBrush&, TColor) override {}
-    void DrawLegendSymbolAt(const TRect&) override {}
-    std::string LegendTextOf(const TChartSeries&, int) const override { return {}; }
-    int MultiLineTextWidth(const std::string& text, int& lines, bool) const override {
-        lines = text.empty() ? 0 : 1;
-        return static_cast<int>(text.size());
-    }
-
-    // Chart rectangle (100, 50)-(600, 450); the axes as the test sets them.
-    TRect Plot = Rect(100, 50, 600, 450);
-    mutable TChartAxis Bottom{nullptr, true}, Top{nullptr, true}, Left{nullptr, false}, Right{nullptr, false};
-    bool RepaintEnabled = true;
-    int Invalidations = 0;
-
-private:
-    std::vector<TChartSeries*> series_;
 };
 
 // A chart drawing on a recording canvas: X 0..500 over pixels 100..600 and
@@ -106,13 +48,11 @@ private:
 class TRecordingChart : public TChartStub {
 public:
     TRecordingChart() {
-        canvas_.SetBufferedDisplay(false);
-        canvas_.InitProjection(&Rec, nullptr, clWhite, false, Plot);
-        Scale(Bottom, 0, 500, Plot.Left, Plot.Right);
-        Scale(Left, 0, 400, Plot.Top, Plot.Bottom);
+        Project();
+        test::ScaleAxis(Bottom, 0, 500, Plot.Left, Plot.Right);
+        test::ScaleAxis(Left, 0, 400, Plot.Top, Plot.Bottom);
         Rec.Clear();
     }
-    TCanvas3D& ChartCanvas() const override { return canvas_; }
     // The pen moves and lines recorded, one per line.
     std::vector<std::string> Moves() const {
         std::vector<std::string> out;
@@ -120,10 +60,6 @@ public:
             if (line.starts_with("MoveTo ") || line.starts_with("LineTo ")) out.push_back(line);
         return out;
     }
-    mutable TRecordingCanvas Rec{1000, 1000};
-
-private:
-    mutable TPlotCanvas3D canvas_;
 };
 
 // A fast line on a recording chart, drawn by a pass over its visible points.
@@ -146,15 +82,6 @@ std::string Join(const std::vector<std::string>& lines) {
     return s;
 }
 
-std::string TextOf(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
-
 // ---- settings and stream --------------------------------------------------------------------
 TEST(FastLine, DefaultsAndTheirStream) {
     TFastLineSeries s;
@@ -170,7 +97,7 @@ TEST(FastLine, DefaultsAndTheirStream) {
     EXPECT_EQ(s.EditorClassName(), "TFastLineSeriesEditor");
 
     s.SetName("FastLine1");
-    const std::string plain = TextOf(s);
+    const std::string plain = test::ObjectTextOf(s);
     for (const char* absent : {"AutoRepaint", "DrawAllPoints", "IgnoreNulls", "InvertedStairs", "Stairs", "TreatNulls"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
 }
@@ -186,7 +113,7 @@ TEST(FastLine, SettingsRoundTripThroughTheComponentStream) {
     s.SetStairs(true);
     s.SetTreatNulls(tnDontPaint);
     s.LinePen().SetWidth(3);
-    const std::string text = TextOf(s);
+    const std::string text = test::ObjectTextOf(s);
     for (const char* line : {"AutoRepaint = False", "DrawAllPoints = False", "DrawAllPointsStyle = daMinMax",
                              "IgnoreNulls = False", "InvertedStairs = True", "Stairs = True",
                              "TreatNulls = tnDontPaint", "LinePen.Width = 3"})
@@ -433,7 +360,7 @@ TEST(FastLineDrawing, AZoomedPassStartsFromThePointBeforeTheFirstVisible) {
     TDrawn d;
     for (int i = 0; i <= 10; ++i) d.Series.AddPointXY(i * 100, i * 10);
     // X 250..500 over the 500 pixels: two pixels a unit.
-    Scale(d.Chart.Bottom, 250, 500, 100, 600);
+    test::ScaleAxis(d.Chart.Bottom, 250, 500, 100, 600);
     const std::vector<std::string> moves = d.Draw();
     EXPECT_EQ(d.Series.FirstVisibleIndex, 3);
     ASSERT_FALSE(moves.empty());
@@ -480,8 +407,8 @@ TEST(FastLineDecimation, AgreesWithNumpysColumns) {
     std::mt19937 rng(16);
     std::uniform_real_distribution<double> step(0, 0.05), jump(0, 1), noise(-40, 40);
     TDrawn d;
-    Scale(d.Chart.Bottom, -3.25, 517.5, 100, 600);
-    Scale(d.Chart.Left, -113.7, 287.3, 50, 450);
+    test::ScaleAxis(d.Chart.Bottom, -3.25, 517.5, 100, 600);
+    test::ScaleAxis(d.Chart.Left, -113.7, 287.3, 50, 450);
     std::ostringstream in;
     in.precision(17);
     in << -3.25 << " " << 517.5 << " " << 100 << " " << 600 << " " << -113.7 << " " << 287.3 << " " << 50 << " "
@@ -543,7 +470,7 @@ TEST(FastLineDecimation, ColumnRunsDrawWhatThePointByPointPassDraws) {
         for (TDrawn* d : {&fast, &slow}) {
             d->Chart.Bottom.SetInvertedQuiet(invertX);
             d->Chart.Left.SetInvertedQuiet(invertY);
-            Scale(d->Chart.Bottom, 0, x, 100, 600);
+            test::ScaleAxis(d->Chart.Bottom, 0, x, 100, 600);
             d->Series.SetDrawAllPoints(false);
             d->Series.SetDrawAllPointsStyle(style);
             d->Series.SetTreatNulls(nulls);
@@ -644,8 +571,8 @@ public:
         c.FillRect(r);
         c.Brush().SetColor(clWhite);
         c.FillRect(PlotRect);
-        Scale(Bottom, 0, 100, PlotRect.Left, PlotRect.Right);
-        Scale(Left, 0, 100, PlotRect.Top, PlotRect.Bottom);
+        test::ScaleAxis(Bottom, 0, 100, PlotRect.Left, PlotRect.Right);
+        test::ScaleAxis(Left, 0, 100, PlotRect.Top, PlotRect.Bottom);
         for (TChartSeries* s : SeriesList()) {
             s->CalcVisiblePointRange();
             s->DrawVisiblePoints();

@@ -296,26 +296,15 @@ TEST_F(GroupsStream, AFailingGroupKeepsTheMembersItHad) {
 }
 
 // ---- against Free Pascal's converters ---------------------------------------------------------
-class GroupsFpc : public GroupsStream {
+class GroupsFpc : public test::TFpcObjTextSuite<GroupsStream> {
 protected:
-    static void SetUpTestSuite() { fpc_ = new test::TFpcObjText(QMX_FPC, QMX_SOURCE_DIR); }
-    static void TearDownTestSuite() {
-        delete fpc_;
-        fpc_ = nullptr;
-    }
-    void SetUp() override {
-        if (!fpc_->Installed()) GTEST_SKIP() << fpc_->Why();
-        ASSERT_TRUE(fpc_->Available()) << fpc_->Why();
-    }
     // mode "b2t" or "t2b"; the error text when the conversion failed.
     static std::string Convert(const std::string& mode, const std::string& input, bool& ok) {
         const auto r = fpc_->Convert(mode, input);
         ok = r.Ok;
         return r.Output;
     }
-    static test::TFpcObjText* fpc_;
 };
-test::TFpcObjText* GroupsFpc::fpc_ = nullptr;
 
 TEST_F(GroupsFpc, TheRuntimeReadsTheWrittenGroupsAsTheTextSays) {
     TGroupsChart chart(nullptr);

@@ -14,6 +14,7 @@
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 
@@ -443,19 +444,10 @@ TEST(SeriesPointer, AssignCopiesTheSettings) {
     EXPECT_FALSE(b.GetVisible());
 }
 
-std::string ToText(TPointerHolder & h) {
-    TMemoryStream m;
-    WriteComponentToStream(h, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
-
 TEST(SeriesPointer, DefaultsWriteOnlyTheAlwaysWrittenProperties) {
     TPointerHolder h(nullptr);
     h.SetName("H");
-    const std::string text = ToText(h);
+    const std::string text = test::ObjectTextOf(h);
     EXPECT_NE(text.find("Pointer.InflateMargins = True"), std::string::npos) << text;
     EXPECT_NE(text.find("Pointer.Style = psRectangle"), std::string::npos) << text;
     EXPECT_NE(text.find("Pointer.Visible = True"), std::string::npos) << text;
@@ -505,7 +497,7 @@ TEST(SeriesPointer, StreamRoundTripKeepsEverySetting) {
     auto* g = dynamic_cast<TCustomPlotGradient*>(q.Brush().GradientIfAny());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetEndColor(), clBlue);
-    EXPECT_EQ(ToText(*back), ToText(h));
+    EXPECT_EQ(test::ObjectTextOf(*back), test::ObjectTextOf(h));
 }
 
 // A stored size of 0 is a reading error, not a pointer that vanishes.

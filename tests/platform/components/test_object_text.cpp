@@ -651,24 +651,13 @@ std::string StripTrailingBlanks(const std::string& s) {
     return out;
 }
 
-class ObjectTextOracle : public ::testing::Test {
+class ObjectTextOracle : public test::TFpcObjTextSuite<> {
 protected:
-    static void SetUpTestSuite() { fpc_ = new test::TFpcObjText(QMX_FPC, QMX_SOURCE_DIR); }
-    static void TearDownTestSuite() {
-        delete fpc_;
-        fpc_ = nullptr;
-    }
-    void SetUp() override {
-        if (!fpc_->Installed()) GTEST_SKIP() << fpc_->Why();
-        ASSERT_TRUE(fpc_->Available()) << fpc_->Why();
-    }
     // Runs the oracle once over all inputs ("b2t" or "t2b").
     static std::vector<test::TFpcObjText::TResult> Run(const std::string& mode, const std::vector<std::string>& inputs) {
         return fpc_->Convert(mode, inputs);
     }
-    static test::TFpcObjText* fpc_;
 };
-test::TFpcObjText* ObjectTextOracle::fpc_ = nullptr;
 
 // Free Pascal's converters differ from this format's text form in several
 // places (float notation, quotes, layout of lists, binary data and long

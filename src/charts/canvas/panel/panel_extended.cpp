@@ -258,7 +258,9 @@ void TCustomPlotPanelExtended::FillRectangle(const TRect& r, TColor color, int c
 
 void TCustomPlotPanelExtended::FillPanelBackground(const TRect& r) {
     TRotationSuspender flat(Canvas3D());
-    FillRectangle(r, GetPanelColor(), GetBorderRound());
+    // The control's own colour: GetPanelColor of a chart answers its back
+    // wall's, which colours the plot, not the whole panel.
+    FillRectangle(r, GetColor(), GetBorderRound());
 }
 
 void TCustomPlotPanelExtended::DrawPanel(TRect r) {
