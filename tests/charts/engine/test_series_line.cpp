@@ -194,6 +194,8 @@ TEST(LineSeries, TypesSetTheirDefaults) {
     EXPECT_FALSE(area.GetDrawLine());
     EXPECT_TRUE(area.KeepEdgePoints);
 
+    EXPECT_EQ(THorizAreaSeries(nullptr).SamplePointCount(), 10);
+    EXPECT_EQ(area.SamplePointCount(), 25);
     EXPECT_FALSE(hline.YIsMandatory());
     EXPECT_FALSE(hline.SearchVisibleRange);
     EXPECT_EQ(hline.XValues().GetOrder(), loNone);

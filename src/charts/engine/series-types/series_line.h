@@ -300,6 +300,7 @@ class THorizAreaSeries : public TAreaSeries {
     QMX_DECLARE_CLASS(THorizAreaSeries)
 public:
     explicit THorizAreaSeries(TComponent* owner);
+    int SamplePointCount() const override { return 10; }
     // The mark right of its point.
     void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override;
 };
