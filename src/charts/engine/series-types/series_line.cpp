@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <type_traits>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
@@ -92,15 +91,9 @@ QMX_BEGIN_CLASS(THorizAreaSeries, TAreaSeries)
 QMX_END_CLASS()
 
 // ---- TCustomLineSeries ---------------------------------------------------------------------
-// Whether the series base declares an Assign of its own yet; the one it
-// inherits refuses every source, so until then the base part of a series is
-// not copied here.
-constexpr bool kSeriesBaseAssigns =
-    std::is_same_v<decltype(&TChartSeries::Assign), void (TChartSeries::*)(const TPersistent&)>;
-
 void TCustomLineSeries::Assign(const TPersistent& source) {
     if (const auto* s = dynamic_cast<const TCustomLineSeries*>(&source)) treatNulls_ = s->treatNulls_;
-    if (kSeriesBaseAssigns || !dynamic_cast<const TChartSeries*>(&source)) TChartSeries::Assign(source);
+    TChartSeries::Assign(source);
 }
 
 void TCustomLineSeries::SetTreatNulls(TTreatNullsStyle v) {
