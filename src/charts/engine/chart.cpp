@@ -11,21 +11,6 @@
 
 namespace qmx {
 
-namespace {
-
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& c, std::string_view name) : c_(c) { c_.BeginEntity(name, nullptr); }
-    ~TEntityScope() { c_.EndEntity(); }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& c_;
-};
-
-}  // namespace
-
 QMX_BEGIN_CLASS(TCustomChart, TCustomAxisPanel)
     .Obj("BackWall", &TCustomChart::BackWall, &TCustomChart::SetBackWall)
     .Obj("BottomWall", &TCustomChart::BottomWall, &TCustomChart::SetBottomWall)
