@@ -40,6 +40,9 @@ public:
     std::string ItemText(int index) const;
     // Draws nothing yet.
     void Draw() {}
+    // The row under (x, y) and its check box: none yet.
+    int ItemAtPoint(int, int) { return -1; }
+    bool ClickCheckBox(int) { return false; }
 
 private:
     TCustomChart* chart_;
