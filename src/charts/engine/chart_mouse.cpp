@@ -6,6 +6,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
 
 namespace qmx {
 
@@ -69,8 +70,11 @@ TClickedPart TChartMouse::CalcClickedPart(int x, int y, bool onlyClickable) {
             r.Series = &s;
             r.PointIndex = index;
             // A pointer under the click makes it a pointer click, whichever
-            // point the line test found.
-            for (int i = 0; i < s.PointCount(); ++i) {
+            // point the line test found. Only pointers that are shown: a
+            // click near a corner of a plain line stays a series click.
+            const auto* custom = dynamic_cast<const TCustomSeries*>(&s);
+            const bool pointers = !custom || custom->Pointer().GetVisible();
+            for (int i = 0; pointers && i < s.PointCount(); ++i) {
                 if (s.PointerHit(i, x, y, s.ScreenXOfPoint(i), s.ScreenYOfPoint(i))) {
                     r.Part = cpSeriesPointer;
                     r.PointIndex = i;

@@ -325,6 +325,23 @@ TEST(ChartPan, RightDragMovesTheAxesOfTheAllowedDirections) {
     }
 }
 
+TEST(ChartPan, StartsOnlyWithTheEngineContextsPanKeysHeld) {
+    TClassRegistry registry;
+    TChartEngineContext context(registry);
+    context.PanKeyShift = TShiftState{ssCtrl};
+    for (bool ctrl : {false, true}) {
+        TRig rig;
+        rig.chart->EngineContext = &context;
+        const TRect p = rig.Plot();
+        TShiftState held{ssRight};
+        if (ctrl) held = held + TShiftState{ssCtrl};
+        rig.chart->DoMouseDown(mbRight, held, p.Left + 200, p.Top + 100);
+        rig.chart->DoMouseMove(held, p.Left + 150, p.Top + 100);
+        rig.chart->DoMouseUp(mbRight, {}, p.Left + 150, p.Top + 100);
+        EXPECT_EQ(rig.Bottom().GetAutomatic(), !ctrl);
+    }
+}
+
 TEST(ChartPan, LeavingTheChartRectangleEndsTheDrag) {
     TRig rig;
     const TRect p = rig.Plot();
@@ -454,6 +471,12 @@ TEST(ChartClickedPart, EveryKindIsFoundWhereItIsDrawn) {
     EXPECT_EQ(c.CalcClickedPart(rig.OnLine(), true).Part, cpChartRect);
     rig.series->OnClick = [](TChartSeries&, int, TMouseButton, TShiftState, int, int) {};
     EXPECT_EQ(c.CalcClickedPart(rig.OnLine(), true).Part, cpSeries);
+    // A corner of a line without shown pointers is the line's: the piece
+    // from point 1 ends there.
+    rig.series->Pointer().SetVisible(false);
+    const TClickedPart corner = c.CalcClickedPart(rig.PointOf(2), false);
+    EXPECT_EQ(corner.Part, cpSeries);
+    EXPECT_EQ(corner.PointIndex, 1);
     // Without an active series the chart rectangle is nothing.
     rig.series->SetActive(false);
     EXPECT_EQ(c.CalcClickedPart({c.PlotRect.Left + 8, c.PlotRect.Top + 8}, false).Part, cpNone);
