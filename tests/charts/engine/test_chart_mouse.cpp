@@ -634,6 +634,19 @@ TEST(ChartMouseWindow, OperatorZoomsUndoesPansAndScrollsAShownChart) {
     const double w = 0.03 * (l1.Max - l1.Min);
     ExpectRange(l, l1.Min + w, l1.Max + w);
     EXPECT_EQ(RangeOf(b).Min, b1.Min);
+
+    // A double click on the line reaches the series' OnDblClick once.
+    chart->CancelZoom();
+    ProcessEvents();
+    int dbl = 0;
+    line->OnDblClick = [&](TChartSeries&, int, TMouseButton, TShiftState, int, int) { ++dbl; };
+    const int lx = (line->ScreenXOfPoint(2) + line->ScreenXOfPoint(3)) / 2, ly = line->ScreenYOfPoint(2);
+    SendMouseDown(*chart, mbLeft, {}, lx, ly);
+    SendMouseUp(*chart, mbLeft, {}, lx, ly);
+    SendDoubleClick(*chart, mbLeft, {}, lx, ly);
+    SendMouseUp(*chart, mbLeft, {}, lx, ly);
+    ProcessEvents();
+    EXPECT_EQ(dbl, 1);
     chart->RemoveSeries(*line);
 }
 
