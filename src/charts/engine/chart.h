@@ -158,7 +158,9 @@ public:
     // wheel scrolls).
     const TChartEngineContext* EngineContext = nullptr;
     TChartMouse& Mouse() const { return *mouse_; }
-    TClickedPart CalcClickedPart(TPoint p, bool onlyClickable) { return mouse_->CalcClickedPart(p.X, p.Y, onlyClickable); }
+    TClickedPart CalcClickedPart(TPoint p, bool onlyClickable) {
+        return mouse_->CalcClickedPart(p.X, p.Y, onlyClickable);
+    }
     void ZoomToScreenRect(const TRect& r) { mouse_->ZoomToScreenRect(r); }
     // The zoom rectangle into axis ranges, zoomed.
     virtual void ApplyZoomRect() { mouse_->ApplyZoomRect(); }

@@ -119,7 +119,8 @@ TClickedPart TChartMouse::CalcClickedPart(int x, int y, bool onlyClickable) {
 
 // ---- tools -------------------------------------------------------------------------------------
 void TChartMouse::NotifyToolsMouse(TChartMouseEventKind kind, TMouseButton button, TShiftState shift, int x, int y) {
-    for (TChartTools* list : {static_cast<TChartTools*>(&chart_.Tools()), static_cast<TChartTools*>(&chart_.Animations())}) {
+    TChartTools* lists[] = {&chart_.Tools(), &chart_.Animations()};
+    for (TChartTools* list : lists) {
         for (int i = 0; i < list->Count(); ++i) {
             TChartTool& t = list->GetTool(i);
             if (!t.GetActive()) continue;
