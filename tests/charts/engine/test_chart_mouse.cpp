@@ -482,6 +482,26 @@ TEST(ChartClickedPart, EveryKindIsFoundWhereItIsDrawn) {
     EXPECT_EQ(c.CalcClickedPart({c.PlotRect.Left + 8, c.PlotRect.Top + 8}, false).Part, cpNone);
 }
 
+TEST(ChartClickedPart, ALegendRowIsTheLegendsAndItsClickFiresOnClickLegend) {
+    ClickRig rig;
+    TChartLegend& legend = rig.chart->Legend();
+    legend.SetVisible(true);
+    rig.Draw();
+    const TPoint row{(legend.BoxBounds.Left + legend.BoxBounds.Right) / 2, legend.FirstRowY() + legend.LineHeight() / 2};
+    const int index = legend.ItemAtPoint(row.X, row.Y);
+    ASSERT_NE(index, -1);
+    const TClickedPart p = rig.chart->CalcClickedPart(row, true);
+    EXPECT_EQ(p.Part, cpLegend);
+    EXPECT_EQ(p.PointIndex, index);
+    int clicks = 0;
+    rig.chart->OnClickLegend = [&](TCustomChart&, TMouseButton, TShiftState, int, int) { ++clicks; };
+    rig.chart->DoMouseDown(mbLeft, {ssLeft}, row.X, row.Y);
+    rig.chart->DoMouseUp(mbLeft, {}, row.X, row.Y);
+    EXPECT_EQ(clicks, 1);
+    // A legend row starts no zoom.
+    EXPECT_FALSE(rig.chart->Zoom().Dragging);
+}
+
 TEST(ChartClick, APointerClickIsABackgroundClickAndALineClickTheSeriesFirst) {
     ClickRig rig;
     std::vector<std::string> log;
