@@ -487,7 +487,8 @@ TEST(ChartClickedPart, ALegendRowIsTheLegendsAndItsClickFiresOnClickLegend) {
     TChartLegend& legend = rig.chart->Legend();
     legend.SetVisible(true);
     rig.Draw();
-    const TPoint row{(legend.BoxBounds.Left + legend.BoxBounds.Right) / 2, legend.FirstRowY() + legend.LineHeight() / 2};
+    const TPoint row{(legend.BoxBounds.Left + legend.BoxBounds.Right) / 2,
+                     legend.FirstRowY() + legend.LineHeight() / 2};
     const int index = legend.ItemAtPoint(row.X, row.Y);
     ASSERT_NE(index, -1);
     const TClickedPart p = rig.chart->CalcClickedPart(row, true);
