@@ -7,6 +7,7 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/engine_context.h"
+#include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
@@ -64,6 +65,7 @@ TQmxApplication::~TQmxApplication() {
     progress_.reset();
     commands_.reset();
     link_.reset();
+    UnregisterFurtherSeriesTypes(*chartEngine_);
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
@@ -71,8 +73,8 @@ void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
 void TQmxApplication::CreateChartContexts() {
     // The library's start-up order: the text catalogue, the canvas with the
     // default chart font and the effects, the filter classes (made with
-    // their list), the panel unit (its palette), then the engine with its
-    // class registrations.
+    // their list), the panel unit (its palette), the engine with its class
+    // registrations, then the further series types.
     chartTexts_.AssignChartTexts();
     chartTexts_.AssignProChartTexts();
     const uint16_t language =
@@ -84,6 +86,7 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Printers = printers_.get();
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
+    RegisterFurtherSeriesTypes(*chartEngine_);
 }
 
 IProgress& TQmxApplication::Progress() {

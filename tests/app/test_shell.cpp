@@ -14,6 +14,7 @@
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
 #include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
@@ -596,6 +597,7 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_GT(s.ChartTexts().MainCount(), 0);
     EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
     EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
+    EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
 }
 
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {

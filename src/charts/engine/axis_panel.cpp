@@ -6,9 +6,11 @@
 #include "charts/canvas/effects/html_text.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/engine/chart_function.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_marks.h"
 #include "charts/engine/axis_pens.h"
+#include "charts/engine/series_source.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
@@ -618,10 +620,28 @@ void TCustomAxisPanel::CheckOtherSeries(TChartSeries& dest, TChartSeries* source
     }
 }
 
+bool TCustomAxisPanel::IsValidDataSource(TChartSeries& series, TComponent& source) {
+    return ISeriesParentChart::IsValidDataSource(series, source);
+}
+
+void TCustomAxisPanel::DataSourceRemoved(TChartSeries& series, TComponent& source) {
+    ISeriesParentChart::DataSourceRemoved(series, source);
+}
+
 void TCustomAxisPanel::RefreshSeriesSource(TChartSeries& series) {
-    // Sources and functions come with the series lists; a series read from
-    // a stream is refreshed once reading ends.
+    // A series read from a stream is refreshed once reading ends.
     if (series.IsLoading()) return;
+    TComponent* source = series.GetDataSource();
+    if (auto* from = dynamic_cast<TChartSeries*>(source)) {
+        series.CopyAllPointsOf(*from);
+    } else if (auto* component = dynamic_cast<TPlotSeriesSource*>(source)) {
+        component->Refresh();
+    } else if (!source && series.FunctionComponent() && series.FunctionComponent()->NoSourceRequired) {
+        series.BeginPointUpdate();
+        series.ClearPoints();
+        series.FunctionComponent()->AddPoints(nullptr);
+        series.EndPointUpdate();
+    }
 }
 
 // ---- paging and printing -----------------------------------------------------------------

@@ -181,7 +181,14 @@ public:
     // ---- data sources ----
     // ChartException "Circular Series dependences are not allowed" when
     // source feeds dest, directly or through a chain.
-    void CheckOtherSeries(TChartSeries& dest, TChartSeries* source);
+    void CheckOtherSeries(TChartSeries& dest, TChartSeries* source) override;
+    // The series' own test, else a series source that can serve this chart.
+    bool IsValidDataSource(TChartSeries& series, TComponent& source) override;
+    // A series source bound to the series lets it go.
+    void DataSourceRemoved(TChartSeries& series, TComponent& source) override;
+    // Nothing while the series is read. A series source: its points are
+    // copied (or calculated by its function); a series source component:
+    // refreshed; no source but a function that needs none: recalculated.
     void RefreshSeriesSource(TChartSeries& series) override;
 
     // ---- paging ----

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "charts/engine/chart.h"
+#include "charts/engine/chart_function.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
@@ -26,6 +27,7 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TFastLineSeries::StaticClassInfo(),
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
+        &TPlotFunction::StaticClassInfo(),
         &TLineSeries::StaticClassInfo(),
         &THorizLineSeries::StaticClassInfo(),
         &TPointSeries::StaticClassInfo(),

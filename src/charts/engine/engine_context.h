@@ -6,6 +6,7 @@
 // other state of the engine is process-wide. Window thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace qmx {
 
 class TChartSeries;
 class TComponent;
+class TPlotFunction;
 
 // A way of filling a series that the series editor offers beside typing
 // points, random samples, another series and a function.
@@ -88,6 +90,16 @@ private:
     TPlotToolTypes chartAnimationTypes_;
     TChartRandom random_;
     // ==== end of type registry, palettes and settings ====
+
+    // ==== the smoothing function of line and area series ====
+public:
+    // Makes the function a smoothed line or area series attaches: owned by
+    // owner, passing through its points (interpolate) or near them, factor
+    // curve pieces per point. Installed by the registration of the further
+    // series types; empty until then.
+    using TSmoothingFactory = std::function<TPlotFunction*(TComponent* owner, bool interpolate, int factor)>;
+    TSmoothingFactory SmoothingFunctionFactory;
+    // ==== end of the smoothing function ====
 };
 
 }  // namespace qmx

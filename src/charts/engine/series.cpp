@@ -5,7 +5,9 @@
 
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/chart_function.h"
 #include "charts/engine/series_data.h"
+#include "charts/engine/series_source.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/sysutils.h"
 
@@ -16,6 +18,8 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Obj("Brush", &TChartSeries::Brush)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(false)
     .Int("Cursor", &TChartSeries::GetCursor, &TChartSeries::SetCursor).Default(crDefault).Idents(CursorPropertyType())
+    .Obj("DataSource", &TChartSeries::GetDataSource, &TChartSeries::SetDataSource)
+        .Stored([](const TChartSeries& s) { return s.DataSources().Count() == 1; })
     .Int("Depth", &TChartSeries::GetDepth, &TChartSeries::SetDepth).Default(-1)
     .Enum("HorizAxis", &TChartSeries::GetHorizAxis, &TChartSeries::SetHorizAxis).Default(aBottomAxis)
     .Obj("Marks", &TChartSeries::Marks)
@@ -56,6 +60,10 @@ TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {
 
 TChartSeries::~TChartSeries() {
     destroying_ = true;
+    if (TPlotFunction* f = std::exchange(function_, nullptr)) {
+        f->BindTarget(nullptr);
+        delete f;
+    }
     // Dependants and sources forget this series first, so clearing tells
     // nobody and nothing keeps a pointer to it.
     Unlink();
@@ -65,7 +73,23 @@ TChartSeries::~TChartSeries() {
 
 void TChartSeries::Unlink() {
     for (TChartSeries* source : std::vector<TChartSeries*>(sourceSeries_)) source->RemoveLinkedSeries(*this);
-    for (TChartSeries* dependant : std::vector<TChartSeries*>(linkedSeries_)) RemoveLinkedSeries(*dependant);
+    for (int i = 0; i < dataSources_.Count(); ++i) {
+        TComponent* c = dataSources_[i];
+        if (dynamic_cast<TChartSeries*>(c)) continue;
+        c->RemoveFreeNotification(this);
+        if (auto* component = dynamic_cast<TPlotSeriesSource*>(c); component && component->GetSeries() == this)
+            component->AdoptSeries(nullptr);
+    }
+    std::vector<TComponent*> owned;
+    for (int i = 0; i < dataSources_.Count(); ++i)
+        if (dataSources_[i]->Owner() == this) owned.push_back(dataSources_[i]);
+    dataSources_.DropAll();
+    for (TComponent* c : owned) delete c;
+    // The dependants drop this series from their sources.
+    for (TChartSeries* dependant : std::vector<TChartSeries*>(linkedSeries_)) {
+        RemoveLinkedSeries(*dependant);
+        dependant->dataSources_.Remove(this);
+    }
 }
 
 TChartValueList& TChartSeries::AddValueList(const std::string& name) {
@@ -272,6 +296,8 @@ void TChartSeries::WriteCustomAxis(TWriter& writer, bool horizontal) const {
 
 void TChartSeries::Loaded() {
     TComponent::Loaded();
+    ResolveDataSourceNames();
+    CheckDataSource();
     if (!parentChart_) return;
     const int horiz = std::exchange(pendingCustomHorizAxis_, -1);
     const int vert = std::exchange(pendingCustomVertAxis_, -1);
@@ -463,6 +489,7 @@ void TChartSeries::ClearPoints() {
     ClearPointData();
     if (OnClearValues && !destroying_) OnClearValues(*this);
     NotifyDependents(TDependentsNotify::Cleared, 0);
+    if (function_) function_->ClearHook();
     if (active_ && !destroying_) Repaint();
 }
 
@@ -487,11 +514,13 @@ void TChartSeries::NotifyDependents(TDependentsNotify code, int index) {
             case TDependentsNotify::Cleared:
                 if (events & static_cast<int>(TSourceEvent::Clear)) d->ClearPoints();
                 break;
+            // A dependant with a function recalculates on full refreshes only.
             case TDependentsNotify::PointAdded:
-                if (events & static_cast<int>(TSourceEvent::Add)) d->CopyPoint(*this, index);
+                if ((events & static_cast<int>(TSourceEvent::Add)) && !d->function_) d->CopyPoint(*this, index);
                 break;
             case TDependentsNotify::PointDeleted:
-                if (events & static_cast<int>(TSourceEvent::Delete)) d->SourcePointDeleted(*this, index);
+                if ((events & static_cast<int>(TSourceEvent::Delete)) && !d->function_)
+                    d->SourcePointDeleted(*this, index);
                 break;
             case TDependentsNotify::DataReplaced:
                 d->CopyAllPointsOf(*this);
@@ -514,9 +543,6 @@ void TChartSeries::RemoveLinkedSeries(TChartSeries& dependant) {
     std::erase(dependant.sourceSeries_, this);
 }
 
-void TChartSeries::CopyPoint(TChartSeries&, int) {}
-void TChartSeries::CopyAllPointsOf(TChartSeries&) {}
-void TChartSeries::SourcePointDeleted(TChartSeries&, int) {}
 
 // ---- the "Data" stream ---------------------------------------------------------------------
 void TChartSeries::DefineProperties(TFiler& filer) {
@@ -534,6 +560,22 @@ void TChartSeries::DefineProperties(TFiler& filer) {
     filer.DefineBinaryProperty(
         "Data", [this, codePage](TStream& s) { ReadData(s, codePage); },
         [this](TStream& s) { WriteData(s); }, SaveDataForced || HasOwnPoints);
+    // Several sources are stored by name and found when reading ends; one
+    // is the published DataSource.
+    filer.DefineProperty(
+        "DataSources",
+        [this](TReader& r) {
+            dataSourceNames_.clear();
+            r.ReadListBegin();
+            while (!r.EndOfList()) dataSourceNames_.push_back(r.ReadString());
+            r.ReadListEnd();
+        },
+        [this](TWriter& w) {
+            w.WriteListBegin();
+            for (int i = 0; i < dataSources_.Count(); ++i) w.WriteString(dataSources_[i]->GetName());
+            w.WriteListEnd();
+        },
+        dataSources_.Count() > 1);
     filer.DefineProperty(
         "CustomHorizAxis", [this](TReader& r) { ReadCustomAxis(r, true); },
         [this](TWriter& w) { WriteCustomAxis(w, true); }, CustomAxisIndex(customHorizAxis_) >= 0);

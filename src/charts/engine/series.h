@@ -40,6 +40,8 @@ enum class TSourceEvent : int { Delete = 1, ValueChanged = 2, Add = 4, Clear = 8
 inline constexpr int kAllSourceEvents = 15;
 
 class TChartAxis;
+class TChartRandom;
+class TPlotFunction;
 class TReader;
 class TStream;
 class TWriter;
@@ -69,7 +71,7 @@ inline constexpr char kColumnSeparator = '\x06';
 // The six editor flags of a series ("Style" in the stream): bits 0 to 5.
 inline constexpr int kSeriesStyleMask = 0x3F;
 
-class TChartSeries : public TComponent, public IChartValueListOwner {
+class TChartSeries : public TComponent, public IChartValueListOwner, public IDataSourcesOwner {
     QMX_DECLARE_CLASS(TChartSeries)
 public:
     explicit TChartSeries(TComponent* owner);
@@ -345,11 +347,74 @@ public:
     TSeriesClick OnClick;
     TSeriesClick OnDblClick;
 
-    // What a dependant does when its source changes; the copying comes with
-    // the data sources.
+    // ==== data sources, functions, copying, sorting, sample values (series_sources.cpp) ====
+    // The components the series takes its points from; entry 0 is DataSource.
+    TDataSourcesList& DataSources() override { return dataSources_; }
+    const TDataSourcesList& DataSources() const { return dataSources_; }
+    TChartSeries& DataSourcesSeries() override { return *this; }
+    TComponent* GetDataSource() const { return dataSources_.First(); }
+    // nullptr removes the current source; else AddDataSource(source, true).
+    void SetDataSource(TComponent* source);
+    // Validates source and adds it; the index in DataSources, -1 when it is
+    // listed already. ChartException "No valid DataSource: %s" when the
+    // chart refuses it, "No ParentChart to validate DataSource" without a
+    // chart for anything but another series the function accepts, "Circular
+    // Series dependences are not allowed"; the series is then unchanged.
+    // replace (not while reading): the other sources go first.
+    int AddDataSource(TComponent* source, bool replace = false) override;
+    // Appends without checks; -1 for nullptr.
+    int InternalAddDataSource(TComponent* source);
+    void RemoveDataSource(TComponent* source) override;
+    // Another series that the function accepts.
+    virtual bool IsValidSourceOf(const TComponent& source) const;
+    // The function accepts source (true without one).
+    virtual bool FunctionAcceptsSource(const TComponent& source) const;
+
+    // The attached function, owned; nullptr without one.
+    TPlotFunction* FunctionComponent() const { return function_; }
+    // Frees the old function; the new one calculates the series' points.
+    virtual void AttachFunction(TPlotFunction* function);
+    // The function leaves without being freed (it is going, or moving).
+    void ForgetFunction();
+
+    // What a dependant does when its source changes.
+    // The index of the copied point's values (X and Y exchanged between
+    // series of different orientation; further lists 0 where the source has
+    // none).
+    virtual int CopyPointValues(TChartSeries& source, int index);
+    // The values, colour and label.
     virtual void CopyPoint(TChartSeries& source, int index);
+    // Every point again, or the function's points from source.
     virtual void CopyAllPointsOf(TChartSeries& source);
     virtual void SourcePointDeleted(TChartSeries& source, int index);
+    // True for another series.
+    virtual bool CanCopyFrom(const TComponent& source) const;
+
+    // From another series: settings, format, function, and points or sources.
+    void Assign(const TPersistent& source) override;
+    // The format alone: list orders, date-time flags and value sources
+    // (crossed between orientations), marks, colours, formats, axes.
+    virtual void AssignFormat(const TChartSeries& source);
+
+    // Sorts by the lists' orders; repaints when anything was sorted.
+    virtual void SortByOrder();
+    // Ordinal order of the labels (loNone: nothing); OtherValueList is
+    // numbered 0..Count-1 afterwards.
+    void SortByLabelText(TChartListOrder order);
+    int CompareLabels(int a, int b, TChartListOrder order) const;
+
+    // Points FillSampleValues(0) makes; 0: SamplePointCount.
+    int DefaultSampleCount = 0;
+    virtual int SamplePointCount() const { return 25; }
+    // ChartException "FillSampleValues NumValues must be > 0" for a negative
+    // count. The generator is reseeded from itself first.
+    virtual void FillSampleValues(TChartRandom& random, int count = 0);
+    // A random walk of count points within the chart's ranges (0..count-1
+    // and 0..1000 without points on the chart).
+    virtual void AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory);
+
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+    // ==== end of data sources ====
 
     // ---- drawing (series_draw.cpp) ----
     // FirstVisibleIndex and LastVisibleIndex from the axis' visible values:
@@ -441,8 +506,11 @@ public:
     virtual void ApplyGallerySubType(int index) {}
 
 protected:
-    // Form reading is over: the custom axes read by index are resolved.
+    // Form reading is over: the custom axes read by index and the sources
+    // read by name are resolved.
     void Loaded() override;
+    // The attached function or a source going away.
+    void Notification(TComponent* component, TOperation operation) override;
     // The setter family: store a differing value, then repaint.
     void SetBooleanField(bool& field, bool v);
     void SetColorField(TColor& field, TColor v);
@@ -461,6 +529,7 @@ protected:
 
 private:
     void ClearPointData();
+    void ResolveDataSourceNames();
     void ReadCustomAxis(TReader& reader, bool horizontal);
     void WriteCustomAxis(TWriter& writer, bool horizontal) const;
     int CustomAxisIndex(const TChartAxis* axis) const;
@@ -482,6 +551,10 @@ private:
     ISeriesParentChart* parentChart_ = nullptr;
     std::vector<TChartSeries*> linkedSeries_;   // dependants
     std::vector<TChartSeries*> sourceSeries_;   // series this one follows
+    TDataSourcesList dataSources_{*this};
+    // Source names read from "DataSources", resolved when reading ends.
+    std::vector<std::string> dataSourceNames_;
+    TPlotFunction* function_ = nullptr;
     bool active_ = true;
     std::string title_;
     bool colorEachPoint_ = false;

@@ -128,6 +128,8 @@ void TDataSourcesList::Remove(TComponent* source) {
     if (i >= 0) Delete(i);
 }
 
+void TDataSourcesList::RemoveSilently(const TComponent* source) { std::erase(items_, source); }
+
 void TDataSourcesList::Clear() {
     TChartSeries& series = owner_.DataSourcesSeries();
     for (TComponent* c : std::vector<TComponent*>(items_))

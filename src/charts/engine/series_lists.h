@@ -135,6 +135,10 @@ public:
     // (each told to the series), and a series whose points are not its own
     // loses them.
     void Clear();
+    // Without telling the series: the entry moves to another series, or
+    // the names read from a stream replace the list.
+    void RemoveSilently(const TComponent* source);
+    void DropAll() { items_.clear(); }
 
 private:
     IDataSourcesOwner& owner_;

@@ -21,6 +21,7 @@ class TChartAxis;
 class TChartBrush;
 class TChartPen;
 class TChartSeries;
+class TComponent;
 class TCustomPlotPanel;
 
 // Series events a chart announces to its listeners.
@@ -53,6 +54,16 @@ public:
     virtual TColor FreeSeriesColor() const = 0;
     // Re-reads a series from its data source.
     virtual void RefreshSeriesSource(TChartSeries& series) = 0;
+    // ---- data sources (defaults in series_sources.cpp) ----
+    // The series accepts source (another series its function takes), or it
+    // is a series source that can serve this chart.
+    virtual bool IsValidDataSource(TChartSeries& series, TComponent& source);
+    // ChartException "Circular Series dependences are not allowed" when
+    // source already takes its points from dest, directly or through others.
+    virtual void CheckOtherSeries(TChartSeries& dest, TChartSeries* source);
+    // A component left series' sources while series still had a current
+    // one: a series source bound to series lets it go.
+    virtual void DataSourceRemoved(TChartSeries& series, TComponent& source);
     // Where messages shown while reading a stream go; nullptr shows nothing.
     virtual IDialogService* LoadDialogs() = 0;
 

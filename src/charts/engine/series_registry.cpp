@@ -6,6 +6,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis_panel.h"
+#include "charts/engine/chart_function.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
 #include "platform/graphics/bitmap.h"
@@ -112,9 +113,10 @@ TComponent* NewSeriesOwner(TComponent* owner, TCustomAxisPanel* chart) {
 
 std::string SeriesDefaultName(const TComponent* owner) { return MakeUniqueComponentName(owner, "Series"); }
 
-// ==== until the function base lands (series carry their function there) ====
-TFunctionClassRef SeriesFunctionClass(const TChartSeries&) { return nullptr; }
-// ==== end ====
+TFunctionClassRef SeriesFunctionClass(const TChartSeries& series) {
+    const TPlotFunction* function = series.FunctionComponent();
+    return function ? &function->FunctionClass() : nullptr;
+}
 
 TComponent& CreateSeriesFunction(TChartSeries& series, TFunctionClassRef functionClass) {
     TComponent* owner = series.Owner();

@@ -21,7 +21,8 @@ TPlotSeriesSource::TPlotSeriesSource(TComponent* owner) : TComponent(owner) {}
 
 TPlotSeriesSource::~TPlotSeriesSource() {
     Close();
-    if (series_) series_->RemoveFreeNotification(this);
+    // The series still hears of the source going, and drops it from its
+    // sources.
 }
 
 void TPlotSeriesSource::SetActive(bool value) {
@@ -61,10 +62,24 @@ void TPlotSeriesSource::SetSeries(TChartSeries* series) {
     series_ = series;
     if (series) {
         series->FreeNotification(this);
-        if (IDataSourcesOwner* owner = SourcesOf(series)) owner->AddDataSource(this, true);
+        // A series that refuses the source is not bound to it.
+        try {
+            if (IDataSourcesOwner* owner = SourcesOf(series)) owner->AddDataSource(this, true);
+        } catch (...) {
+            series->RemoveFreeNotification(this);
+            series_ = nullptr;
+            throw;
+        }
     } else if (IDataSourcesOwner* owner = SourcesOf(old)) {
         if (TComponent* current = owner->DataSources().First()) owner->RemoveDataSource(current);
     }
+}
+
+void TPlotSeriesSource::AdoptSeries(TChartSeries* series) {
+    if (series == series_) return;
+    if (series_) series_->RemoveFreeNotification(this);
+    series_ = series;
+    if (series) series->FreeNotification(this);
 }
 
 void TPlotSeriesSource::Refresh() {

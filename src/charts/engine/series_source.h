@@ -41,6 +41,10 @@ public:
     // when the series keeps a data-source list); nullptr unbinds and clears
     // the old series' data source.
     void SetSeries(TChartSeries* series);
+    // A series that takes this source into its list: the source follows it
+    // (the removal registration moves) without going through the series'
+    // adding again.
+    void AdoptSeries(TChartSeries* series);
     // Closing leaves the series' points in place.
     bool KeepPointsOnClose = false;
 

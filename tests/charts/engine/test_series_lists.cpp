@@ -397,7 +397,7 @@ TEST(VisualsList, TheListFreesOnlyEntriesTheSeriesOwns) {
 // ---- data sources -------------------------------------------------------------------------------
 // A series with a data-source list; its adding and removal do what the
 // series' data-source bookkeeping does, recorded.
-class TSourcedSeries : public TChartSeries, public IDataSourcesOwner {
+class TSourcedSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;
     TChartSeries& DataSourcesSeries() override { return *this; }

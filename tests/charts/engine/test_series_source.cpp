@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "charts/engine/engine_context.h"
+#include "engine_test_chart.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_source.h"
@@ -41,8 +42,12 @@ public:
 QMX_BEGIN_CLASS(TOtherSource, TPlotSeriesSource)
 QMX_END_CLASS()
 
+// A series takes a source component only when its chart accepts it.
 TEST(SeriesSource, DeactivatingClearsTheSeriesAndActivatingLoadsItAgain) {
+    test::EnsureGuiSession();
+    test::TEngineTestChart chart;
     TChartSeries series(nullptr);
+    chart.AttachSeries(series);
     TCountingSource source(nullptr);
     source.SetSeries(&series);
     EXPECT_FALSE(source.GetActive());
@@ -78,7 +83,10 @@ TEST(SeriesSource, WithoutASeriesOnlyTheStateChanges) {
 }
 
 TEST(SeriesSource, ASourceForgetsItsFreedSeriesAndClosesWhenFreed) {
+    test::EnsureGuiSession();
+    test::TEngineTestChart chart;
     auto series = std::make_unique<TChartSeries>(nullptr);
+    chart.AttachSeries(*series);
     auto source = std::make_unique<TCountingSource>(nullptr);
     source->SetSeries(series.get());
     source->Open();
@@ -87,6 +95,7 @@ TEST(SeriesSource, ASourceForgetsItsFreedSeriesAndClosesWhenFreed) {
     source->Close();  // nothing left to clear
 
     TChartSeries kept(nullptr);
+    chart.AttachSeries(kept);
     source->SetSeries(&kept);
     source->Open();
     source.reset();  // closing clears the series it fills
@@ -94,8 +103,12 @@ TEST(SeriesSource, ASourceForgetsItsFreedSeriesAndClosesWhenFreed) {
 }
 
 TEST(SeriesSource, ChangingTheSeriesClosesTheSourceOnTheOldOne) {
+    test::EnsureGuiSession();
+    test::TEngineTestChart chart;
     TChartSeries first(nullptr);
     auto second = std::make_unique<TChartSeries>(nullptr);
+    chart.AttachSeries(first);
+    chart.AttachSeries(*second);
     TCountingSource source(nullptr);
     source.SetSeries(&first);
     source.Open();
@@ -108,7 +121,7 @@ TEST(SeriesSource, ChangingTheSeriesClosesTheSourceOnTheOldOne) {
 }
 
 // A series with a data-source list, recording its bookkeeping.
-class TSourcedSeries : public TChartSeries, public IDataSourcesOwner {
+class TSourcedSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;
     TChartSeries& DataSourcesSeries() override { return *this; }
@@ -143,12 +156,22 @@ TEST(SeriesSource, BindingMakesTheSourceTheSeriesDataSource) {
     EXPECT_EQ(series.Log, (std::vector<std::string>{"replace TCountingSource", "remove TCountingSource",
                                                     "remove TCountingSource"}));
 
-    // A series without a data-source list is filled all the same.
+    // Every series keeps the list: on a chart the source becomes its
+    // DataSource; without a chart nothing can accept it and the source
+    // stays unbound.
+    test::EnsureGuiSession();
+    test::TEngineTestChart chart;
     TChartSeries plain(nullptr);
+    chart.AttachSeries(plain);
     source.SetSeries(&plain);
     source.Open();
     EXPECT_EQ(plain.PointCount(), 3);
-    EXPECT_FALSE(source.IsSourceOf(plain));
+    EXPECT_EQ(plain.GetDataSource(), &source);
+    EXPECT_TRUE(source.IsSourceOf(plain));
+    TChartSeries alone(nullptr);
+    EXPECT_THROW(source.SetSeries(&alone), ChartException);
+    EXPECT_EQ(source.GetSeries(), nullptr);
+    EXPECT_EQ(alone.GetDataSource(), nullptr);
 }
 
 // A form that streams the components it owns.
@@ -180,7 +203,14 @@ TEST(SeriesSource, AnActiveSourceReadFromAStreamLoadsOnceWhenReadingEnds) {
     series->SetName("Series1");
     auto* source = new TCountingSource(&form);
     source->SetName("Source1");
-    source->SetSeries(series);
+    {
+        // A chart accepts the source; the series keeps it after leaving.
+        test::EnsureGuiSession();
+        test::TEngineTestChart chart;
+        chart.AttachSeries(*series);
+        source->SetSeries(series);
+        series->SetParentChart(nullptr);
+    }
     source->Open();
     form.SetName("Form");
     TMemoryStream m;

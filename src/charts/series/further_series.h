@@ -1,0 +1,15 @@
+// Registration of the further series types with an engine context: the
+// smoothing function joins the type registry (gallery page "Extended") and
+// becomes the context's smoothing factory, which smoothed line and area
+// series use. The application calls it once after making the context;
+// unregistering takes both back.
+#pragma once
+
+namespace qmx {
+
+class TChartEngineContext;
+
+void RegisterFurtherSeriesTypes(TChartEngineContext& context);
+void UnregisterFurtherSeriesTypes(TChartEngineContext& context);
+
+}  // namespace qmx
