@@ -56,7 +56,7 @@ TCustomChart::TCustomChart(TComponent* owner, const TChartCanvasLibrary* library
     foot_ = std::make_unique<TChartFootTitle>(this);
     subFoot_ = std::make_unique<TChartFootTitle>(this);
     walls_ = std::make_unique<TChartWalls>(this);
-    legend_ = std::make_unique<TChartLegend>(this);
+    legend_ = std::make_unique<TChartLegend>(this, this);
     ScalesUnsaved = true;
     RepaintEnabled = true;
     SetColorPaletteIndex(options ? options->ReadEditorInteger(kOptDefaultPalette, kDefaultPaletteOption)
@@ -234,15 +234,9 @@ void TCustomChart::RedrawFacingParts() {
     }
 }
 
-// STAND-IN for the legend symbol's default drawing until the legend lands:
-// the rectangle in the canvas' brush colour with the canvas pen, white on
-// a black symbol over a black legend.
+// The legend's default symbol in the canvas' brush colour.
 void TCustomChart::DrawLegendSymbolAt(const TRect& r) {
-    TCanvas3D& c = Canvas3D();
-    if (c.Pen().GetStyle() == psClear && c.Brush().GetStyle() == bsClear) return;
-    if (c.Brush().GetColor() == kColorBlack && GetLegendSymbolBackColor() == kColorBlack)
-        c.Pen().SetColor(kColorWhite);
-    c.RectangleOfRect(r);
+    legend_->Symbol().Draw(Canvas3D().Brush().GetColor(), r);
 }
 
 // ---- texts ---------------------------------------------------------------------------------------
@@ -253,7 +247,7 @@ std::string TCustomChart::LegendTextOf(const TChartSeries& series, int index) co
     return text;
 }
 
-std::string TCustomChart::FormattedLegendText(const TChartLegend& legend, int index) {
+std::string TCustomChart::FormattedLegendText(const TCustomChartLegend& legend, int index) {
     std::string text = legend.ItemText(index);
     if (OnGetLegendText) OnGetLegendText(*this, legend.CurrentStyle(), index, text);
     return text;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "charts/engine/axis_panel.h"
-#include "charts/engine/chart_legend_stub.h"
+#include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_titles.h"
 #include "charts/engine/chart_walls.h"
 #include "platform/controls/controls.h"
@@ -51,7 +51,7 @@ using TOnGetLegendRect = TEvent<void(TCustomChart& sender, TRect& rect)>;
 using TOnGetLegendText =
     TEvent<void(TCustomAxisPanel& sender, TLegendStyle legendStyle, int index, std::string& legendText)>;
 
-class TCustomChart : public TCustomAxisPanel {
+class TCustomChart : public TCustomAxisPanel, public ILegendChart {
     QMX_DECLARE_CLASS(TCustomChart)
 public:
     // options: where the default palette of new charts is read
@@ -109,7 +109,7 @@ public:
     // Some active series allows zooming, or none is active.
     bool ActiveSeriesAllowZoom() const;
     // The chart rectangle changed: its width, height and centre follow.
-    void ChartRectChanged() { UpdateChartRectMetrics(); }
+    void ChartRectChanged() override { UpdateChartRectMetrics(); }
 
     // ---- wall geometry ----
     // The canvas pen and brush of wall.
@@ -123,7 +123,19 @@ public:
     // The legend's text of a point: CRs become blanks; empty for index -1.
     std::string LegendTextOf(const TChartSeries& series, int index) const override;
     // The legend's item text by its style, then OnGetLegendText.
-    std::string FormattedLegendText(const TChartLegend& legend, int index);
+    std::string FormattedLegendText(const TCustomChartLegend& legend, int index) override;
+
+    // ---- what the legend hands over while it draws (ILegendChart) ----
+    void GetLegendRect(TRect& rect) override {
+        if (OnGetLegendRect) OnGetLegendRect(*this, rect);
+    }
+    void GetLegendPos(int index, int& x, int& y, int& symbolX) override {
+        if (OnGetLegendPos) OnGetLegendPos(*this, index, x, y, symbolX);
+    }
+    void SetLegendSymbolBackColor(TColor color) override { legendSymbolBack_ = color; }
+    void SetLegendSymbolPen(const TChartPen* pen) override { legendSymbolPen_ = pen; }
+    TColor GetLegendSymbolBackColor() const override { return legendSymbolBack_; }
+    const TChartPen* GetLegendSymbolPen() const override { return legendSymbolPen_; }
     // The axis title, or the axis' name (texts: the catalogue; nullptr: the
     // English names).
     std::string AxisTitleOrName(const TChartAxis& axis, const TChartTexts* texts = nullptr) const;
@@ -169,6 +181,8 @@ private:
     std::unique_ptr<TChartFootTitle> subFoot_;
     std::unique_ptr<TChartWalls> walls_;
     std::unique_ptr<TChartLegend> legend_;
+    TColor legendSymbolBack_ = clDefault;
+    const TChartPen* legendSymbolPen_ = nullptr;
     TAllAxisSavedScales savedScales_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
+#include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
@@ -27,6 +28,10 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TFastLineSeries::StaticClassInfo(),
         &TPlotSeriesSource::StaticClassInfo(),
         &TSeriesGroup::StaticClassInfo(),
+        &TChartLegend::StaticClassInfo(),
+        &TLegendSymbol::StaticClassInfo(),
+        &TLegendTitle::StaticClassInfo(),
+        &TLegendItem::StaticClassInfo(),
         &TPlotFunction::StaticClassInfo(),
         &TLineSeries::StaticClassInfo(),
         &THorizLineSeries::StaticClassInfo(),

@@ -6,6 +6,8 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis_panel.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_lists.h"
@@ -210,29 +212,12 @@ void ReplaceSeries(TChartSeries*& old, TChartSeries& replacement) {
 }
 
 // ---- symbols ------------------------------------------------------------------------------
-namespace {
-
-// The chart a series without one borrows to draw its symbol: no walls,
-// legend or titles; the default symbol is a rectangle in the brush colour.
-class TSymbolChart : public TCustomAxisPanel {
-public:
-    TSymbolChart() : TCustomAxisPanel(nullptr) {}
-    void FitChartRectToWalls() override { ComputeDepthSizes(); }
-    int WallSizeAtAxis(const TChartAxis&) override { return 0; }
-    void DrawLegendAndTitles(bool) override {}
-    void DrawLegendSymbolAt(const TRect& r) override { Canvas3D().RectangleOfRect(r); }
-    void DrawAllWalls() override {}
-    bool ColorIsUnused(TColor, bool, TChartSeries*) override { return true; }
-};
-
-}  // namespace
-
 void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, TCustomAxisPanel* chart) {
-    std::unique_ptr<TSymbolChart> ownChart;
+    std::unique_ptr<TChart> ownChart;
     const bool borrowed = series.ParentChart() == nullptr;
     if (borrowed) {
         if (!chart) {
-            ownChart = std::make_unique<TSymbolChart>();
+            ownChart = std::make_unique<TChart>(nullptr);
             chart = ownChart.get();
         }
         series.SetParentChart(chart);
@@ -250,9 +235,21 @@ void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, T
     if (!chart) return;
 
     canvas.Brush().SetStyle(bsSolid);
-    // ==== until the chart's legend lands: its colour and symbol pen ====
-    canvas.Brush().SetColor(chart->GetChartColor());
-    // ==== end ====
+    // The legend's colour and symbol pen, as the legend hands them over
+    // while it draws its items; a chart without a legend gives its colour.
+    struct TPenBack {
+        TCustomChart* Chart;
+        ~TPenBack() {
+            if (Chart) Chart->SetLegendSymbolPen(nullptr);
+        }
+    } penBack{dynamic_cast<TCustomChart*>(chart)};
+    if (penBack.Chart) {
+        TChartLegend& legend = penBack.Chart->Legend();
+        canvas.Brush().SetColor(legend.GetColor());
+        penBack.Chart->SetLegendSymbolPen(legend.Symbol().GetDefaultPen() ? nullptr : &legend.Symbol().Pen());
+    } else {
+        canvas.Brush().SetColor(chart->GetChartColor());
+    }
     TCanvas3D& chartCanvas = chart->Canvas3D();
     if (chartCanvas.IsTrue3DCanvas()) return;
     // The chart canvas draws on the given canvas for the call.

@@ -288,6 +288,47 @@ TEST_F(Chart, CustomPositionTitleDrawnAfterTheSeriesAndTakesNoStrip) {
               std::find(canvas->Order.begin(), canvas->Order.end(), "+Series"));
 }
 
+TEST_F(Chart, LegendAtTheSidesGoesBeforeTheTitlesAtTopAndBottomAfterThem) {
+    Series(3).SetTitle("A");
+    Series(3).SetTitle("B");
+    chart->Title().Text().SetText("Main");
+    chart->Foot().Text().SetText("Foot");
+    struct Row {
+        TLegendAlignment alignment;
+        bool custom;
+        std::vector<std::string> order;
+    };
+    const Row rows[] = {
+        {laLeft, false, {"+Legend", "+Titles/Title", "+Titles/Foot", "+Series"}},
+        {laRight, false, {"+Legend", "+Titles/Title", "+Titles/Foot", "+Series"}},
+        {laTop, false, {"+Titles/Title", "+Titles/Foot", "+Legend", "+Series"}},
+        {laBottom, false, {"+Titles/Title", "+Titles/Foot", "+Legend", "+Series"}},
+        {laRight, true, {"+Titles/Title", "+Titles/Foot", "+Series", "+Legend"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.alignment) * 10 + row.custom);
+        chart->Legend().SetAlignment(row.alignment);
+        chart->Legend().SetCustomPosition(row.custom);
+        Draw();
+        std::vector<std::string> order;
+        for (const std::string& g : canvas->Order)
+            if (g == "+Legend" || g == "+Series" || g == "+Titles/Title" || g == "+Titles/Foot") order.push_back(g);
+        EXPECT_EQ(order, row.order);
+    }
+    // A bottom legend sits inside the foot: the foot's text lies below the
+    // legend's items.
+    chart->Legend().SetAlignment(laBottom);
+    chart->Legend().SetCustomPosition(false);
+    Draw();
+    const auto foot = canvas->TextsIn("Titles/Foot");
+    ASSERT_EQ(foot.size(), 1u);
+    int legendLowest = 0;
+    for (const auto& t : canvas->Texts)
+        if (t.Path.rfind("Legend", 0) == 0) legendLowest = std::max(legendLowest, t.Y);
+    EXPECT_GT(legendLowest, 0);
+    EXPECT_GT(foot[0].Y, legendLowest);
+}
+
 TEST_F(Chart, TitlesWithoutTextOrHiddenDrawNothingAndKeepTheRectangle) {
     Draw();
     EXPECT_TRUE(canvas->TextsIn("Titles/Title").empty());
@@ -880,8 +921,14 @@ void BuildPageChart(TChart& chart) {
     chart.LeftAxis().Title().SetCaption("Deviation");
     chart.BottomAxis().Title().SetCaption("Target");
     auto* s = new TLineSeries(&chart);
+    s->SetTitle("Measured");
     chart.AttachSeries(*s);
     for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 100, (i % 3) * 2.0);
+    auto* n = new TLineSeries(&chart);
+    n->SetTitle("Nominal");
+    chart.AttachSeries(*n);
+    for (int i = 0; i <= 10; ++i) n->AddPointXY(i * 100, 1.5);
+    chart.Legend().SetAlignment(laBottom);
 }
 
 TEST_F(Chart, PrintedToPdfShowsTitlesAndAxisLabels) {
@@ -897,14 +944,19 @@ TEST_F(Chart, PrintedToPdfShowsTitlesAndAxisLabels) {
     page.PrintPages(0, 0);
     EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
     const auto words = Words(Shell("pdftotext " + pdf + " -"));
-    for (const char* w : {"Positioning", "Axis", "Operator", "Deviation", "Target", "500", "1,000", "4"})
+    for (const char* w : {"Positioning", "Axis", "Operator", "Deviation", "Target", "500", "1,000", "4", "Measured",
+                          "Nominal"})
         EXPECT_EQ(words.count(w), 1u) << w;
     // The foot lies below the axis labels, the title above them.
     const std::string layout = Shell("pdftotext -layout " + pdf + " -");
     const size_t title = layout.find("Positioning"), foot = layout.find("Operator"), label = layout.find("1,000");
+    const size_t legend = layout.find("Measured");
     ASSERT_NE(label, std::string::npos);
+    ASSERT_NE(legend, std::string::npos);
     EXPECT_LT(title, label);
-    EXPECT_GT(foot, label);
+    // The bottom legend lies between the axis labels and the foot.
+    EXPECT_GT(legend, label);
+    EXPECT_GT(foot, legend);
 }
 
 TEST_F(Chart, EnhancedMetafileReadByAnIndependentConverter) {
@@ -922,7 +974,7 @@ TEST_F(Chart, EnhancedMetafileReadByAnIndependentConverter) {
               0);
     std::ifstream in(temp.Path() + "chart.svg");
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* w : {"Positioning", "Operator", "Deviation", "Target", "1,000"})
+    for (const char* w : {"Positioning", "Operator", "Deviation", "Target", "1,000", "Measured", "Nominal"})
         EXPECT_NE(svg.find(w), std::string::npos) << w;
     // The opaque title box in yellow.
     EXPECT_NE(svg.find("fill=\"#FFFF00\""), std::string::npos);

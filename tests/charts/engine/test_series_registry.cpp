@@ -13,6 +13,8 @@
 
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_legend.h"
 #include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
 #include "platform/graphics/recording_canvas.h"
@@ -394,6 +396,32 @@ TEST_F(Registry, SymbolOfASeriesOnAChartDrawsOnTheGivenCanvasOnly) {
     };
     failing();
     EXPECT_EQ(chart->NumberOfSeries(), 1);
+}
+
+TEST_F(Registry, SymbolTakesTheLegendsColourAndSymbolPenForTheCall) {
+    struct TPenSeries : TRegSeries {
+        using TRegSeries::TRegSeries;
+        void DrawLegendSymbol(int, const TRect&) override {
+            SeenPen = ParentChart()->GetLegendSymbolPen();
+        }
+        const TChartPen* SeenPen = nullptr;
+    } s(&form);
+    TChart legendChart(nullptr);
+    legendChart.Legend().SetColor(0x00FF00);
+    legendChart.Legend().Symbol().SetDefaultPen(false);
+    s.SetParentChart(&legendChart);
+    s.SetSeriesColor(0x0000FF);
+    TRecordingCanvas canvas(100, 100);
+    DrawSeriesSymbolOn(s, canvas, TRect{2, 2, 20, 12});
+    EXPECT_EQ(s.SeenPen, &legendChart.Legend().Symbol().Pen());
+    // The pen is the legend's for the call only.
+    EXPECT_EQ(legendChart.GetLegendSymbolPen(), nullptr);
+    s.SetParentChart(nullptr);
+
+    // A series without a chart draws on a chart of its own with a legend.
+    DrawSeriesSymbolOn(s, canvas, TRect{2, 2, 20, 12});
+    EXPECT_EQ(s.SeenPen, nullptr);  // the default pen
+    EXPECT_EQ(s.ParentChart(), nullptr);
 }
 
 // ---- the engine's lists and settings ------------------------------------------------------
