@@ -237,6 +237,7 @@ void BuildPositioning(TComponent& page, TChart& chart, TFacts& facts) {
 void BuildFastLine(TComponent& page, TChart& chart, TFacts& facts) {
     chart.SetView3D(false);
     chart.Title().Text().Add("Dynamic: 1 000 000 samples");
+    chart.Legend().SetVisible(false);
     auto& s = *new TFastLineSeries(&page);
     s.SetName("DynamicFastLineSeries");
     s.SetSeriesColor(kBlue);
@@ -275,6 +276,9 @@ void BuildWalls3D(TComponent& page, TChart& chart, TFacts&) {
     auto& area = *new TAreaSeries(&page);
     auto& a = *new TLineSeries(&page);
     auto& b = *new TLineSeries(&page);
+    area.SetTitle("Area");
+    a.SetTitle("Ribbon A");
+    b.SetTitle("Ribbon B");
     area.SetSeriesColor(0x40A0FF);
     a.SetSeriesColor(kBlue);
     b.SetSeriesColor(kRed);
@@ -296,6 +300,7 @@ void BuildPointers(TComponent& page, TChart& chart, TFacts& facts) {
     for (int st = psRectangle; st <= psHexagon; ++st) {
         if (st == psNothing) continue;  // draws nothing by design
         auto& s = *new TPointSeries(&page);
+        s.SetTitle(std::string(qmxEnumNames_TSeriesPointerStyle[st]));
         s.Pointer().SetStyle(static_cast<TSeriesPointerStyle>(st));
         s.Pointer().SetHorizSize(6);
         s.Pointer().SetVertSize(6);
@@ -314,6 +319,7 @@ void BuildStacked(TComponent& page, TChart& chart, TFacts&) {
     TAreaSeries* first = nullptr;
     for (int k = 0; k < 3; ++k) {
         auto& s = *new TAreaSeries(&page);
+        s.SetTitle("Layer " + std::to_string(k + 1));
         s.SetSeriesColor(colors[k]);
         chart.AttachSeries(s);
         for (int i = 0; i <= 20; ++i) s.AddPointXY(i, 2 + k + std::sin(i / 3.0 + k));
@@ -327,6 +333,7 @@ void BuildStacked(TComponent& page, TChart& chart, TFacts&) {
 void BuildZoomed(TComponent& page, TChart& chart, TFacts& facts) {
     chart.SetView3D(false);
     chart.Title().Text().Add("After zoom and pan");
+    chart.Legend().SetVisible(false);
     auto& s = *new TLineSeries(&page);
     s.SetSeriesColor(kBlue);
     chart.AttachSeries(s);
