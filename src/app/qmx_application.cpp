@@ -11,6 +11,7 @@
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
+#include "charts/engine/chart.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
@@ -263,6 +264,7 @@ void TQmxApplication::CreateMainForm() {
 
 void TQmxApplication::CreateSimulatorWindow() {
     simulatorForm_ = new TSymulatorForm(app_.get(), link_->Simulator, &chartLibrary_);
+    simulatorForm_->KolowoscChart->PanelUnit = &panelUnit_;
     simulatorForm_->DoCreate();
 }
 
