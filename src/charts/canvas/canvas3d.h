@@ -489,4 +489,23 @@ private:
     std::unique_ptr<IPlotBlend> blend_;
 };
 
+// A canvas group (entity) opened now and always closed; open false makes
+// it a no-op, for callers that open groups only on canvases that keep them.
+class TEntityScope {
+public:
+    TEntityScope(TCanvas3D& c, std::string_view name, const void* object = nullptr, bool open = true)
+        : c_(c), open_(open) {
+        if (open_) c_.BeginEntity(name, object);
+    }
+    ~TEntityScope() {
+        if (open_) c_.EndEntity();
+    }
+    TEntityScope(const TEntityScope&) = delete;
+    TEntityScope& operator=(const TEntityScope&) = delete;
+
+private:
+    TCanvas3D& c_;
+    bool open_;
+};
+
 }  // namespace qmx

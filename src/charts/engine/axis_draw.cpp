@@ -32,17 +32,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // The canvas entity of a scope, closed also when drawing fails.
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& c, std::string_view name, const void* object) : c_(c) { c_.BeginEntity(name, object); }
-    ~TEntityScope() { c_.EndEntity(); }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& c_;
-};
-
 // T(h, o) of the label alignment table.
 unsigned AlignFor(bool horizontal, bool otherSide) {
     if (!horizontal) return otherSide ? TA_LEFT : TA_RIGHT;

@@ -138,22 +138,6 @@ namespace {
 bool IsInternalSeries(const TChartSeries& /*series*/) { return false; }
 
 // A canvas group open for the scope.
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& c, std::string_view name, const void* object) : c_(c), on_(c.SupportsEntities) {
-        if (on_) c_.BeginEntity(name, object);
-    }
-    ~TEntityScope() {
-        if (on_) c_.EndEntity();
-    }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& c_;
-    bool on_;
-};
-
 // Closes a canvas group opened elsewhere when the scope ends.
 class TEntityEnd {
 public:
@@ -826,7 +810,7 @@ void TCustomAxisPanel::ComputeDepthSizes() {
 
 void TCustomAxisPanel::DrawAxes() {
     if (!axisVisible_) return;
-    TEntityScope group(Canvas3D(), "Axes", nullptr);
+    TEntityScope group(Canvas3D(), "Axes", nullptr, Canvas3D().SupportsEntities);
     FireBeforeDrawAxes();
     for (TChartAxis* a : AxesVector()) {
         if (!a->DrawnVisible) continue;
@@ -837,7 +821,7 @@ void TCustomAxisPanel::DrawAxes() {
 }
 
 void TCustomAxisPanel::DrawActiveSeries() {
-    TEntityScope group(Canvas3D(), "Series", nullptr);
+    TEntityScope group(Canvas3D(), "Series", nullptr, Canvas3D().SupportsEntities);
     const std::vector<TChartSeries*> list(SeriesList());
     if (depth_->GetInverted() != FaceVisible(DepthPixels)) {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
@@ -910,7 +894,7 @@ void TCustomAxisPanel::DrawMarksOf(TChartSeries& s) {
     if (s.PointCount() == 0 || !s.Marks().GetVisible()) return;
     TBoxClip clip;
     if (s.Marks().Clip) clip.Set(*this);
-    TEntityScope group(Canvas3D(), "Marks", nullptr);
+    TEntityScope group(Canvas3D(), "Marks", nullptr, Canvas3D().SupportsEntities);
     s.DrawAllMarks();
 }
 

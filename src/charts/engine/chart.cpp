@@ -11,21 +11,6 @@
 
 namespace qmx {
 
-namespace {
-
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& c, std::string_view name) : c_(c) { c_.BeginEntity(name, nullptr); }
-    ~TEntityScope() { c_.EndEntity(); }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& c_;
-};
-
-}  // namespace
-
 QMX_BEGIN_CLASS(TCustomChart, TCustomAxisPanel)
     .Obj("BackWall", &TCustomChart::BackWall, &TCustomChart::SetBackWall)
     .Obj("BottomWall", &TCustomChart::BottomWall, &TCustomChart::SetBottomWall)
@@ -345,6 +330,66 @@ void TCustomChart::DefineProperties(TFiler& filer) {
         "ColorPaletteIndex", [this](TReader& r) { SetColorPaletteIndex(r.ReadInteger()); },
         [this](TWriter& w) { w.WriteInteger(colorPaletteIndex_); }, write);
 }
+
+// ==== mouse, zoom and scroll ==========================================================================
+// The inherited handler first (the control's event, the panel's listeners),
+// then the chart's logic in TChartMouse.
+void TCustomChart::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomAxisPanel::DoMouseDown(button, shift, x, y);
+    mouse_->MouseDown(button, shift, x, y);
+}
+
+void TCustomChart::DoMouseMove(TShiftState shift, int x, int y) {
+    TCustomAxisPanel::DoMouseMove(shift, x, y);
+    mouse_->MouseMove(shift, x, y);
+}
+
+void TCustomChart::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    StopMouse = false;
+    TCustomAxisPanel::DoMouseUp(button, shift, x, y);
+    mouse_->MouseUp(button, shift, x, y);
+}
+
+void TCustomChart::DblClick() {
+    TCustomAxisPanel::DblClick();
+    if (StopMouse) return;
+    const TPoint p = GetMouseClientPos();
+    mouse_->DoubleClick(p.X, p.Y);
+}
+
+bool TCustomChart::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    const bool handled = TCustomAxisPanel::DoMouseWheel(shift, wheelDelta, mousePos);
+    mouse_->NotifyToolsWheel(TChartWheelEventKind::Wheel, wheelDelta, mousePos.X, mousePos.Y);
+    return handled;
+}
+
+bool TCustomChart::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
+    const bool handled = TCustomAxisPanel::DoMouseWheelDown(shift, mousePos);
+    // A turn that scrolled the chart stays here instead of climbing to the
+    // form.
+    return mouse_->WheelScroll(true, mousePos.X, mousePos.Y) || handled;
+}
+
+bool TCustomChart::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
+    const bool handled = TCustomAxisPanel::DoMouseWheelUp(shift, mousePos);
+    return mouse_->WheelScroll(false, mousePos.X, mousePos.Y) || handled;
+}
+
+void TCustomChart::DoKeyDown(uint16_t& key, TShiftState shift) {
+    TCustomAxisPanel::DoKeyDown(key, shift);
+    mouse_->NotifyToolsKey(TChartKeyEventKind::Down, key, shift);
+}
+
+void TCustomChart::DoKeyUp(uint16_t& key, TShiftState shift) {
+    TCustomAxisPanel::DoKeyUp(key, shift);
+    mouse_->NotifyToolsKey(TChartKeyEventKind::Up, key, shift);
+}
+
+void TCustomChart::DoKeyPress(char& key) {
+    TCustomAxisPanel::DoKeyPress(key);
+    mouse_->NotifyToolsKey(TChartKeyEventKind::Press, static_cast<uint8_t>(key), {});
+}
+// ==== end of mouse, zoom and scroll =====================================================================
 
 // ---- TChart ----------------------------------------------------------------------------------------
 QMX_BEGIN_CLASS(TChart, TCustomChart)

@@ -18,6 +18,7 @@
 
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_legend.h"
+#include "charts/engine/chart_mouse.h"
 #include "charts/engine/chart_titles.h"
 #include "charts/engine/chart_walls.h"
 #include "platform/controls/controls.h"
@@ -25,6 +26,7 @@
 namespace qmx {
 
 class TEditorOptions;
+class TChartEngineContext;
 class TChartTexts;
 class TCustomChart;
 
@@ -162,6 +164,38 @@ public:
     void Assign(const TPersistent& source) override;
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     void DefineProperties(TFiler& filer) override;
+
+    // ==== mouse, zoom and scroll: the handlers call TChartMouse ====
+    // PanKeyShift and WheelScrolls are read here (nullptr: none held, the
+    // wheel scrolls).
+    const TChartEngineContext* EngineContext = nullptr;
+    TChartMouse& Mouse() const { return *mouse_; }
+    TClickedPart CalcClickedPart(TPoint p, bool onlyClickable) {
+        return mouse_->CalcClickedPart(p.X, p.Y, onlyClickable);
+    }
+    void ZoomToScreenRect(const TRect& r) { mouse_->ZoomToScreenRect(r); }
+    // The zoom rectangle into axis ranges, zoomed.
+    virtual void ApplyZoomRect() { mouse_->ApplyZoomRect(); }
+    void ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB,
+                    double rightA, double rightB) {
+        mouse_->ZoomValues(topA, topB, bottomA, bottomB, leftA, leftB, rightA, rightB);
+    }
+    // Undo zoom.
+    void CancelZoom() override { mouse_->UndoZoom(); }
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoMouseMove(TShiftState shift, int x, int y) override;
+    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void DoKeyDown(uint16_t& key, TShiftState shift) override;
+    void DoKeyUp(uint16_t& key, TShiftState shift) override;
+    void DoKeyPress(char& key) override;
+
+private:
+    std::unique_ptr<TChartMouse> mouse_ = std::make_unique<TChartMouse>(*this);
+    // ==== end of mouse, zoom and scroll ====
 
 private:
     void ReadBackColor(TReader& reader);

@@ -22,22 +22,6 @@ bool Shows(const TPlotShadow* s) { return s && s->GetVisible(); }
 TRect Offset(const TRect& r, int dx, int dy) { return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
 // Closes the canvas group it opened (also when drawing fails).
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& c, std::string_view name, const void* object) : c_(c), open_(c.SupportsEntities) {
-        if (open_) c_.BeginEntity(name, object);
-    }
-    ~TEntityScope() {
-        if (open_) c_.EndEntity();
-    }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& c_;
-    bool open_;
-};
-
 }  // namespace
 
 int TCustomChartLegend::CountItems() const {
@@ -237,7 +221,7 @@ void TCustomChartLegend::Draw() {
     if (!chart_) return;
     TCustomAxisPanel& chart = *chart_;
     TCanvas3D& c = chart.Canvas3D();
-    TEntityScope group(c, "Legend", this);
+    TEntityScope group(c, "Legend", this, c.SupportsEntities);
     Extras();
 
     ResolveStyle();
@@ -348,7 +332,7 @@ void TCustomChartLegend::Draw() {
     }
     c.SelectFont(Font());
     {
-        TEntityScope items(c, "Items", &items_);
+        TEntityScope items(c, "Items", &items_, c.SupportsEntities);
         DrawItems();
     }
     ResizeChartRect();
@@ -383,7 +367,7 @@ bool TCustomChartLegend::IsRightAligned(int column) const {
 void TCustomChartLegend::DrawItem(int valueIndex, int k) {
     if (k >= TotalItems) return;
     TCanvas3D& c = chart_->Canvas3D();
-    TEntityScope group(c, std::to_string(k), nullptr);
+    TEntityScope group(c, std::to_string(k), nullptr, c.SupportsEntities);
     c.Brush().SetColor(GetColor());
     c.Brush().SetStyle(bsClear);
     c.SetBackMode(kBackModeTransparent);

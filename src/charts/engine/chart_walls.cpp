@@ -13,17 +13,6 @@ constexpr TColor kGray = 0x808080;
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kLeftWallColor = 0x80FFFF;
 
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& c, std::string_view name) : c_(c) { c_.BeginEntity(name, nullptr); }
-    ~TEntityScope() { c_.EndEntity(); }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& c_;
-};
-
 }  // namespace
 
 // ---- TCustomChartWall --------------------------------------------------------------------------

@@ -16,23 +16,6 @@ namespace qmx {
 namespace {
 
 // Closes a canvas entity also when drawing inside it fails.
-class TEntityScope {
-public:
-    TEntityScope(TCanvas3D& canvas, bool open, std::string_view name, const void* object)
-        : canvas_(canvas), open_(open) {
-        if (open_) canvas_.BeginEntity(name, object);
-    }
-    ~TEntityScope() {
-        if (open_) canvas_.EndEntity();
-    }
-    TEntityScope(const TEntityScope&) = delete;
-    TEntityScope& operator=(const TEntityScope&) = delete;
-
-private:
-    TCanvas3D& canvas_;
-    bool open_;
-};
-
 }  // namespace
 
 // ---- visible range ------------------------------------------------------------------------
@@ -138,7 +121,7 @@ void TChartSeries::DrawVisiblePoints() {
     const bool entities = canvas && canvas->SupportsEntities && (!visualTemplate || visualTemplate->Enabled);
     auto draw = [&](int i) {
         if (entities) {
-            TEntityScope entity(*canvas, true, std::to_string(i), visuals_.GetItem(i));
+            TEntityScope entity(*canvas, std::to_string(i), visuals_.GetItem(i));
             DrawPoint(i);
         } else {
             DrawPoint(i);

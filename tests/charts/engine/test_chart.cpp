@@ -16,6 +16,7 @@
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/chart.h"
+#include "platform/graphics/clipboard.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "engine_test_chart.h"
@@ -978,6 +979,25 @@ TEST_F(Chart, EnhancedMetafileReadByAnIndependentConverter) {
         EXPECT_NE(svg.find(w), std::string::npos) << w;
     // The opaque title box in yellow.
     EXPECT_NE(svg.find("fill=\"#FFFF00\""), std::string::npos);
+}
+
+TEST_F(Chart, MetafileOnTheClipboardCarriesTheChart) {
+    TChart page(nullptr, &lib);
+    BuildPageChart(page);
+    TMemoryClipboard clip;
+    lib.Clipboard = &clip;
+    page.PutMetafileOnClipboard(true);
+    lib.Clipboard = nullptr;
+    ASSERT_TRUE(clip.HasMetafile());
+    // The picture places text character by character: join the pieces.
+    const std::string svg = clip.GetMetafile();
+    std::string text;
+    for (size_t at = 0; (at = svg.find("</text>", at)) != std::string::npos; ++at) {
+        const size_t open = svg.rfind('>', at);
+        text += svg.substr(open + 1, at - open - 1);
+    }
+    for (const char* w : {"Positioning", "Operator", "Deviation", "Target", "1,000", "Measured", "Nominal"})
+        EXPECT_NE(text.find(w), std::string::npos) << w << " in " << text;
 }
 
 }  // namespace
