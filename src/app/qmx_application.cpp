@@ -265,6 +265,7 @@ void TQmxApplication::CreateMainForm() {
 void TQmxApplication::CreateSimulatorWindow() {
     simulatorForm_ = new TSymulatorForm(app_.get(), link_->Simulator, &chartLibrary_);
     simulatorForm_->KolowoscChart->PanelUnit = &panelUnit_;
+    simulatorForm_->KolowoscChart->EngineContext = chartEngine_.get();
     simulatorForm_->DoCreate();
 }
 

@@ -591,6 +591,7 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     // the system's printers and copies to the system clipboard.
     EXPECT_EQ(w.KolowoscChart->Library(), &s.ChartLibrary());
     EXPECT_EQ(w.KolowoscChart->PanelUnit, &s.ChartPanelUnit());
+    EXPECT_EQ(w.KolowoscChart->EngineContext, &s.ChartEngine());
     EXPECT_EQ(s.ChartLibrary().Printers, &s.Printers());
     EXPECT_EQ(s.ChartLibrary().Clipboard, &s.Clipboard());
     EXPECT_TRUE(s.ChartLibrary().NewGradient);

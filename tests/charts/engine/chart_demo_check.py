@@ -4,7 +4,8 @@ as the margin rule and the number-format rule give it from the report's own
 extremes, the zero line, the axis titles and the skipped point; the fast
 line's 10^6 points inside its axes (numpy over the same formula); twelve
 pointer styles; the stacked areas' sums inside the left axis; the zoomed
-chart's ranges after the scripted zoom and pan.
+chart's ranges after the rubber band and the pan dragged through its
+handlers.
 
 usage: chart_demo_check.py <demonstration program>
 """
@@ -103,10 +104,16 @@ def main():
             "stacked: left maximum %s for the largest sum %s" % (st["left"]["maximum"], max(sums)))
 
     z = charts["zoomed"]
-    f.check((z["bottom"]["minimum"], z["bottom"]["maximum"]) == (z["zoomFrom"] + z["pan"], z["zoomTo"] + z["pan"]),
-            "zoomed: bottom %s..%s" % (z["bottom"]["minimum"], z["bottom"]["maximum"]))
-    f.check((z["left"]["minimum"], z["left"]["maximum"]) == (-5, 12), "zoomed: left %s..%s"
-            % (z["left"]["minimum"], z["left"]["maximum"]))
+    # The band was dragged over x 40..90 and y -5..12 (to the pixel).
+    f.check(abs(z["zoomFrom"] - 40) < 1 and abs(z["zoomTo"] - 90) < 1,
+            "zoomed: the band gave x %s..%s" % (z["zoomFrom"], z["zoomTo"]))
+    f.check(abs(z["zoomLeftFrom"] + 5) < 0.5 and abs(z["zoomLeftTo"] - 12) < 0.5,
+            "zoomed: the band gave y %s..%s" % (z["zoomLeftFrom"], z["zoomLeftTo"]))
+    f.check(abs(z["pan"] - z["panExpected"]) <= 0.02 * z["panExpected"],
+            "zoomed: panned by %s, expected %s" % (z["pan"], z["panExpected"]))
+    width = z["zoomTo"] - z["zoomFrom"]
+    f.check(abs((z["bottom"]["maximum"] - z["bottom"]["minimum"]) - width) < 1e-6 * width,
+            "zoomed: the pan changed the width of the range")
     f.check(not z["bottom"]["automatic"] and not z["left"]["automatic"], "zoomed: axes still automatic")
 
     for line in f:

@@ -328,8 +328,10 @@ void BuildStacked(TComponent& page, TChart& chart, TFacts&) {
     first->SetMultiArea(maStacked);  // every area of the chart stacks
 }
 
-// The zoom and pan an operator does with the mouse, scripted on the axes:
-// a rubber band over a quarter of the range, then half a band to the right.
+// The zoom and pan an operator does with the mouse, scripted through the
+// chart's own handlers: drawn once so the axes know their pixels, a rubber
+// band dragged with the left button, then a drag with the right button
+// (panning) to the left, so later values come into view.
 void BuildZoomed(TComponent& page, TChart& chart, TFacts& facts) {
     chart.SetView3D(false);
     chart.Title().Text().Add("After zoom and pan");
@@ -338,12 +340,32 @@ void BuildZoomed(TComponent& page, TChart& chart, TFacts& facts) {
     s.SetSeriesColor(kBlue);
     chart.AttachSeries(s);
     for (int i = 0; i <= 200; ++i) s.AddPointXY(i, 10 * std::sin(i / 10.0) + i / 20.0);
-    chart.BottomAxis().FixRange(40, 90);
-    chart.LeftAxis().FixRange(-5, 12);
-    chart.BottomAxis().ShiftRange(25, false);
-    facts.Numbers["zoomFrom"] = 40;
-    facts.Numbers["zoomTo"] = 90;
-    facts.Numbers["pan"] = 25;
+    chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
+    const TChartAxis& bottom = chart.BottomAxis();
+    const TChartAxis& left = chart.LeftAxis();
+    facts.Numbers["fullFrom"] = bottom.ScaleMinimum;
+    facts.Numbers["fullTo"] = bottom.ScaleMaximum;
+    // The band from x 40..90 and y 12..-5, in pixels of the drawn axes.
+    const int x0 = bottom.PixelOf(40), x1 = bottom.PixelOf(90), y0 = left.PixelOf(12), y1 = left.PixelOf(-5);
+    chart.DoMouseDown(mbLeft, {ssLeft}, x0, y0);
+    chart.DoMouseMove({ssLeft}, (x0 + x1) / 2, (y0 + y1) / 2);
+    chart.DoMouseMove({ssLeft}, x1, y1);
+    chart.DoMouseUp(mbLeft, {}, x1, y1);
+    facts.Numbers["zoomFrom"] = bottom.GetMinimum();
+    facts.Numbers["zoomTo"] = bottom.GetMaximum();
+    facts.Numbers["zoomLeftFrom"] = left.GetMinimum();
+    facts.Numbers["zoomLeftTo"] = left.GetMaximum();
+    // Panning by a quarter of the plot width to the left.
+    chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
+    const int px = (chart.PlotRect.Left + chart.PlotRect.Right) / 2, py = (chart.PlotRect.Top + chart.PlotRect.Bottom) / 2;
+    const int dx = (chart.PlotRect.Right - chart.PlotRect.Left) / 4;
+    const double perPixel = (bottom.GetMaximum() - bottom.GetMinimum()) / (bottom.PixelEnd - bottom.PixelStart);
+    chart.DoMouseDown(mbRight, {ssRight}, px, py);
+    chart.DoMouseMove({ssRight}, px - dx / 2, py);
+    chart.DoMouseMove({ssRight}, px - dx, py);
+    chart.DoMouseUp(mbRight, {}, px - dx, py);
+    facts.Numbers["panExpected"] = dx * perPixel;
+    facts.Numbers["pan"] = bottom.GetMinimum() - facts.Numbers["zoomFrom"];
 }
 
 std::string Number(double v) {
