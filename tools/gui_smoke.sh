@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Smoke run of the windowed program on a virtual display: the splash screen
-# appears, F5 picks the simulated head, the main window appears, a second copy
-# is refused, closing the main window ends the program.
+# Smoke run of the windowed program on a virtual display, started as the
+# README runs it (--simulator-if-no-head): the splash screen appears, the
+# simulated head is picked (F5 when the splash still waits), the main window
+# appears, the simulated reset shows the simulator window with its chart; on
+# that chart a rubber band zooms, a drag from right to left undoes the zoom,
+# a noise value typed into the noise edit with Enter refills the curve; a
+# second copy is refused, closing the main window ends the program.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder]
 #
 # Needs xvfb-run and xdotool; screenshots only when ImageMagick's "import" is
-# present and a folder is given.
+# present and a folder is given (splash, main, simulator, simulator_zoomed,
+# simulator_unzoomed, simulator_noise, refusal).
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
@@ -46,7 +51,7 @@ wait_window() {
 }
 
 cd "$work"
-"$exe" >"$work/qmx.out" 2>&1 &
+"$exe" --simulator-if-no-head >"$work/qmx.out" 2>&1 &
 pid=$!
 fail() { echo "gui_smoke: FAIL: $*" >&2; cat "$work/qmx.out" >&2 || true; kill "$pid" 2>/dev/null || true; exit 1; }
 
@@ -63,14 +68,51 @@ geometry="$(xdotool getwindowgeometry "$splash" | tr '\n' ' ')"
 echo "gui_smoke: splash window $splash: $geometry"
 shot splash
 
-xdotool windowfocus --sync "$splash" 2>/dev/null || true
-xdotool key F5
-echo "gui_smoke: F5 pressed"
-
-main="$(wait_window "QMX50-3D" 30)" || fail "no main window after F5"
+# Without a head the simulator is chosen by itself; F5 picks it otherwise.
+if ! main="$(wait_window "QMX50-3D" 5)"; then
+    xdotool windowfocus --sync "$splash" 2>/dev/null || true
+    xdotool key F5
+    echo "gui_smoke: F5 pressed"
+    main="$(wait_window "QMX50-3D" 30)" || fail "no main window after F5"
+fi
 echo "gui_smoke: main window $main: \"$(xdotool getwindowname "$main")\""
 sleep 1
 shot main
+
+# The simulated reset shows the simulator window; its chart (client 8,8,
+# 400 x 330) holds the circularity curve.
+sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window after the simulated reset"
+echo "gui_smoke: simulator window $sim: $(xdotool getwindowgeometry "$sim" | tr '\n' ' ')"
+xdotool windowraise "$sim" 2>/dev/null || true
+xdotool windowfocus --sync "$sim" 2>/dev/null || true
+sleep 1
+shot simulator
+# Drags with the left button inside the chart, in window coordinates.
+drag() {
+    xdotool mousemove --window "$sim" "$1" "$2" mousedown 1
+    local k
+    for k in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove --window "$sim" $(($1 + ($3 - $1) * k / 8)) $(($2 + ($4 - $2) * k / 8))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 1
+}
+drag 120 90 300 240
+echo "gui_smoke: rubber band dragged (zoom)"
+shot simulator_zoomed
+drag 300 240 120 90
+echo "gui_smoke: dragged right to left (undo zoom)"
+shot simulator_unzoomed
+# The noise edit (client 504,36): its text replaced, Enter rebuilds the tables.
+xdotool mousemove --window "$sim" 548 46 click 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type "40"
+xdotool key Return
+sleep 1
+echo "gui_smoke: noise 40 entered"
+shot simulator_noise
 
 # A second copy must refuse to start.
 "$exe" >"$work/second.out" 2>&1 &

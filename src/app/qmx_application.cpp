@@ -4,13 +4,20 @@
 
 #include "app/main_form.h"
 #include "app/splash_screen.h"
+#include "charts/canvas/effects/blending.h"
+#include "charts/canvas/effects/plot_font.h"
+#include "charts/engine/engine_context.h"
+#include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
+#include "charts/engine/chart.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -37,6 +44,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     language_->ShowError = [this](const std::string& text, const std::string& caption) {
         dialogs_->MessageBox(text, caption, TMsgButtons::OK, TMsgIcon::Error);
     };
+    CreateChartContexts();
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
@@ -54,12 +62,33 @@ TQmxApplication::~TQmxApplication() {
     mainForm_ = nullptr;
     delete lockDialog_;
     delete simulatorForm_;  // it drives the link's simulator
+    simulatorForm_ = nullptr;  // a show or hide still queued finds no window
     progress_.reset();
     commands_.reset();
     link_.reset();
+    UnregisterFurtherSeriesTypes(*chartEngine_);
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
+
+void TQmxApplication::CreateChartContexts() {
+    // The library's start-up order: the text catalogue, the canvas with the
+    // default chart font and the effects, the filter classes (made with
+    // their list), the panel unit (its palette), the engine with its class
+    // registrations, then the further series types.
+    chartTexts_.AssignChartTexts();
+    chartTexts_.AssignProChartTexts();
+    const uint16_t language =
+        options_.SystemLanguage ? options_.SystemLanguage() : SystemDefaultLanguageId();
+    InitDefaultChartFont(chartLibrary_, &chartTexts_, language & 0xFF);
+    InstallChartEffects(chartLibrary_);
+    printers_ = TPrinters::System();
+    clipboard_ = CreateSystemClipboard();
+    chartLibrary_.Printers = printers_.get();
+    chartLibrary_.Clipboard = clipboard_.get();
+    chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
+    RegisterFurtherSeriesTypes(*chartEngine_);
+}
 
 IProgress& TQmxApplication::Progress() {
     if (!progress_) progress_ = std::make_unique<TProgressWindow>(*app_);
@@ -134,6 +163,17 @@ void TQmxApplication::WireLink() {
             src.SplashLinkType = splash_->SplashTypPolaczeniaRadioGroup->GetItemIndex();
         }
         return src;
+    };
+    // The simulated link's reset shows the simulator window, its close hides
+    // it; they may come from the link's threads, so the window thread does it.
+    link.Simulator.OnWindowVisible = [this](bool visible) {
+        app_->Dispatcher().Post([this, visible] {
+            if (!simulatorForm_) return;
+            if (visible)
+                simulatorForm_->Show();
+            else
+                simulatorForm_->Hide();
+        });
     };
     c.TerminateStartupThread = [&link] { link.Startup.RequestStop(); };
     c.StartStartupThread = [&link] { link.StartHeadStartup(); };
@@ -223,7 +263,9 @@ void TQmxApplication::CreateMainForm() {
 }
 
 void TQmxApplication::CreateSimulatorWindow() {
-    simulatorForm_ = new TSymulatorForm(app_.get(), link_->Simulator);
+    simulatorForm_ = new TSymulatorForm(app_.get(), link_->Simulator, &chartLibrary_);
+    simulatorForm_->KolowoscChart->PanelUnit = &panelUnit_;
+    simulatorForm_->KolowoscChart->EngineContext = chartEngine_.get();
     simulatorForm_->DoCreate();
 }
 

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "charts/canvas/canvas3d.h"
+#include "charts/canvas/effects/image_filters.h"
+#include "charts/canvas/panel/library_texts.h"
+#include "charts/canvas/panel/utilities.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
 #include "core/recent_files.h"
@@ -23,6 +27,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/rtl/single_instance.h"
+#include "platform/rtl/typinfo.h"
 
 namespace qmx {
 
@@ -32,6 +37,9 @@ class TSymulatorForm;
 class THasloForm;
 class TProgressWindow;
 class IProgress;
+class IClipboard;
+class TChartEngineContext;
+class TPrinters;
 
 inline constexpr const char* kApplicationTitle = "QMX50-3D";
 inline constexpr const char* kProgramVersion = "7.9.19";
@@ -118,6 +126,19 @@ public:
     void SearchDevices(TDeviceList& list, const std::string& savedName);
     void Sleep(int ms);
 
+    // ---- the charts' shared state, made before any window ----
+    // The classes streams may create by name.
+    TClassRegistry& ClassRegistry() { return classRegistry_; }
+    const TChartTexts& ChartTexts() const { return chartTexts_; }
+    // Every chart draws through it; it points to the system's printers and
+    // clipboard.
+    const TChartCanvasLibrary& ChartLibrary() const { return chartLibrary_; }
+    const TFilterClassList& FilterClasses() const { return filterClasses_; }
+    const TChartPanelUnit& ChartPanelUnit() const { return panelUnit_; }
+    TChartEngineContext& ChartEngine() { return *chartEngine_; }
+    TPrinters& Printers() { return *printers_; }
+    IClipboard& Clipboard() { return *clipboard_; }
+
     TSplashScreen* Splash() const { return splash_; }
     TMainForm* MainForm() const { return mainForm_; }
     TSymulatorForm* SimulatorForm() const { return simulatorForm_; }
@@ -128,12 +149,23 @@ public:
 
 private:
     void WireLink();
+    void CreateChartContexts();
 
     TQmxOptions options_;
     TGuiSession session_;
     std::unique_ptr<IDialogService> ownDialogs_;
     IDialogService* dialogs_ = nullptr;
     std::unique_ptr<TApplication> app_;
+    // The chart contexts, in the order the library starts up; they go before
+    // the GUI runtime, after the windows that draw with them.
+    TClassRegistry classRegistry_;
+    TChartTexts chartTexts_;
+    std::unique_ptr<TPrinters> printers_;
+    std::unique_ptr<IClipboard> clipboard_;
+    TChartCanvasLibrary chartLibrary_;
+    TFilterClassList filterClasses_;
+    TChartPanelUnit panelUnit_;
+    std::unique_ptr<TChartEngineContext> chartEngine_;
     std::unique_ptr<IClock> ownClock_;
     IClock* clock_ = nullptr;
     TProgramPaths paths_;

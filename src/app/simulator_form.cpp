@@ -1,5 +1,7 @@
 #include "app/simulator_form.h"
 
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
 #include "link/head_simulator.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
@@ -7,21 +9,25 @@
 
 namespace qmx {
 
-namespace {
-
-}  // namespace
-
 QMX_BEGIN_CLASS(TSymulatorForm, TForm)
 QMX_END_CLASS()
 
-TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator)
+TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator, const TChartCanvasLibrary* library)
     : TForm(owner), simulator_(simulator) {
     SetName("SymulatorForm");
     SetCaption("Simulator");
     SetClientWidth(600);
     SetClientHeight(420);
 
-    KolowoscChart = MakeControl<TPanel>(this, this, "KolowoscChart", 8, 8, 400, 330);
+    KolowoscChart = new TChart(this, library);
+    KolowoscChart->SetName("KolowoscChart");
+    KolowoscChart->SetParent(this);
+    KolowoscChart->SetBounds(8, 8, 400, 330);
+    KolowoscChart->SetView3D(false);
+    KolowoscChart->Legend().SetVisible(false);
+    KolowoscSeries = new TLineSeries(this);
+    KolowoscSeries->SetName("KolowoscSeries");
+    KolowoscChart->AttachSeries(*KolowoscSeries);
 
     DystansTrackBar1 = MakeControl<TTrackBar>(this, this, "DystansTrackBar1", 8, 350, 584, 33);
     DystansTrackBar1->SetMin(-450);
@@ -118,7 +124,8 @@ void TSymulatorForm::BuildTables() {
         if (SimulatorEditValue(text) == 0 && text != "0") edit->SetText("0");
     }
     simulator_.SetCircularity(SimulatorEditValue(StartPointEdit->GetText()), SimulatorEditValue(SzumEdit->GetText()));
-    points_ = simulator_.CircularityTables().Chart;
+    KolowoscSeries->ClearPoints();
+    for (const auto& [x, y] : simulator_.CircularityTables().Chart) KolowoscSeries->AddPointXY(x, y);
 }
 
 }  // namespace qmx

@@ -1,19 +1,18 @@
 // The simulator window: its controls set the simulated head's status word,
-// distance and circularity tables.
+// distance and circularity tables; its chart shows the circularity curve.
 #pragma once
-
-#include <utility>
-#include <vector>
 
 #include "platform/controls/forms.h"
 
 namespace qmx {
 
 class TButton;
+class TChart;
 class TCheckBox;
 class TEdit;
 class TLabel;
-class TPanel;
+class TLineSeries;
+struct TChartCanvasLibrary;
 class TTrackBar;
 class THeadSimulator;
 struct TSimulatorControls;
@@ -21,13 +20,15 @@ struct TSimulatorControls;
 class TSymulatorForm : public TForm {
     QMX_DECLARE_CLASS(TSymulatorForm)
 public:
-    // The controls' start states reach the simulator at once.
-    TSymulatorForm(TComponent* owner, THeadSimulator& simulator);
+    // The controls' start states reach the simulator at once. library: the
+    // application's chart library (nullptr: the chart's defaults).
+    TSymulatorForm(TComponent* owner, THeadSimulator& simulator, const TChartCanvasLibrary* library = nullptr);
     ~TSymulatorForm() override;
 
-    // Stand-in for the circularity chart (its series, KolowoscSeries, comes
-    // with the charts); the points it would draw are in KolowoscPoints().
-    TPanel* KolowoscChart = nullptr;
+    // The circularity chart; KolowoscSeries holds (point number, running
+    // sum + noise) of the last tables built. The form owns both.
+    TChart* KolowoscChart = nullptr;
+    TLineSeries* KolowoscSeries = nullptr;
     TTrackBar* DystansTrackBar1 = nullptr;
     TLabel* StartPointLabel = nullptr;
     TEdit* StartPointEdit = nullptr;
@@ -40,9 +41,6 @@ public:
     TCheckBox* CheckBox4 = nullptr;  // overspeed
     TCheckBox* CheckBox5 = nullptr;  // signal sufficient
     TCheckBox* CheckBox6 = nullptr;  // head on
-
-    // (point number, running sum + noise) of the last tables built.
-    const std::vector<std::pair<int, int>>& KolowoscPoints() const { return points_; }
 
     void DystansTrackBar1Change(TObject& sender);
     // Any check box: the simulator's status follows the boxes.
@@ -63,7 +61,6 @@ private:
     void BuildTables();
 
     THeadSimulator& simulator_;
-    std::vector<std::pair<int, int>> points_;
     bool updatingBoxes_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -12,6 +13,9 @@
 #include "shell_fixture.h"
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -568,6 +572,34 @@ TEST_F(ShellTest, StartUpWithSkipEndsWithTheSplashFreedAndTheOtherWindowsMade) {
     ASSERT_NE(s.LockDialog(), nullptr);
     EXPECT_FALSE(s.SimulatorForm()->GetVisible());
     EXPECT_FALSE(s.LockDialog()->GetVisible());
+}
+
+TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheCloseHidesIt) {
+    TQmxApplication& s = Make();
+    s.CreateSimulatorWindow();
+    TSymulatorForm& w = *s.SimulatorForm();
+    EXPECT_FALSE(w.GetVisible());
+    // The reset comes from a link thread: the window thread shows the window.
+    std::thread([&] { s.Link().Simulator.Start(); }).join();
+    EXPECT_FALSE(w.GetVisible());
+    s.App().ProcessMessages();
+    EXPECT_TRUE(w.GetVisible());
+    std::thread([&] { s.Link().Simulator.Stop(); }).join();
+    s.App().ProcessMessages();
+    EXPECT_FALSE(w.GetVisible());
+    // Its chart draws with the application's chart library, which prints on
+    // the system's printers and copies to the system clipboard.
+    EXPECT_EQ(w.KolowoscChart->Library(), &s.ChartLibrary());
+    EXPECT_EQ(w.KolowoscChart->PanelUnit, &s.ChartPanelUnit());
+    EXPECT_EQ(w.KolowoscChart->EngineContext, &s.ChartEngine());
+    EXPECT_EQ(s.ChartLibrary().Printers, &s.Printers());
+    EXPECT_EQ(s.ChartLibrary().Clipboard, &s.Clipboard());
+    EXPECT_TRUE(s.ChartLibrary().NewGradient);
+    EXPECT_EQ(s.ChartLibrary().DefaultFontName, "Arial");
+    EXPECT_GT(s.ChartTexts().MainCount(), 0);
+    EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
+    EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
+    EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
 }
 
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
 #include "link/head_simulator.h"
 #include "link/link_state.h"
 #include "platform/controls/buttons.h"
 #include "test_util/gui_test_env.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/colors.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -23,6 +29,15 @@ constexpr uint16_t kStabilized = 0x0001, kSignal = 0x0008, kOverspeed = 0x0100, 
 
 // The top of the range every time: noise is predictable.
 int TopOfRange(int range) { return range > 0 ? range - 1 : 0; }
+
+// The points of the window's curve, as whole numbers.
+std::vector<std::pair<int, int>> Curve(const TSymulatorForm& form) {
+    std::vector<std::pair<int, int>> points;
+    const TLineSeries& s = *form.KolowoscSeries;
+    for (int i = 0; i < s.PointCount(); ++i)
+        points.emplace_back(static_cast<int>(s.XValues()[i]), static_cast<int>(s.YValues()[i]));
+    return points;
+}
 
 class SimulatorFormTest : public ::testing::Test {
 protected:
@@ -127,19 +142,41 @@ TEST_F(SimulatorFormTest, TheTrackBarSetsTheDistanceInThousands) {
     }
 }
 
+TEST_F(SimulatorFormTest, TheChartShowsTheCurveOfTheStartTables) {
+    ASSERT_NE(form->KolowoscChart, nullptr);
+    EXPECT_EQ(form->KolowoscChart->GetName(), "KolowoscChart");
+    EXPECT_EQ(form->KolowoscSeries->GetName(), "KolowoscSeries");
+    EXPECT_EQ(form->KolowoscChart->SeriesAt(0), form->KolowoscSeries);
+    EXPECT_EQ(form->KolowoscChart->GetParent(), form);
+    const auto curve = Curve(*form);
+    EXPECT_EQ(curve, BuildCircularityTables(0, 0, TopOfRange).Chart);
+    // Two sine periods over 1600 points, summed: the curve starts at point 1.
+    ASSERT_EQ(curve.size(), 1600u);
+    EXPECT_EQ(curve.front().first, 1);
+    // A whole drawing pass: the automatic axes span the curve.
+    TChart& chart = *form->KolowoscChart;
+    chart.MakeBitmap(clWhite, TRect{0, 0, chart.GetWidth(), chart.GetHeight()});
+    EXPECT_EQ(chart.BottomAxis().ScaleMinimum, 1);
+    EXPECT_EQ(chart.BottomAxis().ScaleMaximum, 1600);
+    const auto [lo, hi] = std::minmax_element(curve.begin(), curve.end(),
+                                              [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_EQ(chart.LeftAxis().ScaleMinimum, lo->second);
+    EXPECT_EQ(chart.LeftAxis().ScaleMaximum, hi->second);
+}
+
 TEST_F(SimulatorFormTest, LeavingOrEnterInTheEditsRebuildsTheTables) {
     form->StartPointEdit->UserType("25");
     form->StartPointEdit->DoExit();
     TCircularityTables expected = BuildCircularityTables(25, 0, TopOfRange);
     EXPECT_EQ(sim.CircularityTables().Forward, expected.Forward);
-    EXPECT_EQ(form->KolowoscPoints(), expected.Chart);
+    EXPECT_EQ(Curve(*form), expected.Chart);
 
     form->SzumEdit->UserType("7");
     form->SzumEdit->UserKeyPress('\r');
     expected = BuildCircularityTables(25, 7, TopOfRange);
     EXPECT_EQ(sim.CircularityTables().Forward, expected.Forward);
     EXPECT_EQ(sim.CircularityTables().Backward, expected.Backward);
-    EXPECT_EQ(form->KolowoscPoints(), expected.Chart);
+    EXPECT_EQ(Curve(*form), expected.Chart);
 
     // Not a whole number: the edit shows "0" and the tables take 0.
     form->StartPointEdit->UserType("1x5");
