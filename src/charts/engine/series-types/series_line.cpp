@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_function.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"
 #include "platform/components/component_stream.h"
 
@@ -114,7 +118,12 @@ TCustomSeries::TCustomSeries(TComponent* owner) : TCustomLineSeries(owner) {
     KeepEdgePoints = false;
 }
 
-TCustomSeries::~TCustomSeries() = default;
+// The series is going: the base class frees the smoothing source with the
+// other sources this series owns, and the function with it.
+TCustomSeries::~TCustomSeries() {
+    smoothSource_ = nullptr;
+    smoothFunction_ = nullptr;
+}
 
 TCustomPlotPanel* TCustomSeries::TPointerOwner::PointerChart() const {
     return s_.ParentChart() ? s_.ParentChart()->ChartPanel() : nullptr;
@@ -188,6 +197,68 @@ TColor TCustomSeries::AreaColorFor(TColor color) const {
 void TCustomSeries::ClearPoints() {
     TCustomLineSeries::ClearPoints();
     SmoothRefresh = true;
+}
+
+// ---- smoothing ----------------------------------------------------------------------------
+namespace {
+
+// The X and Y columns alone, unsorted, as they stand.
+void CopyXYValues(const TChartSeries& from, TChartSeries& to) {
+    TChartValueList& x = to.XValues();
+    TChartValueList& y = to.YValues();
+    x.ClearAll();
+    y.ClearAll();
+    for (int i = 0; i < from.PointCount(); ++i) {
+        x.InsertValue(i, from.XValues().GetValueAt(i));
+        y.InsertValue(i, from.YValues().GetValueAt(i));
+    }
+}
+
+}  // namespace
+
+void TCustomSeries::SmoothPoints() {
+    if (smoothed_) {
+        if (smoothSource_) return;
+        auto* chart = dynamic_cast<TCustomChart*>(ParentChart());
+        const TChartEngineContext* context = chart ? chart->EngineContext : nullptr;
+        if (!context || !context->SmoothingFunctionFactory) return;
+        auto* source = new TCustomSeries(this);
+        source->Internal = true;
+        source->SetShowInEditor(false);
+        source->SetShowInLegend(false);
+        smoothSource_ = source;
+        if (source->PointCount() == 0 || SmoothRefresh) CopyXYValues(*this, *source);
+        // Points from a source of the user's stay as they are.
+        if (GetDataSource() && !SmoothRefresh) return;
+        smoothFunction_ = context->SmoothingFunctionFactory(chart, true, 8);
+        hadOwnPoints_ = HasOwnPoints;
+        AttachFunction(smoothFunction_);
+        SetDataSource(source);
+        SmoothRefresh = false;
+        Repaint();
+        return;
+    }
+    if (!smoothSource_ || smoothSource_->PointCount() >= PointCount()) return;
+    AttachFunction(nullptr);
+    SetDataSource(nullptr);
+    // The curve's labels, colours and marks go with its points.
+    ClearPoints();
+    CopyXYValues(*smoothSource_, *this);
+    // The unsmoothed points are this series' own again and are stored with it.
+    HasOwnPoints = hadOwnPoints_;
+    TCustomSeries* source = std::exchange(smoothSource_, nullptr);
+    if (!source->IsDestroying() && !IsDestroying()) {
+        source->ClearPoints();
+        delete source;
+    }
+    Repaint();
+}
+
+void TCustomSeries::Notification(TComponent* component, TOperation operation) {
+    TCustomLineSeries::Notification(component, operation);
+    if (operation != opRemove || !component) return;
+    if (component == static_cast<TComponent*>(smoothSource_)) smoothSource_ = nullptr;
+    if (component == static_cast<TComponent*>(smoothFunction_)) smoothFunction_ = nullptr;
 }
 
 bool TCustomSeries::HasClickEvents() const {

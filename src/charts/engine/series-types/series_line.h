@@ -139,15 +139,22 @@ public:
     TColor AreaColorFor(TColor color) const;
 
     // ---- smoothing ----
-    // The smoothing source series and function come with the functions
-    // library, which creates them through the engine context's factory; the
-    // series keeps the flags and the hook the drawing pass calls.
+    // A smoothed series keeps its points in a hidden source series it owns
+    // and shows the curve a smoothing function computes from them. The
+    // function comes with the functions library through the engine
+    // context's factory: without a context, or with no factory installed,
+    // Smoothed is stored but the points stay as they are.
     bool GetSmoothed() const { return smoothed_; }
     virtual void SetSmoothed(bool v) { SetBooleanField(smoothed_, v); }
+    // Set when the points are cleared: the next smoothing copies them anew.
     bool SmoothRefresh = false;
-    // Called at the end of every drawing pass; nothing until the functions
-    // install the smoothing.
+    // Called at the end of every drawing pass; only the line and area types
+    // smooth.
     virtual void UpdateSmoothing() {}
+    // The hidden series holding the unsmoothed points, and the function
+    // made for it; nullptr while not smoothed.
+    TCustomSeries* SmoothSource() const { return smoothSource_; }
+    TPlotFunction* SmoothFunction() const { return smoothFunction_; }
     void ClearPoints() override;
 
     // ---- drawing (series_line_draw.cpp) ----
@@ -164,6 +171,12 @@ protected:
     TColor DrawSeriesColor() const { return passColor_ != clNone ? passColor_ : GetSeriesColor(); }
     TColor DrawPointColor(int index) const;
     void DrawLegendLine(const TRect& r, TColor color);
+
+    // Creates the source and function while Smoothed, puts the unsmoothed
+    // points back and frees the source once Smoothed is off.
+    void SmoothPoints();
+    // The smoothing source or function going away.
+    void Notification(TComponent* component, TOperation operation) override;
 
     // The drawing state of one pass (also read by the hit test).
     int OriginPos = 0;
@@ -217,6 +230,10 @@ private:
     std::unique_ptr<TSeriesPointer> pointer_;
     std::unique_ptr<TPlotShadow> shadow_;
     bool smoothed_ = false;
+    TCustomSeries* smoothSource_ = nullptr;
+    TPlotFunction* smoothFunction_ = nullptr;
+    // HasOwnPoints before the function took over the points.
+    bool hadOwnPoints_ = true;
     TCustomSeriesStack stacked_ = cssNone;
     bool stairs_ = false;
     TPlotTransparency transparency_ = 0;
@@ -232,6 +249,7 @@ public:
     void AddGallerySubTypes(const TGallerySubTypeCallback& add) override;
     void ApplyGallerySubType(int index) override;
     void PrepareLegendCanvas(int index, TColor& backColor, TBrushStyle& brushStyle) override;
+    void UpdateSmoothing() override { SmoothPoints(); }
 };
 
 class THorizLineSeries : public TLineSeries {
@@ -266,6 +284,7 @@ public:
     explicit TAreaSeries(TComponent* owner);
     void Assign(const TPersistent& source) override;
     std::string EditorClassName() const override { return "TAreaSeriesEditor"; }
+    void UpdateSmoothing() override { SmoothPoints(); }
 
     TMultiArea GetMultiArea() const;
     void SetMultiArea(TMultiArea v);
