@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace qmx::test {
@@ -43,6 +45,14 @@ inline TCommandResult RunCommandWithInput(const std::string& command, const std:
     TCommandResult r = RunCommand(command + " < '" + tmpl + "'");
     std::filesystem::remove(tmpl);
     return r;
+}
+
+// The blank-separated words of a command's output (pdftotext and the like).
+inline std::set<std::string> WordsOf(const std::string& text) {
+    std::istringstream in(text);
+    std::set<std::string> words;
+    for (std::string w; in >> w;) words.insert(w);
+    return words;
 }
 
 }  // namespace qmx::test

@@ -19,6 +19,7 @@
 #include "platform/graphics/printers.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {
@@ -643,23 +644,8 @@ TEST_F(AxisPanel, SeriesAreTheChartsStreamedChildren) {
 }
 
 // ---- printing pages ------------------------------------------------------------------------------
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string Shell(const std::string& cmd) { return RunCommand(cmd).Out; }
 
-std::set<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::set<std::string> w;
-    for (std::string s; in >> s;) w.insert(s);
-    return w;
-}
 
 struct PrintedPages : AxisPanel {
     void SetUp() override {
@@ -692,7 +678,7 @@ TEST_F(PrintedPages, EveryPageOnASheetAndTheChartBackOnItsPage) {
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         const auto words =
-            Words(Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + pdf + " -"));
+            WordsOf(Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + pdf + " -"));
         for (int i = 0; i < 30; ++i) {
             const bool onPage = i / 10 + 1 == page;
             EXPECT_EQ(words.count("L" + std::to_string(i)), onPage ? 1u : 0u) << "L" << i;
@@ -715,7 +701,7 @@ TEST_F(PrintedPages, FailingPageAbortsTheJobAndRestoresThePage) {
     s.FailAt = -1;
     chart->PrintPages(2, 3);
     EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           2"), std::string::npos);
-    EXPECT_EQ(Words(Shell("pdftotext -f 1 -l 1 " + pdf + " -")).count("L10"), 1u);
+    EXPECT_EQ(WordsOf(Shell("pdftotext -f 1 -l 1 " + pdf + " -")).count("L10"), 1u);
 }
 
 // ---- robustness ----------------------------------------------------------------------------------

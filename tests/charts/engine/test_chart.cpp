@@ -26,6 +26,8 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "test_util/fpc_objtext.h"
+#include "test_util/run_command.h"
+#include "test_util/object_text.h"
 
 namespace qmx::test {
 namespace {
@@ -736,14 +738,7 @@ TEST_F(Chart, ChildrenAreSeriesThenToolsThenAnimations) {
 }
 
 // ---- palette number in the stream --------------------------------------------------------------
-std::string StreamText(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
+std::string StreamText(TComponent& c) { return ObjectTextOf(c); }
 
 TEST_F(Chart, PaletteNumberIsWrittenSoThatZeroComesBack) {
     TClassRegistry reg;
@@ -894,23 +889,8 @@ TEST_F(Chart, TheRuntimeReadsTitlesWallsAndThePaletteNumber) {
 }
 
 // ---- the chart on paper and in a metafile --------------------------------------------------------
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string Shell(const std::string& cmd) { return RunCommand(cmd).Out; }
 
-std::set<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::set<std::string> w;
-    for (std::string s; in >> s;) w.insert(s);
-    return w;
-}
 
 // A chart as the pages build it: titles, a foot, axis titles, one series.
 void BuildPageChart(TChart& chart) {
@@ -944,7 +924,7 @@ TEST_F(Chart, PrintedToPdfShowsTitlesAndAxisLabels) {
     BuildPageChart(page);
     page.PrintPages(0, 0);
     EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
-    const auto words = Words(Shell("pdftotext " + pdf + " -"));
+    const auto words = WordsOf(Shell("pdftotext " + pdf + " -"));
     for (const char* w : {"Positioning", "Axis", "Operator", "Deviation", "Target", "500", "1,000", "4", "Measured",
                           "Nominal"})
         EXPECT_EQ(words.count(w), 1u) << w;

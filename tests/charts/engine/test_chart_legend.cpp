@@ -16,6 +16,7 @@
 #include "entity_canvas.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 
@@ -539,14 +540,7 @@ public:
     TChartLegend Legend;
 };
 
-std::string ToText(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
+std::string ToText(TComponent& c) { return test::ObjectTextOf(c); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "scaled_axis.h"
 #include "series_test_chart.h"
+#include "test_util/object_text.h"
 
 namespace qmx {
 namespace {
@@ -202,14 +203,7 @@ TEST(LineSeries, TypesSetTheirDefaults) {
     EXPECT_EQ(hline.YValues().GetOrder(), loAscending);
 }
 
-std::string StreamText(TComponent& c) {
-    TMemoryStream m;
-    WriteComponentToStream(c, m);
-    std::string bin(static_cast<size_t>(m.GetSize()), '\0');
-    m.SetPosition(0);
-    m.Read(bin.data(), bin.size());
-    return ObjectBinaryToText(bin);
-}
+std::string StreamText(TComponent& c) { return test::ObjectTextOf(c); }
 
 TEST(LineSeries, StreamWritesWhatDiffersFromTheStreamDefaults) {
     TPointSeries point(nullptr);
