@@ -133,9 +133,8 @@ private:
 
 namespace {
 
-// The hidden helper series some series types make for themselves; no type
-// of this library makes one yet.
-bool IsInternalSeries(const TChartSeries& /*series*/) { return false; }
+// The hidden helper series some series types make for themselves.
+bool IsInternalSeries(const TChartSeries& series) { return series.Internal; }
 
 // A canvas group open for the scope.
 // Closes a canvas group opened elsewhere when the scope ends.

@@ -159,6 +159,23 @@ TEST_F(AxisPanel, ExchangeSwapsListAndGroupPlaces) {
     chart->RemoveListener(&log);
 }
 
+TEST_F(AxisPanel, ExchangeMovesPastInternalSeriesAndTheyTakeNoDepthSlot) {
+    auto& a = Series(0);
+    auto& hidden = Series(0);
+    hidden.Internal = true;
+    auto& b = Series(0);
+    // Index 1 names the internal series: the next real one is taken.
+    chart->ExchangeSeries(0, 1);
+    EXPECT_EQ(chart->SeriesAt(0), &b);
+    EXPECT_EQ(chart->SeriesAt(1), &hidden);
+    EXPECT_EQ(chart->SeriesAt(2), &a);
+
+    chart->SetView3D(true);
+    chart->SeriesDepthOrder = true;
+    chart->DrawRecorded();
+    EXPECT_EQ(chart->LastDepthSlot, 1);  // two real series: slots 0 and 1
+}
+
 TEST_F(AxisPanel, FreeSeriesOfClassLeavesOtherClasses) {
     auto& keep = Series(3);
     NewSeries<TEngineOtherSeries>(*chart);
