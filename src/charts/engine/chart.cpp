@@ -306,14 +306,7 @@ void TCustomChart::GetChildren(const std::function<void(TComponent*)>& proc, TCo
 }
 
 void TCustomChart::ReadBackColor(TReader& reader) {
-    TColor color;
-    switch (reader.NextValue()) {
-        case TValueType::vaIdent: color = StringToColor(reader.ReadIdent()); break;
-        case TValueType::vaInt8:
-        case TValueType::vaInt16:
-        case TValueType::vaInt32: color = static_cast<TColor>(reader.ReadInteger()); break;
-        default: throw EReadError("Invalid property value");
-    }
+    const TColor color = ReadColorProperty(reader);
     SetBackColor(color);
 }
 

@@ -250,15 +250,18 @@ void TPlotCustomShape::DrawRect(const TRect& r, double angle, int z) {
 }
 
 // ---- old stream names ----------------------------------------------------------------------
-void TPlotCustomShape::ReadShadowColor(TReader& reader) {
-    TColor color;
+TColor ReadColorProperty(TReader& reader) {
     switch (reader.NextValue()) {
-        case TValueType::vaIdent: color = StringToColor(reader.ReadIdent()); break;
+        case TValueType::vaIdent: return StringToColor(reader.ReadIdent());
         case TValueType::vaInt8:
         case TValueType::vaInt16:
-        case TValueType::vaInt32: color = static_cast<TColor>(reader.ReadInteger()); break;
+        case TValueType::vaInt32: return static_cast<TColor>(reader.ReadInteger());
         default: throw EReadError("Invalid property value");
     }
+}
+
+void TPlotCustomShape::ReadShadowColor(TReader& reader) {
+    const TColor color = ReadColorProperty(reader);
     if (!shadow_) shadow_ = std::make_unique<TPlotShadow>([this](TObject&) { Changed(); });
     shadow_->SetColor(color);
 }

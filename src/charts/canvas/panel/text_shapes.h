@@ -44,6 +44,9 @@ private:
     std::unique_ptr<TChartPen> pen_;
 };
 
+// A colour property of an older stream: a colour name or an integer.
+TColor ReadColorProperty(TReader& reader);
+
 class TPlotCustomShape : public TPlotCustomShapeBrushPen {
     QMX_DECLARE_CLASS(TPlotCustomShape)
 public:

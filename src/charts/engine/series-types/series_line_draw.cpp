@@ -18,16 +18,7 @@ namespace {
 // What DarkenColor takes off each channel of faces seen from the side.
 constexpr int kDarkAmount = 64;
 
-TRect BoundsOf(std::initializer_list<TPoint> pts) {
-    TRect r{pts.begin()->X, pts.begin()->Y, pts.begin()->X, pts.begin()->Y};
-    for (const TPoint& p : pts) {
-        r.Left = std::min(r.Left, p.X);
-        r.Top = std::min(r.Top, p.Y);
-        r.Right = std::max(r.Right, p.X);
-        r.Bottom = std::max(r.Bottom, p.Y);
-    }
-    return r;
-}
+TRect BoundsOf(std::initializer_list<TPoint> pts) { return CalcPolygonBounds({pts.begin(), pts.size()}); }
 
 TRect Inflated(TRect r, int d) {
     r.Left -= d;
