@@ -1,6 +1,6 @@
 // Smoothed line and area series on a whole chart: the drawing pass swaps
-// the points for the curve through them and back, keeping the originals in
-// a hidden series the series owns.
+// the points for the curve through them and back, keeping the unsmoothed
+// points in a hidden series the series owns.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,7 +21,7 @@ namespace {
 
 using TPoints = std::vector<std::pair<double, double>>;
 
-const TPoints kOriginals{{0, 1}, {1, 3}, {2, 2}, {3, 5}, {4, 4}};
+const TPoints kUnsmoothed{{0, 1}, {1, 3}, {2, 2}, {3, 5}, {4, 4}};
 
 TPoints PointsOf(const TChartSeries& s) {
     TPoints p;
@@ -56,7 +56,7 @@ struct SmoothedSeries : ::testing::Test {
     S& NewSmoothed() {
         auto* s = new S(chart.get());
         s->SetParentChart(chart.get());
-        for (const auto& [x, y] : kOriginals) s->AddPointXY(x, y);
+        for (const auto& [x, y] : kUnsmoothed) s->AddPointXY(x, y);
         s->SetSmoothed(true);
         return *s;
     }
@@ -76,17 +76,17 @@ void CheckSmoothingAndBack(SmoothedSeries& f, const std::string& what) {
     EXPECT_EQ(s.SmoothSource(), nullptr);
     f.Draw();
 
-    // The curve: Factor 8 samples per original point plus the end, evenly
+    // The curve: Factor 8 samples per unsmoothed point plus the end, evenly
     // along the spline; it interpolates, so every tenth sample is an
-    // original point.
+    // unsmoothed point.
     ASSERT_EQ(s.PointCount(), 5 * 8 + 1);
     for (int k = 0; k < 5; ++k) {
-        EXPECT_NEAR(s.XValueAt(10 * k), kOriginals[k].first, 1e-9) << k;
-        EXPECT_NEAR(s.YValueAt(10 * k), kOriginals[k].second, 1e-9) << k;
+        EXPECT_NEAR(s.XValueAt(10 * k), kUnsmoothed[k].first, 1e-9) << k;
+        EXPECT_NEAR(s.YValueAt(10 * k), kUnsmoothed[k].second, 1e-9) << k;
     }
     TCustomSeries* source = s.SmoothSource();
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(PointsOf(*source), kOriginals);
+    EXPECT_EQ(PointsOf(*source), kUnsmoothed);
     EXPECT_EQ(source->Owner(), &s);
     EXPECT_TRUE(source->Internal);
     EXPECT_FALSE(source->GetShowInEditor());
@@ -107,14 +107,14 @@ void CheckSmoothingAndBack(SmoothedSeries& f, const std::string& what) {
 
     s.SetSmoothed(false);
     f.Draw();
-    EXPECT_EQ(PointsOf(s), kOriginals);
+    EXPECT_EQ(PointsOf(s), kUnsmoothed);
     EXPECT_EQ(s.SmoothSource(), nullptr);
     EXPECT_EQ(s.FunctionComponent(), nullptr);
     EXPECT_EQ(s.SmoothFunction(), nullptr);
     EXPECT_EQ(s.GetDataSource(), nullptr);
     EXPECT_EQ(f.SmoothingFunctionsOfChart(), functionsBefore);
     for (int i = 0; i < s.ComponentCount(); ++i) EXPECT_EQ(dynamic_cast<TChartSeries*>(s.Components(i)), nullptr);
-    // The originals are stored with the series again.
+    // The unsmoothed points are stored with the series again.
     EXPECT_TRUE(s.HasOwnPoints);
 
     // Smoothing once more starts from the restored points.
@@ -122,7 +122,7 @@ void CheckSmoothingAndBack(SmoothedSeries& f, const std::string& what) {
     f.Draw();
     EXPECT_EQ(s.PointCount(), 41);
     ASSERT_NE(s.SmoothSource(), nullptr);
-    EXPECT_EQ(PointsOf(*s.SmoothSource()), kOriginals);
+    EXPECT_EQ(PointsOf(*s.SmoothSource()), kUnsmoothed);
 }
 
 TEST_F(SmoothedSeries, LineAndAreaShowTheCurveWhileSmoothedAndTheirPointsAfter) {
@@ -142,7 +142,7 @@ TEST_F(SmoothedSeries, WithoutTheSmoothingFactoryThePointsStay) {
         chart->EngineContext = c.context ? &context : nullptr;
         auto& s = NewSmoothed<TLineSeries>();
         Draw();
-        EXPECT_EQ(PointsOf(s), kOriginals);
+        EXPECT_EQ(PointsOf(s), kUnsmoothed);
         EXPECT_EQ(s.SmoothSource(), nullptr);
         EXPECT_EQ(s.FunctionComponent(), nullptr);
         delete &s;
@@ -152,7 +152,7 @@ TEST_F(SmoothedSeries, WithoutTheSmoothingFactoryThePointsStay) {
 TEST_F(SmoothedSeries, OtherTypesAreNotSmoothed) {
     auto& s = NewSmoothed<TPointSeries>();
     Draw();
-    EXPECT_EQ(PointsOf(s), kOriginals);
+    EXPECT_EQ(PointsOf(s), kUnsmoothed);
     EXPECT_EQ(s.SmoothSource(), nullptr);
 }
 
