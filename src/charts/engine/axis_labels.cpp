@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
@@ -294,13 +295,8 @@ void TChartAxis::DepthSlotLabels() {
 void TChartAxis::BuildLabels() {
     TCanvas3D* c = Canvas();
     const bool entity = labelsBehind_ && c;
-    if (entity) c->BeginEntity("Labels", this);
-    struct TEntityEnd {
-        TCanvas3D* c;
-        ~TEntityEnd() {
-            if (c) c->EndEntity();
-        }
-    } entityEnd{entity ? c : nullptr};
+    std::optional<TEntityScope> labelsGroup;
+    if (entity) labelsGroup.emplace(*c, "Labels", this);
     alternate_ = horizontal_;
     alternateWidth_ = -1;
     TickPixels.clear();

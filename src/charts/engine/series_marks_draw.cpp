@@ -1,6 +1,7 @@
 // The series' part of drawing its marks: which points get one, the size of
 // each box around its measured text and the call that paints it.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "charts/canvas/chart_pens.h"
@@ -12,21 +13,6 @@
 namespace qmx {
 
 namespace {
-// Closes the canvas entity of one mark also when painting fails.
-class TMarkEntity {
-public:
-    TMarkEntity(TCanvas3D* canvas, int index) : canvas_(canvas) {
-        if (canvas_) canvas_->BeginEntity(std::to_string(index), nullptr);
-    }
-    ~TMarkEntity() {
-        if (canvas_) canvas_->EndEntity();
-    }
-    TMarkEntity(const TMarkEntity&) = delete;
-    TMarkEntity& operator=(const TMarkEntity&) = delete;
-
-private:
-    TCanvas3D* canvas_;
-};
 
 // The lines of a mark text (CR separates them; the LF of an item's CR LF is
 // dropped).
@@ -61,7 +47,9 @@ void TChartSeries::DrawAllMarks() {
         // flags must not pass to this one.
         position = TSeriesMarkPosition{};
         PrepareMarkPosition(item, text, position, ScreenYOfPoint(i), ScreenXOfPoint(i));
-        TMarkEntity entity(entities, i);
+        // The mark's canvas group closes also when painting fails.
+        std::optional<TEntityScope> entity;
+        if (entities) entity.emplace(*entities, std::to_string(i));
         DrawPointMark(i, text, position);
     }
 }

@@ -452,11 +452,7 @@ void TCustomSeries::DrawPointerAt(int x, int y, int index, TColor color) {
     const TSeriesPointerStyle style = PointerStyleFor(index);
     // The event may have changed the pointer.
     if (OnGetPointerStyle) pointer_->PrepareCanvas(canvas, color);
-    const bool entity = canvas.SupportsEntities;
-    if (entity) canvas.BeginEntity("SeriesPointer", nullptr);
-    TRestorer close([&] {
-        if (entity) canvas.EndEntity();
-    });
+    TEntityScope group(canvas, "SeriesPointer", nullptr, canvas.SupportsEntities);
     // Per-point visual objects are not built by this program: a psVisual
     // pointer draws nothing.
     if (style == psVisual) return;
