@@ -227,12 +227,13 @@ TEST_F(PrintersTest, APdfPrinterAnswersWithTheCapabilitiesItDeclares) {
     EXPECT_EQ(p.SupportedPapers(), e.Papers);
     EXPECT_EQ(p.SupportedBins(), e.Bins);
     // The duplex code is kept as a driver keeps it; collate is not declared.
+    const int16_t collate = dm.Collate;
     dm.Duplex = DMDUP_VERTICAL;
-    dm.Collate = DMCOLLATE_TRUE;
+    dm.Collate = collate == DMCOLLATE_TRUE ? DMCOLLATE_FALSE : DMCOLLATE_TRUE;
     dm.Fields |= DM_COLLATE;
     p.SetDeviceMode(dm);
     EXPECT_EQ(p.GetDeviceMode().Duplex, DMDUP_VERTICAL);
-    EXPECT_EQ(p.GetDeviceMode().Collate, DMCOLLATE_FALSE);
+    EXPECT_EQ(p.GetDeviceMode().Collate, collate);
     // Another printer starts from its own defaults again.
     p.SetPrinterIndex(1);
     EXPECT_EQ(p.GetDeviceMode().Duplex, DMDUP_SIMPLEX);
