@@ -86,8 +86,15 @@ want_y=$(((1080 - HEIGHT) / 3))
 echo "report_sampler: print dialog \"$(xdotool getwindowname "$dialog")\" ${WIDTH}x${HEIGHT} at ($X, $Y), hook place ($want_x, $want_y)"
 [[ "$X" == "$want_x" && "$Y" == "$want_y" ]] || fail "dialog not at the hook's place"
 shot print_dialog
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool key --window "$dialog" Escape
+# Escape as the operator presses it: to the focused dialog, again until it
+# has gone (the first key may come before the dialog takes the focus).
+for ((i = 0; i < 20; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    dialog="$(xdotool search --onlyvisible --pid "$pid" --name "Print" 2>/dev/null | head -n1 || true)"
+    [[ -n "$dialog" ]] && xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    xdotool key Escape 2>/dev/null || true
+    sleep 0.5
+done
 wait_end 10 || fail "dialog run failed"
 grep -q "^Execute: false$" "$work/dialog.out" || fail "Escape did not give Execute false"
 grep -q "^dialog shown$" "$work/dialog.out" && grep -q "^dialog closed$" "$work/dialog.out" || fail "OnShow/OnClose"
@@ -102,7 +109,7 @@ shot progress_cancel
 eval "$(xdotool getwindowgeometry --shell "$form")"
 echo "report_sampler: progress form ${WIDTH}x${HEIGHT} at ($X, $Y)"
 # The Cancel button, client (36,68) 75 x 25.
-xdotool mousemove --window "$form" 73 80 click 1
+xdotool mousemove --window "$form" 73 80 click 1 2>/dev/null || true
 wait_end 30 || fail "cancelled run failed"
 grep -q "^cancelled after" "$work/cancel.out" || fail "Cancel did not abort the run"
 [[ ! -e "$work/cancel.pdf" ]] || fail "a cancelled run left a PDF"
