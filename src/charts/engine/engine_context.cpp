@@ -6,9 +6,11 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
@@ -47,6 +49,9 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TChartRightWall::StaticClassInfo(),
         &TCustomChart::StaticClassInfo(),
         &TChart::StaticClassInfo(),
+        // The arrow and shape series.
+        &TArrowSeries::StaticClassInfo(),
+        &TChartShape::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
