@@ -7,6 +7,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
@@ -49,9 +50,14 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TChartRightWall::StaticClassInfo(),
         &TCustomChart::StaticClassInfo(),
         &TChart::StaticClassInfo(),
-        // The arrow and shape series.
+        // ==== circled and polar series ====
+        &TCircledShadow::StaticClassInfo(),
+        &TCircledEmboss::StaticClassInfo(),
+        // ==== end of circled and polar series ====
+        // ==== arrow and shape series ====
         &TArrowSeries::StaticClassInfo(),
         &TChartShape::StaticClassInfo(),
+        // ==== end of arrow and shape series ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
