@@ -8,10 +8,12 @@
 // height z percent") and texts at a depth ("TextAtDepth x y z text").
 // Shapes the recorded operations draw through other calls are not written
 // twice; lines stay in Lines. Blends made on it are written down with their
-// rectangles and the transparency they finish with.
+// rectangles and the transparency they finish with. A rectangle or an arrow
+// can be made to fail.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,7 @@ public:
     }
 
     void Rectangle(int l, int t, int r, int b) override {
+        if (ThrowOnRectangle) throw std::runtime_error("rectangle failed");
         Add("Rectangle", {l, t, r, b});
         Quiet([&] { TEntityCanvas::Rectangle(l, t, r, b); });
     }
@@ -77,6 +80,7 @@ public:
         Quiet([&] { TEntityCanvas::DrawCube(l, r, t, b, z0, z1, dark); });
     }
     void DrawArrow(bool filled, const TPoint& from, const TPoint& to, int w, int h, int z, double percent) override {
+        if (ThrowOnArrow) throw std::runtime_error("arrow failed");
         if (quiet_ == 0)
             Calls.push_back("Arrow " + std::to_string(filled) + ' ' + P(from) + ' ' + P(to) + ' ' + std::to_string(w) +
                             ' ' + std::to_string(h) + ' ' + std::to_string(z) + ' ' +
@@ -97,6 +101,9 @@ public:
     }
 
     std::vector<std::string> Calls;
+    // Make the next rectangle or arrow fail.
+    bool ThrowOnRectangle = false;
+    bool ThrowOnArrow = false;
     std::vector<TRect> BlendAreas;
     // The transparency each blend finished with.
     std::vector<int> BlendsFinished;

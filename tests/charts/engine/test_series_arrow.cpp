@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,12 @@ TEST(ArrowSeries, TransparencyBlendsOverThePolygonBoundsGrownByOne) {
     }
     // The pointer keeps its own transparency.
     EXPECT_EQ(c.series.Pointer().GetTransparency(), 0);
+    // A failing arrow still ends its blend.
+    c.series.SetTransparency(30);
+    c.Canvas().ClearAll();
+    c.Canvas().ThrowOnArrow = true;
+    EXPECT_THROW(c.series.DrawPoint(0), std::runtime_error);
+    EXPECT_EQ(c.Canvas().BlendsFinished, std::vector<int>{30});
 }
 
 TEST(ArrowSeries, ScreenEndsComeFromTheEndValuesThroughTheAxes) {

@@ -7,14 +7,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "charts/canvas/chart_pens.h"
+#include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_shape.h"
+#include "engine_test_chart.h"
 #include "figure_canvas.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
@@ -255,12 +258,14 @@ TEST(ChartShape, EveryFigureFlatAndIn3D) {
     }
 }
 
-TEST(ChartShape, ALineRunsFromCornerZeroToCornerOne) {
+TEST(ChartShape, ALineRunsFromCornerZeroToCornerOneInTheSeriesPen) {
     ShapeChart c(false);
     c.shape.SetStyle(chasLine);
+    c.shape.Pen().SetColor(0xFF0000);
     c.SetCorners(260, 460, 200, 500);
     c.Draw();
     EXPECT_EQ(c.Lines(), (std::vector<std::string>{"260,140>200,100"}));
+    EXPECT_EQ(c.Canvas().Lines[0].Color, 0xFF0000);
 }
 
 struct HitCase {
@@ -445,6 +450,14 @@ TEST(ChartShape, TransparencyBlendsOverTheRectangleOrItsProjection) {
         EXPECT_EQ(c.Canvas().BlendAreas[0], is3D ? c.Canvas().ProjectRect(r, 30) : r);
         EXPECT_EQ(c.Canvas().BlendsFinished, std::vector<int>{40});
     }
+    // A failing figure still ends its blend.
+    ShapeChart c(false);
+    c.shape.SetStyle(chasRectangle);
+    c.shape.SetTransparency(60);
+    c.Canvas().ClearAll();
+    c.Canvas().ThrowOnRectangle = true;
+    EXPECT_THROW(c.shape.DrawPoint(0), std::runtime_error);
+    EXPECT_EQ(c.Canvas().BlendsFinished, std::vector<int>{60});
 }
 
 TEST(ChartShape, LegendSymbolIsTheFigureFlat) {
@@ -462,6 +475,26 @@ TEST(ChartShape, SamplesWithoutAChartAreTheTwoDefaultPoints) {
     s.FillSampleValues(random, 25);
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 100}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{0, 100}));
+}
+
+// With other points on the chart the shape spans one walk step: MinX and
+// StepX of the chart's X range (0..10 for one point), Y0 from the start of
+// the walk over the Y range 0..100.
+TEST(ChartShape, SamplesOnAChartSpanTheChartsRange) {
+    test::EnsureGuiSession();
+    TChartCanvasLibrary lib;
+    InstallChartEffects(lib);
+    test::TEngineTestChart chart(nullptr, &lib);
+    auto& points = test::NewSeries<TPointSeries>(chart);
+    for (int i = 0; i <= 10; ++i) points.AddPointXY(i, 10 * i);
+    auto& s = test::NewSeries<TChartShape>(chart);
+    TChartRandom random(99), mirror(99);
+    s.FillSampleValues(random, 25);
+    mirror.SetSeed(static_cast<uint32_t>(mirror.Next(7774444)));
+    const double y0 = 100.0 * mirror.Next(100) / 100;
+    const double y1 = y0 + mirror.Next(100);
+    EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{1.25, 8.75}));
+    EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{y0 / 2, y1}));
 }
 
 TEST(ChartShape, AssignCopiesTheShapeSettingsAndOnlyShapesAreCopied) {
