@@ -100,7 +100,7 @@ TPoint TArrowSeries::EndScreenPoint(int index) const {
     return {ScreenXOfValue(endX_->GetValueAt(index)), ScreenYOfValue(endY_->GetValueAt(index))};
 }
 
-std::vector<TPoint> TArrowSeries::ArrowPolygon(int, const TPoint& start, const TPoint& end) const {
+std::vector<TPoint> TArrowSeries::ArrowPolygon(const TPoint& start, const TPoint& end) const {
     ISeriesParentChart* chart = ParentChart();
     if (!chart) return {};
     return CalcArrowPolygon(chart->ChartCanvas(), start, end, GetArrowWidth(), GetArrowHeight(), DepthMiddle(),
@@ -123,7 +123,7 @@ void TArrowSeries::DrawPoint(int index) {
         draw();
         return;
     }
-    TRect bounds = CalcPolygonBounds(ArrowPolygon(index, start, end));
+    TRect bounds = CalcPolygonBounds(ArrowPolygon(start, end));
     ++bounds.Right;
     ++bounds.Bottom;
     TBlendGuard blend(canvas, bounds, transparency_);
@@ -138,7 +138,7 @@ int TArrowSeries::PointIndexAt(int x, int y) {
     constexpr int kTolerance = 3;
     for (int i = 0; i < PointCount(); ++i) {
         const TPoint start = StartScreenPoint(i), end = EndScreenPoint(i);
-        const std::vector<TPoint> poly = ArrowPolygon(i, start, end);
+        const std::vector<TPoint> poly = ArrowPolygon(start, end);
         if (is3D) {
             if (IsPointInPolygon(p, poly)) return i;
             continue;

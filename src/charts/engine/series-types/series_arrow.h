@@ -78,7 +78,9 @@ private:
         field = v;
         Repaint();
     }
-    std::vector<TPoint> ArrowPolygon(int index, const TPoint& start, const TPoint& end) const;
+    // The outline of the arrow between the screen points, at the middle
+    // depth; empty without a chart or for a zero-length arrow.
+    std::vector<TPoint> ArrowPolygon(const TPoint& start, const TPoint& end) const;
 
     TChartValueList* endX_;
     TChartValueList* endY_;
