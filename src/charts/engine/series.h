@@ -412,6 +412,13 @@ public:
     // A random walk of count points within the chart's ranges (0..count-1
     // and 0..1000 without points on the chart).
     virtual void AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory);
+    // Where random samples of count points go: X from MinX by StepX, values
+    // from MinY over DifY (the chart's ranges, exchanged for horizontal
+    // series, when a series of it has points).
+    struct TSampleBounds {
+        double MinX = 0, StepX = 0, MinY = 0, DifY = 0;
+    };
+    TSampleBounds RandomSampleBounds(int count) const;
 
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     // ==== end of data sources ====

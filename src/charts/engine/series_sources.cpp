@@ -360,7 +360,7 @@ void TChartSeries::FillSampleValues(TChartRandom& random, int count) {
     HasOwnPoints = false;
 }
 
-void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory) {
+TChartSeries::TSampleBounds TChartSeries::RandomSampleBounds(int count) const {
     double minX = 0, maxX = count - 1, minY = 0, maxY = 1000;
     auto* chart = dynamic_cast<TCustomAxisPanel*>(parentChart_);
     bool fromChart = false;
@@ -384,9 +384,14 @@ void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMa
     }
     double stepX = maxX - minX;
     if (count > 1) stepX /= count - 1;
-    const double difY = std::clamp(maxY - minY, -2147483647.0, 2147483647.0);
+    return {minX, stepX, minY, std::clamp(maxY - minY, -2147483647.0, 2147483647.0)};
+}
+
+void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory) {
+    const TSampleBounds b = RandomSampleBounds(count);
+    const double minY = b.MinY, difY = b.DifY, stepX = b.StepX;
     double y = minY + difY * random.Next(100) / 100;
-    double x = minX;
+    double x = b.MinX;
     for (int i = 0; i < count; ++i) {
         const double d = difY / 4;
         y = std::fabs(y + d * random.Next(100) / 100 - d / 2);
