@@ -32,6 +32,7 @@ TGanttSeries::TGanttSeries(TComponent* owner) : TPointSeries(owner) {
     endValues_ = &AddValueList("End");
     endValues_->SetDateTimeDefault(true);
     nextTask_ = &AddValueList("NextTask");
+    nextTask_->PendingValue = -1;
     SetClickableLine(false);
     SearchVisibleRange = false;
     SetColorEachPoint(true);
@@ -63,8 +64,14 @@ int TGanttSeries::AddGanttColor(double start, double end, double y, const std::s
     return AddPointXY(start, y, label, color);
 }
 
+// The pending next task is -1 except between a caller setting it and the
+// addition: the "Data" stream reader sets it before adding each task, and a
+// -1 forced on every addition lost the links of every chart file read.
 int TGanttSeries::AddPointXY(double x, double y, const std::string& label, TColor color) {
-    nextTask_->PendingValue = -1;
+    struct TReset {
+        TChartValueList& List;
+        ~TReset() { List.PendingValue = -1; }
+    } reset{*nextTask_};
     return TPointSeries::AddPointXY(x, y, label, color);
 }
 

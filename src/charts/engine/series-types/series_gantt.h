@@ -41,7 +41,8 @@ public:
     int AddGantt(double start, double end, double y, const std::string& label = {}) {
         return AddGanttColor(start, end, y, label, clDefault);
     }
-    // Every task enters with no next task (-1).
+    // A task enters with no next task (-1) unless NextTask's PendingValue
+    // was set for it (as the "Data" stream reader does).
     int AddPointXY(double x, double y, const std::string& label = {}, TColor color = clDefault) override;
 
     // The task the nearest integer to NextTask[index] names; -1 when that
