@@ -8,6 +8,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
@@ -50,7 +51,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TChartRightWall::StaticClassInfo(),
         &TCustomChart::StaticClassInfo(),
         &TChart::StaticClassInfo(),
-        // ---- bubble and Gantt series, basic functions ----
+        // ==== circled and polar series ====
+        &TCircledShadow::StaticClassInfo(),
+        &TCircledEmboss::StaticClassInfo(),
+        // ==== end of circled and polar series ====
+        // ==== bubble and Gantt series, basic functions ====
         &TBubbleSeries::StaticClassInfo(),
         &TGanttSeries::StaticClassInfo(),
         &TAddPlotFunction::StaticClassInfo(),
@@ -63,7 +68,7 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TMedianPlotFunction::StaticClassInfo(),
         &TModePlotFunction::StaticClassInfo(),
         &TCustomPlotFunction::StaticClassInfo(),
-        // ---- end of bubble and Gantt series, basic functions ----
+        // ==== end of bubble and Gantt series, basic functions ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
