@@ -132,6 +132,11 @@ TEST_F(BasicFunctions, OverARangeOfOneSource) {
         {"median", true, {{1}, {2}}, 1, 0, 0},
         {"mode", true, {{1}, {2}}, 1, 0, 0},
         {"high", true, {{1}, {2}}, 1, 0, 0},
+        // A range reaching past the source is cut to its points.
+        {"add", true, {{1}, {2}}, 0, 5, 3},
+        {"median", true, {{1}, {2}}, 1, 9, 2},
+        {"average", false, {{1}, {2}}, 1, 9, 2},
+        {"high", true, {{1}, {2}}, 4, 9, 0},
         // An empty source.
         {"average", true, {}, -1, -1, 0},
         {"median", true, {}, -1, -1, 0},
