@@ -104,6 +104,10 @@ TEST(BubbleSeries, SizeFollowsTheRadiusOnEachAxis) {
         {0, true, "ellipse 350 250 350 250"},
         {0, false, "ellipse 350 250 350 250"},
         {-3, true, "ellipse 350 250 350 250"},
+        {std::nan(""), false, "ellipse 350 250 350 250"},
+        // A radius far beyond the axes stops at the pixel limit.
+        {1e12, true, "ellipse -32417 -32517 33117 33017"},
+        {std::numeric_limits<double>::infinity(), false, "ellipse -32417 -32517 33117 33017"},
     };
     for (const auto& c : cases) {
         TBubbleChart chart;
@@ -195,6 +199,9 @@ TEST(BubbleSeries, HitsFollowThePointerShapeSizedForThePoint) {
     EXPECT_EQ(b.PointIndexAt(205, 250), 0);
     EXPECT_EQ(b.PointIndexAt(300, 250), 1);
     EXPECT_EQ(b.PointIndexAt(215, 250), -1);
+    // A bubble far larger than the chart is hit anywhere inside it.
+    b.RadiusValues().SetValueAt(1, 1e15);
+    EXPECT_TRUE(b.PointerHit(1, 0, 0, 350, 250));
 }
 
 TEST(BubbleSeries, VisibleRangeTakesBubblesReachingIntoTheChart) {

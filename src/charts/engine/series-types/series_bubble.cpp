@@ -47,10 +47,12 @@ int TBubbleSeries::AddBubble(double x, double y, double radius, const std::strin
 }
 
 // ---- size of each bubble -------------------------------------------------------------------
+// A radius far beyond the axis saturates its pixel span; the sizes stop at
+// the pixel limit so that the pointer's corners stay within int.
 void TBubbleSeries::BubbleSizes(int index, int& horizSize, int& vertSize) const {
     const double radius = radiusValues_->GetValueAt(index);
-    vertSize = YSizeInPixels(radius);
-    horizSize = squared_ ? vertSize : XSizeInPixels(radius);
+    vertSize = std::min(YSizeInPixels(radius), TChartAxis::kPixelLimit);
+    horizSize = squared_ ? vertSize : std::min(XSizeInPixels(radius), TChartAxis::kPixelLimit);
 }
 
 void TBubbleSeries::PreparePointerFor(int index) {
