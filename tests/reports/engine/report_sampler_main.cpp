@@ -44,8 +44,14 @@ int RunDialog(TPrinters& printers, TQtDialogs& dialogs) {
     dialog.MaxPage = 200;
     dialog.FromPage = 1;
     dialog.ToPage = 200;
-    dialog.OnShow = [](TRpCommonDialog&) { std::printf("dialog shown\n"), std::fflush(stdout); };
-    dialog.OnClose = [](TRpCommonDialog&) { std::printf("dialog closed\n"), std::fflush(stdout); };
+    dialog.OnShow = [](TRpCommonDialog&) {
+        std::printf("dialog shown\n");
+        std::fflush(stdout);
+    };
+    dialog.OnClose = [](TRpCommonDialog&) {
+        std::printf("dialog closed\n");
+        std::fflush(stdout);
+    };
     const bool ok = dialog.Execute();
     std::printf("Execute: %s\n", ok ? "true" : "false");
     return 0;
@@ -85,7 +91,6 @@ int RunRecord(TRpEngine& engine, TApplication& app, int count, int msPerPage) {
     printer.ProgressWindow = nullptr;
     delete form;
     if (cancelled) return 0;
-    printer.Prepared = true;
     printer.Print();
     std::printf("printed %d pages\n", printer.PageCount());
     return 0;
