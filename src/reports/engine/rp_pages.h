@@ -85,6 +85,13 @@ private:
     std::unique_ptr<TMemoryStream> memory_;
     std::unique_ptr<TFileStream> file_;
     std::string spillFile_;
+    // A stream opened on a file reads through a window of it, so walking the
+    // record chain costs no system call per field; its size is taken once.
+    bool readOnly_ = false;
+    int64_t pos_ = 0;
+    int64_t size_ = 0;
+    int64_t windowStart_ = 0;
+    std::vector<uint8_t> window_;
 };
 
 // The adaptive prefix coder of compressed pages: a splay tree over the 256

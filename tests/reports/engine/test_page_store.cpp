@@ -224,6 +224,34 @@ TEST(PageStore, SpillsPastTheMemoryLimitAndRemovesTheFile) {
     EXPECT_FALSE(FileExists(spill));
 }
 
+// Pages of a loaded file are read through a window of the file: pages that
+// straddle it, and one larger than it, read back whole in any order.
+TEST(PageStore, LoadedPagesOfAnySizeReadWhole) {
+    TTempFolder temp;
+    TRpPageList list;
+    list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp));
+    std::vector<std::vector<uint8_t>> pages;
+    for (int i = 1; i <= 12; ++i) {
+        std::vector<std::string> texts{PageText(i)};
+        for (int k = 0; k < (i == 7 ? 600 : i * 8); ++k) texts.push_back(std::string(60, static_cast<char>('a' + k % 26)));
+        auto m = MakePage(texts);
+        pages.push_back(m->Bytes());
+        list.AddPage(*m);
+    }
+    ASSERT_GT(pages[6].size(), 65536u);
+    list.Finish();
+    const std::string file = temp.Path() + "big.brp";
+    list.SaveToFile(file);
+    TRpPageList loaded;
+    loaded.LoadFromFile(file);
+    std::mt19937 rng(3);
+    std::vector<int> order;
+    for (int i = 1; i <= 12; ++i) order.push_back(i);
+    for (int i = 12; i >= 1; --i) order.push_back(i);
+    for (int i = 0; i < 30; ++i) order.push_back(static_cast<int>(rng() % 12) + 1);
+    for (int n : order) EXPECT_EQ(loaded.GetPage(n)->Bytes(), pages[n - 1]) << n;
+}
+
 TEST(PageStore, AStreamOnAFileNeverDeletesIt) {
     TStore s(1);
     const std::string file = s.Save("mine.brp");
