@@ -72,16 +72,18 @@ size_t TRpStream::Read(void* buffer, size_t count) {
             done += n;
             continue;
         }
-        file_->Seek(pos_, TSeekOrigin::soBeginning);
+        if (filePos_ != pos_) filePos_ = file_->Seek(pos_, TSeekOrigin::soBeginning);
         if (count - done >= kWindow) {
             const size_t got = file_->Read(out + done, count - done);
             pos_ += static_cast<int64_t>(got);
+            filePos_ = pos_;
             done += got;
             break;
         }
         window_.resize(kWindow);
         window_.resize(file_->Read(window_.data(), kWindow));
         windowStart_ = pos_;
+        filePos_ = pos_ + static_cast<int64_t>(window_.size());
         if (window_.empty()) break;
     }
     return done;
@@ -547,9 +549,10 @@ std::unique_ptr<TMetafile> TRpPageList::GetPage(int32_t n) {
             const std::vector<uint8_t> emf = TRpCompress::Expand(coded.data(), coded.size(), static_cast<size_t>(count));
             page->SetBytes(emf.data(), emf.size());
         } else {
-            std::vector<uint8_t> emf(static_cast<size_t>(contentEnd - (r + 8)));
-            s.ReadBuffer(emf.data(), emf.size());
-            page->SetBytes(emf.data(), emf.size());
+            // The image's own length must end it exactly at the back link.
+            s.Seek(r + 8, TSeekOrigin::soBeginning);
+            page->LoadFromStream(s);
+            if (s.GetPosition() != contentEnd || !page->GetEnhanced()) Damaged("page " + IntToStr(n) + " size");
         }
     } catch (const EInvalidGraphic&) {
         Damaged("page " + IntToStr(n) + " is not a metafile");
