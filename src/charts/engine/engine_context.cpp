@@ -7,6 +7,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series_groups.h"
@@ -47,6 +48,10 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TChartRightWall::StaticClassInfo(),
         &TCustomChart::StaticClassInfo(),
         &TChart::StaticClassInfo(),
+        // 3D point series: the base with Z values, points and bubbles.
+        &TCustom3DSeries::StaticClassInfo(),
+        &TPoint3DSeries::StaticClassInfo(),
+        &TBubble3DSeries::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

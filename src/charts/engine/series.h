@@ -527,6 +527,21 @@ protected:
     // may draw the new point itself instead of repainting.
     virtual void NotifyValueAdded(int index);
 
+    // The depth band of one point, for the types whose points lie at depths
+    // of their own (ComputeDepthRange sets it once per series).
+    void SetDepthRange(int start, int middle, int end) {
+        depthStart_ = start;
+        depthMiddle_ = middle;
+        depthEnd_ = end;
+    }
+    // Where random sample values start and how they advance: the first X,
+    // the step between X values, the smallest Y and the Y span, from the
+    // chart's ranges when a series of it has points.
+    struct TSampleBounds {
+        double MinX, StepX, MinY, DifY;
+    };
+    TSampleBounds SampleBounds(int count) const;
+
 private:
     void ClearPointData();
     void ResolveDataSourceNames();

@@ -360,7 +360,7 @@ void TChartSeries::FillSampleValues(TChartRandom& random, int count) {
     HasOwnPoints = false;
 }
 
-void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory) {
+TChartSeries::TSampleBounds TChartSeries::SampleBounds(int count) const {
     double minX = 0, maxX = count - 1, minY = 0, maxY = 1000;
     auto* chart = dynamic_cast<TCustomAxisPanel*>(parentChart_);
     bool fromChart = false;
@@ -384,9 +384,14 @@ void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMa
     }
     double stepX = maxX - minX;
     if (count > 1) stepX /= count - 1;
-    const double difY = std::clamp(maxY - minY, -2147483647.0, 2147483647.0);
-    double y = minY + difY * random.Next(100) / 100;
-    double x = minX;
+    return {minX, stepX, minY, std::clamp(maxY - minY, -2147483647.0, 2147483647.0)};
+}
+
+void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory) {
+    const TSampleBounds b = SampleBounds(count);
+    const double stepX = b.StepX, difY = b.DifY;
+    double y = b.MinY + difY * random.Next(100) / 100;
+    double x = b.MinX;
     for (int i = 0; i < count; ++i) {
         const double d = difY / 4;
         y = std::fabs(y + d * random.Next(100) / 100 - d / 2);
