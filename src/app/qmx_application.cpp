@@ -7,6 +7,7 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
@@ -67,6 +68,7 @@ TQmxApplication::~TQmxApplication() {
     commands_.reset();
     link_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
+    UnregisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
@@ -87,6 +89,7 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Printers = printers_.get();
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
+    RegisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
     RegisterFurtherSeriesTypes(*chartEngine_);
 }
 
