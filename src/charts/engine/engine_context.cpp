@@ -6,6 +6,7 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
@@ -48,10 +49,15 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TChartRightWall::StaticClassInfo(),
         &TCustomChart::StaticClassInfo(),
         &TChart::StaticClassInfo(),
-        // 3D point series: the base with Z values, points and bubbles.
+        // ==== circled and polar series ====
+        &TCircledShadow::StaticClassInfo(),
+        &TCircledEmboss::StaticClassInfo(),
+        // ==== end of circled and polar series ====
+        // ==== 3D point series: the base with Z values, points and bubbles ====
         &TCustom3DSeries::StaticClassInfo(),
         &TPoint3DSeries::StaticClassInfo(),
         &TBubble3DSeries::StaticClassInfo(),
+        // ==== end of 3D point series ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
