@@ -16,6 +16,8 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
+#include "platform/components/component_stream.h"
+#include "platform/rtl/streams.h"
 #include "entity_canvas.h"
 #include "series_test_chart.h"
 #include "test_util/run_command.h"
@@ -385,6 +387,57 @@ TEST(Point3D, CopiesOnlyFrom3DSeriesAndAssignsTheirSettings) {
     EXPECT_EQ(a.GetTimesZOrder(), 7);
     EXPECT_TRUE(a.BaseLine().GetVisible());
     EXPECT_EQ(a.Pointer().GetStyle(), psStar);
+}
+
+// As the measuring forms store them: the settings read from object text,
+// and the points with their Z values through the "Data" stream.
+TEST(Point3D, SeriesOfAFormAreReadAndWrittenWithTheirZValues) {
+    EnsureGuiSession();
+    TClassRegistry registry;
+    TChartEngineContext engine(registry);
+    registry.Register<TEngineTestChart>();
+    TChartCanvasLibrary lib;
+    TEngineTestChart chart(nullptr, &lib);
+    TMemoryStream in(ObjectTextToBinary("object Chart: TEngineTestChart\n"
+                                        "  object Line: TPoint3DSeries\n"
+                                        "    LinePen.Width = 2\n"
+                                        "    Pointer.Visible = False\n"
+                                        "    DepthSize = 4.0\n"
+                                        "    TimesZOrder = 2\n"
+                                        "    XValues.Order = loNone\n"
+                                        "    ZValues.Order = loNone\n"
+                                        "  end\n"
+                                        "end\n"));
+    ReadComponentFromStream(in, registry, &chart);
+    ASSERT_EQ(chart.SeriesList().size(), 1u);
+    auto* line = dynamic_cast<TPoint3DSeries*>(chart.SeriesList()[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->LinePen().GetWidth(), 2);
+    EXPECT_FALSE(line->Pointer().GetVisible());
+    EXPECT_EQ(line->GetDepthSize(), 4.0);
+    EXPECT_EQ(line->GetTimesZOrder(), 2);
+    line->AppendXYZ(3, 1, 7);
+    line->AppendXYZ(1, 2, 9);
+    line->SaveDataForced = true;
+    TMemoryStream out;
+    WriteComponentToStream(chart, out);
+    const std::string text = ObjectBinaryToText(out.DataString());
+    EXPECT_NE(text.find("DepthSize = 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("TimesZOrder = 2"), std::string::npos) << text;
+
+    TEngineTestChart again(nullptr, &lib);
+    TMemoryStream back(out.DataString());
+    ReadComponentFromStream(back, registry, &again);
+    ASSERT_EQ(again.SeriesList().size(), 1u);
+    auto* copy = dynamic_cast<TPoint3DSeries*>(again.SeriesList()[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Vec(copy->XValues().Values()), (std::vector<double>{3, 1}));
+    EXPECT_EQ(Vec(copy->ZValues().Values()), (std::vector<double>{7, 9}));
+    // A depth size of 0 is not written.
+    copy->SetDepthSize(0);
+    TMemoryStream plain;
+    WriteComponentToStream(again, plain);
+    EXPECT_EQ(ObjectBinaryToText(plain.DataString()).find("DepthSize"), std::string::npos);
 }
 
 TEST(Point3D, GalleryListsBothTypesOnThePage3D) {
