@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -212,6 +213,18 @@ TEST_F(Point3DDrawn, ANullPointBreaksNothingButItsOwnPieces) {
     EXPECT_EQ(SeriesLines(), (std::vector<std::vector<int>>{{10, 90, 20, 50}, {20, 50, 40, 80}}));
 }
 
+// A null first point leaves nothing to start from: the line begins at the
+// first point drawn, not at a point of the pass before.
+TEST_F(Point3DDrawn, ANullFirstPointStartsTheLineAtTheNextPoint) {
+    s.AppendXYZ(1, 1, 0);
+    s.AppendXYZ(2, 5, 0);
+    Draw();
+    s.SetStoredPointColor(0, clNone);
+    s.AppendXYZ(4, 2, 0);
+    Draw();
+    EXPECT_EQ(SeriesLines(), (std::vector<std::vector<int>>{{20, 50, 40, 80}}));
+}
+
 TEST_F(Point3DDrawn, ColoursFromClNoneUpDrawNothingWhileSystemColoursDraw) {
     const struct {
         TColor color;
@@ -369,6 +382,39 @@ TEST(Point3D, RandomSamplesDrawXYAndZInThatOrder) {
         EXPECT_EQ(s.YValueAt(i), mirror.Next(100)) << i;
         EXPECT_EQ(s.ZValues().GetValueAt(i), mirror.Next(100)) << i;
     }
+}
+
+TEST(Point3D, BubbleSamplesAdvanceXAndDrawYZAndTheRadiusInThatOrder) {
+    TBubble3DSeries b(nullptr);
+    TChartRandom random(99), mirror(99);
+    b.AddRandomSamples(random, 4, false);
+    ASSERT_EQ(b.PointCount(), 4);
+    // Without a chart: X from 0 by 1, a Y span of 1000.
+    for (int i = 0; i < 4; ++i) {
+        const double y = mirror.Next(1000), z = mirror.Next(200);
+        const double radius = std::nearbyint(1000.0 / (mirror.Next(15) + 10)) + 1000.0 / 15;
+        EXPECT_EQ(b.XValueAt(i), i);
+        EXPECT_EQ(b.YValueAt(i), y) << i;
+        EXPECT_EQ(b.ZValues().GetValueAt(i), z) << i;
+        EXPECT_DOUBLE_EQ(b.RadiusValues().GetValueAt(i), radius) << i;
+    }
+}
+
+TEST_F(Point3DChart, MarksStandAtTheirPointsOwnDepth) {
+    auto& s = NewPoint3D();
+    s.AppendXYZ(0, 0, 10);
+    s.AppendXYZ(1, 1, 90);
+    s.Marks().SetVisible(true);
+    std::vector<int> depths;
+    s.OnGetMarkText = [&](TChartSeries&, int, std::string&) { depths.push_back(s.Marks().ZPosition); };
+    chart->DrawRecorded();
+    // A mark's text is asked for before it is placed: each question sees
+    // the depth the mark before was drawn at, and the last stays after the
+    // pass.
+    ASSERT_EQ(depths.size(), 2u);
+    EXPECT_EQ(depths[1], s.CalcZPos(0));
+    EXPECT_EQ(s.Marks().ZPosition, s.CalcZPos(1));
+    EXPECT_NE(s.CalcZPos(0), s.CalcZPos(1));
 }
 
 TEST(Point3D, CopiesOnlyFrom3DSeriesAndAssignsTheirSettings) {

@@ -217,7 +217,10 @@ void TPoint3DSeries::DrawPoint(int index) {
             canvas.LineToXYZ(x, floor, z);
         }
     }
-    if (index != FirstDrawnIndex() && LinePen().GetVisible()) {
+    // The first point drawn starts the line; that is the first index unless
+    // it was a null point, whose "previous point" would be left over from
+    // the pass before.
+    if (havePrev_ && LinePen().GetVisible()) {
         canvas.SelectPen(LinePen());
         canvas.SetBackMode(kBackModeTransparent);
         canvas.MoveToXYZ(prevX_, prevY_, prevZ_);
@@ -226,6 +229,12 @@ void TPoint3DSeries::DrawPoint(int index) {
     prevX_ = x;
     prevY_ = y;
     prevZ_ = DepthMiddle();
+    havePrev_ = true;
+}
+
+void TPoint3DSeries::DrawVisiblePoints() {
+    havePrev_ = false;
+    TCustom3DSeries::DrawVisiblePoints();
 }
 
 void TPoint3DSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {

@@ -100,6 +100,7 @@ public:
     void GetVertMargins(int& top, int& bottom) override;
 
     // ---- drawing ----
+    void DrawVisiblePoints() override;
     void DrawPoint(int index) override;
     void DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) override;
     void DrawLegendSymbol(int index, const TRect& r) override;
@@ -136,6 +137,7 @@ private:
     int prevX_ = 0;
     int prevY_ = 0;
     int prevZ_ = 0;
+    bool havePrev_ = false;
 };
 
 class TBubble3DSeries : public TPoint3DSeries {
