@@ -416,7 +416,7 @@ double TBubble3DSeries::SmallestZValue() const {
 }
 
 void TBubble3DSeries::AddRandomSamples(TChartRandom& random, int count, bool) {
-    const TSampleBounds b = SampleBounds(count);
+    const TSampleBounds b = RandomSampleBounds(count);
     double x = b.MinX;
     for (int i = 0; i < count; ++i) {
         const double y = random.Next(static_cast<int>(std::nearbyint(b.DifY)));
