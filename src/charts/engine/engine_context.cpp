@@ -11,6 +11,7 @@
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
@@ -75,6 +76,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TModePlotFunction::StaticClassInfo(),
         &TCustomPlotFunction::StaticClassInfo(),
         // ==== end of bubble and Gantt series, basic functions ====
+        // ==== 3D point series: the base with Z values, points and bubbles ====
+        &TCustom3DSeries::StaticClassInfo(),
+        &TPoint3DSeries::StaticClassInfo(),
+        &TBubble3DSeries::StaticClassInfo(),
+        // ==== end of 3D point series ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {
