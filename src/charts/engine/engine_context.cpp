@@ -10,6 +10,7 @@
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
@@ -51,6 +52,9 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         // ==== circled and polar series ====
         &TCircledShadow::StaticClassInfo(),
         &TCircledEmboss::StaticClassInfo(),
+        &TPolarSeries::StaticClassInfo(),
+        &TRadarSeries::StaticClassInfo(),
+        &TPolarBarSeries::StaticClassInfo(),
         // ==== end of circled and polar series ====
     };
     std::vector<const TClassInfo*> added;
