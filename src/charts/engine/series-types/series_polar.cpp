@@ -233,7 +233,7 @@ bool TCustomPolarSeries::RadialDistance(double value, double radius, const TChar
         if (!(d >= 0)) return false;
         result = d * radius / (maximum - minimum);
     }
-    if (!std::isfinite(result)) return false;
+    if (std::isnan(result)) return false;
     distance = std::clamp(result, -kDistanceLimit, kDistanceLimit);
     return true;
 }
