@@ -23,6 +23,7 @@ class TTestCircled : public TCircledSeries {
     QMX_DECLARE_CLASS(TTestCircled)
 public:
     explicit TTestCircled(TComponent* owner = nullptr) : TCircledSeries(owner) {}
+    double Ratio() const { return ScreenRatio(); }
     void Apply3DViewDefaults() override {
         if (auto* panel = ChartPanelOf()) {
             panel->View3DOptions().SetOrthogonal(false);
@@ -282,6 +283,12 @@ TEST_F(CircledOnChart, CircledIsRoundOnTheScreenOfTheApplication) {
     EXPECT_EQ(s->CircleWidth(), s->CircleHeight());
     EXPECT_EQ(s->XRadius(), s->YRadius());
     EXPECT_GT(s->XRadius(), 50);
+    ASSERT_GT(app.Screen().Height(), 0);
+    EXPECT_DOUBLE_EQ(s->Ratio(), static_cast<double>(app.Screen().Width()) / app.Screen().Height());
+    // Outside any application there is no screen to read.
+    auto* loose = new TTestCircled;
+    chart->AttachSeries(*loose);
+    EXPECT_EQ(loose->Ratio(), 0);
     owned.reset();
 }
 

@@ -315,7 +315,11 @@ TEST_F(PolarChart, CircleLabelsLeaveRoomOutsideButNotInside) {
     chart->DrawRecorded();
     const TRect plain = s.CircleRect();
     s.SetCircleLabels(true);
+    int before = 0;
+    s.BeforeDrawValues = [&](TChartSeries&) { ++before; };
     chart->DrawRecorded();
+    // The circle is computed twice, the event told once.
+    EXPECT_EQ(before, 1);
     const TRect outside = s.CircleRect();
     EXPECT_LT(outside.Bottom - outside.Top, plain.Bottom - plain.Top);
     s.SetCircleLabelsInside(true);
@@ -500,6 +504,42 @@ TEST_F(PolarChart, FilledSectorsAreTrianglesFromTheCentre) {
     chart->DrawRecorded();
     // Two sectors between the points and one closing the circle.
     EXPECT_EQ(Calls("Polygon").size(), 3u) << chart->Recording.Text();
+}
+
+// ClipPoints clips what may reach past the circle to its ellipse: a line
+// to a point beyond the axis' maximum is cut, lines well inside are drawn
+// without a clip, and the pass leaves no clip behind.
+TEST_F(PolarChart, ClipPointsClipsOnlyWhatReachesPastTheCircle) {
+    auto& s = Add();
+    ValuesOnly(s);
+    Range(chart->LeftAxis(), 0, 10);
+    Range(chart->BottomAxis(), 0, 10);
+    s.SetCloseCircle(false);
+    auto clipsAroundLineTo = [&](int x, int y) {
+        bool clipped = false;
+        for (const std::string& l : chart->Recording.Log()) {
+            if (l.rfind("SelectClipRgn - ", 0) == 0) clipped = false;
+            else if (l.rfind("SelectClipRgn ", 0) == 0) clipped = true;
+            if (l == At("LineTo", x, y)) return clipped;
+        }
+        ADD_FAILURE() << "no line to " << x << "," << y;
+        return false;
+    };
+    s.AddPolar(0, 4);
+    s.AddPolar(60, 5);
+    s.AddPolar(120, 6);
+    s.AddPolar(200, 25);
+    chart->DrawRecorded();
+    int x[4], y[4];
+    for (int i = 0; i < 4; ++i) s.ScreenPosOfPoint(i, x[i], y[i]);
+    EXPECT_FALSE(clipsAroundLineTo(x[1], y[1]));
+    EXPECT_FALSE(clipsAroundLineTo(x[2], y[2]));
+    EXPECT_TRUE(clipsAroundLineTo(x[3], y[3]));
+    EXPECT_EQ(chart->ClipDepth(), 0);
+    // Without ClipPoints nothing is clipped.
+    chart->SetClipPoints(false);
+    chart->DrawRecorded();
+    EXPECT_FALSE(clipsAroundLineTo(x[3], y[3]));
 }
 
 // ---- positions against an independent computation ------------------------------------------

@@ -181,6 +181,10 @@ double TCircledSeries::ScreenRatio() const {
 
 void TCircledSeries::FireBeforeDrawValues() {
     TChartSeries::FireBeforeDrawValues();
+    CalcCircleGeometry();
+}
+
+void TCircledSeries::CalcCircleGeometry() {
     if (!ParentChart()) return;
     circleRect_ = ParentChart()->GetPlotRect();
     CalcCircleSize();

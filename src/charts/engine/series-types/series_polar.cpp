@@ -319,7 +319,7 @@ void TCustomPolarSeries::FireBeforeDrawValues() {
         }
     }
     // Again, in the rectangle the labels leave.
-    TCircledSeries::FireBeforeDrawValues();
+    CalcCircleGeometry();
     if (!first) return;
     DrawPolarCircle();
     if (AxesBehind()) DrawPolarGrid();
@@ -527,22 +527,82 @@ void TCustomPolarSeries::SelectLinePen(TColor pointColor, bool forLegend) {
     canvas.SelectPenWithColor(Pen(), color);
 }
 
+TPoint TCustomPolarSeries::DrawnPosition(int index) const {
+    const int k = index - FirstVisibleIndex;
+    if (k >= 0 && k < static_cast<int>(positions_.size())) return positions_[static_cast<size_t>(k)];
+    TPoint p;
+    ScreenPosOfPoint(index, p.X, p.Y);
+    return p;
+}
+
+void TCustomPolarSeries::PrepareClip(const TRect& r) {
+    clipPoints_ = true;
+    clipOn_ = false;
+    clipRect_ = r;
+    // What reaches past a point: the pen, the pointer, a pixel of rounding
+    // and the ellipse's own edge on either side.
+    int margin = Pen().GetVisible() ? Pen().GetWidth() + 2 : 2;
+    if (pointer_->GetVisible()) margin += std::max(pointer_->GetHorizSize(), pointer_->GetVertSize()) + 1;
+    clipRX_ = (r.Right - r.Left) / 2.0 - margin;
+    clipRY_ = (r.Bottom - r.Top) / 2.0 - margin;
+    clipCX_ = (r.Left + r.Right) / 2.0;
+    clipCY_ = (r.Top + r.Bottom) / 2.0;
+}
+
+bool TCustomPolarSeries::WellInside(const TPoint& p) const {
+    if (!(clipRX_ > 0) || !(clipRY_ > 0)) return false;
+    const double u = (p.X - clipCX_) / clipRX_, v = (p.Y - clipCY_) / clipRY_;
+    return u * u + v * v <= 1;
+}
+
+void TCustomPolarSeries::ClipFor(bool needed) {
+    if (!clipPoints_ || needed == clipOn_) return;
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    if (needed) canvas.ClipToEllipse(clipRect_, false);
+    else canvas.RemoveClip();
+    clipOn_ = needed;
+}
+
+void TCustomPolarSeries::EndClip() {
+    if (clipOn_ && ParentChart()) ParentChart()->ChartCanvas().RemoveClip();
+    clipOn_ = false;
+    clipPoints_ = false;
+}
+
 void TCustomPolarSeries::DrawVisiblePoints() {
     if (!ParentChart()) return;
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     oldX_ = CircleXCenter();
     oldY_ = CircleYCenter();
+    struct TForget {
+        TCustomPolarSeries& s;
+        ~TForget() {
+            s.EndClip();
+            s.positions_.clear();
+        }
+    } forget{*this};
+    positions_.clear();
+    if (FirstVisibleIndex >= 0)
+        for (int i = FirstVisibleIndex; i <= LastVisibleIndex; ++i) {
+            TPoint p;
+            ScreenPosOfPoint(i, p.X, p.Y);
+            positions_.push_back(p);
+        }
     auto* panel = dynamic_cast<TCustomAxisPanel*>(ChartPanelOf());
-    std::unique_ptr<TClipGuard> clip;
     if (panel && panel->GetClipPoints() && InheritsFrom(TPolarSeries::StaticClassInfo())) {
         TRect r = CircleRect();
         r.Left += 1;
         r.Right += 1;
         r.Top += 1;
         r.Bottom += 1;
-        if (ParentChart()->GetView3D()) r = canvas.ProjectRect(r, panel->DepthPixels);
-        canvas.ClipToEllipse(r, false);
-        clip = std::make_unique<TClipGuard>(canvas);
+        const bool is3D = ParentChart()->GetView3D();
+        if (is3D) r = canvas.ProjectRect(r, panel->DepthPixels);
+        PrepareClip(r);
+        // In 3D the points are projected: the whole pass is clipped.
+        if (is3D) {
+            ClipFor(true);
+            clipRX_ = clipRY_ = 0;
+        }
     }
     canvas.Brush().SetStyle(bsClear);
     canvas.SetBackMode(kBackModeTransparent);
@@ -560,16 +620,20 @@ void TCustomPolarSeries::DrawPoint(int index) {
         if (treatNulls_ == tnDontPaint) {
             // The pen goes on to the next point; the next line starts there.
             const int next = index < LastVisibleIndex ? index + 1 : FirstVisibleIndex;
-            int x, y;
-            ScreenPosOfPoint(next, x, y);
-            canvas.MoveToXYZ(x, y, DepthStart());
-            oldX_ = x;
-            oldY_ = y;
+            const TPoint p = DrawnPosition(next);
+            canvas.MoveToXYZ(p.X, p.Y, DepthStart());
+            oldX_ = p.X;
+            oldY_ = p.Y;
         }
         return;
     }
-    int x, y;
-    ScreenPosOfPoint(index, x, y);
+    const TPoint p = DrawnPosition(index);
+    const int x = p.X, y = p.Y;
+    if (clipPoints_) {
+        bool near = !WellInside(p) || !WellInside(TPoint{oldX_, oldY_});
+        if (!near && index == LastVisibleIndex && closeCircle_) near = !WellInside(DrawnPosition(FirstVisibleIndex));
+        ClipFor(near);
+    }
     const TColor color = DrawColorOf(index);
     SelectLinePen(color, false);
     LinePolarTo(index, x, y);
@@ -619,8 +683,8 @@ void TCustomPolarSeries::LinePolarTo(int index, int x, int y) {
     }
     if (index == LastVisibleIndex && closeCircle_ && index != FirstVisibleIndex) {
         const int first = FirstVisibleIndex;
-        int x0, y0;
-        ScreenPosOfPoint(first, x0, y0);
+        const TPoint p0 = DrawnPosition(first);
+        const int x0 = p0.X, y0 = p0.Y;
         if (GetColorEachPoint() && Brush().GetStyle() != bsClear) SelectLinePen(DrawColorOf(first), false);
         FillSector(first, TPoint{x, y}, TPoint{x0, y0});
         canvas.MoveToXYZ(x, y, z);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/canvas/effects/plot_font.h"
@@ -186,8 +187,25 @@ private:
     // The screen position of the last point drawn.
     int oldX_ = 0;
     int oldY_ = 0;
-    // A clip set for the values of this pass.
-    bool clipped_ = false;
+    // The screen positions of the visible points during a pass
+    // (FirstVisibleIndex on); empty outside it.
+    std::vector<TPoint> positions_;
+    // The position of point index, from the pass' table when it has one.
+    TPoint DrawnPosition(int index) const;
+    // ClipPoints of a polar series: what is drawn about a point that may
+    // reach past the circle is clipped to the ellipse; lines, sectors and
+    // pointers well inside it are drawn without (an elliptic clip costs a
+    // region test per pixel). Same pixels either way.
+    void PrepareClip(const TRect& r);
+    // p lies inside the clip ellipse by more than a pen and a pointer.
+    bool WellInside(const TPoint& p) const;
+    // Sets or removes the clip for the next step.
+    void ClipFor(bool needed);
+    void EndClip();
+    bool clipPoints_ = false;
+    bool clipOn_ = false;
+    TRect clipRect_{};
+    double clipCX_ = 0, clipCY_ = 0, clipRX_ = 0, clipRY_ = 0;
 };
 
 class TPolarSeries : public TCustomPolarSeries {
