@@ -22,7 +22,9 @@
 #include "platform/components/component_stream.h"
 #include "platform/rtl/typinfo.h"
 #include "scaled_axis.h"
+#include "platform/rtl/streams.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/object_text.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {
@@ -660,6 +662,47 @@ TEST(PolarSeries, SamplesSpreadAroundTheCircle) {
         EXPECT_GE(s.YValueAt(i), 1);
         EXPECT_LE(s.YValueAt(i), 1000);
     }
+}
+
+TEST(PolarSeries, SettingsAndPointsRoundTripThroughTheComponentStream) {
+    TPolarSeries s;
+    s.SetName("Polar1");
+    s.SetCircleLabels(true);
+    s.SetCircleLabelsInside(true);
+    s.SetCloseCircle(false);
+    s.SetLabelsMargin(7);
+    s.SetRotationAngle(30);
+    s.SetTreatNulls(tnSkip);
+    s.SetCircled(true);
+    s.CirclePen().SetWidth(2);
+    s.AddPolar(15, 3);
+    s.AddPolar(200, 8);
+    const std::string text = test::ObjectTextOf(s);
+    for (const char* line : {"CircleLabels = True", "CircleLabelsInside = True", "CloseCircle = False",
+                             "LabelsMargin = 7", "RotationAngle = 30", "TreatNulls = tnSkip", "Circled = True",
+                             "CirclePen.Width = 2"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Defaults are not written.
+    EXPECT_EQ(text.find("RadiusValues"), std::string::npos) << text;
+
+    TMemoryStream m;
+    WriteComponentToStream(s, m);
+    m.SetPosition(0);
+    TClassRegistry reg;
+    reg.Register<TPolarSeries>();
+    std::unique_ptr<TPolarSeries> r(static_cast<TPolarSeries*>(ReadComponentFromStream(m, reg)));
+    EXPECT_TRUE(r->GetCircleLabels());
+    EXPECT_TRUE(r->GetCircleLabelsInside());
+    EXPECT_FALSE(r->GetCloseCircle());
+    EXPECT_EQ(r->GetLabelsMargin(), 7);
+    EXPECT_EQ(r->GetRotationAngle(), 30);
+    EXPECT_EQ(r->GetTreatNulls(), tnSkip);
+    EXPECT_TRUE(r->GetCircled());
+    EXPECT_EQ(r->CirclePen().GetWidth(), 2);
+    ASSERT_EQ(r->PointCount(), 2);
+    EXPECT_DOUBLE_EQ(r->AngleValues().GetValueAt(1), 200);
+    EXPECT_DOUBLE_EQ(r->YValueAt(1), 8);
+    EXPECT_DOUBLE_EQ(r->XValueAt(1), 8);
 }
 
 TEST(PolarSeries, AssignCopiesThePolarSettings) {
