@@ -14,7 +14,10 @@
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series-types/series_gantt.h"
 #include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
@@ -600,6 +603,14 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
     EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
     EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
+    // The engine's bubble, Gantt and basic function units offer their types.
+    const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
+    EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
+    EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
+    int functions = 0;
+    for (int i = 0; i < types.Count(); ++i)
+        if (types.GetType(i).PageTitle.Key == "Functions") ++functions;
+    EXPECT_EQ(functions, 10);
 }
 
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {
