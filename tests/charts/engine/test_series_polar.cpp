@@ -22,6 +22,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/rtl/typinfo.h"
 #include "scaled_axis.h"
+#include "series_test_chart.h"
 #include "platform/rtl/streams.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/object_text.h"
@@ -308,6 +309,33 @@ TEST_F(PolarChart, TwoSeriesShareOneCircleOneGridAndOneSetOfLabels) {
     b.SetActive(false);
     chart->DrawRecorded();
     EXPECT_EQ(Calls("Ellipse").size(), ellipses);
+}
+
+// With the axes in front the last polar series draws the grid after its
+// values; behind, the first draws it before its values.
+TEST_F(PolarChart, TheGridGoesBehindOrInFrontOfTheValues) {
+    auto& a = Add();
+    auto& b = Add();
+    a.SetTitle("A");
+    b.SetTitle("B");
+    for (TPolarSeries* s : {&a, &b}) {
+        s->AddPolar(0, 10);
+        s->AddPolar(90, 20);
+    }
+    for (const bool behind : {true, false}) {
+        chart->SetAxisBehind(behind);
+        chart->DrawRecorded();
+        const std::vector<std::string>& e = chart->Entities();
+        ASSERT_EQ(std::count(e.begin(), e.end(), "+Grid"), 1) << behind;
+        const auto grid = std::find(e.begin(), e.end(), "+Grid");
+        const auto first = std::find(e.begin(), e.end(), "+A");
+        const auto last = std::find(e.begin(), e.end(), "-B");
+        ASSERT_NE(first, e.end());
+        ASSERT_NE(last, e.end());
+        if (behind) EXPECT_LT(grid - e.begin(), std::find(first, e.end(), "-A") - e.begin());
+        else EXPECT_GT(grid - e.begin(), std::find(e.begin(), e.end(), "+B") - e.begin());
+        EXPECT_EQ(chart->Recorder().OpenEntities(), 0);
+    }
 }
 
 TEST_F(PolarChart, CircleLabelsLeaveRoomOutsideButNotInside) {
@@ -703,6 +731,20 @@ TEST(PolarSeries, SettingsAndPointsRoundTripThroughTheComponentStream) {
     EXPECT_DOUBLE_EQ(r->AngleValues().GetValueAt(1), 200);
     EXPECT_DOUBLE_EQ(r->YValueAt(1), 8);
     EXPECT_DOUBLE_EQ(r->XValueAt(1), 8);
+}
+
+// Zooming a polar chart goes through the mirrored vertical value and gives
+// distances back as positive values.
+TEST(PolarSeries, ZoomConversionsMirrorTheVerticalValue) {
+    TSeriesTestChart chart;
+    TPolarSeries s;
+    s.SetParentChart(&chart);
+    ScaleAxis(chart.Left, 0, 10, 0, 100);
+    ScaleAxis(chart.Bottom, -10, 10, 0, 200);
+    EXPECT_EQ(s.ScreenYOfValue(2), 20);
+    EXPECT_DOUBLE_EQ(s.ValueAtScreenY(20), 2);
+    EXPECT_DOUBLE_EQ(s.ValueAtScreenX(50), 5);
+    s.SetParentChart(nullptr);
 }
 
 TEST(PolarSeries, AssignCopiesThePolarSettings) {
