@@ -24,6 +24,7 @@
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
+#include "reports/engine/rp_engine.h"
 
 namespace qmx {
 
@@ -52,6 +53,8 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     CreateChartContexts();
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
+    reportEngine_ = std::make_unique<TRpEngine>(
+        TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}});
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);

@@ -30,6 +30,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/png_image_list.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "reports/engine/rp_engine.h"
 
 namespace qmx {
 namespace {
@@ -278,6 +280,18 @@ TEST_F(ShellTest, CreationRunsEveryStepWithSplashProgressOneToTen) {
     EXPECT_EQ(bar->GetPosition(), 10);
     EXPECT_EQ(s.App().MainForm(), &f);  // not the splash
     EXPECT_EQ(s.App().Title, "QMX50-3D");
+}
+
+TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
+    TQmxApplication& s = Make();
+    TRpEngine& engine = s.ReportEngine();
+    EXPECT_EQ(&engine.Printers(), &s.Printers());
+    EXPECT_EQ(&engine.Dialogs(), &s.Dialogs());
+    EXPECT_EQ(&engine.Dispatcher(), static_cast<IDispatcher*>(&s.App().Dispatcher()));
+    EXPECT_EQ(&engine.TempFolder(), &s.TempFolder());
+    EXPECT_EQ(engine.Application(), &s.App());
+    EXPECT_FALSE(engine.PageFileLoaded);
+    EXPECT_EQ(engine.ExportFilters().FilterText(), "BandReport file (*.BRP)|*.BRP");
 }
 
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
