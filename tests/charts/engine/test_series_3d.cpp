@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charts/canvas/effects/blending.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -296,6 +297,59 @@ TEST_F(Point3DChart, ScreenPositionsAgreeWithTheProjectionOracle) {
     }
     const std::vector<std::string> got = LinePieces(chart->Recording, 0x0A0B0C);
     EXPECT_EQ(got, want);
+}
+
+// Without pointers and base lines a solid pen draws the line in runs of
+// points; a masking pen draws it piece by piece, and with black masking
+// onto the chart leaves the very pixels a black copying pen does. The two
+// pictures must be the same, with a null point, a point repeated and the
+// line turning back on itself in the points, for thin and wide pens.
+TEST(Point3D, TheLineDrawnInRunsHasThePixelsOfTheLineDrawnPieceByPiece) {
+    EnsureGuiSession();
+    auto picture = [](int width, TPenMode mode, bool line) {
+        TChartCanvasLibrary lib;
+        InstallChartEffects(lib);
+        TChart chart(nullptr, &lib);
+        chart.SetBounds(0, 0, 240, 180);
+        chart.Legend().SetVisible(false);
+        chart.SetView3D(true);
+        TView3DOptions& v = chart.View3DOptions();
+        v.SetOrthogonal(false);
+        v.SetRotation(310);
+        v.SetElevation(335);
+        v.SetPerspective(30);
+        auto* s = new TPoint3DSeries(&chart);
+        chart.AttachSeries(*s);
+        s->Pointer().SetVisible(false);
+        s->LinePen().SetColor(clBlack);
+        s->LinePen().SetWidth(width);
+        s->LinePen().SetMode(mode);
+        s->LinePen().SetVisible(line);
+        // Rows of points there and, higher up, back again.
+        for (int i = 0; i < 90; ++i) {
+            const int k = i < 45 ? i : 89 - i;
+            s->AppendXYZ(k % 9, (k * 7 % 5) * 0.5 + (i < 45 ? 0 : 1.5) + (i == 30 ? 3 : 0), k / 9);
+        }
+        s->AppendXYZ(8, 1, 4);
+        s->SetStoredPointColor(20, clNone);
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        chart.MakeBitmap(clWhite, TRect{0, 0, 240, 180})->ToArgb32(px, w, h);
+        return px;
+    };
+    const std::vector<uint32_t> blank = picture(1, pmCopy, false);
+    for (int width : {1, 2, 3, 5}) {
+        const std::vector<uint32_t> runs = picture(width, pmCopy, true);
+        const std::vector<uint32_t> pieces = picture(width, pmMask, true);
+        ASSERT_EQ(runs.size(), pieces.size());
+        int differ = 0, drawn = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            differ += (runs[i] & 0xFFFFFF) != (pieces[i] & 0xFFFFFF);
+            drawn += (runs[i] & 0xFFFFFF) != (blank[i] & 0xFFFFFF);
+        }
+        EXPECT_EQ(differ, 0) << "width " << width;
+        EXPECT_GT(drawn, 200) << "width " << width;
+    }
 }
 
 TEST(Point3D, EveryGallerySubTypeApplies) {

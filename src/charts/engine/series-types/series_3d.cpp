@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
@@ -200,6 +201,10 @@ void TPoint3DSeries::DrawPoint(int index) {
     CalcPointDepth(index);
     const int x = ScreenXOfPoint(index), y = ScreenYOfPoint(index);
     TCanvas3D& canvas = chart->ChartCanvas();
+    if (batchLine_) {
+        lineRun_.push_back(canvas.ProjectToScreen(x, y, DepthMiddle()));
+        return;
+    }
     if (pointer_->GetVisible()) {
         pointer_->PrepareCanvas(canvas, color);
         const TSeriesPointerStyle style = PointerStyleFor(index);
@@ -232,9 +237,55 @@ void TPoint3DSeries::DrawPoint(int index) {
     havePrev_ = true;
 }
 
+// With nothing drawn between the line's pieces (no pointers, no base lines)
+// and a solid pen in copy mode, the pieces joined end to end are one
+// polyline: a wide pen's round caps meeting at each point cover what its
+// round joins do, and a thin pen leaves out each piece's last pixel, which
+// the next piece draws. Stroking runs of points instead of single pieces
+// saves a pen selection, a projection and a stroke per point. Dashes would
+// run on across the points instead of starting again at each, square and
+// flat ends would become bevelled and mitred joins, and a mixing pen mode
+// would mix the overlaps once instead of twice: those pens draw piece by
+// piece, as does a canvas that groups what it draws by point.
 void TPoint3DSeries::DrawVisiblePoints() {
     havePrev_ = false;
+    ISeriesParentChart* chart = ParentChart();
+    const TChartPen& pen = LinePen();
+    batchLine_ = chart && !chart->ChartCanvas().SupportsEntities && !pointer_->GetVisible() &&
+                 !baseLine_->GetVisible() && pen.GetVisible() && pen.GetStyle() == psSolid &&
+                 pen.GetMode() == pmCopy && !pen.GetSmallDots() &&
+                 (pen.GetWidth() < 2 || pen.GetEndStyle() == esRound);
+    if (!batchLine_) {
+        TCustom3DSeries::DrawVisiblePoints();
+        return;
+    }
+    lineRun_.clear();
+    struct TEnd {
+        TPoint3DSeries& S;
+        ~TEnd() {
+            S.batchLine_ = false;
+            S.lineRun_.clear();
+        }
+    } end{*this};
     TCustom3DSeries::DrawVisiblePoints();
+    FlushLineRun();
+}
+
+void TPoint3DSeries::FlushLineRun() {
+    ISeriesParentChart* chart = ParentChart();
+    if (!chart || lineRun_.size() < 2) return;
+    TCanvas3D& canvas = chart->ChartCanvas();
+    canvas.SelectPen(LinePen());
+    canvas.SetBackMode(kBackModeTransparent);
+    // In pieces of a few dozen points, each starting where the last ended:
+    // a wide pen's outline of the whole line at once is slower to fill than
+    // the outlines of its pieces.
+    constexpr size_t kPiece = 32;
+    const std::span<const TPoint> all(lineRun_);
+    for (size_t at = 0; at + 1 < all.size(); at += kPiece - 1)
+        canvas.Polyline(all.subspan(at, std::min(kPiece, all.size() - at)));
+    // The pen is left at the end of the line, as the last piece leaves it.
+    canvas.MoveTo(lineRun_.back().X, lineRun_.back().Y);
 }
 
 void TPoint3DSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {

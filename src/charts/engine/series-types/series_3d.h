@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "charts/canvas/chart_pens.h"
 #include "charts/engine/series-types/series_pointer.h"
@@ -138,6 +139,11 @@ private:
     int prevY_ = 0;
     int prevZ_ = 0;
     bool havePrev_ = false;
+    // Whether the pass gathers the line's screen points into runs drawn as
+    // one polyline each (see DrawVisiblePoints), and the run so far.
+    bool batchLine_ = false;
+    std::vector<TPoint> lineRun_;
+    void FlushLineRun();
 };
 
 class TBubble3DSeries : public TPoint3DSeries {
