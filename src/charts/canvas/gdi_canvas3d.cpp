@@ -22,7 +22,9 @@ int RoundExtendedToScreen(long double v) {
     if (!(v == v)) return 0;
     if (v > 32767.0L) return 32767;
     if (v < -32767.0L) return -32767;
-    return static_cast<int>(std::nearbyint(v));
+    // rint rounds as nearbyint does (in the rounding mode in force, ties to
+    // even) and is one instruction instead of a library call.
+    return static_cast<int>(std::rint(v));
 }
 
 // Selects a font description for a scope and puts the previous one back,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "platform/graphics/fonts.h"
@@ -672,6 +673,143 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
     }
 }
 
+// ---- wide round pens ----
+// The painter's stroker builds an outline of curves for every piece of a
+// wide line and fills it; for the solid round pens of chart lines, drawn
+// piece by piece by the thousand, the pen's shape is filled directly: a
+// pixel belongs to a piece when its centre lies within half the pen width
+// of the piece (the piece swept by a disc, which gives round ends and,
+// where pieces meet, round joins). Overlapping pieces of one colour in copy
+// mode need no union.
+bool TQtCanvasDevice::RoundPenFilled() const {
+    if (!image_ || inPath_ || s_.Rop2 != R2_COPYPEN || PenNull() || Cosmetic()) return false;
+    if ((s_.Pen.Style & PS_STYLE_MASK) != PS_SOLID) return false;
+    if ((s_.Pen.Style & PS_TYPE_MASK) == PS_GEOMETRIC &&
+        ((s_.Pen.Style & PS_ENDCAP_MASK) != PS_ENDCAP_ROUND || (s_.Pen.Style & PS_JOIN_MASK) != PS_JOIN_ROUND))
+        return false;
+    return true;
+}
+
+namespace {
+
+// ceil of a value well within the int range, without a library call.
+inline int CeilSmall(double v) {
+    const int i = static_cast<int>(v);
+    return i + (i < v);
+}
+
+}  // namespace
+
+bool TQtCanvasDevice::BeginRoundPen(TRoundPen& pen) {
+    pen.Radius = s_.Pen.Width * std::abs(s_.Map.ScaleX()) / 2;
+    pen.Box = QRect(0, 0, image_->width(), image_->height());
+    pen.Region = nullptr;
+    if (s_.Clip) {
+        pen.Box &= s_.Clip->boundingRect();
+        if (s_.Clip->rectCount() > 1) pen.Region = &*s_.Clip;
+    }
+    if (pen.Box.isEmpty() || !(pen.Radius > 0)) return false;
+    pen.Color = ToArgb(s_.Pen.Color);
+    // Pixels are written straight into the image, as WalkLine does.
+    pen.Bits = reinterpret_cast<uint32_t*>(image_->bits());
+    pen.Stride = image_->bytesPerLine() / 4;
+    return true;
+}
+
+// Row by row (pixel centres at +0.5), the centres within the radius of the
+// piece: those of the discs at its ends and those of the band between them,
+// whose bounds move along the row by a fixed step per row. A span takes the
+// centres in [lo, hi).
+void TQtCanvasDevice::FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b) {
+    const double r = pen.Radius, r2 = r * r;
+    const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+    const double dx = bx - ax, dy = by - ay;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    // A piece of no length leaves no mark, as the painter's stroke of it.
+    if (!(len > 0)) return;
+    const QRect& box = pen.Box;
+    const int top = std::max(box.top(), static_cast<int>(std::ceil(std::min(ay, by) - r - 0.5)));
+    const int bottom = std::min(box.bottom(), static_cast<int>(std::ceil(std::max(ay, by) + r - 0.5)) - 1);
+    if (top > bottom) return;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Along the piece: 0 <= ux (x - ax) + uy py <= len; across it:
+    // -r <= ux py - uy (x - ax) <= r, with py = yc - ay. Where a slope is
+    // not 0 each gives x between two bounds c + k py.
+    const double ux = len > 0 ? dx / len : 0, uy = len > 0 ? dy / len : 0;
+    double alongLo = 0, alongHi = 0, alongK = 0, acrossLo = 0, acrossHi = 0, acrossK = 0;
+    if (ux != 0) {
+        alongLo = ax + std::min(0.0, len / ux);
+        alongHi = ax + std::max(0.0, len / ux);
+        alongK = -uy / ux;
+    }
+    if (uy != 0) {
+        acrossLo = ax + std::min(r / uy, -r / uy);
+        acrossHi = ax + std::max(r / uy, -r / uy);
+        acrossK = ux / uy;
+    }
+    const double left = box.left(), right = box.right();
+    const QRect* regionEnd = pen.Region ? pen.Region->end() : nullptr;
+    const QRect* band = nullptr;
+    for (int y = top; y <= bottom; ++y) {
+        const double yc = y + 0.5;
+        double lo = kInf, hi = -kInf;
+        const double pa = yc - ay, pb = yc - by;
+        if (pa * pa <= r2) {
+            const double w = std::sqrt(r2 - pa * pa);
+            lo = ax - w;
+            hi = ax + w;
+        }
+        if (pb * pb <= r2) {
+            const double w = std::sqrt(r2 - pb * pb);
+            lo = std::min(lo, bx - w);
+            hi = std::max(hi, bx + w);
+        }
+        if (len > 0) {
+            double l = -kInf, h = kInf;
+            if (ux != 0) {
+                l = alongLo + alongK * pa;
+                h = alongHi + alongK * pa;
+            } else if (uy * pa < 0 || uy * pa > len) {
+                l = kInf;
+            }
+            if (uy != 0) {
+                l = std::max(l, acrossLo + acrossK * pa);
+                h = std::min(h, acrossHi + acrossK * pa);
+            } else if (std::abs(ux * pa) > r) {
+                l = kInf;
+            }
+            if (l <= h) {
+                lo = std::min(lo, l);
+                hi = std::max(hi, h);
+            }
+        }
+        if (!(lo <= hi)) continue;
+        // Within a pixel or two of the box, the conversions stay small.
+        lo = std::clamp(lo, left - 1, right + 2);
+        hi = std::clamp(hi, left - 1, right + 2);
+        const int x0 = std::max(CeilSmall(lo - 0.5), box.left());
+        const int x1 = std::min(CeilSmall(hi - 0.5) - 1, box.right());
+        if (x0 > x1) continue;
+        uint32_t* row = pen.Bits + static_cast<qsizetype>(y) * pen.Stride;
+        if (!pen.Region) {
+            std::fill(row + x0, row + x1 + 1, pen.Color);
+            continue;
+        }
+        // The rectangles of the band of y (see BandedContains): the rows go
+        // down, so the band of the first is searched for and the others
+        // follow it.
+        if (!band) {
+            band = std::lower_bound(pen.Region->begin(), regionEnd, y,
+                                    [](const QRect& rc, int v) { return rc.bottom() < v; });
+        }
+        while (band != regionEnd && band->bottom() < y) ++band;
+        for (const QRect* it = band; it != regionEnd && it->top() <= y; ++it) {
+            const int s = std::max(x0, it->left()), e = std::min(x1, it->right());
+            if (s <= e) std::fill(row + s, row + e + 1, pen.Color);
+        }
+    }
+}
+
 // ---- shape drawing through the painter ----
 void TQtCanvasDevice::StrokeQPath(const QPainterPath& path, bool curve) {
     if (PenNull() || s_.Rop2 == R2_NOP) return;
@@ -725,6 +863,11 @@ void TQtCanvasDevice::LineTo(int x, int y) {
         WalkLine(DevI(from), DevI({x, y}));
         return;
     }
+    if (RoundPenFilled()) {
+        TRoundPen pen;
+        if (BeginRoundPen(pen)) FillRoundPiece(pen, Dev(from), Dev({x, y}));
+        return;
+    }
     QPainterPath p(Dev(from));
     p.lineTo(Dev({x, y}));
     StrokeQPath(p);
@@ -733,6 +876,12 @@ void TQtCanvasDevice::LineTo(int x, int y) {
 void TQtCanvasDevice::Polyline(std::span<const TPoint> pts) {
     if (pts.size() < 2) return;
     const TPoint keep = s_.CurPos;
+    if (RoundPenFilled()) {
+        TRoundPen pen;
+        if (BeginRoundPen(pen))
+            for (size_t i = 1; i < pts.size(); ++i) FillRoundPiece(pen, Dev(pts[i - 1]), Dev(pts[i]));
+        return;
+    }
     if (inPath_ || !Cosmetic()) {
         QPainterPath p(Dev(pts[0]));
         for (size_t i = 1; i < pts.size(); ++i) p.lineTo(Dev(pts[i]));

@@ -151,6 +151,20 @@ private:
     void StrokeQPath(const QPainterPath& path, bool curve = false);
     void DrawShape(const QPainterPath& outline, const QPainterPath& fill, bool closed);
     void WalkLine(QPoint a, QPoint b);  // excludes b; clipped to the image and the clip region
+    // Wide solid pens with round ends and joins in copy mode on a bitmap:
+    // each piece filled as the pixels whose centres lie within half the pen
+    // width of it, row by row, clipped like WalkLine.
+    struct TRoundPen {
+        QRect Box;                        // the image within the clip's bounds
+        const QRegion* Region = nullptr;  // the clip when it has more than one rectangle
+        uint32_t Color = 0;
+        double Radius = 0;
+        uint32_t* Bits = nullptr;
+        qsizetype Stride = 0;             // pixels
+    };
+    bool RoundPenFilled() const;
+    bool BeginRoundPen(TRoundPen& pen);  // false: nothing to draw
+    void FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b);
     void PutPixel(uint32_t& px, uint32_t rgb) const;  // with the raster operation
     bool InClip(int x, int y) const;
     QPainterPath ArcPath(const TRect& r, TPoint start, TPoint end, int kind, QPointF* startPt, QPointF* endPt) const;

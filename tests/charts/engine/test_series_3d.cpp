@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charts/canvas/effects/blending.h"
+#include "charts/canvas/gdi_canvas3d.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
@@ -299,17 +300,26 @@ TEST_F(Point3DChart, ScreenPositionsAgreeWithTheProjectionOracle) {
     EXPECT_EQ(got, want);
 }
 
+// The chart's own canvas, but grouping what it draws by point: a series
+// then draws its line piece by piece.
+class TPointGroupingCanvas : public TPlotCanvas3D {
+public:
+    explicit TPointGroupingCanvas(const TChartCanvasLibrary* library) : TPlotCanvas3D(library) {
+        SupportsEntities = true;
+    }
+};
+
 // Without pointers and base lines a solid pen draws the line in runs of
-// points; a masking pen draws it piece by piece, and with black masking
-// onto the chart leaves the very pixels a black copying pen does. The two
-// pictures must be the same, with a null point, a point repeated and the
-// line turning back on itself in the points, for thin and wide pens.
+// points; the picture must be the one of the line drawn piece by piece, with
+// a null point, a point repeated and the line turning back in the points,
+// for thin and wide pens.
 TEST(Point3D, TheLineDrawnInRunsHasThePixelsOfTheLineDrawnPieceByPiece) {
     EnsureGuiSession();
-    auto picture = [](int width, TPenMode mode, bool line) {
+    auto picture = [](int width, bool byPoint, bool line) {
         TChartCanvasLibrary lib;
         InstallChartEffects(lib);
         TChart chart(nullptr, &lib);
+        if (byPoint) chart.ReplaceCanvas(std::make_unique<TPointGroupingCanvas>(&lib));
         chart.SetBounds(0, 0, 240, 180);
         chart.Legend().SetVisible(false);
         chart.SetView3D(true);
@@ -323,7 +333,6 @@ TEST(Point3D, TheLineDrawnInRunsHasThePixelsOfTheLineDrawnPieceByPiece) {
         s->Pointer().SetVisible(false);
         s->LinePen().SetColor(clBlack);
         s->LinePen().SetWidth(width);
-        s->LinePen().SetMode(mode);
         s->LinePen().SetVisible(line);
         // Rows of points there and, higher up, back again.
         for (int i = 0; i < 90; ++i) {
@@ -337,10 +346,10 @@ TEST(Point3D, TheLineDrawnInRunsHasThePixelsOfTheLineDrawnPieceByPiece) {
         chart.MakeBitmap(clWhite, TRect{0, 0, 240, 180})->ToArgb32(px, w, h);
         return px;
     };
-    const std::vector<uint32_t> blank = picture(1, pmCopy, false);
+    const std::vector<uint32_t> blank = picture(1, false, false);
     for (int width : {1, 2, 3, 5}) {
-        const std::vector<uint32_t> runs = picture(width, pmCopy, true);
-        const std::vector<uint32_t> pieces = picture(width, pmMask, true);
+        const std::vector<uint32_t> runs = picture(width, false, true);
+        const std::vector<uint32_t> pieces = picture(width, true, true);
         ASSERT_EQ(runs.size(), pieces.size());
         int differ = 0, drawn = 0;
         for (size_t i = 0; i < runs.size(); ++i) {

@@ -255,6 +255,66 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
     }
 }
 
+// A wide solid pen with round ends covers the pixels whose centres lie
+// within half its width of the line; the painter's stroke of the same line
+// (a path bracket strokes through it) approximates the round ends by
+// curves, so the two may differ only at single pixels on the rim. A line of
+// no length leaves no mark in either.
+TEST_F(CanvasTest, WideRoundPenCoversThePixelsWithinHalfItsWidth) {
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int width : {2, 3, 6}) {
+        int rim = 0, total = 0;
+        for (int k = 0; k < 60; ++k) {
+            const TPoint a{5 + next(50), 5 + next(50)};
+            const TPoint b = k % 10 == 0 ? a : TPoint{5 + next(50), 5 + next(50)};
+            TImageCanvas filled(60, 60), stroked(60, 60);
+            TLogPen pen;
+            pen.Style = PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND;
+            pen.Width = width;
+            filled.SetExtPen(pen);
+            stroked.SetExtPen(pen);
+            filled.MoveTo(a.X, a.Y);
+            filled.LineTo(b.X, b.Y);
+            stroked.BeginPath();
+            stroked.MoveTo(a.X, a.Y);
+            stroked.LineTo(b.X, b.Y);
+            stroked.EndPath();
+            stroked.StrokePath();
+            // Squared distance of a pixel centre from the piece.
+            if (a == b) {
+                EXPECT_EQ(filled.CountPixels(kBlack), 0);
+                EXPECT_EQ(stroked.CountPixels(kBlack), 0);
+                continue;
+            }
+            auto distance2 = [&](int x, int y) {
+                const double px = x + 0.5 - a.X, py = y + 0.5 - a.Y, dx = b.X - a.X, dy = b.Y - a.Y;
+                const double l2 = dx * dx + dy * dy;
+                const double t = l2 > 0 ? std::clamp((px * dx + py * dy) / l2, 0.0, 1.0) : 0.0;
+                return (px - t * dx) * (px - t * dx) + (py - t * dy) * (py - t * dy);
+            };
+            const double r = width / 2.0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    const bool in = filled.GetPixel(x, y) == kBlack;
+                    const double d2 = distance2(x, y);
+                    // Inside by more than a hair is drawn, outside is not.
+                    if (d2 < r * r - 1e-9) EXPECT_TRUE(in) << width << " " << x << "," << y;
+                    if (d2 > r * r + 1e-9) EXPECT_FALSE(in) << width << " " << x << "," << y;
+                    total += in;
+                    if (in != (stroked.GetPixel(x, y) == kBlack)) {
+                        ++rim;
+                        EXPECT_NEAR(std::sqrt(d2), r, 0.5) << width << " " << x << "," << y;
+                    }
+                }
+        }
+        EXPECT_LT(rim * 20, total) << "width " << width;
+    }
+}
+
 TEST_F(CanvasTest, GeometricPenCapsAndWidth) {
     // Flat caps end at the end points, square caps reach half the width beyond.
     for (auto [cap, left, right] : {std::tuple{PS_ENDCAP_FLAT, 10, 29}, std::tuple{PS_ENDCAP_SQUARE, 7, 32}}) {
