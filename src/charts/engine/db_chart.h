@@ -7,7 +7,6 @@
 // ";" separates several value fields. Field names are only looked up among
 // the dataset's fields.
 //
-//   TDBChart-like use:
 //   TCustomDBChart chart(form, &library);
 //   series->YValues().SetValueSource("#SUM#Amount");
 //   series->SetXLabelsSource("#MONTH#Date");

@@ -447,13 +447,11 @@ void TDataSet::Open() {
         InternalClose();
         throw;
     }
-    current_ = -1;
-    state_ = TDataSetState::dsBrowse;
-    MoveTo(0);
+    current_ = InternalRecordCount() > 0 ? 0 : -1;
+    LoadCurrent();
     bof_ = true;
-    eof_ = IsEmpty();
-    // Told as one change: the state, then the data.
-    state_ = TDataSetState::dsInactive;
+    eof_ = current_ < 0;
+    // Told as the state, then the data.
     SetState(TDataSetState::dsBrowse);
     DataEvent(TDataEvent::deDataSetChange);
 }
