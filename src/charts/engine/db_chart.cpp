@@ -113,7 +113,8 @@ QMX_BEGIN_CLASS(TDBChartDataSource, TDataSource)
 QMX_END_CLASS()
 
 TDBChartDataSource::TDBChartDataSource(TCustomDBChart& chart, TDataSet& dataSet, bool boundThroughSource)
-    : TDataSource(nullptr), chart_(&chart), wasActive_(dataSet.Active()), boundThroughSource_(boundThroughSource) {
+    : TDataSource(nullptr), chart_(&chart), watched_(&dataSet), wasActive_(dataSet.Active()),
+      boundThroughSource_(boundThroughSource) {
     SetDataSet(&dataSet);
 }
 
@@ -152,6 +153,12 @@ void TDBChartDataSource::UpdateData() {
 TDBChartDataSource* TListOfDataSources::Find(const TDataSet* dataSet) const {
     for (const auto& item : items_)
         if (item->GetDataSet() == dataSet) return item.get();
+    return nullptr;
+}
+
+TDBChartDataSource* TListOfDataSources::FindWatched(const TComponent* component) const {
+    for (const auto& item : items_)
+        if (item->Watched() == component) return item.get();
     return nullptr;
 }
 
@@ -289,10 +296,12 @@ bool TCustomDBChart::IsValidDataSource(TChartSeries& series, TComponent& source)
 }
 
 void TCustomDBChart::DataSourceRemoved(TChartSeries& series, TComponent& source) {
-    if (auto* d = dynamic_cast<TDataSet*>(&source)) {
-        TDBChartDataSource* item = watched_.Find(d);
-        if (!item) item = watched_.Find(nullptr);
-        if (item) watched_.Remove(*item);
+    // A dataset being freed is no longer known as one: it is found by the
+    // address its entry was made for.
+    TDBChartDataSource* item = watched_.FindWatched(&source);
+    if (!item && dynamic_cast<TDataSet*>(&source)) item = watched_.Find(nullptr);
+    if (item) {
+        watched_.Remove(*item);
         return;
     }
     TCustomChart::DataSourceRemoved(series, source);
@@ -350,8 +359,11 @@ void TCustomDBChart::AddOnePoint(TDBChartSeriesEntry& e, const std::string& labe
         }
         return;
     }
-    const int at = s.Labels().IndexOfLabel(label, true);
-    if (at < 0 || at >= s.PointCount()) {
+    // Points without a label of their own have the empty label.
+    int at = -1;
+    for (int i = 0; i < s.PointCount() && at < 0; ++i)
+        if (s.GetPointLabel(i) == label) at = i;
+    if (at < 0) {
         s.AddValue(e.Summary == TDBChartSummary::Count ? 1.0 : value, label,
                    e.Summary == TDBChartSummary::Avg ? TColor(1) : clDefault);
         return;

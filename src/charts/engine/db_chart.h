@@ -46,6 +46,8 @@ public:
     TDBChartDataSource(TCustomDBChart& chart, TDataSet& dataSet, bool boundThroughSource);
 
     TCustomDBChart& Chart() const { return *chart_; }
+    // The dataset watched, also once it is going away (then only compared).
+    const TComponent* Watched() const { return watched_; }
     bool WasActive() const { return wasActive_; }
     bool BoundThroughSource() const { return boundThroughSource_; }
     // Set by the chart.
@@ -59,6 +61,7 @@ protected:
 
 private:
     TCustomDBChart* chart_;
+    const TComponent* watched_;
     bool wasActive_;
     bool boundThroughSource_;
 };
@@ -71,6 +74,9 @@ public:
     void Add(std::unique_ptr<TDBChartDataSource> item) { items_.push_back(std::move(item)); }
     // The first entry watching dataSet (nullptr: the first watching none).
     TDBChartDataSource* Find(const TDataSet* dataSet) const;
+    // The first entry made for that component (a dataset that may be
+    // going away).
+    TDBChartDataSource* FindWatched(const TComponent* component) const;
     void Remove(TDBChartDataSource& item);
     void Clear() { items_.clear(); }
 
