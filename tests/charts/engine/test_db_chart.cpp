@@ -321,6 +321,19 @@ TEST_F(DBChart, RefreshSecondsDriveATimerThatReReadsTheDataSets) {
     timers.Advance(1);
     EXPECT_EQ(Values(s.YValues()), (std::vector<double>{5}));
     EXPECT_TRUE(chart->RefreshTimer()->GetEnabled());
+    // A re-read that fails does not end the automatic refresh.
+    int ticks = 0;
+    chart->OnProcessRecord = [&](TCustomDBChart&, TDataSet&) {
+        ++ticks;
+        throw std::runtime_error("record unreadable");
+    };
+    app->OnException = [](TObject&, std::exception_ptr) {};
+    timers.Advance(2000);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(chart->RefreshTimer()->GetEnabled());
+    timers.Advance(2000);
+    EXPECT_EQ(ticks, 2);
+    chart->OnProcessRecord = nullptr;
     chart->SetRefreshSeconds(0);
     EXPECT_FALSE(chart->RefreshTimer()->GetEnabled());
 

@@ -226,6 +226,14 @@ TEST_F(TableDataSet, RefreshSeesRowsOfAnotherConnectionAndStaysOnTheRecord) {
     EXPECT_EQ(t.FieldByName("Value").AsFloat(), 2.0);
     t.Last();
     EXPECT_EQ(t.FieldByName("Value").AsFloat(), 3.0);
+    // Opening puts the cursor on the first record, not past the end.
+    t.Close();
+    t.Open();
+    EXPECT_FALSE(t.Eof());
+    EXPECT_TRUE(t.Bof());
+    int seen = 0;
+    for (; !t.Eof(); t.Next()) ++seen;
+    EXPECT_EQ(seen, 2);
     // Field definitions without opening.
     TTable closed(db_, "runs");
     closed.UpdateFieldDefs();
