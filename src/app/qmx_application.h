@@ -40,6 +40,7 @@ class IProgress;
 class IClipboard;
 class TChartEngineContext;
 class TPrinters;
+class TRpEngine;
 
 inline constexpr const char* kApplicationTitle = "QMX50-3D";
 inline constexpr const char* kProgramVersion = "7.9.19";
@@ -67,6 +68,9 @@ struct TQmxOptions {
     // Choose the built-in simulator at the splash screen (as F5 does) when no
     // head is attached: for demonstrations and first runs without hardware.
     bool SimulatorWithoutHead = false;
+    // The main notebook page shown when the head start-up ends (-1: the
+    // menu); for looking at a page before the menus lead to it.
+    int StartPage = -1;
     // The system language for an empty language id (tests pin it).
     TSystemLanguageSource SystemLanguage;
     // Pauses of the shutdown (500 ms after the disconnect); default: the clock.
@@ -109,6 +113,9 @@ public:
     TLanguage& Language() { return *language_; }
     TTempFolder& TempFolder() { return *temp_; }
     TReportPageFiles& ReportPageFiles() { return *reportFiles_; }
+    // The report engine's context: page printers, previews and print dialogs
+    // of every report share it.
+    TRpEngine& ReportEngine() { return *reportEngine_; }
     // The shared progress window the long file operations step.
     IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
@@ -116,6 +123,7 @@ public:
     TConnectionCommands& Connection() { return *commands_; }
     const TLinkActions& LinkActions() const { return actions_; }
     const std::vector<std::string>& Arguments() const { return options_.Arguments; }
+    int StartPage() const { return options_.StartPage; }
     // After the settings have been read and after every change of them: the
     // link's threads take the values they use, as one set.
     void SettingsChanged();
@@ -172,6 +180,7 @@ private:
     std::unique_ptr<TLanguage> language_;
     std::unique_ptr<TTempFolder> temp_;
     std::unique_ptr<TReportPageFiles> reportFiles_;
+    std::unique_ptr<TRpEngine> reportEngine_;
     std::unique_ptr<TProgressWindow> progress_;
     std::unique_ptr<TDaneMaszynaDataModule> machineTables_;
     std::unique_ptr<THeadLink> link_;
