@@ -7,6 +7,7 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
@@ -75,7 +76,8 @@ void TQmxApplication::CreateChartContexts() {
     // The library's start-up order: the text catalogue, the canvas with the
     // default chart font and the effects, the filter classes (made with
     // their list), the panel unit (its palette), the engine with its class
-    // registrations, then the further series types.
+    // registrations, the standard series types (first in the gallery), then
+    // the further series types.
     chartTexts_.AssignChartTexts();
     chartTexts_.AssignProChartTexts();
     const uint16_t language =
@@ -87,6 +89,8 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Printers = printers_.get();
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
+    chartEngine_->SeriesTypes().Texts = &chartTexts_;
+    RegisterSeriesUnitTypes(*chartEngine_);
     RegisterFurtherSeriesTypes(*chartEngine_);
 }
 

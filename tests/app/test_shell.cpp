@@ -600,6 +600,16 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
     EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
     EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
+    // The standard series types lead the gallery, described from the
+    // application's catalogue; the further types follow.
+    const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
+    EXPECT_EQ(types.Texts, &s.ChartTexts());
+    std::vector<std::string> names;
+    for (int i = 0; i < types.Count(); ++i)
+        if (types.GetType(i).SeriesClassRef) names.push_back(std::string(types.GetType(i).SeriesClassRef->Name()));
+    EXPECT_EQ(names, (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TFastLineSeries",
+                                               "THorizLineSeries", "THorizAreaSeries"}));
+    EXPECT_EQ(types.GetType(types.Count() - 1).Description.Key, "Smoothing");
 }
 
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {
