@@ -6,6 +6,7 @@
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
@@ -47,6 +48,10 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TChartRightWall::StaticClassInfo(),
         &TCustomChart::StaticClassInfo(),
         &TChart::StaticClassInfo(),
+        // ==== circled and polar series ====
+        &TCircledShadow::StaticClassInfo(),
+        &TCircledEmboss::StaticClassInfo(),
+        // ==== end of circled and polar series ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

@@ -114,7 +114,8 @@ public:
 
     // ---- published settings ----
     bool GetActive() const { return active_; }
-    void SetActive(bool v);
+    // Virtual: the circled series hold the chart's 3D options while active.
+    virtual void SetActive(bool v);
     const std::string& GetTitle() const { return title_; }
     void SetTitle(const std::string& v);
     bool GetColorEachPoint() const { return colorEachPoint_; }

@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/time.h>
+#include <wctype.h>
 
 namespace qmx {
 
@@ -878,6 +879,79 @@ std::string UpperCase(std::string_view s) {
     std::string r(s);
     for (char& c : r)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return r;
+}
+
+namespace {
+
+// The C library's Unicode case tables, in the built-in C.UTF-8 locale so the
+// process's own locale settings play no part.
+char32_t UpperCodePoint(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!utf8) return c;
+    const wint_t u = towupper_l(static_cast<wint_t>(c), utf8);
+    return u <= 0x10FFFF ? static_cast<char32_t>(u) : c;
+}
+
+}  // namespace
+
+std::string AnsiUpperCase(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+        bool ok = len != 0 && i + len <= s.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are no UTF-8.
+        static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            r.push_back(s[i]);
+            ++i;
+            continue;
+        }
+        AppendUtf8(r, UpperCodePoint(cp));
+        i += len;
+    }
+    return r;
+}
+
+std::u16string WideUpperCase(std::u16string_view s) {
+    std::u16string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            const char32_t u = UpperCodePoint(cp);
+            if (u >= 0x10000) {
+                r.push_back(static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)));
+                r.push_back(static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF)));
+            } else {
+                r.push_back(static_cast<char16_t>(u));
+            }
+            ++i;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            r.push_back(c);
+            continue;
+        }
+        const char32_t u = UpperCodePoint(c);
+        if (u >= 0x10000) {
+            r.push_back(c);  // would not fit one unit; no such mapping is in use
+        } else {
+            r.push_back(static_cast<char16_t>(u));
+        }
+    }
     return r;
 }
 

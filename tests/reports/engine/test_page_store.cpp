@@ -1,0 +1,237 @@
+// The page store: pages added and read back in any order, the coder's
+// worked examples, spilling into a temporary file, saving and loading, and
+// damaged page files refused with the engine's error.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "page_fixtures.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
+#include "reports/engine/rp_pages.h"
+
+namespace qmx {
+namespace {
+
+using test::MakePage;
+using test::PageText;
+
+int32_t I32At(const std::string& b, size_t at) {
+    int32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// A list on an in-memory stream holding pages 1..n.
+struct TStore {
+    TTempFolder temp;
+    TRpPageList list;
+    std::vector<std::vector<uint8_t>> pages;
+    explicit TStore(int n, bool compressed = false, int32_t limit = TRpStream::kDefaultMemoryLimit) {
+        list.SetCompression(compressed);
+        list.SetStream(std::make_unique<TRpStream>(limit, temp));
+        for (int i = 1; i <= n; ++i) {
+            auto m = MakePage({PageText(i)});
+            pages.push_back(m->Bytes());
+            list.AddPage(*m);
+        }
+        list.Finish();
+    }
+    std::string Save(const std::string& name) {
+        const std::string file = temp.Path() + name;
+        list.SaveToFile(file);
+        return file;
+    }
+};
+
+// ---- coder -------------------------------------------------------------------------------------
+
+TEST(PageCoder, WorkedExamples) {
+    struct Case {
+        std::vector<uint8_t> in;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {{0}, {0x80}},
+        {{'a', 'b', 'c'}, {0x46, 0x3D, 0x01}},
+        {{255}, {0x00, 0x00}},          // 9 bits: a partial second byte
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TRpCompress::Compress(c.in.data(), c.in.size()), c.out);
+        EXPECT_EQ(TRpCompress::Expand(c.out.data(), c.out.size(), c.in.size()), c.in);
+    }
+}
+
+TEST(PageCoder, RoundTripsAnyBytes) {
+    std::mt19937 rng(7);
+    for (size_t n : {1u, 7u, 8u, 100u, 5000u}) {
+        std::vector<uint8_t> in(n);
+        for (auto& b : in) b = static_cast<uint8_t>(rng() % (n < 100 ? 256 : 7));
+        const auto coded = TRpCompress::Compress(in.data(), in.size());
+        EXPECT_EQ(TRpCompress::Expand(coded.data(), coded.size(), n), in) << n;
+    }
+}
+
+TEST(PageCoder, DamagedCodeRaises) {
+    // More bytes asked than the bits can hold; a code that runs out of input.
+    const uint8_t coded[] = {0x80};
+    EXPECT_THROW(TRpCompress::Expand(coded, 1, 9), ERpError);
+    const uint8_t shortCode[] = {0x00};
+    EXPECT_THROW(TRpCompress::Expand(shortCode, 1, 1), ERpError);
+    // Eight 0 bits and a 1 reach node 512, the leaf no byte has.
+    const uint8_t noByte[] = {0x00, 0x01};
+    EXPECT_THROW(TRpCompress::Expand(noByte, 2, 1), ERpError);
+}
+
+// ---- the file layout ---------------------------------------------------------------------------
+
+TEST(PageStore, OnePageFileLayout) {
+    TStore s(1);
+    const std::string bytes = ReadFileBytes(s.Save("one.brp"));
+    ASSERT_EQ(bytes.size(), 120 + 12 + s.pages[0].size());
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes[2], 50);
+    EXPECT_EQ(I32At(bytes, 5), 1);
+    EXPECT_EQ(bytes[18], 0);
+    EXPECT_EQ(bytes.substr(19, 100), std::string(100, 'H'));
+    EXPECT_EQ(bytes[4], 0);
+    EXPECT_EQ(bytes[17], 0);
+    EXPECT_EQ(bytes[119], 0);
+    EXPECT_EQ(I32At(bytes, 120), 1);
+    EXPECT_EQ(I32At(bytes, 124), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(I32At(bytes, bytes.size() - 4), 120);
+    EXPECT_EQ(bytes.substr(128, s.pages[0].size()), std::string(s.pages[0].begin(), s.pages[0].end()));
+}
+
+TEST(PageStore, ReadsPagesInAnyOrder) {
+    for (bool compressed : {false, true}) {
+        TStore s(5, compressed);
+        for (int n : {3, 1, 2, 5, 4, 4, 1, 5, 2}) {
+            auto m = s.list.GetPage(n);
+            ASSERT_TRUE(m) << n;
+            EXPECT_EQ(m->Bytes(), s.pages[n - 1]) << n << " compressed " << compressed;
+        }
+        EXPECT_EQ(s.list.GetPage(6), nullptr);
+        EXPECT_EQ(s.list.GetPage(0), nullptr);
+        EXPECT_EQ(s.list.GetPage(-1), nullptr);
+    }
+}
+
+TEST(PageStore, SaveLoadSaveIsByteIdentical) {
+    for (bool compressed : {false, true}) {
+        TStore s(5, compressed);
+        const std::string first = s.Save("a.brp");
+        TRpPageList loaded;
+        SCOPED_TRACE(compressed);
+        loaded.LoadFromFile(first);
+        ASSERT_EQ(loaded.PageCount(), 5);
+        EXPECT_EQ(loaded.GetCompression(), compressed);
+        for (int n = 1; n <= 5; ++n) EXPECT_EQ(loaded.GetPage(n)->Bytes(), s.pages[n - 1]);
+        const std::string second = s.temp.Path() + "b.brp";
+        loaded.SaveToFile(second);
+        EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+    }
+}
+
+TEST(PageStore, SavingALoadedFileUnderItsOwnNameKeepsIt) {
+    TStore s(3);
+    const std::string file = s.Save("self.brp");
+    const std::string before = ReadFileBytes(file);
+    TRpPageList loaded;
+    loaded.LoadFromFile(file);
+    loaded.SaveToFile(file);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_EQ(loaded.GetPage(2)->Bytes(), s.pages[1]);
+}
+
+TEST(PageStore, FailedSaveLeavesTheOldFile) {
+    TStore s(2);
+    const std::string file = s.Save("keep.brp");
+    const std::string before = ReadFileBytes(file);
+    TRpPageList empty;
+    EXPECT_THROW(empty.SaveToFile(file), ERpError);  // no image to write
+    EXPECT_THROW(s.list.SaveToFile(s.temp.Path() + "no/such/folder.brp"), EStreamError);
+    EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+// Joining as the report forms do: every page of each file onto a new list,
+// then the count patched into the copied header.
+TEST(PageStore, JoinsFilesInOrder) {
+    TTempFolder temp;
+    TStore a(2), b(3);
+    const std::string fa = a.Save("a.brp"), fb = b.Save("b.brp");
+    TRpPageList source, target;
+    target.SetStream(std::make_unique<TRpStream>(100000, temp));
+    for (const std::string& f : {fa, fb}) {
+        source.Clear();
+        source.LoadFromFile(f);
+        for (int n = 1; n <= source.PageCount(); ++n) target.AddPage(*source.GetPage(n));
+    }
+    TRpStream& st = *target.Stream();
+    uint8_t header[120];
+    st.Seek(0, TSeekOrigin::soBeginning);
+    st.ReadBuffer(header, 120);
+    const int32_t count = target.PageCount();
+    std::memcpy(header + 5, &count, 4);
+    st.Seek(0, TSeekOrigin::soBeginning);
+    st.WriteBuffer(header, 120);
+    const std::string joined = temp.Path() + "joined.brp";
+    target.SaveToFile(joined);
+
+    TRpPageList check;
+    check.LoadFromFile(joined);
+    ASSERT_EQ(check.PageCount(), 5);
+    const std::vector<std::vector<uint8_t>>* from[] = {&a.pages, &a.pages, &b.pages, &b.pages, &b.pages};
+    const int index[] = {0, 1, 0, 1, 2};
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(check.GetPage(n)->Bytes(), (*from[n - 1])[index[n - 1]]) << n;
+}
+
+// ---- spilling ------------------------------------------------------------------------------------
+
+TEST(PageStore, SpillsPastTheMemoryLimitAndRemovesTheFile) {
+    TTempFolder temp;
+    std::string spill;
+    std::vector<std::vector<uint8_t>> pages;
+    {
+        TRpPageList list;
+        list.SetStream(std::make_unique<TRpStream>(100000, temp));
+        TRpStream& st = *list.Stream();
+        int n = 0;
+        while (st.InMemory()) {
+            auto m = MakePage({PageText(++n), std::string(2000, 'x')});
+            const int64_t before = st.GetSize();
+            pages.push_back(m->Bytes());
+            list.AddPage(*m);
+            if (st.InMemory()) EXPECT_LE(st.GetSize(), 100000);
+            else EXPECT_LE(before, 100000);
+        }
+        spill = st.SpillFileName();
+        EXPECT_EQ(ExtractFileName(spill).substr(0, 3), "BRP");
+        EXPECT_TRUE(FileExists(spill));
+        for (int i = 0; i < 3; ++i) {
+            auto m = MakePage({PageText(++n)});
+            pages.push_back(m->Bytes());
+            list.AddPage(*m);
+        }
+        for (int i = n; i >= 1; --i) EXPECT_EQ(list.GetPage(i)->Bytes(), pages[i - 1]) << i;
+        for (int i = 1; i <= n; ++i) EXPECT_EQ(list.GetPage(i)->Bytes(), pages[i - 1]) << i;
+    }
+    EXPECT_FALSE(FileExists(spill));
+}
+
+TEST(PageStore, AStreamOnAFileNeverDeletesIt) {
+    TStore s(1);
+    const std::string file = s.Save("mine.brp");
+    {
+        TRpPageList l;
+        l.LoadFromFile(file);
+    }
+    EXPECT_TRUE(FileExists(file));
+}
+
+}  // namespace
+}  // namespace qmx
