@@ -607,8 +607,8 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     std::vector<std::string> names;
     for (int i = 0; i < types.Count(); ++i)
         if (types.GetType(i).SeriesClassRef) names.push_back(std::string(types.GetType(i).SeriesClassRef->Name()));
-    EXPECT_EQ(names, (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TFastLineSeries",
-                                               "THorizLineSeries", "THorizAreaSeries"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TPieSeries",
+                                               "TFastLineSeries", "THorizLineSeries", "THorizAreaSeries"}));
     EXPECT_EQ(types.GetType(types.Count() - 1).Description.Key, "Smoothing");
 }
 

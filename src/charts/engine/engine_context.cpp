@@ -9,6 +9,7 @@
 #include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -52,6 +53,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TCircledShadow::StaticClassInfo(),
         &TCircledEmboss::StaticClassInfo(),
         // ==== end of circled and polar series ====
+        // ==== pie series ====
+        &TPieSeries::StaticClassInfo(),
+        &TPieOtherSlice::StaticClassInfo(),
+        &TPieMarks::StaticClassInfo(),
+        // ==== end of pie series ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

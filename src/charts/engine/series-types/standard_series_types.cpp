@@ -3,6 +3,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/series_pie.h"
 
 namespace qmx {
 
@@ -14,6 +15,7 @@ void RegisterSeriesUnitTypes(TChartEngineContext& context) {
     types.RegisterStandardSeriesType(&TLineSeries::StaticClassInfo(), text("Line"));
     types.RegisterStandardSeriesType(&TAreaSeries::StaticClassInfo(), text("Area"));
     types.RegisterStandardSeriesType(&TPointSeries::StaticClassInfo(), text("Point"));
+    types.RegisterSeriesType(&TPieSeries::StaticClassInfo(), text("Pie"), standard, 1);
     types.RegisterStandardSeriesType(&TFastLineSeries::StaticClassInfo(), text("Fast Line"));
     types.RegisterSeriesType(&THorizLineSeries::StaticClassInfo(), text("Horizontal\rLine"), standard, 1);
     types.RegisterSeriesType(&THorizAreaSeries::StaticClassInfo(), text("Horizontal\rArea"), standard, 1);
