@@ -16,11 +16,14 @@
 
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/engine/chart_legend.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/marks_callout.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "engine_test_chart.h"
 #include "entity_canvas.h"
+#include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
+#include "test_util/object_text.h"
 #include "series_test_chart.h"
 #include "test_util/run_command.h"
 
@@ -637,6 +640,55 @@ TEST(PieLegend, TheOtherSliceLegendListsTheGroupedPointsInAChartPass) {
     // The legend's count is the pie's own again after the pass.
     EXPECT_EQ(pie.GetPointCount(), 3);
     chart.RemoveSeries(pie);
+}
+
+// ---- the form stream ----------------------------------------------------------------------
+TEST(PieStream, WritesItsSettingsAndThePointsWithoutTheOtherSlice) {
+    EnsureGuiSession();
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    registry.Register<TEngineTestChart>();
+    TEngineTestChart chart;
+    chart.SetName("Chart1");
+    auto* pie = new TPieSeries(&chart);
+    pie->SetName("Pie1");
+    chart.AttachSeries(*pie);
+    for (double v : {50, 30, 8, 7}) pie->AddValue(v);
+    pie->SetAngleSize(180);
+    pie->SetDarkPen(32);
+    pie->SetExplodeBiggest(15);
+    pie->SetMultiPie(mpDisabled);
+    pie->OtherSlice().SetStyle(poBelowPercent);
+    pie->OtherSlice().SetValue(10);
+    pie->PieMarks().SetLegSize(6);
+    pie->BeforeChartDraw();
+    ASSERT_EQ(pie->PointCount(), 5);
+    const std::string text = ObjectTextOf(chart);
+    for (const char* line : {"AngleSize = 180", "DarkPen = 32", "ExplodeBiggest = 15", "MultiPie = mpDisabled",
+                             "OtherSlice.Style = poBelowPercent", "OtherSlice.Value = 10",
+                             "PieMarks.LegSize = 6"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Defaults stay out: the empty text, the legend never made, the
+    // ColorEachPoint a pie starts with.
+    for (const char* absent : {"OtherSlice.Text", "OtherSlice.Legend", "ColorEachPoint", "PieMarks.VertCenter"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+
+    TMemoryStream m;
+    WriteComponentToStream(chart, m);
+    m.SetPosition(0);
+    TEngineTestChart read;
+    ReadComponentFromStream(m, registry, &read);
+    ASSERT_EQ(read.SeriesList().size(), 1u);
+    auto* back = dynamic_cast<TPieSeries*>(read.SeriesList()[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PointCount(), 4);
+    EXPECT_EQ(back->GetAngleSize(), 180);
+    EXPECT_EQ(back->GetDarkPen(), 32);
+    EXPECT_EQ(back->GetMultiPie(), mpDisabled);
+    EXPECT_EQ(back->OtherSlice().GetStyle(), poBelowPercent);
+    EXPECT_EQ(back->OtherSlice().GetValue(), 10);
+    EXPECT_EQ(back->PieMarks().GetLegSize(), 6);
+    EXPECT_EQ(back->OtherSlice().LegendIfAny(), nullptr);
 }
 
 // ---- gallery ------------------------------------------------------------------------------
