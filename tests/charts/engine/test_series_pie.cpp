@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/engine_context.h"
@@ -437,6 +438,35 @@ TEST(PieDrawing, In3DSlicesAreDrawnFromTheBackWithSidesForExplodedOrPartialPies)
         EXPECT_EQ(p.Sides, !middle);
     }
     EXPECT_FALSE(h.pie.DrawSliceSides());
+}
+
+TEST(PieDrawing, EachSliceFillsWithAGradientToItsOwnColour) {
+    EnsureGuiSession();
+    TChartCanvasLibrary library;
+    InstallChartEffects(library);
+    TEngineTestChart chart(nullptr, &library);
+    chart.SetView3D(false);
+    chart.SetBounds(0, 0, 400, 400);
+    TPieSeries pie;
+    chart.AttachSeries(pie);
+    pie.Marks().SetVisible(false);
+    pie.AddValue(1, "", 0x0000C1);
+    pie.AddValue(1, "", 0x0000C2);
+    pie.PieGradient()->SetVisible(true);
+    chart.DrawRecorded();
+    // Each slice's gradient starts from the slice colour (the fill after
+    // its outline is made).
+    std::vector<std::string> fills;
+    bool afterPie = false;
+    for (const std::string& l : chart.Recording.Log()) {
+        if (l.rfind("Pie ", 0) == 0) afterPie = true;
+        if (afterPie && l.rfind("FillRect ", 0) == 0) {
+            fills.push_back(l.substr(l.size() - 6));
+            afterPie = false;
+        }
+    }
+    EXPECT_EQ(fills, (std::vector<std::string>{"0000C1", "0000C2"}));
+    chart.RemoveSeries(pie);
 }
 
 // ---- several pies -------------------------------------------------------------------------

@@ -573,8 +573,9 @@ void TPieSeries::DrawPoint(int index) {
     if (color == clNone) {
         canvas.Brush().SetStyle(bsClear);
     } else {
-        chart->SetBrushCanvas(color, Brush(), EffectiveBackColor());
+        // The canvas takes a copy of the gradient: its colours are set first.
         if (TCustomPlotGradient* g = PieGradient(); g && g->GetVisible()) SetGradientColors(*g, color);
+        chart->SetBrushCanvas(color, Brush(), EffectiveBackColor());
     }
     PreparePiePen(index);
     DrawSlice(index);
