@@ -43,6 +43,8 @@ std::unique_ptr<TRpStream> TRpStream::CreateFromFile(const std::string& fileName
     std::unique_ptr<TRpStream> s(new TRpStream());
     s->inMemory_ = false;
     s->file_ = std::make_unique<TFileStream>(fileName, TFileMode::fmOpenRead);
+    s->readOnly_ = true;
+    s->size_ = s->file_->GetSize();
     return s;
 }
 
@@ -57,11 +59,39 @@ TRpStream::~TRpStream() {
 
 size_t TRpStream::Read(void* buffer, size_t count) {
     TLock hold(lock_);
-    return inMemory_ ? memory_->Read(buffer, count) : file_->Read(buffer, count);
+    if (!readOnly_) return inMemory_ ? memory_->Read(buffer, count) : file_->Read(buffer, count);
+    constexpr size_t kWindow = 65536;
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count && pos_ < size_) {
+        const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+        if (pos_ >= windowStart_ && pos_ < windowEnd) {
+            const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), windowEnd - pos_));
+            std::memcpy(out + done, window_.data() + (pos_ - windowStart_), n);
+            pos_ += static_cast<int64_t>(n);
+            done += n;
+            continue;
+        }
+        if (filePos_ != pos_) filePos_ = file_->Seek(pos_, TSeekOrigin::soBeginning);
+        if (count - done >= kWindow) {
+            const size_t got = file_->Read(out + done, count - done);
+            pos_ += static_cast<int64_t>(got);
+            filePos_ = pos_;
+            done += got;
+            break;
+        }
+        window_.resize(kWindow);
+        window_.resize(file_->Read(window_.data(), kWindow));
+        windowStart_ = pos_;
+        filePos_ = pos_ + static_cast<int64_t>(window_.size());
+        if (window_.empty()) break;
+    }
+    return done;
 }
 
 size_t TRpStream::Write(const void* buffer, size_t count) {
     TLock hold(lock_);
+    if (readOnly_) return 0;
     if (!inMemory_) return file_->Write(buffer, count);
     const size_t written = memory_->Write(buffer, count);
     if (memory_->GetSize() > memoryLimit_) {
@@ -86,16 +116,22 @@ size_t TRpStream::Write(const void* buffer, size_t count) {
 
 int64_t TRpStream::Seek(int64_t offset, TSeekOrigin origin) {
     TLock hold(lock_);
-    return inMemory_ ? memory_->Seek(offset, origin) : file_->Seek(offset, origin);
+    if (!readOnly_) return inMemory_ ? memory_->Seek(offset, origin) : file_->Seek(offset, origin);
+    const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? pos_ : size_;
+    if (offset < -base) throw EStreamError("Invalid stream position");
+    pos_ = base + offset;
+    return pos_;
 }
 
 int64_t TRpStream::GetSize() {
     TLock hold(lock_);
+    if (readOnly_) return size_;
     return inMemory_ ? memory_->GetSize() : file_->GetSize();
 }
 
 void TRpStream::SetSize(int64_t newSize) {
     TLock hold(lock_);
+    if (readOnly_) throw EStreamError("Invalid stream size");
     if (inMemory_)
         memory_->SetSize(newSize);
     else
@@ -513,9 +549,10 @@ std::unique_ptr<TMetafile> TRpPageList::GetPage(int32_t n) {
             const std::vector<uint8_t> emf = TRpCompress::Expand(coded.data(), coded.size(), static_cast<size_t>(count));
             page->SetBytes(emf.data(), emf.size());
         } else {
-            std::vector<uint8_t> emf(static_cast<size_t>(contentEnd - (r + 8)));
-            s.ReadBuffer(emf.data(), emf.size());
-            page->SetBytes(emf.data(), emf.size());
+            // The image's own length must end it exactly at the back link.
+            s.Seek(r + 8, TSeekOrigin::soBeginning);
+            page->LoadFromStream(s);
+            if (s.GetPosition() != contentEnd || !page->GetEnhanced()) Damaged("page " + IntToStr(n) + " size");
         }
     } catch (const EInvalidGraphic&) {
         Damaged("page " + IntToStr(n) + " is not a metafile");

@@ -85,6 +85,15 @@ private:
     std::unique_ptr<TMemoryStream> memory_;
     std::unique_ptr<TFileStream> file_;
     std::string spillFile_;
+    // A stream opened on a file reads through a 64 KiB window of it (a
+    // record's fields and the pages that follow cost no system call each),
+    // larger pieces straight; its size is taken once.
+    bool readOnly_ = false;
+    int64_t pos_ = 0;
+    int64_t filePos_ = 0;
+    int64_t size_ = 0;
+    int64_t windowStart_ = 0;
+    std::vector<uint8_t> window_;
 };
 
 // The adaptive prefix coder of compressed pages: a splay tree over the 256

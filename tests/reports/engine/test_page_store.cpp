@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -223,6 +224,34 @@ TEST(PageStore, SpillsPastTheMemoryLimitAndRemovesTheFile) {
     EXPECT_FALSE(FileExists(spill));
 }
 
+// Pages of a loaded file are read through a window of the file: pages that
+// straddle it, and one larger than it, read back whole in any order.
+TEST(PageStore, LoadedPagesOfAnySizeReadWhole) {
+    TTempFolder temp;
+    TRpPageList list;
+    list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp));
+    std::vector<std::vector<uint8_t>> pages;
+    for (int i = 1; i <= 12; ++i) {
+        std::vector<std::string> texts{PageText(i)};
+        for (int k = 0; k < (i == 7 ? 600 : i * 8); ++k) texts.push_back(std::string(60, static_cast<char>('a' + k % 26)));
+        auto m = MakePage(texts);
+        pages.push_back(m->Bytes());
+        list.AddPage(*m);
+    }
+    ASSERT_GT(pages[6].size(), 65536u);
+    list.Finish();
+    const std::string file = temp.Path() + "big.brp";
+    list.SaveToFile(file);
+    TRpPageList loaded;
+    loaded.LoadFromFile(file);
+    std::mt19937 rng(3);
+    std::vector<int> order;
+    for (int i = 1; i <= 12; ++i) order.push_back(i);
+    for (int i = 12; i >= 1; --i) order.push_back(i);
+    for (int i = 0; i < 30; ++i) order.push_back(static_cast<int>(rng() % 12) + 1);
+    for (int n : order) EXPECT_EQ(loaded.GetPage(n)->Bytes(), pages[n - 1]) << n;
+}
+
 TEST(PageStore, AStreamOnAFileNeverDeletesIt) {
     TStore s(1);
     const std::string file = s.Save("mine.brp");
@@ -231,6 +260,98 @@ TEST(PageStore, AStreamOnAFileNeverDeletesIt) {
         l.LoadFromFile(file);
     }
     EXPECT_TRUE(FileExists(file));
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// ---- damaged files -------------------------------------------------------------------------------
+
+void PutI32At(std::string& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+TEST(PageStoreDamage, DamagedFilesRaiseAndTheLoadedPagesStay) {
+    TStore good(3), coded(3, true);
+    const std::string plain = ReadFileBytes(good.Save("good.brp"));
+    const std::string packed = ReadFileBytes(coded.Save("coded.brp"));
+    const int32_t r2 = I32At(plain, 124);  // second record's start
+    struct Case {
+        const char* what;
+        bool coded;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"more pages than records", false, [](std::string& b) { PutI32At(b, 5, 4); }},
+        {"negative count", false, [](std::string& b) { PutI32At(b, 5, -1); }},
+        {"huge count", false, [](std::string& b) { PutI32At(b, 5, 0x7FFFFFFF); }},
+        {"record number", false, [&](std::string& b) { PutI32At(b, r2, 5); }},
+        {"next offset backwards", false, [](std::string& b) { PutI32At(b, 124, 120); }},
+        {"next offset outside", false, [](std::string& b) { PutI32At(b, 124, 0x7FFFFF00); }},
+        {"back link", false, [&](std::string& b) { PutI32At(b, I32At(b, r2 + 4) - 4, 120); }},
+        {"cut short", false, [](std::string& b) { b.resize(b.size() - 10); }},
+        {"bytes after the last record", false, [](std::string& b) { b += "junk"; }},
+        {"coded length above 8 bits a byte", true, [](std::string& b) { PutI32At(b, 128, 0x7FFFFFFF); }},
+        {"negative coded length", true, [](std::string& b) { PutI32At(b, 128, -5); }},
+        {"not a page file", false, [](std::string& b) { b = std::string(500, 'x'); }},
+        {"empty file", false, [](std::string& b) { b.clear(); }},
+        {"last page not a metafile", false, [&](std::string& b) { b[I32At(b, r2 + 4) + 8 + 40] = 'X'; }},
+    };
+    TTempFolder temp;
+    TRpPageList shown;
+    shown.LoadFromFile(good.Save("shown.brp"));
+    for (const Case& c : cases) {
+        std::string bytes = c.coded ? packed : plain;
+        c.damage(bytes);
+        const std::string file = temp.Path() + "bad.brp";
+        WriteFileBytesAtomic(file, bytes);
+        EXPECT_THROW(shown.LoadFromFile(file), ERpError) << c.what;
+        ASSERT_EQ(shown.PageCount(), 3) << c.what;
+        EXPECT_EQ(shown.GetPage(2)->Bytes(), good.pages[1]) << c.what;
+    }
+    EXPECT_THROW(shown.LoadFromFile(temp.Path() + "missing.brp"), EFOpenError);
+    EXPECT_EQ(shown.PageCount(), 3);
+}
+
+TEST(PageStoreDamage, ADamagedPageRaisesOnlyWhenRead) {
+    TStore good(3);
+    std::string bytes = ReadFileBytes(good.Save("good.brp"));
+    const int32_t r2 = I32At(bytes, 124);
+    bytes[r2 + 8 + 41] = 'X';  // page 2's metafile signature
+    const std::string file = good.temp.Path() + "page2.brp";
+    WriteFileBytesAtomic(file, bytes);
+    TRpPageList list;
+    list.LoadFromFile(file);
+    EXPECT_THROW(list.GetPage(2), ERpError);
+    EXPECT_EQ(list.GetPage(3)->Bytes(), good.pages[2]);
+    EXPECT_EQ(list.GetPage(1)->Bytes(), good.pages[0]);
+}
+
+TEST(PageStoreDamage, HeaderOnlyFileIsAnEmptyList) {
+    TTempFolder temp;
+    TRpPageList list;
+    list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp));
+    list.Finish();
+    const std::string file = temp.Path() + "empty.brp";
+    list.SaveToFile(file);
+    EXPECT_EQ(ReadFileBytes(file).size(), 120u);
+    TRpPageList loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.PageCount(), 0);
+    EXPECT_EQ(loaded.GetPage(1), nullptr);
+}
+
+TEST(PageStoreDamage, AddingWithoutAStreamOrPictureRaises) {
+    TRpPageList list;
+    auto page = MakePage({"x"});
+    EXPECT_THROW(list.AddPage(*page), ERpError);
+    TTempFolder temp;
+    list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp));
+    TMetafile empty;
+    EXPECT_THROW(list.AddPage(empty), ERpError);
+    EXPECT_EQ(list.PageCount(), 0);
+    list.AddPage(*page);
+    EXPECT_EQ(list.GetPage(1)->Bytes(), page->Bytes());
 }
 
 }  // namespace
