@@ -768,6 +768,32 @@ TEST(PieGallery, EverySubTypeApplies) {
     }
 }
 
+TEST(PieView, APieTurnsTheChartToItsViewWhileItIsThereAndTheGalleryTurnsIt) {
+    EnsureGuiSession();
+    TEngineTestChart chart;
+    chart.View3DOptions().SetOrthogonal(true);
+    chart.View3DOptions().SetElevation(345);
+    TPieSeries pie;
+    chart.AttachSeries(pie);
+    const TView3DOptions& view = chart.View3DOptions();
+    EXPECT_FALSE(view.GetOrthogonal());
+    EXPECT_EQ(view.GetRotation(), 360);
+    EXPECT_EQ(view.GetElevation(), 315);
+    EXPECT_EQ(view.GetPerspective(), 0);
+    EXPECT_EQ(view.GetTilt(), 0);
+    pie.GalleryChanged3D(true);
+    EXPECT_TRUE(chart.GetView3D());
+    EXPECT_EQ(view.GetRotation(), 0);
+    EXPECT_EQ(view.GetElevation(), 305);
+    EXPECT_FALSE(pie.GetCircled());
+    pie.GalleryChanged3D(false);
+    EXPECT_FALSE(chart.GetView3D());
+    EXPECT_TRUE(pie.GetCircled());
+    chart.RemoveSeries(pie);
+    EXPECT_TRUE(view.GetOrthogonal());
+    EXPECT_EQ(view.GetElevation(), 345);
+}
+
 TEST(PieGallery, TheThumbnailShowsEightColouredSlices) {
     EnsureGuiSession();
     TEngineTestChart chart;
