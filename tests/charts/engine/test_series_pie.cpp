@@ -153,6 +153,45 @@ TEST(PieSeries, StartsAsAColouredPieWithMarksAndARadialGradient) {
     EXPECT_EQ(pie.OtherSlice().SliceText(), "Other");
 }
 
+TEST(PieSeries, AssignCopiesThePieSettingsAndColoursEachPoint) {
+    TPieSeries source;
+    source.AddValue(3);
+    source.AddValue(4);
+    source.SetAngleSize(180);
+    source.SetAutoMarkPosition(false);
+    source.SetDark3D(false);
+    source.SetDarkPen(40);
+    source.SetMultiPie(mpDisabled);
+    source.SetUsePatterns(true);
+    source.ExplodePercents().SetValue(1, 25);
+    source.SliceDepths().SetValue(0, 60);
+    source.OtherSlice().SetStyle(poBelowValue);
+    source.OtherSlice().SetValue(3.5);
+    source.OtherSlice().SetText("Rest");
+    source.PieMarks().SetVertCenter(true);
+    source.PieMarks().SetLegSize(7);
+    source.SetRotationAngle(45);
+    source.SetColorEachPoint(false);
+    TPieSeries copy;
+    copy.Assign(source);
+    EXPECT_EQ(copy.PointCount(), 2);
+    EXPECT_EQ(copy.GetAngleSize(), 180);
+    EXPECT_FALSE(copy.GetAutoMarkPosition());
+    EXPECT_FALSE(copy.GetDark3D());
+    EXPECT_EQ(copy.GetDarkPen(), 40);
+    EXPECT_EQ(copy.GetMultiPie(), mpDisabled);
+    EXPECT_TRUE(copy.GetUsePatterns());
+    EXPECT_EQ(copy.ExplodePercents().Values(), (std::vector<int>{0, 25}));
+    EXPECT_EQ(copy.SliceDepths().Values(), (std::vector<int>{60}));
+    EXPECT_EQ(copy.OtherSlice().GetStyle(), poBelowValue);
+    EXPECT_EQ(copy.OtherSlice().GetValue(), 3.5);
+    EXPECT_EQ(copy.OtherSlice().GetText(), "Rest");
+    EXPECT_TRUE(copy.PieMarks().GetVertCenter());
+    EXPECT_EQ(copy.PieMarks().GetLegSize(), 7);
+    EXPECT_EQ(copy.GetRotationAngle(), 45);
+    EXPECT_TRUE(copy.GetColorEachPoint());
+}
+
 // ---- the other slice ----------------------------------------------------------------------
 TEST(PieOtherSlice, GroupsTheSmallPointsBeforeEveryDrawing) {
     struct Case {

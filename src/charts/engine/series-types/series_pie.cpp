@@ -229,14 +229,17 @@ void TPieSeries::Assign(const TPersistent& source) {
         dark3D_ = s->dark3D_;
         darkPen_ = s->darkPen_;
         explodeBiggest_ = s->explodeBiggest_;
-        explodePercents_.Assign(s->explodePercents_);
-        sliceDepths_.Assign(s->sliceDepths_);
         multiPie_ = s->multiPie_;
         usePatterns_ = s->usePatterns_;
         otherSlice_->Assign(*s->otherSlice_);
         pieMarks_->Assign(*s->pieMarks_);
     }
     TCircledSeries::Assign(source);
+    // After the points: copying them clears the slice lists.
+    if (const auto* s = dynamic_cast<const TPieSeries*>(&source)) {
+        explodePercents_.Assign(s->explodePercents_);
+        sliceDepths_.Assign(s->sliceDepths_);
+    }
     SetColorEachPoint(true);
 }
 
