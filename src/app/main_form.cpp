@@ -9,6 +9,9 @@
 
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -197,7 +200,32 @@ void TMainForm::BuildPages() {
     SerwisUstawieniaWspWollastonValueLabel =
         MakeControl<TLabel>(this, service, "SerwisUstawieniaWspWollastonValueLabel", 8, 32, 100, 16);
 
+    // The flatness map: an empty 3D box until a map is drawn on it.
+    MapaPlaskosciWykresChart = new TChart(this, &shell_.ChartLibrary());
+    MapaPlaskosciWykresChart->SetName("MapaPlaskosciWykresChart");
+    MapaPlaskosciWykresChart->SetParent(MainNotebook->Page(pgFlatness));
+    MapaPlaskosciWykresChart->SetAlign(alClient);
+    MapaPlaskosciWykresChart->Legend().SetVisible(false);
+    MapaPlaskosciWykresChart->EngineContext = &shell_.ChartEngine();
+
     MainNotebook->OnPageChanged = [this](TObject& s) { MainNotebookPageChanged(s); };
+}
+
+void TMainForm::CreateFlatnessSeries() {
+    for (int i = 0; i < kFlatnessLineCount; ++i) {
+        auto* series = new TPoint3DSeries(this);
+        series->LinePen().SetColor(clBlack);
+        series->LinePen().SetWidth(2);
+        series->Pointer().SetVisible(false);
+        series->SetDepthSize(0);
+        MapaPlaskosciWykresChart->AttachSeries(*series);
+        FlatnessLineSeries.push_back(series);
+    }
+}
+
+void TMainForm::FreeFlatnessSeries() {
+    for (TPoint3DSeries* series : FlatnessLineSeries) delete series;
+    FlatnessLineSeries.clear();
 }
 
 void TMainForm::BuildTimers() {
@@ -241,7 +269,7 @@ std::string TMainForm::NoticeLine() const {
 bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons, CreateFlatnessSeries, ReleasePictureLibrary, DisconnectBluetooth,
+    for (const char* s : {CreateFlatnessButtons, ReleasePictureLibrary, DisconnectBluetooth,
                           UnloadCommLibraries, ReleaseWiFiClient})
         if (name == s) return true;
     return false;
@@ -293,6 +321,7 @@ void TMainForm::FormCreate(TObject&) {
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
     });
+    steps.SetHook(startup_step::CreateFlatnessSeries, [this] { this->CreateFlatnessSeries(); });
     steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
     steps.SetHook(RecentFileMenuItems, [this] {
         const int at = PlikListaMenuItem->MenuIndex();
@@ -397,7 +426,11 @@ void TMainForm::ShowMenuPage() {
 }
 
 void TMainForm::LoadTerminated() {
-    if (MainNotebook->GetPageIndex() == pgIntro) SetProgramMode(pgMenu);
+    if (MainNotebook->GetPageIndex() != pgIntro) return;
+    // A page asked for on the command line (by its notebook index) in place
+    // of the menu.
+    const int page = shell_.StartPage();
+    SetProgramMode(page >= 0 && page < kMainPageCount ? page : pgMenu);
 }
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
@@ -451,6 +484,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         state_.Fields.BluetoothStackNames.reset();
         state_.Fields.BluetoothDeviceNames.reset();
         state_.Fields.BluetoothDeviceAddresses.reset();
+        FreeFlatnessSeries();
     });
     steps.SetHook(st::DeleteReportPageFiles, [this] {
         // Only the page files this program made; other "*.tmp" files of the

@@ -27,11 +27,15 @@ class TMenuItem;
 class TTimer;
 class TGradientProgressBar;
 class TPngImageList;
+class TChart;
+class TPoint3DSeries;
 class TQmxApplication;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
 inline constexpr int kMaximizedHeight = 600;
+// The lines of the flatness map, one series each.
+inline constexpr int kFlatnessLineCount = 16;
 
 // A file dialog of the window, shown through the dialog service.
 class TShellFileDialog : public TComponent {
@@ -90,6 +94,10 @@ public:
     TPngImageList* DynamicCRCPngImageList = nullptr;
     // The six timers, in the order of MainTimers().
     std::vector<TTimer*> Timers;
+    // The flatness page's map and its line series (made by the creation
+    // step, freed by the close).
+    TChart* MapaPlaskosciWykresChart = nullptr;
+    std::vector<TPoint3DSeries*> FlatnessLineSeries;
     // The device-state status bar of a page (nullptr: the page has none).
     TStatusBar* StateStatusBar(int page) const;
 
@@ -130,6 +138,8 @@ private:
     void BuildMenu();
     void BuildTimers();
     void BuildImageLists();
+    void CreateFlatnessSeries();
+    void FreeFlatnessSeries();
     // Shows page 1 and runs the page-change handler even when it is shown.
     void ShowMenuPage();
     void WriteSettings();

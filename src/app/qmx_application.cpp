@@ -8,6 +8,7 @@
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series-types/series_bubble.h"
@@ -76,6 +77,7 @@ TQmxApplication::~TQmxApplication() {
     commands_.reset();
     link_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
+    UnregisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
@@ -100,6 +102,8 @@ void TQmxApplication::CreateChartContexts() {
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
     chartEngine_->SeriesTypes().Texts = &chartTexts_;
     RegisterSeriesUnitTypes(*chartEngine_);
+    // The gallery entries of the 3D point and 3D bubble series.
+    RegisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
     // The gallery entries of the arrow and shape series.
     RegisterArrowSeriesType(chartEngine_->SeriesTypes());
     RegisterShapeSeriesType(chartEngine_->SeriesTypes());

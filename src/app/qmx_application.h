@@ -68,6 +68,9 @@ struct TQmxOptions {
     // Choose the built-in simulator at the splash screen (as F5 does) when no
     // head is attached: for demonstrations and first runs without hardware.
     bool SimulatorWithoutHead = false;
+    // The main notebook page shown when the head start-up ends (-1: the
+    // menu); for looking at a page before the menus lead to it.
+    int StartPage = -1;
     // The system language for an empty language id (tests pin it).
     TSystemLanguageSource SystemLanguage;
     // Pauses of the shutdown (500 ms after the disconnect); default: the clock.
@@ -120,6 +123,7 @@ public:
     TConnectionCommands& Connection() { return *commands_; }
     const TLinkActions& LinkActions() const { return actions_; }
     const std::vector<std::string>& Arguments() const { return options_.Arguments; }
+    int StartPage() const { return options_.StartPage; }
     // After the settings have been read and after every change of them: the
     // link's threads take the values they use, as one set.
     void SettingsChanged();

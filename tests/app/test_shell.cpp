@@ -16,6 +16,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "link/head_link.h"
@@ -556,6 +557,28 @@ TEST_F(ShellTest, AFailedStopStillWritesTheSettingsButKeepsTheSharedData) {
     EXPECT_EQ(r.Skipped, (std::vector<std::string>{shutdown_step::FreeCollections}));
     EXPECT_TRUE(fs::exists(SettingsFile()));
     EXPECT_NE(f.State().Data(), nullptr);
+}
+
+TEST_F(ShellTest, TheFlatnessPageHoldsSixteenLineSeriesUntilTheWindowCloses) {
+    TQmxApplication& s = Built();
+    TMainForm& f = *s.MainForm();
+    ASSERT_EQ(f.FindComponent("MapaPlaskosciWykresChart"), f.MapaPlaskosciWykresChart);
+    TChart& chart = *f.MapaPlaskosciWykresChart;
+    EXPECT_EQ(chart.GetParent(), f.MainNotebook->Page(pgFlatness));
+    ASSERT_EQ(f.FlatnessLineSeries.size(), 16u);
+    ASSERT_EQ(chart.SeriesList().size(), 16u);
+    for (size_t i = 0; i < 16; ++i) {
+        TPoint3DSeries& line = *f.FlatnessLineSeries[i];
+        EXPECT_EQ(chart.SeriesList()[i], &line);
+        EXPECT_EQ(line.LinePen().GetColor(), clBlack);
+        EXPECT_EQ(line.LinePen().GetWidth(), 2);
+        EXPECT_FALSE(line.Pointer().GetVisible());
+        EXPECT_EQ(line.GetDepthSize(), 0);
+    }
+    f.MainNotebook->SetPageIndex(pgMenu);
+    f.Close();
+    EXPECT_TRUE(f.FlatnessLineSeries.empty());
+    EXPECT_TRUE(chart.SeriesList().empty());
 }
 
 // ---- language ---------------------------------------------------------------------------------

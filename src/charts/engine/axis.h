@@ -371,8 +371,8 @@ public:
     // Pixels one label of value takes along an axis of that direction.
     int LabelExtentAlong(bool horizontal, double value);
     // LabelStyle, or the one resolved for this pass when it is talAuto.
-    TAxisLabelStyle EffectiveLabelStyle();
-    virtual TAxisLabelStyle ResolveAutoLabelStyle();
+    TAxisLabelStyle EffectiveLabelStyle() const;
+    virtual TAxisLabelStyle ResolveAutoLabelStyle() const;
     // The widest label text the axis prints (sizes the label band).
     int WidestLabel();
     // The labels pass: fills TickPixels and PendingLabels (or draws the
@@ -569,7 +569,7 @@ public:
     // The other depth axis of the chart, which takes every Inverted change.
     TChartDepthAxis* Partner = nullptr;
     void SetInverted(bool v) override;
-    TAxisLabelStyle ResolveAutoLabelStyle() override;
+    TAxisLabelStyle ResolveAutoLabelStyle() const override;
 };
 
 // ---- custom axes ------------------------------------------------------------------

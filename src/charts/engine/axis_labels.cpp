@@ -57,11 +57,11 @@ int TChartAxis::LabelExtentAlong(bool horizontal, double value) {
 }
 
 // ---- styles -----------------------------------------------------------------------------------------
-TAxisLabelStyle TChartAxis::EffectiveLabelStyle() {
+TAxisLabelStyle TChartAxis::EffectiveLabelStyle() const {
     return labelStyle_ == talAuto ? ResolveAutoLabelStyle() : labelStyle_;
 }
 
-TAxisLabelStyle TChartAxis::ResolveAutoLabelStyle() {
+TAxisLabelStyle TChartAxis::ResolveAutoLabelStyle() const {
     if (!panel_) return talValue;
     const std::vector<TChartSeries*> series = panel_->ActiveSeriesOnAxis(*this);
     if (series.empty()) return talNone;
@@ -75,7 +75,7 @@ TAxisLabelStyle TChartAxis::ResolveAutoLabelStyle() {
     return talValue;
 }
 
-TAxisLabelStyle TChartDepthAxis::ResolveAutoLabelStyle() {
+TAxisLabelStyle TChartDepthAxis::ResolveAutoLabelStyle() const {
     IAxisPanel* p = Panel();
     if (!p) return talText;
     for (TChartSeries* s : p->AllSeries()) {

@@ -114,9 +114,10 @@ public:
         return first != -1;
     }
     std::string SeriesMarkText(TChartSeries& series, int index) override { return BuildMarkText(series, index); }
-    // Z values of their own come with the 3D series types.
-    bool SeriesHasZValues(const TChartSeries&) const override { return false; }
-    double SeriesZExtreme(const TChartSeries&, bool) const override { return 0; }
+    bool SeriesHasZValues(const TChartSeries& s) const override { return s.HasZValues; }
+    double SeriesZExtreme(const TChartSeries& s, bool largest) const override {
+        return s.HasZValues ? (largest ? s.LargestZValue() : s.SmallestZValue()) : 0;
+    }
     std::string DepthSlotTitle(int slot) const override {
         for (const TChartSeries* s : p_.SeriesList()) {
             if (!s->GetActive() || !s->GetShowInLegend()) continue;
@@ -451,7 +452,9 @@ double TCustomAxisPanel::SeriesExtremeForAxis(const TChartAxis& axis, bool isMin
         taken = true;
     };
     if (axis.IsDepth) {
-        if (axis.GetLabelStyle() != talValue) return isMinimum ? -0.5 : LastDepthSlot + 0.5;
+        // The automatic style counts as resolved for this pass: value labels
+        // as soon as a series has Z values of its own.
+        if (axis.EffectiveLabelStyle() != talValue) return isMinimum ? -0.5 : LastDepthSlot + 0.5;
         // Value labels: the series' Z extremes, from 0.
         result = 0;
         taken = true;

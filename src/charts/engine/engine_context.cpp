@@ -11,10 +11,12 @@
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -57,6 +59,9 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         // ==== circled and polar series ====
         &TCircledShadow::StaticClassInfo(),
         &TCircledEmboss::StaticClassInfo(),
+        &TPolarSeries::StaticClassInfo(),
+        &TRadarSeries::StaticClassInfo(),
+        &TPolarBarSeries::StaticClassInfo(),
         // ==== end of circled and polar series ====
         // ==== pie series ====
         &TPieSeries::StaticClassInfo(),
@@ -81,6 +86,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TModePlotFunction::StaticClassInfo(),
         &TCustomPlotFunction::StaticClassInfo(),
         // ==== end of bubble and Gantt series, basic functions ====
+        // ==== 3D point series: the base with Z values, points and bubbles ====
+        &TCustom3DSeries::StaticClassInfo(),
+        &TPoint3DSeries::StaticClassInfo(),
+        &TBubble3DSeries::StaticClassInfo(),
+        // ==== end of 3D point series ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

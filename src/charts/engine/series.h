@@ -543,6 +543,14 @@ protected:
     // may draw the new point itself instead of repainting.
     virtual void NotifyValueAdded(int index);
 
+    // The depth band of one point, for the types whose points lie at depths
+    // of their own (ComputeDepthRange sets it once per series).
+    void SetDepthRange(int start, int middle, int end) {
+        depthStart_ = start;
+        depthMiddle_ = middle;
+        depthEnd_ = end;
+    }
+
 private:
     void ClearPointData();
     void ResolveDataSourceNames();

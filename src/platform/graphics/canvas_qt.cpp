@@ -533,6 +533,18 @@ int64_t CeilDiv(T a, int64_t b) {
     return static_cast<int64_t>(a >= 0 ? (a + b - 1) / b : -((-a) / b));
 }
 
+// A region keeps its rectangles in bands from top to bottom (the bottoms
+// never decrease), each band's rectangles from left to right: the band of y
+// is found by a search instead of asking every rectangle, which a clip of a
+// rotated 3D box (one band per row) made the cost of every pixel.
+bool BandedContains(const QRegion& region, int x, int y) {
+    const QRect* end = region.end();
+    const QRect* it = std::lower_bound(region.begin(), end, y, [](const QRect& r, int v) { return r.bottom() < v; });
+    for (; it != end && it->top() <= y; ++it)
+        if (x >= it->left() && x <= it->right()) return true;
+    return false;
+}
+
 }  // namespace
 
 // One-pixel lines, end pixel left out. Step i (0 <= i < steps) sets the
@@ -646,7 +658,7 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
             draw = on[phase];
             if (++phase == period) phase = 0;
         }
-        if (draw && (!region || region->contains(QPoint(x, y)))) PutPixel(bits[at], color);
+        if (draw && (!region || BandedContains(*region, x, y))) PutPixel(bits[at], color);
         at += stepMaj;
         x += dxMaj;
         y += dyMaj;

@@ -238,6 +238,20 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
         check(c, [](int x, int y) {
             return (x >= 10 && x < 90 && y >= 10 && y < 70) || (x >= 60 && x < 190 && y >= 100 && y < 180);
         }, std::string(pen.name) + " region");
+        // Regions of one band per row (an ellipse, and a turned box as a
+        // rotated 3D chart clips to), with bands of two rectangles.
+        const TPoint box[] = {{20, 90}, {120, 10}, {185, 70}, {80, 190}};
+        const TRegion banded[] = {
+            TRegion::FromEllipse(Rect(15, 25, 185, 175)), TRegion::FromPolygon(box),
+            TRegion::Combine(TRegion::FromEllipse(Rect(0, 0, 200, 200)), TRegion::FromEllipse(Rect(60, 60, 140, 140)),
+                             RGN_DIFF)};
+        for (size_t k = 0; k < std::size(banded); ++k) {
+            TImageCanvas b(kSize, kSize);
+            b.SelectClipRgn(&banded[k]);
+            draw(b, pen, 0);
+            check(b, [&](int x, int y) { return banded[k].Contains(x, y); },
+                  std::string(pen.name) + " banded region " + std::to_string(k));
+        }
     }
 }
 
