@@ -245,7 +245,8 @@ void TBitmap::PushToDevice() {
     const int w = std::max(1, width_), h = std::max(1, height_);
     if (img.width() != w || img.height() != h || img.format() != fmt) {
         img = QImage(w, h, fmt);
-        img.fill(kWhite);
+        // The rows below cover every pixel of a bitmap that has any.
+        if (width_ == 0 || height_ == 0) img.fill(kWhite);
     }
     for (int y = 0; y < height_; ++y)
         DecodeRow(ScanLine(y), width_, PixelFormatBits(pf_), palette_, alpha,
@@ -285,6 +286,24 @@ void TBitmap::SetSize(int w, int h) {
     PullFromDevice();
     const std::vector<uint32_t> old = ToArgb();
     const int ow = width_, oh = height_;
+    if (old.empty()) {
+        // Nothing to keep: every row is the same white row, encoded once
+        // (a bitmap made for each picture of a chart comes this way).
+        Allocate(w, h, pf_);
+        deviceNewer_ = false;
+        if (w > 0 && h > 0) {
+            const std::vector<uint32_t> white(static_cast<size_t>(w), kWhite);
+            TNearest nearest(palette_);
+            const int bits = PixelFormatBits(pf_);
+            uint8_t* first = bits_.data();
+            EncodeRow(white.data(), w, bits, &nearest, first);
+            if (bits == 32 && !(pf_ == pf32bit && AlphaFormat == afDefined))
+                for (int x = 0; x < w; ++x) first[4 * x + 3] = 0;
+            for (int y = 1; y < h; ++y) std::memcpy(first + static_cast<size_t>(y) * stride_, first, stride_);
+        }
+        Modified();
+        return;
+    }
     Allocate(w, h, pf_);
     // Overlap kept, new pixels white.
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, kWhite);
