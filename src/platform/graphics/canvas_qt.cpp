@@ -728,14 +728,19 @@ void TQtCanvasDevice::FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b)
     // A piece of no length leaves no mark, as the painter's stroke of it.
     if (!(len > 0)) return;
     const QRect& box = pen.Box;
-    const int top = std::max(box.top(), static_cast<int>(std::ceil(std::min(ay, by) - r - 0.5)));
-    const int bottom = std::min(box.bottom(), static_cast<int>(std::ceil(std::max(ay, by) + r - 0.5)) - 1);
+    // Rows limited to the box before the conversion: a pen may be wider
+    // than the int range allows.
+    const double firstRow = std::ceil(std::min(ay, by) - r - 0.5);
+    const double lastRow = std::ceil(std::max(ay, by) + r - 0.5) - 1;
+    if (!(firstRow <= box.bottom() && lastRow >= box.top())) return;
+    const int top = static_cast<int>(std::max<double>(box.top(), firstRow));
+    const int bottom = static_cast<int>(std::min<double>(box.bottom(), lastRow));
     if (top > bottom) return;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // Along the piece: 0 <= ux (x - ax) + uy py <= len; across it:
     // -r <= ux py - uy (x - ax) <= r, with py = yc - ay. Where a slope is
     // not 0 each gives x between two bounds c + k py.
-    const double ux = len > 0 ? dx / len : 0, uy = len > 0 ? dy / len : 0;
+    const double ux = dx / len, uy = dy / len;
     double alongLo = 0, alongHi = 0, alongK = 0, acrossLo = 0, acrossHi = 0, acrossK = 0;
     if (ux != 0) {
         alongLo = ax + std::min(0.0, len / ux);
@@ -764,24 +769,22 @@ void TQtCanvasDevice::FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b)
             lo = std::min(lo, bx - w);
             hi = std::max(hi, bx + w);
         }
-        if (len > 0) {
-            double l = -kInf, h = kInf;
-            if (ux != 0) {
-                l = alongLo + alongK * pa;
-                h = alongHi + alongK * pa;
-            } else if (uy * pa < 0 || uy * pa > len) {
-                l = kInf;
-            }
-            if (uy != 0) {
-                l = std::max(l, acrossLo + acrossK * pa);
-                h = std::min(h, acrossHi + acrossK * pa);
-            } else if (std::abs(ux * pa) > r) {
-                l = kInf;
-            }
-            if (l <= h) {
-                lo = std::min(lo, l);
-                hi = std::max(hi, h);
-            }
+        double l = -kInf, h = kInf;
+        if (ux != 0) {
+            l = alongLo + alongK * pa;
+            h = alongHi + alongK * pa;
+        } else if (uy * pa < 0 || uy * pa > len) {
+            l = kInf;
+        }
+        if (uy != 0) {
+            l = std::max(l, acrossLo + acrossK * pa);
+            h = std::min(h, acrossHi + acrossK * pa);
+        } else if (std::abs(ux * pa) > r) {
+            l = kInf;
+        }
+        if (l <= h) {
+            lo = std::min(lo, l);
+            hi = std::max(hi, h);
         }
         if (!(lo <= hi)) continue;
         // Within a pixel or two of the box, the conversions stay small.

@@ -278,8 +278,8 @@ void TPoint3DSeries::FlushLineRun() {
     canvas.SelectPen(LinePen());
     canvas.SetBackMode(kBackModeTransparent);
     // In pieces of a few dozen points, each starting where the last ended:
-    // a wide pen's outline of the whole line at once is slower to fill than
-    // the outlines of its pieces.
+    // where a painter strokes the line (a printer page), the outline of a
+    // long wide line at once is far slower to fill than those of its pieces.
     constexpr size_t kPiece = 32;
     const std::span<const TPoint> all(lineRun_);
     for (size_t at = 0; at + 1 < all.size(); at += kPiece - 1)
