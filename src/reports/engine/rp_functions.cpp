@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 
