@@ -423,7 +423,7 @@ void TRpEvaluator::AddError(std::string message) {
 
 bool TRpEvaluator::TooDeep(std::string_view text, int depth) {
     if (depth <= MaxNesting) return false;
-    AddError("Error in expression : " + std::string(text));
+    AddError("Error in expression : " + std::string(StripSpaces(text)));
     return true;
 }
 
@@ -449,7 +449,7 @@ void TRpEvaluator::CompileComparison(std::string_view text, int depth) {
             continue;
         }
         queue_->Add(std::make_unique<TRpEvElementOperator>(op));
-        CompileAdditive(text.substr(0, i), depth + 1);
+        CompileAdditive(text.substr(0, i), depth);
         CompileAdditive(text.substr(i + len), depth + 1);
         return;
     }
@@ -466,14 +466,14 @@ void TRpEvaluator::CompileAdditive(std::string_view text, int depth) {
         if (c == '+' || c == '-') {
             queue_->Add(std::make_unique<TRpEvElementOperator>(c == '+' ? TRpEvOpCode::opAdd
                                                                         : TRpEvOpCode::opSubtract));
-            CompileMultiplicative(text.substr(0, i), depth + 1);
+            CompileMultiplicative(text.substr(0, i), depth);
             if (c == '+') CompileAdditive(text.substr(i + 1), depth + 1);
             else CompileAdditive(Exchange(text.substr(i + 1), '+', '-'), depth + 1);
             return;
         }
         if (WordAt(text, i, "or")) {
             queue_->Add(std::make_unique<TRpEvElementOperator>(TRpEvOpCode::opOr));
-            CompileMultiplicative(text.substr(0, i + 1), depth + 1);
+            CompileMultiplicative(text.substr(0, i + 1), depth);
             CompileAdditive(text.substr(i + 3), depth + 1);
             return;
         }
@@ -491,14 +491,14 @@ void TRpEvaluator::CompileMultiplicative(std::string_view text, int depth) {
         if (c == '*' || c == '/') {
             queue_->Add(std::make_unique<TRpEvElementOperator>(c == '*' ? TRpEvOpCode::opMultiply
                                                                         : TRpEvOpCode::opDivide));
-            CompileFactor(text.substr(0, i), depth + 1);
+            CompileFactor(text.substr(0, i), depth);
             if (c == '*') CompileMultiplicative(text.substr(i + 1), depth + 1);
             else CompileMultiplicative(Exchange(text.substr(i + 1), '*', '/'), depth + 1);
             return;
         }
         if (WordAt(text, i, "and")) {
             queue_->Add(std::make_unique<TRpEvElementOperator>(TRpEvOpCode::opAnd));
-            CompileFactor(text.substr(0, i + 1), depth + 1);
+            CompileFactor(text.substr(0, i + 1), depth);
             CompileMultiplicative(text.substr(i + 4), depth + 1);
             return;
         }

@@ -337,7 +337,11 @@ public:
     // The compiled queue; nullptr when unprepared.
     TRpFiFo* Queue() const { return queue_.get(); }
 
-    // Deeper nesting compiles as the error element "Error in expression : %s".
+    // Compiling and evaluating recurse once per level: the text inside
+    // parentheses, a function argument, the text after NOT or a sign and the
+    // right-hand text of an operator are one level deeper than their
+    // surroundings. A text deeper than this compiles as the error element
+    // "Error in expression : %s" with the text (spaces stripped).
     static constexpr int MaxNesting = 256;
 
 protected:
