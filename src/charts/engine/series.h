@@ -161,6 +161,12 @@ public:
     const std::string& GetPercentFormat() const { return PercentFormat; }
     void SetPercentFormat(const std::string& v) { SetStringField(PercentFormat, v); }
     bool ValueFormatStored() const { return ValueFormat != "#,##0.###"; }
+    // Field names for a source that fills the series from records (the
+    // point labels and colours); a change re-checks the data source.
+    const std::string& GetXLabelsSource() const { return xLabelsSource_; }
+    void SetXLabelsSource(const std::string& v);
+    const std::string& GetColorSource() const { return colorSource_; }
+    void SetColorSource(const std::string& v);
     bool PercentFormatStored() const { return PercentFormat != "##0.## %"; }
 
     // ---- axes ----
@@ -579,6 +585,8 @@ private:
     bool active_ = true;
     std::string title_;
     bool colorEachPoint_ = false;
+    std::string xLabelsSource_;
+    std::string colorSource_;
     TColor seriesColor_ = clDefault;
     TColor defaultColor_ = clDefault;
     int sourceEvents_ = kAllSourceEvents;
