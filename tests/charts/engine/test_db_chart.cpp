@@ -132,6 +132,29 @@ TEST_F(DBChart, GroupsSummariesOrdersAndNullPoints) {
     }
 }
 
+TEST_F(DBChart, HorizontalSeriesTakeTheirValuesAlongX) {
+    chart->RefreshOnChange = false;
+    auto* both = new THorizLineSeries(chart);
+    chart->AttachSeries(*both);
+    both->XValues().SetValueSource("Amount");
+    both->YValues().SetValueSource("Qty");
+    both->SetDataSource(&sales);
+    auto* sums = new THorizLineSeries(chart);
+    chart->AttachSeries(*sums);
+    sums->XValues().SetValueSource("#SUM#Amount");
+    sums->SetXLabelsSource("#MONTH#Stamp");
+    sums->SetDataSource(&sales);
+    EXPECT_EQ(both->PointCount(), 0);
+    chart->RefreshOnChange = true;
+    chart->RefreshData();
+    EXPECT_EQ(Values(both->XValues()), (std::vector<double>{10, 20, 30, 0, 50}));
+    EXPECT_EQ(Values(both->YValues()), (std::vector<double>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(both->IsNullPoint(3));
+    EXPECT_EQ(Values(sums->XValues()), (std::vector<double>{30, 30, 50}));
+    EXPECT_EQ(Values(sums->YValues()), (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(Labels(*sums), (std::vector<std::string>{"Jan/26", "Feb/26", "Mar/26"}));
+}
+
 TEST_F(DBChart, AverageKeepsItsRunningCountInThePointColourUntilTheFillEnds) {
     std::vector<std::vector<TColor>> seen;
     TLineSeries* s = nullptr;
