@@ -1142,6 +1142,7 @@ void TQuery::SetSQL(const std::string& sql) {
         auto keep = std::find_if(params_.begin(), params_.end(),
                                  [&](const std::unique_ptr<TParam>& p) { return p && SameName(p->Name(), name); });
         params.push_back(keep != params_.end() ? std::move(*keep) : std::make_unique<TParam>(name));
+        params.back()->name_ = name;  // as the new text writes it
     }
     params_ = std::move(params);
     sql_ = sql;

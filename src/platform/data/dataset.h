@@ -424,6 +424,7 @@ public:
     void Clear();
 
 private:
+    friend class TQuery;
     std::string name_;
     TFieldValue value_;
     bool bound_ = false;
