@@ -5,6 +5,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
 #include "reports/engine/rp_environment.h"
+#include "reports/engine/rp_functions.h"
 #include "reports/engine/rp_printer.h"
 
 namespace qmx {
@@ -36,6 +37,7 @@ TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
                                                     services_.FormatSettings, services_.AppName);
+    InstallExpressionFunctions(*expressions_);
     // The global variables (start time, start date, application name);
     // they are compiled when the first expression is.
     InstallGlobalEnvironment(*expressions_);

@@ -11,6 +11,9 @@
 //   "." as decimal separator; a string itself; "True" or "False"; an error's
 //   message. "\" is written "\\", tab "\t", LF "\n", CR "\r"; nothing else is
 //   escaped.
+//   FloatToStr rounds the exact binary value to 15 significant digits, a tie
+//   away from zero: 1000000000000005 gives "1.00000000000001E15" and
+//   999999999999996.5 gives "999999999999997".
 //
 // The world of every case: invariant format settings; a context titled
 // "QMX" on a fixed clock; one in-memory dataset MAIN with three records
