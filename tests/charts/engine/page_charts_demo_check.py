@@ -103,6 +103,32 @@ def axis_pixel(axis, v, vertical):
     return axis["pixelStart"] + t * (axis["pixelEnd"] - axis["pixelStart"])
 
 
+def project(c, points):
+    """Screen positions of chart points (X, Y, Z) of a drawn 3D chart, by the
+    3D point series' oracle (axis pixels, then the projection oracle)."""
+    lines = []
+    for key in ("bottom", "left", "drawnDepth"):
+        a = c[key]
+        lines.append("%r %r %d %d %d %d" % (a["scaleMinimum"], a["scaleMaximum"], a["pixelStart"], a["pixelEnd"],
+                                            a["pixelSize"], 1 if a["inverted"] else 0))
+    p = c["projection"]
+    lines.append("rot %d %d %d %d %d %d %d %d %r %r %r %d %d" % (
+        *p["rect"], p["depth"], p["horizOffset"], p["vertOffset"], p["zoom"], p["elevation"], p["rotation"],
+        p["tilt"], p["perspective"], p["orthoAngle"]))
+    lines += ["%r %r %r" % tuple(pt[:3]) for pt in points]
+    out = subprocess.run([sys.executable, os.path.join(HERE, "point3d_oracle.py")], input="\n".join(lines) + "\n",
+                         capture_output=True, text=True, check=True).stdout.split()
+    return [(int(out[i]), int(out[i + 1])) for i in range(0, len(out), 2)]
+
+
+def drawn_at(f, sheet, origin, c, points, colour, share, what):
+    """The share of the points whose projected position has the colour
+    within two pixels."""
+    at = project(c, points)
+    hits = sum(sheet.near(origin[0] + x, origin[1] + y, colour) for x, y in at)
+    f.check(hits >= share * len(at), "%s drawn at %d of %d projected points" % (what, hits, len(at)))
+
+
 # ---- flatness ---------------------------------------------------------------------------------
 
 PLATE_W, PLATE_H, STEPS = 800.0, 600.0, 8
@@ -245,9 +271,7 @@ def check_flatness(f, c, sheet, origin):
                 "%s: %s format %s by %s, expected %s by %s" % (name, key, a["format"], a["increment"], mask, step))
     f.check(c["left"]["title"] == "Error [ \u00b5m ]" and c["bottom"]["title"] == "Distance [ mm ]" and
             c["depth"]["title"] == "Distance [ mm ]", "%s: axis titles" % name)
-    x0, y0 = origin
-    f.check(any(sheet.pixel(x, y) == rgb(0x0000FF) for y in range(y0, y0 + 480) for x in range(x0, x0 + 640, 1)),
-            "%s: no red highlight drawn" % name)
+    drawn_at(f, sheet, origin, c, hl["points"], 0x0000FF, 0.8, "%s: the highlighted line" % name)
 
 
 # ---- MPS --------------------------------------------------------------------------------------
@@ -308,10 +332,9 @@ def check_mps(f, c, sheet, origin):
         ex, ey, ez = drawn(worst[1][3], backward)
         f.check(abs(worst[1][0] - ex) < 1e-9 and abs(worst[1][1] - ey) < 1e-9 and abs(worst[1][2] - ez) < 1e-9,
                 "mps: the worst pair's second node is not drawn at its backward position")
-    x0, y0 = origin
-    for col, what in ((0xFF0000, "blue"), (0x0000FF, "red"), (0x00FF00, "lime")):
-        f.check(any(sheet.pixel(x, y) == rgb(col) for y in range(y0, y0 + 480) for x in range(x0, x0 + 640)),
-                "mps: nothing %s drawn" % what)
+    drawn_at(f, sheet, origin, c, worst, 0x00FF00, 1.0, "mps: the worst pair")
+    drawn_at(f, sheet, origin, c, series[1]["points"] + series[3]["points"], 0xFF0000, 0.3, "mps: blue")
+    drawn_at(f, sheet, origin, c, series[1]["points"] + series[3]["points"], 0x0000FF, 0.3, "mps: red")
 
 
 # ---- circularity ------------------------------------------------------------------------------

@@ -125,6 +125,29 @@ std::string AxisJson(const TChartAxis& a) {
         .Num("pixelStart", a.PixelStart)
         .Num("pixelEnd", a.PixelEnd)
         .Bool("inverted", a.GetInverted())
+        .Num("scaleMinimum", a.ScaleMinimum)
+        .Num("scaleMaximum", a.ScaleMaximum)
+        .Num("pixelSize", a.PixelSize)
+        .Str();
+}
+
+// What the projection of a drawn 3D chart depends on: the plot rectangle,
+// the box depth and the view, as the projection oracle reads them.
+std::string ProjectionJson(TChart& chart) {
+    const TView3DOptions& v = chart.View3DOptions();
+    const TRect& r = chart.PlotRect;
+    return TJson()
+        .Raw("rect", "[" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) +
+                         ", " + std::to_string(r.Bottom) + "]")
+        .Num("depth", chart.DepthPixels)
+        .Num("horizOffset", v.GetHorizOffset())
+        .Num("vertOffset", v.GetVertOffset())
+        .Num("zoom", v.GetZoom())
+        .Num("elevation", v.GetElevation())
+        .Num("rotation", v.GetRotation())
+        .Num("tilt", v.GetTilt())
+        .Num("perspective", v.GetPerspective())
+        .Num("orthoAngle", v.GetOrthoAngle())
         .Str();
 }
 
@@ -864,6 +887,7 @@ int Run(const std::string& path) {
                                  std::to_string(chart.PlotRect.Bottom) + "]")
             .Raw("left", AxisJson(chart.LeftAxis()))
             .Raw("bottom", AxisJson(chart.BottomAxis()));
+        if (chart.GetView3D()) facts.Raw("drawnDepth", AxisJson(chart.DepthAxis())).Raw("projection", ProjectionJson(chart));
         charts += (k ? ",\n" : "\n") + facts.Str();
     }
     test::SavePngFile(sheet, path);
