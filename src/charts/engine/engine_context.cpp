@@ -15,6 +15,7 @@
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
@@ -57,6 +58,9 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         // ==== circled and polar series ====
         &TCircledShadow::StaticClassInfo(),
         &TCircledEmboss::StaticClassInfo(),
+        &TPolarSeries::StaticClassInfo(),
+        &TRadarSeries::StaticClassInfo(),
+        &TPolarBarSeries::StaticClassInfo(),
         // ==== end of circled and polar series ====
         // ==== arrow and shape series ====
         &TArrowSeries::StaticClassInfo(),

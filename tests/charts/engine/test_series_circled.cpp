@@ -23,6 +23,7 @@ class TTestCircled : public TCircledSeries {
     QMX_DECLARE_CLASS(TTestCircled)
 public:
     explicit TTestCircled(TComponent* owner = nullptr) : TCircledSeries(owner) {}
+    double Ratio() const { return ScreenRatio(); }
     void Apply3DViewDefaults() override {
         if (auto* panel = ChartPanelOf()) {
             panel->View3DOptions().SetOrthogonal(false);
@@ -83,6 +84,8 @@ TEST(CircledSeries, TheCircleFitsTheChartRectangle) {
         {"smaller than 4 x 4", {10, 10, 12, 11}, 0, 0, false, {10, 10, 14, 14}, 2, 2, 4, 4, 12, 12},
         {"empty rectangle", {10, 10, 10, 10}, 0, 0, false, {10, 10, 14, 14}, 2, 2, 4, 4, 12, 12},
         {"custom radii", {0, 0, 200, 100}, 30, 20, false, {70, 30, 130, 70}, 30, 20, 60, 40, 100, 50},
+        {"custom radii past the screen", {0, 0, 200, 100}, 2147483647, -2147483647, false,
+         {100 - 32767, 50 + 32767, 100 + 32767, 50 - 32767}, 32767, -32767, 65534, -65534, 100, 50},
         {"circled: wide", {0, 0, 200, 100}, 0, 0, true, {50, 0, 150, 100}, 50, 50, 100, 100, 100, 50},
         {"circled: tall", {0, 0, 100, 300}, 0, 0, true, {0, 100, 100, 200}, 50, 50, 100, 100, 50, 150},
     };
@@ -282,6 +285,12 @@ TEST_F(CircledOnChart, CircledIsRoundOnTheScreenOfTheApplication) {
     EXPECT_EQ(s->CircleWidth(), s->CircleHeight());
     EXPECT_EQ(s->XRadius(), s->YRadius());
     EXPECT_GT(s->XRadius(), 50);
+    ASSERT_GT(app.Screen().Height(), 0);
+    EXPECT_DOUBLE_EQ(s->Ratio(), static_cast<double>(app.Screen().Width()) / app.Screen().Height());
+    // Outside any application there is no screen to read.
+    auto* loose = new TTestCircled;
+    chart->AttachSeries(*loose);
+    EXPECT_EQ(loose->Ratio(), 0);
     owned.reset();
 }
 

@@ -31,6 +31,7 @@ QMX_END_CLASS()
 namespace {
 
 constexpr TColor kCircleEffectColor = 0xA0A0A0;
+constexpr int kScreenLimit = 32767;
 
 int Saturate(double v) { return RoundToScreen(v); }
 
@@ -156,15 +157,18 @@ void TCircledSeries::CalcCircleSize() {
 }
 
 void TCircledSeries::ApplyRadius() {
+    // Custom radii beyond the screen are taken at the screen's limit, so the
+    // sizes and corners below stay in range.
+    const int limit = kScreenLimit;
     if (customXRadius_ != 0) {
-        xRadius_ = customXRadius_;
-        circleWidth_ = 2 * customXRadius_;
+        xRadius_ = std::clamp(customXRadius_, -limit, limit);
+        circleWidth_ = 2 * xRadius_;
     } else {
         xRadius_ = circleWidth_ / 2;
     }
     if (customYRadius_ != 0) {
-        yRadius_ = customYRadius_;
-        circleHeight_ = 2 * customYRadius_;
+        yRadius_ = std::clamp(customYRadius_, -limit, limit);
+        circleHeight_ = 2 * yRadius_;
     } else {
         yRadius_ = circleHeight_ / 2;
     }
@@ -181,6 +185,10 @@ double TCircledSeries::ScreenRatio() const {
 
 void TCircledSeries::FireBeforeDrawValues() {
     TChartSeries::FireBeforeDrawValues();
+    CalcCircleGeometry();
+}
+
+void TCircledSeries::CalcCircleGeometry() {
     if (!ParentChart()) return;
     circleRect_ = ParentChart()->GetPlotRect();
     CalcCircleSize();

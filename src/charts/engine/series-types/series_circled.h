@@ -117,6 +117,9 @@ public:
     TCustomPlotPanel* ChartPanelOf() const;
 
 protected:
+    // The circle of this pass from the chart rectangle (what
+    // FireBeforeDrawValues does after the inherited notices).
+    void CalcCircleGeometry();
     // Width and height even and at least 4, centre from CircleRect.
     void CalcCircleSize();
     // The custom radii, or half the circle's size; CircleRect around the
