@@ -13,6 +13,7 @@
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
@@ -77,6 +78,7 @@ TQmxApplication::~TQmxApplication() {
     link_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
     UnregisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
+    UnregisterPolarSeriesTypes(chartEngine_->SeriesTypes());
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
@@ -102,6 +104,8 @@ void TQmxApplication::CreateChartContexts() {
     // The gallery entries of the arrow and shape series.
     RegisterArrowSeriesType(chartEngine_->SeriesTypes());
     RegisterShapeSeriesType(chartEngine_->SeriesTypes());
+    // The gallery entries of the polar, radar and polar bar series.
+    RegisterPolarSeriesTypes(chartEngine_->SeriesTypes());
     // The engine's own series and function units offer their types.
     RegisterBasicFunctionTypes(*chartEngine_);
     RegisterBubbleSeriesType(*chartEngine_);

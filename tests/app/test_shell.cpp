@@ -19,6 +19,7 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
@@ -644,6 +645,7 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
     EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
     EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
+    EXPECT_NE(types.Find(&TPolarSeries::StaticClassInfo()), nullptr);
     int functions = 0;
     for (int i = 0; i < types.Count(); ++i)
         if (types.GetType(i).PageTitle.Key == "Functions") ++functions;

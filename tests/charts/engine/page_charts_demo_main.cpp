@@ -38,10 +38,7 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_line.h"
-#if __has_include("charts/engine/series-types/series_polar.h")
 #include "charts/engine/series-types/series_polar.h"
-#define QMX_HAS_POLAR 1
-#endif
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/series/application_chart_types.h"
 #include "core/language.h"
@@ -672,7 +669,6 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
     facts.Raw("memo", Array(memo, [](const std::string& m) { return Quote(m); }));
 }
 
-#ifdef QMX_HAS_POLAR
 // ---- circularity ---------------------------------------------------------------------------
 
 // A run of n = 4q + 1 samples round the 15 mm circle whose marks at 30 mm
@@ -766,8 +762,6 @@ void BuildCircularity(TComponent& page, TChart& chart, TChartEngineContext&, TJs
     facts.Raw("right", AxisJson(chart.RightAxis())).Raw("top", AxisJson(chart.TopAxis()));
 }
 
-#endif
-
 // ---- the gallery ---------------------------------------------------------------------------
 
 constexpr int kThumbW = 200;
@@ -856,10 +850,7 @@ int Run(const std::string& path) {
     };
     const TCell cells[] = {
         {"flatness", BuildFlatnessEnvelope},     {"flatnessGrid", BuildFlatnessGrid},
-        {"mps", BuildMPS},
-#ifdef QMX_HAS_POLAR
-        {"circularity", BuildCircularity},
-#endif
+        {"mps", BuildMPS},                       {"circularity", BuildCircularity},
         {"alignmentInside", BuildAlignmentInside}, {"alignmentOutside", BuildAlignmentOutside},
     };
     const int n = static_cast<int>(std::size(cells));

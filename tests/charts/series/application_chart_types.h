@@ -12,6 +12,7 @@
 #include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/series/further_series.h"
 #if __has_include("charts/engine/series-types/standard_series_types.h")
@@ -32,6 +33,7 @@ inline void RegisterApplicationChartTypes(TChartEngineContext& context, TChartTe
     RegisterPoint3DSeriesTypes(context.SeriesTypes());
     RegisterArrowSeriesType(context.SeriesTypes());
     RegisterShapeSeriesType(context.SeriesTypes());
+    RegisterPolarSeriesTypes(context.SeriesTypes());
     RegisterBasicFunctionTypes(context);
     RegisterBubbleSeriesType(context);
     RegisterGanttSeriesType(context);
