@@ -462,6 +462,9 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
     // chart's edges, so the page needs one that keeps it inside.
     chart.View3DOptions().SetZoom(55);
     chart.Legend().SetVisible(false);
+    // The plate's Y runs along the depth axis, which shows its scale and
+    // the title the map gives it.
+    chart.DepthAxis().SetVisible(true);
     auto& highlight = *new TPoint3DSeries(&page);
     highlight.SetName("MapaPlaskosciPomiarPoint3DSeries");
     highlight.LinePen().SetColor(clRed);
