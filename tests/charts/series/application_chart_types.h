@@ -14,11 +14,8 @@
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
-#include "charts/series/further_series.h"
-#if __has_include("charts/engine/series-types/standard_series_types.h")
 #include "charts/engine/series-types/standard_series_types.h"
-#define QMX_HAS_STANDARD_TYPES 1
-#endif
+#include "charts/series/further_series.h"
 
 namespace qmx::test {
 
@@ -27,9 +24,7 @@ inline void RegisterApplicationChartTypes(TChartEngineContext& context, TChartTe
     texts.AssignChartTexts();
     texts.AssignProChartTexts();
     context.SeriesTypes().Texts = &texts;
-#ifdef QMX_HAS_STANDARD_TYPES
     RegisterSeriesUnitTypes(context);
-#endif
     RegisterPoint3DSeriesTypes(context.SeriesTypes());
     RegisterArrowSeriesType(context.SeriesTypes());
     RegisterShapeSeriesType(context.SeriesTypes());
