@@ -441,7 +441,8 @@ def check_alignment(f, c, sheet, origin):
         arrow = arrows["LinioweJustowanie%sArrowSeries" % colour_name]
         outside = px < xmin or px > xmax or py < ymin or py > ymax
         f.check(arrow["active"] == outside, "%s: %s arrow shown %s" % (name, colour_name, arrow["active"]))
-        f.check(6 <= arrow["width"] <= 10 and 6 <= arrow["height"] <= 20 and arrow["color"] == colour,
+        f.check(6 <= arrow["width"] <= 10 and 6 <= arrow["height"] <= 20 and arrow["penWidth"] in (2, 3) and
+                arrow["color"] == colour,
                 "%s: %s arrow %s" % (name, colour_name, arrow))
         if outside:
             if abs(px / (xmax - xmin)) > abs(py / (ymax - ymin)):

@@ -207,7 +207,7 @@ TArrowSeries* MakeArrow(TComponent& page, TChart& chart, const char* name, const
     s->SetSeriesColor(color);
     s->SetArrowWidth(width);
     s->SetArrowHeight(height);
-    s->Pen().SetWidth(penWidth);
+    s->Pointer().Pen().SetWidth(penWidth);  // the arrow is drawn with the pointer's pen
     s->XValues().SetOrder(loAscending);
     chart.AttachSeries(*s);
     s->AppendArrow(0, 0, 0, 0);  // zero length until a spot leaves the chart
@@ -321,7 +321,7 @@ std::string ArrowJson(TArrowSeries& s) {
         .Num("y1", s.EndYValues()[0])
         .Num("width", s.GetArrowWidth())
         .Num("height", s.GetArrowHeight())
-        .Num("penWidth", s.Pen().GetWidth())
+        .Num("penWidth", s.Pointer().Pen().GetWidth())
         .Num("color", s.GetSeriesColor())
         .Str();
 }
