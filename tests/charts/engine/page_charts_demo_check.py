@@ -16,8 +16,9 @@ JSON with values worked out here from the synthetic runs:
   by the radial formula, the series drawn there in their colours;
 - alignment: the spots, guide lines and arrows from the beam readings, the
   visible guide lines in the PNG at their pixel rows and columns;
-- gallery: one non-blank thumbnail per sub-type, the sub-type names of the
-  types whose lists are fixed, every preview series with points.
+- gallery: one non-blank thumbnail per sub-type, the standard types first
+  in their order, the sub-type names of the types whose lists are fixed,
+  every preview series with points.
 
 usage: page_charts_demo_check.py <demonstration program>
 """
@@ -508,6 +509,11 @@ def check_gallery(f, demo, sheet):
                 % (c["type"], c["subType"], c["series"], c["points"]))
     for t, subs in by_type.items():
         f.check(subs[0] == "Normal" and len(set(subs)) == len(subs), "gallery: %s sub-types %s" % (t, subs))
+    # The standard types first, in their order (the two bar types, a later
+    # library's, go after the line when it is installed).
+    order = list(by_type)
+    standard = ["Line", "Area", "Point", "Pie", "Fast Line", "Horizontal\rLine", "Horizontal\rArea"]
+    f.check(order[:len(standard)] == standard, "gallery: the types begin %s" % order[:len(standard)])
     for t, want in SUBTYPES.items():
         if t in by_type:
             f.check(by_type[t] == want, "gallery: %s sub-types %s, expected %s" % (t, by_type[t], want))
