@@ -324,8 +324,10 @@ def check_mps(f, c, sheet, origin):
     ijk = ",".join(str(int(t)) for t in numpy.unravel_index(p, shape))
     lmn = ",".join(str(int(t)) for t in numpy.unravel_index(q, shape))
     worst = series[4]["points"]
-    f.check([w[3] for w in worst] == [ijk, lmn], "mps: worst pair %s, oracle %s / %s" % ([w[3] for w in worst], ijk, lmn))
-    f.check(abs(c["largestError"] - err.flat[flat]) < 1e-9, "mps: largest error %s, oracle %s" % (c["largestError"], err.flat[flat]))
+    f.check([w[3] for w in worst] == [ijk, lmn],
+            "mps: worst pair %s, oracle %s / %s" % ([w[3] for w in worst], ijk, lmn))
+    f.check(abs(c["largestError"] - err.flat[flat]) < 1e-9,
+            "mps: largest error %s, oracle %s" % (c["largestError"], err.flat[flat]))
     if len(worst) == 2:
         ex, ey, ez = drawn(worst[0][3], forward)
         f.check(abs(worst[0][0] - ex) < 1e-9 and abs(worst[0][1] - ey) < 1e-9 and abs(worst[0][2] - ez) < 1e-9,
@@ -453,7 +455,8 @@ def check_alignment(f, c, sheet, origin):
                 ty = reach * (ymax if py >= ymin else ymin)
                 tx = ty * px / py
             f.check((arrow["x0"], arrow["y0"]) == (0, 0) and close(arrow["x1"], tx) and close(arrow["y1"], ty),
-                    "%s: %s arrow to (%s, %s), expected (%s, %s)" % (name, colour_name, arrow["x1"], arrow["y1"], tx, ty))
+                    "%s: %s arrow to (%s, %s), expected (%s, %s)"
+                    % (name, colour_name, arrow["x1"], arrow["y1"], tx, ty))
             # Its tip is drawn.
             tip = (round(axis_pixel(bottom, tx, False)), round(axis_pixel(left, ty, True)))
             f.check(sheet.near(x0 + tip[0], y0 + tip[1], colour, 3), "%s: %s arrow tip not drawn" % (name, colour_name))
@@ -470,7 +473,8 @@ def check_alignment(f, c, sheet, origin):
             row = round(axis_pixel(left, py, True))
             xs = range(bottom["pixelStart"] + 5, bottom["pixelEnd"] - 5, 7)
             hits = sum(sheet.near(x0 + x, y0 + row, colour, 1) for x in xs)
-            f.check(hits == len(xs), "%s: %s horizontal line drawn at %d of %d columns" % (name, colour_name, hits, len(xs)))
+            f.check(hits == len(xs),
+                    "%s: %s horizontal line drawn at %d of %d columns" % (name, colour_name, hits, len(xs)))
 
 
 # ---- gallery ----------------------------------------------------------------------------------

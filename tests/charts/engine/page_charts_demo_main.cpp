@@ -1,25 +1,26 @@
 // The measuring pages' charts filled from what the evaluations compute for
 // synthetic runs, drawn without a window: one PNG of the page charts (named
 // on the command line) and one of the series gallery beside it
-// ("<name>_gallery.png"), each with a JSON of what was drawn. This is the
-// template a mode page copies: the page owns its TChart and series, sets them
-// up as its form does, runs the evaluation and moves what it computed into
-// the series and the axes (charts/engine/axis_requests.h).
+// ("<name>_gallery.png"), and a JSON of what was drawn ("<name>.json"). The
+// charts are the template a mode page copies: the page owns its TChart and
+// series, sets them up as its form does, runs the evaluation and moves what
+// it computed into the series and the axes (charts/engine/axis_requests.h).
 //
-//   flatness     the flatness map of an envelope run over an 800 x 600 mm
-//                plate: the sixteen line series and the highlight series
-//   flatness grid   the same plate measured by a 4 x 3 grid
-//   mps          the MPS volume of a 3 x 3 x 2 node run: five 3D point series
-//   alignment    the readout page's beam-alignment chart with both spots
-//                inside the chart, then with both outside (arrows shown)
-//   circularity  the circularity page's polar chart of a run round the
-//                15 mm circle: forward, backward and ideal profiles
+//   flatness       the flatness map of an envelope run over an 800 x 600 mm
+//                  plate: the highlight series and the sixteen line series
+//   flatnessGrid   the same plate measured by a 4 x 3 grid
+//   mps            the MPS volume of a 3 x 3 x 2 node run: five 3D point
+//                  series
+//   circularity    the circularity page's polar chart of a run round the
+//                  15 mm circle: forward, backward and ideal profiles
+//   alignmentInside, alignmentOutside
+//                  the readout page's beam-alignment chart with both spots
+//                  on the chart, then with both off it (arrows shown)
 //
 // The gallery sheet: one thumbnail per sub-type of every series type the
 // application registers, each made as the gallery makes it.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -514,7 +515,8 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
     const TFlatnessMapView& view = map.View;
     for (const TFlatness3DPoint& p : view.Highlight) highlight.AddPointXYZ(p.X, p.Y, p.Z);
     for (int i = 0; i < kFlatnessLineCount; ++i)
-        for (const TFlatness3DPoint& p : view.Lines[static_cast<size_t>(i)]) lines[static_cast<size_t>(i)]->AddPointXYZ(p.X, p.Y, p.Z);
+        for (const TFlatness3DPoint& p : view.Lines[static_cast<size_t>(i)])
+            lines[static_cast<size_t>(i)]->AddPointXYZ(p.X, p.Y, p.Z);
     chart.LeftAxis().Title().SetCaption(view.LeftAxisTitle);
     chart.BottomAxis().Title().SetCaption(view.BottomAxisTitle);
     chart.DepthAxis().Title().SetCaption(view.DepthAxisTitle);
@@ -599,21 +601,21 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
     chart.AllowPanning = pmNone;
     for (TChartAxis* axis : {&chart.BottomAxis(), &chart.LeftAxis(), static_cast<TChartAxis*>(&chart.DepthAxis())})
         axis->SetIncrement(50);
-    struct TSpec {
+    struct TLook {
         const char* Name;
         TColor Color;
     };
-    const TSpec specs[] = {{"MPSWPrzod1Series", kBlue},
+    const TLook looks[] = {{"MPSWPrzod1Series", kBlue},
                            {"MPSWPrzod2Series", kBlue},
                            {"MPSWTyl1Series", kRed},
                            {"MPSWTyl2Series", kRed},
                            {"BladMPSSeries", clLime}};
     std::vector<TPoint3DSeries*> series;
-    for (const TSpec& spec : specs) {
+    for (const TLook& look : looks) {
         auto* s = new TPoint3DSeries(&page);
-        s->SetName(spec.Name);
-        s->SetSeriesColor(spec.Color);
-        s->LinePen().SetColor(spec.Color);
+        s->SetName(look.Name);
+        s->SetSeriesColor(look.Color);
+        s->LinePen().SetColor(look.Color);
         s->LinePen().SetWidth(2);
         s->Pointer().SetVisible(true);
         if (series.size() == 4) s->Pointer().SetStyle(psCircle);
@@ -700,21 +702,21 @@ void BuildCircularity(TComponent& page, TChart& chart, TChartEngineContext&, TJs
 
     // The page's three polar series: Circled, 10° between the angle lines,
     // no fill, no pointers, angle labels round the circle.
-    struct TSpec {
+    struct TLook {
         const char* Name;
         const char* Title;
         TColor Color;
         const std::vector<TPolarPoint>* Points;
     };
-    const TSpec specs[] = {{"WykresKolowoscWPrzodSeries", "Forward", kBlue, &r.PolarForward},
+    const TLook looks[] = {{"WykresKolowoscWPrzodSeries", "Forward", kBlue, &r.PolarForward},
                            {"WykresKolowoscWTylSeries", "Backward", kRed, &r.PolarBackward},
                            {"WykresKolowoscIdealneSeries", "Ideal", kGreen, &r.PolarIdeal}};
     std::vector<TPolarSeries*> series;
-    for (const TSpec& spec : specs) {
+    for (const TLook& look : looks) {
         auto* s = new TPolarSeries(&page);
-        s->SetName(spec.Name);
-        s->SetTitle(spec.Title);
-        s->SetSeriesColor(spec.Color);
+        s->SetName(look.Name);
+        s->SetTitle(look.Title);
+        s->SetSeriesColor(look.Color);
         s->SetCircled(true);
         s->Brush().SetStyle(bsClear);
         s->Pointer().SetVisible(false);
@@ -724,7 +726,7 @@ void BuildCircularity(TComponent& page, TChart& chart, TChartEngineContext&, TJs
         series.push_back(s);
     }
     for (size_t k = 0; k < series.size(); ++k)
-        for (const TPolarPoint& p : *specs[k].Points) series[k]->AddPolar(p.Angle, p.Radius);
+        for (const TPolarPoint& p : *looks[k].Points) series[k]->AddPolar(p.Angle, p.Radius);
     // The four axes hold 0..0.25 mm.
     for (TChartAxis* axis : {&chart.LeftAxis(), &chart.RightAxis(), &chart.TopAxis(), &chart.BottomAxis()}) {
         axis->SetAutomatic(false);
@@ -881,7 +883,8 @@ int Run(const std::string& path) {
                                  std::to_string(chart.PlotRect.Bottom) + "]")
             .Raw("left", AxisJson(chart.LeftAxis()))
             .Raw("bottom", AxisJson(chart.BottomAxis()));
-        if (chart.GetView3D()) facts.Raw("drawnDepth", AxisJson(chart.DepthAxis())).Raw("projection", ProjectionJson(chart));
+        if (chart.GetView3D())
+            facts.Raw("drawnDepth", AxisJson(chart.DepthAxis())).Raw("projection", ProjectionJson(chart));
         charts += (k ? ",\n" : "\n") + facts.Str();
     }
     test::SavePngFile(sheet, path);
