@@ -79,7 +79,6 @@ TQmxApplication::~TQmxApplication() {
     link_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
     UnregisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
-    UnregisterPolarSeriesTypes(chartEngine_->SeriesTypes());
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }

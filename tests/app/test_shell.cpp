@@ -19,7 +19,9 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_arrow.h"
 #include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series-types/series_shape.h"
 #include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
@@ -654,7 +656,11 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     // The engine's bubble, Gantt and basic function units offer their types.
     EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
     EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
-    EXPECT_NE(types.Find(&TPolarSeries::StaticClassInfo()), nullptr);
+    // ...and so do the measuring pages' own types.
+    for (const TClassInfo* cls : {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(),
+                                  &TPolarBarSeries::StaticClassInfo(), &TPoint3DSeries::StaticClassInfo(),
+                                  &TArrowSeries::StaticClassInfo(), &TChartShape::StaticClassInfo()})
+        EXPECT_NE(types.Find(cls), nullptr) << cls->Name();
     int functions = 0;
     for (int i = 0; i < types.Count(); ++i)
         if (types.GetType(i).PageTitle.Key == "Functions") ++functions;
