@@ -30,6 +30,10 @@
 // Per line: compile with the dataset list [MAIN] and the local environment;
 // ResetAggregates; for records 1, 2, 3 in turn make it current and
 // Accumulate; with record 3 current, Evaluate and print; Release.
+// Nesting: the text inside parentheses, a function argument, the text after
+// NOT or a sign and the right-hand text of an operator are one level deeper;
+// a text at level 257 (the whole text is level 0) compiles as the error
+// "Error in expression : %s" with the text, spaces stripped.
 #include <cstdio>
 #include <iostream>
 #include <memory>
