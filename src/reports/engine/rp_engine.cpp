@@ -4,6 +4,7 @@
 #include "platform/controls/shell_open.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
+#include "reports/engine/rp_functions.h"
 #include "reports/engine/rp_printer.h"
 
 namespace qmx {
@@ -35,6 +36,8 @@ TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
                                                     services_.FormatSettings, services_.AppName);
+    // The built-in functions, before anything is compiled.
+    InstallExpressionFunctions(*expressions_);
     PreviewInterfaceClass = RecordingPreviewFactory(previewRecord_);
     OpenAddress = [](const std::string& address) { return OpenWebAddress(address); };
 }
