@@ -188,8 +188,9 @@ template <class F>
 TRpEvResult CaseFunction(const TRpEvElementFunction& f, const char* name, F convert) {
     if (f.ArgumentCount() != 1) return TRpEvResult::Error(std::string("Missing argument for ") + name);
     const TRpEvResult v = f.ArgumentValue(0);
-    // Another kind: its text goes on, so an error argument keeps its message.
-    if (v.Kind != K::evString) return TRpEvResult::Error(v.Text);
+    // Another kind: its text goes on, so an error argument keeps its message
+    // (a number's or a boolean's text carries nothing).
+    if (v.Kind != K::evString) return TRpEvResult::Error(v.Kind == K::evError ? v.Text : "");
     return TRpEvResult::String(convert(v.Text));
 }
 
