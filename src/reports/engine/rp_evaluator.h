@@ -173,7 +173,10 @@ public:
 
     TDataSet* DataSet = nullptr;
     int FieldIndex = -1;
+    // Fetched again by FieldIndex at each evaluation (a dataset makes its
+    // fields anew when it opens).
     TField* Field = nullptr;
+    std::string FieldName;
 };
 
 // Ends the argument list of a function.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "expr_fixture.h"
+#include "platform/data/dataset.h"
 
 namespace qmx {
 namespace {
@@ -362,6 +363,105 @@ TEST(ExprContext, GlobalVariablesCapturedWhenMade) {
     EXPECT_EQ(f.context.AppStartDateExpression(), "'2023-03-15'");
     EXPECT_EQ(f.context.AppNameExpression(), "'QMX'");
     EXPECT_EQ(f.context.ArgumentSeparator, ',');
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// One record with a field of every class, and a second dataset.
+struct TFieldFixture : exprtest::TExprFixture {
+    TMemDataSet main;
+    TMemDataSet other;
+    TRpDataSetList list{&main, &other};
+    TFieldFixture() {
+        main.SetName("Main");
+        main.SetFields({{"S", TFieldType::ftString},     {"W", TFieldType::ftWideString},
+                        {"M", TFieldType::ftMemo},       {"I", TFieldType::ftInteger},
+                        {"SI", TFieldType::ftSmallint},  {"LI", TFieldType::ftLargeint},
+                        {"WO", TFieldType::ftWord},      {"F", TFieldType::ftFloat},
+                        {"CU", TFieldType::ftCurrency},  {"BC", TFieldType::ftBCD},
+                        {"FB", TFieldType::ftFMTBcd},    {"B", TFieldType::ftBoolean},
+                        {"D", TFieldType::ftDate},       {"T", TFieldType::ftTime},
+                        {"DT", TFieldType::ftDateTime},  {"TS", TFieldType::ftTimeStamp}});
+        main.Open();
+        main.AppendRecord({std::string("text"), std::string("\xC5\x81\xC3\xB3\xC5\xBA"), std::string("memo"),
+                           int64_t{-7}, int64_t{300}, int64_t{4294967301}, int64_t{65535}, 2.5, 1.25, 0.5, 3.75,
+                           int64_t{1}, std::string("2023-03-15"), std::string("12:30:00"),
+                           std::string("2023-03-15 12:30:00"), std::string("2023-03-15 12:30:00")});
+        other.SetName("Other");
+        other.SetFields({{"I", TFieldType::ftInteger}, {"ONLY", TFieldType::ftInteger}});
+        other.Open();
+        other.AppendRecord({int64_t{99}, int64_t{42}});
+    }
+    std::string EvalOn(const std::string& text) {
+        TRpEvaluator ev(context);
+        ev.SetDataSets(&list);
+        return Show(ev.EvaluateOnce(text));
+    }
+};
+
+TEST(EvaluatorFields, KindByFieldClass) {
+    TFieldFixture f;
+    const std::vector<TCase> cases = {
+        {"S", "string:text"},
+        {"W + '!'", "string:\xC5\x81\xC3\xB3\xC5\xBA!"},
+        {"M", "error:Field M is of unknown type"},
+        {"I", "integer:-7"},
+        {"SI", "integer:300"},
+        {"LI", "integer:5"},  // the low 32 bits
+        {"WO", "integer:65535"},
+        {"F", "float:2.5"},
+        {"CU", "float:1.25"},
+        {"BC", "float:0.5"},
+        {"FB", "float:3.75"},
+        {"B", "boolean:True"},
+        {"D", "string:2023-03-15"},
+        {"T", "string:12:30:00"},
+        {"DT", "string:2023-03-15 12:30:00"},
+        {"TS", "string:2023-03-15 12:30:00"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(f.EvalOn(c.text), c.expected);
+    }
+}
+
+TEST(EvaluatorFields, NamesFoundInListOrder) {
+    TFieldFixture f;
+    const std::vector<TCase> cases = {
+        {"i", "integer:-7"},          // the first dataset that has the field
+        {"only", "integer:42"},       // later datasets are searched too
+        {"other.i", "integer:99"},    // a dataset by its name, any letter case
+        {"MAIN.I + 1", "integer:-6"},
+        {"[Other.Only]", "integer:42"},
+        {"main.only", "error:Unknown function : MAIN.ONLY"},
+        {"none.i", "error:Unknown function : NONE.I"},
+        {"[nothing]", "error:Unknown function : nothing"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(f.EvalOn(c.text), c.expected);
+    }
+}
+
+// The dataset makes its fields anew when it reopens; a compiled queue keeps
+// reading the field by its index.
+TEST(EvaluatorFields, FieldsRefetchedAfterReopening) {
+    TFieldFixture f;
+    TRpEvaluator ev(f.context);
+    ev.SetDataSets(&f.list);
+    ev.Compile("other.only * 2");
+    EXPECT_EQ(f.Show(ev.Evaluate()), "integer:84");
+    f.other.Close();
+    f.other.Open();
+    EXPECT_EQ(f.Show(ev.Evaluate()), "integer:84");
+    f.other.Close();
+    f.other.SetFields({{"I", TFieldType::ftInteger}});
+    f.other.Open();
+    EXPECT_EQ(f.Show(ev.Evaluate()), "error:Field ONLY is of unknown type");
 }
 
 }  // namespace
