@@ -3,6 +3,7 @@
 // and some logs UTF-16LE.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,15 @@ std::string Utf16LEBytesToUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view s);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
+// The bytes that begin a two-byte character of a double-byte ANSI code page
+// ("CP932": 0x81-0x9F and 0xE0-0xFC; also CP936, CP949, CP950); none for a
+// single-byte one such as "CP1250" or any other name.
+std::bitset<256> LeadBytes(std::string_view codePage);
+// Ordinal comparison of two UTF-8 texts by their UTF-16 code units (a
+// character beyond the first plane sorts by its first half, below U+E000);
+// bytes that are no UTF-8 count as the code points of their values.
+// Negative, 0 or positive.
+int CompareUtf16Units(std::string_view a, std::string_view b);
 // Number of code points (for cutting texts "to N characters").
 size_t Utf8Length(std::string_view s);
 // The first n code points.

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qmx {
 namespace {
@@ -138,6 +140,44 @@ TEST(ShortString, WritingCutsWholeCharactersAndZeroFills) {
     EXPECT_EQ(big[255], 'x');
     EXPECT_EQ(big[256], 0);
     EXPECT_EQ(ReadShortStringRaw(big.data(), 300).size(), 255u);
+}
+
+// Lead bytes by the code pages' published tables.
+TEST(LeadBytes, MultiByteCodePagesOnly) {
+    struct Case {
+        const char* codePage;
+        std::vector<std::pair<int, int>> ranges;
+    } cases[] = {
+        {"CP1250", {}},
+        {"1250", {}},
+        {"CP1252", {}},
+        {"cp932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
+        {"CP932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
+        {"CP936", {{0x81, 0xFE}}},
+        {"CP949", {{0x81, 0xFE}}},
+        {"CP950", {{0x81, 0xFE}}},
+        {"no such code page", {}},
+    };
+    for (const Case& c : cases) {
+        std::bitset<256> want;
+        for (auto [lo, hi] : c.ranges)
+            for (int b = lo; b <= hi; ++b) want.set(b);
+        EXPECT_EQ(LeadBytes(c.codePage), want) << c.codePage;
+    }
+}
+
+// UTF-16 order against the converter's UTF-16 text compared unit by unit.
+TEST(CompareUtf16Units, OrdersByCodeUnits) {
+    const std::vector<std::string> texts = {"", "a", "B", "ab", "abc", "ą", "Ą", "\uFFFD", "\uE000", "\uD7FF",
+                                            "\U0001F600", "\U0001F601", "\U00010000", "x\U0001F600", "x\uFFFD",
+                                            "\xff", "\xc3", "\xc3\xbf"};
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const std::u16string a = Utf8ToUtf16(texts[i]), b = Utf8ToUtf16(texts[j]);
+            const int want = a < b ? -1 : a > b ? 1 : 0;
+            EXPECT_EQ(sign(CompareUtf16Units(texts[i], texts[j])), want) << Hex(texts[i]) << " " << Hex(texts[j]);
+        }
 }
 
 }  // namespace
