@@ -5,6 +5,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
 #include "reports/engine/rp_environment.h"
+#include "reports/engine/rp_functions.h"
 #include "reports/engine/rp_printer.h"
 
 namespace qmx {
@@ -36,8 +37,9 @@ TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
                                                     services_.FormatSettings, services_.AppName);
-    // The global variables (start time, start date, application name);
-    // they are compiled when the first expression is.
+    // The function library, then the global variables (start time, start
+    // date, application name); they are compiled when the first expression is.
+    InstallExpressionFunctions(*expressions_);
     InstallGlobalEnvironment(*expressions_);
     PreviewInterfaceClass = RecordingPreviewFactory(previewRecord_);
     OpenAddress = [](const std::string& address) { return OpenWebAddress(address); };
