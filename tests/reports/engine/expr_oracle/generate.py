@@ -1,0 +1,127 @@
+"""Seeded generator of expression texts for the differential run: integers
+near the 32-bit limits, floats, strings with quotes and characters outside
+the BMP, fields, variables, brackets, parentheses, OR, AND, NOT, every
+function with right and wrong argument counts, and deliberate junk.
+
+The texts never hold a line break (one expression a line) and avoid
+the calls whose value moves with the clock (TIME and DATE without arguments)
+and FORMATNUMERIC, whose masks are checked elsewhere.
+"""
+
+import random
+
+INTS = ["0", "1", "2", "3", "7", "10", "255", "46341", "65536", "1073741824", "2147483646",
+        "2147483647", "2147483648", "2147483649", "4294967296", "99999999999", "007", "12"]
+FLOATS = ["1.5", "0.1", "2.5", "3.5", "0.5", "1e5", "1E20", "1e300", "1.", "1.5e3", "0.000001",
+          "2147483647.5", "2147483648.4", "2147483646.5", "123456789012345678", "0.30000000000000004",
+          "1e15", "999999999999999.5", "1.25", "100.0", "1e400", "1.2.3", "1e", "1.5x", "12e3e"]
+STRINGS = ["'abc'", "''", "'it''s'", "'a b'", "'ZAŻÓŁĆ'", "'zażółć'", "'\U0001F600'", "'a\U0001F600b'",
+           "'\uFF3A'", "'+-*/'", "' or '", "' and '", "'[x]'", "'('", "')'", "'1'", "'True'", "'A'",
+           "'a'", "'B'", "' '", "'\U0001F600\U0001F601'", "'hELLO wORLD'", "'x,y'", "'Ab'", "'<>'",
+           "'ĄĘ'", "'привет'", "'ΑΒΓ'", "'日本'", "'\t'", "'\\'", "'abc"]
+NAMES = ["ID", "N", "X", "S", "FLAG", "id", "n", "x", "s", "flag", "A", "B", "C", "SELF", "P", "Q", "CNT",
+         "F", "AV", "APPNAME", "AppName", "APPSTARTTIME", "APPSTARTDATE", "main.id", "MAIN.N", "main.x",
+         "Main.S", "MAIN.FLAG", "MAIN.ZZ", "OTHER.ID", "[ID]", "[main.n]", "[x]", "[A]", "[b]", "[appname]",
+         "[SELF]", "[NOTES]", "NOTES", "nothing", "UNKNOWN", "zz", "[zz]", "[ ID]", "[]", "TRUE", "FALSE",
+         "COUNT", "count", "true", "False", "not", "NOT", "ORA", "ANDY", "IF", "a.b.c", "[MAIN.ID]"]
+FUNCS = {
+    "IF": 3, "STR": 1, "UPPER": 1, "LOWER": 1, "PRETTY": 1, "COPY": 3, "SUM": 1, "COUNT": 0, "MAX": 1,
+    "MIN": 1, "AVERAGE": 1, "TRUE": 0, "FALSE": 0, "INT": 1, "FRAC": 1, "SQRT": 1, "DIV": 2, "TYPEOF": 1,
+    "TIME": 1, "DATE": 1,
+}
+FUNC_NAMES = sorted(FUNCS)
+BINOPS = ["+", "-", "*", "/", "or", "and", "OR", "And", "=", "<>", "<", "<=", ">", ">="]
+JUNK = list("()[]',+-*/<>=#$ .;!&|\"_@%") + ["or", "and", "not", "  ", "e", "E", "0", "9"]
+
+
+class Generator:
+    def __init__(self, seed):
+        self.r = random.Random(seed)
+
+    def sp(self):
+        r = self.r.random()
+        return "" if r < 0.25 else " " if r < 0.9 else "  "
+
+    def atom(self):
+        r = self.r.random()
+        if r < 0.30:
+            t = self.r.choice(INTS) if self.r.random() < 0.7 else str(self.r.randint(0, 2**31 + 5))
+        elif r < 0.45:
+            t = self.r.choice(FLOATS)
+        elif r < 0.65:
+            t = self.r.choice(STRINGS)
+        else:
+            t = self.r.choice(NAMES)
+        return t
+
+    def expr(self, depth):
+        r = self.r.random()
+        if depth <= 0 or r < 0.25:
+            return self.atom()
+        if r < 0.55:
+            op = self.r.choice(BINOPS)
+            a, b = self.expr(depth - 1), self.expr(depth - 1)
+            if op.isalpha():
+                return a + " " + op + " " + b
+            return a + self.sp() + op + self.sp() + b
+        if r < 0.65:
+            return "(" + self.sp() + self.expr(depth - 1) + self.sp() + ")"
+        if r < 0.72:
+            pre = self.r.choice(["not ", "NOT ", "not", "-", "- ", "+", "-(", "not("])
+            return pre + self.expr(depth - 1) + (")" if pre.endswith("(") else "")
+        name = self.r.choice(FUNC_NAMES)
+        if self.r.random() < 0.1:
+            name = name.lower()
+        n = FUNCS[name.upper()]
+        if self.r.random() < 0.15:
+            n = self.r.choice([0, 1, 2, 3, 4])
+        if n == 0 and self.r.random() < 0.6:
+            return name + ("" if self.r.random() < 0.7 else "()")
+        args = [self.expr(depth - 1) for _ in range(n)]
+        if name.upper() == "COPY" and n == 3 and self.r.random() < 0.7:
+            args[1] = self.r.choice(["0", "1", "2", "3", "5", "0-1", "-2", "ID", "N"])
+            args[2] = self.r.choice(["0", "1", "2", "3", "10", "0-1", "-1", "ID"])
+        if name.upper() == "IF" and n == 3 and self.r.random() < 0.7:
+            args[0] = self.expr(depth - 1) + self.r.choice([" > ", "<", " = ", "<>"]) + self.atom()
+        sep = self.r.choice([",", ", ", " , "])
+        return name + "(" + sep.join(args) + ")"
+
+    def junk(self, t):
+        for _ in range(self.r.randint(1, 3)):
+            k = self.r.random()
+            p = self.r.randint(0, len(t))
+            if k < 0.5:
+                t = t[:p] + self.r.choice(JUNK) + t[p:]
+            elif k < 0.8 and t:
+                t = t[:p] + t[p + 1:]
+            else:
+                t = t[:p]
+        return t
+
+    def deep(self):
+        k = self.r.randint(250, 262)
+        kind = self.r.random()
+        if kind < 0.4:
+            return "(" * k + self.atom() + ")" * k
+        if kind < 0.6:
+            return "not " * k + "TRUE"
+        if kind < 0.8:
+            return "1" + "+1" * k
+        return "IF(TRUE," * k + "1" + ",0)" * k
+
+    def case(self):
+        r = self.r.random()
+        if r < 0.004:
+            t = self.deep()
+        elif r < 0.01:
+            t = self.r.choice(["", " ", "()", "not", "(  )", "IF(,,)", "IF(TRUE,,1)", "SUM()", "x(", "[", "'"])
+        else:
+            t = self.expr(self.r.randint(0, 4))
+            if self.r.random() < 0.15:
+                t = self.junk(t)
+        return t.replace("\n", " ").replace("\r", " ")
+
+
+def cases(seed, count):
+    g = Generator(seed)
+    return [g.case() for _ in range(count)]
