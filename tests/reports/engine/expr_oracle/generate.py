@@ -9,6 +9,7 @@ and FORMATNUMERIC, whose masks are checked elsewhere.
 """
 
 import random
+import re
 
 INTS = ["0", "1", "2", "3", "7", "10", "255", "46341", "65536", "1073741824", "2147483646",
         "2147483647", "2147483648", "2147483649", "4294967296", "99999999999", "007", "12"]
@@ -86,6 +87,57 @@ class Generator:
         sep = self.r.choice([",", ", ", " , "])
         return name + "(" + sep.join(args) + ")"
 
+    # Well-typed expressions, so that values (not only errors) meet.
+    def num(self, depth):
+        r = self.r.random()
+        if depth <= 0 or r < 0.3:
+            return self.r.choice([self.r.choice(INTS[:14]), self.r.choice(FLOATS[:20]), "ID", "N", "X", "A", "C",
+                                  "F", "COUNT", "main.n", "[x]", str(self.r.randint(-5, 2**31 - 1)),
+                                  "%.*f" % (self.r.randint(0, 6), self.r.uniform(-1e6, 1e6))])
+        if r < 0.6:
+            op = self.r.choice("+-*/")
+            return self.num(depth - 1) + self.sp() + op + self.sp() + self.num(depth - 1)
+        if r < 0.7:
+            return "(" + self.num(depth - 1) + ")"
+        if r < 0.75:
+            return "-" + self.num(depth - 1)
+        f = self.r.choice(["INT", "FRAC", "SQRT", "DIV", "SUM", "MAX", "MIN", "AVERAGE", "IF", "INT"])
+        if f == "DIV":
+            return "DIV(" + self.num(depth - 1) + ", " + self.num(depth - 1) + ")"
+        if f == "IF":
+            return "IF(" + self.cond(depth - 1) + ", " + self.num(depth - 1) + ", " + self.num(depth - 1) + ")"
+        return f + "(" + self.num(depth - 1) + ")"
+
+    def text(self, depth):
+        r = self.r.random()
+        if depth <= 0 or r < 0.3:
+            return self.r.choice(STRINGS[:-1] + ["S", "B", "APPNAME", "[main.s]"])
+        if r < 0.55:
+            return self.text(depth - 1) + self.sp() + "+" + self.sp() + self.r.choice([self.text, self.num])(depth - 1)
+        f = self.r.choice(["UPPER", "LOWER", "PRETTY", "COPY", "STR", "MAX", "MIN", "IF", "TYPEOF"])
+        if f == "COPY":
+            return "COPY(" + self.text(depth - 1) + ", " + self.r.choice(["0", "1", "2", "3", "0-1", "ID", "N"]) + \
+                ", " + self.r.choice(["0", "1", "2", "4", "0-1", "ID", "N"]) + ")"
+        if f == "STR":
+            return "STR(" + self.num(depth - 1) + ")"
+        if f == "IF":
+            return "IF(" + self.cond(depth - 1) + ", " + self.text(depth - 1) + ", " + self.text(depth - 1) + ")"
+        if f == "TYPEOF":
+            return "TYPEOF(" + self.expr(depth - 1) + ")"
+        return f + "(" + self.text(depth - 1) + ")"
+
+    def cond(self, depth):
+        r = self.r.random()
+        if depth <= 0 or r < 0.2:
+            return self.r.choice(["TRUE", "FALSE", "FLAG", "true"])
+        if r < 0.6:
+            kind = self.r.choice([self.num, self.text])
+            return kind(depth - 1) + self.sp() + self.r.choice(["=", "<>", "<", "<=", ">", ">="]) + self.sp() + \
+                kind(depth - 1)
+        if r < 0.85:
+            return self.cond(depth - 1) + self.r.choice([" or ", " and ", " OR ", " And "]) + self.cond(depth - 1)
+        return "not " + self.cond(depth - 1)
+
     def junk(self, t):
         for _ in range(self.r.randint(1, 3)):
             k = self.r.random()
@@ -109,14 +161,26 @@ class Generator:
             return "1" + "+1" * k
         return "IF(TRUE," * k + "1" + ",0)" * k
 
+    # TIME or DATE as a name, or called without an argument (junk can make one).
+    CLOCK = re.compile(r"(?<![A-Z])(TIME|DATE)(?!\(\s*[^)\s])")
+
     def case(self):
+        while True:
+            t = self.one()
+            if not self.CLOCK.search(t.upper()):
+                return t
+
+    def one(self):
         r = self.r.random()
         if r < 0.004:
             t = self.deep()
         elif r < 0.01:
             t = self.r.choice(["", " ", "()", "not", "(  )", "IF(,,)", "IF(TRUE,,1)", "SUM()", "x(", "[", "'"])
+        elif r < 0.45:
+            d = self.r.choice([1, 2, 3, 4])
+            t = self.r.choice([self.num, self.num, self.text, self.cond])(d)
         else:
-            t = self.expr(self.r.randint(0, 4))
+            t = self.expr(self.r.choice([0, 1, 2, 2, 3, 3, 4, 5]))
             if self.r.random() < 0.15:
                 t = self.junk(t)
         return t.replace("\n", " ").replace("\r", " ")
