@@ -12,7 +12,6 @@ import argparse
 import collections
 import multiprocessing
 import os
-import re
 import subprocess
 import sys
 import time
@@ -41,18 +40,6 @@ def expected(texts, jobs):
         return [line for c in chunks for line in _work(c)]
     with multiprocessing.Pool(jobs) as pool:
         return [line for part in pool.map(_work, chunks) for line in part]
-
-
-LONE = re.compile("[\ud800-\udfff]")
-
-
-def same(want, got):
-    if want == got:
-        return True
-    # A lone surrogate (COPY across a pair from a start below 1) may come
-    # out of the engine as U+FFFD: that is the UTF-8 writer, not the language.
-    w = want.decode("utf-8", "surrogatepass")
-    return LONE.search(w) is not None and LONE.sub("\ufffd", w).encode() == got
 
 
 def category(want, got):
@@ -98,7 +85,7 @@ def main():
     cats = collections.Counter()
     for i, t in enumerate(texts):
         g = got[i] if i < len(got) else b"<no line>"
-        if not same(want[i], g):
+        if want[i] != g:
             bad.append(i)
             cats[category(want[i], g)] += 1
     for i in bad[:a.show]:

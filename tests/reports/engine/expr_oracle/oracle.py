@@ -11,7 +11,9 @@ Strings are Python str; where the language counts or orders UTF-16 code
 units (ordering, COPY) they are turned into code units for that step.
 """
 
+import decimal
 import math
+import re
 
 INT, FLOAT, STRING, BOOL, ERROR = "integer", "float", "string", "boolean", "error"
 
@@ -28,6 +30,13 @@ def wrap32(v):
 
 # ---- float text: 15 significant digits, general format ----------------------
 
+# The runtime's float text: the double's own 18 significant digits (1.005 is
+# 1.00499999999999989), rounded to 15 with a tie away from zero:
+# 999999999999996.5 gives ...997, and -99999999998289149952, whose 18 digits
+# end in ...891|500, gives ...892.
+_ROUND15 = decimal.Context(prec=15, rounding=decimal.ROUND_HALF_UP)
+
+
 def float_to_str(v):
     if math.isnan(v):
         return "NAN"
@@ -35,13 +44,12 @@ def float_to_str(v):
         return "INF" if v > 0 else "-INF"
     if v == 0:
         return "0"
-    s = "%.14e" % v
-    neg = s.startswith("-")
-    if neg:
-        s = s[1:]
-    mant, exp = s.split("e")
-    e = int(exp)
-    digits = (mant[0] + mant[2:]).rstrip("0")
+    d = _ROUND15.plus(decimal.Decimal("%.17e" % v))
+    sign, dig, exp10 = d.as_tuple()
+    neg = bool(sign)
+    digits = "".join(map(str, dig))
+    e = exp10 + len(digits) - 1
+    digits = digits.rstrip("0")
     if -4 <= e < 15:
         if e >= 0:
             ip = digits[:e + 1].ljust(e + 1, "0")
@@ -77,8 +85,14 @@ def units(s):
     return [b[i] | (b[i + 1] << 8) for i in range(0, len(b), 2)]
 
 
+_LONE = re.compile("[\ud800-\udfff]")
+
+
 def from_units(u):
-    return b"".join(bytes((c & 0xFF, c >> 8)) for c in u).decode("utf-16-le", "surrogatepass")
+    # Strings are held as UTF-8, which has no place for half a pair: a half
+    # that COPY cuts off (from a start below 1) is dropped.
+    s = b"".join(bytes((c & 0xFF, c >> 8)) for c in u).decode("utf-16-le", "surrogatepass")
+    return _LONE.sub("", s)
 
 
 def upper(s):

@@ -36,6 +36,12 @@ CASES = [
     ("1e-5", 'error\tIllegal character in numeric contant "1e"'),
     ("2147483648", "float\t2147483648"),
     ("2147483647", "integer\t2147483647"),
+    # 15 significant digits from the double's 18, a tie away from zero
+    ("999999999999996.5", "float\t999999999999997"),
+    ("1e15 + 5", "float\t1.00000000000001E15"),
+    ("19671.31584251325", "float\t19671.3158425132"),
+    ("0-99999999998289149952", "float\t-9.99999999982892E19"),
+    ("0.000015", "float\t1.5E-5"),
     ("TRUE or FALSE", "boolean\tTrue"),
     ("1 or(2)", 'error\tIllegal character in numeric contant "1 or(2)"'),
     ("a or(b)", "error\tUnknown function : A OR"),
@@ -106,6 +112,11 @@ CASES = [
     ("COPY('a\U0001F600b', 3, 2)", "string\tb"),
     ("COPY('a\U0001F600b', 1, 2)", "string\ta"),
     ("COPY('a\U0001F600b', 2, 2)", "string\t\U0001F600"),
+    # a start below 1 counts as 1 only after the pair checks, so the copy may
+    # end on half a pair, which a UTF-8 string cannot hold: it is dropped
+    ("COPY('a\U0001F600', 0-1, 2)", "string\ta"),
+    ("COPY('A\U0001F600b1QMX', 0-1, 4)", "string\tA\U0001F600"),
+    ("COPY('\U0001F600', 0-1, 1)", "string\t"),
     ("TRUE(1)", "error\tToo many arguments"),
     ("TIME(1)", "error\t"),
     ("COUNT(1)", "error\tCOUNT - Too many arguments"),
