@@ -47,6 +47,8 @@ class Generator:
         r = self.r.random()
         if r < 0.30:
             t = self.r.choice(INTS) if self.r.random() < 0.7 else str(self.r.randint(0, 2**31 + 5))
+        elif r < 0.06:
+            t = self.agg()
         elif r < 0.45:
             t = self.r.choice(FLOATS)
         elif r < 0.65:
@@ -138,6 +140,21 @@ class Generator:
             return self.cond(depth - 1) + self.r.choice([" or ", " and ", " OR ", " And "]) + self.cond(depth - 1)
         return "not " + self.cond(depth - 1)
 
+    # Aggregates over values whose kind changes from record to record.
+    def agg(self):
+        f = self.r.choice(["SUM", "AVERAGE", "MAX", "MIN", "COUNT"])
+        kinds = ["ID", "N", "X", "S", "FLAG", "1.5", "'b'", "1 / 0", "2147483647", "TRUE", "-N", "main.x * 2"]
+        v = "IF(ID %s %d, %s, %s)" % (self.r.choice(["=", "<", ">"]), self.r.randint(1, 3),
+                                      self.r.choice(kinds), self.r.choice(kinds))
+        if f == "COUNT":
+            return "COUNT" if self.r.random() < 0.5 else "COUNT(%s)" % v
+        t = "%s(%s)" % (f, v)
+        if self.r.random() < 0.3:
+            t = self.r.choice(["TYPEOF", "STR", "INT"]) + "(" + t + ")"
+        if self.r.random() < 0.2:
+            t += self.r.choice([" + ", " - ", " * ", " / ", " < "]) + self.agg()
+        return t
+
     def junk(self, t):
         for _ in range(self.r.randint(1, 3)):
             k = self.r.random()
@@ -176,6 +193,8 @@ class Generator:
             t = self.deep()
         elif r < 0.01:
             t = self.r.choice(["", " ", "()", "not", "(  )", "IF(,,)", "IF(TRUE,,1)", "SUM()", "x(", "[", "'"])
+        elif r < 0.06:
+            t = self.agg()
         elif r < 0.45:
             d = self.r.choice([1, 2, 3, 4])
             t = self.r.choice([self.num, self.num, self.text, self.cond])(d)
