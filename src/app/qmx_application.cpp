@@ -13,6 +13,8 @@
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
@@ -85,7 +87,9 @@ void TQmxApplication::CreateChartContexts() {
     // The library's start-up order: the text catalogue, the canvas with the
     // default chart font and the effects, the filter classes (made with
     // their list), the panel unit (its palette), the engine with its class
-    // registrations, then the further series types.
+    // registrations, the standard series types (first in the gallery), the
+    // engine's other series and function types, then the further series
+    // types.
     chartTexts_.AssignChartTexts();
     chartTexts_.AssignProChartTexts();
     const uint16_t language =
@@ -97,11 +101,15 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Printers = printers_.get();
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
+    chartEngine_->SeriesTypes().Texts = &chartTexts_;
+    RegisterSeriesUnitTypes(*chartEngine_);
     // The gallery entries of the 3D point and 3D bubble series.
     RegisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
     // The gallery entries of the arrow and shape series.
     RegisterArrowSeriesType(chartEngine_->SeriesTypes());
     RegisterShapeSeriesType(chartEngine_->SeriesTypes());
+    // The gallery entries of the polar, radar and polar bar series.
+    RegisterPolarSeriesTypes(chartEngine_->SeriesTypes());
     // The engine's own series and function units offer their types.
     RegisterBasicFunctionTypes(*chartEngine_);
     RegisterBubbleSeriesType(*chartEngine_);

@@ -19,6 +19,9 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series-types/series_shape.h"
 #include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
@@ -640,10 +643,24 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
     EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
     EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
-    // The engine's bubble, Gantt and basic function units offer their types.
+    // The standard series types lead the gallery, described from the
+    // application's catalogue; the further types follow.
     const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
+    EXPECT_EQ(types.Texts, &s.ChartTexts());
+    std::vector<std::string> names;
+    for (int i = 0; i < types.Count() && names.size() < 7; ++i)
+        if (types.GetType(i).SeriesClassRef) names.push_back(std::string(types.GetType(i).SeriesClassRef->Name()));
+    EXPECT_EQ(names, (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TPieSeries",
+                                               "TFastLineSeries", "THorizLineSeries", "THorizAreaSeries"}));
+    EXPECT_EQ(types.GetType(types.Count() - 1).Description.Key, "Smoothing");
+    // The engine's bubble, Gantt and basic function units offer their types.
     EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
     EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
+    // ...and so do the measuring pages' own types.
+    for (const TClassInfo* cls : {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(),
+                                  &TPolarBarSeries::StaticClassInfo(), &TPoint3DSeries::StaticClassInfo(),
+                                  &TArrowSeries::StaticClassInfo(), &TChartShape::StaticClassInfo()})
+        EXPECT_NE(types.Find(cls), nullptr) << cls->Name();
     int functions = 0;
     for (int i = 0; i < types.Count(); ++i)
         if (types.GetType(i).PageTitle.Key == "Functions") ++functions;

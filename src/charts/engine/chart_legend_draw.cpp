@@ -37,7 +37,7 @@ int TCustomChartLegend::CountItems() const {
         }
         case lsValues: {
             const TChartSeries* s = ValuesSeries();
-            return s && s->GetShowInLegend() ? s->PointCount() : 0;
+            return s && s->GetShowInLegend() ? s->GetPointCount() : 0;
         }
         case lsAuto: break;
     }
@@ -391,7 +391,7 @@ void TCustomChartLegend::DrawItem(int valueIndex, int k) {
         if (currentStyle_ == lsSeries || currentStyle_ == lsLastValues) {
             if (TChartSeries* s = LegendSeries(valueIndex)) c.Font().SetColor(s->GetSeriesColor());
         } else if (TChartSeries* s = ValuesSeries()) {
-            c.Font().SetColor(s->LegendItemColor(valueIndex));
+            c.Font().SetColor(s->LegendItemColor(s->LegendIndexToValueIndex(valueIndex)));
         }
     }
 

@@ -14,6 +14,7 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series-types/series_pointer.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
@@ -62,6 +63,11 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TRadarSeries::StaticClassInfo(),
         &TPolarBarSeries::StaticClassInfo(),
         // ==== end of circled and polar series ====
+        // ==== pie series ====
+        &TPieSeries::StaticClassInfo(),
+        &TPieOtherSlice::StaticClassInfo(),
+        &TPieMarks::StaticClassInfo(),
+        // ==== end of pie series ====
         // ==== arrow and shape series ====
         &TArrowSeries::StaticClassInfo(),
         &TChartShape::StaticClassInfo(),

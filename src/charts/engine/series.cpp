@@ -17,6 +17,7 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Bool("Active", &TChartSeries::GetActive, &TChartSeries::SetActive).Default(true)
     .Obj("Brush", &TChartSeries::Brush)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(false)
+    .Str("ColorSource", &TChartSeries::GetColorSource, &TChartSeries::SetColorSource)
     .Int("Cursor", &TChartSeries::GetCursor, &TChartSeries::SetCursor).Default(crDefault).Idents(CursorPropertyType())
     .Obj("DataSource", &TChartSeries::GetDataSource, &TChartSeries::SetDataSource)
         .Stored([](const TChartSeries& s) { return s.DataSources().Count() == 1; })
@@ -33,6 +34,7 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Str("ValueFormat", &TChartSeries::GetValueFormat, &TChartSeries::SetValueFormat)
         .Stored(&TChartSeries::ValueFormatStored)
     .Enum("VertAxis", &TChartSeries::GetVertAxis, &TChartSeries::SetVertAxis).Default(aLeftAxis)
+    .Str("XLabelsSource", &TChartSeries::GetXLabelsSource, &TChartSeries::SetXLabelsSource)
     .Obj("XValues", &TChartSeries::XValues)
     .Obj("YValues", &TChartSeries::YValues)
     .Event("AfterDrawValues", &TChartSeries::AfterDrawValues)
@@ -325,6 +327,18 @@ void TChartSeries::SetActive(bool v) {
     active_ = v;
     Repaint();
     if (parentChart_) parentChart_->BroadcastSeriesEvent(*this, TChartSeriesEvent::ActiveChanged);
+}
+
+void TChartSeries::SetXLabelsSource(const std::string& v) {
+    if (v == xLabelsSource_) return;
+    xLabelsSource_ = v;
+    CheckDataSource();
+}
+
+void TChartSeries::SetColorSource(const std::string& v) {
+    if (v == colorSource_) return;
+    colorSource_ = v;
+    CheckDataSource();
 }
 
 void TChartSeries::SetTitle(const std::string& v) {

@@ -161,6 +161,12 @@ public:
     const std::string& GetPercentFormat() const { return PercentFormat; }
     void SetPercentFormat(const std::string& v) { SetStringField(PercentFormat, v); }
     bool ValueFormatStored() const { return ValueFormat != "#,##0.###"; }
+    // Field names for a source that fills the series from records (the
+    // point labels and colours); a change re-checks the data source.
+    const std::string& GetXLabelsSource() const { return xLabelsSource_; }
+    void SetXLabelsSource(const std::string& v);
+    const std::string& GetColorSource() const { return colorSource_; }
+    void SetColorSource(const std::string& v);
     bool PercentFormatStored() const { return PercentFormat != "##0.## %"; }
 
     // ---- axes ----
@@ -219,6 +225,9 @@ public:
 
     // ---- reading points ----
     int PointCount() const { return xValues_->Count(); }
+    // The points a values legend lists; a type that keeps some points out
+    // of its legend (the pie's grouped points) counts fewer.
+    virtual int GetPointCount() const { return PointCount(); }
     double XValueAt(int index) const { return xValues_->GetValueAt(index); }
     double YValueAt(int index) const { return yValues_->GetValueAt(index); }
     double MandatoryValueAt(int index) const { return mandatory_->GetValueAt(index); }
@@ -257,7 +266,7 @@ public:
     // ---- deleting ----
     // ChartException "Series Delete: ValueIndex %d out of bounds (0 to %d)."
     // for an index outside 0..Count-1.
-    void DeletePoint(int index);
+    virtual void DeletePoint(int index);
     // Nothing when start >= Count or nothing remains to delete; a negative
     // start raises as DeletePoint does. removeGap renumbers OtherValueList.
     void DeletePoints(int start, int quantity, bool removeGap = false);
@@ -302,7 +311,7 @@ public:
     // False for types whose X values mean nothing (pie): never stored.
     bool XValuesMatter = true;
     void DefineProperties(TFiler& filer) override;
-    void WriteData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
+    virtual void WriteData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
     void ReadData(TStream& stream, std::string_view codePage = kDefaultAnsiCodePage);
     // The marks' custom positions as the stream keeps them.
     // StoredMarkPosition gives a point without one its default position
@@ -579,6 +588,8 @@ private:
     bool active_ = true;
     std::string title_;
     bool colorEachPoint_ = false;
+    std::string xLabelsSource_;
+    std::string colorSource_;
     TColor seriesColor_ = clDefault;
     TColor defaultColor_ = clDefault;
     int sourceEvents_ = kAllSourceEvents;

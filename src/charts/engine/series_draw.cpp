@@ -229,8 +229,10 @@ bool TChartSeries::CheckMouseOver(int x, int y) {
 }
 
 // ---- legend -------------------------------------------------------------------------------
-std::string TChartSeries::LegendItemText(int index, TLegendTextStyle style) const {
-    const std::string label = GetPointLabel(LegendIndexToValueIndex(index));
+std::string TChartSeries::LegendItemText(int legendIndex, TLegendTextStyle style) const {
+    // The row's point: its label, value and X go together.
+    const int index = LegendIndexToValueIndex(legendIndex);
+    const std::string label = GetPointLabel(index);
     const double v = MandatoryValueAt(index);
     const std::string sep(1, kColumnSeparator);
     auto valueText = [&] {

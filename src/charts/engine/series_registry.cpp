@@ -40,19 +40,31 @@ void TPlotSeriesTypes::RegisterClass(const TClassInfo& cls) {
     if (!known) registered_.push_back(&cls);
 }
 
+bool TPlotSeriesTypes::Admit(TSeriesClassRef seriesClass, TFunctionClassRef functionClass, int variantNumber) {
+    if (seriesClass) RegisterClass(*seriesClass);
+    if (functionClass) RegisterClass(functionClass->Info());
+    if (variantNumber != 0) return true;
+    return std::none_of(types_.begin(), types_.end(), [&](const TPlotSeriesType& t) {
+        return t.SeriesClassRef == seriesClass && t.FunctionClassRef == functionClass;
+    });
+}
+
 void TPlotSeriesTypes::AddSeriesType(TSeriesClassRef seriesClass, TFunctionClassRef functionClass,
                                      TChartTextRef description, TChartTextRef pageTitle, int previewSeriesCount,
                                      int variantNumber) {
-    if (seriesClass) RegisterClass(*seriesClass);
-    if (functionClass) RegisterClass(functionClass->Info());
-    if (variantNumber == 0) {
-        const bool listed = std::any_of(types_.begin(), types_.end(), [&](const TPlotSeriesType& t) {
-            return t.SeriesClassRef == seriesClass && t.FunctionClassRef == functionClass;
-        });
-        if (listed) return;
-    }
+    if (!Admit(seriesClass, functionClass, variantNumber)) return;
     types_.push_back(TPlotSeriesType{seriesClass, functionClass, std::move(description), std::move(pageTitle),
                                      previewSeriesCount, variantNumber});
+}
+
+void TPlotSeriesTypes::InsertSeriesType(int index, TSeriesClassRef seriesClass, TFunctionClassRef functionClass,
+                                        TChartTextRef description, TChartTextRef pageTitle,
+                                        int previewSeriesCount, int variantNumber) {
+    if (index < 0 || index > Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (!Admit(seriesClass, functionClass, variantNumber)) return;
+    types_.insert(types_.begin() + index, TPlotSeriesType{seriesClass, functionClass, std::move(description),
+                                                          std::move(pageTitle), previewSeriesCount,
+                                                          variantNumber});
 }
 
 void TPlotSeriesTypes::RegisterSeriesType(TSeriesClassRef seriesClass, TChartTextRef description,

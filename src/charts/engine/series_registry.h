@@ -84,6 +84,12 @@ public:
     // plain one (variant 0) whose class pair is already listed.
     void AddSeriesType(TSeriesClassRef seriesClass, TFunctionClassRef functionClass, TChartTextRef description,
                        TChartTextRef pageTitle, int previewSeriesCount, int variantNumber);
+    // The same, the entry put at index (0..Count) instead of last, so that a
+    // library installed later places its types where the gallery order has
+    // them. EListError for an index out of range.
+    void InsertSeriesType(int index, TSeriesClassRef seriesClass, TFunctionClassRef functionClass,
+                          TChartTextRef description, TChartTextRef pageTitle, int previewSeriesCount,
+                          int variantNumber);
     void RegisterSeriesType(TSeriesClassRef seriesClass, TChartTextRef description, TChartTextRef pageTitle,
                             int previewSeriesCount);
     // Gallery page "Standard", two series.
@@ -106,6 +112,8 @@ public:
 
 private:
     void RegisterClass(const TClassInfo& cls);
+    // Registers the classes; false for a plain entry already listed.
+    bool Admit(TSeriesClassRef seriesClass, TFunctionClassRef functionClass, int variantNumber);
 
     TClassRegistry& classes_;
     std::vector<const TClassInfo*> registered_;

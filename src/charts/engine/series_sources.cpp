@@ -292,6 +292,8 @@ void TChartSeries::AssignFormat(const TChartSeries& s) {
         to->SetDateTime(from->GetDateTime());
         to->SetValueSource(from->GetValueSource());
     }
+    xLabelsSource_ = s.xLabelsSource_;
+    colorSource_ = s.colorSource_;
     for (int k = 2; k < std::min(lists_.Count(), s.lists_.Count()); ++k) lists_[k].Assign(s.lists_[k]);
     marks_->Assign(*s.marks_);
     seriesColor_ = s.seriesColor_;

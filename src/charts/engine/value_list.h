@@ -120,6 +120,13 @@ public:
     double GetRange() const { Recalc(); return maxValue_ - minValue_; }
     // The statistics are out of date (recomputed on the next read).
     bool Modified() const { return modified_; }
+    // Takes delta off the current sum of magnitudes until the next change
+    // recomputes it (a pie's grouped values, counted once in its other
+    // slice).
+    void DiscountAbsValues(double delta) {
+        Recalc();
+        absoluteTotal_ -= delta;
+    }
 
     // First index with exactly this value, -1 when none; LocateInRange
     // searches first..last (cut to the list), -1 when last < first.

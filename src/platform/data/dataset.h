@@ -1,14 +1,26 @@
-// Desktop tables: a small record-at-a-time layer over an SQLite database file.
-// Identifiers are always quoted (field names like "Vdi_ps+u" are not plain)
-// and every value travels as a bound parameter, never inside SQL text.
+// Datasets: a record-at-a-time cursor over rows of named fields, and the data
+// sources that watch one. TDataSet is the one base: TTable reads and writes a
+// table of an SQLite database file, TMemDataSet keeps its rows in memory
+// (tests, computed rows). Identifiers are always quoted (field names like
+// "Vdi_ps+u" are not plain) and every value travels as a bound parameter,
+// never inside SQL text; a name given by a caller is only ever looked up
+// among the dataset's own fields. Window thread only.
+//
+// A dataset tells its data sources of every change of state (open, close,
+// edit, insert, post, cancel) and of data (a move to another record, a
+// refresh, a posted or deleted record); while controls are disabled the news
+// are held and told once when they are enabled again.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "platform/components/component.h"
 #include "platform/rtl/sysutils.h"
 
 struct sqlite3;
@@ -17,7 +29,7 @@ namespace qmx {
 
 class EDatabaseError : public Exception { public: using Exception::Exception; };
 
-enum class TFieldType { ftString, ftMemo, ftFloat, ftInteger };
+enum class TFieldType { ftString, ftMemo, ftFloat, ftInteger, ftDateTime };
 
 // A column as created: strings carry their maximum length in characters.
 struct TFieldDef {
@@ -29,6 +41,12 @@ struct TFieldDef {
 
 // "name" with inner quotes doubled: safe for any table or field name.
 std::string QuoteIdentifier(std::string_view name);
+
+// A field's value as stored: none (NULL), an integer, a number or a text.
+// Date-times are stored as text "yyyy-mm-dd hh:nn:ss[.zzz]".
+using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
+// The number a value stands for (0 for NULL, a text converted).
+double FieldValueToFloat(const TFieldValue& value);
 
 class TDatabase {
 public:
@@ -65,102 +83,329 @@ private:
     std::string fileName_;
 };
 
-class TTable;
+class TDataSet;
+
+enum class TFieldKind { fkData, fkAggregate };
 
 // One column of the current record. NULL reads as 0 and "".
 class TField {
 public:
+    virtual ~TField() = default;
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
     const std::string& FieldName() const { return def_.Name; }
     TFieldType DataType() const { return def_.DataType; }
     int Size() const { return def_.Size; }
     bool Required() const { return def_.Required; }
-    bool IsNull() const { return kind_ == Kind::Null; }
+    TFieldKind FieldKind() const { return kind_; }
+    TDataSet& DataSet() const { return *owner_; }
+    bool IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
 
+    // The stored value; an aggregate field's value over all records.
+    virtual TFieldValue Value() const { return value_; }
     std::string AsString() const;
     double AsFloat() const;
     int64_t AsInteger() const;
+    // A date-time text, or a number taken as a day count; 0 for NULL.
+    // EConvertError for a text that is no date.
+    TDateTime AsDateTime() const;
+    // The text shown for the value: dates as FormatDateTime "c", numbers as
+    // FloatToStr, texts as they are; empty for NULL.
+    std::string DisplayText(const TFormatSettings& fs = LocaleFormatSettings()) const;
 
     // Only in edit or insert state (EDatabaseError otherwise). Strings are cut
     // to the field's size; numbers given as text must convert (EConvertError).
     void SetAsString(const std::string& value);
     void SetAsFloat(double value);
     void SetAsInteger(int64_t value);
+    void SetAsDateTime(TDateTime value);
     void Clear();
 
+protected:
+    TField(TDataSet& owner, TFieldDef def, TFieldKind kind = TFieldKind::fkData)
+        : owner_(&owner), def_(std::move(def)), kind_(kind) {}
+
 private:
-    friend class TTable;
-    enum class Kind { Null, Integer, Float, Text };
-    TField(TTable& owner, TFieldDef def) : owner_(&owner), def_(std::move(def)) {}
+    friend class TDataSet;
     void CheckWritable() const;
 
-    TTable* owner_;
+    TDataSet* owner_;
     TFieldDef def_;
-    Kind kind_ = Kind::Null;
-    int64_t i_ = 0;
-    double f_ = 0.0;
-    std::string s_;
+    TFieldKind kind_;
+    TFieldValue value_;
+};
+
+enum class TAggregateKind { agSum, agCount, agMin, agMax, agAvg };
+
+// A field whose value is a summary of another field over every record of
+// the dataset (NULL values skipped; the count of non-NULL values for
+// agCount; NULL when no value takes part, 0 for agCount).
+class TAggregateField final : public TField {
+public:
+    TFieldValue Value() const override;
+    TAggregateKind Kind() const { return aggKind_; }
+    const std::string& SourceField() const { return source_; }
+
+private:
+    friend class TDataSet;
+    TAggregateField(TDataSet& owner, std::string name, TAggregateKind kind, std::string sourceField)
+        : TField(owner, TFieldDef{std::move(name), TFieldType::ftFloat, 0, false}, TFieldKind::fkAggregate),
+          aggKind_(kind), source_(std::move(sourceField)) {}
+    TAggregateKind aggKind_;
+    std::string source_;
 };
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// One table, records in insertion order. Moving away from a record in edit or
-// insert state posts it first; closing cancels it.
-class TTable {
-public:
-    TTable(TDatabase& db, std::string tableName);
-    ~TTable();
-    TTable(const TTable&) = delete;
-    TTable& operator=(const TTable&) = delete;
+// What a dataset tells its data sources.
+enum class TDataEvent {
+    deUpdateState,   // the state changed
+    deDataSetChange, // opened, refreshed, a record posted or deleted
+    deDataSetScroll, // moved to another record
+    deUpdateRecord,  // a record is about to be posted
+};
 
-    const std::string& TableName() const { return tableName_; }
-    void Open();  // EDatabaseError when the table does not exist
+// A position in a dataset: the record's identity, valid while the record
+// exists. Empty on an empty dataset.
+struct TBookmark {
+    int64_t Id = -1;
+    bool Empty() const { return Id < 0; }
+};
+
+class TDataSource;
+
+class TDataSet : public TComponent {
+    QMX_DECLARE_CLASS(TDataSet)
+public:
+    explicit TDataSet(TComponent* owner);
+    // The data sources forget the dataset.
+    ~TDataSet() override;
+
+    // ---- opening ----
+    void Open();
+    // Cancels a pending edit.
     void Close();
     bool Active() const { return state_ != TDataSetState::dsInactive; }
+    bool GetActive() const { return Active(); }
+    void SetActive(bool value) { value ? Open() : Close(); }
     TDataSetState State() const { return state_; }
 
+    // ---- moving ----
     void First();
     void Last();
     void Next();
     void Prior();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    bool IsEmpty() const { return rowids_.empty(); }
-    int RecordCount() const { return static_cast<int>(rowids_.size()); }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const { return Active() ? InternalRecordCount() : 0; }
     int RecNo() const { return current_ + 1; }  // 1-based; 0 when empty
-
     // Positions on the first record whose field equals value exactly (case
-    // sensitive); without a match the current record stays. The value is
-    // bound as a parameter.
+    // sensitive); without a match the current record stays.
     bool Locate(const std::string& fieldName, const std::string& value);
 
+    // ---- bookmarks ----
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    // EDatabaseError "Record not found" for a record that is gone.
+    void GotoBookmark(const TBookmark& bookmark);
+
+    // ---- fields ----
     TField& FieldByName(const std::string& name);  // EDatabaseError when unknown
+    // Exact name first, then without regard to ASCII case.
     TField* FindField(const std::string& name);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index) { return *fields_.at(static_cast<size_t>(index)); }
+    // The columns the dataset has (read from the table when it is open).
+    const std::vector<TFieldDef>& FieldDefs() const { return fieldDefs_; }
+    // Reads the definitions without opening (a table asks its database).
+    virtual void UpdateFieldDefs() {}
+    // A summary field of another field, made when the dataset opens
+    // (EDatabaseError there when the source field does not exist).
+    void AddAggregate(const std::string& name, TAggregateKind kind, const std::string& sourceField);
 
-    void Edit();    // on an empty table acts as Append
+    // ---- editing ----
+    void Edit();    // on an empty dataset acts as Append
     void Append();  // a new, empty record, stored at the end on Post
     void Post();    // EDatabaseError for a missing required value
     void Cancel();
     void Delete();  // removes the current record; the next one (or the last) becomes current
 
-private:
-    friend class TField;
-    void CheckActive() const;
-    void CheckBrowse();  // posts a pending edit
-    void LoadRowIds();
-    void LoadCurrent();
-    void ClearBuffer();
-    void MoveTo(int index);
+    // Re-reads the rows (others may have changed them), staying on the
+    // current record when it still exists.
+    void Refresh();
 
-    TDatabase& db_;
-    std::string tableName_;
+    // ---- the data sources' news ----
+    void DisableControls();
+    // The outermost call tells what was held back.
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+protected:
+    // What a kind of dataset supplies. Open builds the definitions and
+    // loads the records' identities; Load fills the field values of the
+    // record at index (0..count-1); Post writes the edited values and
+    // answers the record's index.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() = 0;
+    virtual int InternalRecordCount() const = 0;
+    virtual int64_t InternalRecordId(int index) const = 0;
+    virtual void InternalLoad(int index) = 0;
+    virtual int InternalPost(bool inserting, int index) = 0;
+    virtual void InternalDelete(int index) = 0;
+    virtual void InternalRefresh() {}
+    // The first record whose field (one of this dataset's) equals value;
+    // -1 when none. Here a scan.
+    virtual int LocateIndex(TField& field, const std::string& value);
+
+    void SetFieldDefs(std::vector<TFieldDef> defs) { fieldDefs_ = std::move(defs); }
+    // The field objects of the definitions (and the aggregates).
+    void CreateFields();
+    // The value a field holds for the current record.
+    static TFieldValue& Buffer(TField& field) { return field.value_; }
+    static const TFieldValue& Buffer(const TField& field) { return field.value_; }
+    // Index of the record with that identity, -1 when none.
+    int IndexOfRecord(int64_t id) const;
+    void CheckActive() const;
+    // Posts a pending edit.
+    void CheckBrowse();
+    // Moves to the record at index (clamped; none on an empty dataset) and
+    // tells the data sources of the move.
+    void MoveTo(int index);
+    int CurrentIndex() const { return current_; }
+    void DataEvent(TDataEvent event);
+
+private:
+    friend class TAggregateField;
+    friend class TDataSource;
+    void SetState(TDataSetState state);
+    void ClearBuffers();
+    void LoadCurrent();
+    TFieldValue Aggregate(const TAggregateField& field);
+
+    struct TAggregateDef {
+        std::string Name;
+        TAggregateKind Kind;
+        std::string Source;
+    };
+    std::vector<TFieldDef> fieldDefs_;
+    std::vector<TAggregateDef> aggregates_;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::vector<int64_t> rowids_;
+    std::vector<TDataSource*> dataSources_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;
+    int disableCount_ = 0;
+    bool heldState_ = false;
+    bool heldData_ = false;
+};
+
+// One table of a database, records in insertion (rowid) order.
+class TTable : public TDataSet {
+    QMX_DECLARE_CLASS(TTable)
+public:
+    TTable(TDatabase& db, std::string tableName, TComponent* owner = nullptr);
+    ~TTable() override;
+
+    const std::string& TableName() const { return tableName_; }
+    // Open raises EDatabaseError when the table does not exist.
+    void UpdateFieldDefs() override;
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalRecordCount() const override { return static_cast<int>(rowids_.size()); }
+    int64_t InternalRecordId(int index) const override { return rowids_.at(static_cast<size_t>(index)); }
+    void InternalLoad(int index) override;
+    int InternalPost(bool inserting, int index) override;
+    void InternalDelete(int index) override;
+    void InternalRefresh() override { LoadRowIds(); }
+    // The value is bound as a parameter.
+    int LocateIndex(TField& field, const std::string& value) override;
+
+private:
+    std::vector<TFieldDef> ReadFieldDefs();
+    void LoadRowIds();
+
+    TDatabase& db_;
+    std::string tableName_;
+    std::vector<int64_t> rowids_;
+};
+
+// Rows kept in memory, in insertion order; they stay across Close and Open.
+// The field definitions are set before opening.
+class TMemDataSet : public TDataSet {
+    QMX_DECLARE_CLASS(TMemDataSet)
+public:
+    explicit TMemDataSet(TComponent* owner = nullptr);
+    ~TMemDataSet() override;
+
+    // Only while closed (EDatabaseError otherwise).
+    void SetFields(std::vector<TFieldDef> defs);
+    // Appends a row of values in field order (missing ones NULL) and posts it.
+    void AppendRecord(const std::vector<TFieldValue>& values);
+    // Removes every row.
+    void EmptyDataSet();
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override {}
+    int InternalRecordCount() const override { return static_cast<int>(rows_.size()); }
+    int64_t InternalRecordId(int index) const override { return rows_.at(static_cast<size_t>(index)).Id; }
+    void InternalLoad(int index) override;
+    int InternalPost(bool inserting, int index) override;
+    void InternalDelete(int index) override;
+
+private:
+    struct TRow {
+        int64_t Id = 0;
+        std::vector<TFieldValue> Values;
+    };
+    std::vector<TFieldDef> defs_;
+    std::vector<TRow> rows_;
+    int64_t nextId_ = 1;
+};
+
+// Watches one dataset for whoever shows its data. Derived classes (and the
+// events) hear of state changes, data changes and records about to be
+// posted; the dataset going away leaves the source without one.
+class TDataSource : public TComponent {
+    QMX_DECLARE_CLASS(TDataSource)
+public:
+    explicit TDataSource(TComponent* owner);
+    ~TDataSource() override;
+
+    TDataSet* GetDataSet() const { return dataSet_; }
+    // The source takes on the new dataset's state (telling of the change).
+    void SetDataSet(TDataSet* dataSet);
+    // The dataset's state while enabled, else dsInactive.
+    TDataSetState State() const { return state_; }
+    bool GetEnabled() const { return enabled_; }
+    void SetEnabled(bool value);
+
+    TEvent<void(TObject&)> OnStateChange;
+    TEvent<void(TObject&)> OnDataChange;
+    TEvent<void(TObject&)> OnUpdateData;
+
+protected:
+    // The state the source shows changed (OnStateChange here).
+    virtual void StateChanged();
+    // The data changed or the dataset moved (OnDataChange here).
+    virtual void DataChanged();
+    // A record is about to be posted (OnUpdateData here).
+    virtual void UpdateData();
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend class TDataSet;
+    void DataEvent(TDataEvent event);
+    void SyncState();
+
+    TDataSet* dataSet_ = nullptr;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    bool enabled_ = true;
 };
 
 }  // namespace qmx

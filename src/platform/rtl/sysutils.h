@@ -23,6 +23,9 @@ class EFOpenError : public EStreamError { public: using EStreamError::EStreamErr
 class EFCreateError : public EStreamError { public: using EStreamError::EStreamError; };
 class EListError : public Exception { public: using Exception::Exception; };
 class EInvalidOperation : public Exception { public: using Exception::Exception; };
+// The silent exception: ends an operation early without a message (loops that
+// read records stop quietly on it).
+class EAbort : public Exception { public: EAbort() : Exception("Operation aborted") {} };
 
 // ---- format settings --------------------------------------------------------
 // Passed explicitly; the application owns the one in force (stamping a header
