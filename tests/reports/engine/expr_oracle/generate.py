@@ -19,12 +19,12 @@ FLOATS = ["1.5", "0.1", "2.5", "3.5", "0.5", "1e5", "1E20", "1e300", "1.", "1.5e
 STRINGS = ["'abc'", "''", "'it''s'", "'a b'", "'ZAŻÓŁĆ'", "'zażółć'", "'\U0001F600'", "'a\U0001F600b'",
            "'\uFF3A'", "'+-*/'", "' or '", "' and '", "'[x]'", "'('", "')'", "'1'", "'True'", "'A'",
            "'a'", "'B'", "' '", "'\U0001F600\U0001F601'", "'hELLO wORLD'", "'x,y'", "'Ab'", "'<>'",
-           "'ĄĘ'", "'привет'", "'ΑΒΓ'", "'日本'", "'\t'", "'\\'", "'abc"]
+           "'ĄĘ'", "'µÿǅßŉ'", "'ǆİΣ'", "'ﬀ'", "'ｚ'", "'привет'", "'ΑΒΓ'", "'日本'", "'\t'", "'\\'", "'abc"]
 NAMES = ["ID", "N", "X", "S", "FLAG", "id", "n", "x", "s", "flag", "A", "B", "C", "SELF", "P", "Q", "CNT",
          "F", "AV", "APPNAME", "AppName", "APPSTARTTIME", "APPSTARTDATE", "main.id", "MAIN.N", "main.x",
          "Main.S", "MAIN.FLAG", "MAIN.ZZ", "OTHER.ID", "[ID]", "[main.n]", "[x]", "[A]", "[b]", "[appname]",
          "[SELF]", "[NOTES]", "NOTES", "nothing", "UNKNOWN", "zz", "[zz]", "[ ID]", "[]", "TRUE", "FALSE",
-         "COUNT", "count", "true", "False", "not", "NOT", "ORA", "ANDY", "IF", "a.b.c", "[MAIN.ID]"]
+         "COUNT", "count", "true", "False", "Zażółć", "żółw", "[zażółć]", "not", "NOT", "ORA", "ANDY", "IF", "a.b.c", "[MAIN.ID]"]
 FUNCS = {
     "IF": 3, "STR": 1, "UPPER": 1, "LOWER": 1, "PRETTY": 1, "COPY": 3, "SUM": 1, "COUNT": 0, "MAX": 1,
     "MIN": 1, "AVERAGE": 1, "TRUE": 0, "FALSE": 0, "INT": 1, "FRAC": 1, "SQRT": 1, "DIV": 2, "TYPEOF": 1,

@@ -95,12 +95,31 @@ def from_units(u):
     return _LONE.sub("", s)
 
 
+# Casing maps one character to one character (the simple Unicode mappings):
+# a character whose full mapping is longer, such as ß, ŉ or the ligature ﬀ,
+# stays as it is; İ lower-cases to i; Σ becomes σ wherever it stands.
+_SIMPLE_LOWER = {"\u0130": "i"}
+
+
+def _one(c, full, special):
+    m = special.get(c)
+    if m is None:
+        m = full(c)
+        if len(m) != 1:
+            m = c
+    return m
+
+
 def upper(s):
-    return s.upper()
+    if s.isascii():
+        return s.upper()
+    return "".join(_one(c, str.upper, {}) for c in s)
 
 
 def lower(s):
-    return s.lower()
+    if s.isascii():
+        return s.lower()
+    return "".join(_one(c, str.lower, _SIMPLE_LOWER) for c in s)
 
 
 # ---- the context: dataset and environments ----------------------------------

@@ -100,6 +100,9 @@ CASES = [
     ("UPPER(1 / 0)", "error\tCannot divide by 0"),
     ("UPPER('zażółć')", "string\tZAŻÓŁĆ"),
     ("PRETTY('hELLO wORLD')", "string\tHello world"),
+    # one character for one: ß and ŉ keep their case, İ lowers to i, Σ to σ
+    ("UPPER('µÿǅßŉ')", "string\tΜŸǄßŉ"),
+    ("LOWER('ǅİΣ')", "string\tǆiσ"),
     ("COPY('abcdef', 0, 2)", "string\tab"),
     ("COPY('abc', 5, 2)", "string\t"),
     ("COPY('abc', 2, 0-1)", "string\t"),
