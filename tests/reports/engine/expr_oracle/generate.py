@@ -32,7 +32,7 @@ FUNCS = {
 }
 FUNC_NAMES = sorted(FUNCS)
 BINOPS = ["+", "-", "*", "/", "or", "and", "OR", "And", "=", "<>", "<", "<=", ">", ">="]
-JUNK = list("()[]',+-*/<>=#$ .;!&|\"_@%") + ["or", "and", "not", "  ", "e", "E", "0", "9"]
+JUNK = list("()[]',+-*/<>=#$ .;!&|\"_@%\t") + ["or", "and", "not", "  ", "e", "E", "0", "9", " or ", " and ", "not ", "ż"]
 
 
 class Generator:
