@@ -57,7 +57,8 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
     reportEngine_ = std::make_unique<TRpEngine>(
-        TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}});
+        TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
+                          LocaleFormatSettings(), kApplicationTitle});
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);

@@ -43,18 +43,6 @@ QMX_END_CLASS()
 
 namespace {
 
-template <class F>
-TComponent* CreateFunction(TComponent* owner, TChartSeries& target) {
-    auto* f = new F(owner);
-    f->SetParentSeries(&target);
-    return f;
-}
-
-template <class F>
-constexpr TFunctionClass ClassOf() {
-    return TFunctionClass{&F::StaticClassInfo, &CreateFunction<F>};
-}
-
 // first..last cut to the source's points; the whole source for first -1.
 // False when nothing is left.
 bool RangeOf(const TChartSeries& source, int& first, int& last) {
@@ -80,16 +68,16 @@ void ForEachValueAt(const TPlotFunction& function, const std::vector<TChartSerie
 
 }  // namespace
 
-const TFunctionClass TAddPlotFunction::Class = ClassOf<TAddPlotFunction>();
-const TFunctionClass TSubtractPlotFunction::Class = ClassOf<TSubtractPlotFunction>();
-const TFunctionClass TMultiplyPlotFunction::Class = ClassOf<TMultiplyPlotFunction>();
-const TFunctionClass TDividePlotFunction::Class = ClassOf<TDividePlotFunction>();
-const TFunctionClass THighPlotFunction::Class = ClassOf<THighPlotFunction>();
-const TFunctionClass TLowPlotFunction::Class = ClassOf<TLowPlotFunction>();
-const TFunctionClass TAveragePlotFunction::Class = ClassOf<TAveragePlotFunction>();
-const TFunctionClass TMedianPlotFunction::Class = ClassOf<TMedianPlotFunction>();
-const TFunctionClass TModePlotFunction::Class = ClassOf<TModePlotFunction>();
-const TFunctionClass TCustomPlotFunction::Class = ClassOf<TCustomPlotFunction>();
+const TFunctionClass TAddPlotFunction::Class = FunctionClassOf<TAddPlotFunction>();
+const TFunctionClass TSubtractPlotFunction::Class = FunctionClassOf<TSubtractPlotFunction>();
+const TFunctionClass TMultiplyPlotFunction::Class = FunctionClassOf<TMultiplyPlotFunction>();
+const TFunctionClass TDividePlotFunction::Class = FunctionClassOf<TDividePlotFunction>();
+const TFunctionClass THighPlotFunction::Class = FunctionClassOf<THighPlotFunction>();
+const TFunctionClass TLowPlotFunction::Class = FunctionClassOf<TLowPlotFunction>();
+const TFunctionClass TAveragePlotFunction::Class = FunctionClassOf<TAveragePlotFunction>();
+const TFunctionClass TMedianPlotFunction::Class = FunctionClassOf<TMedianPlotFunction>();
+const TFunctionClass TModePlotFunction::Class = FunctionClassOf<TModePlotFunction>();
+const TFunctionClass TCustomPlotFunction::Class = FunctionClassOf<TCustomPlotFunction>();
 
 // ---- add -----------------------------------------------------------------------------------
 double TAddPlotFunction::CalculateRange(TChartSeries& source, int first, int last) {

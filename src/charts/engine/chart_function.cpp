@@ -18,18 +18,7 @@ QMX_BEGIN_CLASS(TPlotFunction, TComponent)
     .Enum("PeriodStyle", &TPlotFunction::GetPeriodStyle, &TPlotFunction::SetPeriodStyle).Default(psNumPoints)
 QMX_END_CLASS()
 
-namespace {
-
-template <class F>
-TComponent* CreateFunction(TComponent* owner, TChartSeries& target) {
-    auto* f = new F(owner);
-    f->SetParentSeries(&target);
-    return f;
-}
-
-}  // namespace
-
-const TFunctionClass TPlotFunction::Class{&TPlotFunction::StaticClassInfo, &CreateFunction<TPlotFunction>};
+const TFunctionClass TPlotFunction::Class = FunctionClassOf<TPlotFunction>();
 
 TPlotFunction::TPlotFunction(TComponent* owner) : TComponent(owner) {}
 

@@ -39,6 +39,17 @@ struct TFunctionClass {
 };
 using TFunctionClassRef = const TFunctionClass*;
 
+// The function type of the function class F (a TPlotFunction with an owner
+// constructor); each class defines its constant with it in its source.
+template <class F>
+constexpr TFunctionClass FunctionClassOf() {
+    return TFunctionClass{&F::StaticClassInfo, [](TComponent* owner, TChartSeries& target) -> TComponent* {
+                              auto* f = new F(owner);
+                              f->SetParentSeries(&target);
+                              return f;
+                          }};
+}
+
 // A text of the library catalogue, looked up when shown so that it follows
 // a change of language.
 struct TChartTextRef {

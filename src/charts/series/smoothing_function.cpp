@@ -13,12 +13,7 @@ QMX_BEGIN_CLASS(TSmoothingFunction, TPlotFunction)
     .Bool("Interpolate", &TSmoothingFunction::GetInterpolate, &TSmoothingFunction::SetInterpolate).Default(true)
 QMX_END_CLASS()
 
-const TFunctionClass TSmoothingFunction::Class{&TSmoothingFunction::StaticClassInfo,
-                                               [](TComponent* owner, TChartSeries& target) -> TComponent* {
-                                                   auto* f = new TSmoothingFunction(owner);
-                                                   f->SetParentSeries(&target);
-                                                   return f;
-                                               }};
+const TFunctionClass TSmoothingFunction::Class = FunctionClassOf<TSmoothingFunction>();
 
 TSmoothingFunction::TSmoothingFunction(TComponent* owner) : TPlotFunction(owner) {
     AcceptsPeriod = false;

@@ -685,6 +685,31 @@ int TScreen::WorkAreaHeight() const {
     return s ? s->availableGeometry().height() : 0;
 }
 
+TDataModule* TScreen::DataModules(int index) const {
+    if (index < 0 || index >= DataModuleCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return dataModules_[static_cast<size_t>(index)];
+}
+
+// ---- data modules -----------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TDataModule, TComponent)
+QMX_END_CLASS()
+
+TDataModule::TDataModule(TComponent* owner) : TComponent(owner), app_(ApplicationOf(owner)) {
+    if (app_) app_->Screen().dataModules_.push_back(this);
+}
+
+TDataModule::~TDataModule() {
+    // Owned components go while the module is still listed as whole.
+    Destroying();
+    DestroyComponents();
+    if (app_) {
+        auto& modules = app_->Screen().dataModules_;
+        modules.erase(std::remove(modules.begin(), modules.end(), this), modules.end());
+    }
+}
+
 bool TScreen::FormExists(const TCustomForm* form) const {
     return form && std::find(forms_.begin(), forms_.end(), form) != forms_.end();
 }
@@ -738,9 +763,12 @@ TApplication::TApplication(IDialogService* dialogs, ITimerSource* timers)
 TApplication::~TApplication() {
     Destroying();
     DestroyComponents();
-    // Forms of other owners stay; they no longer have an application.
+    // Forms and data modules of other owners stay; they no longer have an
+    // application.
     for (TCustomForm* form : screen_.forms_) form->app_ = nullptr;
     screen_.forms_.clear();
+    for (TDataModule* module : screen_.dataModules_) module->app_ = nullptr;
+    screen_.dataModules_.clear();
     screen_.SetCursor(crDefault);
     dispatcher_->SetMessageHandler(nullptr);
     dispatcher_->SetExceptionHandler(nullptr);

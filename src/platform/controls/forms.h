@@ -201,6 +201,23 @@ public:
     explicit TForm(TComponent* owner) : TCustomForm(owner) {}
 };
 
+// ---- data modules ------------------------------------------------------------------
+
+// A container of non-visual components (datasets among them) without a
+// window. One that belongs to an application (through its owners) is on
+// the application's screen list while it exists.
+class TDataModule : public TComponent {
+    QMX_DECLARE_CLASS(TDataModule)
+public:
+    explicit TDataModule(TComponent* owner);
+    ~TDataModule() override;
+    TApplication* Application() const { return app_; }
+
+private:
+    friend class TApplication;
+    TApplication* app_ = nullptr;
+};
+
 // ---- timers ----------------------------------------------------------------------
 
 // Where timers get their ticks: the runtime's timers, or a manual clock in
@@ -303,12 +320,17 @@ public:
     bool FormExists(const TCustomForm* form) const;
     TCustomForm* ActiveForm() const { return activeForm_; }
     TWinControl* ActiveControl() const;
+    // The application's data modules, in order of creation.
+    int DataModuleCount() const { return static_cast<int>(dataModules_.size()); }
+    TDataModule* DataModules(int index) const;  // EListError out of range
 
 private:
     friend class TCustomForm;
+    friend class TDataModule;
     friend class TApplication;
     TApplication& app_;
     std::vector<TCustomForm*> forms_;
+    std::vector<TDataModule*> dataModules_;
     TCustomForm* activeForm_ = nullptr;
     TCursor cursor_ = crDefault;
     std::map<TCursor, std::string> cursorFiles_;

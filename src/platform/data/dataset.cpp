@@ -66,20 +66,53 @@ const char* SqlType(const TFieldDef& f) {
         case TFieldType::ftFloat: return "REAL";
         case TFieldType::ftInteger: return "INTEGER";
         case TFieldType::ftDateTime: return "DATETIME";
+        case TFieldType::ftWideString: return "NVARCHAR";
+        case TFieldType::ftSmallint: return "SMALLINT";
+        case TFieldType::ftLargeint: return "BIGINT";
+        case TFieldType::ftWord: return "WORD";
+        case TFieldType::ftBoolean: return "BOOLEAN";
+        case TFieldType::ftCurrency: return "CURRENCY";
+        case TFieldType::ftBCD: return "DECIMAL";
+        case TFieldType::ftFMTBcd: return "FMTBCD";
+        case TFieldType::ftDate: return "DATE";
+        case TFieldType::ftTime: return "TIME";
+        case TFieldType::ftTimeStamp: return "TIMESTAMP";
+        case TFieldType::ftUnknown: break;
     }
     return "TEXT";
 }
 
-// Column declared type back to a field definition.
+// Column declared type back to a field definition. The names this layer
+// writes map back exactly; other declarations go by SQLite's own hints.
 TFieldDef DefFromDeclared(std::string name, std::string declared, bool notNull) {
     TFieldDef d;
     d.Name = std::move(name);
     d.Required = notNull;
     std::string up = declared;
     std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const auto open = up.find('(');
+    std::string base = up.substr(0, open);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const struct {
+        const char* Name;
+        TFieldType Type;
+    } kExact[] = {
+        {"NVARCHAR", TFieldType::ftWideString}, {"NCHAR", TFieldType::ftWideString},
+        {"SMALLINT", TFieldType::ftSmallint},   {"BIGINT", TFieldType::ftLargeint},
+        {"WORD", TFieldType::ftWord},           {"BOOLEAN", TFieldType::ftBoolean},
+        {"CURRENCY", TFieldType::ftCurrency},   {"MONEY", TFieldType::ftCurrency},
+        {"DECIMAL", TFieldType::ftBCD},         {"NUMERIC", TFieldType::ftBCD},
+        {"FMTBCD", TFieldType::ftFMTBcd},       {"DATE", TFieldType::ftDate},
+        {"TIME", TFieldType::ftTime},           {"TIMESTAMP", TFieldType::ftTimeStamp},
+    };
+    for (const auto& e : kExact) {
+        if (base != e.Name) continue;
+        d.DataType = e.Type;
+        if (e.Type == TFieldType::ftWideString && open != std::string::npos) d.Size = std::atoi(up.c_str() + open + 1);
+        return d;
+    }
     if (up.rfind("VARCHAR", 0) == 0 || up.rfind("CHAR", 0) == 0) {
         d.DataType = TFieldType::ftString;
-        const auto open = up.find('(');
         if (open != std::string::npos) d.Size = std::atoi(up.c_str() + open + 1);
     } else if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos) {
         d.DataType = TFieldType::ftDateTime;
@@ -92,6 +125,54 @@ TFieldDef DefFromDeclared(std::string name, std::string declared, bool notNull) 
         d.DataType = TFieldType::ftMemo;
     }
     return d;
+}
+
+// What a type's values are, for storing and converting them.
+enum class TFamily { Text, Integer, Float, Boolean, Date, Time, DateTime, Unknown };
+
+TFamily FamilyOf(TFieldType t) {
+    switch (t) {
+        case TFieldType::ftString:
+        case TFieldType::ftWideString:
+        case TFieldType::ftMemo: return TFamily::Text;
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftWord: return TFamily::Integer;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftBCD:
+        case TFieldType::ftFMTBcd: return TFamily::Float;
+        case TFieldType::ftBoolean: return TFamily::Boolean;
+        case TFieldType::ftDate: return TFamily::Date;
+        case TFieldType::ftTime: return TFamily::Time;
+        case TFieldType::ftDateTime:
+        case TFieldType::ftTimeStamp: return TFamily::DateTime;
+        case TFieldType::ftUnknown: break;
+    }
+    return TFamily::Unknown;
+}
+
+// The value of a result column for a field of the given type: integers of a
+// number column become numbers.
+TFieldValue ColumnValue(const TStatement& st, int col, TFieldType type) {
+    sqlite3_stmt* stmt = st.Get();
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_NULL: return std::monostate{};
+        case SQLITE_INTEGER:
+            if (FamilyOf(type) == TFamily::Float) return static_cast<double>(sqlite3_column_int64(stmt, col));
+            return static_cast<int64_t>(sqlite3_column_int64(stmt, col));
+        case SQLITE_FLOAT: return sqlite3_column_double(stmt, col);
+        default: return st.Text(col);
+    }
+}
+
+// Binds a value as stored.
+void BindValue(TStatement& st, int i, const TFieldValue& v) {
+    if (const auto* iv = std::get_if<int64_t>(&v)) st.BindInt(i, *iv);
+    else if (const auto* fv = std::get_if<double>(&v)) st.BindFloat(i, *fv);
+    else if (const auto* sv = std::get_if<std::string>(&v)) st.BindText(i, *sv);
+    else st.BindNull(i);
 }
 
 }  // namespace
@@ -193,8 +274,18 @@ void TDatabase::SetMeta(const std::string& key, const std::string& value) {
 
 namespace {
 
+// Day numbers of 0001-01-01 and of the day after 9999-12-31.
+constexpr double kMinDateTime = -693593.0;
+constexpr double kMaxDateTime = 2958466.0;
+
+void CheckDateTimeRange(TDateTime dt) {
+    if (!(dt >= kMinDateTime && dt < kMaxDateTime))
+        throw EConvertError("'" + FloatToStr(dt) + "' is not a valid date and time");
+}
+
 // "yyyy-mm-dd hh:nn:ss[.zzz]", independent of the locale.
 std::string DateTimeText(TDateTime dt) {
+    CheckDateTimeRange(dt);
     int y, mo, d, h, mi, s, ms;
     DecodeDate(dt, y, mo, d);
     DecodeTime(dt, h, mi, s, ms);
@@ -206,43 +297,144 @@ std::string DateTimeText(TDateTime dt) {
     return buf;
 }
 
-// "yyyy-mm-dd" with an optional " hh:nn[:ss[.fff]]" (or "T" before the time).
-bool TryParseDateTime(std::string_view t, TDateTime& out) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    auto digits = [&t](size_t at, size_t n, int& v) {
-        if (at + n > t.size()) return false;
-        v = 0;
-        for (size_t i = at; i < at + n; ++i) {
-            if (t[i] < '0' || t[i] > '9') return false;
-            v = v * 10 + (t[i] - '0');
-        }
-        return true;
-    };
-    if (!digits(0, 4, y) || t.size() < 10 || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
-        return false;
-    if (t.size() > 10) {
-        if ((t[10] != ' ' && t[10] != 'T') || !digits(11, 2, h) || t.size() < 16 || t[13] != ':' || !digits(14, 2, mi))
-            return false;
-        size_t at = 16;
-        if (at < t.size()) {
-            if (t[at] != ':' || !digits(at + 1, 2, s)) return false;
-            at += 3;
-        }
-        if (at < t.size()) {
-            if (t[at] != '.') return false;
-            int frac = 0, n = 0;
-            for (size_t i = at + 1; i < t.size(); ++i) {
-                if (t[i] < '0' || t[i] > '9') return false;
-                if (n < 3) { frac = frac * 10 + (t[i] - '0'); ++n; }
-            }
-            while (n < 3) { frac *= 10; ++n; }
-            ms = frac;
-        }
+// "yyyy-mm-dd" and "hh:nn:ss[.zzz]": the date and the time of a value.
+std::string DateText(TDateTime dt) { return DateTimeText(dt).substr(0, 10); }
+std::string TimeText(TDateTime dt) { return DateTimeText(dt).substr(11); }
+
+bool Digits(std::string_view t, size_t at, size_t n, int& v) {
+    if (at + n > t.size()) return false;
+    v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        v = v * 10 + (t[i] - '0');
     }
-    TDateTime date, time;
-    if (!TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, ms, time)) return false;
+    return true;
+}
+
+// "hh:nn[:ss[.fff]]" from position at to the end.
+bool TryParseTime(std::string_view t, size_t at, TDateTime& out) {
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (!Digits(t, at, 2, h) || t.size() < at + 5 || t[at + 2] != ':' || !Digits(t, at + 3, 2, mi)) return false;
+    at += 5;
+    if (at < t.size()) {
+        if (t[at] != ':' || !Digits(t, at + 1, 2, s)) return false;
+        at += 3;
+    }
+    if (at < t.size()) {
+        if (t[at] != '.' || at + 1 == t.size()) return false;
+        int frac = 0, n = 0;
+        for (size_t i = at + 1; i < t.size(); ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            if (n < 3) { frac = frac * 10 + (t[i] - '0'); ++n; }
+        }
+        while (n < 3) { frac *= 10; ++n; }
+        ms = frac;
+    }
+    return TryEncodeTime(h, mi, s, ms, out);
+}
+
+// "yyyy-mm-dd" with an optional " hh:nn[:ss[.fff]]" (or "T" before the
+// time), or a time alone (day 0).
+bool TryParseDateTime(std::string_view t, TDateTime& out) {
+    int y = 0, mo = 0, d = 0;
+    if (t.size() >= 5 && t[2] == ':') return TryParseTime(t, 0, out);
+    if (!Digits(t, 0, 4, y) || t.size() < 10 || t[4] != '-' || !Digits(t, 5, 2, mo) || t[7] != '-' ||
+        !Digits(t, 8, 2, d))
+        return false;
+    TDateTime date, time = 0;
+    if (t.size() > 10 && ((t[10] != ' ' && t[10] != 'T') || !TryParseTime(t, 11, time))) return false;
+    if (!TryEncodeDate(y, mo, d, date)) return false;
     out = date >= 0 ? date + time : date - time;
     return true;
+}
+
+TDateTime ParseDateTime(const std::string& text) {
+    TDateTime dt;
+    if (!TryParseDateTime(text, dt)) throw EConvertError("'" + text + "' is not a valid date and time");
+    return dt;
+}
+
+// Whole numbers of the 64-bit range only: a float outside it (or not a
+// number) has no integer value.
+int64_t FloatToInt64(double v) {
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0))
+        throw EConvertError("'" + FloatToStr(v) + "' is not a valid integer value");
+    return static_cast<int64_t>(v);
+}
+
+bool TextToBoolean(const std::string& s) {
+    if (SameText(s, "True") || s == "1") return true;
+    if (SameText(s, "False") || s == "0") return false;
+    throw EConvertError("'" + s + "' is not a valid boolean value");
+}
+
+// A value for a typed slot (a field or a parameter) from each kind of input.
+// Texts of the numeric kinds must convert; empty texts are NULL.
+TFieldValue ValueFromString(TFieldType type, int size, const std::string& value) {
+    switch (FamilyOf(type)) {
+        case TFamily::Text:
+        case TFamily::Unknown:
+            return (size > 0 && Utf8Length(value) > static_cast<size_t>(size))
+                       ? Utf8Left(value, static_cast<size_t>(size))
+                       : value;
+        case TFamily::Integer:
+            if (value.empty()) return std::monostate{};
+            return StrToInt(value);
+        case TFamily::Float:
+            if (value.empty()) return std::monostate{};
+            return StrToFloat(value);
+        case TFamily::Boolean:
+            if (value.empty()) return std::monostate{};
+            return static_cast<int64_t>(TextToBoolean(value));
+        case TFamily::Date:
+            if (value.empty()) return std::monostate{};
+            return DateText(ParseDateTime(value));
+        case TFamily::Time:
+            if (value.empty()) return std::monostate{};
+            return TimeText(ParseDateTime(value));
+        case TFamily::DateTime:
+            if (value.empty()) return std::monostate{};
+            ParseDateTime(value);
+            return value;
+    }
+    return value;
+}
+
+TFieldValue ValueFromFloat(TFieldType type, int size, double value) {
+    switch (FamilyOf(type)) {
+        case TFamily::Text:
+        case TFamily::Unknown: return ValueFromString(type, size, FloatToStr(value));
+        case TFamily::Integer: return FloatToInt64(value);
+        case TFamily::Float: return value;
+        case TFamily::Boolean: return static_cast<int64_t>(value != 0);
+        case TFamily::Date: return DateText(value);
+        case TFamily::Time: return TimeText(value);
+        case TFamily::DateTime: return DateTimeText(value);
+    }
+    return value;
+}
+
+TFieldValue ValueFromInteger(TFieldType type, int size, int64_t value) {
+    switch (FamilyOf(type)) {
+        case TFamily::Text:
+        case TFamily::Unknown: return ValueFromString(type, size, std::to_string(value));
+        case TFamily::Integer: return value;
+        case TFamily::Boolean: return static_cast<int64_t>(value != 0);
+        default: return ValueFromFloat(type, size, static_cast<double>(value));
+    }
+}
+
+// Small-integer and word slots hold only their range.
+void CheckIntegerRange(TFieldType type, const TFieldValue& v, const std::string& name) {
+    const auto* i = std::get_if<int64_t>(&v);
+    if (!i) return;
+    int64_t lo, hi;
+    if (type == TFieldType::ftSmallint) lo = -32768, hi = 32767;
+    else if (type == TFieldType::ftWord) lo = 0, hi = 65535;
+    else return;
+    if (*i < lo || *i > hi)
+        throw EDatabaseError(std::to_string(*i) + " is not a valid value for field '" + name +
+                             "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi));
 }
 
 }  // namespace
@@ -256,8 +448,16 @@ double FieldValueToFloat(const TFieldValue& value) {
 
 // ---- TField -----------------------------------------------------------------
 
+int TField::Index() const {
+    for (int i = 0; i < owner_->FieldCount(); ++i)
+        if (&owner_->Fields(i) == this) return i;
+    return -1;
+}
+
 std::string TField::AsString() const {
     const TFieldValue v = Value();
+    if (FamilyOf(DataType()) == TFamily::Boolean && !std::holds_alternative<std::monostate>(v))
+        return AsBoolean() ? "True" : "False";
     if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
     if (const auto* f = std::get_if<double>(&v)) return FloatToStr(*f);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
@@ -269,26 +469,35 @@ double TField::AsFloat() const { return FieldValueToFloat(Value()); }
 int64_t TField::AsInteger() const {
     const TFieldValue v = Value();
     if (const auto* i = std::get_if<int64_t>(&v)) return *i;
-    if (const auto* f = std::get_if<double>(&v)) return static_cast<int64_t>(*f);
+    if (const auto* f = std::get_if<double>(&v)) return FloatToInt64(*f);
     if (const auto* s = std::get_if<std::string>(&v)) return s->empty() ? 0 : StrToInt(*s);
     return 0;
 }
 
+bool TField::AsBoolean() const {
+    const TFieldValue v = Value();
+    if (const auto* i = std::get_if<int64_t>(&v)) return *i != 0;
+    if (const auto* f = std::get_if<double>(&v)) return *f != 0;
+    if (const auto* s = std::get_if<std::string>(&v)) return TextToBoolean(*s);
+    return false;
+}
+
 TDateTime TField::AsDateTime() const {
     const TFieldValue v = Value();
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        if (s->empty()) return 0.0;
-        TDateTime dt;
-        if (!TryParseDateTime(*s, dt)) throw EConvertError("'" + *s + "' is not a valid date and time");
-        return dt;
-    }
+    if (const auto* s = std::get_if<std::string>(&v)) return s->empty() ? 0.0 : ParseDateTime(*s);
     return FieldValueToFloat(v);
 }
 
 std::string TField::DisplayText(const TFormatSettings& fs) const {
     const TFieldValue v = Value();
     if (std::holds_alternative<std::monostate>(v)) return {};
-    if (DataType() == TFieldType::ftDateTime) return FormatDateTime("c", AsDateTime(), fs);
+    switch (FamilyOf(DataType())) {
+        case TFamily::DateTime: return FormatDateTime("c", AsDateTime(), fs);
+        case TFamily::Date: return FormatDateTime("ddddd", AsDateTime(), fs);
+        case TFamily::Time: return FormatDateTime("tt", AsDateTime(), fs);
+        case TFamily::Boolean: return AsBoolean() ? "True" : "False";
+        default: break;
+    }
     if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
     if (const auto* f = std::get_if<double>(&v)) return FloatToStr(*f, fs);
     return std::get<std::string>(v);
@@ -303,60 +512,40 @@ void TField::CheckWritable() const {
 
 void TField::SetAsString(const std::string& value) {
     CheckWritable();
-    switch (def_.DataType) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo:
-            value_ = (def_.Size > 0 && Utf8Length(value) > static_cast<size_t>(def_.Size))
-                         ? Utf8Left(value, static_cast<size_t>(def_.Size))
-                         : value;
-            break;
-        case TFieldType::ftFloat:
-            if (value.empty()) value_ = std::monostate{};
-            else value_ = StrToFloat(value);
-            break;
-        case TFieldType::ftInteger:
-            if (value.empty()) value_ = std::monostate{};
-            else value_ = StrToInt(value);
-            break;
-        case TFieldType::ftDateTime: {
-            if (value.empty()) {
-                value_ = std::monostate{};
-                break;
-            }
-            TDateTime dt;
-            if (!TryParseDateTime(value, dt)) throw EConvertError("'" + value + "' is not a valid date and time");
-            value_ = value;
-            break;
-        }
-    }
+    TFieldValue v = ValueFromString(def_.DataType, def_.Size, value);
+    CheckIntegerRange(def_.DataType, v, FieldName());
+    value_ = std::move(v);
 }
 
 void TField::SetAsFloat(double value) {
     CheckWritable();
-    switch (def_.DataType) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo: SetAsString(FloatToStr(value)); break;
-        case TFieldType::ftInteger: value_ = static_cast<int64_t>(value); break;
-        case TFieldType::ftFloat: value_ = value; break;
-        case TFieldType::ftDateTime: value_ = DateTimeText(value); break;
-    }
+    TFieldValue v = ValueFromFloat(def_.DataType, def_.Size, value);
+    CheckIntegerRange(def_.DataType, v, FieldName());
+    value_ = std::move(v);
 }
 
 void TField::SetAsInteger(int64_t value) {
     CheckWritable();
-    switch (def_.DataType) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo: SetAsString(std::to_string(value)); break;
-        case TFieldType::ftFloat: value_ = static_cast<double>(value); break;
-        case TFieldType::ftInteger: value_ = value; break;
-        case TFieldType::ftDateTime: value_ = DateTimeText(static_cast<double>(value)); break;
+    TFieldValue v = ValueFromInteger(def_.DataType, def_.Size, value);
+    CheckIntegerRange(def_.DataType, v, FieldName());
+    value_ = std::move(v);
+}
+
+void TField::SetAsBoolean(bool value) {
+    CheckWritable();
+    switch (FamilyOf(def_.DataType)) {
+        case TFamily::Text: value_ = ValueFromString(def_.DataType, def_.Size, value ? "True" : "False"); break;
+        case TFamily::Integer:
+        case TFamily::Boolean: value_ = static_cast<int64_t>(value); break;
+        case TFamily::Float: value_ = value ? 1.0 : 0.0; break;
+        default: throw EDatabaseError("Field '" + FieldName() + "' cannot be accessed as type Boolean");
     }
 }
 
 void TField::SetAsDateTime(TDateTime value) {
     CheckWritable();
-    if (def_.DataType == TFieldType::ftString || def_.DataType == TFieldType::ftMemo)
-        SetAsString(DateTimeText(value));
+    if (FamilyOf(def_.DataType) == TFamily::Text)
+        value_ = ValueFromString(def_.DataType, def_.Size, DateTimeText(value));
     else
         SetAsFloat(value);
 }
@@ -426,9 +615,34 @@ void TDataSet::AddAggregate(const std::string& name, TAggregateKind kind, const 
     }
 }
 
+std::unique_ptr<TField> TDataSet::MakeField(const TFieldDef& d) {
+    TField* f = nullptr;
+    switch (d.DataType) {
+        case TFieldType::ftString: f = new TStringField(*this, d); break;
+        case TFieldType::ftWideString: f = new TWideStringField(*this, d); break;
+        case TFieldType::ftMemo: f = new TMemoField(*this, d); break;
+        case TFieldType::ftInteger: f = new TIntegerField(*this, d); break;
+        case TFieldType::ftSmallint: f = new TSmallintField(*this, d); break;
+        case TFieldType::ftWord: f = new TWordField(*this, d); break;
+        case TFieldType::ftLargeint: f = new TLargeintField(*this, d); break;
+        case TFieldType::ftFloat: f = new TFloatField(*this, d); break;
+        case TFieldType::ftCurrency: f = new TCurrencyField(*this, d); break;
+        case TFieldType::ftBCD: f = new TBCDField(*this, d); break;
+        case TFieldType::ftFMTBcd: f = new TFMTBCDField(*this, d); break;
+        case TFieldType::ftBoolean: f = new TBooleanField(*this, d); break;
+        case TFieldType::ftDateTime: f = new TDateTimeField(*this, d); break;
+        case TFieldType::ftDate: f = new TDateField(*this, d); break;
+        case TFieldType::ftTime: f = new TTimeField(*this, d); break;
+        case TFieldType::ftTimeStamp: f = new TSQLTimeStampField(*this, d); break;
+        case TFieldType::ftUnknown: break;
+    }
+    if (!f) throw EDatabaseError("Field '" + d.Name + "' is of an unknown type");
+    return std::unique_ptr<TField>(f);
+}
+
 void TDataSet::CreateFields() {
     fields_.clear();
-    for (const TFieldDef& d : fieldDefs_) fields_.push_back(std::unique_ptr<TField>(new TField(*this, d)));
+    for (const TFieldDef& d : fieldDefs_) fields_.push_back(MakeField(d));
     for (const TAggregateDef& a : aggregates_) {
         TField* source = FindField(a.Source);
         if (!source || source->FieldKind() != TFieldKind::fkData)
@@ -502,7 +716,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBrowse();
-    MoveTo(RecordCount() - 1);
+    MoveTo(InternalRecordCount() - 1);
     eof_ = true;
     bof_ = IsEmpty();
 }
@@ -510,7 +724,7 @@ void TDataSet::Last() {
 void TDataSet::Next() {
     CheckBrowse();
     bof_ = false;
-    if (current_ + 1 >= RecordCount()) {
+    if (current_ + 1 >= InternalRecordCount()) {
         eof_ = true;
         return;
     }
@@ -572,10 +786,24 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
 TField* TDataSet::FindField(const std::string& name) {
     for (auto& f : fields_)
         if (f->FieldName() == name) return f.get();
-    // Field names are matched without regard to ASCII case, as the tables' users expect.
+    // Field names are matched without regard to letter case, as the tables'
+    // users (and expressions, which upper-case them) expect.
     for (auto& f : fields_)
         if (SameText(f->FieldName(), name)) return f.get();
+    const std::string upper = AnsiUpperCase(name);
+    for (auto& f : fields_)
+        if (AnsiUpperCase(f->FieldName()) == upper) return f.get();
     return nullptr;
+}
+
+TField& TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return *fields_[static_cast<size_t>(index)];
+}
+
+void TDataSet::CheckModify() const {
+    if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
 }
 
 TField& TDataSet::FieldByName(const std::string& name) {
@@ -587,6 +815,7 @@ TField& TDataSet::FieldByName(const std::string& name) {
 
 void TDataSet::Edit() {
     CheckActive();
+    CheckModify();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
     if (IsEmpty()) {
         Append();
@@ -597,6 +826,7 @@ void TDataSet::Edit() {
 
 void TDataSet::Append() {
     CheckBrowse();
+    CheckModify();
     ClearBuffers();
     eof_ = bof_ = false;
     SetState(TDataSetState::dsInsert);
@@ -631,6 +861,7 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
     CheckActive();
+    CheckModify();
     if (state_ == TDataSetState::dsInsert) {
         Cancel();
         return;
@@ -733,19 +964,7 @@ void TTable::InternalLoad(int index) {
     TStatement st(db_.Handle(), sql);
     st.BindInt(1, rowids_.at(static_cast<size_t>(index)));
     if (!st.Step()) return;
-    for (int col = 0; col < n; ++col) {
-        TField& f = Fields(col);
-        TFieldValue& v = Buffer(f);
-        switch (sqlite3_column_type(st.Get(), col)) {
-            case SQLITE_NULL: v = std::monostate{}; break;
-            case SQLITE_INTEGER:
-                if (f.DataType() == TFieldType::ftFloat) v = static_cast<double>(sqlite3_column_int64(st.Get(), col));
-                else v = static_cast<int64_t>(sqlite3_column_int64(st.Get(), col));
-                break;
-            case SQLITE_FLOAT: v = sqlite3_column_double(st.Get(), col); break;
-            default: v = st.Text(col); break;
-        }
-    }
+    for (int col = 0; col < n; ++col) Buffer(Fields(col)) = ColumnValue(st, col, Fields(col).DataType());
 }
 
 int TTable::InternalPost(bool inserting, int index) {
@@ -769,13 +988,7 @@ int TTable::InternalPost(bool inserting, int index) {
         sql += " WHERE rowid = ?";
     }
     TStatement st(db_.Handle(), sql);
-    for (int i = 0; i < n; ++i) {
-        const TFieldValue& v = Buffer(Fields(i));
-        if (const auto* iv = std::get_if<int64_t>(&v)) st.BindInt(i + 1, *iv);
-        else if (const auto* fv = std::get_if<double>(&v)) st.BindFloat(i + 1, *fv);
-        else if (const auto* sv = std::get_if<std::string>(&v)) st.BindText(i + 1, *sv);
-        else st.BindNull(i + 1);
-    }
+    for (int i = 0; i < n; ++i) BindValue(st, i + 1, Buffer(Fields(i)));
     if (!inserting) st.BindInt(n + 1, rowids_.at(static_cast<size_t>(index)));
     st.Step();
     if (!inserting) return index;
@@ -795,12 +1008,13 @@ int TTable::LocateIndex(TField& f, const std::string& value) {
     // The field is one of the table's: its name comes from the table itself.
     TStatement st(db_.Handle(), "SELECT rowid FROM " + QuoteIdentifier(tableName_) + " WHERE " +
                                     QuoteIdentifier(f.FieldName()) + " = ? ORDER BY rowid LIMIT 1");
-    if (f.DataType() == TFieldType::ftFloat)
-        st.BindFloat(1, StrToFloat(value));
-    else if (f.DataType() == TFieldType::ftInteger)
-        st.BindInt(1, StrToInt(value));
-    else
-        st.BindText(1, value);
+    // Numbers compare as numbers; texts (dates among them) as written.
+    switch (FamilyOf(f.DataType())) {
+        case TFamily::Integer:
+        case TFamily::Float:
+        case TFamily::Boolean: BindValue(st, 1, ValueFromString(f.DataType(), 0, value)); break;
+        default: st.BindText(1, value); break;
+    }
     if (!st.Step()) return -1;
     const int64_t rowid = sqlite3_column_int64(st.Get(), 0);
     int index = IndexOfRecord(rowid);
@@ -810,6 +1024,209 @@ int TTable::LocateIndex(TField& f, const std::string& value) {
     }
     return index;
 }
+
+// ---- TParam -----------------------------------------------------------------
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return SameText(a, b) || AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
+bool IsParamNameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+}
+
+// The ":Name" parameters of an SQL text, in order of first appearance,
+// skipping quoted texts and identifiers and comments as SQLite reads them.
+std::vector<std::string> ScanParamNames(std::string_view sql) {
+    std::vector<std::string> names;
+    const size_t n = sql.size();
+    size_t i = 0;
+    auto skipTo = [&](char close) {
+        // A doubled closing quote stays inside.
+        for (++i; i < n; ++i) {
+            if (sql[i] != close) continue;
+            if (close != ']' && i + 1 < n && sql[i + 1] == close) { ++i; continue; }
+            break;
+        }
+        ++i;
+    };
+    while (i < n) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            skipTo(c);
+        } else if (c == '[') {
+            skipTo(']');
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? n : end + 2;
+        } else if (c == ':' && i + 1 < n && IsParamNameChar(sql[i + 1])) {
+            size_t j = i + 1;
+            while (j < n && IsParamNameChar(sql[j])) ++j;
+            const std::string name(sql.substr(i + 1, j - i - 1));
+            if (std::none_of(names.begin(), names.end(), [&](const std::string& x) { return SameName(x, name); }))
+                names.push_back(name);
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+void TParam::SetAsString(const std::string& value) {
+    const TFieldType type = FamilyOf(DataType) == TFamily::Unknown ? TFieldType::ftString : DataType;
+    TFieldValue v = ValueFromString(type, 0, value);
+    CheckIntegerRange(type, v, name_);
+    DataType = type;
+    value_ = std::move(v);
+    bound_ = true;
+}
+
+void TParam::SetAsInteger(int64_t value) {
+    const TFieldType type = FamilyOf(DataType) == TFamily::Integer ? DataType : TFieldType::ftInteger;
+    TFieldValue v = value;
+    CheckIntegerRange(type, v, name_);
+    DataType = type;
+    value_ = std::move(v);
+    bound_ = true;
+}
+
+void TParam::SetAsFloat(double value) {
+    if (FamilyOf(DataType) != TFamily::Float) DataType = TFieldType::ftFloat;
+    value_ = value;
+    bound_ = true;
+}
+
+void TParam::SetAsBoolean(bool value) {
+    DataType = TFieldType::ftBoolean;
+    value_ = static_cast<int64_t>(value);
+    bound_ = true;
+}
+
+void TParam::SetAsDateTime(TDateTime value) {
+    const TFamily family = FamilyOf(DataType);
+    const TFieldType type =
+        family == TFamily::Date || family == TFamily::Time || family == TFamily::DateTime ? DataType
+                                                                                         : TFieldType::ftDateTime;
+    TFieldValue v = ValueFromFloat(type, 0, value);
+    DataType = type;
+    value_ = std::move(v);
+    bound_ = true;
+}
+
+void TParam::Clear() {
+    value_ = std::monostate{};
+    bound_ = true;
+}
+
+// ---- TQuery -----------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TQuery, TDataSet)
+QMX_END_CLASS()
+
+TQuery::TQuery(TDatabase& db, TComponent* owner) : TDataSet(owner), db_(db) {}
+
+TQuery::~TQuery() { Close(); }
+
+void TQuery::SetSQL(const std::string& sql) {
+    Close();
+    std::vector<std::unique_ptr<TParam>> params;
+    for (const std::string& name : ScanParamNames(sql)) {
+        auto keep = std::find_if(params_.begin(), params_.end(),
+                                 [&](const std::unique_ptr<TParam>& p) { return p && SameName(p->Name(), name); });
+        params.push_back(keep != params_.end() ? std::move(*keep) : std::make_unique<TParam>(name));
+        params.back()->name_ = name;  // as the new text writes it
+    }
+    params_ = std::move(params);
+    sql_ = sql;
+}
+
+TParam& TQuery::Params(int index) {
+    if (index < 0 || index >= ParamCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return *params_[static_cast<size_t>(index)];
+}
+
+TParam* TQuery::FindParam(std::string_view name) {
+    for (auto& p : params_)
+        if (SameName(p->Name(), name)) return p.get();
+    return nullptr;
+}
+
+TParam& TQuery::ParamByName(std::string_view name) {
+    TParam* p = FindParam(name);
+    if (!p) throw EDatabaseError("Parameter '" + std::string(name) + "' not found");
+    return *p;
+}
+
+void TQuery::Execute() {
+    TStatement st(db_.Handle(), sql_);
+    // Opening reads: a statement that would change the database is refused
+    // before it runs.
+    if (!sqlite3_stmt_readonly(st.Get())) throw EDatabaseError("A query that changes data cannot be opened");
+    const int paramCount = sqlite3_bind_parameter_count(st.Get());
+    for (int i = 1; i <= paramCount; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st.Get(), i);
+        const std::string name = raw ? (raw[0] == ':' ? raw + 1 : raw) : "?";
+        TParam* p = raw && raw[0] == ':' ? FindParam(name) : nullptr;
+        if (!p || !p->Bound()) throw EDatabaseError("No value for parameter '" + name + "'");
+        BindValue(st, i, p->Value());
+    }
+    const int cols = sqlite3_column_count(st.Get());
+    std::vector<TFieldDef> defs;
+    std::vector<bool> declared;
+    for (int c = 0; c < cols; ++c) {
+        const char* name = sqlite3_column_name(st.Get(), c);
+        const char* decl = sqlite3_column_decltype(st.Get(), c);
+        defs.push_back(DefFromDeclared(name ? name : "", decl ? decl : "", false));
+        declared.push_back(decl != nullptr);
+    }
+    std::vector<std::vector<TFieldValue>> rows;
+    while (st.Step()) {
+        std::vector<TFieldValue> row;
+        for (int c = 0; c < cols; ++c) row.push_back(ColumnValue(st, c, defs[static_cast<size_t>(c)].DataType));
+        rows.push_back(std::move(row));
+    }
+    // A computed column takes the kind of its first value.
+    for (int c = 0; c < cols; ++c) {
+        if (declared[static_cast<size_t>(c)]) continue;
+        TFieldType type = TFieldType::ftString;
+        for (const auto& row : rows) {
+            const TFieldValue& v = row[static_cast<size_t>(c)];
+            if (std::holds_alternative<std::monostate>(v)) continue;
+            if (std::holds_alternative<int64_t>(v)) type = TFieldType::ftInteger;
+            else if (std::holds_alternative<double>(v)) type = TFieldType::ftFloat;
+            break;
+        }
+        defs[static_cast<size_t>(c)].DataType = type;
+        defs[static_cast<size_t>(c)].Size = 0;
+    }
+    rows_ = std::move(rows);
+    if (!Active()) SetFieldDefs(std::move(defs));
+}
+
+void TQuery::InternalOpen() {
+    if (!db_.Connected()) throw EDatabaseError("Database not open");
+    Execute();
+}
+
+void TQuery::InternalRefresh() { Execute(); }
+
+void TQuery::InternalLoad(int index) {
+    const auto& row = rows_.at(static_cast<size_t>(index));
+    for (int i = 0; i < FieldCount() && i < static_cast<int>(row.size()); ++i)
+        Buffer(Fields(i)) = row[static_cast<size_t>(i)];
+}
+
+int TQuery::InternalPost(bool, int) { throw EDatabaseError("Cannot modify a read-only dataset"); }
+void TQuery::InternalDelete(int) { throw EDatabaseError("Cannot modify a read-only dataset"); }
 
 // ---- TMemDataSet ------------------------------------------------------------
 
@@ -829,16 +1246,23 @@ void TMemDataSet::SetFields(std::vector<TFieldDef> defs) {
 
 void TMemDataSet::AppendRecord(const std::vector<TFieldValue>& values) {
     Append();
-    const int n = static_cast<int>(defs_.size());
-    for (int i = 0; i < n && i < static_cast<int>(values.size()); ++i) {
-        TField& f = Fields(i);
-        const TFieldValue& v = values[static_cast<size_t>(i)];
-        if (const auto* iv = std::get_if<int64_t>(&v)) f.SetAsInteger(*iv);
-        else if (const auto* fv = std::get_if<double>(&v)) f.SetAsFloat(*fv);
-        else if (const auto* sv = std::get_if<std::string>(&v)) f.SetAsString(*sv);
-        else f.Clear();
+    // A value that does not fit leaves no half record behind to be posted
+    // by the next move.
+    try {
+        const int n = static_cast<int>(defs_.size());
+        for (int i = 0; i < n && i < static_cast<int>(values.size()); ++i) {
+            TField& f = Fields(i);
+            const TFieldValue& v = values[static_cast<size_t>(i)];
+            if (const auto* iv = std::get_if<int64_t>(&v)) f.SetAsInteger(*iv);
+            else if (const auto* fv = std::get_if<double>(&v)) f.SetAsFloat(*fv);
+            else if (const auto* sv = std::get_if<std::string>(&v)) f.SetAsString(*sv);
+            else f.Clear();
+        }
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
     }
-    Post();
 }
 
 void TMemDataSet::EmptyDataSet() {

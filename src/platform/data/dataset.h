@@ -29,7 +29,14 @@ namespace qmx {
 
 class EDatabaseError : public Exception { public: using Exception::Exception; };
 
-enum class TFieldType { ftString, ftMemo, ftFloat, ftInteger, ftDateTime };
+// The kinds of value a field holds. Each has its field class (below); a
+// table stores them as SQLite types and reads them back from the declared
+// type. ftUnknown is only a parameter's type before a value is set.
+enum class TFieldType {
+    ftString, ftMemo, ftFloat, ftInteger, ftDateTime,
+    ftWideString, ftSmallint, ftLargeint, ftWord, ftBoolean, ftCurrency, ftBCD, ftFMTBcd,
+    ftDate, ftTime, ftTimeStamp, ftUnknown
+};
 
 // A column as created: strings carry their maximum length in characters.
 struct TFieldDef {
@@ -43,7 +50,8 @@ struct TFieldDef {
 std::string QuoteIdentifier(std::string_view name);
 
 // A field's value as stored: none (NULL), an integer, a number or a text.
-// Date-times are stored as text "yyyy-mm-dd hh:nn:ss[.zzz]".
+// Date-times and time stamps are stored as text "yyyy-mm-dd hh:nn:ss[.zzz]",
+// dates as "yyyy-mm-dd", times as "hh:nn:ss[.zzz]", Booleans as 0 and 1.
 using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
 // The number a value stands for (0 for NULL, a text converted).
 double FieldValueToFloat(const TFieldValue& value);
@@ -100,25 +108,36 @@ public:
     bool Required() const { return def_.Required; }
     TFieldKind FieldKind() const { return kind_; }
     TDataSet& DataSet() const { return *owner_; }
+    // Position in the dataset's field list.
+    int Index() const;
     bool IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
 
     // The stored value; an aggregate field's value over all records.
     virtual TFieldValue Value() const { return value_; }
     std::string AsString() const;
     double AsFloat() const;
+    // A number out of the 64-bit range (or not a number) raises EConvertError.
     int64_t AsInteger() const;
+    // Non-zero numbers, "True" (any letter case) and "1" are true; NULL is
+    // false; other texts raise EConvertError.
+    bool AsBoolean() const;
     // A date-time text, or a number taken as a day count; 0 for NULL.
     // EConvertError for a text that is no date.
     TDateTime AsDateTime() const;
-    // The text shown for the value: dates as FormatDateTime "c", numbers as
-    // FloatToStr, texts as they are; empty for NULL.
+    // The text shown for the value: date-times and time stamps as
+    // FormatDateTime "c", dates in the short date format, times in the long
+    // time format, Booleans "True" or "False", numbers as FloatToStr, texts
+    // as they are; empty for NULL.
     std::string DisplayText(const TFormatSettings& fs = LocaleFormatSettings()) const;
 
     // Only in edit or insert state (EDatabaseError otherwise). Strings are cut
     // to the field's size; numbers given as text must convert (EConvertError).
+    // Small-integer and word fields refuse a value outside their range
+    // (EDatabaseError), integer fields a number that is not whole-able.
     void SetAsString(const std::string& value);
     void SetAsFloat(double value);
     void SetAsInteger(int64_t value);
+    void SetAsBoolean(bool value);
     void SetAsDateTime(TDateTime value);
     void Clear();
 
@@ -135,6 +154,34 @@ private:
     TFieldKind kind_;
     TFieldValue value_;
 };
+
+// The field classes: the dataset makes the one of each definition's type,
+// so a reader can tell a field's kind by its class as well as by DataType.
+// Wide strings are strings, small integers and words are integers, currency
+// is a float, dates and times are date-times (as their users expect of them).
+#define QMX_FIELD_CLASS(Class, Base)                                              \
+    class Class : public Base {                                                   \
+    protected:                                                                    \
+        friend class TDataSet;                                                    \
+        Class(TDataSet& owner, TFieldDef def) : Base(owner, std::move(def)) {}    \
+    };
+QMX_FIELD_CLASS(TStringField, TField)          // ftString
+QMX_FIELD_CLASS(TWideStringField, TStringField) // ftWideString
+QMX_FIELD_CLASS(TMemoField, TField)            // ftMemo
+QMX_FIELD_CLASS(TIntegerField, TField)         // ftInteger
+QMX_FIELD_CLASS(TSmallintField, TIntegerField) // ftSmallint: -32768..32767
+QMX_FIELD_CLASS(TWordField, TIntegerField)     // ftWord: 0..65535
+QMX_FIELD_CLASS(TLargeintField, TField)        // ftLargeint
+QMX_FIELD_CLASS(TFloatField, TField)           // ftFloat
+QMX_FIELD_CLASS(TCurrencyField, TFloatField)   // ftCurrency
+QMX_FIELD_CLASS(TBCDField, TField)             // ftBCD (held as a double)
+QMX_FIELD_CLASS(TFMTBCDField, TField)          // ftFMTBcd (held as a double)
+QMX_FIELD_CLASS(TBooleanField, TField)         // ftBoolean
+QMX_FIELD_CLASS(TDateTimeField, TField)        // ftDateTime
+QMX_FIELD_CLASS(TDateField, TDateTimeField)    // ftDate
+QMX_FIELD_CLASS(TTimeField, TDateTimeField)    // ftTime
+QMX_FIELD_CLASS(TSQLTimeStampField, TField)    // ftTimeStamp
+#undef QMX_FIELD_CLASS
 
 enum class TAggregateKind { agSum, agCount, agMin, agMax, agAvg };
 
@@ -198,8 +245,11 @@ public:
     void Prior();
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    bool IsEmpty() const { return RecordCount() == 0; }
-    int RecordCount() const { return Active() ? InternalRecordCount() : 0; }
+    bool IsEmpty() const { return !Active() || InternalRecordCount() == 0; }
+    // 0 while closed. A kind of dataset that cannot count its records
+    // raises EDatabaseError here (GetRecordCount); callers that only want
+    // a figure (progress) catch it.
+    int RecordCount() const { return Active() ? GetRecordCount() : 0; }
     int RecNo() const { return current_ + 1; }  // 1-based; 0 when empty
     // Positions on the first record whose field equals value exactly (case
     // sensitive); without a match the current record stays.
@@ -213,10 +263,16 @@ public:
 
     // ---- fields ----
     TField& FieldByName(const std::string& name);  // EDatabaseError when unknown
-    // Exact name first, then without regard to ASCII case.
+    // Exact name first, then without regard to letter case (ASCII, then
+    // Unicode upper-casing, so "WARTOŚĆ" finds "Wartość").
     TField* FindField(const std::string& name);
     int FieldCount() const { return static_cast<int>(fields_.size()); }
-    TField& Fields(int index) { return *fields_.at(static_cast<size_t>(index)); }
+    // EListError "List index out of bounds (n)" outside 0..FieldCount-1.
+    TField& Fields(int index) const;
+    // The fields are made from the definitions each time the dataset opens
+    // and freed when it closes: a field object must not be kept across a
+    // Close; fetch it again (by its Index) after reopening.
+    bool DefaultFields() const { return true; }
     // The columns the dataset has (read from the table when it is open).
     const std::vector<TFieldDef>& FieldDefs() const { return fieldDefs_; }
     // Reads the definitions without opening (a table asks its database).
@@ -255,6 +311,11 @@ protected:
     virtual int InternalPost(bool inserting, int index) = 0;
     virtual void InternalDelete(int index) = 0;
     virtual void InternalRefresh() {}
+    // Whether Edit, Append and Delete are allowed (EDatabaseError "Cannot
+    // modify a read-only dataset" otherwise).
+    virtual bool CanModify() const { return true; }
+    // RecordCount of an open dataset; may raise EDatabaseError.
+    virtual int GetRecordCount() const { return InternalRecordCount(); }
     // The first record whose field (one of this dataset's) equals value;
     // -1 when none. Here a scan.
     virtual int LocateIndex(TField& field, const std::string& value);
@@ -262,6 +323,9 @@ protected:
     void SetFieldDefs(std::vector<TFieldDef> defs) { fieldDefs_ = std::move(defs); }
     // The field objects of the definitions (and the aggregates).
     void CreateFields();
+    // The field of the definition's type (its class).
+    std::unique_ptr<TField> MakeField(const TFieldDef& def);
+    void CheckModify() const;
     // The value a field holds for the current record.
     static TFieldValue& Buffer(TField& field) { return field.value_; }
     static const TFieldValue& Buffer(const TField& field) { return field.value_; }
@@ -332,6 +396,79 @@ private:
     TDatabase& db_;
     std::string tableName_;
     std::vector<int64_t> rowids_;
+};
+
+// A parameter of a query, ":Name" in its SQL text. Its value always
+// travels bound to the statement, never inside the SQL. Setting a value
+// keeps the parameter's type when it is of the same family (a small-integer
+// parameter stays one, checking its range) and gives an untyped one the
+// family's plain type (ftString, ftInteger, ftFloat, ftBoolean, ftDateTime).
+class TParam {
+public:
+    explicit TParam(std::string name) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+    TFieldType DataType = TFieldType::ftUnknown;
+    // A value (NULL included) was set.
+    bool Bound() const { return bound_; }
+    bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
+    const TFieldValue& Value() const { return value_; }
+
+    // EConvertError for a text that does not convert to a typed parameter's
+    // kind; EDatabaseError for a number outside its range.
+    void SetAsString(const std::string& value);
+    void SetAsInteger(int64_t value);
+    void SetAsFloat(double value);
+    void SetAsBoolean(bool value);
+    void SetAsDateTime(TDateTime value);
+    // NULL (bound).
+    void Clear();
+
+private:
+    friend class TQuery;
+    std::string name_;
+    TFieldValue value_;
+    bool bound_ = false;
+};
+
+// A read-only dataset over the rows of an SQL query, read whole when it
+// opens. Every parameter must have a value by then (EDatabaseError "No value
+// for parameter 'X'"); parameters are set while closed or between a Close
+// and the next Open, which runs the query again with the new values.
+class TQuery : public TDataSet {
+    QMX_DECLARE_CLASS(TQuery)
+public:
+    explicit TQuery(TDatabase& db, TComponent* owner = nullptr);
+    ~TQuery() override;
+
+    const std::string& GetSQL() const { return sql_; }
+    // Closes the query and reads its parameters from the text: ":Name"
+    // outside quotes, brackets and comments; names are told apart without
+    // regard to letter case, and a parameter that stays keeps its value.
+    void SetSQL(const std::string& sql);
+
+    int ParamCount() const { return static_cast<int>(params_.size()); }
+    TParam& Params(int index);  // EListError out of range
+    TParam* FindParam(std::string_view name);
+    TParam& ParamByName(std::string_view name);  // EDatabaseError "Parameter 'X' not found"
+
+protected:
+    bool CanModify() const override { return false; }
+    void InternalOpen() override;
+    void InternalClose() override { rows_.clear(); }
+    int InternalRecordCount() const override { return static_cast<int>(rows_.size()); }
+    int64_t InternalRecordId(int index) const override { return index + 1; }
+    void InternalLoad(int index) override;
+    int InternalPost(bool inserting, int index) override;
+    void InternalDelete(int index) override;
+    void InternalRefresh() override;
+
+private:
+    void Execute();
+
+    TDatabase& db_;
+    std::string sql_;
+    std::vector<std::unique_ptr<TParam>> params_;
+    std::vector<std::vector<TFieldValue>> rows_;
 };
 
 // Rows kept in memory, in insertion order; they stay across Close and Open.

@@ -184,6 +184,28 @@ std::string Utf8ToAnsi(std::string_view utf8, std::string_view codePage) {
     return Utf8ToAnsiWith(cv, back, utf8);
 }
 
+std::bitset<256> LeadBytes(std::string_view codePage) {
+    // The double-byte ANSI code pages and their lead-byte ranges as published
+    // with them; the converter's tables leave out lead bytes without assigned
+    // characters, so they cannot tell.
+    struct TRange {
+        const char* name;
+        int lo, hi;
+    };
+    static constexpr TRange kRanges[] = {
+        {"CP932", 0x81, 0x9F}, {"CP932", 0xE0, 0xFC}, {"CP936", 0x81, 0xFE},
+        {"CP949", 0x81, 0xFE}, {"CP950", 0x81, 0xFE},
+    };
+    std::string name = CodePageName(codePage);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    std::bitset<256> lead;
+    for (const TRange& r : kRanges)
+        if (name == r.name)
+            for (int b = r.lo; b <= r.hi; ++b) lead.set(static_cast<size_t>(b));
+    return lead;
+}
+
 std::string AnsiToUtf8(std::string_view ansi, std::string_view codePage) {
     bool ascii = true;
     for (char c : ansi)

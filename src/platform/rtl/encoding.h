@@ -3,6 +3,7 @@
 // and some logs UTF-16LE.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ std::string Utf16LEBytesToUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view s);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
+// The bytes that begin a two-byte character of a double-byte ANSI code page
+// ("CP932": 0x81-0x9F and 0xE0-0xFC; also CP936, CP949, CP950); none for a
+// single-byte one such as "CP1250" or any other name.
+std::bitset<256> LeadBytes(std::string_view codePage);
 // Number of code points (for cutting texts "to N characters").
 size_t Utf8Length(std::string_view s);
 // The first n code points.

@@ -886,17 +886,28 @@ namespace {
 
 // The C library's Unicode case tables, in the built-in C.UTF-8 locale so the
 // process's own locale settings play no part.
+locale_t CaseLocale() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8;
+}
+
 char32_t UpperCodePoint(char32_t c) {
     if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t utf8 = CaseLocale();
     if (!utf8) return c;
     const wint_t u = towupper_l(static_cast<wint_t>(c), utf8);
     return u <= 0x10FFFF ? static_cast<char32_t>(u) : c;
 }
 
-}  // namespace
+char32_t LowerCodePoint(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    const locale_t utf8 = CaseLocale();
+    if (!utf8) return c;
+    const wint_t u = towlower_l(static_cast<wint_t>(c), utf8);
+    return u <= 0x10FFFF ? static_cast<char32_t>(u) : c;
+}
 
-std::string AnsiUpperCase(std::string_view s) {
+std::string MapUtf8Case(std::string_view s, char32_t (*map)(char32_t)) {
     std::string r;
     r.reserve(s.size());
     size_t i = 0;
@@ -918,20 +929,20 @@ std::string AnsiUpperCase(std::string_view s) {
             ++i;
             continue;
         }
-        AppendUtf8(r, UpperCodePoint(cp));
+        AppendUtf8(r, map(cp));
         i += len;
     }
     return r;
 }
 
-std::u16string WideUpperCase(std::u16string_view s) {
+std::u16string MapUtf16Case(std::u16string_view s, char32_t (*map)(char32_t)) {
     std::u16string r;
     r.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            const char32_t u = UpperCodePoint(cp);
+            const char32_t u = map(cp);
             if (u >= 0x10000) {
                 r.push_back(static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10)));
                 r.push_back(static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF)));
@@ -945,7 +956,7 @@ std::u16string WideUpperCase(std::u16string_view s) {
             r.push_back(c);
             continue;
         }
-        const char32_t u = UpperCodePoint(c);
+        const char32_t u = map(c);
         if (u >= 0x10000) {
             r.push_back(c);  // would not fit one unit; no such mapping is in use
         } else {
@@ -954,6 +965,13 @@ std::u16string WideUpperCase(std::u16string_view s) {
     }
     return r;
 }
+
+}  // namespace
+
+std::string AnsiUpperCase(std::string_view s) { return MapUtf8Case(s, UpperCodePoint); }
+std::u16string WideUpperCase(std::u16string_view s) { return MapUtf16Case(s, UpperCodePoint); }
+std::string AnsiLowerCase(std::string_view s) { return MapUtf8Case(s, LowerCodePoint); }
+std::u16string WideLowerCase(std::u16string_view s) { return MapUtf16Case(s, LowerCodePoint); }
 
 std::string LowerCase(std::string_view s) {
     std::string r(s);

@@ -136,11 +136,13 @@ std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string UpperCase(std::string_view s);   // ASCII letters only
 std::string LowerCase(std::string_view s);   // ASCII letters only
-// Upper-casing of every letter, by Unicode's one-to-one mappings ("ł" to
-// "Ł"; "ß" stays): UTF-8 text (bytes that are no UTF-8 stay as they are) and
-// UTF-16 text (unpaired surrogates stay).
+// Upper- and lower-casing of every letter, by Unicode's one-to-one mappings
+// ("ł" to "Ł"; "ß" stays): UTF-8 text (bytes that are no UTF-8 stay as they
+// are) and UTF-16 text (unpaired surrogates stay).
 std::string AnsiUpperCase(std::string_view utf8);
 std::u16string WideUpperCase(std::u16string_view s);
+std::string AnsiLowerCase(std::string_view utf8);
+std::u16string WideLowerCase(std::u16string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
 int CompareText(std::string_view a, std::string_view b);
 

@@ -3,6 +3,9 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/shell_open.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/threads.h"
+#include "reports/engine/rp_environment.h"
+#include "reports/engine/rp_functions.h"
 #include "reports/engine/rp_printer.h"
 
 namespace qmx {
@@ -31,9 +34,18 @@ TRpPreviewInterfaceFactory RecordingPreviewFactory(std::shared_ptr<TRpPreviewRec
 }
 
 TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)) {
+    if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
+    expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
+                                                    services_.FormatSettings, services_.AppName);
+    InstallExpressionFunctions(*expressions_);
+    // The global variables (start time, start date, application name);
+    // they are compiled when the first expression is.
+    InstallGlobalEnvironment(*expressions_);
     PreviewInterfaceClass = RecordingPreviewFactory(previewRecord_);
     OpenAddress = [](const std::string& address) { return OpenWebAddress(address); };
 }
+
+TRpEngine::~TRpEngine() = default;
 
 void TRpEngine::ProcessMessages() const {
     if (services_.ProcessMessages) services_.ProcessMessages();

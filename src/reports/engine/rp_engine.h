@@ -18,6 +18,7 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/files.h"
+#include "reports/engine/rp_evaluator.h"
 #include "reports/engine/rp_printer_settings.h"
 
 namespace qmx {
@@ -99,11 +100,18 @@ struct TRpEngineServices {
     TApplication* Application = nullptr;
     // Lets the window thread's queue run once; default: the application's.
     std::function<void()> ProcessMessages;
+    // Expressions: the clock of TIME, DATE and the start time (nullptr: the
+    // system clock), the locale of their texts and numbers, and the
+    // application title (the variable APPNAME).
+    IClock* Clock = nullptr;
+    TFormatSettings FormatSettings = LocaleFormatSettings();
+    std::string AppName;
 };
 
 class TRpEngine {
 public:
     explicit TRpEngine(TRpEngineServices services);
+    ~TRpEngine();
     TRpEngine(const TRpEngine&) = delete;
     TRpEngine& operator=(const TRpEngine&) = delete;
 
@@ -123,6 +131,9 @@ public:
     TRpExportFilterLibrary& ExportFilters() { return exportFilters_; }
     // Pixels per inch of the screen pages are recorded for.
     int ScreenPixelsPerInch = 96;
+    // What every expression of the program shares: the function library,
+    // the global environment, the argument separator.
+    TRpExprContext& Expressions() { return *expressions_; }
 
     // ---- hyperlinks of preview pages ----
     void RegisterHyperlinkSource(TRpHyperlinkSource source);
@@ -140,6 +151,8 @@ private:
     bool OfferToSources(TRpPrinter& printer, const std::string& link);
 
     TRpEngineServices services_;
+    std::unique_ptr<IClock> ownClock_;
+    std::unique_ptr<TRpExprContext> expressions_;
     std::shared_ptr<TRpPreviewRecord> previewRecord_ = std::make_shared<TRpPreviewRecord>();
     TRpExportFilterLibrary exportFilters_;
     std::vector<TRpHyperlinkSource> hyperlinkSources_;

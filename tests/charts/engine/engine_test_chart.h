@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bare_axis_chart.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/gdi_canvas3d.h"
@@ -102,6 +104,20 @@ public:
 
     TRecordingCanvas Recording{1000, 1000};
     std::vector<int> ToolCodes;
+};
+
+// The fixture of the tests that draw whole charts: a 600 x 400 engine test
+// chart on a library with the effects installed, flat or in 3D.
+struct EngineChartFixture : ::testing::Test {
+    static void SetUpTestSuite() { EnsureGuiSession(); }
+    TChartCanvasLibrary lib;
+    std::unique_ptr<TEngineTestChart> chart;
+    void MakeChart(bool view3D) {
+        InstallChartEffects(lib);
+        chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
+        chart->SetBounds(0, 0, 600, 400);
+        chart->SetView3D(view3D);
+    }
 };
 
 // A series that draws each visible point as a small square and its label

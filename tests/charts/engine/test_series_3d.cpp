@@ -26,16 +26,8 @@
 namespace qmx::test {
 namespace {
 
-struct Point3DChart : ::testing::Test {
-    static void SetUpTestSuite() { EnsureGuiSession(); }
-    TChartCanvasLibrary lib;
-    std::unique_ptr<TEngineTestChart> chart;
-    void SetUp() override {
-        InstallChartEffects(lib);
-        chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
-        chart->SetBounds(0, 0, 600, 400);
-        chart->SetView3D(true);
-    }
+struct Point3DChart : EngineChartFixture {
+    void SetUp() override { MakeChart(true); }
     TPoint3DSeries& NewPoint3D() { return NewSeries<TPoint3DSeries>(*chart); }
 };
 

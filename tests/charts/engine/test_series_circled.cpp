@@ -180,14 +180,9 @@ TEST(CircledSeries, AssignCopiesTheCircleSettings) {
     EXPECT_EQ(b.Shadow().GetSize(), 9);
 }
 
-struct CircledOnChart : ::testing::Test {
-    static void SetUpTestSuite() { EnsureGuiSession(); }
-    TChartCanvasLibrary lib;
-    std::unique_ptr<TEngineTestChart> chart;
+struct CircledOnChart : EngineChartFixture {
     void SetUp() override {
-        InstallChartEffects(lib);
-        chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
-        chart->SetBounds(0, 0, 600, 400);
+        MakeChart(true);
         chart->View3DOptions().SetOrthogonal(true);
         chart->View3DOptions().SetElevationF(345);
     }

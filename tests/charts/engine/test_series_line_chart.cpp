@@ -15,16 +15,8 @@
 namespace qmx::test {
 namespace {
 
-struct LineChart : ::testing::Test {
-    static void SetUpTestSuite() { EnsureGuiSession(); }
-    TChartCanvasLibrary lib;
-    std::unique_ptr<TEngineTestChart> chart;
-    void SetUp() override {
-        InstallChartEffects(lib);
-        chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
-        chart->SetBounds(0, 0, 600, 400);
-        chart->SetView3D(false);
-    }
+struct LineChart : EngineChartFixture {
+    void SetUp() override { MakeChart(false); }
 };
 
 TEST_F(LineChart, AxesSpanTheStackedSumsOfPositivesAndNegatives) {

@@ -146,16 +146,8 @@ TEST(PolarSeries, RadialDistanceOnLinearAndLogarithmicAxes) {
 
 // ---- a whole drawing pass -----------------------------------------------------------------
 
-struct PolarChart : ::testing::Test {
-    static void SetUpTestSuite() { EnsureGuiSession(); }
-    TChartCanvasLibrary lib;
-    std::unique_ptr<TEngineTestChart> chart;
-    void SetUp() override {
-        InstallChartEffects(lib);
-        chart = std::make_unique<TEngineTestChart>(nullptr, &lib);
-        chart->SetBounds(0, 0, 600, 400);
-        chart->SetView3D(false);
-    }
+struct PolarChart : EngineChartFixture {
+    void SetUp() override { MakeChart(false); }
     template <class S = TPolarSeries>
     S& Add() {
         return NewSeries<S>(*chart);

@@ -562,6 +562,34 @@ TEST_F(FormsTest, ScreenListsFormsAndKeepsTheCursor) {
     EXPECT_EQ(GetStrProp(*a, "Caption"), "Hasło");
 }
 
+TEST_F(FormsTest, ScreenListsTheApplicationsDataModulesWhileTheyExist) {
+    auto app = std::make_unique<TApplication>();
+    auto* first = new TDataModule(app.get());
+    auto* form = app->CreateForm<TForm>();
+    auto* second = new TDataModule(form);  // through its owners: still the application's
+    TDataModule loose(nullptr);             // no application: on no screen
+    auto* table = new TComponent(second);   // freed with its module
+    table->SetName("Table1");
+    ASSERT_EQ(app->Screen().DataModuleCount(), 2);
+    EXPECT_EQ(app->Screen().DataModules(0), first);
+    EXPECT_EQ(app->Screen().DataModules(1), second);
+    EXPECT_EQ(second->Application(), app.get());
+    EXPECT_EQ(loose.Application(), nullptr);
+    EXPECT_THROW(app->Screen().DataModules(2), EListError);
+    delete first;
+    ASSERT_EQ(app->Screen().DataModuleCount(), 1);
+    EXPECT_EQ(app->Screen().DataModules(0), second);
+    delete form;  // takes its module along
+    EXPECT_EQ(app->Screen().DataModuleCount(), 0);
+
+    // A module outliving its application forgets it.
+    auto* kept = new TDataModule(app.get());
+    app->RemoveComponent(kept);
+    app.reset();
+    EXPECT_EQ(kept->Application(), nullptr);
+    delete kept;
+}
+
 TEST_F(FormsTest, ScreenCentredFormIsPlacedWhenFirstShown) {
     TApplication app;
     auto* form = new TForm(&app);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qmx {
 namespace {
@@ -138,6 +140,30 @@ TEST(ShortString, WritingCutsWholeCharactersAndZeroFills) {
     EXPECT_EQ(big[255], 'x');
     EXPECT_EQ(big[256], 0);
     EXPECT_EQ(ReadShortStringRaw(big.data(), 300).size(), 255u);
+}
+
+// Lead bytes by the code pages' published tables.
+TEST(LeadBytes, MultiByteCodePagesOnly) {
+    struct Case {
+        const char* codePage;
+        std::vector<std::pair<int, int>> ranges;
+    } cases[] = {
+        {"CP1250", {}},
+        {"1250", {}},
+        {"CP1252", {}},
+        {"cp932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
+        {"CP932", {{0x81, 0x9F}, {0xE0, 0xFC}}},
+        {"CP936", {{0x81, 0xFE}}},
+        {"CP949", {{0x81, 0xFE}}},
+        {"CP950", {{0x81, 0xFE}}},
+        {"no such code page", {}},
+    };
+    for (const Case& c : cases) {
+        std::bitset<256> want;
+        for (auto [lo, hi] : c.ranges)
+            for (int b = lo; b <= hi; ++b) want.set(b);
+        EXPECT_EQ(LeadBytes(c.codePage), want) << c.codePage;
+    }
 }
 
 }  // namespace

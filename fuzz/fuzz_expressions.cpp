@@ -1,0 +1,93 @@
+// Report expressions on arbitrary text: the first line is compiled against a
+// small dataset (DATA: a text, an integer, a number, a flag and a date per
+// record) and a report environment, accumulated over the records, evaluated
+// and shown as text; the second line, when there is one, is the expression
+// of a variable V that the first may use (itself included). Whatever the
+// text, compiling and evaluating give a value or an error value: the only
+// exceptions allowed are the two the language specifies, and neither can
+// arise here (the evaluator is always prepared, errors are never shown as
+// text), so any exception is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/dataset.h"
+#include "platform/rtl/threads.h"
+#include "reports/engine/rp_environment.h"
+#include "reports/engine/rp_evaluator.h"
+#include "reports/engine/rp_functions.h"
+
+namespace {
+
+using namespace qmx;
+
+std::unique_ptr<TMemDataSet> SmallDataSet() {
+    auto d = std::make_unique<TMemDataSet>();
+    d->SetName("DATA");
+    d->SetFields({{"Name", TFieldType::ftString, 20, false},
+                  {"Count", TFieldType::ftInteger, 0, false},
+                  {"Value", TFieldType::ftFloat, 0, false},
+                  {"Flag", TFieldType::ftBoolean, 0, false},
+                  {"Day", TFieldType::ftDate, 0, false}});
+    d->Open();
+    d->AppendRecord({std::string("Oś X"), int64_t{2147483647}, 1.5, int64_t{1}, std::string("2025-01-21")});
+    d->AppendRecord({std::string("it's"), int64_t{-2147483647 - 1}, -0.0, int64_t{0}, TFieldValue{}});
+    d->AppendRecord({TFieldValue{}, TFieldValue{}, 1e308, TFieldValue{}, std::string("1899-12-30")});
+    return d;
+}
+
+// Shows a value the way a report prints it; error values are not text.
+void Show(const TRpEvResult& r, const TFormatSettings& fs) {
+    if (r.Kind != TRpEvKind::evError) (void)ResultToText(r, fs);
+}
+
+void Run(std::string_view input) {
+    const size_t eol = input.find('\n');
+    const std::string text(input.substr(0, eol));
+    const std::string variable = eol == std::string_view::npos ? std::string() : std::string(input.substr(eol + 1));
+
+    TFakeClock clock;
+    TFormatSettings fs = TFormatSettings::Invariant();
+    fs.DecimalSeparator = ',';
+    TRpExprContext context(clock, fs, "QMX");
+    InstallExpressionFunctions(context);
+    InstallGlobalEnvironment(context);
+
+    auto data = SmallDataSet();
+    TRpDataSetList dataSets{data.get()};
+    TRpEvEnvironment env(context);
+    env.SetDataSets(&dataSets);
+    env.DefineVariable("PAGENUMBER", "0");
+    env.DefineVariable("V", variable);
+    env.Acquire();
+    TRpEvEnvironment::SetIntegerValue(env.FirstElementOf("PAGENUMBER"), 2);
+    Show(env.GetValue("V"), fs);
+
+    TRpEvaluator ev(context);
+    ev.SetDataSets(&dataSets);
+    ev.Environment = &env;
+    ev.Compile(text);
+    ev.ResetAggregates();
+    (void)ev.HasAggregates();
+    for (data->First(); !data->Eof(); data->Next()) {
+        ev.Accumulate();
+        Show(ev.Evaluate(), fs);
+    }
+    data->Close();  // fields of a closed dataset are gone
+    Show(ev.Evaluate(), fs);
+    ev.ResetAggregates();
+    Show(ev.Evaluate(), fs);
+    Show(ev.EvaluateOnce(text), fs);
+    ev.Release();
+    env.Release();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run(std::string_view(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
