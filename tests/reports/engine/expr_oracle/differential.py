@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 sys.setrecursionlimit(20000)
 import generate  # noqa: E402
 import oracle  # noqa: E402
+import oracle_cases  # noqa: E402
 
 _ctx = None
 
@@ -60,7 +61,7 @@ def main():
     a = ap.parse_args()
 
     t0 = time.time()
-    texts = generate.cases(a.seed, a.count)
+    texts = generate.cases(a.seed, a.count, [t for t, _ in oracle_cases.CASES])
     data = b"".join(t.encode("utf-8") + b"\n" for t in texts)
     drv = subprocess.Popen([a.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     import threading

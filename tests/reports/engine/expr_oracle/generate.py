@@ -35,6 +35,81 @@ BINOPS = ["+", "-", "*", "/", "or", "and", "OR", "And", "=", "<>", "<", "<=", ">
 JUNK = list("()[]',+-*/<>=#$ .;!&|\"_@%\t") + ["or", "and", "not", "  ", "e", "E", "0", "9", " or ", " and ", "not ", "ż"]
 
 
+# Fixed texts sent first: overflow, special values, mixed aggregates, casing.
+EDGE = [
+    'FRAC(1e300*1e300)',
+    '1e300*1e300',
+    '0-1e300*1e300',
+    '1e300*1e300 - 1e300*1e300',
+    'SQRT(1e300*1e300 - 1e300*1e300)',
+    'INT(1e300*1e300 - 1e300*1e300)',
+    'DIV(1e300*1e300, 1)',
+    'DIV(1e20, 0)',
+    'DIV(1, 0.4)',
+    'DIV(1, 0.5)',
+    'DIV(0-2147483648.5, 1)',
+    'DIV(2147483646.5, 1)',
+    'STR(1e300*1e300)',
+    '1e400',
+    '99999999999999999999999999',
+    '1.',
+    '1.e5',
+    '1e05',
+    '0.000000',
+    '00',
+    'SUM(N) + 0',
+    'AVERAGE(N)',
+    'MAX(IF(ID=2, X, ID))',
+    "MIN(IF(ID=2, 'a', ID))",
+    "SUM(IF(ID=2, 'a', ID))",
+    "SUM(IF(ID=1, 'a', ID))",
+    'SUM(IF(ID=2, TRUE, X))',
+    'AVERAGE(IF(ID=2, TRUE, X))',
+    'MAX(IF(ID=1, 1/0, ID))',
+    'MAX(IF(ID=2, 1/0, ID))',
+    'SUM(1,2)',
+    'AVERAGE(1,2)',
+    'MAX()',
+    'COUNT()',
+    '1 - [A-B] + 2',
+    "10 - 'a-b' + 2",
+    '2 / [X]*2',
+    "'a' OR 'b'",
+    'TRUE Or FALSE',
+    'TRUE AND FALSE',
+    'TRUE and not FALSE',
+    '1 <> 1.0',
+    "'' < 'a'",
+    "TRUE = 'True'",
+    'TRUE < 1',
+    'IF(TRUE, 1, 2, 3)',
+    "COPY('abc', 1)",
+    "COPY('😀😀', 2, 2)",
+    "COPY('😀😀', 2, 3)",
+    "COPY('a😀', 2, 1)",
+    "COPY('abc', 0-2147483648, 2147483647)",
+    "COPY('abc', 2147483647, 2147483647)",
+    'TYPEOF()',
+    'TYPEOF',
+    "PRETTY('')",
+    "PRETTY('😀AB')",
+    "LOWER('ĄĘ')",
+    "COPY('abc', 2, 2147483647)",
+    "COPY('ab😀', 0-2147483647+0, 2147483647)",
+    "COPY('a😀b', 2147483647, 2147483647)",
+    "COPY('abc', 0, 2147483647)",
+    'COPY(S, 2, N)',
+    'DIV(0-2147483647-1, 0-1)',
+    'DIV(N, 0-1)',
+    'INT(2147483647.9)',
+    'INT(0-2147483648.9)',
+    'SUM(N) * SUM(N)',
+    '0-2147483647-1',
+    '(0-2147483647-1) / (0-1)',
+    '(0-2147483647-1) * (0-1)',
+]
+
+
 class Generator:
     def __init__(self, seed):
         self.r = random.Random(seed)
@@ -205,6 +280,8 @@ class Generator:
         return t.replace("\n", " ").replace("\r", " ")
 
 
-def cases(seed, count):
+def cases(seed, count, first=()):
+    """count texts: first, then EDGE, then seeded ones."""
+    fixed = (list(first) + EDGE)[:count]
     g = Generator(seed)
-    return [g.case() for _ in range(count)]
+    return fixed + [g.case() for _ in range(count - len(fixed))]
