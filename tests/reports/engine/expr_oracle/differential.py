@@ -14,6 +14,7 @@ import multiprocessing
 import os
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -64,7 +65,6 @@ def main():
     texts = generate.cases(a.seed, a.count, [t for t, _ in oracle_cases.CASES])
     data = b"".join(t.encode("utf-8") + b"\n" for t in texts)
     drv = subprocess.Popen([a.driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    import threading
     out = {}
 
     def talk():
