@@ -37,9 +37,9 @@ TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
                                                     services_.FormatSettings, services_.AppName);
+    // The built-in functions, then the global variables (start time, start
+    // date, application name); they are compiled when the first expression is.
     InstallExpressionFunctions(*expressions_);
-    // The global variables (start time, start date, application name);
-    // they are compiled when the first expression is.
     InstallGlobalEnvironment(*expressions_);
     PreviewInterfaceClass = RecordingPreviewFactory(previewRecord_);
     OpenAddress = [](const std::string& address) { return OpenWebAddress(address); };
