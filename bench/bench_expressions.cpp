@@ -73,7 +73,7 @@ void BM_Expression_Arithmetic(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Expression_Arithmetic)->Iterations(kEvaluations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expression_Arithmetic)->Iterations(kEvaluations)->Unit(benchmark::kNanosecond);
 
 void BM_Expression_Arithmetic_Anchor_muparser(benchmark::State& state) {
     TData d;
@@ -107,7 +107,7 @@ void BM_Expression_Arithmetic_Anchor_muparser(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Expression_Arithmetic_Anchor_muparser)->Iterations(kEvaluations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expression_Arithmetic_Anchor_muparser)->Iterations(kEvaluations)->Unit(benchmark::kNanosecond);
 
 // A group break's value per record: field texts cut, cased and joined.
 void BM_Expression_StringGroup(benchmark::State& state) {
@@ -128,6 +128,6 @@ void BM_Expression_StringGroup(benchmark::State& state) {
     benchmark::DoNotOptimize(length);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Expression_StringGroup)->Iterations(kEvaluations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Expression_StringGroup)->Iterations(kEvaluations)->Unit(benchmark::kNanosecond);
 
 }  // namespace

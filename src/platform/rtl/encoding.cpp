@@ -266,6 +266,32 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+int CompareUtf16Units(std::string_view a, std::string_view b) {
+    // The code point at i (a byte that is no UTF-8 stands for itself); i moves on.
+    const auto next = [](std::string_view s, size_t& i) -> char32_t {
+        const size_t n = Utf8SequenceLength(s, i);
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (n <= 1) {
+            ++i;
+            return b0;
+        }
+        char32_t cp = n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += n;
+        return cp;
+    };
+    // The first UTF-16 unit of a code point.
+    const auto first = [](char32_t cp) { return cp >= 0x10000 ? 0xD800 + ((cp - 0x10000) >> 10) : cp; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = next(a, i), y = next(b, j);
+        if (x == y) continue;
+        if (first(x) != first(y)) return first(x) < first(y) ? -1 : 1;
+        return x < y ? -1 : 1;  // both beyond the first plane, same first half
+    }
+    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
 size_t Utf8Length(std::string_view s) {
     size_t n = 0;
     for (unsigned char c : s)

@@ -29,6 +29,11 @@ void AppendUtf8(std::string& out, char32_t cp);
 // ("CP932": 0x81-0x9F and 0xE0-0xFC; also CP936, CP949, CP950); none for a
 // single-byte one such as "CP1250" or any other name.
 std::bitset<256> LeadBytes(std::string_view codePage);
+// Ordinal comparison of two UTF-8 texts by their UTF-16 code units (a
+// character beyond the first plane sorts by its first half, below U+E000);
+// bytes that are no UTF-8 count as the code points of their values.
+// Negative, 0 or positive.
+int CompareUtf16Units(std::string_view a, std::string_view b);
 // Number of code points (for cutting texts "to N characters").
 size_t Utf8Length(std::string_view s);
 // The first n code points.

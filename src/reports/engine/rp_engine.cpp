@@ -37,7 +37,7 @@ TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
                                                     services_.FormatSettings, services_.AppName);
-    // The function library, then the global variables (start time, start
+    // The built-in functions, then the global variables (start time, start
     // date, application name); they are compiled when the first expression is.
     InstallExpressionFunctions(*expressions_);
     InstallGlobalEnvironment(*expressions_);

@@ -164,32 +164,14 @@ TUnits Utf16Units(std::string_view s) {
     return u;
 }
 
-// Ordinal comparison by UTF-16 code units, as the < operator compares.
-int CompareUtf16(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        char32_t x = 0, y = 0;
-        i += DecodeUtf8(a, i, x);
-        j += DecodeUtf8(b, j, y);
-        if (x == y) continue;
-        // A character beyond the first plane sorts by its first half.
-        const char32_t ux = x >= 0x10000 ? 0xD800 + ((x - 0x10000) >> 10) : x;
-        const char32_t uy = y >= 0x10000 ? 0xD800 + ((y - 0x10000) >> 10) : y;
-        if (ux != uy) return ux < uy ? -1 : 1;
-        return x < y ? -1 : 1;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
-}
-
 // Casing functions: exactly one string argument.
 template <class F>
 TRpEvResult CaseFunction(const TRpEvElementFunction& f, const char* name, F convert) {
     if (f.ArgumentCount() != 1) return TRpEvResult::Error(std::string("Missing argument for ") + name);
     const TRpEvResult v = f.ArgumentValue(0);
-    // Another kind: its text goes on, so an error argument keeps its message.
-    if (v.Kind != K::evString) return TRpEvResult::Error(v.Text);
+    // Another kind: its text goes on, so an error argument keeps its message
+    // (a number's or a boolean's text carries nothing).
+    if (v.Kind != K::evString) return TRpEvResult::Error(v.Kind == K::evError ? v.Text : "");
     return TRpEvResult::String(convert(v.Text));
 }
 
@@ -343,7 +325,7 @@ void TRpEvBestFunction::Accumulate() {
             order = a < b ? -1 : a > b ? 1 : 0;  // not a number: never replaces
         }
     } else if (best_.Kind == K::evString && v.Kind == K::evString) {
-        order = CompareUtf16(v.Text, best_.Text);
+        order = CompareUtf16Units(v.Text, best_.Text);
     } else if (best_.Kind == K::evBoolean && v.Kind == K::evBoolean) {
         order = static_cast<int>(v.BoolValue) - static_cast<int>(best_.BoolValue);
     }

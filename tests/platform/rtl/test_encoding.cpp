@@ -166,5 +166,19 @@ TEST(LeadBytes, MultiByteCodePagesOnly) {
     }
 }
 
+// UTF-16 order against the converter's UTF-16 text compared unit by unit.
+TEST(CompareUtf16Units, OrdersByCodeUnits) {
+    const std::vector<std::string> texts = {"", "a", "B", "ab", "abc", "ą", "Ą", "\uFFFD", "\uE000", "\uD7FF",
+                                            "\U0001F600", "\U0001F601", "\U00010000", "x\U0001F600", "x\uFFFD",
+                                            "\xff", "\xc3", "\xc3\xbf"};
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const std::u16string a = Utf8ToUtf16(texts[i]), b = Utf8ToUtf16(texts[j]);
+            const int want = a < b ? -1 : a > b ? 1 : 0;
+            EXPECT_EQ(sign(CompareUtf16Units(texts[i], texts[j])), want) << Hex(texts[i]) << " " << Hex(texts[j]);
+        }
+}
+
 }  // namespace
 }  // namespace qmx

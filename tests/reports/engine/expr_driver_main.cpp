@@ -11,6 +11,9 @@
 //   "." as decimal separator; a string itself; "True" or "False"; an error's
 //   message. "\" is written "\\", tab "\t", LF "\n", CR "\r"; nothing else is
 //   escaped.
+//   FloatToStr rounds the exact binary value to 15 significant digits, a tie
+//   away from zero: 1000000000000005 gives "1.00000000000001E15" and
+//   999999999999996.5 gives "999999999999997".
 //
 // The world of every case: invariant format settings; a context titled
 // "QMX" on a fixed clock; one in-memory dataset MAIN with three records
@@ -27,6 +30,10 @@
 // Per line: compile with the dataset list [MAIN] and the local environment;
 // ResetAggregates; for records 1, 2, 3 in turn make it current and
 // Accumulate; with record 3 current, Evaluate and print; Release.
+// Nesting: the text inside parentheses, a function argument, the text after
+// NOT or a sign and the right-hand text of an operator are one level deeper;
+// a text at level 257 (the whole text is level 0) compiles as the error
+// "Error in expression : %s" with the text, spaces stripped.
 #include <cstdio>
 #include <iostream>
 #include <memory>

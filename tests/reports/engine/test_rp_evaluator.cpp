@@ -9,6 +9,7 @@
 
 #include "expr_fixture.h"
 #include "platform/data/dataset.h"
+#include "engine_fixture.h"
 
 namespace qmx {
 namespace {
@@ -466,3 +467,21 @@ TEST(EvaluatorFields, FieldsRefetchedAfterReopening) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx::test {
+namespace {
+
+class EngineExpressions : public EngineFixture {};
+
+TEST_F(EngineExpressions, TheEnginesContextHasTheFunctionLibrary) {
+    TFakeClock clock{0, 45000.25};
+    TRpEngine engine(TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
+                                       TFormatSettings::Invariant(), "qmx"});
+    TRpEvaluator ev(engine.Expressions());
+    const TRpEvResult r = ev.EvaluateOnce("UPPER(APPNAME) + STR(DIV(7, 2)) + TIME");
+    EXPECT_EQ(r.Kind, TRpEvKind::evString);
+    EXPECT_EQ(r.Text, "QMX306:00:00");
+}
+
+}  // namespace
+}  // namespace qmx::test
