@@ -7,6 +7,11 @@
 // exceptions allowed are the two the language specifies, and neither can
 // arise here (the evaluator is always prepared, errors are never shown as
 // text), so any exception is a finding.
+//
+// An input that begins with "object" is also read as the object text of a
+// report whose environment is stored as "Strings" and "DATA"; what reads
+// is acquired and every variable evaluated, and it writes back and reads
+// again to the same variables.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/components/component_stream.h"
 #include "platform/data/dataset.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/threads.h"
 #include "reports/engine/rp_environment.h"
 #include "reports/engine/rp_evaluator.h"
@@ -87,7 +94,89 @@ void Run(std::string_view input) {
 
 }  // namespace
 
+namespace qmx {
+
+// A report's published environment, as the report stores it.
+class TFzReport : public TComponent {
+    QMX_DECLARE_CLASS(TFzReport)
+public:
+    explicit TFzReport(TComponent* owner) : TComponent(owner), Functions(Context()) {}
+    static TRpExprContext& Context() {
+        static TFakeClock clock;
+        static TRpExprContext* context = [] {
+            auto* c = new TRpExprContext(clock, TFormatSettings::Invariant(), "QMX");  // lives to exit
+            InstallExpressionFunctions(*c);
+            InstallGlobalEnvironment(*c);
+            return c;
+        }();
+        return *context;
+    }
+    TRpEvEnvironment Functions;
+};
+
+QMX_BEGIN_CLASS(TFzReport, TComponent)
+    .Obj("Functions", [](const TFzReport& r) { return &r.Functions; })
+QMX_END_CLASS()
+
+}  // namespace qmx
+
+namespace {
+
+std::string Write(qmx::TComponent& c) {
+    qmx::TMemoryStream s;
+    qmx::WriteComponentToStream(c, s);
+    return s.DataString();
+}
+
+void ReadStored(std::string_view input) {
+    using namespace qmx;
+    static const TClassRegistry* registry = [] {
+        auto* r = new TClassRegistry;  // immutable once built
+        r->Register<TFzReport>();
+        return r;
+    }();
+    std::string binary;
+    try {
+        binary = ObjectTextToBinary(input);
+    } catch (const Exception&) {
+        return;
+    }
+    auto report = std::make_unique<TFzReport>(nullptr);
+    try {
+        TMemoryStream in(binary);
+        ReadComponentFromStream(in, *registry, report.get());
+    } catch (const Exception&) {
+        return;
+    }
+    TRpEvEnvironment& env = report->Functions;
+    auto values = [&env] {
+        std::vector<std::string> shown;
+        env.Acquire();
+        for (int i = 0; i < env.Count(); ++i) {
+            const TRpEvResult r = env.GetValue(env.Get(i));
+            shown.push_back(r.Kind == TRpEvKind::evError ? "E" + r.Text
+                                                         : ResultToText(r, env.Context().FormatSettings()));
+        }
+        env.Release();
+        return shown;
+    };
+    const std::vector<std::string> first = values();
+    TMemoryStream again(Write(*report));
+    auto copy = std::make_unique<TFzReport>(nullptr);
+    ReadComponentFromStream(again, *registry, copy.get());
+    if (copy->Functions.Count() != env.Count()) std::abort();
+    for (int i = 0; i < env.Count(); ++i) {
+        const auto v = env.Variable(i), w = copy->Functions.Variable(i);
+        if (!v != !w || (v && v->Expression() != w->Expression())) std::abort();
+    }
+    (void)first;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Run(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    Run(input);
+    if (input.substr(0, 6) == "object") ReadStored(input);
     return 0;
 }

@@ -82,6 +82,17 @@ const char* SqlType(const TFieldDef& f) {
     return "TEXT";
 }
 
+// The length in "VARCHAR(40)": leading digits after the parenthesis, at
+// most a billion; 0 (unlimited) when there are none.
+int DeclaredSize(const std::string& up, size_t open) {
+    int64_t n = 0;
+    size_t i = open + 1;
+    while (i < up.size() && up[i] == ' ') ++i;
+    for (; i < up.size() && up[i] >= '0' && up[i] <= '9' && n <= 1000000000; ++i)
+        n = n * 10 + (up[i] - '0');
+    return static_cast<int>(std::min<int64_t>(n, 1000000000));
+}
+
 // Column declared type back to a field definition. The names this layer
 // writes map back exactly; other declarations go by SQLite's own hints.
 TFieldDef DefFromDeclared(std::string name, std::string declared, bool notNull) {
@@ -108,12 +119,12 @@ TFieldDef DefFromDeclared(std::string name, std::string declared, bool notNull) 
     for (const auto& e : kExact) {
         if (base != e.Name) continue;
         d.DataType = e.Type;
-        if (e.Type == TFieldType::ftWideString && open != std::string::npos) d.Size = std::atoi(up.c_str() + open + 1);
+        if (e.Type == TFieldType::ftWideString && open != std::string::npos) d.Size = DeclaredSize(up, open);
         return d;
     }
     if (up.rfind("VARCHAR", 0) == 0 || up.rfind("CHAR", 0) == 0) {
         d.DataType = TFieldType::ftString;
-        if (open != std::string::npos) d.Size = std::atoi(up.c_str() + open + 1);
+        if (open != std::string::npos) d.Size = DeclaredSize(up, open);
     } else if (up.find("DATE") != std::string::npos || up.find("TIME") != std::string::npos) {
         d.DataType = TFieldType::ftDateTime;
     } else if (up.find("INT") != std::string::npos) {

@@ -5,6 +5,8 @@
 // count that may raise, and queries whose named parameters are always bound.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -101,6 +103,28 @@ TEST_F(DataSetKinds, EachTypeComesBackFromItsTableAsItsClassWithItsDisplayText) 
     EXPECT_EQ(t.FieldByName("F11").AsString(), "True");
     EXPECT_DOUBLE_EQ(t.FieldByName("F12").AsDateTime(), 45678.0);
     EXPECT_DOUBLE_EQ(t.FieldByName("F13").AsDateTime(), (7 * 3600 + 8 * 60 + 9) / 86400.0);
+}
+
+TEST_F(DataSetKinds, DeclaredTypesOfTablesMadeElsewhereMapToTheNearestKind) {
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db_.Handle(),
+                           "CREATE TABLE Odd (A VARCHAR(99999999999), B nvarchar( 3 ), C NUMERIC(10,2), "
+                           "D TIMESTAMP, E DATETIME, F INTEGER, G TEXT, H BLOB, I)",
+                           nullptr, nullptr, &err),
+              SQLITE_OK)
+        << err;
+    TTable t(db_, "Odd");
+    t.Open();
+    const std::vector<std::pair<TFieldType, int>> want = {
+        {TFieldType::ftString, 1000000000}, {TFieldType::ftWideString, 3}, {TFieldType::ftBCD, 0},
+        {TFieldType::ftTimeStamp, 0},       {TFieldType::ftDateTime, 0},   {TFieldType::ftInteger, 0},
+        {TFieldType::ftMemo, 0},            {TFieldType::ftMemo, 0},       {TFieldType::ftMemo, 0}};
+    ASSERT_EQ(t.FieldCount(), static_cast<int>(want.size()));
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        SCOPED_TRACE(t.Fields(i).FieldName());
+        EXPECT_EQ(t.Fields(i).DataType(), want[static_cast<size_t>(i)].first);
+        EXPECT_EQ(t.Fields(i).Size(), want[static_cast<size_t>(i)].second);
+    }
 }
 
 TEST_F(DataSetKinds, ValuesThatDoNotFitAreRefusedAndLeaveNoHalfRecord) {

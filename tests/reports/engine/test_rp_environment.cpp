@@ -316,9 +316,9 @@ TEST_F(EngineEnvironment, TheEnginesExpressionsKnowTheStartAndTheApplicationsTit
                                        TFormatSettings::Invariant(), "QMX Kalibrator"});
     clock.Advance(3600000);  // captured when the engine was made
     TRpEvaluator ev(engine.Expressions());
-    EXPECT_EQ(ResultToText(ev.EvaluateOnce("APPNAME + ' ' + AppStartDate + ' ' + [AppStartTime]"),
+    EXPECT_EQ(ResultToText(ev.EvaluateOnce("UPPER(APPNAME) + ' ' + AppStartDate + ' ' + [AppStartTime]"),
                            engine.Expressions().FormatSettings()),
-              "QMX Kalibrator 2023-03-15 06:00:00");
+              "QMX KALIBRATOR 2023-03-15 06:00:00");
 }
 
 }  // namespace
