@@ -35,6 +35,7 @@
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
+#include "test_util/json_text.h"
 #include "test_util/png_sheet.h"
 
 namespace qmx {
@@ -368,26 +369,13 @@ void BuildZoomed(TComponent& page, TChart& chart, TFacts& facts) {
     facts.Numbers["pan"] = bottom.GetMinimum() - facts.Numbers["zoomFrom"];
 }
 
-std::string Number(double v) {
-    if (!std::isfinite(v)) return "null";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-std::string Quote(const std::string& s) {
-    std::string o = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') o += '\\';
-        o += c;
-    }
-    return o + "\"";
-}
+using test::JsonNumber;
+using test::JsonQuote;
 
 std::string AxisJson(const TChartAxis& a) {
-    return "{\"minimum\": " + Number(a.ScaleMinimum) + ", \"maximum\": " + Number(a.ScaleMaximum) +
+    return "{\"minimum\": " + JsonNumber(a.ScaleMinimum) + ", \"maximum\": " + JsonNumber(a.ScaleMaximum) +
            ", \"automatic\": " + (a.GetAutomatic() ? "true" : "false") + ", \"increment\": " +
-           Number(a.GetIncrement()) + ", \"format\": " + Quote(a.GetAxisValuesFormat()) + "}";
+           JsonNumber(a.GetIncrement()) + ", \"format\": " + JsonQuote(a.GetAxisValuesFormat()) + "}";
 }
 
 int Run(const std::string& path) {
@@ -417,12 +405,12 @@ int Run(const std::string& path) {
         cells[k].Build(page, chart, facts);
         auto bmp = chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
         sheet.Canvas().Draw(static_cast<int>(k % kCols) * kCellW, static_cast<int>(k / kCols) * kCellH, *bmp);
-        json << (k ? ",\n" : "\n") << "{\"name\": " << Quote(cells[k].Name) << ", \"series\": "
+        json << (k ? ",\n" : "\n") << "{\"name\": " << JsonQuote(cells[k].Name) << ", \"series\": "
              << chart.NumberOfSeries() << ", \"plotRect\": [" << chart.PlotRect.Left << ", " << chart.PlotRect.Top
              << ", " << chart.PlotRect.Right << ", " << chart.PlotRect.Bottom << "], \"left\": "
              << AxisJson(chart.LeftAxis()) << ", \"bottom\": " << AxisJson(chart.BottomAxis());
-        for (const auto& [key, v] : facts.Numbers) json << ", " << Quote(key) << ": " << Number(v);
-        for (const auto& [key, v] : facts.Texts) json << ", " << Quote(key) << ": " << Quote(v);
+        for (const auto& [key, v] : facts.Numbers) json << ", " << JsonQuote(key) << ": " << JsonNumber(v);
+        for (const auto& [key, v] : facts.Texts) json << ", " << JsonQuote(key) << ": " << JsonQuote(v);
         json << "}";
     }
     json << "\n]}\n";

@@ -52,6 +52,7 @@
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
+#include "test_util/json_text.h"
 #include "test_util/png_sheet.h"
 
 namespace qmx {
@@ -65,38 +66,17 @@ constexpr TColor kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00C000;
 
 // ---- JSON ----------------------------------------------------------------------------------
 
-std::string Number(double v) {
-    if (!std::isfinite(v)) return "null";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-std::string Quote(const std::string& s) {
-    std::string o = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            o += '\\';
-            o += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-            o += buf;
-        } else {
-            o += c;
-        }
-    }
-    return o + "\"";
-}
+using test::JsonNumber;
+using test::JsonQuote;
 
 // One JSON object written member by member.
 class TJson {
 public:
-    TJson& Num(const std::string& key, double v) { return Raw(key, Number(v)); }
-    TJson& Text(const std::string& key, const std::string& v) { return Raw(key, Quote(v)); }
+    TJson& Num(const std::string& key, double v) { return Raw(key, JsonNumber(v)); }
+    TJson& Text(const std::string& key, const std::string& v) { return Raw(key, JsonQuote(v)); }
     TJson& Bool(const std::string& key, bool v) { return Raw(key, v ? "true" : "false"); }
     TJson& Raw(const std::string& key, const std::string& json) {
-        body_ += (body_.empty() ? "" : ", ") + Quote(key) + ": " + json;
+        body_ += (body_.empty() ? "" : ", ") + JsonQuote(key) + ": " + json;
         return *this;
     }
     std::string Str() const { return "{" + body_ + "}"; }
@@ -406,8 +386,8 @@ private:
 std::string Point3DJson(TCustom3DSeries& s) {
     std::string o = "[";
     for (int i = 0; i < s.PointCount(); ++i)
-        o += (i ? ", [" : "[") + Number(s.XValues()[i]) + ", " + Number(s.YValues()[i]) + ", " +
-             Number(s.ZValues()[i]) + (s.GetPointLabel(i).empty() ? "" : ", " + Quote(s.GetPointLabel(i))) + "]";
+        o += (i ? ", [" : "[") + JsonNumber(s.XValues()[i]) + ", " + JsonNumber(s.YValues()[i]) + ", " +
+             JsonNumber(s.ZValues()[i]) + (s.GetPointLabel(i).empty() ? "" : ", " + JsonQuote(s.GetPointLabel(i))) + "]";
     return o + "]";
 }
 
@@ -641,7 +621,7 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
                 cycle.Punkt.Add() = {p.Target, p.PXa, p.PXr};
                 cycle.Punkt_X.Add() = {p.Target, p.XXa, p.XXr};
                 cycle.Punkt_Y.Add() = {p.Target, p.YXa, p.YXr};
-                for (double v : {p.Target, p.PXa, p.PXr, p.XXa, p.XXr, p.YXa, p.YXr}) input += Number(v) + " ";
+                for (double v : {p.Target, p.PXa, p.PXr, p.XXa, p.XXr, p.YXa, p.YXr}) input += JsonNumber(v) + " ";
                 input += "\n";
             }
         }
@@ -671,7 +651,7 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
                       .Str();
               }));
     facts.Num("largestError", map.LargestError.Error);
-    facts.Raw("memo", Array(memo, [](const std::string& m) { return Quote(m); }));
+    facts.Raw("memo", Array(memo, [](const std::string& m) { return JsonQuote(m); }));
 }
 
 // ---- circularity ---------------------------------------------------------------------------
@@ -743,7 +723,7 @@ void BuildCircularity(TComponent& page, TChart& chart, TChartEngineContext&, TJs
                   std::string sample = "[";
                   for (int i = 0; i < s->PointCount(); i += 97)
                       sample += std::string(i ? ", " : "") + "[" + std::to_string(i) + ", " +
-                                Number(s->AngleValues()[i]) + ", " + Number(s->YValues()[i]) + ", " +
+                                JsonNumber(s->AngleValues()[i]) + ", " + JsonNumber(s->YValues()[i]) + ", " +
                                 std::to_string(s->ScreenXOfPoint(i)) + ", " + std::to_string(s->ScreenYOfPoint(i)) +
                                 "]";
                   sample += "]";

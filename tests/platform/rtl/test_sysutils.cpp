@@ -14,7 +14,10 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <memory>
 #include <unistd.h>
+
+#include "test_util/fpc_format_oracle.h"
 
 namespace qmx {
 namespace {
@@ -176,42 +179,18 @@ std::vector<Row> Table() {
 
 class FormatOracle : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const std::string fpc = QMX_FPC;
-        if (fpc.empty() || !fs::exists(fpc)) return;
-        char tmpl[] = "/tmp/qmx-formatoracle-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        const std::string src = std::string(QMX_TEST_DIR) + "/fpc/formatoracle.pas";
-        const std::string cmd = "'" + fpc + "' -O1 -FE'" + dir_.string() + "' -FU'" + dir_.string() + "' '" + src +
-                                "' > '" + (dir_ / "build.log").string() + "' 2>&1";
-        if (std::system(cmd.c_str()) == 0 && fs::exists(dir_ / "formatoracle")) exe_ = dir_ / "formatoracle";
-    }
-    static void TearDownTestSuite() {
-        if (!dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-        }
-    }
+    static void SetUpTestSuite() { oracle_ = std::make_unique<test::TFpcFormatOracle>(QMX_FPC, QMX_SOURCE_DIR); }
+    static void TearDownTestSuite() { oracle_.reset(); }
     static std::vector<std::string> RunOracle(const std::vector<Row>& rows) {
-        {
-            std::ofstream in(dir_ / "cases.txt", std::ios::binary);
-            for (const Row& r : rows) in << r.input << '\n';
-        }
-        const std::string cmd = "'" + exe_.string() + "' < '" + (dir_ / "cases.txt").string() + "' > '" +
-                                (dir_ / "results.txt").string() + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream out(dir_ / "results.txt", std::ios::binary);
         std::vector<std::string> lines;
-        for (std::string line; std::getline(out, line);) lines.push_back(line);
-        return lines;
+        for (const Row& r : rows) lines.push_back(r.input);
+        return oracle_->Run(lines);
     }
-    static inline fs::path dir_;
-    static inline fs::path exe_;
+    static inline std::unique_ptr<test::TFpcFormatOracle> oracle_;
 };
 
 TEST_F(FormatOracle, EveryRowMatchesTheReferenceFormatter) {
-    if (exe_.empty()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
+    if (!oracle_->Available()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
     const std::vector<Row> rows = Table();
     const std::vector<std::string> reference = RunOracle(rows);
     ASSERT_EQ(reference.size(), rows.size());

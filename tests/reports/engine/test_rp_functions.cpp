@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine_fixture.h"
 #include "reports/engine/rp_evaluator.h"
 #include "reports/engine/rp_functions.h"
+#include "test_util/fpc_format_oracle.h"
 
 namespace qmx {
 namespace {
@@ -492,23 +494,8 @@ TEST_F(EngineFunctions, TheEngineContextHasTheBuiltInFunctions) {
 // with '.' and ',' as separators), built once for the suite.
 class MaskOracle : public Functions {
 protected:
-    static void SetUpTestSuite() {
-        const std::string fpc = QMX_FPC;
-        if (fpc.empty() || !fs::exists(fpc)) return;
-        char tmpl[] = "/tmp/qmx-maskoracle-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        const std::string src = std::string(QMX_SOURCE_DIR) + "/tests/platform/rtl/fpc/formatoracle.pas";
-        const std::string cmd = "'" + fpc + "' -O1 -FE'" + dir_.string() + "' -FU'" + dir_.string() + "' '" + src +
-                                "' > '" + (dir_ / "build.log").string() + "' 2>&1";
-        if (std::system(cmd.c_str()) == 0 && fs::exists(dir_ / "formatoracle")) exe_ = dir_ / "formatoracle";
-    }
-    static void TearDownTestSuite() {
-        if (!dir_.empty()) {
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-        }
-    }
+    static void SetUpTestSuite() { oracle_ = std::make_unique<test::TFpcFormatOracle>(QMX_FPC, QMX_SOURCE_DIR); }
+    static void TearDownTestSuite() { oracle_.reset(); }
     static std::string Bits(double v) {
         uint64_t q = 0;
         std::memcpy(&q, &v, sizeof q);
@@ -516,21 +503,8 @@ protected:
         std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(q));
         return buf;
     }
-    static std::vector<std::string> RunOracle(const std::vector<std::string>& lines) {
-        {
-            std::ofstream in(dir_ / "cases.txt", std::ios::binary);
-            for (const std::string& l : lines) in << l << '\n';
-        }
-        const std::string cmd = "'" + exe_.string() + "' < '" + (dir_ / "cases.txt").string() + "' > '" +
-                                (dir_ / "results.txt").string() + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream out(dir_ / "results.txt", std::ios::binary);
-        std::vector<std::string> r;
-        for (std::string line; std::getline(out, line);) r.push_back(line);
-        return r;
-    }
-    static inline fs::path dir_;
-    static inline fs::path exe_;
+    static std::vector<std::string> RunOracle(const std::vector<std::string>& lines) { return oracle_->Run(lines); }
+    static inline std::unique_ptr<test::TFpcFormatOracle> oracle_;
 };
 
 struct MaskCase {
@@ -542,7 +516,7 @@ struct MaskCase {
 };
 
 TEST_F(MaskOracle, FormatNumericAgreesWithFreePascal) {
-    if (exe_.empty()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
+    if (!oracle_->Available()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
     const MaskCase cases[] = {
         // sections: positive; negative; zero
         {"0.00;(0.00);'zero'", 2.5}, {"0.00;(0.00);'zero'", -2.5}, {"0.00;(0.00);'zero'", 0},
@@ -581,7 +555,7 @@ TEST_F(MaskOracle, FormatNumericAgreesWithFreePascal) {
 
 // The "%m" masks of expression controls go to Format with the value.
 TEST_F(MaskOracle, CurrencyMasksAgreeWithFreePascal) {
-    if (exe_.empty()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
+    if (!oracle_->Available()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
     const MaskCase cases[] = {
         {"%m", 1234.5}, {"%m", -1234.5}, {"%m", 0}, {"%.0m", 2.5}, {"%.0m", 3.5}, {"%.0m", -2.5},
         {"%.3m", 0.0005}, {"%10m", 1.25}, {"%-12.1m|", -0.25}, {"Total: %m", 1e6}, {"%m net", 1234567.891},
