@@ -6,7 +6,12 @@
 #include "app/splash_screen.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
+#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series-types/series_gantt.h"
 #include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
@@ -19,6 +24,7 @@
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
+#include "reports/engine/rp_engine.h"
 
 namespace qmx {
 
@@ -47,6 +53,8 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     CreateChartContexts();
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
+    reportEngine_ = std::make_unique<TRpEngine>(
+        TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}});
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
@@ -87,6 +95,13 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Printers = printers_.get();
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
+    // The gallery entries of the arrow and shape series.
+    RegisterArrowSeriesType(chartEngine_->SeriesTypes());
+    RegisterShapeSeriesType(chartEngine_->SeriesTypes());
+    // The engine's own series and function units offer their types.
+    RegisterBasicFunctionTypes(*chartEngine_);
+    RegisterBubbleSeriesType(*chartEngine_);
+    RegisterGanttSeriesType(*chartEngine_);
     RegisterFurtherSeriesTypes(*chartEngine_);
 }
 

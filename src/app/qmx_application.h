@@ -40,6 +40,7 @@ class IProgress;
 class IClipboard;
 class TChartEngineContext;
 class TPrinters;
+class TRpEngine;
 
 inline constexpr const char* kApplicationTitle = "QMX50-3D";
 inline constexpr const char* kProgramVersion = "7.9.19";
@@ -109,6 +110,9 @@ public:
     TLanguage& Language() { return *language_; }
     TTempFolder& TempFolder() { return *temp_; }
     TReportPageFiles& ReportPageFiles() { return *reportFiles_; }
+    // The report engine's context: page printers, previews and print dialogs
+    // of every report share it.
+    TRpEngine& ReportEngine() { return *reportEngine_; }
     // The shared progress window the long file operations step.
     IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<TLanguage> language_;
     std::unique_ptr<TTempFolder> temp_;
     std::unique_ptr<TReportPageFiles> reportFiles_;
+    std::unique_ptr<TRpEngine> reportEngine_;
     std::unique_ptr<TProgressWindow> progress_;
     std::unique_ptr<TDaneMaszynaDataModule> machineTables_;
     std::unique_ptr<THeadLink> link_;

@@ -14,7 +14,10 @@
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series-types/series_gantt.h"
 #include "link/head_link.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
@@ -27,6 +30,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/png_image_list.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "reports/engine/rp_engine.h"
 
 namespace qmx {
 namespace {
@@ -275,6 +280,18 @@ TEST_F(ShellTest, CreationRunsEveryStepWithSplashProgressOneToTen) {
     EXPECT_EQ(bar->GetPosition(), 10);
     EXPECT_EQ(s.App().MainForm(), &f);  // not the splash
     EXPECT_EQ(s.App().Title, "QMX50-3D");
+}
+
+TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
+    TQmxApplication& s = Make();
+    TRpEngine& engine = s.ReportEngine();
+    EXPECT_EQ(&engine.Printers(), &s.Printers());
+    EXPECT_EQ(&engine.Dialogs(), &s.Dialogs());
+    EXPECT_EQ(&engine.Dispatcher(), static_cast<IDispatcher*>(&s.App().Dispatcher()));
+    EXPECT_EQ(&engine.TempFolder(), &s.TempFolder());
+    EXPECT_EQ(engine.Application(), &s.App());
+    EXPECT_FALSE(engine.PageFileLoaded);
+    EXPECT_EQ(engine.ExportFilters().FilterText(), "BandReport file (*.BRP)|*.BRP");
 }
 
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
@@ -600,6 +617,14 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
     EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
     EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
+    // The engine's bubble, Gantt and basic function units offer their types.
+    const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
+    EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
+    EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
+    int functions = 0;
+    for (int i = 0; i < types.Count(); ++i)
+        if (types.GetType(i).PageTitle.Key == "Functions") ++functions;
+    EXPECT_EQ(functions, 10);
 }
 
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {

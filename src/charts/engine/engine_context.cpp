@@ -2,14 +2,19 @@
 
 #include <chrono>
 
+#include "charts/engine/basic_functions.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_function.h"
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_bubble.h"
 #include "charts/engine/series-types/series_circled.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_gantt.h"
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/series-types/series_pointer.h"
+#include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
 #include "charts/engine/series_marks.h"
@@ -52,6 +57,24 @@ std::vector<const TClassInfo*> RegisterEngineClasses(TClassRegistry& registry) {
         &TCircledShadow::StaticClassInfo(),
         &TCircledEmboss::StaticClassInfo(),
         // ==== end of circled and polar series ====
+        // ==== arrow and shape series ====
+        &TArrowSeries::StaticClassInfo(),
+        &TChartShape::StaticClassInfo(),
+        // ==== end of arrow and shape series ====
+        // ==== bubble and Gantt series, basic functions ====
+        &TBubbleSeries::StaticClassInfo(),
+        &TGanttSeries::StaticClassInfo(),
+        &TAddPlotFunction::StaticClassInfo(),
+        &TSubtractPlotFunction::StaticClassInfo(),
+        &TMultiplyPlotFunction::StaticClassInfo(),
+        &TDividePlotFunction::StaticClassInfo(),
+        &THighPlotFunction::StaticClassInfo(),
+        &TLowPlotFunction::StaticClassInfo(),
+        &TAveragePlotFunction::StaticClassInfo(),
+        &TMedianPlotFunction::StaticClassInfo(),
+        &TModePlotFunction::StaticClassInfo(),
+        &TCustomPlotFunction::StaticClassInfo(),
+        // ==== end of bubble and Gantt series, basic functions ====
     };
     std::vector<const TClassInfo*> added;
     for (const TClassInfo* cls : classes) {

@@ -80,15 +80,16 @@ public:
     // Palette entries of the gallery thumbnails' two colours.
     int FirstGalleryColorIndex = 3;
     int SecondGalleryColorIndex = 0;
-    // Seeded from the clock when the context is made.
-    TChartRandom& Random() { return random_; }
+    // Seeded from the clock when the context is made; charts reach it
+    // through their const context when they fill sample values.
+    TChartRandom& Random() const { return random_; }
 
 private:
     TPlotSeriesTypes seriesTypes_{registry_};
     TColorPalettes paletteNames_;
     TPlotToolTypes chartToolTypes_;
     TPlotToolTypes chartAnimationTypes_;
-    TChartRandom random_;
+    mutable TChartRandom random_;
     // ==== end of type registry, palettes and settings ====
 
     // ==== the smoothing function of line and area series ====

@@ -413,6 +413,18 @@ public:
     // A random walk of count points within the chart's ranges (0..count-1
     // and 0..1000 without points on the chart).
     virtual void AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory);
+    // Where the random walk of count points runs: the chart's ranges on the
+    // series' axes when any active series has points, else 0..count-1 (from
+    // today for date-time X values) and 0..1000; StepX the X step between
+    // points, DifY the height (cut to the Integer range). Series types with
+    // samples of their own start from the same bounds.
+    struct TSampleBounds {
+        double MinX = 0;
+        double StepX = 0;
+        double MinY = 0;
+        double DifY = 0;
+    };
+    TSampleBounds RandomSampleBounds(int count) const;
 
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     // ==== end of data sources ====

@@ -360,7 +360,7 @@ void TChartSeries::FillSampleValues(TChartRandom& random, int count) {
     HasOwnPoints = false;
 }
 
-void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory) {
+TChartSeries::TSampleBounds TChartSeries::RandomSampleBounds(int count) const {
     double minX = 0, maxX = count - 1, minY = 0, maxY = 1000;
     auto* chart = dynamic_cast<TCustomAxisPanel*>(parentChart_);
     bool fromChart = false;
@@ -382,11 +382,20 @@ void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMa
         minX = std::floor(Now());
         maxX = minX + count - 1;
     }
-    double stepX = maxX - minX;
-    if (count > 1) stepX /= count - 1;
-    const double difY = std::clamp(maxY - minY, -2147483647.0, 2147483647.0);
-    double y = minY + difY * random.Next(100) / 100;
-    double x = minX;
+    TSampleBounds b;
+    b.MinX = minX;
+    b.StepX = maxX - minX;
+    if (count > 1) b.StepX /= count - 1;
+    b.MinY = minY;
+    b.DifY = std::clamp(maxY - minY, -2147483647.0, 2147483647.0);
+    return b;
+}
+
+void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMandatory) {
+    const TSampleBounds b = RandomSampleBounds(count);
+    const double difY = b.DifY;
+    double y = b.MinY + difY * random.Next(100) / 100;
+    double x = b.MinX;
     for (int i = 0; i < count; ++i) {
         const double d = difY / 4;
         y = std::fabs(y + d * random.Next(100) / 100 - d / 2);
@@ -395,7 +404,7 @@ void TChartSeries::AddRandomSamples(TChartRandom& random, int count, bool onlyMa
         } else {
             if (yIsMandatory_) AddPointXY(x, y);
             else AddPointXY(y, x);
-            x += stepX;
+            x += b.StepX;
         }
     }
 }

@@ -163,6 +163,11 @@ void TChartValueList::DeleteRange(int start, int quantity) {
 }
 
 void TChartValueList::SetValueAt(int index, double value) {
+    StoreValueAt(index, value);
+    Notify(index);
+}
+
+void TChartValueList::StoreValueAt(int index, double value) {
     const int n = Count();
     CheckIndex(index, n);
     values_[index] = value;
@@ -170,7 +175,6 @@ void TChartValueList::SetValueAt(int index, double value) {
         sorted_ = !std::isnan(value) && (index == 0 || values_[index - 1] <= value) &&
                   (index == n - 1 || value <= values_[index + 1]);
     modified_ = true;
-    Notify(index);
 }
 
 void TChartValueList::FillWithIndices() {

@@ -91,6 +91,8 @@ public:
     // Overwrites one value (no re-sort, no repaint); dependants hear
     // ValueChanged with the index.
     void SetValueAt(int index, double value);
+    // The same without telling the dependants.
+    void StoreValueAt(int index, double value);
     // value i := i; dependants hear ValueChanged with index 0.
     void FillWithIndices();
     // Swaps two values; dependants hear ValueChanged with index1.

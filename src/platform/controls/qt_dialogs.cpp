@@ -14,11 +14,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -268,22 +272,93 @@ std::optional<TFontChoice> TQtDialogs::ChooseFont(const TFontChoice& initial) {
     return out;
 }
 
+namespace {
+
+// The members of a device mode the runtime's print dialog shows, onto its
+// printer.
+void ApplyDeviceMode(QPrinter& printer, const TDeviceMode& dm) {
+    QPageLayout layout = printer.pageLayout();
+    if (dm.Has(DM_PAPERSIZE)) {
+        const QPageSize::PageSizeId id = QPageSize::id(dm.PaperSize);
+        if (id != QPageSize::Custom) layout.setPageSize(QPageSize(id));
+        else if (dm.PaperWidth > 0 && dm.PaperLength > 0)
+            layout.setPageSize(QPageSize(QSizeF(dm.PaperWidth / 10.0, dm.PaperLength / 10.0),
+                                         QPageSize::Millimeter));
+    }
+    if (dm.Has(DM_ORIENTATION))
+        layout.setOrientation(dm.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageLayout(layout);
+    if (dm.Has(DM_DUPLEX)) {
+        switch (dm.Duplex) {
+            case DMDUP_VERTICAL: printer.setDuplex(QPrinter::DuplexLongSide); break;
+            case DMDUP_HORIZONTAL: printer.setDuplex(QPrinter::DuplexShortSide); break;
+            default: printer.setDuplex(QPrinter::DuplexNone); break;
+        }
+    }
+    if (dm.Has(DM_COLOR)) printer.setColorMode(dm.Color == DMCOLOR_MONOCHROME ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+// What the runtime's dialog reports, over the device mode it was given; the
+// paper source, the print quality and what else it cannot show stay.
+TDeviceMode ReadDeviceMode(const QPrinter& printer, const TDeviceMode& given) {
+    TDeviceMode dm = given;
+    const QPageLayout layout = printer.pageLayout();
+    dm.Orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    const int code = layout.pageSize().windowsId();
+    dm.PaperSize = static_cast<int16_t>(code > 0 ? code : DMPAPER_USER);
+    dm.PaperWidth = static_cast<int16_t>(std::lround(mm.width() * 10.0));
+    dm.PaperLength = static_cast<int16_t>(std::lround(mm.height() * 10.0));
+    dm.Copies = static_cast<int16_t>(std::max(1, printer.copyCount()));
+    switch (printer.duplex()) {
+        case QPrinter::DuplexLongSide: dm.Duplex = DMDUP_VERTICAL; break;
+        case QPrinter::DuplexShortSide: dm.Duplex = DMDUP_HORIZONTAL; break;
+        case QPrinter::DuplexAuto: break;
+        default: dm.Duplex = DMDUP_SIMPLEX; break;
+    }
+    dm.Color = printer.colorMode() == QPrinter::GrayScale ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.Collate = printer.collateCopies() ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    return dm;
+}
+
+}  // namespace
+
 std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
     QPrinter printer;
     if (!initial.Printer.empty()) printer.setPrinterName(Q(initial.Printer));
+    ApplyDeviceMode(printer, initial.DeviceMode);
     printer.setCopyCount(std::max(1, initial.Copies));
     printer.setCollateCopies(initial.Collate);
     QPrintDialog dialog(&printer, QApplication::activeWindow());
-    if (initial.MaxPage > 0) {
-        dialog.setMinMax(std::max(1, initial.MinPage), initial.MaxPage);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    bool offerFile = true;
+    if (initial.Flags) {
+        const uint32_t f = *initial.Flags;
+        offerFile = (f & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)) == 0;
+        if (initial.MaxPage > 0) dialog.setMinMax(std::max(1, initial.MinPage), initial.MaxPage);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, (f & PD_NOPAGENUMS) == 0);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, (f & PD_NOSELECTION) == 0);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, offerFile);
+    } else {
+        if (initial.MaxPage > 0) {
+            dialog.setMinMax(std::max(1, initial.MinPage), initial.MaxPage);
+            dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        }
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, initial.Range == TPrintRange::Selection);
     }
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, initial.Range == TPrintRange::Selection);
     if (initial.Range == TPrintRange::PageNums) {
         dialog.setPrintRange(QAbstractPrintDialog::PageRange);
         dialog.setFromTo(initial.FromPage, initial.ToPage);
     } else if (initial.Range == TPrintRange::Selection) {
         dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    }
+    if (initial.Flags && (*initial.Flags & PD_ENABLEPRINTHOOK)) {
+        // The hook's placement, once the dialog has its size on the screen.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            const QRect screen = dialog.screen()->geometry();
+            const QRect frame = dialog.frameGeometry();
+            const TDialogPlace at = PrintDialogPlace(screen.width(), screen.height(), frame.width(), frame.height());
+            dialog.move(screen.left() + at.Left, screen.top() + at.Top);
+        });
     }
     TRun run;
     run.kind = TDialogKind::Print;
@@ -302,6 +377,8 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
         default: out.Range = TPrintRange::AllPages; break;
     }
     out.Printer = S(printer.printerName());
+    out.PrintToFile = offerFile && !printer.outputFileName().isEmpty();
+    out.DeviceMode = ReadDeviceMode(printer, initial.DeviceMode);
     return out;
 }
 

@@ -157,6 +157,9 @@ struct TPrinter::Impl {
     // same size read back as the code that was asked for.
     int paperCode = 0;
     QPageSize paperMade;
+    // A PDF printer that declares duplex keeps the code as a driver does
+    // (the PDF writer has no notion of it).
+    int16_t pdfDuplex = DMDUP_SIMPLEX;
 
     // Job.
     bool printing = false;
@@ -178,6 +181,7 @@ struct TPrinter::Impl {
         fields = 0;
         paperCode = 0;
         paperMade = QPageSize();
+        pdfDuplex = DMDUP_SIMPLEX;
         if (i < 0 || i >= static_cast<int>(list.size())) return;
         entry = list[i];
         if (IsPdf()) {
@@ -190,7 +194,8 @@ struct TPrinter::Impl {
                                           QMarginsF(entry.MarginMm, entry.MarginMm, entry.MarginMm,
                                                     entry.MarginMm),
                                           QPageLayout::Millimeter));
-            fields = kPdfFields;
+            fields = entry.Fields.value_or(kPdfFields);
+            if (entry.DriverCopies > 1) qp->setCopyCount(entry.DriverCopies);
         } else {
             info = QPrinterInfo::printerInfo(Q(entry.Name));
             qp = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -302,7 +307,9 @@ TDeviceMode TPrinter::GetDeviceMode() const {
     dm.PrintQuality = static_cast<int16_t>(p.resolution());
     dm.YResolution = dm.PrintQuality;
     dm.Color = p.colorMode() == QPrinter::Color ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
-    if (dm.Has(DM_DUPLEX)) {
+    if (dm.Has(DM_DUPLEX) && d_->IsPdf()) {
+        dm.Duplex = d_->pdfDuplex;
+    } else if (dm.Has(DM_DUPLEX)) {
         switch (p.duplex()) {
             case QPrinter::DuplexLongSide: dm.Duplex = DMDUP_VERTICAL; break;
             case QPrinter::DuplexShortSide: dm.Duplex = DMDUP_HORIZONTAL; break;
@@ -347,7 +354,9 @@ void TPrinter::SetDeviceMode(const TDeviceMode& dm) {
     // The resolution fixes the page canvas' pixels; a running job keeps its own.
     if ((f & DM_PRINTQUALITY) && dm.PrintQuality > 0 && !d_->printing) p.setResolution(dm.PrintQuality);
     if (f & DM_COLOR) p.setColorMode(dm.Color == DMCOLOR_MONOCHROME ? QPrinter::GrayScale : QPrinter::Color);
-    if (f & DM_DUPLEX) {
+    if ((f & DM_DUPLEX) && d_->IsPdf()) {
+        d_->pdfDuplex = dm.Duplex;
+    } else if (f & DM_DUPLEX) {
         switch (dm.Duplex) {
             case DMDUP_VERTICAL: p.setDuplex(QPrinter::DuplexLongSide); break;
             case DMDUP_HORIZONTAL: p.setDuplex(QPrinter::DuplexShortSide); break;
@@ -388,6 +397,7 @@ std::vector<int> TPrinter::SupportedPapers() const {
     d_->Require();
     std::vector<int> codes;
     if (d_->IsPdf()) {
+        if (!d_->entry.Papers.empty()) return d_->entry.Papers;
         for (const auto& p : kPapers)
             if (!IsReservedPaper(p.code)) codes.push_back(p.code);
         return codes;
@@ -406,6 +416,7 @@ std::vector<int> TPrinter::SupportedBins() const {
     d_->Require();
     std::vector<int> bins;
     if (!(d_->fields & DM_DEFAULTSOURCE)) return bins;
+    if (d_->IsPdf() && !d_->entry.Bins.empty()) return d_->entry.Bins;
     for (const auto& b : kBins)
         if (std::find(bins.begin(), bins.end(), b.code) == bins.end()) bins.push_back(b.code);
     return bins;

@@ -255,9 +255,13 @@ std::optional<TPrintChoice> TScriptedDialogs::Print(const TPrintChoice& initial)
     TRequest r;
     r.Kind = TDialogKind::Print;
     r.Value = initial.Printer;
+    r.PrintChoice = initial;
     const TAnswer a = Next(std::move(r));
     if (!a.Ok) return std::nullopt;
-    return a.PrintChoice;
+    TPrintChoice out = a.PrintChoice;
+    out.Flags = initial.Flags;
+    out.DeviceMode = ChangedDeviceMode(initial.DeviceMode, a.PrintChoice.DeviceMode);
+    return out;
 }
 
 std::optional<std::string> TScriptedDialogs::PrinterSetup(const std::string& currentPrinter) {
@@ -289,6 +293,27 @@ std::optional<std::string> TScriptedDialogs::InputQuery(const std::string& capti
     const TAnswer a = Next(std::move(r));
     if (!a.Ok) return std::nullopt;
     return a.Text;
+}
+
+TDeviceMode ChangedDeviceMode(const TDeviceMode& base, const TDeviceMode& changes) {
+    TDeviceMode out = base;
+    const uint32_t f = changes.Fields;
+    if (f & DM_ORIENTATION) out.Orientation = changes.Orientation;
+    if (f & DM_PAPERSIZE) out.PaperSize = changes.PaperSize;
+    if (f & DM_PAPERLENGTH) out.PaperLength = changes.PaperLength;
+    if (f & DM_PAPERWIDTH) out.PaperWidth = changes.PaperWidth;
+    if (f & DM_COPIES) out.Copies = changes.Copies;
+    if (f & DM_DEFAULTSOURCE) out.DefaultSource = changes.DefaultSource;
+    if (f & DM_PRINTQUALITY) out.PrintQuality = changes.PrintQuality;
+    if (f & DM_COLOR) out.Color = changes.Color;
+    if (f & DM_DUPLEX) out.Duplex = changes.Duplex;
+    if (f & DM_YRESOLUTION) out.YResolution = changes.YResolution;
+    if (f & DM_COLLATE) out.Collate = changes.Collate;
+    return out;
+}
+
+TDialogPlace PrintDialogPlace(int screenWidth, int screenHeight, int width, int height) {
+    return {(screenWidth - width) / 2, (screenHeight - height) / 3};
 }
 
 }  // namespace qmx

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/device_mode.h"
+
 namespace qmx {
 
 // Modal results with the numbers forms, message boxes and stored settings
@@ -90,6 +92,21 @@ struct TFontChoice {
 
 enum class TPrintRange { AllPages, Selection, PageNums };
 
+// Flags of the classic print dialog, as the report engine's print dialog
+// states what it offers.
+inline constexpr uint32_t PD_SELECTION = 0x1;
+inline constexpr uint32_t PD_PAGENUMS = 0x2;
+inline constexpr uint32_t PD_NOSELECTION = 0x4;
+inline constexpr uint32_t PD_NOPAGENUMS = 0x8;
+inline constexpr uint32_t PD_COLLATE = 0x10;
+inline constexpr uint32_t PD_PRINTTOFILE = 0x20;
+inline constexpr uint32_t PD_NOWARNING = 0x80;
+inline constexpr uint32_t PD_SHOWHELP = 0x800;
+inline constexpr uint32_t PD_ENABLEPRINTHOOK = 0x1000;
+inline constexpr uint32_t PD_ENABLESETUPHOOK = 0x2000;
+inline constexpr uint32_t PD_DISABLEPRINTTOFILE = 0x80000;
+inline constexpr uint32_t PD_HIDEPRINTTOFILE = 0x100000;
+
 struct TPrintChoice {
     int Copies = 1;
     bool Collate = false;
@@ -99,7 +116,24 @@ struct TPrintChoice {
     int MinPage = 0;
     int MaxPage = 0;
     std::string Printer;        // chosen printer; empty = the default one
+    // In: the PD_ flags saying what the dialog offers (with the hook flag
+    // the dialog is placed by PrintDialogPlace); unset: the page range is
+    // offered when MaxPage > 0 and the selection when Range asks for it.
+    std::optional<uint32_t> Flags;
+    bool PrintToFile = false;
+    // In: the printer's device mode; out: the one chosen. Members the
+    // dialog cannot show keep the value they came in with.
+    TDeviceMode DeviceMode;
 };
+
+// Where the print dialog's hook puts a w x h window on a sw x sh screen:
+// centred across, a third of the free height down (integer divisions).
+struct TDialogPlace {
+    int Left = 0;
+    int Top = 0;
+    bool operator==(const TDialogPlace&) const = default;
+};
+TDialogPlace PrintDialogPlace(int screenWidth, int screenHeight, int width, int height);
 
 // The sixteen custom colours of the colour dialog (0x00BBGGRR each), kept
 // by the caller between dialogs.
@@ -166,6 +200,7 @@ public:
         TFileDialogOptions File;  // open/save
         std::string Value;      // input value, initial folder, current printer
         TCustomColors CustomColors{};  // the custom colours a colour dialog was given
+        TPrintChoice PrintChoice;  // what a print dialog was given
     };
 
     // Queueing answers; nullopt/false stands for Cancel.
@@ -176,6 +211,9 @@ public:
     // A confirmed colour with the custom colours the operator left.
     TScriptedDialogs& AnswerColor(int32_t color, const TCustomColors& customColors);
     TScriptedDialogs& AnswerFont(std::optional<TFontChoice> font);
+    // A confirmed print dialog gives the choice with the device mode the
+    // dialog was given, changed in the members flagged in the answer's
+    // DeviceMode.Fields (what the operator chose in the driver's part).
     TScriptedDialogs& AnswerPrint(std::optional<TPrintChoice> choice);
     TScriptedDialogs& AnswerPrinterSetup(std::optional<std::string> printer);
     TScriptedDialogs& AnswerFolder(std::optional<std::string> folder);

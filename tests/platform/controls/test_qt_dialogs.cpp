@@ -188,6 +188,36 @@ TEST_F(QtDialogsTest, CustomColoursAreKeptAcrossDialogs) {
     dialogs.InputQuery("c", "p", "v");
 }
 
+TEST_F(QtDialogsTest, ThePrintDialogHandsBackTheDeviceModeItWasGiven) {
+    TPrintChoice in;
+    in.Flags = PD_ENABLEPRINTHOOK | PD_NOSELECTION;
+    in.DeviceMode.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COPIES;
+    in.DeviceMode.Orientation = DMORIENT_LANDSCAPE;
+    in.DeviceMode.PaperSize = DMPAPER_A5;
+    in.DeviceMode.DefaultSource = DMBIN_CASSETTE;
+    in.DeviceMode.PrintQuality = 300;
+    in.Copies = 2;
+    TQtDialogs dialogs;
+    dialogs.SetShownHook([](TShownDialog& d) {
+        EXPECT_EQ(d.Kind(), TDialogKind::Print);
+        d.Cancel();
+    });
+    EXPECT_FALSE(dialogs.Print(in).has_value());
+    dialogs.SetShownHook([&](TShownDialog& d) { d.Accept(); });
+    const auto chosen = dialogs.Print(in);
+    ASSERT_TRUE(chosen.has_value());
+    // What the dialog shows comes back as shown; what it cannot show stays.
+    EXPECT_EQ(chosen->DeviceMode.Orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(chosen->DeviceMode.PaperSize, DMPAPER_A5);
+    EXPECT_EQ(chosen->DeviceMode.PaperWidth, 1480);
+    EXPECT_EQ(chosen->DeviceMode.PaperLength, 2100);
+    EXPECT_EQ(chosen->DeviceMode.DefaultSource, DMBIN_CASSETTE);
+    EXPECT_EQ(chosen->DeviceMode.PrintQuality, 300);
+    EXPECT_EQ(chosen->DeviceMode.Fields, in.DeviceMode.Fields);
+    EXPECT_EQ(chosen->Copies, 2);
+    EXPECT_EQ(chosen->DeviceMode.Copies, 2);
+}
+
 TEST_F(QtDialogsTest, AFailingAnswerIsRaisedAfterTheDialogCloses) {
     TQtDialogs dialogs;
     dialogs.SetShownHook([](TShownDialog& d) { d.Press(mrYes); });  // an OK box has no Yes

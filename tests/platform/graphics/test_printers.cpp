@@ -210,6 +210,35 @@ TEST_F(PrintersTest, DeviceModeFieldsRoundTripThroughThePrintSystem) {
     EXPECT_EQ(p.GetDeviceMode(), initial);
 }
 
+TEST_F(PrintersTest, APdfPrinterAnswersWithTheCapabilitiesItDeclares) {
+    TPrinterEntry e{"Office", Path("office.pdf")};
+    e.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX;
+    e.Papers = {DMPAPER_A4, DMPAPER_A5};
+    e.Bins = {DMBIN_UPPER, DMBIN_CASSETTE};
+    e.DriverCopies = 3;
+    TPrinters printers({TPrinterEntry{"Plain", Path("plain.pdf")}, e});
+    TPrinter& p = printers.Printer();
+    EXPECT_FALSE(p.GetDeviceMode().Has(DM_DUPLEX));
+    EXPECT_EQ(p.Copies(), 1);
+    p.SetPrinterIndex(1);
+    TDeviceMode dm = p.GetDeviceMode();
+    EXPECT_EQ(dm.Fields, *e.Fields);
+    EXPECT_EQ(dm.Copies, 3);
+    EXPECT_EQ(p.SupportedPapers(), e.Papers);
+    EXPECT_EQ(p.SupportedBins(), e.Bins);
+    // The duplex code is kept as a driver keeps it; collate is not declared.
+    const int16_t collate = dm.Collate;
+    dm.Duplex = DMDUP_VERTICAL;
+    dm.Collate = collate == DMCOLLATE_TRUE ? DMCOLLATE_FALSE : DMCOLLATE_TRUE;
+    dm.Fields |= DM_COLLATE;
+    p.SetDeviceMode(dm);
+    EXPECT_EQ(p.GetDeviceMode().Duplex, DMDUP_VERTICAL);
+    EXPECT_EQ(p.GetDeviceMode().Collate, collate);
+    // Another printer starts from its own defaults again.
+    p.SetPrinterIndex(1);
+    EXPECT_EQ(p.GetDeviceMode().Duplex, DMDUP_SIMPLEX);
+}
+
 TEST_F(PrintersTest, PaperCodesAndUserSizesMapBothWays) {
     TPrinters printers({{"PDF", Path("paper.pdf"), 0, true}});
     TPrinter& p = printers.Printer();

@@ -1,0 +1,148 @@
+// The report engine's context: what every page printer, preview and report
+// of one program shares — the printers, the dialog service, the window
+// thread's dispatcher, the temporary folder, whether a page file was loaded,
+// the preview-interface factory, the hyperlink sources and the export-filter
+// library — and the seams through which a page printer talks to the windows
+// attached to it.
+//
+// The application owns one TRpEngine (tests make their own) and passes it to
+// every page printer. Window thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/printers.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/files.h"
+#include "reports/engine/rp_printer_settings.h"
+
+namespace qmx {
+
+class TApplication;
+class TComponent;
+class TCustomForm;
+class TRpPrinter;
+
+// A window that shows a page printer's progress: a preview control or the
+// progress form. The page printer posts to it through the dispatcher; a post
+// that arrives after the target (or the page printer) is gone is dropped.
+class IRpProgressTarget {
+public:
+    virtual ~IRpProgressTarget() = default;
+    // The progress percentage changed (the target reads the page printer's).
+    virtual void ProgressChanged(int percent) = 0;
+    // pages pages can be shown.
+    virtual void PagesAvailable(int pages) = 0;
+    // Expires when the target goes.
+    virtual std::weak_ptr<void> TargetToken() const = 0;
+};
+
+// The report control behind a page printer.
+class IRpReportWindow {
+public:
+    virtual ~IRpReportWindow() = default;
+    // The held pages are to be printed by the report itself (posted).
+    virtual void PrintRequested() = 0;
+    // The preview on printer's pages closed (called at once); the report
+    // may free printer.
+    virtual void PreviewClosed(TRpPrinter& printer) = 0;
+    // Expires when the report goes.
+    virtual std::weak_ptr<void> ReportToken() const = 0;
+};
+
+// A preview window kind: shows a page printer's pages.
+class IRpPreviewInterface {
+public:
+    virtual ~IRpPreviewInterface() = default;
+    // Opens a preview and returns its window (nullptr: none to keep).
+    virtual TCustomForm* Show(TRpPrinter& printer) = 0;
+    virtual void ShowModal(TRpPrinter& printer) = 0;
+};
+// Makes the preview interface (owner nullptr for a modeless preview, the
+// application for a modal one).
+using TRpPreviewInterfaceFactory = std::function<std::unique_ptr<IRpPreviewInterface>(TComponent* owner)>;
+
+// Until the standard preview window exists: records what would have been
+// previewed.
+class TRpPreviewRecord {
+public:
+    struct TCall {
+        bool Modal = false;
+        TRpPrinter* Printer = nullptr;
+        int PageCount = 0;
+    };
+    const std::vector<TCall>& Calls() const { return calls_; }
+    void Add(TCall call) { calls_.push_back(call); }
+
+private:
+    std::vector<TCall> calls_;
+};
+TRpPreviewInterfaceFactory RecordingPreviewFactory(std::shared_ptr<TRpPreviewRecord> record);
+
+// A source of internal links: a link beginning with Prefix is handed to
+// Handler with the rest of the link after the prefix.
+struct TRpHyperlinkSource {
+    std::string Prefix;
+    std::function<void(TRpPrinter& printer, const std::string& rest)> Handler;
+};
+
+struct TRpEngineServices {
+    TPrinters& Printers;
+    IDialogService& Dialogs;
+    IDispatcher& Dispatcher;
+    TTempFolder& TempFolder;
+    // Owner of the progress form; nullptr: page printers show no progress form.
+    TApplication* Application = nullptr;
+    // Lets the window thread's queue run once; default: the application's.
+    std::function<void()> ProcessMessages;
+};
+
+class TRpEngine {
+public:
+    explicit TRpEngine(TRpEngineServices services);
+    TRpEngine(const TRpEngine&) = delete;
+    TRpEngine& operator=(const TRpEngine&) = delete;
+
+    TPrinters& Printers() const { return services_.Printers; }
+    IDialogService& Dialogs() const { return services_.Dialogs; }
+    IDispatcher& Dispatcher() const { return services_.Dispatcher; }
+    TTempFolder& TempFolder() const { return services_.TempFolder; }
+    TApplication* Application() const { return services_.Application; }
+    void ProcessMessages() const;
+
+    // A page file was loaded into a page printer since the last report was
+    // created: previews print the held pages.
+    bool PageFileLoaded = false;
+    // The preview window kind; a recording stand-in at first.
+    TRpPreviewInterfaceFactory PreviewInterfaceClass;
+    const std::shared_ptr<TRpPreviewRecord>& PreviewRecord() const { return previewRecord_; }
+    TRpExportFilterLibrary& ExportFilters() { return exportFilters_; }
+    // Pixels per inch of the screen pages are recorded for.
+    int ScreenPixelsPerInch = 96;
+
+    // ---- hyperlinks of preview pages ----
+    void RegisterHyperlinkSource(TRpHyperlinkSource source);
+    const std::vector<TRpHyperlinkSource>& HyperlinkSources() const { return hyperlinkSources_; }
+    // "EXT:" + address (any letter case) opens the address; "INT:" + link goes
+    // to the sources only; any other link goes to the sources and, when none
+    // takes it, is opened as an address.
+    void OpenHyperlink(TRpPrinter& printer, const std::string& link);
+    // Opens an address outside the program; default: the platform's, which
+    // opens http and https addresses only.
+    std::function<bool(const std::string& address)> OpenAddress;
+
+private:
+    // True when a source took the link.
+    bool OfferToSources(TRpPrinter& printer, const std::string& link);
+
+    TRpEngineServices services_;
+    std::shared_ptr<TRpPreviewRecord> previewRecord_ = std::make_shared<TRpPreviewRecord>();
+    TRpExportFilterLibrary exportFilters_;
+    std::vector<TRpHyperlinkSource> hyperlinkSources_;
+};
+
+}  // namespace qmx

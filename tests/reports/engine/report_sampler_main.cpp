@@ -1,0 +1,133 @@
+// Report sampler: the report engine's windows on a real display, for
+// tools/report_sampler_smoke.sh to drive.
+//
+//   qmx_report_sampler dialog PDF        the print dialog through TRpPrintDialog
+//                                        on a PDF printer; prints "Execute: true"
+//                                        or "Execute: false"
+//   qmx_report_sampler record N PDF [MS] records N pages with the progress
+//                                        form as the page printer's progress
+//                                        window (MS ms of work per page), then
+//                                        prints them to the PDF printer unless
+//                                        Cancel was pressed
+//
+// Each line it prints says what happened; the exit code is 0 unless
+// something failed.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "sample_pages.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/gui_session.h"
+#include "platform/controls/qt_dialogs.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "reports/engine/rp_print_dialog.h"
+#include "reports/engine/rp_printer.h"
+#include "reports/engine/rp_progress_form.h"
+
+namespace qmx {
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: qmx_report_sampler dialog PDF | record N PDF [MS]\n");
+    return 2;
+}
+
+int RunDialog(TPrinters& printers, TQtDialogs& dialogs) {
+    TRpPrintDialog dialog(printers.Printer(), dialogs);
+    dialog.Options = {.PageNums = true, .Warning = true};
+    dialog.MinPage = 1;
+    dialog.MaxPage = 200;
+    dialog.FromPage = 1;
+    dialog.ToPage = 200;
+    dialog.OnShow = [](TRpCommonDialog&) {
+        std::printf("dialog shown\n");
+        std::fflush(stdout);
+    };
+    dialog.OnClose = [](TRpCommonDialog&) {
+        std::printf("dialog closed\n");
+        std::fflush(stdout);
+    };
+    const bool ok = dialog.Execute();
+    std::printf("Execute: %s\n", ok ? "true" : "false");
+    return 0;
+}
+
+int RunRecord(TRpEngine& engine, TApplication& app, int count, int msPerPage) {
+    TRpPrinter printer(engine);
+    printer.Title = "Report sampler";
+    // The progress form as a report form shows it while it generates.
+    TRpProgressForm* form = new TRpProgressForm(&app);
+    form->RpPrinter = &printer;
+    printer.ProgressWindow = form;
+    form->Show();
+    printer.BeginDoc();
+    bool cancelled = false;
+    for (int k = 1; k <= count; ++k) {
+        // The generation loop lets the queue run once per record.
+        engine.ProcessMessages();
+        if (printer.Cancelled()) {
+            cancelled = true;
+            break;
+        }
+        printer.NewPage();
+        test::DrawTestPage(printer, k);
+        printer.SetProgress(static_cast<int>(std::lround(100.0 * k / count)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(msPerPage));
+    }
+    if (cancelled) {
+        printer.AbortDoc();
+        std::printf("cancelled after %d pages\n", printer.PageCount());
+    } else {
+        printer.EndDoc();
+        std::printf("recorded %d pages\n", printer.PageCount());
+    }
+    std::fflush(stdout);
+    form->Hide();
+    printer.ProgressWindow = nullptr;
+    delete form;
+    if (cancelled) return 0;
+    printer.Print();
+    std::printf("printed %d pages\n", printer.PageCount());
+    return 0;
+}
+
+int Main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string mode = argv[1];
+    TGuiSession session(false);
+    TQtDialogs dialogs;
+    TApplication app(&dialogs);
+    TTempFolder temp;
+    const std::string pdf = mode == "dialog" ? argv[2] : (argc >= 4 ? argv[3] : "");
+    if (pdf.empty()) return Usage();
+    TPrinterEntry entry;
+    entry.Name = "Report sampler PDF";
+    entry.PdfFile = pdf;
+    TPrinters printers({entry});
+    TRpEngine engine(TRpEngineServices{printers, dialogs, app.Dispatcher(), temp, &app, {}});
+    if (mode == "dialog") return RunDialog(printers, dialogs);
+    if (mode == "record") {
+        const int count = std::atoi(argv[2]);
+        const int ms = argc >= 5 ? std::atoi(argv[4]) : 25;
+        if (count < 1) return Usage();
+        return RunRecord(engine, app, count, ms);
+    }
+    return Usage();
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    try {
+        return qmx::Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qmx_report_sampler: %s\n", e.what());
+        return 1;
+    }
+}
