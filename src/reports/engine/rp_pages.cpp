@@ -379,17 +379,6 @@ void TRpPageList::WriteFileHeader() {
     headerLength_ = kHeaderSize;
 }
 
-namespace {
-
-// What a header says: its length, the page count and how pages are stored.
-struct THeaderInfo {
-    int Length = TRpPageList::kHeaderSize;
-    int32_t Count = 0;
-    bool Coded = false;
-};
-
-}  // namespace
-
 void TRpPageList::ReadFileHeader() {
     TLock hold(lock_);
     TRpStream& s = RequireStream();
