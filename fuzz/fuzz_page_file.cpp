@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
@@ -16,7 +15,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file = "/tmp/fuzz_page_file_" + std::to_string(::getpid()) + ".brp";
-    qmx::WriteFileBytesAtomic(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    {
+        qmx::TFileStream out(file, qmx::TFileMode::fmCreate);
+        out.WriteBuffer(data, size);
+    }
     qmx::TRpPageList list;
     try {
         list.LoadFromFile(file);

@@ -64,10 +64,10 @@ size_t TRpStream::Read(void* buffer, size_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < count && pos_ < size_) {
-        const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+        const int64_t windowEnd = windowStart_ + static_cast<int64_t>(windowLen_);
         if (pos_ >= windowStart_ && pos_ < windowEnd) {
             const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), windowEnd - pos_));
-            std::memcpy(out + done, window_.data() + (pos_ - windowStart_), n);
+            std::memcpy(out + done, window_.get() + (pos_ - windowStart_), n);
             pos_ += static_cast<int64_t>(n);
             done += n;
             continue;
@@ -80,11 +80,11 @@ size_t TRpStream::Read(void* buffer, size_t count) {
             done += got;
             break;
         }
-        window_.resize(kWindow);
-        window_.resize(file_->Read(window_.data(), kWindow));
+        if (!window_) window_.reset(new uint8_t[kWindow]);
+        windowLen_ = file_->Read(window_.get(), kWindow);
         windowStart_ = pos_;
-        filePos_ = pos_ + static_cast<int64_t>(window_.size());
-        if (window_.empty()) break;
+        filePos_ = pos_ + static_cast<int64_t>(windowLen_);
+        if (windowLen_ == 0) break;
     }
     return done;
 }
@@ -378,17 +378,6 @@ void TRpPageList::WriteFileHeader() {
     s.WriteBuffer(h, sizeof h);
     headerLength_ = kHeaderSize;
 }
-
-namespace {
-
-// What a header says: its length, the page count and how pages are stored.
-struct THeaderInfo {
-    int Length = TRpPageList::kHeaderSize;
-    int32_t Count = 0;
-    bool Coded = false;
-};
-
-}  // namespace
 
 void TRpPageList::ReadFileHeader() {
     TLock hold(lock_);

@@ -93,7 +93,8 @@ private:
     int64_t filePos_ = 0;
     int64_t size_ = 0;
     int64_t windowStart_ = 0;
-    std::vector<uint8_t> window_;
+    size_t windowLen_ = 0;
+    std::unique_ptr<uint8_t[]> window_;
 };
 
 // The adaptive prefix coder of compressed pages: a splay tree over the 256

@@ -295,6 +295,8 @@ TEST(PageStoreDamage, DamagedFilesRaiseAndTheLoadedPagesStay) {
         {"negative coded length", true, [](std::string& b) { PutI32At(b, 128, -5); }},
         {"not a page file", false, [](std::string& b) { b = std::string(500, 'x'); }},
         {"empty file", false, [](std::string& b) { b.clear(); }},
+        // The probe's scan answers a header far longer than any header.
+        {"header of 851 bytes", false, [](std::string& b) { b = std::string(1000, 'x'); b.replace(900, 3, "EMF"); }},
         {"last page not a metafile", false, [&](std::string& b) { b[I32At(b, r2 + 4) + 8 + 40] = 'X'; }},
     };
     TTempFolder temp;
