@@ -212,7 +212,7 @@ TEST_F(CircledOnChart, TheChartGetsItsOptionsBackOnRemovalDeactivationAndDestruc
     EXPECT_FALSE(OptionsAsBefore());
 
     // A second series finds the options taken already and keeps its copy of
-    // the turned view; the first one gives back the original.
+    // the turned view; the first one gives back the options it found.
     delete s;
     EXPECT_TRUE(OptionsAsBefore());
 }
