@@ -23,8 +23,6 @@
 namespace qmx::test {
 namespace {
 
-TDateTime At(int y, int m, int d, int h = 0, int mi = 0) { return EncodeDate(y, m, d) + EncodeTime(h, mi, 0, 0); }
-
 struct DBChart : ::testing::Test {
     static void SetUpTestSuite() { EnsureGuiSession(); }
     TChartCanvasLibrary lib;
