@@ -79,7 +79,7 @@ TQmxApplication::~TQmxApplication() {
     commands_.reset();
     link_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
-    UnregisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
+    UnregisterPoint3DSeriesTypes(*chartEngine_);
 }
 
 void TQmxApplication::Log(const std::string& line) { log_.push_back(line); }
@@ -105,12 +105,12 @@ void TQmxApplication::CreateChartContexts() {
     chartEngine_->SeriesTypes().Texts = &chartTexts_;
     RegisterSeriesUnitTypes(*chartEngine_);
     // The gallery entries of the 3D point and 3D bubble series.
-    RegisterPoint3DSeriesTypes(chartEngine_->SeriesTypes());
+    RegisterPoint3DSeriesTypes(*chartEngine_);
     // The gallery entries of the arrow and shape series.
-    RegisterArrowSeriesType(chartEngine_->SeriesTypes());
-    RegisterShapeSeriesType(chartEngine_->SeriesTypes());
+    RegisterArrowSeriesType(*chartEngine_);
+    RegisterShapeSeriesType(*chartEngine_);
     // The gallery entries of the polar, radar and polar bar series.
-    RegisterPolarSeriesTypes(chartEngine_->SeriesTypes());
+    RegisterPolarSeriesTypes(*chartEngine_);
     // The engine's own series and function units offer their types.
     RegisterBasicFunctionTypes(*chartEngine_);
     RegisterBubbleSeriesType(*chartEngine_);

@@ -546,7 +546,7 @@ TEST(Point3D, GalleryListsBothTypesOnThePage3D) {
     TChartEngineContext context(registry);
     TPlotSeriesTypes& types = context.SeriesTypes();
     const int before = types.Count();
-    RegisterPoint3DSeriesTypes(types);
+    RegisterPoint3DSeriesTypes(context);
     ASSERT_EQ(types.Count(), before + 2);
     const TPlotSeriesType* p = types.Find(&TPoint3DSeries::StaticClassInfo());
     const TPlotSeriesType* b = types.Find(&TBubble3DSeries::StaticClassInfo());
@@ -555,7 +555,7 @@ TEST(Point3D, GalleryListsBothTypesOnThePage3D) {
     EXPECT_EQ(b->Description.Key, "Bubble 3D");
     EXPECT_EQ(p->PageTitle.Key, "3D");
     EXPECT_EQ(registry.GetClass("TPoint3DSeries"), &TPoint3DSeries::StaticClassInfo());
-    UnregisterPoint3DSeriesTypes(types);
+    UnregisterPoint3DSeriesTypes(context);
     EXPECT_EQ(types.Count(), before);
 }
 

@@ -411,8 +411,8 @@ TEST(ArrowSeries, EveryGallerySubTypeAppliesAndTheThumbnailHasThreeArrows) {
 TEST(ArrowSeries, TheGalleryOffersTheArrowOnceOnTheExtendedPage) {
     TClassRegistry reg;
     TChartEngineContext context(reg);
-    RegisterArrowSeriesType(context.SeriesTypes());
-    RegisterArrowSeriesType(context.SeriesTypes());
+    RegisterArrowSeriesType(context);
+    RegisterArrowSeriesType(context);
     const TPlotSeriesType* t = context.SeriesTypes().Find(&TArrowSeries::StaticClassInfo());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Description.Key, "Arrow");

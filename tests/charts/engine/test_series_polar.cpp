@@ -16,6 +16,7 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series_registry.h"
 #include "engine_test_chart.h"
@@ -659,16 +660,17 @@ TEST_F(PolarChart, TheThumbnailLook) {
 
 TEST(PolarSeriesTypes, TheGalleryListsThePolarTypesOnce) {
     TClassRegistry classes;
-    TPlotSeriesTypes types(classes);
-    RegisterPolarSeriesTypes(types);
-    RegisterPolarSeriesTypes(types);
+    TChartEngineContext context(classes);
+    TPlotSeriesTypes& types = context.SeriesTypes();
+    RegisterPolarSeriesTypes(context);
+    RegisterPolarSeriesTypes(context);
     ASSERT_EQ(types.Count(), 3);
     EXPECT_EQ(types.GetType(0).Description.Key, "Polar");
     EXPECT_EQ(types.GetType(1).Description.Key, "Radar");
     EXPECT_EQ(types.GetType(2).Description.Key, "Polar Bar");
     EXPECT_EQ(types.GetType(2).PageTitle.Key, "Extended");
     EXPECT_EQ(types.GetType(2).PreviewSeriesCount, 2);
-    UnregisterPolarSeriesTypes(types);
+    UnregisterPolarSeriesTypes(context);
     EXPECT_EQ(types.Count(), 0);
 }
 

@@ -606,8 +606,8 @@ TEST(ChartShape, TheGalleryOffersTheShapeOnTheStandardPage) {
     TChartEngineContext context(reg);
     EXPECT_NE(reg.GetClass("TChartShape"), nullptr);
     EXPECT_NE(reg.GetClass("TArrowSeries"), nullptr);
-    RegisterShapeSeriesType(context.SeriesTypes());
-    RegisterShapeSeriesType(context.SeriesTypes());
+    RegisterShapeSeriesType(context);
+    RegisterShapeSeriesType(context);
     const TPlotSeriesType* t = context.SeriesTypes().Find(&TChartShape::StaticClassInfo());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Description.Key, "Shape");

@@ -25,10 +25,10 @@ inline void RegisterApplicationChartTypes(TChartEngineContext& context, TChartTe
     texts.AssignProChartTexts();
     context.SeriesTypes().Texts = &texts;
     RegisterSeriesUnitTypes(context);
-    RegisterPoint3DSeriesTypes(context.SeriesTypes());
-    RegisterArrowSeriesType(context.SeriesTypes());
-    RegisterShapeSeriesType(context.SeriesTypes());
-    RegisterPolarSeriesTypes(context.SeriesTypes());
+    RegisterPoint3DSeriesTypes(context);
+    RegisterArrowSeriesType(context);
+    RegisterShapeSeriesType(context);
+    RegisterPolarSeriesTypes(context);
     RegisterBasicFunctionTypes(context);
     RegisterBubbleSeriesType(context);
     RegisterGanttSeriesType(context);

@@ -14,6 +14,7 @@
 #include "charts/engine/chart_legend.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/marks_callout.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
 #include "platform/components/component_stream.h"
 
@@ -484,16 +485,17 @@ void TBubble3DSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
 }
 
 // ---- gallery -------------------------------------------------------------------------------
-void RegisterPoint3DSeriesTypes(TPlotSeriesTypes& types) {
+void RegisterPoint3DSeriesTypes(TChartEngineContext& context) {
+    TPlotSeriesTypes& types = context.SeriesTypes();
     const TChartTextRef page{TChartTextGroup::GalleryPages, "3D"};
     types.RegisterSeriesType(&TPoint3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Point 3D"}, page, 1);
     types.RegisterSeriesType(&TBubble3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Bubble 3D"}, page,
                              1);
 }
 
-void UnregisterPoint3DSeriesTypes(TPlotSeriesTypes& types) {
+void UnregisterPoint3DSeriesTypes(TChartEngineContext& context) {
     const TSeriesClassRef classes[] = {&TPoint3DSeries::StaticClassInfo(), &TBubble3DSeries::StaticClassInfo()};
-    types.UnregisterSeriesTypes(classes);
+    context.SeriesTypes().UnregisterSeriesTypes(classes);
 }
 
 }  // namespace qmx

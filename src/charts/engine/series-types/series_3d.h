@@ -17,7 +17,7 @@
 
 namespace qmx {
 
-class TPlotSeriesTypes;
+class TChartEngineContext;
 
 class TCustom3DSeries : public TChartSeries {
     QMX_DECLARE_CLASS(TCustom3DSeries)
@@ -177,7 +177,7 @@ private:
 
 // The gallery entries of the two 3D point types (page "3D") and their
 // removal.
-void RegisterPoint3DSeriesTypes(TPlotSeriesTypes& types);
-void UnregisterPoint3DSeriesTypes(TPlotSeriesTypes& types);
+void RegisterPoint3DSeriesTypes(TChartEngineContext& context);
+void UnregisterPoint3DSeriesTypes(TChartEngineContext& context);
 
 }  // namespace qmx

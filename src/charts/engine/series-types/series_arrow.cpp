@@ -179,8 +179,8 @@ void TArrowSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     SetArrowHeight(12);
 }
 
-void RegisterArrowSeriesType(TPlotSeriesTypes& types) {
-    types.RegisterSeriesType(&TArrowSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Arrow"},
+void RegisterArrowSeriesType(TChartEngineContext& context) {
+    context.SeriesTypes().RegisterSeriesType(&TArrowSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Arrow"},
                              {TChartTextGroup::GalleryPages, "Extended"}, 2);
 }
 

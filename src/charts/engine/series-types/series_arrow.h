@@ -15,6 +15,8 @@
 
 namespace qmx {
 
+class TChartEngineContext;
+
 class TArrowSeries : public TPointSeries {
     QMX_DECLARE_CLASS(TArrowSeries)
 public:
@@ -90,6 +92,6 @@ private:
 
 // Offers the arrow series in the gallery (page "Extended", two series); a
 // second call adds nothing.
-void RegisterArrowSeriesType(TPlotSeriesTypes& types);
+void RegisterArrowSeriesType(TChartEngineContext& context);
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
 #include "platform/rtl/sysutils.h"
 
@@ -888,7 +889,8 @@ const TSeriesClassRef kPolarClasses[] = {&TPolarSeries::StaticClassInfo(), &TRad
                                          &TPolarBarSeries::StaticClassInfo()};
 }  // namespace
 
-void RegisterPolarSeriesTypes(TPlotSeriesTypes& types) {
+void RegisterPolarSeriesTypes(TChartEngineContext& context) {
+    TPlotSeriesTypes& types = context.SeriesTypes();
     const TChartTextRef page{TChartTextGroup::GalleryPages, "Extended"};
     const char* names[] = {"Polar", "Radar", "Polar Bar"};
     for (int i = 0; i < 3; ++i)
@@ -896,6 +898,8 @@ void RegisterPolarSeriesTypes(TPlotSeriesTypes& types) {
                                  2);
 }
 
-void UnregisterPolarSeriesTypes(TPlotSeriesTypes& types) { types.UnregisterSeriesTypes(kPolarClasses); }
+void UnregisterPolarSeriesTypes(TChartEngineContext& context) {
+    context.SeriesTypes().UnregisterSeriesTypes(kPolarClasses);
+}
 
 }  // namespace qmx

@@ -21,7 +21,7 @@
 namespace qmx {
 
 class TCustomPolarSeries;
-class TPlotSeriesTypes;
+class TChartEngineContext;
 
 // May change the text of an angle label.
 using TOnGetPolarLabel = TEvent<void(TCustomPolarSeries&, double angle, int index, std::string& text)>;
@@ -267,7 +267,7 @@ public:
 
 // The gallery entries "Polar", "Radar" and "Polar Bar" (page "Extended",
 // two series each), once; and their removal.
-void RegisterPolarSeriesTypes(TPlotSeriesTypes& types);
-void UnregisterPolarSeriesTypes(TPlotSeriesTypes& types);
+void RegisterPolarSeriesTypes(TChartEngineContext& context);
+void UnregisterPolarSeriesTypes(TChartEngineContext& context);
 
 }  // namespace qmx

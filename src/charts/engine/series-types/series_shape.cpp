@@ -7,6 +7,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/chart_random.h"
+#include "charts/engine/engine_context.h"
 
 namespace qmx {
 
@@ -415,8 +416,8 @@ void TChartShape::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     Brush().SetColor(coloredPalette ? clDefault : clSilver);
 }
 
-void RegisterShapeSeriesType(TPlotSeriesTypes& types) {
-    types.RegisterStandardSeriesType(&TChartShape::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Shape"});
+void RegisterShapeSeriesType(TChartEngineContext& context) {
+    context.SeriesTypes().RegisterStandardSeriesType(&TChartShape::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Shape"});
 }
 
 }  // namespace qmx

@@ -16,6 +16,8 @@
 
 namespace qmx {
 
+class TChartEngineContext;
+
 enum TChartShapeStyle : uint8_t {
     chasRectangle, chasCircle, chasVertLine, chasHorizLine, chasTriangle, chasInvertTriangle, chasLine,
     chasDiamond, chasCube, chasCross, chasDiagCross, chasStar, chasPyramid, chasInvertPyramid
@@ -152,6 +154,6 @@ private:
 
 // Offers the shape in the gallery (page "Standard", two series); a second
 // call adds nothing.
-void RegisterShapeSeriesType(TPlotSeriesTypes& types);
+void RegisterShapeSeriesType(TChartEngineContext& context);
 
 }  // namespace qmx
