@@ -6,15 +6,8 @@
 #include "app/splash_screen.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
-#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_arrow.h"
-#include "charts/engine/series-types/series_shape.h"
-#include "charts/engine/series-types/series_bubble.h"
-#include "charts/engine/series-types/series_gantt.h"
-#include "charts/engine/series-types/series_polar.h"
-#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/further_series.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
@@ -103,19 +96,7 @@ void TQmxApplication::CreateChartContexts() {
     chartLibrary_.Clipboard = clipboard_.get();
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
     chartEngine_->SeriesTypes().Texts = &chartTexts_;
-    RegisterSeriesUnitTypes(*chartEngine_);
-    // The gallery entries of the 3D point and 3D bubble series.
-    RegisterPoint3DSeriesTypes(*chartEngine_);
-    // The gallery entries of the arrow and shape series.
-    RegisterArrowSeriesType(*chartEngine_);
-    RegisterShapeSeriesType(*chartEngine_);
-    // The gallery entries of the polar, radar and polar bar series.
-    RegisterPolarSeriesTypes(*chartEngine_);
-    // The engine's own series and function units offer their types.
-    RegisterBasicFunctionTypes(*chartEngine_);
-    RegisterBubbleSeriesType(*chartEngine_);
-    RegisterGanttSeriesType(*chartEngine_);
-    RegisterFurtherSeriesTypes(*chartEngine_);
+    RegisterChartTypes(*chartEngine_);
 }
 
 IProgress& TQmxApplication::Progress() {

@@ -1,6 +1,14 @@
 #include "charts/series/further_series.h"
 
+#include "charts/engine/basic_functions.h"
 #include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_bubble.h"
+#include "charts/engine/series-types/series_gantt.h"
+#include "charts/engine/series-types/series_polar.h"
+#include "charts/engine/series-types/series_shape.h"
+#include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/smoothing_function.h"
 
 namespace qmx {
@@ -20,6 +28,18 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     context.SeriesTypes().UnregisterFunctionType(&TSmoothingFunction::Class);
     context.SmoothingFunctionFactory = nullptr;
+}
+
+void RegisterChartTypes(TChartEngineContext& context) {
+    RegisterSeriesUnitTypes(context);
+    RegisterPoint3DSeriesTypes(context);
+    RegisterArrowSeriesType(context);
+    RegisterShapeSeriesType(context);
+    RegisterPolarSeriesTypes(context);
+    RegisterBasicFunctionTypes(context);
+    RegisterBubbleSeriesType(context);
+    RegisterGanttSeriesType(context);
+    RegisterFurtherSeriesTypes(context);
 }
 
 }  // namespace qmx

@@ -12,4 +12,9 @@ class TChartEngineContext;
 void RegisterFurtherSeriesTypes(TChartEngineContext& context);
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context);
 
+// Every series and function type the application offers, in gallery order:
+// the standard types first, then the engine's other series and function
+// types, then the further ones.
+void RegisterChartTypes(TChartEngineContext& context);
+
 }  // namespace qmx
