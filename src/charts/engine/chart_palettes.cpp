@@ -74,18 +74,16 @@ void ApplyPalette(TCustomAxisPanel& chart, int n) {
     chart.Invalidate();
 }
 
-TColorPalettes::TColorPalettes() : names_(kNames.begin(), kNames.end()) {}
-
 std::string TColorPalettes::Name(int n, const TChartTexts* texts) const {
-    return Translated(texts, names_.at(static_cast<size_t>(n)));
+    return Translated(texts, kNames.at(static_cast<size_t>(n)));
 }
 
 void TColorPalettes::AddNamesTo(TStrings& items, bool addDefault, const TChartTexts* texts) const {
     if (addDefault) items.Add(Translated(texts, kDefaultName));
     // The item's object is the number itself, as the editors' combo boxes
     // expect; palette 0 thus carries none.
-    for (size_t n = 0; n < names_.size(); ++n)
-        items.AddObject(Translated(texts, names_[n]), reinterpret_cast<TObject*>(static_cast<intptr_t>(n)));
+    for (size_t n = 0; n < kNames.size(); ++n)
+        items.AddObject(Translated(texts, kNames[n]), reinterpret_cast<TObject*>(static_cast<intptr_t>(n)));
 }
 
 int PaletteNumberOf(const TStrings& items, int index) {

@@ -34,13 +34,11 @@ std::span<const TColor> PaletteColors(int n);
 // without a colour of their own a colour from the new list and repaints.
 void ApplyPalette(TCustomAxisPanel& chart, int n);
 
-// The palette names in palette-number order, as library text keys.
+// The names of palettes 0 to kPaletteCount in palette-number order, as
+// library text keys.
 class TColorPalettes {
 public:
-    // Filled with the names of palettes 0 to kPaletteCount.
-    TColorPalettes();
-
-    int Count() const { return static_cast<int>(names_.size()); }
+    int Count() const { return kPaletteCount + 1; }
     // The name of palette n in the catalogue's current language (the key
     // without a catalogue).
     std::string Name(int n, const TChartTexts* texts = nullptr) const;
@@ -48,9 +46,6 @@ public:
     // with its palette number as the item's object (PaletteNumberOf reads
     // it back).
     void AddNamesTo(TStrings& items, bool addDefault, const TChartTexts* texts = nullptr) const;
-
-private:
-    std::vector<std::string> names_;
 };
 
 // The palette number an item of AddNamesTo carries; "Default" carries none
