@@ -110,14 +110,6 @@ void TRpEvElementFunction::ReleaseArguments() { Arguments.clear(); }
 
 namespace {
 
-// Ordinal order of UTF-16 code units: code points below U+D800 and from
-// U+E000 to U+FFFF keep their order, but a character beyond U+FFFF (a
-// surrogate pair, D800-DBFF first) sorts before U+E000.
-int CompareUtf16(std::string_view a, std::string_view b) {
-    const std::u16string ua = Utf8ToUtf16(a), ub = Utf8ToUtf16(b);
-    return ua.compare(ub);
-}
-
 // 32-bit wrapping without signed overflow.
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
@@ -186,7 +178,7 @@ TRpEvResult ApplyString(TRpEvOpCode op, const std::string& a, const std::string&
     case TRpEvOpCode::opDivide: return Cannot("divide", "string");
     case TRpEvOpCode::opOr:
     case TRpEvOpCode::opAnd: return NotCompatible(op, "string");
-    default: return Compare(op, CompareUtf16(a, b), 0);
+    default: return Compare(op, CompareUtf16Units(a, b), 0);
     }
 }
 
