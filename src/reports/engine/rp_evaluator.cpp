@@ -1,6 +1,7 @@
 #include "reports/engine/rp_evaluator.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/rtl/encoding.h"
 #include "reports/engine/rp_evaluator_p.h"
@@ -110,14 +111,6 @@ void TRpEvElementFunction::ReleaseArguments() { Arguments.clear(); }
 
 namespace {
 
-// Ordinal order of UTF-16 code units: code points below U+D800 and from
-// U+E000 to U+FFFF keep their order, but a character beyond U+FFFF (a
-// surrogate pair, D800-DBFF first) sorts before U+E000.
-int CompareUtf16(std::string_view a, std::string_view b) {
-    const std::u16string ua = Utf8ToUtf16(a), ub = Utf8ToUtf16(b);
-    return ua.compare(ub);
-}
-
 // 32-bit wrapping without signed overflow.
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
@@ -186,7 +179,7 @@ TRpEvResult ApplyString(TRpEvOpCode op, const std::string& a, const std::string&
     case TRpEvOpCode::opDivide: return Cannot("divide", "string");
     case TRpEvOpCode::opOr:
     case TRpEvOpCode::opAnd: return NotCompatible(op, "string");
-    default: return Compare(op, CompareUtf16(a, b), 0);
+    default: return Compare(op, CompareUtf16Units(a, b), 0);
     }
 }
 
@@ -456,54 +449,52 @@ void TRpEvaluator::CompileComparison(std::string_view text, int depth) {
     CompileAdditive(text, depth);
 }
 
-void TRpEvaluator::CompileAdditive(std::string_view text, int depth) {
-    if (TooDeep(text, depth)) return;
-    TScanState st;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        st.Step(text[i]);
-        if (i < 1 || !st.TopLevel()) continue;
-        const char c = text[i];
-        if (c == '+' || c == '-') {
-            queue_->Add(std::make_unique<TRpEvElementOperator>(c == '+' ? TRpEvOpCode::opAdd
-                                                                        : TRpEvOpCode::opSubtract));
-            CompileMultiplicative(text.substr(0, i), depth);
-            if (c == '+') CompileAdditive(text.substr(i + 1), depth + 1);
-            else CompileAdditive(Exchange(text.substr(i + 1), '+', '-'), depth + 1);
-            return;
-        }
-        if (WordAt(text, i, "or")) {
-            queue_->Add(std::make_unique<TRpEvElementOperator>(TRpEvOpCode::opOr));
-            CompileMultiplicative(text.substr(0, i + 1), depth);
-            CompileAdditive(text.substr(i + 3), depth + 1);
-            return;
-        }
-    }
-    CompileMultiplicative(text, depth);
-}
+namespace {
 
-void TRpEvaluator::CompileMultiplicative(std::string_view text, int depth) {
+// The two levels of left-to-right binary operators below comparison: the
+// first and second symbol, and the word operator of the same precedence.
+struct TOperatorLevel {
+    char first, second;
+    TRpEvOpCode firstOp, secondOp;
+    std::string_view word;
+    TRpEvOpCode wordOp;
+};
+constexpr TOperatorLevel kOperatorLevels[] = {
+    {'+', '-', TRpEvOpCode::opAdd, TRpEvOpCode::opSubtract, "or", TRpEvOpCode::opOr},
+    {'*', '/', TRpEvOpCode::opMultiply, TRpEvOpCode::opDivide, "and", TRpEvOpCode::opAnd},
+};
+
+}  // namespace
+
+void TRpEvaluator::CompileAdditive(std::string_view text, int depth) { CompileLevel(text, depth, 0); }
+
+void TRpEvaluator::CompileLevel(std::string_view text, int depth, size_t level) {
     if (TooDeep(text, depth)) return;
+    const TOperatorLevel& ops = kOperatorLevels[level];
+    const auto operand = [&](std::string_view t) {
+        if (level + 1 < std::size(kOperatorLevels)) CompileLevel(t, depth, level + 1);
+        else CompileFactor(t, depth);
+    };
     TScanState st;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         st.Step(text[i]);
         if (i < 1 || !st.TopLevel()) continue;
         const char c = text[i];
-        if (c == '*' || c == '/') {
-            queue_->Add(std::make_unique<TRpEvElementOperator>(c == '*' ? TRpEvOpCode::opMultiply
-                                                                        : TRpEvOpCode::opDivide));
-            CompileFactor(text.substr(0, i), depth);
-            if (c == '*') CompileMultiplicative(text.substr(i + 1), depth + 1);
-            else CompileMultiplicative(Exchange(text.substr(i + 1), '*', '/'), depth + 1);
+        if (c == ops.first || c == ops.second) {
+            queue_->Add(std::make_unique<TRpEvElementOperator>(c == ops.first ? ops.firstOp : ops.secondOp));
+            operand(text.substr(0, i));
+            if (c == ops.first) CompileLevel(text.substr(i + 1), depth + 1, level);
+            else CompileLevel(Exchange(text.substr(i + 1), ops.first, ops.second), depth + 1, level);
             return;
         }
-        if (WordAt(text, i, "and")) {
-            queue_->Add(std::make_unique<TRpEvElementOperator>(TRpEvOpCode::opAnd));
-            CompileFactor(text.substr(0, i + 1), depth);
-            CompileMultiplicative(text.substr(i + 4), depth + 1);
+        if (WordAt(text, i, ops.word)) {
+            queue_->Add(std::make_unique<TRpEvElementOperator>(ops.wordOp));
+            operand(text.substr(0, i + 1));
+            CompileLevel(text.substr(i + ops.word.size() + 1), depth + 1, level);
             return;
         }
     }
-    CompileFactor(text, depth);
+    operand(text);
 }
 
 void TRpEvaluator::CompileFactor(std::string_view raw, int depth) {

@@ -356,7 +356,8 @@ protected:
 private:
     void CompileComparison(std::string_view text, int depth);
     void CompileAdditive(std::string_view text, int depth);
-    void CompileMultiplicative(std::string_view text, int depth);
+    // One level of left-to-right binary operators (0: + - or, 1: * / and).
+    void CompileLevel(std::string_view text, int depth, size_t level);
     void CompileFactor(std::string_view text, int depth);
     void CompileNumber(std::string_view text);
     void CompileNamed(std::string_view text, int depth);

@@ -17,6 +17,7 @@
 #include "charts/engine/series-types/series_arrow.h"
 #include "engine_test_chart.h"
 #include "figure_canvas.h"
+#include "figure_series_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -31,29 +32,8 @@ std::vector<double> ValuesOf(const TChartValueList& l) { return {l.Values().begi
 
 // A chart whose bottom and left axes run 0..100 over the plot rectangle
 // (100, 50)-(600, 450): value (x, y) lies at pixel (100 + 5x, 450 - 4y).
-struct ArrowChart {
-    explicit ArrowChart(bool is3D) {
-        view.SetOrthogonal(true);
-        chart = std::make_unique<test::TSeriesTestChart>(std::make_unique<test::TFigureCanvas>(is3D, &view));
-        chart->View3D = is3D;
-        chart->SlotDepth = 20;
-        chart->LastDepthSlot = 0;
-        series.SetParentChart(chart.get());
-        test::ScaleAxis(chart->Bottom, 0, 100, 100, 600);
-        test::ScaleAxis(chart->Left, 0, 100, 50, 450);
-        series.AssignZOrder();
-        series.ComputeDepthRange();
-    }
-    ~ArrowChart() { series.SetParentChart(nullptr); }
-    test::TFigureCanvas& Canvas() { return static_cast<test::TFigureCanvas&>(chart->Canvas()); }
-    void DrawAll() {
-        Canvas().ClearAll();
-        for (int i = 0; i < series.PointCount(); ++i) series.DrawPoint(i);
-    }
-
-    TView3DOptions view;
-    std::unique_ptr<test::TSeriesTestChart> chart;
-    TArrowSeries series{nullptr};
+struct ArrowChart : test::TFigureSeriesChart<TArrowSeries> {
+    explicit ArrowChart(bool is3D) : TFigureSeriesChart(is3D, {0, 100, 100, 600}, {0, 100, 50, 450}) {}
 };
 
 // ---- points and their ends -----------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "charts/engine/series-types/series_shape.h"
 #include "engine_test_chart.h"
 #include "figure_canvas.h"
+#include "figure_series_chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/rtl/streams.h"
 #include "scaled_axis.h"
@@ -45,31 +46,15 @@ public:
 // 600): the corners (200, 500) and (260, 460) span the screen rectangle
 // (200, 100)-(260, 140), inside the plot rectangle (100, 50)-(600, 450).
 // In 3D the shape's depth slot is 20..40 (middle 30).
-struct ShapeChart {
-    explicit ShapeChart(bool is3D) {
-        view.SetOrthogonal(true);
-        chart = std::make_unique<test::TSeriesTestChart>(std::make_unique<test::TFigureCanvas>(is3D, &view));
-        chart->View3D = is3D;
-        chart->SlotDepth = 20;
-        chart->LastDepthSlot = 0;
-        shape.SetParentChart(chart.get());
-        test::ScaleAxis(chart->Bottom, 0, 800, 0, 800);
-        test::ScaleAxis(chart->Left, 0, 600, 0, 600);
-        shape.AssignZOrder();
-        shape.ComputeDepthRange();
+struct ShapeChart : test::TFigureSeriesChart<TCountingShape> {
+    explicit ShapeChart(bool is3D) : TFigureSeriesChart(is3D, {0, 800, 0, 800}, {0, 600, 0, 600}) {
         SetCorners(200, 500, 260, 460);
     }
-    ~ShapeChart() { shape.SetParentChart(nullptr); }
     void SetCorners(double x0, double y0, double x1, double y1) {
         shape.SetX0(x0);
         shape.SetY0(y0);
         shape.SetX1(x1);
         shape.SetY1(y1);
-    }
-    test::TFigureCanvas& Canvas() { return static_cast<test::TFigureCanvas&>(chart->Canvas()); }
-    void Draw() {
-        Canvas().ClearAll();
-        for (int i = 0; i < shape.PointCount(); ++i) shape.DrawPoint(i);
     }
     // The lines drawn: "x0,y0>x1,y1" flat, with "@z" at a depth.
     std::vector<std::string> Lines() {
@@ -80,9 +65,7 @@ struct ShapeChart {
         return out;
     }
 
-    TView3DOptions view;
-    std::unique_ptr<test::TSeriesTestChart> chart;
-    TCountingShape shape{nullptr};
+    TCountingShape& shape = series;
 };
 
 // ---- corners -------------------------------------------------------------------------------
@@ -240,20 +223,20 @@ TEST(ChartShape, EveryFigureFlatAndIn3D) {
         ShapeChart c(is3D);
         for (const FigureCase& k : kFigures) {
             c.shape.SetStyle(k.Style);
-            c.Draw();
+            c.DrawAll();
             EXPECT_EQ(c.Canvas().Calls, is3D ? k.Depth : k.Flat) << k.Style << " 3D " << is3D;
             EXPECT_EQ(c.Lines(), is3D ? k.DepthLines : k.FlatLines) << k.Style << " 3D " << is3D;
         }
         // A rounded rectangle flat; in 3D the plain one.
         c.shape.SetStyle(chasRectangle);
         c.shape.SetRoundRectangle(true);
-        c.Draw();
+        c.DrawAll();
         EXPECT_EQ(c.Canvas().Calls, (std::vector<std::string>{is3D ? "RectangleAtDepth 200 100 260 140 30"
                                                                     : "RoundRect 200 100 260 140 12 12"}));
         // See-through solids leave their sides unshaded.
         c.shape.SetStyle(chasCube);
         c.shape.SetTransparent(true);
-        c.Draw();
+        c.DrawAll();
         if (is3D) EXPECT_EQ(c.Canvas().Calls, (std::vector<std::string>{"Cube 200 260 100 140 20 40 0"}));
     }
 }
@@ -263,7 +246,7 @@ TEST(ChartShape, ALineRunsFromCornerZeroToCornerOneInTheSeriesPen) {
     c.shape.SetStyle(chasLine);
     c.shape.Pen().SetColor(0xFF0000);
     c.SetCorners(260, 460, 200, 500);
-    c.Draw();
+    c.DrawAll();
     EXPECT_EQ(c.Lines(), (std::vector<std::string>{"260,140>200,100"}));
     EXPECT_EQ(c.Canvas().Lines[0].Color, 0xFF0000);
 }
@@ -315,7 +298,7 @@ TEST(ChartShape, OnlyExactlyTwoPointsDraw) {
     c.shape.SetStyle(chasRectangle);
     c.shape.Text().Add("x");
     c.shape.AddPointXY(300, 300);
-    c.Draw();
+    c.DrawAll();
     EXPECT_TRUE(c.Canvas().Calls.empty());
     EXPECT_TRUE(c.Canvas().Texts.empty());
 }
@@ -325,7 +308,7 @@ TEST(ChartShape, EqualYGivesOnePixelAndAHorizontalLineStillDraws) {
     c.SetCorners(200, 480, 260, 480);
     EXPECT_EQ(c.shape.CalcShapeRect(), (TRect{200, 120, 260, 121}));
     c.shape.SetStyle(chasHorizLine);
-    c.Draw();
+    c.DrawAll();
     EXPECT_EQ(c.Lines(), (std::vector<std::string>{"200,120>261,120"}));
 }
 
@@ -334,16 +317,16 @@ TEST(ChartShape, OutsideThePlotNothingIsDrawn) {
     c.shape.SetStyle(chasRectangle);
     c.shape.Text().Add("gone");
     c.SetCorners(610, 500, 700, 460);  // right of the plot (ends at 600)
-    c.Draw();
+    c.DrawAll();
     EXPECT_TRUE(c.Canvas().Calls.empty());
     EXPECT_TRUE(c.Canvas().Texts.empty());
     // Touching the plot's right edge from outside is still outside; one
     // pixel in is drawn.
     c.SetCorners(600, 500, 700, 460);
-    c.Draw();
+    c.DrawAll();
     EXPECT_TRUE(c.Canvas().Calls.empty());
     c.SetCorners(599, 500, 700, 460);
-    c.Draw();
+    c.DrawAll();
     EXPECT_FALSE(c.Canvas().Calls.empty());
 }
 
@@ -357,7 +340,7 @@ TEST(ChartShape, InPixelsTheShapeIgnoresTheAxesDrawsFlatAndTakesNoSlot) {
     EXPECT_EQ(c.chart->LastDepthSlot, 3);
     c.shape.SetStyle(chasCircle);
     c.shape.Text().Add("px");
-    c.Draw();
+    c.DrawAll();
     ASSERT_EQ(c.Canvas().Calls, (std::vector<std::string>{"Ellipse 200 100 260 140"}));
     ASSERT_EQ(c.Canvas().Texts.size(), 1u);
     // Flat: the click is not taken back into the 3D box.
@@ -375,18 +358,18 @@ TEST(ChartShape, FillByBrushColourAndTransparent) {
     ShapeChart c(false);
     c.shape.SetStyle(chasRectangle);
     c.shape.SetSeriesColor(0x123456);
-    c.Draw();
+    c.DrawAll();
     EXPECT_EQ(c.Canvas().ReferenceCanvas()->Brush().GetColor(), 0x123456);
     EXPECT_EQ(c.Canvas().GetBackMode(), kBackModeOpaque);
     // clDefault: the palette colour of the series' place in the chart.
     c.shape.Brush().SetColor(clDefault);
-    c.Draw();
+    c.DrawAll();
     EXPECT_EQ(c.Canvas().ReferenceCanvas()->Brush().GetColor(), c.chart->PaletteColorFor(0));
     c.shape.SetTransparent(true);
-    c.Draw();
+    c.DrawAll();
     EXPECT_EQ(c.Canvas().ReferenceCanvas()->Brush().GetStyle(), bsClear);
     c.shape.Brush().SetColor(clNone);
-    c.Draw();
+    c.DrawAll();
     EXPECT_EQ(c.Canvas().GetBackMode(), kBackModeTransparent);
 }
 
@@ -409,7 +392,7 @@ TEST(ChartShape, TextLinesByAlignmentAndVerticalPlacement) {
         c.shape.Text().Add("cdef");
         c.shape.SetAlignment(k.Align);
         c.shape.SetVertAlign(k.Vert);
-        c.Draw();
+        c.DrawAll();
         const std::string z = std::to_string(c.shape.DepthStart());
         EXPECT_EQ(c.Canvas().Calls[1], "TextAtDepth " + std::to_string(k.X0) + " " + std::to_string(k.Y0) + " " + z +
                                            " ab");
@@ -430,7 +413,7 @@ TEST(ChartShape, TextOnAFillOfItsOwnColourTurnsBlackOrWhite) {
         c.shape.Text().Add("t");
         c.shape.Font().SetColor(k.Font);
         c.shape.SetSeriesColor(k.Fill);
-        c.Draw();
+        c.DrawAll();
         EXPECT_EQ(c.Canvas().ReferenceCanvas()->Font().GetColor(), k.Drawn) << k.Font << " on " << k.Fill;
         // The shape's own font keeps its colour.
         EXPECT_EQ(c.shape.Font().GetColor(), k.Font);
@@ -441,10 +424,10 @@ TEST(ChartShape, TransparencyBlendsOverTheRectangleOrItsProjection) {
     for (bool is3D : {false, true}) {
         ShapeChart c(is3D);
         c.shape.SetStyle(chasRectangle);
-        c.Draw();
+        c.DrawAll();
         EXPECT_TRUE(c.Canvas().BlendAreas.empty());
         c.shape.SetTransparency(40);
-        c.Draw();
+        c.DrawAll();
         const TRect r{200, 100, 260, 140};
         ASSERT_EQ(c.Canvas().BlendAreas.size(), 1u);
         EXPECT_EQ(c.Canvas().BlendAreas[0], is3D ? c.Canvas().ProjectRect(r, 30) : r);

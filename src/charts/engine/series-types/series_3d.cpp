@@ -333,12 +333,7 @@ void TPoint3DSeries::DrawLegendSymbol(int index, const TRect& r) {
     if (style == psVisual) return;
     TCanvas3D& canvas = chart->ChartCanvas();
     pointer_->PrepareCanvas(canvas, color);
-    // The pointer is smaller when the line goes through it.
-    const bool lineShown = LinePen().GetVisible();
-    const int w = r.Right - r.Left, h = r.Bottom - r.Top;
-    const int hs = std::min(lineShown ? w / 3 : w / 2 + 1, pointer_->GetHorizSize());
-    const int vs = std::min(lineShown ? h / 3 : h / 2 + 1, pointer_->GetVertSize());
-    pointer_->DrawShape(canvas, false, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, hs, vs, style, color);
+    pointer_->DrawLegendShape(canvas, r, LinePen().GetVisible(), style, color);
 }
 
 void TPoint3DSeries::AddRandomSamples(TChartRandom& random, int count, bool) {

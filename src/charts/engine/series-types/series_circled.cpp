@@ -6,6 +6,7 @@
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
+#include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_walls.h"
@@ -31,9 +32,6 @@ QMX_END_CLASS()
 namespace {
 
 constexpr TColor kCircleEffectColor = 0xA0A0A0;
-constexpr int kScreenLimit = 32767;
-
-int Saturate(double v) { return RoundToScreen(v); }
 
 }  // namespace
 
@@ -121,8 +119,8 @@ void TCircledSeries::SetGradient(const TPersistent* v) { Brush().SetGradient(dyn
 // ---- geometry ----------------------------------------------------------------------------
 void TCircledSeries::AngleToPos(double angle, double radiusX, double radiusY, int& x, int& y) const {
     const double a = angle + rotationRadians_;
-    x = Saturate(static_cast<double>(circleXCenter_) + Saturate(std::cos(a) * radiusX));
-    y = Saturate(static_cast<double>(circleYCenter_) - Saturate(std::sin(a) * radiusY));
+    x = RoundToScreen(static_cast<double>(circleXCenter_) + RoundToScreen(std::cos(a) * radiusX));
+    y = RoundToScreen(static_cast<double>(circleYCenter_) - RoundToScreen(std::sin(a) * radiusY));
 }
 
 TPoint TCircledSeries::AngleToPoint(double angle, double radiusX, double radiusY) const {
@@ -159,7 +157,7 @@ void TCircledSeries::CalcCircleSize() {
 void TCircledSeries::ApplyRadius() {
     // Custom radii beyond the screen are taken at the screen's limit, so the
     // sizes and corners below stay in range.
-    const int limit = kScreenLimit;
+    const int limit = TChartAxis::kPixelLimit;
     if (customXRadius_ != 0) {
         xRadius_ = std::clamp(customXRadius_, -limit, limit);
         circleWidth_ = 2 * xRadius_;
@@ -221,12 +219,12 @@ void TCircledSeries::CalcCircleGeometry() {
             if (const TCanvas* ref = ParentChart()->ChartCanvas().ReferenceCanvas()) device = DeviceAspectRatio(*ref);
         double a = 1;
         if (screen > 0) a = device > 0 ? screen / device : screen;
-        const int d = Saturate(yRadius_ * a);
+        const int d = RoundToScreen(yRadius_ * a);
         if (xRadius_ > d) {
             circleRect_.Left += xRadius_ - d;
             circleRect_.Right -= xRadius_ - d;
         } else {
-            const int e = yRadius_ - Saturate(xRadius_ / a);
+            const int e = yRadius_ - RoundToScreen(xRadius_ / a);
             circleRect_.Top += e;
             circleRect_.Bottom -= e;
         }

@@ -527,12 +527,7 @@ void TCustomSeries::DrawLegendSymbol(int index, const TRect& r) {
     } else {
         lineShown = LinePen().GetVisible();
     }
-    const int w = r.Right - r.Left, h = r.Bottom - r.Top;
-    int hs = lineShown ? w / 3 : w / 2 + 1;
-    int vs = lineShown ? h / 3 : h / 2 + 1;
-    hs = std::min(hs, pointer_->GetHorizSize());
-    vs = std::min(vs, pointer_->GetVertSize());
-    pointer_->DrawShape(canvas, false, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, hs, vs, style, color);
+    pointer_->DrawLegendShape(canvas, r, lineShown, style, color);
 }
 
 void TAreaSeries::DrawLegendSymbol(int index, const TRect& r) {

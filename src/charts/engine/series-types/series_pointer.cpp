@@ -151,6 +151,14 @@ void TSeriesPointer::FollowPointColor(TCanvas3D& canvas, TColor color) {
     if (parent_) parent_->RepaintEnabled = repaint;
 }
 
+void TSeriesPointer::DrawLegendShape(TCanvas3D& canvas, const TRect& r, bool lineShown, TSeriesPointerStyle style,
+                                     TColor color) {
+    const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+    const int hs = std::min(lineShown ? w / 3 : w / 2 + 1, GetHorizSize());
+    const int vs = std::min(lineShown ? h / 3 : h / 2 + 1, GetVertSize());
+    DrawShape(canvas, false, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, hs, vs, style, color);
+}
+
 void TSeriesPointer::DrawShape(TCanvas3D& canvas, bool is3D, int x, int y, int horizSize, int vertSize,
                                TSeriesPointerStyle style, TColor color) {
     const int l = x - horizSize, r = x + horizSize, t = y - vertSize, b = y + vertSize;

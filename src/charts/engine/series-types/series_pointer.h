@@ -125,6 +125,9 @@ public:
     // shadow, emboss, transparency and the gradient's end colour.
     void DrawShape(TCanvas3D& canvas, bool is3D, int x, int y, int horizSize, int vertSize, TSeriesPointerStyle style,
                    TColor color);
+    // The legend symbol: the shape flat in the middle of r, no larger than
+    // the pointer and smaller when a line goes through it.
+    void DrawLegendShape(TCanvas3D& canvas, const TRect& r, bool lineShown, TSeriesPointerStyle style, TColor color);
 
 private:
     template <class T>
