@@ -62,7 +62,7 @@ protected:
     void UsePrinters(std::vector<TPrinterEntry> entries) {
         engine_.reset();
         printers_ = std::make_unique<TPrinters>(std::move(entries));
-        engine_ = std::make_unique<TRpEngine>(TRpEngineServices{
+        engine_ = std::make_unique<TRpEngine>(registry_, TRpEngineServices{
             *printers_, dialogs_, dispatcher_, temp_, nullptr, [this] {
                 ++processCalls_;
                 if (onProcess_) onProcess_();
@@ -73,6 +73,7 @@ protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     fs::path dir_;
+    TClassRegistry registry_;
     TTestDispatcher dispatcher_;
     TTempFolder temp_;
     TScriptedDialogs dialogs_;
