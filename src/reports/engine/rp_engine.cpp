@@ -60,16 +60,18 @@ void TRpEngine::ProcessMessages() const {
     else if (services_.Application) services_.Application->ProcessMessages();
 }
 
-TCanvas& TRpEngine::MeasureDC() {
-    if (!measureDC_) {
-        if (services_.MeasureDevice) measureDC_ = services_.MeasureDevice();
-        // Small: only measured on, never looked at.
-        if (!measureDC_) measureDC_ = std::make_unique<TImageCanvas>(16, 16, false, ScreenPixelsPerInch);
-    }
-    return *measureDC_;
+std::unique_ptr<TCanvas> TRpEngine::NewReferenceCanvas() const {
+    std::unique_ptr<TCanvas> canvas;
+    if (services_.MeasureDevice) canvas = services_.MeasureDevice();
+    // Small: only measured on, never looked at.
+    if (!canvas) canvas = std::make_unique<TImageCanvas>(16, 16, false, ScreenPixelsPerInch);
+    return canvas;
 }
 
-ICanvasDevice* TRpEngine::ReferenceDevice() { return MeasureDC().Device(); }
+TCanvas& TRpEngine::MeasureDC() {
+    if (!measureDC_) measureDC_ = NewReferenceCanvas();
+    return *measureDC_;
+}
 
 TRpUnitDefaults TRpEngine::UnitDefaults() const {
     return {ScreenPixelsPerInch, imperial_ ? TRpUnit::Inches : TRpUnit::MM};

@@ -28,7 +28,6 @@ namespace qmx {
 
 class TApplication;
 class TCanvas;
-class ICanvasDevice;
 class TComponent;
 class TCustomForm;
 class TRpPrinter;
@@ -154,8 +153,9 @@ public:
     // The reference device of layout: text extents and pixel sizes of
     // reports are measured on it. Made on first use.
     TCanvas& MeasureDC();
-    // The device behind MeasureDC (page recordings are made for it).
-    ICanvasDevice* ReferenceDevice();
+    // A fresh reference device of the same kind, for a page recording: it
+    // selects its own fonts, which must not change MeasureDC's.
+    std::unique_ptr<TCanvas> NewReferenceCanvas() const;
     // The system measures in inches: new reports start in Inches on Letter paper.
     bool Imperial() const { return imperial_; }
     // What a new size holder starts with: ScreenPixelsPerInch and Inches or MM.

@@ -12,10 +12,10 @@ namespace qmx {
 
 namespace {
 
-// Tenths of a millimetre per character (horizontal) or line (vertical) at
-// fontSize points: 80 characters of a 1-point font fill 1 cm, as do 145.3 lines.
-double TenthsPerCharacter(bool horizontal, double fontSize) {
-    return (horizontal ? 80.0 : 145.3) / fontSize / 2.54 * 10.0;
+// Millimetres per character (horizontal) or line (vertical) at fontSize
+// points: a 10-point character is 3.15 mm wide, its line 5.72 mm high.
+double CharacterStep(bool horizontal, double fontSize) {
+    return (horizontal ? 80.0 : 145.3) / fontSize / 2.54;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ double TRpUnitScale::FromNative(TRpUnit unit, bool horizontal, double v) const {
         case TRpUnit::MM: return v / 10.0;
         case TRpUnit::Inches: return v / 254.0;
         case TRpUnit::Pixels: return v / (254.0 / ScreenPixelsPerInch) * Zoom / 100.0;
-        case TRpUnit::Characters: return v / (TenthsPerCharacter(horizontal, FontSize) / 10.0) / 10.0;
+        case TRpUnit::Characters: return v / CharacterStep(horizontal, FontSize) / 10.0;
         case TRpUnit::Native: break;
     }
     return v;
@@ -38,7 +38,7 @@ double TRpUnitScale::ToNative(TRpUnit unit, bool horizontal, double v) const {
         case TRpUnit::MM: return v * 10.0;
         case TRpUnit::Inches: return v * 254.0;
         case TRpUnit::Pixels: return v * 100.0 / Zoom * (254.0 / ScreenPixelsPerInch);
-        case TRpUnit::Characters: return v * 10.0 * (TenthsPerCharacter(horizontal, FontSize) / 10.0);
+        case TRpUnit::Characters: return v * 10.0 * CharacterStep(horizontal, FontSize);
         case TRpUnit::Native: break;
     }
     return v;
