@@ -19,17 +19,51 @@
 
 #include "platform/controls/controls.h"
 #include "platform/graphics/graphics.h"
+#include "reports/engine/rp_units.h"
 
 namespace qmx {
 
 class TCustomBandRep;
 class TRpCustomBand;
 class TRpEvEnvironment;
-class TRpFrame;
 class TRpPrintable;
-class TRpPrintableSize;
 class TRpPrinter;
 class TQuery;
+
+// Left, top, width and height of a printable in 0.1 mm, shown in the
+// holder's unit (Pixels: at the screen resolution and the zoom of the
+// panel the control is on). Stored as "Values": Height, Left, Top, Width.
+// Writing a value pushes all four, as screen pixels, into the control's
+// bounds.
+class TRpPrintableSize : public TRpUnitBase {
+    QMX_DECLARE_CLASS(TRpPrintableSize)
+public:
+    static constexpr int HeightIndex = 0;
+    static constexpr int LeftIndex = 1;
+    static constexpr int TopIndex = 2;
+    static constexpr int WidthIndex = 3;
+
+    explicit TRpPrintableSize(TRpPrintable* control);
+
+    double GetHeight() const { return GetValue(HeightIndex); }
+    void SetHeight(double v) { SetValue(HeightIndex, v); }
+    double GetLeft() const { return GetValue(LeftIndex); }
+    void SetLeft(double v) { SetValue(LeftIndex, v); }
+    double GetTop() const { return GetValue(TopIndex); }
+    void SetTop(double v) { SetValue(TopIndex, v); }
+    double GetWidth() const { return GetValue(WidthIndex); }
+    void SetWidth(double v) { SetValue(WidthIndex, v); }
+
+    void SetValue(int index, double value) override;
+    // Pushes the four values, in screen pixels rounded, into the control's
+    // bounds (Updating set meanwhile).
+    void Apply() override;
+    TRpPrintable* Control() const { return control_; }
+    TPersistent* GetOwner() const override;
+
+private:
+    TRpPrintable* control_;
+};
 
 // ---- design-time editors ------------------------------------------------------
 // What an editor of a control answers. Nothing in this system creates one:
@@ -71,7 +105,7 @@ public:
 };
 
 // ---- the control ---------------------------------------------------------------
-class TRpPrintable : public TCustomControl {
+class TRpPrintable : public TCustomControl, public IRpZoomed {
     QMX_DECLARE_CLASS(TRpPrintable)
 public:
     explicit TRpPrintable(TComponent* owner);
@@ -98,6 +132,14 @@ public:
     bool Printing() const { return printing_; }
     // All content printed; a stretching text clears it while lines remain.
     bool PrintFinished() const { return printFinished_; }
+    // Whether the last Print placed any of the content (a continuing text:
+    // at least one line).
+    virtual bool PlacedContent() const { return true; }
+    // Set by a band whose continuation on a fresh page placed nothing of any
+    // unfinished control: the next Print places the next piece even where
+    // it does not fit, clipped to the control, so that the band does not
+    // begin new pages forever. Print clears it.
+    bool ForceContent = false;
 
     // ---- operations, in the order a run uses them ----
     // Enabled, or not visible.
@@ -122,6 +164,8 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl* parent) override;
     void Paint() override;
+    // The zoom of the panel the control is on: the bounds follow.
+    void SetZoom(int zoom) override;
 
     // The band the control sits on (nullptr when its parent is not a band).
     TRpCustomBand* ParentBand() const;
@@ -136,6 +180,9 @@ protected:
     void SetPrinting(bool v) { printing_ = v; }
     // The corner ticks of the design surface.
     void PaintCornerTicks(TCanvas& canvas);
+    // Screen painting shared by the controls: white fill (with fill), corner
+    // ticks, frame; nothing while printing.
+    void PaintBase(bool fill);
 
 private:
     friend class TRpPrintableSize;

@@ -82,6 +82,7 @@ public:
 
     void Prepare() override;
     void Print(int offsetX, int offsetY) override;
+    bool PlacedContent() const override { return placedContent_; }
     void SetAlignment(TAlignment value) override;
     void SetParent(TWinControl* parent) override;
     void Paint() override;
@@ -124,6 +125,7 @@ private:
     bool fullJustify_ = false;
     bool formattedValid_ = false;
     int nextLine_ = 0;
+    bool placedContent_ = true;
     bool resizing_ = false;
     int loadedFontSize_ = 0;
 };
