@@ -66,7 +66,7 @@ public:
 
     static constexpr int HeightIndex = 0;
     static constexpr int WidthIndex = 1;
-    double GetValue(int index) const override;
+    // Writing pushes both values into the band's pixel bounds.
     void SetValue(int index, double value) override;
     double GetHeight() const { return GetValue(HeightIndex); }
     void SetHeight(double v) { SetValue(HeightIndex, v); }
@@ -76,21 +76,20 @@ public:
     // The stored values (0.1 mm) whatever the unit. SetNative* changes a
     // value without touching the panel (a band printing at a computed
     // height).
-    double NativeHeight() const { return values_[HeightIndex]; }
-    double NativeWidth() const { return values_[WidthIndex]; }
-    void SetNativeHeight(double v) { values_[HeightIndex] = v; }
-    void SetNativeWidth(double v) { values_[WidthIndex] = v; }
+    double NativeHeight() const { return GetNative(HeightIndex); }
+    double NativeWidth() const { return GetNative(WidthIndex); }
+    void SetNativeHeight(double v) { SetNative(HeightIndex, v); }
+    void SetNativeWidth(double v) { SetNative(WidthIndex, v); }
 
     TRpCustomBand* Band() const { return band_; }
     void Apply() override;
-
-protected:
     void ReadValues(TReader& reader) override;
-    void WriteValues(TWriter& writer) override;
+    // "Values" came from a form file.
+    bool ValuesRead() const { return valuesRead_; }
 
 private:
     TRpCustomBand* band_;
-    double values_[2] = {0, 0};
+    bool valuesRead_ = false;
 };
 
 // The base of every band.
@@ -158,14 +157,16 @@ public:
     double ExpandedHeight();
     // The unit printables placed on the band show their size in.
     TRpUnit GetBandUnits() const;
-    // Set while the report lays the band out (bounds changes then do not
-    // lay out again).
-    bool Positioning = false;
 
     void SetZoom(int zoom) override;
     void SetBounds(int left, int top, int width, int height) override;
     void Loaded() override;
     void SetParent(TWinControl* parent) override;
+    // ---- layout ----
+    // Title, page header and footer, summary and overlay bands (and the
+    // children of such bands) span the width between the margins.
+    bool LayoutFullWidth() const override;
+    void SetLayoutWidth(int pixels) override;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -175,7 +176,6 @@ protected:
     TCustomBandRep* ReportOfParent() const;
     // Rebuilds the report's band list and layout (when on a report).
     void BandsChanged();
-    void DefineProperties(TFiler& filer) override;
 
 private:
     friend class TRpBandSize;
@@ -345,11 +345,6 @@ public:
     const TEvent<void(TObject& sender, bool& moreData)>& OnNeedData() const;
     // Registers an expression control for this loop's record notifications.
     void AddNotifyClient(TRpPrintable* client);
-
-    void AddBands(std::vector<TRpCustomBand*>& list) override;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     std::unique_ptr<TRpSubDetailGroupBands> bands_;
