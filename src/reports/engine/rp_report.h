@@ -26,6 +26,8 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile.h"
+#include "reports/engine/rp_bands.h"
+#include "reports/engine/rp_controller.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_environment.h"
 #include "reports/engine/rp_page.h"
@@ -37,15 +39,9 @@
 namespace qmx {
 
 class TDataSet;
-class TRpBand;
-class TRpCustomBand;
-class TRpCustomController;
-class TRpExpr;
 class TRpImage;
 class TRpPrintable;
 class TRpProgressForm;
-class TBandRepBands;
-enum class TRpBandType : int;
 
 // A component that hands the report engine to the reports created inside it
 // (a form read from a stream): a report made with only an owner asks its
@@ -75,8 +71,6 @@ using TRpReportBeforePrintEvent = TEvent<void(TObject& sender, bool& printReport
 // Sender is the report.
 using TRpAfterPrintEvent = TEvent<void(TObject& sender)>;
 using TRpAfterPreviewEvent = TEvent<void(TObject& sender)>;
-// (Sender, var MoreData): MoreData is true on entry to the first call only.
-using TRpOnNeedDataEvent = TEvent<void(TObject& sender, bool& moreData)>;
 using TRpNotifyEvent = TEvent<void(TObject& sender)>;
 // Handed to the page printer's settings (see TPrinterSettings).
 using TRpPrinterSettingsEvent = TEvent<void(TPrinterSettings& sender, bool& cancel, TDeviceMode& devMode)>;
@@ -241,7 +235,7 @@ public:
     void ForceNewColumn();
     // TBandRep: the controller's detail, header and footer bands.
     virtual void SetControllerBands();
-    virtual void AddNotifyClient(TRpExpr* expr);
+    virtual void AddNotifyClient(TRpPrintable* client);
     // Band list (7.102 band list): add once, remove, rebuild in print order.
     void AddBand(TRpCustomBand* band);
     void RemoveBand(TRpCustomBand* band);
