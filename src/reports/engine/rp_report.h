@@ -168,8 +168,8 @@ public:
     TBandRepPrinterSettings& DialogSettings() const { return dialogSettings_->Values; }
     // Page 1 shown on the design surface after pages became available.
     std::unique_ptr<TMetafile> DesignPage;
-    // Text measurement of the text controls.
-    std::unique_ptr<TCanvas> MeasureDC;
+    // Text measurement of the text controls: the engine's reference device.
+    TCanvas* MeasureDC = nullptr;
     // No export filter exists: never attached, every run is the final pass.
     bool Exporting = false;
     bool RenderToCanvas = true;
@@ -246,6 +246,12 @@ public:
     double PageFooterReserve() const;
     // ==== end of generation loop ====
 
+    // ==== the design panel's questions ====
+    TRpPage* LayoutPage() const override { return page_.get(); }
+    std::vector<TRpBasePanel*> LayoutBandList() const override;
+    void PageOrientationChanged(TPrinterOrientation o) override;
+    void PageRulerChanged() override;
+
 protected:
     // The creation steps (run by the constructors; TBandRep then replaces
     // the controller by its TRpController).
@@ -256,6 +262,8 @@ protected:
 
 private:
     static TRpEngine& EngineOf(TComponent* owner);
+    // A page printer for a run of this report (not yet its current one).
+    std::unique_ptr<TRpPrinter> NewRunPrinter();
     // Wiring of a recording run; false when no page printer could be made.
     bool WireRecordingRun();
     // A new page printer becomes the current one; the previous one is freed
@@ -302,6 +310,10 @@ public:
     void ExecuteController() override;
     void SetControllerBands() override;
     // ==== end of generation loop ====
+
+private:
+    // The master loop becomes a TRpController over this report.
+    void UseMasterLoop();
 };
 
 // The generation of PreviewInThread: posted to the window thread, where it
