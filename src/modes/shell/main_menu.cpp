@@ -313,6 +313,7 @@ void ShowSeparators(TMainMenuModel& m) {
 void ShowRecentItems(TMainMenuModel& m, const TRecentFilesMenu& shown) {
     auto copy = [](TMenuEntry& e, const TMenuItemState& s) {
         e.Caption = s.Caption;
+        e.Hint = s.Hint;
         e.Visible = s.Visible;
         e.Enabled = s.Enabled;
     };

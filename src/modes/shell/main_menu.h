@@ -19,6 +19,7 @@ namespace qmx {
 struct TMenuEntry {
     std::string Name;
     std::string Caption;
+    std::string Hint;  // a recent-file item: the full file name
     bool Visible = true;
     bool Enabled = true;
     bool Checked = false;
