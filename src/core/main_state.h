@@ -124,6 +124,9 @@ struct TMainFields {
     // they live in the settings alone (TSettingsValues) and reach the link
     // through one call.
     int MenuCarouselPos = 0;
+    // The menu page's picture size when the head start-up ended.
+    int MenuImageWidth = 0;
+    int MenuImageHeight = 0;
     int ReportPageFileNumber = 0;
     std::array<int, kMaterialSensors> MaterialSensorUsed{-1, -1, -1};
     int DeviationGridMode = 0;
