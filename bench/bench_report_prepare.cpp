@@ -88,8 +88,8 @@ public:
             ++row_;
             cells_[0]->SetCaption(IntToStr(row_));
             cells_[1]->SetCaption("Punkt " + IntToStr(row_ % 97));
-            cells_[2]->SetCaption(FloatToStrF(row_ * 0.125 - 400, ffFixed, 15, 3));
-            cells_[3]->SetCaption(FloatToStrF((row_ % 13) * 1.75, ffFixed, 15, 2));
+            cells_[2]->SetCaption(FloatToStrF(row_ * 0.125 - 400, TFloatFormat::ffFixed, 15, 3));
+            cells_[3]->SetCaption(FloatToStrF((row_ % 13) * 1.75, TFloatFormat::ffFixed, 15, 2));
         };
     }
 
@@ -131,8 +131,11 @@ struct TFixture {
         pdf.Name = "PDF";
         pdf.PdfFile = temp.Path() + "table.pdf";
         printers = std::make_unique<TPrinters>(std::vector<TPrinterEntry>{pdf});
-        TRpEngineServices services{*printers, dialogs, dispatcher, temp, nullptr,
-                                   [this] { dispatcher.ProcessPending(); }};
+        TRpEngineServices services{.Printers = *printers,
+                                   .Dialogs = dialogs,
+                                   .Dispatcher = dispatcher,
+                                   .TempFolder = temp,
+                                   .ProcessMessages = [this] { dispatcher.ProcessPending(); }};
         services.Imperial = false;
         engine = std::make_unique<TRpEngine>(registry, std::move(services));
         table = std::make_unique<TTableReport>(*engine);

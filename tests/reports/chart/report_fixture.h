@@ -36,8 +36,11 @@ protected:
         pdf.Name = "PDF";
         pdf.PdfFile = Path("printed.pdf");
         printers_ = std::make_unique<TPrinters>(std::vector<TPrinterEntry>{pdf});
-        TRpEngineServices services{*printers_, dialogs_, dispatcher_, temp_, nullptr,
-                                   [this] { dispatcher_.ProcessPending(); }};
+        TRpEngineServices services{.Printers = *printers_,
+                                   .Dialogs = dialogs_,
+                                   .Dispatcher = dispatcher_,
+                                   .TempFolder = temp_,
+                                   .ProcessMessages = [this] { dispatcher_.ProcessPending(); }};
         services.FormatSettings = TFormatSettings::Invariant();
         services.Imperial = false;
         engine_ = std::make_unique<TRpEngine>(registry_, std::move(services));

@@ -337,7 +337,9 @@ TEST_F(FormsShaped, CompensationListingFillsFramedBoxesOf35Rows) {
                 EXPECT_TRUE(DarkAround(*bmp, kBoxLeft, t->Y + 5, true)) << t->Text;
                 EXPECT_TRUE(DarkAround(*bmp, kBoxRight - 1, t->Y + 5, true)) << t->Text;
             }
-            if (rows == 0) EXPECT_FALSE(DarkAround(*bmp, kBoxLeft, kTitleBottom + 20, true)) << "no detail row";
+            if (rows == 0) {
+                EXPECT_FALSE(DarkAround(*bmp, kBoxLeft, kTitleBottom + 20, true)) << "no detail row";
+            }
             line += rows;
         }
     }
@@ -485,7 +487,9 @@ public:
         image->Size().SetWidth(794);
         image->Size().SetHeight(1123);
         image->SetStretch(false);
-        image->Picture().SetBitmap(picture);
+        TPicture pic;
+        pic.Assign(picture);
+        image->SetPicture(pic);
         report_->SetUnits(TRpUnit::MM);
     }
     TBandRep& Report() const { return *report_; }
