@@ -4,7 +4,8 @@
 // the page number), against its floor in the same run: the very pages that
 // run produced, played record by record onto fresh metafile canvases, added
 // to a fresh page list and saved: the same drawing and storing without the
-// engine's layout. Also Print of the same report to a PDF printer.
+// engine's layout. Also Print of the same report to a PDF printer, against
+// printing its recorded pages from their page file.
 //
 // Pages per second are in the counters; the goal is Prepare + Save within
 // 3x the floor.
@@ -201,5 +202,19 @@ void BM_Report_PrintToPdf(benchmark::State& state) {
     SetPageRate(state);
 }
 BENCHMARK(BM_Report_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its anchor: the recorded pages of the same report, loaded from their page
+// file into a bare page printer and printed to the same PDF printer.
+void BM_PageFile_PrintToPdf(benchmark::State& state) {
+    TFixture& f = Fixture();
+    const std::string file = f.temp.Path() + "anchor.brp";
+    f.table->Report().Prepare();
+    f.table->Report().RpPrinter()->Save(file);
+    TRpPrinter loaded(*f.engine);
+    loaded.Load(file);
+    for (auto _ : state) loaded.Print();
+    SetPageRate(state);
+}
+BENCHMARK(BM_PageFile_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

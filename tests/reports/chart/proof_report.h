@@ -34,6 +34,7 @@
 #include "reports/chart/rp_chart.h"
 #include "reports/engine/rp_bands.h"
 #include "reports/engine/rp_engine.h"
+#include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
 #include "reports/engine/rp_text.h"
 #include "reports/engine/rp_units.h"
@@ -297,7 +298,12 @@ private:
             data_->Next();
         }
         more = !data_->Eof();
-        if (more && OnRecord) OnRecord(data_->RecNo());
+        if (!more) return;
+        // The loop reports no progress of its own for OnNeedData; the
+        // forms set it as they hand out rows.
+        if (TRpPrinter* p = report_->RpPrinter())
+            p->SetProgress(data_->RecNo() * 100 / static_cast<int>(records_.size()));
+        if (OnRecord) OnRecord(data_->RecNo());
     }
 
     // The detail band prints again for a continued note: its lines are set
