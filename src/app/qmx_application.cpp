@@ -49,7 +49,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     CreateChartContexts();
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
-    reportEngine_ = std::make_unique<TRpEngine>(
+    reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
         TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
                           LocaleFormatSettings(), kApplicationTitle});
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
