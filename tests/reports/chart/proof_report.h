@@ -31,7 +31,12 @@
 #include "platform/components/component.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/colors.h"
+#if __has_include("reports/chart/rp_chart.h")
 #include "reports/chart/rp_chart.h"
+#define QMX_PROOF_CHART 1
+#else
+#define QMX_PROOF_CHART 0
+#endif
 #include "reports/engine/rp_bands.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
@@ -191,6 +196,8 @@ private:
 
     void Build() {
         TBandRep& rep = *report_;
+        // Sizes below are millimetres whatever the system measures in.
+        rep.SetUnits(TRpUnit::MM);
         rep.Page().SetPaperSize(TRpPaperSize::A4);
         rep.Page().SetOrientation(TPrinterOrientation::poPortrait);
         for (auto set : {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin,
@@ -218,6 +225,7 @@ private:
         chartBand_->SetParent(&rep);
         chartBand_->SetParentBand(title_);
         SetHeight(chartBand_, kProofChartBandHeight);
+#if QMX_PROOF_CHART
         chart_ = Control<TRpChart>(chartBand_, kProofChartLeft, kProofChartTop, kProofChartWidth, kProofChartHeight);
         for (int side = 0; side < 4; ++side) chart_->Frame().SetDraw(side, true);
         TRpDBChart& c = chart_->GetChart();
@@ -229,6 +237,7 @@ private:
         series->SetSeriesColor(clRed);
         c.AttachSeries(*series);
         for (const TProofRecord& r : records_) series->AddPointXY(r.No, static_cast<double>(r.Cents) / 100.0);
+#endif
 
         // The group of one key, its header and footer.
         group_ = new TRpGroup(form_.get());
@@ -324,7 +333,9 @@ private:
     TRpCustomBand* header_ = nullptr;
     TRpCustomBand* title_ = nullptr;
     TRpChildBand* chartBand_ = nullptr;
+#if QMX_PROOF_CHART
     TRpChart* chart_ = nullptr;
+#endif
     TRpGroup* group_ = nullptr;
     TRpCustomBand* detail_ = nullptr;
     TRpMemo* note_ = nullptr;
