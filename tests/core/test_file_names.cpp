@@ -56,7 +56,8 @@ TEST(SanitizeFileName, RandomTextsAgreeWithThePythonModel) {
         input += text + "\n";
         texts.push_back(text);
     }
-    const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/file_name_oracle.py", input);
+    const std::string oracle = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/file_name_oracle.py";
+    const auto r = test::RunCommandWithInput(oracle, input);
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     std::istringstream expected(r.Out);
     for (const std::string& text : texts) {

@@ -452,7 +452,8 @@ TEST(LanguagePattern, RandomPatternsAgreeWithThePythonModel) {
         input += "\n";
         cases.emplace_back(pattern, args);
     }
-    const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pattern_oracle.py", input);
+    const std::string oracle = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pattern_oracle.py";
+    const auto r = test::RunCommandWithInput(oracle, input);
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     std::istringstream expected(r.Out);
     for (const auto& [pattern, a] : cases) {
