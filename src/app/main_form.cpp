@@ -444,9 +444,11 @@ void TMainForm::MainNotebookPageChanged(TObject&) {
             if (LoadPicture) LoadPicture(*MenuImage, "corvanel_logo");
             MenuImage->SetBounds(MenuImage->GetLeft(), MenuImage->GetTop(), state_.Fields.MenuImageWidth,
                                  state_.Fields.MenuImageHeight);
-        } else {
-            MenuPanelResize();
         }
+        // Earlier versions laid the page out here only once the picture was
+        // there and left the first layout to the form resizer; this window
+        // has none, so the page is laid out on every entry.
+        MenuPanelResize();
         shell_.Link().Send.WyslijRamke(0xB0, 87, 0, 0);
         shell_.Link().Send.WyslijRamke(0xB0, 50, 0, 1);
     }
@@ -637,6 +639,7 @@ void TMainForm::BuildNavigation() {
     standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+    UpdateAcceptanceControls();
 }
 
 void TMainForm::SetModeOperations(IModeOperations* operations) {
