@@ -141,13 +141,8 @@ namespace {
 std::string StartupText(const TLanguage& language, const TStartupText& t) {
     std::string text = language.GetLanguageText(t.Key);
     if (text.empty()) text = t.Key;
-    if (!t.Argument.empty()) {
-        try {
-            text = text.find('%') != std::string::npos ? Format(text, {t.Argument}) : text + " " + t.Argument;
-        } catch (const std::exception&) {
-            text += " " + t.Argument;
-        }
-    }
+    if (!t.Argument.empty())
+        text = text.find("%s") != std::string::npos ? FillLanguagePattern(text, {t.Argument}) : text + " " + t.Argument;
     return text + t.Suffix;
 }
 

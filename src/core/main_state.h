@@ -131,6 +131,10 @@ struct TMainFields {
     std::array<int, kMaterialSensors> MaterialSensorUsed{-1, -1, -1};
     int DeviationGridMode = 0;
     bool WindowActive = false;
+    // Set by a dialog when it closes over a chart: the measuring bar redraws
+    // its chart once, as the dialog may have left marks on it, and clears
+    // the flag.
+    bool MeasuringBarReset = false;
     bool FlatnessLineMode = false;
     std::array<bool, kAxisAutoScaleCount> AxisAutoScale{};
     // Found Bluetooth devices (stack, name, address at one index); made by
