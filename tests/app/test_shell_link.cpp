@@ -265,6 +265,23 @@ TEST_F(ShellLinkTest, CommandLineFileOpensOnItsPageAfterTheStartUp) {
     const std::vector<std::string> expected = {"ModeButtonClick MenuPredkoscBitBtn", "ReadVelocityFile " + file};
     EXPECT_EQ(std::vector<std::string>(ops.Calls.end() - 2, ops.Calls.end()), expected);
     EXPECT_TRUE(f.MenuItem("PlikMenuItem")->GetVisible());
+
+    // Back on the menu page acquisition stops, then the head is told 87,
+    // then 50 with p2 = 1.
+    std::mutex mutex;
+    std::vector<std::string> sent;
+    THeadLink& link = shell_->Link();
+    link.Send.OnSentFrameTrace = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(line.substr(line.find(' ') + 1, 21));
+    };
+    link.Send.SetTraceFlags({true, true, true, true, true});
+    f.SetProgramMode(pgMenu);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()),
+              (std::vector<std::string>{"AA,B0,57,00,00,00,00,", "AA,B0,32,00,00,00,01,"}));
+    EXPECT_FALSE(f.MenuItem("PlikMenuItem")->GetVisible());
 }
 
 }  // namespace
