@@ -475,6 +475,8 @@ void TMainForm::LoadTerminated() {
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
     if (!text.empty()) WstepLabel->SetCaption(text);
+    // navigation: an open configuration dialog shows the same status.
+    if (ModeDialogs().KonfiguracjaFormExists()) ModeDialogs().ShowConnectionState(text);
 }
 
 void TMainForm::SetStartupProgress(int percent) { WstepProgressBar->SetPosition(percent); }
