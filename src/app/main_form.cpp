@@ -638,6 +638,9 @@ void TMainForm::BuildNavigation() {
     keys_->ServiceCode.SetStoredHash(std::string(kDefaultServiceCodeHash));
     OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
     OnResize = [this](TObject& s) { FormResize(s); };
+    // Whether the window is the active one (the measuring bar draws only then).
+    OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
+    OnDeactivate = [this](TObject&) { state_.Fields.WindowActive = false; };
     standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };

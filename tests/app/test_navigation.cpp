@@ -228,5 +228,13 @@ TEST_F(NavigationTest, StartupStatusReachesAnOpenConfigurationDialog) {
     EXPECT_EQ(d.Calls, std::vector<std::string>{"ShowConnectionState connected"});
 }
 
+TEST_F(NavigationTest, WindowActiveFollowsActivation) {
+    TMainForm& f = Built();
+    f.DoActivate();
+    EXPECT_TRUE(f.State().Fields.WindowActive);
+    f.DoDeactivate();
+    EXPECT_FALSE(f.State().Fields.WindowActive);
+}
+
 }  // namespace
 }  // namespace qmx
