@@ -5,13 +5,17 @@
 # appears, the simulated reset shows the simulator window with its chart; on
 # that chart a rubber band zooms, a drag from right to left undoes the zoom,
 # a noise value typed into the noise edit with Enter refills the curve; a
-# second copy is refused, closing the main window ends the program.
+# second copy is refused; on the menu page the carousel's arrows move its
+# strip, its first button enters the velocity page with its File menu, the
+# service code typed on the keypad opens nothing and on the main row the
+# service page; closing the main window ends the program.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder]
 #
 # Needs xvfb-run and xdotool; screenshots only when ImageMagick's "import" is
 # present and a folder is given (splash, main, simulator, simulator_zoomed,
-# simulator_unzoomed, simulator_noise, refusal).
+# simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
+# carousel_left, velocity_file_menu, service_code_keypad, service_page).
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
@@ -131,13 +135,68 @@ set -e
 [[ $rc2 -ne 0 ]] || fail "second copy exited with 0"
 echo "gui_smoke: second copy refused, exit code $rc2"
 
-# Closing the main window (File > Exit) ends the program.
-# File > Exit from the keyboard: the menu opens on Alt+F, Up wraps to its
-# last item.
+# The menu page: no menu, two rows of mode buttons, the carousel's strip of
+# three between its arrows. Positions follow the page's layout for the
+# window's width (V = (width - 80) div 4, arrows V div 3 wide, strip
+# buttons W = (3V - 2V div 3) div 3 wide and 8 apart, their row at 260..350;
+# the menu page leaves the menu bar empty).
+xdotool windowraise "$main" 2>/dev/null || true
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+sleep 0.5
+read -r mw mh < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+v=$(((mw - 80) / 4))
+arrow=$((v / 3))
+strip=$(((3 * v - 2 * v / 3) / 3))
+row=305
+shot menu_page
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.3; }
+for k in 1 2 3 4 5 6; do click_at $((3 * v + 48 - arrow / 2)) "$row"; done
+echo "gui_smoke: carousel moved right six times (stops at its last position)"
+shot carousel_right
+click_at $((16 + arrow / 2)) "$row"
+echo "gui_smoke: carousel moved left once"
+shot carousel_left
+for k in 1 2 3 4; do click_at $((16 + arrow / 2)) "$row"; done
+# Position 0: the strip's first button is the velocity page's.
+click_at $((16 + arrow + 8 + strip / 2)) "$row"
+sleep 0.5
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key alt+f
 sleep 0.5
-xdotool key Up Return
+echo "gui_smoke: velocity page entered from the strip, its File menu opened"
+shot velocity_file_menu
+xdotool key Escape
+sleep 0.3
+# The service code: on the keypad it opens nothing, on the main row it opens
+# the service page (the window sees keys before the focused control).
+xdotool key KP_4 KP_7 KP_1 KP_2 KP_0 KP_5 KP_8 KP_3
+sleep 1
+shot service_code_keypad
+xdotool key 4 7 1 2 0 5 8 3
+sleep 1
+echo "gui_smoke: service code typed on the keypad, then on the main row"
+shot service_page
+
+# The service page offers no menu: the window is closed as the desktop's
+# close box does (WM_DELETE_WINDOW), which ends the program.
+/usr/bin/python3 - "$main" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+win = int(sys.argv[1])
+class Ev(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
+e = Ev(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
+e.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+PY
 for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then fail "program still running 15 s after the close"; fi
 set +e

@@ -436,9 +436,11 @@ void TMainForm::MainNotebookPageChanged(TObject&) {
             if (LoadPicture) LoadPicture(*MenuImage, "corvanel_logo");
             MenuImage->SetBounds(MenuImage->GetLeft(), MenuImage->GetTop(), state_.Fields.MenuImageWidth,
                                  state_.Fields.MenuImageHeight);
-        } else {
-            MenuPanelResize();
         }
+        // Earlier versions laid the page out here only once the picture was
+        // there and left the first layout to the form resizer; this window
+        // has none, so the page is laid out on every entry.
+        MenuPanelResize();
         shell_.Link().Send.WyslijRamke(0xB0, 87, 0, 0);
         shell_.Link().Send.WyslijRamke(0xB0, 50, 0, 1);
     }
@@ -465,6 +467,8 @@ void TMainForm::LoadTerminated() {
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
     if (!text.empty()) WstepLabel->SetCaption(text);
+    // navigation: an open configuration dialog shows the same status.
+    if (ModeDialogs().KonfiguracjaFormExists()) ModeDialogs().ShowConnectionState(text);
 }
 
 void TMainForm::SetStartupProgress(int percent) { WstepProgressBar->SetPosition(percent); }
@@ -622,9 +626,13 @@ void TMainForm::BuildNavigation() {
     keys_->ServiceCode.SetStoredHash(std::string(kDefaultServiceCodeHash));
     OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
     OnResize = [this](TObject& s) { FormResize(s); };
+    // Whether the window is the active one (the measuring bar draws only then).
+    OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
+    OnDeactivate = [this](TObject&) { state_.Fields.WindowActive = false; };
     standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+    UpdateAcceptanceControls();
 }
 
 void TMainForm::SetModeOperations(IModeOperations* operations) {

@@ -20,6 +20,7 @@
 #include "link/scaled_clock.h"
 #include "test_util/gui_test_env.h"
 #include "platform/components/inifiles.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 
@@ -243,6 +244,44 @@ TEST_F(ShellLinkTest, TheSavedLinkIsOfferedAndKeptWhenNoLinkWasUsed) {
         EXPECT_EQ(ini.ReadString("Options", "Type_Connection", "?"), std::to_string(c.stored));
         EXPECT_EQ(ini.ReadString("Options", "Device_Name", "?"), "QMX50 far away");
     }
+}
+
+// A measurement file named on the command line: once the head has started
+// up, the menu page gives way to the file's page, whose mode button is
+// pressed and whose reader gets the full name.
+TEST_F(ShellLinkTest, CommandLineFileOpensOnItsPageAfterTheStartUp) {
+    std::ofstream(SettingsFile()) << kSettings;
+    const std::string file = (folder_->Root / "Run.DT3").string();
+    TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{"QMX50 Sim"}; });
+    o.Arguments = {file};
+    shell_ = std::make_unique<TQmxApplication>(std::move(o));
+    shell_->ShowSplash();
+    shell_->CreateMainForm();
+    TMainForm& f = *shell_->MainForm();
+    TRecordingModeOperations& ops = f.StandInOperations();
+    shell_->Splash()->SplashButton1->UserClick();
+    shell_->ChooseStartupDevice([this] { timers_.Advance(10); });
+    ASSERT_TRUE(Pump([&] { return f.MainNotebook->GetPageIndex() == pgVelocity; }));
+    const std::vector<std::string> expected = {"ModeButtonClick MenuPredkoscBitBtn", "ReadVelocityFile " + file};
+    EXPECT_EQ(std::vector<std::string>(ops.Calls.end() - 2, ops.Calls.end()), expected);
+    EXPECT_TRUE(f.MenuItem("PlikMenuItem")->GetVisible());
+
+    // Back on the menu page acquisition stops, then the head is told 87,
+    // then 50 with p2 = 1.
+    std::mutex mutex;
+    std::vector<std::string> sent;
+    THeadLink& link = shell_->Link();
+    link.Send.OnSentFrameTrace = [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(line.substr(line.find(' ') + 1, 21));
+    };
+    link.Send.SetTraceFlags({true, true, true, true, true});
+    f.SetProgramMode(pgMenu);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 2, sent.end()),
+              (std::vector<std::string>{"AA,B0,57,00,00,00,00,", "AA,B0,32,00,00,00,01,"}));
+    EXPECT_FALSE(f.MenuItem("PlikMenuItem")->GetVisible());
 }
 
 }  // namespace

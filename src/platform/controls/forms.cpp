@@ -73,6 +73,19 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override {
+        // The menu bar asks for another height when its menus are shown or
+        // hidden: the client area follows it.
+        if (e->type() == QEvent::LayoutRequest) {
+            TCustomForm* f = Form();
+            if (f && f->menu_ && f->client_->y() != f->MenuBarHeight())
+                Guarded(f->app_, [f] {
+                    f->LayoutPeer();
+                    f->Realign();
+                });
+        }
+        return TPeer<QWidget>::event(e);
+    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         ReportGeometry();

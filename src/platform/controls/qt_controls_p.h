@@ -4,6 +4,7 @@
 // src/platform.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
@@ -143,9 +144,18 @@ protected:
         }
         W::contextMenuEvent(e);
     }
+    // A key the focused control did not take climbs to its parents' widgets;
+    // that control (and its form's preview) saw it already, and a parent
+    // control never gets another's keys.
+    bool KeyOfAnotherControl() const {
+        const QWidget* w = QApplication::focusWidget();
+        while (w && !ControlOfWidget(w)) w = w->parentWidget();
+        return w && ControlOfWidget(w) != control_ && this->isAncestorOf(w);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         auto* win = dynamic_cast<TWinControl*>(control_);
         if (!win) { W::keyPressEvent(e); return; }
+        if (KeyOfAnotherControl()) { e->ignore(); return; }
         uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
         const TShiftState shift = ShiftFromRuntime(e->modifiers());
         if (key != 0) {
@@ -161,6 +171,7 @@ protected:
         W::keyPressEvent(e);
     }
     void keyReleaseEvent(QKeyEvent* e) override {
+        if (KeyOfAnotherControl()) { e->ignore(); return; }
         if (auto* win = dynamic_cast<TWinControl*>(control_)) {
             uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
             if (key != 0) {

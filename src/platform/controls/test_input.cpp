@@ -57,6 +57,7 @@ void SendMouse(TControl& control, QEvent::Type type, Qt::MouseButton button, Qt:
 int RuntimeKey(uint16_t key) {
     if (key >= 'A' && key <= 'Z') return Qt::Key_A + (key - 'A');
     if (key >= '0' && key <= '9') return Qt::Key_0 + (key - '0');
+    if (key >= vk::Numpad0 && key <= vk::Numpad9) return Qt::Key_0 + (key - vk::Numpad0);
     if (key >= vk::F1 && key <= vk::F12) return Qt::Key_F1 + (key - vk::F1);
     switch (key) {
         case vk::Back: return Qt::Key_Backspace;
@@ -125,9 +126,11 @@ void SendWheel(TControl& control, int delta, TShiftState shift, int x, int y) {
 void SendKey(TWinControl& control, uint16_t key, TShiftState shift, char text) {
     QWidget& w = PeerOf(control);
     const QString t = text ? QString(QChar(text)) : QString();
-    QKeyEvent press(QEvent::KeyPress, RuntimeKey(key), RuntimeModifiers(shift), t);
+    Qt::KeyboardModifiers modifiers = RuntimeModifiers(shift);
+    if (key >= vk::Numpad0 && key <= vk::Numpad9) modifiers |= Qt::KeypadModifier;
+    QKeyEvent press(QEvent::KeyPress, RuntimeKey(key), modifiers, t);
     QApplication::sendEvent(&w, &press);
-    QKeyEvent release(QEvent::KeyRelease, RuntimeKey(key), RuntimeModifiers(shift), t);
+    QKeyEvent release(QEvent::KeyRelease, RuntimeKey(key), modifiers, t);
     QApplication::sendEvent(&w, &release);
 }
 

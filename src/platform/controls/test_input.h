@@ -20,7 +20,9 @@ void SendDoubleClick(TControl& control, TMouseButton button, TShiftState shift, 
 // client (x, y). An unhandled turn climbs to the parents as it does on screen.
 void SendWheel(TControl& control, int delta, TShiftState shift, int x, int y);
 // A key press and release with a virtual key code (vk::..., 'A'..'Z',
-// '0'..'9'); text: the character it types (0: none).
+// '0'..'9', keypad digits vk::Numpad0..vk::Numpad9); text: the character
+// it types (0: none). Like the operator's, a key the control does not take
+// climbs to its parents.
 void SendKey(TWinControl& control, uint16_t key, TShiftState shift = {}, char text = 0);
 // The mouse coming over the control and leaving it.
 void SendEnter(TControl& control, int x = 0, int y = 0);

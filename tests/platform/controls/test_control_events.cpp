@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
+#include "test_util/gui_test_env.h"
 #include "platform/controls/control_events.h"
 
 namespace qmx {
@@ -255,6 +260,46 @@ TEST(VirtualKeys, KeypadDigitsHaveCodesOfTheirOwn) {
     for (const TCase& c : cases)
         EXPECT_EQ(VirtualKeyFromRuntimeKey(c.runtimeKey, c.keypad), c.expected)
             << std::hex << c.runtimeKey << " keypad " << c.keypad;
+}
+
+}  // namespace
+}  // namespace qmx
+
+// ---- keys climbing to the parents -------------------------------------------------
+
+namespace qmx {
+namespace {
+
+// A key the focused control does not take reaches the form's preview once,
+// not once more for every windowed parent on its way up, and the parents'
+// own key handlers never see it.
+TEST(KeyPreview, AKeyReachesTheFormOnceThroughNestedParents) {
+    test::EnsureGuiSession();
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 300, 200);
+    auto* outer = new TPanel(form);
+    outer->SetParent(form);
+    outer->SetBounds(0, 0, 300, 200);
+    auto* inner = new TPanel(form);
+    inner->SetParent(outer);
+    inner->SetBounds(10, 10, 200, 100);
+    auto* edit = new TEdit(form);
+    edit->SetParent(inner);
+    edit->SetBounds(10, 10, 100, 24);
+    form->Show();
+    edit->SetFocus();
+    test_input::ProcessEvents();
+    std::vector<uint16_t> seen;
+    int parentKeys = 0;
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { seen.push_back(key); };
+    outer->OnKeyDown = inner->OnKeyDown = [&](TObject&, uint16_t&, TShiftState) { ++parentKeys; };
+    test_input::SendKey(*edit, '4', {}, '4');
+    test_input::SendKey(*edit, vk::Numpad0 + 4, {}, '4');
+    test_input::SendKey(*edit, vk::F2);
+    EXPECT_EQ(seen, (std::vector<uint16_t>{'4', 0x64, vk::F2}));
+    EXPECT_EQ(parentKeys, 0);
 }
 
 }  // namespace

@@ -603,3 +603,36 @@ TEST_F(FormsTest, ScreenCentredFormIsPlacedWhenFirstShown) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// A main menu whose items are all hidden takes no room; once one shows, the
+// client area moves down below the bar (and back when it hides again).
+TEST_F(FormsTest, ClientAreaFollowsTheMenuBarAsItsItemsShowAndHide) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 400, 300);
+    auto* page = new TCustomControl(form);
+    page->SetParent(form);
+    page->SetAlign(alClient);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&Plik");
+    file->SetVisible(false);
+    menu->Items().Add(file);
+    form->SetMenu(menu);
+    form->Show();
+    app.ProcessMessages();
+    const int withoutBar = page->GetHeight();
+    file->SetVisible(true);
+    app.ProcessMessages();
+    EXPECT_EQ(page->GetHeight(), form->ClientHeight());
+    EXPECT_LT(page->GetHeight(), withoutBar);
+    file->SetVisible(false);
+    app.ProcessMessages();
+    EXPECT_EQ(page->GetHeight(), withoutBar);
+}
+
+}  // namespace
+}  // namespace qmx
