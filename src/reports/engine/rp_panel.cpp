@@ -48,15 +48,11 @@ void TRpBasePanel::LayoutBands() {
     int y = m.Top;
     for (TRpBasePanel* band : LayoutBandList()) {
         if (!band || band->IsDestroying()) continue;
-        band->Positioning = true;
-        try {
+        {
+            const TRpFlagScope positioning(band->Positioning);
             band->SetBounds(m.Left, y, band->GetWidth(), band->GetHeight());
             band->SetLayoutWidth(band->LayoutFullWidth() ? m.Usable : m.ColumnWidth);
-        } catch (...) {
-            band->Positioning = false;
-            throw;
         }
-        band->Positioning = false;
         y += band->GetHeight();
     }
 }
