@@ -23,6 +23,12 @@ void TRpBasePanel::SetZoom(int zoom) {
         if (auto* child = dynamic_cast<IRpZoomed*>(Controls(i))) child->SetZoom(zoom);
 }
 
+void TRpBasePanel::Loaded() {
+    TPanel::Loaded();
+    if (TRpPage* page = LayoutPage()) page->Loaded();
+    LayoutBands();
+}
+
 void TRpBasePanel::PaintRuler(TRpUnit) {}
 
 void TRpBasePanel::SetLayoutWidth(int pixels) { SetBounds(GetLeft(), GetTop(), pixels, GetHeight()); }

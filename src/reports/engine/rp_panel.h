@@ -30,6 +30,9 @@ public:
     // 0 is ignored; the zoom goes to every child printable and panel. The
     // report narrows the accepted range and re-lays out.
     void SetZoom(int zoom) override;
+    // After a read from a stream: the page re-applies its size (the report
+    // panel takes it) and the bands are laid out.
+    void Loaded() override;
     // The ruler grid of the design surface in units (screen painting, later).
     virtual void PaintRuler(TRpUnit units);
     // Point size the character ruler counts by.
