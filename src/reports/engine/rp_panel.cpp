@@ -1,5 +1,9 @@
 #include "reports/engine/rp_panel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "reports/engine/rp_page.h"
 
 namespace qmx {
@@ -33,16 +37,23 @@ void TRpBasePanel::PaintRuler(TRpUnit) {}
 
 void TRpBasePanel::SetLayoutWidth(int pixels) { SetBounds(GetLeft(), GetTop(), pixels, GetHeight()); }
 
+namespace {
+// Lengths read from a stream may be absurd; the sums stay in range.
+int ClampToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 TRpLayoutMetrics RpLayoutMetrics(const TRpPage& page, int panelWidth) {
     TRpLayoutMetrics m;
     const double left = page.PixelValue(TRpPage::kLeftMargin);
     const double right = page.PixelValue(TRpPage::kRightMargin);
     m.Left = RpNearest(left);
     m.Top = RpNearest(page.PixelValue(TRpPage::kTopMargin));
-    m.Usable = panelWidth - RpNearest(left + right);
+    m.Usable = ClampToInt(int64_t{panelWidth} - RpNearest(left + right));
     const int64_t columns = page.GetColumns() > 0 ? page.GetColumns() : 1;
     const int64_t space = RpNearest(page.PixelValue(TRpPage::kColumnSpace));
-    m.ColumnWidth = static_cast<int>((int64_t{m.Usable} - space * (columns - 1)) / columns);
+    m.ColumnWidth = ClampToInt((int64_t{m.Usable} - space * (columns - 1)) / columns);
     return m;
 }
 
@@ -51,12 +62,12 @@ void TRpBasePanel::LayoutBands() {
     const TRpPage* page = LayoutPage();
     if (!page) return;
     const TRpLayoutMetrics m = RpLayoutMetrics(*page, GetWidth());
-    int y = m.Top;
+    int64_t y = m.Top;
     for (TRpBasePanel* band : LayoutBandList()) {
         if (!band || band->IsDestroying()) continue;
         {
             const TRpFlagScope positioning(band->Positioning);
-            band->SetBounds(m.Left, y, band->GetWidth(), band->GetHeight());
+            band->SetBounds(m.Left, ClampToInt(y), band->GetWidth(), band->GetHeight());
             band->SetLayoutWidth(band->LayoutFullWidth() ? m.Usable : m.ColumnWidth);
         }
         y += band->GetHeight();

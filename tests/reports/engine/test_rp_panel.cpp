@@ -4,6 +4,9 @@
 // measurement setting and the design colours, chosen when it starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine_fixture.h"
@@ -74,6 +77,27 @@ TEST_F(RpPanel, LayoutStacksBandsFullWidthOrAColumnWide) {
         const TRpLayoutMetrics m = RpLayoutMetrics(page, report.GetWidth());
         EXPECT_EQ(m.ColumnWidth, c.expColumn);
     }
+}
+
+// Lengths as a damaged form file may hold them: the figures stay in range.
+TEST_F(RpPanel, AbsurdStoredLengthsGiveClampedLayoutFigures) {
+    constexpr int64_t kMax = std::numeric_limits<int>::max();
+    TTestReport report(nullptr);
+    TRpPage& page = report.Page();
+    page.SetNative(TRpPage::kRightMargin, -1e300);
+    page.SetNative(TRpPage::kColumnSpace, 1e300);
+    page.SetNative(TRpPage::kTopMargin, 1e300);
+    page.SetColumns(3);
+    TRpLayoutMetrics m = RpLayoutMetrics(page, 794);
+    EXPECT_EQ(m.Left, 38);
+    EXPECT_EQ(m.Top, kMax);
+    EXPECT_EQ(m.Usable, kMax);  // 794 + 2^31 clamped
+    EXPECT_EQ(m.ColumnWidth, (kMax - 2 * kMax) / 3);
+
+    page.SetNative(TRpPage::kLeftMargin, std::nan(""));  // a sum that is not a number counts 0
+    m = RpLayoutMetrics(page, 794);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_EQ(m.Usable, 794);
 }
 
 TEST_F(RpPanel, LayoutMovesBandsOnlyUnderItsPositioningFlag) {
