@@ -33,6 +33,22 @@ void TRpBasePanel::Loaded() {
     LayoutBands();
 }
 
+void TRpBasePanel::SetBounds(int left, int top, int width, int height) {
+    const int oldWidth = GetWidth(), oldHeight = GetHeight();
+    TPanel::SetBounds(left, top, width, height);
+    TRpPage* page = LayoutPage();
+    if (!page) return;
+    const bool resized = GetWidth() != oldWidth || GetHeight() != oldHeight;
+    if (resized && !page->Updating && page->GetPaperSize() == TRpPaperSize::Custom) {
+        const TRpFlagScope updating(page->Updating);
+        page->SaveUnits();
+        page->SetWidth(GetWidth());
+        page->SetLength(GetHeight());
+        page->RestoreUnits();
+    }
+    LayoutBands();
+}
+
 void TRpBasePanel::PaintRuler(TRpUnit) {}
 
 void TRpBasePanel::SetLayoutWidth(int pixels) { SetBounds(GetLeft(), GetTop(), pixels, GetHeight()); }

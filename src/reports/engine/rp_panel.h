@@ -33,6 +33,9 @@ public:
     // After a read from a stream: the page re-applies its size (the report
     // panel takes it) and the bands are laid out.
     void Loaded() override;
+    // The report: resizing the panel resizes a custom page to the panel's
+    // pixels (unless the page is pushing its own size), then lays out.
+    void SetBounds(int left, int top, int width, int height) override;
     // The ruler grid of the design surface in units (screen painting, later).
     virtual void PaintRuler(TRpUnit units);
     // Point size the character ruler counts by.

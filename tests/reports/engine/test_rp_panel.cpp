@@ -100,6 +100,26 @@ TEST_F(RpPanel, AbsurdStoredLengthsGiveClampedLayoutFigures) {
     EXPECT_EQ(m.Usable, 794);
 }
 
+// 756 x 378 pixels at 96 per inch are 200.025 x 100.0125 mm.
+TEST_F(RpPanel, ResizingTheReportResizesOnlyACustomPageAndLaysOut) {
+    TTestReport report(nullptr);
+    TTestBand* band = AddBand(report, 40, true);
+    report.SetBounds(0, 0, 756, 378);
+    EXPECT_DOUBLE_EQ(report.Page().GetWidth(), 210);  // A4 stays
+    EXPECT_EQ(band->GetWidth(), 756 - 76);
+
+    report.Page().SetPaperSize(TRpPaperSize::Custom);
+    report.SetBounds(0, 0, 756, 378);
+    EXPECT_DOUBLE_EQ(report.Page().GetWidth(), 210);  // no change of size, no change of page
+    report.SetBounds(0, 0, 800, 400);
+    report.SetBounds(0, 0, 756, 378);
+    EXPECT_NEAR(report.Page().GetWidth(), 200.025, 1e-9);
+    EXPECT_NEAR(report.Page().GetLength(), 100.0125, 1e-9);
+    EXPECT_EQ(report.Page().GetUnits(), TRpUnit::MM);
+    EXPECT_EQ(report.GetWidth(), 756);
+    EXPECT_EQ(band->GetWidth(), 756 - 76);
+}
+
 TEST_F(RpPanel, LayoutMovesBandsOnlyUnderItsPositioningFlag) {
     TTestReport report(nullptr);
     TTestBand* band = AddBand(report, 40, false);
