@@ -51,15 +51,9 @@ void TRpPage::SetValue(int index, double value) {
 void TRpPage::Apply() {
     TRpBasePanel* report = GetReport();
     if (Updating || !report) return;
-    Updating = true;
-    try {
-        report->SetBounds(report->GetLeft(), report->GetTop(), RpNearest(PixelValue(kWidth)),
-                          RpNearest(PixelValue(kLength)));
-    } catch (...) {
-        Updating = false;
-        throw;
-    }
-    Updating = false;
+    const TRpFlagScope updating(Updating);
+    report->SetBounds(report->GetLeft(), report->GetTop(), RpNearest(PixelValue(kWidth)),
+                      RpNearest(PixelValue(kLength)));
 }
 
 void TRpPage::SetUnits(TRpUnit units) {

@@ -30,6 +30,12 @@ public:
     // 0 is ignored; the zoom goes to every child printable and panel. The
     // report narrows the accepted range and re-lays out.
     void SetZoom(int zoom) override;
+    // After a read from a stream: the page re-applies its size (the report
+    // panel takes it) and the bands are laid out.
+    void Loaded() override;
+    // The report: resizing the panel resizes a custom page to the panel's
+    // pixels (unless the page is pushing its own size), then lays out.
+    void SetBounds(int left, int top, int width, int height) override;
     // The ruler grid of the design surface in units (screen painting, later).
     virtual void PaintRuler(TRpUnit units);
     // Point size the character ruler counts by.

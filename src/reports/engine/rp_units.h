@@ -39,6 +39,18 @@ inline int RpNearest(double x) {
     return static_cast<int>(r);
 }
 
+// Sets a flag (a holder's Updating, a band's Positioning) for a scope.
+class TRpFlagScope {
+public:
+    explicit TRpFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TRpFlagScope() { flag_ = false; }
+    TRpFlagScope(const TRpFlagScope&) = delete;
+    TRpFlagScope& operator=(const TRpFlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 enum class TRpUnit : uint8_t { MM, Inches, Pixels, Characters, Native };
 QMX_ENUM_NAMES(TRpUnit, "MM", "Inches", "Pixels", "Characters", "Native")
 
