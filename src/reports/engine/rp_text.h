@@ -19,13 +19,11 @@
 
 #include "platform/components/strings.h"
 #include "reports/engine/rp_printable.h"
+#include "reports/engine/rp_text_layout.h"
 
 namespace qmx {
 
 class TRpEvaluator;
-
-enum TWrapStyle : uint8_t { BreakOnSpaces, BreakAnywhere };
-QMX_ENUM_NAMES(TWrapStyle, "BreakOnSpaces", "BreakAnywhere")
 
 // Right-to-left reading flips left and right alignment.
 enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
@@ -105,8 +103,8 @@ protected:
     void InvalidateFormat() { formattedValid_ = false; }
 
 private:
-    struct TBreaker;
-    void BreakText(const std::string& text, bool& done);
+    // Appends the lines of text at the control's width.
+    void BreakText(const std::string& text);
     void PrintLine(const std::string& line, int x, double y, int width, const TRect& clip);
     void PrintJustified(const std::string& line, int x, double y);
     void ReadFontSize(TReader& reader);
