@@ -675,11 +675,6 @@ void TRpControllerBand::Notification(TComponent* component, TOperation operation
     if (operation == opRemove && component == master_) master_ = nullptr;
 }
 
-void TRpControllerBand::ValidateRename(TComponent* component, std::string_view curName, std::string_view newName) {
-    TRpCustomBand::ValidateRename(component, curName, newName);
-    if (component == this && variableRegistered_) UnregisterVariable();
-}
-
 // ---- TRpSubDetail --------------------------------------------------------------------------
 
 QMX_BEGIN_CLASS(TRpSubDetailGroupBands, TPersistent)
