@@ -310,13 +310,18 @@ bool TRpController::IsMasterLoop() const {
     return ParentReport && KeyComponent == ParentReport;
 }
 
+bool TRpController::HasNeedData() const {
+    // The designer never asks the handler for data.
+    return OnNeedData && KeyComponent && !KeyComponent->IsDesigning();
+}
+
 bool TRpController::Advance() {
     if (dataSet_ && dataSet_->Active()) {
         dataSet_->Next();
         return !dataSet_->Eof();
     }
     bool moreData = false;
-    if (OnNeedData && KeyComponent) OnNeedData(*KeyComponent, moreData);
+    if (HasNeedData()) OnNeedData(*KeyComponent, moreData);
     return moreData;
 }
 
@@ -332,7 +337,7 @@ void TRpController::Execute() {
     RecordCount = 1;
     for (auto* g : Groups) g->Evaluated = false;
     const bool active = dataSet_ && dataSet_->Active();
-    if (!ParentReport || (!active && !OnNeedData)) {
+    if (!ParentReport || (!active && !HasNeedData())) {
         if (PrintIfEmpty) PrintEmpty();
         return;
     }
