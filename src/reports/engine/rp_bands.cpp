@@ -43,6 +43,21 @@ void RefuseCircular(const TComponent& c, const TCustomBandRep* report) {
     report->Engine().Dialogs().MessageBox({kCircularLinking, {}, TMsgButtons::OK, TMsgIcon::Error});
 }
 
+// Holds a value for the length of a scope and puts the earlier one back on
+// every exit.
+template <class T>
+class TValueScope {
+public:
+    TValueScope(T& ref, T value) : ref_(ref), old_(ref) { ref_ = value; }
+    ~TValueScope() { ref_ = old_; }
+    TValueScope(const TValueScope&) = delete;
+    TValueScope& operator=(const TValueScope&) = delete;
+
+private:
+    T& ref_;
+    T old_;
+};
+
 // 96 screen pixels per inch in 0.1 mm: the scale of a band's memo
 // pre-calculation, as earlier versions measure it.
 constexpr double kDesignPixelsPerTenth = 96.0 / 254.0;
@@ -75,14 +90,8 @@ void TRpBandSize::Apply() {
     if (!band_ || Updating) return;
     const int h = RpNearest(PixelValue(HeightIndex));
     const int w = RpNearest(PixelValue(WidthIndex));
-    Updating = true;
-    try {
-        band_->SetBounds(band_->GetLeft(), band_->GetTop(), w, h);
-    } catch (...) {
-        Updating = false;
-        throw;
-    }
-    Updating = false;
+    TValueScope<bool> updating(Updating, true);
+    band_->SetBounds(band_->GetLeft(), band_->GetTop(), w, h);
 }
 
 void TRpBandSize::ReadValues(TReader& reader) {
@@ -338,15 +347,8 @@ void TRpCustomBand::PrintChildren(TCBPrintOrder when) {
     const bool after = child->PrintOrder == cboAfterParent || child->PrintOrder == cboBeforeAndAfter;
     if ((when == cboBeforeParent && !before) || (when == cboAfterParent && !after)) return;
     // A page footer's child prints as page footer (no page break of its own).
-    const bool asFooter = bandType_ == rbPageFooter;
-    if (asFooter) child->bandType_ = rbPageFooter;
-    try {
-        parentReport_->PrintBand(child);
-    } catch (...) {
-        if (asFooter) child->bandType_ = rbChild;
-        throw;
-    }
-    if (asFooter) child->bandType_ = rbChild;
+    TValueScope<TRpBandType> type(child->bandType_, bandType_ == rbPageFooter ? rbPageFooter : child->bandType_);
+    parentReport_->PrintBand(child);
 }
 
 void TRpCustomBand::NotifyRecord() {
