@@ -289,7 +289,6 @@ protected:
     virtual void UnregisterVariable();
     virtual std::string GetVariableText() const { return {}; }
     void Notification(TComponent* component, TOperation operation) override;
-    void ValidateRename(TComponent* component, std::string_view curName, std::string_view newName) override;
 
     std::unique_ptr<TRpController> controller_;
 

@@ -125,6 +125,7 @@ protected:
 private:
     // The next record: the dataset's, or OnNeedData's answer.
     bool Advance();
+    bool HasNeedData() const;
     // The report's master loop (title/summary are its header and footer).
     bool IsMasterLoop() const;
     void PrintFooter();
