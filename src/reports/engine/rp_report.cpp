@@ -752,13 +752,6 @@ void TCustomBandRep::PreviewClosed(TRpPrinter& printer) {
 
 // ---- streaming ------------------------------------------------------------------------------
 
-void TCustomBandRep::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* c = Controls(i);
-        if (c->Owner() == root) proc(c);
-    }
-}
-
 void TCustomBandRep::Loaded() {
     TRpBasePanel::Loaded();
     RebuildBandList();
