@@ -90,4 +90,11 @@ void TRpBasePanel::LayoutBands() {
     }
 }
 
+// ---- streaming (report component) ----
+void TRpBasePanel::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TControl* c = Controls(i); c->Owner() == root) proc(c);
+}
+// ---- end of streaming ----
+
 }  // namespace qmx

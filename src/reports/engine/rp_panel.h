@@ -70,6 +70,13 @@ public:
     // The page's ruler switched: the report re-applies its units.
     virtual void PageRulerChanged() { Invalidate(); }
 
+    // ---- streaming (report component) ----
+    // The child controls owned by the stream's root are the panel's
+    // children in a stream: a report writes its bands and the controls
+    // placed on it, a band the controls placed on it.
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
+    // ---- end of streaming ----
+
 protected:
     std::unique_ptr<TRpFrame> frame_;
     int zoom_ = 100;

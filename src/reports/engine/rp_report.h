@@ -256,7 +256,6 @@ protected:
     // The creation steps (run by the constructors; TBandRep then replaces
     // the controller by its TRpController).
     void CreateNew();
-    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     void Loaded() override;
     void Notification(TComponent* component, TOperation operation) override;
 
