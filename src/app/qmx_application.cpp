@@ -50,7 +50,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     CreateChartContexts();
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
-    reportEngine_ = std::make_unique<TRpEngine>(
+    reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
         TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
                           LocaleFormatSettings(), kApplicationTitle});
     // Report forms may hold charts: streams create them by name.

@@ -659,6 +659,12 @@ bool TScreen::HasCursor(TCursor cursor) const {
     return cursorFiles_.count(cursor) != 0 || (cursor <= crDefault && cursor >= crSizeAll);
 }
 
+int64_t TScreen::ColorCount() const {
+    const QScreen* s = OffscreenRuntime() ? nullptr : QGuiApplication::primaryScreen();
+    const int depth = s ? s->depth() : 32;
+    return depth > 8 ? -1 : int64_t{1} << std::max(depth, 1);
+}
+
 int TScreen::PixelsPerInch() const {
     if (OffscreenRuntime()) return 96;
     const QScreen* s = QGuiApplication::primaryScreen();

@@ -310,6 +310,9 @@ public:
     void SetCursorFile(TCursor cursor, const std::string& fileName);
     bool HasCursor(TCursor cursor) const;
     int PixelsPerInch() const;
+    // Colours the primary screen shows: 2^depth up to 8 bits per pixel,
+    // -1 (unlimited) for deeper screens.
+    int64_t ColorCount() const;
     // Primary screen size and its work area (without task bars).
     int Width() const;
     int Height() const;

@@ -461,7 +461,8 @@ TRegion TCanvas::PathToRegion() { return device_ ? device_->PathToRegion() : TRe
 #undef QMX_CANVAS_DRAW
 
 // ---- image canvas -------------------------------------------------------------------
-TImageCanvas::TImageCanvas(int width, int height, bool alpha) : owned_(CreateImageDevice(width, height, alpha)) {
+TImageCanvas::TImageCanvas(int width, int height, bool alpha, int pixelsPerInch)
+    : owned_(CreateImageDevice(width, height, alpha, pixelsPerInch)) {
     SetDevice(owned_.get());
 }
 TImageCanvas::~TImageCanvas() { SetDevice(nullptr); }

@@ -243,7 +243,8 @@ public:
 
 // Bitmap device over an off-screen image of width x height pixels filled
 // with white; alpha: 32-bit pixels keep an alpha channel.
-std::unique_ptr<ICanvasDevice> CreateImageDevice(int width, int height, bool alpha = false);
+// pixelsPerInch: the resolution the device reports (fonts sized in points follow it).
+std::unique_ptr<ICanvasDevice> CreateImageDevice(int width, int height, bool alpha = false, int pixelsPerInch = 96);
 
 class TCanvas : public TPersistent {
     QMX_DECLARE_CLASS(TCanvas)
@@ -414,7 +415,7 @@ private:
 // A canvas drawing on its own off-screen image (tests, bitmaps).
 class TImageCanvas : public TCanvas {
 public:
-    TImageCanvas(int width, int height, bool alpha = false);
+    TImageCanvas(int width, int height, bool alpha = false, int pixelsPerInch = 96);
     ~TImageCanvas() override;
     int Width() const;
     int Height() const;

@@ -136,7 +136,8 @@ QImage* AsImage(QPaintDevice* d) { return d && d->devType() == QInternal::Image 
 
 class TOwnedImageDevice : public TQtCanvasDevice {
 public:
-    TOwnedImageDevice(std::unique_ptr<QImage> img) : TQtCanvasDevice(img.get()), img_(std::move(img)) {}
+    TOwnedImageDevice(std::unique_ptr<QImage> img, int ppi)
+        : TQtCanvasDevice(img.get(), ppi, ppi), img_(std::move(img)) {}
     ~TOwnedImageDevice() override { EndPaint(); }
 
 private:
@@ -222,12 +223,16 @@ void TRegion::Offset(int dx, int dy) { impl_->Region.translate(dx, dy); }
 bool TRegion::operator==(const TRegion& o) const { return impl_->Region == o.impl_->Region; }
 
 // ---- device -----------------------------------------------------------------------
-std::unique_ptr<ICanvasDevice> CreateImageDevice(int width, int height, bool alpha) {
+std::unique_ptr<ICanvasDevice> CreateImageDevice(int width, int height, bool alpha, int pixelsPerInch) {
     auto img = std::make_unique<QImage>(std::max(width, 0), std::max(height, 0),
                                         alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     img->fill(alpha ? 0x00000000u : 0xFFFFFFFFu);
     if (alpha) img->fill(0xFFFFFFFFu);
-    return std::make_unique<TOwnedImageDevice>(std::move(img));
+    if (pixelsPerInch <= 0) pixelsPerInch = 96;
+    const int dotsPerMeter = static_cast<int>(std::lround(pixelsPerInch / 0.0254));
+    img->setDotsPerMeterX(dotsPerMeter);
+    img->setDotsPerMeterY(dotsPerMeter);
+    return std::make_unique<TOwnedImageDevice>(std::move(img), pixelsPerInch);
 }
 
 TQtCanvasDevice::TQtCanvasDevice(QImage* image) : target_(image), image_(image), dpiX_(96), dpiY_(96) {}

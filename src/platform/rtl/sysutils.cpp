@@ -152,6 +152,16 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
 
 TFormatSettings TFormatSettings::FromLocale() { return FromLocale(""); }
 
+bool LocaleMeasurementImperial(const char* localeName) {
+    locale_t loc = newlocale(LC_MEASUREMENT_MASK, localeName, static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) return false;
+    // The C library answers 1 for metric, 2 for the US system.
+    const char* m = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc);
+    const bool imperial = m && m[0] == 2;
+    freelocale(loc);
+    return imperial;
+}
+
 const TFormatSettings& LocaleFormatSettings() {
     static const TFormatSettings fs = TFormatSettings::FromLocale();
     return fs;

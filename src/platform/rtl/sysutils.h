@@ -70,6 +70,11 @@ struct TFormatSettings {
 // The locale's settings, read once at first use and never changed.
 const TFormatSettings& LocaleFormatSettings();
 
+// Whether the locale measures in inches (its measurement setting is the US
+// one). localeName "" is the system default locale (the environment's
+// LC_ALL, LC_MEASUREMENT, LANG); an unknown locale measures metrically.
+bool LocaleMeasurementImperial(const char* localeName = "");
+
 // ---- rounding -------------------------------------------------------------
 // Round is banker's rounding (ties to even), as the program's figures expect.
 int64_t Round(double x);

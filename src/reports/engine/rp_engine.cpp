@@ -2,6 +2,7 @@
 
 #include "platform/controls/forms.h"
 #include "platform/controls/shell_open.h"
+#include "platform/graphics/canvas.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
 #include "reports/engine/rp_environment.h"
@@ -33,7 +34,14 @@ TRpPreviewInterfaceFactory RecordingPreviewFactory(std::shared_ptr<TRpPreviewRec
     };
 }
 
-TRpEngine::TRpEngine(TRpEngineServices services) : services_(std::move(services)) {
+TRpEngine::TRpEngine(TClassRegistry& registry, TRpEngineServices services)
+    : registry_(registry), services_(std::move(services)) {
+    if (services_.Application) ScreenPixelsPerInch = services_.Application->Screen().PixelsPerInch();
+    imperial_ = services_.Imperial ? *services_.Imperial : LocaleMeasurementImperial();
+    const int64_t colors = services_.ScreenColors ? *services_.ScreenColors
+                           : services_.Application ? services_.Application->Screen().ColorCount()
+                                                   : -1;
+    designColors_ = RpDesignColorsFor(colors);
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
                                                     services_.FormatSettings, services_.AppName);
@@ -50,6 +58,23 @@ TRpEngine::~TRpEngine() = default;
 void TRpEngine::ProcessMessages() const {
     if (services_.ProcessMessages) services_.ProcessMessages();
     else if (services_.Application) services_.Application->ProcessMessages();
+}
+
+std::unique_ptr<TCanvas> TRpEngine::NewReferenceCanvas() const {
+    std::unique_ptr<TCanvas> canvas;
+    if (services_.MeasureDevice) canvas = services_.MeasureDevice();
+    // Small: only measured on, never looked at.
+    if (!canvas) canvas = std::make_unique<TImageCanvas>(16, 16, false, ScreenPixelsPerInch);
+    return canvas;
+}
+
+TCanvas& TRpEngine::MeasureDC() {
+    if (!measureDC_) measureDC_ = NewReferenceCanvas();
+    return *measureDC_;
+}
+
+TRpUnitDefaults TRpEngine::UnitDefaults() const {
+    return {ScreenPixelsPerInch, imperial_ ? TRpUnit::Inches : TRpUnit::MM};
 }
 
 void TRpEngine::RegisterHyperlinkSource(TRpHyperlinkSource source) {

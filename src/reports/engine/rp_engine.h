@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/typinfo.h"
 #include "reports/engine/rp_evaluator.h"
 #include "reports/engine/rp_printer_settings.h"
+#include "reports/engine/rp_units.h"
 
 namespace qmx {
 
 class TApplication;
+class TCanvas;
 class TComponent;
 class TCustomForm;
 class TRpPrinter;
@@ -106,11 +110,24 @@ struct TRpEngineServices {
     IClock* Clock = nullptr;
     TFormatSettings FormatSettings = LocaleFormatSettings();
     std::string AppName;
+
+    // ---- report layout ----
+    // Makes the reference device reports measure text on and page
+    // recordings are made for (MeasureDC). Unset: a small image canvas at
+    // the screen's resolution (the application's screen, 96 without one).
+    // Layout tests give a TRecordingCanvas (fixed 7 x 13-pixel characters).
+    std::function<std::unique_ptr<TCanvas>()> MeasureDevice;
+    // The system measures in inches; unset: the locale's measurement setting.
+    std::optional<bool> Imperial;
+    // Colours the screen shows (negative: unlimited); unset: the screen's.
+    std::optional<int64_t> ScreenColors;
 };
 
 class TRpEngine {
 public:
-    explicit TRpEngine(TRpEngineServices services);
+    // registry: the program's one class registry (outlives the engine);
+    // reports read from streams create their classes from it.
+    TRpEngine(TClassRegistry& registry, TRpEngineServices services);
     ~TRpEngine();
     TRpEngine(const TRpEngine&) = delete;
     TRpEngine& operator=(const TRpEngine&) = delete;
@@ -131,6 +148,21 @@ public:
     TRpExportFilterLibrary& ExportFilters() { return exportFilters_; }
     // Pixels per inch of the screen pages are recorded for.
     int ScreenPixelsPerInch = 96;
+    // ---- report layout (chosen once when the engine starts) ----
+    TClassRegistry& Registry() const { return registry_; }
+    // The reference device of layout: text extents and pixel sizes of
+    // reports are measured on it. Made on first use.
+    TCanvas& MeasureDC();
+    // A fresh reference device of the same kind, for a page recording: it
+    // selects its own fonts, which must not change MeasureDC's.
+    std::unique_ptr<TCanvas> NewReferenceCanvas() const;
+    // The system measures in inches: new reports start in Inches on Letter paper.
+    bool Imperial() const { return imperial_; }
+    // What a new size holder starts with: ScreenPixelsPerInch and Inches or MM.
+    TRpUnitDefaults UnitDefaults() const;
+    // The design surface's colours for the screen's colour count.
+    const TRpDesignColors& DesignColors() const { return designColors_; }
+
     // What every expression of the program shares: the function library,
     // the global environment, the argument separator.
     TRpExprContext& Expressions() { return *expressions_; }
@@ -147,6 +179,11 @@ public:
     std::function<bool(const std::string& address)> OpenAddress;
 
 private:
+    TClassRegistry& registry_;
+    bool imperial_ = false;
+    TRpDesignColors designColors_;
+    std::unique_ptr<TCanvas> measureDC_;
+
     // True when a source took the link.
     bool OfferToSources(TRpPrinter& printer, const std::string& link);
 

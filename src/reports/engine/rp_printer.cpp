@@ -140,7 +140,8 @@ void TRpPrinter::StartMetafilePage() {
     pageMetafile_->PixelsPerInch = engine_.ScreenPixelsPerInch;
     pageMetafile_->SetWidth(XSize(GetPageWidth()));
     pageMetafile_->SetHeight(YSize(GetPageLength()));
-    metafileCanvas_ = std::make_unique<TMetafileCanvas>(*pageMetafile_);
+    if (!referenceCanvas_) referenceCanvas_ = engine_.NewReferenceCanvas();
+    metafileCanvas_ = std::make_unique<TMetafileCanvas>(*pageMetafile_, referenceCanvas_->Device());
     canvas_ = metafileCanvas_.get();
 }
 

@@ -188,6 +188,9 @@ private:
     int xOffset_ = 0, yOffset_ = 0;
     double xFactor_ = 96.0 / 254.0, yFactor_ = 96.0 / 254.0;
     TCanvas* canvas_ = nullptr;
+    // The device recorded pages measure text on (the engine's kind); made
+    // with the first page and kept, and outlives the metafile canvases.
+    std::unique_ptr<TCanvas> referenceCanvas_;
     std::unique_ptr<TMetafile> pageMetafile_;
     std::unique_ptr<TMetafileCanvas> metafileCanvas_;
     bool cancelled_ = false;

@@ -20,6 +20,7 @@
 
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/printers.h"
+#include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/files.h"
@@ -62,22 +63,40 @@ protected:
     void UsePrinters(std::vector<TPrinterEntry> entries) {
         engine_.reset();
         printers_ = std::make_unique<TPrinters>(std::move(entries));
-        engine_ = std::make_unique<TRpEngine>(TRpEngineServices{
-            *printers_, dialogs_, dispatcher_, temp_, nullptr, [this] {
-                ++processCalls_;
-                if (onProcess_) onProcess_();
-                dispatcher_.ProcessPending();
-            }});
+        MakeEngine();
+    }
+
+    // Layout tests: a new engine (on the same printers) that measures on a
+    // TRecordingCanvas at 96 pixels per inch, whose characters are 7 x 13
+    // pixels, and records its pages for it.
+    void UseRecordingReference() {
+        measureDevice_ = [] { return std::make_unique<TRecordingCanvas>(); };
+        engine_.reset();
+        MakeEngine();
+    }
+
+    void MakeEngine() {
+        TRpEngineServices services{*printers_, dialogs_, dispatcher_, temp_};
+        services.ProcessMessages = [this] {
+            ++processCalls_;
+            if (onProcess_) onProcess_();
+            dispatcher_.ProcessPending();
+        };
+        services.MeasureDevice = measureDevice_;
+        services.Imperial = false;  // the host's locale must not change a layout
+        engine_ = std::make_unique<TRpEngine>(registry_, std::move(services));
     }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     fs::path dir_;
+    TClassRegistry registry_;
     TTestDispatcher dispatcher_;
     TTempFolder temp_;
     TScriptedDialogs dialogs_;
     std::unique_ptr<TPrinters> printers_;
     std::unique_ptr<TRpEngine> engine_;
+    std::function<std::unique_ptr<TCanvas>()> measureDevice_;
     int processCalls_ = 0;
     std::function<void()> onProcess_;
 };

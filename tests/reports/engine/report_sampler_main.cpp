@@ -109,7 +109,8 @@ int Main(int argc, char** argv) {
     entry.Name = "Report sampler PDF";
     entry.PdfFile = pdf;
     TPrinters printers({entry});
-    TRpEngine engine(TRpEngineServices{printers, dialogs, app.Dispatcher(), temp, &app, {}});
+    TClassRegistry registry;
+    TRpEngine engine(registry, TRpEngineServices{printers, dialogs, app.Dispatcher(), temp, &app, {}});
     if (mode == "dialog") return RunDialog(printers, dialogs);
     if (mode == "record") {
         const int count = std::atoi(argv[2]);

@@ -312,7 +312,7 @@ class EngineEnvironment : public EngineFixture {};
 
 TEST_F(EngineEnvironment, TheEnginesExpressionsKnowTheStartAndTheApplicationsTitle) {
     TFakeClock clock{0, 45000.25};  // 2023-03-15 06:00
-    TRpEngine engine(TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
+    TRpEngine engine(registry_, TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
                                        TFormatSettings::Invariant(), "QMX Kalibrator"});
     clock.Advance(3600000);  // captured when the engine was made
     TRpEvaluator ev(engine.Expressions());

@@ -475,7 +475,7 @@ class EngineExpressions : public EngineFixture {};
 
 TEST_F(EngineExpressions, TheEnginesContextHasTheFunctionLibrary) {
     TFakeClock clock{0, 45000.25};
-    TRpEngine engine(TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
+    TRpEngine engine(registry_, TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
                                        TFormatSettings::Invariant(), "qmx"});
     TRpEvaluator ev(engine.Expressions());
     const TRpEvResult r = ev.EvaluateOnce("UPPER(APPNAME) + STR(DIV(7, 2)) + TIME");

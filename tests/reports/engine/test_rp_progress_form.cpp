@@ -31,7 +31,7 @@ protected:
         app_ = std::make_unique<TApplication>(&dialogs_);
         printers_ = std::make_unique<TPrinters>(
             std::vector<TPrinterEntry>{test::PdfPrinter("PDF", (dir_ / "out.pdf").string())});
-        engine_ = std::make_unique<TRpEngine>(
+        engine_ = std::make_unique<TRpEngine>(registry_,
             TRpEngineServices{*printers_, dialogs_, app_->Dispatcher(), temp_, app_.get(), [this] {
                                   app_->ProcessMessages();
                                   if (onProcess_) onProcess_();
@@ -45,6 +45,7 @@ protected:
     }
 
     fs::path dir_;
+    TClassRegistry registry_;
     TScriptedDialogs dialogs_;
     TTempFolder temp_;
     std::unique_ptr<TApplication> app_;

@@ -1,0 +1,82 @@
+// The panel the report and its bands are on the design surface: its frame,
+// its zoom, and the layout that stacks a report's bands between the page
+// margins and gives each its width (a band prints as wide as the layout
+// made it). Window thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/printers.h"
+#include "reports/engine/rp_units.h"
+
+namespace qmx {
+
+class TRpPage;
+
+class TRpBasePanel : public TPanel, public IRpZoomed {
+    QMX_DECLARE_CLASS(TRpBasePanel)
+public:
+    explicit TRpBasePanel(TComponent* owner);
+    ~TRpBasePanel() override;
+
+    // Drawn around the panel's content; owned.
+    TRpFrame& Frame() const { return *frame_; }
+    TRpFrame* GetFrame() const { return frame_.get(); }
+    void SetFrame(TRpFrame* frame);  // copies
+
+    int GetZoom() const { return zoom_; }
+    // 0 is ignored; the zoom goes to every child printable and panel. The
+    // report narrows the accepted range and re-lays out.
+    void SetZoom(int zoom) override;
+    // The ruler grid of the design surface in units (screen painting, later).
+    virtual void PaintRuler(TRpUnit units);
+    // Point size the character ruler counts by.
+    int RulerFontSize = 12;
+    // Screen resolution and starting unit of the holders made for this panel.
+    TRpUnitDefaults UnitDefaults;
+
+    // ---- layout (the report) ----
+    // Stacks the bands of LayoutBandList() from the top margin down, each at
+    // the left margin: full width between the margins for title, page
+    // header and footer, summary and overlay bands (and their children),
+    // the column width for the others. Nothing while loading or destroying,
+    // or without a page.
+    void LayoutBands();
+    // Set while the layout moves this band: its bounds change does not lay
+    // out again.
+    bool Positioning = false;
+
+    // What the layout asks of the report and its bands; the report and the
+    // bands override them.
+    // The report's page setup (nullptr: not a report).
+    virtual TRpPage* LayoutPage() const { return nullptr; }
+    // The report's bands in print order.
+    virtual std::vector<TRpBasePanel*> LayoutBandList() const { return {}; }
+    // A band spanning the width between the margins.
+    virtual bool LayoutFullWidth() const { return false; }
+    // Gives a band its width in screen pixels (a band sets its Size).
+    virtual void SetLayoutWidth(int pixels);
+    // The page told the report its orientation (the report's printer
+    // settings follow it).
+    virtual void PageOrientationChanged(TPrinterOrientation) {}
+    // The page's ruler switched: the report re-applies its units.
+    virtual void PageRulerChanged() { Invalidate(); }
+
+protected:
+    std::unique_ptr<TRpFrame> frame_;
+    int zoom_ = 100;
+};
+
+// The layout of a report's bands in pixels, computed from the page and
+// the panel width (what LayoutBands applies).
+struct TRpLayoutMetrics {
+    int Left = 0;         // nearest(LeftMargin)
+    int Top = 0;          // nearest(TopMargin)
+    int Usable = 0;       // panel width - nearest(LeftMargin + RightMargin)
+    int ColumnWidth = 0;  // (Usable - nearest(ColumnSpace) * (Columns - 1)) div Columns
+};
+TRpLayoutMetrics RpLayoutMetrics(const TRpPage& page, int panelWidth);
+
+}  // namespace qmx
