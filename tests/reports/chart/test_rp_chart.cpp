@@ -1,0 +1,292 @@
+// The chart control of reports: its inner chart, the size the chart is laid
+// out at, and what a printed page holds of it (pages played onto a
+// recording canvas).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/recording_canvas.h"
+#include "platform/rtl/streams.h"
+#include "reports/chart/rp_chart.h"
+#include "reports/engine/engine_fixture.h"
+#include "reports/engine/rp_printer.h"
+#include "reports/engine/rp_report.h"
+#include "reports/engine/rp_units.h"
+
+namespace qmx::test {
+namespace {
+
+// The control with the page printer a report's Prepare hands it.
+class TChartOnPrinter : public TRpChart {
+public:
+    using TRpChart::TRpChart;
+    void PrintOn(TRpPrinter& printer) {
+        SetParentPrinter(&printer);
+        SetPrinting(true);
+    }
+};
+
+// A form: owns the controls and writes those without a parent control as
+// its children.
+class TChartForm : public TComponent {
+public:
+    explicit TChartForm(TComponent* owner = nullptr) : TComponent(owner) {}
+    ~TChartForm() override {
+        Destroying();
+        DestroyComponents();
+    }
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) override {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<TControl*>(Components(i)); c && !c->GetParent()) proc(c);
+    }
+};
+
+std::vector<std::string> Lines(const TRecordingCanvas& canvas, std::string_view call) {
+    std::vector<std::string> out;
+    for (const std::string& line : canvas.Log())
+        if (line.rfind(call, 0) == 0) out.push_back(line);
+    return out;
+}
+
+bool HasText(const TRecordingCanvas& canvas, const std::string& text) {
+    for (const std::string& line : Lines(canvas, "ExtTextOut"))
+        if (line.find('"' + text + '"') != std::string::npos) return true;
+    return false;
+}
+
+class RpChartTest : public EngineFixture {
+protected:
+    // Page 1 of a page printer that printed the control at the offsets,
+    // played at its own size onto a recording canvas.
+    std::unique_ptr<TRecordingCanvas> PrintPage(TChartOnPrinter& control, int offsetX, int offsetY) {
+        TRpPrinter printer(*engine_);
+        control.PrintOn(printer);
+        printer.BeginDoc();
+        printer.NewPage();
+        control.Print(offsetX, offsetY);
+        printer.EndDoc();
+        return PlayPage(printer, 1);
+    }
+    static std::unique_ptr<TRecordingCanvas> PlayPage(TRpPrinter& printer, int n) {
+        std::unique_ptr<TMetafile> page = printer.GetPage(n);
+        EXPECT_TRUE(page);
+        auto canvas = std::make_unique<TRecordingCanvas>(2000, 2000);
+        canvas->Recorder().LogQueries = false;
+        if (page) canvas->StretchDraw(TRect{0, 0, page->GetWidth(), page->GetHeight()}, *page);
+        return canvas;
+    }
+    // A control at Left 100, Top 200, Width 500, Height 300 (0.1 mm).
+    static void Place(TRpChart& control) {
+        TRpPrintableSize& size = control.Size();
+        size.SetUnits(TRpUnit::Native);
+        size.SetLeft(100);
+        size.SetTop(200);
+        size.SetWidth(500);
+        size.SetHeight(300);
+    }
+
+    TChartForm form_;
+};
+
+// At 96 pixels per inch on the recorded page, (x - 0) * 96 / 254 rounded:
+// left 100 + 50 -> 56.69, top 200 + 70 -> 102.05, right 650 -> 245.67,
+// bottom 570 -> 215.43.
+const TRect kPaper{57, 102, 246, 215};
+
+TEST_F(RpChartTest, GetChartMakesTheInnerChartOnceOwnedByTheFormAndTitledWithTheControlsClass) {
+    auto* control = new TRpChart(&form_);
+    EXPECT_EQ(control->GetWidth(), 350);
+    EXPECT_EQ(control->GetHeight(), 200);
+    EXPECT_EQ(control->GetPlotPrintMethod(), qtmMetafile);
+    EXPECT_EQ(control->ControlCount(), 0);  // at run time none until asked for
+
+    TRpDBChart* chart = control->GetChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(control->GetChart(), chart);
+    EXPECT_EQ(control->ControlCount(), 1);
+    EXPECT_EQ(chart->Owner(), &form_);
+    EXPECT_EQ(chart->GetParent(), control);
+    EXPECT_EQ(chart->GetName(), "RpDBChart1");
+    EXPECT_EQ(chart->Title().Text().GetText(), "TRpChart\n");
+    EXPECT_FALSE(chart->GetVisible());
+    EXPECT_EQ(chart->GetColor(), clWhite);
+    EXPECT_EQ(chart->GetBevelOuter(), bvNone);
+    EXPECT_FALSE(chart->GetBufferedDisplay());
+
+    // The next free name of the form.
+    auto* second = new TRpChart(&form_);
+    EXPECT_EQ(second->GetChart()->GetName(), "RpDBChart2");
+    delete control;  // its chart goes with it
+    EXPECT_EQ(form_.FindComponent("RpDBChart1"), nullptr);
+}
+
+TEST_F(RpChartTest, OnADesignSurfaceTheChartComesWithTheControlUnlessTheFormIsBeingRead) {
+    form_.SetDesigning(true);
+    auto* designed = new TRpChart(&form_);
+    EXPECT_EQ(designed->ControlCount(), 1);
+    form_.SetLoading(true);
+    auto* read = new TRpChart(&form_);
+    EXPECT_EQ(read->ControlCount(), 0);
+    form_.SetLoading(false);
+}
+
+TEST_F(RpChartTest, WithoutAReportTheChartIsLaidOutAtTheControlsClientSize) {
+    auto* control = new TRpChart(&form_);
+    control->SetBounds(0, 0, 333, 151);
+    EXPECT_EQ(control->GetChart()->PictureRect(), (TRect{0, 0, 333, 151}));
+    // A chart on no control: its own client rectangle (1 x 1).
+    TRpDBChart loose(&form_);
+    EXPECT_EQ(loose.PictureRect(), (TRect{0, 0, 1, 1}));
+}
+
+TEST_F(RpChartTest, TheReportsZoomDividesTheSizeTheChartIsLaidOutAt) {
+    struct Case {
+        int zoom, width, height;
+        TRect expected;
+    };
+    // width x 100 / zoom to the nearest pixel, ties to even.
+    const Case cases[] = {
+        {100, 350, 200, {0, 0, 350, 200}}, {200, 350, 200, {0, 0, 175, 100}},
+        {200, 351, 201, {0, 0, 176, 100}},  // 175.5 -> 176, 100.5 -> 100
+        {200, 353, 203, {0, 0, 176, 102}},  // 176.5 -> 176, 101.5 -> 102
+        {75, 350, 200, {0, 0, 467, 267}},   // 466.67, 266.67
+        {300, 350, 200, {0, 0, 117, 67}},   // 116.67, 66.67
+    };
+    TBandRep report(&form_, *engine_);
+    for (const Case& c : cases) {
+        auto* control = new TRpChart(&form_);
+        control->SetParentReport(&report);
+        report.SetZoom(c.zoom);
+        control->SetBounds(0, 0, c.width, c.height);
+        EXPECT_EQ(control->GetChart()->PictureRect(), c.expected) << "zoom " << c.zoom << ", " << c.width;
+        delete control;
+    }
+}
+
+TEST_F(RpChartTest, AMetafileChartIsPlayedIntoThePaperRectangleSoItsTextsArePageText) {
+    auto* control = new TChartOnPrinter(&form_);
+    Place(*control);
+    control->GetChart()->Title().Text().Clear();
+    control->GetChart()->Title().Text().Add("Positioning X");
+    TRect paper, chart;
+    control->OnPrint = [&](TRpChart&, TRect& p, TRect& c) {
+        paper = p;
+        chart = c;
+    };
+    auto page = PrintPage(*control, 50, 70);
+    EXPECT_EQ(paper, kPaper);
+    EXPECT_EQ(chart, (TRect{0, 0, 350, 200}));
+    EXPECT_TRUE(HasText(*page, "Positioning X")) << page->Text();
+    EXPECT_TRUE(Lines(*page, "StretchDIBits").empty());
+    // Every text of the chart lies inside the paper rectangle.
+    for (const std::string& line : Lines(*page, "ExtTextOut")) {
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "ExtTextOut %d %d", &x, &y), 2) << line;
+        EXPECT_TRUE(x >= kPaper.Left && x < kPaper.Right && y >= kPaper.Top && y < kPaper.Bottom) << line;
+    }
+}
+
+TEST_F(RpChartTest, ABitmapChartIsStretchedOverThePaperRectangle) {
+    auto* control = new TChartOnPrinter(&form_);
+    Place(*control);
+    control->SetPlotPrintMethod(qtmBitmap);
+    auto page = PrintPage(*control, 50, 70);
+    const auto bitmaps = Lines(*page, "StretchDIBits");
+    ASSERT_EQ(bitmaps.size(), 1u) << page->Text();
+    // The destination, then the source: the whole 350 x 200 picture.
+    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (57,102,246,215) (0,0,350,200)", 0), 0u) << bitmaps[0];
+    EXPECT_FALSE(HasText(*page, "TRpChart"));
+}
+
+TEST_F(RpChartTest, OnPrintMovesThePictureAndSetsTheSizeTheChartIsLaidOutAt) {
+    auto* control = new TChartOnPrinter(&form_);
+    Place(*control);
+    control->SetPlotPrintMethod(qtmBitmap);
+    control->OnPrint = [](TRpChart&, TRect& p, TRect& c) {
+        p = TRect{10, 20, 110, 70};
+        c = TRect{0, 0, 40, 30};
+    };
+    auto page = PrintPage(*control, 50, 70);
+    const auto bitmaps = Lines(*page, "StretchDIBits");
+    ASSERT_EQ(bitmaps.size(), 1u) << page->Text();
+    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (10,20,110,70) (0,0,40,30)", 0), 0u) << bitmaps[0];
+}
+
+// ---- streams ------------------------------------------------------------------------------
+
+class RpChartStream : public RpChartTest {
+protected:
+    TClassRegistry registry_;
+    TChartEngineContext charts_{registry_};
+    void SetUp() override {
+        RpChartTest::SetUp();
+        RegisterReportChartClasses(registry_);
+    }
+    static std::string Write(TComponent& root) {
+        TMemoryStream m;
+        WriteComponentToStream(root, m);
+        return m.DataString();
+    }
+    void Read(const std::string& data, TComponent& root) {
+        TMemoryStream m(data);
+        ReadComponentFromStream(m, registry_, &root);
+    }
+};
+
+TEST_F(RpChartStream, TheInnerChartIsStoredAsTheControlsChildAndReadsBackWithItsSeries) {
+    auto* control = new TRpChart(&form_);
+    control->SetName("RpChart1");
+    control->SetPlotPrintMethod(qtmBitmap);
+    TRpDBChart* chart = control->GetChart();
+    chart->Title().Text().Clear();
+    chart->Title().Text().Add("Straightness");
+    auto* series = new TLineSeries(&form_);
+    series->SetName("Series1");
+    series->SetParentChart(chart);
+    series->AddPointXY(1, 2);
+    const std::string data = Write(form_);
+    const std::string text = ObjectBinaryToText(data);
+    EXPECT_NE(text.find("object RpChart1: TRpChart"), std::string::npos) << text;
+    EXPECT_NE(text.find("object RpDBChart1: TRpDBChart"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Chart ="), std::string::npos) << text;
+
+    TChartForm copy;
+    Read(data, copy);
+    auto* read = dynamic_cast<TRpChart*>(copy.FindComponent("RpChart1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetPlotPrintMethod(), qtmBitmap);
+    ASSERT_EQ(read->ControlCount(), 1);
+    TRpDBChart* readChart = read->GetChart();
+    ASSERT_NE(readChart, nullptr);
+    EXPECT_EQ(readChart->Owner(), &copy);
+    EXPECT_EQ(readChart->Title().Text().GetText(), "Straightness\n");
+    ASSERT_EQ(readChart->SeriesList().size(), 1u);
+    EXPECT_EQ(readChart->SeriesList()[0]->PointCount(), 1);
+}
+
+TEST_F(RpChartStream, AStreamsInnerChartReplacesTheOneTheControlHas) {
+    TChartForm stored;
+    auto* control = new TRpChart(&stored);
+    control->SetName("RpChart1");
+    control->GetChart()->SetName("StoredChart");
+    const std::string data = Write(stored);
+    // A form whose control already has a chart of its own.
+    form_.SetDesigning(true);
+    auto* existing = new TRpChart(&form_);
+    existing->SetName("RpChart1");
+    form_.SetDesigning(false);
+    ASSERT_EQ(existing->ControlCount(), 1);
+    Read(data, form_);
+    ASSERT_EQ(existing->ControlCount(), 1);
+    EXPECT_EQ(existing->GetChart()->GetName(), "StoredChart");
+    EXPECT_EQ(form_.FindComponent("RpDBChart1"), nullptr);
+}
+
+}  // namespace
+}  // namespace qmx::test
