@@ -18,6 +18,12 @@ inline constexpr std::string_view kDefaultLockPasswordHash =
     "pbkdf2-sha256$100000$51d3c0a7e2f4968b1c0d5e7fa3b29164$"
     "939049cc498f422f34fe067ba80b68ef1939e45a09fa6533650d8b617e37da3d";
 inline constexpr int kLockPasswordIterations = 100000;
+// The service page's access code, eight digits typed on the main row of the
+// keyboard ("Service_Code", same stored form); the default is the hash of
+// "47120583" under a fixed salt.
+inline constexpr std::string_view kDefaultServiceCodeHash =
+    "pbkdf2-sha256$100000$8e215c9307d46ab13fe85219c67da04b$"
+    "9dca80bee33c81cd6252d3a2100a36411105b7387bb541b1b5f1689f36ce7ad8";
 // The lock dialog's edit takes at most this many characters.
 inline constexpr int kLockPasswordMaxLength = 5;
 

@@ -169,6 +169,8 @@ struct TSettingsData {
     bool FiltrPowitanie = false;
     // Salted hash of the calibration lock's password ("Lock_Password").
     std::string LockPassword{kDefaultLockPasswordHash};
+    // Salted hash of the service page's access code ("Service_Code").
+    std::string ServiceCode{kDefaultServiceCodeHash};
 
     bool operator==(const TSettingsData&) const = default;
 };

@@ -207,6 +207,7 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Bool(kService, "FiltrDane", false, QMX_FIELD(FiltrDane)),
     Bool(kService, "FiltrPowitanie", false, QMX_FIELD(FiltrPowitanie)),
     Str(kService, "Lock_Password", kDefaultLockPasswordHash, QMX_FIELD(LockPassword)),
+    Str(kService, "Service_Code", kDefaultServiceCodeHash, QMX_FIELD(ServiceCode)),
 });
 
 #undef QMX_FIELD

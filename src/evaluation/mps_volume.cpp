@@ -125,8 +125,8 @@ void TMPSVolumeMap::ClearMPSAxis(int axis) {
     }
 }
 
-bool TMPSVolumeMap::MPSHasData(int axis) const {
-    const TCykl* axes[3] = {&data_.MPSCyclesX, &data_.MPSCyclesY, &data_.MPSCyclesZ};
+bool MPSHasData(const TMainCollections& data, int axis) {
+    const TCykl* axes[3] = {&data.MPSCyclesX, &data.MPSCyclesY, &data.MPSCyclesZ};
     if (axis >= 0 && axis <= 2) {
         for (const TCyklItem& c : *axes[axis])
             if (c.Punkt.Count() > 0) return true;
@@ -140,6 +140,8 @@ bool TMPSVolumeMap::MPSHasData(int axis) const {
     }
     return false;
 }
+
+bool TMPSVolumeMap::MPSHasData(int axis) const { return qmx::MPSHasData(data_, axis); }
 
 void TMPSVolumeMap::SetTriplets(const TMPSMeanTriplet& first, const TMPSMeanTriplet& second,
                                 const TMPSMeanTriplet& third) {

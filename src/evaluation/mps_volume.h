@@ -143,6 +143,11 @@ enum class TMPSDrawResult {
     TooManyNodes, // more than kMPSMaxNodes nodes: refused with a message
 };
 
+// 0, 1, 2: some cycle of that MPS axis holds a point. Negative: all three
+// axes hold cycles and some cycle index that all have holds points in each
+// of them. (The main menu asks it without a map.)
+bool MPSHasData(const TMainCollections& data, int axis);
+
 class TMPSVolumeMap {
 public:
     // data: the main window's collections (the three MPS axes; the shared

@@ -71,6 +71,16 @@ TEST(LockHash, StoredFormMatchesIndependentKdf) {
               Oracle("Zażółć 1", "51d3c0a7e2f4968b1c0d5e7fa3b29164", 1000));
 }
 
+// The service access code's default is the hash of "47120583", as Python's
+// hashlib makes it; it opens for that code alone.
+TEST(ServiceCodeHash, DefaultIsTheHashOfTheBuiltInCode) {
+    EXPECT_EQ(std::string(kDefaultServiceCodeHash),
+              Oracle("47120583", "8e215c9307d46ab13fe85219c67da04b", 100000));
+    EXPECT_TRUE(CheckLockPassword(kDefaultServiceCodeHash, "47120583"));
+    for (const char* typed : {"4712058", "47120584", "447120583", "70318"})
+        EXPECT_FALSE(CheckLockPassword(kDefaultServiceCodeHash, typed)) << typed;
+}
+
 TEST(LockPassword, DefaultAcceptsOnlyTheBuiltInPassword) {
     EXPECT_TRUE(CheckLockPassword(kDefaultLockPasswordHash, "70318"));
     // Whole text, character for character: no prefix, no extension, no blanks.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/service_lock.h"
 #include "core/settings.h"
 #include "platform/rtl/files.h"
 #include "platform/components/inifiles.h"
@@ -140,6 +141,20 @@ TEST_F(SettingsFile, SingleKeysReadAsDescribed) {
     for (const TReadCase& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Check(Load(std::string("[Options]\n") + c.Options + "\n"));
+    }
+}
+
+// The service access code is kept as stored: missing gives the default
+// hash, any text (a malformed one too) is written back unchanged.
+TEST_F(SettingsFile, ServiceCodeIsWrittenBackAsItWasRead) {
+    for (const std::string stored : {std::string(), std::string("not-a-hash$1"),
+                                     HashLockPassword("11223344", std::vector<uint8_t>(16, 7), 10)}) {
+        SCOPED_TRACE(stored);
+        TSettingsModel m = Load(stored.empty() ? "[Options]\n" : "[Service Parameter]\nService_Code=" + stored + "\n");
+        const std::string expected = stored.empty() ? std::string(kDefaultServiceCodeHash) : stored;
+        EXPECT_EQ(m.ServiceCode, expected);
+        ASSERT_TRUE(m.SaveSettings(ini, points));
+        EXPECT_EQ(Stored("Service Parameter", "Service_Code"), expected);
     }
 }
 

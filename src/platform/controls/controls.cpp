@@ -104,9 +104,10 @@ IModalResultTarget* ModalResultTargetOf(TControl& control) {
     return dynamic_cast<IModalResultTarget*>(top);
 }
 
-uint16_t VirtualKeyFromRuntimeKey(int key) {
+uint16_t VirtualKeyFromRuntimeKey(int key, bool keypad) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<uint16_t>('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<uint16_t>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<uint16_t>((keypad ? vk::Numpad0 : '0') + (key - Qt::Key_0));
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<uint16_t>(vk::F1 + (key - Qt::Key_F1));
     switch (key) {
         case Qt::Key_Backspace: return vk::Back;

@@ -77,7 +77,8 @@ inline constexpr uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, 
                           Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24,
                           Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28, Insert = 0x2D, Delete = 0x2E,
                           F1 = 0x70, F2 = 0x71, F3 = 0x72, F4 = 0x73, F5 = 0x74, F6 = 0x75, F7 = 0x76,
-                          F8 = 0x77, F9 = 0x78, F10 = 0x79, F11 = 0x7A, F12 = 0x7B, Add = 0x6B, Subtract = 0x6D;
+                          F8 = 0x77, F9 = 0x78, F10 = 0x79, F11 = 0x7A, F12 = 0x7B, Add = 0x6B, Subtract = 0x6D,
+                          Numpad0 = 0x60, Numpad9 = 0x69;
 }  // namespace vk
 
 using TNotifyEvent = TEvent<void(TObject&)>;
@@ -418,6 +419,8 @@ C* MakeControl(TComponent* owner, TWinControl* parent, const char* name, int lef
 }
 
 // Turns a GUI runtime key into a virtual key code (0 when it has none).
-uint16_t VirtualKeyFromRuntimeKey(int runtimeKey);
+// keypad: the key came from the numeric keypad, whose digits have codes of
+// their own (vk::Numpad0..vk::Numpad9), apart from the main row's '0'..'9'.
+uint16_t VirtualKeyFromRuntimeKey(int runtimeKey, bool keypad = false);
 
 }  // namespace qmx

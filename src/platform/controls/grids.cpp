@@ -28,7 +28,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
-        uint16_t key = VirtualKeyFromRuntimeKey(e->key());
+        uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
         switch (key) {
             case vk::Up: case vk::Down: case vk::Prior: case vk::Next: case vk::Return: case vk::Escape: case vk::Tab:
                 grid_.DoKeyDown(key, ShiftFromRuntime(e->modifiers()));

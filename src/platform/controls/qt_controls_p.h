@@ -146,7 +146,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         auto* win = dynamic_cast<TWinControl*>(control_);
         if (!win) { W::keyPressEvent(e); return; }
-        uint16_t key = VirtualKeyFromRuntimeKey(e->key());
+        uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
         const TShiftState shift = ShiftFromRuntime(e->modifiers());
         if (key != 0) {
             GuardEvent(control_, [&] { win->DoKeyDown(key, shift); });
@@ -162,7 +162,7 @@ protected:
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (auto* win = dynamic_cast<TWinControl*>(control_)) {
-            uint16_t key = VirtualKeyFromRuntimeKey(e->key());
+            uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
             if (key != 0) {
                 GuardEvent(control_, [&] { win->DoKeyUp(key, ShiftFromRuntime(e->modifiers())); });
                 if (key == 0) { e->accept(); return; }

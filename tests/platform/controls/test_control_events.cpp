@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/controls/controls.h"
 #include "platform/controls/control_events.h"
 
 namespace qmx {
@@ -222,6 +223,38 @@ TEST(CodeSetRules, RadioGroupItemIndexRunsOnClickWhenAnotherItemIsChosen) {
     group.SetValue(-1);  // no item: nothing
     group.SetValue(0);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+}
+
+}  // namespace
+}  // namespace qmx
+
+// ---- keypad digits ----------------------------------------------------------------
+
+namespace qmx {
+namespace {
+
+// The GUI runtime's key numbers: its digit keys are their characters, Enter
+// (the keypad's) is 0x01000005.
+constexpr int kRuntimeKey0 = 0x30, kRuntimeKey4 = 0x34, kRuntimeKey9 = 0x39, kRuntimeEnter = 0x01000005,
+              kRuntimePlus = 0x2B, kRuntimeA = 0x41;
+
+// The main row's digits give '0'..'9', the keypad's 0x60..0x69; other keys
+// do not care where they came from. (The peers pass the runtime's keypad
+// flag; the smoke run types on both.)
+TEST(VirtualKeys, KeypadDigitsHaveCodesOfTheirOwn) {
+    struct TCase {
+        int runtimeKey;
+        bool keypad;
+        uint16_t expected;
+    };
+    const TCase cases[] = {
+        {kRuntimeKey0, false, 0x30}, {kRuntimeKey4, false, 0x34},       {kRuntimeKey9, false, 0x39},
+        {kRuntimeKey0, true, 0x60},  {kRuntimeKey4, true, 0x64},        {kRuntimeKey9, true, 0x69},
+        {kRuntimeEnter, true, vk::Return}, {kRuntimePlus, true, vk::Add}, {kRuntimeA, true, 'A'},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(VirtualKeyFromRuntimeKey(c.runtimeKey, c.keypad), c.expected)
+            << std::hex << c.runtimeKey << " keypad " << c.keypad;
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "modes/shell/main_keys.h"
+
+#include <string_view>
+
+#include "core/main_pages.h"
+#include "core/mode_operations.h"
+#include "core/service_lock.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr uint16_t kBackspace = 0x08, kEnter = 0x0D, kSpace = 0x20;
+
+bool MainRowDigit(uint16_t key) { return key >= '0' && key <= '9'; }
+
+}  // namespace
+
+bool ServiceCodeCompletesAt(const std::string& code, const std::string& run) {
+    size_t pos = 0;  // characters of the code matched so far
+    bool completed = false;
+    for (char c : run) {
+        completed = false;
+        if (pos < code.size() && code[pos] == c) {
+            if (++pos == code.size()) {
+                completed = true;
+                pos = 0;
+            }
+        } else {
+            pos = 0;
+        }
+    }
+    return completed;
+}
+
+bool TServiceCodeWatch::Key(uint16_t key) {
+    if (!MainRowDigit(key)) {
+        run_.clear();
+        return false;
+    }
+    if (static_cast<int>(run_.size()) >= kMaxServiceCodeRun) run_.clear();
+    run_.push_back(static_cast<char>(key));
+    if (static_cast<int>(run_.size()) < kCodeLength) return false;
+    const std::string last = run_.substr(run_.size() - kCodeLength);
+    if (!CheckLockPassword(stored_, last)) return false;
+    if (!ServiceCodeCompletesAt(last, run_)) return false;
+    run_.clear();
+    return true;
+}
+
+void TMainKeyHandler::FormKeyDown(int page, uint16_t& key) {
+    switch (key) {
+        case kSpace:
+            if (page == pgReadout) ops_.AcceptCurrentPoint();
+            if (page == pgPositioning) ops_.PozycjonowaniePomiarZaliczenieButtonClick();
+            if (page == pgStraightness) ops_.ProstoliniowoscPomiarZaliczenieButtonClick();
+            break;
+        case kEnter:
+            if (page == pgPositioning) ops_.PozycjonowaniePomiarStartButtonClick();
+            if (page == pgStraightness) ops_.ProstoliniowoscPomiarStartButtonClick();
+            break;
+        case kBackspace:
+            if (page == pgReadout) ops_.LinioweZerowanieButtonClick();
+            if (page == pgPositioning) ops_.PozycjonowaniePomiarZerowanieButtonClick();
+            if (page == pgStraightness) ops_.ProstoliniowoscPomiarZerowanieButtonClick();
+            break;
+        default:
+            break;
+    }
+    const bool opens = ServiceCode.Key(key);
+    // Space never reaches the focused control, on any page.
+    if (key == kSpace) key = 0;
+    if (opens && openServicePage_) openServicePage_();
+}
+
+}  // namespace qmx
