@@ -152,7 +152,9 @@ void TRpChart::Paint() {
         TFlagRestore off(chart->RepaintEnabled, false);
         chart->Paint();
     }
-    if (ParentReport()) TRpPrintable::Paint();
+    // The frame and the corner ticks over the picture, which a white fill
+    // would hide.
+    if (ParentReport()) PaintBase(false);
 }
 
 void TRpChart::ReadState(TReader& reader) {

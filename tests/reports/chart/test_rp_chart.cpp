@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "platform/rtl/streams.h"
 #include "reports/chart/rp_chart.h"
 #include "reports/engine/engine_fixture.h"
+#include "reports/engine/rp_bands.h"
+#include "reports/engine/rp_classes.h"
+#include "reports/engine/rp_page.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
 #include "reports/engine/rp_units.h"
@@ -98,6 +102,9 @@ protected:
 // left 100 + 50 -> 56.69, top 200 + 70 -> 102.05, right 650 -> 245.67,
 // bottom 570 -> 215.43.
 const TRect kPaper{57, 102, 246, 215};
+// The control's screen size from its Size at 96 pixels per inch: 500 x 300
+// (0.1 mm) -> 188.98 x 113.39.
+const TRect kControlPixels{0, 0, 189, 113};
 
 TEST_F(RpChartTest, GetChartMakesTheInnerChartOnceOwnedByTheFormAndTitledWithTheControlsClass) {
     auto* control = new TRpChart(&form_);
@@ -169,6 +176,33 @@ TEST_F(RpChartTest, TheReportsZoomDividesTheSizeTheChartIsLaidOutAt) {
     }
 }
 
+TEST_F(RpChartTest, OnScreenThePictureCoversTheClientRectangleAndAReportAddsItsFrameOverIt) {
+    auto* control = new TRpChart(&form_);
+    control->SetBounds(0, 0, 300, 150);
+    control->SetPlotPrintMethod(qtmBitmap);
+    TRecordingCanvas screen(400, 400);
+    screen.Recorder().LogQueries = false;
+    control->PaintTo(screen);
+    // One pixel more to the right and the bottom.
+    const auto bitmaps = Lines(screen, "StretchDIBits");
+    ASSERT_EQ(bitmaps.size(), 1u) << screen.Text();
+    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (0,0,301,151) 300x150 ", 0), 0u) << bitmaps[0];
+    EXPECT_TRUE(control->GetChart()->RepaintEnabled);
+
+    TBandRep report(&form_, *engine_);
+    control->SetParentReport(&report);
+    control->Frame().SetDrawLeft(true);
+    control->SetPlotPrintMethod(qtmMetafile);
+    screen.Clear();
+    control->PaintTo(screen);
+    EXPECT_TRUE(HasText(screen, "TRpChart")) << screen.Text();
+    // Nothing fills the control white after the picture.
+    const auto& log = screen.Log();
+    const auto title = std::find_if(log.begin(), log.end(),
+                                    [](const std::string& l) { return l.find("\"TRpChart\"") != std::string::npos; });
+    for (auto it = title; it != log.end(); ++it) EXPECT_EQ(it->find("(0,0,300,150)"), std::string::npos) << *it;
+}
+
 TEST_F(RpChartTest, AMetafileChartIsPlayedIntoThePaperRectangleSoItsTextsArePageText) {
     auto* control = new TChartOnPrinter(&form_);
     Place(*control);
@@ -181,7 +215,7 @@ TEST_F(RpChartTest, AMetafileChartIsPlayedIntoThePaperRectangleSoItsTextsArePage
     };
     auto page = PrintPage(*control, 50, 70);
     EXPECT_EQ(paper, kPaper);
-    EXPECT_EQ(chart, (TRect{0, 0, 350, 200}));
+    EXPECT_EQ(chart, kControlPixels);
     EXPECT_TRUE(HasText(*page, "Positioning X")) << page->Text();
     EXPECT_TRUE(Lines(*page, "StretchDIBits").empty());
     // Every text of the chart lies inside the paper rectangle.
@@ -199,8 +233,10 @@ TEST_F(RpChartTest, ABitmapChartIsStretchedOverThePaperRectangle) {
     auto page = PrintPage(*control, 50, 70);
     const auto bitmaps = Lines(*page, "StretchDIBits");
     ASSERT_EQ(bitmaps.size(), 1u) << page->Text();
-    // The destination, then the source: the whole 350 x 200 picture.
-    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (57,102,246,215) (0,0,350,200)", 0), 0u) << bitmaps[0];
+    // The destination, then the picture: the chart laid out at the control's
+    // screen size, all of it.
+    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (57,102,246,215) 189x113 ", 0), 0u) << bitmaps[0];
+    EXPECT_NE(bitmaps[0].find(" (0,0,189,113) "), std::string::npos) << bitmaps[0];
     EXPECT_FALSE(HasText(*page, "TRpChart"));
 }
 
@@ -215,18 +251,155 @@ TEST_F(RpChartTest, OnPrintMovesThePictureAndSetsTheSizeTheChartIsLaidOutAt) {
     auto page = PrintPage(*control, 50, 70);
     const auto bitmaps = Lines(*page, "StretchDIBits");
     ASSERT_EQ(bitmaps.size(), 1u) << page->Text();
-    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (10,20,110,70) (0,0,40,30)", 0), 0u) << bitmaps[0];
+    EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (10,20,110,70) 40x30 ", 0), 0u) << bitmaps[0];
+}
+
+// ---- in a report ---------------------------------------------------------------------------
+
+// A form a report can stand on: it hands its reports the engine.
+class TReportForm : public TChartForm, public IRpEngineHost {
+public:
+    explicit TReportForm(TRpEngine& engine) : engine_(engine) {}
+    TRpEngine& ReportEngine() const override { return engine_; }
+
+private:
+    TRpEngine& engine_;
+};
+
+TRpCustomBand* BandOf(TCustomBandRep& report, TRpBandType type) {
+    for (int i = 0; i < report.ControlCount(); ++i)
+        if (auto* band = dynamic_cast<TRpCustomBand*>(report.Controls(i)); band && band->GetBandType() == type)
+            return band;
+    return nullptr;
+}
+
+// A report with a title band holding a chart control (framed all round).
+class RpChartReport : public RpChartTest {
+protected:
+    void SetUp() override {
+        RpChartTest::SetUp();
+        form = std::make_unique<TReportForm>(*engine_);
+        report = new TBandRep(form.get());
+        report->SetName("Report");
+        report->ShowProgress = false;
+        report->Bands().SetHasTitle(true);
+        TRpCustomBand* title = BandOf(*report, rbTitle);
+        ASSERT_NE(title, nullptr);
+        report->Page().SetNative(TRpPage::kLeftMargin, 100);
+        report->Page().SetNative(TRpPage::kTopMargin, 100);
+        title->Size().SetNativeHeight(600);
+        control = new TRpChart(form.get());
+        control->SetName("RpChart1");
+        control->SetParent(title);
+        TRpPrintableSize& size = control->Size();
+        size.SetNative(TRpPrintableSize::LeftIndex, 100);
+        size.SetNative(TRpPrintableSize::TopIndex, 50);
+        size.SetNative(TRpPrintableSize::WidthIndex, 500);
+        size.SetNative(TRpPrintableSize::HeightIndex, 300);
+        for (int side = 0; side < 4; ++side) control->Frame().SetDraw(side, true);
+        control->OnPrint = [this](TRpChart&, TRect& p, TRect& c) {
+            paper = p;
+            chart = c;
+            if (emptyPaper) p = TRect{};
+        };
+    }
+    void TearDown() override {
+        form.reset();
+        RpChartTest::TearDown();
+    }
+    std::unique_ptr<TRecordingCanvas> PreparePage() {
+        report->Prepare();
+        EXPECT_TRUE(report->RpPrinter());
+        return report->RpPrinter() ? PlayPage(*report->RpPrinter(), 1) : std::make_unique<TRecordingCanvas>();
+    }
+    // The calls of the page that draw the frame: fills of strips along the
+    // paper rectangle's sides.
+    std::vector<std::string> FrameStrips(const TRecordingCanvas& page) const {
+        std::vector<std::string> strips;
+        for (const std::string& line : page.Log()) {
+            int l = 0, t = 0, r = 0, b = 0;
+            if (std::sscanf(line.c_str(), "%*s (%d,%d,%d,%d)", &l, &t, &r, &b) != 4) continue;
+            if (line.rfind("StretchDIBits", 0) == 0 || line.rfind("IntersectClipRect", 0) == 0) continue;
+            const bool along = (t == paper.Top || b == paper.Bottom) && l >= paper.Left - 1 && r <= paper.Right + 1;
+            const bool down = (l == paper.Left || r == paper.Right) && t >= paper.Top - 1 && b <= paper.Bottom + 1;
+            if ((along && b - t <= 3) || (down && r - l <= 3)) strips.push_back(line);
+        }
+        return strips;
+    }
+
+    std::unique_ptr<TReportForm> form;
+    TBandRep* report = nullptr;
+    TRpChart* control = nullptr;
+    TRect paper, chart;
+    bool emptyPaper = false;
+};
+
+// The control at (100, 50) on a title band at the 10 mm margins, 500 x 300
+// (0.1 mm), on a page recorded at 96 pixels per inch: left 200 -> 75.59,
+// top 150 -> 56.69, right 700 -> 264.57, bottom 450 -> 170.08.
+const TRect kReportPaper{76, 57, 265, 170};
+
+TEST_F(RpChartReport, ThePrintedChartShowsItsTextsOnThePageUnderTheFrame) {
+    auto page = PreparePage();
+    EXPECT_EQ(paper, kReportPaper);
+    EXPECT_TRUE(HasText(*page, "TRpChart")) << page->Text();
+    const auto strips = FrameStrips(*page);
+    EXPECT_GE(strips.size(), 4u) << page->Text();
+    // The frame comes after the chart, so it lies over it.
+    const auto& log = page->Log();
+    const auto title = std::find_if(log.begin(), log.end(),
+                                    [](const std::string& l) { return l.find("\"TRpChart\"") != std::string::npos; });
+    const auto frame = std::find(log.begin(), log.end(), strips.empty() ? std::string() : strips.front());
+    EXPECT_LT(title, frame);
+}
+
+TEST_F(RpChartReport, OnPrintEmptyingThePaperRectangleLeavesNothingOfTheChartButTheFrame) {
+    emptyPaper = true;
+    auto page = PreparePage();
+    EXPECT_FALSE(HasText(*page, "TRpChart")) << page->Text();
+    EXPECT_TRUE(Lines(*page, "StretchDIBits").empty());
+    EXPECT_EQ(paper, kReportPaper);
+    // The four sides, one pixel wide, inside the rectangle.
+    EXPECT_EQ(FrameStrips(*page), (std::vector<std::string>{
+                                      "PatBlt (76,57,265,58) $F00021", "PatBlt (76,169,265,170) $F00021",
+                                      "PatBlt (76,57,77,170) $F00021", "PatBlt (264,57,265,170) $F00021"}))
+        << page->Text();
+}
+
+TEST_F(RpChartReport, AtZoom200TheChartIsLaidOutAtHalfTheControlsScreenSize) {
+    report->SetZoom(100);
+    const int width100 = control->ClientWidth(), height100 = control->ClientHeight();
+    report->SetZoom(200);
+    const int width200 = control->ClientWidth(), height200 = control->ClientHeight();
+    EXPECT_NEAR(width200, 2 * width100, 1);
+    EXPECT_NEAR(height200, 2 * height100, 1);
+    PreparePage();
+    EXPECT_EQ(chart, (TRect{0, 0, RpNearest(width200 / 2.0), RpNearest(height200 / 2.0)}));
+    // ...which is its size at zoom 100, give or take the rounding.
+    EXPECT_NEAR(chart.Right, width100, 1);
+    EXPECT_NEAR(chart.Bottom, height100, 1);
+    // The paper rectangle does not depend on the zoom.
+    const TRect paper200 = paper;
+    report->SetZoom(100);
+    PreparePage();
+    EXPECT_EQ(paper, paper200);
+    EXPECT_EQ(chart, (TRect{0, 0, width100, height100}));
 }
 
 // ---- streams ------------------------------------------------------------------------------
 
 class RpChartStream : public RpChartTest {
 protected:
-    TClassRegistry registry_;
-    TChartEngineContext charts_{registry_};
+    std::unique_ptr<TChartEngineContext> charts_;
     void SetUp() override {
         RpChartTest::SetUp();
+        charts_ = std::make_unique<TChartEngineContext>(registry_);
+        RegisterReportClasses(registry_);
         RegisterReportChartClasses(registry_);
+    }
+    void TearDown() override {
+        charts_.reset();
+        RpChartTest::TearDown();
     }
     static std::string Write(TComponent& root) {
         TMemoryStream m;
@@ -286,6 +459,49 @@ TEST_F(RpChartStream, AStreamsInnerChartReplacesTheOneTheControlHas) {
     ASSERT_EQ(existing->ControlCount(), 1);
     EXPECT_EQ(existing->GetChart()->GetName(), "StoredChart");
     EXPECT_EQ(form_.FindComponent("RpDBChart1"), nullptr);
+}
+
+
+TEST_F(RpChartStream, AReportFormHoldingAChartReadsBackAndPrintsIt) {
+    TReportForm stored(*engine_);
+    auto* report = new TBandRep(&stored);
+    report->SetName("Report");
+    report->Bands().SetHasTitle(true);
+    TRpCustomBand* title = BandOf(*report, rbTitle);
+    ASSERT_NE(title, nullptr);
+    auto* control = new TRpChart(&stored);
+    control->SetName("RpChart1");
+    control->SetParent(title);
+    control->Size().SetNative(TRpPrintableSize::WidthIndex, 800);
+    control->Size().SetNative(TRpPrintableSize::HeightIndex, 400);
+    control->GetChart()->Title().Text().Clear();
+    control->GetChart()->Title().Text().Add("Pozycjonowanie");
+    auto* series = new TLineSeries(&stored);
+    series->SetName("Series1");
+    series->SetParentChart(control->GetChart());
+    for (int i = 0; i < 5; ++i) series->AddPointXY(i, i * i);
+    const std::string data = Write(stored);
+
+    TReportForm copy(*engine_);
+    Read(data, copy);
+    auto* readReport = dynamic_cast<TBandRep*>(copy.FindComponent("Report"));
+    ASSERT_NE(readReport, nullptr);
+    auto* readControl = dynamic_cast<TRpChart*>(copy.FindComponent("RpChart1"));
+    ASSERT_NE(readControl, nullptr);
+    EXPECT_EQ(readControl->GetParent(), BandOf(*readReport, rbTitle));
+    EXPECT_NEAR(readControl->Size().GetNative(TRpPrintableSize::WidthIndex), 800, 1e-9);
+    EXPECT_NEAR(readControl->Size().GetNative(TRpPrintableSize::HeightIndex), 400, 1e-9);
+    ASSERT_EQ(readControl->ControlCount(), 1);
+    TRpDBChart* readChart = readControl->GetChart();
+    ASSERT_NE(readChart, nullptr);
+    ASSERT_EQ(readChart->SeriesList().size(), 1u);
+    EXPECT_EQ(readChart->SeriesList()[0]->PointCount(), 5);
+
+    readReport->ShowProgress = false;
+    readReport->Prepare();
+    ASSERT_NE(readReport->RpPrinter(), nullptr);
+    auto page = PlayPage(*readReport->RpPrinter(), 1);
+    EXPECT_TRUE(HasText(*page, "Pozycjonowanie")) << page->Text();
 }
 
 }  // namespace
