@@ -12,6 +12,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
 #include "platform/components/component_stream.h"
+#include "platform/controls/extctrls.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
 #include "reports/chart/rp_chart.h"
@@ -364,6 +365,19 @@ TEST_F(RpChartReport, OnPrintEmptyingThePaperRectangleLeavesNothingOfTheChartBut
                                       "PatBlt (76,57,265,58) $F00021", "PatBlt (76,169,265,170) $F00021",
                                       "PatBlt (76,57,77,170) $F00021", "PatBlt (264,57,265,170) $F00021"}))
         << page->Text();
+}
+
+TEST_F(RpChartReport, AControlWhoseFirstChildIsNoChartPrintsOnlyItsFrame) {
+    // A stream may put any control there.
+    auto* other = new TPanel(form.get());
+    other->SetParent(control);
+    EXPECT_EQ(control->GetChart(), nullptr);
+    auto page = PreparePage();
+    paper = kReportPaper;
+    EXPECT_EQ(FrameStrips(*page).size(), 4u) << page->Text();
+    EXPECT_TRUE(Lines(*page, "StretchDIBits").empty());
+    TRecordingCanvas screen;
+    control->PaintTo(screen);
 }
 
 TEST_F(RpChartReport, AtZoom200TheChartIsLaidOutAtHalfTheControlsScreenSize) {
