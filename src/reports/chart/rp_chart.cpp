@@ -95,7 +95,7 @@ void TRpDBChart::Paint() {
 // ---- TRpChart --------------------------------------------------------------------------------
 
 QMX_BEGIN_CLASS(TRpChart, TRpPrintable)
-    .Obj("Chart", [](const TRpChart& c) { return const_cast<TRpChart&>(c).GetChart(); }).NotStored()
+    .Obj("Chart", [](const TRpChart& c) { return &const_cast<TRpChart&>(c).GetChart(); }).NotStored()
     .Enum("PlotPrintMethod", &TRpChart::GetPlotPrintMethod, &TRpChart::SetPlotPrintMethod).Default(qtmMetafile)
     .Event<TPrintChartEvent>("OnPrint", &TRpChart::OnPrint)
 QMX_END_CLASS()
@@ -116,9 +116,19 @@ void TRpChart::CreateChart() {
     chart->Title().Text().Add(ClassName());
 }
 
-TRpDBChart* TRpChart::GetChart() {
-    if (ControlCount() == 0) CreateChart();
-    return dynamic_cast<TRpDBChart*>(Controls(0));
+TRpDBChart* TRpChart::FindChart() const {
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* chart = dynamic_cast<TRpDBChart*>(Controls(i))) return chart;
+    return nullptr;
+}
+
+TRpDBChart& TRpChart::GetChart() {
+    TRpDBChart* chart = FindChart();
+    if (!chart) {
+        CreateChart();
+        chart = FindChart();
+    }
+    return *chart;
 }
 
 void TRpChart::SetPlotPrintMethod(TPlotQuickMethod v) {
@@ -128,9 +138,9 @@ void TRpChart::SetPlotPrintMethod(TPlotQuickMethod v) {
 }
 
 void TRpChart::Print(int offsetX, int offsetY) {
-    TRpDBChart* chart = GetChart();
     TRpPrinter* printer = ParentPrinter();
-    if (chart && printer && printer->GetCanvas()) {
+    if (printer && printer->GetCanvas()) {
+        TRpDBChart* chart = &GetChart();
         chart->RefreshData();
         const TRpPrintableSize& size = Size();
         TRect paperRect{printer->XPos(size.GetLeft() + offsetX), printer->YPos(size.GetTop() + offsetY),
@@ -148,9 +158,10 @@ void TRpChart::Print(int offsetX, int offsetY) {
 }
 
 void TRpChart::Paint() {
-    if (TRpDBChart* chart = GetChart()) {
-        TFlagRestore off(chart->RepaintEnabled, false);
-        chart->Paint();
+    {
+        TRpDBChart& chart = GetChart();
+        TFlagRestore off(chart.RepaintEnabled, false);
+        chart.Paint();
     }
     // The frame and the corner ticks over the picture, which a white fill
     // would hide.
@@ -158,8 +169,7 @@ void TRpChart::Paint() {
 }
 
 void TRpChart::ReadState(TReader& reader) {
-    if (ControlCount() > 0) {
-        TControl* current = Controls(0);
+    if (TRpDBChart* current = FindChart()) {
         const TComponentState state = current->ComponentState();
         if (!state.Contains(csLoading) && !state.Contains(csAncestor)) delete current;
     }

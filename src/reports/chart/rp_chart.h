@@ -6,9 +6,9 @@
 // by record, so the chart's texts are texts of the page.
 //
 //   TRpChart* plot = new TRpChart(report);          // on a band of report
-//   TRpDBChart* chart = plot->GetChart();          // made on first use
-//   chart->FreeSeriesOfClass(nullptr);
-//   CloneChartSeries(*measured, chart);            // before Prepare
+//   TRpDBChart& chart = plot->GetChart();          // made on first use
+//   chart.FreeSeriesOfClass(nullptr);
+//   CloneChartSeries(*measured, &chart);           // before Prepare
 //
 // The chart is laid out at the control's screen size divided by the report's
 // zoom and the picture stretched to the control's size on paper.
@@ -68,8 +68,9 @@ public:
     // owner's components), titled "TRpChart".
     void CreateChart();
     // The inner chart (the first child control), made when there is none.
-    // nullptr only when a stream put another kind of control first.
-    TRpDBChart* GetChart();
+    // Should a stream have put other controls on the control, the first
+    // child that is a chart.
+    TRpDBChart& GetChart();
 
     TPlotQuickMethod GetPlotPrintMethod() const { return plotPrintMethod_; }
     void SetPlotPrintMethod(TPlotQuickMethod v);
@@ -87,6 +88,8 @@ public:
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
 
 private:
+    TRpDBChart* FindChart() const;
+
     TPlotQuickMethod plotPrintMethod_ = qtmMetafile;
 };
 

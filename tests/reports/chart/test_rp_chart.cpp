@@ -13,6 +13,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/extctrls.h"
+#include "platform/data/dataset.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
 #include "reports/chart/rp_chart.h"
@@ -114,9 +115,8 @@ TEST_F(RpChartTest, GetChartMakesTheInnerChartOnceOwnedByTheFormAndTitledWithThe
     EXPECT_EQ(control->GetPlotPrintMethod(), qtmMetafile);
     EXPECT_EQ(control->ControlCount(), 0);  // at run time none until asked for
 
-    TRpDBChart* chart = control->GetChart();
-    ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(control->GetChart(), chart);
+    TRpDBChart* chart = &control->GetChart();
+    EXPECT_EQ(&control->GetChart(), chart);
     EXPECT_EQ(control->ControlCount(), 1);
     EXPECT_EQ(chart->Owner(), &form_);
     EXPECT_EQ(chart->GetParent(), control);
@@ -129,7 +129,7 @@ TEST_F(RpChartTest, GetChartMakesTheInnerChartOnceOwnedByTheFormAndTitledWithThe
 
     // The next free name of the form.
     auto* second = new TRpChart(&form_);
-    EXPECT_EQ(second->GetChart()->GetName(), "RpDBChart2");
+    EXPECT_EQ(second->GetChart().GetName(), "RpDBChart2");
     delete control;  // its chart goes with it
     EXPECT_EQ(form_.FindComponent("RpDBChart1"), nullptr);
 }
@@ -147,7 +147,7 @@ TEST_F(RpChartTest, OnADesignSurfaceTheChartComesWithTheControlUnlessTheFormIsBe
 TEST_F(RpChartTest, WithoutAReportTheChartIsLaidOutAtTheControlsClientSize) {
     auto* control = new TRpChart(&form_);
     control->SetBounds(0, 0, 333, 151);
-    EXPECT_EQ(control->GetChart()->PictureRect(), (TRect{0, 0, 333, 151}));
+    EXPECT_EQ(control->GetChart().PictureRect(), (TRect{0, 0, 333, 151}));
     // A chart on no control: its own client rectangle (1 x 1).
     TRpDBChart loose(&form_);
     EXPECT_EQ(loose.PictureRect(), (TRect{0, 0, 1, 1}));
@@ -172,7 +172,7 @@ TEST_F(RpChartTest, TheReportsZoomDividesTheSizeTheChartIsLaidOutAt) {
         control->SetParentReport(&report);
         report.SetZoom(c.zoom);
         control->SetBounds(0, 0, c.width, c.height);
-        EXPECT_EQ(control->GetChart()->PictureRect(), c.expected) << "zoom " << c.zoom << ", " << c.width;
+        EXPECT_EQ(control->GetChart().PictureRect(), c.expected) << "zoom " << c.zoom << ", " << c.width;
         delete control;
     }
 }
@@ -188,7 +188,7 @@ TEST_F(RpChartTest, OnScreenThePictureCoversTheClientRectangleAndAReportAddsItsF
     const auto bitmaps = Lines(screen, "StretchDIBits");
     ASSERT_EQ(bitmaps.size(), 1u) << screen.Text();
     EXPECT_EQ(bitmaps[0].rfind("StretchDIBits (0,0,301,151) 300x150 ", 0), 0u) << bitmaps[0];
-    EXPECT_TRUE(control->GetChart()->RepaintEnabled);
+    EXPECT_TRUE(control->GetChart().RepaintEnabled);
 
     TBandRep report(&form_, *engine_);
     control->SetParentReport(&report);
@@ -204,11 +204,33 @@ TEST_F(RpChartTest, OnScreenThePictureCoversTheClientRectangleAndAReportAddsItsF
     for (auto it = title; it != log.end(); ++it) EXPECT_EQ(it->find("(0,0,300,150)"), std::string::npos) << *it;
 }
 
+TEST_F(RpChartTest, PrintingReadsTheChartsDatasetsAgainBeforeTheChartIsDrawn) {
+    TMemDataSet values;
+    values.SetFields({{"X", TFieldType::ftFloat, 0, false}, {"Y", TFieldType::ftFloat, 0, false}});
+    values.Open();
+    for (double x : {1.0, 2.0, 3.0}) values.AppendRecord({x, x * x});
+    auto* control = new TChartOnPrinter(&form_);
+    Place(*control);
+    TRpDBChart* chart = &control->GetChart();
+    chart->RefreshOnChange = false;
+    auto* series = new TLineSeries(&form_);
+    series->SetParentChart(chart);
+    series->XValues().SetValueSource("X");
+    series->YValues().SetValueSource("Y");
+    series->SetDataSource(&values);
+    ASSERT_EQ(series->PointCount(), 0);
+    int pointsWhenDrawn = -1;
+    control->OnPrint = [&](TRpChart&, TRect&, TRect&) { pointsWhenDrawn = series->PointCount(); };
+    PrintPage(*control, 0, 0);
+    EXPECT_EQ(pointsWhenDrawn, 3);
+    values.Close();
+}
+
 TEST_F(RpChartTest, AMetafileChartIsPlayedIntoThePaperRectangleSoItsTextsArePageText) {
     auto* control = new TChartOnPrinter(&form_);
     Place(*control);
-    control->GetChart()->Title().Text().Clear();
-    control->GetChart()->Title().Text().Add("Positioning X");
+    control->GetChart().Title().Text().Clear();
+    control->GetChart().Title().Text().Add("Positioning X");
     TRect paper, chart;
     control->OnPrint = [&](TRpChart&, TRect& p, TRect& c) {
         paper = p;
@@ -367,17 +389,18 @@ TEST_F(RpChartReport, OnPrintEmptyingThePaperRectangleLeavesNothingOfTheChartBut
         << page->Text();
 }
 
-TEST_F(RpChartReport, AControlWhoseFirstChildIsNoChartPrintsOnlyItsFrame) {
+TEST_F(RpChartReport, AControlWhoseFirstChildIsNoChartStillPrintsItsChart) {
     // A stream may put any control there.
+    TRpDBChart& chart = control->GetChart();
+    delete &chart;
     auto* other = new TPanel(form.get());
     other->SetParent(control);
-    EXPECT_EQ(control->GetChart(), nullptr);
+    TRpDBChart& made = control->GetChart();
+    EXPECT_EQ(control->ControlCount(), 2);
+    EXPECT_EQ(&control->GetChart(), &made);
     auto page = PreparePage();
-    paper = kReportPaper;
+    EXPECT_TRUE(HasText(*page, "TRpChart")) << page->Text();
     EXPECT_EQ(FrameStrips(*page).size(), 4u) << page->Text();
-    EXPECT_TRUE(Lines(*page, "StretchDIBits").empty());
-    TRecordingCanvas screen;
-    control->PaintTo(screen);
 }
 
 TEST_F(RpChartReport, AtZoom200TheChartIsLaidOutAtHalfTheControlsScreenSize) {
@@ -430,7 +453,7 @@ TEST_F(RpChartStream, TheInnerChartIsStoredAsTheControlsChildAndReadsBackWithIts
     auto* control = new TRpChart(&form_);
     control->SetName("RpChart1");
     control->SetPlotPrintMethod(qtmBitmap);
-    TRpDBChart* chart = control->GetChart();
+    TRpDBChart* chart = &control->GetChart();
     chart->Title().Text().Clear();
     chart->Title().Text().Add("Straightness");
     auto* series = new TLineSeries(&form_);
@@ -449,8 +472,7 @@ TEST_F(RpChartStream, TheInnerChartIsStoredAsTheControlsChildAndReadsBackWithIts
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetPlotPrintMethod(), qtmBitmap);
     ASSERT_EQ(read->ControlCount(), 1);
-    TRpDBChart* readChart = read->GetChart();
-    ASSERT_NE(readChart, nullptr);
+    TRpDBChart* readChart = &read->GetChart();
     EXPECT_EQ(readChart->Owner(), &copy);
     EXPECT_EQ(readChart->Title().Text().GetText(), "Straightness\n");
     ASSERT_EQ(readChart->SeriesList().size(), 1u);
@@ -461,7 +483,7 @@ TEST_F(RpChartStream, AStreamsInnerChartReplacesTheOneTheControlHas) {
     TChartForm stored;
     auto* control = new TRpChart(&stored);
     control->SetName("RpChart1");
-    control->GetChart()->SetName("StoredChart");
+    control->GetChart().SetName("StoredChart");
     const std::string data = Write(stored);
     // A form whose control already has a chart of its own.
     form_.SetDesigning(true);
@@ -471,7 +493,7 @@ TEST_F(RpChartStream, AStreamsInnerChartReplacesTheOneTheControlHas) {
     ASSERT_EQ(existing->ControlCount(), 1);
     Read(data, form_);
     ASSERT_EQ(existing->ControlCount(), 1);
-    EXPECT_EQ(existing->GetChart()->GetName(), "StoredChart");
+    EXPECT_EQ(existing->GetChart().GetName(), "StoredChart");
     EXPECT_EQ(form_.FindComponent("RpDBChart1"), nullptr);
 }
 
@@ -488,11 +510,11 @@ TEST_F(RpChartStream, AReportFormHoldingAChartReadsBackAndPrintsIt) {
     control->SetParent(title);
     control->Size().SetNative(TRpPrintableSize::WidthIndex, 800);
     control->Size().SetNative(TRpPrintableSize::HeightIndex, 400);
-    control->GetChart()->Title().Text().Clear();
-    control->GetChart()->Title().Text().Add("Pozycjonowanie");
+    control->GetChart().Title().Text().Clear();
+    control->GetChart().Title().Text().Add("Pozycjonowanie");
     auto* series = new TLineSeries(&stored);
     series->SetName("Series1");
-    series->SetParentChart(control->GetChart());
+    series->SetParentChart(&control->GetChart());
     for (int i = 0; i < 5; ++i) series->AddPointXY(i, i * i);
     const std::string data = Write(stored);
 
@@ -506,8 +528,7 @@ TEST_F(RpChartStream, AReportFormHoldingAChartReadsBackAndPrintsIt) {
     EXPECT_NEAR(readControl->Size().GetNative(TRpPrintableSize::WidthIndex), 800, 1e-9);
     EXPECT_NEAR(readControl->Size().GetNative(TRpPrintableSize::HeightIndex), 400, 1e-9);
     ASSERT_EQ(readControl->ControlCount(), 1);
-    TRpDBChart* readChart = readControl->GetChart();
-    ASSERT_NE(readChart, nullptr);
+    TRpDBChart* readChart = &readControl->GetChart();
     ASSERT_EQ(readChart->SeriesList().size(), 1u);
     EXPECT_EQ(readChart->SeriesList()[0]->PointCount(), 5);
 
