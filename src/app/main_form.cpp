@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
@@ -30,16 +31,6 @@ namespace qmx {
 
 QMX_BEGIN_CLASS(TMainForm, TForm)
 QMX_END_CLASS()
-
-bool TShellFileDialog::Execute(IDialogService& dialogs) {
-    TFileDialogOptions options = Options;
-    if (!FileName.empty()) options.FileName = FileName;
-    const TFileDialogResult r = Kind == TKind::Open ? dialogs.OpenFile(options) : dialogs.SaveFile(options);
-    if (!r.Ok) return false;
-    FileName = r.FileName;
-    Options.FilterIndex = r.FilterIndex;
-    return true;
-}
 
 bool TShellPrintDialog::Execute(IDialogService& dialogs) {
     const auto r = dialogs.Print(Choice);
@@ -117,6 +108,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildTimers();
     BuildImageLists();
     BuildNavigation();
+    BuildFileCommands();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -477,10 +469,6 @@ void TMainForm::ShowStartupStatus(const std::string& text) {
 
 void TMainForm::SetStartupProgress(int percent) { WstepProgressBar->SetPosition(percent); }
 
-void TMainForm::PlikOtworz(TObject& sender) {
-    // Opening a recent file belongs to the file commands of the mode pages.
-    if (auto* item = dynamic_cast<TMenuItem*>(&sender)) shell_.Log("recent file chosen: " + item->GetCaption());
-}
 
 bool TMainForm::StopAcquisition() {
     const auto& stop = shell_.LinkActions().StopAcquisition;
@@ -743,6 +731,68 @@ void TMainForm::UpdateAcceptanceControls() {
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
     return OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+}
+
+// ---- file commands: open, save, export, print, recent files -----------------------
+
+void TMainForm::BuildFileCommands() {
+    MenuItem("OtworzMenuItem")->OnClick = [this](TObject& s) { OtworzMenuItemClick(&s); };
+    MenuItem("ZapiszMenuItem")->OnClick = [this](TObject& s) { ZapiszMenuItemClick(&s); };
+    MenuItem("ZapiszJakoMenuItem")->OnClick = [this](TObject& s) { ZapiszMenuItemClick(&s); };
+    MenuItem("EksportMenuItem")->OnClick = [this](TObject& s) { EksportMenuItemClick(s); };
+    MenuItem("PodgladWydrukuMenuItem")->OnClick = [this](TObject& s) { PodgladWydrukuMenuItemClick(s); };
+    MenuItem("DrukujMenuItem")->OnClick = [this](TObject& s) { DrukujMenuItemClick(s); };
+    MenuItem("UstawieniaDrukarkiMenuItem")->OnClick = [this](TObject& s) { UstawieniaDrukarkiMenuItemClick(s); };
+    MenuItem("GenerujTraseMenuItem")->OnClick = [this](TObject& s) { GenerujTraseMenuItemClick(s); };
+    MenuItem("TabelaKompensacjiMenuItem")->OnClick = [this](TObject& s) { TabelaKompensacjiMenuItemClick(s); };
+}
+
+TFileCommands TMainForm::FileCommands() {
+    return TFileCommands(state_, ModeOperations(), ModeDialogs(), shell_.Dialogs(), shell_.Language(), *OpenDialog,
+                         *SaveDialog);
+}
+
+void TMainForm::OtworzMenuItemClick(TObject* sender) {
+    const auto* component = dynamic_cast<const TComponent*>(sender);
+    const bool addToReport = component && component->GetName() == "PozycjonowanieRaportPrzegladanieDodajButton";
+    FileCommands().Open(addToReport);
+}
+
+void TMainForm::ZapiszMenuItemClick(TObject* sender) {
+    std::optional<std::string> caption;
+    if (const auto* item = dynamic_cast<const TMenuItem*>(sender)) caption = item->GetCaption();
+    else if (const auto* control = dynamic_cast<const TControl*>(sender)) caption = control->GetCaption();
+    FileCommands().Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()));
+}
+
+void TMainForm::EksportMenuItemClick(TObject&) { FileCommands().Export(); }
+
+void TMainForm::RunReportCommand(TObject& sender, TReportOutput output) {
+    auto* item = dynamic_cast<TMenuItem*>(&sender);
+    // Enabled again however the page's report ends.
+    struct TEnableAgain {
+        TMenuItem* Item;
+        ~TEnableAgain() {
+            if (Item) Item->SetEnabled(true);
+        }
+    } enableAgain{item};
+    if (item) item->SetEnabled(false);
+    FileCommands().Report(output);
+}
+
+void TMainForm::PodgladWydrukuMenuItemClick(TObject& sender) { RunReportCommand(sender, TReportOutput::Preview); }
+
+void TMainForm::DrukujMenuItemClick(TObject& sender) { RunReportCommand(sender, TReportOutput::Print); }
+
+void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) { PrintDialog->Execute(shell_.Dialogs()); }
+
+void TMainForm::GenerujTraseMenuItemClick(TObject&) { FileCommands().GenerateRoute(); }
+
+void TMainForm::TabelaKompensacjiMenuItemClick(TObject&) { FileCommands().CompensationTable(); }
+
+void TMainForm::PlikOtworz(TObject& sender) {
+    // The item's hint holds the recent file's full name.
+    if (const auto* item = dynamic_cast<const TMenuItem*>(&sender)) FileCommands().OpenRecent(item->GetHint());
 }
 
 }  // namespace qmx

@@ -16,6 +16,7 @@
 #include "core/mode_operations.h"
 #include "core/startup_sequence.h"
 #include "link/head_startup.h"
+#include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "platform/rtl/dialogs.h"
@@ -46,16 +47,15 @@ inline constexpr int kMaximizedHeight = 600;
 // The lines of the flatness map, one series each.
 inline constexpr int kFlatnessLineCount = 16;
 
-// A file dialog of the window, shown through the dialog service.
-class TShellFileDialog : public TComponent {
+// A file dialog of the window, shown through the dialog service; the file
+// commands fill in its options and proposed name.
+class TShellFileDialog : public TComponent, public TFileDialogState {
 public:
     enum class TKind { Open, Save };
     TShellFileDialog(TComponent* owner, TKind kind) : TComponent(owner), Kind(kind) {}
     TKind Kind;
-    TFileDialogOptions Options;
-    std::string FileName;
     // True when the operator chose a file (FileName holds it).
-    bool Execute(IDialogService& dialogs);
+    bool Execute(IDialogService& dialogs) { return TFileDialogState::Execute(dialogs, Kind == TKind::Save); }
 };
 
 // The print dialog of the window, shown through the dialog service.
@@ -178,6 +178,19 @@ public:
     // without it images stay empty.
     std::function<void(TImage& image, const std::string& name)> LoadPicture;
 
+    // ---- file commands: open, save, export, print, recent files ----
+    // File/Open; also the report page's add-file button, which passes itself.
+    void OtworzMenuItemClick(TObject* sender);
+    // File/Save and File/Save As, told apart by the sender's caption; the
+    // pages' save questions call it without a sender (Save As).
+    void ZapiszMenuItemClick(TObject* sender);
+    void EksportMenuItemClick(TObject& sender);
+    void PodgladWydrukuMenuItemClick(TObject& sender);
+    void DrukujMenuItemClick(TObject& sender);
+    void UstawieniaDrukarkiMenuItemClick(TObject& sender);
+    void GenerujTraseMenuItemClick(TObject& sender);
+    void TabelaKompensacjiMenuItemClick(TObject& sender);
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -196,6 +209,13 @@ private:
     void WriteSettings();
     std::string Text(const char* key) const;
     std::string NoticeLine() const;
+
+    // ---- file commands ----
+    void BuildFileCommands();
+    // Made for each command, so it always reaches the pages and dialogs in force.
+    TFileCommands FileCommands();
+    // Runs a print or preview with its menu item disabled meanwhile.
+    void RunReportCommand(TObject& sender, TReportOutput output);
 
     // ---- navigation ----
     void BuildNavigation();

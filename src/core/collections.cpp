@@ -278,4 +278,8 @@ void TCykl::LoadFromStream(TStream& stream, bool positioning3D, int programMode,
     if (progress) progress->Close();
 }
 
+bool CycleHasPoints(const TCykl& cycles, int n) {
+    return n >= 0 && n < cycles.Count() && cycles[n].Punkt.Count() > 0;
+}
+
 }  // namespace qmx

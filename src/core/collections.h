@@ -199,4 +199,8 @@ private:
     std::vector<TCyklItem> items_;
 };
 
+// True when cycle n (0-based) exists and its Punkt list holds a point; false
+// for any other n, negative ones included.
+bool CycleHasPoints(const TCykl& cycles, int n);
+
 }  // namespace qmx

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/collections.h"
+#include "core/min_max.h"
 #include "platform/rtl/streams.h"
 #include "platform/components/strings.h"
 
@@ -390,6 +391,34 @@ TEST(Collections, AnyPointInvalidLooksAtTheBackwardValue) {
     p[2].Xr = kNoValue;
     EXPECT_TRUE(AnyPointInvalid(p));
     EXPECT_FALSE(AnyPointInvalid(TPunkt{}));
+}
+
+TEST(Collections, CycleHasPointsOnlyForAnExistingCycleWithAMainAxisPoint) {
+    TCykl cycles;
+    EXPECT_FALSE(CycleHasPoints(cycles, 0));
+    cycles.Add().Punkt = Points(2);
+    TCyklItem& sideOnly = cycles.Add();
+    sideOnly.Punkt_X = Points(1);  // side axes alone do not count
+    cycles.Add();
+    EXPECT_TRUE(CycleHasPoints(cycles, 0));
+    EXPECT_FALSE(CycleHasPoints(cycles, 1));
+    EXPECT_FALSE(CycleHasPoints(cycles, 2));
+    EXPECT_FALSE(CycleHasPoints(cycles, -1));
+    EXPECT_FALSE(CycleHasPoints(cycles, cycles.Count()));
+}
+
+TEST(MinMax, EqualArgumentsGiveTheSecondForMaxFloatAndTheFirstOtherwise) {
+    EXPECT_EQ(MaxInt(3, -7), 3);
+    EXPECT_EQ(MaxInt(-7, 3), 3);
+    EXPECT_EQ(MinInt(3, -7), -7);
+    EXPECT_EQ(MinInt(-7, 3), -7);
+    EXPECT_EQ(MaxFloat(1.5, 2.5), 2.5);
+    EXPECT_EQ(MinFloat(1.5, 2.5), 1.5);
+    // 0.0 and -0.0 compare equal; the sign shows which argument came back.
+    EXPECT_TRUE(std::signbit(MaxFloat(0.0, -0.0)));
+    EXPECT_FALSE(std::signbit(MaxFloat(-0.0, 0.0)));
+    EXPECT_FALSE(std::signbit(MinFloat(0.0, -0.0)));
+    EXPECT_TRUE(std::signbit(MinFloat(-0.0, 0.0)));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // File names from machine data, folder texts and the folder-browse dialog.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/file_names.h"
 #include "platform/rtl/dialogs.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
@@ -34,6 +38,32 @@ TEST(SanitizeFileName, EveryCharacterOutsideDigitsLettersAndUnderscoreBecomesOne
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
         EXPECT_EQ(SanitizeFileName(r.Text), r.Expected);
+    }
+}
+
+// Random well-formed texts (one- to four-byte characters) against an
+// independent model in Python.
+TEST(SanitizeFileName, RandomTextsAgreeWithThePythonModel) {
+    const char* const characters[] = {"a", "Z", "0", "9", "_", " ", ".", "-", "/", "\\", "\u0142", "\u00F3",
+                                      "\u20AC", "\U0001F600", "\u00DF", "~", "\t", "\u0410"};
+    std::mt19937 random(2213);
+    std::vector<std::string> texts;
+    std::string input;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        const int n = static_cast<int>(random() % 12);
+        for (int k = 0; k < n; ++k) text += characters[random() % std::size(characters)];
+        input += text + "\n";
+        texts.push_back(text);
+    }
+    const std::string oracle = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/file_name_oracle.py";
+    const auto r = test::RunCommandWithInput(oracle, input);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out;
+    std::istringstream expected(r.Out);
+    for (const std::string& text : texts) {
+        std::string want;
+        ASSERT_TRUE(std::getline(expected, want));
+        ASSERT_EQ(SanitizeFileName(text), want) << text;
     }
 }
 

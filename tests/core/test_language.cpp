@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/components/strings.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
@@ -427,6 +430,43 @@ TEST(LanguagePattern, PlaceholdersTakeTheArgumentsInOrderAndNothingElseChanges) 
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
         EXPECT_EQ(FillLanguagePattern(r.Pattern, r.Args), r.Expected);
+    }
+}
+
+// Random patterns of placeholders, lone and doubled percent signs, "s",
+// national letters and blanks against an independent model in Python.
+TEST(LanguagePattern, RandomPatternsAgreeWithThePythonModel) {
+    const char* const pieces[] = {"%", "s", "S", "%s", "%%", "a", "\u0142", " ", "%d", "("};
+    const char* const arguments[] = {"x", "\u0119", "%s", "", "yz", "%"};
+    std::mt19937 random(2212);
+    std::vector<std::pair<std::string, std::vector<std::string>>> cases;
+    std::string input;
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern;
+        const int n = static_cast<int>(random() % 9);
+        for (int k = 0; k < n; ++k) pattern += pieces[random() % std::size(pieces)];
+        std::vector<std::string> args(random() % 4);
+        for (auto& a : args) a = arguments[random() % std::size(arguments)];
+        input += pattern;
+        for (const auto& a : args) input += "\t" + a;
+        input += "\n";
+        cases.emplace_back(pattern, args);
+    }
+    const std::string oracle = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pattern_oracle.py";
+    const auto r = test::RunCommandWithInput(oracle, input);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out;
+    std::istringstream expected(r.Out);
+    for (const auto& [pattern, a] : cases) {
+        std::string want;
+        ASSERT_TRUE(std::getline(expected, want));
+        std::string got;
+        switch (a.size()) {
+            case 0: got = FillLanguagePattern(pattern, {}); break;
+            case 1: got = FillLanguagePattern(pattern, {a[0]}); break;
+            case 2: got = FillLanguagePattern(pattern, {a[0], a[1]}); break;
+            default: got = FillLanguagePattern(pattern, {a[0], a[1], a[2]}); break;
+        }
+        ASSERT_EQ(got, want) << "pattern \"" << pattern << "\" with " << a.size() << " arguments";
     }
 }
 

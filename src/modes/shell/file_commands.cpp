@@ -44,7 +44,7 @@ std::optional<TModeFileRow> FlatnessRow(int flatnessPageMode) {
 
 bool TFileDialogState::Execute(IDialogService& dialogs, bool save) {
     TFileDialogOptions options = Options;
-    options.FileName = FileName;
+    if (!FileName.empty()) options.FileName = FileName;
     const TFileDialogResult r = save ? dialogs.SaveFile(options) : dialogs.OpenFile(options);
     if (!r.Ok) return false;
     FileName = r.FileName;

@@ -26,7 +26,7 @@ class TMainState;
 struct TFileDialogState {
     TFileDialogOptions Options;
     std::string FileName;
-    // Shows the dialog with FileName proposed; true when the operator chose
+    // Shows the dialog with FileName proposed (when set); true when the operator chose
     // a file (FileName holds it).
     bool Execute(IDialogService& dialogs, bool save);
 };

@@ -5,6 +5,7 @@
 // file table of the commands, with the fixture's language texts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -371,6 +372,36 @@ TEST_F(FileCommandsTest, CancelledSaveQuestionStopsOpenBeforeTheDialog) {
     Commands().Open(false);
     EXPECT_TRUE(dialogs.Requests().empty());
     EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+}
+
+// The positioning question saving on Yes, as the pages' questions do: through
+// the save command without a sender.
+class TPagesSavingFirst : public TRecordingModeOperations {
+public:
+    std::function<void()> SaveAs;
+    bool QuerySave(TCloseQuery mode) override {
+        TRecordingModeOperations::QuerySave(mode);
+        if (SaveAs) SaveAs();
+        return true;
+    }
+};
+
+TEST_F(FileCommandsTest, UnsavedDataAreSavedInTheCurrentPagesFormatBeforeTheOpenDialog) {
+    OnPage(pgVelocity);
+    TPagesSavingFirst saving;
+    TFileCommands commands(state, saving, modeDialogs, dialogs, language, openDialog, saveDialog);
+    saving.SaveAs = [&] { commands.Save(TSaveCommand::SaveAs); };
+    dialogs.AnswerSave(std::string("/data/first.dt3")).AnswerOpen(std::string("/data/next.dt3"));
+    commands.Open(false);
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(Request(0).Kind, TDialogKind::Save);
+    EXPECT_EQ(Request(0).File.DefaultExt, "dt3");
+    EXPECT_EQ(Request(1).Kind, TDialogKind::Open);
+    EXPECT_EQ(saving.Calls, (std::vector<std::string>{"QuerySave 1", "WriteVelocityFile /data/first.dt3 false",
+                                                      "ReadVelocityFile /data/next.dt3"}));
+    // The saved name is offered by the open dialog until one is chosen.
+    EXPECT_EQ(Request(1).File.FileName, "/data/first.dt3");
+    ExpectNoFailures();
 }
 
 TEST_F(FileCommandsTest, TheReportPagesAddButtonAppendsTheFilesCycles) {

@@ -1,0 +1,146 @@
+// The File menu on the main window: its items reach the file commands, Save
+// and Save As are told apart by the clicked item's caption, a recent-file
+// item opens its file at once, and Print keeps its item disabled while the
+// page prints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+class FileMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_filemenu_");
+    }
+    void TearDown() override {
+        shell_.reset();
+        folder_.reset();
+    }
+
+    TMainForm& Built() {
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        o.Link.StopAcquisition = [] { return true; };
+        o.Link.Disconnect = [] {};
+        o.Sleep = [](int) {};
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        shell_->ShowSplash();
+        shell_->CreateMainForm();
+        TMainForm& f = *shell_->MainForm();
+        f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        return f;
+    }
+    static bool Called(const std::vector<std::string>& calls, const std::string& prefix) {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+
+    std::unique_ptr<test::TShellFolder> folder_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    TFakeClock clock_{1000, 45658.5};
+    std::unique_ptr<TQmxApplication> shell_;
+};
+
+TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgVelocity);
+    auto& machineDialogs = f.StandInDialogs().Calls;
+    const size_t before = dialogs_.Requests().size();
+
+    dialogs_.AnswerSave(std::nullopt);
+    f.MenuItem("ZapiszMenuItem")->Click();
+    EXPECT_FALSE(Called(machineDialogs, "ShowDaneMaszynaForm"));
+
+    dialogs_.AnswerSave(std::string("/data/v.dt3"));
+    f.MenuItem("ZapiszJakoMenuItem")->Click();
+    EXPECT_TRUE(Called(machineDialogs, "ShowDaneMaszynaForm"));
+    EXPECT_EQ(f.StandInOperations().Calls.back(), "WriteVelocityFile /data/v.dt3 false");
+
+    // The pages' save questions call without a sender: as Save As.
+    machineDialogs.clear();
+    dialogs_.AnswerSave(std::nullopt);
+    f.ZapiszMenuItemClick(nullptr);
+    EXPECT_TRUE(Called(machineDialogs, "ShowDaneMaszynaForm"));
+
+    ASSERT_EQ(dialogs_.Requests().size(), before + 3);
+    EXPECT_EQ(dialogs_.Requests()[before].File.DefaultExt, "dt3");
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+TEST_F(FileMenuTest, RecentFileItemOpensItsFileWithoutASaveQuestion) {
+    TMainForm& f = Built();
+    shell_->RecentFiles.List(TRecentList::Positioning) = {"/r/first.dt2", "/r/second.dt2"};
+    f.SetProgramMode(pgPositioning);
+    f.UpdateMenus();
+    f.State().Fields.DataSaved = false;
+    auto& calls = f.StandInOperations().Calls;
+    calls.clear();
+    const size_t before = dialogs_.Requests().size();
+
+    f.MenuItem("Plik1MainMenu")->Click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ReadPositioningFile /r/second.dt2 false"}));
+    EXPECT_EQ(f.OpenDialog->FileName, "/r/second.dt2");
+    EXPECT_EQ(dialogs_.Requests().size(), before);
+}
+
+TEST_F(FileMenuTest, OpenFromTheReportPagesAddButtonAppends) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgPositioningReport);
+    TButton add(nullptr);
+    add.SetName("PozycjonowanieRaportPrzegladanieDodajButton");
+    dialogs_.AnswerOpen(std::string("/r/more.dt2")).AnswerOpen(std::string("/r/other.dt2"));
+    f.OtworzMenuItemClick(&add);
+    EXPECT_EQ(f.StandInOperations().Calls.back(), "ReadPositioningFile /r/more.dt2 true");
+    f.MenuItem("OtworzMenuItem")->Click();
+    EXPECT_EQ(f.StandInOperations().Calls.back(), "ReadPositioningFile /r/other.dt2 false");
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgFFT);
+    TMenuItem* print = f.MenuItem("DrukujMenuItem");
+    TMenuItem* preview = f.MenuItem("PodgladWydrukuMenuItem");
+    print->SetEnabled(true);
+    preview->SetEnabled(true);
+    std::vector<bool> enabledDuring;
+    f.StandInOperations().OnCall = [&](const std::string& call) {
+        if (call.rfind("Print", 0) == 0) enabledDuring.push_back(print->GetEnabled());
+        if (call.rfind("Preview", 0) == 0) enabledDuring.push_back(preview->GetEnabled());
+    };
+    print->Click();
+    preview->Click();
+    f.StandInOperations().OnCall = nullptr;
+    EXPECT_EQ(enabledDuring, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(print->GetEnabled());
+    EXPECT_TRUE(preview->GetEnabled());
+}
+
+TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgStraightness);
+    dialogs_.AnswerSave(std::string("/data/s.txt"));
+    f.MenuItem("GenerujTraseMenuItem")->Click();
+    f.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    f.MenuItem("EksportMenuItem")->Click();
+    EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowGcodesForm"));
+    EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowTabelaKompensacjiForm"));
+    EXPECT_EQ(f.StandInOperations().Calls.back(), "WriteStraightnessFile /data/s.txt true");
+    EXPECT_EQ(f.SaveDialog->FileName, "/data/s.txt");
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+}  // namespace
+}  // namespace qmx
