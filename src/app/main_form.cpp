@@ -21,6 +21,10 @@
 #include "platform/graphics/png_image_list.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
+#include "core/controls/real_spin_edit.h"
+#include "modes/shell/menu_page.h"
+#include "modes/shell/navigation.h"
+#include "platform/controls/extctrls.h"
 
 namespace qmx {
 
@@ -112,6 +116,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildPages();
     BuildTimers();
     BuildImageLists();
+    BuildNavigation();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -130,11 +135,25 @@ TMainForm::~TMainForm() = default;
 void TMainForm::BuildMenu() {
     MainMenu = new TMainMenu(this);
     MainMenu->SetName("MainMenu");
-    PlikMenuItem = MakeItem(this, MainMenu->Items(), "PlikMenuItem", "&Plik");
-    MakeItem(this, *PlikMenuItem, "OtworzMenuItem", "Otw\u00F3rz...");
-    PlikListaMenuItem = MakeItem(this, *PlikMenuItem, "PlikListaMenuItem", "-");
-    MakeItem(this, *PlikMenuItem, "N1", "-");
-    KoniecMenuItem = MakeItem(this, *PlikMenuItem, "KoniecMenuItem", "Koniec");
+    // The menus as designed; the recent-file items come with the creation
+    // steps (they are inserted after PlikListaMenuItem).
+    for (const TMenuEntry& top : menuModel_.Menus) {
+        TMenuItem* menu = MakeItem(this, MainMenu->Items(), top.Name.c_str(), top.Caption.c_str());
+        for (const TMenuEntry& entry : top.Items) {
+            if (entry.Name.rfind("Plik", 0) == 0 && entry.Name.find("MainMenu") != std::string::npos) continue;
+            TMenuItem* item = MakeItem(this, *menu, entry.Name.c_str(), entry.Caption.c_str());
+            if (entry.RadioGroup != 0) {
+                item->SetRadioItem(true);
+                item->SetGroupIndex(entry.RadioGroup);
+                item->AutoCheck = true;
+            }
+            if (!entry.ShortCut.empty()) item->SetShortCut(TextToShortCut(entry.ShortCut));
+        }
+    }
+    PushMenuStates();
+    PlikMenuItem = MenuItem("PlikMenuItem");
+    PlikListaMenuItem = MenuItem("PlikListaMenuItem");
+    KoniecMenuItem = MenuItem("KoniecMenuItem");
     KoniecMenuItem->OnClick = [this](TObject&) { Close(); };
     SetMenu(MainMenu);
 }
@@ -180,11 +199,6 @@ void TMainForm::BuildPages() {
     MenuFirmaLabel = MakeControl<TLabel>(this, menu, "MenuFirmaLabel", 16, 500, 600, 16);
     TypPolaczeniaLabel = MakeControl<TLabel>(this, menu, "TypPolaczeniaLabel", 680, 8, 100, 16);
     TypPolaczeniaLabel->SetCaption("");
-    // Stand-ins of the mode buttons: they show their page; the pages' own
-    // entries come with the pages.
-    MenuLinioweBitBtn->OnClick = [this](TObject&) { SetProgramMode(pgReadout); };
-    MenuPozycjonowanieBitBtn->OnClick = [this](TObject&) { SetProgramMode(pgPositioning); };
-    MenuProstoliniowoscBitBtn->OnClick = [this](TObject&) { SetProgramMode(pgStraightness); };
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
 
     TPage* report = MainNotebook->Page(pgPositioningReport);
@@ -320,6 +334,7 @@ void TMainForm::FormCreate(TObject&) {
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
+        keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
     });
     steps.SetHook(startup_step::CreateFlatnessSeries, [this] { this->CreateFlatnessSeries(); });
     steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
@@ -413,10 +428,30 @@ void TMainForm::SetProgramMode(int page) {
 }
 
 void TMainForm::MainNotebookPageChanged(TObject&) {
+    // ---- navigation: the page change ----
     const int page = MainNotebook->GetPageIndex();
     SetProgramMode(page);
+    TApplication* app = Application();
     if (page == pgIntro) ShowStartupStatus("");
-    if (page == pgMenu) StopAcquisition();
+    if (page == pgMenu) {
+        StopAcquisition();
+        SetCaption(Text(shell_.Link().State.ZnrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + Text("CapMenuGlow"));
+        if (app) app->ProcessMessages();
+        for (TMenuEntry& top : menuModel_.Menus) {
+            if (TMenuItem* item = MenuItem(top.Name)) item->SetVisible(false);
+        }
+        if (!MenuImage->Picture().GetGraphic()) {
+            if (LoadPicture) LoadPicture(*MenuImage, "corvanel_logo");
+            MenuImage->SetBounds(MenuImage->GetLeft(), MenuImage->GetTop(), state_.Fields.MenuImageWidth,
+                                 state_.Fields.MenuImageHeight);
+        } else {
+            MenuPanelResize();
+        }
+        shell_.Link().Send.WyslijRamke(0xB0, 87, 0, 0);
+        shell_.Link().Send.WyslijRamke(0xB0, 50, 0, 1);
+    }
+    UpdateMenus();
+    if (OnUpdateStatusInfo) OnUpdateStatusInfo();
 }
 
 void TMainForm::ShowMenuPage() {
@@ -426,6 +461,9 @@ void TMainForm::ShowMenuPage() {
 }
 
 void TMainForm::LoadTerminated() {
+    // The menu page's picture keeps the size it had at start-up.
+    state_.Fields.MenuImageWidth = MenuImage->GetWidth();
+    state_.Fields.MenuImageHeight = MenuImage->GetHeight();
     if (MainNotebook->GetPageIndex() != pgIntro) return;
     // A page asked for on the command line (by its notebook index) in place
     // of the menu.
@@ -453,7 +491,7 @@ bool TMainForm::StopAcquisition() {
 
 void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
     const TCloseQuery mode = CloseQueryForPage(MainNotebook->GetPageIndex());
-    canClose = mode == TCloseQuery::None || !QuerySaveMode || QuerySaveMode(mode);
+    canClose = mode == TCloseQuery::None || ModeOperations().QuerySave(mode);
 }
 
 void TMainForm::WriteSettings() {
@@ -496,6 +534,215 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
     });
     steps.SetHook(st::CloseMachineTables, [this] { shell_.MachineTables().Close(); });
     closeReport_ = steps.Run(TStepSequence::TOnFailure::Continue);
+}
+
+// ---- navigation: mode buttons, menus, keys, layout --------------------------------
+
+void TMainForm::BuildNavigation() {
+    TPage* menu = MainNotebook->Page(pgMenu);
+    MenuImage = MakeControl<TImage>(this, menu, "MenuImage", 16, 8, 0, 0);
+    MenuNazwaLabel = MakeControl<TLabel>(this, menu, "MenuNazwaLabel", 16, 88, 768, 24);
+    RotaryBitBtn = MakeControl<TBitBtn>(this, menu, "RotaryBitBtn", 604, 120, 170, 120);
+    RotaryBitBtn->SetCaption("Pozycjonowanie k\u0105towe");
+    StrzalkaLewoBitBtn = MakeControl<TBitBtn>(this, menu, "StrzalkaLewoBitBtn", 16, 260, 60, 90);
+    StrzalkaLewoBitBtn->SetCaption("<");
+    StrzalkaPrawoBitBtn = MakeControl<TBitBtn>(this, menu, "StrzalkaPrawoBitBtn", 528, 260, 60, 90);
+    StrzalkaPrawoBitBtn->SetCaption(">");
+    MenuKonfiguracjaBitBtn = MakeControl<TBitBtn>(this, menu, "MenuKonfiguracjaBitBtn", 590, 350, 160, 40);
+    MenuKonfiguracjaBitBtn->SetCaption("Konfiguracja");
+    const char* stripCaptions[] = {"Pr\u0119dko\u015B\u0107", "FFT", "Dynamika", "P\u0142asko\u015B\u0107",
+                                   "R\u00F3wnoleg\u0142o\u015B\u0107", "Prostopad\u0142o\u015B\u0107",
+                                   "Pitch/Yaw", "MPS"};
+    std::array<TBitBtn*, kCarouselButtons.size()> strip{};
+    for (size_t i = 0; i < strip.size(); ++i) {
+        const std::string name(kCarouselButtons[i]);
+        strip[i] = MakeControl<TBitBtn>(this, menu, name.c_str(), 84 + static_cast<int>(i) * 148, 260, 140, 90);
+        strip[i]->SetCaption(stripCaptions[i]);
+    }
+    TBitBtn* buttons[kModeButtonCount] = {MenuLinioweBitBtn, MenuPozycjonowanieBitBtn, MenuProstoliniowoscBitBtn,
+                                          RotaryBitBtn, strip[0], strip[1], strip[2], strip[3], strip[4], strip[5],
+                                          strip[6], strip[7]};
+    for (int i = 0; i < kModeButtonCount; ++i) {
+        modeButtons_[i] = buttons[i];
+        const auto button = static_cast<TModeButton>(i);
+        buttons[i]->OnClick = [this, button](TObject&) { ModeOperations().ModeButtonClick(button); };
+    }
+    StrzalkaLewoBitBtn->OnClick = [this](TObject&) {
+        state_.Fields.MenuCarouselPos = StrzalkaLewoPos(state_.Fields.MenuCarouselPos);
+        MenuPanelResize();
+    };
+    StrzalkaPrawoBitBtn->OnClick = [this](TObject&) {
+        state_.Fields.MenuCarouselPos = StrzalkaPrawoPos(state_.Fields.MenuCarouselPos);
+        MenuPanelResize();
+    };
+    MenuKonfiguracjaBitBtn->OnClick = [this](TObject&) { ModeDialogs().ShowKonfiguracjaForm(); };
+
+    PozycjonowanieRaportNormaComboBox = MakeControl<TComboBox>(this, MainNotebook->Page(pgPositioningReport),
+                                                               "PozycjonowanieRaportNormaComboBox", 216, 8, 200, 24);
+    PozycjonowanieRaportNormaComboBox->SetStyle(csDropDownList);
+
+    // The acceptance controls the menus and keys work with, on their pages.
+    PozycjonowaniePomiarZaliczenieButton = MakeControl<TButton>(
+        this, MainNotebook->Page(pgPositioning), "PozycjonowaniePomiarZaliczenieButton", 8, 8, 120, 28);
+    PredkoscPomiarZaliczenieButton =
+        MakeControl<TButton>(this, MainNotebook->Page(pgVelocity), "PredkoscPomiarZaliczenieButton", 8, 8, 120, 28);
+    TPage* straightness = MainNotebook->Page(pgStraightness);
+    ProstoliniowoscPomiarZaliczenieButton =
+        MakeControl<TButton>(this, straightness, "ProstoliniowoscPomiarZaliczenieButton", 8, 8, 120, 28);
+    ProstoliniowoscPomiarCzasLabel = MakeControl<TLabel>(this, straightness, "ProstoliniowoscPomiarCzasLabel", 8, 44, 80, 16);
+    ProstoliniowoscPomiarCzasRealSpinEdit =
+        MakeControl<TRealSpinEdit>(this, straightness, "ProstoliniowoscPomiarCzasRealSpinEdit", 96, 40, 80, 24);
+    ProstoliniowoscPomiarCzasProgressBar =
+        MakeControl<TGradientProgressBar>(this, straightness, "ProstoliniowoscPomiarCzasProgressBar", 8, 72, 168, 12);
+    PozycjonowaniePomiarZaliczenieButton->OnClick = [this](TObject&) {
+        ModeOperations().PozycjonowaniePomiarZaliczenieButtonClick();
+    };
+    ProstoliniowoscPomiarZaliczenieButton->OnClick = [this](TObject&) {
+        ModeOperations().ProstoliniowoscPomiarZaliczenieButtonClick();
+    };
+
+    // Menu commands that only forward.
+    auto on = [this](const char* name, std::function<void()> f) {
+        MenuItem(name)->OnClick = [f = std::move(f)](TObject&) { f(); };
+    };
+    on("KonfiguracjaMenuItem", [this] { ModeDialogs().ShowKonfiguracjaForm(); });
+    on("DaneMaszynyMenuItem", [this] { ModeDialogs().ShowDaneMaszynaForm(); });
+    on("DopuszczalneBledyMaszynMenuItem", [this] {
+        ModeDialogs().ShowDaneMaszynaBladForm(PozycjonowanieRaportNormaComboBox->GetItemIndex());
+        ReadMachineNames();
+        ModeOperations().EvaluateAgainstStandards();
+    });
+    on("TabelaPomiarowMenuItem", [this] {
+        const int page = MainNotebook->GetPageIndex();
+        if (IsPositioningPage(page)) ModeOperations().ShowPositioningTablePage();
+        if (page >= pgStraightness && page <= pgStraightnessTable) ModeOperations().ShowStraightnessTablePage();
+    });
+    on("PunktyPozycjonowaniaMenuItem", [this] {
+        ModeOperations().ShowPunktyForm();
+        if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+    });
+    on("DlugoscPodstawkaMenuItem", [this] {
+        ModeDialogs().ShowDlugoscPodstawkaForm();
+        if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+    });
+    MenuItem("PozycjaKursorMenuItem")->AutoCheck = true;
+    on("OProgramieMenuItem", [this] { ModeDialogs().ShowAboutForm(); });
+    for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
+        on(acceptance, [this] { UpdateAcceptanceControls(); });
+
+    keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
+    keys_->ServiceCode.SetStoredHash(std::string(kDefaultServiceCodeHash));
+    OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
+    OnResize = [this](TObject& s) { FormResize(s); };
+    standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
+    standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
+    standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+}
+
+void TMainForm::SetModeOperations(IModeOperations* operations) {
+    modeOperations_ = operations ? operations : &standInOperations_;
+    keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
+    keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
+}
+
+void TMainForm::SetModeDialogs(IModeDialogs* dialogs) { modeDialogs_ = dialogs ? dialogs : &standInDialogs_; }
+
+TMenuItem* TMainForm::MenuItem(std::string_view name) const {
+    return dynamic_cast<TMenuItem*>(FindComponent(std::string(name)));
+}
+
+void TMainForm::PullMenuStates() {
+    menuModel_.ForEach([this](TMenuEntry& e) {
+        if (const TMenuItem* item = MenuItem(e.Name)) {
+            e.Visible = item->GetVisible();
+            e.Enabled = item->GetEnabled();
+            e.Checked = item->GetChecked();
+        }
+    });
+}
+
+void TMainForm::PushMenuStates() {
+    menuModel_.ForEach([this](TMenuEntry& e) {
+        TMenuItem* item = MenuItem(e.Name);
+        if (!item) return;
+        if (e.Name.rfind("Plik", 0) == 0 && e.Name.find("MainMenu") != std::string::npos) {
+            item->SetCaption(e.Caption);
+            item->SetHint(e.Hint);
+        }
+        item->SetVisible(e.Visible);
+        item->SetEnabled(e.Enabled);
+        item->SetChecked(e.Checked);
+    });
+}
+
+void TMainForm::UpdateMenus() {
+    PullMenuStates();
+    TApplication* app = Application();
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_), shell_.RecentFiles, [app] {
+        if (app) app->ProcessMessages();
+    });
+    PushMenuStates();
+}
+
+void TMainForm::MenuPanelResize() {
+    TMenuPageInputs in;
+    in.ClientWidth = ClientWidth();
+    in.CarouselPos = state_.Fields.MenuCarouselPos;
+    TBitBtn* first = ModeButton(TModeButton::Velocity);
+    in.StripTop = first->GetTop();
+    in.StripHeight = first->GetHeight();
+    in.ConnectionLabelWidth = TypPolaczeniaLabel->GetWidth();
+    const TMenuPageLayout layout = qmx::MenuPanelResize(in);
+    state_.Fields.MenuCarouselPos = layout.CarouselPos;
+    for (const TMenuPagePlacement& p : layout.Placements) {
+        auto* c = dynamic_cast<TControl*>(FindComponent(std::string(p.Name)));
+        if (!c) continue;  // the page's panels are not built
+        c->SetBounds(p.Left, p.Top.value_or(c->GetTop()), p.Width, p.Height.value_or(c->GetHeight()));
+        if (p.Visible) c->SetVisible(*p.Visible);
+        if (p.Enabled) c->SetEnabled(*p.Enabled);
+    }
+}
+
+void TMainForm::FormResize(TObject&) {
+    // The window's size and state are taken when the settings are written;
+    // here only the menu page follows the width.
+    if (MainNotebook->GetPageIndex() == pgMenu) MenuPanelResize();
+}
+
+void TMainForm::FormKeyDown(TObject&, uint16_t& key, TShiftState) {
+    keys_->FormKeyDown(MainNotebook->GetPageIndex(), key);
+}
+
+void TMainForm::OpenServicePage() { SetProgramMode(qmx::OpenServicePage(state_.Fields, MainNotebook->GetPageIndex())); }
+
+void TMainForm::ReenterCurrentMode() {
+    qmx::ReenterCurrentMode(ModeOperations(), MainNotebook->GetPageIndex(), state_.Modes.RotaryMode);
+    shell_.Link().Acquisition.DeviceState = 0;
+    shell_.Link().Signal.ResetSignalThreadState();
+}
+
+bool TMainForm::ConfirmLeaveMeasurement() {
+    if (!state_.Modes.MeasurementRunning) return true;
+    return shell_.Dialogs().MessageBox(Text("InfoAplTrakPom"), Text("ErrUwag"), TMsgButtons::YesNo,
+                                       TMsgIcon::Warning) != mrNo;
+}
+
+void TMainForm::UpdateAcceptanceControls() {
+    auto checked = [this](const char* name) { return MenuItem(name)->GetChecked(); };
+    const bool running = state_.Modes.MeasurementRunning;
+    const bool manual = checked("ReczneZaliczenieMenuItem");
+    const bool timed = checked("CzasoweZaliczenieMenuItem");
+    for (TButton* b : {PozycjonowaniePomiarZaliczenieButton, PredkoscPomiarZaliczenieButton,
+                       ProstoliniowoscPomiarZaliczenieButton})
+        b->SetVisible(manual && running);
+    const bool timeShown = timed || (manual && state_.Modes.StraightnessMethod == 2);
+    ProstoliniowoscPomiarCzasLabel->SetVisible(timeShown);
+    ProstoliniowoscPomiarCzasRealSpinEdit->SetVisible(timeShown);
+    ProstoliniowoscPomiarCzasProgressBar->SetVisible(timed && running);
+}
+
+bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
+    return OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
 }
 
 }  // namespace qmx

@@ -5,13 +5,19 @@
 // touch.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/main_state.h"
+#include "core/mode_dialogs.h"
+#include "core/mode_operations.h"
 #include "core/startup_sequence.h"
+#include "link/head_startup.h"
+#include "modes/shell/main_keys.h"
+#include "modes/shell/main_menu.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -30,6 +36,9 @@ class TPngImageList;
 class TChart;
 class TPoint3DSeries;
 class TQmxApplication;
+class TImage;
+class TButton;
+class TRealSpinEdit;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -122,10 +131,52 @@ public:
     void SetStartupProgress(int percent);
     void PlikOtworz(TObject& sender);
 
-    // Each mode's question whether to save before the window closes; false
-    // keeps the window open. The mode pages are not built yet: the stand-in
-    // allows the close unless a test sets this.
-    std::function<bool(TCloseQuery mode)> QuerySaveMode;
+    // ---- navigation: pages, menus, keys ----
+    // What the window asks of the mode pages and of the configuration
+    // dialogs. Until those are built the recording stand-ins answer (and
+    // show the pages); Set… with nullptr goes back to them.
+    IModeOperations& ModeOperations() { return *modeOperations_; }
+    IModeDialogs& ModeDialogs() { return *modeDialogs_; }
+    void SetModeOperations(IModeOperations* operations);
+    void SetModeDialogs(IModeDialogs* dialogs);
+    TRecordingModeOperations& StandInOperations() { return standInOperations_; }
+    TRecordingModeDialogs& StandInDialogs() { return standInDialogs_; }
+    // The menus' working state (names, order, visibility, checks).
+    const TMainMenuModel& MenuModel() const { return menuModel_; }
+    TMenuItem* MenuItem(std::string_view name) const;
+    TBitBtn* ModeButton(TModeButton button) const { return modeButtons_[static_cast<int>(button)]; }
+
+    TBitBtn* RotaryBitBtn = nullptr;
+    TBitBtn* MenuKonfiguracjaBitBtn = nullptr;
+    TBitBtn* StrzalkaLewoBitBtn = nullptr;
+    TBitBtn* StrzalkaPrawoBitBtn = nullptr;
+    TLabel* MenuNazwaLabel = nullptr;
+    TImage* MenuImage = nullptr;
+    // The report page's standard choice (the permissible errors open at it).
+    TComboBox* PozycjonowanieRaportNormaComboBox = nullptr;
+    // The acceptance controls of the mode pages (stand-ins until the pages).
+    TButton* PozycjonowaniePomiarZaliczenieButton = nullptr;
+    TButton* PredkoscPomiarZaliczenieButton = nullptr;
+    TButton* ProstoliniowoscPomiarZaliczenieButton = nullptr;
+    TLabel* ProstoliniowoscPomiarCzasLabel = nullptr;
+    TRealSpinEdit* ProstoliniowoscPomiarCzasRealSpinEdit = nullptr;
+    TGradientProgressBar* ProstoliniowoscPomiarCzasProgressBar = nullptr;
+
+    void UpdateMenus();
+    void MenuPanelResize();
+    void FormResize(TObject& sender);
+    void FormKeyDown(TObject& sender, uint16_t& key, TShiftState shift);
+    void OpenServicePage();
+    void ReenterCurrentMode();
+    bool ConfirmLeaveMeasurement();
+    void UpdateAcceptanceControls();
+    // The file named on the command line, once the head start-up has ended.
+    bool OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath);
+    // The status line (its own unit fills it in).
+    std::function<void()> OnUpdateStatusInfo;
+    // Loads a named picture into an image (the pictures' unit fills it in);
+    // without it images stay empty.
+    std::function<void(TImage& image, const std::string& name)> LoadPicture;
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
@@ -145,6 +196,19 @@ private:
     void WriteSettings();
     std::string Text(const char* key) const;
     std::string NoticeLine() const;
+
+    // ---- navigation ----
+    void BuildNavigation();
+    void PullMenuStates();
+    void PushMenuStates();
+    std::vector<TMenuItem*> menuItems_;
+    TMainMenuModel menuModel_ = TMainMenuModel::Design();
+    TRecordingModeOperations standInOperations_;
+    TRecordingModeDialogs standInDialogs_;
+    IModeOperations* modeOperations_ = &standInOperations_;
+    IModeDialogs* modeDialogs_ = &standInDialogs_;
+    std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
+    std::unique_ptr<TMainKeyHandler> keys_;
 
     TQmxApplication& shell_;
     TMainState state_;

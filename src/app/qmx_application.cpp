@@ -141,13 +141,8 @@ namespace {
 std::string StartupText(const TLanguage& language, const TStartupText& t) {
     std::string text = language.GetLanguageText(t.Key);
     if (text.empty()) text = t.Key;
-    if (!t.Argument.empty()) {
-        try {
-            text = text.find('%') != std::string::npos ? Format(text, {t.Argument}) : text + " " + t.Argument;
-        } catch (const std::exception&) {
-            text += " " + t.Argument;
-        }
-    }
+    if (!t.Argument.empty())
+        text = text.find("%s") != std::string::npos ? FillLanguagePattern(text, {t.Argument}) : text + " " + t.Argument;
     return text + t.Suffix;
 }
 
@@ -231,12 +226,8 @@ void TQmxApplication::WireLink() {
     d.StartupEnded = [this] {
         if (mainForm_) mainForm_->LoadTerminated();
     };
-    // Opening a measurement file belongs to the mode pages, which are not
-    // built yet: the request is logged.
     link.Startup.OpenMeasurementFile = [this](TMeasurementFileMode mode, const std::string& path) {
-        Log("measurement file to open (mode " + std::to_string(static_cast<int>(mode)) + "): " + path);
-        std::fprintf(stderr, "QMX: opening measurement files is not available yet: %s\n", path.c_str());
-        return false;
+        return mainForm_ && mainForm_->OpenCommandLineFile(mode, path);
     };
     if (!options_.Arguments.empty()) link.Startup.SetCommandLineFile(options_.Arguments.front());
 }

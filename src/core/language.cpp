@@ -363,3 +363,22 @@ std::shared_ptr<const TLanguageDictionary> TLanguage::LanguageTexts() const {
 }
 
 }  // namespace qmx
+
+namespace qmx {
+
+std::string FillLanguagePattern(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size());
+    auto next = args.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+            if (next != args.end()) out += *next++;
+            ++i;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+}  // namespace qmx

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +90,12 @@ uint16_t LanguageIdFromLocale(std::string_view locale);
 // From the locale that decides message language: LC_ALL, else LC_MESSAGES,
 // else LANG (the first one set and non-empty).
 uint16_t SystemDefaultLanguageId();
+
+// A language text used as a pattern: each "%s" takes the next argument in
+// turn (an empty text once they run out), arguments left over are dropped and
+// every other "%" stays as it is. Language files are edited by hand, so no
+// pattern may fail: this never throws.
+std::string FillLanguagePattern(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 // Appends one item per language file in folder (Nazwa = "Nazwa_Jezyk",
 // Wartosc = "Id_Jezyk") and its full path to paths at the same position.

@@ -124,10 +124,17 @@ struct TMainFields {
     // they live in the settings alone (TSettingsValues) and reach the link
     // through one call.
     int MenuCarouselPos = 0;
+    // The menu page's picture size when the head start-up ended.
+    int MenuImageWidth = 0;
+    int MenuImageHeight = 0;
     int ReportPageFileNumber = 0;
     std::array<int, kMaterialSensors> MaterialSensorUsed{-1, -1, -1};
     int DeviationGridMode = 0;
     bool WindowActive = false;
+    // Set by a dialog when it closes over a chart: the measuring bar redraws
+    // its chart once, as the dialog may have left marks on it, and clears
+    // the flag.
+    bool MeasuringBarReset = false;
     bool FlatnessLineMode = false;
     std::array<bool, kAxisAutoScaleCount> AxisAutoScale{};
     // Found Bluetooth devices (stack, name, address at one index); made by

@@ -495,24 +495,21 @@ TEST_F(ShellTest, WindowSizeFromTheSettings) {
 TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
-    std::vector<TCloseQuery> asked;
-    bool answer = false;
-    f.QuerySaveMode = [&](TCloseQuery q) {
-        asked.push_back(q);
-        return answer;
-    };
+    TRecordingModeOperations& ops = f.StandInOperations();
+    ops.QuerySaveResult = false;
     f.MainNotebook->SetPageIndex(pgPositioningTable);
+    ops.Calls.clear();
     trace_.clear();
     f.Close();
-    EXPECT_EQ(asked, (std::vector<TCloseQuery>{TCloseQuery::Positioning}));
+    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 1"}));
     EXPECT_TRUE(trace_.empty());  // refused: nothing stopped, nothing written
     EXPECT_TRUE(f.CloseReport().Ran.empty());
     EXPECT_FALSE(s.App().Terminated());
 
-    asked.clear();
+    ops.Calls.clear();
     f.MainNotebook->SetPageIndex(pgService);
     f.Close();
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(ops.Calls.empty());
     EXPECT_FALSE(f.CloseReport().Ran.empty());
 }
 

@@ -398,3 +398,37 @@ TEST_F(LocaleEnvironment, MessageLocaleDecidesTheSystemLanguage) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TEST(LanguagePattern, PlaceholdersTakeTheArgumentsInOrderAndNothingElseChanges) {
+    struct Row {
+        const char* Name;
+        std::string Pattern;
+        std::initializer_list<std::string_view> Args;
+        std::string Expected;
+    };
+    const Row rows[] = {
+        {"filter with two placeholders", "Positioning files (*.%s)|*.%s", {"dt2", "dt2"},
+         "Positioning files (*.dt2)|*.dt2"},
+        {"one argument missing: empty", "%s and %s", {"a"}, "a and "},
+        {"no arguments", "[%s]", {}, "[]"},
+        {"extra arguments dropped", "only %s", {"one", "two", "three"}, "only one"},
+        {"no placeholder", "plain text", {"x"}, "plain text"},
+        {"other conversions stay literal", "%d%% of %x, %5s", {"a"}, "%d%% of %x, %5s"},
+        {"percent before a placeholder", "100%%s", {"!"}, "100%!"},
+        {"lone percent at the end", "50%", {"a"}, "50%"},
+        {"upper-case S is not a placeholder", "%S", {"a"}, "%S"},
+        {"argument holding a placeholder is not filled again", "%s-%s", {"%s", "b"}, "%s-b"},
+        {"empty pattern", "", {"a"}, ""},
+        {"UTF-8 around placeholders", "Pliki \u0142\u00F3d\u017A (*.%s)", {"dt4"}, "Pliki \u0142\u00F3d\u017A (*.dt4)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        EXPECT_EQ(FillLanguagePattern(r.Pattern, r.Args), r.Expected);
+    }
+}
+
+}  // namespace
+}  // namespace qmx

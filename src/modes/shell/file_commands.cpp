@@ -1,0 +1,288 @@
+#include "modes/shell/file_commands.h"
+
+#include <array>
+#include <exception>
+
+#include "core/file_names.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "core/mode_dialogs.h"
+#include "platform/rtl/encoding.h"
+
+namespace qmx {
+
+namespace {
+
+using K = TModeFileKind;
+
+constexpr TModeFileRow kLinearPositioning{"FilePozDane", "FilePoz", "dt2", 0, K::Positioning};
+constexpr TModeFileRow kRotaryPositioning{"FileRotaryDane", "FileRotary", "dt11", 7, K::Positioning};
+constexpr TModeFileRow kVelocity{"FilePredDane", "FilePred", "dt3", 1, K::Velocity};
+constexpr TModeFileRow kStraightness{"FileProstDane", "FileProst", "dt4", 2, K::Straightness};
+// The flatness page by FlatnessPageMode: map, parallelism, squareness.
+constexpr std::array<TModeFileRow, 3> kFlatness{{
+    {"FileMapPlaskDane", "FileMapPlask", "dt5", 3, K::Flatness},
+    {"FileRownoleglDane", "FileRownolegl", "dt8", 3, K::Flatness},
+    {"FileProstopadDane", "FileProstopad", "dt6", 3, K::Flatness},
+}};
+constexpr TModeFileRow kFFT{"FileFFTDane", "FileFFT", "dt7", 5, K::FFT};
+constexpr TModeFileRow kMPS{"FileMPSDane", "FileMPS", "dt9", 4, K::MPS};
+constexpr TModeFileRow kDynamic{"FileDynamicDane", "FileDynamic", "dt10", 6, K::Dynamic};
+
+constexpr std::string_view kExportExtension = "txt";
+// The machine, serial number and axis together are one short string.
+constexpr size_t kMachineTextMax = 255;
+
+std::optional<TModeFileRow> FlatnessRow(int flatnessPageMode) {
+    if (flatnessPageMode < 0 || flatnessPageMode >= static_cast<int>(kFlatness.size())) return std::nullopt;
+    return kFlatness[static_cast<size_t>(flatnessPageMode)];
+}
+
+}  // namespace
+
+bool TFileDialogState::Execute(IDialogService& dialogs, bool save) {
+    TFileDialogOptions options = Options;
+    options.FileName = FileName;
+    const TFileDialogResult r = save ? dialogs.SaveFile(options) : dialogs.OpenFile(options);
+    if (!r.Ok) return false;
+    FileName = r.FileName;
+    Options.FilterIndex = r.FilterIndex;
+    return true;
+}
+
+std::optional<TModeFileRow> FileRowForPage(int page, bool rotaryMode, int flatnessPageMode) {
+    switch (page) {
+        case pgPositioning:
+        case pgPositioningReport:
+        case pgPositioningTable:
+            return rotaryMode ? kRotaryPositioning : kLinearPositioning;
+        case pgVelocity:
+            return kVelocity;
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable:
+            return kStraightness;
+        case pgFlatness:
+            return FlatnessRow(flatnessPageMode);
+        case pgFFT:
+            return kFFT;
+        case pgMPS:
+            return kMPS;
+        case pgDynamic:
+            return kDynamic;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<TModeFileRow> ExportRowForPage(int page, int flatnessPageMode) {
+    if (page == pgMPS) return std::nullopt;
+    return FileRowForPage(page, /*rotaryMode=*/false, flatnessPageMode);
+}
+
+bool PageHasReport(int page) {
+    switch (page) {
+        case pgPositioningReport:
+        case pgPositioningTable:
+        case pgVelocity:
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable:
+        case pgFlatness:
+        case pgFFT:
+        case pgMPS:
+        case pgDynamic:
+            return true;
+        default:
+            return false;
+    }
+}
+
+TSaveCommand SaveCommandFor(const std::optional<std::string>& senderCaption, const std::string& saveItemCaption) {
+    return senderCaption && *senderCaption == saveItemCaption ? TSaveCommand::Save : TSaveCommand::SaveAs;
+}
+
+TFileCommands::TFileCommands(TMainState& state, IModeOperations& pages, IModeDialogs& modeDialogs,
+                             IDialogService& dialogs, const TLanguage& language, TFileDialogState& openDialog,
+                             TFileDialogState& saveDialog)
+    : state_(state),
+      pages_(pages),
+      modeDialogs_(modeDialogs),
+      dialogs_(dialogs),
+      language_(language),
+      openDialog_(openDialog),
+      saveDialog_(saveDialog) {}
+
+std::string TFileCommands::Text(std::string_view key) const { return language_.GetLanguageText(key); }
+
+std::string TFileCommands::Title(const TModeFileRow& row) const {
+    const std::string text = Text(row.DialogKey);
+    return text.substr(0, text.find('('));
+}
+
+std::string TFileCommands::Filter(const TModeFileRow& row, std::string_view extension) const {
+    return FillLanguagePattern(Text(row.DialogKey), {extension, extension}) + Text("FileAll");
+}
+
+std::string TFileCommands::MachineFileName(const TModeFileRow& row) const {
+    const TNaglowekPliku& h = state_.Fields.CurrentHeader;
+    const std::string machine = Utf8Left(h.TypMaszyny + h.NumerSeryjny + h.Os, kMachineTextMax);
+    return Text(row.NameKey) + "_" + SanitizeFileName(machine);
+}
+
+bool TFileCommands::MachineDataMissing() const { return state_.Fields.CurrentHeader.TypMaszyny.empty(); }
+
+void TFileCommands::AskForMachineData() {
+    // No only skips the dialog; the command goes on.
+    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.ShowDaneMaszynaForm();
+}
+
+void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
+
+bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool add) {
+    switch (kind) {
+        case K::Positioning: return pages_.ReadPositioningFile(fileName, add);
+        case K::Velocity: return pages_.ReadVelocityFile(fileName);
+        case K::Straightness: return pages_.ReadStraightnessFile(fileName);
+        case K::Flatness: return pages_.ReadFlatnessFile(fileName);
+        case K::FFT: return pages_.ReadFFTFile(fileName);
+        case K::MPS: return pages_.ReadMPSFiles(fileName);
+        case K::Dynamic: return pages_.ReadDynamicFile(fileName);
+    }
+    return false;
+}
+
+bool TFileCommands::Write(TModeFileKind kind, const std::string& fileName, bool asText) {
+    switch (kind) {
+        case K::Positioning: return pages_.WritePositioningFile(fileName, asText);
+        case K::Velocity: return pages_.WriteVelocityFile(fileName, asText);
+        case K::Straightness: return pages_.WriteStraightnessFile(fileName, asText);
+        case K::Flatness: return pages_.WriteFlatnessFile(fileName, asText);
+        case K::FFT: return pages_.WriteFFTFile(fileName, asText);
+        case K::MPS: return pages_.WriteMPSFiles(fileName, asText);
+        case K::Dynamic: return pages_.WriteDynamicFile(fileName, asText);
+    }
+    return false;
+}
+
+void TFileCommands::Open(bool addToReport) {
+    // Whatever the page, unsaved positioning data are offered for saving first.
+    if (!pages_.QuerySave(TCloseQuery::Positioning)) return;
+    const int page = state_.Modes.ProgramMode;
+    const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    if (!row) return;
+    std::string chosen;
+    try {
+        TFileDialogOptions& o = openDialog_.Options;
+        o.Title = Title(*row);
+        o.InitialDir = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
+        o.Filter = Filter(*row, row->Extension);
+        if (!openDialog_.Execute(dialogs_, /*save=*/false)) return;
+        chosen = openDialog_.FileName;
+    } catch (const std::exception&) {
+        ShowError("ErrBladOdczPlikDane");
+        return;
+    }
+    if (row->Kind != K::Positioning) {
+        Read(row->Kind, chosen, false);
+        return;
+    }
+    // The reader sets Positioning3D from the file. It is cleared only now a
+    // file is chosen: a cancelled dialog leaves it describing the cycles in
+    // memory, so a later save keeps a 3D run's side axes. A failed read
+    // keeps those cycles, and with them their flag.
+    const bool before = state_.Modes.Positioning3D;
+    state_.Modes.Positioning3D = false;
+    if (!Read(row->Kind, chosen, addToReport)) state_.Modes.Positioning3D = before;
+}
+
+void TFileCommands::Save(TSaveCommand command) {
+    const int page = state_.Modes.ProgramMode;
+    const auto row = FileRowForPage(page, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    if (!row) return;
+    std::string chosen;
+    try {
+        TFileDialogOptions& o = saveDialog_.Options;
+        o.Title = Title(*row);
+        o.Filter = Filter(*row, row->Extension);
+        const std::string& folder = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
+        o.InitialDir = folder;
+        if (command == TSaveCommand::Save) {
+            if (std::string last = LastPathComponent(folder); !last.empty()) {
+                saveDialog_.FileName = last;
+            } else {
+                if (MachineDataMissing()) {
+                    if (IsPositioningPage(page))
+                        modeDialogs_.ShowDaneMaszynaForm();
+                    else
+                        AskForMachineData();
+                }
+                saveDialog_.FileName = MachineFileName(*row);
+            }
+        } else {
+            modeDialogs_.ShowDaneMaszynaForm();
+            saveDialog_.FileName = MachineFileName(*row);
+        }
+        o.DefaultExt = std::string(row->Extension);
+        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return;
+        chosen = saveDialog_.FileName;
+    } catch (const std::exception&) {
+        ShowError("ErrBladZapPlikDane");
+        return;
+    }
+    // The writer reports its own failures.
+    Write(row->Kind, chosen, false);
+    openDialog_.FileName = chosen;
+}
+
+void TFileCommands::Export() {
+    const int page = state_.Modes.ProgramMode;
+    const auto row = ExportRowForPage(page, state_.Modes.FlatnessPageMode);
+    if (!row) return;
+    std::string chosen;
+    try {
+        TFileDialogOptions& o = saveDialog_.Options;
+        o.Title = Title(*row) + " - " + Text("InfoEksp");
+        o.Filter = Filter(*row, kExportExtension);
+        const std::string& folder = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
+        o.InitialDir = folder;
+        if (std::string last = LastPathComponent(folder); !last.empty()) {
+            saveDialog_.FileName = last;
+        } else {
+            if (MachineDataMissing()) AskForMachineData();
+            saveDialog_.FileName = MachineFileName(*row);
+        }
+        o.DefaultExt = std::string(kExportExtension);
+        if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return;
+        chosen = saveDialog_.FileName;
+    } catch (const std::exception&) {
+        ShowError("ErrBladZapPlikDane");
+        return;
+    }
+    // The writer takes the text table's name from the save dialog.
+    Write(row->Kind, chosen, true);
+}
+
+void TFileCommands::Report(TReportOutput output) {
+    if (output == TReportOutput::Print && MachineDataMissing()) AskForMachineData();
+    const int page = state_.Modes.ProgramMode;
+    if (PageHasReport(page)) pages_.ReportOutput(page, output);
+}
+
+void TFileCommands::GenerateRoute() { modeDialogs_.ShowGcodesForm(); }
+
+void TFileCommands::CompensationTable() {
+    if (MachineDataMissing()) AskForMachineData();
+    modeDialogs_.ShowTabelaKompensacjiForm();
+}
+
+void TFileCommands::OpenRecent(const std::string& fileName) {
+    openDialog_.FileName = fileName;
+    const auto row =
+        FileRowForPage(state_.Modes.ProgramMode, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    if (row) Read(row->Kind, fileName, false);
+}
+
+}  // namespace qmx

@@ -1,0 +1,106 @@
+// The File menu's commands behind the main window: open, save, save as,
+// export, print and preview, route generation, compensation table and the
+// recent files. For the current page they build the file dialog (title,
+// filter, folder, proposed name, default extension), ask for machine data
+// where the file needs them, and call the page's reader, writer, print or
+// preview through the mode operations. Window-free: the window passes its
+// menu items' captions and owns the two file dialogs' state. Window thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/mode_operations.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+
+class IModeDialogs;
+class TLanguage;
+class TMainState;
+
+// A file dialog of the main window: what it shows next time and the name
+// chosen last (the mode writers read the save dialog's name for a text
+// export).
+struct TFileDialogState {
+    TFileDialogOptions Options;
+    std::string FileName;
+    // Shows the dialog with FileName proposed; true when the operator chose
+    // a file (FileName holds it).
+    bool Execute(IDialogService& dialogs, bool save);
+};
+
+// Which reader and writer a file row uses.
+enum class TModeFileKind { Positioning, Velocity, Straightness, Flatness, FFT, MPS, Dynamic };
+
+// One row of the per-mode file table.
+struct TModeFileRow {
+    std::string_view DialogKey;  // its text: description "(...)" and filter, "%s" twice for the extension
+    std::string_view NameKey;    // the first part of a proposed file name
+    std::string_view Extension;
+    int FolderIndex = 0;         // into TMainFields::ModeFolders
+    TModeFileKind Kind = TModeFileKind::Positioning;
+};
+
+// The row that opens and saves on a page (the positioning pages by
+// RotaryMode, the flatness page by FlatnessPageMode); none on other pages.
+std::optional<TModeFileRow> FileRowForPage(int page, bool rotaryMode, int flatnessPageMode);
+// The row that exports on a page: the positioning pages always take the
+// linear row, also for a rotary run; the MPS page exports nothing.
+std::optional<TModeFileRow> ExportRowForPage(int page, int flatnessPageMode);
+// Whether the page has a report to print or preview (page 3 has none).
+bool PageHasReport(int page);
+
+// How ZapiszMenuItemClick was reached: the Save item and the Save As item
+// share the handler and are told apart by the sender's caption; the pages'
+// save questions call it without a sender.
+enum class TSaveCommand { Save, SaveAs };
+TSaveCommand SaveCommandFor(const std::optional<std::string>& senderCaption, const std::string& saveItemCaption);
+
+class TFileCommands {
+public:
+    TFileCommands(TMainState& state, IModeOperations& pages, IModeDialogs& modeDialogs, IDialogService& dialogs,
+                  const TLanguage& language, TFileDialogState& openDialog, TFileDialogState& saveDialog);
+
+    // File/Open; addToReport: the report page's add-file button asked, the
+    // positioning reader then appends the file's cycles.
+    void Open(bool addToReport);
+    // File/Save, File/Save As and the pages' save questions.
+    void Save(TSaveCommand command);
+    // File/Export: the page's data as a text table.
+    void Export();
+    // File/Print preview and File/Print of the current page.
+    void Report(TReportOutput output);
+    // File/Generate route.
+    void GenerateRoute();
+    // File/Compensation table.
+    void CompensationTable();
+    // A recent file of the File menu: read at once, no question, no dialog.
+    void OpenRecent(const std::string& fileName);
+
+private:
+    std::string Text(std::string_view key) const;
+    // Dialog title: the dialog key's text up to its first "(".
+    std::string Title(const TModeFileRow& row) const;
+    std::string Filter(const TModeFileRow& row, std::string_view extension) const;
+    // The mode's name key, "_", and the machine, serial number and axis of
+    // the current header as a file name.
+    std::string MachineFileName(const TModeFileRow& row) const;
+    bool MachineDataMissing() const;
+    // "InfoBrakInfoMasz"; the machine-data dialog on Yes.
+    void AskForMachineData();
+    bool Read(TModeFileKind kind, const std::string& fileName, bool add);
+    bool Write(TModeFileKind kind, const std::string& fileName, bool asText);
+    void ShowError(std::string_view key);
+
+    TMainState& state_;
+    IModeOperations& pages_;
+    IModeDialogs& modeDialogs_;
+    IDialogService& dialogs_;
+    const TLanguage& language_;
+    TFileDialogState& openDialog_;
+    TFileDialogState& saveDialog_;
+};
+
+}  // namespace qmx

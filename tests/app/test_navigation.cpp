@@ -1,0 +1,221 @@
+// The main window's navigation on its real controls: the menu page with its
+// carousel, the mode buttons and the menus they lead to, the keys with the
+// service code, the command-line file, leaving a running measurement and
+// the acceptance controls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/controls/display_controls.h"
+#include "core/controls/real_spin_edit.h"
+#include "core/service_lock.h"
+#include "link/head_link.h"
+#include "modes/shell/menu_page.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+class NavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_nav_");
+    }
+    void TearDown() override {
+        shell_.reset();
+        folder_.reset();
+    }
+
+    TMainForm& Built(const std::string& settings = "") {
+        if (!settings.empty()) std::ofstream(folder_->SettingsFile()) << settings;
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        o.Link.StopAcquisition = [] { return true; };
+        o.Link.Disconnect = [] {};
+        o.Sleep = [](int) {};
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        shell_->ShowSplash();
+        shell_->CreateMainForm();
+        TMainForm& f = *shell_->MainForm();
+        f.SetBounds(0, 0, 800, 600);
+        return f;
+    }
+
+    std::vector<std::string> VisibleStrip(TMainForm& f) {
+        std::vector<std::string> out;
+        for (std::string_view name : kCarouselButtons)
+            if (dynamic_cast<TControl*>(f.FindComponent(std::string(name)))->GetVisible()) out.emplace_back(name);
+        return out;
+    }
+
+    void Type(TMainForm& f, const std::vector<uint16_t>& keys) {
+        for (uint16_t k : keys) {
+            uint16_t key = k;
+            f.DoKeyDown(key, {});
+        }
+    }
+
+    std::unique_ptr<test::TShellFolder> folder_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    TFakeClock clock_{1000, 45658.5};
+    std::unique_ptr<TQmxApplication> shell_;
+};
+
+// The menu page hides the menus and names itself in the caption; a stored
+// carousel position of 6 is laid out as 5 (squareness, pitch/yaw, MPS) and
+// written back so; the arrows move the strip.
+TEST_F(NavigationTest, MenuPageAndCarousel) {
+    TMainForm& f = Built("[Options]\nDisplayed_Button=6\n");
+    f.SetProgramMode(pgMenu);
+    EXPECT_NE(f.GetCaption().find(" - "), std::string::npos);
+    for (const TMenuEntry& top : f.MenuModel().Menus) EXPECT_FALSE(f.MenuItem(top.Name)->GetVisible()) << top.Name;
+    f.MenuPanelResize();
+    EXPECT_EQ(f.State().Fields.MenuCarouselPos, 5);
+    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"ProstopadloscBitBtn", "MenuPitchBitBtn", "MPSBitBtn"}));
+    EXPECT_FALSE(f.StrzalkaPrawoBitBtn->GetEnabled());
+    EXPECT_TRUE(f.StrzalkaLewoBitBtn->GetEnabled());
+    f.StrzalkaLewoBitBtn->Click();
+    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"RownolegloscBitBtn", "ProstopadloscBitBtn", "MenuPitchBitBtn"}));
+    EXPECT_TRUE(f.StrzalkaPrawoBitBtn->GetEnabled());
+    for (int i = 0; i < 6; ++i) f.StrzalkaLewoBitBtn->Click();
+    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"MenuPredkoscBitBtn", "MenuFFTBitBtn", "DynamicBitBtn"}));
+    EXPECT_FALSE(f.StrzalkaLewoBitBtn->GetEnabled());
+    // Laid out at the window's client width.
+    const int v = (f.ClientWidth() - 80) / 4;
+    EXPECT_EQ(f.RotaryBitBtn->GetLeft(), 3 * v + 64);
+    EXPECT_EQ(f.RotaryBitBtn->GetWidth(), v);
+}
+
+// A mode button enters its page through the mode operations; the page's
+// menus follow (File with Open, no Save without data, the mode's recent
+// files).
+TEST_F(NavigationTest, ModeButtonLeadsToThePageAndItsMenus) {
+    TMainForm& f = Built("[Files]\nFile_Velocity_0=/m/run.dt3\n");
+    f.SetProgramMode(pgMenu);
+    TRecordingModeOperations& ops = f.StandInOperations();
+    ops.Calls.clear();
+    f.ModeButton(TModeButton::Velocity)->Click();
+    EXPECT_EQ(ops.Calls, std::vector<std::string>{"ModeButtonClick MenuPredkoscBitBtn"});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgVelocity);
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgVelocity);
+    EXPECT_TRUE(f.MenuItem("PlikMenuItem")->GetVisible());
+    EXPECT_TRUE(f.MenuItem("OtworzMenuItem")->GetEnabled());
+    EXPECT_TRUE(f.MenuItem("ZapiszMenuItem")->GetVisible());
+    EXPECT_FALSE(f.MenuItem("ZapiszMenuItem")->GetEnabled());
+    EXPECT_FALSE(f.MenuItem("PomiarMenuItem")->GetVisible());
+    EXPECT_EQ(f.MenuItem("Plik0MainMenu")->GetCaption(), "run.dt3");
+    EXPECT_TRUE(f.MenuItem("Plik0MainMenu")->GetVisible());
+    EXPECT_FALSE(f.MenuItem("Plik1MainMenu")->GetVisible());
+    // Back on the menu page everything is hidden again.
+    f.SetProgramMode(pgMenu);
+    EXPECT_FALSE(f.MenuItem("OtworzMenuItem")->GetVisible());
+}
+
+// The code typed on the main row opens the service page and remembers the
+// page it came from; on the keypad it does not. Space is taken on the way.
+TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgPositioning);
+    std::vector<uint16_t> keypad;
+    for (char c : std::string("47120583")) keypad.push_back(static_cast<uint16_t>(0x60 + (c - '0')));
+    Type(f, keypad);
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+    f.StandInOperations().Calls.clear();
+    uint16_t space = 0x20;
+    f.DoKeyDown(space, {});
+    EXPECT_EQ(space, 0);
+    EXPECT_EQ(f.StandInOperations().Calls,
+              std::vector<std::string>{"PozycjonowaniePomiarZaliczenieButtonClick"});
+    Type(f, {'4', '4', '7', '1', '2', '0', '5', '8', '3'});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+    Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgService);
+    EXPECT_EQ(f.State().Fields.PageBeforeService, pgPositioning);
+}
+
+// A site's own code from the settings replaces the built-in one.
+TEST_F(NavigationTest, SiteServiceCodeFromTheSettings) {
+    const std::string own = HashLockPassword("11223344", std::vector<uint8_t>(16, 3), 5);
+    TMainForm& f = Built("[Service Parameter]\nService_Code=" + own + "\n");
+    f.SetProgramMode(pgMenu);
+    Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
+    Type(f, {'1', '1', '2', '2', '3', '3', '4', '4'});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+}
+
+// The command-line file presses its mode's button (the page shows) and
+// runs the page's reader.
+TEST_F(NavigationTest, CommandLineFileOpensOnItsPage) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgMenu);
+    TRecordingModeOperations& ops = f.StandInOperations();
+    ops.Calls.clear();
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Squareness, "/m/a.dt6"));
+    EXPECT_EQ(ops.Calls,
+              (std::vector<std::string>{"ModeButtonClick ProstopadloscBitBtn", "ReadFlatnessFile /m/a.dt6"}));
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFlatness);
+}
+
+// Leaving a running measurement asks; No keeps it.
+TEST_F(NavigationTest, ConfirmLeaveMeasurement) {
+    TMainForm& f = Built();
+    EXPECT_TRUE(f.ConfirmLeaveMeasurement());
+    EXPECT_TRUE(dialogs_.Requests().empty());
+    f.State().Modes.MeasurementRunning = true;
+    dialogs_.AnswerMessage(mrNo).AnswerMessage(mrYes);
+    EXPECT_FALSE(f.ConfirmLeaveMeasurement());
+    EXPECT_TRUE(f.ConfirmLeaveMeasurement());
+    ASSERT_EQ(dialogs_.Requests().size(), 2u);
+    EXPECT_EQ(dialogs_.Requests()[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(dialogs_.Requests()[0].Icon, TMsgIcon::Warning);
+}
+
+// The accept buttons show with manual acceptance during a run; the
+// straightness time controls with timed acceptance (or manual in 3D), its
+// progress bar with timed acceptance during a run.
+TEST_F(NavigationTest, AcceptanceControlsFollowTheChosenAcceptance) {
+    TMainForm& f = Built();
+    struct TCase {
+        const char* acceptance;
+        bool running;
+        uint8_t method;
+        bool buttons, time, bar;
+    };
+    const TCase cases[] = {
+        {"AutomatyczneZaliczenieMenuItem", true, 0, false, false, false},
+        {"ReczneZaliczenieMenuItem", true, 0, true, false, false},
+        {"ReczneZaliczenieMenuItem", false, 2, false, true, false},
+        {"CzasoweZaliczenieMenuItem", false, 0, false, true, false},
+        {"CzasoweZaliczenieMenuItem", true, 0, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.acceptance) + (c.running ? " running" : ""));
+        f.MenuItem(c.acceptance)->SetChecked(true);
+        f.State().Modes.MeasurementRunning = c.running;
+        f.State().Modes.StraightnessMethod = c.method;
+        f.UpdateAcceptanceControls();
+        for (TButton* b : {f.PozycjonowaniePomiarZaliczenieButton, f.PredkoscPomiarZaliczenieButton,
+                           f.ProstoliniowoscPomiarZaliczenieButton})
+            EXPECT_EQ(b->GetVisible(), c.buttons);
+        EXPECT_EQ(f.ProstoliniowoscPomiarCzasLabel->GetVisible(), c.time);
+        EXPECT_EQ(f.ProstoliniowoscPomiarCzasRealSpinEdit->GetVisible(), c.time);
+        EXPECT_EQ(f.ProstoliniowoscPomiarCzasProgressBar->GetVisible(), c.bar);
+    }
+}
+
+}  // namespace
+}  // namespace qmx

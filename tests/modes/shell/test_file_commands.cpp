@@ -1,0 +1,472 @@
+// The File menu's commands: the dialog each page builds (title, filter,
+// folder, proposed name, default extension), the reader or writer it calls,
+// the machine-data question, Save against Save As, export, print and
+// preview, and the recent files. Expected texts are built here from the
+// file table of the commands, with the fixture's language texts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/mode_dialogs.h"
+#include "core/mode_operations.h"
+#include "modes/shell/file_commands.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+namespace {
+
+const std::string kAllFiles = "|All files (*.*)|*.*";
+
+// The reader sets Positioning3D from the file it reads, as the positioning
+// page's reader does.
+class TPagesReading3D : public TRecordingModeOperations {
+public:
+    explicit TPagesReading3D(TModeGlobals& modes) : modes_(modes) {}
+    bool FileIs3D = false;
+    bool ReadPositioningFile(const std::string& fileName, bool add) override {
+        const bool ok = TRecordingModeOperations::ReadPositioningFile(fileName, add);
+        if (ok) modes_.Positioning3D = FileIs3D;
+        return ok;
+    }
+
+private:
+    TModeGlobals& modes_;
+};
+
+// A dialog service whose file dialogs fail.
+class TFailingFileDialogs : public IDialogService {
+public:
+    explicit TFailingFileDialogs(TScriptedDialogs& inner) : inner_(inner) {}
+    TModalResult MessageBox(const TMessageBoxRequest& r) override { return inner_.MessageBox(r); }
+    using IDialogService::MessageBox;
+    TFileDialogResult OpenFile(const TFileDialogOptions&) override { throw std::runtime_error("no dialog"); }
+    TFileDialogResult SaveFile(const TFileDialogOptions&) override { throw std::runtime_error("no dialog"); }
+    std::optional<int32_t> ChooseColor(int32_t i, TCustomColors& c) override { return inner_.ChooseColor(i, c); }
+    using IDialogService::ChooseColor;
+    std::optional<TFontChoice> ChooseFont(const TFontChoice& f) override { return inner_.ChooseFont(f); }
+    std::optional<TPrintChoice> Print(const TPrintChoice& p) override { return inner_.Print(p); }
+    std::optional<std::string> PrinterSetup(const std::string& p) override { return inner_.PrinterSetup(p); }
+    std::optional<std::string> BrowseFolder(const std::string& t, const std::string& d) override {
+        return inner_.BrowseFolder(t, d);
+    }
+    std::optional<std::string> InputQuery(const std::string& c, const std::string& p, const std::string& v) override {
+        return inner_.InputQuery(c, p, v);
+    }
+
+private:
+    TScriptedDialogs& inner_;
+};
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    FileCommandsTest() {
+        language.LoadLanguageStrings("en");
+        for (int i = 0; i < kModeFolderSlots; ++i) Folders()[i] = "/res/mode" + std::to_string(i) + "/";
+        TNaglowekPliku& h = state.Fields.CurrentHeader;
+        h.TypMaszyny = "Tokarka \u0141";
+        h.NumerSeryjny = "SN 12";
+        h.Os = "X.1";
+    }
+
+    std::array<std::string, kModeFolderSlots>& Folders() { return state.Fields.ModeFolders; }
+    void OnPage(int page, bool rotary = false, int flatnessPageMode = 0) {
+        state.Modes.ProgramMode = page;
+        state.Modes.RotaryMode = rotary;
+        state.Modes.FlatnessPageMode = static_cast<uint8_t>(flatnessPageMode);
+    }
+    TFileCommands Commands(IDialogService& d) {
+        return TFileCommands(state, pages, modeDialogs, d, language, openDialog, saveDialog);
+    }
+    TFileCommands Commands() { return Commands(dialogs); }
+    const TScriptedDialogs::TRequest& Request(size_t i) const { return dialogs.Requests().at(i); }
+    void ExpectNoFailures() { EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front(); }
+
+    TMainState state;
+    TPagesReading3D pages{state.Modes};
+    TRecordingModeDialogs modeDialogs;
+    TScriptedDialogs dialogs;
+    TLanguage language{std::string(QMX_TEST_DIR) + "/lang"};
+    TFileDialogState openDialog;
+    TFileDialogState saveDialog;
+};
+
+// The file table, one row per page and variant.
+struct TFileRowCase {
+    const char* Name;
+    int Page;
+    bool Rotary;
+    int FlatnessPageMode;
+    std::string Description;  // the dialog key's text before "("
+    std::string Extension;
+    int Folder;
+    std::string NameText;     // the name key's text
+    std::string Reader;       // the recorded call before the file name
+    std::string ReaderTail;   // after it
+    std::string Writer;
+};
+
+const TFileRowCase kRows[] = {
+    {"positioning", pgPositioning, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"positioning report", pgPositioningReport, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"positioning table", pgPositioningTable, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"rotary", pgPositioning, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"rotary report", pgPositioningReport, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"rotary table", pgPositioningTable, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"velocity", pgVelocity, false, 0, "Velocity data ", "dt3", 1, "Velocity", "ReadVelocityFile", "", "WriteVelocityFile"},
+    {"straightness", pgStraightness, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile", "", "WriteStraightnessFile"},
+    {"straightness 3D", pgStraightness3D, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile", "", "WriteStraightnessFile"},
+    {"straightness table", pgStraightnessTable, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile", "", "WriteStraightnessFile"},
+    {"flatness map", pgFlatness, false, 0, "Flatness data ", "dt5", 3, "Flatness", "ReadFlatnessFile", "", "WriteFlatnessFile"},
+    {"parallelism", pgFlatness, false, 1, "Parallelism data ", "dt8", 3, "Parallelism", "ReadFlatnessFile", "", "WriteFlatnessFile"},
+    {"squareness", pgFlatness, false, 2, "Squareness data ", "dt6", 3, "Squareness", "ReadFlatnessFile", "", "WriteFlatnessFile"},
+    {"FFT", pgFFT, false, 0, "FFT data ", "dt7", 5, "FFT", "ReadFFTFile", "", "WriteFFTFile"},
+    {"MPS", pgMPS, false, 0, "MPS data ", "dt9", 4, "MPS", "ReadMPSFiles", "", "WriteMPSFiles"},
+    {"dynamic", pgDynamic, false, 0, "Dynamic data ", "dt10", 6, "Dynamic", "ReadDynamicFile", "", "WriteDynamicFile"},
+};
+
+std::string FilterOf(const std::string& description, const std::string& ext) {
+    return description + "(*." + ext + ")|*." + ext + kAllFiles;
+}
+
+// Tokarka Ł + SN 12 + X.1, as a file name.
+const std::string kMachinePart = "_Tokarka__SN_12X_1";
+
+TEST_F(FileCommandsTest, OpenBuildsThePagesDialogAndCallsItsReader) {
+    for (const TFileRowCase& r : kRows) {
+        SCOPED_TRACE(r.Name);
+        OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+        dialogs = TScriptedDialogs();
+        pages.Calls.clear();
+        const std::string chosen = "/data/run." + r.Extension;
+        dialogs.AnswerOpen(chosen);
+        Commands().Open(false);
+
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        const TFileDialogOptions& o = Request(0).File;
+        EXPECT_EQ(Request(0).Kind, TDialogKind::Open);
+        EXPECT_EQ(o.Title, r.Description);
+        EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
+        EXPECT_EQ(o.InitialDir, "/res/mode" + std::to_string(r.Folder) + "/");
+        // The positioning save question comes first on every page.
+        EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1", r.Reader + " " + chosen + r.ReaderTail}));
+        ExpectNoFailures();
+    }
+}
+
+TEST_F(FileCommandsTest, SaveBuildsThePagesDialogProposesANameAndCallsItsWriter) {
+    for (const TFileRowCase& r : kRows) {
+        for (const bool trailing : {true, false}) {
+            SCOPED_TRACE(std::string(r.Name) + (trailing ? ", folder with trailing separator" : ", folder without"));
+            OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+            Folders()[r.Folder] = "/res/" + std::string(r.Name) + (trailing ? "/" : "");
+            dialogs = TScriptedDialogs();
+            pages.Calls.clear();
+            modeDialogs.Calls.clear();
+            const std::string chosen = "/data/saved." + r.Extension;
+            dialogs.AnswerSave(chosen);
+            Commands().Save(TSaveCommand::Save);
+
+            ASSERT_EQ(dialogs.Requests().size(), 1u);
+            const TFileDialogOptions& o = Request(0).File;
+            EXPECT_EQ(Request(0).Kind, TDialogKind::Save);
+            EXPECT_EQ(o.Title, r.Description);
+            EXPECT_EQ(o.Filter, FilterOf(r.Description, r.Extension));
+            EXPECT_EQ(o.InitialDir, Folders()[r.Folder]);
+            EXPECT_EQ(o.FileName, trailing ? r.NameText + kMachinePart : std::string(r.Name));
+            EXPECT_EQ(o.DefaultExt, r.Extension);
+            EXPECT_EQ(pages.Calls, (std::vector<std::string>{r.Writer + " " + chosen + " false"}));
+            // Machine data are there: no dialog for them.
+            EXPECT_TRUE(modeDialogs.Calls.empty());
+            // The open dialog offers the saved file next.
+            EXPECT_EQ(openDialog.FileName, chosen);
+            ExpectNoFailures();
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, ExportWritesATextTableWithTheLinearKeysOnTheRotaryPagesAndNothingOnMPS) {
+    for (const TFileRowCase& r : kRows) {
+        for (const bool trailing : {true, false}) {
+            SCOPED_TRACE(std::string(r.Name) + (trailing ? ", folder with trailing separator" : ", folder without"));
+            OnPage(r.Page, r.Rotary, r.FlatnessPageMode);
+            // The rotary pages export with the linear positioning row.
+            const TFileRowCase& e = r.Rotary ? kRows[0] : r;
+            Folders()[e.Folder] = "/res/" + std::string(e.Name) + (trailing ? "/" : "");
+            dialogs = TScriptedDialogs();
+            pages.Calls.clear();
+            if (r.Page == pgMPS) {
+                Commands().Export();
+                EXPECT_TRUE(dialogs.Requests().empty());
+                EXPECT_TRUE(pages.Calls.empty());
+                continue;
+            }
+            dialogs.AnswerSave(std::string("/data/table.txt"));
+            Commands().Export();
+
+            ASSERT_EQ(dialogs.Requests().size(), 1u);
+            const TFileDialogOptions& o = Request(0).File;
+            EXPECT_EQ(o.Title, e.Description + " - Export");
+            EXPECT_EQ(o.Filter, FilterOf(e.Description, "txt"));
+            EXPECT_EQ(o.InitialDir, Folders()[e.Folder]);
+            EXPECT_EQ(o.FileName, trailing ? e.NameText + kMachinePart : std::string(e.Name));
+            EXPECT_EQ(o.DefaultExt, "txt");
+            EXPECT_EQ(pages.Calls, (std::vector<std::string>{e.Writer + " /data/table.txt true"}));
+            // The writer finds the table's name in the save dialog.
+            EXPECT_EQ(saveDialog.FileName, "/data/table.txt");
+            ExpectNoFailures();
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, PagesWithoutFilesOpenSaveAndExportNothing) {
+    for (const int page : {pgIntro, pgMenu, pgReadout, pgService, pgParallelism}) {
+        SCOPED_TRACE(page);
+        OnPage(page);
+        pages.Calls.clear();
+        Commands().Open(false);
+        Commands().Save(TSaveCommand::Save);
+        Commands().Save(TSaveCommand::SaveAs);
+        Commands().Export();
+        EXPECT_TRUE(dialogs.Requests().empty());
+        EXPECT_TRUE(modeDialogs.Calls.empty());
+        // Only Open's save question, which it asks on every page.
+        EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+    }
+}
+
+TEST_F(FileCommandsTest, SaveAndSaveAsAreToldApartByTheSendersCaption) {
+    EXPECT_EQ(SaveCommandFor(std::string("&Zapisz"), "&Zapisz"), TSaveCommand::Save);
+    EXPECT_EQ(SaveCommandFor(std::string("Zapisz &jako..."), "&Zapisz"), TSaveCommand::SaveAs);
+    // The pages' save questions call without a sender.
+    EXPECT_EQ(SaveCommandFor(std::nullopt, "&Zapisz"), TSaveCommand::SaveAs);
+    // The comparison is exact.
+    EXPECT_EQ(SaveCommandFor(std::string("&zapisz"), "&Zapisz"), TSaveCommand::SaveAs);
+    // Captions translated alike make both items save plainly.
+    EXPECT_EQ(SaveCommandFor(std::string("Save"), "Save"), TSaveCommand::Save);
+}
+
+TEST_F(FileCommandsTest, SaveAsOpensTheMachineDataDialogAndProposesTheMachineName) {
+    for (const int page : {pgPositioning, pgVelocity, pgDynamic}) {
+        SCOPED_TRACE(page);
+        OnPage(page);
+        // Even a folder with a last component gives the machine name.
+        for (auto& f : Folders()) f = "/res/last";
+        dialogs = TScriptedDialogs();
+        modeDialogs.Calls.clear();
+        dialogs.AnswerSave(std::nullopt);
+        Commands().Save(TSaveCommand::SaveAs);
+        EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_EQ(Request(0).File.InitialDir, "/res/last");
+        EXPECT_NE(Request(0).File.FileName.find(kMachinePart), std::string::npos);
+        ExpectNoFailures();
+    }
+}
+
+TEST_F(FileCommandsTest, MissingMachineDataOpenTheDialogAtOnceOnPositioningAndAfterTheQuestionElsewhere) {
+    state.Fields.CurrentHeader.TypMaszyny.clear();
+    struct Row {
+        const char* Name;
+        int Page;
+        std::optional<TModalResult> Answer;  // the question's answer; none: not asked
+        bool DialogOpens;
+    } rows[] = {
+        {"positioning: no question", pgPositioning, std::nullopt, true},
+        {"positioning report: no question", pgPositioningReport, std::nullopt, true},
+        {"velocity, Yes", pgVelocity, mrYes, true},
+        {"straightness, No", pgStraightness, mrNo, false},
+        {"dynamic, Yes", pgDynamic, mrYes, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        OnPage(r.Page);
+        dialogs = TScriptedDialogs();
+        modeDialogs.Calls.clear();
+        pages.Calls.clear();
+        if (r.Answer) dialogs.AnswerMessage(*r.Answer);
+        dialogs.AnswerSave(std::string("/data/x"));
+        Commands().Save(TSaveCommand::Save);
+
+        ASSERT_EQ(dialogs.Requests().size(), r.Answer ? 2u : 1u);
+        if (r.Answer) {
+            EXPECT_EQ(Request(0).Text, "No machine data. Enter them?");
+            EXPECT_EQ(Request(0).Caption, "Question");
+            EXPECT_EQ(Request(0).Buttons, TMsgButtons::YesNo);
+            EXPECT_EQ(Request(0).Icon, TMsgIcon::Question);
+        }
+        EXPECT_EQ(modeDialogs.Calls.size(), r.DialogOpens ? 1u : 0u);
+        // No skips the dialog only: the file is still saved, under a name
+        // with an empty machine part.
+        EXPECT_EQ(pages.Calls.size(), 1u);
+        EXPECT_EQ(dialogs.Requests().back().File.FileName.substr(dialogs.Requests().back().File.FileName.find('_')),
+                  "_SN_12X_1");
+        ExpectNoFailures();
+    }
+}
+
+TEST_F(FileCommandsTest, ExportAsksForMissingMachineDataOnEveryPage) {
+    state.Fields.CurrentHeader.TypMaszyny.clear();
+    OnPage(pgPositioning);
+    dialogs.AnswerMessage(mrYes).AnswerSave(std::nullopt);
+    Commands().Export();
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(Request(0).Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
+    // Cancelled: nothing written.
+    EXPECT_TRUE(pages.Calls.empty());
+    ExpectNoFailures();
+}
+
+TEST_F(FileCommandsTest, MachineTextIsCutTo255CharactersBeforeItBecomesAName) {
+    OnPage(pgVelocity);
+    state.Fields.CurrentHeader.TypMaszyny = std::string(200, 'M');
+    state.Fields.CurrentHeader.NumerSeryjny = std::string(50, 'S');
+    state.Fields.CurrentHeader.Os = "\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141\u0141";  // 10 letters
+    dialogs.AnswerSave(std::nullopt);
+    Commands().Save(TSaveCommand::Save);
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(Request(0).File.FileName, "Velocity_" + std::string(200, 'M') + std::string(50, 'S') + "_____");
+}
+
+TEST_F(FileCommandsTest, CancelledOpenLeavesPositioning3DAndAChosenFileSetsItFromTheFile) {
+    for (const int page : {pgPositioning, pgPositioningReport, pgPositioningTable}) {
+        SCOPED_TRACE(page);
+        OnPage(page);
+        state.Modes.Positioning3D = true;
+        dialogs = TScriptedDialogs();
+        dialogs.AnswerOpen(std::nullopt);
+        Commands().Open(false);
+        EXPECT_TRUE(state.Modes.Positioning3D);
+
+        // A failed read keeps the cycles in memory, and their flag.
+        pages.ReadResult = false;
+        dialogs.AnswerOpen(std::string("/data/broken.dt2"));
+        Commands().Open(false);
+        EXPECT_TRUE(state.Modes.Positioning3D);
+        pages.ReadResult = true;
+
+        pages.FileIs3D = false;
+        dialogs.AnswerOpen(std::string("/data/plain.dt2"));
+        Commands().Open(false);
+        EXPECT_FALSE(state.Modes.Positioning3D);
+
+        pages.FileIs3D = true;
+        dialogs.AnswerOpen(std::string("/data/run3d.dt2"));
+        Commands().Open(false);
+        EXPECT_TRUE(state.Modes.Positioning3D);
+        ExpectNoFailures();
+    }
+}
+
+TEST_F(FileCommandsTest, CancelledSaveQuestionStopsOpenBeforeTheDialog) {
+    OnPage(pgVelocity);
+    pages.QuerySaveResult = false;
+    Commands().Open(false);
+    EXPECT_TRUE(dialogs.Requests().empty());
+    EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+}
+
+TEST_F(FileCommandsTest, TheReportPagesAddButtonAppendsTheFilesCycles) {
+    OnPage(pgPositioningReport);
+    dialogs.AnswerOpen(std::string("/data/more.dt2"));
+    Commands().Open(true);
+    EXPECT_EQ(pages.Calls.back(), "ReadPositioningFile /data/more.dt2 true");
+}
+
+TEST_F(FileCommandsTest, RecentFileIsReadWithoutQuestionOrDialog) {
+    struct Row {
+        int Page;
+        std::string Call;  // empty: nothing
+    } rows[] = {
+        {pgPositioning, "ReadPositioningFile /r/f false"}, {pgPositioningReport, "ReadPositioningFile /r/f false"},
+        {pgPositioningTable, "ReadPositioningFile /r/f false"}, {pgVelocity, "ReadVelocityFile /r/f"},
+        {pgStraightness, "ReadStraightnessFile /r/f"}, {pgStraightness3D, "ReadStraightnessFile /r/f"},
+        {pgStraightnessTable, "ReadStraightnessFile /r/f"}, {pgFlatness, "ReadFlatnessFile /r/f"},
+        {pgFFT, "ReadFFTFile /r/f"}, {pgMPS, "ReadMPSFiles /r/f"}, {pgDynamic, "ReadDynamicFile /r/f"},
+        {pgMenu, ""}, {pgReadout, ""}, {pgService, ""},
+    };
+    state.Fields.DataSaved = false;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Page);
+        OnPage(r.Page, /*rotary=*/r.Page == pgPositioningTable);
+        pages.Calls.clear();
+        Commands().OpenRecent("/r/f");
+        EXPECT_EQ(pages.Calls, r.Call.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.Call});
+        EXPECT_EQ(openDialog.FileName, "/r/f");
+    }
+    EXPECT_TRUE(dialogs.Requests().empty());
+}
+
+TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachineData) {
+    for (int page = 0; page < kMainPageCount; ++page) {
+        SCOPED_TRACE(page);
+        OnPage(page);
+        pages.Calls.clear();
+        Commands().Report(TReportOutput::Preview);
+        Commands().Report(TReportOutput::Print);
+        const bool hasReport = page == pgPositioningReport || page == pgPositioningTable ||
+                               (page >= pgVelocity && page <= pgFFT) || page == pgMPS || page == pgDynamic;
+        const std::string n = std::to_string(page);
+        const std::vector<std::string> expected =
+            hasReport ? std::vector<std::string>{"Preview " + n, "Print " + n} : std::vector<std::string>{};
+        EXPECT_EQ(pages.Calls, expected);
+    }
+    EXPECT_TRUE(dialogs.Requests().empty());
+
+    state.Fields.CurrentHeader.TypMaszyny.clear();
+    OnPage(pgFFT);
+    pages.Calls.clear();
+    dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
+    Commands().Report(TReportOutput::Preview);  // no question
+    Commands().Report(TReportOutput::Print);    // No: printed without the dialog
+    Commands().Report(TReportOutput::Print);    // Yes: the dialog, then printed
+    EXPECT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
+    EXPECT_EQ(pages.Calls, (std::vector<std::string>{"Preview 11", "Print 11", "Print 11"}));
+    ExpectNoFailures();
+}
+
+TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
+    Commands().GenerateRoute();
+    Commands().CompensationTable();
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowTabelaKompensacjiForm"}));
+
+    state.Fields.CurrentHeader.TypMaszyny.clear();
+    modeDialogs.Calls.clear();
+    dialogs.AnswerMessage(mrYes).AnswerMessage(mrNo);
+    Commands().CompensationTable();
+    Commands().CompensationTable();
+    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm", "ShowTabelaKompensacjiForm",
+                                                           "ShowTabelaKompensacjiForm"}));
+    ExpectNoFailures();
+}
+
+TEST_F(FileCommandsTest, AFailingDialogIsReportedWithTheReadOrWriteError) {
+    TFailingFileDialogs failing(dialogs);
+    OnPage(pgStraightness);
+    state.Modes.Positioning3D = true;
+    dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk).AnswerMessage(mrOk);
+    Commands(failing).Open(false);
+    Commands(failing).Save(TSaveCommand::Save);
+    Commands(failing).Export();
+    ASSERT_EQ(dialogs.Requests().size(), 3u);
+    const char* texts[] = {"Error reading the data file", "Error writing the data file", "Error writing the data file"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Request(i).Text, texts[i]);
+        EXPECT_EQ(Request(i).Caption, "Error");
+        EXPECT_EQ(Request(i).Icon, TMsgIcon::Error);
+    }
+    EXPECT_EQ(pages.Calls, (std::vector<std::string>{"QuerySave 1"}));
+    EXPECT_TRUE(state.Modes.Positioning3D);
+    ExpectNoFailures();
+}
+
+}  // namespace
+}  // namespace qmx
