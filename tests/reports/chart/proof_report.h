@@ -232,7 +232,7 @@ private:
         chart_ = Control<TRpChart>(chartBand_, kProofChartLeft, kProofChartTop, kProofChartWidth, kProofChartHeight);
         for (int side = 0; side < 4; ++side) chart_->Frame().SetDraw(side, true);
         chart_->Frame().SetWidth(2);
-        TRpDBChart& c = *chart_->GetChart();
+        TRpDBChart& c = chart_->GetChart();
         c.SetView3D(false);
         c.Legend().SetVisible(false);
         c.Title().Text().Clear();

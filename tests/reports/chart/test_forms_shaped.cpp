@@ -421,7 +421,7 @@ public:
         chart_->Size().SetTop(4);
         chart_->Size().SetWidth(775);
         chart_->Size().SetHeight(375);
-        TRpDBChart& c = *chart_->GetChart();
+        TRpDBChart& c = chart_->GetChart();
         c.SetView3D(false);
         c.Legend().SetVisible(false);
         auto* s = new TLineSeries(form_.get());
