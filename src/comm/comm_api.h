@@ -45,9 +45,10 @@ public:
     std::function<void()> OnChanged;
 
 private:
+    friend class TCommContext;  // reads the sets under the API lock
+    // Availability notices of the bindings; a change is stored, posted to
+    // the components as wmCommApiChanged and fires OnChanged.
     intptr_t ApiWindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    // Stores changed sets, posts wmCommApiChanged to the components and fires OnChanged.
-    void Changed(uint32_t stacks, uint32_t transports);
 
     TCommContext& context_;
     bool loaded_ = false;       // guarded by the API lock
