@@ -7,6 +7,7 @@
 
 #include "reports/engine/rp_controller.h"
 #include "reports/engine/rp_report.h"
+#include "reports/engine/rp_scope_p.h"
 #include "reports/engine/rp_shapes.h"
 
 namespace qmx {
@@ -94,7 +95,10 @@ void TCustomBandRep::NewPage() {
                                   top + RpNearest(s.GetHeight() * printer.YFactor())},
                             *BackgroundImage->Picture().GetGraphic());
     }
-    if (PageNumber > 1 || Options.Contains(FirstPageHeader)) PrintBand(FindBand(rbPageHeader));
+    if (PageNumber > 1 || Options.Contains(FirstPageHeader)) {
+        TValueScope<bool> top(PlacingPageTop, true);
+        PrintBand(FindBand(rbPageHeader));
+    }
     ColumnTop = CurrentY;
     CurrentColumn = 1;
     if (PageNumber == 1)
@@ -144,6 +148,7 @@ void TCustomBandRep::NewColumn() {
     }
     if (ColumnNumberVariable) TRpEvEnvironment::SetIntegerValue(ColumnNumberVariable, CurrentColumn);
     if (!(CurrentColumn == 1 && PageNumber == 1)) {
+        TValueScope<bool> top(PlacingPageTop, true);
         PrintBand(FindBand(rbColumnHeader));
         if (Controller) Controller->ReprintGroupHeaders();
     }
