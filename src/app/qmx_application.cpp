@@ -20,6 +20,7 @@
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
+#include "reports/chart/rp_chart.h"
 #include "reports/engine/rp_engine.h"
 
 namespace qmx {
@@ -52,6 +53,8 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
         TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
                           LocaleFormatSettings(), kApplicationTitle});
+    // Report forms may hold charts: streams create them by name.
+    RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);

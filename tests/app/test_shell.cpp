@@ -662,6 +662,12 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_EQ(functions, 10);
 }
 
+TEST_F(ShellTest, ReportStreamsCanCreateTheChartControlAndItsChart) {
+    TQmxApplication& s = Make();
+    EXPECT_NE(s.ClassRegistry().GetClass("TRpChart"), nullptr);
+    EXPECT_NE(s.ClassRegistry().GetClass("TRpDBChart"), nullptr);
+}
+
 TEST_F(ShellTest, ASecondCopyIsRefusedWithTheErrorBoxAndCreatesNoWindow) {
     TQmxApplication& first = Make();
     ASSERT_TRUE(first.AcquireSingleInstance());
