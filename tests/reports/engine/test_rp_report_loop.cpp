@@ -343,6 +343,23 @@ TEST_F(BandLoop, SubDetailRunsItsLoopForEveryMasterRecord) {
     }
 }
 
+TEST_F(BandLoop, EmptySubDetailPrintsItsFrameUnderPrintIfEmpty) {
+    for (bool printIfEmpty : {true, false}) {
+        SCOPED_TRACE(printIfEmpty);
+        NewReport();
+        Band(rbDetail, "D", 10);
+        auto* sub = Band<TRpSubDetail>(rbSubDetail, "SD", 10);
+        sub->SetHeaderBand(Band(rbGroupHeader, "SH", 10));
+        sub->SetFooterBand(Band(rbGroupFooter, "SF", 10));
+        sub->SetPrintIfEmpty(printIfEmpty);
+        sub->OnNeedData() = [](TObject&, bool& more) { more = false; };
+        Records(2);
+        Run();
+        EXPECT_EQ(Names(), printIfEmpty ? (std::vector<std::string>{"D", "SH", "SF", "D", "SH", "SF"})
+                                        : (std::vector<std::string>{"D", "D"}));
+    }
+}
+
 // ---- empty data ------------------------------------------------------------------------------
 
 struct TEmptyCase {
