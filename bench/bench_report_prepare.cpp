@@ -8,9 +8,11 @@
 // printing its recorded pages from their page file.
 //
 // Pages per second are in the counters; the goal is Prepare + Save within
-// 3x the floor.
+// 3x the floor. A further anchor draws the pages' texts and strips through
+// a metafile canvas, to tell the canvas's share from the layout's.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,10 +22,12 @@
 #include "platform/components/component.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/printers.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/typinfo.h"
@@ -195,6 +199,74 @@ void BM_Floor_PlayPagesAndSave(benchmark::State& state) {
     SetPageRate(state);
 }
 BENCHMARK(BM_Floor_PlayPagesAndSave)->Unit(benchmark::kMillisecond);
+
+// What the drawing itself costs through a canvas: the texts and filled
+// strips of those pages drawn again with TextOut and FillRect (no advances
+// given, so the metafile measures every text as it does for the engine),
+// added and saved. The rest of Prepare + Save is the engine's layout.
+struct TPageDrawing {
+    struct TText {
+        int X, Y;
+        std::string Text;
+    };
+    std::vector<TText> Texts;
+    std::vector<TRect> Strips;
+};
+
+int32_t RecI32(const uint8_t* rec, size_t at) {
+    return static_cast<int32_t>(uint32_t(rec[at]) | uint32_t(rec[at + 1]) << 8 | uint32_t(rec[at + 2]) << 16 |
+                                uint32_t(rec[at + 3]) << 24);
+}
+
+TPageDrawing DrawingOf(const TMetafile& page) {
+    TPageDrawing d;
+    page.EnumRecords([&](uint32_t type, const uint8_t* rec, size_t size) {
+        if (type == 84 && size >= 52) {  // EMR_EXTTEXTOUTW
+            const uint32_t n = static_cast<uint32_t>(RecI32(rec, 44)), off = static_cast<uint32_t>(RecI32(rec, 48));
+            if (off + 2ull * n > size) return true;
+            std::u16string u;
+            for (uint32_t i = 0; i < n; ++i) u += static_cast<char16_t>(rec[off + 2 * i] | rec[off + 2 * i + 1] << 8);
+            d.Texts.push_back({RecI32(rec, 36), RecI32(rec, 40), Utf16ToUtf8(u)});
+        } else if (type == 76 && size >= 44) {  // EMR_BITBLT as a pattern fill
+            const int x = RecI32(rec, 24), y = RecI32(rec, 28);
+            d.Strips.push_back(TRect{x, y, x + RecI32(rec, 32), y + RecI32(rec, 36)});
+        }
+        return true;
+    });
+    return d;
+}
+
+void BM_Anchor_DrawTextsAndSave(benchmark::State& state) {
+    TFixture& f = Fixture();
+    std::vector<TPageDrawing> drawings;
+    for (const auto& page : f.pages) drawings.push_back(DrawingOf(*page));
+    const std::string file = f.temp.Path() + "drawn.brp";
+    for (auto _ : state) {
+        TRpPageList list;
+        list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, f.temp));
+        for (size_t k = 0; k < drawings.size(); ++k) {
+            TMetafile m;
+            m.SetMMWidth(f.pages[k]->GetMMWidth());
+            m.SetMMHeight(f.pages[k]->GetMMHeight());
+            {
+                TMetafileCanvas c(m);
+                c.Font().SetName("Arial");
+                c.Font().SetSize(10);
+                c.Brush().SetStyle(bsSolid);
+                c.Brush().SetColor(clBlack);
+                for (const TRect& r : drawings[k].Strips) c.FillRect(r);
+                c.Brush().SetStyle(bsClear);
+                for (const auto& t : drawings[k].Texts) c.TextOut(t.X, t.Y, t.Text);
+            }
+            list.AddPage(m);
+        }
+        list.Finish();
+        list.SaveToFile(file);
+    }
+    state.counters["texts_per_page"] = static_cast<double>(drawings.front().Texts.size());
+    SetPageRate(state);
+}
+BENCHMARK(BM_Anchor_DrawTextsAndSave)->Unit(benchmark::kMillisecond);
 
 void BM_Report_PrintToPdf(benchmark::State& state) {
     TFixture& f = Fixture();

@@ -29,6 +29,7 @@
 
 #include "charts/engine/series-types/series_line.h"
 #include "platform/components/component.h"
+#include "platform/components/strings.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/colors.h"
 #if __has_include("reports/chart/rp_chart.h")
@@ -216,6 +217,8 @@ private:
         title_ = rep.CreateStandardBand(rbTitle);
         SetHeight(title_, kProofTitleHeight);
         for (int side = 0; side < 4; ++side) title_->Frame().SetDraw(side, true);
+        // Two points: every side covers a pixel centre even at 50 dpi.
+        title_->Frame().SetWidth(2);
         auto* caption = Label(title_, "Zestawienie pomiarów", 40, 30);
         caption->Font().SetSize(14);
         caption->Font().SetStyle({fsBold});
@@ -228,6 +231,7 @@ private:
 #if QMX_PROOF_CHART
         chart_ = Control<TRpChart>(chartBand_, kProofChartLeft, kProofChartTop, kProofChartWidth, kProofChartHeight);
         for (int side = 0; side < 4; ++side) chart_->Frame().SetDraw(side, true);
+        chart_->Frame().SetWidth(2);
         TRpDBChart& c = chart_->GetChart();
         c.SetView3D(false);
         c.Legend().SetVisible(false);
@@ -322,7 +326,9 @@ private:
         lastKey_ = data_->FieldByName("Key").AsString().empty() ? '?' : data_->FieldByName("Key").AsString()[0];
         if (code == noteOf_) return;
         noteOf_ = code;
-        note_->Lines().SetText(data_->FieldByName("Note").AsString());
+        TStringList lines;
+        lines.SetText(data_->FieldByName("Note").AsString());
+        note_->SetLines(lines);
     }
 
     std::vector<TProofRecord> records_;

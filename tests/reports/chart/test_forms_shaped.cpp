@@ -390,20 +390,20 @@ public:
         report_->SetUnits(TRpUnit::Pixels);
 
         TRpCustomBand* system = report_->CreateStandardBand(rbPageHeader);
-        system->Size().SetHeight(20);
+        system->Size().SetHeight(18);
         system->Frame().SetDrawBottom(true);
         Label(system, "Data wydruku:", 4, 2);
         Label(system, "QMX", 380, 2);
 
         TRpCustomBand* title = report_->CreateStandardBand(rbTitle);
-        title->Size().SetHeight(36);
+        title->Size().SetHeight(32);
         for (int side = 0; side < 4; ++side) title->Frame().SetDraw(side, true);
         auto* caption = Label(title, "Pozycjonowanie osi X", 6, 6);
         caption->Font().SetHeight(-24);
         caption->Font().SetStyle({fsBold});
 
         TRpCustomBand* opis = report_->CreateStandardBand(rbDetail);
-        opis->Size().SetHeight(40);
+        opis->Size().SetHeight(36);
         for (int side = 0; side < 4; ++side) opis->Frame().SetDraw(side, true);
         Label(opis, "Maszyna:", 6, 4)->Font().SetStyle({fsBold});
         Label(opis, "Frezarka FV-580", 80, 4);
@@ -435,7 +435,7 @@ public:
         description->SetAlignment(taRightJustify);
 
         TRpCustomBand* operatorBand = report_->CreateStandardBand(rbSummary);
-        operatorBand->Size().SetHeight(40);
+        operatorBand->Size().SetHeight(36);
         for (int side = 0; side < 4; ++side) operatorBand->Frame().SetDraw(side, true);
         Label(operatorBand, "Podpis: _________________", 6, 10)->Font().SetStyle({fsBold});
 
@@ -529,12 +529,13 @@ TEST_F(FormsShaped, ChartPageTurnedOntoAPortraitPictureReport) {
     work->Canvas().FillRect(TRect{0, 0, work->GetWidth(), work->GetHeight()});
     page->Draw(work->Canvas(), TRect{0, 0, work->GetWidth(), work->GetHeight()});
 
-    // The chart band: header 20, title 36, description 40 design pixels at
+    // The chart band: header 18, title 32, description 36 design pixels at
     // zoom 75 below the 38-pixel margin; the chart 4 pixels into its band,
-    // 775 x 375 design pixels, i.e. 1033 x 500 on paper.
+    // 775 x 375 design pixels, i.e. 1033 x 500 on paper. The five bands
+    // take 532 design pixels, 709 on paper, of the 718 between the margins.
     const double z = 100.0 / 75.0;
     const int chartLeft = 38 + static_cast<int>(std::lround(4 * z));
-    const int chartTop = 38 + static_cast<int>(std::lround((20 + 36 + 40 + 4) * z));
+    const int chartTop = 38 + static_cast<int>(std::lround((18 + 32 + 36 + 4) * z));
     const int chartRight = chartLeft + static_cast<int>(std::lround(775 * z));
     const int chartBottom = chartTop + static_cast<int>(std::lround(375 * z));
     int red = 0, redOutside = 0, minX = 1 << 30, maxX = -1;
@@ -570,7 +571,9 @@ TEST_F(FormsShaped, ChartPageTurnedOntoAPortraitPictureReport) {
     ASSERT_TRUE(PlayEnhMetafile(rec, portrait->Bytes().data(), portrait->Bytes().size(), TRect{0, 0, 794, 1123}));
     const std::vector<std::string> blits = rec.Calls("StretchDIBits");
     ASSERT_EQ(blits.size(), 1u) << rec.Text();
-    EXPECT_NE(blits[0].find("(0,0,794,1123) (0,0,794,1123)"), std::string::npos) << blits[0];
+    // Destination, bitmap, source rectangle.
+    EXPECT_EQ(blits[0].rfind("StretchDIBits (0,0,794,1123) 794x1123 ", 0), 0u) << blits[0];
+    EXPECT_NE(blits[0].find(" (0,0,794,1123) "), std::string::npos) << blits[0];
     // And pixel for pixel: the rendered portrait page is the turned bitmap.
     const auto shown = RenderPage(*portrait);
     int differing = 0, compared = 0;
@@ -578,7 +581,7 @@ TEST_F(FormsShaped, ChartPageTurnedOntoAPortraitPictureReport) {
         for (int x = 0; x < 794; x += 5, ++compared)
             if (shown->GetPixel(x, y) != turned->GetPixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0) << "of " << compared << " sampled pixels";
-    // The title's left frame line (landscape x 38, y 65..112) is now a
+    // The title's left frame line (landscape x 38, y 62..105) is now a
     // row of the portrait page: y = 1122 - 38, x = the landscape y.
     EXPECT_TRUE(DarkAround(*shown, 88, 1122 - 38, false));
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,21 @@
 
 namespace qmx::test {
 namespace {
+
+// A page's words line by line: a page printed straight is laid out at the
+// printer's resolution, so the layout text of the same words may be spaced
+// differently from that of recorded pages.
+std::string Words(const std::string& page) {
+    std::string out, word, line;
+    std::istringstream lines(page);
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string joined;
+        while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+        if (!joined.empty()) out += joined + "\n";
+    }
+    return out;
+}
 
 class ReportEndToEnd : public ReportFixture {
 protected:
@@ -94,11 +110,12 @@ TEST_F(ReportEndToEnd, PreparedSavedLoadedAndPrintedAgreesWithItsData) {
     const std::string verdict = CheckText(pdf, pages, form.Records());
     std::printf("report_text_check: %s", verdict.c_str());
 
-    // Page 1 at 50 dpi (413 x 585 pixels): the title's frame and the chart.
+    // Page 1 at 50 dpi (595.3 x 841.9 pt: 414 x 585 pixels): the title's
+    // frame and the chart.
     const int dpi = 50;
     const TRgbPage g = RenderPdfPageRgb(pdf, 1, dpi, Path("page1"));
     ASSERT_FALSE(g.Empty());
-    ASSERT_EQ(g.Width, 413);
+    ASSERT_EQ(g.Width, 414);
     ASSERT_EQ(g.Height, 585);
     auto px = [dpi](int tenths) { return TenthsToPixel(tenths, dpi); };
     const int titleTop = kProofTitleTop, titleBottom = kProofTitleTop + kProofTitleHeight;
@@ -152,7 +169,8 @@ TEST_F(ReportEndToEnd, OnNeedDataAndPrintGiveTheSameText) {
     ASSERT_EQ(facts.Pages, static_cast<int>(byDataSet.size()));
     const std::vector<std::string> byNeedData = SplitPages(PdfLayoutText(pdf));
     ASSERT_EQ(byNeedData.size(), byDataSet.size());
-    for (size_t k = 0; k < byDataSet.size(); ++k) EXPECT_EQ(byNeedData[k], byDataSet[k]) << "page " << k + 1;
+    for (size_t k = 0; k < byDataSet.size(); ++k)
+        EXPECT_EQ(Words(byNeedData[k]), Words(byDataSet[k])) << "page " << k + 1;
     CheckText(pdf, facts.Pages, form.Records());
 }
 
