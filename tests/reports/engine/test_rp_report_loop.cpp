@@ -23,6 +23,22 @@ namespace {
 
 using BandLoop = BandLogFixture;
 
+// A memo of n lines on a band.
+TRpMemo* Memo(TComponent* owner, TRpCustomBand* band, int n, double heightMm) {
+    auto* memo = new TRpMemo(owner);
+    memo->SetParent(band);
+    memo->SetAutoSize(false);
+    memo->SetAutoStretch(true);
+    memo->Size().SetLeft(0);
+    memo->Size().SetTop(0);
+    memo->Size().SetWidth(100);
+    memo->Size().SetHeight(heightMm);
+    TStringList lines;
+    for (int i = 1; i <= n; ++i) lines.Add("line" + std::to_string(i));
+    memo->SetLines(lines);
+    return memo;
+}
+
 // ---- the order of a simple report --------------------------------------------------------------
 
 struct TOrderCase {
@@ -576,22 +592,6 @@ TEST_F(BandLoop, CircularLinksAreRefusedWithAMessageOnlyAtDesignTime) {
 
 // ---- stretching ---------------------------------------------------------------------------------
 
-// A memo of n lines on a band.
-TRpMemo* Memo(TComponent* owner, TRpCustomBand* band, int n, double heightMm) {
-    auto* memo = new TRpMemo(owner);
-    memo->SetParent(band);
-    memo->SetAutoSize(false);
-    memo->SetAutoStretch(true);
-    memo->Size().SetLeft(0);
-    memo->Size().SetTop(0);
-    memo->Size().SetWidth(100);
-    memo->Size().SetHeight(heightMm);
-    TStringList lines;
-    for (int i = 1; i <= n; ++i) lines.Add("line" + std::to_string(i));
-    memo->SetLines(lines);
-    return memo;
-}
-
 TEST_F(BandLoop, KeepOnOnePageMovesABandWhoseMemosWouldBreak) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
@@ -630,7 +630,6 @@ TEST_F(BandLoop, StretchThatFitsOnNoPagePrintsALinePerPageInsteadOfBreakingForev
         EXPECT_NE(std::find(texts.begin(), texts.end(), "line" + std::to_string(page - 1)), texts.end()) << page;
     }
 }
-
 
 TEST_F(BandLoop, VerticalLineMarkedTag1000SpansTheStretchedBand) {
     auto* band = Band(rbDetail, "D", 20);
