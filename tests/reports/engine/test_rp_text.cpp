@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/sysutils.h"
+#include "reports/engine/rp_environment.h"
 #include "reports/engine/rp_text.h"
 #include "report_controls_fixture.h"
 #include "test_util/fpc_format_oracle.h"
@@ -214,6 +215,21 @@ TEST_F(ExprControl, AMaskThatDoesNotFitOneFloatEndsTheRun) {
     e->SetExpression("1234.5");
     e->SetMask("%m %s");
     EXPECT_THROW(PrepareRecords(1), EConvertError);
+}
+
+// An aggregate follows the records the report's loop notifies; with
+// ResetAfterPrint it starts again after each print.
+TEST_F(ExprControl, AggregatesAccumulatePerRecordAndResetAfterPrint) {
+    report_->Functions().DefineVariable("X", "0");
+    auto* total = Place<TRpExpr>(0, 0, 90, 20);
+    total->SetExpression("SUM(X)");
+    auto* each = Place<TRpExpr>(100, 0, 90, 20);
+    each->SetExpression("SUM(X)");
+    each->ResetAfterPrint = true;
+    PrepareRecords(3, [this](int n) {
+        TRpEvEnvironment::SetIntegerValue(report_->Functions().FirstElementOf("X"), n * 10);
+    });
+    EXPECT_EQ(PageTexts(1), (std::vector<std::string>{"10", "10", "30", "20", "60", "30"}));
 }
 
 // ---- system data ---------------------------------------------------------------------------
