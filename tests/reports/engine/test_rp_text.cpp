@@ -292,6 +292,35 @@ TEST_F(TextControls, JustifiedLinesSpreadTheirWords) {
     }
 }
 
+// Dates and times from the engine's clock in the formats "t" and "c", the
+// title, and the record count and number of a report without a dataset.
+TEST_F(ExprControl, SystemDataOfEachKind) {
+    if (!oracle_->Available()) GTEST_SKIP() << "Free Pascal not available";
+    const std::vector<std::string> answers = oracle_->Run({
+        "FDT\tt\t2023\t3\t15\t12\t34\t56\t0",
+        "FDT\tc\t2023\t3\t15\t0\t0\t0\t0",
+        "FDT\tc\t2023\t3\t15\t12\t34\t56\t0",
+    });
+    ASSERT_EQ(answers.size(), 3u);
+    clock_.SetNow(EncodeDate(2023, 3, 15) + EncodeTime(12, 34, 56, 0));
+    report_->ReportTitle = "Pozycjonowanie";
+    const std::pair<TRpSysDataType, std::string> cases[] = {
+        {rpsTime, answers[0]},          {rpsDate, answers[1]},        {rpsDateTime, answers[2]},
+        {rpsReportTitle, "Pozycjonowanie"}, {rpsDetailCount, "1"}, {rpsDetailNo, "1"},
+    };
+    std::vector<std::string> expected;
+    int x = 0;
+    for (const auto& [kind, text] : cases) {
+        auto* sys = Place<TRpSysData>(x, 0, 90, 20);
+        x += 100;
+        sys->SetTextPrefix("> ");
+        sys->SetData(kind);
+        expected.push_back("> " + text);
+    }
+    PrepareRecords(1);
+    EXPECT_EQ(PageTexts(1), expected);
+}
+
 TEST_F(TextControls, ADisabledControlPrintsNothing) {
     auto* label = Place<TRpLabel>(0, 0, 100, 20);
     label->SetCaption("hidden");
