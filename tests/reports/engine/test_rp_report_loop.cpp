@@ -586,7 +586,9 @@ TEST_F(BandLoop, CircularLinksAreRefusedWithAMessageOnlyAtDesignTime) {
         EXPECT_EQ(b->GetLinkBand(), nullptr);
         EXPECT_EQ(child->GetParentBand(), a);
         ASSERT_EQ(dialogs_.Requests().size(), shown + (designing ? 2 : 0));
-        if (designing) EXPECT_EQ(dialogs_.Requests().back().Text, "Circular linking not allowed");
+        if (designing) {
+            EXPECT_EQ(dialogs_.Requests().back().Text, "Circular linking not allowed");
+        }
     }
 }
 
