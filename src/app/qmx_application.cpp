@@ -21,7 +21,6 @@
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/chart/rp_chart.h"
-#include "reports/engine/rp_classes.h"
 #include "reports/engine/rp_engine.h"
 
 namespace qmx {
@@ -54,9 +53,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
         TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
                           LocaleFormatSettings(), kApplicationTitle});
-    // Report streams (a form holding a report, its bands and controls, and
-    // charts on report forms) read through the program's one registry.
-    RegisterReportClasses(classRegistry_);
+    // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());

@@ -16,7 +16,6 @@
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
 #include "reports/engine/rp_bands.h"
-#include "reports/engine/rp_classes.h"
 #include "reports/engine/rp_controller.h"
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_report.h"
@@ -50,7 +49,6 @@ class RpReportTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        RegisterReportClasses(registry_);
         UseReportEngine({test::PdfPrinter("PDF", Path("out.pdf"))});
     }
     void TearDown() override {
