@@ -138,6 +138,12 @@ TEST_F(RpReportTest, TextIsMeasuredOnTheEnginesReferenceDevice) {
     EXPECT_EQ(r.TextHeight(font, "whatever"), 13);
     EXPECT_EQ(r.TextWidth(font, "abc"), 3 * 7 + 1);
     EXPECT_EQ(r.TextWidth(font, ""), 1);
+    // The device keeps the font it had.
+    EXPECT_EQ(r.MeasureDC, &engine_->MeasureDC());
+    r.MeasureDC->Font().SetName("Courier New");
+    r.TextWidth(font, "x");
+    r.TextHeight(font, "x");
+    EXPECT_EQ(r.MeasureDC->Font().GetName(), "Courier New");
 }
 
 // A form that offers the report engine to the reports a stream creates in it.
