@@ -286,6 +286,8 @@ TEST_F(FormsShaped, CompensationListingFillsFramedBoxesOf35Rows) {
         TRpPrinter* p = listing.Report().RpPrinter();
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->PageCount(), c.Pages);
+        // The handler's progress: rows handed out of all rows.
+        EXPECT_EQ(p->GetProgress(), c.Lines ? 100 : 0);
         int line = 0;
         for (int page = 1; page <= c.Pages; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));

@@ -11,6 +11,8 @@
 // (tools/install-deps.sh installs them with poppler-utils).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
