@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "app/chart_measuring_bar.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
 #include "charts/engine/chart.h"
@@ -618,6 +619,10 @@ void TMainForm::BuildNavigation() {
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
     MenuItem("PozycjaKursorMenuItem")->AutoCheck = true;
+    measuringBar_.BoxShown = [this] {
+        const TMenuItem* item = MenuItem("PozycjaKursorMenuItem");
+        return item && item->GetChecked();
+    };
     on("OProgramieMenuItem", [this] { ModeDialogs().ShowAboutForm(); });
     for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
         on(acceptance, [this] { UpdateAcceptanceControls(); });
@@ -797,6 +802,75 @@ void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) { PrintDialog->Execute
 void TMainForm::GenerujTraseMenuItemClick(TObject&) { FileCommands().GenerateRoute(); }
 
 void TMainForm::TabelaKompensacjiMenuItemClick(TObject&) { FileCommands().CompensationTable(); }
+
+// ---- measuring bar ----------------------------------------------------------------
+
+void TMainForm::AttachMeasuringBar(TCustomChart& chart, bool moveOnly) {
+    if (!BarSurfaceOf(chart)) barSurfaces_.push_back(std::make_unique<TChartBarSurface>(chart));
+    chart.OnMouseMove = [this](TObject& s, TShiftState shift, int x, int y) { BelkaChartMouseMove(s, shift, x, y); };
+    if (moveOnly) return;
+    chart.OnMouseDown = [this](TObject& s, TMouseButton b, TShiftState shift, int x, int y) {
+        BelkaChartMouseDown(s, b, shift, x, y);
+    };
+    chart.OnMouseUp = [this](TObject& s, TMouseButton b, TShiftState shift, int x, int y) {
+        BelkaChartMouseUp(s, b, shift, x, y);
+    };
+}
+
+void TMainForm::DetachMeasuringBar(TCustomChart& chart) {
+    for (auto it = barSurfaces_.begin(); it != barSurfaces_.end(); ++it)
+        if (&(*it)->Chart() == &chart) {
+            measuringBar_.ForgetChart(**it);
+            barSurfaces_.erase(it);
+            break;
+        }
+    chart.OnMouseMove = nullptr;
+    chart.OnMouseDown = nullptr;
+    chart.OnMouseUp = nullptr;
+}
+
+TChartBarSurface* TMainForm::BarSurfaceOf(TObject& sender) const {
+    for (const auto& surface : barSurfaces_)
+        if (static_cast<TObject*>(&surface->Chart()) == &sender) return surface.get();
+    return nullptr;
+}
+
+namespace {
+
+TBarButton BarButton(TMouseButton button) {
+    switch (button) {
+    case mbLeft:
+        return TBarButton::Left;
+    case mbRight:
+        return TBarButton::Right;
+    default:
+        return TBarButton::Middle;
+    }
+}
+
+}  // namespace
+
+void TMainForm::BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState, int x, int y) {
+    TChartBarSurface* surface = BarSurfaceOf(sender);
+    if (!surface) return;
+    const auto menuName = measuringBar_.MouseDown(*surface, MainNotebook->GetPageIndex(), BarButton(button), x, y);
+    if (!menuName) return;
+    // The pages bring their chart menus; without one nothing opens.
+    if (auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(*menuName))) {
+        const TPoint at = surface->Chart().ClientToScreen(TPoint{x, y});
+        menu->Popup(at.X, at.Y);
+    }
+}
+
+void TMainForm::BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y) {
+    if (TChartBarSurface* surface = BarSurfaceOf(sender)) {
+            measuringBar_.MouseMove(*surface, x, y, shift.Contains(ssLeft));
+    }
+}
+
+void TMainForm::BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState, int x, int y) {
+    if (TChartBarSurface* surface = BarSurfaceOf(sender)) measuringBar_.MouseUp(*surface, BarButton(button), x, y);
+}
 
 void TMainForm::PlikOtworz(TObject& sender) {
     // The item's hint holds the recent file's full name.

@@ -19,6 +19,7 @@
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
+#include "modes/shell/measuring_bar.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -40,6 +41,8 @@ class TQmxApplication;
 class TImage;
 class TButton;
 class TRealSpinEdit;
+class TCustomChart;
+class TChartBarSurface;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -191,6 +194,17 @@ public:
     void GenerujTraseMenuItemClick(TObject& sender);
     void TabelaKompensacjiMenuItemClick(TObject& sender);
 
+    // ---- measuring bar, status line, pictures ----
+    TMeasuringBar& MeasuringBar() { return measuringBar_; }
+    // A page puts the bar on one of its result charts (moveOnly: the cross
+    // without zooming or chart menus, as on the positioning report chart);
+    // a chart that goes away is taken off first.
+    void AttachMeasuringBar(TCustomChart& chart, bool moveOnly = false);
+    void DetachMeasuringBar(TCustomChart& chart);
+    void BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
+    void BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y);
+    void BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -230,8 +244,13 @@ private:
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
 
+    // ---- measuring bar ----
+    TChartBarSurface* BarSurfaceOf(TObject& sender) const;
+    std::vector<std::unique_ptr<TChartBarSurface>> barSurfaces_;
+
     TQmxApplication& shell_;
     TMainState state_;
+    TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
