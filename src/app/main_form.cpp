@@ -110,6 +110,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildImageLists();
     BuildNavigation();
     BuildFileCommands();
+    BuildConnectionTab();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -277,7 +278,7 @@ bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
     for (const char* s : {CreateFlatnessButtons, ReleasePictureLibrary, DisconnectBluetooth,
-                          UnloadCommLibraries, ReleaseWiFiClient})
+                          UnloadCommLibraries})
         if (name == s) return true;
     return false;
 }
@@ -472,7 +473,11 @@ void TMainForm::ShowStartupStatus(const std::string& text) {
     if (ModeDialogs().KonfiguracjaFormExists()) ModeDialogs().ShowConnectionState(text);
 }
 
-void TMainForm::SetStartupProgress(int percent) { WstepProgressBar->SetPosition(percent); }
+void TMainForm::SetStartupProgress(int percent) {
+    WstepProgressBar->SetPosition(percent);
+    // head connection: the service page shows the start-up too.
+    SerwisPolaczenieProgressBar->SetPosition(percent);
+}
 
 
 bool TMainForm::StopAcquisition() {
@@ -524,6 +529,12 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         shell_.ReportPageFiles().DeleteOwn([app] {
             if (app) app->ProcessMessages();
         });
+    });
+    // head connection: a WiFi client left connected by a failed connection
+    // (it never counted as a link, so the disconnect passed it by).
+    steps.SetHook(st::ReleaseWiFiClient, [this] {
+        shell_.Link().Tcp.Disconnect();
+        shell_.Link().Tcp.ClearInputBuffer();
     });
     steps.SetHook(st::CloseMachineTables, [this] { shell_.MachineTables().Close(); });
     closeReport_ = steps.Run(TStepSequence::TOnFailure::Continue);
@@ -875,6 +886,170 @@ void TMainForm::BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftSt
 void TMainForm::PlikOtworz(TObject& sender) {
     // The item's hint holds the recent file's full name.
     if (const auto* item = dynamic_cast<const TMenuItem*>(&sender)) FileCommands().OpenRecent(item->GetHint());
+}
+
+// ---- head connection: the service page's connection tab and timers --------------
+
+void TMainForm::BuildConnectionTab() {
+    TPage* service = MainNotebook->Page(pgService);
+    SerwisStatusBar = new TStatusBar(this);
+    SerwisStatusBar->SetName("SerwisStatusBar");
+    SerwisStatusBar->SetParent(service);
+    SerwisStatusBar->SetAlign(alBottom);
+    SerwisStatusBar->SetSimplePanel(true);
+    SerwisPageControl = new TPageControl(this);
+    SerwisPageControl->SetName("SerwisPageControl");
+    SerwisPageControl->SetParent(service);
+    SerwisPageControl->SetBounds(0, 56, service->GetWidth(), std::max(0, service->GetHeight() - 80));
+    SerwisPageControl->SetAlign(alClient);
+    SerwisPolaczenieTabSheet = new TTabSheet(this);
+    SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
+    SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
+    SerwisPolaczenieTabSheet->SetCaption("Po\u0142\u0105czenie");
+    SerwisPageControl->SetActivePage(SerwisPolaczenieTabSheet);
+
+    TTabSheet* tab = SerwisPolaczenieTabSheet;
+    auto radio = [&](const char* name, const char* caption, int top) {
+        auto* r = MakeControl<TRadioButton>(this, tab, name, 16, top, 140, 20);
+        r->SetCaption(caption);
+        return r;
+    };
+    SerwisPolaczenieUSBRadioButton = radio("SerwisPolaczenieUSBRadioButton", "USB", 16);
+    SerwisPolaczenieRSRadioButton = radio("SerwisPolaczenieRSRadioButton", "RS / Bluetooth", 40);
+    SerwisPolaczenieSymulatorRadioButton = radio("SerwisPolaczenieSymulatorRadioButton", "Symulator", 64);
+    SerwisPolaczenieWLANButton = radio("SerwisPolaczenieWLANButton", "WLAN", 88);
+    SerwisPolaczeniePortComboBox = MakeControl<TComboBox>(this, tab, "SerwisPolaczeniePortComboBox", 168, 16, 260, 24);
+    SerwisPolaczeniePortComboBox->SetStyle(csDropDownList);
+    SerwisPolaczenieSzukajButton = MakeControl<TButton>(this, tab, "SerwisPolaczenieSzukajButton", 436, 14, 100, 28);
+    SerwisPolaczenieSzukajButton->SetCaption("Szukaj");
+    SerwisPolaczeniePolaczButton = MakeControl<TButton>(this, tab, "SerwisPolaczeniePolaczButton", 168, 52, 100, 28);
+    SerwisPolaczeniePolaczButton->SetCaption("Po\u0142\u0105cz");
+    SerwisPolaczenieRozlaczButton = MakeControl<TButton>(this, tab, "SerwisPolaczenieRozlaczButton", 276, 52, 100, 28);
+    SerwisPolaczenieRozlaczButton->SetCaption("Roz\u0142\u0105cz");
+    SerwisPolaczenieResetButton = MakeControl<TButton>(this, tab, "SerwisPolaczenieResetButton", 384, 52, 100, 28);
+    SerwisPolaczenieResetButton->SetCaption("Reset");
+    LadowanieProgramuButton = MakeControl<TButton>(this, tab, "LadowanieProgramuButton", 492, 52, 160, 28);
+    LadowanieProgramuButton->SetCaption("\u0141adowanie programu");
+    SerwisPolaczenieProgressBar = MakeControl<TGradientProgressBar>(this, tab, "SerwisPolaczenieProgressBar", 168, 90, 484, 16);
+    SerwisPolaczenieProgressBar->SetMin(0);
+    SerwisPolaczenieProgressBar->SetMax(100);
+    SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
+
+    TConnectionCommands& c = shell_.Connection();
+    c.ControlsChanged = [this] { ShowConnectionControls(); };
+    c.ClearConnectionList = [this] { SerwisPolaczenieListBox->Items().Clear(); };
+    c.StopSignalAndMeteoThreads = [this] {
+        shell_.Link().Signal.ZatrzymajOdczytSygnalu();
+        shell_.Link().Meteo.ZatrzymajOdczytMeteo();
+    };
+    // The connection's attempts show where the start-up's status does: the
+    // intro page's status line and an open configuration dialog.
+    c.ShowAttempt = [this](const std::string& text) { ShowStartupStatus(text); };
+    shell_.Link().Connection.ShowConnectionListLine = [this](const std::string& l) { AddConnectionListLine(l); };
+    shell_.Link().Receive.Display.ShowConnectionListLine = [this](const std::string& l) { AddConnectionListLine(l); };
+
+    auto on = [this](TButtonControl* b, std::function<void()> f) {
+        b->OnClick = [this, f = std::move(f)](TObject&) {
+            if (!showingConnection_) f();
+        };
+    };
+    on(SerwisPolaczeniePolaczButton, [this] { shell_.LinkActions().Connect(); });
+    on(SerwisPolaczenieRozlaczButton, [this] {
+        // The start-up writes to the link itself: it ends first.
+        shell_.Link().Startup.Stop();
+        shell_.Connection().DisconnectClick();
+    });
+    on(SerwisPolaczenieResetButton, [this] { shell_.Connection().ResetClick(); });
+    on(SerwisPolaczenieSzukajButton, [this] { shell_.Connection().SearchClick(); });
+    on(LadowanieProgramuButton, [this] { shell_.LinkActions().StartHeadStartup(); });
+    const std::pair<TRadioButton*, int> radios[] = {{SerwisPolaczenieUSBRadioButton, lcUsb},
+                                                    {SerwisPolaczenieRSRadioButton, lcBluetooth},
+                                                    {SerwisPolaczenieSymulatorRadioButton, lcSimulator},
+                                                    {SerwisPolaczenieWLANButton, lcWlan}};
+    for (const auto& [button, choice] : radios) {
+        const int ch = choice;
+        on(button, [this, ch] { shell_.Connection().LinkChoiceClick(ch); });
+    }
+    SerwisPolaczeniePortComboBox->OnChange = [this](TObject&) {
+        if (!showingConnection_) shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
+    };
+    WireConnectionTimers();
+    ShowConnectionControls();
+}
+
+void TMainForm::WireConnectionTimers() {
+    Timer("TypPolaczeniaTimer")->OnTimer = [this](TObject& s) { TypPolaczeniaTimerTimer(s); };
+    Timer("PolaczenieTimer")->OnTimer = [this](TObject& s) { PolaczenieTimerTimer(s); };
+    Timer("MikroSekundaTimer")->OnTimer = [this](TObject&) {
+        if (OnAveragingTimer) OnAveragingTimer();
+    };
+    // The connection's local waits end by their own time-out; this timer
+    // keeps no handler.
+    Timer("btConnectionTimer")->OnTimer = nullptr;
+}
+
+TTimer* TMainForm::Timer(std::string_view name) const {
+    for (TTimer* t : Timers)
+        if (t->GetName() == name) return t;
+    return nullptr;
+}
+
+void TMainForm::ShowConnectionControls() {
+    const TConnectionCommands& c = shell_.Connection();
+    const TConnectionControls& k = c.Controls;
+    showingConnection_ = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{showingConnection_};
+    SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
+    SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
+    SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);
+    SerwisPolaczenieRSRadioButton->SetEnabled(k.BluetoothRadioEnabled);
+    SerwisPolaczenieSymulatorRadioButton->SetEnabled(k.SimulatorRadioEnabled);
+    SerwisPolaczenieWLANButton->SetEnabled(k.WlanRadioEnabled);
+    SerwisPolaczeniePortComboBox->SetEnabled(k.PortListEnabled);
+    SerwisPolaczenieSzukajButton->SetEnabled(k.SearchEnabled);
+    TRadioButton* checked[] = {SerwisPolaczenieUSBRadioButton, SerwisPolaczenieRSRadioButton,
+                               SerwisPolaczenieSymulatorRadioButton, SerwisPolaczenieWLANButton};
+    if (k.LinkChoice >= 0 && k.LinkChoice < 4 && !checked[k.LinkChoice]->GetChecked())
+        checked[k.LinkChoice]->SetChecked(true);
+    SerwisStatusBar->SetSimpleText(k.StatusBarText);
+
+    const TDeviceList& list = c.ServiceDeviceList;
+    TStrings& items = SerwisPolaczeniePortComboBox->Items();
+    bool same = items.Count() == static_cast<int>(list.Items.size());
+    for (int i = 0; same && i < items.Count(); ++i) same = items[i] == list.Items[i];
+    if (!same) {
+        items.BeginUpdate();
+        items.Clear();
+        for (const std::string& name : list.Items) items.Add(name);
+        items.EndUpdate();
+    }
+    if (SerwisPolaczeniePortComboBox->GetItemIndex() != list.ItemIndex)
+        SerwisPolaczeniePortComboBox->SetItemIndex(list.ItemIndex);
+}
+
+void TMainForm::AddConnectionListLine(const std::string& line) {
+    SerwisPolaczenieListBox->Items().Add(line);
+    SerwisPolaczenieListBox->SetItemIndex(SerwisPolaczenieListBox->Items().Count() - 1);
+}
+
+void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
+    const THeadLink& link = shell_.Link();
+    const std::string bar = TypPolaczeniaTimerTick(
+        link.State, [this](const std::string& key) { return Text(key.c_str()); }, connectionLabel_,
+        link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
+    TypPolaczeniaLabel->SetCaption(connectionLabel_.Text);
+    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(connectionLabel_.Color));
+    if (!bar.empty())
+        if (auto* c = dynamic_cast<TControl*>(FindComponent(bar))) c->Repaint();
+}
+
+void TMainForm::PolaczenieTimerTimer(TObject& sender) {
+    // One-shot; off before the connection, whose local waits run timers.
+    if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
+    shell_.Connection().PolaczenieTimer();
 }
 
 }  // namespace qmx

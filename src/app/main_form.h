@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/startup_sequence.h"
+#include "link/connection_commands.h"
 #include "link/head_startup.h"
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
@@ -43,6 +45,10 @@ class TButton;
 class TRealSpinEdit;
 class TCustomChart;
 class TChartBarSurface;
+class TPageControl;
+class TTabSheet;
+class TRadioButton;
+class TListBox;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -205,6 +211,33 @@ public:
     void BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y);
     void BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
 
+    // ---- head connection: the service page's connection tab and timers ----
+    TPageControl* SerwisPageControl = nullptr;
+    TTabSheet* SerwisPolaczenieTabSheet = nullptr;
+    TRadioButton* SerwisPolaczenieUSBRadioButton = nullptr;
+    TRadioButton* SerwisPolaczenieRSRadioButton = nullptr;
+    TRadioButton* SerwisPolaczenieSymulatorRadioButton = nullptr;
+    TRadioButton* SerwisPolaczenieWLANButton = nullptr;
+    // The device list (Bluetooth heads first, then USB).
+    TComboBox* SerwisPolaczeniePortComboBox = nullptr;
+    TButton* SerwisPolaczeniePolaczButton = nullptr;
+    TButton* SerwisPolaczenieRozlaczButton = nullptr;
+    TButton* SerwisPolaczenieResetButton = nullptr;
+    TButton* SerwisPolaczenieSzukajButton = nullptr;
+    TButton* LadowanieProgramuButton = nullptr;
+    TStatusBar* SerwisStatusBar = nullptr;
+    TListBox* SerwisPolaczenieListBox = nullptr;
+    TGradientProgressBar* SerwisPolaczenieProgressBar = nullptr;
+    TTimer* Timer(std::string_view name) const;
+    // The tab shows TConnectionCommands::Controls and the device list.
+    void ShowConnectionControls();
+    void AddConnectionListLine(const std::string& line);
+    void TypPolaczeniaTimerTimer(TObject& sender);
+    void PolaczenieTimerTimer(TObject& sender);
+    // MikroSekundaTimer's work: the positioning page's side-axis smoothing
+    // and averaging countdown (the page fills it in).
+    std::function<void()> OnAveragingTimer;
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -230,6 +263,14 @@ private:
     TFileCommands FileCommands();
     // Runs a print or preview with its menu item disabled meanwhile.
     void RunReportCommand(TObject& sender, TReportOutput output);
+
+    // ---- head connection ----
+    void BuildConnectionTab();
+    void WireConnectionTimers();
+    TConnectionLabel connectionLabel_;
+    // Set while the tab is being made to show the commands' state, so the
+    // controls' own handlers do not run.
+    bool showingConnection_ = false;
 
     // ---- navigation ----
     void BuildNavigation();

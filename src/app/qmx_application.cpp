@@ -182,7 +182,8 @@ void TQmxApplication::WireLink() {
                 simulatorForm_->Hide();
         });
     };
-    c.TerminateStartupThread = [&link] { link.Startup.RequestStop(); };
+    // A start-up still finishing would make the next start-up start nothing.
+    c.TerminateStartupThread = [&link] { link.Startup.StopForConnect(); };
     c.StartStartupThread = [&link] { link.StartHeadStartup(); };
     c.StartLinkThreads = [&link] {
         link.Send.StartSendThread();

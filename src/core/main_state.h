@@ -131,6 +131,9 @@ struct TMainFields {
     std::array<int, kMaterialSensors> MaterialSensorUsed{-1, -1, -1};
     int DeviationGridMode = 0;
     bool WindowActive = false;
+    // Toggled by the connection-type timer while the head is not ready; the
+    // device-state status bars draw their warning in this phase.
+    bool StatusBlinkPhase = false;
     // Set by a dialog when it closes over a chart: the measuring bar redraws
     // its chart once, as the dialog may have left marks on it, and clears
     // the flag.

@@ -149,7 +149,14 @@ private:
     template <class F>
     void Sync(F&& fn) {
         try {
-            o_.dispatcher_.Synchronize(CancelToken(), std::forward<F>(fn));
+            o_.dispatcher_.Synchronize(CancelToken(), [&] {
+                struct TCount {
+                    std::atomic<int>& N;
+                    explicit TCount(std::atomic<int>& n) : N(n) { ++N; }
+                    ~TCount() { --N; }
+                } count(o_.windowCalls_);
+                fn();
+            });
         } catch (const std::exception& e) {
             Log(std::string("head start-up: window call failed: ") + e.what());
         } catch (...) {
@@ -607,6 +614,15 @@ void THeadStartup::Stop() {
     if (!thread) return;
     thread->Terminate();
     thread->WaitFor();
+}
+
+void THeadStartup::StopForConnect() {
+    if (ownReconnect_.load()) return;
+    if (windowCalls_.load() > 0) {
+        RequestStop();
+        return;
+    }
+    Stop();
 }
 
 bool THeadStartup::Running() const {

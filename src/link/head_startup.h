@@ -182,6 +182,11 @@ public:
     void RequestStop();
     // Asks it to end and joins it. Not from inside a Display callback.
     void Stop();
+    // The connect button: a start-up still finishing would make the next
+    // Start() start nothing, so it is ended and joined first. Not for the
+    // thread's own reconnect (it goes on with its next attempt); from inside
+    // another of its window calls it can only be asked to end.
+    void StopForConnect();
     bool Running() const;
     // Waits up to timeoutMs (real time) for the start-up to end.
     bool WaitForEnd(int64_t timeoutMs) const;
@@ -203,6 +208,9 @@ private:
     TStartupOutcome outcome_;
     // The thread runs its own reconnect: stop requests are not for it.
     std::atomic<bool> ownReconnect_{false};
+    // A window call of the thread is running: joining it now would wait for
+    // ourselves.
+    std::atomic<int> windowCalls_{0};
 };
 
 }  // namespace qmx

@@ -9,6 +9,7 @@
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
+#include "reports/engine/rp_scope_p.h"
 #include "reports/engine/rp_shapes.h"
 #include "reports/engine/rp_text.h"
 
@@ -42,21 +43,6 @@ void RefuseCircular(const TComponent& c, const TCustomBandRep* report) {
     if (!c.IsDesigning() || !report) return;
     report->Engine().Dialogs().MessageBox({kCircularLinking, {}, TMsgButtons::OK, TMsgIcon::Error});
 }
-
-// Holds a value for the length of a scope and puts the earlier one back on
-// every exit.
-template <class T>
-class TValueScope {
-public:
-    TValueScope(T& ref, T value) : ref_(ref), old_(ref) { ref_ = value; }
-    ~TValueScope() { ref_ = old_; }
-    TValueScope(const TValueScope&) = delete;
-    TValueScope& operator=(const TValueScope&) = delete;
-
-private:
-    T& ref_;
-    T old_;
-};
 
 // 96 screen pixels per inch in 0.1 mm: the scale of a band's memo
 // pre-calculation, as earlier versions measure it.
@@ -296,7 +282,6 @@ double TRpCustomBand::ExpandedHeight() {
             gap = (GetHeight() - memo->GetTop() - memo->GetHeight() + 1) / kDesignPixelsPerTenth;
         }
     }
-    precalcValue_ = value;
     return value + std::max(gap, 0.0);
 }
 
@@ -355,7 +340,7 @@ void TRpCustomBand::NotifyRecord() {
     if (Controller && Controller->GetDetailBand() == this) Controller->NotifyClients();
 }
 
-bool TRpCustomBand::SpaceCheckAndBreaks() {
+void TRpCustomBand::SpaceCheckAndBreaks() {
     TCustomBandRep& report = *parentReport_;
     const bool breakable = bandType_ != rbTitle && bandType_ != rbPageHeader && bandType_ != rbPageFooter &&
                            bandType_ != rbOverlay && report.PageNumber > 0;
@@ -365,24 +350,26 @@ bool TRpCustomBand::SpaceCheckAndBreaks() {
             report.ForceNewPage();
             report.BandOverflow = false;
         }
-        return true;
+        return;
     }
     if (ForceNewColumn && breakable) {
         report.ForceNewColumn();
-        return true;
+        return;
     }
     const int need = RpNearest(HeightWithLinks(true));
     const TRpPage& page = report.Page();
+    // Page furniture at the top of a page or column just begun is printed
+    // where it is: another break could not give it more room.
     const bool fits = bandType_ == rbPageFooter || need <= report.SpaceLeft() ||
-                      need > page.GetLength() - (page.GetTopMargin() + page.GetBottomMargin());
+                      need > page.GetLength() - (page.GetTopMargin() + page.GetBottomMargin()) ||
+                      report.PlacingPageTop;
     if (fits && report.PageNumber > 0) {
         if (bandType_ == rbDetail) report.BandOverflow = false;
-        return true;
+        return;
     }
     report.BandOverflow = bandType_ == rbDetail;
-    if (page.Continuous && report.PageNumber > 0) return true;
+    if (page.Continuous && report.PageNumber > 0) return;
     report.NewColumn();
-    return true;
 }
 
 void TRpCustomBand::DrawFrameAndLines() {

@@ -107,7 +107,11 @@ void TRpPrintable::SetAlignToBand(bool v) {
     AlignToParentBand();
 }
 
-void TRpPrintable::SetParentReport(TCustomBandRep* report) { parentReport_ = report; }
+void TRpPrintable::SetParentReport(TCustomBandRep* report) {
+    parentReport_ = report;
+    // The character unit counts by the report's font.
+    if (report) size_->SetReport(report);
+}
 
 bool TRpPrintable::IsEnabled() const { return GetEnabled() || !GetVisible(); }
 

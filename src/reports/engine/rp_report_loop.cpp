@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "reports/engine/rp_controller.h"
+#include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_report.h"
+#include "reports/engine/rp_scope_p.h"
 #include "reports/engine/rp_shapes.h"
 
 namespace qmx {
@@ -39,27 +41,32 @@ void TCustomBandRep::AddNotifyClient(TRpPrintable* client) {
 // ---- page machinery ---------------------------------------------------------------------------
 
 namespace {
-// The page's bottom edge (0.1 mm) as the page printer holds the paper.
-double PaperBottom(const TCustomBandRep& report, bool customKeepsLength) {
+// The page's bottom edge (0.1 mm) as the page printer holds the paper: in
+// landscape its paper width. The space check takes a custom paper's length
+// even in landscape, as earlier versions do (a custom size is applied as
+// oriented); a band aligned to the bottom does not make that exception.
+enum class TCustomPaper { Length, AsOriented };
+double PaperBottom(const TCustomBandRep& report, TCustomPaper custom) {
     const TRpPrinter* printer = report.RpPrinter();
     if (!printer) return report.Page().GetLength();
     const bool landscape = report.Page().GetOrientation() == TPrinterOrientation::poLandscape;
-    const bool custom = printer->GetPaperSize() == TRpPaperSize::Custom;
-    if (landscape && !(customKeepsLength && custom)) return printer->GetPaperWidth();
+    const bool isCustom = printer->GetPaperSize() == TRpPaperSize::Custom;
+    if (landscape && !(custom == TCustomPaper::Length && isCustom)) return printer->GetPaperWidth();
     return printer->GetPaperLength();
 }
 }  // namespace
 
 int TCustomBandRep::SpaceLeft() const {
     if (Available || CurrentY == -1) return 0;
-    return RpNearest(PaperBottom(*this, true) - Page().GetBottomMargin() - PageFooterHeight - CurrentY);
+    return RpNearest(PaperBottom(*this, TCustomPaper::Length) - Page().GetBottomMargin() - PageFooterHeight -
+                     CurrentY);
 }
 
 void TCustomBandRep::PrintBand(TRpCustomBand* band) {
     if (!band) return;
     if (band->AlignToBottom) {
         if (band->GetBandType() == rbSummary && !Options.Contains(LastPageFooter)) PageFooterHeight = 0;
-        const int bottom = RpNearest(PaperBottom(*this, false));
+        const int bottom = RpNearest(PaperBottom(*this, TCustomPaper::AsOriented));
         const double height = band->Size().NativeHeight();
         const double reserve = Page().GetBottomMargin() + PageFooterHeight;
         if (bottom - CurrentY >= RpNearest(height + reserve))
@@ -94,7 +101,10 @@ void TCustomBandRep::NewPage() {
                                   top + RpNearest(s.GetHeight() * printer.YFactor())},
                             *BackgroundImage->Picture().GetGraphic());
     }
-    if (PageNumber > 1 || Options.Contains(FirstPageHeader)) PrintBand(FindBand(rbPageHeader));
+    if (PageNumber > 1 || Options.Contains(FirstPageHeader)) {
+        TValueScope<bool> top(PlacingPageTop, true);
+        PrintBand(FindBand(rbPageHeader));
+    }
     ColumnTop = CurrentY;
     CurrentColumn = 1;
     if (PageNumber == 1)
@@ -144,7 +154,10 @@ void TCustomBandRep::NewColumn() {
     }
     if (ColumnNumberVariable) TRpEvEnvironment::SetIntegerValue(ColumnNumberVariable, CurrentColumn);
     if (!(CurrentColumn == 1 && PageNumber == 1)) {
-        PrintBand(FindBand(rbColumnHeader));
+        {
+            TValueScope<bool> top(PlacingPageTop, true);
+            PrintBand(FindBand(rbColumnHeader));
+        }
         if (Controller) Controller->ReprintGroupHeaders();
     }
 }

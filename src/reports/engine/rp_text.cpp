@@ -242,7 +242,7 @@ void TRpCustomLabel::Prepare() {
     FormatLines();
 }
 
-void TRpCustomLabel::PrintLine(const std::string& line, int x, double y, int, const TRect& clip) {
+void TRpCustomLabel::PrintLine(const std::string& line, int x, double y, const TRect& clip) {
     TCanvas& canvas = *ParentPrinter()->GetCanvas();
     canvas.ExtTextOut(x, ParentPrinter()->YPos(y), ETO_CLIPPED, &clip, line);
 }
@@ -362,7 +362,7 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
                 PrintJustified(text, p.XPos(textX), y);
             } else {
                 const TRect clip{p.XPos(textX), p.YPos(y), p.XPos(textX) + clipWidth, p.YPos(y) + clipHeight};
-                PrintLine(text, p.XPos(alignedX), y, clipWidth, clip);
+                PrintLine(text, p.XPos(alignedX), y, clip);
             }
         }
         y += h;
@@ -374,7 +374,7 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
         const std::string& text = formatted_->Get(line);
         if (finalPass && !text.empty()) {
             const TRect clip{p.XPos(textX), p.YPos(y), p.XPos(X + W), p.YPos(Y + H + extra)};
-            PrintLine(text, fullJustify_ ? p.XPos(textX) : p.XPos(alignedX), y, clipWidth, clip);
+            PrintLine(text, p.XPos(alignedX), y, clip);
         }
         ++line;
     }

@@ -105,7 +105,7 @@ protected:
 private:
     // Appends the lines of text at the control's width.
     void BreakText(const std::string& text);
-    void PrintLine(const std::string& line, int x, double y, int width, const TRect& clip);
+    void PrintLine(const std::string& line, int x, double y, const TRect& clip);
     void PrintJustified(const std::string& line, int x, double y);
     void ReadFontSize(TReader& reader);
     void WriteFontSize(TWriter& writer);
