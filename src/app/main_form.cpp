@@ -26,6 +26,9 @@
 #include "core/controls/real_spin_edit.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/navigation.h"
+#include "modes/shell/status_info.h"
+#include "modes/shell/units_precision.h"
+#include "platform/graphics/picture_library.h"
 #include "platform/controls/extctrls.h"
 
 namespace qmx {
@@ -124,7 +127,9 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     OnClose = [this](TObject& s, TCloseAction& a) { FormClose(s, a); };
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
+}
 
 void TMainForm::BuildMenu() {
     MainMenu = new TMainMenu(this);
@@ -174,6 +179,8 @@ void TMainForm::BuildPages() {
     }
 
     TPage* intro = MainNotebook->Page(pgIntro);
+    // ---- pictures: the intro picture under the status text ----
+    WstepImage = MakeControl<TImage>(this, intro, "WstepImage", 0, 0, 800, 540);
     WstepLabel = MakeControl<TLabel>(this, intro, "WstepLabel", 40, 420, 700, 24);
     WstepLabel->SetCaption("");
     WstepProgressBar = MakeControl<TGradientProgressBar>(this, intro, "WstepProgressBar", 40, 460, 700, 16);
@@ -277,7 +284,7 @@ std::string TMainForm::NoticeLine() const {
 bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons, ReleasePictureLibrary, DisconnectBluetooth,
+    for (const char* s : {CreateFlatnessButtons, DisconnectBluetooth,
                           UnloadCommLibraries})
         if (name == s) return true;
     return false;
@@ -468,9 +475,37 @@ void TMainForm::LoadTerminated() {
 }
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
-    if (!text.empty()) WstepLabel->SetCaption(text);
+    // ---- pictures: the intro picture, darkened behind the status text ----
+    if (LoadPicture) LoadPicture(*WstepImage, shell_.Link().State.ZnrHead ? "wstep_znr" : "wstep");
+    if (!text.empty()) {
+        WstepLabel->SetCaption(text);
+        DarkenBehindStatusText(text);
+    }
     // navigation: an open configuration dialog shows the same status.
     if (ModeDialogs().KonfiguracjaFormExists()) ModeDialogs().ShowConnectionState(text);
+}
+
+void TMainForm::DarkenBehindStatusText(const std::string& text) {
+    TGraphic* graphic = WstepImage->Picture().GetGraphic();
+    if (!graphic || graphic->Empty()) return;
+    TBitmap& picture = WstepImage->Picture().Bitmap();
+    const int imageW = WstepImage->GetWidth(), imageH = WstepImage->GetHeight();
+    // The picture's pixels per image pixel; an image of no size has none.
+    if (imageW <= 0 || imageH <= 0) return;
+    const double sx = static_cast<double>(picture.GetWidth()) / imageW;
+    const double sy = static_cast<double>(picture.GetHeight()) / imageH;
+    TBitmap measure;
+    measure.Canvas().Font().Assign(WstepLabel->Font());
+    const int w = measure.Canvas().TextWidth("XX" + text + "XX");
+    const double left = WstepLabel->GetLeft() + WstepLabel->GetWidth() / 2.0 - w / 2.0 - WstepImage->GetLeft();
+    const double top = static_cast<double>(WstepLabel->GetTop() - WstepImage->GetTop());
+    // Rounded into int range: a patch far off the picture stays off it.
+    auto toInt = [](double v) {
+        constexpr double kLimit = 1e9;
+        return static_cast<int>(Round(std::clamp(v, -kLimit, kLimit)));
+    };
+    DarkenPatch(picture, toInt(left * sx), toInt(top * sy), toInt(w * sx), toInt(WstepLabel->GetHeight() * sy));
+    WstepImage->Invalidate();
 }
 
 void TMainForm::SetStartupProgress(int percent) {
@@ -515,6 +550,9 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (shell_.LinkActions().Disconnect) shell_.LinkActions().Disconnect();
     });
     steps.SetHook(st::WriteSettings, [this] { this->WriteSettings(); });
+    steps.SetHook(st::ReleasePictureLibrary, [this] {
+        if (pictures_) pictures_->Release();
+    });
     steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
     steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
         state_.Fields.BluetoothStackNames.reset();
@@ -813,6 +851,189 @@ void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) { PrintDialog->Execute
 void TMainForm::GenerujTraseMenuItemClick(TObject&) { FileCommands().GenerateRoute(); }
 
 void TMainForm::TabelaKompensacjiMenuItemClick(TObject&) { FileCommands().CompensationTable(); }
+
+// ---- status line, units and precision, pictures -------------------------------------
+
+namespace {
+
+// The information status bar of each measuring page.
+constexpr std::pair<TMainPageIndex, const char*> kInfoStatusBars[] = {
+    {pgPositioning, "PozycjonowanieStatusBar"},
+    {pgPositioningReport, "PozycjonowanieRaportStatusBar"},
+    {pgPositioningTable, "PozycjonowanieTabelaStatusBar"},
+    {pgVelocity, "PredkoscStatusBar"},
+    {pgStraightness, "ProstoliniowoscStatusBar"},
+    {pgStraightness3D, "ProstoliniowoscWykres3DStatusBar"},
+    {pgStraightnessTable, "ProstoliniowoscTabelaStatusBar"},
+    {pgFlatness, "MapaPlaskosciStatusBar"},
+    {pgFFT, "FFTStatusBar"},
+};
+
+void SetSpin(TRealSpinEdit& edit, const TSpinSetting& s) {
+    if (s.Precision) edit.SetPrecision(*s.Precision);
+    if (s.Increment) edit.SetIncrement(*s.Increment);
+    // Widened first, so neither bound is ever set past the other.
+    edit.SetMinValue(std::min(s.Min, edit.GetMinValue()));
+    edit.SetMaxValue(std::max(s.Max, edit.GetMaxValue()));
+    edit.SetMinValue(s.Min);
+    edit.SetMaxValue(s.Max);
+    edit.SetValue(s.Value);
+}
+
+void SetUpDown(TUpDown& upDown, const TUpDownSetting& s) {
+    upDown.SetMax(s.Max);
+    if (s.Position) upDown.SetPosition(*s.Position);
+}
+
+}  // namespace
+
+void TMainForm::BuildMeasuringPageStandIns() {
+    for (const auto& [page, name] : kInfoStatusBars) {
+        auto* bar = new TStatusBar(this);
+        bar->SetName(name);
+        bar->SetParent(MainNotebook->Page(page));
+        bar->SetAlign(alBottom);
+    }
+    auto upDown = [this](int page, const char* name, int top) {
+        auto* u = MakeControl<TUpDown>(this, MainNotebook->Page(page), name, 700, top, 17, 24);
+        u->SetMin(0);
+        return u;
+    };
+    auto label = [this](int page, const char* name, int left, int top) {
+        return MakeControl<TLabel>(this, MainNotebook->Page(page), name, left, top, 160, 16);
+    };
+    auto spin = [this](int page, const char* name, int top) {
+        return MakeControl<TRealSpinEdit>(this, MainNotebook->Page(page), name, 560, top, 120, 24);
+    };
+    LinioweWyswietlaczCyfryUpDown = upDown(pgReadout, "LinioweWyswietlaczCyfryUpDown", 8);
+    LinioweWyswietlaczJednostkaValueLabel = label(pgReadout, "LinioweWyswietlaczJednostkaValueLabel", 560, 12);
+    LinioweParametryPunktStartowyRealSpinEdit = spin(pgReadout, "LinioweParametryPunktStartowyRealSpinEdit", 40);
+    LinioweWilgotnoscRealSpinEdit = spin(pgReadout, "LinioweWilgotnoscRealSpinEdit", 72);
+    LinioweCisnienieRealSpinEdit = spin(pgReadout, "LinioweCisnienieRealSpinEdit", 104);
+    LinioweTemperaturaPowietrzaRealSpinEdit = spin(pgReadout, "LinioweTemperaturaPowietrzaRealSpinEdit", 136);
+    LinioweTemperaturaMaterialuRealSpinEdit = spin(pgReadout, "LinioweTemperaturaMaterialuRealSpinEdit", 168);
+    PozycjonowanieWyswietlaczMierzonaCyfryUpDown = upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
+    PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
+    PozycjonowanieWyswietlaczZadanaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczZadanaLabel", 400, 36);
+    PozycjonowanieParametryPunktStartowyRealSpinEdit =
+        spin(pgPositioning, "PozycjonowanieParametryPunktStartowyRealSpinEdit", 64);
+    PredkoscWyswietlaczCyfryUpDown = upDown(pgVelocity, "PredkoscWyswietlaczCyfryUpDown", 8);
+    PredkoscWyswietlaczJednostkaLabel = label(pgVelocity, "PredkoscWyswietlaczJednostkaLabel", 400, 12);
+    ProstoliniowoscWyswietlaczCyfryUpDown = upDown(pgStraightness, "ProstoliniowoscWyswietlaczCyfryUpDown", 8);
+    ProstoliniowoscWyswietlaczJednostkaLabel = label(pgStraightness, "ProstoliniowoscWyswietlaczJednostkaLabel", 400, 12);
+    ProstoliniowoscWykresPionowyJednostkaLabel =
+        label(pgStraightness, "ProstoliniowoscWykresPionowyJednostkaLabel", 400, 36);
+    ProstoliniowoscWykresPoziomyJednostkaLabel =
+        label(pgStraightness, "ProstoliniowoscWykresPoziomyJednostkaLabel", 400, 60);
+
+    OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
+    shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
+    LoadPicture = [this](TImage& image, const std::string& name) { Pictures().LoadBitmap(image.Picture(), name); };
+    LoadPictureData = [this](TImage& image, const std::string& name) { Pictures().LoadData(image.Picture(), name); };
+}
+
+TPictureLibrary& TMainForm::Pictures() {
+    if (!pictures_) {
+        std::string folder = shell_.Paths().ProgramFolder();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        pictures_ = std::make_unique<TPictureLibrary>(folder + kPictureBundleName);
+    }
+    return *pictures_;
+}
+
+TStatusBar* TMainForm::InfoStatusBar(std::string_view name) const {
+    return dynamic_cast<TStatusBar*>(FindComponent(std::string(name)));
+}
+
+void TMainForm::UpdateStatusInfo() {
+    const int page = MainNotebook->GetPageIndex();
+    TStatusInfoInputs in;
+    in.Page = page;
+    const TMainCollections* data = state_.Data();
+    if (data && data->CurrentCycles.Count() > 0) {
+        in.CycleCount = data->CurrentCycles.Count();
+        in.LastCyclePoints = data->CurrentCycles[in.CycleCount - 1].Punkt.Count();
+        in.StraightnessHasData = data->CurrentCycles[0].Punkt.Count() > 0;
+    }
+    auto item = [this](const char* name) { return MenuItem(name); };
+    if (TMenuItem* i = item("PunktyListaMenuItem")) {
+        in.PointListChecked = i->GetChecked();
+        in.PointListCaption = i->GetCaption();
+    }
+    if (TMenuItem* i = item("PunktyAutomatycznieMenuItem")) in.AutomaticPointsCaption = i->GetCaption();
+    if (TMenuItem* i = item("AutomatyczneZaliczenieMenuItem")) in.AutomaticAcceptanceChecked = i->GetChecked();
+    if (TMenuItem* i = item("StopCyklMenuItem")) {
+        in.StopAfterCycleChecked = i->GetChecked();
+        in.StopAfterCycleCaption = i->GetCaption();
+    }
+    const TSettingsModel& settings = shell_.Settings;
+    const int lengthUnit = settings.Units.DistanceUnit;
+    in.BaseLength = ToDisplayUnit(lengthUnit, state_.Fields.BaseLength);
+    in.LengthUnitText = lengthUnit >= 0 && lengthUnit < 4 ? std::string(kUnitNames[lengthUnit]) : std::string();
+    in.CurrentCycleIndex = state_.Fields.CurrentCycleIndex;
+    in.FlatnessHorizontalLines = settings.FlatnessHorizontalLines;
+    in.FlatnessVerticalLines = settings.FlatnessVerticalLines;
+    in.FFTSamplesExponent =
+        state_.Modes.FFTRunMode == 1 ? settings.FFTContinuousSamplesExponent : settings.FFTSingleSamplesExponent;
+    in.ZnrHead = shell_.Link().State.ZnrHead;
+    in.LinkKind = shell_.Link().State.LinkKind;
+    TStatusBar* bar = nullptr;
+    for (const auto& [barPage, name] : kInfoStatusBars)
+        if (barPage == page) bar = InfoStatusBar(name);
+    if (!bar) return;
+    in.ClientWidth = bar->ClientWidth();
+    const auto sized = qmx::UpdateStatusInfo(in, state_.Modes, [this](const char* key) { return Text(key); });
+    if (!sized) return;
+    TStatusPanels& panels = bar->Panels();
+    while (panels.Count() < static_cast<int>(sized->Texts.size())) panels.Add();
+    for (size_t i = 0; i < sized->Texts.size(); ++i) {
+        TStatusPanel* panel = panels.Items(static_cast<int>(i));
+        panel->SetText(sized->Texts[i]);
+        if (!sized->Widths.empty()) panel->SetWidth(sized->Widths[i]);
+    }
+}
+
+void TMainForm::ApplyUnitsAndPrecision() {
+    const TSettingsModel& settings = shell_.Settings;
+    TUnitsInputs in;
+    in.MeasurementKind = state_.Modes.MeasurementKind;
+    in.Units = settings.Units;
+    in.ZnrHead = shell_.Link().State.ZnrHead;
+    in.DistanceStartPoint = settings.DistanceStartPoint;
+    in.TemperatureUnit = settings.TemperatureUnit;
+    in.PressureUnit = settings.PressureUnit;
+    in.ManualPressure = settings.ManualPressure;
+    in.ManualAirTemperature = settings.ManualAirTemperature;
+    in.ManualMaterialTemperature = settings.ManualMaterialTemperature;
+    const TUnitsAndPrecision r = qmx::ApplyUnitsAndPrecision(in, [this](const char* key) { return Text(key); });
+
+    SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
+    LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
+    for (TRealSpinEdit* edit : {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieParametryPunktStartowyRealSpinEdit}) {
+        if (r.StartPoint) SetSpin(*edit, *r.StartPoint);
+        edit->SetEnabled(r.StartPointEnabled);
+    }
+    if (r.Positioning) SetUpDown(*PozycjonowanieWyswietlaczMierzonaCyfryUpDown, *r.Positioning);
+    if (r.PositioningMeasuredLabel) PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(*r.PositioningMeasuredLabel);
+    if (r.PositioningTargetLabel) PozycjonowanieWyswietlaczZadanaLabel->SetCaption(*r.PositioningTargetLabel);
+    if (r.Straightness) SetUpDown(*ProstoliniowoscWyswietlaczCyfryUpDown, *r.Straightness);
+    if (r.StraightnessChartPrecision) StraightnessChartPrecision = *r.StraightnessChartPrecision;
+    if (r.StraightnessUnit) {
+        // Angle and Wollaston runs show one straightness unit label.
+        ProstoliniowoscWyswietlaczJednostkaLabel->SetCaption(*r.StraightnessUnit);
+        if (in.MeasurementKind <= 1) {
+            ProstoliniowoscWykresPionowyJednostkaLabel->SetCaption(*r.StraightnessUnit);
+            ProstoliniowoscWykresPoziomyJednostkaLabel->SetCaption(*r.StraightnessUnit);
+        }
+    }
+    if (r.Velocity) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
+    if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
+    LinioweWilgotnoscRealSpinEdit->SetMinValue(r.HumidityMin);
+    LinioweWilgotnoscRealSpinEdit->SetMaxValue(r.HumidityMax);
+    SetSpin(*LinioweCisnienieRealSpinEdit, r.Pressure);
+    SetSpin(*LinioweTemperaturaPowietrzaRealSpinEdit, r.AirTemperature);
+    SetSpin(*LinioweTemperaturaMaterialuRealSpinEdit, r.MaterialTemperature);
+}
 
 // ---- measuring bar ----------------------------------------------------------------
 

@@ -44,6 +44,8 @@ class TImage;
 class TButton;
 class TRealSpinEdit;
 class TCustomChart;
+class TUpDown;
+class TPictureLibrary;
 class TChartBarSurface;
 class TPageControl;
 class TTabSheet;
@@ -210,6 +212,39 @@ public:
     void BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
     void BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y);
     void BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
+    // The information status bar of each measuring page; the status line.
+    TStatusBar* InfoStatusBar(std::string_view name) const;
+    void UpdateStatusInfo();
+    // Digits, ranges and unit captions of the page displays (the settings
+    // hook OnApplyUnits and the page entries run it).
+    void ApplyUnitsAndPrecision();
+    // The displays' digit up-downs, unit captions and typed values the
+    // unit change sets (stand-ins on their pages until the pages come).
+    TUpDown* LinioweWyswietlaczCyfryUpDown = nullptr;
+    TUpDown* PozycjonowanieWyswietlaczMierzonaCyfryUpDown = nullptr;
+    TUpDown* PredkoscWyswietlaczCyfryUpDown = nullptr;
+    TUpDown* ProstoliniowoscWyswietlaczCyfryUpDown = nullptr;
+    TLabel* LinioweWyswietlaczJednostkaValueLabel = nullptr;
+    TLabel* PozycjonowanieWyswietlaczMierzonaLabel = nullptr;
+    TLabel* PozycjonowanieWyswietlaczZadanaLabel = nullptr;
+    TLabel* PredkoscWyswietlaczJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWyswietlaczJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWykresPionowyJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
+    TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
+    TRealSpinEdit* PozycjonowanieParametryPunktStartowyRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweTemperaturaPowietrzaRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweTemperaturaMaterialuRealSpinEdit = nullptr;
+    // The straightness charts' displays' precision (the page's displays
+    // take it when they come).
+    int StraightnessChartPrecision = 0;
+    // The program's pictures ("databit.rcc" of the program folder).
+    TPictureLibrary& Pictures();
+    // Loads a raw-data picture by name into an image.
+    std::function<void(TImage& image, const std::string& name)> LoadPictureData;
+    TImage* WstepImage = nullptr;
 
     // ---- head connection: the service page's connection tab and timers ----
     TPageControl* SerwisPageControl = nullptr;
@@ -288,6 +323,10 @@ private:
     // ---- measuring bar ----
     TChartBarSurface* BarSurfaceOf(TObject& sender) const;
     std::vector<std::unique_ptr<TChartBarSurface>> barSurfaces_;
+    // ---- status line, units, pictures ----
+    void BuildMeasuringPageStandIns();
+    void DarkenBehindStatusText(const std::string& text);
+    std::unique_ptr<TPictureLibrary> pictures_;
 
     TQmxApplication& shell_;
     TMainState state_;
