@@ -30,6 +30,7 @@
 #include "modes/shell/units_precision.h"
 #include "platform/graphics/picture_library.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/shell_open.h"
 
 namespace qmx {
 
@@ -52,6 +53,9 @@ TMenuItem* MakeItem(TComponent* owner, TMenuItem& parent, const char* name, cons
     parent.Add(item);
     return item;
 }
+
+// Opens the help file.
+constexpr uint16_t kHelpKey = 0x70;  // F1
 
 // The opening of the notice line; the year and the language text follow.
 constexpr const char* kNoticeOpening = "Copyright \u00A9 2002-";
@@ -761,6 +765,12 @@ void TMainForm::FormResize(TObject&) {
 }
 
 void TMainForm::FormKeyDown(TObject&, uint16_t& key, TShiftState) {
+    // ---- help: F1 opens the help file ----
+    if (key == kHelpKey) {
+        FormHelp();
+        key = 0;
+        return;
+    }
     keys_->FormKeyDown(MainNotebook->GetPageIndex(), key);
 }
 
@@ -940,6 +950,15 @@ TPictureLibrary& TMainForm::Pictures() {
         pictures_ = std::make_unique<TPictureLibrary>(folder + kPictureBundleName);
     }
     return *pictures_;
+}
+
+std::string TMainForm::HelpFileName(const std::string& languageId) {
+    return languageId == "pl" ? "qmx_pl.chm" : "qmx_ang.chm";
+}
+
+void TMainForm::FormHelp() {
+    // Without the file or a handler for it nothing opens and nothing is said.
+    OpenProgramFolderFile(shell_.Paths().ProgramFolder(), HelpFileName(shell_.Language().LanguageId));
 }
 
 TStatusBar* TMainForm::InfoStatusBar(std::string_view name) const {

@@ -245,6 +245,9 @@ public:
     // Loads a raw-data picture by name into an image.
     std::function<void(TImage& image, const std::string& name)> LoadPictureData;
     TImage* WstepImage = nullptr;
+    // The help file of the language in force, from the program folder (F1).
+    void FormHelp();
+    static std::string HelpFileName(const std::string& languageId);
 
     // ---- head connection: the service page's connection tab and timers ----
     TPageControl* SerwisPageControl = nullptr;

@@ -153,5 +153,20 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     EXPECT_EQ(f.LinioweWilgotnoscRealSpinEdit->GetMaxValue(), 95);
 }
 
+TEST(HelpFile, PolishOrEnglish) {
+    EXPECT_EQ(TMainForm::HelpFileName("pl"), "qmx_pl.chm");
+    for (const char* other : {"en", "de", "", "PL"}) EXPECT_EQ(TMainForm::HelpFileName(other), "qmx_ang.chm") << other;
+}
+
+// F1 is taken by the help and goes no further; without a help file nothing
+// is reported.
+TEST_F(StatusUnitsPictures, F1OpensHelpQuietly) {
+    TMainForm& f = Built(false);
+    uint16_t key = 0x70;
+    f.DoKeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(dialogs_.Requests().empty());
+}
+
 }  // namespace
 }  // namespace qmx
