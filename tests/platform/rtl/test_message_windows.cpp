@@ -194,9 +194,10 @@ TEST(MessageWindows, AnUnpumpedTimerHasAtMostOneTickPending) {
     TMessageWindows windows;
     TRecordingWindow window(windows, owner);
     ASSERT_TRUE(windows.SetTimer(window.handle, 1, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(dispatcher.ProcessPending(), 1u);
-    EXPECT_EQ(window.Count(), 1u);
+    while (dispatcher.PendingCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // twenty intervals
+    // (Once handled, the next tick may be on its way at once.)
+    EXPECT_EQ(dispatcher.PendingCount(), 1u);
 }
 
 TEST(MessageWindows, AWorkerPumpingItsOwnLoopOwnsItsWindows) {
