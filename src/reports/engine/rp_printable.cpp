@@ -55,14 +55,8 @@ void TRpPrintableSize::Apply() {
     const int top = RpNearest(PixelValue(TopIndex));
     const int width = RpNearest(PixelValue(WidthIndex));
     const int height = RpNearest(PixelValue(HeightIndex));
-    Updating = true;
-    try {
-        control_->SetBounds(left, top, width, height);
-    } catch (...) {
-        Updating = false;
-        throw;
-    }
-    Updating = false;
+    const TRpFlagScope updating(Updating);
+    control_->SetBounds(left, top, width, height);
 }
 
 // ---- the control ----------------------------------------------------------------
@@ -123,23 +117,17 @@ bool TRpPrintable::RenderingToCanvas() const { return parentReport_ && parentRep
 
 void TRpPrintable::AlignToParentBand() {
     if (!alignToBand_) return;
-    aligning_ = true;
-    try {
-        TRpCustomBand* band = ParentBand();
-        switch (alignment_) {
-            case taLeftJustify: SetLeft(0); break;
-            case taRightJustify:
-                if (band) SetLeft(band->GetWidth() - GetWidth());
-                break;
-            case taCenter:
-                if (band) SetLeft((band->GetWidth() - GetWidth()) / 2);
-                break;
-        }
-    } catch (...) {
-        aligning_ = false;
-        throw;
+    const TRpFlagScope aligning(aligning_);
+    TRpCustomBand* band = ParentBand();
+    switch (alignment_) {
+        case taLeftJustify: SetLeft(0); break;
+        case taRightJustify:
+            if (band) SetLeft(band->GetWidth() - GetWidth());
+            break;
+        case taCenter:
+            if (band) SetLeft((band->GetWidth() - GetWidth()) / 2);
+            break;
     }
-    aligning_ = false;
 }
 
 void TRpPrintable::Prepare() {

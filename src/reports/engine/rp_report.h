@@ -236,7 +236,7 @@ public:
     // TBandRep: the controller's detail, header and footer bands.
     virtual void SetControllerBands();
     virtual void AddNotifyClient(TRpPrintable* client);
-    // Band list (7.102 band list): add once, remove, rebuild in print order.
+    // Band list: add once, remove, rebuild in print order.
     void AddBand(TRpCustomBand* band);
     void RemoveBand(TRpCustomBand* band);
     void RebuildBandList();

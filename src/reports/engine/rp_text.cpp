@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/components/component_stream.h"
 #include "platform/data/dataset.h"
@@ -18,17 +17,7 @@ namespace qmx {
 
 namespace {
 
-// a × b ÷ c rounded half away from zero, as the platform's integer
-// multiply-divide does.
-int MulDivRound(int a, int b, int c) {
-    if (c == 0) return -1;
-    const int64_t n = static_cast<int64_t>(a) * b;
-    const int64_t q = (std::llabs(n) * 2 + std::llabs(c)) / (std::llabs(c) * 2);
-    return static_cast<int>((n < 0) != (c < 0) ? -q : q);
-}
-
-
-
+// A frame line of this many points in 0.1 mm.
 int PointsToNative(int points) { return RpNearest(points * 254.0 / 72.0); }
 
 // 1 without a dataset or when counting fails.
@@ -155,7 +144,7 @@ TAlignment TRpCustomLabel::EffectiveAlignment() const {
 
 int TRpCustomLabel::TextWidthOf(const std::string& text) {
     if (TCustomBandRep* report = ParentReport())
-        return MulDivRound(report->TextWidth(Font(), text), RpNearest(Size().GetZoom()), 100);
+        return MulDiv(report->TextWidth(Font(), text), Size().GetZoom(), 100);
     TCanvas& canvas = WindowCanvas();
     canvas.SetFont(Font());
     return canvas.TextWidth(text);
@@ -163,7 +152,7 @@ int TRpCustomLabel::TextWidthOf(const std::string& text) {
 
 int TRpCustomLabel::TextHeightOf(const std::string& text) {
     if (TCustomBandRep* report = ParentReport())
-        return MulDivRound(report->TextHeight(Font(), text), RpNearest(Size().GetZoom()), 100);
+        return MulDiv(report->TextHeight(Font(), text), Size().GetZoom(), 100);
     TCanvas& canvas = WindowCanvas();
     canvas.SetFont(Font());
     return canvas.TextHeight(text);
@@ -187,14 +176,8 @@ void TRpCustomLabel::FormatLines() {
         if (!resizing_ && onReport) {
             const int minimum = TextHeightOf("Wp") + 1;
             if (GetHeight() < minimum) {
-                resizing_ = true;
-                try {
-                    SetHeight(minimum);
-                } catch (...) {
-                    resizing_ = false;
-                    throw;
-                }
-                resizing_ = false;
+                const TRpFlagScope resizing(resizing_);
+                SetHeight(minimum);
             }
         }
     } else if (lines_->Count() > 0) {
@@ -212,22 +195,16 @@ void TRpCustomLabel::FormatLines() {
         for (int i = 0; i < formatted_->Count(); ++i) width = std::max(width, TextWidthOf(formatted_->Get(i)));
         if (Frame().GetDrawLeft()) width += Frame().GetWidth();
         if (Frame().GetDrawRight()) width += Frame().GetWidth();
-        resizing_ = true;
-        try {
-            int left = GetLeft();
-            const TAlignment a = EffectiveAlignment();
-            if (a == taRightJustify) left += GetWidth() - width;
-            else if (a == taCenter) left += (GetWidth() - width) / 2;
-            int height = GetHeight();
-            const int lineHeight = TextHeightOf("W") + 1;
-            if ((formatted_->Count() == 0 && IsDesigning()) || height < lineHeight) height = lineHeight;
-            if (left != GetLeft() || width != GetWidth() || height != GetHeight())
-                SetBounds(left, GetTop(), width, height);
-        } catch (...) {
-            resizing_ = false;
-            throw;
-        }
-        resizing_ = false;
+        const TRpFlagScope resizing(resizing_);
+        int left = GetLeft();
+        const TAlignment a = EffectiveAlignment();
+        if (a == taRightJustify) left += GetWidth() - width;
+        else if (a == taCenter) left += (GetWidth() - width) / 2;
+        int height = GetHeight();
+        const int lineHeight = TextHeightOf("W") + 1;
+        if ((formatted_->Count() == 0 && IsDesigning()) || height < lineHeight) height = lineHeight;
+        if (left != GetLeft() || width != GetWidth() || height != GetHeight())
+            SetBounds(left, GetTop(), width, height);
     }
     formattedValid_ = true;
 }
