@@ -84,6 +84,7 @@ protected:
         };
         services.MeasureDevice = measureDevice_;
         services.Imperial = false;  // the host's locale must not change a layout
+        if (configure_) configure_(services);
         engine_ = std::make_unique<TRpEngine>(registry_, std::move(services));
     }
 
@@ -99,6 +100,8 @@ protected:
     std::function<std::unique_ptr<TCanvas>()> measureDevice_;
     int processCalls_ = 0;
     std::function<void()> onProcess_;
+    // Adjusts the services of every engine MakeEngine makes.
+    std::function<void(TRpEngineServices&)> configure_;
 };
 
 // The texts of a metafile's wide text-output records, in order.
