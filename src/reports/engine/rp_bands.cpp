@@ -9,7 +9,7 @@
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope_p.h"
+#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_shapes.h"
 #include "reports/engine/rp_text.h"
 

@@ -140,9 +140,12 @@ void TRpPrintable::Print(int offsetX, int offsetY) {
     TCanvas* canvas = parentPrinter_->GetCanvas();
     if (!canvas) return;
     const TRpPrinter& p = *parentPrinter_;
+    frame_->PaintIt(*canvas, PrintedBox(p, offsetX, offsetY), p.XFactor(), p.YFactor());
+}
+
+TRect TRpPrintable::PrintedBox(const TRpPrinter& p, int offsetX, int offsetY) const {
     const double left = offsetX + size_->GetLeft(), top = offsetY + size_->GetTop();
-    const TRect r{p.XPos(left), p.YPos(top), p.XPos(left + size_->GetWidth()), p.YPos(top + size_->GetHeight())};
-    frame_->PaintIt(*canvas, r, p.XFactor(), p.YFactor());
+    return TRect{p.XPos(left), p.YPos(top), p.XPos(left + size_->GetWidth()), p.YPos(top + size_->GetHeight())};
 }
 
 void TRpPrintable::RpNotify(TComponent*, int operation) {

@@ -183,6 +183,9 @@ protected:
     // Screen painting shared by the controls: white fill (with fill), corner
     // ticks, frame; nothing while printing.
     void PaintBase(bool fill);
+    // The control's box in p's device pixels when its band stands at
+    // offsetX, offsetY (0.1 mm).
+    TRect PrintedBox(const TRpPrinter& p, int offsetX, int offsetY) const;
 
 private:
     friend class TRpPrintableSize;

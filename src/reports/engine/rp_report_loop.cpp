@@ -8,7 +8,7 @@
 #include "reports/engine/rp_controller.h"
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope_p.h"
+#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_shapes.h"
 
 namespace qmx {

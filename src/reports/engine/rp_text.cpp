@@ -289,7 +289,7 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
     if (finalPass && !transparent_) {
         canvas.Brush().SetStyle(bsSolid);
         canvas.Brush().SetColor(GetColor());
-        canvas.FillRect(TRect{p.XPos(X), p.YPos(Y), p.XPos(X + W), p.YPos(Y + H)});
+        canvas.FillRect(PrintedBox(p, offsetX, offsetY));
     }
 
     double textX = X, firstY = Y;
