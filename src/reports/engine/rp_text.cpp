@@ -20,6 +20,21 @@ namespace {
 // A frame line of this many points in 0.1 mm.
 int PointsToNative(int points) { return RpNearest(points * 254.0 / 72.0); }
 
+// Where the lines of a box left..left + width hang from under alignment:
+// the text-align flags and their x.
+struct TLineAnchor {
+    unsigned Align;
+    double X;
+};
+TLineAnchor AnchorLines(TAlignment alignment, double left, double width) {
+    switch (alignment) {
+        case taRightJustify: return {TA_RIGHT | TA_TOP, left + width};
+        case taCenter: return {TA_CENTER | TA_TOP, left + width / 2};
+        case taLeftJustify: break;
+    }
+    return {TA_LEFT | TA_TOP, left};
+}
+
 // 1 without a dataset or when counting fails.
 int RecordCountOf(TDataSet* dataSet) {
     if (!dataSet || !dataSet->Active()) return 1;
@@ -301,13 +316,9 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
 
     const int clipWidth = p.XSize(W), clipHeight = p.YSize(h);
     canvas.SetBkMode(TRANSPARENT);
-    unsigned align = TA_LEFT | TA_TOP;
-    double alignedX = textX;
-    switch (EffectiveAlignment()) {
-        case taLeftJustify: break;
-        case taRightJustify: align = TA_RIGHT | TA_TOP; alignedX = textX + W; break;
-        case taCenter: align = TA_CENTER | TA_TOP; alignedX = textX + W / 2; break;
-    }
+    const TLineAnchor anchor = AnchorLines(EffectiveAlignment(), textX, W);
+    unsigned align = anchor.Align;
+    const double alignedX = anchor.X;
     if (biDiMode_ != bdLeftToRight) align |= TA_RTLREADING;
     canvas.SetTextAlign(align);
 
@@ -386,14 +397,9 @@ void TRpCustomLabel::Paint() {
     canvas.SetFont(Font());
     canvas.SetBkMode(TRANSPARENT);
     const int h = canvas.TextHeight("W");
-    int x = 0;
-    unsigned align = TA_LEFT | TA_TOP;
-    switch (EffectiveAlignment()) {
-        case taLeftJustify: break;
-        case taRightJustify: align = TA_RIGHT | TA_TOP; x = ClientWidth(); break;
-        case taCenter: align = TA_CENTER | TA_TOP; x = ClientWidth() / 2; break;
-    }
-    canvas.SetTextAlign(align);
+    const TLineAnchor anchor = AnchorLines(EffectiveAlignment(), 0, ClientWidth());
+    const int x = static_cast<int>(anchor.X);
+    canvas.SetTextAlign(anchor.Align);
     for (int i = 0; i < formatted_->Count(); ++i) {
         const std::string text = formatted_->Get(i);
         if (!text.empty()) canvas.TextOut(x, i * h, text);
