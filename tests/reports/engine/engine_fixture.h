@@ -104,6 +104,15 @@ protected:
     std::function<void(TRpEngineServices&)> configure_;
 };
 
+// The device calls of page played onto a recording canvas of its size (no
+// queries logged).
+inline std::vector<std::string> PlayedPageLog(const TMetafile& page) {
+    TRecordingCanvas canvas(page.GetWidth(), page.GetHeight());
+    canvas.Recorder().LogQueries = false;
+    page.Draw(canvas, TRect{0, 0, page.GetWidth(), page.GetHeight()});
+    return canvas.Log();
+}
+
 // The texts of a metafile's wide text-output records, in order.
 inline std::vector<std::string> MetafileTexts(const TMetafile& m) {
     std::vector<std::string> texts;

@@ -71,12 +71,9 @@ protected:
     std::vector<std::string> PageLog(int n) {
         std::unique_ptr<TMetafile> page = report_->RpPrinter()->GetPage(n);
         if (!page) return {};
-        TRecordingCanvas rec(page->GetWidth(), page->GetHeight());
-        rec.Recorder().LogQueries = false;
-        page->Draw(rec, TRect{0, 0, page->GetWidth(), page->GetHeight()});
         // Without the player's own closing steps (its saved state restored,
         // the pen put back).
-        std::vector<std::string> log = rec.Log();
+        std::vector<std::string> log = PlayedPageLog(*page);
         while (!log.empty() && (log.back().rfind("RestoreDC", 0) == 0 || log.back().rfind("MoveTo", 0) == 0))
             log.pop_back();
         return log;
