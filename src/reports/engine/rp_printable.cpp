@@ -260,17 +260,19 @@ void TRpPrintable::PaintCornerTicks(TCanvas& canvas) {
 void TRpPrintable::PaintBase(bool fill) {
     if (printing_) return;
     TCanvas& canvas = Canvas();
-    if (fill) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(kColorWhite);
-        canvas.FillRect(ClientRect());
-    }
+    if (fill) RpFillSolid(canvas, kColorWhite, ClientRect());
     PaintCornerTicks(canvas);
     const double factor = size_->GetZoom() * (size_->ScreenPixelsPerInch() / 254.0) / 100.0;
     frame_->PaintIt(canvas, TRect{0, 0, ClientWidth() - 1, ClientHeight() - 1}, factor, factor);
 }
 
 void TRpPrintable::Paint() { PaintBase(true); }
+
+void RpFillSolid(TCanvas& canvas, TColor color, const TRect& r) {
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(color);
+    canvas.FillRect(r);
+}
 
 // ---- query parameters -------------------------------------------------------------
 

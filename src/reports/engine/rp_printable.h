@@ -203,6 +203,9 @@ private:
     bool aligning_ = false;
 };
 
+// Fills r with a solid brush of color (the brush stays so).
+void RpFillSolid(TCanvas& canvas, TColor color, const TRect& r);
+
 // Closes query, sets each parameter named like a variable of environment
 // from that variable's value (by the parameter's field type) and reopens it.
 void SetQueryParamsFromVariables(TQuery& query, TRpEvEnvironment& environment);

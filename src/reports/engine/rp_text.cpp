@@ -301,11 +301,7 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
     const double W = Size().GetWidth();
     const bool finalPass = RenderingToCanvas();
 
-    if (finalPass && !transparent_) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(GetColor());
-        canvas.FillRect(PrintedBox(p, offsetX, offsetY));
-    }
+    if (finalPass && !transparent_) RpFillSolid(canvas, GetColor(), PrintedBox(p, offsetX, offsetY));
 
     double textX = X, firstY = Y;
     const int frameNative = PointsToNative(Frame().GetWidth());
@@ -338,11 +334,9 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
             band->ExpandBand(h, newHeight, expanded);
             extra = newHeight;
             bottom = firstY + H + 1 + extra;
-            if (finalPass && !transparent_ && extra > before) {
-                canvas.Brush().SetStyle(bsSolid);
-                canvas.Brush().SetColor(GetColor());
-                canvas.FillRect(TRect{p.XPos(X), p.YPos(Y + H + before), p.XPos(X + W), p.YPos(Y + H + extra)});
-            }
+            if (finalPass && !transparent_ && extra > before)
+                RpFillSolid(canvas, GetColor(),
+                            TRect{p.XPos(X), p.YPos(Y + H + before), p.XPos(X + W), p.YPos(Y + H + extra)});
         }
         const std::string& text = formatted_->Get(line);
         if (finalPass && !text.empty()) {
@@ -389,11 +383,7 @@ void TRpCustomLabel::Paint() {
     if (Printing()) return;
     if (!formattedValid_) FormatLines();
     TCanvas& canvas = Canvas();
-    if (!transparent_) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(GetColor());
-        canvas.FillRect(ClientRect());
-    }
+    if (!transparent_) RpFillSolid(canvas, GetColor(), ClientRect());
     canvas.SetFont(Font());
     canvas.SetBkMode(TRANSPARENT);
     const int h = canvas.TextHeight("W");
