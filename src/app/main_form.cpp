@@ -963,11 +963,13 @@ void TMainForm::AddConnectionListLine(const std::string& line) {
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
     const THeadLink& link = shell_.Link();
+    // The colour steps from the one the label has (one set elsewhere stays).
+    TConnectionLabel label{TypPolaczeniaLabel->GetCaption(), static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
     const std::string bar = TypPolaczeniaTimerTick(
-        link.State, [this](const std::string& key) { return Text(key.c_str()); }, connectionLabel_,
+        link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
         link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
-    TypPolaczeniaLabel->SetCaption(connectionLabel_.Text);
-    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(connectionLabel_.Color));
+    TypPolaczeniaLabel->SetCaption(label.Text);
+    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(label.Color));
     if (!bar.empty())
         if (auto* c = dynamic_cast<TControl*>(FindComponent(bar))) c->Repaint();
 }

@@ -253,7 +253,6 @@ private:
     // ---- head connection ----
     void BuildConnectionTab();
     void WireConnectionTimers();
-    TConnectionLabel connectionLabel_;
     // Set while the tab is being made to show the commands' state, so the
     // controls' own handlers do not run.
     bool showingConnection_ = false;
