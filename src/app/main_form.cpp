@@ -826,8 +826,12 @@ void TMainForm::BuildConnectionTab() {
     SerwisPageControl = new TPageControl(this);
     SerwisPageControl->SetName("SerwisPageControl");
     SerwisPageControl->SetParent(service);
-    SerwisPageControl->SetBounds(0, 56, service->GetWidth(), std::max(0, service->GetHeight() - 80));
-    SerwisPageControl->SetAlign(alClient);
+    // Below the page's folder and coefficient lines, above the status bar,
+    // following the page's size.
+    constexpr int kTabsTop = 56;
+    SerwisPageControl->SetBounds(0, kTabsTop, service->GetWidth(),
+                                 std::max(0, service->GetHeight() - kTabsTop - SerwisStatusBar->GetHeight()));
+    SerwisPageControl->SetAnchors(akLeft | akTop | akRight | akBottom);
     SerwisPolaczenieTabSheet = new TTabSheet(this);
     SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
     SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
