@@ -59,7 +59,7 @@ class ICommApi {
 public:
     virtual ~ICommApi() = default;
     virtual int Load() = 0;
-    virtual void Unload() = 0;
+    virtual int Unload() = 0;
     // The library's fixed English message for a non-zero code ("" for 0);
     // ShowCommError puts it in an error dialog.
     virtual std::string ErrorText(int code) const = 0;
@@ -79,7 +79,17 @@ public:
         OnDiscoveryComplete;
 };
 
-enum TCommTransport : int { ctBluetooth = 0, ctSerial = 1, ctIrDA = 2 };
+// The library's transports; bit n of its transport set is ordinal n.
+enum TCommTransport : int {
+    trActiveSync = 0,
+    trBluetooth = 1,
+    trIrDA = 2,
+    trSerial = 3,
+    trUSB = 4,
+    trWiFi = 5,
+    trKinect = 6,
+    trHID = 7,
+};
 enum TCommClientState : int { csIdle = 0, csConnecting = 1, csConnected = 2 };
 // Bluetooth services a client can connect to.
 enum TCommBluetoothService : int { bsvSerialPort = 0 };

@@ -117,7 +117,7 @@ int TLinkConnection::ConnectBluetooth(const std::string& address, const std::str
         clock_.Sleep(1000);
     }
     if (client->State() == csIdle && !address.empty()) {
-        client->SetTransport(ctBluetooth);
+        client->SetTransport(trBluetooth);
         TCommClientBluetoothParams bt;
         bt.Address = address;
         bt.Radio = radio;

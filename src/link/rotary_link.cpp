@@ -60,7 +60,7 @@ TRotaryLink::~TRotaryLink() {
 }
 
 void TRotaryLink::ConfigureClient(const std::string& port) {
-    client_.SetTransport(ctSerial);
+    client_.SetTransport(trSerial);
     TCommClientSerialParams params;
     params.BaudRate = kRotaryBaudRate;
     params.DataBits = 8;

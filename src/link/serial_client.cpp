@@ -30,7 +30,7 @@ TSerialClient::~TSerialClient() {
 
 int TSerialClient::Connect() {
     if (state_.load() != csIdle) return kCommErrorNotIdle;
-    if (transport_ != ctSerial) return kCommErrorTransport;
+    if (transport_ != trSerial) return kCommErrorTransport;
     const TSerialSettings settings{params_.BaudRate, params_.DataBits, params_.Parity, params_.StopBits};
     if (params_.Port.empty() || TSerialPort::SpeedConstant(settings.BaudRate) == 0 || settings.DataBits < 5 ||
         settings.DataBits > 8 || settings.Parity > spSpace || (settings.StopBits != 1 && settings.StopBits != 2))

@@ -58,7 +58,7 @@ private:
     void PostDisconnectEvent();
 
     IDispatcher& dispatcher_;
-    int transport_ = ctSerial;
+    int transport_ = trSerial;
     TCommClientSerialParams params_;
     TSerialPort port_;
     std::atomic<int> state_{csIdle};

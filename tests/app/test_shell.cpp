@@ -637,6 +637,12 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_GT(s.ChartTexts().MainCount(), 0);
     EXPECT_NE(s.ClassRegistry().GetClass("TChart"), nullptr);
     EXPECT_NE(s.ClassRegistry().GetClass("TLineSeries"), nullptr);
+    // Report streams read through the same registry, which the report
+    // engine holds.
+    EXPECT_EQ(&s.ReportEngine().Registry(), &s.ClassRegistry());
+    for (const char* name : {"TBandRep", "TRpBand", "TRpChildBand", "TRpGroup", "TRpSubDetail", "TRpExpr", "TRpShape",
+                             "TTable", "TQuery"})
+        EXPECT_NE(s.ClassRegistry().GetClass(name), nullptr) << name;
     EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
     // The standard series types lead the gallery, described from the
     // application's catalogue; the further types follow.

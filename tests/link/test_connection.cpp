@@ -136,7 +136,7 @@ TEST_F(BluetoothConnect, HeadThatAnswersTheWakeUpOpensTheLink) {
     EXPECT_TRUE(state.LinkConnected);
     EXPECT_EQ(state.LinkKind, lkBluetooth);
     EXPECT_EQ(threadStops, 1);
-    EXPECT_EQ(client.Transport, ctBluetooth);
+    EXPECT_EQ(client.Transport, trBluetooth);
     EXPECT_EQ(client.Bluetooth.Address, "00:80:25:1A:2B:3C");
     EXPECT_EQ(client.Bluetooth.Radio.Stack, bsWidcomm);
     EXPECT_EQ(client.Bluetooth.Service, bsvSerialPort);

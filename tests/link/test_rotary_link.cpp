@@ -196,7 +196,7 @@ TEST_F(RotaryLinkTest, ConnectionEventsShowTheirStatusAndAskTheTable) {
     client.SetState(csIdle);
     EXPECT_FALSE(link.Connected());
     link.ConfigureClient("/dev/ttyUSB7");
-    EXPECT_EQ(client.Transport, ctSerial);
+    EXPECT_EQ(client.Transport, trSerial);
     EXPECT_EQ(client.Serial.Port, "/dev/ttyUSB7");
     EXPECT_EQ(client.Serial.BaudRate, 9600u);
     EXPECT_EQ(client.Serial.DataBits, 8);

@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(table.Ok()) << "no pseudo-terminal";
         log.Attach(client, dispatcher);
-        client.SetTransport(ctSerial);
+        client.SetTransport(trSerial);
         client.SetSerialParams(TableParams(table.DevicePath()));
     }
     bool RunUntil(const std::function<bool()>& done) { return dispatcher.RunUntil(done, 3000); }
@@ -118,11 +118,11 @@ TEST_F(SerialClientTest, CallsThatCannotStartReturnTheirErrorAtOnce) {
         return p;
     };
     const TCase cases[] = {
-        {"bluetooth", ctBluetooth, TableParams(table.DevicePath()), kCommErrorTransport},
-        {"no port", ctSerial, params([](auto& p) { p.Port.clear(); }), kCommErrorInvalidParams},
-        {"odd rate", ctSerial, params([](auto& p) { p.BaudRate = 9601; }), kCommErrorInvalidParams},
-        {"9 bits", ctSerial, params([](auto& p) { p.DataBits = 9; }), kCommErrorInvalidParams},
-        {"3 stops", ctSerial, params([](auto& p) { p.StopBits = 3; }), kCommErrorInvalidParams},
+        {"bluetooth", trBluetooth, TableParams(table.DevicePath()), kCommErrorTransport},
+        {"no port", trSerial, params([](auto& p) { p.Port.clear(); }), kCommErrorInvalidParams},
+        {"odd rate", trSerial, params([](auto& p) { p.BaudRate = 9601; }), kCommErrorInvalidParams},
+        {"9 bits", trSerial, params([](auto& p) { p.DataBits = 9; }), kCommErrorInvalidParams},
+        {"3 stops", trSerial, params([](auto& p) { p.StopBits = 3; }), kCommErrorInvalidParams},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -134,7 +134,7 @@ TEST_F(SerialClientTest, CallsThatCannotStartReturnTheirErrorAtOnce) {
     dispatcher.ProcessPending();
     EXPECT_TRUE(log.Events.empty());
 
-    client.SetTransport(ctSerial);
+    client.SetTransport(trSerial);
     client.SetSerialParams(TableParams(table.DevicePath()));
     Connect();
     EXPECT_EQ(client.Connect(), kCommErrorNotIdle);

@@ -5,7 +5,8 @@
 // control's rectangle on the page. A metafile is played onto the page record
 // by record, so the chart's texts are texts of the page.
 //
-//   TRpChart* plot = new TRpChart(report);          // on a band of report
+//   auto* plot = new TRpChart(form);               // owned by the form
+//   plot->SetParent(band);                         // prints with the band
 //   TRpDBChart& chart = plot->GetChart();          // made on first use
 //   chart.FreeSeriesOfClass(nullptr);
 //   CloneChartSeries(*measured, &chart);           // before Prepare

@@ -282,7 +282,6 @@ double TRpCustomBand::ExpandedHeight() {
             gap = (GetHeight() - memo->GetTop() - memo->GetHeight() + 1) / kDesignPixelsPerTenth;
         }
     }
-    precalcValue_ = value;
     return value + std::max(gap, 0.0);
 }
 
@@ -341,7 +340,7 @@ void TRpCustomBand::NotifyRecord() {
     if (Controller && Controller->GetDetailBand() == this) Controller->NotifyClients();
 }
 
-bool TRpCustomBand::SpaceCheckAndBreaks() {
+void TRpCustomBand::SpaceCheckAndBreaks() {
     TCustomBandRep& report = *parentReport_;
     const bool breakable = bandType_ != rbTitle && bandType_ != rbPageHeader && bandType_ != rbPageFooter &&
                            bandType_ != rbOverlay && report.PageNumber > 0;
@@ -351,11 +350,11 @@ bool TRpCustomBand::SpaceCheckAndBreaks() {
             report.ForceNewPage();
             report.BandOverflow = false;
         }
-        return true;
+        return;
     }
     if (ForceNewColumn && breakable) {
         report.ForceNewColumn();
-        return true;
+        return;
     }
     const int need = RpNearest(HeightWithLinks(true));
     const TRpPage& page = report.Page();
@@ -366,12 +365,11 @@ bool TRpCustomBand::SpaceCheckAndBreaks() {
                       report.PlacingPageTop;
     if (fits && report.PageNumber > 0) {
         if (bandType_ == rbDetail) report.BandOverflow = false;
-        return true;
+        return;
     }
     report.BandOverflow = bandType_ == rbDetail;
-    if (page.Continuous && report.PageNumber > 0) return true;
+    if (page.Continuous && report.PageNumber > 0) return;
     report.NewColumn();
-    return true;
 }
 
 void TRpCustomBand::DrawFrameAndLines() {

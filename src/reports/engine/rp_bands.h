@@ -178,10 +178,10 @@ protected:
     void BandsChanged();
 
 private:
-    friend class TRpBandSize;
-    struct TPrintState;
     void PrintChildren(TCBPrintOrder when);
-    bool SpaceCheckAndBreaks();
+    // Forced page and column breaks, else the space check (step by step as
+    // a band prints).
+    void SpaceCheckAndBreaks();
     void PrintControls();
     void DrawFrameAndLines();
     void NotifyRecord();
@@ -195,8 +195,6 @@ private:
     // Pixel height read from a form file (applied after loading when the
     // stored size left the default).
     int loadedHeight_ = 0;
-    // The lowest memo bottom of the last pre-calculation (before the gap).
-    double precalcValue_ = 0;
 };
 
 // A plain band of a given type.

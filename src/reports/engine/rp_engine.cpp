@@ -5,6 +5,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
+#include "reports/engine/rp_classes.h"
 #include "reports/engine/rp_environment.h"
 #include "reports/engine/rp_functions.h"
 #include "reports/engine/rp_printer.h"
@@ -50,6 +51,9 @@ TRpEngine::TRpEngine(TClassRegistry& registry, TRpEngineServices services)
     InstallExpressionFunctions(*expressions_);
     InstallGlobalEnvironment(*expressions_);
     PreviewInterfaceClass = RecordingPreviewFactory(previewRecord_);
+    // Reports, their bands and controls (and the datasets of report forms)
+    // read from streams through the program's registry.
+    RegisterReportClasses(registry_);
     OpenAddress = [](const std::string& address) { return OpenWebAddress(address); };
 }
 

@@ -244,8 +244,8 @@ public:
     TRpCustomBand* FindBand(TRpBandType type) const;
     // Sum of the enabled page-footer bands' heights and their child chains.
     double PageFooterReserve() const;
-    // Set while a page or column just begun gets its page header, column
-    // header and reprinted group headers.
+    // Set while a page or column just begun gets its page header or column
+    // header (and their child bands).
     bool PlacingPageTop = false;
     // ==== end of generation loop ====
 

@@ -154,8 +154,10 @@ void TCustomBandRep::NewColumn() {
     }
     if (ColumnNumberVariable) TRpEvEnvironment::SetIntegerValue(ColumnNumberVariable, CurrentColumn);
     if (!(CurrentColumn == 1 && PageNumber == 1)) {
-        TValueScope<bool> top(PlacingPageTop, true);
-        PrintBand(FindBand(rbColumnHeader));
+        {
+            TValueScope<bool> top(PlacingPageTop, true);
+            PrintBand(FindBand(rbColumnHeader));
+        }
         if (Controller) Controller->ReprintGroupHeaders();
     }
 }

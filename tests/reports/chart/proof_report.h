@@ -32,12 +32,7 @@
 #include "platform/components/strings.h"
 #include "platform/data/dataset.h"
 #include "platform/graphics/colors.h"
-#if __has_include("reports/chart/rp_chart.h")
 #include "reports/chart/rp_chart.h"
-#define QMX_PROOF_CHART 1
-#else
-#define QMX_PROOF_CHART 0
-#endif
 #include "reports/engine/rp_bands.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
@@ -228,7 +223,6 @@ private:
         chartBand_->SetParent(&rep);
         chartBand_->SetParentBand(title_);
         SetHeight(chartBand_, kProofChartBandHeight);
-#if QMX_PROOF_CHART
         chart_ = Control<TRpChart>(chartBand_, kProofChartLeft, kProofChartTop, kProofChartWidth, kProofChartHeight);
         for (int side = 0; side < 4; ++side) chart_->Frame().SetDraw(side, true);
         chart_->Frame().SetWidth(2);
@@ -241,7 +235,6 @@ private:
         series->SetSeriesColor(clRed);
         c.AttachSeries(*series);
         for (const TProofRecord& r : records_) series->AddPointXY(r.No, static_cast<double>(r.Cents) / 100.0);
-#endif
 
         // The group of one key, its header and footer.
         group_ = new TRpGroup(form_.get());
@@ -339,9 +332,7 @@ private:
     TRpCustomBand* header_ = nullptr;
     TRpCustomBand* title_ = nullptr;
     TRpChildBand* chartBand_ = nullptr;
-#if QMX_PROOF_CHART
     TRpChart* chart_ = nullptr;
-#endif
     TRpGroup* group_ = nullptr;
     TRpCustomBand* detail_ = nullptr;
     TRpMemo* note_ = nullptr;

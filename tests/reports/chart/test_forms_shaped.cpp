@@ -29,12 +29,7 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/recording_canvas.h"
-#if __has_include("reports/chart/rp_chart.h")
 #include "reports/chart/rp_chart.h"
-#define QMX_PROOF_CHART 1
-#else
-#define QMX_PROOF_CHART 0
-#endif
 #include "reports/engine/rp_bands.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
@@ -291,6 +286,8 @@ TEST_F(FormsShaped, CompensationListingFillsFramedBoxesOf35Rows) {
         TRpPrinter* p = listing.Report().RpPrinter();
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->PageCount(), c.Pages);
+        // The handler's progress: rows handed out of all rows.
+        EXPECT_EQ(p->GetProgress(), c.Lines ? 100 : 0);
         int line = 0;
         for (int page = 1; page <= c.Pages; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));
@@ -414,7 +411,6 @@ public:
         wykres->SetParent(report_);
         wykres->SetParentBand(opis);
         wykres->Size().SetHeight(410);
-#if QMX_PROOF_CHART
         chart_ = new TRpChart(form_.get());
         chart_->SetParent(wykres);
         chart_->Size().SetLeft(4);
@@ -428,7 +424,6 @@ public:
         s->SetSeriesColor(clRed);
         c.AttachSeries(*s);
         for (int i = 0; i <= 40; ++i) s->AddPointXY(i * 25, 3 * std::sin(i / 4.0));
-#endif
         auto* description = Label(wykres, "Odchyłka pozycjonowania [µm]", 10, 385);
         description->SetAutoSize(false);
         description->Size().SetWidth(761);
@@ -465,9 +460,7 @@ private:
     }
     std::unique_ptr<TComponent> form_;
     TBandRep* report_ = nullptr;
-#if QMX_PROOF_CHART
     TRpChart* chart_ = nullptr;
-#endif
     bool given_ = false;
 };
 
@@ -547,11 +540,9 @@ TEST_F(FormsShaped, ChartPageTurnedOntoAPortraitPictureReport) {
             (inside ? red : redOutside)++;
             if (inside) minX = std::min(minX, x), maxX = std::max(maxX, x);
         }
-    if (QMX_PROOF_CHART) {
-        EXPECT_GT(red, 300) << "the chart's red line inside the chart control";
-        EXPECT_EQ(redOutside, 0);
-        EXPECT_GT(maxX - minX, (chartRight - chartLeft) / 2) << "the line runs across the plot";
-    }
+    EXPECT_GT(red, 300) << "the chart's red line inside the chart control";
+    EXPECT_EQ(redOutside, 0);
+    EXPECT_GT(maxX - minX, (chartRight - chartLeft) / 2) << "the line runs across the plot";
 
     // Turned and printed unstretched on the margin-less portrait report.
     const auto turned = Rotate90(*work);

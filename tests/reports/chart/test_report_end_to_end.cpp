@@ -11,6 +11,8 @@
 // (tools/install-deps.sh installs them with poppler-utils).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -129,7 +131,6 @@ TEST_F(ReportEndToEnd, PreparedSavedLoadedAndPrintedAgreesWithItsData) {
     const int left = kProofMargin + kProofChartLeft, top = kProofChartBandTop + kProofChartTop;
     const int right = left + kProofChartWidth, bottom = top + kProofChartHeight;
     const int midX = px((left + right) / 2), midY = px((top + bottom) / 2);
-    if (!QMX_PROOF_CHART) return;
     EXPECT_TRUE(DarkNear(g, px(left), midY, true)) << "chart frame, left";
     EXPECT_TRUE(DarkNear(g, px(right), midY, true)) << "chart frame, right";
     EXPECT_TRUE(DarkNear(g, midX, px(top), false)) << "chart frame, top";

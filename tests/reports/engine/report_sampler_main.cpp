@@ -9,6 +9,13 @@
 //                                        window (MS ms of work per page), then
 //                                        prints them to the PDF printer unless
 //                                        Cancel was pressed
+//   qmx_report_sampler report PDF CSV [MS]
+//                                        the end-to-end proof report as a report
+//                                        form uses it: PrinterSetup on the print
+//                                        dialog ("Tag: n"), then Print with the
+//                                        progress form (MS ms of work per
+//                                        record); its data go to CSV for
+//                                        report_text_check.py
 //
 // Each line it prints says what happened; the exit code is 0 unless
 // something failed.
@@ -20,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "reports/chart/proof_report.h"
 #include "sample_pages.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
@@ -33,7 +41,7 @@ namespace qmx {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: qmx_report_sampler dialog PDF | record N PDF [MS]\n");
+    std::fprintf(stderr, "usage: qmx_report_sampler dialog PDF | record N PDF [MS] | report PDF CSV [MS]\n");
     return 2;
 }
 
@@ -96,6 +104,24 @@ int RunRecord(TRpEngine& engine, TApplication& app, int count, int msPerPage) {
     return 0;
 }
 
+int RunReport(TRpEngine& engine, const std::string& csv, int msPerRecord) {
+    test::TProofReport form(engine, test::TProofDrive::NeedData);
+    test::WriteProofData(form.Records(), csv);
+    form.OnRecord = [msPerRecord](int) { std::this_thread::sleep_for(std::chrono::milliseconds(msPerRecord)); };
+    TBandRep& report = form.Report();
+    report.ShowProgress = true;
+    report.PrinterSetup();
+    std::printf("Tag: %d\n", report.Tag);
+    std::fflush(stdout);
+    // The sampler prints whatever the dialog said, so that the progress
+    // form shows on every run.
+    report.Print();
+    std::printf("printed %d pages\n", report.PageNumber);
+    std::printf("total %s\n", form.TotalText().c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
 int Main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
@@ -103,20 +129,27 @@ int Main(int argc, char** argv) {
     TQtDialogs dialogs;
     TApplication app(&dialogs);
     TTempFolder temp;
-    const std::string pdf = mode == "dialog" ? argv[2] : (argc >= 4 ? argv[3] : "");
+    const std::string pdf = mode == "dialog" || mode == "report" ? argv[2] : (argc >= 4 ? argv[3] : "");
     if (pdf.empty()) return Usage();
     TPrinterEntry entry;
     entry.Name = "Report sampler PDF";
     entry.PdfFile = pdf;
     TPrinters printers({entry});
     TClassRegistry registry;
-    TRpEngine engine(registry, TRpEngineServices{printers, dialogs, app.Dispatcher(), temp, &app, {}});
+    TRpEngineServices services{printers, dialogs, app.Dispatcher(), temp, &app, {}};
+    // The report's figures are checked against a point as decimal separator.
+    services.FormatSettings = TFormatSettings::Invariant();
+    TRpEngine engine(registry, std::move(services));
     if (mode == "dialog") return RunDialog(printers, dialogs);
     if (mode == "record") {
         const int count = std::atoi(argv[2]);
         const int ms = argc >= 5 ? std::atoi(argv[4]) : 25;
         if (count < 1) return Usage();
         return RunRecord(engine, app, count, ms);
+    }
+    if (mode == "report") {
+        if (argc < 4) return Usage();
+        return RunReport(engine, argv[3], argc >= 5 ? std::atoi(argv[4]) : 20);
     }
     return Usage();
 }

@@ -23,6 +23,22 @@ namespace {
 
 using BandLoop = BandLogFixture;
 
+// A memo of n lines on a band.
+TRpMemo* Memo(TComponent* owner, TRpCustomBand* band, int n, double heightMm) {
+    auto* memo = new TRpMemo(owner);
+    memo->SetParent(band);
+    memo->SetAutoSize(false);
+    memo->SetAutoStretch(true);
+    memo->Size().SetLeft(0);
+    memo->Size().SetTop(0);
+    memo->Size().SetWidth(100);
+    memo->Size().SetHeight(heightMm);
+    TStringList lines;
+    for (int i = 1; i <= n; ++i) lines.Add("line" + std::to_string(i));
+    memo->SetLines(lines);
+    return memo;
+}
+
 // ---- the order of a simple report --------------------------------------------------------------
 
 struct TOrderCase {
@@ -570,27 +586,13 @@ TEST_F(BandLoop, CircularLinksAreRefusedWithAMessageOnlyAtDesignTime) {
         EXPECT_EQ(b->GetLinkBand(), nullptr);
         EXPECT_EQ(child->GetParentBand(), a);
         ASSERT_EQ(dialogs_.Requests().size(), shown + (designing ? 2 : 0));
-        if (designing) EXPECT_EQ(dialogs_.Requests().back().Text, "Circular linking not allowed");
+        if (designing) {
+            EXPECT_EQ(dialogs_.Requests().back().Text, "Circular linking not allowed");
+        }
     }
 }
 
 // ---- stretching ---------------------------------------------------------------------------------
-
-// A memo of n lines on a band.
-TRpMemo* Memo(TComponent* owner, TRpCustomBand* band, int n, double heightMm) {
-    auto* memo = new TRpMemo(owner);
-    memo->SetParent(band);
-    memo->SetAutoSize(false);
-    memo->SetAutoStretch(true);
-    memo->Size().SetLeft(0);
-    memo->Size().SetTop(0);
-    memo->Size().SetWidth(100);
-    memo->Size().SetHeight(heightMm);
-    TStringList lines;
-    for (int i = 1; i <= n; ++i) lines.Add("line" + std::to_string(i));
-    memo->SetLines(lines);
-    return memo;
-}
 
 TEST_F(BandLoop, KeepOnOnePageMovesABandWhoseMemosWouldBreak) {
     for (bool keep : {false, true}) {
@@ -630,7 +632,6 @@ TEST_F(BandLoop, StretchThatFitsOnNoPagePrintsALinePerPageInsteadOfBreakingForev
         EXPECT_NE(std::find(texts.begin(), texts.end(), "line" + std::to_string(page - 1)), texts.end()) << page;
     }
 }
-
 
 TEST_F(BandLoop, VerticalLineMarkedTag1000SpansTheStretchedBand) {
     auto* band = Band(rbDetail, "D", 20);

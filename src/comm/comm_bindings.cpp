@@ -1,0 +1,34 @@
+#include "comm/comm_bindings.h"
+
+namespace qmx {
+
+namespace {
+
+// A binding whose answer never changes: HID (the kernel's hidraw devices need
+// no library) is present; IrDA (Linux has no IrDA sockets), ActiveSync and
+// the depth camera never are; the Bluetooth stacks and WLAN are not
+// available until their bindings exist.
+class TFixedBinding : public ICommBinding {
+public:
+    explicit TFixedBinding(bool available) : available_(available) {}
+    bool Probe(TWindowHandle) override { return available_; }
+    void Release() override {}
+
+private:
+    bool available_;
+};
+
+}  // namespace
+
+TCommBindings MakeSystemCommBindings() {
+    TCommBindings bindings;
+    bindings.Hid = std::make_unique<TFixedBinding>(true);
+    bindings.IrDA = std::make_unique<TFixedBinding>(false);
+    bindings.WLAN = std::make_unique<TFixedBinding>(false);
+    bindings.ActiveSync = std::make_unique<TFixedBinding>(false);
+    bindings.Kinect = std::make_unique<TFixedBinding>(false);
+    for (auto& stack : bindings.Stacks) stack = std::make_unique<TFixedBinding>(false);
+    return bindings;
+}
+
+}  // namespace qmx

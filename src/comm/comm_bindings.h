@@ -1,0 +1,41 @@
+// The library's bindings to what the computer offers besides serial ports:
+// HID, IrDA, WLAN, ActiveSync, the depth camera and the four Bluetooth
+// stacks. TCommAPI::Load probes each once; a binding made by its first probe
+// keeps the API window and posts later availability notices to it
+// (wmCommTransport, wmCommStack); Unload releases them.
+//
+// On Linux HID is present, IrDA, ActiveSync and the depth camera never are,
+// and the Bluetooth stacks and WLAN answer "not available" until their
+// bindings are built. Tests hand the context in-process fakes.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/rtl/message_windows.h"
+
+namespace qmx {
+
+class ICommBinding {
+public:
+    virtual ~ICommBinding() = default;
+    // Brings the binding up on the first call (apiWindow receives its later
+    // notices) and answers whether it is available now.
+    virtual bool Probe(TWindowHandle apiWindow) = 0;
+    // Undoes the bring-up; the next Probe starts afresh.
+    virtual void Release() = 0;
+};
+
+struct TCommBindings {
+    std::unique_ptr<ICommBinding> Hid;
+    std::unique_ptr<ICommBinding> IrDA;
+    std::unique_ptr<ICommBinding> WLAN;
+    std::unique_ptr<ICommBinding> ActiveSync;
+    std::unique_ptr<ICommBinding> Kinect;
+    std::array<std::unique_ptr<ICommBinding>, 4> Stacks;  // by stack code (bsBlueSoleil ...)
+};
+
+// The bindings of this system.
+TCommBindings MakeSystemCommBindings();
+
+}  // namespace qmx

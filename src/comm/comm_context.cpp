@@ -1,0 +1,60 @@
+#include "comm/comm_context.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "comm/comm_api.h"
+
+namespace qmx {
+
+TCommContext::TCommContext(IDispatcher& dispatcher, TCommBindings bindings)
+    : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {}
+
+TCommContext::~TCommContext() = default;
+
+TCommAPI* TCommContext::LoadedApi() const {
+    std::lock_guard<TCommSync> lock(apiLock_);
+    return loadedApi_;
+}
+
+bool TCommContext::IsTransportAvailable(int transport) const {
+    std::lock_guard<TCommSync> lock(apiLock_);
+    return loadedApi_ && transport >= 0 && transport <= 7 && (loadedApi_->transports_ >> transport & 1u);
+}
+
+bool TCommContext::IsStackAvailable(int stack) const {
+    std::lock_guard<TCommSync> lock(apiLock_);
+    return loadedApi_ && stack >= 0 && stack <= 7 && (loadedApi_->stacks_ >> stack & 1u);
+}
+
+int TCommContext::CheckStack(int stack) const {
+    if (!IsTransportAvailable(trBluetooth)) return kCommErrTransportUnavailable;
+    if (!IsStackAvailable(stack)) return kCommErrStackUnavailable;
+    return kCommSuccess;
+}
+
+void TCommContext::AddComponentWindow(TWindowHandle window) {
+    std::lock_guard<TCommSync> lock(windowListLock_);
+    componentWindows_.push_back(window);
+}
+
+void TCommContext::RemoveComponentWindow(TWindowHandle window) {
+    std::lock_guard<TCommSync> lock(windowListLock_);
+    componentWindows_.erase(std::remove(componentWindows_.begin(), componentWindows_.end(), window),
+                            componentWindows_.end());
+}
+
+std::vector<TWindowHandle> TCommContext::ComponentWindows() const {
+    std::lock_guard<TCommSync> lock(windowListLock_);
+    return componentWindows_;
+}
+
+void TCommContext::Broadcast(uint32_t msg, uintptr_t wParam, intptr_t lParam, bool post) {
+    // Never sent under the list's lock: a receiver may close its window.
+    for (TWindowHandle window : ComponentWindows()) {
+        if (post) windows_.Post(window, msg, wParam, lParam);
+        else windows_.Send(window, msg, wParam, lParam);
+    }
+}
+
+}  // namespace qmx
