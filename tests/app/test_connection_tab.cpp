@@ -17,6 +17,8 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "app/splash_screen.h"
+#include "core/controls/display_controls.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
 #include "platform/controls/comctrls.h"
@@ -193,6 +195,18 @@ TEST_F(ConnectionTabTest, TheTabFollowsFailureConnectResetAndDisconnect) {
     EXPECT_EQ(dialogs_.Failures().size(), 0u);
 }
 
+// While the splash screen is up the connect button takes its list, and the
+// attempts show on it too.
+TEST_F(ConnectionTabTest, TheAttemptsShowOnTheSplashScreenToo) {
+    shell_->ShowSplash();
+    shell_->Splash()->SetDevices({"QMX50 emulated"}, 0);
+    form_->SerwisPolaczeniePolaczButton->UserClick();
+    EXPECT_TRUE(shell_->Link().State.LinkConnected.load());
+    EXPECT_EQ(shell_->Splash()->SplashWstepLabel->GetCaption(), "usb (0)");
+    EXPECT_EQ(form_->WstepLabel->GetCaption(), "usb (0)");
+    EXPECT_FALSE(shell_->Splash()->SplashListBox->GetEnabled());
+}
+
 // The reconnect timer after the configuration dialog: while an earlier
 // start-up is still finishing, the connect button ends it first, so the
 // start-up that follows the connection runs.
@@ -235,6 +249,7 @@ TEST_F(ConnectionTabTest, TheReconnectTimerConnectsAndStartsUpThoughAStartUpWasF
     EXPECT_EQ(startupResets_.load(), 2) << "no start-up after the reconnection";
     EXPECT_TRUE(link.Startup.LastOutcome().IdentityOk);
     EXPECT_EQ(link.Startup.LastOutcome().StatusKey, "InfoSysOk");
+    EXPECT_EQ(f.SerwisPolaczenieProgressBar->GetPosition(), 100);
     EXPECT_EQ(dialogs_.Failures().size(), 0u);
 }
 
