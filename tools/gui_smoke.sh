@@ -174,6 +174,10 @@ xdotool key alt+f
 sleep 0.5
 echo "gui_smoke: velocity page entered from the strip, its File menu opened"
 shot velocity_file_menu
+# The first Escape closes the menu, the second leaves the menu bar, which
+# otherwise keeps the keys that follow (as on other desktops).
+xdotool key Escape
+sleep 0.3
 xdotool key Escape
 sleep 0.3
 # The service code: on the keypad it opens nothing, on the main row it opens
