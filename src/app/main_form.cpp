@@ -276,8 +276,7 @@ std::string TMainForm::NoticeLine() const {
 bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons, ReleasePictureLibrary, DisconnectBluetooth,
-                          UnloadCommLibraries})
+    for (const char* s : {CreateFlatnessButtons, ReleasePictureLibrary})
         if (name == s) return true;
     return false;
 }
@@ -314,6 +313,8 @@ void TMainForm::FormCreate(TObject&) {
         TSettingsModel& settings = shell_.Settings;
         settings.OnConnectionTypeLoaded = [this](int32_t kind) { shell_.Connection().LinkKindLoaded(kind); };
         settings.OnSearchDevices = [this, &settings] {
+            // The search needs the communication library.
+            shell_.LoadCommLibraries();
             TDeviceList list;
             shell_.SearchDevices(list, settings.DeviceName);
             if (TSplashScreen* splash = shell_.Splash()) splash->SetDevices(list.Items, list.ItemIndex);
@@ -515,6 +516,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
     });
     steps.SetHook(st::WriteSettings, [this] { this->WriteSettings(); });
     steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
+    steps.SetHook(st::DisconnectBluetooth, [this] { shell_.CommClient1().Disconnect(); });
     steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
         state_.Fields.BluetoothStackNames.reset();
         state_.Fields.BluetoothDeviceNames.reset();
@@ -529,6 +531,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
             if (app) app->ProcessMessages();
         });
     });
+    steps.SetHook(st::UnloadCommLibraries, [this] { shell_.UnloadCommLibraries(); });
     // head connection: a WiFi client left connected by a failed connection
     // (it never counted as a link, so the disconnect passed it by).
     steps.SetHook(st::ReleaseWiFiClient, [this] {

@@ -6,6 +6,7 @@
 // times faster than real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -244,6 +245,26 @@ TEST_F(ShellLinkTest, TheSavedLinkIsOfferedAndKeptWhenNoLinkWasUsed) {
         EXPECT_EQ(ini.ReadString("Options", "Type_Connection", "?"), std::to_string(c.stored));
         EXPECT_EQ(ini.ReadString("Options", "Device_Name", "?"), "QMX50 far away");
     }
+}
+
+// The device search loads the communication library (the second loader
+// gets 11); closing the window disconnects the Bluetooth client and unloads
+// both (the second gets 12).
+TEST_F(ShellLinkTest, TheSearchLoadsTheCommunicationLibraryAndTheCloseUnloadsIt) {
+    TQmxApplication& s = Built(kSettings, {"QMX50 Sim"});
+    EXPECT_TRUE(s.CommAPI1().Loaded());
+    EXPECT_FALSE(s.CommAPI2().Loaded());
+    EXPECT_EQ(s.Comm().LoadedApi(), &s.CommAPI1());
+    EXPECT_EQ(s.CommRotaryClient().Transport(), trSerial);
+    EXPECT_EQ(s.CommRotaryClient().SerialParams().BaudRateValue(), 9600u);
+    EXPECT_EQ(s.CommRotaryClient().ConnectTimeout(), 20000u);
+    const auto& log = s.LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "communication library load: 0 11"), log.end());
+
+    s.MainForm()->Close();
+    EXPECT_FALSE(s.CommAPI1().Loaded());
+    EXPECT_EQ(s.Comm().LoadedApi(), nullptr);
+    EXPECT_NE(std::find(log.begin(), log.end(), "communication library unload: 0 12"), log.end());
 }
 
 // A measurement file named on the command line: once the head has started
