@@ -78,11 +78,7 @@ void TCommCustomBluetoothParams::SetEncryption(bool v) {
 
 void TCommCustomBluetoothParams::SetRadio(std::optional<int> stack) { Set(radio_, stack); }
 
-void TCommCustomBluetoothParams::SetServiceUuid(const std::string& v) {
-    Set(serviceUuid_, v, [](const std::string& x) {
-        if (!GuidTextToBytes(x)) throw commEInvalidArgument("Invalid argument.");
-    });
-}
+void TCommCustomBluetoothParams::SetServiceUuid(const TCommGuidBytes& v) { Set(serviceUuid_, v); }
 
 void TCommCustomBluetoothParams::AssignCustom(const TCommCustomBluetoothParams& o) {
     SetAuthentication(o.authentication_);
@@ -402,22 +398,45 @@ TCommClient::~TCommClient() {
     TCommCustomClientConnection::Disconnect();
 }
 
+template <class TFn>
+void TCommClient::Setup(TFn fn) {
+    try {
+        fn();
+        setupError_ = kCommSuccess;
+    } catch (const commEConnectionActive&) {
+        setupError_ = kCommErrConnectionActive;
+    } catch (const std::exception&) {
+        setupError_ = kCommErrInvalidArgument;
+    }
+}
+
+void TCommClient::SetTransport(int transport) {
+    Setup([&] { TCommCustomConnection::SetTransport(transport); });
+}
+
 void TCommClient::SetBluetoothParams(const TCommClientBluetoothParams& p) {
-    BluetoothParams().SetAddress(p.Address);
-    BluetoothParams().SetRadio(p.Radio.Stack);
-    BluetoothParams().SetServiceUuid(p.Service == bsvSerialPort ? kCommSerialPortServiceUuid
-                                                                : kCommBluetoothBaseUuid);
+    Setup([&] {
+        BluetoothParams().SetAddress(p.Address);  // first: a refused address changes nothing
+        BluetoothParams().SetRadio(p.Radio.Stack);
+        BluetoothParams().SetServiceUuid(
+            *GuidTextToBytes(p.Service == bsvSerialPort ? kCommSerialPortServiceUuid : kCommBluetoothBaseUuid));
+    });
 }
 
 void TCommClient::SetSerialParams(const TCommClientSerialParams& p) {
+    Setup([&] { ApplySerialParams(p); });
+}
+
+void TCommClient::ApplySerialParams(const TCommClientSerialParams& p) {
+    // Every value is checked before any is stored.
+    if (p.BaudRate == 0 || p.Port == 0 || p.DataBits < 4 || p.DataBits > 8 || p.Parity > paSpace ||
+        (p.StopBits != 1 && p.StopBits != 2))
+        throw commEInvalidArgument("SerialParams object is not valid.");
     auto& s = SerialParams();
     s.SetBaudRateValue(p.BaudRate);
-    if (p.DataBits < 4 || p.DataBits > 8) throw commEInvalidArgument("Invalid argument.");
     s.SetByteSize(static_cast<TCommByteSize>(p.DataBits - 4));
-    if (p.Parity > paSpace) throw commEInvalidArgument("Invalid argument.");
     s.SetParity(static_cast<TCommParity>(p.Parity));
     s.SetPort(p.Port);
-    if (p.StopBits != 1 && p.StopBits != 2) throw commEInvalidArgument("Invalid argument.");
     s.SetStopBits(p.StopBits == 2 ? sb2 : sb1);
 }
 

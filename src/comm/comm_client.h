@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/comm_address.h"
 #include "comm/comm_api.h"
 #include "comm/comm_errors.h"
 #include "link/comm_services.h"
@@ -97,7 +98,7 @@ public:
     bool Encryption() const { return encryption_; }
     // The stack code of the private radio copy; none by default.
     std::optional<int> Radio() const { return radio_; }
-    const std::string& ServiceUuid() const { return serviceUuid_; }
+    const TCommGuidBytes& ServiceUuid() const { return serviceUuid_; }
 
     // Clearing Authentication clears Encryption; setting Encryption sets
     // Authentication.
@@ -105,8 +106,7 @@ public:
     void SetChannel(uint8_t v);
     void SetEncryption(bool v);
     void SetRadio(std::optional<int> stack);
-    // A GUID text; one that is not a GUID raises "Invalid argument.".
-    void SetServiceUuid(const std::string& v);
+    void SetServiceUuid(const TCommGuidBytes& v);
 
 protected:
     void AssignCustom(const TCommCustomBluetoothParams& other);
@@ -116,7 +116,7 @@ private:
     uint8_t channel_ = 0;
     bool encryption_ = false;
     std::optional<int> radio_;
-    std::string serviceUuid_ = kCommBluetoothBaseUuid;
+    TCommGuidBytes serviceUuid_ = *GuidTextToBytes(kCommBluetoothBaseUuid);
 };
 
 class TCommClientBluetoothParams : public TCommCustomBluetoothParams {
@@ -296,11 +296,17 @@ public:
     explicit TCommClient(TCommContext& context) : TCommCustomClientConnection(context) {}
     ~TCommClient() override;
 
-    // ICommClient. The setters raise the library's exceptions.
-    void SetTransport(int transport) override { TCommCustomConnection::SetTransport(transport); }
+    // ICommClient. Its setters never raise: the head link calls them with
+    // values from the settings file, so a value the parameter groups refuse
+    // is kept out and the next Connect returns 5 (41 while a link is
+    // active) instead of starting with the earlier values.
+    void SetTransport(int transport) override;
     void SetBluetoothParams(const TCommClientBluetoothParams& params) override;
     void SetSerialParams(const TCommClientSerialParams& params) override;
-    int Connect() override { return TCommCustomClientConnection::Connect(); }
+    int Connect() override {
+        if (setupError_ != kCommSuccess) return setupError_;
+        return TCommCustomClientConnection::Connect();
+    }
     int Disconnect() override { return TCommCustomClientConnection::Disconnect(); }
     int Write(const uint8_t* data, size_t length) override {
         return TCommCustomClientConnection::Write(data, length);
@@ -317,6 +323,13 @@ protected:
     void Disconnected() override {
         if (OnDisconnect) OnDisconnect();
     }
+
+private:
+    // Runs a setter of the interface; its refusal becomes setupError_.
+    template <class TFn>
+    void Setup(TFn fn);
+    void ApplySerialParams(const TCommClientSerialParams& params);
+    int setupError_ = kCommSuccess;
 };
 
 }  // namespace qmx

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,12 @@ uint32_t Termios2OutputSpeed(int fd);
 namespace {
 
 using test::TFakeBindings;
+
+// The component's Transport property, which raises (the interface's setter
+// of the same name does not).
+void SetTransportProperty(TCommClient& c, int transport) {
+    static_cast<TCommCustomConnection&>(c).SetTransport(transport);
+}
 
 constexpr uint32_t kPort = 7;
 
@@ -324,8 +331,8 @@ TEST(CommClientParams, SettersCheckTheirValues) {
         {"(00:11:22:33:44:5G) is not valid bluetooth address.",
          [&] { c.BluetoothParams().SetAddress("(00:11:22:33:44:5G)"); }},
         {"(00:11:22:3) is not valid IrDA address.", [&] { c.IrDAParams().SetAddress("(00:11:22:3)"); }},
-        {"Unsupportred transport.", [&] { c.SetTransport(trUSB); }},
-        {"Unsupportred transport.", [&] { c.SetTransport(trHID); }},
+        {"Unsupportred transport.", [&] { SetTransportProperty(c, trUSB); }},
+        {"Unsupportred transport.", [&] { SetTransportProperty(c, trHID); }},
         {"Buffers object is not valid.", [&] { c.SetBuffers(nullptr); }},
         {"SerialParams object is not valid.", [&] { c.SetSerialParamsFrom(nullptr); }},
         {"BluetoothParams object is not valid.", [&] { c.SetBluetoothParamsFrom(nullptr); }},
@@ -340,7 +347,7 @@ TEST(CommClientParams, SettersCheckTheirValues) {
             EXPECT_EQ(std::string(e.what()), k.message);
         }
     }
-    EXPECT_THROW(c.SetTransport(trUSB), commEInvalidTransport);
+    EXPECT_THROW(SetTransportProperty(c, trUSB), commEInvalidTransport);
     EXPECT_THROW(c.SerialParams().SetPort(0), commEInvalidArgument);
     EXPECT_THROW(c.BluetoothParams().SetAddress("00:11:22:33:44:55"), commEInvalidAddress);
     // The defaults, and values that pass.
@@ -370,11 +377,64 @@ TEST(CommClientParams, AuthenticationAndEncryptionGoTogether) {
     EXPECT_FALSE(b.Encryption());
 }
 
+// The head link's interface: its records reach the parameter groups, and a
+// value the groups refuse (an address from a damaged settings file) does not
+// raise out of the link but fails the next Connect.
+TEST_F(CommClientSerial, TheInterfaceRecordsReachTheGroupsAndARefusalFailsConnect) {
+    ICommClient& i = client;
+    TCommClientBluetoothParams bt;
+    bt.Address = "(00:80:25:0A:1B:2C)";
+    bt.Radio.Stack = bsWidcomm;
+    i.SetBluetoothParams(bt);
+    EXPECT_EQ(client.BluetoothParams().Address(), bt.Address);
+    EXPECT_EQ(client.BluetoothParams().Radio(), std::optional<int>(bsWidcomm));
+    EXPECT_EQ(client.BluetoothParams().ServiceUuid(), *GuidTextToBytes("00001101-0000-1000-8000-00805F9B34FB"));
+
+    TCommClientSerialParams serial;
+    serial.BaudRate = 230400;
+    serial.DataBits = 7;
+    serial.Parity = 2;
+    serial.StopBits = 2;
+    serial.Port = 33;
+    i.SetSerialParams(serial);
+    EXPECT_EQ(client.SerialParams().BaudRate(), brCustom);
+    EXPECT_EQ(client.SerialParams().BaudRateValue(), 230400u);
+    EXPECT_EQ(client.SerialParams().ByteSize(), bs7);
+    EXPECT_EQ(client.SerialParams().Parity(), paEven);
+    EXPECT_EQ(client.SerialParams().StopBits(), sb2);
+    EXPECT_EQ(client.SerialParams().Port(), 33u);
+
+    struct TCase {
+        const char* name;
+        std::function<void()> set;
+    };
+    const TCase refused[] = {
+        {"address", [&] { bt.Address = "00:80:25:0A:1B:2C"; i.SetBluetoothParams(bt); }},
+        {"port 0", [&] { serial.Port = 0; i.SetSerialParams(serial); }},
+        {"9 data bits", [&] { serial = {}; serial.DataBits = 9; i.SetSerialParams(serial); }},
+        {"transport", [&] { i.SetTransport(trUSB); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(c.set());
+        EXPECT_EQ(i.Connect(), 5);
+        EXPECT_EQ(i.State(), csIdle);
+    }
+    EXPECT_EQ(client.BluetoothParams().Address(), "(00:80:25:0A:1B:2C)");
+    EXPECT_EQ(client.SerialParams().Port(), 33u);  // nothing of a refused record is stored
+    // A good record clears the refusal.
+    serial = {};
+    serial.Port = kPort;
+    i.SetTransport(trSerial);
+    i.SetSerialParams(serial);
+    EXPECT_EQ(i.Connect(), kCommSuccess);
+}
+
 TEST_F(CommClientSerial, EverySetterRefusesWhileConnecting) {
     comm::TCommClientSerialParams otherSerial(&client);
     otherSerial.SetPort(9);
     const std::vector<std::function<void()>> setters = {
-        [&] { client.SetTransport(trIrDA); },
+        [&] { SetTransportProperty(client, trIrDA); },
         [&] { client.SetConnectTimeout(5); },
         [&] { client.Buffers().SetReadBuffer(10); },
         [&] { client.Buffers().SetWriteBuffer(10); },
@@ -390,7 +450,7 @@ TEST_F(CommClientSerial, EverySetterRefusesWhileConnecting) {
         [&] { client.BluetoothParams().SetChannel(3); },
         [&] { client.BluetoothParams().SetEncryption(true); },
         [&] { client.BluetoothParams().SetRadio(1); },
-        [&] { client.BluetoothParams().SetServiceUuid(kCommSerialPortServiceUuid); },
+        [&] { client.BluetoothParams().SetServiceUuid(*GuidTextToBytes(kCommSerialPortServiceUuid)); },
         [&] { client.IrDAParams().SetAddress("(01:02:03:04)"); },
         [&] { client.IrDAParams().SetNineWire(false); },
         [&] { client.IrDAParams().SetService("IrDA:Other"); },
