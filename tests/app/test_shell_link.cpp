@@ -6,6 +6,9 @@
 // times faster than real time.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -251,7 +254,29 @@ TEST_F(ShellLinkTest, TheSavedLinkIsOfferedAndKeptWhenNoLinkWasUsed) {
 // gets 11); closing the window disconnects the Bluetooth client and unloads
 // both (the second gets 12).
 TEST_F(ShellLinkTest, TheSearchLoadsTheCommunicationLibraryAndTheCloseUnloadsIt) {
-    TQmxApplication& s = Built(kSettings, {"QMX50 Sim"});
+    // The program's own search: no radio (no stack until the wireless part
+    // of the library), so only USB heads are listed; a pseudo-terminal
+    // stands in for one.
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string extra = std::string(name) + "=QMX50";
+    ::setenv("QMX_EXTRA_DEVICES", extra.c_str(), 1);
+    std::ofstream(SettingsFile()) << kSettings;
+    TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, {});
+    o.SearchDevices = nullptr;
+    shell_ = std::make_unique<TQmxApplication>(std::move(o));
+    shell_->ShowSplash();
+    shell_->CreateMainForm();
+    ::unsetenv("QMX_EXTRA_DEVICES");
+    TQmxApplication& s = *shell_;
+    std::vector<std::string> listed;
+    for (int i = 0; i < s.Splash()->SplashListBox->Items().Count(); ++i)
+        listed.push_back(s.Splash()->SplashListBox->Items()[i]);
+    EXPECT_EQ(listed, std::vector<std::string>{"QMX50"});
+    EXPECT_TRUE(dialogs_.Requests().empty());  // no error shown
+    ::close(slave);
+    ::close(master);
     EXPECT_TRUE(s.CommAPI1().Loaded());
     EXPECT_FALSE(s.CommAPI2().Loaded());
     EXPECT_EQ(s.Comm().LoadedApi(), &s.CommAPI1());
