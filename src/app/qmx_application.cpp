@@ -22,6 +22,7 @@
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/chart/rp_chart.h"
+#include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/rp_engine.h"
 
 namespace qmx {
@@ -54,6 +55,8 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
         TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
                           LocaleFormatSettings(), kApplicationTitle});
+    // Every report preview opens the engine's standard preview window.
+    reportEngine_->PreviewInterfaceClass = StandardPreviewFactory(app_.get());
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);

@@ -16,14 +16,14 @@
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/canvas/panel/utilities.h"
+#include "comm/comm_api.h"
+#include "comm/comm_client.h"
+#include "comm/comm_context.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
 #include "core/recent_files.h"
 #include "core/settings.h"
 #include "core/startup_sequence.h"
-#include "comm/comm_api.h"
-#include "comm/comm_client.h"
-#include "comm/comm_context.h"
 #include "link/connection_commands.h"
 #include "link/head_link.h"
 #include "platform/rtl/files.h"
@@ -123,8 +123,9 @@ public:
     IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
     THeadLink& Link() { return *link_; }
-    // ---- the communication library: its context, the main window's two
-    // loaders (only the first loads) and its clients ----
+    // ---- the communication library: its context (its loaders, clients and
+    // discoveries share it), the main window's two loaders (only the first
+    // loads) and its clients ----
     TCommContext& Comm() { return *comm_; }
     TCommAPI& CommAPI1() { return *commAPI1_; }
     TCommAPI& CommAPI2() { return *commAPI2_; }
