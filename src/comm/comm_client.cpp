@@ -1,7 +1,6 @@
 #include "comm/comm_client.h"
 
 #include <array>
-
 #include <cerrno>
 
 #include "comm/comm_address.h"
