@@ -393,8 +393,8 @@ int TCommCustomClientConnection::Write(const uint8_t* data, size_t size) {
 // ---------------------------------------------------------------- TCommClient
 
 TCommClient::~TCommClient() {
-    // Disconnects while the events are still this object's.
-    TCommCustomClientConnection::Disconnect();
+    // While the reader still sees this object whole.
+    Close(false);
 }
 
 template <class TFn>

@@ -237,7 +237,8 @@ private:
 class TCommCustomClientConnection : public TCommCustomConnection {
 public:
     explicit TCommCustomClientConnection(TCommContext& context);
-    ~TCommCustomClientConnection() override;  // disconnects
+    // Disconnects without events: the owner that set them may be gone.
+    ~TCommCustomClientConnection() override;
 
     // 0 when the attempt started (OnConnect follows), else the code.
     int Connect();
@@ -265,6 +266,8 @@ public:
     static constexpr int kSerialWriteTimeoutMs = 30000;
 
 protected:
+    // Disconnect; notify false (destruction) fires no event.
+    void Close(bool notify);
     virtual void Connected(int error) = 0;  // OnConnect
     virtual void Disconnected() = 0;        // OnDisconnect
     void CheckTransport(int transport) const override;
@@ -276,8 +279,6 @@ private:
     enum : uintptr_t { kConnectTimer = 1, kLinkCheckTimer = 2 };
     int OpenSerial();
     void ConnectCompleted(int error);
-    // Disconnect; notify false (destruction) fires no event.
-    void Close(bool notify);
 
     std::atomic<int> state_{csIdle};
     comm::TCommClientBluetoothParams bluetooth_{this};

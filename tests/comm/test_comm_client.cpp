@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -238,6 +239,10 @@ TEST_F(CommClientSerial, TheLineAsSttyReadsIt) {
     const auto words = Words(s);
     for (const char* want : {"cs8", "-parenb", "-cstopb", "-icanon", "-echo", "-icrnl", "-opost", "-isig"})
         EXPECT_TRUE(Has(words, want)) << want << " in " << s;
+    // The handshake stays as the port had it (a pseudo-terminal starts with
+    // XON/XOFF on and RTS/CTS off).
+    EXPECT_TRUE(Has(words, "ixon"));
+    EXPECT_TRUE(Has(words, "-crtscts"));
     client.Disconnect();
 
     client.SerialParams().SetStopBits(sb2);
@@ -268,6 +273,20 @@ TEST_F(CommClientSerial, UnloadingTheLibraryEndsALink) {
     ASSERT_EQ(api.Unload(), kCommSuccess);
     EXPECT_EQ(client.State(), csIdle);
     EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(CommClientSerial, DestroyingAConnectedClientClosesThePortWithoutEvents) {
+    auto other = std::make_unique<TCommClient>(context);
+    other->SetTransport(trSerial);
+    other->SerialParams().SetPort(kPort);
+    bool fired = false;
+    other->OnDisconnect = [&] { fired = true; };
+    ASSERT_EQ(other->Connect(), kCommSuccess);
+    ASSERT_TRUE(RunUntil([&] { return other->State() == csConnected; }));
+    other.reset();
+    EXPECT_FALSE(fired);
+    dispatcher.ProcessPending();
+    EXPECT_TRUE(Connected());  // the port is free again
 }
 
 TEST_F(CommClientSerial, DisconnectWhileConnectingFiresNothing) {
