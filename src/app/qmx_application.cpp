@@ -21,6 +21,7 @@
 #include "platform/graphics/printers.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/chart/rp_chart.h"
+#include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/rp_engine.h"
 
 namespace qmx {
@@ -53,9 +54,12 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
         TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
                           LocaleFormatSettings(), kApplicationTitle});
+    // Every report preview opens the engine's standard preview window.
+    reportEngine_->PreviewInterfaceClass = StandardPreviewFactory(app_.get());
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
+    comm_ = std::make_unique<TCommContext>(app_->Dispatcher());
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
     WireLink();
@@ -74,6 +78,7 @@ TQmxApplication::~TQmxApplication() {
     progress_.reset();
     commands_.reset();
     link_.reset();
+    comm_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
     UnregisterPoint3DSeriesTypes(*chartEngine_);
 }

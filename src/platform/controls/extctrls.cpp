@@ -593,6 +593,9 @@ QMX_BEGIN_CLASS(TScrollBox, TWinControl)
     .Enum("BorderStyle", &TScrollBox::GetBorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Obj("Font", FontOf)
+    .Int("HorzIncrement", &TScrollBox::GetHorzIncrement, &TScrollBox::SetHorzIncrement).Default(8)
+    .Int("VertIncrement", &TScrollBox::GetVertIncrement, &TScrollBox::SetVertIncrement).Default(8)
+    .Bool("Tracking", &TScrollBox::GetTracking, &TScrollBox::SetTracking).Default(false)
 QMX_END_CLASS()
 
 TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
@@ -603,6 +606,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
     for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
         auto* bar = new QScrollBar(o, peer);
         bar->hide();
+        bar->setTracking(tracking_);
+        bar->setSingleStep(o == Qt::Horizontal ? horzIncrement_ : vertIncrement_);
         QObject::connect(bar, &QScrollBar::valueChanged, bar,
                          [this] { GuardEvent(this, [&] { UpdateScrollRange(); }); });
     }
@@ -689,6 +694,22 @@ void TScrollBox::UpdateScrollRange() {
         vb->setVisible(needV);
     }
     inner_->setGeometry(b - hb->value(), b - vb->value(), std::max(cw, extent.cx), std::max(ch, extent.cy));
+}
+
+void TScrollBox::SetHorzIncrement(int v) {
+    horzIncrement_ = std::max(1, v);
+    if (Widget()) BarAt(Widget(), Qt::Horizontal)->setSingleStep(horzIncrement_);
+}
+
+void TScrollBox::SetVertIncrement(int v) {
+    vertIncrement_ = std::max(1, v);
+    if (Widget()) BarAt(Widget(), Qt::Vertical)->setSingleStep(vertIncrement_);
+}
+
+void TScrollBox::SetTracking(bool v) {
+    tracking_ = v;
+    if (Widget())
+        for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) BarAt(Widget(), o)->setTracking(v);
 }
 
 int TScrollBox::HorzPosition() const { return Widget() ? BarAt(Widget(), Qt::Horizontal)->value() : 0; }

@@ -220,6 +220,16 @@ public:
     int ClientHeight() const override;
     // Recomputes the inner area from the children (also run on their moves).
     void UpdateScrollRange();
+    // The bars' arrow step in pixels, whether dragging a thumb scrolls at
+    // once (else on release), and the scrolled extent (the bars' Range).
+    int GetHorzIncrement() const { return horzIncrement_; }
+    void SetHorzIncrement(int v);
+    int GetVertIncrement() const { return vertIncrement_; }
+    void SetVertIncrement(int v);
+    bool GetTracking() const { return tracking_; }
+    void SetTracking(bool v);
+    int HorzRange() const { return ScrollExtent().cx; }
+    int VertRange() const { return ScrollExtent().cy; }
 
 protected:
     QWidget* ClientWidget() const override;
@@ -227,6 +237,9 @@ protected:
 private:
     QWidget* inner_ = nullptr;  // owned by the peer
     TBorderStyle borderStyle_ = bsSingle;
+    int horzIncrement_ = 8;
+    int vertIncrement_ = 8;
+    bool tracking_ = false;
 };
 
 enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };

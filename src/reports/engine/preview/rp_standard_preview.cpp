@@ -1,0 +1,733 @@
+#include "reports/engine/preview/rp_standard_preview.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/metafile_svg.h"
+#include "platform/rtl/sysutils.h"
+#include "reports/engine/rp_errors.h"
+#include "reports/engine/rp_page.h"
+#include "reports/engine/rp_pagesearch.h"
+#include "reports/engine/rp_printer.h"
+#include "reports/engine/rp_report.h"
+
+namespace qmx {
+
+namespace {
+
+// Runs fn; what it raises is swallowed (status line, paging, keys: a failure
+// there must not end the preview).
+template <class F>
+void Quietly(F&& fn) {
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Cuts a leading dot and keeps at most 3 characters (".HTML" gives "HTM").
+std::string CutExtension(std::string e) {
+    if (!e.empty() && e[0] == '.') e = e.substr(1, 3);
+    return e;
+}
+
+const char* const kSaveTypes[] = {".BRP", ".PDF", ".XLS", ".HTML", ".RTF", ".CSV", ".TXT", ".XML"};
+
+TSpeedButton* ToolButton(TRpStandardPreview* form, TPanel* bar, const char* name, int& x, const char* hint,
+                         std::function<void()> click, int width = 34) {
+    auto* b = MakeControl<TSpeedButton>(form, bar, name, x, 2, width, 26);
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    b->SetFlat(true);
+    b->OnClick = [click = std::move(click)](TObject&) { click(); };
+    x += width;
+    return b;
+}
+
+}  // namespace
+
+// ---- TSearchDlg ------------------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TSearchDlg, TForm)
+QMX_END_CLASS()
+
+TSearchDlg::TSearchDlg(TComponent* owner) : TForm(owner) {
+    SetName("SearchDlg");
+    SetCaption("Search for Text");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(305);
+    SetClientHeight(118);
+    auto* label = MakeControl<TLabel>(this, this, "Label1", 8, 8, 120, 13);
+    label->SetCaption("Search Text");
+    Edit1 = MakeControl<TEdit>(this, this, "Edit1", 8, 26, 289, 21);
+    CheckBox1 = MakeControl<TCheckBox>(this, this, "CheckBox1", 8, 54, 150, 17);
+    CheckBox1->SetCaption("Match case");
+    SpeedButton2 = MakeControl<TSpeedButton>(this, this, "SpeedButton2", 136, 84, 75, 25);
+    SpeedButton2->SetCaption("Search");
+    SpeedButton2->OnClick = [this](TObject&) {
+        SearchCancelled = false;
+        Close();
+    };
+    SpeedButton1 = MakeControl<TSpeedButton>(this, this, "SpeedButton1", 222, 84, 75, 25);
+    SpeedButton1->SetCaption("Cancel");
+    SpeedButton1->OnClick = [this](TObject&) {
+        SearchCancelled = true;
+        Close();
+    };
+    DoCreate();
+}
+
+TSearchDlg::~TSearchDlg() = default;
+
+// ---- TRpStandardPreview ----------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TRpStandardPreview, TForm)
+QMX_END_CLASS()
+
+TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) : TForm(owner) {
+    SetName("RpStandardPreview");
+    SetClientWidth(753);
+    SetClientHeight(499);
+    KeyPreview = true;
+
+    // ---- the form as designed ----
+    ToolBar1 = MakeControl<TPanel>(this, this, "ToolBar1", 0, 0, 753, 30);
+    ToolBar1->SetAlign(alTop);
+    ToolBar1->SetCaption(std::string());
+    int x = 2;
+    ZoomFit = ToolButton(this, ToolBar1, "ZoomFit", x, "Zoom to fit", [this] { FitClick(); });
+    ZoomToWidth = ToolButton(this, ToolBar1, "ZoomToWidth", x, "Zoom to width", [this] { WidthClick(); });
+    Zoom100 = ToolButton(this, ToolBar1, "Zoom100", x, "100% Size", [this] { Zoom100Click(); });
+    for (TSpeedButton* b : {ZoomFit, ZoomToWidth, Zoom100}) b->SetGroupIndex(1);
+    x += 8;
+    FirstPage = ToolButton(this, ToolBar1, "FirstPage", x, "First page", [this] { FirstClick(); });
+    PreviousPage = ToolButton(this, ToolBar1, "PreviousPage", x, "Previous page", [this] { PreviousClick(); });
+    nextPage = ToolButton(this, ToolBar1, "nextPage", x, "Next page", [this] { NextClick(); });
+    LastPage = ToolButton(this, ToolBar1, "LastPage", x, "Last page", [this] { LastClick(); });
+    x += 8;
+    GotoPageButton = ToolButton(this, ToolBar1, "GotoPageButton", x, "Select a Page", [this] { GotoPageClick(); });
+    FindButton = ToolButton(this, ToolBar1, "FindButton", x, "Search for Text", [this] { FindClick(); });
+    x += 8;
+    copybutton = ToolButton(this, ToolBar1, "copybutton", x, "Copy page to clipboard", [this] { CopyClick(); });
+    PrintSetup = ToolButton(this, ToolBar1, "PrintSetup", x, "Printer setup", [this] { PrintSetupClick(); });
+    Print = ToolButton(this, ToolBar1, "Print", x, "Print", [this] { PrintClick(); });
+    LoadReport = ToolButton(this, ToolBar1, "LoadReport", x, "Load report", [this] { LoadClick(); });
+    SaveReport = ToolButton(this, ToolBar1, "SaveReport", x, "Save report", [this] { SaveClick(); });
+    x += 8;
+    CancelButton = ToolButton(this, ToolBar1, "CancelButton", x, "Cancel the report", [this] { CancelClick(); });
+    x += 8;
+    ExitButton = ToolButton(this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
+    ExitButton->SetCaption("&Close");
+    // Captions stand in for the glyphs.
+    const std::pair<TSpeedButton*, const char*> labels[] = {
+        {ZoomFit, "Fit"},       {ZoomToWidth, "W"},   {Zoom100, "100"}, {FirstPage, "|<"},     {PreviousPage, "<"},
+        {nextPage, ">"},        {LastPage, ">|"},     {GotoPageButton, "#"}, {FindButton, "?"}, {copybutton, "Cp"},
+        {PrintSetup, "Set"},    {Print, "Pr"},        {LoadReport, "Ld"},    {SaveReport, "Sv"}, {CancelButton, "X"}};
+    for (const auto& [b, text] : labels) b->SetCaption(text);
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->SetName("StatusBar");
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(alBottom);
+    for (const auto& [w, text] : {std::pair{40, "0%"}, std::pair{120, "Page"}, std::pair{50, ""}}) {
+        TStatusPanel* panel = StatusBar->Panels().Add();
+        panel->SetWidth(w);
+        panel->SetText(text);
+    }
+    StatusBar->Panels()[0]->SetAlignment(taRightJustify);
+
+    Tabs = MakeControl<TPageControl>(this, this, "Tabs", 0, 30, 193, 400);
+    Tabs->SetAlign(alLeft);
+    TabThumbs = MakeControl<TTabSheet>(this, this, "TabThumbs", 0, 0, 185, 370);
+    TabThumbs->SetPageControl(Tabs);
+    TabThumbs->SetCaption("ThumbNails");
+    TabSearchResult = MakeControl<TTabSheet>(this, this, "TabSearchResult", 0, 0, 185, 370);
+    TabSearchResult->SetPageControl(Tabs);
+    TabSearchResult->SetCaption("Search Results");
+    ThumbGrid = MakeControl<TDrawGrid>(this, TabThumbs, "ThumbGrid", 0, 0, 185, 370);
+    ThumbGrid->SetAlign(alClient);
+    ThumbGrid->SetColCount(1);
+    ThumbGrid->SetRowCount(1);
+    ThumbGrid->SetFixedCols(0);
+    ThumbGrid->SetFixedRows(0);
+    ThumbGrid->SetDefaultColWidth(90);
+    ThumbGrid->SetDefaultRowHeight(90);
+    ThumbGrid->SetOptions(TGridOptions(ThumbGrid->GetOptions()).Include(goRowSelect));
+    ThumbGrid->OnDrawCell = [this](TObject&, int, int row, const TRect& r, TGridDrawState) { DrawThumb(row, r); };
+    ThumbGrid->OnSelectCell = [this](TObject&, int, int row, bool&) { SelectThumb(row); };
+    ThumbGrid->OnResize = [this](TObject&) { ResizeThumbs(); };
+    GroupBox1 = MakeControl<TGroupBox>(this, TabSearchResult, "GroupBox1", 0, 0, 185, 370);
+    GroupBox1->SetAlign(alClient);
+    GroupBox1->SetCaption("Search Text");
+    SearchTextLabel = MakeControl<TLabel>(this, GroupBox1, "SearchTextLabel", 8, 18, 170, 13);
+    SearchResultBox = MakeControl<TListBox>(this, GroupBox1, "SearchResultBox", 8, 36, 170, 320);
+    SearchResultBox->SetEnabled(false);
+    SearchResultBox->OnClick = [this](TObject&) { SearchResultClick(); };
+    auto* splitter = MakeControl<TSplitter>(this, this, "Splitter1", 193, 30, 3, 400);
+    splitter->SetAlign(alLeft);
+
+    RpPreview = MakeControl<TRpPreview>(this, this, "RpPreview", 196, 30, 557, 400);
+    RpPreview->SetAlign(alClient);
+    RpPreview->SetHorzIncrement(52);
+    RpPreview->SetVertIncrement(43);
+    RpPreview->SetTracking(true);
+    RpPreview->SetZoom(70);
+    RpPreview->OnPageAvailable = [this](TObject&, int pages) { PageAvailable(pages); };
+    RpPreview->OnProgressUpdate = [this](TObject&, int p) { ProgressUpdate(p); };
+    // The wheel over the page scrolls the way it turns.
+    RpPreview->OnMouseWheelUp = [this](TObject&, TShiftState, TPoint, bool& handled) {
+        uint16_t key = vk::Up;
+        FormKeyDown(key, {});
+        handled = true;
+    };
+    RpPreview->OnMouseWheelDown = [this](TObject&, TShiftState, TPoint, bool& handled) {
+        uint16_t key = vk::Down;
+        FormKeyDown(key, {});
+        handled = true;
+    };
+    OnKeyDown = [this](TObject&, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
+    OnResize = [this](TObject&) { Quietly([this] { RpPreview->UpdateZoom(); }); };
+    RpPreview->SetTracking(true);
+
+    // ---- creation with the page printer ----
+    SetCaption("Report Preview : ");
+    CancelButton->SetEnabled(false);
+    printer_ = &printer;
+    printerToken_ = printer.Token();
+    RpPreview->AttachPrinter(&printer);
+    int zoom = 100;
+    if (auto* r = dynamic_cast<TCustomBandRep*>(printer.ReportWindow)) {
+        report_ = r;
+        reportToken_ = r->ReportToken();
+        SetFormStyle(static_cast<TFormStyle>(r->PrevFormStyle));
+        ShowThumbs = r->PrevShowThumbs;
+        ShowSearch = r->PrevShowSearch;
+        InitialZoom = static_cast<TRpZoomState>(r->PrevInitialZoom);
+        zoom = r->GetZoom();
+        PreviewTitle = r->ReportTitle;
+        printer.Title = r->ReportTitle;
+        ReportOrientation = r->Page().GetOrientation();
+        SetWindowState(static_cast<TWindowState>(r->PreviewInitialState));
+        if (GetWindowState() != wsMaximized)
+            SetBounds(r->PreviewLeft, r->PreviewTop, r->GetPreviewWidth(), r->GetPreviewHeight());
+        StandPrevEvent(paCreated, std::string());
+    } else {
+        SetFormStyle(fsStayOnTop);
+        SetWindowState(wsMaximized);
+        ShowThumbs = ShowSearch = true;
+        InitialZoom = TRpZoomState::rpZoomToFit;
+    }
+    printer.SetOrientation(ReportOrientation);
+    if (!printer.Title.empty()) SetCaption("Report Preview : " + printer.Title);
+
+    LastProgress = 0;
+    ThumbGrid->SetRowCount(1);
+    Quietly([&] {
+        const bool side = ShowThumbs || ShowSearch;
+        Tabs->SetVisible(side);
+        splitter->SetVisible(side);
+        if (side && printer.PageCount() > 0) ThumbGrid->SetRowCount(printer.PageCount());
+        TabThumbs->SetTabVisible(ShowThumbs);
+        FindButton->SetVisible(ShowSearch);
+        TabSearchResult->SetTabVisible(ShowSearch);
+        if (!ShowThumbs && ShowSearch) Tabs->SetActivePage(TabSearchResult);
+        ResizeThumbs();
+    });
+
+    if (InitialZoom == TRpZoomState::rpZoomToFit) {
+        RpPreview->ZoomToFit();
+        ZoomFit->SetDown(true);
+    } else if (InitialZoom == TRpZoomState::rpZoomToWidth) {
+        RpPreview->ZoomToWidth();
+        ZoomToWidth->SetDown(true);
+    } else {
+        RpPreview->SetZoom(zoom);
+        RpPreview->UpdateZoom();
+        Zoom100->SetDown(true);
+    }
+    Print->SetEnabled(printer.Status() == TRpPrinterStatus::Ready);
+    OnClose = [](TObject&, TCloseAction& action) { action = caFree; };
+    DoCreate();
+}
+
+TRpStandardPreview::~TRpStandardPreview() = default;
+
+TRpPrinter* TRpStandardPreview::RpPrinter() const { return printerToken_.expired() ? nullptr : printer_; }
+
+TCustomBandRep* TRpStandardPreview::CurrentPreviewReport() const {
+    return reportToken_.expired() ? nullptr : report_;
+}
+
+bool TRpStandardPreview::StandPrevEvent(TRpPreviewAction action, const std::string& name) {
+    TCustomBandRep* r = CurrentPreviewReport();
+    if (!r || !r->OnStandPrevEvent) return false;
+    PreviewAction = action;
+    PreviewActionName = name;
+    PreviewEventHandled = false;
+    r->OnStandPrevEvent(*this);
+    return PreviewEventHandled;
+}
+
+void TRpStandardPreview::ProcessMessages() {
+    if (TRpPrinter* p = RpPrinter()) p->Engine().ProcessMessages();
+}
+
+IClipboard& TRpStandardPreview::ClipboardToUse() {
+    if (Clipboard) return *Clipboard;
+    if (!ownClipboard_) ownClipboard_ = CreateSystemClipboard();
+    return *ownClipboard_;
+}
+
+void TRpStandardPreview::ShowPreview() {
+    Show();
+    UpdateStatus();
+}
+
+void TRpStandardPreview::UpdateStatus() {
+    Quietly([this] {
+        TRpPrinter* p = RpPrinter();
+        const int count = p ? p->PageCount() : 0;
+        StatusBar->Panels()[1]->SetText("Page " + std::to_string(RpPreview->GetPageNumber()) + " of " +
+                                        std::to_string(count));
+    });
+    StatusBar->Panels()[2]->SetText(PreviewTitle);
+}
+
+void TRpStandardPreview::ShowPage(int n) {
+    Quietly([&] {
+        RpPreview->SetPageNumber(n);
+        UpdateStatus();
+        TRpPrinter* p = RpPrinter();
+        if (p && n >= 1 && n <= p->PageCount() && n <= ThumbGrid->GetRowCount()) {
+            SettingThumbRow = true;
+            struct TClear {
+                bool& flag;
+                ~TClear() { flag = false; }
+            } clear{SettingThumbRow};
+            ThumbGrid->SetRow(n - 1);
+        }
+    });
+}
+
+void TRpStandardPreview::FirstClick() { ShowPage(1); }
+void TRpStandardPreview::PreviousClick() { ShowPage(RpPreview->GetPageNumber() - 1); }
+void TRpStandardPreview::NextClick() { ShowPage(RpPreview->GetPageNumber() + 1); }
+void TRpStandardPreview::LastClick() {
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    // While generating, the last page is not complete yet.
+    ShowPage(p->Status() == TRpPrinterStatus::Ready ? p->PageCount() : p->PageCount() - 1);
+}
+
+void TRpStandardPreview::FitClick() {
+    ProcessMessages();
+    RpPreview->ZoomToFit();
+}
+void TRpStandardPreview::WidthClick() {
+    ProcessMessages();
+    RpPreview->ZoomToWidth();
+}
+void TRpStandardPreview::Zoom100Click() {
+    ProcessMessages();
+    RpPreview->SetZoom(100);
+    RpPreview->UpdateZoom();
+}
+
+void TRpStandardPreview::FormKeyDown(uint16_t& key, TShiftState shift) {
+    Quietly([&] {
+        const bool ctrl = shift == TShiftState{ssCtrl};
+        switch (key) {
+            case vk::Escape: Close(); break;
+            case vk::Prior: ctrl ? FirstClick() : PreviousClick(); break;
+            case vk::Next: ctrl ? LastClick() : NextClick(); break;
+            case vk::Home: FirstClick(); break;
+            case vk::End: LastClick(); break;
+            case vk::Up: {
+                const int inc = RpPreview->GetVertIncrement();
+                const int v = RpPreview->VertPosition() - inc;
+                if (v > 0) {
+                    RpPreview->ScrollTo(RpPreview->HorzPosition(), v);
+                } else {
+                    const int before = RpPreview->GetPageNumber();
+                    PagingByKey = true;
+                    struct TClear {
+                        bool& flag;
+                        ~TClear() { flag = false; }
+                    } clear{PagingByKey};
+                    PreviousClick();
+                    if (before <= 1)
+                        RpPreview->ScrollTo(RpPreview->HorzPosition(), 0);
+                    else
+                        RpPreview->ScrollTo(RpPreview->HorzPosition(),
+                                            RpPreview->VertRange() - RpPreview->ClientHeight() - inc);
+                }
+                break;
+            }
+            case vk::Down: {
+                const int inc = RpPreview->GetVertIncrement();
+                const int v = RpPreview->VertPosition() + inc;
+                if (v < RpPreview->VertRange() - RpPreview->ClientHeight()) {
+                    RpPreview->ScrollTo(RpPreview->HorzPosition(), v);
+                } else {
+                    PagingByKey = true;
+                    struct TClear {
+                        bool& flag;
+                        ~TClear() { flag = false; }
+                    } clear{PagingByKey};
+                    NextClick();
+                }
+                break;
+            }
+            default: break;
+        }
+    });
+}
+
+bool TRpStandardPreview::DoMouseWheel(TShiftState, int wheelDelta, TPoint) {
+    // Away from the operator goes up the pages, towards goes down.
+    uint16_t key = wheelDelta > 0 ? vk::Up : vk::Down;
+    FormKeyDown(key, {});
+    return true;
+}
+
+// ---- thumbnails ----
+
+void TRpStandardPreview::ResizeThumbs() {
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    ThumbTextHeight = 13;
+    const int colWidth = ThumbGrid->GetWidth() - 4;
+    ThumbGrid->SetColWidths(0, std::max(1, colWidth));
+    ThumbWidth = colWidth - 20;
+    const double pw = p->GetPaperWidth(), pl = p->GetPaperLength();
+    if (pw <= 0 || pl <= 0) return;
+    if (ReportOrientation == TPrinterOrientation::poLandscape)
+        ThumbHeight = static_cast<int>(std::nearbyint(ThumbWidth / pl * pw - ThumbTextHeight));
+    else
+        ThumbHeight = static_cast<int>(std::nearbyint(ThumbWidth / pw * pl - ThumbTextHeight));
+    if (ThumbHeight > 0) ThumbGrid->SetDefaultRowHeight(ThumbHeight);
+    ThumbLeft = static_cast<int>(std::nearbyint((colWidth - ThumbWidth) / 2.0));
+    ThumbTop = static_cast<int>(std::nearbyint((ThumbGrid->GetDefaultRowHeight() - ThumbHeight) / 2.0));
+}
+
+void TRpStandardPreview::DrawThumb(int row, const TRect& rect) {
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    TCanvas& c = ThumbGrid->Canvas();
+    if (std::unique_ptr<TMetafile> page = p->GetPage(row + 1)) {
+        PaintPageImage(page.get(), c, TRect{rect.Left + ThumbLeft, rect.Top + 10, rect.Right - 30, rect.Bottom - 10},
+                       true);
+    }
+    c.Brush().SetColor(clBtnFace);
+    c.Pen().SetColor(clBlack);
+    c.SetBkMode(TRANSPARENT);
+    c.TextOut(rect.Left, rect.Top, std::to_string(row + 1));
+    c.SetBkMode(OPAQUE);
+}
+
+void TRpStandardPreview::SelectThumb(int row) {
+    if (SettingThumbRow || PagingByKey) return;
+    PagingByKey = true;
+    struct TClear {
+        bool& flag;
+        ~TClear() { flag = false; }
+    } clear{PagingByKey};
+    if (RpPreview->GetPageNumber() != row + 1) RpPreview->SetPageNumber(row + 1);
+    UpdateStatus();
+}
+
+// ---- generation feedback ----
+
+void TRpStandardPreview::SetNavigationEnabled(bool enabled) {
+    for (TSpeedButton* b : {PrintSetup, Print, SaveReport, LoadReport, FindButton, GotoPageButton, FirstPage, nextPage,
+                            PreviousPage, LastPage})
+        b->SetEnabled(enabled);
+}
+
+void TRpStandardPreview::PageAvailable(int) {
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    CancelButton->SetEnabled(true);
+    UpdateStatus();
+    ThumbGrid->SetRowCount(std::max(1, p->PageCount()));
+    ThumbGrid->Invalidate();
+    if (p->Status() == TRpPrinterStatus::Ready) {
+        SetNavigationEnabled(true);
+        ThumbGrid->SetRowCount(std::max(1, p->PageCount()));
+        CancelButton->SetEnabled(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } else {
+        ThumbGrid->SetRowCount(std::max(1, p->PageCount() - 1));
+        SetNavigationEnabled(false);
+    }
+    if (TCustomBandRep* r = CurrentPreviewReport(); r && r->PagesInPreview != 0 && r->PagesInPreview == p->PageCount())
+        r->Cancelled = true;
+}
+
+void TRpStandardPreview::ProgressUpdate(int percent) {
+    if (percent >= LastProgress + 5) {
+        StatusBar->Panels()[0]->SetText(std::to_string(percent) + "%");
+        LastProgress = percent;
+    }
+    if (percent == 0 || percent == 100) StatusBar->Panels()[0]->SetText(std::string());
+}
+
+// ---- commands ----
+
+void TRpStandardPreview::ExitClick() { Close(); }
+
+void TRpStandardPreview::DoClose(TCloseAction& action) {
+    TRpPrinter* p = RpPrinter();
+    if (p && p->Status() == TRpPrinterStatus::Generating) {
+        action = caNone;
+        return;
+    }
+    TForm::DoClose(action);
+    StandPrevEvent(paClosing, std::string());
+    if (p) {
+        RpPreview->AttachPrinter(nullptr);
+        p->PreviewFinished(this);
+    }
+    ProcessMessages();
+}
+
+void TRpStandardPreview::CancelClick() {
+    if (StandPrevEvent(paCancel, "Cancel")) return;
+    if (TCustomBandRep* r = CurrentPreviewReport()) r->Cancelled = true;
+    else if (TRpPrinter* p = RpPrinter()) p->Cancel();
+}
+
+void TRpStandardPreview::CopyClick() {
+    if (StandPrevEvent(paCopy, "Copy")) return;
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    if (std::unique_ptr<TMetafile> page = p->GetPage(RpPreview->GetPageNumber()))
+        ClipboardToUse().SetMetafile(MetafileToSvg(*page));
+}
+
+void TRpStandardPreview::PrintClick() {
+    if (StandPrevEvent(paPrint, "Print")) return;
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    TCustomBandRep* r = CurrentPreviewReport();
+    if (!p->Engine().PageFileLoaded && r) {
+        r->Print();
+        // The report's own run may have replaced the page printer shown.
+        if (!RpPreview->RpPrinter() && r->RpPrinter()) {
+            printer_ = r->RpPrinter();
+            printerToken_ = printer_->Token();
+            RpPreview->AttachPrinter(printer_);
+        }
+    } else {
+        p->Print();
+    }
+}
+
+void TRpStandardPreview::PrintSetupClick() {
+    if (StandPrevEvent(paPrintSetup, "PrintSetup")) return;
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    if (TPrinter* printer = p->Printer()) printer->Refresh();
+    TCustomBandRep* r = CurrentPreviewReport();
+    if (!r) return;
+    r->PrinterSetup();
+    if (r->Tag != 0) return;
+    const TBandRepPrinterSettings& d = r->DialogSettings();
+    if (d.PrinterIndex >= 0) p->SetPrinterIndex(d.PrinterIndex);
+    const int bin = BinCode(d.OutputBin);
+    if (bin >= 13) {
+        p->SetUseCustomBinCode(true);
+        p->SetCustomBinCode(bin);
+    } else {
+        p->SetOutputBin(d.OutputBin);
+    }
+    p->SetCollate(d.Collate);
+    p->SetColorOption(d.ColorOption);
+    p->SetPrintQuality(d.PrintQuality);
+    p->SetCopies(d.Copies);
+    p->SetDuplex(d.Duplex);
+    p->SetExtendedDuplex(d.ExtendedDuplex);
+    p->FirstPage = d.FirstPage;
+    p->LastPage = d.LastPage;
+    if (!p->Engine().PageFileLoaded) {
+        TBandRepPrinterSettings& s = r->PrinterSettings();
+        const TPrinterOrientation keep = s.Orientation;
+        s = d;
+        s.Orientation = keep;
+    }
+}
+
+void TRpStandardPreview::GotoPageClick() {
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    const std::string initial = std::to_string(RpPreview->GetPageNumber());
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Select a page from 1 to %d", p->PageCount());
+    const std::string text =
+        p->Engine().Dialogs().InputQuery(caption, "Enter page number", initial).value_or(initial);
+    int n = 1;
+    try {
+        size_t used = 0;
+        n = std::stoi(text, &used);
+        if (used != text.size()) n = 1;
+    } catch (...) {
+        n = 1;
+    }
+    if (n < 1 || n > p->PageCount()) n = 1;
+    ShowPage(n);
+}
+
+void TRpStandardPreview::FindClick() {
+    TRpPrinter* p = RpPrinter();
+    if (!p || p->Status() == TRpPrinterStatus::Generating) return;
+    std::string text;
+    bool matchCase = false;
+    bool search;
+    if (AskSearchText) {
+        search = AskSearchText(text, matchCase);
+    } else {
+        auto dlg = std::make_unique<TSearchDlg>(this);
+        dlg->ShowModal();
+        search = !dlg->SearchCancelled;
+        text = dlg->Edit1->GetText();
+        matchCase = dlg->CheckBox1->GetChecked();
+    }
+    if (!search) return;
+    SearchResultBox->SetEnabled(true);
+    SearchTextLabel->SetCaption(text);
+    SearchResultBox->Clear();
+    SearchResultPages.clear();
+    for (int i = 1; i <= p->PageCount(); ++i) {
+        std::unique_ptr<TMetafile> page = p->GetPage(i);
+        if (page && PageContainsText(text, *page, matchCase)) {
+            SearchResultBox->Items().Add("Page " + std::to_string(i));
+            SearchResultPages.push_back(i);
+        }
+    }
+    if (SearchResultPages.empty()) {
+        SearchResultBox->Items().Add("No matching text");
+        SearchResultBox->SetEnabled(false);
+    }
+    if (ShowSearch) Tabs->SetActivePage(TabSearchResult);
+}
+
+void TRpStandardPreview::SearchResultClick() {
+    TRpPrinter* p = RpPrinter();
+    const int i = SearchResultBox->GetItemIndex();
+    int page = i >= 0 && i < static_cast<int>(SearchResultPages.size()) ? SearchResultPages[i] : 1;
+    if (!p || page < 1 || page > p->PageCount()) page = 1;
+    ShowPage(page);
+}
+
+void TRpStandardPreview::SaveClick() {
+    if (StandPrevEvent(paSave, "Save")) return;
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    TCustomBandRep* r = CurrentPreviewReport();
+    const int type = r ? r->PreviewDefaultSaveType : 0;
+    const std::string ext = kSaveTypes[type >= 0 && type < 8 ? type : 0];
+    TRpExportFilterLibrary& filters = p->Engine().ExportFilters();
+    std::string filter = ext + "|*" + ext + "|";
+    for (const auto& e : filters.Entries()) filter += e.Description + " (*." + e.Extension + ")|*." + e.Extension + "|";
+    TFileDialogOptions o;
+    o.Title = "Save report";
+    o.Filter = filter;
+    o.FileName = "*" + ext;
+    const TFileDialogResult res = p->Engine().Dialogs().SaveFile(o);
+    if (!res.Ok) return;
+    std::string name = res.FileName;
+    std::string e = Upper(std::filesystem::path(name).extension().string());
+    if (e.empty()) {
+        if (res.FilterIndex <= 1)
+            e = ext;
+        else if (res.FilterIndex == 2)
+            e = "BRP";
+        else {
+            const size_t k = static_cast<size_t>(res.FilterIndex - 3);
+            e = k < filters.Entries().size() ? filters.Entries()[k].Extension : ext;
+        }
+        e = CutExtension(e);
+        name += "." + e;
+    }
+    e = CutExtension(e);
+    if (Upper(e) == "BRP") {
+        p->Save(name);
+    } else if (filters.Find(e)) {
+        // Exporting needs a registered filter; none exists in this system.
+    }
+}
+
+void TRpStandardPreview::LoadClick() {
+    if (StandPrevEvent(paLoad, "Load")) return;
+    TRpPrinter* p = RpPrinter();
+    if (!p) return;
+    TFileDialogOptions o;
+    o.Title = "Load report";
+    o.Filter = "BandReport file (*.BRP)|*.BRP";
+    const TFileDialogResult res = p->Engine().Dialogs().OpenFile(o);
+    if (!res.Ok) return;
+    if (!std::filesystem::exists(res.FileName)) {
+        p->Engine().Dialogs().MessageBox("File does not exist", "", TMsgButtons::OK, TMsgIcon::Error);
+        return;
+    }
+    try {
+        p->Load(res.FileName);
+    } catch (const std::exception& ex) {
+        // A damaged file: the page printer kept its pages; so does the window.
+        p->Engine().Dialogs().MessageBox(ex.what(), "", TMsgButtons::OK, TMsgIcon::Error);
+        return;
+    }
+    PreviewTitle = res.FileName;
+    RpPreview->SetPageNumber(1);
+    RpPreview->PreviewImage->LoadPage(1);
+    ReportOrientation = p->GetOrientation();
+    if (TCustomBandRep* r = CurrentPreviewReport()) {
+        r->Page().SetPaperSize(p->GetPaperSize());
+        r->Page().SetOrientation(p->GetOrientation());
+    }
+    RpPreview->UpdateZoom();
+    ResizeThumbs();
+    PageAvailable(1);
+    SettingThumbRow = true;
+    ThumbGrid->SetRow(0);
+    SettingThumbRow = false;
+    p->Engine().PageFileLoaded = true;
+    Print->SetEnabled(true);
+}
+
+// ---- the factory ----
+
+TCustomForm* TRpStandardPreviewInterface::Show(TRpPrinter& printer) {
+    auto* form = new TRpStandardPreview(owner_, printer);
+    form->ShowPreview();
+    return form;
+}
+
+void TRpStandardPreviewInterface::ShowModal(TRpPrinter& printer) {
+    auto* form = new TRpStandardPreview(owner_, printer);
+    form->ShowModal();
+}
+
+TRpPreviewInterfaceFactory StandardPreviewFactory(TApplication* application) {
+    return [application](TComponent* owner) -> std::unique_ptr<IRpPreviewInterface> {
+        return std::make_unique<TRpStandardPreviewInterface>(owner ? owner : application);
+    };
+}
+
+}  // namespace qmx
