@@ -43,7 +43,9 @@ for ((i = 0; i < 100; i++)); do
 done
 [[ -n "$win" ]] || { echo "bar_smoke: FAIL: no window" >&2; exit 1; }
 xdotool windowraise "$win" windowfocus --sync "$win" 2>/dev/null || true
-sleep 0.5
+# The first pointer events reach a window that has just appeared late or
+# not at all: let it settle, and give every stage time to be drawn.
+sleep 2
 
 # Moves in small steps (the bar skips three moves after every redraw).
 glide() {
@@ -54,29 +56,33 @@ glide() {
     done
 }
 
+# A first move into the window wakes it; the glides start after that.
+xdotool mousemove --window "$win" 100 100
+sleep 1
 glide 200 200 420 300
-sleep 0.5
+sleep 1
 shot bar_cross
 xdotool mousemove --window "$win" 300 200 mousedown 1
 sleep 0.1
 glide 300 200 520 400
-sleep 0.3
+sleep 1
 shot bar_dragging
 xdotool mouseup 1
-sleep 0.3
+# The zoom repaints the chart; the moves after that draw the cross anew.
+sleep 1
 glide 520 400 450 330
-sleep 0.3
+sleep 1
 shot bar_zoomed
 xdotool mousemove --window "$win" 600 420 mousedown 1
 sleep 0.1
 glide 600 420 300 200
 xdotool mouseup 1
-sleep 0.3
+sleep 1
 glide 300 200 350 250
-sleep 0.3
+sleep 1
 shot bar_unzoomed
 glide 350 250 895 595
-sleep 0.3
+sleep 1
 shot bar_edge
 kill -0 "$pid" 2>/dev/null || { echo "bar_smoke: FAIL: the program ended" >&2; exit 1; }
 echo "bar_smoke: OK"
