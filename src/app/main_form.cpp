@@ -590,7 +590,8 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
 
 void TMainForm::BuildNavigation() {
     TPage* menu = MainNotebook->Page(pgMenu);
-    MenuImage = MakeControl<TImage>(this, menu, "MenuImage", 16, 8, 0, 0);
+    // pictures: the designed size of the logo, which the picture keeps.
+    MenuImage = MakeControl<TImage>(this, menu, "MenuImage", 16, 8, 240, 72);
     MenuNazwaLabel = MakeControl<TLabel>(this, menu, "MenuNazwaLabel", 16, 88, 768, 24);
     RotaryBitBtn = MakeControl<TBitBtn>(this, menu, "RotaryBitBtn", 604, 120, 170, 120);
     RotaryBitBtn->SetCaption("Pozycjonowanie k\u0105towe");
