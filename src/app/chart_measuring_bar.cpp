@@ -25,7 +25,7 @@ std::string TChartBarSurface::Name() const { return chart_.GetName(); }
 int TChartBarSurface::Width() const { return chart_.GetWidth(); }
 int TChartBarSurface::Height() const { return chart_.GetHeight(); }
 
-TBarRect TChartBarSurface::PlotArea() const {
+TPlotBox TChartBarSurface::PlotArea() const {
     const TRect& r = chart_.PlotRect;
     return {r.Left, r.Top, r.Right, r.Bottom};
 }
@@ -64,7 +64,7 @@ void TChartBarSurface::Restore(const TBarBackground& saved, int x, int y) {
     Canvas().Draw(x + pixels->OffsetX, y + pixels->OffsetY, pixels->Pixels);
 }
 
-void TChartBarSurface::DrawBox(const TBarRect& r) {
+void TChartBarSurface::DrawBox(const TPlotBox& r) {
     TCanvas& c = Canvas();
     c.Pen().SetColor(clBlack);
     c.Pen().SetStyle(psSolid);
@@ -87,7 +87,7 @@ void TChartBarSurface::DrawCrossLine(int x0, int y0, int x1, int y1) {
 
 void TChartBarSurface::Repaint() { chart_.Repaint(); }
 
-void TChartBarSurface::ZoomToRect(const TBarRect& r) { chart_.ZoomToScreenRect(TRect{r.Left, r.Top, r.Right, r.Bottom}); }
+void TChartBarSurface::ZoomToRect(const TPlotBox& r) { chart_.ZoomToScreenRect(TRect{r.Left, r.Top, r.Right, r.Bottom}); }
 
 void TChartBarSurface::UndoZoom() { chart_.Mouse().UndoZoom(); }
 

@@ -19,18 +19,18 @@ public:
     std::string Name() const override;
     int Width() const override;
     int Height() const override;
-    TBarRect PlotArea() const override;
+    TPlotBox PlotArea() const override;
     std::string BottomAxisTextAt(int x) override;
     std::string LeftAxisTextAt(int y) override;
     int TextWidth(const std::string& text) override;
     int TextHeight(const std::string& text) override;
     std::unique_ptr<TBarBackground> Save(int x, int y, int width, int height) override;
     void Restore(const TBarBackground& saved, int x, int y) override;
-    void DrawBox(const TBarRect& r) override;
+    void DrawBox(const TPlotBox& r) override;
     void DrawText(int x, int y, const std::string& text) override;
     void DrawCrossLine(int x0, int y0, int x1, int y1) override;
     void Repaint() override;
-    void ZoomToRect(const TBarRect& r) override;
+    void ZoomToRect(const TPlotBox& r) override;
     void UndoZoom() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "app/chart_measuring_bar.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
 #include "charts/engine/chart.h"
@@ -25,7 +26,11 @@
 #include "core/controls/real_spin_edit.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/navigation.h"
+#include "modes/shell/status_info.h"
+#include "modes/shell/units_precision.h"
+#include "platform/graphics/picture_library.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/shell_open.h"
 
 namespace qmx {
 
@@ -48,6 +53,9 @@ TMenuItem* MakeItem(TComponent* owner, TMenuItem& parent, const char* name, cons
     parent.Add(item);
     return item;
 }
+
+// Opens the help file.
+constexpr uint16_t kHelpKey = 0x70;  // F1
 
 // The opening of the notice line; the year and the language text follow.
 constexpr const char* kNoticeOpening = "Copyright \u00A9 2002-";
@@ -110,6 +118,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildNavigation();
     BuildFileCommands();
     BuildConnectionTab();
+    BuildMeasuringPageStandIns();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -123,7 +132,9 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     OnClose = [this](TObject& s, TCloseAction& a) { FormClose(s, a); };
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
+}
 
 void TMainForm::BuildMenu() {
     MainMenu = new TMainMenu(this);
@@ -173,6 +184,8 @@ void TMainForm::BuildPages() {
     }
 
     TPage* intro = MainNotebook->Page(pgIntro);
+    // ---- pictures: the intro picture under the status text ----
+    WstepImage = MakeControl<TImage>(this, intro, "WstepImage", 0, 0, 800, 540);
     WstepLabel = MakeControl<TLabel>(this, intro, "WstepLabel", 40, 420, 700, 24);
     WstepLabel->SetCaption("");
     WstepProgressBar = MakeControl<TGradientProgressBar>(this, intro, "WstepProgressBar", 40, 460, 700, 16);
@@ -276,7 +289,7 @@ std::string TMainForm::NoticeLine() const {
 bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons, ReleasePictureLibrary, DisconnectBluetooth,
+    for (const char* s : {CreateFlatnessButtons, DisconnectBluetooth,
                           UnloadCommLibraries})
         if (name == s) return true;
     return false;
@@ -467,9 +480,37 @@ void TMainForm::LoadTerminated() {
 }
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
-    if (!text.empty()) WstepLabel->SetCaption(text);
+    // ---- pictures: the intro picture, darkened behind the status text ----
+    if (LoadPicture) LoadPicture(*WstepImage, shell_.Link().State.ZnrHead ? "wstep_znr" : "wstep");
+    if (!text.empty()) {
+        WstepLabel->SetCaption(text);
+        DarkenBehindStatusText(text);
+    }
     // navigation: an open configuration dialog shows the same status.
     if (ModeDialogs().KonfiguracjaFormExists()) ModeDialogs().ShowConnectionState(text);
+}
+
+void TMainForm::DarkenBehindStatusText(const std::string& text) {
+    TGraphic* graphic = WstepImage->Picture().GetGraphic();
+    if (!graphic || graphic->Empty()) return;
+    TBitmap& picture = WstepImage->Picture().Bitmap();
+    const int imageW = WstepImage->GetWidth(), imageH = WstepImage->GetHeight();
+    // The picture's pixels per image pixel; an image of no size has none.
+    if (imageW <= 0 || imageH <= 0) return;
+    const double sx = static_cast<double>(picture.GetWidth()) / imageW;
+    const double sy = static_cast<double>(picture.GetHeight()) / imageH;
+    TBitmap measure;
+    measure.Canvas().Font().Assign(WstepLabel->Font());
+    const int w = measure.Canvas().TextWidth("XX" + text + "XX");
+    const double left = WstepLabel->GetLeft() + WstepLabel->GetWidth() / 2.0 - w / 2.0 - WstepImage->GetLeft();
+    const double top = static_cast<double>(WstepLabel->GetTop() - WstepImage->GetTop());
+    // Rounded into int range: a patch far off the picture stays off it.
+    auto toInt = [](double v) {
+        constexpr double kLimit = 1e9;
+        return static_cast<int>(Round(std::clamp(v, -kLimit, kLimit)));
+    };
+    DarkenPatch(picture, toInt(left * sx), toInt(top * sy), toInt(w * sx), toInt(WstepLabel->GetHeight() * sy));
+    WstepImage->Invalidate();
 }
 
 void TMainForm::SetStartupProgress(int percent) {
@@ -514,6 +555,9 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (shell_.LinkActions().Disconnect) shell_.LinkActions().Disconnect();
     });
     steps.SetHook(st::WriteSettings, [this] { this->WriteSettings(); });
+    steps.SetHook(st::ReleasePictureLibrary, [this] {
+        if (pictures_) pictures_->Release();
+    });
     steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
     steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
         state_.Fields.BluetoothStackNames.reset();
@@ -629,6 +673,10 @@ void TMainForm::BuildNavigation() {
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
     MenuItem("PozycjaKursorMenuItem")->AutoCheck = true;
+    measuringBar_.BoxShown = [this] {
+        const TMenuItem* item = MenuItem("PozycjaKursorMenuItem");
+        return item && item->GetChecked();
+    };
     on("OProgramieMenuItem", [this] { ModeDialogs().ShowAboutForm(); });
     for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
         on(acceptance, [this] { UpdateAcceptanceControls(); });
@@ -717,6 +765,12 @@ void TMainForm::FormResize(TObject&) {
 }
 
 void TMainForm::FormKeyDown(TObject&, uint16_t& key, TShiftState) {
+    // ---- help: F1 opens the help file ----
+    if (key == kHelpKey) {
+        FormHelp();
+        key = 0;
+        return;
+    }
     keys_->FormKeyDown(MainNotebook->GetPageIndex(), key);
 }
 
@@ -808,6 +862,267 @@ void TMainForm::UstawieniaDrukarkiMenuItemClick(TObject&) { PrintDialog->Execute
 void TMainForm::GenerujTraseMenuItemClick(TObject&) { FileCommands().GenerateRoute(); }
 
 void TMainForm::TabelaKompensacjiMenuItemClick(TObject&) { FileCommands().CompensationTable(); }
+
+// ---- status line, units and precision, pictures -------------------------------------
+
+namespace {
+
+// The information status bar of each measuring page.
+constexpr std::pair<TMainPageIndex, const char*> kInfoStatusBars[] = {
+    {pgPositioning, "PozycjonowanieStatusBar"},
+    {pgPositioningReport, "PozycjonowanieRaportStatusBar"},
+    {pgPositioningTable, "PozycjonowanieTabelaStatusBar"},
+    {pgVelocity, "PredkoscStatusBar"},
+    {pgStraightness, "ProstoliniowoscStatusBar"},
+    {pgStraightness3D, "ProstoliniowoscWykres3DStatusBar"},
+    {pgStraightnessTable, "ProstoliniowoscTabelaStatusBar"},
+    {pgFlatness, "MapaPlaskosciStatusBar"},
+    {pgFFT, "FFTStatusBar"},
+};
+
+void SetSpin(TRealSpinEdit& edit, const TSpinSetting& s) {
+    if (s.Precision) edit.SetPrecision(*s.Precision);
+    if (s.Increment) edit.SetIncrement(*s.Increment);
+    // Widened first, so neither bound is ever set past the other.
+    edit.SetMinValue(std::min(s.Min, edit.GetMinValue()));
+    edit.SetMaxValue(std::max(s.Max, edit.GetMaxValue()));
+    edit.SetMinValue(s.Min);
+    edit.SetMaxValue(s.Max);
+    edit.SetValue(s.Value);
+}
+
+void SetUpDown(TUpDown& upDown, const TUpDownSetting& s) {
+    upDown.SetMax(s.Max);
+    if (s.Position) upDown.SetPosition(*s.Position);
+}
+
+}  // namespace
+
+void TMainForm::BuildMeasuringPageStandIns() {
+    for (const auto& [page, name] : kInfoStatusBars) {
+        auto* bar = new TStatusBar(this);
+        bar->SetName(name);
+        bar->SetParent(MainNotebook->Page(page));
+        bar->SetAlign(alBottom);
+    }
+    auto upDown = [this](int page, const char* name, int top) {
+        auto* u = MakeControl<TUpDown>(this, MainNotebook->Page(page), name, 700, top, 17, 24);
+        u->SetMin(0);
+        return u;
+    };
+    auto label = [this](int page, const char* name, int left, int top) {
+        return MakeControl<TLabel>(this, MainNotebook->Page(page), name, left, top, 160, 16);
+    };
+    auto spin = [this](int page, const char* name, int top) {
+        return MakeControl<TRealSpinEdit>(this, MainNotebook->Page(page), name, 560, top, 120, 24);
+    };
+    LinioweWyswietlaczCyfryUpDown = upDown(pgReadout, "LinioweWyswietlaczCyfryUpDown", 8);
+    LinioweWyswietlaczJednostkaValueLabel = label(pgReadout, "LinioweWyswietlaczJednostkaValueLabel", 560, 12);
+    LinioweParametryPunktStartowyRealSpinEdit = spin(pgReadout, "LinioweParametryPunktStartowyRealSpinEdit", 40);
+    LinioweWilgotnoscRealSpinEdit = spin(pgReadout, "LinioweWilgotnoscRealSpinEdit", 72);
+    LinioweCisnienieRealSpinEdit = spin(pgReadout, "LinioweCisnienieRealSpinEdit", 104);
+    LinioweTemperaturaPowietrzaRealSpinEdit = spin(pgReadout, "LinioweTemperaturaPowietrzaRealSpinEdit", 136);
+    LinioweTemperaturaMaterialuRealSpinEdit = spin(pgReadout, "LinioweTemperaturaMaterialuRealSpinEdit", 168);
+    PozycjonowanieWyswietlaczMierzonaCyfryUpDown = upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
+    PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
+    PozycjonowanieWyswietlaczZadanaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczZadanaLabel", 400, 36);
+    PozycjonowanieParametryPunktStartowyRealSpinEdit =
+        spin(pgPositioning, "PozycjonowanieParametryPunktStartowyRealSpinEdit", 64);
+    PredkoscWyswietlaczCyfryUpDown = upDown(pgVelocity, "PredkoscWyswietlaczCyfryUpDown", 8);
+    PredkoscWyswietlaczJednostkaLabel = label(pgVelocity, "PredkoscWyswietlaczJednostkaLabel", 400, 12);
+    ProstoliniowoscWyswietlaczCyfryUpDown = upDown(pgStraightness, "ProstoliniowoscWyswietlaczCyfryUpDown", 8);
+    ProstoliniowoscWyswietlaczJednostkaLabel = label(pgStraightness, "ProstoliniowoscWyswietlaczJednostkaLabel", 400, 12);
+    ProstoliniowoscWykresPionowyJednostkaLabel =
+        label(pgStraightness, "ProstoliniowoscWykresPionowyJednostkaLabel", 400, 36);
+    ProstoliniowoscWykresPoziomyJednostkaLabel =
+        label(pgStraightness, "ProstoliniowoscWykresPoziomyJednostkaLabel", 400, 60);
+
+    OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
+    shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
+    LoadPicture = [this](TImage& image, const std::string& name) { Pictures().LoadBitmap(image.Picture(), name); };
+    LoadPictureData = [this](TImage& image, const std::string& name) { Pictures().LoadData(image.Picture(), name); };
+}
+
+TPictureLibrary& TMainForm::Pictures() {
+    if (!pictures_) {
+        std::string folder = shell_.Paths().ProgramFolder();
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        pictures_ = std::make_unique<TPictureLibrary>(folder + kPictureBundleName);
+    }
+    return *pictures_;
+}
+
+std::string TMainForm::HelpFileName(const std::string& languageId) {
+    return languageId == "pl" ? "qmx_pl.chm" : "qmx_ang.chm";
+}
+
+void TMainForm::FormHelp() {
+    // Without the file or a handler for it nothing opens and nothing is said.
+    OpenProgramFolderFile(shell_.Paths().ProgramFolder(), HelpFileName(shell_.Language().LanguageId));
+}
+
+TStatusBar* TMainForm::InfoStatusBar(std::string_view name) const {
+    return dynamic_cast<TStatusBar*>(FindComponent(std::string(name)));
+}
+
+void TMainForm::UpdateStatusInfo() {
+    const int page = MainNotebook->GetPageIndex();
+    TStatusInfoInputs in;
+    in.Page = page;
+    const TMainCollections* data = state_.Data();
+    if (data && data->CurrentCycles.Count() > 0) {
+        in.CycleCount = data->CurrentCycles.Count();
+        in.LastCyclePoints = data->CurrentCycles[in.CycleCount - 1].Punkt.Count();
+        in.StraightnessHasData = data->CurrentCycles[0].Punkt.Count() > 0;
+    }
+    auto item = [this](const char* name) { return MenuItem(name); };
+    if (TMenuItem* i = item("PunktyListaMenuItem")) {
+        in.PointListChecked = i->GetChecked();
+        in.PointListCaption = i->GetCaption();
+    }
+    if (TMenuItem* i = item("PunktyAutomatycznieMenuItem")) in.AutomaticPointsCaption = i->GetCaption();
+    if (TMenuItem* i = item("AutomatyczneZaliczenieMenuItem")) in.AutomaticAcceptanceChecked = i->GetChecked();
+    if (TMenuItem* i = item("StopCyklMenuItem")) {
+        in.StopAfterCycleChecked = i->GetChecked();
+        in.StopAfterCycleCaption = i->GetCaption();
+    }
+    const TSettingsModel& settings = shell_.Settings;
+    const int lengthUnit = settings.Units.DistanceUnit;
+    in.BaseLength = ToDisplayUnit(lengthUnit, state_.Fields.BaseLength);
+    in.LengthUnitText = lengthUnit >= 0 && lengthUnit < 4 ? std::string(kUnitNames[lengthUnit]) : std::string();
+    in.CurrentCycleIndex = state_.Fields.CurrentCycleIndex;
+    in.FlatnessHorizontalLines = settings.FlatnessHorizontalLines;
+    in.FlatnessVerticalLines = settings.FlatnessVerticalLines;
+    in.FFTSamplesExponent =
+        state_.Modes.FFTRunMode == 1 ? settings.FFTContinuousSamplesExponent : settings.FFTSingleSamplesExponent;
+    in.ZnrHead = shell_.Link().State.ZnrHead;
+    in.LinkKind = shell_.Link().State.LinkKind;
+    TStatusBar* bar = nullptr;
+    for (const auto& [barPage, name] : kInfoStatusBars)
+        if (barPage == page) bar = InfoStatusBar(name);
+    if (!bar) return;
+    in.ClientWidth = bar->ClientWidth();
+    const auto sized = qmx::UpdateStatusInfo(in, state_.Modes, [this](const char* key) { return Text(key); });
+    if (!sized) return;
+    TStatusPanels& panels = bar->Panels();
+    while (panels.Count() < static_cast<int>(sized->Texts.size())) panels.Add();
+    for (size_t i = 0; i < sized->Texts.size(); ++i) {
+        TStatusPanel* panel = panels.Items(static_cast<int>(i));
+        panel->SetText(sized->Texts[i]);
+        if (!sized->Widths.empty()) panel->SetWidth(sized->Widths[i]);
+    }
+}
+
+void TMainForm::ApplyUnitsAndPrecision() {
+    const TSettingsModel& settings = shell_.Settings;
+    TUnitsInputs in;
+    in.MeasurementKind = state_.Modes.MeasurementKind;
+    in.Units = settings.Units;
+    in.ZnrHead = shell_.Link().State.ZnrHead;
+    in.DistanceStartPoint = settings.DistanceStartPoint;
+    in.TemperatureUnit = settings.TemperatureUnit;
+    in.PressureUnit = settings.PressureUnit;
+    in.ManualPressure = settings.ManualPressure;
+    in.ManualAirTemperature = settings.ManualAirTemperature;
+    in.ManualMaterialTemperature = settings.ManualMaterialTemperature;
+    const TUnitsAndPrecision r = qmx::ApplyUnitsAndPrecision(in, [this](const char* key) { return Text(key); });
+
+    SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
+    LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
+    for (TRealSpinEdit* edit : {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieParametryPunktStartowyRealSpinEdit}) {
+        if (r.StartPoint) SetSpin(*edit, *r.StartPoint);
+        edit->SetEnabled(r.StartPointEnabled);
+    }
+    if (r.Positioning) SetUpDown(*PozycjonowanieWyswietlaczMierzonaCyfryUpDown, *r.Positioning);
+    if (r.PositioningMeasuredLabel) PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(*r.PositioningMeasuredLabel);
+    if (r.PositioningTargetLabel) PozycjonowanieWyswietlaczZadanaLabel->SetCaption(*r.PositioningTargetLabel);
+    if (r.Straightness) SetUpDown(*ProstoliniowoscWyswietlaczCyfryUpDown, *r.Straightness);
+    if (r.StraightnessChartPrecision) StraightnessChartPrecision = *r.StraightnessChartPrecision;
+    if (r.StraightnessUnit) {
+        // Angle and Wollaston runs show one straightness unit label.
+        ProstoliniowoscWyswietlaczJednostkaLabel->SetCaption(*r.StraightnessUnit);
+        if (in.MeasurementKind <= 1) {
+            ProstoliniowoscWykresPionowyJednostkaLabel->SetCaption(*r.StraightnessUnit);
+            ProstoliniowoscWykresPoziomyJednostkaLabel->SetCaption(*r.StraightnessUnit);
+        }
+    }
+    if (r.Velocity) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
+    if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
+    LinioweWilgotnoscRealSpinEdit->SetMinValue(r.HumidityMin);
+    LinioweWilgotnoscRealSpinEdit->SetMaxValue(r.HumidityMax);
+    SetSpin(*LinioweCisnienieRealSpinEdit, r.Pressure);
+    SetSpin(*LinioweTemperaturaPowietrzaRealSpinEdit, r.AirTemperature);
+    SetSpin(*LinioweTemperaturaMaterialuRealSpinEdit, r.MaterialTemperature);
+}
+
+// ---- measuring bar ----------------------------------------------------------------
+
+void TMainForm::AttachMeasuringBar(TCustomChart& chart, bool moveOnly) {
+    if (!BarSurfaceOf(chart)) barSurfaces_.push_back(std::make_unique<TChartBarSurface>(chart));
+    chart.OnMouseMove = [this](TObject& s, TShiftState shift, int x, int y) { BelkaChartMouseMove(s, shift, x, y); };
+    if (moveOnly) return;
+    chart.OnMouseDown = [this](TObject& s, TMouseButton b, TShiftState shift, int x, int y) {
+        BelkaChartMouseDown(s, b, shift, x, y);
+    };
+    chart.OnMouseUp = [this](TObject& s, TMouseButton b, TShiftState shift, int x, int y) {
+        BelkaChartMouseUp(s, b, shift, x, y);
+    };
+}
+
+void TMainForm::DetachMeasuringBar(TCustomChart& chart) {
+    for (auto it = barSurfaces_.begin(); it != barSurfaces_.end(); ++it)
+        if (&(*it)->Chart() == &chart) {
+            measuringBar_.ForgetChart(**it);
+            barSurfaces_.erase(it);
+            break;
+        }
+    chart.OnMouseMove = nullptr;
+    chart.OnMouseDown = nullptr;
+    chart.OnMouseUp = nullptr;
+}
+
+TChartBarSurface* TMainForm::BarSurfaceOf(TObject& sender) const {
+    for (const auto& surface : barSurfaces_)
+        if (static_cast<TObject*>(&surface->Chart()) == &sender) return surface.get();
+    return nullptr;
+}
+
+namespace {
+
+TBarButton BarButton(TMouseButton button) {
+    switch (button) {
+    case mbLeft:
+        return TBarButton::Left;
+    case mbRight:
+        return TBarButton::Right;
+    default:
+        return TBarButton::Middle;
+    }
+}
+
+}  // namespace
+
+void TMainForm::BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState, int x, int y) {
+    TChartBarSurface* surface = BarSurfaceOf(sender);
+    if (!surface) return;
+    const auto menuName = measuringBar_.MouseDown(*surface, MainNotebook->GetPageIndex(), BarButton(button), x, y);
+    if (!menuName) return;
+    // The pages bring their chart menus; without one nothing opens.
+    if (auto* menu = dynamic_cast<TPopupMenu*>(FindComponent(*menuName))) {
+        const TPoint at = surface->Chart().ClientToScreen(TPoint{x, y});
+        menu->Popup(at.X, at.Y);
+    }
+}
+
+void TMainForm::BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y) {
+    if (TChartBarSurface* surface = BarSurfaceOf(sender)) {
+            measuringBar_.MouseMove(*surface, x, y, shift.Contains(ssLeft));
+    }
+}
+
+void TMainForm::BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState, int x, int y) {
+    if (TChartBarSurface* surface = BarSurfaceOf(sender)) measuringBar_.MouseUp(*surface, BarButton(button), x, y);
+}
 
 void TMainForm::PlikOtworz(TObject& sender) {
     // The item's hint holds the recent file's full name.

@@ -21,6 +21,7 @@
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
+#include "modes/shell/measuring_bar.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -42,6 +43,10 @@ class TQmxApplication;
 class TImage;
 class TButton;
 class TRealSpinEdit;
+class TCustomChart;
+class TUpDown;
+class TPictureLibrary;
+class TChartBarSurface;
 class TPageControl;
 class TTabSheet;
 class TRadioButton;
@@ -197,6 +202,53 @@ public:
     void GenerujTraseMenuItemClick(TObject& sender);
     void TabelaKompensacjiMenuItemClick(TObject& sender);
 
+    // ---- measuring bar, status line, pictures ----
+    TMeasuringBar& MeasuringBar() { return measuringBar_; }
+    // A page puts the bar on one of its result charts (moveOnly: the cross
+    // without zooming or chart menus, as on the positioning report chart);
+    // a chart that goes away is taken off first.
+    void AttachMeasuringBar(TCustomChart& chart, bool moveOnly = false);
+    void DetachMeasuringBar(TCustomChart& chart);
+    void BelkaChartMouseDown(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
+    void BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y);
+    void BelkaChartMouseUp(TObject& sender, TMouseButton button, TShiftState shift, int x, int y);
+    // The information status bar of each measuring page; the status line.
+    TStatusBar* InfoStatusBar(std::string_view name) const;
+    void UpdateStatusInfo();
+    // Digits, ranges and unit captions of the page displays (the settings
+    // hook OnApplyUnits and the page entries run it).
+    void ApplyUnitsAndPrecision();
+    // The displays' digit up-downs, unit captions and typed values the
+    // unit change sets (stand-ins on their pages until the pages come).
+    TUpDown* LinioweWyswietlaczCyfryUpDown = nullptr;
+    TUpDown* PozycjonowanieWyswietlaczMierzonaCyfryUpDown = nullptr;
+    TUpDown* PredkoscWyswietlaczCyfryUpDown = nullptr;
+    TUpDown* ProstoliniowoscWyswietlaczCyfryUpDown = nullptr;
+    TLabel* LinioweWyswietlaczJednostkaValueLabel = nullptr;
+    TLabel* PozycjonowanieWyswietlaczMierzonaLabel = nullptr;
+    TLabel* PozycjonowanieWyswietlaczZadanaLabel = nullptr;
+    TLabel* PredkoscWyswietlaczJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWyswietlaczJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWykresPionowyJednostkaLabel = nullptr;
+    TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
+    TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
+    TRealSpinEdit* PozycjonowanieParametryPunktStartowyRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweTemperaturaPowietrzaRealSpinEdit = nullptr;
+    TRealSpinEdit* LinioweTemperaturaMaterialuRealSpinEdit = nullptr;
+    // The straightness charts' displays' precision (the page's displays
+    // take it when they come).
+    int StraightnessChartPrecision = 0;
+    // The program's pictures ("databit.rcc" of the program folder).
+    TPictureLibrary& Pictures();
+    // Loads a raw-data picture by name into an image.
+    std::function<void(TImage& image, const std::string& name)> LoadPictureData;
+    TImage* WstepImage = nullptr;
+    // The help file of the language in force, from the program folder (F1).
+    void FormHelp();
+    static std::string HelpFileName(const std::string& languageId);
+
     // ---- head connection: the service page's connection tab and timers ----
     TPageControl* SerwisPageControl = nullptr;
     TTabSheet* SerwisPolaczenieTabSheet = nullptr;
@@ -271,8 +323,17 @@ private:
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
 
+    // ---- measuring bar ----
+    TChartBarSurface* BarSurfaceOf(TObject& sender) const;
+    std::vector<std::unique_ptr<TChartBarSurface>> barSurfaces_;
+    // ---- status line, units, pictures ----
+    void BuildMeasuringPageStandIns();
+    void DarkenBehindStatusText(const std::string& text);
+    std::unique_ptr<TPictureLibrary> pictures_;
+
     TQmxApplication& shell_;
     TMainState state_;
+    TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;

@@ -59,6 +59,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
+    comm_ = std::make_unique<TCommContext>(app_->Dispatcher());
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
     WireLink();
@@ -77,6 +78,7 @@ TQmxApplication::~TQmxApplication() {
     progress_.reset();
     commands_.reset();
     link_.reset();
+    comm_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
     UnregisterPoint3DSeriesTypes(*chartEngine_);
 }

@@ -16,6 +16,7 @@
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/canvas/panel/utilities.h"
+#include "comm/comm_context.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
 #include "core/recent_files.h"
@@ -119,6 +120,9 @@ public:
     // The shared progress window the long file operations step.
     IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
+    // The communication library's context: its loaders, clients and
+    // discoveries share it.
+    TCommContext& Comm() { return *comm_; }
     THeadLink& Link() { return *link_; }
     TConnectionCommands& Connection() { return *commands_; }
     const TLinkActions& LinkActions() const { return actions_; }
@@ -183,6 +187,7 @@ private:
     std::unique_ptr<TRpEngine> reportEngine_;
     std::unique_ptr<TProgressWindow> progress_;
     std::unique_ptr<TDaneMaszynaDataModule> machineTables_;
+    std::unique_ptr<TCommContext> comm_;  // outlives the link's clients
     std::unique_ptr<THeadLink> link_;
     std::unique_ptr<TConnectionCommands> commands_;
     std::unique_ptr<TSingleInstance> instance_;

@@ -5,6 +5,7 @@
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/graphics/colors.h"
 #include "platform/components/inifiles.h"
 #include "platform/controls/extctrls.h"
@@ -34,9 +35,10 @@ TSplashScreen::TSplashScreen(TComponent* owner, TQmxApplication& shell) : TForm(
     SplashWstepLabel->Font().SetStyle(TFontStyles{fsBold});
     SplashWstepLabel2 = MakeControl<TLabel>(this, this, "SplashWstepLabel2", 480, 70, 30, 20);
     SplashWstepLabel2->SetCaption("");
-    SplashProgressBar = MakeControl<TGradientProgressBar>(this, this, "SplashProgressBar", 16, 100, 496, 18);
+    SplashProgressBar = MakeControl<TProgressBar>(this, this, "SplashProgressBar", 16, 100, 496, 18);
     SplashProgressBar->SetMin(0);
     SplashProgressBar->SetMax(10);
+    SplashProgressBar->SetStyle(pbstMarquee);
     SplashButton1 = MakeControl<TButton>(this, this, "SplashButton1", 16, 130, 200, 28);
     SplashButton1->SetCaption("Symulator");
     SplashBitBtn = MakeControl<TBitBtn>(this, this, "SplashBitBtn", 488, 166, 24, 24);

@@ -20,7 +20,7 @@ class TGroupBox;
 class TListBox;
 class TRadioGroup;
 class TTimer;
-class TGradientProgressBar;
+class TProgressBar;
 class TQmxApplication;
 
 inline constexpr int kSplashClientWidth = 528;
@@ -37,7 +37,9 @@ public:
     TLabel* SplashLabel2 = nullptr;
     TLabel* SplashWstepLabel = nullptr;
     TLabel* SplashWstepLabel2 = nullptr;
-    TGradientProgressBar* SplashProgressBar = nullptr;
+    // A marquee: start-up takes as long as it takes; the steps still set
+    // its position.
+    TProgressBar* SplashProgressBar = nullptr;
     TButton* SplashButton1 = nullptr;
     TGroupBox* SplashGroupBox = nullptr;
     TListBox* SplashListBox = nullptr;

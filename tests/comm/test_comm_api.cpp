@@ -4,6 +4,7 @@
 // the unload that components hear while the library is still there.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -333,6 +334,67 @@ TEST(CommApi, DestroyingALoadedLoaderUnloadsQuietly) {
     EXPECT_EQ(fakes.Log.Take().back(), "release HID");
     TCommAPI next(context);
     EXPECT_EQ(next.Load(), 0);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TEST(CommApi, UnloadWaitsForAComponentOnAWorkersLoop) {
+    Fixture f;
+    ASSERT_EQ(f.api.Load(), 0);
+    TTestComponent component(f.context);
+    std::atomic<bool> opened{false}, quit{false};
+    std::thread::id workerId, heardOn;
+    std::thread worker([&] {
+        workerId = std::this_thread::get_id();
+        TMessageLoop loop;
+        ASSERT_EQ(component.OpenWindow(loop), 0);
+        component.OnDisconnect = [&] { heardOn = std::this_thread::get_id(); };
+        opened = true;
+        loop.PumpUntil([&] { return quit.load(); }, 10000);
+        component.CloseWindow();
+    });
+    while (!opened.load()) std::this_thread::yield();
+    ASSERT_EQ(f.api.Unload(), 0);
+    // Unload returned only after the worker handled it.
+    EXPECT_EQ(component.Unloaded, 1);
+    EXPECT_EQ(heardOn, workerId);
+    quit = true;
+    f.context.Windows().Post(component.Window(), 0);
+    worker.join();
+}
+
+// For the thread checker: bindings' notices and availability queries from
+// other threads while the window thread loads, handles and unloads.
+TEST(CommApi, NoticesAndQueriesFromThreadsWhileLoadingAndUnloading) {
+    Fixture f([](TFakeBindings& fakes) { return fakes.Make(true, false, false, false, false, {true, true}); });
+    TTestComponent component(f.context);
+    ASSERT_EQ(component.OpenWindow(), 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                TWindowHandle window = f.fakes.Stacks[bsBlueSoleil]->Window();
+                f.context.Windows().Post(window, wmCommStack, 1 + (i + t) % 2, i % 2);
+                f.context.IsTransportAvailable(trBluetooth);
+                f.context.CheckStack(bsMicrosoft);
+                if (i % 64 == 0) std::this_thread::yield();
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_EQ(f.api.Load(), 0);
+        f.dispatcher.ProcessPending();
+        ASSERT_EQ(f.api.Unload(), 0);
+    }
+    stop = true;
+    for (auto& t : threads) t.join();
+    f.dispatcher.ProcessPending();
+    EXPECT_EQ(component.Unloaded, 200);
+    EXPECT_EQ(f.afterLoad, 200);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 // Strips under the cross lines are this thick.
 constexpr int kStrip = 3;
 
-bool Inside(const TBarRect& r, int x, int y) { return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom; }
+bool Inside(const TPlotBox& r, int x, int y) { return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom; }
 
 int Clamp(int v, int lo, int hi) { return lo <= hi ? std::clamp(v, lo, hi) : lo; }
 
@@ -44,7 +44,7 @@ int MinimumZoomDrag(int chartWidth) { return static_cast<int>(Round(4.0 * chartW
 
 std::optional<std::string> TMeasuringBar::MouseDown(IBarChart& chart, int page, TBarButton button, int x, int y) {
     if (!fields_.WindowActive) return std::nullopt;
-    const TBarRect plot = chart.PlotArea();
+    const TPlotBox plot = chart.PlotArea();
     if (button == TBarButton::Left) {
         PressX = Clamp(x, plot.Left, plot.Right);
         PressY = Clamp(y, plot.Top, plot.Bottom);
@@ -120,7 +120,7 @@ void TMeasuringBar::Move(IBarChart& chart, int x, int y, bool leftHeld) {
         RepaintPending = false;
         fields_.MeasuringBarReset = false;
     }
-    const TBarRect plot = chart.PlotArea();
+    const TPlotBox plot = chart.PlotArea();
     x = Clamp(x, plot.Left, plot.Right);
     y = Clamp(y, plot.Top, plot.Bottom);
 
@@ -155,7 +155,7 @@ void TMeasuringBar::Move(IBarChart& chart, int x, int y, bool leftHeld) {
 }
 
 void TMeasuringBar::Draw(IBarChart& chart, bool leftHeld) {
-    const TBarRect plot = chart.PlotArea();
+    const TPlotBox plot = chart.PlotArea();
     if (!BoxShown || BoxShown()) {
         chart.DrawBox({BoxLeft, BoxTop, BoxLeft + boxWidth_, BoxTop + boxHeight_});
         const int h = chart.TextHeight("W");

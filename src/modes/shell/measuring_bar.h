@@ -15,9 +15,9 @@ namespace qmx {
 
 struct TMainFields;
 
-struct TBarRect {
+struct TPlotBox {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const TBarRect&) const = default;
+    bool operator==(const TPlotBox&) const = default;
 };
 
 // Chart pixels saved from under the cross or the box; only the chart that
@@ -34,7 +34,7 @@ public:
     virtual std::string Name() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    virtual TBarRect PlotArea() const = 0;
+    virtual TPlotBox PlotArea() const = 0;
     // The label texts the bottom and left axes would print for their values
     // at that pixel.
     virtual std::string BottomAxisTextAt(int x) = 0;
@@ -48,12 +48,12 @@ public:
     // the corner they were saved at.
     virtual void Restore(const TBarBackground& saved, int x, int y) = 0;
     // Black solid frame on white.
-    virtual void DrawBox(const TBarRect& r) = 0;
+    virtual void DrawBox(const TPlotBox& r) = 0;
     virtual void DrawText(int x, int y, const std::string& text) = 0;
     // Red dashed line.
     virtual void DrawCrossLine(int x0, int y0, int x1, int y1) = 0;
     virtual void Repaint() = 0;
-    virtual void ZoomToRect(const TBarRect& r) = 0;
+    virtual void ZoomToRect(const TPlotBox& r) = 0;
     virtual void UndoZoom() = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/qt_controls_p.h"
 
 namespace qmx {
@@ -699,6 +700,117 @@ void TStatusBar::Paint() {
         } else {
             textAt(r, panel.GetAlignment(), panel.GetText());
         }
+    }
+}
+
+// ---- progress bar ------------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TProgressBar, TCustomControl)
+    .Int("Min", &TProgressBar::GetMin, &TProgressBar::SetMin).Default(0)
+    .Int("Max", &TProgressBar::GetMax, &TProgressBar::SetMax).Default(100)
+    .Int("Position", &TProgressBar::GetPosition, &TProgressBar::SetPosition).Default(0)
+    .Enum("Style", &TProgressBar::GetStyle, &TProgressBar::SetStyle).Default(pbstNormal)
+    .Int("MarqueeInterval", &TProgressBar::GetMarqueeInterval, &TProgressBar::SetMarqueeInterval).Default(10)
+QMX_END_CLASS()
+
+namespace {
+// The marquee block is a quarter of the bar and moves this far a tick.
+constexpr int kMarqueeStep = 6;
+}  // namespace
+
+TProgressBar::TProgressBar(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(0, 0, 150, 16);
+    if (Widget()) Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+TProgressBar::~TProgressBar() = default;
+
+void TProgressBar::SetMin(int v) {
+    min_ = v;
+    if (max_ < min_) max_ = min_;
+    position_ = std::clamp(position_, min_, max_);
+    Invalidate();
+}
+
+void TProgressBar::SetMax(int v) {
+    max_ = v;
+    if (min_ > max_) min_ = max_;
+    position_ = std::clamp(position_, min_, max_);
+    Invalidate();
+}
+
+void TProgressBar::SetPosition(int v) {
+    const int p = std::clamp(v, min_, max_);
+    if (p == position_) return;
+    position_ = p;
+    if (style_ == pbstNormal) Invalidate();
+}
+
+void TProgressBar::SetStyle(TProgressBarStyle v) {
+    if (v == style_) return;
+    style_ = v;
+    marqueeOffset_ = 0;
+    UpdateTimer();
+    Invalidate();
+}
+
+void TProgressBar::SetMarqueeInterval(int ms) {
+    marqueeInterval_ = std::max(ms, 1);
+    UpdateTimer();
+}
+
+void TProgressBar::UpdateTimer() {
+    if (style_ != pbstMarquee) {
+        timer_.reset();
+        return;
+    }
+    if (!timer_) {
+        timer_ = std::make_unique<TTimer>(nullptr);
+        timer_->OnTimer = [this](TObject&) { AdvanceMarquee(); };
+    }
+    timer_->SetInterval(marqueeInterval_);
+    timer_->SetEnabled(true);
+}
+
+bool TProgressBar::MarqueeRunning() const { return timer_ && timer_->GetEnabled(); }
+
+int TProgressBar::FilledWidth() const {
+    const int inner = std::max(ClientWidth() - 2, 0);
+    const long long range = static_cast<long long>(max_) - min_;
+    if (range <= 0) return 0;
+    return static_cast<int>(static_cast<long long>(inner) * (position_ - min_) / range);
+}
+
+void TProgressBar::AdvanceMarquee() {
+    const int inner = std::max(ClientWidth() - 2, 1);
+    const int block = std::max(inner / 4, 1);
+    // The block runs in from the left edge and out at the right one.
+    marqueeOffset_ += kMarqueeStep;
+    if (marqueeOffset_ >= inner) marqueeOffset_ = -block;
+    Invalidate();
+}
+
+void TProgressBar::Paint() {
+    TCanvas& c = Canvas();
+    const int w = ClientWidth(), h = ClientHeight();
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(clBtnFace);
+    c.FillRect(TRect{0, 0, w, h});
+    c.Pen().SetColor(clBtnShadow);
+    c.Pen().SetStyle(psSolid);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(0, 0, w, h);
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(BarColor);
+    if (w <= 2 || h <= 2) return;
+    if (style_ == pbstNormal) {
+        const int filled = FilledWidth();
+        if (filled > 0) c.FillRect(TRect{1, 1, 1 + filled, h - 1});
+    } else {
+        const int inner = w - 2;
+        const int block = std::max(inner / 4, 1);
+        const int left = std::max(1 + marqueeOffset_, 1), right = std::min(1 + marqueeOffset_ + block, w - 1);
+        if (right > left) c.FillRect(TRect{left, 1, right, h - 1});
     }
 }
 

@@ -302,4 +302,49 @@ private:
     std::string simpleText_;
 };
 
+// ---- progress bar ------------------------------------------------------------------
+
+class TTimer;
+
+enum TProgressBarStyle : uint8_t { pbstNormal, pbstMarquee };
+QMX_ENUM_NAMES(TProgressBarStyle, "pbstNormal", "pbstMarquee")
+
+// A progress bar: normal, filled from the left in proportion to Position
+// between Min and Max; or marquee, a block running through the bar every
+// MarqueeInterval ms whatever the position says (work of unknown length).
+class TProgressBar : public TCustomControl {
+    QMX_DECLARE_CLASS(TProgressBar)
+public:
+    explicit TProgressBar(TComponent* owner);
+    ~TProgressBar() override;
+    int GetMin() const { return min_; }
+    void SetMin(int v);
+    int GetMax() const { return max_; }
+    void SetMax(int v);
+    int GetPosition() const { return position_; }
+    // Kept within Min..Max.
+    void SetPosition(int v);
+    TProgressBarStyle GetStyle() const { return style_; }
+    void SetStyle(TProgressBarStyle v);
+    int GetMarqueeInterval() const { return marqueeInterval_; }
+    void SetMarqueeInterval(int ms);
+    TColor BarColor = 0x3CB371;  // BGR: a mid green
+
+    // The filled part of a normal bar in pixels (0 when Max equals Min).
+    int FilledWidth() const;
+    // Where the marquee block starts; the timer moves it on.
+    int MarqueeOffset() const { return marqueeOffset_; }
+    void AdvanceMarquee();
+    bool MarqueeRunning() const;
+    void Paint() override;
+
+private:
+    void UpdateTimer();
+    int min_ = 0, max_ = 100, position_ = 0;
+    TProgressBarStyle style_ = pbstNormal;
+    int marqueeInterval_ = 10;
+    int marqueeOffset_ = 0;
+    std::unique_ptr<TTimer> timer_;
+};
+
 }  // namespace qmx

@@ -1,6 +1,8 @@
 #include "platform/controls/shell_open.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 
@@ -24,6 +26,20 @@ bool OpenWebAddress(const std::string& url) {
     const QUrl parsed = ParseWebAddress(url);
     if (parsed.isEmpty()) return false;
     return QDesktopServices::openUrl(parsed);
+}
+
+std::string ProgramFolderFile(const std::string& programFolder, const std::string& fileName) {
+    if (programFolder.empty() || fileName.empty() || fileName == "." || fileName == "..") return {};
+    if (fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos) return {};
+    if (fileName.find('\0') != std::string::npos) return {};
+    const QDir folder(QString::fromStdString(programFolder));
+    return QDir::cleanPath(folder.absoluteFilePath(QString::fromStdString(fileName))).toStdString();
+}
+
+bool OpenProgramFolderFile(const std::string& programFolder, const std::string& fileName) {
+    const std::string path = ProgramFolderFile(programFolder, fileName);
+    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 }  // namespace qmx

@@ -52,16 +52,18 @@ bool TMessageLoop::RunAndWait(const TCancelToken& cancel, std::function<void()> 
         return true;
     }
     if (cancel.Cancelled()) return false;
+    // Only the shared state from here: the loop may be stopped and destroyed
+    // while this caller waits.
+    auto state = state_;
     auto item = std::make_shared<TLoopItem>();
     item->fn = std::move(fn);
     item->sync = true;
     {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        if (state_->stopped) return false;
-        state_->queue.push_back(item);
-        state_->workArrived.notify_all();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->stopped) return false;
+        state->queue.push_back(item);
+        state->workArrived.notify_all();
     }
-    auto state = state_;
     uint64_t subscription = TCancelToken(cancel).Subscribe([state, item] {
         std::lock_guard<std::mutex> lock(state->mutex);
         if (item->state == TLoopItem::TState::Queued) item->state = TLoopItem::TState::Withdrawn;
@@ -70,8 +72,8 @@ bool TMessageLoop::RunAndWait(const TCancelToken& cancel, std::function<void()> 
     bool ran;
     std::exception_ptr error;
     {
-        std::unique_lock<std::mutex> lock(state_->mutex);
-        state_->syncDone.wait(lock, [&] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->syncDone.wait(lock, [&] {
             return item->state == TLoopItem::TState::Done || item->state == TLoopItem::TState::Withdrawn;
         });
         ran = item->state == TLoopItem::TState::Done;

@@ -12,6 +12,10 @@
 // blocks any other thread until the owner has run it. A window's timers post
 // wmTimer (wParam = the timer's id), at most one pending per timer, and none
 // is delivered after KillTimer or Close.
+//
+// A thread blocked in Send does not serve sends made to its own windows
+// meanwhile, so two owners must never send to each other; workers post, or
+// send with their cancel token so that stopping them withdraws the call.
 #pragma once
 
 #include <cstdint>

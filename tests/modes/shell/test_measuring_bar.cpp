@@ -30,7 +30,7 @@ public:
     std::string Name() const override { return name_; }
     int Width() const override { return w_; }
     int Height() const override { return h_; }
-    TBarRect PlotArea() const override { return Plot; }
+    TPlotBox PlotArea() const override { return Plot; }
     std::string BottomAxisTextAt(int x) override { return std::to_string(x); }
     std::string LeftAxisTextAt(int y) override { return std::to_string(y); }
     int TextWidth(const std::string& t) override { return 6 * static_cast<int>(t.size()); }
@@ -52,7 +52,7 @@ public:
             for (int i = x; i < x + s.W; ++i) Set(i, j, s.Pixels[k++]);
         ++Restores;
     }
-    void DrawBox(const TBarRect& r) override {
+    void DrawBox(const TPlotBox& r) override {
         Boxes.push_back(r);
         for (int j = r.Top; j < r.Bottom; ++j)
             for (int i = r.Left; i < r.Right; ++i) Set(i, j, kBox);
@@ -70,10 +70,10 @@ public:
         ++Repaints;
         *this = TPixelChart(name_, w_, h_, Repaints, Zooms);
     }
-    void ZoomToRect(const TBarRect& r) override { Zooms.push_back("zoom " + Str(r)); }
+    void ZoomToRect(const TPlotBox& r) override { Zooms.push_back("zoom " + Str(r)); }
     void UndoZoom() override { Zooms.push_back("undo"); }
 
-    static std::string Str(const TBarRect& r) {
+    static std::string Str(const TPlotBox& r) {
         return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
                std::to_string(r.Bottom);
     }
@@ -85,12 +85,12 @@ public:
         Lines.clear();
     }
 
-    TBarRect Plot{20, 10, 180, 90};
+    TPlotBox Plot{20, 10, 180, 90};
     bool FailSaves = false;
     int Restores = 0, Repaints = 0;
-    std::vector<TBarRect> Boxes;
+    std::vector<TPlotBox> Boxes;
     std::vector<std::string> Texts;
-    std::vector<TBarRect> Lines;
+    std::vector<TPlotBox> Lines;
     std::vector<std::string> Zooms;
 
 private:
@@ -129,11 +129,11 @@ TEST_F(MeasuringBar, DrawsAfterThreeSkippedMovesClampedIntoThePlot) {
     bar.MouseMove(a, 5, 50, false);
     EXPECT_EQ(bar.Chart(), &a);
     ASSERT_EQ(a.Lines.size(), 2u);
-    EXPECT_EQ(a.Lines[0], (TBarRect{20, 50, 180, 50}));
-    EXPECT_EQ(a.Lines[1], (TBarRect{20, 10, 20, 90}));
+    EXPECT_EQ(a.Lines[0], (TPlotBox{20, 50, 180, 50}));
+    EXPECT_EQ(a.Lines[1], (TPlotBox{20, 10, 20, 90}));
     // "X = 20" and "Y = 50": 6 characters, + "XXXX" = 60 wide; 3 x 10 high.
     ASSERT_EQ(a.Boxes.size(), 1u);
-    EXPECT_EQ(a.Boxes[0], (TBarRect{120, 10, 180, 40}));
+    EXPECT_EQ(a.Boxes[0], (TPlotBox{120, 10, 180, 40}));
     EXPECT_EQ(a.Texts, (std::vector<std::string>{"132,15 X = 20", "132,25 Y = 50"}));
 }
 
@@ -201,8 +201,8 @@ TEST_F(MeasuringBar, HeldButtonOutlinesTheZoomRectangle) {
     EXPECT_EQ(bar.PressY, 30);
     for (int i = 0; i < 4; ++i) bar.MouseMove(a, 100, 70, true);
     ASSERT_EQ(a.Lines.size(), 4u);
-    EXPECT_EQ(a.Lines[2], (TBarRect{20, 30, 180, 30}));
-    EXPECT_EQ(a.Lines[3], (TBarRect{20, 10, 20, 90}));
+    EXPECT_EQ(a.Lines[2], (TPlotBox{20, 30, 180, 30}));
+    EXPECT_EQ(a.Lines[3], (TPlotBox{20, 10, 20, 90}));
 }
 
 // Releases: chart width 200, so a zoom needs 8 pixels both ways.

@@ -36,5 +36,34 @@ TEST(ShellOpen, OtherAddressesAreRefusedWithoutAskingTheDesktop) {
     EXPECT_FALSE(OpenWebAddress("/bin/sh"));
 }
 
+// Only a plain name in the program folder becomes a path; anything that
+// could reach outside it is refused.
+TEST(ShellOpen, ProgramFolderFileTakesPlainNamesOnly) {
+    struct Case {
+        const char* name;
+        const char* path;  // "" refused
+    };
+    const Case cases[] = {
+        {"qmx_pl.chm", "/opt/qmx/qmx_pl.chm"},
+        {"qmx_ang.chm", "/opt/qmx/qmx_ang.chm"},
+        {"../etc/passwd", ""},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"sub/help.chm", ""},
+        {"/etc/passwd", ""},
+        {"a\\b.chm", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProgramFolderFile("/opt/qmx/", c.name), c.path) << c.name;
+    EXPECT_EQ(ProgramFolderFile("/opt/qmx", "qmx_pl.chm"), "/opt/qmx/qmx_pl.chm");
+    EXPECT_EQ(ProgramFolderFile("", "qmx_pl.chm"), "");
+}
+
+TEST(ShellOpen, MissingProgramFolderFileIsNotHandedOn) {
+    test::EnsureGuiSession();
+    EXPECT_FALSE(OpenProgramFolderFile("/nonexistent_qmx_folder", "qmx_pl.chm"));
+    EXPECT_FALSE(OpenProgramFolderFile("/etc", "../etc/passwd"));
+}
+
 }  // namespace
 }  // namespace qmx

@@ -194,9 +194,10 @@ TEST(MessageWindows, AnUnpumpedTimerHasAtMostOneTickPending) {
     TMessageWindows windows;
     TRecordingWindow window(windows, owner);
     ASSERT_TRUE(windows.SetTimer(window.handle, 1, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(dispatcher.ProcessPending(), 1u);
-    EXPECT_EQ(window.Count(), 1u);
+    while (dispatcher.PendingCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // twenty intervals
+    // (Once handled, the next tick may be on its way at once.)
+    EXPECT_EQ(dispatcher.PendingCount(), 1u);
 }
 
 TEST(MessageWindows, AWorkerPumpingItsOwnLoopOwnsItsWindows) {
@@ -240,21 +241,34 @@ TEST(MessageWindows, AWorkerPumpingItsOwnLoopOwnsItsWindows) {
     EXPECT_EQ(dispatcher.PendingCount(), 0u);
 }
 
-TEST(MessageWindows, AStoppedLoopReleasesItsSenders) {
-    TMessageWindows windows;
-    TMessageLoop loop;  // owned by this thread, which never pumps it
-    TRecordingWindow window(windows, loop);
-    std::atomic<bool> returned{false};
-    std::thread sender([&] {
-        EXPECT_EQ(windows.Send(window.handle, 1036, 1), 0);
-        returned = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(returned.load());
-    loop.Stop();
-    sender.join();
-    EXPECT_EQ(window.Count(), 0u);
-    EXPECT_EQ(loop.ProcessPending(), 0u);
+TEST(MessageWindows, AStoppedOrDestroyedLoopReleasesItsSenders) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+        TMessageWindows windows;
+        auto loop = std::make_unique<TMessageLoop>();  // owned by this thread, which never pumps it
+        int calls = 0;
+        TWindowHandle window = windows.Open(*loop, [&](uint32_t, uintptr_t, intptr_t) {
+            ++calls;
+            return intptr_t(1);
+        });
+        std::atomic<bool> returned{false};
+        std::thread sender([&] {
+            EXPECT_EQ(windows.Send(window, 1036, 1), 0);
+            returned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(returned.load());
+        if (destroy) {
+            windows.Close(window);  // the owner's windows go before it does
+            loop.reset();
+        } else {
+            loop->Stop();
+        }
+        sender.join();
+        EXPECT_EQ(calls, 0);
+        if (loop) EXPECT_EQ(loop->ProcessPending(), 0u);
+        windows.Close(window);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// The main window's status line, units and pictures on its real controls:
+// the information bar of a page, the display stand-ins after a unit change,
+// the picture bundle (present: the logo and the darkened intro picture;
+// absent: empty pictures and no message) and the bundle's names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/controls/real_spin_edit.h"
+#include "link/head_link.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/picture_library.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StatusUnitsPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_sup_");
+    }
+    void TearDown() override {
+        shell_.reset();
+        folder_.reset();
+    }
+    TMainForm& Built(bool withBundle) {
+        if (withBundle) fs::copy_file(QMX_DATABIT, folder_->Program / kPictureBundleName);
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        o.Link.StopAcquisition = [] { return true; };
+        o.Link.Disconnect = [] {};
+        o.Sleep = [](int) {};
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        shell_->ShowSplash();
+        shell_->CreateMainForm();
+        TMainForm& f = *shell_->MainForm();
+        f.SetBounds(0, 0, 800, 600);
+        return f;
+    }
+    std::unique_ptr<test::TShellFolder> folder_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    TFakeClock clock_{1000, 45658.5};
+    std::unique_ptr<TQmxApplication> shell_;
+};
+
+TEST_F(StatusUnitsPictures, NoBundleEmptyPicturesNoMessage) {
+    TMainForm& f = Built(false);
+    f.SetProgramMode(pgMenu);
+    f.ShowStartupStatus("Connecting");
+    EXPECT_EQ(f.MenuImage->Picture().GetGraphic(), nullptr);
+    EXPECT_EQ(f.WstepImage->Picture().GetGraphic(), nullptr);
+    EXPECT_FALSE(f.Pictures().Loaded());
+    EXPECT_TRUE(dialogs_.Requests().empty());
+}
+
+TEST_F(StatusUnitsPictures, LogoAndIntroFromTheBundleReleasedAtClose) {
+    TMainForm& f = Built(true);
+    f.SetProgramMode(pgMenu);
+    ASSERT_NE(f.MenuImage->Picture().GetGraphic(), nullptr);
+    EXPECT_EQ(f.MenuImage->Picture().GetWidth(), 240);
+
+    // The intro picture as the bundle has it, then with the status text.
+    TPicture plain;
+    ASSERT_TRUE(f.Pictures().LoadBitmap(plain, "wstep"));
+    f.WstepImage->SetBounds(0, 0, plain.GetWidth(), plain.GetHeight());
+    f.ShowStartupStatus("Connecting to the head");
+    const TBitmap& shown = f.WstepImage->Picture().Bitmap();
+    const int cx = f.WstepLabel->GetLeft() + f.WstepLabel->GetWidth() / 2, cy = f.WstepLabel->GetTop() + 2;
+    const TColor before = plain.Bitmap().GetPixel(cx, cy), after = shown.GetPixel(cx, cy);
+    for (int shift : {0, 8, 16}) {
+        const int v = (before >> shift) & 0xFF;
+        const int expect = v / 2 + ((v & 1) && ((v / 2) & 1) ? 1 : 0);
+        EXPECT_EQ(static_cast<int>((after >> shift) & 0xFF), expect) << shift;
+    }
+    // Outside the patch the picture is untouched.
+    EXPECT_EQ(shown.GetPixel(2, 2), plain.Bitmap().GetPixel(2, 2));
+    // A new status starts from the plain picture again.
+    f.ShowStartupStatus("Ready");
+    EXPECT_EQ(f.WstepImage->Picture().Bitmap().GetPixel(2, cy), plain.Bitmap().GetPixel(2, cy));
+
+    f.Close();
+    EXPECT_FALSE(f.Pictures().Loaded());
+}
+
+// Every picture the program asks for by name is in the bundle, as a bitmap.
+TEST(PictureBundle, HoldsEveryNameTheProgramUses) {
+    test::EnsureGuiSession();
+    TPictureLibrary library(QMX_DATABIT);
+    std::vector<std::string> names = {"wstep", "wstep_znr", "corvanel_logo", "GLOWICA", "katowa_przesuniecie",
+                                      "konfig_1", "konfig_2", "wollaston_x", "wollaston_z"};
+    for (const char* base : {"liniowe_", "katowe_"})
+        for (const char* axis : {"x", "y", "z"}) names.push_back(std::string(base) + axis);
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("syg" + std::to_string(i));
+        names.push_back("bat" + std::to_string(i));
+    }
+    for (const std::string& name : names) {
+        TPicture p;
+        EXPECT_TRUE(library.LoadBitmap(p, name)) << name;
+        EXPECT_GT(p.GetWidth(), 0) << name;
+    }
+}
+
+TEST_F(StatusUnitsPictures, InformationBarOfThePage) {
+    TMainForm& f = Built(false);
+    f.SetProgramMode(pgFFT);
+    TStatusBar* bar = f.InfoStatusBar("FFTStatusBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetParent(), f.MainNotebook->Page(pgFFT));
+    ASSERT_EQ(bar->Panels().Count(), 2);
+    // 2^12 samples of a single FFT run (the setting's default).
+    EXPECT_NE(bar->Panels()[0]->GetText().find(": 0 / 4096"), std::string::npos);
+    EXPECT_EQ(bar->Panels()[0]->GetWidth(), bar->ClientWidth() / 3);
+}
+
+// The settings hook runs the unit change: inches on a distance run.
+TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
+    TMainForm& f = Built(false);
+    shell_->Settings.Units.DistanceUnit = 2;
+    shell_->Settings.Units.OpticsResolution = 0;
+    f.State().Modes.MeasurementKind = 0;
+    ASSERT_TRUE(shell_->Settings.OnApplyUnits);
+    shell_->Settings.OnApplyUnits();
+    EXPECT_EQ(f.LinioweWyswietlaczCyfryUpDown->GetMax(), 7);
+    EXPECT_EQ(f.LinioweWyswietlaczCyfryUpDown->GetPosition(), 6);
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaCyfryUpDown->GetMax(), 9);
+    EXPECT_EQ(f.LinioweWyswietlaczJednostkaValueLabel->GetCaption(), "inch");
+    EXPECT_TRUE(f.LinioweParametryPunktStartowyRealSpinEdit->GetEnabled());
+    EXPECT_NEAR(f.LinioweParametryPunktStartowyRealSpinEdit->GetMaxValue(), 50000 / 25.4, 1e-9);
+
+    f.State().Modes.MeasurementKind = 2;
+    shell_->Settings.OnApplyUnits();
+    EXPECT_FALSE(f.LinioweParametryPunktStartowyRealSpinEdit->GetEnabled());
+    EXPECT_EQ(f.PredkoscWyswietlaczCyfryUpDown->GetMax(), 3);
+    EXPECT_EQ(f.LinioweWilgotnoscRealSpinEdit->GetMinValue(), 5);
+    EXPECT_EQ(f.LinioweWilgotnoscRealSpinEdit->GetMaxValue(), 95);
+}
+
+TEST(HelpFile, PolishOrEnglish) {
+    EXPECT_EQ(TMainForm::HelpFileName("pl"), "qmx_pl.chm");
+    for (const char* other : {"en", "de", "", "PL"}) EXPECT_EQ(TMainForm::HelpFileName(other), "qmx_ang.chm") << other;
+}
+
+// F1 is taken by the help and goes no further; without a help file nothing
+// is reported.
+TEST_F(StatusUnitsPictures, F1OpensHelpQuietly) {
+    TMainForm& f = Built(false);
+    uint16_t key = 0x70;
+    f.DoKeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(dialogs_.Requests().empty());
+}
+
+}  // namespace
+}  // namespace qmx
