@@ -5,6 +5,8 @@
 // generating into it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -269,6 +271,40 @@ TEST_F(RpPreviewTest, TheSheetHasAFrameAndATwoPixelShadow) {
     PaintPageImage(nullptr, design, TRect{0, 0, 50, 50}, true);
     EXPECT_TRUE(none.Log().empty());
     EXPECT_FALSE(design.Log().empty());
+}
+
+// At 2000 % an A4 page is some 16,000 x 22,500 pixels (1.4 GB as an image):
+// showing and exposing it paints only the visible part.
+TEST_F(RpPreviewTest, AHugeZoomPaintsWithoutAllocatingThePage) {
+    TRpPrinter& p = ReadyPrinter(1);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 620, 420);
+    auto* c = new TRpPreview(form.get());
+    c->SetParent(form.get());
+    c->SetAlign(alClient);
+    c->AttachPrinter(&p);
+    form->Show();
+    test_input::ProcessEvents();
+    auto residentMb = [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+    };
+    const long before = residentMb();
+    c->SetZoom(2000);
+    EXPECT_GT(c->PreviewImage->GetWidth(), 15000);
+    EXPECT_GT(c->PreviewImage->GetHeight(), 22000);
+    for (int y : {5000, 20000, 0}) {
+        c->ScrollTo(y / 2, y);
+        test_input::SendExpose(*c);
+        test_input::ProcessEvents();
+    }
+    EXPECT_LT(residentMb() - before, 100);
+    // Painted where the window shows it: the sheet's outline at its corner,
+    // white paper next to it (inside the box's 2-pixel border).
+    EXPECT_EQ(test_input::GrabPixel(*c, 2, 2), clBlack);
+    EXPECT_EQ(test_input::GrabPixel(*c, 42, 42), clWhite);
+    c->AttachPrinter(nullptr);
 }
 
 // ---- the standard preview window --------------------------------------------------------

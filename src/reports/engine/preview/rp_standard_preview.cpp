@@ -11,6 +11,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile_svg.h"
@@ -411,8 +412,16 @@ bool TRpStandardPreview::DoMouseWheel(TShiftState, int wheelDelta, TPoint) {
 void TRpStandardPreview::ResizeThumbs() {
     TRpPrinter* p = RpPrinter();
     if (!p) return;
-    ThumbTextHeight = 13;
-    const int colWidth = ThumbGrid->GetWidth() - 4;
+    {
+        // The grid's canvas exists only while it paints: measure on a bitmap in its font.
+        TBitmap probe(1, 1);
+        probe.Canvas().Font().Assign(ThumbGrid->Font());
+        ThumbTextHeight = probe.Canvas().TextHeight("P");
+    }
+    // The grid's client width: the platform grid has no switch for a
+    // vertical bar only, so a column as wide as the whole grid would bring
+    // a horizontal bar.
+    const int colWidth = ThumbGrid->ClientWidth() - 4;
     ThumbGrid->SetColWidths(0, std::max(1, colWidth));
     ThumbWidth = colWidth - 20;
     const double pw = p->GetPaperWidth(), pl = p->GetPaperLength();
