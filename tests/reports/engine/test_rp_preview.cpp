@@ -546,6 +546,33 @@ TEST_F(RpPreviewTest, WithoutAReportTheWindowShowsBothPanelsAndFits) {
     EXPECT_EQ(w.GetCaption(), "Report Preview : ");
 }
 
+TEST_F(RpPreviewTest, TheReportsEventSeesEachActionAndCanTakeItOver) {
+    TRpPrinter& p = ReadyPrinter(2);
+    TBandRep& r = PagedReport(1);
+    p.ReportWindow = &r;
+    std::vector<std::pair<int, std::string>> seen;
+    bool take = false;
+    r.OnStandPrevEvent = [&](TObject& sender) {
+        auto& w = dynamic_cast<TRpStandardPreview&>(sender);
+        seen.emplace_back(w.PreviewAction, w.PreviewActionName);
+        w.PreviewEventHandled = take;
+    };
+    TRpStandardPreview& w = Window(p);
+    take = true;
+    w.CopyClick();
+    w.SaveClick();  // taken over: no save dialog
+    EXPECT_FALSE(clipboard_.HasMetafile());
+    take = false;
+    w.CopyClick();
+    EXPECT_TRUE(clipboard_.HasMetafile());
+    w.CancelClick();
+    EXPECT_TRUE(r.Cancelled);  // the report's stop request
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                        {0, ""}, {2, "Copy"}, {6, "Save"}, {2, "Copy"}, {7, "Cancel"}}));
+    EXPECT_TRUE(dialogs_.Requests().empty());
+    p.ReportWindow = nullptr;
+}
+
 // ---- a report generating into the window ------------------------------------------------
 
 class RpPreviewReportTest : public RpPreviewTest {
