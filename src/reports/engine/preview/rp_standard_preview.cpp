@@ -16,6 +16,8 @@
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile_svg.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/graphics/imglist.h"
+#include "reports/engine/preview/rp_preview_glyphs_p.h"
 #include "reports/engine/rp_errors.h"
 #include "reports/engine/rp_page.h"
 #include "reports/engine/rp_pagesearch.h"
@@ -135,12 +137,17 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
     x += 8;
     ExitButton = ToolButton(this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
     ExitButton->SetCaption("&Close");
-    // Captions stand in for the glyphs.
-    const std::pair<TSpeedButton*, const char*> labels[] = {
-        {ZoomFit, "Fit"},       {ZoomToWidth, "W"},   {Zoom100, "100"}, {FirstPage, "|<"},     {PreviousPage, "<"},
-        {nextPage, ">"},        {LastPage, ">|"},     {GotoPageButton, "#"}, {FindButton, "?"}, {copybutton, "Cp"},
-        {PrintSetup, "Set"},    {Print, "Pr"},        {LoadReport, "Ld"},    {SaveReport, "Sv"}, {CancelButton, "X"}};
-    for (const auto& [b, text] : labels) b->SetCaption(text);
+    Images = new TImageList(this);
+    Images->SetName("Images");
+    AddPreviewGlyphs(*Images);
+    // In the order of the image indexes.
+    TSpeedButton* const byIndex[] = {ZoomFit,    Zoom100, ZoomToWidth, FirstPage,  PreviousPage,
+                                     nextPage,   LastPage, PrintSetup, Print,      LoadReport,
+                                     SaveReport, FindButton, GotoPageButton, CancelButton, copybutton};
+    for (int i = 0; i < 15; ++i) {
+        TBitmap glyph;
+        if (Images->GetBitmap(i, glyph)) byIndex[i]->SetGlyph(&glyph);
+    }
 
     StatusBar = new TStatusBar(this);
     StatusBar->SetName("StatusBar");
