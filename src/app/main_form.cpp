@@ -1141,8 +1141,12 @@ void TMainForm::BuildConnectionTab() {
     SerwisPageControl = new TPageControl(this);
     SerwisPageControl->SetName("SerwisPageControl");
     SerwisPageControl->SetParent(service);
-    SerwisPageControl->SetBounds(0, 56, service->GetWidth(), std::max(0, service->GetHeight() - 80));
-    SerwisPageControl->SetAlign(alClient);
+    // Below the page's folder and coefficient lines, above the status bar,
+    // following the page's size.
+    constexpr int kTabsTop = 56;
+    SerwisPageControl->SetBounds(0, kTabsTop, service->GetWidth(),
+                                 std::max(0, service->GetHeight() - kTabsTop - SerwisStatusBar->GetHeight()));
+    SerwisPageControl->SetAnchors(akLeft | akTop | akRight | akBottom);
     SerwisPolaczenieTabSheet = new TTabSheet(this);
     SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
     SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
@@ -1176,18 +1180,34 @@ void TMainForm::BuildConnectionTab() {
     SerwisPolaczenieProgressBar->SetMax(100);
     SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
 
+    // The link and its commands outlive this window: what they call here
+    // does nothing once it has gone (both run on the window thread).
+    std::weak_ptr<int> alive = connectionLife_;
     TConnectionCommands& c = shell_.Connection();
-    c.ControlsChanged = [this] { ShowConnectionControls(); };
-    c.ClearConnectionList = [this] { SerwisPolaczenieListBox->Items().Clear(); };
-    c.StopSignalAndMeteoThreads = [this] {
-        shell_.Link().Signal.ZatrzymajOdczytSygnalu();
-        shell_.Link().Meteo.ZatrzymajOdczytMeteo();
+    c.ControlsChanged = [this, alive] {
+        if (!alive.expired()) ShowConnectionControls();
     };
-    // The connection's attempts show where the start-up's status does: the
-    // intro page's status line and an open configuration dialog.
-    c.ShowAttempt = [this](const std::string& text) { ShowStartupStatus(text); };
-    shell_.Link().Connection.ShowConnectionListLine = [this](const std::string& l) { AddConnectionListLine(l); };
-    shell_.Link().Receive.Display.ShowConnectionListLine = [this](const std::string& l) { AddConnectionListLine(l); };
+    c.ClearConnectionList = [this, alive] {
+        if (!alive.expired()) SerwisPolaczenieListBox->Items().Clear();
+    };
+    THeadLink& link = shell_.Link();
+    c.StopSignalAndMeteoThreads = [&link] {
+        link.Signal.ZatrzymajOdczytSygnalu();
+        link.Meteo.ZatrzymajOdczytMeteo();
+    };
+    // The connection's attempts show where the start-up's status does (the
+    // intro page's status line, an open configuration dialog) and on the
+    // splash screen while it is up.
+    c.ShowAttempt = [this, alive](const std::string& text) {
+        if (alive.expired()) return;
+        ShowStartupStatus(text);
+        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
+    };
+    auto listLine = [this, alive](const std::string& line) {
+        if (!alive.expired()) AddConnectionListLine(line);
+    };
+    link.Connection.ShowConnectionListLine = listLine;
+    link.Receive.Display.ShowConnectionListLine = listLine;
 
     auto on = [this](TButtonControl* b, std::function<void()> f) {
         b->OnClick = [this, f = std::move(f)](TObject&) {
@@ -1278,11 +1298,13 @@ void TMainForm::AddConnectionListLine(const std::string& line) {
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
     const THeadLink& link = shell_.Link();
+    // The colour steps from the one the label has (one set elsewhere stays).
+    TConnectionLabel label{TypPolaczeniaLabel->GetCaption(), static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
     const std::string bar = TypPolaczeniaTimerTick(
-        link.State, [this](const std::string& key) { return Text(key.c_str()); }, connectionLabel_,
+        link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
         link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
-    TypPolaczeniaLabel->SetCaption(connectionLabel_.Text);
-    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(connectionLabel_.Color));
+    TypPolaczeniaLabel->SetCaption(label.Text);
+    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(label.Color));
     if (!bar.empty())
         if (auto* c = dynamic_cast<TControl*>(FindComponent(bar))) c->Repaint();
 }
