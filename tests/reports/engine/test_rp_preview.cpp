@@ -642,6 +642,18 @@ TEST_F(RpPreviewReportTest, PagesInPreviewStopsTheGenerationAtThatPage) {
     EXPECT_GE(record_, 2);
 }
 
+TEST_F(RpPreviewReportTest, PrintWithoutALoadedFileLetsTheReportPrintItself) {
+    if (!test::HavePoppler()) GTEST_SKIP() << "poppler tools missing";
+    TBandRep& r = PagedReport(3);
+    bool stillShown = false;
+    RunPreview(r, [&](TRpStandardPreview& w) {
+        w.PrintClick();
+        stillShown = w.RpPreview->RpPrinter() != nullptr && w.RpPreview->PreviewImage->Metafile() != nullptr;
+    });
+    EXPECT_EQ(test::PdfInfo(Path("out.pdf")).Pages, 3);
+    EXPECT_TRUE(stillShown);
+}
+
 TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedFile) {
     for (bool loaded : {false, true}) {
         SCOPED_TRACE(loaded);
