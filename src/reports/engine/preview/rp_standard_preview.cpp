@@ -446,10 +446,12 @@ void TRpStandardPreview::DrawThumb(int row, const TRect& rect) {
     TRpPrinter* p = RpPrinter();
     if (!p) return;
     TCanvas& c = ThumbGrid->Canvas();
-    if (std::unique_ptr<TMetafile> page = p->GetPage(row + 1)) {
-        PaintPageImage(page.get(), c, TRect{rect.Left + ThumbLeft, rect.Top + 10, rect.Right - 30, rect.Bottom - 10},
-                       true);
-    }
+    // A page the store cannot give back leaves its cell empty; painting goes on.
+    Quietly([&] {
+        if (std::unique_ptr<TMetafile> page = p->GetPage(row + 1))
+            PaintPageImage(page.get(), c,
+                           TRect{rect.Left + ThumbLeft, rect.Top + 10, rect.Right - 30, rect.Bottom - 10}, true);
+    });
     c.Brush().SetColor(clBtnFace);
     c.Pen().SetColor(clBlack);
     c.SetBkMode(TRANSPARENT);
