@@ -97,6 +97,7 @@ std::string RpRemoveLineBreaks(std::string_view text) {
             ++i;  // and the character after it
             continue;
         }
+        if (text[i] == '\n') continue;  // the edit's own line ends
         result += text[i];
     }
     return result;

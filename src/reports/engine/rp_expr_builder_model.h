@@ -50,7 +50,8 @@ std::string RpFunctionCallText(std::string_view name, std::string_view argumentC
                                const std::vector<std::string>& arguments);
 // An operator button's caption with a space before and after.
 std::string RpOperatorText(std::string_view caption);
-// Removes every line break: a carriage return and the character after it.
+// Removes every line break: a carriage return and the character after it,
+// and a line feed of its own (how the edit ends its lines here).
 std::string RpRemoveLineBreaks(std::string_view text);
 
 // "Valida&te": compiles and evaluates text once with the datasets listed (not

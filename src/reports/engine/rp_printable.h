@@ -67,8 +67,8 @@ private:
 
 // ---- design-time editors ------------------------------------------------------
 // What an editor of a control answers. Nothing in this system creates one:
-// the classes exist so GetEditorClass can name them; their dialogs (Edit)
-// come with the designer.
+// the classes exist so GetEditorClass can name them. Edit shows the control's
+// settings dialog and tells whether OK was pressed.
 class TRpPrintableEditor : public TObject {
     QMX_DECLARE_CLASS(TRpPrintableEditor)
 public:
@@ -84,7 +84,7 @@ public:
     virtual std::string Hint() const { return {}; }
     virtual std::string Description() const { return {}; }
     virtual bool Modified() const { return false; }
-    virtual void Edit() {}
+    virtual bool Edit() { return false; }
 
 private:
     TRpPrintable* control_;
@@ -96,6 +96,9 @@ public:
     using TRpPrintableEditor::TRpPrintableEditor;
     TColor EditedColor() const override;
     TFont* EditedFont() const override;
+    // "Text Settings" (a label) or "Expression settings" (an expression
+    // control), modal; false without a control or a form to show it on.
+    bool Edit() override;
 };
 
 class TRpExprEditor : public TRpLabelEditor {

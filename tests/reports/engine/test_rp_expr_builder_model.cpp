@@ -116,7 +116,7 @@ TEST(BuilderLineBreaks, ACarriageReturnGoesWithTheCharacterAfterIt) {
     EXPECT_EQ(RpRemoveLineBreaks("1\r\n+\r\n2"), "1+2");
     EXPECT_EQ(RpRemoveLineBreaks("1\r"), "1");
     EXPECT_EQ(RpRemoveLineBreaks("\r\r\r\nx"), "x");
-    EXPECT_EQ(RpRemoveLineBreaks("a\nb"), "a\nb");
+    EXPECT_EQ(RpRemoveLineBreaks("a\nb\n"), "ab");
 }
 
 TEST_F(BuilderModel, TheGridRenamesAndReplacesButResetsAPreparedExpression) {
