@@ -8,27 +8,36 @@
 # second copy is refused; on the menu page the carousel's arrows move its
 # strip, its first button enters the velocity page with its File menu, the
 # service code typed on the keypad opens nothing and on the main row the
-# service page; closing the main window ends the program.
+# service page; closing the main window ends the program. A second run finds
+# the head emulator on a pseudo-terminal as a USB converter, connects to it
+# at the start, and on the service page (opened by the code) the connection
+# tab disconnects, searches and connects again.
 #
-#   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder]
+#   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #
 # Needs xvfb-run and xdotool; screenshots only when ImageMagick's "import" is
 # present and a folder is given (splash, main, simulator, simulator_zoomed,
 # simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
-# carousel_left, velocity_file_menu, service_code_keypad, service_page).
+# carousel_left, velocity_file_menu, service_code_keypad, service_page,
+# emulator_main, emulator_service_page, emulator_disconnected,
+# emulator_connected). Without the emulator (default: tests/qmx_head_emulator
+# of the program's build folder) the second run is left out.
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
     exe="${1:-build/src/app/qmx}"
     shots="${2:-}"
+    emulator="${3:-$(dirname "$exe")/../../tests/qmx_head_emulator}"
+    [[ -x "$emulator" ]] && emulator="$(realpath "$emulator")" || emulator=""
     [[ -x "$exe" ]] || { echo "gui_smoke: no program at $exe" >&2; exit 2; }
     command -v xvfb-run >/dev/null || { echo "gui_smoke: xvfb-run missing" >&2; exit 2; }
     command -v xdotool >/dev/null || { echo "gui_smoke: xdotool missing" >&2; exit 2; }
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$(realpath "$exe")" "$shots"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$(realpath "$exe")" "$shots" "$emulator"
 fi
 
 exe="$2"
 shots="${3:-}"
+emulator="${4:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # A private lock folder, so a copy running on the desktop does not interfere.
@@ -165,6 +174,10 @@ xdotool key alt+f
 sleep 0.5
 echo "gui_smoke: velocity page entered from the strip, its File menu opened"
 shot velocity_file_menu
+# The first Escape closes the menu, the second leaves the menu bar, which
+# otherwise keeps the keys that follow (as on other desktops).
+xdotool key Escape
+sleep 0.3
 xdotool key Escape
 sleep 0.3
 # The service code: on the keypad it opens nothing, on the main row it opens
@@ -206,4 +219,92 @@ set -e
 echo "gui_smoke: program ended, exit code $rc"
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 [[ -f "$(dirname "$exe")/qmx.ini" ]] && echo "gui_smoke: settings file written next to the program"
+
+close_window() {
+    /usr/bin/python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+win = int(sys.argv[1])
+class Ev(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
+e = Ev(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
+e.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+PY
+}
+
+# ---- second run: the head emulator on a pseudo-terminal ---------------------------
+if [[ -z "$emulator" ]]; then
+    echo "gui_smoke: no head emulator; the connection tab run is left out"
+    echo "gui_smoke: PASS"
+    exit 0
+fi
+mkfifo "$work/emu.ctl"
+"$emulator" --pty --control "$work/emu.ctl" >"$work/emu.out" 2>&1 &
+emu=$!
+# Held open for writing, so the emulator's control channel stays up.
+exec 7>"$work/emu.ctl"
+pty=""
+for ((i = 0; i < 50; i++)); do
+    pty="$(sed -n 's/^PTY //p' "$work/emu.out" | head -n1)"
+    [[ -n "$pty" ]] && break
+    sleep 0.1
+done
+[[ -n "$pty" ]] || { kill "$emu"; fail "the emulator gave no pseudo-terminal"; }
+echo "gui_smoke: head emulator on $pty"
+# A pty has no DTR: while the program starts, each reset it makes reaches the
+# emulator through its control channel (a greeting a second).
+( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
+greeter=$!
+QMX_EXTRA_DEVICES="$pty=QMX50 emulated" "$exe" >"$work/qmx2.out" 2>&1 &
+pid=$!
+fail2() { kill "$greeter" "$emu" 2>/dev/null || true; fail "$@"; }
+# The one device found is connected at once and the head starts up.
+main="$(wait_window "QMX50-3D" 30)" || fail2 "no main window with the emulated head"
+sleep 8
+echo "gui_smoke: main window with the emulated head: \"$(xdotool getwindowname "$main")\""
+shot emulator_main
+xdotool windowraise "$main" 2>/dev/null || true
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+sleep 0.5
+xdotool key 4 7 1 2 0 5 8 3
+sleep 1
+shot emulator_service_page
+# The connection tab (its controls in window coordinates: the tab row on
+# top, the controls below it).
+tab=${TAB_ROW:-80}
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+click_at $((276 + 50)) $((tab + 52 + 14))    # disconnect
+sleep 2
+echo "gui_smoke: disconnected on the connection tab"
+shot emulator_disconnected
+click_at $((16 + 20)) $((tab + 40 + 10))     # RS / Bluetooth: list and search offered
+click_at $((436 + 50)) $((tab + 14 + 14))    # search
+click_at $((16 + 20)) $((tab + 16 + 10))     # USB again
+click_at $((168 + 50)) $((tab + 52 + 14))    # connect
+sleep 3
+echo "gui_smoke: connected again on the connection tab"
+shot emulator_connected
+kill "$greeter" 2>/dev/null || true
+close_window "$main"
+for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail2 "program still running 15 s after the close"; fi
+set +e
+wait "$pid"
+rc=$?
+set -e
+echo quit >&7 || true
+exec 7>&-
+wait "$emu" 2>/dev/null || true
+echo "gui_smoke: second run ended, exit code $rc"
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+grep -q "emulated" "$(dirname "$exe")/qmx.ini" && echo "gui_smoke: the emulated head's name is saved"
 echo "gui_smoke: PASS"

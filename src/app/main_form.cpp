@@ -289,8 +289,7 @@ std::string TMainForm::NoticeLine() const {
 bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons, DisconnectBluetooth,
-                          UnloadCommLibraries})
+    for (const char* s : {CreateFlatnessButtons})
         if (name == s) return true;
     return false;
 }
@@ -327,6 +326,8 @@ void TMainForm::FormCreate(TObject&) {
         TSettingsModel& settings = shell_.Settings;
         settings.OnConnectionTypeLoaded = [this](int32_t kind) { shell_.Connection().LinkKindLoaded(kind); };
         settings.OnSearchDevices = [this, &settings] {
+            // The search needs the communication library.
+            shell_.LoadCommLibraries();
             TDeviceList list;
             shell_.SearchDevices(list, settings.DeviceName);
             if (TSplashScreen* splash = shell_.Splash()) splash->SetDevices(list.Items, list.ItemIndex);
@@ -559,6 +560,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
+    steps.SetHook(st::DisconnectBluetooth, [this] { shell_.CommClient1().Disconnect(); });
     steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
         state_.Fields.BluetoothStackNames.reset();
         state_.Fields.BluetoothDeviceNames.reset();
@@ -573,6 +575,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
             if (app) app->ProcessMessages();
         });
     });
+    steps.SetHook(st::UnloadCommLibraries, [this] { shell_.UnloadCommLibraries(); });
     // head connection: a WiFi client left connected by a failed connection
     // (it never counted as a link, so the disconnect passed it by).
     steps.SetHook(st::ReleaseWiFiClient, [this] {
@@ -1142,8 +1145,12 @@ void TMainForm::BuildConnectionTab() {
     SerwisPageControl = new TPageControl(this);
     SerwisPageControl->SetName("SerwisPageControl");
     SerwisPageControl->SetParent(service);
-    SerwisPageControl->SetBounds(0, 56, service->GetWidth(), std::max(0, service->GetHeight() - 80));
-    SerwisPageControl->SetAlign(alClient);
+    // Below the page's folder and coefficient lines, above the status bar,
+    // following the page's size.
+    constexpr int kTabsTop = 56;
+    SerwisPageControl->SetBounds(0, kTabsTop, service->GetWidth(),
+                                 std::max(0, service->GetHeight() - kTabsTop - SerwisStatusBar->GetHeight()));
+    SerwisPageControl->SetAnchors(akLeft | akTop | akRight | akBottom);
     SerwisPolaczenieTabSheet = new TTabSheet(this);
     SerwisPolaczenieTabSheet->SetName("SerwisPolaczenieTabSheet");
     SerwisPolaczenieTabSheet->SetPageControl(SerwisPageControl);
@@ -1177,18 +1184,34 @@ void TMainForm::BuildConnectionTab() {
     SerwisPolaczenieProgressBar->SetMax(100);
     SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
 
+    // The link and its commands outlive this window: what they call here
+    // does nothing once it has gone (both run on the window thread).
+    std::weak_ptr<int> alive = connectionLife_;
     TConnectionCommands& c = shell_.Connection();
-    c.ControlsChanged = [this] { ShowConnectionControls(); };
-    c.ClearConnectionList = [this] { SerwisPolaczenieListBox->Items().Clear(); };
-    c.StopSignalAndMeteoThreads = [this] {
-        shell_.Link().Signal.ZatrzymajOdczytSygnalu();
-        shell_.Link().Meteo.ZatrzymajOdczytMeteo();
+    c.ControlsChanged = [this, alive] {
+        if (!alive.expired()) ShowConnectionControls();
     };
-    // The connection's attempts show where the start-up's status does: the
-    // intro page's status line and an open configuration dialog.
-    c.ShowAttempt = [this](const std::string& text) { ShowStartupStatus(text); };
-    shell_.Link().Connection.ShowConnectionListLine = [this](const std::string& l) { AddConnectionListLine(l); };
-    shell_.Link().Receive.Display.ShowConnectionListLine = [this](const std::string& l) { AddConnectionListLine(l); };
+    c.ClearConnectionList = [this, alive] {
+        if (!alive.expired()) SerwisPolaczenieListBox->Items().Clear();
+    };
+    THeadLink& link = shell_.Link();
+    c.StopSignalAndMeteoThreads = [&link] {
+        link.Signal.ZatrzymajOdczytSygnalu();
+        link.Meteo.ZatrzymajOdczytMeteo();
+    };
+    // The connection's attempts show where the start-up's status does (the
+    // intro page's status line, an open configuration dialog) and on the
+    // splash screen while it is up.
+    c.ShowAttempt = [this, alive](const std::string& text) {
+        if (alive.expired()) return;
+        ShowStartupStatus(text);
+        if (TSplashScreen* splash = shell_.Splash()) splash->SplashWstepLabel->SetCaption(text);
+    };
+    auto listLine = [this, alive](const std::string& line) {
+        if (!alive.expired()) AddConnectionListLine(line);
+    };
+    link.Connection.ShowConnectionListLine = listLine;
+    link.Receive.Display.ShowConnectionListLine = listLine;
 
     auto on = [this](TButtonControl* b, std::function<void()> f) {
         b->OnClick = [this, f = std::move(f)](TObject&) {
@@ -1279,11 +1302,13 @@ void TMainForm::AddConnectionListLine(const std::string& line) {
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
     const THeadLink& link = shell_.Link();
+    // The colour steps from the one the label has (one set elsewhere stays).
+    TConnectionLabel label{TypPolaczeniaLabel->GetCaption(), static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
     const std::string bar = TypPolaczeniaTimerTick(
-        link.State, [this](const std::string& key) { return Text(key.c_str()); }, connectionLabel_,
+        link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
         link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
-    TypPolaczeniaLabel->SetCaption(connectionLabel_.Text);
-    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(connectionLabel_.Color));
+    TypPolaczeniaLabel->SetCaption(label.Text);
+    TypPolaczeniaLabel->Font().SetColor(static_cast<TColor>(label.Color));
     if (!bar.empty())
         if (auto* c = dynamic_cast<TControl*>(FindComponent(bar))) c->Repaint();
 }

@@ -305,10 +305,11 @@ private:
     // ---- head connection ----
     void BuildConnectionTab();
     void WireConnectionTimers();
-    TConnectionLabel connectionLabel_;
     // Set while the tab is being made to show the commands' state, so the
     // controls' own handlers do not run.
     bool showingConnection_ = false;
+    // Expires with the window; the link's calls into it check it.
+    std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
 
     // ---- navigation ----
     void BuildNavigation();

@@ -724,6 +724,54 @@ TEST_F(StartupTest, OnlyOneStartUpRunsAtATime) {
     EXPECT_EQ(Events("ended").size(), 1u);
 }
 
+// The connect button ends a start-up and waits for it, so the start-up that
+// follows the connection is not lost to one still finishing. From inside
+// the start-up's own window calls it cannot wait: its own reconnect goes on,
+// any other call only asks it to end.
+TEST_F(StartupTest, TheConnectButtonsStopEndsTheStartUpButNotFromItsOwnCalls) {
+    // From inside the reconnect: the start-up goes on and identifies the head.
+    Greetings = {{1, 100000}, {2, 123}};
+    startup->Display.ReconnectLink = [this] {
+        Event("reconnect");
+        startup->StopForConnect();
+    };
+    Run();
+    EXPECT_EQ(Events("reconnect").size(), 1u);
+    EXPECT_TRUE(acq.HeadReady);
+
+    // From inside another window call: asked to end, no wait for itself.
+    acq.HeadReady = false;
+    resets = 0;
+    Greetings = {{2, 123}};
+    startup->Display.ResetHead = [this] {
+        Event("reset");
+        startup->StopForConnect();
+    };
+    Run();
+    EXPECT_FALSE(acq.HeadReady);
+    EXPECT_EQ(Events("ended").size(), 2u);
+
+    // From the window thread outside its calls: ended and joined at once, so
+    // a new start-up starts.
+    std::atomic<bool> sending{false}, release{false};
+    resets = 0;
+    startup->Display.ResetHead = [this] { Reset(); };
+    startup->WyslijRamke = [&](int g, int c, int p1, int p2) {
+        sending = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Head(g, c, p1, p2);
+    };
+    ASSERT_TRUE(startup->Start());
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return sending.load(); }, 20000));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    startup->StopForConnect();
+    releaser.join();
+    EXPECT_FALSE(startup->Running());
+}
+
 // ---- through the real link threads --------------------------------------------------------
 
 // Time runs 20 times faster than real time: sleeps and waits take a

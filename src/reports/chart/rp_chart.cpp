@@ -9,24 +9,12 @@
 #include "platform/graphics/metafile.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
+#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_units.h"
 
 namespace qmx {
 
 namespace {
-
-// Puts a flag back on every way out.
-class TFlagRestore {
-public:
-    TFlagRestore(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-    ~TFlagRestore() { flag_ = saved_; }
-    TFlagRestore(const TFlagRestore&) = delete;
-    TFlagRestore& operator=(const TFlagRestore&) = delete;
-
-private:
-    bool& flag_;
-    bool saved_;
-};
 
 // The zoom of the control's report in percent; 100 without a report (and
 // for a zoom that cannot scale anything).
@@ -72,7 +60,7 @@ TRect TRpDBChart::PictureRect() const {
 void TRpDBChart::Invalidate() {
     TWinControl* parent = GetParent();
     if (!RepaintEnabled || !parent) return;
-    TFlagRestore off(RepaintEnabled, false);
+    TValueScope<bool> off(RepaintEnabled, false);
     parent->Invalidate();
 }
 
@@ -82,7 +70,7 @@ void TRpDBChart::Paint() {
         TCustomDBChart::Paint();
         return;
     }
-    TFlagRestore off(RepaintEnabled, false);
+    TValueScope<bool> off(RepaintEnabled, false);
     const auto* control = dynamic_cast<const TRpChart*>(parent);
     const TPlotQuickMethod method = control ? control->GetPlotPrintMethod() : qtmMetafile;
     std::unique_ptr<TGraphic> picture = ChartPicture(*this, method, PictureRect());
@@ -142,10 +130,7 @@ void TRpChart::Print(int offsetX, int offsetY) {
     if (printer && printer->GetCanvas()) {
         TRpDBChart* chart = &GetChart();
         chart->RefreshData();
-        const TRpPrintableSize& size = Size();
-        TRect paperRect{printer->XPos(size.GetLeft() + offsetX), printer->YPos(size.GetTop() + offsetY),
-                        printer->XPos(size.GetLeft() + size.GetWidth() + offsetX),
-                        printer->YPos(size.GetTop() + size.GetHeight() + offsetY)};
+        TRect paperRect = PrintedBox(*printer, offsetX, offsetY);
         TRect chartRect = chart->PictureRect();
         if (OnPrint) OnPrint(*this, paperRect, chartRect);
         // An empty rectangle on paper takes nothing of the chart.
@@ -160,7 +145,7 @@ void TRpChart::Print(int offsetX, int offsetY) {
 void TRpChart::Paint() {
     {
         TRpDBChart& chart = GetChart();
-        TFlagRestore off(chart.RepaintEnabled, false);
+        TValueScope<bool> off(chart.RepaintEnabled, false);
         chart.Paint();
     }
     // The frame and the corner ticks over the picture, which a white fill

@@ -9,7 +9,7 @@
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope_p.h"
+#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_shapes.h"
 #include "reports/engine/rp_text.h"
 
@@ -401,11 +401,8 @@ void TRpCustomBand::PrintControls() {
     TCustomBandRep& report = *parentReport_;
     TRpPrinter* printer = report.RpPrinter();
     if (TCanvas* canvas = printer ? printer->GetCanvas() : nullptr;
-        canvas && report.RenderToCanvas && !TransparentBand) {
-        canvas->Brush().SetStyle(bsSolid);
-        canvas->Brush().SetColor(GetColor());
-        canvas->FillRect(PrintRect);
-    }
+        canvas && report.RenderToCanvas && !TransparentBand)
+        RpFillSolid(*canvas, GetColor(), PrintRect);
     ExtraHeight = 0;
     const double rememberedHeight = size_->NativeHeight();
     bool firstPass = true;

@@ -55,14 +55,8 @@ void TRpPrintableSize::Apply() {
     const int top = RpNearest(PixelValue(TopIndex));
     const int width = RpNearest(PixelValue(WidthIndex));
     const int height = RpNearest(PixelValue(HeightIndex));
-    Updating = true;
-    try {
-        control_->SetBounds(left, top, width, height);
-    } catch (...) {
-        Updating = false;
-        throw;
-    }
-    Updating = false;
+    const TRpFlagScope updating(Updating);
+    control_->SetBounds(left, top, width, height);
 }
 
 // ---- the control ----------------------------------------------------------------
@@ -123,23 +117,17 @@ bool TRpPrintable::RenderingToCanvas() const { return parentReport_ && parentRep
 
 void TRpPrintable::AlignToParentBand() {
     if (!alignToBand_) return;
-    aligning_ = true;
-    try {
-        TRpCustomBand* band = ParentBand();
-        switch (alignment_) {
-            case taLeftJustify: SetLeft(0); break;
-            case taRightJustify:
-                if (band) SetLeft(band->GetWidth() - GetWidth());
-                break;
-            case taCenter:
-                if (band) SetLeft((band->GetWidth() - GetWidth()) / 2);
-                break;
-        }
-    } catch (...) {
-        aligning_ = false;
-        throw;
+    const TRpFlagScope aligning(aligning_);
+    TRpCustomBand* band = ParentBand();
+    switch (alignment_) {
+        case taLeftJustify: SetLeft(0); break;
+        case taRightJustify:
+            if (band) SetLeft(band->GetWidth() - GetWidth());
+            break;
+        case taCenter:
+            if (band) SetLeft((band->GetWidth() - GetWidth()) / 2);
+            break;
     }
-    aligning_ = false;
 }
 
 void TRpPrintable::Prepare() {
@@ -152,9 +140,12 @@ void TRpPrintable::Print(int offsetX, int offsetY) {
     TCanvas* canvas = parentPrinter_->GetCanvas();
     if (!canvas) return;
     const TRpPrinter& p = *parentPrinter_;
+    frame_->PaintIt(*canvas, PrintedBox(p, offsetX, offsetY), p.XFactor(), p.YFactor());
+}
+
+TRect TRpPrintable::PrintedBox(const TRpPrinter& p, int offsetX, int offsetY) const {
     const double left = offsetX + size_->GetLeft(), top = offsetY + size_->GetTop();
-    const TRect r{p.XPos(left), p.YPos(top), p.XPos(left + size_->GetWidth()), p.YPos(top + size_->GetHeight())};
-    frame_->PaintIt(*canvas, r, p.XFactor(), p.YFactor());
+    return TRect{p.XPos(left), p.YPos(top), p.XPos(left + size_->GetWidth()), p.YPos(top + size_->GetHeight())};
 }
 
 void TRpPrintable::RpNotify(TComponent*, int operation) {
@@ -269,17 +260,19 @@ void TRpPrintable::PaintCornerTicks(TCanvas& canvas) {
 void TRpPrintable::PaintBase(bool fill) {
     if (printing_) return;
     TCanvas& canvas = Canvas();
-    if (fill) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(kColorWhite);
-        canvas.FillRect(ClientRect());
-    }
+    if (fill) RpFillSolid(canvas, kColorWhite, ClientRect());
     PaintCornerTicks(canvas);
     const double factor = size_->GetZoom() * (size_->ScreenPixelsPerInch() / 254.0) / 100.0;
     frame_->PaintIt(canvas, TRect{0, 0, ClientWidth() - 1, ClientHeight() - 1}, factor, factor);
 }
 
 void TRpPrintable::Paint() { PaintBase(true); }
+
+void RpFillSolid(TCanvas& canvas, TColor color, const TRect& r) {
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(color);
+    canvas.FillRect(r);
+}
 
 // ---- query parameters -------------------------------------------------------------
 

@@ -183,6 +183,9 @@ protected:
     // Screen painting shared by the controls: white fill (with fill), corner
     // ticks, frame; nothing while printing.
     void PaintBase(bool fill);
+    // The control's box in p's device pixels when its band stands at
+    // offsetX, offsetY (0.1 mm).
+    TRect PrintedBox(const TRpPrinter& p, int offsetX, int offsetY) const;
 
 private:
     friend class TRpPrintableSize;
@@ -199,6 +202,9 @@ private:
     int savedLeft_ = 0, savedTop_ = 0, savedWidth_ = 0, savedHeight_ = 0;
     bool aligning_ = false;
 };
+
+// Fills r with a solid brush of color (the brush stays so).
+void RpFillSolid(TCanvas& canvas, TColor color, const TRect& r);
 
 // Closes query, sets each parameter named like a variable of environment
 // from that variable's value (by the parameter's field type) and reopens it.

@@ -44,6 +44,32 @@ void CollectOwnedDataSets(const TComponent& owner, TRpDataSetList& list) {
     }
 }
 
+// A job still generating is aborted, whatever the abort itself raises: the
+// failure that brought us here is the one to report.
+void AbortIfGenerating(TRpPrinter& printer) noexcept {
+    try {
+        if (printer.Status() == TRpPrinterStatus::Generating) printer.AbortDoc();
+    } catch (...) {
+    }
+}
+
+// What measure gives on dc in font; dc's own font is put back. 0 without a
+// device or when measuring fails.
+template <class Measure>
+int MeasureInFont(TCanvas* dc, const TFont& font, Measure measure) {
+    if (!dc) return 0;
+    try {
+        TFont previous;
+        previous.Assign(dc->Font());
+        dc->Font().Assign(font);
+        const int result = measure(*dc);
+        dc->Font().Assign(previous);
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 // ---- printer settings as stored -------------------------------------------------------
@@ -646,10 +672,7 @@ void TCustomBandRep::CreateReport(bool compose) {
         // A failed run never ends its page printer as if it were complete:
         // a print job is aborted (no half report on paper), a recording
         // keeps the pages it has.
-        try {
-            if (printer.Status() == TRpPrinterStatus::Generating) printer.AbortDoc();
-        } catch (...) {
-        }
+        AbortIfGenerating(printer);
         throw;
     }
 
@@ -664,10 +687,7 @@ void TCustomBandRep::CreateReport(bool compose) {
         }
     } catch (...) {
         // A job that cannot be ended is not left open either.
-        try {
-            if (printer.Status() == TRpPrinterStatus::Generating) printer.AbortDoc();
-        } catch (...) {
-        }
+        AbortIfGenerating(printer);
         throw;
     }
 }
@@ -675,31 +695,11 @@ void TCustomBandRep::CreateReport(bool compose) {
 // ---- measuring and small services ---------------------------------------------------------
 
 int TCustomBandRep::TextHeight(const TFont& font, const std::string&) {
-    if (!MeasureDC) return 0;
-    try {
-        TFont previous;
-        previous.Assign(MeasureDC->Font());
-        MeasureDC->Font().Assign(font);
-        const int h = MeasureDC->TextHeight("A");
-        MeasureDC->Font().Assign(previous);
-        return h;
-    } catch (...) {
-        return 0;
-    }
+    return MeasureInFont(MeasureDC, font, [](TCanvas& dc) { return dc.TextHeight("A"); });
 }
 
 int TCustomBandRep::TextWidth(const TFont& font, const std::string& text) {
-    if (!MeasureDC) return 0;
-    try {
-        TFont previous;
-        previous.Assign(MeasureDC->Font());
-        MeasureDC->Font().Assign(font);
-        const int w = MeasureDC->TextWidth(text) + 1;
-        MeasureDC->Font().Assign(previous);
-        return w;
-    } catch (...) {
-        return 0;
-    }
+    return MeasureInFont(MeasureDC, font, [&text](TCanvas& dc) { return dc.TextWidth(text) + 1; });
 }
 
 int TCustomBandRep::DetailNumber() const {

@@ -220,7 +220,7 @@ public:
     void PreviewClosed(TRpPrinter& printer) override;
     std::weak_ptr<void> ReportToken() const override { return alive_; }
 
-    // ==== generation loop (rp_report_loop.cpp, engineer B) ====
+    // ==== generation loop (rp_report_loop.cpp) ====
     // Runs the master loop (TBandRep: copies OnNeedData into its controller).
     virtual void ExecuteController();
     // The single entry for printing a band (nullptr: nothing).
@@ -236,7 +236,7 @@ public:
     // TBandRep: the controller's detail, header and footer bands.
     virtual void SetControllerBands();
     virtual void AddNotifyClient(TRpPrintable* client);
-    // Band list (7.102 band list): add once, remove, rebuild in print order.
+    // Band list: add once, remove, rebuild in print order.
     void AddBand(TRpCustomBand* band);
     void RemoveBand(TRpCustomBand* band);
     void RebuildBandList();
@@ -308,7 +308,7 @@ public:
     TDataSet* GetDataSet() const;
     void SetDataSet(TDataSet* value);
 
-    // ==== generation loop (rp_report_loop.cpp, engineer B) ====
+    // ==== generation loop (rp_report_loop.cpp) ====
     void ExecuteController() override;
     void SetControllerBands() override;
     // ==== end of generation loop ====

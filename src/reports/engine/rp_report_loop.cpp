@@ -8,7 +8,7 @@
 #include "reports/engine/rp_controller.h"
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope_p.h"
+#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_shapes.h"
 
 namespace qmx {
@@ -87,12 +87,10 @@ void TCustomBandRep::NewPage() {
     if (OnStartPage && !IsDesigning()) OnStartPage(*this);
     TRpPrinter& printer = *RpPrinter();
     TCanvas* canvas = printer.GetCanvas();
-    if (canvas && RenderToCanvas && BackgroundColor != clWhite) {
-        canvas->Brush().SetStyle(bsSolid);
-        canvas->Brush().SetColor(BackgroundColor);
-        canvas->FillRect(TRect{0, 0, RpNearest(page.GetWidth() * printer.XFactor()),
-                               RpNearest(page.GetLength() * printer.YFactor())});
-    }
+    if (canvas && RenderToCanvas && BackgroundColor != clWhite)
+        RpFillSolid(*canvas, BackgroundColor,
+                    TRect{0, 0, RpNearest(page.GetWidth() * printer.XFactor()),
+                          RpNearest(page.GetLength() * printer.YFactor())});
     if (canvas && RenderToCanvas && BackgroundImage && BackgroundImage->Picture().GetGraphic()) {
         const TRpPrintableSize& s = BackgroundImage->Size();
         const int left = printer.XPos(s.GetLeft());

@@ -97,9 +97,9 @@ void TRpShape::Print(int offsetX, int offsetY) {
     canvas->SetPen(*pen_);
     const double X = offsetX + Size().GetLeft(), Y = offsetY + Size().GetTop();
     const double W = Size().GetWidth(), H = Size().GetHeight();
-    const int left = p.XPos(X), top = p.YPos(Y), right = p.XPos(X + W), bottom = p.YPos(Y + H);
-    DrawShape(*canvas, shape_, left, top, right, bottom, p.XPos(X + std::trunc(W / 2)),
-              p.YPos(Y + std::trunc(H / 2)), right, bottom, CornerDiameter());
+    const TRect box = PrintedBox(p, offsetX, offsetY);
+    DrawShape(*canvas, shape_, box.Left, box.Top, box.Right, box.Bottom, p.XPos(X + std::trunc(W / 2)),
+              p.YPos(Y + std::trunc(H / 2)), box.Right, box.Bottom, CornerDiameter());
 }
 
 void TRpShape::Paint() {
@@ -191,7 +191,7 @@ void TRpImage::Print(int offsetX, int offsetY) {
         if (stretch_) {
             canvas->StretchDraw(target, *graphic);
         } else {
-            canvas->IntersectClipRect(TRect{p.XPos(X), p.YPos(Y), p.XPos(X + W), p.YPos(Y + H)});
+            canvas->IntersectClipRect(PrintedBox(p, offsetX, offsetY));
             canvas->StretchDraw(target, *graphic);
             canvas->SelectClipRgn(nullptr);
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/components/component_stream.h"
 #include "platform/data/dataset.h"
@@ -18,18 +17,23 @@ namespace qmx {
 
 namespace {
 
-// a × b ÷ c rounded half away from zero, as the platform's integer
-// multiply-divide does.
-int MulDivRound(int a, int b, int c) {
-    if (c == 0) return -1;
-    const int64_t n = static_cast<int64_t>(a) * b;
-    const int64_t q = (std::llabs(n) * 2 + std::llabs(c)) / (std::llabs(c) * 2);
-    return static_cast<int>((n < 0) != (c < 0) ? -q : q);
-}
-
-
-
+// A frame line of this many points in 0.1 mm.
 int PointsToNative(int points) { return RpNearest(points * 254.0 / 72.0); }
+
+// Where the lines of a box left..left + width hang from under alignment:
+// the text-align flags and their x.
+struct TLineAnchor {
+    unsigned Align;
+    double X;
+};
+TLineAnchor AnchorLines(TAlignment alignment, double left, double width) {
+    switch (alignment) {
+        case taRightJustify: return {TA_RIGHT | TA_TOP, left + width};
+        case taCenter: return {TA_CENTER | TA_TOP, left + width / 2};
+        case taLeftJustify: break;
+    }
+    return {TA_LEFT | TA_TOP, left};
+}
 
 // 1 without a dataset or when counting fails.
 int RecordCountOf(TDataSet* dataSet) {
@@ -155,7 +159,7 @@ TAlignment TRpCustomLabel::EffectiveAlignment() const {
 
 int TRpCustomLabel::TextWidthOf(const std::string& text) {
     if (TCustomBandRep* report = ParentReport())
-        return MulDivRound(report->TextWidth(Font(), text), RpNearest(Size().GetZoom()), 100);
+        return MulDiv(report->TextWidth(Font(), text), Size().GetZoom(), 100);
     TCanvas& canvas = WindowCanvas();
     canvas.SetFont(Font());
     return canvas.TextWidth(text);
@@ -163,7 +167,7 @@ int TRpCustomLabel::TextWidthOf(const std::string& text) {
 
 int TRpCustomLabel::TextHeightOf(const std::string& text) {
     if (TCustomBandRep* report = ParentReport())
-        return MulDivRound(report->TextHeight(Font(), text), RpNearest(Size().GetZoom()), 100);
+        return MulDiv(report->TextHeight(Font(), text), Size().GetZoom(), 100);
     TCanvas& canvas = WindowCanvas();
     canvas.SetFont(Font());
     return canvas.TextHeight(text);
@@ -187,14 +191,8 @@ void TRpCustomLabel::FormatLines() {
         if (!resizing_ && onReport) {
             const int minimum = TextHeightOf("Wp") + 1;
             if (GetHeight() < minimum) {
-                resizing_ = true;
-                try {
-                    SetHeight(minimum);
-                } catch (...) {
-                    resizing_ = false;
-                    throw;
-                }
-                resizing_ = false;
+                const TRpFlagScope resizing(resizing_);
+                SetHeight(minimum);
             }
         }
     } else if (lines_->Count() > 0) {
@@ -212,22 +210,16 @@ void TRpCustomLabel::FormatLines() {
         for (int i = 0; i < formatted_->Count(); ++i) width = std::max(width, TextWidthOf(formatted_->Get(i)));
         if (Frame().GetDrawLeft()) width += Frame().GetWidth();
         if (Frame().GetDrawRight()) width += Frame().GetWidth();
-        resizing_ = true;
-        try {
-            int left = GetLeft();
-            const TAlignment a = EffectiveAlignment();
-            if (a == taRightJustify) left += GetWidth() - width;
-            else if (a == taCenter) left += (GetWidth() - width) / 2;
-            int height = GetHeight();
-            const int lineHeight = TextHeightOf("W") + 1;
-            if ((formatted_->Count() == 0 && IsDesigning()) || height < lineHeight) height = lineHeight;
-            if (left != GetLeft() || width != GetWidth() || height != GetHeight())
-                SetBounds(left, GetTop(), width, height);
-        } catch (...) {
-            resizing_ = false;
-            throw;
-        }
-        resizing_ = false;
+        const TRpFlagScope resizing(resizing_);
+        int left = GetLeft();
+        const TAlignment a = EffectiveAlignment();
+        if (a == taRightJustify) left += GetWidth() - width;
+        else if (a == taCenter) left += (GetWidth() - width) / 2;
+        int height = GetHeight();
+        const int lineHeight = TextHeightOf("W") + 1;
+        if ((formatted_->Count() == 0 && IsDesigning()) || height < lineHeight) height = lineHeight;
+        if (left != GetLeft() || width != GetWidth() || height != GetHeight())
+            SetBounds(left, GetTop(), width, height);
     }
     formattedValid_ = true;
 }
@@ -309,11 +301,7 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
     const double W = Size().GetWidth();
     const bool finalPass = RenderingToCanvas();
 
-    if (finalPass && !transparent_) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(GetColor());
-        canvas.FillRect(TRect{p.XPos(X), p.YPos(Y), p.XPos(X + W), p.YPos(Y + H)});
-    }
+    if (finalPass && !transparent_) RpFillSolid(canvas, GetColor(), PrintedBox(p, offsetX, offsetY));
 
     double textX = X, firstY = Y;
     const int frameNative = PointsToNative(Frame().GetWidth());
@@ -324,13 +312,9 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
 
     const int clipWidth = p.XSize(W), clipHeight = p.YSize(h);
     canvas.SetBkMode(TRANSPARENT);
-    unsigned align = TA_LEFT | TA_TOP;
-    double alignedX = textX;
-    switch (EffectiveAlignment()) {
-        case taLeftJustify: break;
-        case taRightJustify: align = TA_RIGHT | TA_TOP; alignedX = textX + W; break;
-        case taCenter: align = TA_CENTER | TA_TOP; alignedX = textX + W / 2; break;
-    }
+    const TLineAnchor anchor = AnchorLines(EffectiveAlignment(), textX, W);
+    unsigned align = anchor.Align;
+    const double alignedX = anchor.X;
     if (biDiMode_ != bdLeftToRight) align |= TA_RTLREADING;
     canvas.SetTextAlign(align);
 
@@ -350,11 +334,9 @@ void TRpCustomLabel::Print(int offsetX, int offsetY) {
             band->ExpandBand(h, newHeight, expanded);
             extra = newHeight;
             bottom = firstY + H + 1 + extra;
-            if (finalPass && !transparent_ && extra > before) {
-                canvas.Brush().SetStyle(bsSolid);
-                canvas.Brush().SetColor(GetColor());
-                canvas.FillRect(TRect{p.XPos(X), p.YPos(Y + H + before), p.XPos(X + W), p.YPos(Y + H + extra)});
-            }
+            if (finalPass && !transparent_ && extra > before)
+                RpFillSolid(canvas, GetColor(),
+                            TRect{p.XPos(X), p.YPos(Y + H + before), p.XPos(X + W), p.YPos(Y + H + extra)});
         }
         const std::string& text = formatted_->Get(line);
         if (finalPass && !text.empty()) {
@@ -401,22 +383,13 @@ void TRpCustomLabel::Paint() {
     if (Printing()) return;
     if (!formattedValid_) FormatLines();
     TCanvas& canvas = Canvas();
-    if (!transparent_) {
-        canvas.Brush().SetStyle(bsSolid);
-        canvas.Brush().SetColor(GetColor());
-        canvas.FillRect(ClientRect());
-    }
+    if (!transparent_) RpFillSolid(canvas, GetColor(), ClientRect());
     canvas.SetFont(Font());
     canvas.SetBkMode(TRANSPARENT);
     const int h = canvas.TextHeight("W");
-    int x = 0;
-    unsigned align = TA_LEFT | TA_TOP;
-    switch (EffectiveAlignment()) {
-        case taLeftJustify: break;
-        case taRightJustify: align = TA_RIGHT | TA_TOP; x = ClientWidth(); break;
-        case taCenter: align = TA_CENTER | TA_TOP; x = ClientWidth() / 2; break;
-    }
-    canvas.SetTextAlign(align);
+    const TLineAnchor anchor = AnchorLines(EffectiveAlignment(), 0, ClientWidth());
+    const int x = static_cast<int>(anchor.X);
+    canvas.SetTextAlign(anchor.Align);
     for (int i = 0; i < formatted_->Count(); ++i) {
         const std::string text = formatted_->Get(i);
         if (!text.empty()) canvas.TextOut(x, i * h, text);

@@ -97,10 +97,8 @@ protected:
     void ApplyColorAndFont() override;
     void DefineProperties(TFiler& filer) override;
     void Loaded() override;
-    void SetPrintText(const std::string& text) { printText_ = text; }
     // Alignment after right-to-left flipping.
     TAlignment EffectiveAlignment() const;
-    void InvalidateFormat() { formattedValid_ = false; }
 
 private:
     // Appends the lines of text at the control's width.

@@ -84,6 +84,7 @@ protected:
         };
         services.MeasureDevice = measureDevice_;
         services.Imperial = false;  // the host's locale must not change a layout
+        if (configure_) configure_(services);
         engine_ = std::make_unique<TRpEngine>(registry_, std::move(services));
     }
 
@@ -99,7 +100,18 @@ protected:
     std::function<std::unique_ptr<TCanvas>()> measureDevice_;
     int processCalls_ = 0;
     std::function<void()> onProcess_;
+    // Adjusts the services of every engine MakeEngine makes.
+    std::function<void(TRpEngineServices&)> configure_;
 };
+
+// The device calls of page played onto a recording canvas of its size (no
+// queries logged).
+inline std::vector<std::string> PlayedPageLog(const TMetafile& page) {
+    TRecordingCanvas canvas(page.GetWidth(), page.GetHeight());
+    canvas.Recorder().LogQueries = false;
+    page.Draw(canvas, TRect{0, 0, page.GetWidth(), page.GetHeight()});
+    return canvas.Log();
+}
 
 // The texts of a metafile's wide text-output records, in order.
 inline std::vector<std::string> MetafileTexts(const TMetafile& m) {

@@ -7,60 +7,38 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "platform/graphics/metafile.h"
-#include "platform/graphics/printers.h"
 #include "platform/graphics/recording_canvas.h"
-#include "platform/rtl/dialogs.h"
-#include "platform/rtl/dispatcher.h"
-#include "platform/rtl/files.h"
 #include "platform/rtl/threads.h"
-#include "platform/rtl/typinfo.h"
 #include "reports/engine/rp_bands.h"
-#include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
-#include "test_util/gui_test_env.h"
 
 namespace qmx::test {
 
-class ReportControlsFixture : public ::testing::Test {
+class ReportControlsFixture : public EngineFixture {
 protected:
     void SetUp() override {
-        EnsureGuiSession();
-        namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() / ("qmx_rpc_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        TPrinterEntry pdf;
-        pdf.Name = "PDF";
-        pdf.PdfFile = (dir_ / "out.pdf").string();
-        printers_ = std::make_unique<TPrinters>(std::vector<TPrinterEntry>{pdf});
-        TRpEngineServices s{*printers_, dialogs_, dispatcher_, temp_, nullptr,
-                            [this] { dispatcher_.ProcessPending(); }};
-        s.Clock = &clock_;
-        s.FormatSettings = TFormatSettings{};
-        s.MeasureDevice = [] { return std::unique_ptr<TCanvas>(std::make_unique<TRecordingCanvas>()); };
-        s.Imperial = false;
-        s.ScreenColors = 1 << 24;
-        engine_ = std::make_unique<TRpEngine>(registry_, std::move(s));
+        EngineFixture::SetUp();
+        configure_ = [this](TRpEngineServices& s) {
+            s.Clock = &clock_;
+            s.FormatSettings = TFormatSettings{};
+            s.ScreenColors = 1 << 24;
+        };
+        UseRecordingReference();
         report_ = std::make_unique<TBandRep>(nullptr, *engine_);
         report_->Bands().SetHasDetail(true);
         detail_ = report_->FindBand(rbDetail);
     }
     void TearDown() override {
         report_.reset();
-        engine_.reset();
-        printers_.reset();
-        std::filesystem::remove_all(dir_);
+        EngineFixture::TearDown();
     }
 
     // A control of class C on band (the detail band by default) at the
@@ -93,12 +71,9 @@ protected:
     std::vector<std::string> PageLog(int n) {
         std::unique_ptr<TMetafile> page = report_->RpPrinter()->GetPage(n);
         if (!page) return {};
-        TRecordingCanvas rec(page->GetWidth(), page->GetHeight());
-        rec.Recorder().LogQueries = false;
-        page->Draw(rec, TRect{0, 0, page->GetWidth(), page->GetHeight()});
         // Without the player's own closing steps (its saved state restored,
         // the pen put back).
-        std::vector<std::string> log = rec.Log();
+        std::vector<std::string> log = PlayedPageLog(*page);
         while (!log.empty() && (log.back().rfind("RestoreDC", 0) == 0 || log.back().rfind("MoveTo", 0) == 0))
             log.pop_back();
         return log;
@@ -122,15 +97,11 @@ protected:
 
     // Screen pixels (96 per inch) to 0.1 mm.
     static double PixelsToNative(double px) { return px * 254.0 / 96.0; }
+    // The page pixel of a position `pixels` into the detail band, which
+    // starts at the 10 mm margins.
+    static int PagePixel(int pixels) { return RpNearest((100 + PixelsToNative(pixels)) * 96.0 / 254.0); }
 
-    std::filesystem::path dir_;
     TFakeClock clock_;
-    TTestDispatcher dispatcher_;
-    TTempFolder temp_;
-    TScriptedDialogs dialogs_;
-    TClassRegistry registry_;
-    std::unique_ptr<TPrinters> printers_;
-    std::unique_ptr<TRpEngine> engine_;
     std::unique_ptr<TBandRep> report_;
     TRpCustomBand* detail_ = nullptr;
 };

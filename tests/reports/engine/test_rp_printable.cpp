@@ -96,8 +96,7 @@ TEST_F(Printables, TheFramePrintsOnlyTheSidesItDraws) {
     plain->Frame().SetDrawLeft(true);
     PrepareRecords(1);
     // 1 point at 96 dpi: nearest(96 / 254 / 72 × 254) = 1 pixel.
-    const int a = RpNearest((100 + 10 * 254.0 / 96) * 96 / 254), b = RpNearest((100 + 110 * 254.0 / 96) * 96 / 254),
-              c = RpNearest((100 + 50 * 254.0 / 96) * 96 / 254);
+    const int a = PagePixel(10), b = PagePixel(110), c = PagePixel(50);
     std::vector<std::string> fills = Calls(PageLog(1), "PatBlt");
     ASSERT_EQ(fills.size(), band + 2);
     EXPECT_EQ(fills[band].substr(0, fills[band].find(')') + 1),

@@ -12,7 +12,6 @@
 #include "band_log_fixture.h"
 #include "platform/data/dataset.h"
 #include "platform/components/component_stream.h"
-#include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
 #include "reports/engine/rp_classes.h"
 #include "reports/engine/rp_environment.h"
@@ -143,16 +142,12 @@ TEST_F(BandLoop, PageFurnitureOnEveryPage) {
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         auto page = report_->RpPrinter()->GetPage(n);
-        TRecordingDevice device(page->GetWidth(), page->GetHeight());
-        device.LogQueries = false;
-        TCanvas canvas(&device);
-        page->Draw(canvas, TRect{0, 0, page->GetWidth(), page->GetHeight()});
         // The whole A4 page (96 pixels an inch: 794 x 1123) in the colour
         // first, then the band; the report's left frame line along the
         // margin rectangle (10 mm: 38 pixels in) comes last.
         std::vector<std::string> fills;  // each PatBlt with the brush colour it used
         std::string brush;
-        for (const auto& call : device.Log()) {
+        for (const auto& call : PlayedPageLog(*page)) {
             if (call.rfind("SelectBrush", 0) == 0) brush = call.substr(call.find("color="));
             if (call.rfind("PatBlt", 0) == 0) fills.push_back(call.substr(0, call.find(')') + 1) + " " + brush);
         }
@@ -648,17 +643,13 @@ TEST_F(BandLoop, VerticalLineMarkedTag1000SpansTheStretchedBand) {
     Run();
     auto page = report_->RpPrinter()->GetPage(1);
     ASSERT_TRUE(page);
-    TRecordingDevice device(page->GetWidth(), page->GetHeight());
-    device.LogQueries = false;
-    TCanvas canvas(&device);
-    page->Draw(canvas, TRect{0, 0, page->GetWidth(), page->GetHeight()});
     // Vertical lines as (x, top, bottom) from MoveTo/LineTo pairs; the text
     // lines' clip rectangles.
     struct TVLine { int X, Top, Bottom; };
     std::vector<TVLine> lines;
     std::map<std::string, TRect> textBoxes;
     int mx = 0, my = 0;
-    for (const auto& call : device.Log()) {
+    for (const auto& call : PlayedPageLog(*page)) {
         int x, y, l, t, r, b;
         char text[32];
         if (std::sscanf(call.c_str(), "MoveTo %d %d", &x, &y) == 2) {

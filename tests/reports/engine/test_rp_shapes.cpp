@@ -16,10 +16,6 @@ namespace {
 
 using ShapeControls = ReportControlsFixture;
 
-// The page pixel of a position `pixels` into the detail band (which starts
-// at the 10 mm margins).
-int PagePixel(int pixels) { return RpNearest((100 + pixels * 254.0 / 96.0) * 96.0 / 254.0); }
-
 std::string Rc(int l, int t, int r, int b) {
     return "(" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," + std::to_string(b) + ")";
 }

@@ -73,7 +73,7 @@ TEST_F(TextControls, AutoSizeRightAlignedKeepsTheRightEdge) {
     ASSERT_EQ(out.size(), 1u);
     int x = 0, y = 0;
     ASSERT_EQ(std::sscanf(out[0].c_str(), "ExtTextOut %d %d", &x, &y), 2);
-    EXPECT_EQ(x, RpNearest((100 + PixelsToNative(350)) * 96.0 / 254.0));
+    EXPECT_EQ(x, PagePixel(350));
     EXPECT_EQ(label->GetLeft() + label->GetWidth(), 350);
 
     // Centred: the centre stays (left moves by half the growth, truncated).
@@ -286,7 +286,7 @@ TEST_F(TextControls, JustifiedLinesSpreadTheirWords) {
             if (offsets.empty()) x0 = x;
             offsets.push_back(x - x0);
         }
-        EXPECT_EQ(x0, RpNearest((100 + PixelsToNative(10)) * 96.0 / 254.0));
+        EXPECT_EQ(x0, PagePixel(10));
         EXPECT_EQ(offsets, c.offsets);
         delete memo;
     }

@@ -1,0 +1,331 @@
+// The service page's connection tab against the head emulator on a
+// pseudo-terminal (offered to the program as a USB converter through
+// QMX_EXTRA_DEVICES): the tab follows a failed connection, a connection and
+// a disconnection; the reset button empties the connection list; the
+// reconnect timer connects again and starts the head up even while an
+// earlier start-up is still finishing; the connection-type label and the
+// status bars' blink step with the timer; the WiFi client is let go at close.
+// The link's time runs twenty times faster than real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "app/splash_screen.h"
+#include "core/controls/display_controls.h"
+#include "head_emulator_core.h"
+#include "link/scaled_clock.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/graphics/colors.h"
+#include "platform/rtl/dialogs.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConnectionTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_conn_tab_");
+        ASSERT_TRUE(emu_.OpenPty());
+        ASSERT_TRUE(emu_.Start());
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
+        // The program finds the emulator as it finds a converter named in
+        // the environment; no converter of this machine takes part.
+        ::setenv("QMX_EXTRA_DEVICES", (emu_.PtyPath() + "=QMX50 emulated").c_str(), 1);
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        ::unsetenv("QMX_EXTRA_DEVICES");
+        fs::create_directories(folder_->Root / "sysfs");
+        shell_->Link().Driver.SetSysfsRoot((folder_->Root / "sysfs").string());
+        shell_->Link().Driver.SetUseLibFtdi(false);
+        shell_->CreateMainForm();
+        form_ = shell_->MainForm();
+        form_->SetProgramMode(pgService);
+        // A pty has no DTR: the start-up's reset also tells the emulator,
+        // whose greeting then follows.
+        THeadLink& link = shell_->Link();
+        link.Startup.Display.ResetHead = [this, &link] {
+            ++startupResets_;
+            link.ResetHead();
+            emu_.Reset();
+        };
+    }
+    // The search button finds the emulator (the list and the button are
+    // offered with RS/Bluetooth); USB is chosen again.
+    void SearchAndChooseUsb() {
+        form_->SerwisPolaczenieRSRadioButton->UserClick();
+        form_->SerwisPolaczenieSzukajButton->UserClick();
+        form_->SerwisPolaczenieUSBRadioButton->UserClick();
+    }
+    void TearDown() override {
+        if (shell_) shell_->Link().Shutdown();
+        shell_.reset();
+        emu_.Stop();
+        folder_.reset();
+    }
+
+    // The window thread serves the link's hand-overs until done() holds.
+    bool Pump(const std::function<bool()>& done, int realMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            shell_->App().ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
+
+    std::vector<std::string> ComboItems() const {
+        std::vector<std::string> out;
+        TStrings& items = form_->SerwisPolaczeniePortComboBox->Items();
+        for (int i = 0; i < items.Count(); ++i) out.push_back(items[i]);
+        return out;
+    }
+
+    // The enabled state of the tab's controls, in one line to compare.
+    std::string Enabled() const {
+        const TMainForm& f = *form_;
+        std::string s;
+        for (const TControl* c :
+             std::initializer_list<const TControl*>{f.SerwisPolaczeniePolaczButton, f.SerwisPolaczenieRozlaczButton,
+                                                    f.SerwisPolaczenieUSBRadioButton, f.SerwisPolaczenieRSRadioButton,
+                                                    f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton,
+                                                    f.SerwisPolaczeniePortComboBox, f.SerwisPolaczenieSzukajButton})
+            s += c->GetEnabled() ? '1' : '0';
+        return s;
+    }
+
+    std::unique_ptr<test::TShellFolder> folder_;
+    test::THeadEmulator emu_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    test::TScaledClock<20> clock_;
+    std::unique_ptr<TQmxApplication> shell_;
+    TMainForm* form_ = nullptr;
+    // Head resets made by start-ups (the first thing each start-up does).
+    std::atomic<int> startupResets_{0};
+};
+
+// Enabled: connect, disconnect, the USB, RS/Bluetooth, simulator and WLAN
+// radio buttons, the device list, search.
+constexpr const char* kStart = "10111100";
+constexpr const char* kOpen = "01000000";
+// After a disconnection the simulator and WLAN choices stay off.
+constexpr const char* kClosed = "10110000";
+
+TEST_F(ConnectionTabTest, TheTabFollowsFailureConnectResetAndDisconnect) {
+    TMainForm& f = *form_;
+    THeadLink& link = shell_->Link();
+    ASSERT_NE(f.SerwisPageControl, nullptr);
+    EXPECT_EQ(f.SerwisPageControl->GetActivePage(), f.SerwisPolaczenieTabSheet);
+    EXPECT_EQ(f.SerwisPolaczenieTabSheet->GetCaption(), "Po\u0142\u0105czenie");
+    EXPECT_TRUE(f.SerwisPolaczenieUSBRadioButton->GetChecked());
+    EXPECT_EQ(Enabled(), kStart);
+
+    // ---- the search finds the emulator; only RS/Bluetooth offers it
+    f.SerwisPolaczenieRSRadioButton->UserClick();
+    EXPECT_EQ(Enabled().substr(6), "11");
+    f.SerwisPolaczenieSzukajButton->UserClick();
+    EXPECT_EQ(ComboItems(), std::vector<std::string>{"QMX50 emulated"});
+    EXPECT_EQ(f.SerwisPolaczeniePortComboBox->GetItemIndex(), 0);
+    f.SerwisPolaczenieUSBRadioButton->UserClick();
+    EXPECT_EQ(Enabled().substr(6), "00");
+
+    // ---- a failure: no converter of that name; the tab stays as it was
+    link.Driver.SetExtraDevices({{emu_.PtyPath(), "Other converter", "X"}});
+    const std::string before = Enabled();
+    dialogs_.AnswerMessage(mrOk);
+    f.SerwisPolaczeniePolaczButton->UserClick();
+    ASSERT_EQ(dialogs_.Requests().size(), 1u);
+    const TScriptedDialogs::TRequest& box = dialogs_.Requests().back();
+    EXPECT_EQ(box.Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(box.Text, Text("ErrOtwPolacz"));
+    EXPECT_EQ(box.Caption, Text("ErrInfo") + " (-5)");
+    EXPECT_EQ(box.Icon, TMsgIcon::Error);
+    EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("ErrOtwPolacz"));
+    EXPECT_EQ(Enabled(), before);
+    EXPECT_FALSE(link.State.LinkConnected.load());
+    // Each attempt showed where the start-up status shows.
+    EXPECT_EQ(f.WstepLabel->GetCaption(), "usb (2)");
+
+    // ---- connected
+    link.Driver.SetExtraDevices({{emu_.PtyPath(), "QMX50 emulated", "EMU1"}});
+    f.SerwisPolaczeniePolaczButton->UserClick();
+    ASSERT_TRUE(link.State.LinkConnected.load());
+    EXPECT_EQ(dialogs_.Requests().size(), 1u);  // no further box
+    EXPECT_EQ(Enabled(), kOpen);
+    EXPECT_TRUE(f.SerwisPolaczenieUSBRadioButton->GetChecked());
+    EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolOtw"));
+    EXPECT_EQ(f.WstepLabel->GetCaption(), "usb (0)");
+    EXPECT_EQ(link.State.SavedDeviceName, "QMX50 emulated");
+
+    // ---- the head's greeting fills the connection list; the reset button empties it
+    link.State.GreetingMode = true;
+    emu_.Reset();
+    ASSERT_TRUE(Pump([&] { return f.SerwisPolaczenieListBox->Items().Count() > 0; }));
+    f.SerwisPolaczenieResetButton->UserClick();
+    EXPECT_EQ(f.SerwisPolaczenieListBox->Items().Count(), 0);
+    EXPECT_TRUE(link.State.GreetingMode.load());
+    // The link stays open and a greeting fills the list again (a pty has no
+    // DTR: the emulator is told of the reset on its side).
+    emu_.Reset();
+    ASSERT_TRUE(Pump([&] { return f.SerwisPolaczenieListBox->Items().Count() > 0; }));
+    EXPECT_TRUE(link.State.LinkConnected.load());
+
+    // ---- disconnected
+    f.SerwisPolaczenieRozlaczButton->UserClick();
+    EXPECT_FALSE(link.State.LinkConnected.load());
+    EXPECT_FALSE(link.Send.SendThreadRunning());
+    EXPECT_EQ(Enabled(), kClosed);
+    EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolZam"));
+    EXPECT_EQ(dialogs_.Failures().size(), 0u);
+}
+
+// While the splash screen is up the connect button takes its list, and the
+// attempts show on it too.
+TEST_F(ConnectionTabTest, TheAttemptsShowOnTheSplashScreenToo) {
+    shell_->ShowSplash();
+    shell_->Splash()->SetDevices({"QMX50 emulated"}, 0);
+    form_->SerwisPolaczeniePolaczButton->UserClick();
+    EXPECT_TRUE(shell_->Link().State.LinkConnected.load());
+    EXPECT_EQ(shell_->Splash()->SplashWstepLabel->GetCaption(), "usb (0)");
+    EXPECT_EQ(form_->WstepLabel->GetCaption(), "usb (0)");
+    EXPECT_FALSE(shell_->Splash()->SplashListBox->GetEnabled());
+}
+
+// The reconnect timer after the configuration dialog: while an earlier
+// start-up is still finishing, the connect button ends it first, so the
+// start-up that follows the connection runs.
+TEST_F(ConnectionTabTest, TheReconnectTimerConnectsAndStartsUpThoughAStartUpWasFinishing) {
+    TMainForm& f = *form_;
+    THeadLink& link = shell_->Link();
+    SearchAndChooseUsb();
+    f.SerwisPolaczeniePolaczButton->UserClick();
+    ASSERT_TRUE(link.State.LinkConnected.load());
+
+    // The first command of a start-up is held for a while: a thread busy
+    // with its last step when it is asked to end.
+    std::atomic<bool> holdArmed{true}, holding{false};
+    auto send = link.Startup.WyslijRamke;
+    link.Startup.WyslijRamke = [&, send](int g, int c, int p1, int p2) {
+        if (holdArmed.exchange(false)) {
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            holding = false;
+        }
+        return send(g, c, p1, p2);
+    };
+
+    f.LadowanieProgramuButton->UserClick();
+    ASSERT_TRUE(Pump([&] { return holding.load(); }));
+    ASSERT_TRUE(link.Startup.Running());
+    ASSERT_EQ(startupResets_.load(), 1);
+
+    // The configuration dialog's reconnect: the timer fires once.
+    TTimer* timer = f.Timer("PolaczenieTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->GetInterval(), 500);
+    timer->SetEnabled(true);
+    timers_.Advance(500);
+    EXPECT_FALSE(timer->GetEnabled());
+    EXPECT_TRUE(link.State.LinkConnected.load());
+    EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolOtw"));
+    // A start-up of its own runs after the reconnection and ends.
+    ASSERT_TRUE(Pump([&] { return !link.Startup.Running(); }, 30000));
+    EXPECT_EQ(startupResets_.load(), 2) << "no start-up after the reconnection";
+    EXPECT_TRUE(link.Startup.LastOutcome().IdentityOk);
+    EXPECT_EQ(link.Startup.LastOutcome().StatusKey, "InfoSysOk");
+    EXPECT_EQ(f.SerwisPolaczenieProgressBar->GetPosition(), 100);
+    EXPECT_EQ(dialogs_.Failures().size(), 0u);
+}
+
+// The connection-type label and the blink of the status bars, one timer tick
+// at a time.
+TEST_F(ConnectionTabTest, TheConnectionLabelAndTheBlinkStepWithTheTimer) {
+    TMainForm& f = *form_;
+    THeadLink& link = shell_->Link();
+    ASSERT_EQ(f.Timer("TypPolaczeniaTimer")->GetInterval(), 500);
+    ASSERT_TRUE(f.Timer("TypPolaczeniaTimer")->GetEnabled());
+    EXPECT_FALSE(static_cast<bool>(f.Timer("btConnectionTimer")->OnTimer));
+    auto tick = [&] { timers_.Advance(500); };
+
+    tick();
+    EXPECT_EQ(f.TypPolaczeniaLabel->GetCaption(), "");
+
+    // Open links: the label names the link, its colour steps once a tick.
+    struct Case {
+        uint8_t kind;
+        bool simulation;
+        const char* key;
+    };
+    const Case cases[] = {{lkUsb, false, "USBLabel"}, {lkBluetooth, false, "BTLabel"}, {lkWifi, false, "WiFiLabel"},
+                          {lkUsb, true, "SymulatorLabel"}};
+    link.State.LinkConnected = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        link.State.LinkKind = c.kind;
+        link.State.SimulationMode = c.simulation;
+        f.TypPolaczeniaLabel->Font().SetColor(clBlack);
+        const TColor steps[] = {0x800000, 0xFF0000, 0x800001, 0x000000, 0x800000};
+        for (TColor want : steps) {
+            tick();
+            EXPECT_EQ(f.TypPolaczeniaLabel->GetCaption(), Text(c.key));
+            EXPECT_EQ(f.TypPolaczeniaLabel->Font().GetColor(), want);
+        }
+    }
+    link.State.LinkConnected = false;
+    link.State.SimulationMode = false;
+    tick();
+    EXPECT_EQ(f.TypPolaczeniaLabel->GetCaption(), "");
+
+    // The blink: only while the head is not ready (3, 5, 6, 8).
+    f.SetProgramMode(pgReadout);
+    for (int state = 0; state <= 10; ++state) {
+        SCOPED_TRACE(state);
+        link.Acquisition.DeviceState = static_cast<uint8_t>(state);
+        const bool blinks = state == 3 || state == 5 || state == 6 || state == 8;
+        const bool before = f.State().Fields.StatusBlinkPhase;
+        tick();
+        EXPECT_EQ(f.State().Fields.StatusBlinkPhase, blinks ? !before : before);
+        tick();
+        EXPECT_EQ(f.State().Fields.StatusBlinkPhase, before);
+    }
+    link.Acquisition.DeviceState = 0;
+}
+
+// A WiFi client still connected after a failed connection (it never became
+// the link, so the disconnect passed it by) is let go when the window closes.
+TEST_F(ConnectionTabTest, TheWifiClientIsReleasedAtClose) {
+    test::THeadEmulator tcp;
+    constexpr uint16_t kPort = 17000 + 516;
+    if (!tcp.ListenTcp("127.0.0.1", kPort)) GTEST_SKIP() << "TCP port " << kPort << " in use";
+    ASSERT_TRUE(tcp.Start());
+    TTcpClient& client = shell_->Link().Tcp;
+    client.Host = "127.0.0.1";
+    client.Port = kPort;
+    ASSERT_TRUE(client.Connect(2000));
+    ASSERT_TRUE(Pump([&] { return tcp.TcpClientConnected(); }, 5000));
+    EXPECT_FALSE(shell_->Link().State.LinkConnected.load());
+
+    form_->Close();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_TRUE(Pump([&] { return !tcp.TcpClientConnected(); }, 5000));
+    tcp.Stop();
+}
+
+}  // namespace
+}  // namespace qmx
