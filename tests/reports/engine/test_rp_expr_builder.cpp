@@ -5,6 +5,7 @@
 // settings dialog of a label keeps its size when a size field is not a number.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/threads.h"
 #include "reports/engine/dialogs/rp_expr_builder.h"
@@ -216,6 +218,28 @@ TEST_F(BuilderWindows, TheLabelSettingsKeepTheSizeForAFieldThatIsNoNumber) {
     EXPECT_FALSE(editor.Edit());
     TRpLabelEditor none(nullptr);
     EXPECT_FALSE(none.Edit());
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// The preview tool bar's glyphs ship as 15 pictures, named in the order of
+// their image indexes, that the platform reads.
+TEST(PreviewGlyphs, FifteenPicturesInImageIndexOrderLoad) {
+    test::EnsureGuiSession();
+    const char* const names[] = {"fit",  "zoom100", "width", "first", "previous", "next", "last", "printsetup",
+                                 "print", "load",   "save",  "find",  "goto",     "cancel", "copy"};
+    for (int i = 0; i < 15; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof file, "/data/Preview/%02d_%s.png", i, names[i]);
+        TPicture picture;
+        ASSERT_NO_THROW(picture.LoadFromFile(std::string(QMX_SOURCE_DIR) + file)) << file;
+        EXPECT_EQ(picture.GetWidth(), 24) << file;
+        EXPECT_EQ(picture.GetHeight(), 24) << file;
+    }
 }
 
 }  // namespace
