@@ -1,9 +1,11 @@
 #include "reports/engine/rp_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "platform/graphics/canvas.h"
 #include "reports/engine/rp_page.h"
 
 namespace qmx {
@@ -49,7 +51,85 @@ void TRpBasePanel::SetBounds(int left, int top, int width, int height) {
     LayoutBands();
 }
 
-void TRpBasePanel::PaintRuler(TRpUnit) {}
+void TRpBasePanel::PaintRuler(TRpUnit units) { PaintRuler(units, RpDesignColorsFor(-1), LayoutPage() != nullptr); }
+
+void TRpBasePanel::PaintRuler(TRpUnit units, const TRpDesignColors& colors, bool numbers) {
+    TRpRulerArea area;
+    area.Width = GetWidth();
+    area.Height = GetHeight();
+    area.Zoom = zoom_;
+    area.PixelsPerInch = UnitDefaults.ScreenPixelsPerInch;
+    area.FontSize = RulerFontSize;
+    area.Numbers = numbers;
+    RpPaintRuler(Canvas(), units, area, colors);
+}
+
+namespace {
+
+// One grid line across (vertical: down) the panel, with its number 2 pixels
+// right of (below) it when number is not empty.
+void RulerLine(TCanvas& c, bool vertical, int at, const TRpRulerArea& area, const std::string& number) {
+    if (vertical) {
+        c.MoveTo(at, 0);
+        c.LineTo(at, area.Height);
+        if (!number.empty()) c.TextOut(at + 2, 0, number);
+    } else {
+        c.MoveTo(0, at);
+        c.LineTo(area.Width, at);
+        if (!number.empty()) c.TextOut(0, at + 2, number);
+    }
+}
+
+}  // namespace
+
+void RpPaintRuler(TCanvas& c, TRpUnit units, const TRpRulerArea& area, const TRpDesignColors& colors) {
+    if (units != TRpUnit::Inches && units != TRpUnit::MM && units != TRpUnit::Characters) return;
+    if (area.Width <= 0 || area.Height <= 0 || area.PixelsPerInch <= 0) return;
+    c.Font().SetName(colors.RulerFontName);
+    c.Font().SetSize(colors.RulerFontSize);
+    c.Font().SetColor(colors.RulerFontColor);
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetColor(0xC0C0C0);
+    c.Pen().SetWidth(1);
+
+    if (units == TRpUnit::Characters) {
+        const int size = area.FontSize > 0 ? area.FontSize : 12;
+        const double across = 80.0 / size / 2.54 * area.PixelsPerInch / 2.54;
+        const double down = 145.3 / size / 2.54 * area.PixelsPerInch / 25.4;
+        c.Pen().SetStyle(psDot);
+        for (int k = 1;; ++k) {
+            const int x = static_cast<int>(std::lround(k * across));
+            if (x >= area.Width || across <= 0) break;
+            RulerLine(c, true, x, area, area.Numbers ? std::to_string(10 * k) : std::string());
+        }
+        for (int k = 1;; ++k) {
+            const int y = static_cast<int>(std::lround(k * down));
+            if (y >= area.Height || down <= 0) break;
+            RulerLine(c, false, y, area, area.Numbers ? std::to_string(k) : std::string());
+        }
+        return;
+    }
+
+    // Inches: quarters, 4 to a major line; MM: half centimetres, 2 to one.
+    const bool inches = units == TRpUnit::Inches;
+    const int perMajor = inches ? 4 : 2;
+    const double spacing = (inches ? area.PixelsPerInch / 4.0 : area.PixelsPerInch / 25.4 * 5.0) * area.Zoom / 100.0;
+    const bool minor = area.Zoom > (inches ? 49 : 59);
+    const bool numbers = area.Numbers && (inches || area.Zoom > 59);
+    if (spacing <= 0) return;
+    for (bool vertical : {true, false}) {
+        const int extent = vertical ? area.Width : area.Height;
+        for (int i = 1;; ++i) {
+            const int at = static_cast<int>(std::lround(i * spacing));
+            if (at >= extent) break;
+            const bool major = i % perMajor == 0;
+            if (!major && !minor) continue;
+            c.Pen().SetStyle(major ? colors.RulerMajorStyle : colors.RulerMinorStyle);
+            c.Pen().SetColor(major ? colors.RulerMajorColor : colors.RulerMinorColor);
+            RulerLine(c, vertical, at, area, major && numbers ? std::to_string(i / perMajor) : std::string());
+        }
+    }
+}
 
 void TRpBasePanel::SetLayoutWidth(int pixels) { SetBounds(GetLeft(), GetTop(), pixels, GetHeight()); }
 

@@ -13,7 +13,26 @@
 
 namespace qmx {
 
+class TCanvas;
 class TRpPage;
+
+// What the ruler grid is drawn over: the panel's pixel size, its zoom, the
+// screen resolution and the point size the character ruler counts by.
+struct TRpRulerArea {
+    int Width = 0;
+    int Height = 0;
+    int Zoom = 100;
+    int PixelsPerInch = 96;
+    int FontSize = 12;
+    // Only the report writes numbers; its bands draw the lines alone.
+    bool Numbers = true;
+};
+
+// The ruler grid in units: inches a line every quarter inch (whole inches
+// major, the rest only above zoom 49), MM every half centimetre (whole
+// centimetres major, the rest and the numbers only above zoom 60),
+// characters as dotted lines unaffected by zoom; none for pixels and native.
+void RpPaintRuler(TCanvas& canvas, TRpUnit units, const TRpRulerArea& area, const TRpDesignColors& colors);
 
 class TRpBasePanel : public TPanel, public IRpZoomed {
     QMX_DECLARE_CLASS(TRpBasePanel)
@@ -36,8 +55,10 @@ public:
     // The report: resizing the panel resizes a custom page to the panel's
     // pixels (unless the page is pushing its own size), then lays out.
     void SetBounds(int left, int top, int width, int height) override;
-    // The ruler grid of the design surface in units (screen painting, later).
+    // The ruler grid of the design surface in units, on the panel's canvas
+    // in colors (the engine's design colour set).
     virtual void PaintRuler(TRpUnit units);
+    void PaintRuler(TRpUnit units, const TRpDesignColors& colors, bool numbers);
     // Point size the character ruler counts by.
     int RulerFontSize = 12;
     // Screen resolution and starting unit of the holders made for this panel.

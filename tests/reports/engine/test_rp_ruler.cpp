@@ -1,0 +1,132 @@
+// The ruler grid of the design surface on the recording canvas: where the
+// lines go in inches, millimetres and characters at zoom 50, 60 and 100,
+// which are major, which carry numbers, and the pens of both colour sets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/recording_canvas.h"
+#include "reports/engine/rp_panel.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+struct TGrid {
+    std::vector<int> Across;  // x of the vertical lines
+    std::vector<int> Down;    // y of the horizontal lines
+    std::vector<std::string> Numbers;
+};
+
+// The lines and texts the log holds, in drawing order.
+TGrid Read(const TRecordingCanvas& canvas, int width, int height) {
+    TGrid g;
+    int mx = -1, my = -1;
+    for (const std::string& line : canvas.Log()) {
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "MoveTo %d %d", &x, &y) == 2) {
+            mx = x;
+            my = y;
+        } else if (std::sscanf(line.c_str(), "LineTo %d %d", &x, &y) == 2) {
+            if (x == mx && my == 0 && y == height) g.Across.push_back(x);
+            else if (y == my && mx == 0 && x == width) g.Down.push_back(y);
+            else ADD_FAILURE() << "stray line " << line;
+        } else if (line.rfind("ExtTextOut", 0) == 0) {
+            const size_t q = line.find('"');
+            g.Numbers.push_back(line.substr(q + 1, line.find('"', q + 1) - q - 1));
+        }
+    }
+    return g;
+}
+
+// Multiples of step (pixels) inside limit, every keep-th only when thin.
+std::vector<int> Lines(double step, int limit, int every = 1) {
+    std::vector<int> v;
+    for (int i = 1; std::lround(i * step) < limit; ++i)
+        if (i % every == 0) v.push_back(static_cast<int>(std::lround(i * step)));
+    return v;
+}
+
+TEST(DesignRuler, LinesAndNumbersForEachUnitAndZoom) {
+    test::EnsureGuiSession();
+    const int w = 400, h = 300;
+    struct Case {
+        TRpUnit units;
+        int zoom;
+        double step;   // pixels between lines
+        int every;     // 1: all lines, else majors only
+        std::vector<std::string> numbers;
+    };
+    const double mm5 = 96 / 25.4 * 5;
+    const Case cases[] = {
+        {TRpUnit::Inches, 100, 24, 1, {"1", "2", "3", "4", "1", "2", "3"}},
+        {TRpUnit::Inches, 60, 14.4, 1, {"1", "2", "3", "4", "5", "6", "1", "2", "3", "4", "5"}},
+        {TRpUnit::Inches, 50, 12, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6"}},
+        // Minor lines gone.
+        {TRpUnit::Inches, 49, 11.76, 4, {"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6"}},
+        {TRpUnit::MM, 100, mm5, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3", "4", "5", "6", "7"}},
+        {TRpUnit::MM, 60, mm5 * 0.6, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
+        {TRpUnit::MM, 50, mm5 * 0.5, 2, {}},  // majors only, no numbers
+    };
+    for (const Case& c : cases) {
+        TRecordingCanvas canvas(w, h);
+        RpPaintRuler(canvas, c.units, {w, h, c.zoom, 96, 12, true}, RpDesignColorsFor(1 << 24));
+        const TGrid g = Read(canvas, w, h);
+        const std::string what = std::to_string(static_cast<int>(c.units)) + " at " + std::to_string(c.zoom);
+        EXPECT_EQ(g.Across, Lines(c.step, w, c.every)) << what;
+        EXPECT_EQ(g.Down, Lines(c.step, h, c.every)) << what;
+        EXPECT_EQ(g.Numbers, c.numbers) << what;
+    }
+}
+
+TEST(DesignRuler, CharactersIgnoreTheZoomAndBandsWriteNoNumbers) {
+    test::EnsureGuiSession();
+    const int w = 400, h = 100;
+    const double across = 80.0 / 12 / 2.54 * 96 / 2.54;  // ten characters of a 12-point font
+    const double down = 145.3 / 12 / 2.54 * 96 / 25.4;   // one line
+    for (int zoom : {50, 100}) {
+        TRecordingCanvas canvas(w, h);
+        RpPaintRuler(canvas, TRpUnit::Characters, {w, h, zoom, 96, 12, true}, RpDesignColorsFor(256));
+        const TGrid g = Read(canvas, w, h);
+        EXPECT_EQ(g.Across, Lines(across, w));
+        EXPECT_EQ(g.Down, Lines(down, h));
+        ASSERT_EQ(g.Numbers.size(), g.Across.size() + g.Down.size());
+        EXPECT_EQ(g.Numbers.front(), "10");
+        EXPECT_EQ(g.Numbers[g.Across.size()], "1");
+    }
+    TRecordingCanvas band(w, h);
+    RpPaintRuler(band, TRpUnit::Inches, {w, h, 100, 96, 12, false}, RpDesignColorsFor(256));
+    EXPECT_TRUE(Read(band, w, h).Numbers.empty());
+    EXPECT_FALSE(Read(band, w, h).Across.empty());
+    for (TRpUnit none : {TRpUnit::Pixels, TRpUnit::Native}) {
+        TRecordingCanvas canvas(w, h);
+        RpPaintRuler(canvas, none, {w, h, 100, 96, 12, true}, RpDesignColorsFor(256));
+        EXPECT_TRUE(Read(canvas, w, h).Across.empty());
+    }
+}
+
+TEST(DesignRuler, EachColourSetPaintsWithItsOwnPens) {
+    test::EnsureGuiSession();
+    for (int64_t colours : {int64_t{1} << 24, int64_t{256}}) {
+        const TRpDesignColors set = RpDesignColorsFor(colours);
+        TRecordingCanvas canvas(100, 100);
+        RpPaintRuler(canvas, TRpUnit::Inches, {100, 100, 100, 96, 12, true}, set);
+        EXPECT_EQ(canvas.Pen().GetColor(), set.RulerMajorColor);  // 96 is the last line: a whole inch
+        EXPECT_EQ(canvas.Pen().GetStyle(), set.RulerMajorStyle);
+        EXPECT_EQ(canvas.Font().GetColor(), set.RulerFontColor);
+        EXPECT_EQ(canvas.Font().GetName(), "Small Fonts");
+        std::string pens;
+        for (const std::string& line : canvas.Log())
+            if (line.find("Pen") != std::string::npos) pens += line + "\n";
+        // The minor lines are drawn in the set's minor pen.
+        char minor[16];
+        std::snprintf(minor, sizeof minor, "%06X", static_cast<unsigned>(set.RulerMinorColor));
+        EXPECT_NE(pens.find(minor), std::string::npos) << pens;
+    }
+}
+
+}  // namespace
+}  // namespace qmx
