@@ -177,4 +177,51 @@ void TRpBasePanel::GetChildren(const std::function<void(TComponent*)>& proc, TCo
 }
 // ---- end of streaming ----
 
+TRpPageGeometry RpPageGeometry(const TRpPage& page, int panelWidth, int panelHeight) {
+    TRpPageGeometry g;
+    g.Width = panelWidth;
+    g.Height = panelHeight;
+    g.LeftMargin = RpNearest(page.PixelValue(TRpPage::kLeftMargin));
+    g.TopMargin = RpNearest(page.PixelValue(TRpPage::kTopMargin));
+    g.RightMargin = RpNearest(page.PixelValue(TRpPage::kRightMargin));
+    g.BottomMargin = RpNearest(page.PixelValue(TRpPage::kBottomMargin));
+    g.ColumnSpace = RpNearest(page.PixelValue(TRpPage::kColumnSpace));
+    g.Columns = page.GetColumns();
+    return g;
+}
+
+void RpPaintMargins(TCanvas& c, const TRpPageGeometry& g, const TRpDesignColors& colors) {
+    c.Pen().SetWidth(1);
+    c.Pen().SetStyle(colors.MarginStyle);
+    c.Pen().SetColor(colors.MarginColor);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(g.LeftMargin, g.TopMargin, g.Width - g.RightMargin, g.Height - g.BottomMargin);
+}
+
+void RpPaintColumnTicks(TCanvas& c, const TRpPageGeometry& g) {
+    if (g.Columns < 2) return;
+    const int64_t usable = int64_t{g.Width} - g.LeftMargin - g.RightMargin - int64_t{g.ColumnSpace} * (g.Columns - 1);
+    const int width = RpNearest(static_cast<double>(usable) / g.Columns);
+    for (int k = 1; k < g.Columns; ++k) {
+        const int ends = ClampToInt(int64_t{g.LeftMargin} + int64_t{k} * width + int64_t{k - 1} * g.ColumnSpace);
+        const int starts = ClampToInt(int64_t{g.LeftMargin} + int64_t{k} * (int64_t{width} + g.ColumnSpace));
+        for (int x : {ends, starts}) {
+            c.MoveTo(x, 0);
+            c.LineTo(x, g.TopMargin);
+        }
+    }
+}
+
+void RpPaintBandOutline(TCanvas& c, int width, int height, const std::string& name, const TRpDesignColors& colors) {
+    c.Pen().SetWidth(1);
+    c.Pen().SetStyle(colors.BandFrameStyle);
+    c.Pen().SetColor(colors.BandFrameColor);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(0, 0, width, height);
+    c.Font().SetName(colors.RulerFontName);
+    c.Font().SetSize(colors.RulerFontSize);
+    c.Font().SetColor(colors.RulerFontColor);
+    c.TextOut(2, height - c.TextHeight("W") - 4, name);
+}
+
 }  // namespace qmx

@@ -113,4 +113,25 @@ struct TRpLayoutMetrics {
 };
 TRpLayoutMetrics RpLayoutMetrics(const TRpPage& page, int panelWidth);
 
+// The page setup on the report panel, in screen pixels.
+struct TRpPageGeometry {
+    int Width = 0;
+    int Height = 0;
+    int LeftMargin = 0;
+    int TopMargin = 0;
+    int RightMargin = 0;
+    int BottomMargin = 0;
+    int ColumnSpace = 0;
+    int Columns = 1;
+};
+TRpPageGeometry RpPageGeometry(const TRpPage& page, int panelWidth, int panelHeight);
+// The margin rectangle in the set's margin line style and colour.
+void RpPaintMargins(TCanvas& canvas, const TRpPageGeometry& g, const TRpDesignColors& colors);
+// With two columns or more, two short ticks in the top margin at each
+// column boundary: where a column ends and where the next one starts.
+void RpPaintColumnTicks(TCanvas& canvas, const TRpPageGeometry& g);
+// A band's 1-pixel outline in the set's band-frame style and colour and its
+// type name in the ruler font at the bottom left.
+void RpPaintBandOutline(TCanvas& canvas, int width, int height, const std::string& name, const TRpDesignColors& colors);
+
 }  // namespace qmx

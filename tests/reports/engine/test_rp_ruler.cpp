@@ -130,3 +130,55 @@ TEST(DesignRuler, EachColourSetPaintsWithItsOwnPens) {
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+std::vector<std::string> Drawn(const TRecordingCanvas& canvas, const std::string& prefix) {
+    std::vector<std::string> v;
+    for (const std::string& line : canvas.Log())
+        if (line.rfind(prefix, 0) == 0) v.push_back(line);
+    return v;
+}
+
+TEST(DesignSurface, MarginsColumnTicksAndBandOutlines) {
+    test::EnsureGuiSession();
+    TRpPageGeometry g;
+    g.Width = 800;
+    g.Height = 1100;
+    g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 38;
+    g.ColumnSpace = 19;
+    g.Columns = 3;
+    for (int64_t colours : {int64_t{1} << 24, int64_t{16}}) {
+        const TRpDesignColors set = RpDesignColorsFor(colours);
+        TRecordingCanvas canvas(800, 1100);
+        RpPaintMargins(canvas, g, set);
+        EXPECT_EQ(Drawn(canvas, "Rectangle"), (std::vector<std::string>{"Rectangle (38,38,762,1062)"}));
+        EXPECT_EQ(canvas.Pen().GetStyle(), set.MarginStyle);
+        EXPECT_EQ(canvas.Pen().GetColor(), set.MarginColor);
+
+        // Columns of nearest((800 - 76 - 2 * 19) / 3) = 229 pixels.
+        canvas.Clear();
+        RpPaintColumnTicks(canvas, g);
+        EXPECT_EQ(Drawn(canvas, "LineTo"), (std::vector<std::string>{"LineTo 267 38", "LineTo 286 38", "LineTo 515 38",
+                                                                      "LineTo 534 38"}));
+        EXPECT_EQ(Drawn(canvas, "MoveTo").front(), "MoveTo 267 0");
+
+        TRecordingCanvas band(800, 60);
+        RpPaintBandOutline(band, 724, 60, "Detail", set);
+        EXPECT_EQ(Drawn(band, "Rectangle"), (std::vector<std::string>{"Rectangle (0,0,724,60)"}));
+        EXPECT_EQ(band.Pen().GetStyle(), set.BandFrameStyle);
+        EXPECT_EQ(band.Pen().GetColor(), set.BandFrameColor);
+        const std::vector<std::string> texts = Drawn(band, "ExtTextOut");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind("ExtTextOut 2 " + std::to_string(60 - band.TextHeight("W") - 4) + " ", 0), 0u);
+        EXPECT_NE(texts[0].find("\"Detail\""), std::string::npos);
+    }
+    g.Columns = 1;
+    TRecordingCanvas one(800, 1100);
+    RpPaintColumnTicks(one, g);
+    EXPECT_TRUE(one.Log().empty());
+}
+
+}  // namespace
+}  // namespace qmx
