@@ -791,4 +791,19 @@ void TBandRepBands::SetBand(int index, bool value) {
         delete band;
 }
 
+// ---- design surface ----------------------------------------------------------------------
+
+void TRpCustomBand::Paint() {
+    TCanvas& c = Canvas();
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(GetEnabled() ? GetColor() : TColor{0xC0C0C0});
+    c.FillRect(TRect{0, 0, GetWidth(), GetHeight()});
+    TCustomBandRep* report = ParentReport();
+    const TRpDesignColors colors = report ? report->Engine().DesignColors() : RpDesignColorsFor(-1);
+    if (report && report->Page().GetRuler()) PaintRuler(report->Page().GetUnits(), colors, false);
+    RpPaintBandOutline(c, GetWidth(), GetHeight(), GetBandTypeName(), colors);
+    const double factor = UnitDefaults.ScreenPixelsPerInch / 254.0;
+    if (Frame().IsDrawn()) Frame().PaintIt(c, TRect{0, 0, GetWidth() - 1, GetHeight() - 1}, factor, factor);
+}
+
 }  // namespace qmx

@@ -168,6 +168,10 @@ public:
     bool LayoutFullWidth() const override;
     void SetLayoutWidth(int pixels) override;
 
+    // The band on the design surface: background, ruler lines, outline,
+    // type name and the band's frame.
+    void Paint() override;
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     // Hook after the parent report was set (none of the bands here uses it).

@@ -796,4 +796,20 @@ void TBandRep::SetDataSet(TDataSet* value) {
     if (auto* c = dynamic_cast<TRpController*>(Controller.get())) c->SetDataSet(value);
 }
 
+// ---- design surface ----------------------------------------------------------------------
+
+void TCustomBandRep::Paint() {
+    TCanvas& c = Canvas();
+    const TRect client{0, 0, GetWidth(), GetHeight()};
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(GetEnabled() ? GetColor() : TColor{0xC0C0C0});
+    c.FillRect(client);
+    if (DesignPage) c.StretchDraw(client, *DesignPage);
+    const TRpDesignColors& colors = Engine().DesignColors();
+    if (Page().GetRuler()) PaintRuler(Page().GetUnits(), colors, true);
+    const TRpPageGeometry g = RpPageGeometry(Page(), GetWidth(), GetHeight());
+    RpPaintMargins(c, g, colors);
+    RpPaintColumnTicks(c, g);
+}
+
 }  // namespace qmx

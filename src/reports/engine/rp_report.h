@@ -255,6 +255,10 @@ public:
     void PageOrientationChanged(TPrinterOrientation o) override;
     void PageRulerChanged() override;
 
+    // The design surface: background, the design page image, the ruler,
+    // margins and column ticks in the engine's design colour set.
+    void Paint() override;
+
 protected:
     // The creation steps (run by the constructors; TBandRep then replaces
     // the controller by its TRpController).
