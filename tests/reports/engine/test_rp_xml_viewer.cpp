@@ -11,6 +11,8 @@
 #include "platform/graphics/bitmap.h"
 #include "reports/engine/preview/rp_xml_document.h"
 #include "reports/engine/preview/rp_xml_lzw.h"
+#include "reports/engine/preview/rp_xml_viewer_model.h"
+#include "platform/controls/controls.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 
@@ -272,6 +274,68 @@ TEST_F(XmlDocumentTest, ThumbnailShowsPicturesAsSilverBoxes) {
     EXPECT_EQ(at(55, 155), 0xC0C0C0);  // even the broken one: it is a box
     EXPECT_TRUE(doc.Items().empty());
     EXPECT_EQ(Ink(cell, 0, 155, 120, 160).Count, 0);  // the bottom margin stays clear
+}
+
+TEST_F(XmlDocumentTest, ViewerPagesZoomsAndSearches) {
+    TRpXViewerModel v(doc);
+    EXPECT_EQ(v.PageStatus(), "Page: 1 of 2");
+    v.PreviousPage();
+    EXPECT_EQ(v.CurrentPage(), 1);
+    v.NextPage();
+    v.NextPage();
+    EXPECT_EQ(v.CurrentPage(), 2);
+    const struct {
+        const char* entry;
+        int page;
+    } gotos[] = {{"2", 2}, {" 2 ", 2}, {"abc", 1}, {"0", 1}, {"3", 1}, {"-1", 1}, {"", 1}, {"99999999999", 1}};
+    for (const auto& g : gotos) {
+        v.LastPage();
+        v.GotoPage(g.entry);
+        EXPECT_EQ(v.CurrentPage(), g.page) << g.entry;
+    }
+    const struct {
+        uint16_t key;
+        bool ctrl;
+        int from, to;
+        bool close;
+    } keys[] = {{vk::Next, false, 1, 2, false}, {vk::Prior, false, 2, 1, false}, {vk::Next, true, 1, 2, false},
+                {vk::Prior, true, 2, 1, false}, {vk::End, false, 1, 2, false},   {vk::Home, false, 2, 1, false},
+                {vk::Escape, false, 2, 2, true}};
+    for (const auto& k : keys) {
+        v.GotoPage(std::to_string(k.from));
+        bool close = false;
+        EXPECT_TRUE(v.KeyDown(k.key, k.ctrl, close));
+        EXPECT_EQ(v.CurrentPage(), k.to) << k.key;
+        EXPECT_EQ(close, k.close) << k.key;
+    }
+    // A4 at 100 % is 794 x 1123 pixels.
+    v.ZoomFit(500, 1123 + 30);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100);
+    EXPECT_EQ(v.ZoomStatus(), "Zoom: 100  %");
+    v.Resized(500, 1123 / 2 + 30);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100.0 * (1123 / 2) / 1123);
+    v.ZoomToWidth(794 * 2 + 25, 300);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 200);
+    v.Resized(794 + 25, 100);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100);
+    v.ZoomToWidth(794 * 95 / 100 + 25, 300);
+    EXPECT_EQ(v.ZoomStatus(), "Zoom: 95   %");
+    v.Zoom100();
+    v.Resized(10, 10);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100);
+
+    v.Find("page", false);
+    EXPECT_EQ(v.SearchList(), std::vector<std::string>{"second page TOTAL"});
+    EXPECT_TRUE(v.SearchListEnabled());
+    EXPECT_EQ(v.CurrentPage(), 2);
+    int x = 0, y = 0;
+    ASSERT_TRUE(v.ShowHit(0, x, y));
+    EXPECT_EQ(x, Px(20));
+    EXPECT_EQ(y, Px(20));
+    v.Find("absent", false);
+    EXPECT_EQ(v.SearchList(), std::vector<std::string>{"No matching text"});
+    EXPECT_FALSE(v.SearchListEnabled());
+    EXPECT_FALSE(v.ShowHit(0, x, y));
 }
 
 // Documents that are refused leave nothing loaded and nothing to draw.
