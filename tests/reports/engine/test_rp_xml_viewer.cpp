@@ -11,7 +11,14 @@
 #include "platform/graphics/bitmap.h"
 #include "reports/engine/preview/rp_xml_document.h"
 #include "reports/engine/preview/rp_xml_lzw.h"
+#include "reports/engine/preview/rp_xml_viewer.h"
 #include "reports/engine/preview/rp_xml_viewer_model.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/test_input.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/dialogs.h"
 #include "platform/controls/controls.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
@@ -336,6 +343,51 @@ TEST_F(XmlDocumentTest, ViewerPagesZoomsAndSearches) {
     EXPECT_EQ(v.SearchList(), std::vector<std::string>{"No matching text"});
     EXPECT_FALSE(v.SearchListEnabled());
     EXPECT_FALSE(v.ShowHit(0, x, y));
+}
+
+// The window over the model: buttons, keys, the page picture, the status
+// line and the mouse reaching the report's handler.
+TEST_F(XmlDocumentTest, ViewerWindowThroughItsFactory) {
+    TScriptedDialogs dialogs;
+    std::vector<int> actions;
+    doc.OnPrevXEvent = [&](const TRpXEventArgs& e) { actions.push_back(e.Action); };
+    TRpXMLStandardPreviewInterface factory(nullptr, &dialogs);
+    factory.AttachDocument(doc);
+    TRpXStandardViewer& v = *factory.Viewer();
+    EXPECT_EQ(v.GetCaption(), "Report Preview : Sample report");
+    auto status = [&](int i) { return v.StatusBar->Panels()[i]->GetText(); };
+    EXPECT_EQ(status(0), "Zoom: 100  %");
+    EXPECT_EQ(status(1), "Page: 1 of 2");
+    EXPECT_EQ(status(2), "Sample report");
+    EXPECT_EQ(factory.PageImage(), v.Image1);
+    EXPECT_EQ(v.Image1->Picture().GetWidth(), Px(210));
+    EXPECT_EQ(v.Image1->Picture().GetHeight(), Px(297));
+
+    v.nextpage->UserClick();
+    EXPECT_EQ(status(1), "Page: 2 of 2");
+    uint16_t key = vk::Home;
+    v.KeyDown(key, {});
+    EXPECT_EQ(status(1), "Page: 1 of 2");
+    dialogs.AnswerInput("abc");
+    v.LastPage->UserClick();
+    v.GotoPageButton->UserClick();
+    EXPECT_EQ(status(1), "Page: 1 of 2");
+    ASSERT_FALSE(dialogs.Requests().empty());
+    EXPECT_EQ(dialogs.Requests().back().Caption, "Select Page");
+    EXPECT_EQ(dialogs.Requests().back().Text, "Go to page >>");
+
+    test_input::SendMouseMove(*v.Image1, mbLeft, TShiftState{ssLeft}, Px(12), Px(82));
+    EXPECT_EQ(status(3), "Measured total");
+    test_input::SendMouseDown(*v.Image1, mbLeft, {}, Px(100), Px(210));
+    v.Print->UserClick();
+    v.SaveReport->UserClick();
+    v.PrintSetup->UserClick();
+    EXPECT_EQ(actions, (std::vector<int>{5, 7, 0, 1, 4}));
+
+    dialogs.AnswerInput("PAGE");
+    v.FindButton->UserClick();
+    EXPECT_EQ(status(1), "Page: 2 of 2");
+    EXPECT_EQ(v.Model()->SearchList(), std::vector<std::string>{"second page TOTAL"});
 }
 
 // Documents that are refused leave nothing loaded and nothing to draw.
