@@ -173,8 +173,12 @@ void TRpXStandardViewer::Fire(int action) {
     if (doc_ && doc_->OnPrevXEvent) doc_->OnPrevXEvent({action, {}, 0, 0});
 }
 
-TRpXMLStandardPreviewInterface::TRpXMLStandardPreviewInterface(TComponent* owner, IDialogService* dialogs)
-    : TRpXMLPreviewInterface(owner), viewer_(new TRpXStandardViewer(owner, dialogs)) {}
+TRpXMLStandardPreviewInterface::TRpXMLStandardPreviewInterface(TComponent* viewerOwner, IDialogService* dialogs)
+    : TRpXMLPreviewInterface(nullptr), viewer_(new TRpXStandardViewer(viewerOwner, dialogs)) {
+    if (!viewerOwner) ownViewer_.reset(viewer_);
+}
+
+TRpXMLStandardPreviewInterface::~TRpXMLStandardPreviewInterface() = default;
 
 void TRpXMLStandardPreviewInterface::Show() {
     viewer_->Show();

@@ -53,10 +53,13 @@ private:
     std::unique_ptr<TRpXViewerModel> model_;
 };
 
-// The factory kind: makes its viewer when created and forwards to it.
+// The factory kind: makes its viewer when created and forwards to it. The
+// viewer belongs to viewerOwner (the application), or to this object when
+// that is nullptr; the object itself has no owner.
 class TRpXMLStandardPreviewInterface : public TRpXMLPreviewInterface {
 public:
-    TRpXMLStandardPreviewInterface(TComponent* owner, IDialogService* dialogs);
+    TRpXMLStandardPreviewInterface(TComponent* viewerOwner, IDialogService* dialogs);
+    ~TRpXMLStandardPreviewInterface() override;
     void Show() override;
     void ShowModal() override;
     TControl* PageImage() override;
@@ -65,6 +68,7 @@ public:
 
 private:
     TRpXStandardViewer* viewer_;
+    std::unique_ptr<TRpXStandardViewer> ownViewer_;
 };
 
 }  // namespace qmx
