@@ -16,6 +16,8 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
@@ -387,7 +389,14 @@ TEST_F(XmlDocumentTest, ViewerWindowThroughItsFactory) {
     dialogs.AnswerInput("PAGE");
     v.FindButton->UserClick();
     EXPECT_EQ(status(1), "Page: 2 of 2");
-    EXPECT_EQ(v.Model()->SearchList(), std::vector<std::string>{"second page TOTAL"});
+    EXPECT_EQ(v.SearchResultBox->Items().Count(), 1);
+    EXPECT_TRUE(v.SearchResultBox->GetEnabled());
+    dialogs.AnswerInput("absent");
+    v.FindButton->UserClick();
+    ASSERT_EQ(v.SearchResultBox->Items().Count(), 1);
+    EXPECT_EQ(v.SearchResultBox->Items()[0], "No matching text");
+    EXPECT_FALSE(v.SearchResultBox->GetEnabled());
+    EXPECT_EQ(v.ThumbGrid->GetRowCount(), 2);
 }
 
 // Documents that are refused leave nothing loaded and nothing to draw.

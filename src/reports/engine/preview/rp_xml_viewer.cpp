@@ -1,10 +1,13 @@
 #include "reports/engine/preview/rp_xml_viewer.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
@@ -81,9 +84,7 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
     FindButton = Button(this, ToolBar, "FindButton", x, "Search for Text", [this] {
         if (!model_ || !dialogs_) return;
         if (auto text = dialogs_->InputQuery("BRX Text Search", "Search for :", "")) {
-            doc_->SearchText = *text;
-            model_->Find(*text, false);
-            ShowPage();
+            Find(*text, false);
         }
     });
     x += 8;
@@ -112,6 +113,45 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
     StatusBar->SetAlign(alBottom);
     for (int w : {90, 110, 200, 200}) StatusBar->Panels().Add()->SetWidth(w);
 
+    Tabs = MakeControl<TPageControl>(this, this, "Tabs", 0, 30, 193, 400);
+    Tabs->SetAlign(alLeft);
+    TabThumbs = MakeControl<TTabSheet>(this, this, "TabThumbs", 0, 0, 185, 370);
+    TabThumbs->SetPageControl(Tabs);
+    TabThumbs->SetCaption("ThumbNails");
+    TabSearchResult = MakeControl<TTabSheet>(this, this, "TabSearchResult", 0, 0, 185, 370);
+    TabSearchResult->SetPageControl(Tabs);
+    TabSearchResult->SetCaption("Search Results");
+    ThumbGrid = MakeControl<TDrawGrid>(this, TabThumbs, "ThumbGrid", 0, 0, 185, 370);
+    ThumbGrid->SetAlign(alClient);
+    ThumbGrid->SetColCount(1);
+    ThumbGrid->SetRowCount(1);
+    ThumbGrid->SetFixedCols(0);
+    ThumbGrid->SetFixedRows(0);
+    ThumbGrid->SetDefaultColWidth(160);
+    ThumbGrid->SetDefaultRowHeight(220);
+    ThumbGrid->SetOptions(TGridOptions(ThumbGrid->GetOptions()).Include(goRowSelect));
+    ThumbGrid->OnDrawCell = [this](TObject&, int, int row, const TRect& r, TGridDrawState) {
+        if (doc_) doc_->DrawThumbnail(row + 1, ThumbGrid->Canvas(), r);
+    };
+    ThumbGrid->OnSelectCell = [this](TObject&, int, int row, bool&) {
+        if (!model_ || model_->CurrentPage() == row + 1) return;
+        model_->GotoPage(std::to_string(row + 1));
+        ShowPage();
+    };
+    auto* group = MakeControl<TGroupBox>(this, TabSearchResult, "GroupBox1", 0, 0, 185, 370);
+    group->SetAlign(alClient);
+    group->SetCaption("Search Text");
+    SearchTextLabel = MakeControl<TLabel>(this, group, "SearchTextLabel", 8, 18, 170, 13);
+    SearchResultBox = MakeControl<TListBox>(this, group, "SearchResultBox", 8, 36, 170, 320);
+    SearchResultBox->SetEnabled(false);
+    SearchResultBox->OnClick = [this](TObject&) {
+        int x = 0, y = 0;
+        if (!model_ || !model_->ShowHit(SearchResultBox->GetItemIndex(), x, y)) return;
+        ShowPage();
+        ScrollBox1->ScrollTo(x, y);
+    };
+    MakeControl<TSplitter>(this, this, "Splitter1", 193, 30, 3, 400)->SetAlign(alLeft);
+
     ScrollBox1 = MakeControl<TScrollBox>(this, this, "ScrollBox1", 0, 30, 780, 500);
     ScrollBox1->SetAlign(alClient);
     Image1 = MakeControl<TImage>(this, ScrollBox1, "Image1", 0, 0, 10, 10);
@@ -133,7 +173,24 @@ void TRpXStandardViewer::AttachDocument(TRpXMLPageDocument& document) {
     model_ = std::make_unique<TRpXViewerModel>(document);
     SetCaption("Report Preview : " + document.Title());
     model_->Zoom100();
+    ThumbGrid->SetRowCount(std::max(1, document.PageCount()));
     ShowPage();
+}
+
+void TRpXStandardViewer::Find(const std::string& text, bool matchCase) {
+    if (!model_) return;
+    doc_->SearchText = text;
+    SearchTextLabel->SetCaption(text);
+    model_->Find(text, matchCase);
+    SearchResultBox->Clear();
+    for (const auto& line : model_->SearchList()) SearchResultBox->Items().Add(line);
+    SearchResultBox->SetEnabled(model_->SearchListEnabled());
+    if (model_->SearchListEnabled()) SearchResultBox->SetItemIndex(0);
+    Tabs->SetActivePage(TabSearchResult);
+    int x = 0, y = 0;
+    model_->ShowHit(0, x, y);
+    ShowPage();
+    if (model_->SearchListEnabled()) ScrollBox1->ScrollTo(x, y);
 }
 
 void TRpXStandardViewer::ShowPage() {

@@ -18,6 +18,11 @@ class TPanel;
 class TScrollBox;
 class TSpeedButton;
 class TStatusBar;
+class TPageControl;
+class TTabSheet;
+class TDrawGrid;
+class TListBox;
+class TLabel;
 
 class TRpXStandardViewer : public TForm {
     QMX_DECLARE_CLASS(TRpXStandardViewer)
@@ -39,6 +44,14 @@ public:
     TScrollBox* ScrollBox1 = nullptr;
     TImage* Image1 = nullptr;
     TStatusBar* StatusBar = nullptr;
+    TPageControl* Tabs = nullptr;
+    TTabSheet *TabThumbs = nullptr, *TabSearchResult = nullptr;
+    TDrawGrid* ThumbGrid = nullptr;
+    TLabel* SearchTextLabel = nullptr;
+    TListBox* SearchResultBox = nullptr;
+
+    // Searches the document and lists the hits (the first shown).
+    void Find(const std::string& text, bool matchCase);
 
     // Redraws the current page into Image1.
     void ShowPage();
