@@ -289,8 +289,7 @@ std::string TMainForm::NoticeLine() const {
 bool TMainForm::IsStandInStep(const std::string& name) {
     using namespace startup_step;
     using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons, DisconnectBluetooth,
-                          UnloadCommLibraries})
+    for (const char* s : {CreateFlatnessButtons})
         if (name == s) return true;
     return false;
 }
@@ -327,6 +326,8 @@ void TMainForm::FormCreate(TObject&) {
         TSettingsModel& settings = shell_.Settings;
         settings.OnConnectionTypeLoaded = [this](int32_t kind) { shell_.Connection().LinkKindLoaded(kind); };
         settings.OnSearchDevices = [this, &settings] {
+            // The search needs the communication library.
+            shell_.LoadCommLibraries();
             TDeviceList list;
             shell_.SearchDevices(list, settings.DeviceName);
             if (TSplashScreen* splash = shell_.Splash()) splash->SetDevices(list.Items, list.ItemIndex);
@@ -559,6 +560,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
+    steps.SetHook(st::DisconnectBluetooth, [this] { shell_.CommClient1().Disconnect(); });
     steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
         state_.Fields.BluetoothStackNames.reset();
         state_.Fields.BluetoothDeviceNames.reset();
@@ -573,6 +575,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
             if (app) app->ProcessMessages();
         });
     });
+    steps.SetHook(st::UnloadCommLibraries, [this] { shell_.UnloadCommLibraries(); });
     // head connection: a WiFi client left connected by a failed connection
     // (it never counted as a link, so the disconnect passed it by).
     steps.SetHook(st::ReleaseWiFiClient, [this] {
@@ -587,7 +590,8 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
 
 void TMainForm::BuildNavigation() {
     TPage* menu = MainNotebook->Page(pgMenu);
-    MenuImage = MakeControl<TImage>(this, menu, "MenuImage", 16, 8, 0, 0);
+    // pictures: the designed size of the logo, which the picture keeps.
+    MenuImage = MakeControl<TImage>(this, menu, "MenuImage", 16, 8, 240, 72);
     MenuNazwaLabel = MakeControl<TLabel>(this, menu, "MenuNazwaLabel", 16, 88, 768, 24);
     RotaryBitBtn = MakeControl<TBitBtn>(this, menu, "RotaryBitBtn", 604, 120, 170, 120);
     RotaryBitBtn->SetCaption("Pozycjonowanie k\u0105towe");

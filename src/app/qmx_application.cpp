@@ -1,6 +1,7 @@
 #include "app/qmx_application.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/main_form.h"
 #include "app/splash_screen.h"
@@ -60,7 +61,20 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     comm_ = std::make_unique<TCommContext>(app_->Dispatcher());
-    link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, paths_.ProgramFolder());
+    comm_->SerialPorts().RegisterList(std::getenv(TCommSerialPorts::kEnvironmentVariable));
+    commAPI1_ = std::make_unique<TCommAPI>(*comm_);
+    commAPI2_ = std::make_unique<TCommAPI>(*comm_);
+    commClient1_ = std::make_unique<TCommClient>(*comm_);
+    commRotaryClient_ = std::make_unique<TCommClient>(*comm_);
+    // The rotary table's line: 9600 baud, 8 data bits, no parity, 1 stop bit.
+    commRotaryClient_->SetTransport(trSerial);
+    commRotaryClient_->SerialParams().SetBaudRate(br9600);
+    commRotaryClient_->SerialParams().SetByteSize(bs8);
+    commRotaryClient_->SerialParams().SetParity(paNone);
+    commRotaryClient_->SerialParams().SetStopBits(sb1);
+    commRotaryClient_->SetConnectTimeout(20000);
+    link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, *commRotaryClient_, paths_.ProgramFolder(),
+                                        commClient1_.get(), nullptr);
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
     WireLink();
 }
@@ -78,6 +92,11 @@ TQmxApplication::~TQmxApplication() {
     progress_.reset();
     commands_.reset();
     link_.reset();
+    // The clients before the loaders, the loaders before their context.
+    commRotaryClient_.reset();
+    commClient1_.reset();
+    commAPI2_.reset();
+    commAPI1_.reset();
     comm_.reset();
     UnregisterFurtherSeriesTypes(*chartEngine_);
     UnregisterPoint3DSeriesTypes(*chartEngine_);
@@ -129,6 +148,18 @@ void TQmxApplication::RecordLinkInUse() {
     Settings.BluetoothDeviceNames = link.Connection.BluetoothDeviceNames;
     Settings.BluetoothDeviceAddresses = link.Connection.BluetoothDeviceAddresses;
     Settings.BluetoothStackNames = link.Connection.BluetoothStackNames;
+}
+
+void TQmxApplication::LoadCommLibraries() {
+    const int first = commAPI1_->Load();
+    const int second = commAPI2_->Load();
+    Log("communication library load: " + std::to_string(first) + " " + std::to_string(second));
+}
+
+void TQmxApplication::UnloadCommLibraries() {
+    const int first = commAPI1_->Unload();
+    const int second = commAPI2_->Unload();
+    Log("communication library unload: " + std::to_string(first) + " " + std::to_string(second));
 }
 
 void TQmxApplication::SearchDevices(TDeviceList& list, const std::string& savedName) {

@@ -16,6 +16,8 @@
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/canvas/panel/utilities.h"
+#include "comm/comm_api.h"
+#include "comm/comm_client.h"
 #include "comm/comm_context.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
@@ -120,10 +122,18 @@ public:
     // The shared progress window the long file operations step.
     IProgress& Progress();
     TDaneMaszynaDataModule& MachineTables() { return *machineTables_; }
-    // The communication library's context: its loaders, clients and
-    // discoveries share it.
-    TCommContext& Comm() { return *comm_; }
     THeadLink& Link() { return *link_; }
+    // ---- the communication library: its context (its loaders, clients and
+    // discoveries share it), the main window's two loaders (only the first
+    // loads) and its clients ----
+    TCommContext& Comm() { return *comm_; }
+    TCommAPI& CommAPI1() { return *commAPI1_; }
+    TCommAPI& CommAPI2() { return *commAPI2_; }
+    TCommClient& CommClient1() { return *commClient1_; }  // the head over Bluetooth
+    TCommClient& CommRotaryClient() { return *commRotaryClient_; }
+    // Both loaders load (the second gets 11) / unload (the second gets 12).
+    void LoadCommLibraries();
+    void UnloadCommLibraries();
     TConnectionCommands& Connection() { return *commands_; }
     const TLinkActions& LinkActions() const { return actions_; }
     const std::vector<std::string>& Arguments() const { return options_.Arguments; }
@@ -187,7 +197,11 @@ private:
     std::unique_ptr<TRpEngine> reportEngine_;
     std::unique_ptr<TProgressWindow> progress_;
     std::unique_ptr<TDaneMaszynaDataModule> machineTables_;
-    std::unique_ptr<TCommContext> comm_;  // outlives the link's clients
+    // Before the link, which uses the clients, and after the application,
+    // whose dispatcher the library posts to.
+    std::unique_ptr<TCommContext> comm_;
+    std::unique_ptr<TCommAPI> commAPI1_, commAPI2_;
+    std::unique_ptr<TCommClient> commClient1_, commRotaryClient_;
     std::unique_ptr<THeadLink> link_;
     std::unique_ptr<TConnectionCommands> commands_;
     std::unique_ptr<TSingleInstance> instance_;

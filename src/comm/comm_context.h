@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comm/comm_bindings.h"
+#include "comm/comm_serial_ports.h"
 #include "link/comm_services.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/message_windows.h"
@@ -62,6 +63,9 @@ public:
     // to every window of the copy outside the lock.
     void Broadcast(uint32_t msg, uintptr_t wParam, intptr_t lParam, bool post);
 
+    // ---- serial ports: the COM-number table with its registered devices ----
+    TCommSerialPorts& SerialPorts() { return serialPorts_; }
+
 private:
     friend class TCommAPI;
 
@@ -73,6 +77,7 @@ private:
     TCommAPI* loadedApi_ = nullptr;  // guarded by apiLock_
     mutable TCommSync windowListLock_;
     std::vector<TWindowHandle> componentWindows_;  // guarded by windowListLock_
+    TCommSerialPorts serialPorts_;
 };
 
 }  // namespace qmx

@@ -90,7 +90,7 @@ enum TCommTransport : int {
     trKinect = 6,
     trHID = 7,
 };
-enum TCommClientState : int { csIdle = 0, csConnecting = 1, csConnected = 2 };
+enum TCommClientState : int { csIdle = 0, csConnecting = 1, csConnected = 2, csDisconnecting = 3 };
 // Bluetooth services a client can connect to.
 enum TCommBluetoothService : int { bsvSerialPort = 0 };
 
@@ -103,9 +103,9 @@ struct TCommClientBluetoothParams {
 struct TCommClientSerialParams {
     uint32_t BaudRate = 57600;
     uint8_t DataBits = 8;
-    uint8_t Parity = 0;    // none
-    uint8_t StopBits = 1;
-    std::string Port;      // serial transport only
+    uint8_t Parity = 0;    // none, odd, even, mark, space
+    uint8_t StopBits = 1;  // 1 or 2
+    uint32_t Port = 1;     // the COM number of the port
 };
 
 // A client connection over Bluetooth, IrDA or a serial port. Write may be

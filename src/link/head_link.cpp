@@ -21,13 +21,14 @@ TAcquisitionSettings AcquisitionSettingsOf(const TSettingsValues& s) {
     return a;
 }
 
-THeadLink::THeadLink(IDispatcher& dispatcher, IClock& clock, std::string programFolder)
+THeadLink::THeadLink(IDispatcher& dispatcher, IClock& clock, ICommClient& rotaryClient, std::string programFolder,
+                     ICommClient* bluetooth, ICommBluetoothDiscovery* discovery)
     : Simulator(State, clock),
       Usb(State, Driver, &Simulator),
-      Connection(State, dispatcher, clock, TLinkDevices{&UsbAdapter, nullptr, nullptr, &Udp, &Tcp}),
+      Connection(State, dispatcher, clock, TLinkDevices{&UsbAdapter, bluetooth, discovery, &Udp, &Tcp}),
       Send(State, Connection, clock, dispatcher),
       Receive(State, Acquisition, Connection, clock, dispatcher),
-      RotaryClient(dispatcher),
+      RotaryClient(rotaryClient),
       Rotary(State, dispatcher, RotaryClient),
       Meteo(State, Compensation, dispatcher, clock,
             [this](int g, int c, int p1, int p2) { return Send.WyslijRamke(g, c, p1, p2); }),

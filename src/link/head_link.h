@@ -1,9 +1,9 @@
 // The head link and its acquisition as the main window owns them: driver,
 // USB device with the built-in simulator, WiFi sockets, the connection, the
 // send and receive threads, the head start-up, the meteo and signal threads
-// with the compensation they share, and the rotary table on its serial
-// client. The Bluetooth client and discovery are set by the owner once the
-// communication library is loaded.
+// with the compensation they share, and the rotary table. The communication
+// library's clients (the head's Bluetooth client and discovery, the rotary
+// table's serial client) belong to the owner, which hands them in.
 //
 // Threads: every method here belongs to the window thread. Window-side
 // displays stay in the units' Display members (and OnLinkLost below), which
@@ -24,7 +24,6 @@
 #include "link/receive_thread.h"
 #include "link/rotary_link.h"
 #include "link/send_thread.h"
-#include "link/serial_client.h"
 #include "link/signal_thread.h"
 #include "link/usb_device.h"
 #include "platform/rtl/dispatcher.h"
@@ -49,7 +48,10 @@ class THeadLink {
 public:
     // programFolder: the executable's folder with a trailing '/' (the head
     // program files are looked for in its "Hex" folder).
-    THeadLink(IDispatcher& dispatcher, IClock& clock, std::string programFolder = {});
+    // rotaryClient: the rotary table's serial client; bluetooth and discovery
+    // may be absent (no Bluetooth link then).
+    THeadLink(IDispatcher& dispatcher, IClock& clock, ICommClient& rotaryClient, std::string programFolder = {},
+              ICommClient* bluetooth = nullptr, ICommBluetoothDiscovery* discovery = nullptr);
     ~THeadLink();  // Shutdown()
     THeadLink(const THeadLink&) = delete;
     THeadLink& operator=(const THeadLink&) = delete;
@@ -101,7 +103,7 @@ public:
     TLinkConnection Connection;
     TSendLink Send;
     TReceiveLink Receive;
-    TSerialClient RotaryClient;
+    ICommClient& RotaryClient;
     TRotaryLink Rotary;
     TMeteoReader Meteo;
     // Signal.Display.OnLinkLost is THeadLink's own; the shell uses OnLinkLost.

@@ -59,7 +59,7 @@ TRotaryLink::~TRotaryLink() {
     client_.OnDisconnect = nullptr;
 }
 
-void TRotaryLink::ConfigureClient(const std::string& port) {
+void TRotaryLink::ConfigureClient(uint32_t port) {
     client_.SetTransport(trSerial);
     TCommClientSerialParams params;
     params.BaudRate = kRotaryBaudRate;

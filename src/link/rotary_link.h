@@ -51,9 +51,9 @@ public:
     // A write error of the client, for the library's error message.
     std::function<void(int code)> ShowCommError;
 
-    // Window thread: the client's line settings for the table on port
+    // Window thread: the client's line settings for the table on COM port
     // (serial transport, 9600 baud, 8 data bits, no parity, 1 stop bit).
-    void ConfigureClient(const std::string& port);
+    void ConfigureClient(uint32_t port);
 
     // ---- any thread ----
     // Turns the table by steps (ObrocStol): only while no command is

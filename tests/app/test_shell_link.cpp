@@ -6,6 +6,10 @@
 // times faster than real time.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -244,6 +248,48 @@ TEST_F(ShellLinkTest, TheSavedLinkIsOfferedAndKeptWhenNoLinkWasUsed) {
         EXPECT_EQ(ini.ReadString("Options", "Type_Connection", "?"), std::to_string(c.stored));
         EXPECT_EQ(ini.ReadString("Options", "Device_Name", "?"), "QMX50 far away");
     }
+}
+
+// The device search loads the communication library (the second loader
+// gets 11); closing the window disconnects the Bluetooth client and unloads
+// both (the second gets 12).
+TEST_F(ShellLinkTest, TheSearchLoadsTheCommunicationLibraryAndTheCloseUnloadsIt) {
+    // The program's own search: no radio (no stack until the wireless part
+    // of the library), so only USB heads are listed; a pseudo-terminal
+    // stands in for one.
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string extra = std::string(name) + "=QMX50";
+    ::setenv("QMX_EXTRA_DEVICES", extra.c_str(), 1);
+    std::ofstream(SettingsFile()) << kSettings;
+    TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, {});
+    o.SearchDevices = nullptr;
+    shell_ = std::make_unique<TQmxApplication>(std::move(o));
+    shell_->ShowSplash();
+    shell_->CreateMainForm();
+    ::unsetenv("QMX_EXTRA_DEVICES");
+    TQmxApplication& s = *shell_;
+    std::vector<std::string> listed;
+    for (int i = 0; i < s.Splash()->SplashListBox->Items().Count(); ++i)
+        listed.push_back(s.Splash()->SplashListBox->Items()[i]);
+    EXPECT_EQ(listed, std::vector<std::string>{"QMX50"});
+    EXPECT_TRUE(dialogs_.Requests().empty());  // no error shown
+    ::close(slave);
+    ::close(master);
+    EXPECT_TRUE(s.CommAPI1().Loaded());
+    EXPECT_FALSE(s.CommAPI2().Loaded());
+    EXPECT_EQ(s.Comm().LoadedApi(), &s.CommAPI1());
+    EXPECT_EQ(s.CommRotaryClient().Transport(), trSerial);
+    EXPECT_EQ(s.CommRotaryClient().SerialParams().BaudRateValue(), 9600u);
+    EXPECT_EQ(s.CommRotaryClient().ConnectTimeout(), 20000u);
+    const auto& log = s.LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "communication library load: 0 11"), log.end());
+
+    s.MainForm()->Close();
+    EXPECT_FALSE(s.CommAPI1().Loaded());
+    EXPECT_EQ(s.Comm().LoadedApi(), nullptr);
+    EXPECT_NE(std::find(log.begin(), log.end(), "communication library unload: 0 12"), log.end());
 }
 
 // A measurement file named on the command line: once the head has started

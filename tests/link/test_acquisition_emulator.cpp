@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "head_emulator_core.h"
+#include "fake_comm.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
 #include "platform/rtl/dispatcher.h"
@@ -110,7 +111,8 @@ public:
 
     TScaledClock<5> clock;
     TTestDispatcher dispatcher;
-    THeadLink link{dispatcher, clock};
+    TFakeCommClient rotaryClient{dispatcher};
+    THeadLink link{dispatcher, clock, rotaryClient};
     std::vector<int> progress;
     std::vector<std::string> status, errors;
     int linkLost = 0;

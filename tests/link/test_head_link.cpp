@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_comm.h"
 #include "link/head_link.h"
 #include "platform/rtl/dispatcher.h"
 #include "scaled_clock.h"
@@ -69,7 +70,7 @@ private:
 
 class HeadLinkTest : public ::testing::Test {
 protected:
-    HeadLinkTest() { link = std::make_unique<THeadLink>(dispatcher, clock); }
+    HeadLinkTest() { link = std::make_unique<THeadLink>(dispatcher, clock, rotaryClient); }
     ~HeadLinkTest() override {
         link.reset();
         dispatcher.inner.ProcessPending();
@@ -96,6 +97,7 @@ protected:
 
     TScaledClock<20> clock;
     THoldingDispatcher dispatcher;
+    test::TFakeCommClient rotaryClient{dispatcher};
     std::unique_ptr<THeadLink> link;
 };
 

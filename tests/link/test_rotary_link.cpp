@@ -1,5 +1,6 @@
 // The rotary table link: commands, the reply parser, the turn logic the
-// signal thread uses, and a run against a small table on a pseudo-terminal.
+// signal thread uses. The run against a table over the library's serial
+// client is in the communication library's tests.
 #include "link/rotary_link.h"
 
 #include <termios.h>
@@ -12,16 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_comm.h"
-#include "fake_rotary_table.h"
 #include "link/link_state.h"
-#include "link/serial_client.h"
 #include "platform/rtl/dispatcher.h"
 
 namespace qmx {
 namespace {
 
 using test::TFakeCommClient;
-using test::TFakeRotaryTable;
 
 class RotaryLinkTest : public ::testing::Test {
 protected:
@@ -184,9 +182,9 @@ TEST_F(RotaryLinkTest, RepliesAccumulateUntilTheNextCommandWithinTheirCap) {
 }
 
 TEST_F(RotaryLinkTest, AWriteErrorIsShownAndLeavesTheTableNotReady) {
-    client.WriteReturn = kCommErrorNotConnected;
+    client.WriteReturn = 40;
     EXPECT_TRUE(link.ObrocStol(1));
-    EXPECT_EQ(commErrors, std::vector<int>{kCommErrorNotConnected});
+    EXPECT_EQ(commErrors, std::vector<int>{40});
     EXPECT_FALSE(link.RotaryReady());
     EXPECT_FALSE(link.ObrocStol(1));
     EXPECT_EQ(state.RotaryTurns.load(), 1);
@@ -195,9 +193,9 @@ TEST_F(RotaryLinkTest, AWriteErrorIsShownAndLeavesTheTableNotReady) {
 TEST_F(RotaryLinkTest, ConnectionEventsShowTheirStatusAndAskTheTable) {
     client.SetState(csIdle);
     EXPECT_FALSE(link.Connected());
-    link.ConfigureClient("/dev/ttyUSB7");
+    link.ConfigureClient(107);
     EXPECT_EQ(client.Transport, trSerial);
-    EXPECT_EQ(client.Serial.Port, "/dev/ttyUSB7");
+    EXPECT_EQ(client.Serial.Port, 107u);
     EXPECT_EQ(client.Serial.BaudRate, 9600u);
     EXPECT_EQ(client.Serial.DataBits, 8);
     EXPECT_EQ(client.Serial.Parity, 0);
@@ -283,91 +281,6 @@ TEST_F(RotaryLinkTest, AWriteQueuedForARemovedLinkIsDropped) {
         EXPECT_TRUE(other.Writes().empty());
         EXPECT_FALSE(other.OnData);
     }
-}
-
-// ---- against a table on a serial line ----
-
-class RotaryTableRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(table.Ok()) << "no pseudo-terminal";
-        link.ShowStatus = [this](const std::string& key, const std::string& suffix) { statuses.push_back(key + suffix); };
-        link.ConfigureClient(table.DevicePath());
-    }
-    bool RunUntil(const std::function<bool()>& done) { return dispatcher.RunUntil(done, 5000); }
-
-    TFakeRotaryTable table{70};
-    TLinkState state;
-    TTestDispatcher dispatcher;
-    TSerialClient client{dispatcher};
-    TRotaryLink link{state, dispatcher, client};
-    std::vector<std::string> statuses;
-};
-
-TEST_F(RotaryTableRunTest, TheTableFollowsTheAngleAndItsRepliesMoveTheRunOn) {
-    state.RotaryPosition = 5;  // stale until the table answers
-    ASSERT_EQ(client.Connect(), kCommSuccess);
-    ASSERT_TRUE(RunUntil([&] { return link.Connected() && link.RotaryReady() && !table.Commands().empty(); }));
-    EXPECT_EQ(statuses, std::vector<std::string>{"RotaryConnected"});
-    EXPECT_EQ(table.Commands(), std::vector<std::string>{"H"});
-    EXPECT_EQ(state.RotaryPosition.load(), 70);
-    termios t = table.SettingsAtLastCommand();
-    EXPECT_EQ(cfgetospeed(&t), B9600);
-    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB));
-
-    // The signal thread's frames: each angle that runs off turns the table;
-    // the next frame waits until the table's answer has made it ready.
-    const double angles[] = {12000, 30000, 50000, -12000, -45000, 100};
-    std::vector<double> values;
-    std::atomic<bool> done{false};
-    std::thread signal([&] {
-        for (double a : angles) {
-            values.push_back(link.FollowAngle(a));
-            for (int i = 0; i < 5000 && !link.RotaryReady(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        done = true;
-    });
-    ASSERT_TRUE(RunUntil([&] { return done.load(); }));
-    signal.join();
-    ASSERT_TRUE(RunUntil([&] { return link.RotaryReady(); }));
-
-    EXPECT_EQ(table.Commands(), (std::vector<std::string>{"H", "A71", "A01", "A04", "A03", "A00"}));
-    EXPECT_EQ(table.Position(), 0);
-    EXPECT_EQ(state.RotaryPosition.load(), 0);
-    EXPECT_EQ(state.RotaryTurns.load(), 1 + 2 + 3 - 1 - 3);
-    const double step = kArcSecPerRotaryStep;
-    EXPECT_EQ(values, (std::vector<double>{12000, 30000 + 1 * step, 50000 + 3 * step, -12000 + 6 * step,
-                                           -45000 + 5 * step, 100 + 2 * step}));
-}
-
-TEST_F(RotaryTableRunTest, WhileTheTableMovesNoFurtherCommandGoesOut) {
-    ASSERT_EQ(client.Connect(), kCommSuccess);
-    ASSERT_TRUE(RunUntil([&] { return link.RotaryReady() && !table.Commands().empty(); }));
-    table.Silent = true;
-    std::thread first([&] { link.FollowAngle(20000); });
-    first.join();
-    dispatcher.ProcessPending();
-    ASSERT_TRUE(table.WaitForCommands(2));
-    std::thread more([&] {
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(link.FollowAngle(20000), 20000 + kArcSecPerRotaryStep);
-    });
-    more.join();
-    dispatcher.ProcessPending();
-    EXPECT_EQ(table.Commands(), (std::vector<std::string>{"H", "A71"}));
-    EXPECT_FALSE(link.RotaryReady());
-
-    // The table reports the position when it arrives; the run goes on.
-    table.Send("01 071\r");
-    ASSERT_TRUE(RunUntil([&] { return link.RotaryReady(); }));
-    EXPECT_EQ(state.RotaryPosition.load(), 71);
-
-    // The table drops off the line.
-    table.PowerOff();
-    ASSERT_TRUE(RunUntil([&] { return !link.Connected(); }));
-    dispatcher.ProcessPending();
-    EXPECT_EQ(statuses, (std::vector<std::string>{"RotaryConnected", "RotaryDisconnected"}));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
+
+#include "platform/devices/ftdevice_backend_p.h"
 
 namespace qmx {
 
@@ -23,8 +26,8 @@ void Signal(int eventFd) {
 }
 
 int ApplySettings(int fd, const TSerialSettings& s) {
+    if (s.BaudRate == 0) return EINVAL;
     const speed_t speed = TSerialPort::SpeedConstant(s.BaudRate);
-    if (speed == 0) return EINVAL;
     tcflag_t size;
     switch (s.DataBits) {
         case 5: size = CS5; break;
@@ -38,6 +41,8 @@ int ApplySettings(int fd, const TSerialSettings& s) {
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return errno;
+    const tcflag_t handshakeC = tio.c_cflag & CRTSCTS;
+    const tcflag_t handshakeI = tio.c_iflag & (IXON | IXOFF | IXANY);
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | HUPCL);
     tio.c_cflag |= size | CLOCAL | CREAD;
@@ -50,16 +55,28 @@ int ApplySettings(int fd, const TSerialSettings& s) {
         default: break;
     }
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (s.KeepHandshake) {
+        tio.c_cflag |= handshakeC;
+        tio.c_iflag |= handshakeI;
+    }
     // Reads never block: the reader waits in poll().
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return EINVAL;
+    // A rate without a constant is set below through termios2.
+    const speed_t base = speed != 0 ? speed : B9600;
+    if (::cfsetispeed(&tio, base) != 0 || ::cfsetospeed(&tio, base) != 0) return EINVAL;
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) return errno;
+    if (speed == 0) {
+        uint32_t actual = 0;
+        if (int e = ftdev::TtySetBaud(fd, s.BaudRate, &actual)) return e;
+        if (actual != s.BaudRate) return EINVAL;
+    }
     // tcsetattr succeeds when any part was taken; the line must have all of it.
     termios check{};
     if (::tcgetattr(fd, &check) != 0) return errno;
-    if (::cfgetospeed(&check) != speed || (check.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD)) !=
-                                              (tio.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD)))
+    if ((speed != 0 && ::cfgetospeed(&check) != speed) ||
+        (check.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR)) !=
+            (tio.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR)))
         return EINVAL;
     return 0;
 }
@@ -124,7 +141,7 @@ int TSerialPort::Open(const std::string& path, const TSerialSettings& settings, 
     if (open_.load()) return EISCONN;
     Shutdown();  // a reader stopped from its own callback
 
-    if (SpeedConstant(settings.BaudRate) == 0) return EINVAL;
+    if (settings.BaudRate == 0) return EINVAL;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
     if (!::isatty(fd)) {
@@ -144,6 +161,11 @@ int TSerialPort::Open(const std::string& path, const TSerialSettings& settings, 
         return e;
     }
     ::tcflush(fd, TCIOFLUSH);
+    if (settings.RaiseModemLines) {
+        int rts = TIOCM_RTS, dtr = TIOCM_DTR;
+        ::ioctl(fd, TIOCMBIS, &rts);  // refused by ports without modem lines
+        ::ioctl(fd, TIOCMBIS, &dtr);
+    }
     int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         int e = errno;
@@ -158,6 +180,7 @@ int TSerialPort::Open(const std::string& path, const TSerialSettings& settings, 
     onData_ = std::move(onData);
     onError_ = std::move(onError);
     selfClosed_ = false;
+    readBuffer_ = settings.ReadBuffer != 0 ? settings.ReadBuffer : 4096;
     stopping_.store(false);
     open_.store(true);
     reader_ = std::thread(&TSerialPort::ReaderLoop, this, fd, wakeFd);
@@ -202,7 +225,7 @@ void TSerialPort::Shutdown() {
 
 void TSerialPort::ReaderLoop(int fd, int wakeFd) {
     readerId_.store(std::this_thread::get_id());
-    uint8_t buffer[4096];
+    std::vector<uint8_t> buffer(readBuffer_);
     int error = 0;
     while (!stopping_.load()) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -214,9 +237,9 @@ void TSerialPort::ReaderLoop(int fd, int wakeFd) {
         }
         if (fds[1].revents != 0) break;
         if (fds[0].revents & POLLIN) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n > 0) {
-                if (onData_) onData_(buffer, static_cast<size_t>(n));
+                if (onData_) onData_(buffer.data(), static_cast<size_t>(n));
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;

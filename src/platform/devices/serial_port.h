@@ -1,5 +1,7 @@
 // A serial port over a tty device: exclusive open, line settings, raw mode,
 // a reader thread that hands received bytes to a callback, and writing.
+// Any baud rate: the standard ones by their termios constant, the others
+// through termios2 (BOTHER), as the converter driver sets them.
 #pragma once
 
 #include <atomic>
@@ -15,10 +17,18 @@ namespace qmx {
 enum TSerialParity : uint8_t { spNone = 0, spOdd = 1, spEven = 2, spMark = 3, spSpace = 4 };
 
 struct TSerialSettings {
-    uint32_t BaudRate = 9600;  // a standard rate (50 .. 4000000)
+    uint32_t BaudRate = 9600;  // any rate the driver takes (not 0)
     uint8_t DataBits = 8;      // 5 .. 8
     uint8_t Parity = spNone;   // TSerialParity
     uint8_t StopBits = 1;      // 1 or 2
+    // Keep the flow control (RTS/CTS, XON/XOFF) as the port reports it
+    // instead of switching it off.
+    bool KeepHandshake = false;
+    // Raise RTS, then DTR, once open (ignored where the port has no modem
+    // lines, as a pseudo-terminal).
+    bool RaiseModemLines = false;
+    // Bytes the reader asks for at once (0: 4096).
+    uint32_t ReadBuffer = 4096;
 };
 
 // Every member may be called from any thread. Callbacks run on the reader
@@ -56,7 +66,8 @@ public:
     int Write(const uint8_t* data, size_t size);
     std::atomic<int> WriteTimeoutMs{2000};
 
-    // The termios speed constant for a standard rate, 0 for any other.
+    // The termios speed constant for a standard rate, 0 for any other
+    // (set through termios2).
     static unsigned SpeedConstant(uint32_t baudRate);
 
 private:
@@ -70,7 +81,8 @@ private:
     std::atomic<bool> stopping_{false};
     int fd_ = -1;      // written under both mutexes
     int wakeFd_ = -1;  // set: the reader and any writer wake up
-    bool selfClosed_ = false;  // closed from a callback; the reader releases the device
+    bool selfClosed_ = false;
+    size_t readBuffer_ = 4096;  // set before the reader starts  // closed from a callback; the reader releases the device
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{};
     TDataCallback onData_;

@@ -184,7 +184,6 @@ TEST_F(SerialPortTest, RefusesWhatItCannotOpen) {
     };
     const std::string slave = pty.SlavePath();
     const TCase cases[] = {
-        {slave, {9601, 8, spNone, 1}, EINVAL},   // not a standard rate
         {slave, {0, 8, spNone, 1}, EINVAL},
         {slave, {9600, 9, spNone, 1}, EINVAL},
         {slave, {9600, 4, spNone, 1}, EINVAL},

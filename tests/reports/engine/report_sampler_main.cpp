@@ -16,6 +16,12 @@
 //                                        progress form (MS ms of work per
 //                                        record); its data go to CSV for
 //                                        report_text_check.py
+//   qmx_report_sampler preview PDF       the end-to-end proof report's Preview in
+//                                        the standard preview window (returns
+//                                        when the window closes)
+//   qmx_report_sampler pages N PDF       N recorded pages saved as a page file
+//                                        and opened with PreviewModal, as the
+//                                        joined report files are
 //
 // Each line it prints says what happened; the exit code is 0 unless
 // something failed.
@@ -33,6 +39,7 @@
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/rp_print_dialog.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_progress_form.h"
@@ -122,6 +129,36 @@ int RunReport(TRpEngine& engine, const std::string& csv, int msPerRecord) {
     return 0;
 }
 
+int RunPreview(TRpEngine& engine) {
+    test::TProofReport form(engine, test::TProofDrive::NeedData);
+    TBandRep& report = form.Report();
+    report.ReportTitle = "Raport kontrolny QMX";
+    report.SetPreviewWidth(800);  // as the program's report forms
+    report.SetPreviewHeight(600);
+    report.Preview();
+    std::printf("preview closed after %d pages\n", report.PageNumber);
+    std::fflush(stdout);
+    return 0;
+}
+
+int RunPages(TRpEngine& engine, TTempFolder& temp, int count) {
+    const std::string file = temp.Path() + "joined.brp";
+    {
+        TRpPrinter printer(engine);
+        test::RecordPages(printer, count);
+        printer.Save(file);
+    }
+    TRpPrinter printer(engine);
+    printer.Load(file);
+    printer.Title = "Joined pages";
+    std::printf("loaded %d pages\n", printer.PageCount());
+    std::fflush(stdout);
+    printer.PreviewModal();
+    std::printf("modal preview closed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int Main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
@@ -129,7 +166,7 @@ int Main(int argc, char** argv) {
     TQtDialogs dialogs;
     TApplication app(&dialogs);
     TTempFolder temp;
-    const std::string pdf = mode == "dialog" || mode == "report" ? argv[2] : (argc >= 4 ? argv[3] : "");
+    const std::string pdf = mode == "dialog" || mode == "report" || mode == "preview" ? argv[2] : (argc >= 4 ? argv[3] : "");
     if (pdf.empty()) return Usage();
     TPrinterEntry entry;
     entry.Name = "Report sampler PDF";
@@ -140,12 +177,20 @@ int Main(int argc, char** argv) {
     // The report's figures are checked against a point as decimal separator.
     services.FormatSettings = TFormatSettings::Invariant();
     TRpEngine engine(registry, std::move(services));
+    // As the program: every preview opens the standard preview window.
+    engine.PreviewInterfaceClass = StandardPreviewFactory(&app);
     if (mode == "dialog") return RunDialog(printers, dialogs);
     if (mode == "record") {
         const int count = std::atoi(argv[2]);
         const int ms = argc >= 5 ? std::atoi(argv[4]) : 25;
         if (count < 1) return Usage();
         return RunRecord(engine, app, count, ms);
+    }
+    if (mode == "preview") return RunPreview(engine);
+    if (mode == "pages") {
+        const int count = std::atoi(argv[2]);
+        if (count < 1) return Usage();
+        return RunPages(engine, temp, count);
     }
     if (mode == "report") {
         if (argc < 4) return Usage();

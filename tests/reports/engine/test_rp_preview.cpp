@@ -5,6 +5,8 @@
 // generating into it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -271,6 +273,40 @@ TEST_F(RpPreviewTest, TheSheetHasAFrameAndATwoPixelShadow) {
     EXPECT_FALSE(design.Log().empty());
 }
 
+// At 2000 % an A4 page is some 16,000 x 22,500 pixels (1.4 GB as an image):
+// showing and exposing it paints only the visible part.
+TEST_F(RpPreviewTest, AHugeZoomPaintsWithoutAllocatingThePage) {
+    TRpPrinter& p = ReadyPrinter(1);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 620, 420);
+    auto* c = new TRpPreview(form.get());
+    c->SetParent(form.get());
+    c->SetAlign(alClient);
+    c->AttachPrinter(&p);
+    form->Show();
+    test_input::ProcessEvents();
+    auto residentMb = [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+    };
+    const long before = residentMb();
+    c->SetZoom(2000);
+    EXPECT_GT(c->PreviewImage->GetWidth(), 15000);
+    EXPECT_GT(c->PreviewImage->GetHeight(), 22000);
+    for (int y : {5000, 20000, 0}) {
+        c->ScrollTo(y / 2, y);
+        test_input::SendExpose(*c);
+        test_input::ProcessEvents();
+    }
+    EXPECT_LT(residentMb() - before, 100);
+    // Painted where the window shows it: the sheet's outline at its corner,
+    // white paper next to it (inside the box's 2-pixel border).
+    EXPECT_EQ(test_input::GrabPixel(*c, 2, 2), clBlack);
+    EXPECT_EQ(test_input::GrabPixel(*c, 42, 42), clWhite);
+    c->AttachPrinter(nullptr);
+}
+
 // ---- the standard preview window --------------------------------------------------------
 
 TEST_F(RpPreviewTest, ProgressShowsEveryFifthPercentAndClearsAtTheEnds) {
@@ -510,6 +546,33 @@ TEST_F(RpPreviewTest, WithoutAReportTheWindowShowsBothPanelsAndFits) {
     EXPECT_EQ(w.GetCaption(), "Report Preview : ");
 }
 
+TEST_F(RpPreviewTest, TheReportsEventSeesEachActionAndCanTakeItOver) {
+    TRpPrinter& p = ReadyPrinter(2);
+    TBandRep& r = PagedReport(1);
+    p.ReportWindow = &r;
+    std::vector<std::pair<int, std::string>> seen;
+    bool take = false;
+    r.OnStandPrevEvent = [&](TObject& sender) {
+        auto& w = dynamic_cast<TRpStandardPreview&>(sender);
+        seen.emplace_back(w.PreviewAction, w.PreviewActionName);
+        w.PreviewEventHandled = take;
+    };
+    TRpStandardPreview& w = Window(p);
+    take = true;
+    w.CopyClick();
+    w.SaveClick();  // taken over: no save dialog
+    EXPECT_FALSE(clipboard_.HasMetafile());
+    take = false;
+    w.CopyClick();
+    EXPECT_TRUE(clipboard_.HasMetafile());
+    w.CancelClick();
+    EXPECT_TRUE(r.Cancelled);  // the report's stop request
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                        {0, ""}, {2, "Copy"}, {6, "Save"}, {2, "Copy"}, {7, "Cancel"}}));
+    EXPECT_TRUE(dialogs_.Requests().empty());
+    p.ReportWindow = nullptr;
+}
+
 // ---- a report generating into the window ------------------------------------------------
 
 class RpPreviewReportTest : public RpPreviewTest {
@@ -579,6 +642,18 @@ TEST_F(RpPreviewReportTest, PagesInPreviewStopsTheGenerationAtThatPage) {
     EXPECT_GE(record_, 2);
 }
 
+TEST_F(RpPreviewReportTest, PrintWithoutALoadedFileLetsTheReportPrintItself) {
+    if (!test::HavePoppler()) GTEST_SKIP() << "poppler tools missing";
+    TBandRep& r = PagedReport(3);
+    bool stillShown = false;
+    RunPreview(r, [&](TRpStandardPreview& w) {
+        w.PrintClick();
+        stillShown = w.RpPreview->RpPrinter() != nullptr && w.RpPreview->PreviewImage->Metafile() != nullptr;
+    });
+    EXPECT_EQ(test::PdfInfo(Path("out.pdf")).Pages, 3);
+    EXPECT_TRUE(stillShown);
+}
+
 TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedFile) {
     for (bool loaded : {false, true}) {
         SCOPED_TRACE(loaded);
@@ -587,6 +662,8 @@ TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedF
         TPrintChoice choice;
         choice.Copies = 3;
         choice.Collate = true;
+        choice.FromPage = 1;  // all pages, the dialog showing 1..2
+        choice.ToPage = 2;
         int printerCopies = 0;
         RunPreview(r, [&](TRpStandardPreview& w) {
             engine_->PageFileLoaded = loaded;
@@ -596,6 +673,8 @@ TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedF
         });
         EXPECT_EQ(printerCopies, 3);
         EXPECT_EQ(r.PrinterSettings().Collate != 0, !loaded);
+        EXPECT_EQ(r.PrinterSettings().FirstPage, 0);  // all pages stays all pages
+        EXPECT_EQ(r.PrinterSettings().LastPage, 0);
         EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
     }
 }

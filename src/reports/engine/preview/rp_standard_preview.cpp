@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/controls/buttons.h"
@@ -11,10 +12,13 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/metafile_svg.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/graphics/imglist.h"
+#include "reports/engine/preview/rp_preview_glyphs_p.h"
 #include "reports/engine/rp_errors.h"
 #include "reports/engine/rp_page.h"
 #include "reports/engine/rp_pagesearch.h"
@@ -134,12 +138,17 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
     x += 8;
     ExitButton = ToolButton(this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
     ExitButton->SetCaption("&Close");
-    // Captions stand in for the glyphs.
-    const std::pair<TSpeedButton*, const char*> labels[] = {
-        {ZoomFit, "Fit"},       {ZoomToWidth, "W"},   {Zoom100, "100"}, {FirstPage, "|<"},     {PreviousPage, "<"},
-        {nextPage, ">"},        {LastPage, ">|"},     {GotoPageButton, "#"}, {FindButton, "?"}, {copybutton, "Cp"},
-        {PrintSetup, "Set"},    {Print, "Pr"},        {LoadReport, "Ld"},    {SaveReport, "Sv"}, {CancelButton, "X"}};
-    for (const auto& [b, text] : labels) b->SetCaption(text);
+    Images = new TImageList(this);
+    Images->SetName("Images");
+    AddPreviewGlyphs(*Images);
+    // In the order of the image indexes.
+    TSpeedButton* const byIndex[] = {ZoomFit,    Zoom100, ZoomToWidth, FirstPage,  PreviousPage,
+                                     nextPage,   LastPage, PrintSetup, Print,      LoadReport,
+                                     SaveReport, FindButton, GotoPageButton, CancelButton, copybutton};
+    for (int i = 0; i < 15; ++i) {
+        TBitmap glyph;
+        if (Images->GetBitmap(i, glyph)) byIndex[i]->SetGlyph(&glyph);
+    }
 
     StatusBar = new TStatusBar(this);
     StatusBar->SetName("StatusBar");
@@ -411,8 +420,16 @@ bool TRpStandardPreview::DoMouseWheel(TShiftState, int wheelDelta, TPoint) {
 void TRpStandardPreview::ResizeThumbs() {
     TRpPrinter* p = RpPrinter();
     if (!p) return;
-    ThumbTextHeight = 13;
-    const int colWidth = ThumbGrid->GetWidth() - 4;
+    {
+        // The grid's canvas exists only while it paints: measure on a bitmap in its font.
+        TBitmap probe(1, 1);
+        probe.Canvas().Font().Assign(ThumbGrid->Font());
+        ThumbTextHeight = probe.Canvas().TextHeight("P");
+    }
+    // The grid's client width: the platform grid has no switch for a
+    // vertical bar only, so a column as wide as the whole grid would bring
+    // a horizontal bar.
+    const int colWidth = ThumbGrid->ClientWidth() - 4;
     ThumbGrid->SetColWidths(0, std::max(1, colWidth));
     ThumbWidth = colWidth - 20;
     const double pw = p->GetPaperWidth(), pl = p->GetPaperLength();
@@ -430,10 +447,12 @@ void TRpStandardPreview::DrawThumb(int row, const TRect& rect) {
     TRpPrinter* p = RpPrinter();
     if (!p) return;
     TCanvas& c = ThumbGrid->Canvas();
-    if (std::unique_ptr<TMetafile> page = p->GetPage(row + 1)) {
-        PaintPageImage(page.get(), c, TRect{rect.Left + ThumbLeft, rect.Top + 10, rect.Right - 30, rect.Bottom - 10},
-                       true);
-    }
+    // A page the store cannot give back leaves its cell empty; painting goes on.
+    Quietly([&] {
+        if (std::unique_ptr<TMetafile> page = p->GetPage(row + 1))
+            PaintPageImage(page.get(), c,
+                           TRect{rect.Left + ThumbLeft, rect.Top + 10, rect.Right - 30, rect.Bottom - 10}, true);
+    });
     c.Brush().SetColor(clBtnFace);
     c.Pen().SetColor(clBlack);
     c.SetBkMode(TRANSPARENT);
@@ -550,12 +569,13 @@ void TRpStandardPreview::PrintSetupClick() {
     if (r->Tag != 0) return;
     const TBandRepPrinterSettings& d = r->DialogSettings();
     if (d.PrinterIndex >= 0) p->SetPrinterIndex(d.PrinterIndex);
-    const int bin = BinCode(d.OutputBin);
+    // The dialog's bin code: 13 and above is a driver's own bin.
+    const int bin = d.CustomBinCode;
     if (bin >= 13) {
         p->SetUseCustomBinCode(true);
         p->SetCustomBinCode(bin);
-    } else {
-        p->SetOutputBin(d.OutputBin);
+    } else if (const std::optional<TRpBin> b = BinOfCode(bin)) {
+        p->SetOutputBin(*b);
     }
     p->SetCollate(d.Collate);
     p->SetColorOption(d.ColorOption);
@@ -566,10 +586,14 @@ void TRpStandardPreview::PrintSetupClick() {
     p->FirstPage = d.FirstPage;
     p->LastPage = d.LastPage;
     if (!p->Engine().PageFileLoaded) {
+        // The page range and orientation stay as the report's set-up wrote
+        // them: "all pages" must not become the range shown in the dialog.
         TBandRepPrinterSettings& s = r->PrinterSettings();
-        const TPrinterOrientation keep = s.Orientation;
+        const TBandRepPrinterSettings kept = s;
         s = d;
-        s.Orientation = keep;
+        s.Orientation = kept.Orientation;
+        s.FirstPage = kept.FirstPage;
+        s.LastPage = kept.LastPage;
     }
 }
 

@@ -27,6 +27,7 @@ class IClipboard;
 class TCustomBandRep;
 class TDrawGrid;
 class TGroupBox;
+class TImageList;
 class TLabel;
 class TListBox;
 class TPageControl;
@@ -63,6 +64,7 @@ public:
 
     // ---- the window's controls ----
     TPanel* ToolBar1 = nullptr;
+    TImageList* Images = nullptr;  // the buttons' glyphs
     TSpeedButton* ZoomFit = nullptr;
     TSpeedButton* ZoomToWidth = nullptr;
     TSpeedButton* Zoom100 = nullptr;
