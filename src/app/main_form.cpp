@@ -282,6 +282,10 @@ TStatusBar* TMainForm::StateStatusBar(int page) const {
 
 std::string TMainForm::Text(const char* key) const { return shell_.Language().GetLanguageText(key); }
 
+std::string TMainForm::ProgramCaption() const {
+    return Text(shell_.Link().State.ZnrHead ? "CapKalvimorZNR" : "CapKalvimor");
+}
+
 std::string TMainForm::NoticeLine() const {
     return kNoticeOpening + FormatDateTime("yyyy", shell_.Clock().Now()) + " " + Text("InfoPrawaZastrzezone");
 }
@@ -357,7 +361,7 @@ void TMainForm::FormCreate(TObject&) {
         ApplyWindowSize();
     });
     steps.SetHook(CaptionAndIntroPage, [this] {
-        SetCaption(Text(shell_.Link().State.ZnrHead ? "CapKalvimorZNR" : "CapKalvimor"));
+        SetCaption(ProgramCaption());
         SetProgramMode(pgIntro);
     });
     steps.SetHook(FinalLayout, [this] {
@@ -442,7 +446,7 @@ void TMainForm::MainNotebookPageChanged(TObject&) {
     if (page == pgIntro) ShowStartupStatus("");
     if (page == pgMenu) {
         StopAcquisition();
-        SetCaption(Text(shell_.Link().State.ZnrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + Text("CapMenuGlow"));
+        SetCaption(ProgramCaption() + " - " + Text("CapMenuGlow"));
         if (app) app->ProcessMessages();
         for (TMenuEntry& top : menuModel_.Menus) {
             if (TMenuItem* item = MenuItem(top.Name)) item->SetVisible(false);
@@ -685,8 +689,7 @@ void TMainForm::BuildNavigation() {
     for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
         on(acceptance, [this] { UpdateAcceptanceControls(); });
 
-    keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
-    keys_->ServiceCode.SetStoredHash(std::string(kDefaultServiceCodeHash));
+    MakeKeyHandler();
     OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
     OnResize = [this](TObject& s) { FormResize(s); };
     // Whether the window is the active one (the measuring bar draws only then).
@@ -700,6 +703,10 @@ void TMainForm::BuildNavigation() {
 
 void TMainForm::SetModeOperations(IModeOperations* operations) {
     modeOperations_ = operations ? operations : &standInOperations_;
+    MakeKeyHandler();
+}
+
+void TMainForm::MakeKeyHandler() {
     keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
     keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
 }

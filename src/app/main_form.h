@@ -294,6 +294,11 @@ private:
     void WriteSettings();
     std::string Text(const char* key) const;
     std::string NoticeLine() const;
+    // The program's name for the window caption, by the head type.
+    std::string ProgramCaption() const;
+    // The key handler over the mode operations in force, with the stored
+    // service code.
+    void MakeKeyHandler();
 
     // ---- file commands ----
     void BuildFileCommands();

@@ -164,15 +164,19 @@ TCommCustomConnection::TCommCustomConnection(TCommContext& context) : TCommBaseC
 
 TCommCustomConnection::~TCommCustomConnection() = default;
 
+void TCommCustomConnection::RequireIdle() const {
+    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+}
+
 void TCommCustomConnection::SetTransport(int transport) {
     if (transport == transport_) return;
-    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+    RequireIdle();
     CheckTransport(transport);
     transport_ = transport;
 }
 
 void TCommCustomConnection::SetBuffers(const comm::TCommBuffers* buffers) {
-    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+    RequireIdle();
     if (!buffers) throw commEInvalidArgument("Buffers object is not valid.");
     buffers_.Assign(*buffers);
 }
@@ -231,26 +235,26 @@ void TCommCustomClientConnection::CheckTransport(int transport) const {
 }
 
 void TCommCustomClientConnection::SetBluetoothParamsFrom(const comm::TCommClientBluetoothParams* params) {
-    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+    RequireIdle();
     if (!params) throw commEInvalidArgument("BluetoothParams object is not valid.");
     bluetooth_.Assign(*params);
 }
 
 void TCommCustomClientConnection::SetIrDAParamsFrom(const comm::TCommClientIrDAParams* params) {
-    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+    RequireIdle();
     if (!params) throw commEInvalidArgument("IrDAParams object is not valid.");
     irda_.Assign(*params);
 }
 
 void TCommCustomClientConnection::SetSerialParamsFrom(const comm::TCommClientSerialParams* params) {
-    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+    RequireIdle();
     if (!params) throw commEInvalidArgument("SerialParams object is not valid.");
     serial_.Assign(*params);
 }
 
 void TCommCustomClientConnection::SetConnectTimeout(uint32_t ms) {
     if (ms == connectTimeout_) return;
-    if (!IsIdle()) throw commEConnectionActive("Connection is active.");
+    RequireIdle();
     if (ms == 0) throw commEInvalidArgument("Timeout is not valid.");
     connectTimeout_ = ms;
 }
@@ -324,17 +328,20 @@ int TCommCustomClientConnection::Disconnect() {
 void TCommCustomClientConnection::Close(bool notify) {
     const int was = state_.load();
     if (was != csConnecting && was != csConnected) return;
-    if (connectTimer_) Context().Windows().KillTimer(Window(), kConnectTimer);
-    connectTimer_ = false;
+    StopTimer(connectTimer_, kConnectTimer);
     state_.store(csDisconnecting);
     // Waits for the reader and for a Write in progress, then closes the port.
     if (Transport() == trSerial) port_.Close();
-    if (linkCheckTimer_) Context().Windows().KillTimer(Window(), kLinkCheckTimer);
-    linkCheckTimer_ = false;
+    StopTimer(linkCheckTimer_, kLinkCheckTimer);
     CloseWindow();  // pending messages are lost
     state_.store(csIdle);
     if (was == csConnected && notify) Disconnected();
     DiscardData();
+}
+
+void TCommCustomClientConnection::StopTimer(bool& running, uintptr_t id) {
+    if (running) Context().Windows().KillTimer(Window(), id);
+    running = false;
 }
 
 void TCommCustomClientConnection::APIChanged() {
@@ -350,22 +357,21 @@ void TCommCustomClientConnection::APIChanged() {
 intptr_t TCommCustomClientConnection::WindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     TCommCustomConnection::WindowMessage(msg, wParam, lParam);
     switch (msg) {
+        // By the timer's id: a link warning may start its check while the
+        // connect timer runs.
         case wmTimer:
-            if (connectTimer_) {
-                Context().Windows().KillTimer(Window(), kConnectTimer);
-                connectTimer_ = false;
+            if (wParam == kConnectTimer && connectTimer_) {
+                StopTimer(connectTimer_, kConnectTimer);
                 Context().Windows().Post(Window(), wmCommConnectResult, kCommErrTimeout);
-            } else if (linkCheckTimer_) {
-                Context().Windows().KillTimer(Window(), kLinkCheckTimer);
-                linkCheckTimer_ = false;
+            } else if (wParam == kLinkCheckTimer && linkCheckTimer_) {
+                StopTimer(linkCheckTimer_, kLinkCheckTimer);
                 Context().Windows().Post(Window(), wmCommLinkEnded);
             }
             break;
         case wmCommLinkEnded: Disconnect(); break;
         case wmCommConnectResult:
             if (state_.load() != csConnecting) break;
-            if (connectTimer_) Context().Windows().KillTimer(Window(), kConnectTimer);
-            connectTimer_ = false;
+            StopTimer(connectTimer_, kConnectTimer);
             ConnectCompleted(static_cast<int>(wParam));
             break;
         case wmCommWidcommLinkWarning:

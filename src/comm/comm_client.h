@@ -214,6 +214,8 @@ protected:
     virtual bool HandleData(const uint8_t* data, size_t size);
     virtual void DataReceived(const uint8_t* data, size_t size) = 0;
     virtual void CheckTransport(int transport) const = 0;
+    // "Connection is active." unless idle.
+    void RequireIdle() const;
 
     // Any thread: appends bytes while connected (earlier bytes are dropped)
     // and posts wmCommDataAppended unless one is already on its way.
@@ -279,6 +281,8 @@ private:
     enum : uintptr_t { kConnectTimer = 1, kLinkCheckTimer = 2 };
     int OpenSerial();
     void ConnectCompleted(int error);
+    // Kills the timer `id` when `running`; it runs no more.
+    void StopTimer(bool& running, uintptr_t id);
 
     std::atomic<int> state_{csIdle};
     comm::TCommClientBluetoothParams bluetooth_{this};

@@ -103,8 +103,6 @@ struct TMainCollections {
 };
 
 struct TMainFields {
-    int ServiceCodePos = 0;
-    std::string ServiceCodeTyped;
     bool WindowMaximized = true;
     int WindowHeight = 600;
     int WindowWidth = 800;

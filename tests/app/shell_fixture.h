@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx::test {
 
@@ -59,6 +64,53 @@ public:
     }
 
     std::filesystem::path Root, Program;
+};
+
+// The window thread serves the link's hand-overs until done() holds; false
+// when realMs of real time pass first.
+inline bool PumpUntil(TQmxApplication& shell, const std::function<bool()>& done, int realMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        shell.App().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A main window on a quiet link: stopping the acquisition succeeds, there is
+// nothing to disconnect and no wait is slept; no device is found. For the
+// tests of the window's own menus and pages.
+class QuietShellTest : public ::testing::Test {
+protected:
+    explicit QuietShellTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override {
+        EnsureGuiSession();
+        folder_ = std::make_unique<TShellFolder>(prefix_);
+    }
+    void TearDown() override {
+        shell_.reset();
+        folder_.reset();
+    }
+
+    // The shell started from the splash with the main window created.
+    TMainForm& StartWindow() {
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        o.Link.StopAcquisition = [] { return true; };
+        o.Link.Disconnect = [] {};
+        o.Sleep = [](int) {};
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        shell_->ShowSplash();
+        shell_->CreateMainForm();
+        return *shell_->MainForm();
+    }
+
+    std::string prefix_;
+    std::unique_ptr<TShellFolder> folder_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    TFakeClock clock_{1000, 45658.5};
+    std::unique_ptr<TQmxApplication> shell_;
 };
 
 }  // namespace qmx::test

@@ -76,16 +76,7 @@ protected:
         folder_.reset();
     }
 
-    // The window thread serves the link's hand-overs until done() holds.
-    bool Pump(const std::function<bool()>& done, int realMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            shell_->App().ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& done, int realMs = 20000) { return test::PumpUntil(*shell_, done, realMs); }
 
     std::string Text(const char* key) const { return shell_->Language().GetLanguageText(key); }
 

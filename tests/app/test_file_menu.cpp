@@ -19,26 +19,12 @@
 namespace qmx {
 namespace {
 
-class FileMenuTest : public ::testing::Test {
+class FileMenuTest : public test::QuietShellTest {
 protected:
-    void SetUp() override {
-        test::EnsureGuiSession();
-        folder_ = std::make_unique<test::TShellFolder>("qmx_filemenu_");
-    }
-    void TearDown() override {
-        shell_.reset();
-        folder_.reset();
-    }
+    FileMenuTest() : QuietShellTest("qmx_filemenu_") {}
 
     TMainForm& Built() {
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
-        o.Link.StopAcquisition = [] { return true; };
-        o.Link.Disconnect = [] {};
-        o.Sleep = [](int) {};
-        shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        shell_->ShowSplash();
-        shell_->CreateMainForm();
-        TMainForm& f = *shell_->MainForm();
+        TMainForm& f = StartWindow();
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
         return f;
     }
@@ -46,11 +32,6 @@ protected:
         return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
 
-    std::unique_ptr<test::TShellFolder> folder_;
-    TScriptedDialogs dialogs_;
-    TManualTimerSource timers_;
-    TFakeClock clock_{1000, 45658.5};
-    std::unique_ptr<TQmxApplication> shell_;
 };
 
 TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {

@@ -27,27 +27,13 @@
 namespace qmx {
 namespace {
 
-class NavigationTest : public ::testing::Test {
+class NavigationTest : public test::QuietShellTest {
 protected:
-    void SetUp() override {
-        test::EnsureGuiSession();
-        folder_ = std::make_unique<test::TShellFolder>("qmx_nav_");
-    }
-    void TearDown() override {
-        shell_.reset();
-        folder_.reset();
-    }
+    NavigationTest() : QuietShellTest("qmx_nav_") {}
 
     TMainForm& Built(const std::string& settings = "") {
         if (!settings.empty()) std::ofstream(folder_->SettingsFile()) << settings;
-        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
-        o.Link.StopAcquisition = [] { return true; };
-        o.Link.Disconnect = [] {};
-        o.Sleep = [](int) {};
-        shell_ = std::make_unique<TQmxApplication>(std::move(o));
-        shell_->ShowSplash();
-        shell_->CreateMainForm();
-        TMainForm& f = *shell_->MainForm();
+        TMainForm& f = StartWindow();
         f.SetBounds(0, 0, 800, 600);
         return f;
     }
@@ -66,11 +52,6 @@ protected:
         }
     }
 
-    std::unique_ptr<test::TShellFolder> folder_;
-    TScriptedDialogs dialogs_;
-    TManualTimerSource timers_;
-    TFakeClock clock_{1000, 45658.5};
-    std::unique_ptr<TQmxApplication> shell_;
 };
 
 // The menu page hides the menus and names itself in the caption; a stored

@@ -37,10 +37,10 @@ TEST(MainState, SixTimersWithTheirIntervalsAndStartStates) {
 
 TEST(MainState, StartValuesThenSettingsThenDefaultFolders) {
     TMainState state;
-    state.Fields.ServiceCodePos = 3;
+    state.Fields.CurrentCycleIndex = 3;
     state.Fields.DataSaved = false;
     state.SetStartValues();
-    EXPECT_EQ(state.Fields.ServiceCodePos, 0);
+    EXPECT_EQ(state.Fields.CurrentCycleIndex, 0);
     EXPECT_TRUE(state.Fields.DataSaved);
     EXPECT_TRUE(state.Fields.WindowMaximized);
     EXPECT_EQ(state.Fields.MaterialSensorUsed, (std::array<int, 3>{-1, -1, -1}));

@@ -25,6 +25,7 @@
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/files.h"
 #include "platform/devices/ftdevice.h"
+#include "scaled_clock.h"
 
 namespace qmx::test {
 namespace {
@@ -777,22 +778,7 @@ TEST_F(StartupTest, TheConnectButtonsStopEndsTheStartUpButNotFromItsOwnCalls) {
 // Time runs 20 times faster than real time: sleeps and waits take a
 // twentieth of what they say, so the start-up's 250 ms and 20 ms steps stay
 // long against a reply that comes over the threads within a millisecond.
-class TFastClock : public IClock {
-public:
-    static constexpr int64_t kScale = 20;
-    uint64_t TickCount() override {
-        const auto real = std::chrono::steady_clock::now() - start_;
-        return 1000 + uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count()) * kScale / 1000;
-    }
-    TDateTime Now() override { return 45000.5; }
-    void Sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / kScale)); }
-    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
-        return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / kScale);
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
+using TFastClock = TScaledClock<20>;
 
 // The program side of the link as the main window wires it, and the start-up.
 class StartupLinkRig {
