@@ -1,6 +1,7 @@
-// The ruler grid of the design surface on the recording canvas: where the
-// lines go in inches, millimetres and characters at zoom 50, 60 and 100,
-// which are major, which carry numbers, and the pens of both colour sets.
+// The design surface on the recording canvas: where the ruler lines go in
+// inches, millimetres and characters at zoom 50, 60 and 100, which are major
+// and carry numbers, the pens of both colour sets, margins, column ticks,
+// and band outlines with their names, alone and painted by the panels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "platform/graphics/recording_canvas.h"
+#include "reports/engine/rp_bands.h"
+#include "reports/engine/rp_page.h"
 #include "reports/engine/rp_panel.h"
+#include "reports/engine/rp_report.h"
 #include "test_util/gui_test_env.h"
+#include "report_controls_fixture.h"
 
 namespace qmx {
 namespace {
@@ -178,6 +183,45 @@ TEST(DesignSurface, MarginsColumnTicksAndBandOutlines) {
     TRecordingCanvas one(800, 1100);
     RpPaintColumnTicks(one, g);
     EXPECT_TRUE(one.Log().empty());
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+using DesignPanels = test::ReportControlsFixture;
+
+// A4 with 10 mm margins at 96 pixels per inch: 38-pixel margins.
+TEST_F(DesignPanels, TheReportPaintsMarginsColumnTicksAndRulerAndTheBandItsOutline) {
+    report_->Page().SetColumns(2);
+    const int w = report_->GetWidth(), h = report_->GetHeight();
+    ASSERT_GT(w, 200);
+    TRecordingCanvas canvas(w, h);
+    report_->PaintTo(canvas);
+    const std::vector<std::string> rects = Drawn(canvas, "Rectangle");
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.back(), "Rectangle (38,38," + std::to_string(w - 38) + "," + std::to_string(h - 38) + ")");
+    const std::string tick = "LineTo " + std::to_string(38 + static_cast<int>(std::lround((w - 76) / 2.0))) + " 38";
+    std::vector<std::string> ticks;
+    for (const std::string& l : Drawn(canvas, "LineTo"))
+        if (l == tick) ticks.push_back(l);
+    EXPECT_EQ(ticks.size(), 2u);  // no column space: both ticks at one place
+    EXPECT_GT(Drawn(canvas, "LineTo").size(), 20u);  // the ruler grid
+    bool centimetre = false;
+    for (const std::string& t : Drawn(canvas, "ExtTextOut")) centimetre |= t.find("\"1\"") != std::string::npos;
+    EXPECT_TRUE(centimetre);
+
+    const int bw = detail_->GetWidth(), bh = detail_->GetHeight();
+    TRecordingCanvas band(bw, bh);
+    detail_->PaintTo(band);
+    const std::vector<std::string> outline = Drawn(band, "Rectangle");
+    ASSERT_FALSE(outline.empty());
+    EXPECT_EQ(outline.front(), "Rectangle (0,0," + std::to_string(bw) + "," + std::to_string(bh) + ")");
+    const std::vector<std::string> texts = Drawn(band, "ExtTextOut");
+    ASSERT_EQ(texts.size(), 1u);  // the name only: bands write no ruler numbers
+    EXPECT_NE(texts[0].find(detail_->GetBandTypeName()), std::string::npos);
 }
 
 }  // namespace
