@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "platform/components/component_stream.h"
 #include "platform/data/dataset.h"
@@ -800,7 +801,10 @@ void TRpCustomBand::Paint() {
     c.FillRect(TRect{0, 0, GetWidth(), GetHeight()});
     TCustomBandRep* report = ParentReport();
     const TRpDesignColors colors = report ? report->Engine().DesignColors() : RpDesignColorsFor(-1);
-    if (report && report->Page().GetRuler()) PaintRuler(report->Page().GetUnits(), colors, false);
+    if (report && report->Page().GetRuler()) {
+        RulerFontSize = std::abs(report->Font().GetSize());
+        PaintRuler(report->Page().GetUnits(), colors, false);
+    }
     RpPaintBandOutline(c, GetWidth(), GetHeight(), GetBandTypeName(), colors);
     const double factor = UnitDefaults.ScreenPixelsPerInch / 254.0;
     if (Frame().IsDrawn()) Frame().PaintIt(c, TRect{0, 0, GetWidth() - 1, GetHeight() - 1}, factor, factor);

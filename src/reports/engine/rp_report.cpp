@@ -1,6 +1,7 @@
 #include "reports/engine/rp_report.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -806,9 +807,25 @@ void TCustomBandRep::Paint() {
     c.FillRect(client);
     if (DesignPage) c.StretchDraw(client, *DesignPage);
     const TRpDesignColors& colors = Engine().DesignColors();
-    if (Page().GetRuler()) PaintRuler(Page().GetUnits(), colors, true);
+    if (Page().GetRuler()) {
+        RulerFontSize = std::abs(Font().GetSize());
+        PaintRuler(Page().GetUnits(), colors, true);
+    }
     const TRpPageGeometry g = RpPageGeometry(Page(), GetWidth(), GetHeight());
     RpPaintMargins(c, g, colors);
+    // The report's frame: 1-pixel lines along the margin rectangle.
+    if (Frame().IsDrawn()) {
+        Frame().SetPen(c.Pen());
+        const int l = g.LeftMargin, t = g.TopMargin, r = g.Width - g.RightMargin, b = g.Height - g.BottomMargin;
+        auto side = [&c](int x0, int y0, int x1, int y1) {
+            c.MoveTo(x0, y0);
+            c.LineTo(x1, y1);
+        };
+        if (Frame().GetDrawTop()) side(l, t, r, t);
+        if (Frame().GetDrawBottom()) side(l, b, r, b);
+        if (Frame().GetDrawLeft()) side(l, t, l, b);
+        if (Frame().GetDrawRight()) side(r, t, r, b);
+    }
     RpPaintColumnTicks(c, g);
 }
 

@@ -4,6 +4,7 @@
 // and band outlines with their names, alone and painted by the panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -196,6 +197,7 @@ using DesignPanels = test::ReportControlsFixture;
 // A4 with 10 mm margins at 96 pixels per inch: 38-pixel margins.
 TEST_F(DesignPanels, TheReportPaintsMarginsColumnTicksAndRulerAndTheBandItsOutline) {
     report_->Page().SetColumns(2);
+    report_->Frame().SetDrawTop(true);
     const int w = report_->GetWidth(), h = report_->GetHeight();
     ASSERT_GT(w, 200);
     TRecordingCanvas canvas(w, h);
@@ -208,6 +210,11 @@ TEST_F(DesignPanels, TheReportPaintsMarginsColumnTicksAndRulerAndTheBandItsOutli
     for (const std::string& l : Drawn(canvas, "LineTo"))
         if (l == tick) ticks.push_back(l);
     EXPECT_EQ(ticks.size(), 2u);  // no column space: both ticks at one place
+    // The report's top frame line along the top margin.
+    const std::vector<std::string> moves = Drawn(canvas, "MoveTo");
+    EXPECT_NE(std::find(moves.begin(), moves.end(), "MoveTo 38 38"), moves.end());
+    const std::vector<std::string> lines = Drawn(canvas, "LineTo");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "LineTo " + std::to_string(w - 38) + " 38"), lines.end());
     EXPECT_GT(Drawn(canvas, "LineTo").size(), 20u);  // the ruler grid
     bool centimetre = false;
     for (const std::string& t : Drawn(canvas, "ExtTextOut")) centimetre |= t.find("\"1\"") != std::string::npos;
