@@ -86,12 +86,13 @@ QMX_BEGIN_CLASS(TAboutForm, TForm)
 QMX_END_CLASS()
 
 TAboutForm::TAboutForm(TComponent* owner, TLanguage& language, const TControl* versionLabel,
-                       const TControl* noticeLabel, TWebAddressOpener opener)
+                       const TControl* noticeLabel, TWebAddressOpener opener, TPictureLoader pictures)
     : TForm(owner),
       language_(language),
       versionSource_(versionLabel),
       noticeSource_(noticeLabel),
-      opener_(opener ? std::move(opener) : TWebAddressOpener(OpenWebAddress)) {
+      opener_(opener ? std::move(opener) : TWebAddressOpener(OpenWebAddress)),
+      pictures_(std::move(pictures)) {
     SetName("AboutForm");
     SetCaption("O programie...");
     SetBorderStyle(bsDialog);
@@ -137,6 +138,8 @@ void TAboutForm::FormCreate(TObject&) {
     language_.TranslateForm(*this);
     if (versionSource_) VersionLabel->SetCaption(versionSource_->GetCaption());
     if (noticeSource_) NoticeLabel->SetCaption(noticeSource_->GetCaption());
+    // Without the picture bundle the dialog shows no logo and says nothing.
+    if (pictures_) pictures_(*AboutImage, "corvanel_logo");
 }
 
 void TAboutForm::URLLabelClick(TObject&) {
@@ -155,9 +158,9 @@ void TAboutForm::URLLabelClick(TObject&) {
 void TAboutForm::FormClose(TObject&, TCloseAction& action) { action = caFree; }
 
 TAboutFormSlot::TAboutFormSlot(TApplication& app, TLanguage& language, const TControl* versionLabel,
-                               const TControl* noticeLabel, TWebAddressOpener opener)
-    : TFormSlot<TAboutForm>([&app, &language, versionLabel, noticeLabel, opener] {
-          return new TAboutForm(&app, language, versionLabel, noticeLabel, opener);
+                               const TControl* noticeLabel, TWebAddressOpener opener, TPictureLoader pictures)
+    : TFormSlot<TAboutForm>([&app, &language, versionLabel, noticeLabel, opener, pictures] {
+          return new TAboutForm(&app, language, versionLabel, noticeLabel, opener, pictures);
       }) {}
 
 bool ShowAboutForm(TFormSlot<TAboutForm>& slot) { return slot.ShowModal(); }

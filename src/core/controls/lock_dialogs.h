@@ -55,14 +55,19 @@ using TWebAddressOpener = std::function<bool(const std::string& url)>;
 // Shows the logo, the description, the version and notice lines of the main
 // window and the maker's web address. Created for each showing; frees itself
 // when closed.
+// Loads a named picture of the program's picture bundle into an image
+// (empty: no pictures).
+using TPictureLoader = std::function<void(TImage& image, const std::string& name)>;
+
 class TAboutForm : public TForm {
     QMX_DECLARE_CLASS(TAboutForm)
 public:
     // versionLabel, noticeLabel: the main window's labels whose captions are
     // copied when the dialog is created (nullptr: the line stays empty).
     // opener: how the address is opened (empty: the desktop's browser).
+    // pictures: where the logo comes from.
     TAboutForm(TComponent* owner, TLanguage& language, const TControl* versionLabel, const TControl* noticeLabel,
-               TWebAddressOpener opener = {});
+               TWebAddressOpener opener = {}, TPictureLoader pictures = {});
     ~TAboutForm() override;
 
     TGroupBox* AboutGroupBox = nullptr;
@@ -84,6 +89,7 @@ private:
     const TControl* versionSource_;
     const TControl* noticeSource_;
     TWebAddressOpener opener_;
+    TPictureLoader pictures_;
 };
 
 // Where the About dialog lives while it is open; every showing builds it
@@ -91,7 +97,7 @@ private:
 class TAboutFormSlot : public TFormSlot<TAboutForm> {
 public:
     TAboutFormSlot(TApplication& app, TLanguage& language, const TControl* versionLabel,
-                   const TControl* noticeLabel, TWebAddressOpener opener = {});
+                   const TControl* noticeLabel, TWebAddressOpener opener = {}, TPictureLoader pictures = {});
 };
 
 // The About menu item: creates the dialog when none is open, shows it

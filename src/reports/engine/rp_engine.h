@@ -31,6 +31,7 @@ class TCanvas;
 class TComponent;
 class TCustomForm;
 class TRpPrinter;
+class TRpXMLPreviewInterface;
 
 // A window that shows a page printer's progress: a preview control or the
 // progress form. The page printer posts to it through the dispatcher; a post
@@ -146,6 +147,13 @@ public:
     TRpPreviewInterfaceFactory PreviewInterfaceClass;
     const std::shared_ptr<TRpPreviewRecord>& PreviewRecord() const { return previewRecord_; }
     TRpExportFilterLibrary& ExportFilters() { return exportFilters_; }
+
+    // ---- XML report documents ----
+    // The viewer kind for XML report documents (owner: the application);
+    // unset until a viewer is registered. Nothing in the program opens one.
+    std::function<std::unique_ptr<TRpXMLPreviewInterface>(TComponent* owner)> XMLPreviewInterfaceClass;
+    // ---- end of XML report documents ----
+
     // Pixels per inch of the screen pages are recorded for.
     int ScreenPixelsPerInch = 96;
     // ---- report layout (chosen once when the engine starts) ----

@@ -111,6 +111,11 @@ void TRpEvEnvironment::RemoveVariable(std::string_view name) {
     if (index >= 0) Delete(index);
 }
 
+void TRpEvEnvironment::SetExpression(int index, const std::string& expression) {
+    if (index < 0 || index >= Count()) return;
+    SetVariable(index, std::make_shared<TRpEvEmbeddedFunction>(*context_, expression));
+}
+
 void TRpEvEnvironment::Acquire() {
     if (++prepareCount_ != 1) return;
     for (int i = 0; i < Count(); ++i)

@@ -50,6 +50,9 @@ public:
     // expression.
     void DefineVariable(std::string_view name, const std::string& expression);
     void RemoveVariable(std::string_view name);
+    // The variable of the line becomes a new one with that expression
+    // (compiled at once when the environment is prepared).
+    void SetExpression(int index, const std::string& expression);
     // The variable of the line, or nullptr.
     std::shared_ptr<TRpEvEmbeddedFunction> Variable(int index) const;
 

@@ -3,6 +3,8 @@
 // translated at every showing; the About dialog is built anew for each
 // showing from the main window's current labels and frees itself.
 #include "core/controls/lock_dialogs.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +314,23 @@ TEST_F(AboutDialogTest, TheAddressOpensUnderTheHourglassAndTheCursorAlwaysComesB
     EXPECT_EQ(app.Screen().GetCursor(), crCross);
     EXPECT_EQ(about.URLLabel->GetCursor(), crHandPoint);
     app.Screen().SetCursor(crDefault);
+    slot.Free();
+}
+
+// The logo comes from the picture bundle into the dialog's image; without
+// a loader (no bundle) the image stays empty.
+TEST_F(AboutDialogTest, LogoFromThePictureBundle) {
+    std::vector<std::pair<const TImage*, std::string>> asked;
+    TAboutFormSlot withPictures{app, language, version, notice, {}, [&](TImage& image, const std::string& name) {
+                                    asked.emplace_back(&image, name);
+                                }};
+    TAboutForm& about = withPictures.Open();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, about.AboutImage);
+    EXPECT_EQ(asked[0].second, "corvanel_logo");
+    withPictures.Free();
+    TAboutForm& plain = slot.Open();
+    EXPECT_EQ(plain.AboutImage->Picture().GetGraphic(), nullptr);
     slot.Free();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/graphics/emf_player.h"
 #include "platform/graphics/emf_records.h"
 #include "platform/graphics/metafile.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {
@@ -341,6 +342,86 @@ TEST_F(MetafileTest, TextRecordHoldsTheStringAndAdvances) {
         return true;
     });
     EXPECT_EQ(found, 1);
+}
+
+// The advances as earlier versions measured them: the extent of every
+// growing prefix (one UTF-16 unit, or a surrogate pair, more each time) on
+// the reference device, plus the extra spacing.
+std::vector<int32_t> PrefixAdvances(ICanvasDevice& ref, const std::string& text, int extra) {
+    const std::u16string u = Utf8ToUtf16(text);
+    std::vector<int32_t> adv(u.size(), 0);
+    int prev = 0;
+    std::string prefix;
+    for (size_t i = 0; i < u.size();) {
+        const size_t n = (u[i] >= 0xD800 && u[i] < 0xDC00 && i + 1 < u.size()) ? 2 : 1;
+        prefix += Utf16ToUtf8(u.substr(i, n));
+        const int ext = ref.GetTextExtent(prefix).cx;
+        adv[i] = ext - prev;
+        prev = ext;
+        i += n;
+    }
+    for (int32_t& a : adv) a += extra;
+    return adv;
+}
+
+TEST_F(MetafileTest, TextAdvancesAreTheExtentsOfEveryPrefix) {
+    struct TFontCase {
+        const char* Name;
+        int Height;
+        bool Bold, Italic;
+        int Extra;
+    };
+    const TFontCase fonts[] = {
+        {"Arial", -13, false, false, 0},         {"Arial", 10, true, false, 0},
+        {"Times New Roman", -17, false, true, 0}, {"Courier New", -11, false, false, 0},
+        {"DejaVu Sans", -40, false, false, 2},   {"Arial", -7, false, false, -1},
+    };
+    const std::string texts[] = {
+        "", "A", "AV", "To", "AVATAR Tower", "  leading and trailing  ", "Wq\xC4\x85",
+        "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84",  // "Zażółć gęślą jaźń"
+        "\xC5\x81\xC3\x93\xC5\x9A\xC5\xB9", "fi ffi fl office waffle", "-399.875", "Punkt 45", "Strona 12",
+        "a\xF0\x9F\x98\x80" "b",  // a surrogate pair in the middle
+        "tab\there", "\xFF" "bad\xC3", "x\xC2\x9Cy", "1111111111 WWWWWWWWWW iiiiiiiiii",
+    };
+    auto ref = CreateImageDevice(1, 1);
+    std::vector<std::vector<int32_t>> expected;
+    TMetafile mf;
+    mf.SetWidth(400);
+    mf.SetHeight(300);
+    {
+        TMetafileCanvas c(mf, ref.get());
+        for (const TFontCase& f : fonts) {
+            c.Font().SetName(f.Name);
+            c.Font().SetHeight(f.Height);
+            TFontStyles style;
+            if (f.Bold) style.Include(fsBold);
+            if (f.Italic) style.Include(fsItalic);
+            c.Font().SetStyle(style);
+            c.SetTextCharacterExtra(f.Extra);
+            for (const std::string& t : texts) {
+                c.TextOut(5, 5, t);
+                // The canvas realised its font on the reference as it drew.
+                expected.push_back(PrefixAdvances(*ref, t, f.Extra));
+            }
+        }
+    }
+    size_t k = 0;
+    mf.EnumRecords([&](uint32_t t, const uint8_t* r, size_t size) {
+        if (t != emf::EMR_EXTTEXTOUTW) return true;
+        if (k >= expected.size()) {
+            ADD_FAILURE() << "more texts than drawn";
+            return false;
+        }
+        const uint32_t n = emf::GetU32(r + 44), offDx = emf::GetU32(r + 72);
+        std::vector<int32_t> dx;
+        for (uint32_t i = 0; i < n && offDx + 4 * i + 4 <= size; ++i) dx.push_back(emf::GetI32(r + offDx + 4 * i));
+        const TFontCase& f = fonts[k / std::size(texts)];
+        EXPECT_EQ(dx, expected[k]) << f.Name << " " << f.Height << " extra " << f.Extra << ": \""
+                                   << texts[k % std::size(texts)] << "\"";
+        ++k;
+        return true;
+    });
+    EXPECT_EQ(k, expected.size());
 }
 
 TEST_F(MetafileTest, ClearPenAndBrushSelectStockObjects) {

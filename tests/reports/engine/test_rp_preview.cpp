@@ -662,6 +662,8 @@ TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedF
         TPrintChoice choice;
         choice.Copies = 3;
         choice.Collate = true;
+        choice.FromPage = 1;  // all pages, the dialog showing 1..2
+        choice.ToPage = 2;
         int printerCopies = 0;
         RunPreview(r, [&](TRpStandardPreview& w) {
             engine_->PageFileLoaded = loaded;
@@ -671,6 +673,8 @@ TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedF
         });
         EXPECT_EQ(printerCopies, 3);
         EXPECT_EQ(r.PrinterSettings().Collate != 0, !loaded);
+        EXPECT_EQ(r.PrinterSettings().FirstPage, 0);  // all pages stays all pages
+        EXPECT_EQ(r.PrinterSettings().LastPage, 0);
         EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
     }
 }

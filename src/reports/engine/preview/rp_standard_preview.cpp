@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/controls/buttons.h"
@@ -568,12 +569,13 @@ void TRpStandardPreview::PrintSetupClick() {
     if (r->Tag != 0) return;
     const TBandRepPrinterSettings& d = r->DialogSettings();
     if (d.PrinterIndex >= 0) p->SetPrinterIndex(d.PrinterIndex);
-    const int bin = BinCode(d.OutputBin);
+    // The dialog's bin code: 13 and above is a driver's own bin.
+    const int bin = d.CustomBinCode;
     if (bin >= 13) {
         p->SetUseCustomBinCode(true);
         p->SetCustomBinCode(bin);
-    } else {
-        p->SetOutputBin(d.OutputBin);
+    } else if (const std::optional<TRpBin> b = BinOfCode(bin)) {
+        p->SetOutputBin(*b);
     }
     p->SetCollate(d.Collate);
     p->SetColorOption(d.ColorOption);
@@ -584,10 +586,14 @@ void TRpStandardPreview::PrintSetupClick() {
     p->FirstPage = d.FirstPage;
     p->LastPage = d.LastPage;
     if (!p->Engine().PageFileLoaded) {
+        // The page range and orientation stay as the report's set-up wrote
+        // them: "all pages" must not become the range shown in the dialog.
         TBandRepPrinterSettings& s = r->PrinterSettings();
-        const TPrinterOrientation keep = s.Orientation;
+        const TBandRepPrinterSettings kept = s;
         s = d;
-        s.Orientation = keep;
+        s.Orientation = kept.Orientation;
+        s.FirstPage = kept.FirstPage;
+        s.LastPage = kept.LastPage;
     }
 }
 
