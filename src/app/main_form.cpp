@@ -290,14 +290,6 @@ std::string TMainForm::NoticeLine() const {
     return kNoticeOpening + FormatDateTime("yyyy", shell_.Clock().Now()) + " " + Text("InfoPrawaZastrzezone");
 }
 
-bool TMainForm::IsStandInStep(const std::string& name) {
-    using namespace startup_step;
-    using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons})
-        if (name == s) return true;
-    return false;
-}
-
 // ---- creation ---------------------------------------------------------------------
 
 void TMainForm::FormCreate(TObject&) {
