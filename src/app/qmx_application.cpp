@@ -23,6 +23,7 @@
 #include "platform/rtl/sysutils.h"
 #include "reports/chart/rp_chart.h"
 #include "reports/engine/preview/rp_standard_preview.h"
+#include "reports/engine/preview/rp_xml_viewer.h"
 #include "reports/engine/rp_engine.h"
 
 namespace qmx {
@@ -57,6 +58,10 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
                           LocaleFormatSettings(), kApplicationTitle});
     // Every report preview opens the engine's standard preview window.
     reportEngine_->PreviewInterfaceClass = StandardPreviewFactory(app_.get());
+    // The viewer of XML report documents; nothing in the program opens one yet.
+    reportEngine_->XMLPreviewInterfaceClass = [app = app_.get(), dialogs = dialogs_](TComponent*) {
+        return std::unique_ptr<TRpXMLPreviewInterface>(std::make_unique<TRpXMLStandardPreviewInterface>(app, dialogs));
+    };
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);

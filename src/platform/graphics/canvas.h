@@ -219,6 +219,12 @@ public:
     virtual void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                             std::span<const int> dx) = 0;
     virtual TSize GetTextExtent(std::string_view text) = 0;
+    // widths[i]: GetTextExtent(text.substr(0, ends[i])).cx for ascending
+    // byte offsets ends; a device may measure them all in one go.
+    virtual void GetPrefixExtents(std::string_view text, std::span<const size_t> ends, std::span<int> widths) {
+        for (size_t i = 0; i < ends.size() && i < widths.size(); ++i)
+            widths[i] = GetTextExtent(text.substr(0, ends[i])).cx;
+    }
     virtual TTextMetric GetTextMetrics() = 0;
     virtual void SetPixel(int x, int y, TColor color) = 0;
     virtual TColor GetPixel(int x, int y) const = 0;   // CLR_INVALID outside / unsupported

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/qt_canvas.h"
+#include "platform/rtl/encoding.h"
 
 namespace qmx {
 
@@ -468,6 +469,8 @@ void TQtCanvasDevice::ApplyFont() {
     f.setHintingPreference(QFont::PreferFullHinting);
     qfont_ = f;
     metrics_.emplace(qfont_);
+    metricsF_.emplace(qfont_);
+    fontAdvances_ = nullptr;
     lastText_.clear();
     fontSet_ = false;
 }
@@ -1218,6 +1221,85 @@ TSize TQtCanvasDevice::GetTextExtent(std::string_view text) {
     }
     const double sx = std::abs(s_.Map.ScaleX()), sy = std::abs(s_.Map.ScaleY());
     return {static_cast<int>(std::lround(w / sx)), static_cast<int>(std::lround(m.height() / sy))};
+}
+
+TQtCanvasDevice::TAdvances& TQtCanvasDevice::FontAdvances() {
+    if (!fontAdvances_) {
+        const QFont& f = qfont_;
+        const std::string key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                    .arg(f.family())
+                                    .arg(f.pixelSize())
+                                    .arg(static_cast<int>(f.weight()))
+                                    .arg(f.italic() ? 1 : 0)
+                                    .arg(f.stretch())
+                                    .arg(f.letterSpacing())
+                                    .arg(static_cast<int>(f.styleStrategy()))
+                                    .arg(static_cast<int>(f.hintingPreference()))
+                                    .toStdString();
+        if (advances_.size() >= 64 && !advances_.contains(key)) advances_.clear();
+        fontAdvances_ = &advances_[key];
+        if (fontAdvances_->Pair.size() >= 16384) fontAdvances_->Pair.clear();
+    }
+    return *fontAdvances_;
+}
+
+// A text shaped as a whole is as wide as its characters shaped in pairs:
+// without kerning a character's advance depends on its neighbours only
+// through ligatures, which the pairs hold. So the prefixes' widths add up
+// from cached pairs and single characters, at the cost of shaping the whole
+// text once to confirm the sum; any text where it does not hold is measured
+// prefix by prefix.
+void TQtCanvasDevice::GetPrefixExtents(std::string_view text, std::span<const size_t> ends, std::span<int> widths) {
+    if (fontDirty_) ApplyFont();
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const size_t n = ends.size();
+    bool plain = n >= 3 && static_cast<size_t>(s.size()) == n && widths.size() >= n && IsValidUtf8(text);
+    for (size_t i = 0, end = 0; plain && i < n; ++i) {
+        const char16_t c = s[static_cast<qsizetype>(i)].unicode();
+        // One end per character of the first plane; controls (among them
+        // the separator that cuts a measured text) go the long way.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) plain = false;
+        end += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (end != ends[i]) plain = false;
+    }
+    if (!plain) {
+        ICanvasDevice::GetPrefixExtents(text, ends, widths);
+        return;
+    }
+    const QFontMetricsF& m = *metricsF_;
+    const auto shaped = [&](const QString& t) { return std::llround(m.horizontalAdvance(t) * 64); };
+    TAdvances& a = FontAdvances();
+    const auto single = [&](char16_t c) {
+        auto [it, added] = a.Single.try_emplace(c, 0);
+        if (added) it->second = shaped(QString(QChar(c)));
+        return it->second;
+    };
+    const auto pair = [&](char16_t c, char16_t d) {
+        auto [it, added] = a.Pair.try_emplace((static_cast<uint32_t>(c) << 16) | d, 0);
+        const QChar two[2] = {QChar(c), QChar(d)};
+        if (added) it->second = shaped(QString(two, 2));
+        return it->second;
+    };
+    std::vector<int64_t> w(n);
+    int64_t run = 0;  // the characters before i as they stand before their neighbours
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = s[static_cast<qsizetype>(i)].unicode();
+        w[i] = run + single(c);
+        if (i + 1 < n) {
+            const char16_t d = s[static_cast<qsizetype>(i + 1)].unicode();
+            run += pair(c, d) - single(d);
+        }
+    }
+    if (w[n - 1] != shaped(s)) {
+        ICanvasDevice::GetPrefixExtents(text, ends, widths);
+        return;
+    }
+    const double sx = std::abs(s_.Map.ScaleX());
+    for (size_t i = 0; i < n; ++i) {
+        // Whole pixels as the integer metrics round a shaped width (half up).
+        const int px = static_cast<int>((w[i] + 32) >> 6);
+        widths[i] = static_cast<int>(std::lround(px / sx));
+    }
 }
 
 TTextMetric TQtCanvasDevice::GetTextMetrics() {

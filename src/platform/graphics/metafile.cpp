@@ -24,6 +24,27 @@ emf::RectL ToRectL(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; 
 
 uint32_t RGBOf(TColor c) { return static_cast<uint32_t>(c) & 0xFFFFFF; }
 
+// UTF-16 units of valid UTF-8 text; starts[k] is the unit where its k-th
+// character begins and ends[k] the byte offset after it. Decoded here
+// rather than through a converter per text, as every text recorded passes.
+void DecodeUtf8(std::string_view text, std::u16string& u, std::vector<size_t>& starts, std::vector<size_t>& ends) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        const size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        starts.push_back(u.size());
+        if (cp >= 0x10000) {
+            u.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            u.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            u.push_back(static_cast<char16_t>(cp));
+        }
+        i += n;
+        ends.push_back(i);
+    }
+}
+
 std::u16string FaceUtf16(const std::string& name) {
     std::u16string f = Utf8ToUtf16(name);
     if (f.size() > 31) f.resize(31);
@@ -362,10 +383,26 @@ public:
     }
     void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                     std::span<const int> dx) override {
-        std::u16string u = Utf8ToUtf16(text);
+        const bool valid = IsValidUtf8(text);
+        std::u16string u;
+        std::vector<size_t> starts, ends;
+        if (valid)
+            DecodeUtf8(text, u, starts, ends);
+        else
+            u = Utf8ToUtf16(text);
         std::vector<int32_t> adv(u.size(), 0);
         if (dx.size() >= u.size()) {
             for (size_t i = 0; i < u.size(); ++i) adv[i] = dx[i];
+        } else if (valid) {
+            // The natural advances: the extents of every growing prefix, so
+            // that rounding does not drift, measured on the reference device.
+            std::vector<int> ext(ends.size());
+            ref_->GetPrefixExtents(text, ends, ext);
+            int prev = 0;
+            for (size_t k = 0; k < ext.size(); ++k) {
+                adv[starts[k]] = ext[k] - prev;
+                prev = ext[k];
+            }
         } else {
             // The natural advances, measured on the reference device from the
             // cumulative extents so that rounding does not drift.

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/canvas.h"
@@ -110,6 +112,7 @@ public:
     void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                     std::span<const int> dx) override;
     TSize GetTextExtent(std::string_view text) override;
+    void GetPrefixExtents(std::string_view text, std::span<const size_t> ends, std::span<int> widths) override;
     TTextMetric GetTextMetrics() override;
     void SetPixel(int x, int y, TColor color) override;
     TColor GetPixel(int x, int y) const override;
@@ -189,6 +192,16 @@ private:
     bool fontSet_ = false;     // qfont_ is the painter's font
     std::string lastText_;     // last measured text and its width in pixels
     int lastWidth_ = 0;
+    // Shaped widths (1/64 pixel) of single characters and of character
+    // pairs, per font, from which the widths of a text's prefixes add up.
+    struct TAdvances {
+        std::unordered_map<char16_t, int64_t> Single;
+        std::unordered_map<uint32_t, int64_t> Pair;
+    };
+    TAdvances& FontAdvances();
+    std::optional<QFontMetricsF> metricsF_;
+    std::unordered_map<std::string, TAdvances> advances_;
+    TAdvances* fontAdvances_ = nullptr;  // those of qfont_, once asked for
 };
 
 }  // namespace qmx

@@ -214,7 +214,7 @@ struct TMessageWindows::Impl {
             // Posted under the registry's lock, so a window closed (and its
             // owner gone) after Close returned never gets one.
             for (auto& [window, timer] : due) {
-                window->owner->Post([window, timer] {
+                window->owner->Post([window = window, timer = timer] {
                     timer->pending.store(false);
                     if (timer->alive.load()) Deliver(window, wmTimer, timer->id, 0);
                 });

@@ -67,7 +67,14 @@ QMX_BEGIN_CLASS(TRpCustomLabel, TRpPrintable)
 QMX_END_CLASS()
 
 TRpCustomLabel::TRpCustomLabel(TComponent* owner)
-    : TRpPrintable(owner), lines_(std::make_unique<TStringList>()), formatted_(std::make_unique<TStringList>()) {}
+    : TRpPrintable(owner), lines_(std::make_unique<TStringList>()), formatted_(std::make_unique<TStringList>()) {
+    // Lines edited in place (Lines().SetText and the like) are formatted
+    // again before they print, as lines set by SetLines are.
+    lines_->OnChange = [this](TStrings&) {
+        formattedValid_ = false;
+        Invalidate();
+    };
+}
 
 TRpCustomLabel::~TRpCustomLabel() = default;
 

@@ -158,6 +158,21 @@ TEST_F(StretchingMemo, ExpandedHeightIsTheFormattedLinesTimesTheLineHeight) {
     EXPECT_EQ(height, 10 * 13);
 }
 
+// Lines edited in place, as a report's events do before each record, print
+// as edited: a changed count of lines, the same count with new words, and
+// an emptied memo.
+TEST_F(TextControls, AMemoPrintsItsLinesAsEditedInPlace) {
+    auto* memo = Place<TRpMemo>(0, 0, 200, 30);
+    memo->SetAutoSize(false);
+    TStringList lines;
+    lines.Add("old");
+    memo->SetLines(lines);
+    const char* edits[] = {"first\nsecond", "third\nfourth", "", "fifth"};
+    PrepareRecords(4, [&](int n) { memo->Lines().SetText(edits[n - 1]); });
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(PageTexts(1), (std::vector<std::string>{"first", "second", "third", "fourth", "fifth"}));
+}
+
 // ---- expressions --------------------------------------------------------------------------
 
 class ExprControl : public ReportControlsFixture {

@@ -11,6 +11,17 @@
 #include "platform/graphics/bitmap.h"
 #include "reports/engine/preview/rp_xml_document.h"
 #include "reports/engine/preview/rp_xml_lzw.h"
+#include "reports/engine/preview/rp_xml_viewer.h"
+#include "reports/engine/preview/rp_xml_viewer_model.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/controls/controls.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 
@@ -272,6 +283,120 @@ TEST_F(XmlDocumentTest, ThumbnailShowsPicturesAsSilverBoxes) {
     EXPECT_EQ(at(55, 155), 0xC0C0C0);  // even the broken one: it is a box
     EXPECT_TRUE(doc.Items().empty());
     EXPECT_EQ(Ink(cell, 0, 155, 120, 160).Count, 0);  // the bottom margin stays clear
+}
+
+TEST_F(XmlDocumentTest, ViewerPagesZoomsAndSearches) {
+    TRpXViewerModel v(doc);
+    EXPECT_EQ(v.PageStatus(), "Page: 1 of 2");
+    v.PreviousPage();
+    EXPECT_EQ(v.CurrentPage(), 1);
+    v.NextPage();
+    v.NextPage();
+    EXPECT_EQ(v.CurrentPage(), 2);
+    const struct {
+        const char* entry;
+        int page;
+    } gotos[] = {{"2", 2}, {" 2 ", 2}, {"abc", 1}, {"0", 1}, {"3", 1}, {"-1", 1}, {"", 1}, {"99999999999", 1}};
+    for (const auto& g : gotos) {
+        v.LastPage();
+        v.GotoPage(g.entry);
+        EXPECT_EQ(v.CurrentPage(), g.page) << g.entry;
+    }
+    const struct {
+        uint16_t key;
+        bool ctrl;
+        int from, to;
+        bool close;
+    } keys[] = {{vk::Next, false, 1, 2, false}, {vk::Prior, false, 2, 1, false}, {vk::Next, true, 1, 2, false},
+                {vk::Prior, true, 2, 1, false}, {vk::End, false, 1, 2, false},   {vk::Home, false, 2, 1, false},
+                {vk::Escape, false, 2, 2, true}};
+    for (const auto& k : keys) {
+        v.GotoPage(std::to_string(k.from));
+        bool close = false;
+        EXPECT_TRUE(v.KeyDown(k.key, k.ctrl, close));
+        EXPECT_EQ(v.CurrentPage(), k.to) << k.key;
+        EXPECT_EQ(close, k.close) << k.key;
+    }
+    // A4 at 100 % is 794 x 1123 pixels.
+    v.ZoomFit(500, 1123 + 30);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100);
+    EXPECT_EQ(v.ZoomStatus(), "Zoom: 100  %");
+    v.Resized(500, 1123 / 2 + 30);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100.0 * (1123 / 2) / 1123);
+    v.ZoomToWidth(794 * 2 + 25, 300);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 200);
+    v.Resized(794 + 25, 100);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100);
+    v.ZoomToWidth(794 * 95 / 100 + 25, 300);
+    EXPECT_EQ(v.ZoomStatus(), "Zoom: 95   %");
+    v.Zoom100();
+    v.Resized(10, 10);
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 100);
+
+    v.Find("page", false);
+    EXPECT_EQ(v.SearchList(), std::vector<std::string>{"second page TOTAL"});
+    EXPECT_TRUE(v.SearchListEnabled());
+    EXPECT_EQ(v.CurrentPage(), 2);
+    int x = 0, y = 0;
+    ASSERT_TRUE(v.ShowHit(0, x, y));
+    EXPECT_EQ(x, Px(20));
+    EXPECT_EQ(y, Px(20));
+    v.Find("absent", false);
+    EXPECT_EQ(v.SearchList(), std::vector<std::string>{"No matching text"});
+    EXPECT_FALSE(v.SearchListEnabled());
+    EXPECT_FALSE(v.ShowHit(0, x, y));
+}
+
+// The window over the model: buttons, keys, the page picture, the status
+// line and the mouse reaching the report's handler.
+TEST_F(XmlDocumentTest, ViewerWindowThroughItsFactory) {
+    TScriptedDialogs dialogs;
+    std::vector<int> actions;
+    doc.OnPrevXEvent = [&](const TRpXEventArgs& e) { actions.push_back(e.Action); };
+    TRpXMLStandardPreviewInterface factory(nullptr, &dialogs);
+    factory.AttachDocument(doc);
+    TRpXStandardViewer& v = *factory.Viewer();
+    EXPECT_EQ(v.GetCaption(), "Report Preview : Sample report");
+    auto status = [&](int i) { return v.StatusBar->Panels()[i]->GetText(); };
+    EXPECT_EQ(status(0), "Zoom: 100  %");
+    EXPECT_EQ(status(1), "Page: 1 of 2");
+    EXPECT_EQ(status(2), "Sample report");
+    EXPECT_EQ(factory.PageImage(), v.Image1);
+    EXPECT_EQ(v.Image1->Picture().GetWidth(), Px(210));
+    EXPECT_EQ(v.Image1->Picture().GetHeight(), Px(297));
+
+    v.nextpage->UserClick();
+    EXPECT_EQ(status(1), "Page: 2 of 2");
+    uint16_t key = vk::Home;
+    v.KeyDown(key, {});
+    EXPECT_EQ(status(1), "Page: 1 of 2");
+    dialogs.AnswerInput("abc");
+    v.LastPage->UserClick();
+    v.GotoPageButton->UserClick();
+    EXPECT_EQ(status(1), "Page: 1 of 2");
+    ASSERT_FALSE(dialogs.Requests().empty());
+    EXPECT_EQ(dialogs.Requests().back().Caption, "Select Page");
+    EXPECT_EQ(dialogs.Requests().back().Text, "Go to page >>");
+
+    test_input::SendMouseMove(*v.Image1, mbLeft, TShiftState{ssLeft}, Px(12), Px(82));
+    EXPECT_EQ(status(3), "Measured total");
+    test_input::SendMouseDown(*v.Image1, mbLeft, {}, Px(100), Px(210));
+    v.Print->UserClick();
+    v.SaveReport->UserClick();
+    v.PrintSetup->UserClick();
+    EXPECT_EQ(actions, (std::vector<int>{5, 7, 0, 1, 4}));
+
+    dialogs.AnswerInput("PAGE");
+    v.FindButton->UserClick();
+    EXPECT_EQ(status(1), "Page: 2 of 2");
+    EXPECT_EQ(v.SearchResultBox->Items().Count(), 1);
+    EXPECT_TRUE(v.SearchResultBox->GetEnabled());
+    dialogs.AnswerInput("absent");
+    v.FindButton->UserClick();
+    ASSERT_EQ(v.SearchResultBox->Items().Count(), 1);
+    EXPECT_EQ(v.SearchResultBox->Items()[0], "No matching text");
+    EXPECT_FALSE(v.SearchResultBox->GetEnabled());
+    EXPECT_EQ(v.ThumbGrid->GetRowCount(), 2);
 }
 
 // Documents that are refused leave nothing loaded and nothing to draw.

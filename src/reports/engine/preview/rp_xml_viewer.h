@@ -1,0 +1,87 @@
+// The viewer window of XML report documents and its factory: a tool bar,
+// the page as a picture in a scroll box and a four-panel status line over
+// TRpXViewerModel. Print, save and printer set-up only tell the report's
+// handler (actions 0, 1 and 4).
+#pragma once
+
+#include <memory>
+
+#include "platform/controls/forms.h"
+#include "reports/engine/preview/rp_xml_preview.h"
+#include "reports/engine/preview/rp_xml_viewer_model.h"
+
+namespace qmx {
+
+class IDialogService;
+class TImage;
+class TPanel;
+class TScrollBox;
+class TSpeedButton;
+class TStatusBar;
+class TPageControl;
+class TTabSheet;
+class TDrawGrid;
+class TListBox;
+class TLabel;
+
+class TRpXStandardViewer : public TForm {
+    QMX_DECLARE_CLASS(TRpXStandardViewer)
+public:
+    // dialogs: go-to, search and load (nullptr: those buttons do nothing).
+    TRpXStandardViewer(TComponent* owner, IDialogService* dialogs);
+    ~TRpXStandardViewer() override;
+
+    // Shows document (not owned; it outlives the window), at 100 %.
+    void AttachDocument(TRpXMLPageDocument& document);
+    void UpdateStatus();
+    TRpXViewerModel* Model() const { return model_.get(); }
+
+    TPanel* ToolBar = nullptr;
+    TSpeedButton *ZoomFit = nullptr, *ZoomToWidth = nullptr, *Zoom100 = nullptr, *FirstPage = nullptr,
+                 *PreviousPage = nullptr, *nextpage = nullptr, *LastPage = nullptr, *GotoPageButton = nullptr,
+                 *FindButton = nullptr, *PrintSetup = nullptr, *Print = nullptr, *SaveReport = nullptr,
+                 *LoadReport = nullptr, *ExitButton = nullptr;
+    TScrollBox* ScrollBox1 = nullptr;
+    TImage* Image1 = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    TPageControl* Tabs = nullptr;
+    TTabSheet *TabThumbs = nullptr, *TabSearchResult = nullptr;
+    TDrawGrid* ThumbGrid = nullptr;
+    TLabel* SearchTextLabel = nullptr;
+    TListBox* SearchResultBox = nullptr;
+
+    // Searches the document and lists the hits (the first shown).
+    void Find(const std::string& text, bool matchCase);
+
+    // Redraws the current page into Image1.
+    void ShowPage();
+    void KeyDown(uint16_t& key, TShiftState shift);
+
+private:
+    void Fire(int action);
+    void Resized();
+    IDialogService* dialogs_;
+    TRpXMLPageDocument* doc_ = nullptr;
+    std::unique_ptr<TRpXMLPageDocument> loaded_;  // a document opened with the load button
+    std::unique_ptr<TRpXViewerModel> model_;
+};
+
+// The factory kind: makes its viewer when created and forwards to it. The
+// viewer belongs to viewerOwner (the application), or to this object when
+// that is nullptr; the object itself has no owner.
+class TRpXMLStandardPreviewInterface : public TRpXMLPreviewInterface {
+public:
+    TRpXMLStandardPreviewInterface(TComponent* viewerOwner, IDialogService* dialogs);
+    ~TRpXMLStandardPreviewInterface() override;
+    void Show() override;
+    void ShowModal() override;
+    TControl* PageImage() override;
+    void AttachDocument(TRpXMLPageDocument& document) override;
+    TRpXStandardViewer* Viewer() const { return viewer_; }
+
+private:
+    TRpXStandardViewer* viewer_;
+    std::unique_ptr<TRpXStandardViewer> ownViewer_;
+};
+
+}  // namespace qmx
