@@ -290,14 +290,6 @@ std::string TMainForm::NoticeLine() const {
     return kNoticeOpening + FormatDateTime("yyyy", shell_.Clock().Now()) + " " + Text("InfoPrawaZastrzezone");
 }
 
-bool TMainForm::IsStandInStep(const std::string& name) {
-    using namespace startup_step;
-    using namespace shutdown_step;
-    for (const char* s : {CreateFlatnessButtons})
-        if (name == s) return true;
-    return false;
-}
-
 // ---- creation ---------------------------------------------------------------------
 
 void TMainForm::FormCreate(TObject&) {
@@ -608,19 +600,17 @@ void TMainForm::BuildNavigation() {
     const char* stripCaptions[] = {"Pr\u0119dko\u015B\u0107", "FFT", "Dynamika", "P\u0142asko\u015B\u0107",
                                    "R\u00F3wnoleg\u0142o\u015B\u0107", "Prostopad\u0142o\u015B\u0107",
                                    "Pitch/Yaw", "MPS"};
-    std::array<TBitBtn*, kCarouselButtons.size()> strip{};
-    for (size_t i = 0; i < strip.size(); ++i) {
+    modeButtons_ = {MenuLinioweBitBtn, MenuPozycjonowanieBitBtn, MenuProstoliniowoscBitBtn, RotaryBitBtn};
+    constexpr size_t firstOfStrip = static_cast<size_t>(TModeButton::Velocity);
+    for (size_t i = 0; i < kCarouselButtons.size(); ++i) {
         const std::string name(kCarouselButtons[i]);
-        strip[i] = MakeControl<TBitBtn>(this, menu, name.c_str(), 84 + static_cast<int>(i) * 148, 260, 140, 90);
-        strip[i]->SetCaption(stripCaptions[i]);
+        TBitBtn* b = MakeControl<TBitBtn>(this, menu, name.c_str(), 84 + static_cast<int>(i) * 148, 260, 140, 90);
+        b->SetCaption(stripCaptions[i]);
+        modeButtons_[firstOfStrip + i] = b;
     }
-    TBitBtn* buttons[kModeButtonCount] = {MenuLinioweBitBtn, MenuPozycjonowanieBitBtn, MenuProstoliniowoscBitBtn,
-                                          RotaryBitBtn, strip[0], strip[1], strip[2], strip[3], strip[4], strip[5],
-                                          strip[6], strip[7]};
-    for (int i = 0; i < kModeButtonCount; ++i) {
-        modeButtons_[i] = buttons[i];
+    for (size_t i = 0; i < modeButtons_.size(); ++i) {
         const auto button = static_cast<TModeButton>(i);
-        buttons[i]->OnClick = [this, button](TObject&) { ModeOperations().ModeButtonClick(button); };
+        modeButtons_[i]->OnClick = [this, button](TObject&) { ModeOperations().ModeButtonClick(button); };
     }
     StrzalkaLewoBitBtn->OnClick = [this](TObject&) {
         state_.Fields.MenuCarouselPos = StrzalkaLewoPos(state_.Fields.MenuCarouselPos);

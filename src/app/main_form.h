@@ -279,8 +279,6 @@ public:
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
-    // Steps whose work belongs to pages not built yet.
-    static bool IsStandInStep(const std::string& stepName);
 
 private:
     void BuildPages();

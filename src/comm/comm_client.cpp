@@ -234,22 +234,23 @@ void TCommCustomClientConnection::CheckTransport(int transport) const {
         throw commEInvalidTransport("Unsupportred transport.");
 }
 
-void TCommCustomClientConnection::SetBluetoothParamsFrom(const comm::TCommClientBluetoothParams* params) {
+template <class TGroup>
+void TCommCustomClientConnection::AssignGroup(TGroup& group, const TGroup* params, const char* what) {
     RequireIdle();
-    if (!params) throw commEInvalidArgument("BluetoothParams object is not valid.");
-    bluetooth_.Assign(*params);
+    if (!params) throw commEInvalidArgument(std::string(what) + " object is not valid.");
+    group.Assign(*params);
+}
+
+void TCommCustomClientConnection::SetBluetoothParamsFrom(const comm::TCommClientBluetoothParams* params) {
+    AssignGroup(bluetooth_, params, "BluetoothParams");
 }
 
 void TCommCustomClientConnection::SetIrDAParamsFrom(const comm::TCommClientIrDAParams* params) {
-    RequireIdle();
-    if (!params) throw commEInvalidArgument("IrDAParams object is not valid.");
-    irda_.Assign(*params);
+    AssignGroup(irda_, params, "IrDAParams");
 }
 
 void TCommCustomClientConnection::SetSerialParamsFrom(const comm::TCommClientSerialParams* params) {
-    RequireIdle();
-    if (!params) throw commEInvalidArgument("SerialParams object is not valid.");
-    serial_.Assign(*params);
+    AssignGroup(serial_, params, "SerialParams");
 }
 
 void TCommCustomClientConnection::SetConnectTimeout(uint32_t ms) {

@@ -283,6 +283,10 @@ private:
     void ConnectCompleted(int error);
     // Kills the timer `id` when `running`; it runs no more.
     void StopTimer(bool& running, uintptr_t id);
+    // Copies `params` into `group`: "Connection is active." unless idle;
+    // none: "<what> object is not valid.".
+    template <class TGroup>
+    void AssignGroup(TGroup& group, const TGroup* params, const char* what);
 
     std::atomic<int> state_{csIdle};
     comm::TCommClientBluetoothParams bluetooth_{this};

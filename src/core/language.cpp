@@ -362,10 +362,6 @@ std::shared_ptr<const TLanguageDictionary> TLanguage::LanguageTexts() const {
     return texts_;
 }
 
-}  // namespace qmx
-
-namespace qmx {
-
 std::string FillLanguagePattern(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size());

@@ -6,32 +6,19 @@ namespace qmx {
 
 namespace {
 
-struct TModeButtonInfo {
-    const char* Name;
-    int Page;
-};
-
-constexpr TModeButtonInfo kModeButtons[kModeButtonCount] = {
-    {"MenuLinioweBitBtn", pgReadout},
-    {"MenuPozycjonowanieBitBtn", pgPositioning},
-    {"MenuProstoliniowoscBitBtn", pgStraightness},
-    {"RotaryBitBtn", pgPositioning},
-    {"MenuPredkoscBitBtn", pgVelocity},
-    {"MenuFFTBitBtn", pgFFT},
-    {"DynamicBitBtn", pgDynamic},
-    {"MenuMapaPlaskosciBitBtn", pgFlatness},
-    {"RownolegloscBitBtn", pgFlatness},
-    {"ProstopadloscBitBtn", pgFlatness},
-    {"MenuPitchBitBtn", pgStraightness},
-    {"MPSBitBtn", pgMPS},
+// The page each button leads to, by TModeButton.
+constexpr int kModeButtonPages[kModeButtonCount] = {
+    pgReadout,  pgPositioning, pgStraightness, pgPositioning, pgVelocity,     pgFFT,
+    pgDynamic,  pgFlatness,    pgFlatness,     pgFlatness,    pgStraightness, pgMPS,
 };
 
 const char* Flag(bool b) { return b ? " true" : " false"; }
 
 }  // namespace
 
-const char* ModeButtonName(TModeButton button) { return kModeButtons[static_cast<int>(button)].Name; }
-int ModeButtonPage(TModeButton button) { return kModeButtons[static_cast<int>(button)].Page; }
+// The names are literals, so each view ends in its terminator.
+const char* ModeButtonName(TModeButton button) { return kModeButtonNames[static_cast<size_t>(button)].data(); }
+int ModeButtonPage(TModeButton button) { return kModeButtonPages[static_cast<int>(button)]; }
 
 void TRecordingModeOperations::Record(std::string call) {
     if (OnCall) OnCall(call);

@@ -7,8 +7,10 @@
 // prints report their own failures and never throw.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/startup_sequence.h"
@@ -18,20 +20,25 @@ namespace qmx {
 // The mode buttons of the main-menu page: the first row and the carousel's
 // strip, in that order.
 enum class TModeButton {
-    Readout,       // MenuLinioweBitBtn
-    Positioning,   // MenuPozycjonowanieBitBtn
-    Straightness,  // MenuProstoliniowoscBitBtn
-    Rotary,        // RotaryBitBtn
-    Velocity,      // MenuPredkoscBitBtn
-    FFT,           // MenuFFTBitBtn
-    Dynamic,       // DynamicBitBtn
-    FlatnessMap,   // MenuMapaPlaskosciBitBtn
-    Parallelism,   // RownolegloscBitBtn
-    Squareness,    // ProstopadloscBitBtn
-    PitchYaw,      // MenuPitchBitBtn
-    MPS,           // MPSBitBtn
+    Readout,
+    Positioning,
+    Straightness,
+    Rotary,
+    Velocity,  // the first of the strip
+    FFT,
+    Dynamic,
+    FlatnessMap,
+    Parallelism,
+    Squareness,
+    PitchYaw,
+    MPS,
 };
 inline constexpr int kModeButtonCount = 12;
+// The buttons' component names, by TModeButton.
+inline constexpr std::array<std::string_view, kModeButtonCount> kModeButtonNames = {
+    "MenuLinioweBitBtn",  "MenuPozycjonowanieBitBtn", "MenuProstoliniowoscBitBtn", "RotaryBitBtn",
+    "MenuPredkoscBitBtn", "MenuFFTBitBtn",            "DynamicBitBtn",             "MenuMapaPlaskosciBitBtn",
+    "RownolegloscBitBtn", "ProstopadloscBitBtn",      "MenuPitchBitBtn",           "MPSBitBtn"};
 // The button's component name ("MenuFFTBitBtn").
 const char* ModeButtonName(TModeButton button);
 // The page a mode button leads to.

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {

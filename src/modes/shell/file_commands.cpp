@@ -134,6 +134,13 @@ std::string TFileCommands::MachineFileName(const TModeFileRow& row) const {
 
 bool TFileCommands::MachineDataMissing() const { return state_.Fields.CurrentHeader.TypMaszyny.empty(); }
 
+std::string TFileCommands::StartFileName(const TModeFileRow& row, const std::string& folder,
+                                        const std::function<void()>& noMachineData) {
+    if (std::string last = LastPathComponent(folder); !last.empty()) return last;
+    if (MachineDataMissing()) noMachineData();
+    return MachineFileName(row);
+}
+
 void TFileCommands::AskForMachineData() {
     // No only skips the dialog; the command goes on.
     if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.ShowDaneMaszynaForm();
@@ -210,17 +217,12 @@ void TFileCommands::Save(TSaveCommand command) {
         const std::string& folder = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
         o.InitialDir = folder;
         if (command == TSaveCommand::Save) {
-            if (std::string last = LastPathComponent(folder); !last.empty()) {
-                saveDialog_.FileName = last;
-            } else {
-                if (MachineDataMissing()) {
-                    if (IsPositioningPage(page))
-                        modeDialogs_.ShowDaneMaszynaForm();
-                    else
-                        AskForMachineData();
-                }
-                saveDialog_.FileName = MachineFileName(*row);
-            }
+            saveDialog_.FileName = StartFileName(*row, folder, [&] {
+                if (IsPositioningPage(page))
+                    modeDialogs_.ShowDaneMaszynaForm();
+                else
+                    AskForMachineData();
+            });
         } else {
             modeDialogs_.ShowDaneMaszynaForm();
             saveDialog_.FileName = MachineFileName(*row);
@@ -248,12 +250,7 @@ void TFileCommands::Export() {
         o.Filter = Filter(*row, kExportExtension);
         const std::string& folder = state_.Fields.ModeFolders.at(static_cast<size_t>(row->FolderIndex));
         o.InitialDir = folder;
-        if (std::string last = LastPathComponent(folder); !last.empty()) {
-            saveDialog_.FileName = last;
-        } else {
-            if (MachineDataMissing()) AskForMachineData();
-            saveDialog_.FileName = MachineFileName(*row);
-        }
+        saveDialog_.FileName = StartFileName(*row, folder, [this] { AskForMachineData(); });
         o.DefaultExt = std::string(kExportExtension);
         if (!saveDialog_.Execute(dialogs_, /*save=*/true)) return;
         chosen = saveDialog_.FileName;

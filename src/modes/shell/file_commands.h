@@ -7,6 +7,7 @@
 // menu items' captions and owns the two file dialogs' state. Window thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,11 @@ private:
     // the current header as a file name.
     std::string MachineFileName(const TModeFileRow& row) const;
     bool MachineDataMissing() const;
+    // The save dialog's first file name: the last part of the mode's folder,
+    // else the machine's name, asked for by `noMachineData` when none is
+    // entered.
+    std::string StartFileName(const TModeFileRow& row, const std::string& folder,
+                              const std::function<void()>& noMachineData);
     // "InfoBrakInfoMasz"; the machine-data dialog on Yes.
     void AskForMachineData();
     bool Read(TModeFileKind kind, const std::string& fileName, bool add);

@@ -8,12 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/mode_operations.h"
+
 namespace qmx {
 
-// The carousel strip, left to right.
-inline constexpr std::array<std::string_view, 8> kCarouselButtons = {
-    "MenuPredkoscBitBtn",      "MenuFFTBitBtn",       "DynamicBitBtn",   "MenuMapaPlaskosciBitBtn",
-    "RownolegloscBitBtn",      "ProstopadloscBitBtn", "MenuPitchBitBtn", "MPSBitBtn"};
+// The carousel strip, left to right: the mode buttons from the first of the
+// strip on.
+inline constexpr auto kCarouselButtons = [] {
+    constexpr size_t first = static_cast<size_t>(TModeButton::Velocity);
+    std::array<std::string_view, kModeButtonNames.size() - first> strip{};
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = kModeButtonNames[first + i];
+    return strip;
+}();
 // Positions 0..5 show three strip buttons each; the stored setting reads
 // 0..6.
 inline constexpr int kCarouselLastPos = 5;

@@ -27,8 +27,9 @@ struct TSerialSettings {
     // Raise RTS, then DTR, once open (ignored where the port has no modem
     // lines, as a pseudo-terminal).
     bool RaiseModemLines = false;
-    // Bytes the reader asks for at once (0: 4096).
+    // Bytes the reader asks for at once (0: 4096; at most kMaxReadChunk).
     uint32_t ReadBuffer = 4096;
+    static constexpr uint32_t kMaxReadChunk = 64 * 1024;
 };
 
 // Every member may be called from any thread. Callbacks run on the reader
@@ -81,8 +82,8 @@ private:
     std::atomic<bool> stopping_{false};
     int fd_ = -1;      // written under both mutexes
     int wakeFd_ = -1;  // set: the reader and any writer wake up
-    bool selfClosed_ = false;
-    size_t readBuffer_ = 4096;  // set before the reader starts  // closed from a callback; the reader releases the device
+    bool selfClosed_ = false;   // closed from a callback; the reader releases the device
+    size_t readBuffer_ = 4096;  // set before the reader starts
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{};
     TDataCallback onData_;

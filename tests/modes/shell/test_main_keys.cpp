@@ -173,7 +173,7 @@ TEST(ServiceCodeKeys, StoredCodeDecides) {
     // The rule replayed with the site's code: "9090909090" never opens, as
     // each 9 after a 0 at the code's end is compared with its first.
     EXPECT_EQ(THandler(own).Type(Keys("9090909090")), ReferenceOpenings("90909090", Keys("9090909090")));
-    for (const std::string bad : {std::string(), std::string("garbage"), std::string("pbkdf2-sha256$0$00$00"), kCode})
+    for (const std::string& bad : {std::string(), std::string("garbage"), std::string("pbkdf2-sha256$0$00$00"), kCode})
         EXPECT_TRUE(THandler(bad).Type(Keys("47120583")).empty()) << bad;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/devices/serial_port.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,6 +141,27 @@ TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays) {
     // Nor on the way out: no CR added to LF.
     ASSERT_EQ(port.Write(all.data(), all.size()), 0);
     EXPECT_EQ(pty.Receive(all.size()), all);
+}
+
+// A caller may ask for any read buffer size (the communication library's
+// buffers take any but 0); the port still reads with bounded memory. Run in
+// a child limited to little more address space than it already has, where
+// a reader buffer of the asked size cannot be had.
+TEST_F(SerialPortTest, HugeReadBufferReadsWithinBoundedMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto readInChild = [this] {
+        size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        TSerialSettings s;
+        s.ReadBuffer = UINT32_MAX;
+        if (port.Open(pty.SlavePath(), s, sink.Data(), sink.Error()) != 0) std::_Exit(2);
+        pty.Send({1, 2, 3});
+        std::_Exit(sink.WaitBytes(3) ? 0 : 3);
+    };
+    EXPECT_EXIT(readInChild(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SerialPortTest, LineSettingsReachTheDevice) {
