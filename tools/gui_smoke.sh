@@ -190,36 +190,7 @@ sleep 1
 echo "gui_smoke: service code typed on the keypad, then on the main row"
 shot service_page
 
-# The service page offers no menu: the window is closed as the desktop's
-# close box does (WM_DELETE_WINDOW), which ends the program.
-/usr/bin/python3 - "$main" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-d = x.XOpenDisplay(None)
-win = int(sys.argv[1])
-class Ev(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
-e = Ev(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
-e.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-PY
-for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then fail "program still running 15 s after the close"; fi
-set +e
-wait "$pid"
-rc=$?
-set -e
-echo "gui_smoke: program ended, exit code $rc"
-[[ $rc -eq 0 ]] || fail "exit code $rc"
-[[ -f "$(dirname "$exe")/qmx.ini" ]] && echo "gui_smoke: settings file written next to the program"
-
+# Closes a window as the desktop's close box does (WM_DELETE_WINDOW).
 close_window() {
     /usr/bin/python3 - "$1" <<'PY'
 import ctypes, sys
@@ -240,6 +211,18 @@ x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 PY
 }
+
+# The service page offers no menu: closing the window ends the program.
+close_window "$main"
+for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "program still running 15 s after the close"; fi
+set +e
+wait "$pid"
+rc=$?
+set -e
+echo "gui_smoke: program ended, exit code $rc"
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+[[ -f "$(dirname "$exe")/qmx.ini" ]] && echo "gui_smoke: settings file written next to the program"
 
 # ---- second run: the head emulator on a pseudo-terminal ---------------------------
 if [[ -z "$emulator" ]]; then
