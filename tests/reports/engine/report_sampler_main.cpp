@@ -22,6 +22,14 @@
 //   qmx_report_sampler pages N PDF       N recorded pages saved as a page file
 //                                        and opened with PreviewModal, as the
 //                                        joined report files are
+//   qmx_report_sampler builder           the expression builder on the engine's
+//                                        expressions; prints "OK: text" or
+//                                        "Cancel"
+//   qmx_report_sampler xml FILE          the XML viewer on the document FILE
+//                                        (modal)
+//   qmx_report_sampler design            the end-to-end proof report as its
+//                                        design surface on a form; Escape
+//                                        closes it
 //
 // Each line it prints says what happened; the exit code is 0 unless
 // something failed.
@@ -39,7 +47,11 @@
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/extctrls.h"
+#include "reports/engine/dialogs/rp_expr_builder.h"
 #include "reports/engine/preview/rp_standard_preview.h"
+#include "reports/engine/preview/rp_xml_document.h"
+#include "reports/engine/preview/rp_xml_viewer.h"
 #include "reports/engine/rp_print_dialog.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_progress_form.h"
@@ -48,7 +60,8 @@ namespace qmx {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: qmx_report_sampler dialog PDF | record N PDF [MS] | report PDF CSV [MS]\n");
+    std::fprintf(stderr, "usage: qmx_report_sampler dialog PDF | record N PDF [MS] | report PDF CSV [MS] | preview PDF |"
+                 " pages N PDF | builder | xml FILE | design\n");
     return 2;
 }
 
@@ -159,14 +172,72 @@ int RunPages(TRpEngine& engine, TTempFolder& temp, int count) {
     return 0;
 }
 
+int RunBuilder(TRpEngine& engine, TApplication& app) {
+    std::string expression = "SUM(1, 2)";
+    const bool ok = ShowExpressionBuilder(app, engine.Expressions(), "Enter expression", expression, nullptr, nullptr);
+    if (ok)
+        std::printf("OK: %s\n", expression.c_str());
+    else
+        std::printf("Cancel\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int RunXml(TApplication& app, TQtDialogs& dialogs, const std::string& file) {
+    TRpXMLPageDocument document;
+    if (!document.LoadFromFile(file)) {
+        std::fprintf(stderr, "qmx_report_sampler: %s: %s\n", file.c_str(), document.Error().c_str());
+        return 1;
+    }
+    std::printf("loaded %d pages\n", document.PageCount());
+    std::fflush(stdout);
+    TRpXMLStandardPreviewInterface viewer(&app, &dialogs);
+    viewer.AttachDocument(document);
+    viewer.ShowModal();
+    std::printf("viewer closed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// The report as a report form shows it while it is designed: the report
+// panel with its bands in a scroll box.
+int RunDesign(TRpEngine& engine, TApplication& app) {
+    test::TProofReport proof(engine, test::TProofDrive::NeedData);
+    TBandRep& report = proof.Report();
+    TForm form(&app);
+    form.SetCaption("Report design");
+    form.SetBounds(0, 0, 1000, 740);
+    form.KeyPreview = true;
+    form.OnKeyDown = [&form](TObject&, uint16_t& key, TShiftState) {
+        if (key == vk::Escape) form.SetModalResult(mrCancel);
+    };
+    auto* box = new TScrollBox(&form);
+    box->SetParent(&form);
+    box->SetAlign(alClient);
+    report.SetParent(box);
+    report.SetLeft(8);
+    report.SetTop(8);
+    std::printf("design %d x %d\n", report.GetWidth(), report.GetHeight());
+    std::fflush(stdout);
+    form.ShowModal();
+    // The proof form owns the report: take it off the window first.
+    report.SetParent(nullptr);
+    std::printf("design closed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int Main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 2) return Usage();
     const std::string mode = argv[1];
+    const bool windowOnly = mode == "builder" || mode == "xml" || mode == "design";
+    if (!windowOnly && argc < 3) return Usage();
+    if (mode == "xml" && argc < 3) return Usage();
     TGuiSession session(false);
     TQtDialogs dialogs;
     TApplication app(&dialogs);
     TTempFolder temp;
-    const std::string pdf = mode == "dialog" || mode == "report" || mode == "preview" ? argv[2] : (argc >= 4 ? argv[3] : "");
+    const std::string pdf = windowOnly ? std::string("unused.pdf") : mode == "dialog" || mode == "report" || mode == "preview" ? argv[2] : (argc >= 4 ? argv[3] : "");
     if (pdf.empty()) return Usage();
     TPrinterEntry entry;
     entry.Name = "Report sampler PDF";
@@ -187,6 +258,9 @@ int Main(int argc, char** argv) {
         return RunRecord(engine, app, count, ms);
     }
     if (mode == "preview") return RunPreview(engine);
+    if (mode == "builder") return RunBuilder(engine, app);
+    if (mode == "xml") return RunXml(app, dialogs, argv[2]);
+    if (mode == "design") return RunDesign(engine, app);
     if (mode == "pages") {
         const int count = std::atoi(argv[2]);
         if (count < 1) return Usage();
