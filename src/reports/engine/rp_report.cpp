@@ -799,7 +799,15 @@ void TBandRep::SetDataSet(TDataSet* value) {
 
 // ---- design surface ----------------------------------------------------------------------
 
+void TCustomBandRep::DropDesignPage() {
+    if (!Available || designDropPending_) return;
+    designDropPending_ = true;
+    DesignPage.reset();
+    Invalidate();
+}
+
 void TCustomBandRep::Paint() {
+    designDropPending_ = false;
     TCanvas& c = Canvas();
     const TRect client{0, 0, GetWidth(), GetHeight()};
     c.Brush().SetStyle(bsSolid);
