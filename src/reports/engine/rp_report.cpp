@@ -730,6 +730,8 @@ TRpBand* TCustomBandRep::CreateStandardBand(TRpBandType type) {
 void TCustomBandRep::FirstPageMessage(int pages) {
     if (pages != 1 || !rpPrinter_) return;
     DesignPage = rpPrinter_->GetPage(1);
+    // A change of layout from now on drops this image.
+    designDropPending_ = false;
     Invalidate();
 }
 

@@ -325,14 +325,12 @@ TEST_F(PaintedControls, MovingOrResizingABandOrAControlDropsTheDesignPageOnceUnt
         EXPECT_EQ(report_->DesignPage == nullptr, c.drops);
     }
 
-    // A drop is pending until the report paints: a page image that came
-    // meanwhile stays.
-    report_->PaintTo(canvas);
+    // Without a paint since the last drop, the next one still drops a
+    // page image that came meanwhile.
     shape->SetBounds(shape->GetLeft() + 1, 10, 50, 50);
-    report_->DesignPage = std::make_unique<TMetafile>();
-    shape->SetBounds(shape->GetLeft() + 1, 10, 50, 50);
-    EXPECT_NE(report_->DesignPage, nullptr);
-    report_->PaintTo(canvas);
+    PrepareRecords(1);
+    report_->FirstPageMessage(1);
+    ASSERT_NE(report_->DesignPage, nullptr);
     shape->SetBounds(shape->GetLeft() + 1, 10, 50, 50);
     EXPECT_EQ(report_->DesignPage, nullptr);
 
