@@ -48,7 +48,7 @@ public:
 class TRpXStandardViewer : public TForm {
     QMX_DECLARE_CLASS(TRpXStandardViewer)
 public:
-    // dialogs: go-to, search and load (nullptr: those buttons do nothing).
+    // dialogs: go-to and load (nullptr: those buttons do nothing).
     TRpXStandardViewer(TComponent* owner, IDialogService* dialogs);
     ~TRpXStandardViewer() override;
 
