@@ -20,6 +20,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
@@ -433,6 +434,33 @@ TEST(XmlSearchDialog, TextsAndAnswers) {
         (cancel ? dlg.CancelButton : dlg.SearchButton)->UserClick();
         EXPECT_EQ(dlg.SearchCancelled, cancel);
     }
+}
+
+// Without a scripted answer the find button asks through the dialog, shown
+// modally; its match case reaches the search.
+TEST_F(XmlDocumentTest, FindAsksThroughTheSearchDialog) {
+    TApplication app;
+    TRpXMLStandardPreviewInterface factory(&app, nullptr);
+    TRpXStandardViewer& v = *factory.Viewer();
+    factory.AttachDocument(doc);
+    for (bool cancel : {true, false}) {
+        bool answered = false;
+        app.Dispatcher().Post([&] {
+            auto* dlg = dynamic_cast<TRpXSearchDlg*>(v.FindComponent("RpXSearchDlg"));
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_TRUE(dlg->Modal());
+            dlg->Edit1->SetText("TOTAL");
+            dlg->CheckBox1->SetChecked(true);
+            (cancel ? dlg->CancelButton : dlg->SearchButton)->UserClick();
+            answered = true;
+        });
+        v.FindButton->UserClick();
+        EXPECT_TRUE(answered);
+    }
+    ASSERT_EQ(v.SearchResultBox->Items().Count(), 1);
+    EXPECT_EQ(v.SearchResultBox->Items()[0], "second page TOTAL");
+    EXPECT_EQ(v.StatusBar->Panels()[1]->GetText(), "Page: 2 of 2");
+    EXPECT_EQ(v.FindComponent("RpXSearchDlg"), nullptr);  // freed once answered
 }
 
 // Copy puts the shown page's picture on the clipboard; every tool-bar
