@@ -803,6 +803,9 @@ QMX_END_CLASS()
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
     auto* peer = new TPlainPeer(this, pfPaintsCanvas);
     peer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // Bare moves reach OnMouseMove here too: a picture in a scroll box tells
+    // what lies under the pointer as it passes.
+    peer->setMouseTracking(true);
     AttachWidget(peer);
 }
 

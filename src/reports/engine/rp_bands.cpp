@@ -309,7 +309,10 @@ void TRpCustomBand::SetBounds(int left, int top, int width, int height) {
         return;
     }
     const bool moved = top != GetTop() || left != GetLeft();
+    const bool changed = moved || width != GetWidth() || height != GetHeight();
     TRpBasePanel::SetBounds(left, top, width, height);
+    if (changed)
+        if (TCustomBandRep* report = ReportOfParent()) report->DropDesignPage();
     if (!size_ || size_->Updating || Positioning) return;
     // Resized from outside (the designer): the height follows the pixels.
     size_->SetNativeHeight(size_->ToNative(TRpUnit::Pixels, false, height));

@@ -166,11 +166,7 @@ void TRpPrintable::SetBounds(int left, int top, int width, int height) {
     if (size_ && size_->Updating) {
         const bool moved = left != GetLeft() || top != GetTop() || width != GetWidth() || height != GetHeight();
         TCustomControl::SetBounds(left, top, width, height);
-        // The page image on the design surface no longer shows the layout.
-        if (moved && !printing_ && parentReport_ && parentReport_->DesignPage) {
-            parentReport_->DesignPage.reset();
-            parentReport_->Invalidate();
-        }
+        if (moved && !printing_ && parentReport_) parentReport_->DropDesignPage();
     } else if (size_ && IsLoading()) {
         if (left != 0) savedLeft_ = left;
         if (top != 0) savedTop_ = top;

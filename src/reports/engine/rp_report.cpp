@@ -730,6 +730,8 @@ TRpBand* TCustomBandRep::CreateStandardBand(TRpBandType type) {
 void TCustomBandRep::FirstPageMessage(int pages) {
     if (pages != 1 || !rpPrinter_) return;
     DesignPage = rpPrinter_->GetPage(1);
+    // A change of layout from now on drops this image.
+    designDropPending_ = false;
     Invalidate();
 }
 
@@ -799,7 +801,15 @@ void TBandRep::SetDataSet(TDataSet* value) {
 
 // ---- design surface ----------------------------------------------------------------------
 
+void TCustomBandRep::DropDesignPage() {
+    if (!Available || designDropPending_) return;
+    designDropPending_ = true;
+    DesignPage.reset();
+    Invalidate();
+}
+
 void TCustomBandRep::Paint() {
+    designDropPending_ = false;
     TCanvas& c = Canvas();
     const TRect client{0, 0, GetWidth(), GetHeight()};
     c.Brush().SetStyle(bsSolid);

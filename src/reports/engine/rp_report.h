@@ -168,6 +168,10 @@ public:
     TBandRepPrinterSettings& DialogSettings() const { return dialogSettings_->Values; }
     // Page 1 shown on the design surface after pages became available.
     std::unique_ptr<TMetafile> DesignPage;
+    // A band or printable moved or was resized: the page image no longer
+    // shows the layout. Drops it and repaints once until the next paint;
+    // nothing while a run is generating.
+    void DropDesignPage();
     // Text measurement of the text controls: the engine's reference device.
     TCanvas* MeasureDC = nullptr;
     // No export filter exists: never attached, every run is the final pass.
@@ -268,6 +272,8 @@ protected:
 
 private:
     static TRpEngine& EngineOf(TComponent* owner);
+    // A drop repainted the report and no paint came since.
+    bool designDropPending_ = false;
     // A page printer for a run of this report (not yet its current one).
     std::unique_ptr<TRpPrinter> NewRunPrinter();
     // Wiring of a recording run; false when no page printer could be made.

@@ -209,17 +209,19 @@ void TRpImage::Paint() {
     }
     const TGraphic* graphic = picture_->GetGraphic();
     if (!graphic || graphic->Empty()) return;
-    const int pw = graphic->GetWidth(), ph = graphic->GetHeight();
+    // The client area already follows the zoom; the picture's own pixels
+    // are scaled to it, and centred by the scaled size.
     TRect r = ClientRect();
     if (!stretch_) {
+        const double zoom = Size().GetZoom();
+        int pw = graphic->GetWidth(), ph = graphic->GetHeight();
+        if (zoom != 100) {
+            pw = static_cast<int>(pw * zoom / 100);
+            ph = static_cast<int>(ph * zoom / 100);
+        }
         const int left = center_ ? (ClientWidth() - pw) / 2 : 0;
         const int top = center_ ? (ClientHeight() - ph) / 2 : 0;
         r = TRect{left, top, left + pw, top + ph};
-    }
-    const double zoom = Size().GetZoom();
-    if (zoom != 100) {
-        r.Right = r.Left + static_cast<int>((r.Right - r.Left) * zoom / 100);
-        r.Bottom = r.Top + static_cast<int>((r.Bottom - r.Top) * zoom / 100);
     }
     canvas.StretchDraw(r, *graphic);
 }

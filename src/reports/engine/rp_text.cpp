@@ -394,12 +394,22 @@ void TRpCustomLabel::Paint() {
     canvas.SetFont(Font());
     canvas.SetBkMode(TRANSPARENT);
     const int h = canvas.TextHeight("W");
-    const TLineAnchor anchor = AnchorLines(EffectiveAlignment(), 0, ClientWidth());
+    // The frame's lines keep the text off them: its width in screen pixels
+    // at the panel's zoom.
+    const TRpFrame& frame = Frame();
+    const int inset = frame.GetWidth() > 0
+        ? RpNearest(frame.GetWidth() * Size().ScreenPixelsPerInch() / 72.0 * Size().GetZoom() / 100.0)
+        : 0;
+    const int top = frame.GetDrawTop() ? inset : 0;
+    const int left = frame.GetDrawLeft() ? inset : 0;
+    const TLineAnchor anchor = AnchorLines(EffectiveAlignment(), left, ClientWidth());
     const int x = static_cast<int>(anchor.X);
-    canvas.SetTextAlign(anchor.Align);
+    unsigned align = anchor.Align;
+    if (biDiMode_ != bdLeftToRight) align |= TA_RTLREADING;
+    canvas.SetTextAlign(align);
     for (int i = 0; i < formatted_->Count(); ++i) {
         const std::string text = formatted_->Get(i);
-        if (!text.empty()) canvas.TextOut(x, i * h, text);
+        if (!text.empty()) canvas.TextOut(x, top + i * h, text);
     }
     canvas.SetTextAlign(TA_LEFT | TA_TOP);
     PaintCornerTicks(canvas);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/controls/controls.h"
+#include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "test_util/gui_test_env.h"
@@ -26,6 +27,27 @@ TEST(MouseTracking, PaintedControlsAskForBareMoves) {
     };
     test_input::SendMouseMove(*control, mbLeft, {}, 10, 10);
     EXPECT_EQ(moves, 1);
+}
+
+// A picture inside a scroll box hears the bare pointer as well (the XML
+// viewer names the item under it).
+TEST(MouseTracking, GraphicControlInScrollBoxHearsBareMoves) {
+    test::EnsureGuiSession();
+    TApplication app;
+    auto* form = new TForm(&app);
+    auto* box = MakeControl<TScrollBox>(form, form, "ScrollBox1", 0, 0, 200, 200);
+    auto* image = MakeControl<TImage>(form, box, "Image1", 0, 0, 100, 100);
+    int moves = 0, lastX = -1, lastY = -1;
+    image->OnMouseMove = [&](TObject&, TShiftState shift, int x, int y) {
+        ++moves;
+        lastX = x;
+        lastY = y;
+        EXPECT_FALSE(shift.Contains(ssLeft));
+    };
+    test_input::SendMouseMove(*image, mbLeft, {}, 12, 34);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(lastX, 12);
+    EXPECT_EQ(lastY, 34);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/rtl/streams.h"
 #include "reports/engine/preview/rp_xml_document.h"
 #include "reports/engine/preview/rp_xml_lzw.h"
 #include "reports/engine/preview/rp_xml_viewer.h"
@@ -18,6 +20,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
@@ -378,7 +381,8 @@ TEST_F(XmlDocumentTest, ViewerWindowThroughItsFactory) {
     EXPECT_EQ(dialogs.Requests().back().Caption, "Select Page");
     EXPECT_EQ(dialogs.Requests().back().Text, "Go to page >>");
 
-    test_input::SendMouseMove(*v.Image1, mbLeft, TShiftState{ssLeft}, Px(12), Px(82));
+    // A bare move (no button held) names the item under the pointer.
+    test_input::SendMouseMove(*v.Image1, mbLeft, {}, Px(12), Px(82));
     EXPECT_EQ(status(3), "Measured total");
     test_input::SendMouseDown(*v.Image1, mbLeft, {}, Px(100), Px(210));
     v.Print->UserClick();
@@ -386,17 +390,117 @@ TEST_F(XmlDocumentTest, ViewerWindowThroughItsFactory) {
     v.PrintSetup->UserClick();
     EXPECT_EQ(actions, (std::vector<int>{5, 7, 0, 1, 4}));
 
-    dialogs.AnswerInput("PAGE");
-    v.FindButton->UserClick();
-    EXPECT_EQ(status(1), "Page: 2 of 2");
-    EXPECT_EQ(v.SearchResultBox->Items().Count(), 1);
-    EXPECT_TRUE(v.SearchResultBox->GetEnabled());
-    dialogs.AnswerInput("absent");
-    v.FindButton->UserClick();
-    ASSERT_EQ(v.SearchResultBox->Items().Count(), 1);
+    // The search dialog's answers: text, match case, or cancelled.
+    const struct {
+        bool search;
+        const char* text;
+        bool matchCase;
+        int items;  // in the result list
+        bool enabled;
+        int page;  // shown after the search
+    } searches[] = {
+        {true, "TOTAL", true, 1, true, 2},   // only the upper-case hit, on page 2
+        {true, "TOTAL", false, 4, true, 1},  // both cases; the first hit is on page 1
+        {false, "absent", false, 4, true, 1},  // cancelled: list and page stay
+        {true, "absent", false, 1, false, 1},
+    };
+    for (const auto& f : searches) {
+        v.AskSearchText = [&](std::string& text, bool& matchCase) {
+            text = f.text;
+            matchCase = f.matchCase;
+            return f.search;
+        };
+        v.FindButton->UserClick();
+        EXPECT_EQ(v.SearchResultBox->Items().Count(), f.items) << f.text << f.matchCase;
+        EXPECT_EQ(v.SearchResultBox->GetEnabled(), f.enabled) << f.text << f.matchCase;
+        EXPECT_EQ(status(1), "Page: " + std::to_string(f.page) + " of 2") << f.text << f.matchCase;
+    }
     EXPECT_EQ(v.SearchResultBox->Items()[0], "No matching text");
-    EXPECT_FALSE(v.SearchResultBox->GetEnabled());
     EXPECT_EQ(v.ThumbGrid->GetRowCount(), 2);
+}
+
+// The search dialog's texts, and Search against Cancel.
+TEST(XmlSearchDialog, TextsAndAnswers) {
+    test::EnsureGuiSession();
+    TApplication app;
+    for (bool cancel : {false, true}) {
+        TRpXSearchDlg dlg(&app);
+        EXPECT_EQ(dlg.GetCaption(), "BRX Text Search");
+        EXPECT_EQ(dlg.Label1->GetCaption(), "Search for :");
+        EXPECT_EQ(dlg.CheckBox1->GetCaption(), "Match Case");
+        EXPECT_EQ(dlg.SearchButton->GetCaption(), "Search");
+        EXPECT_EQ(dlg.CancelButton->GetCaption(), "Cancel");
+        EXPECT_TRUE(dlg.SearchCancelled);  // closed any other way: no search
+        (cancel ? dlg.CancelButton : dlg.SearchButton)->UserClick();
+        EXPECT_EQ(dlg.SearchCancelled, cancel);
+    }
+}
+
+// Without a scripted answer the find button asks through the dialog, shown
+// modally; its match case reaches the search.
+TEST_F(XmlDocumentTest, FindAsksThroughTheSearchDialog) {
+    TApplication app;
+    TRpXMLStandardPreviewInterface factory(&app, nullptr);
+    TRpXStandardViewer& v = *factory.Viewer();
+    factory.AttachDocument(doc);
+    for (bool cancel : {true, false}) {
+        bool answered = false;
+        app.Dispatcher().Post([&] {
+            auto* dlg = dynamic_cast<TRpXSearchDlg*>(v.FindComponent("RpXSearchDlg"));
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_TRUE(dlg->Modal());
+            dlg->Edit1->SetText("TOTAL");
+            dlg->CheckBox1->SetChecked(true);
+            (cancel ? dlg->CancelButton : dlg->SearchButton)->UserClick();
+            answered = true;
+        });
+        v.FindButton->UserClick();
+        EXPECT_TRUE(answered);
+    }
+    ASSERT_EQ(v.SearchResultBox->Items().Count(), 1);
+    EXPECT_EQ(v.SearchResultBox->Items()[0], "second page TOTAL");
+    EXPECT_EQ(v.StatusBar->Panels()[1]->GetText(), "Page: 2 of 2");
+    EXPECT_EQ(v.FindComponent("RpXSearchDlg"), nullptr);  // freed once answered
+}
+
+// Copy puts the shown page's picture on the clipboard; every tool-bar
+// button has its glyph, and cancel is never shown.
+TEST_F(XmlDocumentTest, CopyAndTheToolBar) {
+    TMemoryClipboard clipboard;
+    TRpXMLStandardPreviewInterface factory(nullptr, nullptr);
+    TRpXStandardViewer& v = *factory.Viewer();
+    v.Clipboard = &clipboard;
+    v.copybutton->UserClick();  // no document yet: nothing
+    EXPECT_FALSE(clipboard.HasPicture());
+    factory.AttachDocument(doc);
+    v.nextpage->UserClick();
+    v.copybutton->UserClick();
+    ASSERT_TRUE(clipboard.HasPicture());
+    const std::vector<uint8_t> png = clipboard.GetPicture();
+    TMemoryStream in(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    TBitmap copied;
+    copied.LoadFromPngStream(in);
+    const auto page2 = doc.RenderPage(2), page1 = doc.RenderPage(1);
+    ASSERT_EQ(copied.GetWidth(), page2->GetWidth());
+    ASSERT_EQ(copied.GetHeight(), page2->GetHeight());
+    int same2 = 0, same1 = 0, total = 0;
+    for (int y = 0; y < copied.GetHeight(); y += 3)
+        for (int x = 0; x < copied.GetWidth(); x += 3) {
+            ++total;
+            same2 += (copied.GetPixel(x, y) & 0xFFFFFF) == (page2->GetPixel(x, y) & 0xFFFFFF);
+            same1 += (copied.GetPixel(x, y) & 0xFFFFFF) == (page1->GetPixel(x, y) & 0xFFFFFF);
+        }
+    EXPECT_EQ(same2, total);
+    EXPECT_LT(same1, total);
+
+    for (TSpeedButton* b : {v.ZoomFit, v.ZoomToWidth, v.Zoom100, v.FirstPage, v.PreviousPage, v.nextpage, v.LastPage,
+                            v.GotoPageButton, v.FindButton, v.PrintSetup, v.Print, v.SaveReport, v.LoadReport,
+                            v.copybutton, v.cancelbutton}) {
+        ASSERT_NE(b->GetGlyph(), nullptr) << b->GetName();
+        EXPECT_EQ(b->GetGlyph()->GetWidth(), 16) << b->GetName();
+    }
+    EXPECT_FALSE(v.cancelbutton->GetVisible());
+    EXPECT_EQ(v.copybutton->GetHint(), "Copy page to clipboard");
 }
 
 // Documents that are refused leave nothing loaded and nothing to draw.

@@ -19,6 +19,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/graphics/imglist.h"
 #include "reports/engine/preview/rp_preview_glyphs_p.h"
+#include "reports/engine/preview/rp_preview_side_panel_p.h"
 #include "reports/engine/rp_errors.h"
 #include "reports/engine/rp_page.h"
 #include "reports/engine/rp_pagesearch.h"
@@ -161,35 +162,24 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
     }
     StatusBar->Panels()[0]->SetAlignment(taRightJustify);
 
-    Tabs = MakeControl<TPageControl>(this, this, "Tabs", 0, 30, 193, 400);
-    Tabs->SetAlign(alLeft);
-    TabThumbs = MakeControl<TTabSheet>(this, this, "TabThumbs", 0, 0, 185, 370);
-    TabThumbs->SetPageControl(Tabs);
-    TabThumbs->SetCaption("ThumbNails");
-    TabSearchResult = MakeControl<TTabSheet>(this, this, "TabSearchResult", 0, 0, 185, 370);
-    TabSearchResult->SetPageControl(Tabs);
-    TabSearchResult->SetCaption("Search Results");
-    ThumbGrid = MakeControl<TDrawGrid>(this, TabThumbs, "ThumbGrid", 0, 0, 185, 370);
-    ThumbGrid->SetAlign(alClient);
-    ThumbGrid->SetColCount(1);
-    ThumbGrid->SetRowCount(1);
-    ThumbGrid->SetFixedCols(0);
-    ThumbGrid->SetFixedRows(0);
+    TSplitter* splitter = nullptr;
+    {
+        const TRpPreviewSidePanel side = MakePreviewSidePanel(this, this, 30);
+        splitter = side.Splitter1;
+        Tabs = side.Tabs;
+        TabThumbs = side.TabThumbs;
+        TabSearchResult = side.TabSearchResult;
+        ThumbGrid = side.ThumbGrid;
+        GroupBox1 = side.GroupBox1;
+        SearchTextLabel = side.SearchTextLabel;
+        SearchResultBox = side.SearchResultBox;
+    }
     ThumbGrid->SetDefaultColWidth(90);
     ThumbGrid->SetDefaultRowHeight(90);
-    ThumbGrid->SetOptions(TGridOptions(ThumbGrid->GetOptions()).Include(goRowSelect));
     ThumbGrid->OnDrawCell = [this](TObject&, int, int row, const TRect& r, TGridDrawState) { DrawThumb(row, r); };
     ThumbGrid->OnSelectCell = [this](TObject&, int, int row, bool&) { SelectThumb(row); };
     ThumbGrid->OnResize = [this](TObject&) { ResizeThumbs(); };
-    GroupBox1 = MakeControl<TGroupBox>(this, TabSearchResult, "GroupBox1", 0, 0, 185, 370);
-    GroupBox1->SetAlign(alClient);
-    GroupBox1->SetCaption("Search Text");
-    SearchTextLabel = MakeControl<TLabel>(this, GroupBox1, "SearchTextLabel", 8, 18, 170, 13);
-    SearchResultBox = MakeControl<TListBox>(this, GroupBox1, "SearchResultBox", 8, 36, 170, 320);
-    SearchResultBox->SetEnabled(false);
     SearchResultBox->OnClick = [this](TObject&) { SearchResultClick(); };
-    auto* splitter = MakeControl<TSplitter>(this, this, "Splitter1", 193, 30, 3, 400);
-    splitter->SetAlign(alLeft);
 
     RpPreview = MakeControl<TRpPreview>(this, this, "RpPreview", 196, 30, 557, 400);
     RpPreview->SetAlign(alClient);

@@ -9,10 +9,47 @@
 #include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/graphics/imglist.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/streams.h"
+#include "reports/engine/preview/rp_preview_glyphs_p.h"
+#include "reports/engine/preview/rp_preview_side_panel_p.h"
 
 namespace qmx {
+
+QMX_BEGIN_CLASS(TRpXSearchDlg, TForm)
+QMX_END_CLASS()
+
+TRpXSearchDlg::TRpXSearchDlg(TComponent* owner) : TForm(owner) {
+    SetName("RpXSearchDlg");
+    SetCaption("BRX Text Search");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(305);
+    SetClientHeight(118);
+    Label1 = MakeControl<TLabel>(this, this, "Label1", 8, 8, 120, 13);
+    Label1->SetCaption("Search for :");
+    Edit1 = MakeControl<TEdit>(this, this, "Edit1", 8, 26, 289, 21);
+    CheckBox1 = MakeControl<TCheckBox>(this, this, "CheckBox1", 8, 54, 150, 17);
+    CheckBox1->SetCaption("Match Case");
+    SearchButton = MakeControl<TSpeedButton>(this, this, "SearchButton", 136, 84, 75, 25);
+    SearchButton->SetCaption("Search");
+    SearchButton->OnClick = [this](TObject&) {
+        SearchCancelled = false;
+        Close();
+    };
+    CancelButton = MakeControl<TSpeedButton>(this, this, "CancelButton", 222, 84, 75, 25);
+    CancelButton->SetCaption("Cancel");
+    CancelButton->OnClick = [this](TObject&) {
+        SearchCancelled = true;
+        Close();
+    };
+    DoCreate();
+}
+
+TRpXSearchDlg::~TRpXSearchDlg() = default;
 
 QMX_BEGIN_CLASS(TRpXStandardViewer, TForm)
 QMX_END_CLASS()
@@ -81,12 +118,7 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
             ShowPage();
         }
     });
-    FindButton = Button(this, ToolBar, "FindButton", x, "Search for Text", [this] {
-        if (!model_ || !dialogs_) return;
-        if (auto text = dialogs_->InputQuery("BRX Text Search", "Search for :", "")) {
-            Find(*text, false);
-        }
-    });
+    FindButton = Button(this, ToolBar, "FindButton", x, "Search for Text", [this] { FindClick(); });
     x += 8;
     PrintSetup = Button(this, ToolBar, "PrintSetup", x, "Printer setup", [this] { Fire(4); });
     Print = Button(this, ToolBar, "Print", x, "Print", [this] { Fire(0); });
@@ -103,9 +135,25 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
         AttachDocument(*doc);
         loaded_ = std::move(doc);
     });
+    copybutton = Button(this, ToolBar, "copybutton", x, "Copy page to clipboard", [this] { CopyPage(); });
     x += 8;
+    // Nothing here generates pages: cancel stays hidden.
+    cancelbutton = Button(this, ToolBar, "cancelbutton", x, "Cancel the report", [] {});
+    cancelbutton->SetVisible(false);
+    x -= cancelbutton->GetWidth();  // takes no room
     ExitButton = Button(this, ToolBar, "ExitButton", x, "Close Preview", [this] { Close(); }, 67);
     ExitButton->SetCaption("&Close");
+    Images = new TImageList(this);
+    Images->SetName("Images");
+    AddPreviewGlyphs(*Images);
+    // In the order of the image indexes.
+    TSpeedButton* const byIndex[] = {ZoomFit,    Zoom100,    ZoomToWidth,    FirstPage,    PreviousPage,
+                                     nextpage,   LastPage,   PrintSetup,     Print,        LoadReport,
+                                     SaveReport, FindButton, GotoPageButton, cancelbutton, copybutton};
+    for (int i = 0; i < 15; ++i) {
+        TBitmap glyph;
+        if (Images->GetBitmap(i, glyph)) byIndex[i]->SetGlyph(&glyph);
+    }
 
     StatusBar = new TStatusBar(this);
     StatusBar->SetName("StatusBar");
@@ -113,23 +161,17 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
     StatusBar->SetAlign(alBottom);
     for (int w : {90, 110, 200, 200}) StatusBar->Panels().Add()->SetWidth(w);
 
-    Tabs = MakeControl<TPageControl>(this, this, "Tabs", 0, 30, 193, 400);
-    Tabs->SetAlign(alLeft);
-    TabThumbs = MakeControl<TTabSheet>(this, this, "TabThumbs", 0, 0, 185, 370);
-    TabThumbs->SetPageControl(Tabs);
-    TabThumbs->SetCaption("ThumbNails");
-    TabSearchResult = MakeControl<TTabSheet>(this, this, "TabSearchResult", 0, 0, 185, 370);
-    TabSearchResult->SetPageControl(Tabs);
-    TabSearchResult->SetCaption("Search Results");
-    ThumbGrid = MakeControl<TDrawGrid>(this, TabThumbs, "ThumbGrid", 0, 0, 185, 370);
-    ThumbGrid->SetAlign(alClient);
-    ThumbGrid->SetColCount(1);
-    ThumbGrid->SetRowCount(1);
-    ThumbGrid->SetFixedCols(0);
-    ThumbGrid->SetFixedRows(0);
+    {
+        const TRpPreviewSidePanel side = MakePreviewSidePanel(this, this, 30);
+        Tabs = side.Tabs;
+        TabThumbs = side.TabThumbs;
+        TabSearchResult = side.TabSearchResult;
+        ThumbGrid = side.ThumbGrid;
+        SearchTextLabel = side.SearchTextLabel;
+        SearchResultBox = side.SearchResultBox;
+    }
     ThumbGrid->SetDefaultColWidth(160);
     ThumbGrid->SetDefaultRowHeight(220);
-    ThumbGrid->SetOptions(TGridOptions(ThumbGrid->GetOptions()).Include(goRowSelect));
     ThumbGrid->OnDrawCell = [this](TObject&, int, int row, const TRect& r, TGridDrawState) {
         if (doc_) doc_->DrawThumbnail(row + 1, ThumbGrid->Canvas(), r);
     };
@@ -138,19 +180,12 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
         model_->GotoPage(std::to_string(row + 1));
         ShowPage();
     };
-    auto* group = MakeControl<TGroupBox>(this, TabSearchResult, "GroupBox1", 0, 0, 185, 370);
-    group->SetAlign(alClient);
-    group->SetCaption("Search Text");
-    SearchTextLabel = MakeControl<TLabel>(this, group, "SearchTextLabel", 8, 18, 170, 13);
-    SearchResultBox = MakeControl<TListBox>(this, group, "SearchResultBox", 8, 36, 170, 320);
-    SearchResultBox->SetEnabled(false);
     SearchResultBox->OnClick = [this](TObject&) {
         int x = 0, y = 0;
         if (!model_ || !model_->ShowHit(SearchResultBox->GetItemIndex(), x, y)) return;
         ShowPage();
         ScrollBox1->ScrollTo(x, y);
     };
-    MakeControl<TSplitter>(this, this, "Splitter1", 193, 30, 3, 400)->SetAlign(alLeft);
 
     ScrollBox1 = MakeControl<TScrollBox>(this, this, "ScrollBox1", 0, 30, 780, 500);
     ScrollBox1->SetAlign(alClient);
@@ -191,6 +226,38 @@ void TRpXStandardViewer::Find(const std::string& text, bool matchCase) {
     model_->ShowHit(0, x, y);
     ShowPage();
     if (model_->SearchListEnabled()) ScrollBox1->ScrollTo(x, y);
+}
+
+void TRpXStandardViewer::FindClick() {
+    if (!model_) return;
+    std::string text;
+    bool matchCase = false;
+    bool search;
+    if (AskSearchText) {
+        search = AskSearchText(text, matchCase);
+    } else {
+        auto dlg = std::make_unique<TRpXSearchDlg>(this);
+        dlg->ShowModal();
+        search = !dlg->SearchCancelled;
+        text = dlg->Edit1->GetText();
+        matchCase = dlg->CheckBox1->GetChecked();
+    }
+    if (search) Find(text, matchCase);
+}
+
+IClipboard& TRpXStandardViewer::ClipboardToUse() {
+    if (Clipboard) return *Clipboard;
+    if (!ownClipboard_) ownClipboard_ = CreateSystemClipboard();
+    return *ownClipboard_;
+}
+
+void TRpXStandardViewer::CopyPage() {
+    if (!model_) return;
+    const std::unique_ptr<TBitmap> bmp = doc_->RenderPage(model_->CurrentPage());
+    if (!bmp) return;
+    TMemoryStream png;
+    bmp->SavePngToStream(png);
+    ClipboardToUse().SetPicture(std::vector<uint8_t>(png.Memory(), png.Memory() + png.GetSize()));
 }
 
 void TRpXStandardViewer::ShowPage() {

@@ -4,7 +4,9 @@
 // handler (actions 0, 1 and 4).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/controls/forms.h"
 #include "reports/engine/preview/rp_xml_preview.h"
@@ -23,11 +25,30 @@ class TTabSheet;
 class TDrawGrid;
 class TListBox;
 class TLabel;
+class TEdit;
+class TCheckBox;
+class TImageList;
+class IClipboard;
+
+// The viewer's search dialog: the text and whether its case must match;
+// Cancel is the one way not to search.
+class TRpXSearchDlg : public TForm {
+    QMX_DECLARE_CLASS(TRpXSearchDlg)
+public:
+    explicit TRpXSearchDlg(TComponent* owner);
+    ~TRpXSearchDlg() override;
+    TLabel* Label1 = nullptr;
+    TEdit* Edit1 = nullptr;
+    TCheckBox* CheckBox1 = nullptr;
+    TSpeedButton* SearchButton = nullptr;
+    TSpeedButton* CancelButton = nullptr;
+    bool SearchCancelled = true;
+};
 
 class TRpXStandardViewer : public TForm {
     QMX_DECLARE_CLASS(TRpXStandardViewer)
 public:
-    // dialogs: go-to, search and load (nullptr: those buttons do nothing).
+    // dialogs: go-to and load (nullptr: those buttons do nothing).
     TRpXStandardViewer(TComponent* owner, IDialogService* dialogs);
     ~TRpXStandardViewer() override;
 
@@ -40,7 +61,8 @@ public:
     TSpeedButton *ZoomFit = nullptr, *ZoomToWidth = nullptr, *Zoom100 = nullptr, *FirstPage = nullptr,
                  *PreviousPage = nullptr, *nextpage = nullptr, *LastPage = nullptr, *GotoPageButton = nullptr,
                  *FindButton = nullptr, *PrintSetup = nullptr, *Print = nullptr, *SaveReport = nullptr,
-                 *LoadReport = nullptr, *ExitButton = nullptr;
+                 *LoadReport = nullptr, *copybutton = nullptr, *cancelbutton = nullptr, *ExitButton = nullptr;
+    TImageList* Images = nullptr;  // the buttons' glyphs
     TScrollBox* ScrollBox1 = nullptr;
     TImage* Image1 = nullptr;
     TStatusBar* StatusBar = nullptr;
@@ -50,8 +72,16 @@ public:
     TLabel* SearchTextLabel = nullptr;
     TListBox* SearchResultBox = nullptr;
 
+    // Copy's clipboard (unset: the desktop's, made on first use).
+    IClipboard* Clipboard = nullptr;
+    // Asks for the search text and match case; false: cancelled. Unset:
+    // TRpXSearchDlg.
+    std::function<bool(std::string& text, bool& matchCase)> AskSearchText;
+
     // Searches the document and lists the hits (the first shown).
     void Find(const std::string& text, bool matchCase);
+    // Puts the current page's picture on the clipboard (PNG).
+    void CopyPage();
 
     // Redraws the current page into Image1.
     void ShowPage();
@@ -60,7 +90,10 @@ public:
 private:
     void Fire(int action);
     void Resized();
+    void FindClick();
+    IClipboard& ClipboardToUse();
     IDialogService* dialogs_;
+    std::unique_ptr<IClipboard> ownClipboard_;
     TRpXMLPageDocument* doc_ = nullptr;
     std::unique_ptr<TRpXMLPageDocument> loaded_;  // a document opened with the load button
     std::unique_ptr<TRpXViewerModel> model_;

@@ -1,0 +1,38 @@
+#include "reports/engine/preview/rp_preview_side_panel_p.h"
+
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+
+TRpPreviewSidePanel MakePreviewSidePanel(TComponent* owner, TWinControl* form, int top) {
+    TRpPreviewSidePanel p;
+    p.Tabs = MakeControl<TPageControl>(owner, form, "Tabs", 0, top, 193, 400);
+    p.Tabs->SetAlign(alLeft);
+    p.TabThumbs = MakeControl<TTabSheet>(owner, form, "TabThumbs", 0, 0, 185, 370);
+    p.TabThumbs->SetPageControl(p.Tabs);
+    p.TabThumbs->SetCaption("ThumbNails");
+    p.TabSearchResult = MakeControl<TTabSheet>(owner, form, "TabSearchResult", 0, 0, 185, 370);
+    p.TabSearchResult->SetPageControl(p.Tabs);
+    p.TabSearchResult->SetCaption("Search Results");
+    p.ThumbGrid = MakeControl<TDrawGrid>(owner, p.TabThumbs, "ThumbGrid", 0, 0, 185, 370);
+    p.ThumbGrid->SetAlign(alClient);
+    p.ThumbGrid->SetColCount(1);
+    p.ThumbGrid->SetRowCount(1);
+    p.ThumbGrid->SetFixedCols(0);
+    p.ThumbGrid->SetFixedRows(0);
+    p.ThumbGrid->SetOptions(TGridOptions(p.ThumbGrid->GetOptions()).Include(goRowSelect));
+    p.GroupBox1 = MakeControl<TGroupBox>(owner, p.TabSearchResult, "GroupBox1", 0, 0, 185, 370);
+    p.GroupBox1->SetAlign(alClient);
+    p.GroupBox1->SetCaption("Search Text");
+    p.SearchTextLabel = MakeControl<TLabel>(owner, p.GroupBox1, "SearchTextLabel", 8, 18, 170, 13);
+    p.SearchResultBox = MakeControl<TListBox>(owner, p.GroupBox1, "SearchResultBox", 8, 36, 170, 320);
+    p.SearchResultBox->SetEnabled(false);
+    p.Splitter1 = MakeControl<TSplitter>(owner, form, "Splitter1", 193, top, 3, 400);
+    p.Splitter1->SetAlign(alLeft);
+    return p;
+}
+
+}  // namespace qmx
