@@ -140,9 +140,10 @@ shot xml_goto2
 click 307 15
 waitdlg "Search|BRX" || echo "no search dialog"; sleep 0.5
 xdotool windowactivate --sync "$D" 2>/dev/null || true
+xdotool mousemove --window "$D" 100 36 click 1 2>/dev/null || true
 xdotool type --window "$D" "total" 2>/dev/null || true; sleep 0.2
 shot xml_search_dialog
-xdotool key --window "$D" Return 2>/dev/null || true; sleep 1
+xdotool mousemove --window "$D" 173 96 click 1 2>/dev/null || true; sleep 1
 shot xml_search
 key Escape
 finish
