@@ -155,7 +155,7 @@ P=$!
 waitwin "Report design"
 sleep 1.5
 shot design_top
-for i in $(seq 1 12); do xdotool mousemove --window "$W" 500 400 click 5; sleep 0.1; done
+for i in $(seq 1 40); do xdotool mousemove --window "$W" 990 730 click 1; sleep 0.05; done
 shot design_bottom
 key Escape
 finish
