@@ -1,7 +1,9 @@
 #include "reports/engine/preview/rp_preview_side_panel_p.h"
 
+#include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
 
@@ -33,6 +35,44 @@ TRpPreviewSidePanel MakePreviewSidePanel(TComponent* owner, TWinControl* form, i
     p.Splitter1 = MakeControl<TSplitter>(owner, form, "Splitter1", 193, top, 3, 400);
     p.Splitter1->SetAlign(alLeft);
     return p;
+}
+
+TSpeedButton* MakePreviewToolButton(TComponent* owner, TPanel* bar, const char* name, int& x, const char* hint,
+                                    std::function<void()> click, int width) {
+    auto* b = MakeControl<TSpeedButton>(owner, bar, name, x, 2, width, 26);
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    b->SetFlat(true);
+    b->OnClick = [click = std::move(click)](TObject&) { click(); };
+    x += width;
+    return b;
+}
+
+TPreviewSearchControls MakePreviewSearchDialog(TForm& form, const TPreviewSearchTexts& texts, bool& cancelled) {
+    form.SetCaption(texts.Caption);
+    form.SetBorderStyle(bsDialog);
+    form.SetPosition(poScreenCenter);
+    form.SetClientWidth(305);
+    form.SetClientHeight(118);
+    TPreviewSearchControls c;
+    c.Prompt = MakeControl<TLabel>(&form, &form, "Label1", 8, 8, 120, 13);
+    c.Prompt->SetCaption(texts.Prompt);
+    c.Edit = MakeControl<TEdit>(&form, &form, "Edit1", 8, 26, 289, 21);
+    c.MatchCase = MakeControl<TCheckBox>(&form, &form, "CheckBox1", 8, 54, 150, 17);
+    c.MatchCase->SetCaption(texts.MatchCase);
+    c.Search = MakeControl<TSpeedButton>(&form, &form, texts.SearchName, 136, 84, 75, 25);
+    c.Search->SetCaption("Search");
+    c.Search->OnClick = [&form, &cancelled](TObject&) {
+        cancelled = false;
+        form.Close();
+    };
+    c.Cancel = MakeControl<TSpeedButton>(&form, &form, texts.CancelName, 222, 84, 75, 25);
+    c.Cancel->SetCaption("Cancel");
+    c.Cancel->OnClick = [&form, &cancelled](TObject&) {
+        cancelled = true;
+        form.Close();
+    };
+    return c;
 }
 
 }  // namespace qmx

@@ -53,16 +53,6 @@ std::string CutExtension(std::string e) {
 
 const char* const kSaveTypes[] = {".BRP", ".PDF", ".XLS", ".HTML", ".RTF", ".CSV", ".TXT", ".XML"};
 
-TSpeedButton* ToolButton(TRpStandardPreview* form, TPanel* bar, const char* name, int& x, const char* hint,
-                         std::function<void()> click, int width = 34) {
-    auto* b = MakeControl<TSpeedButton>(form, bar, name, x, 2, width, 26);
-    b->SetHint(hint);
-    b->SetShowHint(true);
-    b->SetFlat(true);
-    b->OnClick = [click = std::move(click)](TObject&) { click(); };
-    x += width;
-    return b;
-}
 
 }  // namespace
 
@@ -73,28 +63,12 @@ QMX_END_CLASS()
 
 TSearchDlg::TSearchDlg(TComponent* owner) : TForm(owner) {
     SetName("SearchDlg");
-    SetCaption("Search for Text");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetClientWidth(305);
-    SetClientHeight(118);
-    auto* label = MakeControl<TLabel>(this, this, "Label1", 8, 8, 120, 13);
-    label->SetCaption("Search Text");
-    Edit1 = MakeControl<TEdit>(this, this, "Edit1", 8, 26, 289, 21);
-    CheckBox1 = MakeControl<TCheckBox>(this, this, "CheckBox1", 8, 54, 150, 17);
-    CheckBox1->SetCaption("Match case");
-    SpeedButton2 = MakeControl<TSpeedButton>(this, this, "SpeedButton2", 136, 84, 75, 25);
-    SpeedButton2->SetCaption("Search");
-    SpeedButton2->OnClick = [this](TObject&) {
-        SearchCancelled = false;
-        Close();
-    };
-    SpeedButton1 = MakeControl<TSpeedButton>(this, this, "SpeedButton1", 222, 84, 75, 25);
-    SpeedButton1->SetCaption("Cancel");
-    SpeedButton1->OnClick = [this](TObject&) {
-        SearchCancelled = true;
-        Close();
-    };
+    auto c = MakePreviewSearchDialog(
+        *this, {"Search for Text", "Search Text", "Match case", "SpeedButton2", "SpeedButton1"}, SearchCancelled);
+    Edit1 = c.Edit;
+    CheckBox1 = c.MatchCase;
+    SpeedButton2 = c.Search;
+    SpeedButton1 = c.Cancel;
     DoCreate();
 }
 
@@ -116,28 +90,28 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
     ToolBar1->SetAlign(alTop);
     ToolBar1->SetCaption(std::string());
     int x = 2;
-    ZoomFit = ToolButton(this, ToolBar1, "ZoomFit", x, "Zoom to fit", [this] { FitClick(); });
-    ZoomToWidth = ToolButton(this, ToolBar1, "ZoomToWidth", x, "Zoom to width", [this] { WidthClick(); });
-    Zoom100 = ToolButton(this, ToolBar1, "Zoom100", x, "100% Size", [this] { Zoom100Click(); });
+    ZoomFit = MakePreviewToolButton(this, ToolBar1, "ZoomFit", x, "Zoom to fit", [this] { FitClick(); });
+    ZoomToWidth = MakePreviewToolButton(this, ToolBar1, "ZoomToWidth", x, "Zoom to width", [this] { WidthClick(); });
+    Zoom100 = MakePreviewToolButton(this, ToolBar1, "Zoom100", x, "100% Size", [this] { Zoom100Click(); });
     for (TSpeedButton* b : {ZoomFit, ZoomToWidth, Zoom100}) b->SetGroupIndex(1);
     x += 8;
-    FirstPage = ToolButton(this, ToolBar1, "FirstPage", x, "First page", [this] { FirstClick(); });
-    PreviousPage = ToolButton(this, ToolBar1, "PreviousPage", x, "Previous page", [this] { PreviousClick(); });
-    nextPage = ToolButton(this, ToolBar1, "nextPage", x, "Next page", [this] { NextClick(); });
-    LastPage = ToolButton(this, ToolBar1, "LastPage", x, "Last page", [this] { LastClick(); });
+    FirstPage = MakePreviewToolButton(this, ToolBar1, "FirstPage", x, "First page", [this] { FirstClick(); });
+    PreviousPage = MakePreviewToolButton(this, ToolBar1, "PreviousPage", x, "Previous page", [this] { PreviousClick(); });
+    nextPage = MakePreviewToolButton(this, ToolBar1, "nextPage", x, "Next page", [this] { NextClick(); });
+    LastPage = MakePreviewToolButton(this, ToolBar1, "LastPage", x, "Last page", [this] { LastClick(); });
     x += 8;
-    GotoPageButton = ToolButton(this, ToolBar1, "GotoPageButton", x, "Select a Page", [this] { GotoPageClick(); });
-    FindButton = ToolButton(this, ToolBar1, "FindButton", x, "Search for Text", [this] { FindClick(); });
+    GotoPageButton = MakePreviewToolButton(this, ToolBar1, "GotoPageButton", x, "Select a Page", [this] { GotoPageClick(); });
+    FindButton = MakePreviewToolButton(this, ToolBar1, "FindButton", x, "Search for Text", [this] { FindClick(); });
     x += 8;
-    copybutton = ToolButton(this, ToolBar1, "copybutton", x, "Copy page to clipboard", [this] { CopyClick(); });
-    PrintSetup = ToolButton(this, ToolBar1, "PrintSetup", x, "Printer setup", [this] { PrintSetupClick(); });
-    Print = ToolButton(this, ToolBar1, "Print", x, "Print", [this] { PrintClick(); });
-    LoadReport = ToolButton(this, ToolBar1, "LoadReport", x, "Load report", [this] { LoadClick(); });
-    SaveReport = ToolButton(this, ToolBar1, "SaveReport", x, "Save report", [this] { SaveClick(); });
+    copybutton = MakePreviewToolButton(this, ToolBar1, "copybutton", x, "Copy page to clipboard", [this] { CopyClick(); });
+    PrintSetup = MakePreviewToolButton(this, ToolBar1, "PrintSetup", x, "Printer setup", [this] { PrintSetupClick(); });
+    Print = MakePreviewToolButton(this, ToolBar1, "Print", x, "Print", [this] { PrintClick(); });
+    LoadReport = MakePreviewToolButton(this, ToolBar1, "LoadReport", x, "Load report", [this] { LoadClick(); });
+    SaveReport = MakePreviewToolButton(this, ToolBar1, "SaveReport", x, "Save report", [this] { SaveClick(); });
     x += 8;
-    CancelButton = ToolButton(this, ToolBar1, "CancelButton", x, "Cancel the report", [this] { CancelClick(); });
+    CancelButton = MakePreviewToolButton(this, ToolBar1, "CancelButton", x, "Cancel the report", [this] { CancelClick(); });
     x += 8;
-    ExitButton = ToolButton(this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
+    ExitButton = MakePreviewToolButton(this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
     ExitButton->SetCaption("&Close");
     Images = new TImageList(this);
     Images->SetName("Images");

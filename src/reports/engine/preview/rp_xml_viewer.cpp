@@ -24,28 +24,13 @@ QMX_END_CLASS()
 
 TRpXSearchDlg::TRpXSearchDlg(TComponent* owner) : TForm(owner) {
     SetName("RpXSearchDlg");
-    SetCaption("BRX Text Search");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetClientWidth(305);
-    SetClientHeight(118);
-    Label1 = MakeControl<TLabel>(this, this, "Label1", 8, 8, 120, 13);
-    Label1->SetCaption("Search for :");
-    Edit1 = MakeControl<TEdit>(this, this, "Edit1", 8, 26, 289, 21);
-    CheckBox1 = MakeControl<TCheckBox>(this, this, "CheckBox1", 8, 54, 150, 17);
-    CheckBox1->SetCaption("Match Case");
-    SearchButton = MakeControl<TSpeedButton>(this, this, "SearchButton", 136, 84, 75, 25);
-    SearchButton->SetCaption("Search");
-    SearchButton->OnClick = [this](TObject&) {
-        SearchCancelled = false;
-        Close();
-    };
-    CancelButton = MakeControl<TSpeedButton>(this, this, "CancelButton", 222, 84, 75, 25);
-    CancelButton->SetCaption("Cancel");
-    CancelButton->OnClick = [this](TObject&) {
-        SearchCancelled = true;
-        Close();
-    };
+    auto c = MakePreviewSearchDialog(
+        *this, {"BRX Text Search", "Search for :", "Match Case", "SearchButton", "CancelButton"}, SearchCancelled);
+    Label1 = c.Prompt;
+    Edit1 = c.Edit;
+    CheckBox1 = c.MatchCase;
+    SearchButton = c.Search;
+    CancelButton = c.Cancel;
     DoCreate();
 }
 
@@ -53,21 +38,6 @@ TRpXSearchDlg::~TRpXSearchDlg() = default;
 
 QMX_BEGIN_CLASS(TRpXStandardViewer, TForm)
 QMX_END_CLASS()
-
-namespace {
-
-TSpeedButton* Button(TRpXStandardViewer* form, TPanel* bar, const char* name, int& x, const char* hint,
-                     std::function<void()> click, int width = 34) {
-    auto* b = MakeControl<TSpeedButton>(form, bar, name, x, 2, width, 26);
-    b->SetHint(hint);
-    b->SetShowHint(true);
-    b->SetFlat(true);
-    b->OnClick = [click = std::move(click)](TObject&) { click(); };
-    x += width;
-    return b;
-}
-
-}  // namespace
 
 TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialogs)
     : TForm(owner), dialogs_(dialogs) {
@@ -83,17 +53,17 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
     ToolBar->SetCaption(std::string());
     int x = 2;
     auto box = [this] { return TSize{ScrollBox1->ClientWidth(), ScrollBox1->ClientHeight()}; };
-    ZoomFit = Button(this, ToolBar, "ZoomFit", x, "Zoom to fit", [this, box] {
+    ZoomFit = MakePreviewToolButton(this, ToolBar, "ZoomFit", x, "Zoom to fit", [this, box] {
         if (!model_) return;
         model_->ZoomFit(box().cx, box().cy);
         ShowPage();
     });
-    ZoomToWidth = Button(this, ToolBar, "ZoomToWidth", x, "Zoom to width", [this, box] {
+    ZoomToWidth = MakePreviewToolButton(this, ToolBar, "ZoomToWidth", x, "Zoom to width", [this, box] {
         if (!model_) return;
         model_->ZoomToWidth(box().cx, box().cy);
         ShowPage();
     });
-    Zoom100 = Button(this, ToolBar, "Zoom100", x, "100% Size", [this] {
+    Zoom100 = MakePreviewToolButton(this, ToolBar, "Zoom100", x, "100% Size", [this] {
         if (!model_) return;
         model_->Zoom100();
         ShowPage();
@@ -106,24 +76,24 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
             ShowPage();
         };
     };
-    FirstPage = Button(this, ToolBar, "FirstPage", x, "First page", paging(&TRpXViewerModel::FirstPage));
-    PreviousPage = Button(this, ToolBar, "PreviousPage", x, "Previous page", paging(&TRpXViewerModel::PreviousPage));
-    nextpage = Button(this, ToolBar, "nextpage", x, "Next page", paging(&TRpXViewerModel::NextPage));
-    LastPage = Button(this, ToolBar, "LastPage", x, "Last page", paging(&TRpXViewerModel::LastPage));
+    FirstPage = MakePreviewToolButton(this, ToolBar, "FirstPage", x, "First page", paging(&TRpXViewerModel::FirstPage));
+    PreviousPage = MakePreviewToolButton(this, ToolBar, "PreviousPage", x, "Previous page", paging(&TRpXViewerModel::PreviousPage));
+    nextpage = MakePreviewToolButton(this, ToolBar, "nextpage", x, "Next page", paging(&TRpXViewerModel::NextPage));
+    LastPage = MakePreviewToolButton(this, ToolBar, "LastPage", x, "Last page", paging(&TRpXViewerModel::LastPage));
     x += 8;
-    GotoPageButton = Button(this, ToolBar, "GotoPageButton", x, "Select a Page", [this] {
+    GotoPageButton = MakePreviewToolButton(this, ToolBar, "GotoPageButton", x, "Select a Page", [this] {
         if (!model_ || !dialogs_) return;
         if (auto entry = dialogs_->InputQuery("Select Page", "Go to page >>", "")) {
             model_->GotoPage(*entry);
             ShowPage();
         }
     });
-    FindButton = Button(this, ToolBar, "FindButton", x, "Search for Text", [this] { FindClick(); });
+    FindButton = MakePreviewToolButton(this, ToolBar, "FindButton", x, "Search for Text", [this] { FindClick(); });
     x += 8;
-    PrintSetup = Button(this, ToolBar, "PrintSetup", x, "Printer setup", [this] { Fire(4); });
-    Print = Button(this, ToolBar, "Print", x, "Print", [this] { Fire(0); });
-    SaveReport = Button(this, ToolBar, "SaveReport", x, "Save report", [this] { Fire(1); });
-    LoadReport = Button(this, ToolBar, "LoadReport", x, "Load report", [this] {
+    PrintSetup = MakePreviewToolButton(this, ToolBar, "PrintSetup", x, "Printer setup", [this] { Fire(4); });
+    Print = MakePreviewToolButton(this, ToolBar, "Print", x, "Print", [this] { Fire(0); });
+    SaveReport = MakePreviewToolButton(this, ToolBar, "SaveReport", x, "Save report", [this] { Fire(1); });
+    LoadReport = MakePreviewToolButton(this, ToolBar, "LoadReport", x, "Load report", [this] {
         if (!dialogs_) return;
         TFileDialogOptions options;
         options.Filter = "XML and BRX files|*.xml;*.brx";
@@ -135,13 +105,13 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
         AttachDocument(*doc);
         loaded_ = std::move(doc);
     });
-    copybutton = Button(this, ToolBar, "copybutton", x, "Copy page to clipboard", [this] { CopyPage(); });
+    copybutton = MakePreviewToolButton(this, ToolBar, "copybutton", x, "Copy page to clipboard", [this] { CopyPage(); });
     x += 8;
     // Nothing here generates pages: cancel stays hidden.
-    cancelbutton = Button(this, ToolBar, "cancelbutton", x, "Cancel the report", [] {});
+    cancelbutton = MakePreviewToolButton(this, ToolBar, "cancelbutton", x, "Cancel the report", [] {});
     cancelbutton->SetVisible(false);
     x -= cancelbutton->GetWidth();  // takes no room
-    ExitButton = Button(this, ToolBar, "ExitButton", x, "Close Preview", [this] { Close(); }, 67);
+    ExitButton = MakePreviewToolButton(this, ToolBar, "ExitButton", x, "Close Preview", [this] { Close(); }, 67);
     ExitButton->SetCaption("&Close");
     Images = new TImageList(this);
     Images->SetName("Images");
