@@ -691,60 +691,42 @@ class Compiler:
         return Op(code, left, right)
 
     def additive(self, text, level):
-        g = self.guard(text, level)
-        if g:
-            return g
-
-        def test(t, i):
-            c = t[i]
-            if c == "+":
-                return 6
-            if c == "-":
-                return 7
-            if c == " " and i + 3 < len(t) and t[i + 1:i + 4].lower() == "or ":
-                return 8
-            return None
-        m = self.scan(text, test)
-        if not m:
-            return self.multiplicative(text, level)
-        i, code = m
-        if code == 8:
-            left = self.multiplicative(text[:i + 1], level)
-            rtext = text[i + 3:]
-        else:
-            left = self.multiplicative(text[:i], level)
-            rtext = text[i + 1:]
-            if code == 7:
-                rtext = self.exchange(rtext, "+", "-")
-        return Op(code, left, self.additive(rtext, level + 1))
+        return self.binary_level(text, level, "+", "-", "or", (6, 7, 8), self.multiplicative, self.additive)
 
     def multiplicative(self, text, level):
+        return self.binary_level(text, level, "*", "/", "and", (9, 10, 11), self.factor, self.multiplicative)
+
+    def binary_level(self, text, level, plus, minus, word, codes, operand, same):
+        """One level of left-to-right operators: plus, minus (whose right side
+        has plus and minus exchanged) and a word operator between spaces."""
         g = self.guard(text, level)
         if g:
             return g
+        plus_code, minus_code, word_code = codes
+        n = len(word)
 
         def test(t, i):
             c = t[i]
-            if c == "*":
-                return 9
-            if c == "/":
-                return 10
-            if c == " " and i + 4 < len(t) and t[i + 1:i + 5].lower() == "and ":
-                return 11
+            if c == plus:
+                return plus_code
+            if c == minus:
+                return minus_code
+            if c == " " and i + n + 1 < len(t) and t[i + 1:i + n + 2].lower() == word + " ":
+                return word_code
             return None
         m = self.scan(text, test)
         if not m:
-            return self.factor(text, level)
+            return operand(text, level)
         i, code = m
-        if code == 11:
-            left = self.factor(text[:i + 1], level)
-            rtext = text[i + 4:]
+        if code == word_code:
+            left = operand(text[:i + 1], level)
+            rtext = text[i + n + 1:]
         else:
-            left = self.factor(text[:i], level)
+            left = operand(text[:i], level)
             rtext = text[i + 1:]
-            if code == 10:
-                rtext = self.exchange(rtext, "*", "/")
-        return Op(code, left, self.multiplicative(rtext, level + 1))
+            if code == minus_code:
+                rtext = self.exchange(rtext, plus, minus)
+        return Op(code, left, same(rtext, level + 1))
 
     def factor(self, text, level):
         g = self.guard(text, level)
