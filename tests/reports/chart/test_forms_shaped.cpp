@@ -41,6 +41,16 @@
 namespace qmx::test {
 namespace {
 
+// A label owned by owner on band, at left and top in the report's units.
+TRpLabel* PlaceLabel(TComponent* owner, TRpCustomBand* band, const std::string& text, double left, double top) {
+    auto* l = new TRpLabel(owner);
+    l->SetParent(band);
+    l->Size().SetLeft(left);
+    l->Size().SetTop(top);
+    l->SetCaption(text);
+    return l;
+}
+
 // ---- page helpers ---------------------------------------------------------
 
 struct TPageText {
@@ -192,12 +202,7 @@ public:
 
 private:
     TRpLabel* Label(TRpCustomBand* band, const std::string& text, double left, double top) {
-        auto* l = new TRpLabel(form_.get());
-        l->SetParent(band);
-        l->Size().SetLeft(left);
-        l->Size().SetTop(top);
-        l->SetCaption(text);
-        return l;
+        return PlaceLabel(form_.get(), band, text, left, top);
     }
 
     // The form's handler: a box of at most 35 rows a page, its first row
@@ -451,12 +456,7 @@ public:
 
 private:
     TRpLabel* Label(TRpCustomBand* band, const std::string& text, double left, double top) {
-        auto* l = new TRpLabel(form_.get());
-        l->SetParent(band);
-        l->Size().SetLeft(left);
-        l->Size().SetTop(top);
-        l->SetCaption(text);
-        return l;
+        return PlaceLabel(form_.get(), band, text, left, top);
     }
     std::unique_ptr<TComponent> form_;
     TBandRep* report_ = nullptr;
