@@ -16,6 +16,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/typinfo.h"
+#include "reports/engine/rp_scope.h"
 
 namespace qmx {
 
@@ -39,16 +40,11 @@ inline int RpNearest(double x) {
     return static_cast<int>(r);
 }
 
-// Sets a flag (a holder's Updating, a band's Positioning) for a scope.
-class TRpFlagScope {
+// Sets a flag (a holder's Updating, a band's Positioning) for a scope; the
+// earlier value comes back on every exit.
+class TRpFlagScope : public TValueScope<bool> {
 public:
-    explicit TRpFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TRpFlagScope() { flag_ = false; }
-    TRpFlagScope(const TRpFlagScope&) = delete;
-    TRpFlagScope& operator=(const TRpFlagScope&) = delete;
-
-private:
-    bool& flag_;
+    explicit TRpFlagScope(bool& flag) : TValueScope<bool>(flag, true) {}
 };
 
 enum class TRpUnit : uint8_t { MM, Inches, Pixels, Characters, Native };
