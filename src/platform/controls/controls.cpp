@@ -682,10 +682,6 @@ QMX_END_CLASS()
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
     auto* peer = new TPlainPeer(this, pfPaintsCanvas);
     peer->setFocusPolicy(Qt::StrongFocus);
-    // Moves reach OnMouseMove with no button held too (the toolkit sends
-    // them only while a button is down unless asked); the charts' measuring
-    // cross follows the bare pointer.
-    peer->setMouseTracking(true);
     // The window image covers the whole client area: nothing to erase.
     peer->setAttribute(Qt::WA_OpaquePaintEvent, true);
     AttachWidget(peer);
@@ -803,9 +799,6 @@ QMX_END_CLASS()
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
     auto* peer = new TPlainPeer(this, pfPaintsCanvas);
     peer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    // Bare moves reach OnMouseMove here too: a picture in a scroll box tells
-    // what lies under the pointer as it passes.
-    peer->setMouseTracking(true);
     AttachWidget(peer);
 }
 

@@ -76,6 +76,10 @@ public:
     explicit TPeer(TControl* control, unsigned flags, A&&... args)
         : W(std::forward<A>(args)...), TPeerLink(control, flags) {
         this->setProperty("qmxControl", QVariant::fromValue(static_cast<void*>(control)));
+        // A control that paints itself hears bare pointer moves too (the
+        // toolkit sends them only while a button is down unless asked): a
+        // chart's measuring cross, the item under the pointer on a picture.
+        if (flags & pfPaintsCanvas) this->setMouseTracking(true);
     }
 
 protected:
