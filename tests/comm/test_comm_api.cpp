@@ -377,7 +377,9 @@ TEST(CommApi, NoticesAndQueriesFromThreadsWhileLoadingAndUnloading) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; !stop.load(); ++i) {
+            // A bounded number of notices: the queue is drained only once a
+            // round, so unbounded posters would grow it without limit.
+            for (int i = 0; i < 2000 && !stop.load(); ++i) {
                 TWindowHandle window = f.fakes.Stacks[bsBlueSoleil]->Window();
                 f.context.Windows().Post(window, wmCommStack, 1 + (i + t) % 2, i % 2);
                 f.context.IsTransportAvailable(trBluetooth);
