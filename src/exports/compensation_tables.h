@@ -3,7 +3,10 @@
 // Window-free: the dialog shows the lines, saving writes them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/collections.h"
@@ -12,5 +15,97 @@
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
+
+enum class TCompensationFormat : uint8_t { Absolute = 0, Incremental, Siemens, HP, Fanuc, Heidenhain };
+
+inline constexpr std::array<std::string_view, 6> kCompensationFormatNames = {
+    "Absolute", "Incremental", "SIEMENS", "HP", "Fanuc", "Heidenhain"};
+inline constexpr std::array<std::string_view, 2> kCompensationMeasuringSystems = {"0", "1"};
+inline constexpr std::array<std::string_view, 3> kSiemensAxisNames = {"AX1", "AX2", "AX3"};
+inline constexpr std::array<std::string_view, 8> kFanucAxisNames = {"1", "2", "3", "4", "5", "6", "7", "8"};
+inline constexpr std::array<std::string_view, 3> kHeidenhainAxisNames = {"X", "Y", "Z"};
+inline constexpr std::array<std::string_view, 2> kSiemensTypes = {"808/828", "840"};
+
+// The error units of the Absolute and Incremental columns (as Distance_Unit).
+enum : uint8_t { kErrorUnitMm = 0, kErrorUnitMicrometre = 1, kErrorUnitInch = 2, kErrorUnitMils = 3 };
+inline constexpr uint8_t kNoCompensationLayout = 255;
+
+// What the dialog keeps for the whole program run; the application owns it.
+struct TCompensationState {
+    uint8_t CompensationErrorUnit = kErrorUnitMicrometre;
+    // The format whose controls are laid out; kNoCompensationLayout forces a new layout.
+    uint8_t CompensationLayoutFormat = kNoCompensationLayout;
+};
+
+// Everything a table is built from. The application answers from the main
+// window's state; tests from a replayed run.
+class ICompensationSource {
+public:
+    virtual ~ICompensationSource() = default;
+    virtual const TPunkt& MeanPoints() const = 0;
+    // The run's cycles; only the first cycle's point list is read.
+    virtual const TCykl& CurrentCycles() const = 0;
+    virtual const TNaglowekPliku& CurrentHeader() const = 0;
+    // Material expansion coefficient in force, 1/°C.
+    virtual double ExpansionCoefficient() const = 0;
+    virtual const TUnitSettings& Units() const = 0;
+    // Name part of the measurement file last opened; empty when none was.
+    virtual std::string OpenedFileName() const = 0;
+    virtual TDateTime Now() const = 0;
+    // The system's date and time formats for the "Current date" line.
+    virtual const TFormatSettings& DateFormat() const = 0;
+};
+
+// The operator's choices in the dialog.
+struct TCompensationOptions {
+    TCompensationFormat Format = TCompensationFormat::Absolute;
+    int MeasuringSystem = 0;      // index of kCompensationMeasuringSystems
+    // Index of the chosen base point: in the (possibly reversed) work list for
+    // SIEMENS, in the first cycle and the mean points for Fanuc.
+    int BasePoint = 0;
+    double BaseValue = 0;         // mm, or inch in the inch system
+    uint8_t ErrorUnit = kErrorUnitMicrometre;
+    int Axis = 0;                 // index into the format's axis names
+    bool Siemens840 = true;       // false: "808/828"
+    bool ReversePoints = false;   // "Odwróć punkty"
+    bool Negate = false;          // "Zmień znak"
+};
+
+struct TCompensationTable {
+    // UTF-8 lines; empty when the inputs do not allow a table.
+    std::vector<std::string> Lines;
+    // Why there is no table; empty when there is one.
+    std::string Problem;
+    // The table is built but the points are not evenly spaced, while the
+    // format assumes one step (SIEMENS, Fanuc).
+    std::string StepWarning;
+    bool Built() const { return Problem.empty(); }
+};
+
+// Builds the chosen format. Never throws for missing or short inputs: the
+// problem is named instead and no line is given.
+TCompensationTable BuildCompensationTable(const ICompensationSource& source, const TCompensationOptions& options);
+
+// The base-point list's items: each position of the first cycle in the
+// display length unit with its fixed decimals, a blank and the unit name;
+// reversed when reverse is set.
+std::vector<std::string> CompensationBasePointItems(const ICompensationSource& source, bool reverse);
+
+// Distance_Unit's error unit for an item of the error-unit radio group:
+// metric item 0 µm, 1 mm; inch system item 0 mils, 1 inch.
+uint8_t CompensationErrorUnitOf(int distanceUnit, int radioItem);
+
+// The bytes of a saved table: every line in the ANSI code page ("µ" 0xB5,
+// "°" 0xB0) ended by CR LF.
+std::string CompensationFileBytes(const std::vector<std::string>& lines);
+
+// Writes the bytes to fileName through a temporary file renamed over it, so a
+// failed save leaves an earlier file whole. Throws the stream's exception
+// (EFCreateError, EWriteError) on failure.
+void SaveCompensationFile(const std::string& fileName, const std::vector<std::string>& lines);
+
+// Every control character (below 32, and 127) replaced by "_", so a text
+// written into a table line cannot add or break lines.
+std::string ReplaceControlCharacters(std::string_view text);
 
 }  // namespace qmx
