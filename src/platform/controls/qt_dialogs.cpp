@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -199,7 +200,7 @@ TFileDialogResult TQtDialogs::FileDialog(const TFileDialogOptions& options, bool
     QFileDialog dialog(QApplication::activeWindow(), Q(options.Title), Q(options.InitialDir));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
     const std::vector<std::string> filters = NameFilters(options.Filter);
     QStringList list;
     for (const auto& f : filters) list << Q(f);
@@ -218,9 +219,19 @@ TFileDialogResult TQtDialogs::FileDialog(const TFileDialogOptions& options, bool
 
     TFileDialogResult result;
     result.FilterIndex = options.FilterIndex;
-    if (Exec(run) != QDialog::Accepted) return result;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return result;
+    QStringList files;
+    for (;;) {
+        if (Exec(run) != QDialog::Accepted) return result;
+        files = dialog.selectedFiles();
+        if (files.isEmpty()) return result;
+        if (!(save && options.CreatePrompt)) break;
+        const std::string name = ApplyDefaultExt(S(files.front()), options.DefaultExt);
+        if (QFileInfo::exists(Q(name))) break;
+        // A name that does not exist yet: create it only when the operator agrees, else choose again.
+        if (MessageBox(name + "\nThis file does not exist.\nDo you want to create it?", options.Title,
+                       TMsgButtons::YesNo, TMsgIcon::Question) == mrYes)
+            break;
+    }
     result.Ok = true;
     result.FileName = ApplyDefaultExt(S(files.front()), options.DefaultExt);
     const int chosen = list.indexOf(dialog.selectedNameFilter());
