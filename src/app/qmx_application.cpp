@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/export_dialogs.h"
 #include "app/main_form.h"
 #include "app/splash_screen.h"
 #include "charts/canvas/effects/blending.h"
@@ -348,9 +349,15 @@ void TQmxApplication::StartUp(const std::function<void()>& waitStep) {
     FreeSplash();
 }
 
+void TQmxApplication::InstallExportDialogs() {
+    exportDialogs_ = std::make_unique<TExportModeDialogs>(*this, mainForm_->ModeDialogs());
+    mainForm_->SetModeDialogs(exportDialogs_.get());
+}
+
 int TQmxApplication::Run() {
     if (!AcquireSingleInstance()) return 1;
     StartUp();
+    InstallExportDialogs();
     app_->Run();
     return 0;
 }

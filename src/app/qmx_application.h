@@ -38,6 +38,7 @@ class TMainForm;
 class TSplashScreen;
 class TSymulatorForm;
 class THasloForm;
+class TExportModeDialogs;
 class TProgressWindow;
 class IProgress;
 class IClipboard;
@@ -104,6 +105,10 @@ public:
     void FreeSplash();
     // All of the above except the single instance and the message loop.
     void StartUp(const std::function<void()>& waitStep = {});
+    // The export dialogs take over the main window's dialog calls they serve
+    // (the rest go on to the dialogs it had); after CreateMainForm.
+    void InstallExportDialogs();
+    TExportModeDialogs* ExportDialogs() const { return exportDialogs_.get(); }
 
     // ---- what the windows share ----
     TGuiSession& Session() { return session_; }
@@ -203,6 +208,7 @@ private:
     std::unique_ptr<TCommAPI> commAPI1_, commAPI2_;
     std::unique_ptr<TCommClient> commClient1_, commRotaryClient_;
     std::unique_ptr<THeadLink> link_;
+    std::unique_ptr<TExportModeDialogs> exportDialogs_;
     std::unique_ptr<TConnectionCommands> commands_;
     std::unique_ptr<TSingleInstance> instance_;
     TLinkActions actions_;
