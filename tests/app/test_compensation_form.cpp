@@ -1,0 +1,198 @@
+// The compensation-table dialog: what the window adds to the tables (the
+// tables themselves are checked in tests/exports): the memo and buttons
+// follow the build, saving asks and writes what the memo holds, a failed save
+// says so and keeps the dialog, the report gets the memo, the close resets
+// the measuring bar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/compensation_form.h"
+#include "app/export_dialogs.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "exports/compensation_report.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TPointsSource : public ICompensationSource {
+public:
+    TPunkt Mean;
+    TCykl Cycles;
+    TNaglowekPliku Header;
+    TUnitSettings UnitSettings;
+    TFormatSettings Dates;
+    const TPunkt& MeanPoints() const override { return Mean; }
+    const TCykl& CurrentCycles() const override { return Cycles; }
+    const TNaglowekPliku& CurrentHeader() const override { return Header; }
+    double ExpansionCoefficient() const override { return 11.7e-6; }
+    const TUnitSettings& Units() const override { return UnitSettings; }
+    std::string OpenedFileName() const override { return "run.pos"; }
+    TDateTime Now() const override { return EncodeDate(2026, 12, 13); }
+    const TFormatSettings& DateFormat() const override { return Dates; }
+
+    void Set(const std::vector<double>& positions) {
+        Mean.Clear();
+        Cycles.Clear();
+        TPunkt& first = Cycles.Add().Punkt;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            TPunktItem& p = Mean.Add();
+            p.Dystans = positions[i];
+            p.Xa = 0.001 * static_cast<double>(i);
+            p.Xr = 0.002 * static_cast<double>(i);
+            first.Add().Dystans = positions[i];
+        }
+    }
+};
+
+class CompensationFormTest : public test::QuietShellTest {
+protected:
+    CompensationFormTest() : QuietShellTest("qmx_compform_") {}
+
+    std::unique_ptr<TTabelaKompensacjiForm> Open() {
+        TMainForm& main = StartWindow();
+        context_ = std::make_unique<TCompensationFormContext>(TCompensationFormContext{
+            shell_->Language(), dialogs_, source_, state_, report_, "/data/pos", [this] { ++closed_; }});
+        return std::make_unique<TTabelaKompensacjiForm>(&main, *context_);
+    }
+    static std::vector<std::string> MemoLines(TTabelaKompensacjiForm& f) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < f.TabelaKompensacjiMemo->Lines().Count(); ++i)
+            lines.push_back(f.TabelaKompensacjiMemo->Lines().Get(i));
+        return lines;
+    }
+
+    TPointsSource source_;
+    TCompensationState state_;
+    TRecordingCompensationReport report_;
+    int closed_ = 0;
+    std::unique_ptr<TCompensationFormContext> context_;
+};
+
+TEST_F(CompensationFormTest, OpensOnTheFirstFormatInMicrometresAndFollowsTheFormatList) {
+    source_.Set({0, 10, 20, 30});
+    auto f = Open();
+    EXPECT_EQ(f->ParametryFormatComboBox->GetItemIndex(), 0);
+    EXPECT_EQ(state_.CompensationErrorUnit, kErrorUnitMicrometre);
+    EXPECT_EQ(state_.CompensationLayoutFormat, 0);
+    EXPECT_EQ(MemoLines(*f), BuildCompensationTable(source_, f->Options()).Lines);
+    EXPECT_TRUE(f->ZapisButton->GetEnabled());
+    EXPECT_EQ(f->ParametryPunktBazowyComboBox->Items().Count(), 4);
+
+    f->ParametryFormatComboBox->UserSelect(2);  // SIEMENS
+    EXPECT_TRUE(f->SiemensTypComboBox->GetVisible());
+    EXPECT_EQ(f->ParametryOsComboBox->Items().Get(0), "AX1");
+    EXPECT_EQ(MemoLines(*f).front(), "%_N_AX1_EEC_INI");
+    f->SiemensTypComboBox->UserSelect(0);  // 808/828
+    EXPECT_EQ(MemoLines(*f).back(), "M17");
+    EXPECT_EQ(MemoLines(*f).front().rfind("N32450 $MA_BACKLASH[0,AX1]=", 0), 0u);
+    f->ParametryFormatComboBox->UserSelect(4);  // Fanuc
+    EXPECT_FALSE(f->SiemensTypComboBox->GetVisible());
+    EXPECT_EQ(f->ParametryOsComboBox->Items().Count(), 8);
+    EXPECT_EQ(MemoLines(*f).front(), "G10L50;");
+}
+
+TEST_F(CompensationFormTest, WithoutATableTheMemoIsEmptyTheButtonsAreOffAndTheLabelSaysWhy) {
+    source_.Set({0});  // one point: enough for Absolute, not for SIEMENS
+    auto f = Open();
+    EXPECT_TRUE(f->ZapisButton->GetEnabled());
+    f->ParametryFormatComboBox->UserSelect(2);
+    EXPECT_EQ(f->TabelaKompensacjiMemo->Lines().Count(), 0);
+    for (TButton* b : {f->ZapisButton, f->PodgladButton, f->DrukujButton}) EXPECT_FALSE(b->GetEnabled());
+    EXPECT_EQ(f->StatusLabel->GetCaption(), f->Table().Problem);
+    EXPECT_FALSE(f->StatusLabel->GetCaption().empty());
+    EXPECT_TRUE(dialogs_.Requests().empty()) << "no message box on a rebuild";
+}
+
+TEST_F(CompensationFormTest, SavingWritesTheMemoAsItStandsAfterTheStepQuestion) {
+    source_.Set({0, 10, 25, 30});
+    source_.Header.TypMaszyny = "Frez";
+    source_.Header.NumerSeryjny = "12/3";
+    source_.Header.Os = "X";
+    auto f = Open();
+    f->ParametryFormatComboBox->UserSelect(2);
+    ASSERT_FALSE(f->Table().StepWarning.empty());
+    EXPECT_EQ(f->StatusLabel->GetCaption(), f->Table().StepWarning);
+
+    const size_t before = dialogs_.Requests().size();
+    dialogs_.AnswerMessage(mrNo);
+    f->ZapisButton->Click();
+    ASSERT_EQ(dialogs_.Requests().size(), before + 1) << "No: no save dialog";
+
+    const fs::path dir = fs::temp_directory_path() / "qmx_compform_save";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "t.txt";
+    f->TabelaKompensacjiMemo->Lines().Add("; edited \u00B5");
+    dialogs_.AnswerMessage(mrYes).AnswerSave(file.string());
+    f->ZapisButton->Click();
+    ASSERT_EQ(dialogs_.Requests().size(), before + 3);
+    const TFileDialogOptions& o = dialogs_.Requests().back().File;
+    EXPECT_EQ(o.Title, "Compensation tables ");
+    EXPECT_EQ(o.Filter, "Compensation tables (*.txt)|*.txt|All files (*.*)|*.*");
+    EXPECT_EQ(o.InitialDir, "/data/pos");
+    EXPECT_EQ(o.DefaultExt, "txt");
+    EXPECT_EQ(o.FileName, "Compensation_Frez12_3X");
+    EXPECT_TRUE(o.OverwritePrompt);
+    EXPECT_TRUE(o.CreatePrompt);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), CompensationFileBytes(MemoLines(*f)));
+    EXPECT_NE(bytes.str().find("; edited \xB5\r\n"), std::string::npos);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+TEST_F(CompensationFormTest, AFailedSaveSaysSoAndTheDialogStays) {
+    source_.Set({0, 10});
+    auto f = Open();
+    dialogs_.AnswerSave(std::string("/nonexistent-folder/qmx/t.txt")).AnswerMessage(mrOk);
+    f->ZapisButton->Click();
+    const auto& r = dialogs_.Requests().back();
+    EXPECT_EQ(r.Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(r.Text, "Error while writing the data file!");
+    EXPECT_EQ(r.Caption, "Error");
+    EXPECT_EQ(r.Icon, TMsgIcon::Error);
+    EXPECT_EQ(closed_, 0);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+TEST_F(CompensationFormTest, ReportGetsTheMemoWithPrintOffMeanwhileAndCloseResetsTheBar) {
+    source_.Set({0, 10, 20});
+    auto f = Open();
+    f->TabelaKompensacjiMemo->Lines().Add("edited");
+    std::vector<bool> printEnabled;
+    report_.OnCall = [&] { printEnabled.push_back(f->DrukujButton->GetEnabled()); };
+    f->PodgladButton->Click();
+    f->DrukujButton->Click();
+    ASSERT_EQ(report_.Calls.size(), 2u);
+    EXPECT_TRUE(report_.Calls[0].Preview);
+    EXPECT_FALSE(report_.Calls[1].Preview);
+    EXPECT_EQ(report_.Calls[1].Lines.back(), "edited");
+    EXPECT_EQ(printEnabled, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(f->DrukujButton->GetEnabled());
+    f->Close();
+    EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(CompensationFormTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs) {
+    TMainForm& main = StartWindow();
+    shell_->InstallExportDialogs();
+    ASSERT_NE(shell_->ExportDialogs(), nullptr);
+    EXPECT_EQ(&main.ModeDialogs(), shell_->ExportDialogs());
+    main.ModeDialogs().ShowGcodesForm();
+    main.ModeDialogs().ShowAboutForm();
+    EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowAboutForm"}));
+}
+
+}  // namespace
+}  // namespace qmx
