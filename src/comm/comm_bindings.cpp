@@ -1,5 +1,7 @@
 #include "comm/comm_bindings.h"
 
+#include "comm/comm_vendor_stacks.h"
+
 namespace qmx {
 
 namespace {
@@ -27,7 +29,12 @@ TCommBindings MakeSystemCommBindings() {
     bindings.WLAN = std::make_unique<TFixedBinding>(false);
     bindings.ActiveSync = std::make_unique<TFixedBinding>(false);
     bindings.Kinect = std::make_unique<TFixedBinding>(false);
-    for (auto& stack : bindings.Stacks) stack = std::make_unique<TFixedBinding>(false);
+    bindings.Stacks[bsMicrosoft] = std::make_unique<TFixedBinding>(false);
+    // The vendor stacks are never installed here: their bindings answer "not
+    // available" from the failed library load.
+    bindings.Stacks[bsBlueSoleil] = std::make_unique<TCommBlueSoleilLoader>(MakeSystemBlueSoleilEntries());
+    bindings.Stacks[bsToshiba] = std::make_unique<TCommToshibaLoader>(MakeSystemToshibaEntries());
+    bindings.Stacks[bsWidcomm] = std::make_unique<TCommWidCommLoader>(MakeSystemWidcommEntries());
     return bindings;
 }
 

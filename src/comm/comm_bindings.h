@@ -24,6 +24,10 @@ public:
     virtual bool Probe(TWindowHandle apiWindow) = 0;
     // Undoes the bring-up; the next Probe starts afresh.
     virtual void Release() = 0;
+    // The context hands every binding its message windows and window thread
+    // once, before the first probe; a binding that posts or owns windows of
+    // its own keeps them.
+    virtual void Attach(TMessageWindows& /*windows*/, IMessageOwner& /*windowThread*/) {}
 };
 
 struct TCommBindings {
