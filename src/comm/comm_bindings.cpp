@@ -1,5 +1,9 @@
 #include "comm/comm_bindings.h"
 
+#include "comm/comm_bluetooth_host.h"
+#include "link/comm_services.h"
+#include "platform/dbus/bluez_client.h"
+
 namespace qmx {
 
 namespace {
@@ -28,6 +32,7 @@ TCommBindings MakeSystemCommBindings() {
     bindings.ActiveSync = std::make_unique<TFixedBinding>(false);
     bindings.Kinect = std::make_unique<TFixedBinding>(false);
     for (auto& stack : bindings.Stacks) stack = std::make_unique<TFixedBinding>(false);
+    bindings.Stacks[bsMicrosoft] = std::make_unique<TCommMicrosoftLoader>([] { return MakeBlueZClient(); });
     return bindings;
 }
 

@@ -8,7 +8,12 @@
 namespace qmx {
 
 TCommContext::TCommContext(IDispatcher& dispatcher, TCommBindings bindings)
-    : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {}
+    : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {
+    for (auto* binding : {&bindings_.Hid, &bindings_.IrDA, &bindings_.WLAN, &bindings_.ActiveSync, &bindings_.Kinect})
+        if (*binding) (*binding)->Attach(windows_);
+    for (auto& stack : bindings_.Stacks)
+        if (stack) stack->Attach(windows_);
+}
 
 TCommContext::~TCommContext() = default;
 
