@@ -1,6 +1,9 @@
 #include "comm/comm_bindings.h"
 
+#include "comm/comm_bluetooth_host.h"
 #include "comm/comm_vendor_stacks.h"
+#include "link/comm_services.h"
+#include "platform/dbus/bluez_client.h"
 
 namespace qmx {
 
@@ -29,7 +32,7 @@ TCommBindings MakeSystemCommBindings() {
     bindings.WLAN = std::make_unique<TFixedBinding>(false);
     bindings.ActiveSync = std::make_unique<TFixedBinding>(false);
     bindings.Kinect = std::make_unique<TFixedBinding>(false);
-    bindings.Stacks[bsMicrosoft] = std::make_unique<TFixedBinding>(false);
+    bindings.Stacks[bsMicrosoft] = std::make_unique<TCommMicrosoftLoader>([] { return MakeBlueZClient(); });
     // The vendor stacks are never installed here: their bindings answer "not
     // available" from the failed library load.
     bindings.Stacks[bsBlueSoleil] = std::make_unique<TCommBlueSoleilLoader>(MakeSystemBlueSoleilEntries());

@@ -4,9 +4,10 @@
 // keeps the API window and posts later availability notices to it
 // (wmCommTransport, wmCommStack); Unload releases them.
 //
-// On Linux HID is present, IrDA, ActiveSync and the depth camera never are,
-// and the Bluetooth stacks and WLAN answer "not available" until their
-// bindings are built. Tests hand the context in-process fakes.
+// On Linux HID is present, IrDA, ActiveSync and the depth camera never are;
+// stack code 1 is the host's stack, BlueZ (comm_bluetooth_host.h); the other
+// stacks and WLAN answer "not available" until their bindings are built.
+// Tests hand the context in-process fakes.
 #pragma once
 
 #include <array>
@@ -24,10 +25,11 @@ public:
     virtual bool Probe(TWindowHandle apiWindow) = 0;
     // Undoes the bring-up; the next Probe starts afresh.
     virtual void Release() = 0;
-    // The context hands every binding its message windows and window thread
-    // once, before the first probe; a binding that posts or owns windows of
-    // its own keeps them.
-    virtual void Attach(TMessageWindows& /*windows*/, IMessageOwner& /*windowThread*/) {}
+    // The context hands every binding its window registry once, before the
+    // first probe; bindings that post their notices keep it.
+    virtual void Attach(TMessageWindows& /*windows*/) {}
+    // The window thread, for bindings that own message windows of their own.
+    virtual void AttachWindowThread(IMessageOwner& /*windowThread*/) {}
 };
 
 struct TCommBindings {

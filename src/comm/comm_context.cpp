@@ -10,9 +10,15 @@ namespace qmx {
 TCommContext::TCommContext(IDispatcher& dispatcher, TCommBindings bindings)
     : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {
     for (auto* binding : {&bindings_.Hid, &bindings_.IrDA, &bindings_.WLAN, &bindings_.ActiveSync, &bindings_.Kinect})
-        if (*binding) (*binding)->Attach(windows_, windowThread_);
+        if (*binding) {
+            (*binding)->Attach(windows_);
+            (*binding)->AttachWindowThread(windowThread_);
+        }
     for (auto& stack : bindings_.Stacks)
-        if (stack) stack->Attach(windows_, windowThread_);
+        if (stack) {
+            stack->Attach(windows_);
+            stack->AttachWindowThread(windowThread_);
+        }
 }
 
 TCommContext::~TCommContext() = default;

@@ -136,7 +136,7 @@ public:
     bool Probe(TWindowHandle apiWindow) override;
     void Release() override;
 
-    void Attach(TMessageWindows& windows, IMessageOwner&) override { windows_ = &windows; }
+    void Attach(TMessageWindows& windows) override { windows_ = &windows; }
     IBlueSoleilEntries& Entries() { return *entries_; }
     TCommBlueSoleilConnections& Connections() { return connections_; }
     TCommConnectSlot& ConnectSlot() { return slot_; }
@@ -242,10 +242,8 @@ public:
     ~TCommToshibaLoader() override;
     bool Probe(TWindowHandle apiWindow) override;
     void Release() override;
-    void Attach(TMessageWindows& windows, IMessageOwner& owner) override {
-        windows_ = &windows;
-        owner_ = &owner;
-    }
+    void Attach(TMessageWindows& windows) override { windows_ = &windows; }
+    void AttachWindowThread(IMessageOwner& owner) override { owner_ = &owner; }
     IToshibaEntries& Entries() { return *entries_; }
 
 private:
@@ -315,7 +313,7 @@ public:
     ~TCommWidCommLoader() override;
     bool Probe(TWindowHandle apiWindow) override;
     void Release() override;
-    void Attach(TMessageWindows& windows, IMessageOwner&) override { windows_ = &windows; }
+    void Attach(TMessageWindows& windows) override { windows_ = &windows; }
     IWidcommEntries& Entries() { return *entries_; }
 
     // The wrapper clients of the process: creating one counts up, destroying
