@@ -2,6 +2,7 @@
 
 #include "comm/comm_bluetooth_host.h"
 #include "comm/comm_vendor_stacks.h"
+#include "comm/comm_wifi.h"
 #include "link/comm_services.h"
 #include "platform/dbus/bluez_client.h"
 
@@ -29,7 +30,7 @@ TCommBindings MakeSystemCommBindings() {
     TCommBindings bindings;
     bindings.Hid = std::make_unique<TFixedBinding>(true);
     bindings.IrDA = std::make_unique<TFixedBinding>(false);
-    bindings.WLAN = std::make_unique<TFixedBinding>(false);
+    bindings.WLAN = std::make_unique<TCommWiFiLoader>([] { return MakeNetworkManagerClient(); });
     bindings.ActiveSync = std::make_unique<TFixedBinding>(false);
     bindings.Kinect = std::make_unique<TFixedBinding>(false);
     bindings.Stacks[bsMicrosoft] = std::make_unique<TCommMicrosoftLoader>([] { return MakeBlueZClient(); });
