@@ -137,13 +137,16 @@ public:
     bool LoadHandsFree() override { return false; }
     void UnloadHeadset() override {}
     void UnloadHandsFree() override {}
-    bool BtOpenAPI(TWindowHandle, const std::string&, uint32_t&) override { return true; }
+    bool BtOpenAPI(TWindowHandle window, const std::string&, uint32_t&) override {
+        BindingWindow = window;
+        return true;
+    }
     bool BtCloseAPI(uint32_t&) override { return true; }
     bool BtNotifyEvent(uint32_t mask, TWindowHandle, uint32_t msg, uint32_t&) override {
         Log("notify " + std::to_string(mask) + " " + std::to_string(msg));
         return true;
     }
-    bool BtGetLocalInfo2(uint8_t (&)[30], uint32_t&) override { return true; }
+    bool BtGetLocalInfo2(uint8_t (&)[30], uint32_t&) override { return LocalInfo; }
     bool HsOpenAPI(TWindowHandle, uint32_t&) override { return false; }
     bool HsCloseAPI(uint32_t&) override { return true; }
     bool HfOpenAPI(TWindowHandle, uint32_t&) override { return false; }
@@ -209,6 +212,8 @@ public:
     }
     bool SearchDone() const { return searchDone_.load(); }
 
+    bool LocalInfo = true;
+    TWindowHandle BindingWindow = 0;  // where the stack's notices go
     std::set<std::string> FreePorts;
     std::vector<std::string> Creates;
     uint8_t ServiceChannel = 5;
@@ -225,7 +230,10 @@ class TFakeWidcomm : public IWidcommEntries {
 public:
     explicit TFakeWidcomm(TMessageWindows*& windows) : windows_(windows) {}
     bool StackInstalled() override { return Installed; }
-    bool LoadWrapper() override { return true; }
+    bool LoadWrapper() override {
+        ++WrapperLoads;
+        return true;
+    }
     void UnloadWrapper() override {}
     bool WD_Init(TWindowHandle, const std::string& version) override {
         ++Inits;
@@ -267,7 +275,7 @@ public:
 
     bool Installed = true;
     std::atomic<bool> Ready{true};
-    std::atomic<int> Inits{0}, Closes{0}, Destroys{0};
+    std::atomic<int> Inits{0}, Closes{0}, Destroys{0}, WrapperLoads{0};
     std::string Version;
     std::vector<uint8_t> Channels{1, 2};
     std::mutex mutex_;

@@ -107,6 +107,27 @@ TEST(CommVendorSystem, NoVendorStackIsAvailableHere) {
     EXPECT_EQ(api.Unload(), kCommSuccess);
 }
 
+TEST(CommVendorBindings, ToshibaWithoutLocalInformationAndWidcommNotInstalledAreNotAvailable) {
+    TVendorFixture f;
+    f.toshiba->LocalInfo = false;
+    f.widcomm->Installed = false;
+    ASSERT_EQ(f.api->Load(), kCommSuccess);
+    EXPECT_EQ(f.api->Stacks(), 1u << bsBlueSoleil);
+    EXPECT_EQ(f.widcomm->WrapperLoads.load(), 0);  // the stack's own library is missing
+    // The Toshiba binding is up: the stack's notice of a ready radio makes
+    // it available, a repeated one changes nothing.
+    int changes = 0;
+    f.api->OnChanged = [&] { ++changes; };
+    ASSERT_NE(f.toshiba->BindingWindow, 0u);
+    f.windows->Post(f.toshiba->BindingWindow, wmCommStack, 0, 1);
+    f.windows->Post(f.toshiba->BindingWindow, wmCommStack, 0, 1);
+    ASSERT_TRUE(f.RunUntil([&] { return changes == 1; }));
+    f.dispatcher.ProcessPending();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(f.context->IsStackAvailable(bsToshiba));
+    ASSERT_EQ(f.api->Unload(), kCommSuccess);
+}
+
 TEST_F(CommVendor, AllThreeProbedAvailableAndWidcommGetsItsVersion) {
     EXPECT_EQ(api->Stacks(), (1u << bsBlueSoleil) | (1u << bsToshiba) | (1u << bsWidcomm));
     EXPECT_TRUE(context->IsTransportAvailable(trBluetooth));
