@@ -1,6 +1,8 @@
 #include "comm/comm_bindings.h"
 
 #include "comm/comm_bluetooth_host.h"
+#include "comm/comm_sdp_client.h"
+#include "comm/comm_socket_worker.h"
 #include "link/comm_services.h"
 #include "platform/dbus/bluez_client.h"
 
@@ -33,6 +35,8 @@ TCommBindings MakeSystemCommBindings() {
     bindings.Kinect = std::make_unique<TFixedBinding>(false);
     for (auto& stack : bindings.Stacks) stack = std::make_unique<TFixedBinding>(false);
     bindings.Stacks[bsMicrosoft] = std::make_unique<TCommMicrosoftLoader>([] { return MakeBlueZClient(); });
+    bindings.Sockets = MakeSystemSocketFactory();
+    bindings.Sdp = std::make_shared<TCommSdpClient>();
     return bindings;
 }
 

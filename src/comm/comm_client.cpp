@@ -225,7 +225,8 @@ intptr_t TCommCustomConnection::WindowMessage(uint32_t msg, uintptr_t wParam, in
 
 // ---------------------------------------------------------------- client
 
-TCommCustomClientConnection::TCommCustomClientConnection(TCommContext& context) : TCommCustomConnection(context) {}
+TCommCustomClientConnection::TCommCustomClientConnection(TCommContext& context)
+    : TCommCustomConnection(context), socketWorker_(context.Bindings().Sockets, context.Bindings().Sdp) {}
 
 TCommCustomClientConnection::~TCommCustomClientConnection() { Close(false); }
 
@@ -271,10 +272,11 @@ int TCommCustomClientConnection::Connect() {
             const auto radio = bluetooth_.Radio();
             if (!radio || !Context().IsStackAvailable(*radio)) result = kCommErrStackUnavailable;
             else if (*radio < bsBlueSoleil || *radio > bsWidcomm) result = kCommErrUnknownStack;
+            else if (*radio == bsMicrosoft) result = StartSocketWorker();
             else result = kCommErrNotImplemented;  // the stacks' paths come with their bindings
             break;
         }
-        case trIrDA: result = kCommErrNotImplemented; break;
+        case trIrDA: result = StartSocketWorker(); break;
         case trSerial: result = OpenSerial(); break;
         default: result = kCommErrTransportUnsupported; break;
     }
@@ -333,6 +335,7 @@ void TCommCustomClientConnection::Close(bool notify) {
     state_.store(csDisconnecting);
     // Waits for the reader and for a Write in progress, then closes the port.
     if (Transport() == trSerial) port_.Close();
+    socketWorker_.Stop();
     StopTimer(linkCheckTimer_, kLinkCheckTimer);
     CloseWindow();  // pending messages are lost
     state_.store(csIdle);
@@ -392,9 +395,48 @@ int TCommCustomClientConnection::Write(const uint8_t* data, size_t size) {
             return e == 0 ? kCommSuccess : kCommErrDriver;
         }
         case trBluetooth:
-        case trIrDA: return kCommErrDriver;
+        case trIrDA: return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
         default: return kCommErrTransportUnsupported;
     }
+}
+
+// ---------------------------------------------------------------- socket links
+
+bool TCommCustomClientConnection::UsesSocketWorker() const {
+    return Transport() == trIrDA || (Transport() == trBluetooth && bluetooth_.Radio() == bsMicrosoft);
+}
+
+int TCommCustomClientConnection::StartSocketWorker() {
+    TCommSocketTarget target;
+    target.Transport = Transport();
+    if (Transport() == trBluetooth) {
+        const auto address = BluetoothAddressFromText(bluetooth_.Address(), TCommByteOrder::Text);
+        if (!address) return kCommErrDriver;
+        target.Address = *address;
+        target.Channel = bluetooth_.Channel();
+        target.ServiceUuid = bluetooth_.ServiceUuid();
+        target.Authentication = bluetooth_.Authentication();
+        target.Encryption = bluetooth_.Encryption();
+    } else {
+        const auto device = IrDAAddressFromText(irda_.Address());
+        if (!device) return kCommErrDriver;
+        target.IrDADevice = *device;
+        target.IrDAService = irda_.Service();
+        target.NineWire = irda_.NineWire();
+    }
+    TCommSocketWorker::TSettings settings;
+    settings.ReadBuffer = Buffers().ReadBuffer();
+    settings.WriteBuffer = Buffers().WriteBuffer();
+    settings.ConnectTimeoutMs = connectTimeout_;
+    const TWindowHandle window = Window();
+    TMessageWindows& windows = Context().Windows();
+    TCommSocketWorker::TSink sink;
+    sink.ConnectResult = [&windows, window](int code) {
+        windows.Post(window, wmCommConnectResult, static_cast<uintptr_t>(code));
+    };
+    sink.Data = [this](const uint8_t* data, size_t size) { AppendData(data, size); };
+    sink.LinkEnded = [&windows, window] { windows.Post(window, wmCommLinkEnded); };
+    return socketWorker_.Start(target, settings, std::move(sink));
 }
 
 // ---------------------------------------------------------------- TCommClient
