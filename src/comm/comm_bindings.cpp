@@ -1,6 +1,8 @@
 #include "comm/comm_bindings.h"
 
 #include "comm/comm_bluetooth_host.h"
+#include "comm/comm_sdp_client.h"
+#include "comm/comm_socket_worker.h"
 #include "comm/comm_vendor_stacks.h"
 #include "comm/comm_wifi.h"
 #include "link/comm_services.h"
@@ -39,6 +41,8 @@ TCommBindings MakeSystemCommBindings() {
     bindings.Stacks[bsBlueSoleil] = std::make_unique<TCommBlueSoleilLoader>(MakeSystemBlueSoleilEntries());
     bindings.Stacks[bsToshiba] = std::make_unique<TCommToshibaLoader>(MakeSystemToshibaEntries());
     bindings.Stacks[bsWidcomm] = std::make_unique<TCommWidCommLoader>(MakeSystemWidcommEntries());
+    bindings.Sockets = MakeSystemSocketFactory();
+    bindings.Sdp = std::make_shared<TCommSdpClient>();
     return bindings;
 }
 

@@ -17,6 +17,9 @@
 
 namespace qmx {
 
+class ICommSocketFactory;
+class ICommSdpClient;
+
 class ICommBinding {
 public:
     virtual ~ICommBinding() = default;
@@ -39,6 +42,12 @@ struct TCommBindings {
     std::unique_ptr<ICommBinding> ActiveSync;
     std::unique_ptr<ICommBinding> Kinect;
     std::array<std::unique_ptr<ICommBinding>, 4> Stacks;  // by stack code (bsBlueSoleil ...)
+
+    // The client's RFCOMM and IrDA sockets and the host stack's service
+    // search (comm_socket_worker.h); a context fills in the system's where
+    // none is given.
+    std::shared_ptr<ICommSocketFactory> Sockets;
+    std::shared_ptr<ICommSdpClient> Sdp;
 };
 
 // The bindings of this system.

@@ -28,10 +28,11 @@
 
 namespace qmx {
 
-// What the discovery and the service search ask of the host's stack.
-class ICommHostStack {
+// What the discovery asks of a stack's binding (the host's stack implements
+// it here; a stack binding that does not is left out of inquiries and names).
+class ICommStackDiscovery {
 public:
-    virtual ~ICommHostStack() = default;
+    virtual ~ICommStackDiscovery() = default;
     // The devices' address texts ("(AA:BB:CC:DD:EE:FF)"); nullopt when the
     // stack failed. cache: every device the stack knows; fresh: an inquiry
     // of length x 1.28 s that returns the devices heard during it. stop ends
@@ -49,7 +50,7 @@ public:
 std::string CommAddressFromBlueZ(const std::string& address);
 std::string CommAddressToBlueZ(const std::string& address);
 
-class TCommMicrosoftLoader : public ICommBinding, public ICommHostStack {
+class TCommMicrosoftLoader : public ICommBinding, public ICommStackDiscovery {
 public:
     using TClientFactory = std::function<std::unique_ptr<IBlueZClient>()>;
     explicit TCommMicrosoftLoader(TClientFactory makeClient, int watchMs = 250);

@@ -226,7 +226,8 @@ intptr_t TCommCustomConnection::WindowMessage(uint32_t msg, uintptr_t wParam, in
 
 // ---------------------------------------------------------------- client
 
-TCommCustomClientConnection::TCommCustomClientConnection(TCommContext& context) : TCommCustomConnection(context) {}
+TCommCustomClientConnection::TCommCustomClientConnection(TCommContext& context)
+    : TCommCustomConnection(context), socketWorker_(context.Bindings().Sockets, context.Bindings().Sdp) {}
 
 TCommCustomClientConnection::~TCommCustomClientConnection() { Close(false); }
 
@@ -272,11 +273,11 @@ int TCommCustomClientConnection::Connect() {
             const auto radio = bluetooth_.Radio();
             if (!radio || !Context().IsStackAvailable(*radio)) result = kCommErrStackUnavailable;
             else if (*radio < bsBlueSoleil || *radio > bsWidcomm) result = kCommErrUnknownStack;
-            else if (*radio != bsMicrosoft) result = ConnectVendor(*radio);
-            else result = kCommErrNotImplemented;  // the host stack's path comes with its binding
+            else if (*radio == bsMicrosoft) result = StartSocketWorker();
+            else result = ConnectVendor(*radio);
             break;
         }
-        case trIrDA: result = kCommErrNotImplemented; break;
+        case trIrDA: result = StartSocketWorker(); break;
         case trSerial: result = OpenSerial(); break;
         default: result = kCommErrTransportUnsupported; break;
     }
@@ -337,6 +338,7 @@ void TCommCustomClientConnection::Close(bool notify) {
     if (Transport() == trSerial) port_.Close();
     if (Transport() == trBluetooth && bluetooth_.Radio() && *bluetooth_.Radio() != bsMicrosoft)
         CloseVendor(*bluetooth_.Radio());
+    socketWorker_.Stop();
     StopTimer(linkCheckTimer_, kLinkCheckTimer);
     CloseWindow();  // pending messages are lost
     state_.store(csIdle);
@@ -404,11 +406,50 @@ int TCommCustomClientConnection::Write(const uint8_t* data, size_t size) {
             const auto radio = bluetooth_.Radio();
             if (!radio || *radio < bsBlueSoleil || *radio > bsWidcomm) return kCommErrUnknownStack;
             if (*radio != bsMicrosoft) return WriteVendor(*radio, data, size);
-            return kCommErrDriver;
+            return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
         }
-        case trIrDA: return kCommErrDriver;
+        case trIrDA: return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
         default: return kCommErrTransportUnsupported;
     }
+}
+
+// ---------------------------------------------------------------- socket links
+
+bool TCommCustomClientConnection::UsesSocketWorker() const {
+    return Transport() == trIrDA || (Transport() == trBluetooth && bluetooth_.Radio() == bsMicrosoft);
+}
+
+int TCommCustomClientConnection::StartSocketWorker() {
+    TCommSocketTarget target;
+    target.Transport = Transport();
+    if (Transport() == trBluetooth) {
+        const auto address = BluetoothAddressFromText(bluetooth_.Address(), TCommByteOrder::Text);
+        if (!address) return kCommErrDriver;
+        target.Address = *address;
+        target.Channel = bluetooth_.Channel();
+        target.ServiceUuid = bluetooth_.ServiceUuid();
+        target.Authentication = bluetooth_.Authentication();
+        target.Encryption = bluetooth_.Encryption();
+    } else {
+        const auto device = IrDAAddressFromText(irda_.Address());
+        if (!device) return kCommErrDriver;
+        target.IrDADevice = *device;
+        target.IrDAService = irda_.Service();
+        target.NineWire = irda_.NineWire();
+    }
+    TCommSocketWorker::TSettings settings;
+    settings.ReadBuffer = Buffers().ReadBuffer();
+    settings.WriteBuffer = Buffers().WriteBuffer();
+    settings.ConnectTimeoutMs = connectTimeout_;
+    const TWindowHandle window = Window();
+    TMessageWindows& windows = Context().Windows();
+    TCommSocketWorker::TSink sink;
+    sink.ConnectResult = [&windows, window](int code) {
+        windows.Post(window, wmCommConnectResult, static_cast<uintptr_t>(code));
+    };
+    sink.Data = [this](const uint8_t* data, size_t size) { AppendData(data, size); };
+    sink.LinkEnded = [&windows, window] { windows.Post(window, wmCommLinkEnded); };
+    return socketWorker_.Start(target, settings, std::move(sink));
 }
 
 // ---------------------------------------------------------------- TCommClient

@@ -25,6 +25,7 @@
 #include "comm/comm_address.h"
 #include "comm/comm_api.h"
 #include "comm/comm_errors.h"
+#include "comm/comm_socket_worker.h"
 #include "link/comm_services.h"
 #include "platform/devices/serial_port.h"
 
@@ -235,8 +236,8 @@ private:
     bool deliveryPosted_ = false;      // guarded by dataLock_
 };
 
-// The client side: state machine, connect outcome, disconnect and the serial
-// path.
+// The client side: state machine, connect outcome, disconnect, the serial
+// path and the socket links (Bluetooth over the host's stack, IrDA).
 class TCommCustomClientConnection : public TCommCustomConnection {
 public:
     explicit TCommCustomClientConnection(TCommContext& context);
@@ -328,6 +329,11 @@ private:
     std::unique_ptr<TVendorLink> vendor_;
     std::mutex childLock_;  // guards child_ between the workers, Write and Close
     std::unique_ptr<TCommCustomClientConnection> child_;
+
+    // ---- socket links: RFCOMM over the host's stack (code 1) and IrDA ----
+    bool UsesSocketWorker() const;
+    int StartSocketWorker();
+    TCommSocketWorker socketWorker_;
 };
 
 // The published component and the head link's client interface.

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "comm/comm_api.h"
+#include "comm/comm_sdp_client.h"
+#include "comm/comm_socket_worker.h"
 
 namespace qmx {
 
@@ -19,6 +21,8 @@ TCommContext::TCommContext(IDispatcher& dispatcher, TCommBindings bindings)
             stack->Attach(windows_);
             stack->AttachWindowThread(windowThread_);
         }
+    if (!bindings_.Sockets) bindings_.Sockets = MakeSystemSocketFactory();
+    if (!bindings_.Sdp) bindings_.Sdp = std::make_shared<TCommSdpClient>();
 }
 
 TCommContext::~TCommContext() = default;

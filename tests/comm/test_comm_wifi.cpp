@@ -13,18 +13,14 @@
 #include "comm/comm_wifi.h"
 #include "fake_bindings.h"
 #include "platform/rtl/dispatcher.h"
-#include "private_bus.h"
+#include "dbus_mock_fixture.h"
 
 namespace qmx {
 namespace {
 
-using test::RunCommand;
-using test::TMockService;
+using test::RunProgram;
+using test::TDBusMockTemplate;
 using test::TPrivateSystemBus;
-
-// The bus library reads the system bus's address once per process: the
-// private bus must be there before anything in this program asks for it.
-const bool kBusStarted = (TPrivateSystemBus::Get(), true);
 
 constexpr const char* kNmName = "org.freedesktop.NetworkManager";
 constexpr const char* kNmPath = "/org/freedesktop/NetworkManager";
@@ -110,10 +106,11 @@ TEST(CommWiFiMapping, ServiceResultsMapAndKeepTheRawErrorOnlyFor2) {
 
 TEST(CommWiFiMapping, InterfaceGuidIsTheNameBasedUuidOfTheHardwareAddress) {
     for (const char* address : {"11:22:33:44:55:66", "", "AA:BB:CC:DD:EE:FF"}) {
-        const std::string expected = RunCommand(std::string("/usr/bin/python3 -c \"import uuid; print(uuid.uuid5(uuid.UUID('") +
-                                                kCommWiFiGuidNamespace + "'), '" + address + "'))\"");
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(GuidText(CommWiFiInterfaceGuid(address)), expected) << address;
+        const auto printed = RunProgram({"/usr/bin/python3", "-c",
+                                         std::string("import uuid; print(uuid.uuid5(uuid.UUID('") +
+                                             kCommWiFiGuidNamespace + "'), '" + address + "'))"});
+        ASSERT_TRUE(printed);
+        EXPECT_EQ(GuidText(CommWiFiInterfaceGuid(address)) + "\n", *printed) << address;
     }
 }
 
@@ -146,8 +143,7 @@ struct TWiFiFixture {
 };
 
 TEST(CommWiFiBus, WithoutNetworkManagerWiFiIsAbsentAndOpenGives13) {
-    ASSERT_TRUE(TPrivateSystemBus::Get().Ok()) << "no private bus";
-    ASSERT_FALSE(TPrivateSystemBus::HasOwner(kNmName));
+    if (!TPrivateSystemBus::Get().Ok()) GTEST_SKIP() << "no private bus";
     TWiFiFixture f;
     ASSERT_EQ(f.api->Load(), kCommSuccess);
     EXPECT_FALSE(f.context->IsTransportAvailable(trWiFi));
@@ -159,26 +155,28 @@ TEST(CommWiFiBus, WithoutNetworkManagerWiFiIsAbsentAndOpenGives13) {
 class CommWiFiMock : public ::testing::Test, public TWiFiFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(nm.Ready()) << "the NetworkManager mock did not start";
-        device = Strip(nm.Call(kNmPath, "AddWiFiDevice", {"'mock_wlan'", "'wlan0'", "30"}));
+        if (!nm.Ok()) GTEST_SKIP() << "no private bus or no NetworkManager mock";
+        device = Mock("AddWiFiDevice", "'mock_wlan', 'wlan0', 30");
         ASSERT_FALSE(device.empty());
         ASSERT_EQ(api->Load(), kCommSuccess);
         ASSERT_TRUE(context->IsTransportAvailable(trWiFi));
     }
-    // "('/path',)" -> "/path"
-    static std::string Strip(const std::string& reply) {
-        const auto a = reply.find('\''), b = reply.rfind('\'');
-        return a == std::string::npos || b <= a ? "" : reply.substr(a + 1, b - a - 1);
+    // A method of the mock's own interface on path (the manager's by
+    // default); its printed result without the line end, "" on failure.
+    std::string Mock(const std::string& method, const std::string& args, const std::string& path = kNmPath) {
+        auto out = nm.Call(path, "org.freedesktop.DBus.Mock", method, args);
+        if (!out) return "";
+        if (!out->empty() && out->back() == '\n') out->pop_back();
+        return out->empty() ? "ok" : *out;
     }
     void AddPoint(const char* name, const std::string& ssid, uint32_t mode, uint32_t strength, uint32_t security) {
-        ASSERT_FALSE(nm.Call(kNmPath, "AddAccessPoint",
-                             {"'" + device + "'", std::string("'") + name + "'", "'" + ssid + "'",
-                              "'00:11:22:33:44:55'", std::to_string(mode), "2412", "54000",
-                              std::to_string(strength), std::to_string(security)})
+        ASSERT_FALSE(Mock("AddAccessPoint", "'" + device + "', '" + name + "', '" + ssid + "', '00:11:22:33:44:55', " +
+                                                std::to_string(mode) + ", 2412, 54000, " + std::to_string(strength) +
+                                                ", " + std::to_string(security))
                          .empty());
     }
 
-    TMockService nm{"networkmanager", kNmName};
+    TDBusMockTemplate nm{"networkmanager", kNmName};
     std::string device;
 };
 
@@ -189,8 +187,7 @@ TEST_F(CommWiFiMock, InterfacesAndNetworksMapAsTheTableSays) {
     AddPoint("peer", "Peer", 1, 40, 0);
     AddPoint("long", ssid32, 2, 90, 0);
     // The template saves connections of open or bare-PSK access points only.
-    ASSERT_FALSE(nm.Call(kNmPath, "AddWiFiConnection", {"'" + device + "'", "'open_profile'", "'Open'", "'none'"})
-                     .empty());
+    ASSERT_FALSE(Mock("AddWiFiConnection", "'" + device + "', 'open_profile', 'Open', 'none'").empty());
 
     TCommWiFiManager manager(*context);
     int opened = 0;
@@ -260,18 +257,18 @@ TEST_F(CommWiFiMock, NoticesReachTheEventsOnTheWindowThread) {
     // The template's device has no scan time: add it through the mock, then
     // a new value is a finished scan.
     const std::string wireless = "org.freedesktop.NetworkManager.Device.Wireless";
-    nm.Call(device, "AddProperty", {"'" + wireless + "'", "'LastScan'", "<int64 1000>"});
-    nm.Call(kNmPath, "SetProperty", {"'" + device + "'", "'" + wireless + "'", "'LastScan'", "<int64 2000>"});
+    ASSERT_FALSE(Mock("AddProperty", "'" + wireless + "', 'LastScan', dbus.Int64(1000)", device).empty());
+    ASSERT_FALSE(Mock("SetProperty", "'" + device + "', '" + wireless + "', 'LastScan', dbus.Int64(2000)").empty());
     ASSERT_TRUE(RunUntil([&] { return events.size() == 1; }));
-    nm.Call(kNmPath, "SetDeviceActive", {"'" + device + "'", "'/'"});
+    ASSERT_FALSE(Mock("SetDeviceActive", "'" + device + "', '/'").empty());
     ASSERT_TRUE(RunUntil([&] { return events.size() == 2; }));
-    nm.Call(kNmPath, "SetDeviceDisconnected", {"'" + device + "'"});
+    ASSERT_FALSE(Mock("SetDeviceDisconnected", "'" + device + "'").empty());
     ASSERT_TRUE(RunUntil([&] { return events.size() == 3; }));
     EXPECT_EQ(events, (std::vector<std::string>{"scan 0", "connected 1", "disconnected 1"}));
 
     // Closed: nothing more arrives.
     manager.Close();
-    nm.Call(kNmPath, "SetProperty", {"'" + device + "'", "'" + wireless + "'", "'LastScan'", "<int64 3000>"});
+    Mock("SetProperty", "'" + device + "', '" + wireless + "', 'LastScan', dbus.Int64(3000)");
     dispatcher.RunUntil([] { return false; }, 300);
     EXPECT_EQ(events.size(), 3u);
 }

@@ -155,7 +155,11 @@ public:
     bool Subscribe(std::function<void(const TNmNotice&)> handler) override {
         Unsubscribe();
         WifiDevices();  // the devices whose state notices count
-        QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SystemBus, signalBus_);
+        // The environment's bus, read now, as the calls do.
+        const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        QDBusConnection c = address.isEmpty()
+                                ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, signalBus_)
+                                : QDBusConnection::connectToBus(QString::fromUtf8(address), signalBus_);
         if (!c.isConnected() || !c.interface()) {
             QDBusConnection::disconnectFromBus(signalBus_);
             return false;

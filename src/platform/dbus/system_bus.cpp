@@ -12,8 +12,12 @@ TSystemBus::~TSystemBus() { Drop(); }
 bool TSystemBus::Connect() {
     if (connected_ && QDBusConnection(name_).isConnected()) return true;
     Drop();
-    // The system bus of the environment: a private bus when tests set one.
-    QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SystemBus, name_);
+    // The system bus of the environment, read at every connect: a private
+    // bus when tests or CI set one (the bus library would keep the first
+    // address it saw for the whole process).
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    QDBusConnection c = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name_)
+                                          : QDBusConnection::connectToBus(QString::fromUtf8(address), name_);
     connected_ = c.isConnected();
     if (!connected_) QDBusConnection::disconnectFromBus(name_);
     return connected_;
