@@ -243,7 +243,7 @@ public:
     void WD_Uninit() override {}
     bool WD_IsDeviceReady() override { return Ready.load(); }
     bool WD_EnumServices(const TCommBluetoothAddress&, const TCommGuidBytes*, TWidcommServiceBuffer& buffer) override {
-        buffer.Count = static_cast<uint32_t>(Channels.size());
+        buffer.Count = CountOverride ? CountOverride : static_cast<uint32_t>(Channels.size());
         for (size_t i = 0; i < Channels.size(); ++i) {
             buffer.Entries[i].Channel = Channels[i];
             std::snprintf(buffer.Entries[i].Name, sizeof buffer.Entries[i].Name, "Port %d", Channels[i]);
@@ -278,6 +278,7 @@ public:
     std::atomic<int> Inits{0}, Closes{0}, Destroys{0}, WrapperLoads{0};
     std::string Version;
     std::vector<uint8_t> Channels{1, 2};
+    uint32_t CountOverride = 0;  // a count the wrapper gets wrong
     std::mutex mutex_;
     std::vector<int32_t> Opened;
     std::string OpenedName;

@@ -100,7 +100,13 @@ protected:
 
 TEST(CommVendorSystem, NoVendorStackIsAvailableHere) {
     TTestDispatcher dispatcher;
-    TCommContext context(dispatcher);
+    // The system's vendor bindings; the bus-backed ones stay out of this test.
+    TCommBindings b = MakeSystemCommBindings();
+    TFakeBindings fakes;
+    TCommBindings plain = fakes.Make();
+    b.WLAN = std::move(plain.WLAN);
+    b.Stacks[bsMicrosoft] = std::move(plain.Stacks[bsMicrosoft]);
+    TCommContext context(dispatcher, std::move(b));
     TCommAPI api(context);
     ASSERT_EQ(api.Load(), kCommSuccess);
     for (int stack : {bsBlueSoleil, bsToshiba, bsWidcomm}) EXPECT_FALSE(context.IsStackAvailable(stack)) << stack;
@@ -357,6 +363,16 @@ TEST_F(CommVendor, WidcommOpensTheChosenServiceAndCarriesTheWrappersMessages) {
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(widcomm->Closes.load(), 1);
     EXPECT_EQ(widcomm->Destroys.load(), 1);
+}
+
+TEST_F(CommVendor, AWidcommServiceCountPastTheBufferReadsOnlyItsEntries) {
+    widcomm->CountOverride = 100000;
+    std::vector<TCommVendorService> services;
+    ASSERT_EQ(WidcommEnumServices(*widcomm, {}, nullptr, services), kCommSuccess);
+    ASSERT_EQ(services.size(), 100u);
+    EXPECT_EQ(services[0].Channel, 1);
+    EXPECT_EQ(services[0].Name, "Port 1");
+    EXPECT_EQ(services[99].Channel, 0);
 }
 
 TEST_F(CommVendor, TheLastWidcommClientGoingReprobesTheStack) {
