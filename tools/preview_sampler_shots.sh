@@ -26,7 +26,7 @@ TMP=$(mktemp -d)
 part() { case " $PARTS " in *" $1 "*) return 0 ;; esac; return 1; }
 shot() { echo "shot $PREFIX$1"; sleep 0.6; import -window root "$OUT/$PREFIX$1.png"; }
 waitdlg() { for i in $(seq 1 50); do D=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$D" ] && return 0; sleep 0.1; done; return 1; }
-waitwin() { for i in $(seq 1 100); do W=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$W" ] && return 0; sleep 0.1; done; return 1; }
+waitwin() { for i in $(seq 1 100); do W=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$W" ] && return 0; sleep 0.1; done; return 1; }
 # A second visible window named $1 (a message over a window of that name).
 waitother() { for i in $(seq 1 50); do D=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$W" | head -1) && [ -n "$D" ] && return 0; sleep 0.1; done; return 1; }
 # Waits up to 5 s for the sampler to end, then stops it.
@@ -155,6 +155,8 @@ if part design; then
 P=$!
 waitwin "Report design"
 sleep 1.5
+# The shown window (an earlier one of that name may be gone by now).
+W=$(xdotool search --onlyvisible --name "Report design" 2>/dev/null | tail -1)
 shot design_top
 for i in $(seq 1 8); do xdotool mousemove --window "$W" 400 300 click 5; sleep 0.05; done
 shot design_wheel
