@@ -218,7 +218,8 @@ TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
         ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(dm.DaneMaszynaYTable(), "Only Z"));
         EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaYTableJIS_ACR").AsFloat(), 4.0);
 
-        // The operator deletes every machine of the first table.
+        // The operator deletes every machine of the first table; their side
+        // records go with them.
         x.First();
         while (!x.IsEmpty()) x.Delete();
     }
@@ -227,8 +228,8 @@ TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
     ASSERT_TRUE(dm.Open());
     EXPECT_EQ(dm.ImportedRecords(), 0);
     EXPECT_TRUE(dm.DaneMaszynaTable().IsEmpty());
-    EXPECT_EQ(dm.DaneMaszynaXTable().RecordCount(), 1);
-    EXPECT_EQ(dm.DaneMaszynaYTable().RecordCount(), 2);
+    EXPECT_EQ(dm.DaneMaszynaXTable().RecordCount(), 0);
+    EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(dm.DaneMaszynaYTable()), std::vector<std::string>{"Only Z"});
 }
 
 TEST_F(MachineTablesTest, NoImportWhenTheDatabaseAlreadyHasMachines) {
