@@ -164,10 +164,22 @@ TDaneMaszynaDataModule::TDaneMaszynaDataModule(const TProgramPaths& paths)
 TDaneMaszynaDataModule::TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder)
     : databaseFile_(std::move(databaseFile)), importFolder_(std::move(importFolder)) {
     for (const char* name : kMachineTableNames) tables_.push_back(std::make_unique<TTable>(db_, name));
+    constexpr const char* kSourceNames[3] = {"DaneMaszynaDataSource", "DaneMaszynaXDataSource",
+                                             "DaneMaszynaYDataSource"};
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        auto source = std::make_unique<TDataSource>(nullptr);
+        source->SetName(kSourceNames[i]);
+        source->SetAutoEdit(false);
+        source->SetDataSet(tables_[i].get());
+        sources_.push_back(std::move(source));
+    }
     WireTables();
 }
 
-TDaneMaszynaDataModule::~TDaneMaszynaDataModule() { Close(); }
+TDaneMaszynaDataModule::~TDaneMaszynaDataModule() {
+    Close();
+    sources_.clear();
+}
 
 bool TDaneMaszynaDataModule::Active() const { return tables_[0]->Active(); }
 

@@ -100,6 +100,10 @@ public:
     TTable& DaneMaszynaXTable() { return *tables_[1]; }
     TTable& DaneMaszynaYTable() { return *tables_[2]; }
     TTable& Table(int index) { return *tables_.at(static_cast<size_t>(index)); }
+    // The data sources of the three tables ("DaneMaszynaDataSource",
+    // "DaneMaszynaXDataSource", "DaneMaszynaYDataSource"); automatic editing
+    // is off: a record changes only after an explicit Edit.
+    TDataSource& DataSource(int index) { return *sources_.at(static_cast<size_t>(index)); }
 
     // Positions the table on the machine of that exact name; without a match
     // the current record stays.
@@ -125,6 +129,7 @@ private:
     std::string importFolder_;
     TDatabase db_;
     std::vector<std::unique_ptr<TTable>> tables_;
+    std::vector<std::unique_ptr<TDataSource>> sources_;
     std::string lastError_;
     int importedRecords_ = 0;
     int skippedDuplicates_ = 0;
