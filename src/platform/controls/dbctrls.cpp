@@ -238,6 +238,8 @@ QMX_END_CLASS()
 
 TColumn::TColumn(TCollection* collection) : TCollectionItem(collection), title_(std::make_unique<TColumnTitle>()) {
     title_->OnChange = [this] { Changed(false); };
+    // The collection heard of the item while it was being made; now it is whole.
+    Changed(false);
 }
 
 TColumn::~TColumn() { title_->OnChange = nullptr; }
@@ -264,7 +266,9 @@ TDBGridColumns::TDBGridColumns(TDBGrid* grid) : TCollection(TColumn::StaticClass
 
 void TDBGridColumns::Update(TCollectionItem* item) {
     TCollection::Update(item);
-    if (grid_) grid_->LayoutChanged();
+    // A whole-collection change comes while an item is made or taken apart;
+    // each column tells of itself once it is whole.
+    if (grid_ && item) grid_->LayoutChanged();
 }
 
 // ---- TDBGrid -------------------------------------------------------------------------
@@ -333,7 +337,7 @@ void TDBGrid::Fill() {
 
     SetFixedRows(0);
     SetFixedCols(0);
-    SetColCount(cols);
+    SetColCount(std::max(cols, 2));
     SetRowCount(std::max(rows, 2));
     SetFixedRows(1);
     SetFixedCols(1);
@@ -343,7 +347,7 @@ void TDBGrid::Fill() {
         SetCells(c, 0, columns_->Items(c - 1)->GetTitle()->GetCaption());
     }
     for (int r = 1; r < GetRowCount(); ++r)
-        for (int c = 0; c < cols; ++c) SetCells(c, r, std::string());
+        for (int c = 0; c < GetColCount(); ++c) SetCells(c, r, std::string());
 
     if (active) {
         std::vector<TField*> fields;
