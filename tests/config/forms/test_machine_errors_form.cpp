@@ -66,7 +66,7 @@ protected:
     TDaneMaszynaBladForm& Form() {
         if (!form_) {
             context_ = std::make_unique<TMachineDialogContext>(Context());
-            form_.reset(new TDaneMaszynaBladForm(nullptr, *context_));
+            form_.reset(new TDaneMaszynaBladForm(&app_, *context_));
             form_->DoCreate();
         }
         return *form_;
@@ -318,22 +318,24 @@ TEST_F(MachineErrorsFormTest, RenameDeleteAndNamesKeptUnique) {
     TypeName("New");
     EditOf("Iso_dok_p").UserType("3");
     Click(nbPost);
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.BladDBGrid->Cells(1, 1), "New");
+    for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(Table(i)).front(), "New");
+        EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(Table(i)), std::vector<std::string>{"New"});
     }
     ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(Table(1), "New"));
     EXPECT_DOUBLE_EQ(Table(1).FieldByName("Iso_dok_p").AsFloat(), 3.0);
 
     // A taken name is refused with the message; the edit stays.
-    Table(0).First();
     tables_->DuplicateNameMessage = [](const std::string& name) { return "taken " + name; };
     Click(nbInsert);
     TypeName("Other");
     app_.Guard([&] { f.DBNavigator->Button(nbPost).UserClick(); });
     EXPECT_EQ(dialogs_.Requests().back().Text, "taken Other");
     EXPECT_EQ(Table(0).State(), TDataSetState::dsInsert);
-    TypeName("x'); DROP TABLE \"machines\"; --");
+    TypeName("x');DROP TABLE m;--");
+    // The new machine becomes current: no Y record for it yet, none wanted.
+    dialogs_.AnswerMessage(mrNo);
     Click(nbPost);
     EXPECT_EQ(Table(0).RecordCount(), 3);
 
@@ -354,7 +356,7 @@ for t in ("machines", "machines_h", "machines_v"):
     unique = [r[1] for r in con.execute('PRAGMA index_list("%s")' % t) if r[2] == 1]
     print(t, unique, [r[0] for r in con.execute('SELECT "Machine_name" FROM "%s" ORDER BY rowid' % t)])
 )"),
-              "machines ['machines_machine_name'] ['Other', 'x\\'); DROP TABLE \"machines\"; --']\n"
+              "machines ['machines_machine_name'] ['Other', \"x');DROP TABLE m;--\"]\n"
               "machines_h ['machines_h_machine_name'] []\n"
               "machines_v ['machines_v_machine_name'] []\n");
 }
