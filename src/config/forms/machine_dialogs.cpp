@@ -244,6 +244,7 @@ TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContex
     auto line = [this](const char* labelName, const char* caption, const char* editName, int top,
                        TLabel*& label, TEdit*& edit, int maxLength) {
         label = MakeControl<TLabel>(this, this, labelName, 12, top + 3, 150, 16);
+        label->SetAutoSize(false);
         label->SetCaption(caption);
         edit = MakeControl<TEdit>(this, this, editName, 170, top, 378, 22);
         edit->SetMaxLength(maxLength);
@@ -265,8 +266,10 @@ TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContex
     auto value = [this](const char* labelName, const char* caption, const char* valueName, int left, int top,
                         int captionWidth, TLabel*& label, TLabel*& valueLabel) {
         label = MakeControl<TLabel>(this, ParametryGroupBox, labelName, left, top, captionWidth, 16);
+        label->SetAutoSize(false);
         label->SetCaption(caption);
         valueLabel = MakeControl<TLabel>(this, ParametryGroupBox, valueName, left + captionWidth + 5, top, 130, 16);
+        valueLabel->SetAutoSize(false);
     };
     value("DataPomiaruLabel", "Data pomiaru", "DataPamiaruValueLabel", 10, 24, 118, DataPomiaruLabel,
           DataPamiaruValueLabel);

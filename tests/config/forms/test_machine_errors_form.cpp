@@ -25,7 +25,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/data/dataset.h"
 #include "platform/rtl/dialogs.h"
-#include "test_util/gui_test_env.h"
+#include "forms_fixture.h"
 
 #include <unistd.h>
 
@@ -34,34 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TGuiFirst {
-    TGuiFirst() { test::EnsureGuiSession(); }
-};
-
-class MachineErrorsFormTest : public ::testing::Test, private TGuiFirst {
+class MachineErrorsFormTest : public test::MachineDialogsTest {
 protected:
-    MachineErrorsFormTest()
-        : dir_(fs::temp_directory_path() /
-               ("qmx_errors_form_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        tables_ = std::make_unique<TDaneMaszynaDataModule>((dir_ / "m.sqlite3").string(), dir_.string());
-        EXPECT_TRUE(tables_->Open()) << tables_->LastError();
-        language_.LanguageId = "en";
-    }
-    ~MachineErrorsFormTest() override {
-        form_.reset();
-        tables_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~MachineErrorsFormTest() override { form_.reset(); }
 
-    TMachineDialogContext Context() {
-        return TMachineDialogContext{app_, language_, dialogs_, fields_, [] { return TUnitSettings{}; },
-                                     tables_.get()};
-    }
     // The dialog as FormCreate leaves it, not shown.
     TDaneMaszynaBladForm& Form() {
         if (!form_) {
@@ -95,42 +71,8 @@ protected:
         EditOf("Iso_dok_p").UserType(isoValue);
         Click(nbPost);
     }
-    // Runs fn on the dialog of class F once it is up modally (the operator's
-    // turn); gives up after a few seconds so a broken test cannot hang.
-    template <class F>
-    void WhenModal(std::function<void(F&)> fn, int tries = 2000) {
-        app_.Dispatcher().Post([this, fn, tries] {
-            for (int i = 0; i < app_.Screen().FormCount(); ++i)
-                if (auto* f = dynamic_cast<F*>(app_.Screen().Forms(i)); f && f->Modal()) {
-                    fn(*f);
-                    return;
-                }
-            if (tries > 0) {
-                usleep(1000);
-                WhenModal<F>(fn, tries - 1);
-            } else {
-                ADD_FAILURE() << "no modal dialog";
-                for (int i = 0; i < app_.Screen().FormCount(); ++i)
-                    if (app_.Screen().Forms(i)->Modal()) app_.Screen().Forms(i)->SetModalResult(mrAbort);
-            }
-        });
-    }
-    std::string Python(const std::string& script) {
-        const std::string py = (dir_ / "check.py").string(), out = (dir_ / "check.out").string();
-        std::ofstream(py) << script;
-        const std::string cmd =
-            std::string(QMX_PYTHON) + " " + py + " '" + (dir_ / "m.sqlite3").string() + "' > " + out + " 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream in(out);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Python(const std::string& script) { return MachineDialogsTest::Python(script, DatabaseFile()); }
 
-    fs::path dir_;
-    TScriptedDialogs dialogs_;
-    TApplication app_{&dialogs_};
-    TLanguage language_;
-    TMainFields fields_;
-    std::unique_ptr<TDaneMaszynaDataModule> tables_;
     std::unique_ptr<TMachineDialogContext> context_;
     std::unique_ptr<TDaneMaszynaBladForm> form_;
 };
