@@ -908,14 +908,13 @@ void TDataSet::Delete() {
         throw;
     }
     state_ = TDataSetState::dsBrowse;
-    // The next record takes the place: a move for whoever follows the record.
-    const int at = current_;
-    current_ = -1;
-    MoveTo(at);
+    MoveTo(current_);
     eof_ = IsEmpty();
     if (wasEditing) DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
     if (AfterDelete) AfterDelete(*this);
+    // The next record took the place: a move for whoever follows the record.
+    if (AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Refresh() {
@@ -1395,8 +1394,10 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     }
     SyncState();
     // The bound controls show the new dataset's record.
-    for (TDataLink* link : std::vector<TDataLink*>(links_)) link->StateNews();
-    DataChanged();
+    for (TDataLink* link : std::vector<TDataLink*>(links_)) {
+        link->StateNews();
+        link->RecordChanged();
+    }
 }
 
 void TDataSource::SetAutoEdit(bool value) {
