@@ -42,7 +42,7 @@ TDaneMaszynaBladForm::TDaneMaszynaBladForm(TComponent* owner, const TMachineDial
     SetCaption("Dopuszczalne b\u0142\u0119dy maszyn");
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
-    SetClientWidth(660);
+    SetClientWidth(760);
     SetClientHeight(430);
     SetFormFont(*this);
 
@@ -60,7 +60,8 @@ TDaneMaszynaBladForm::TDaneMaszynaBladForm(TComponent* owner, const TMachineDial
     NotatkiMemo->SetDataField("Notes");
     NotatkiMemo->SetDataSource(&first);
 
-    PageControl = MakeControl<TPageControl>(this, this, "PageControl", 226, 8, 426, 322);
+    // Wide enough for all nine tabs side by side.
+    PageControl = MakeControl<TPageControl>(this, this, "PageControl", 226, 8, 526, 322);
     PageControl->OnChange = [this](TObject& s) { PageControlChange(s); };
     BuildTabs();
 
@@ -71,15 +72,15 @@ TDaneMaszynaBladForm::TDaneMaszynaBladForm(TComponent* owner, const TMachineDial
         NavigatorAction(button, handled);
     };
 
-    OsLabel = MakeControl<TLabel>(this, this, "OsLabel", 548, 344, 30, 16);
+    OsLabel = MakeControl<TLabel>(this, this, "OsLabel", 640, 344, 36, 16);
     OsLabel->SetCaption("O\u015B");
-    OsComboBox = MakeControl<TComboBox>(this, this, "OsComboBox", 584, 340, 68, 24);
+    OsComboBox = MakeControl<TComboBox>(this, this, "OsComboBox", 684, 340, 68, 24);
     OsComboBox->SetStyle(csDropDownList);
     for (const char* axis : {"X", "Y", "Z"}) OsComboBox->GetItems()->Add(axis);
     OsComboBox->SetItemIndex(0);
     OsComboBox->OnChange = [this](TObject& s) { OsComboBoxChange(s); };
 
-    ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 562, 394, 90, 28);
+    ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 662, 394, 90, 28);
     ZamknijButton->SetCaption("Za&mknij");
     ZamknijButton->OnClick = [this](TObject& s) { ZamknijButtonClick(s); };
 
@@ -102,7 +103,7 @@ TDaneMaszynaBladForm::~TDaneMaszynaBladForm() {
 
 void TDaneMaszynaBladForm::BuildTabs() {
     constexpr int kRow = 26;
-    constexpr int kGroupWidth = 200;
+    constexpr int kGroupWidth = 220;
     const auto tabs = MachineTabs();
     const auto fields = MachineValueFields();
     for (int tab = 0; tab < static_cast<int>(tabs.size()); ++tab) {
@@ -124,7 +125,7 @@ void TDaneMaszynaBladForm::BuildTabs() {
             const int height = 22 + rows * kRow;
             auto* box = MakeControl<TGroupBox>(
                 this, sheet, (std::string(tabs[static_cast<size_t>(tab)].Name) + groups[g] + "GroupBox").c_str(),
-                6 + col * (kGroupWidth + 8), columnTop[col], kGroupWidth, height);
+                8 + col * (kGroupWidth + 44), columnTop[col], kGroupWidth, height);
             box->SetCaption(MachineGroupCaption(tab, groups[g]));
             columnTop[col] += height + 6;
             int row = 0;
