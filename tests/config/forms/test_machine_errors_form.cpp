@@ -23,6 +23,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "platform/data/dataset.h"
 #include "platform/rtl/dialogs.h"
 #include "forms_fixture.h"
@@ -142,7 +143,11 @@ TEST_F(MachineErrorsFormTest, InsertEditPostAndCancel) {
     Click(nbInsert);
     EXPECT_FALSE(iso.GetReadOnly());
     iso.UserType("12.5");
-    app_.Guard([&] { f.DBNavigator->Button(nbPost).UserClick(); });
+    // The operator's click on Post: the refusal reaches the application's
+    // exception handler, which shows it.
+    TSpeedButton& post = f.DBNavigator->Button(nbPost);
+    test_input::SendMouseDown(post, mbLeft, {}, 5, 5);
+    test_input::SendMouseUp(post, mbLeft, {}, 5, 5);
     ASSERT_FALSE(dialogs_.Requests().empty());
     EXPECT_EQ(dialogs_.Requests().back().Text, "Field 'Machine_name' must have a value");
     EXPECT_EQ(Table(0).State(), TDataSetState::dsInsert);
