@@ -140,6 +140,12 @@ TEST_F(CommBluetoothClient, OutcomesBeforeTheLinkIsUp) {
         {"search failed", [](TBluetoothFixture& f) { f.sdp->Result = kCommErrDriver; }, 2},
         {"no socket", [](TBluetoothFixture& f) { f.sockets->SocketFails = true; }, 1},
         {"options refused", [](TBluetoothFixture& f) { f.sockets->OptionsErrno = EPERM; }, 2},
+        {"the search used up ConnectTimeout",
+         [](TBluetoothFixture& f) {
+             f.sdp->DelayMs = 200;
+             f.client.SetConnectTimeout(150);
+         },
+         43},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
