@@ -121,6 +121,9 @@ void TCommSocketWorker::Run() {
 }
 
 int TCommSocketWorker::ConnectSocket(bool& stopped) {
+    // The service search counts against ConnectTimeout, as when the stack
+    // looks the channel up inside its connect.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.ConnectTimeoutMs);
     TCommSocketTarget target = target_;
     if (target.Transport == trBluetooth && target.Channel == 0) {
         // Linux does not look the channel up on connect: ask the device.
@@ -153,8 +156,11 @@ int TCommSocketWorker::ConnectSocket(bool& stopped) {
     if (e == EINPROGRESS) {
         pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd, POLLOUT, 0}};
         int n;
-        do n = ::poll(p, 2, static_cast<int>(settings_.ConnectTimeoutMs));
-        while (n < 0 && errno == EINTR);
+        do {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            n = left.count() > 0 ? ::poll(p, 2, static_cast<int>(left.count())) : 0;
+        } while (n < 0 && errno == EINTR);
         if (n < 0) return kCommErrDriver;
         if (n == 0) return kCommErrTimeout;
         if (p[0].revents) {

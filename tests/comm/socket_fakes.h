@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -78,11 +80,13 @@ public:
     std::vector<std::vector<uint8_t>> Records;
     int Result = kCommSuccess;
     std::atomic<int> Searches{0};
+    std::atomic<int> DelayMs{0};  // how long the device takes to answer
     TCommGuidBytes AskedUuid{};
 
     int Search(const TCommBluetoothAddress&, const TCommGuidBytes& uuid, std::vector<std::vector<uint8_t>>& records,
                int) override {
         ++Searches;
+        if (DelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs.load()));
         AskedUuid = uuid;
         records = Records;
         return Result;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "comm/comm_client.h"
+#include "comm/comm_discovery_bluetooth.h"
 #include "fake_bindings.h"
 #include "head_emulator_core.h"
 #include "link/connection.h"
@@ -138,6 +140,12 @@ TEST_F(CommBluetoothClient, OutcomesBeforeTheLinkIsUp) {
         {"search failed", [](TBluetoothFixture& f) { f.sdp->Result = kCommErrDriver; }, 2},
         {"no socket", [](TBluetoothFixture& f) { f.sockets->SocketFails = true; }, 1},
         {"options refused", [](TBluetoothFixture& f) { f.sockets->OptionsErrno = EPERM; }, 2},
+        {"the search used up ConnectTimeout",
+         [](TBluetoothFixture& f) {
+             f.sdp->DelayMs = 200;
+             f.client.SetConnectTimeout(150);
+         },
+         43},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -273,6 +281,84 @@ TEST_F(HeadOverBluetooth, SilentHeadGivesMinus7) {
     ASSERT_GE(peer, 0);
     EXPECT_FALSE(ReadPeer(peer, 24).empty());  // the wake-up frames went out
     ::close(peer);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// ---- services of a device through the host stack's search ---------------------------
+
+TEST_F(CommBluetoothClient, EnumServicesTakesOneServicePerRecord) {
+    TCommBluetoothDiscovery discovery(context);
+    sdp->Records = {test::BuildSdpRecord({0x10000, {0x1101}, {}, 0x0003, 3, 106, "Serial Port", "Head"}),
+                    test::BuildSdpRecord({0x10001, {0x1101, 0x1234}, {}, {}, 5, 4, std::string("A\0B\0", 4), {}}),
+                    {0x35, 0x00}};  // a record without attributes gives no service
+    std::vector<TCommBluetoothService> services(2);
+    ASSERT_EQ(discovery.EnumServices(kHead, bsMicrosoft, services, std::nullopt), kCommSuccess);
+    // Without a class every service names L2CAP.
+    EXPECT_EQ(sdp->AskedUuid, *GuidTextToBytes("00000100-0000-1000-8000-00805F9B34FB"));
+    ASSERT_EQ(services.size(), 2u);
+    EXPECT_EQ(services[0].Channel, 3);
+    EXPECT_EQ(services[0].Name, "Serial Port");
+    EXPECT_EQ(services[0].Description, "Head");
+    EXPECT_EQ(services[0].Handle, 0x10000u);
+    EXPECT_EQ(services[1].Channel, 5);
+    EXPECT_EQ(services[1].Name, "AB");
+    EXPECT_EQ(services[1].Uuid, *GuidTextToBytes("00001234-0000-1000-8000-00805F9B34FB"));
+
+    const auto spp = *GuidTextToBytes(kCommSerialPortServiceUuid);
+    sdp->Records.clear();
+    EXPECT_EQ(discovery.EnumServices(kHead, bsMicrosoft, services, spp), kCommSuccess);
+    EXPECT_EQ(sdp->AskedUuid, spp);
+    EXPECT_TRUE(services.empty());
+    sdp->Result = kCommErrDriver;
+    EXPECT_EQ(discovery.EnumServices(kHead, bsMicrosoft, services, spp), 2);
+    EXPECT_EQ(discovery.EnumServices(kHead, -1, services, spp), 5);
+    EXPECT_EQ(discovery.EnumServices(kHead, bsWidcomm, services, spp), 14);
+}
+
+// ---- threads: connect, stream, write, disconnect and unload in a loop ---------------
+
+TEST(CommBluetoothThreads, ConnectStreamDisconnectAndUnloadRepeatedly) {
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TBluetoothFixture f;
+        ASSERT_EQ(f.api.Load(), kCommSuccess);
+        f.client.BluetoothParams().SetChannel(round % 2 ? 4 : 0);
+        ASSERT_EQ(f.client.Connect(), kCommSuccess);
+        ASSERT_TRUE(f.RunUntil([&] { return f.client.State() == csConnected; }));
+        const int peer = f.sockets->TakePeer();
+        ASSERT_GE(peer, 0);
+        std::atomic<bool> stop{false};
+        // The head streams while a second thread writes.
+        std::thread head([&] {
+            const char chunk[512] = {};
+            while (!stop) {
+                if (::send(peer, chunk, sizeof chunk, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) break;
+                std::this_thread::yield();
+            }
+        });
+        std::thread writer([&] {
+            const uint8_t frame[8] = {0xAA, 0xB0, 0x52, 0, 0, 0, 0, 0xB7};
+            while (!stop && f.client.Write(frame, sizeof frame) == kCommSuccess) std::this_thread::yield();
+        });
+        EXPECT_TRUE(f.RunUntil([&] { return f.data.size() > 20000; }, 2000));
+        switch (round % 3) {
+            case 0: f.client.Disconnect(); break;
+            case 1: f.api.Unload(); break;
+            default: ::shutdown(peer, SHUT_RDWR); break;  // the head goes away
+        }
+        EXPECT_TRUE(f.RunUntil([&] { return f.client.State() == csIdle; }));
+        stop = true;
+        head.join();
+        writer.join();
+        ::close(peer);
+        EXPECT_EQ(f.disconnects, 1);
+        EXPECT_EQ(f.connects, std::vector<int>{0});
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // head link's device search over the real library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "comm/comm_client.h"
 #include "comm/comm_discovery_bluetooth.h"
 #include "dbus_mock_fixture.h"
+#include "fake_bindings.h"
 #include "link/connection.h"
 #include "link/connection_commands.h"
 #include "platform/rtl/dispatcher.h"
@@ -188,6 +191,108 @@ TEST(BlueZWithoutService, NoBlueZMeansNoBluetooth) {
     std::vector<TCommBluetoothRadio> radios;
     EXPECT_EQ(discovery.EnumRadios(radios), 13);
     EXPECT_EQ(discovery.Discover(bsMicrosoft, 4, false), 13);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// A host stack in process: an inquiry that takes its time (or until the stop
+// event), fixed names. The discovery's threads without the bus.
+class TFakeHostStack : public ICommBinding, public ICommStackDiscovery {
+public:
+    bool Probe(TWindowHandle) override { return true; }
+    void Release() override {}
+    std::optional<std::vector<std::string>> Inquiry(uint8_t length, bool cache, TSimpleEvent& stop) override {
+        ++inquiries;
+        if (!cache) stop.WaitFor(int64_t(length) * UnitMs);
+        if (Fails) return std::nullopt;
+        return std::vector<std::string>{"(00:80:25:1A:2B:3C)", "(11:22:33:44:55:66)"};
+    }
+    int GetName(const std::string& address, std::string& name) override {
+        name = address == "(00:80:25:1A:2B:3C)" ? "QMX50 9" : "";
+        return kCommSuccess;
+    }
+    int IsPaired(const std::string&, bool& paired) override {
+        paired = false;
+        return kCommSuccess;
+    }
+    std::atomic<int> inquiries{0};
+    std::atomic<int> UnitMs{10};
+    std::atomic<bool> Fails{false};
+};
+
+struct TFakeStackRig {
+    TFakeStackRig() {
+        TCommBindings b = fakes.Make();
+        auto stack = std::make_unique<TFakeHostStack>();
+        host = stack.get();
+        b.Stacks[bsMicrosoft] = std::move(stack);
+        context = std::make_unique<TCommContext>(dispatcher, std::move(b));
+        api = std::make_unique<TCommAPI>(*context);
+        discovery = std::make_unique<TCommBluetoothDiscovery>(*context);
+        discovery->OnDiscoveryComplete = [this](const TCommBluetoothRadio&, const std::vector<TCommBluetoothDevice>& d,
+                                                int e) { completions.push_back({d, e}); };
+    }
+    TTestDispatcher dispatcher;
+    test::TFakeBindings fakes;
+    TFakeHostStack* host = nullptr;
+    std::unique_ptr<TCommContext> context;
+    std::unique_ptr<TCommAPI> api;
+    std::unique_ptr<TCommBluetoothDiscovery> discovery;
+    std::vector<std::pair<std::vector<TCommBluetoothDevice>, int>> completions;
+};
+
+TEST(BluetoothDiscoveryThreads, CompletesTerminatesUnloadsAndGoesMidInquiry) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TFakeStackRig rig;
+        ASSERT_EQ(rig.api->Load(), kCommSuccess);
+        ASSERT_EQ(rig.discovery->Discover(bsMicrosoft, 2, false), kCommSuccess);
+        switch (round % 4) {
+            case 0:  // completes, with names
+                ASSERT_TRUE(rig.dispatcher.RunUntil([&] { return !rig.completions.empty(); }, 3000));
+                ASSERT_EQ(rig.completions[0].second, 0);
+                ASSERT_EQ(rig.completions[0].first.size(), 2u);
+                EXPECT_EQ(rig.completions[0].first[0].Name, "QMX50 9");
+                break;
+            case 1:  // terminated
+                rig.host->UnitMs = 5000;
+                EXPECT_EQ(rig.discovery->Terminate(), kCommSuccess);
+                ASSERT_EQ(rig.completions.size(), 1u);
+                EXPECT_NE(rig.completions[0].second, 0);
+                break;
+            case 2:  // the library unloads under it
+                rig.host->UnitMs = 5000;
+                EXPECT_EQ(rig.api->Unload(), kCommSuccess);
+                ASSERT_EQ(rig.completions.size(), 1u);
+                EXPECT_FALSE(rig.discovery->Inquiring());
+                break;
+            default:  // the component goes while its thread waits
+                rig.host->UnitMs = 5000;
+                rig.discovery.reset();
+                EXPECT_TRUE(rig.completions.empty());
+                break;
+        }
+        rig.dispatcher.RunUntil([] { return false; }, 20);
+    }
+}
+
+TEST(BluetoothDiscoveryThreads, AFailedInquiryCompletesWithNoneAndAFreshListReplacesTheOld) {
+    TFakeStackRig rig;
+    ASSERT_EQ(rig.api->Load(), kCommSuccess);
+    ASSERT_EQ(rig.discovery->Discover(bsMicrosoft, 1, true), kCommSuccess);
+    ASSERT_TRUE(rig.dispatcher.RunUntil([&] { return rig.completions.size() == 1; }, 3000));
+    rig.host->Fails = true;
+    ASSERT_EQ(rig.discovery->Discover(bsMicrosoft, 1, false), kCommSuccess);
+    ASSERT_TRUE(rig.dispatcher.RunUntil([&] { return rig.completions.size() == 2; }, 3000));
+    EXPECT_TRUE(rig.completions[1].first.empty());
+    EXPECT_EQ(rig.completions[1].second, 2);
+    EXPECT_FALSE(rig.discovery->Inquiring());
+    EXPECT_EQ(rig.discovery->Discover(bsToshiba, 1, false), 14);
+    EXPECT_EQ(rig.discovery->Discover(-1, 1, false), 5);
 }
 
 }  // namespace
