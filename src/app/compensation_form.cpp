@@ -50,7 +50,8 @@ TTabelaKompensacjiForm::TTabelaKompensacjiForm(TComponent* owner, TCompensationF
     SetName("TabelaKompensacjiForm");
     SetCaption("Wybierz format danych");
     SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
+    // Wider than the main window: centred on the screen, so it never starts off it.
+    SetPosition(poScreenCenter);
     SetClientWidth(900);
     SetClientHeight(520);
 

@@ -1,0 +1,114 @@
+// The compensation-table dialog opened from the main window's File command on
+// a real display, for the virtual-display shot (tools/compensation_dialog_shots.sh):
+// an eleven-point replayed run, the SIEMENS layout with its type list and
+// check boxes. The dialog is photographed while it is up (ImageMagick's
+// "import" of the whole screen) and then closed as the operator would.
+//
+//   qmx_compensation_dialog_demo <program-folder-with-Languages> <shot-folder>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/compensation_form.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "evaluation/point_statistics.h"
+#include "evaluation/positioning_replay.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shots;
+
+void Shot(TApplication& app, const std::string& name) {
+    // Let the window paint before the screen is taken.
+    for (int i = 0; i < 20; ++i) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const std::string cmd = "import -window root '" + shots + "/" + name + ".png'";
+    if (std::system(cmd.c_str()) == 0) std::cout << "compensation dialog: screenshot " << shots << "/" << name << ".png\n";
+}
+
+template <class F>
+void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) {
+    app.Dispatcher().Post([&app, fn, tries] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
+                fn(*f);
+                return;
+            }
+        if (tries > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WhenModal<F>(app, fn, tries - 1);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    if (argc < 3) {
+        std::cerr << "usage: qmx_compensation_dialog_demo <program-folder> <shot-folder>\n";
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]);
+    shots = fs::absolute(argv[2]).string();
+    fs::create_directories(shots);
+    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    TQmxOptions o;
+    o.Dialogs = &dialogs;
+    o.Timers = &timers;
+    o.Paths = paths;
+    o.LockFolder = (program / "lock").string();
+    o.SystemLanguage = [] { return uint16_t(9); };
+    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
+    o.Link.StopAcquisition = [] { return true; };
+    o.Link.Disconnect = [] {};
+    o.Sleep = [](int) {};
+    TQmxApplication shell(std::move(o));
+    shell.ShowSplash();
+    shell.CreateMainForm();
+    shell.InstallExportDialogs();
+    TMainForm& f = *shell.MainForm();
+    TApplication& app = shell.App();
+    f.Show();
+
+    // A finished linear run of eleven targets.
+    test::TReplayOptions r;
+    r.Cycles = 3;
+    r.Targets = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    const auto run = test::MakePositioningRun(r);
+    TMainCollections& data = *f.State().Data();
+    data.CurrentCycles.Assign(run.Cycles);
+    ComputeMeanCycle(data.CurrentCycles, data);
+    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    h.TypMaszyny = "Frezarka FV-580";
+    h.NumerSeryjny = "0815/2019";
+    h.Os = "X";
+    h.DataPomiaru = "2026-12-13 09:30";
+
+    WhenModal<TTabelaKompensacjiForm>(app, [&app](TTabelaKompensacjiForm& d) {
+        d.ParametryFormatComboBox->UserSelect(2);  // SIEMENS
+        Shot(app, "27_compensation_siemens");
+        d.ZamknijButton->UserClick();
+    });
+    f.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    std::cout << "compensation dialog: measuring bar reset " << f.State().Fields.MeasuringBarReset << "\n";
+    return 0;
+}
