@@ -22,6 +22,7 @@
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
+#include "modes/service/service_page.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -276,6 +277,10 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- service page: head settings, registers and tables ----
+    // The page's tabs and controls; the link tools join its tabs through it.
+    TServicePage& ServicePage() { return *servicePage_; }
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -313,6 +318,11 @@ private:
     bool showingConnection_ = false;
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
+
+    // ---- service page ----
+    void BuildServicePage();
+    void WireServiceDisplays();
+    std::unique_ptr<TServicePage> servicePage_;
 
     // ---- navigation ----
     void BuildNavigation();
