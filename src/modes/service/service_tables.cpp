@@ -14,6 +14,8 @@ void PlaceAlignmentArrow(TAlignmentSpot& spot, const TAxisRange& x, const TAxisR
     const bool outside = spot.X < x.Min || spot.X > x.Max || spot.Y < y.Min || spot.Y > y.Max;
     if (!outside) return;
     const double xRange = x.Max - x.Min, yRange = y.Max - y.Min;
+    // A zero-width axis leaves no side to point to.
+    if (!(xRange > 0) || !(yRange > 0) || !Drawable(spot.X) || !Drawable(spot.Y)) return;
     double tipX, tipY;
     if (std::fabs(spot.X / xRange) > std::fabs(spot.Y / yRange)) {
         tipX = share * (spot.X >= x.Min ? x.Max : x.Min);
@@ -22,8 +24,8 @@ void PlaceAlignmentArrow(TAlignmentSpot& spot, const TAxisRange& x, const TAxisR
         tipY = share * (spot.Y >= y.Min ? y.Max : y.Min);
         tipX = tipY * spot.X / spot.Y;
     }
-    // A spot at the origin outside the ranges or a zero-width axis leaves
-    // no direction to point in: no arrow rather than one to nowhere.
+    // A spot at the origin outside the ranges has no direction: no arrow
+    // rather than one to nowhere.
     if (!Drawable(tipX) || !Drawable(tipY)) return;
     spot.ArrowVisible = true;
     spot.TipX = tipX;
