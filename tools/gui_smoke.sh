@@ -11,7 +11,8 @@
 # service page; closing the main window ends the program. A second run finds
 # the head emulator on a pseudo-terminal as a USB converter, connects to it
 # at the start, and on the service page (opened by the code) the connection
-# tab disconnects, searches and connects again.
+# tab disconnects, searches and connects again; the ADC tab reads the
+# converter's settings and the Wersja tab the serial numbers and versions.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #
@@ -20,7 +21,7 @@
 # simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
 # carousel_left, velocity_file_menu, service_code_keypad, service_page,
 # emulator_main, emulator_service_page, emulator_disconnected,
-# emulator_connected). Without the emulator (default: tests/qmx_head_emulator
+# emulator_connected, emulator_adc_read, emulator_version_read). Without the emulator (default: tests/qmx_head_emulator
 # of the program's build folder) the second run is left out.
 set -euo pipefail
 
@@ -276,6 +277,20 @@ click_at $((168 + 50)) $((tab + 52 + 14))    # connect
 sleep 3
 echo "gui_smoke: connected again on the connection tab"
 shot emulator_connected
+# The head's settings tabs (the tab row at TABS_Y; ADC and Wersja by their
+# places in it): the ADC tab's "Czytaj" fills the converter's seven edits,
+# the Wersja tab's read fills the serial numbers and the three versions.
+tabs_y=${TABS_Y:-69}
+click_at 165 "$tabs_y"                       # ADC
+click_at $((460 + 35)) $((tab + 50 + 13))    # Czytaj
+sleep 1
+echo "gui_smoke: converter settings read on the ADC tab"
+shot emulator_adc_read
+click_at 376 "$tabs_y"                       # Wersja
+click_at $((16 + 100)) $((tab + 16 + 13))    # Czytaj numery i wersje
+sleep 1
+echo "gui_smoke: serial numbers and versions read on the Wersja tab"
+shot emulator_version_read
 kill "$greeter" 2>/dev/null || true
 close_window "$main"
 for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -4,6 +4,7 @@
 
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
+#include "link/signal_thread.h"
 #include "modes/service/service_registers.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/stdctrls.h"

@@ -24,8 +24,6 @@ std::string TiltText(double value) { return FloatToStrF(value, TFloatFormat::ffF
 
 std::string BeamScaleText(double value) { return FloatToStrF(value, TFloatFormat::ffFixed, 3, 1); }
 
-std::string WavelengthText(double nm) { return FloatToStrF(nm, TFloatFormat::ffFixed, 9, 6); }
-
 int32_t PhaseFromReply(uint16_t value) { return static_cast<int16_t>(value); }
 
 double PhaseShown(int32_t tenths) { return std::clamp(tenths * 0.1, -10.0, 10.0); }

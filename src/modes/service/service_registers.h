@@ -21,8 +21,6 @@ std::string Hex4(int64_t value);
 std::string TiltText(double value);
 // Fixed-point with 3 significant digits and 1 decimal (beam scales).
 std::string BeamScaleText(double value);
-// Fixed-point with 9 significant digits and 6 decimals (wavelength, nm).
-std::string WavelengthText(double nm);
 
 // Reply 181: the phase in tenths as the head sends it (two's complement).
 int32_t PhaseFromReply(uint16_t value);
