@@ -1356,6 +1356,29 @@ void TMainForm::BuildServicePage() {
         return v;
     };
     servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+
+    TOtherPagesContext o;
+    o.Owner = this;
+    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
+    o.MakeChart = [this](TWinControl& parent, const char* name) {
+        auto* chart = new TChart(this, &shell_.ChartLibrary());
+        chart->SetName(name);
+        chart->SetParent(&parent);
+        chart->EngineContext = &shell_.ChartEngine();
+        return chart;
+    };
+    o.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
+    o.Text = [this](const std::string& key) { return Text(key.c_str()); };
+    o.BeamScales = [this] {
+        const TLinkState& st = shell_.Link().State;
+        return std::pair<double, double>{st.BeamScaleX, st.BeamScaleY};
+    };
+    serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
+    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) { serviceOtherPages_->ApplyIndicatorLimits(min, max); };
+    // As at the window's creation: the limits the head has not reported yet,
+    // the alignment spots at the origin.
+    servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
+    serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
     WireServiceDisplays();
 }
 
@@ -1391,6 +1414,15 @@ void TMainForm::WireServiceDisplays() {
     d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
     d.ShowProcessorVersion = guard([](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });
     d.LoadIndicatorLimits = guard([](TServicePage& p, int32_t min, int32_t max) { p.LoadIndicatorScrollBars(min, max); });
+    TServiceOtherPages* other = serviceOtherPages_.get();
+    auto guardOther = [alive, other](auto f) {
+        return [alive, other, f](const auto&... args) {
+            if (!alive.expired()) f(*other, args...);
+        };
+    };
+    d.UpdateAlignmentChart = guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
+    d.ShowHeadTilt = guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
+    d.ShowRotaryState = guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
 }
 
 }  // namespace qmx

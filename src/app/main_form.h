@@ -23,6 +23,7 @@
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
 #include "modes/service/service_page.h"
+#include "modes/service/service_tables_controls.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -280,6 +281,9 @@ public:
     // ---- service page: head settings, registers and tables ----
     // The page's tabs and controls; the link tools join its tabs through it.
     TServicePage& ServicePage() { return *servicePage_; }
+    // The operations of the same family that act on other pages (level
+    // bars, alignment chart, head tilt, rotary state, vibrometer).
+    TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
@@ -323,6 +327,7 @@ private:
     void BuildServicePage();
     void WireServiceDisplays();
     std::unique_ptr<TServicePage> servicePage_;
+    std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
 
     // ---- navigation ----
     void BuildNavigation();
