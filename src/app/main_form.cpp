@@ -1382,6 +1382,8 @@ void TMainForm::BuildServicePage() {
     WireServiceDisplays();
 }
 
+void TMainForm::ShowServiceStatus(const std::string& text) { SerwisStatusBar->SetSimpleText(text); }
+
 void TMainForm::WireServiceDisplays() {
     // The receive thread hands the values over by synchronized calls; the
     // link outlives this window, so each call checks that it is still here.
@@ -1408,7 +1410,6 @@ void TMainForm::WireServiceDisplays() {
     d.ShowBeamParameters = guard([](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) {
         p.ShowBeamParameters(sx, sy, ox, oy);
     });
-    d.ShowHeadSerial = guard([](TServicePage& p, int32_t serial) { p.ShowHeadSerial(serial); });
     d.ShowConverterSerial = guard([](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
     d.ShowSystemVersion = guard([](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
     d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
@@ -1422,6 +1423,11 @@ void TMainForm::WireServiceDisplays() {
     };
     d.UpdateAlignmentChart = guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
     d.ShowHeadTilt = guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
+    d.ShowHeadSerial = [alive, page, other](int32_t serial) {
+        if (alive.expired()) return;
+        page->ShowHeadSerial(serial);
+        other->ShowMenuSerial(serial);
+    };
     d.ShowRotaryState = guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
 }
 

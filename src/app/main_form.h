@@ -284,6 +284,8 @@ public:
     // The operations of the same family that act on other pages (level
     // bars, alignment chart, head tilt, rotary state, vibrometer).
     TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
+    // The head start-up's status text in the service page's status bar.
+    void ShowServiceStatus(const std::string& text);
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }

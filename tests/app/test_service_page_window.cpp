@@ -57,6 +57,9 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(dynamic_cast<TRealSpinEdit*>(f.FindComponent("SerwisADCGrzanieWstepneRealSpinEdit"))->GetValue(), 1234);
     d.ShowSystemVersion(43707);
     EXPECT_EQ(dynamic_cast<TLabel*>(f.FindComponent("SerwisWersjaSystemValueLabel"))->GetCaption(), "43707");
+    d.ShowHeadSerial(123456);
+    EXPECT_EQ(dynamic_cast<TRealSpinEdit*>(f.FindComponent("SerwisWersjaSNSystemRealSpinEdit"))->GetValue(), 123456);
+    EXPECT_EQ(dynamic_cast<TLabel*>(f.FindComponent("MenuWersjaSNSystemLabel"))->GetCaption(), "123456");
     d.ShowRotaryState(2, 0);
     EXPECT_EQ(dynamic_cast<TEdit*>(f.FindComponent("RotaryStatusPolaczeniaLabeledEdit"))->GetText(), "idle");
     // Reply 18: the scroll bars take the limits and the level bars get them.
@@ -66,6 +69,17 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(bar->GetMin(), 30);
     EXPECT_EQ(bar->GetMax(), 220);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
+}
+
+// The head start-up's status line reaches the service page's status bar;
+// its intro text does not.
+TEST_F(ServicePageWindowTest, StartupStatusInTheStatusBar) {
+    TMainForm& f = StartWindow();
+    TStartupDisplay& d = shell_->Link().Startup.Display;
+    d.ShowIntroText(TStartupText{"intro"});
+    EXPECT_NE(f.SerwisStatusBar->GetSimpleText(), "intro");
+    d.ShowStatus(TStartupText{"status"});
+    EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), "status");
 }
 
 }  // namespace
