@@ -1355,18 +1355,20 @@ void TMainForm::BuildServicePage() {
             for (size_t k = 0; k < 8; ++k) v.Adc[i][k] = {st.MeteoAdcTables[i][k].X, st.MeteoAdcTables[i][k].Y};
         return v;
     };
-    servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
-
-    TOtherPagesContext o;
-    o.Owner = this;
-    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
-    o.MakeChart = [this](TWinControl& parent, const char* name) {
+    auto makeChart = [this](TWinControl& parent, const char* name) {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
         chart->EngineContext = &shell_.ChartEngine();
         return chart;
     };
+    c.MakeChart = makeChart;
+    servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+
+    TOtherPagesContext o;
+    o.Owner = this;
+    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
+    o.MakeChart = makeChart;
     o.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
     o.Text = [this](const std::string& key) { return Text(key.c_str()); };
     o.BeamScales = [this] {
@@ -1398,6 +1400,7 @@ void TMainForm::WireServiceDisplays() {
     d.ShowRegisterValues = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
     d.ShowConverterSettings = guard([](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
     d.ShowZnrHeadSettings = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
+    d.AddPhaseChartPoints = guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
     d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
     d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
     d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
 #include "link/signal_thread.h"
@@ -450,6 +452,16 @@ void TServicePage::BuildZNRTab() {
     SerwisZNROdczytFazaButton = b.Button("SerwisZNROdczytFazaButton", "Odczyt", 200, 128, 70);
     SerwisZNRZapisFazaButton = b.Button("SerwisZNRZapisFazaButton", "Zapis", 280, 128, 70);
 
+    if (ctx_.MakeChart) {
+        SerwisZNRChart = ctx_.MakeChart(*SerwisZNRTabSheet, "SerwisZNRChart");
+        SerwisZNRChart->SetBounds(400, 16, 360, 320);
+        SerwisZNRChart->Legend().SetVisible(false);
+        ZNRSeries_X = new TPointSeries(owner_);
+        ZNRSeries_X->SetName("ZNRSeries_X");
+        SerwisZNRChart->AttachSeries(*ZNRSeries_X);
+        SerwisZNRChart->OnClick = [this](TObject&) { SerwisZNRChartClick(); };
+        SerwisZNRChart->OnDblClick = [this](TObject&) { SerwisZNRChartDblClick(); };
+    }
     for (TButton* fixed : {SerwisZNRWlaczButton, SerwisZNRWylaczButton, SerwisZNRReadButton, SerwisZNROdczytFazaButton})
         OnClick(fixed, [this, name = fixed->GetName()] { Send(FixedButtonFrames(name)); });
     OnClick(SerwisZNROffsetButton, [this] {
@@ -463,6 +475,14 @@ void TServicePage::BuildZNRTab() {
         phaseValue_ = PhaseTenths(phase);
         Send(PhaseWriteFrames(phase));
     });
+}
+
+void TServicePage::AddPhaseChartPoints(const std::array<TPhasePoint, 3>& points) {
+    const size_t before = phasePoints_.size();
+    AppendPhaseChartPoints(phasePoints_, points);
+    if (!ZNRSeries_X) return;
+    for (size_t removed = before + points.size() - phasePoints_.size(); removed > 0; --removed) ZNRSeries_X->DeletePoint(0);
+    for (const TPhasePoint& p : points) ZNRSeries_X->AddPointXY(p.X, p.Y);
 }
 
 void TServicePage::SerwisZNRChartClick() { Send({{kGroupMain, 167, 1}}); }
