@@ -339,6 +339,7 @@ void TMainForm::FormCreate(TObject&) {
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
         keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
+        ShowServiceSettings();
     });
     steps.SetHook(startup_step::CreateFlatnessSeries, [this] { this->CreateFlatnessSeries(); });
     steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
@@ -1335,6 +1336,7 @@ void TMainForm::BuildServicePage() {
         state_.ApplySettings(settings);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
+        ShowServiceSettings();
     };
     c.SaveSettings = [this] {
         try {
@@ -1381,7 +1383,33 @@ void TMainForm::BuildServicePage() {
     // the alignment spots at the origin.
     servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
     serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
+    servicePage_->OnSettingsChanged = [this](const TServiceSettingsView& v) {
+        TSettingsModel& st = shell_.Settings;
+        st.MeteoAveraging = v.MeteoAveraging;
+        st.MeteoAveragingPosition = v.MeteoAveragingPosition;
+        st.MotionDetection = v.MotionDetection;
+        st.XYAveraging = v.XYAveraging;
+        st.DistanceFilter = v.DistanceFilter;
+        st.VelocityFilter = v.VelocityFilter;
+        st.SignalLevelIgnore = v.SignalLevelIgnore;
+        st.OverspeedFlagIgnore = v.OverspeedFlagIgnore;
+        shell_.SettingsChanged();
+    };
     WireServiceDisplays();
+}
+
+void TMainForm::ShowServiceSettings() {
+    const TSettingsModel& st = shell_.Settings;
+    TServiceSettingsView v;
+    v.MeteoAveraging = st.MeteoAveraging;
+    v.MeteoAveragingPosition = st.MeteoAveragingPosition;
+    v.MotionDetection = st.MotionDetection;
+    v.XYAveraging = st.XYAveraging;
+    v.DistanceFilter = st.DistanceFilter;
+    v.VelocityFilter = st.VelocityFilter;
+    v.SignalLevelIgnore = st.SignalLevelIgnore;
+    v.OverspeedFlagIgnore = st.OverspeedFlagIgnore;
+    servicePage_->ShowSettings(v);
 }
 
 void TMainForm::ShowServiceStatus(const std::string& text) { SerwisStatusBar->SetSimpleText(text); }

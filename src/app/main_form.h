@@ -328,6 +328,8 @@ private:
     // ---- service page ----
     void BuildServicePage();
     void WireServiceDisplays();
+    // The settings' service values into the page's controls.
+    void ShowServiceSettings();
     std::unique_ptr<TServicePage> servicePage_;
     std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
 

@@ -38,6 +38,7 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     BuildZNRTab();
     // The tab shown before stays shown.
     if (shown) tabs_.SetActivePage(shown);
+    built_ = true;
 }
 
 TServicePage::~TServicePage() = default;
@@ -194,7 +195,9 @@ void TServicePage::BuildMeteoTab() {
     SerwisMeteoUsrednianieScrollBar->OnChange = [this](TObject&) {
         SerwisMeteoUsrednianieLabel->SetCaption(
             Format(Text("InfoUsrJeslOdch"), {SerwisMeteoUsrednianieScrollBar->GetPosition()}));
+        SettingChanged();
     };
+    SerwisMeteoUsrednianieCheckBox->OnClick = [this](TObject&) { SettingChanged(); };
 }
 
 std::string TServicePage::Text(const std::string& key) const { return ctx_.Text ? ctx_.Text(key) : key; }
@@ -351,6 +354,18 @@ void TServicePage::BuildUstawieniaTab() {
     SerwisUstawieniaIgnorujPoziomCheckBox =
         MakeControl<TCheckBox>(owner_, SerwisUstawieniaTabSheet, "SerwisUstawieniaIgnorujPoziomCheckBox", 16, 16, 200, 20);
     SerwisUstawieniaIgnorujPoziomCheckBox->SetCaption("Ignoruj poziom");
+    auto check = [&](const char* name, const char* caption, int left, int top) {
+        auto* c = MakeControl<TCheckBox>(owner_, SerwisUstawieniaTabSheet, name, left, top, 200, 20);
+        c->SetCaption(caption);
+        c->OnClick = [this](TObject&) { SettingChanged(); };
+        return c;
+    };
+    SerwisUstawieniaIgnorujPredkoscCheckBox =
+        check("SerwisUstawieniaIgnorujPredkoscCheckBox", "Ignoruj za dużą prędkosc", 230, 16);
+    SerwisUstawieniaFiltracjaDystansCheckBox = check("SerwisUstawieniaFiltracjaDystansCheckBox", "Filtracja", 450, 16);
+    SerwisUstawieniaFiltracjaPredkoscCheckBox = check("SerwisUstawieniaFiltracjaPredkoscCheckBox", "Filtracja", 450, 40);
+    b.Caption("(dystans)", 560, 18, 80);
+    b.Caption("(prędkość)", 560, 42, 80);
     b.Caption("Lambda [nm]", 16, 48);
     SerwisUstawieniaLambdaValueLabel = b.Label("SerwisUstawieniaLambdaValueLabel", "", 140, 48, 120);
     b.Caption("Wsp. X", 16, 70);
@@ -371,16 +386,53 @@ void TServicePage::BuildUstawieniaTab() {
 
     SerwisUstawieniaIgnorujPoziomCheckBox->OnClick = [this](TObject&) {
         Send(IgnoreLevelFrames(SerwisUstawieniaIgnorujPoziomCheckBox->GetChecked()));
+        SettingChanged();
     };
     SerwisUstawieniaProstoliniowoscScrollBar->OnChange = [this](TObject&) {
         SerwisUstawieniaProstoliniowoscLabel->SetCaption(
             Format(Text("InfoDetPrzesJeslOdch"), {SerwisUstawieniaProstoliniowoscScrollBar->GetPosition() / 10.0}));
+        SettingChanged();
     };
     SerwisUstawieniaXYUsrednianieScrollBar->OnChange = [this](TObject&) {
         SerwisUstawieniaXYUsrednianieValueLabel->SetCaption(std::to_string(SerwisUstawieniaXYUsrednianieScrollBar->GetPosition()));
+        SettingChanged();
     };
     SerwisUstawieniaWskaznikMinScrollBar->OnChange = [this](TObject&) { IndicatorMinChanged(); };
     SerwisUstawieniaWskaznikMaxScrollBar->OnChange = [this](TObject&) { IndicatorMaxChanged(); };
+}
+
+void TServicePage::ShowSettings(const TServiceSettingsView& v) {
+    showingSettings_ = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{showingSettings_};
+    SerwisMeteoUsrednianieCheckBox->SetChecked(v.MeteoAveraging);
+    SerwisMeteoUsrednianieScrollBar->SetPosition(v.MeteoAveragingPosition);
+    SerwisUstawieniaProstoliniowoscScrollBar->SetPosition(v.MotionDetection);
+    SerwisUstawieniaXYUsrednianieScrollBar->SetPosition(v.XYAveraging);
+    SerwisUstawieniaFiltracjaDystansCheckBox->SetChecked(v.DistanceFilter);
+    SerwisUstawieniaFiltracjaPredkoscCheckBox->SetChecked(v.VelocityFilter);
+    SerwisUstawieniaIgnorujPoziomCheckBox->SetChecked(v.SignalLevelIgnore);
+    SerwisUstawieniaIgnorujPredkoscCheckBox->SetChecked(v.OverspeedFlagIgnore);
+}
+
+TServiceSettingsView TServicePage::Settings() const {
+    TServiceSettingsView v;
+    v.MeteoAveraging = SerwisMeteoUsrednianieCheckBox->GetChecked();
+    v.MeteoAveragingPosition = SerwisMeteoUsrednianieScrollBar->GetPosition();
+    v.MotionDetection = SerwisUstawieniaProstoliniowoscScrollBar->GetPosition();
+    v.XYAveraging = SerwisUstawieniaXYUsrednianieScrollBar->GetPosition();
+    v.DistanceFilter = SerwisUstawieniaFiltracjaDystansCheckBox->GetChecked();
+    v.VelocityFilter = SerwisUstawieniaFiltracjaPredkoscCheckBox->GetChecked();
+    v.SignalLevelIgnore = SerwisUstawieniaIgnorujPoziomCheckBox->GetChecked();
+    v.OverspeedFlagIgnore = SerwisUstawieniaIgnorujPredkoscCheckBox->GetChecked();
+    return v;
+}
+
+void TServicePage::SettingChanged() {
+    // Controls set from the settings are the settings already.
+    if (built_ && !showingSettings_ && OnSettingsChanged) OnSettingsChanged(Settings());
 }
 
 void TServicePage::IndicatorMinChanged() {

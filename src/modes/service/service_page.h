@@ -116,6 +116,14 @@ public:
     // (the scroll bars' positions are not the level bars' limits).
     std::function<void(int32_t min, int32_t max)> ApplyIndicatorLimits;
 
+    // ---- the settings file's service values ----
+    // Shown in the controls (a check box set from here runs its click, as
+    // when the operator clicks it).
+    void ShowSettings(const TServiceSettingsView& v);
+    TServiceSettingsView Settings() const;
+    // The operator changed one of them.
+    std::function<void(const TServiceSettingsView&)> OnSettingsChanged;
+
     // The head's phase in tenths: last written or read.
     int32_t PhaseValue() const { return phaseValue_; }
     // Converter state list of the ADC tab (the chart tab shows its items).
@@ -194,6 +202,9 @@ public:
     // Ustawienia
     TTabSheet* SerwisUstawieniaTabSheet = nullptr;
     TCheckBox* SerwisUstawieniaIgnorujPoziomCheckBox = nullptr;
+    TCheckBox* SerwisUstawieniaIgnorujPredkoscCheckBox = nullptr;
+    TCheckBox* SerwisUstawieniaFiltracjaDystansCheckBox = nullptr;
+    TCheckBox* SerwisUstawieniaFiltracjaPredkoscCheckBox = nullptr;
     TLabel* SerwisUstawieniaLambdaValueLabel = nullptr;
     TLabel* SerwisUstawieniaXYWspolczynnikXValueLabel = nullptr;
     TLabel* SerwisUstawieniaXYWspolczynnikYValueLabel = nullptr;
@@ -253,12 +264,15 @@ private:
     void IndicatorMinChanged();
     void IndicatorMaxChanged();
     std::string Text(const std::string& key) const;
+    void SettingChanged();
 
     TComponent* owner_;
     TWinControl& page_;
     TPageControl& tabs_;
     TServicePageContext ctx_;
     int32_t phaseValue_ = 0;
+    bool showingSettings_ = false;
+    bool built_ = false;
     std::vector<TPhasePoint> phasePoints_;
     // 0 and 1 until the head reports them.
     int32_t indicatorMin_ = 0;

@@ -341,6 +341,28 @@ TEST_F(ServicePageTest, ScrollBarsAndIndicatorLimits) {
     EXPECT_EQ(Control<TLabel>("SerwisMeteoUsrednianieLabel")->GetCaption(), "avg 7");
 }
 
+// The settings' values reach the controls without reporting a change; the
+// operator's changes report all of them.
+TEST_F(ServicePageTest, SettingsShownAndChanged) {
+    std::vector<TServiceSettingsView> changes;
+    page->OnSettingsChanged = [&](const TServiceSettingsView& v) { changes.push_back(v); };
+    TServiceSettingsView v;
+    v.MeteoAveraging = false, v.MeteoAveragingPosition = 12, v.MotionDetection = 150, v.XYAveraging = 64;
+    v.DistanceFilter = false, v.VelocityFilter = true, v.SignalLevelIgnore = true, v.OverspeedFlagIgnore = true;
+    sent.clear();
+    page->ShowSettings(v);
+    EXPECT_EQ(page->Settings(), v);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(sent, (TFrames{{0xB0, 59}}));  // the box's click runs as the operator's would
+    EXPECT_EQ(Control<TLabel>("SerwisUstawieniaXYUsrednianieValueLabel")->GetCaption(), "64");
+    Control<TCheckBox>("SerwisUstawieniaFiltracjaDystansCheckBox")->SetChecked(true);
+    Control<TScrollBar>("SerwisUstawieniaProstoliniowoscScrollBar")->SetPosition(20);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[1].DistanceFilter);
+    EXPECT_EQ(changes[1].MotionDetection, 20);
+    EXPECT_EQ(changes[1].XYAveraging, 64);
+}
+
 TEST_F(ServicePageTest, MeteoTablesToggle) {
     auto* memo = Control<TMemo>("SerwisMeteoTablicaMemo");
     EXPECT_FALSE(memo->GetVisible());
