@@ -254,6 +254,14 @@ TEST_F(ServicePageTest, DisplaysFillTheirControls) {
     EXPECT_EQ(caption("SerwisXYOdczytMocXDecLabel"), "200");
     EXPECT_EQ(caption("SerwisXYOdczytMocYHexLabel"), "0009");
 
+    page->SetPointNumber(42);
+    EXPECT_EQ(value("SerwisPointNumberSpinEdit"), 42);
+    page->ShowReadTable({11, 12, 13, 14, 15, -16});
+    const char* const tableLabels[] = {"SerwisReadTableLabel1", "SerwisReadTableLabel4", "SerwisReadTableLabel2",
+                                       "SerwisReadTableLabel5", "SerwisReadTableLabel3", "SerwisReadTableLabel6"};
+    const char* const tableValues[] = {"11", "12", "13", "14", "15", "-16"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(caption(tableLabels[i]), tableValues[i]) << tableLabels[i];
+
     page->ShowXyzReadings({1, 2, 65535}, 12.34, -1.25);
     EXPECT_EQ(caption("SerwisXYZOdczytG2DecLabel"), "65535");
     EXPECT_EQ(caption("SerwisXYZOdczytG2HexLabel"), "FFFF");
