@@ -1,6 +1,7 @@
 #include "modes/service/service_page.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
@@ -41,7 +42,33 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     built_ = true;
 }
 
-TServicePage::~TServicePage() = default;
+namespace {
+
+// Takes the page's handlers off a control and its children.
+void Unwire(TControl& c) {
+    c.OnClick = nullptr;
+    c.OnDblClick = nullptr;
+    if (auto* s = dynamic_cast<TScrollBar*>(&c)) s->OnChange = nullptr;
+    if (auto* b = dynamic_cast<TComboBox*>(&c)) b->OnChange = nullptr;
+    if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+        w->OnExit = nullptr;
+        w->OnKeyPress = nullptr;
+        for (int i = 0; i < w->ControlCount(); ++i) Unwire(*w->Controls(i));
+    }
+}
+
+}  // namespace
+
+TServicePage::~TServicePage() {
+    // The controls belong to the window, which frees them after the page:
+    // whatever they report while they go (a focused edit losing its focus)
+    // no longer reaches the page.
+    for (TControl* c : std::initializer_list<TControl*>{
+             SerwisWrocButton, SerwisKoniecButton, SerwisOdczytajUstawieniaRejestrButton,
+             SerwisZapiszUstawieniaRejestrButton, SerwisDecEdit, SerwisHexEdit, SerwisMeteoTabSheet, SerwisXYTabSheet,
+             SerwisXYZTabSheet, SerwisADCTabSheet, SerwisUstawieniaTabSheet, SerwisWersjaTabSheet, SerwisZNRTabSheet})
+        if (c) Unwire(*c);
+}
 
 TTabSheet* TServicePage::AddTab(const std::string& name, const std::string& caption) {
     auto* sheet = new TTabSheet(owner_);

@@ -287,6 +287,19 @@ TEST_F(ServicePageTest, DisplaysFillTheirControls) {
     EXPECT_EQ(caption("SerwisWersjaDSPValueLabel"), "7");
 }
 
+// The window frees the controls after the page: what they report then does
+// not reach it.
+TEST_F(ServicePageTest, ControlsOutliveThePage) {
+    auto* dec = Control<TEdit>("SerwisDecEdit");
+    auto* back = Control<TButton>("SerwisWrocButton");
+    auto* bar = Control<TScrollBar>("SerwisUstawieniaXYUsrednianieScrollBar");
+    page.reset();
+    dec->DoExit();
+    back->Click();
+    bar->SetPosition(3);
+    EXPECT_TRUE(ops.Calls.empty());
+}
+
 // Reply 167's points: the chart keeps the link's rule (above 1000 points
 // the three oldest go), in the order they came.
 TEST_F(ServicePageTest, PhaseChartKeepsAbout1000Points) {
