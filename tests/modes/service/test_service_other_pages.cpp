@@ -207,6 +207,7 @@ TEST_F(OtherPagesTest, VibrometerSettings) {
 
 // A page that brings its own controls keeps them.
 TEST_F(OtherPagesTest, KeepsThePagesOwnControls) {
+    other.reset();  // before the window that owns its controls
     form = std::make_unique<TForm>(nullptr);
     pages.clear();
     for (int i = 0; i < kMainPageCount; ++i) {
