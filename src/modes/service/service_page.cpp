@@ -487,6 +487,9 @@ void TServicePage::LoadIndicatorScrollBars(int32_t min, int32_t max) {
     indicatorMax_ = max;
     SerwisUstawieniaWskaznikMinScrollBar->SetPosition(min);
     SerwisUstawieniaWskaznikMaxScrollBar->SetPosition(max);
+    // A bar already at its new position reports no change: the level bars
+    // take the head's new limits all the same.
+    if (ApplyIndicatorLimits) ApplyIndicatorLimits(indicatorMin_, indicatorMax_);
 }
 
 // ---- Wersja ----

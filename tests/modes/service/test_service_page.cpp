@@ -355,6 +355,20 @@ TEST_F(ServicePageTest, ScrollBarsAndIndicatorLimits) {
     EXPECT_EQ(minBar->GetMax(), 150);
     EXPECT_EQ(applied.back(), (std::pair<int, int>{20, 200}));
 
+    // The head's new limits reach the level bars even when the scroll bars
+    // already stand there.
+    minBar->SetPosition(20);
+    maxBar->SetPosition(180);
+    page->LoadIndicatorScrollBars(20, 180);
+    EXPECT_EQ(applied.back(), (std::pair<int, int>{20, 180}));
+
+    // Limits the bars cannot hold (a head's minimum above its maximum, values
+    // outside 0..255) leave the bars in their ranges; the level bars still
+    // get the head's values.
+    EXPECT_NO_THROW(page->LoadIndicatorScrollBars(300, -5));
+    EXPECT_LE(minBar->GetPosition(), maxBar->GetPosition());
+    EXPECT_EQ(applied.back(), (std::pair<int, int>{300, -5}));
+
     auto* xy = Control<TScrollBar>("SerwisUstawieniaXYUsrednianieScrollBar");
     xy->SetPosition(64);
     EXPECT_EQ(Control<TLabel>("SerwisUstawieniaXYUsrednianieValueLabel")->GetCaption(), "64");
