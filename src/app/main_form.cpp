@@ -10,6 +10,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/qmx_application.h"
+#include "app/service_tools.h"
 #include "app/splash_screen.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
@@ -118,6 +119,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildNavigation();
     BuildFileCommands();
     BuildConnectionTab();
+    serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
@@ -334,6 +336,7 @@ void TMainForm::FormCreate(TObject&) {
         state_.ApplySettings(settings);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
+        serviceTools_->SettingsLoaded();
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
@@ -1293,8 +1296,7 @@ void TMainForm::ShowConnectionControls() {
 }
 
 void TMainForm::AddConnectionListLine(const std::string& line) {
-    SerwisPolaczenieListBox->Items().Add(line);
-    SerwisPolaczenieListBox->SetItemIndex(SerwisPolaczenieListBox->Items().Count() - 1);
+    AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
 }
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {

@@ -51,6 +51,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TServiceTools;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -276,6 +277,9 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- service page: terminal, chart, frame group and sniffer ----
+    TServiceTools& ServiceTools() { return *serviceTools_; }
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -334,6 +338,9 @@ private:
     void BuildMeasuringPageStandIns();
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
+
+    // ---- service page tools ----
+    std::unique_ptr<TServiceTools> serviceTools_;
 
     TQmxApplication& shell_;
     TMainState state_;
