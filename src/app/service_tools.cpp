@@ -19,9 +19,8 @@ namespace qmx {
 
 namespace {
 
-// The tools' column on the right of the service page.
-constexpr int kToolsWidth = 420;
-constexpr int kTabsTop = 56;
+// Width of the frame group on the terminal tab.
+constexpr int kFrameGroupWidth = 330;
 
 // A list box as the bounded lists see it.
 struct TListLines {
@@ -79,19 +78,9 @@ void AddBoundedListLine(TListBox& box, const std::string& line, int bound) {
 
 TServiceTools::TServiceTools(TMainForm& form, TQmxApplication& shell)
     : form_(form), shell_(shell), sniffer_(shell.Settings, *logs_) {
-    TPage* page = form_.MainNotebook->Page(pgService);
-    // The service tabs keep the left part of the page; the tools take a
-    // column on the right, both following the page's size.
-    TPageControl* tabs = form_.SerwisPageControl;
-    tabs->SetWidth(std::max(200, page->GetWidth() - kToolsWidth - 4));
-    SerwisNarzedziaPageControl = MakeControl<TPageControl>(&form_, page, "SerwisNarzedziaPageControl",
-                                                           page->GetWidth() - kToolsWidth, kTabsTop, kToolsWidth, 330);
-    SerwisNarzedziaPageControl->SetAnchors(akTop | akRight);
-    BuildTerminalTab(page);
+    BuildTerminalTab();
     BuildChartTab();
-    BuildFrameGroup(page);
     BuildSnifferTab();
-    SerwisNarzedziaPageControl->SetActivePage(SerwisTerminalTabSheet);
 
     sniffer_.ApplyFlags = [this] { shell_.SettingsChanged(); };
     sniffer_.LogFolder = [this] { return shell_.Paths().WritableFolder(); };
@@ -113,11 +102,16 @@ std::string TServiceTools::Text(const char* key) const { return shell_.Language(
 
 // ---- building ----------------------------------------------------------------------
 
-void TServiceTools::BuildTerminalTab(TWinControl*) {
-    SerwisTerminalTabSheet = new TTabSheet(&form_);
-    SerwisTerminalTabSheet->SetName("SerwisTerminalTabSheet");
-    SerwisTerminalTabSheet->SetPageControl(SerwisNarzedziaPageControl);
-    SerwisTerminalTabSheet->SetCaption("Terminal");
+TTabSheet* TServiceTools::AddTab(const char* name, const char* caption) {
+    auto* sheet = new TTabSheet(&form_);
+    sheet->SetName(name);
+    sheet->SetCaption(caption);
+    sheet->SetPageControl(form_.SerwisPageControl);
+    return sheet;
+}
+
+void TServiceTools::BuildTerminalTab() {
+    SerwisTerminalTabSheet = AddTab("SerwisTerminalTabSheet", "Terminal");
     TTabSheet* tab = SerwisTerminalTabSheet;
     SerwisTerminalListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalListBox", 4, 4, 250, 260);
     SerwisTerminalLicznikListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalLicznikListBox", 258, 4, 80, 260);
@@ -134,19 +128,17 @@ void TServiceTools::BuildTerminalTab(TWinControl*) {
     };
     SerwisTerminalZapisDaneCheckBox->OnClick = [this](TObject& s) { SerwisTerminalZapisDaneCheckBoxClick(s); };
     SerwisTerminalWyczyscButton->OnClick = [this](TObject& s) { SerwisTerminalWyczyscButtonClick(s); };
+    BuildFrameGroup(tab);
 }
 
 void TServiceTools::BuildChartTab() {
-    SerwisWykresTabSheet = new TTabSheet(&form_);
-    SerwisWykresTabSheet->SetName("SerwisWykresTabSheet");
-    SerwisWykresTabSheet->SetPageControl(SerwisNarzedziaPageControl);
-    SerwisWykresTabSheet->SetCaption("Wykres");
+    SerwisWykresTabSheet = AddTab("SerwisWykresTabSheet", "Wykres");
     TTabSheet* tab = SerwisWykresTabSheet;
 
     SerwisWykresChart = new TChart(&form_, &shell_.ChartLibrary());
     SerwisWykresChart->SetName("SerwisWykresChart");
     SerwisWykresChart->SetParent(tab);
-    SerwisWykresChart->SetBounds(4, 4, 404, 170);
+    SerwisWykresChart->SetBounds(4, 4, 500, 290);
     SerwisWykresChart->PanelUnit = &shell_.ChartPanelUnit();
     SerwisWykresChart->EngineContext = &shell_.ChartEngine();
     SerwisWykresChart->SetView3D(false);
@@ -172,36 +164,34 @@ void TServiceTools::BuildChartTab() {
         "SerwisWykresAdc0Label", "SerwisWykresAdc1Label", "SerwisWykresAdc2Label", "SerwisWykresAdc3Label",
         "SerwisWykresAdc4Label"};
     for (int k = 0; k < kServiceChartSeries; ++k) {
-        const int top = 178 + 18 * k;
-        MakeLabel(&form_, tab, kCaptionNames[k], kCaptions[k], 4, top, 100);
-        SerwisWykresAdcValueLabel[k] = MakeLabel(&form_, tab, kLabelNames[k], "0", 108, top, 60);
+        const int top = 8 + 18 * k;
+        MakeLabel(&form_, tab, kCaptionNames[k], kCaptions[k], 512, top, 110);
+        SerwisWykresAdcValueLabel[k] = MakeLabel(&form_, tab, kLabelNames[k], "0", 626, top, 60);
     }
-    MakeLabel(&form_, tab, "SerwisWykresParametrZLabel", "z", 176, 178, 30);
-    SerwisWykresParametrZValueLabel = MakeLabel(&form_, tab, "SerwisWykresParametrZValueLabel", "0", 206, 178, 50);
-    MakeLabel(&form_, tab, "SerwisWykresParametrK1Label", "k1", 176, 196, 30);
-    SerwisWykresParametrK1ValueLabel = MakeLabel(&form_, tab, "SerwisWykresParametrK1ValueLabel", "0", 206, 196, 50);
-    MakeLabel(&form_, tab, "SerwisWykresStanLabel", "Stan", 176, 214, 30);
-    SerwisWykresStanValueLabel = MakeLabel(&form_, tab, "SerwisWykresStanValueLabel", "", 206, 214, 200);
+    MakeLabel(&form_, tab, "SerwisWykresParametrZLabel", "z", 512, 104, 30);
+    SerwisWykresParametrZValueLabel = MakeLabel(&form_, tab, "SerwisWykresParametrZValueLabel", "0", 546, 104, 60);
+    MakeLabel(&form_, tab, "SerwisWykresParametrK1Label", "k1", 512, 122, 30);
+    SerwisWykresParametrK1ValueLabel = MakeLabel(&form_, tab, "SerwisWykresParametrK1ValueLabel", "0", 546, 122, 60);
+    MakeLabel(&form_, tab, "SerwisWykresStanLabel", "Stan", 512, 140, 30);
+    SerwisWykresStanValueLabel = MakeLabel(&form_, tab, "SerwisWykresStanValueLabel", "", 546, 140, 220);
 
     SerwisWykresWyswietlajWykresCheckBox =
-        MakeBox(&form_, tab, "SerwisWykresWyswietlajWykresCheckBox", "Wy\u015bwietlaj wykres", 260, 176, 148);
-    MakeLabel(&form_, tab, "SerwisWykresOdstepLabel", "Odst\u0119p [x100ms]", 176, 236, 110);
-    SerwisWykresOdstepRealSpinEdit = MakeSpin(&form_, tab, "SerwisWykresOdstepRealSpinEdit", 290, 232, 60,
+        MakeBox(&form_, tab, "SerwisWykresWyswietlajWykresCheckBox", "Wy\u015bwietlaj wykres", 512, 166, 170);
+    MakeLabel(&form_, tab, "SerwisWykresOdstepLabel", "Odst\u0119p [x100ms]", 512, 196, 110);
+    SerwisWykresOdstepRealSpinEdit = MakeSpin(&form_, tab, "SerwisWykresOdstepRealSpinEdit", 626, 192, 60,
                                               kReadoutIntervalMin, kReadoutIntervalMax, kReadoutIntervalDefault);
-    MakeLabel(&form_, tab, "SerwisWykresPunktyLabel", "Ilo\u015b\u0107 punkt\u00f3w", 176, 262, 110);
-    SerwisWykresPunktyRealSpinEdit = MakeSpin(&form_, tab, "SerwisWykresPunktyRealSpinEdit", 290, 258, 60,
+    MakeLabel(&form_, tab, "SerwisWykresPunktyLabel", "Ilo\u015b\u0107 punkt\u00f3w", 512, 224, 110);
+    SerwisWykresPunktyRealSpinEdit = MakeSpin(&form_, tab, "SerwisWykresPunktyRealSpinEdit", 626, 220, 60,
                                               kChartPointsMin, kChartPointsMax, kChartPointsDefault);
     SerwisWykresZapisWykresCheckBox =
-        MakeBox(&form_, tab, "SerwisWykresZapisWykresCheckBox", "Zapis danych z wykresu", 4, 272, 170);
+        MakeBox(&form_, tab, "SerwisWykresZapisWykresCheckBox", "Zapis danych z wykresu", 512, 252, 190);
     SerwisWykresZapisWykresCheckBox->OnClick = [this](TObject& s) { SerwisWykresZapisWykresCheckBoxClick(s); };
     form_.Timer("SerwisWykresTimer")->OnTimer = [this](TObject& s) { SerwisWykresTimerTimer(s); };
 }
 
 void TServiceTools::BuildFrameGroup(TWinControl* page) {
-    SerwisRamkaGroupBox = MakeControl<TGroupBox>(&form_, page, "SerwisRamkaGroupBox", page->GetWidth() - kToolsWidth,
-                                                 kTabsTop + 334, kToolsWidth, 170);
+    SerwisRamkaGroupBox = MakeControl<TGroupBox>(&form_, page, "SerwisRamkaGroupBox", 414, 4, kFrameGroupWidth, 290);
     SerwisRamkaGroupBox->SetCaption("Wy\u015blij ramk\u0119");
-    SerwisRamkaGroupBox->SetAnchors(akTop | akRight);
     TGroupBox* g = SerwisRamkaGroupBox;
     SerwisRamkaSYSRadioButton = MakeControl<TRadioButton>(&form_, g, "SerwisRamkaSYSRadioButton", 8, 20, 50, 20);
     SerwisRamkaSYSRadioButton->SetCaption("SYS");
@@ -222,8 +212,8 @@ void TServiceTools::BuildFrameGroup(TWinControl* page) {
     SerwisRamkaWyslijButton->SetCaption("Wyslij");
     SerwisRamkaWyczyscButton = MakeControl<TButton>(&form_, g, "SerwisRamkaWyczyscButton", 92, 126, 78, 26);
     SerwisRamkaWyczyscButton->SetCaption("Wyczy\u015b\u0107");
-    ZNRLabel = MakeLabel(&form_, g, "ZNRLabel", "", 8, 154, 160);
-    SerwisRamkaListBox = MakeControl<TListBox>(&form_, g, "SerwisRamkaListBox", 176, 16, kToolsWidth - 184, 146);
+    ZNRLabel = MakeLabel(&form_, g, "ZNRLabel", "", 8, 158, 160);
+    SerwisRamkaListBox = MakeControl<TListBox>(&form_, g, "SerwisRamkaListBox", 176, 16, kFrameGroupWidth - 184, 266);
 
     SerwisRamkaWyslijButton->OnClick = [this](TObject& s) { SerwisRamkaWyslijButtonClick(s); };
     SerwisRamkaWyczyscButton->OnClick = [this](TObject& s) { SerwisRamkaWyczyscButtonClick(s); };
@@ -232,10 +222,7 @@ void TServiceTools::BuildFrameGroup(TWinControl* page) {
 }
 
 void TServiceTools::BuildSnifferTab() {
-    SerwisSnifferTabSheet = new TTabSheet(&form_);
-    SerwisSnifferTabSheet->SetName("SerwisSnifferTabSheet");
-    SerwisSnifferTabSheet->SetPageControl(form_.SerwisPageControl);
-    SerwisSnifferTabSheet->SetCaption("Sniffer");
+    SerwisSnifferTabSheet = AddTab("SerwisSnifferTabSheet", "Sniffer");
     TTabSheet* tab = SerwisSnifferTabSheet;
     const TSnifferBoxes initial = sniffer_.InitialBoxes();
     for (int k = 0; k < kSnifferBoxCount; ++k) {

@@ -1,6 +1,6 @@
-// The service page's monitoring tools on the main window: the terminal and
-// chart tabs with the frame group beside the service tabs, and the sniffer
-// tab among them. The logic is window-free (src/modes/service); this class
+// The service page's monitoring tools on the main window: the terminal tab
+// with the frame group, the chart tab and the sniffer tab, among the service
+// page's tabs. The logic is window-free (src/modes/service); this class
 // makes the controls, joins them to it and to the link's hand-overs, and
 // owns the monitor's logs and the recordings.
 #pragma once
@@ -73,7 +73,6 @@ public:
     const TServiceChart& Chart() const { return chart_; }
 
     // ---- controls ----
-    TPageControl* SerwisNarzedziaPageControl = nullptr;  // terminal and chart tabs
     TTabSheet* SerwisTerminalTabSheet = nullptr;
     TListBox* SerwisTerminalListBox = nullptr;
     TListBox* SerwisTerminalLicznikListBox = nullptr;
@@ -113,7 +112,9 @@ public:
     TStringGrid* SerwisOdebraneStringGrid = nullptr;
 
 private:
-    void BuildTerminalTab(TWinControl* page);
+    // A tab of the service page's tab control, at its place in the tabs' order.
+    TTabSheet* AddTab(const char* name, const char* caption);
+    void BuildTerminalTab();
     void BuildChartTab();
     void BuildFrameGroup(TWinControl* page);
     void BuildSnifferTab();
