@@ -11,9 +11,11 @@
 # service page; closing the main window ends the program. A second run finds
 # the head emulator on a pseudo-terminal as a USB converter, connects to it
 # at the start, and on the service page (opened by the code) the connection
-# tab disconnects, searches and connects again; the sniffer tab's "Monitoruj"
-# writes "out.xor" and "in.xor" (read back as UTF-16LE), the chart tab plots
-# the converter's five values and the frame group sends a typed frame.
+# tab disconnects, searches and connects again; the ADC tab reads the
+# converter's settings and the Wersja tab the serial numbers and versions;
+# the sniffer tab's "Monitoruj" writes "out.xor" and "in.xor" (read back as
+# UTF-16LE), the chart tab plots the converter's five values and the frame
+# group sends a typed frame.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #
@@ -22,8 +24,9 @@
 # simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
 # carousel_left, velocity_file_menu, service_code_keypad, service_page,
 # emulator_main, emulator_service_page, emulator_disconnected,
-# emulator_connected, service_sniffer_tab, service_sniffer_monitor,
-# service_chart_tab, service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
+# emulator_connected, emulator_adc_read, emulator_version_read,
+# service_sniffer_tab, service_sniffer_monitor, service_chart_tab,
+# service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
 # of the program's build folder) the second run is left out.
 set -euo pipefail
 
@@ -279,14 +282,28 @@ click_at $((168 + 50)) $((tab + 52 + 14))    # connect
 sleep 3
 echo "gui_smoke: connected again on the connection tab"
 shot emulator_connected
+# The head's settings tabs (the tab row at TABS_Y; ADC and Wersja by their
+# places in it): the ADC tab's "Czytaj" fills the converter's seven edits,
+# the Wersja tab's read fills the serial numbers and the three versions.
+tabs_y=${TABS_Y:-69}
+click_at 165 "$tabs_y"                       # ADC
+click_at $((460 + 35)) $((tab + 50 + 13))    # Czytaj
+sleep 1
+echo "gui_smoke: converter settings read on the ADC tab"
+shot emulator_adc_read
+click_at 376 "$tabs_y"                       # Wersja
+click_at $((16 + 100)) $((tab + 16 + 13))    # Czytaj numery i wersje
+sleep 1
+echo "gui_smoke: serial numbers and versions read on the Wersja tab"
+shot emulator_version_read
 
 # ---- the service page's monitoring tools (sniffer, chart and terminal tabs)
 # Their tabs' headers in the tab row (window coordinates); the controls on a
 # tab below it as on the connection tab.
 header=${TAB_HEADER_ROW:-$((tab - 12))}
-sniffer_x=${SNIFFER_TAB_X:-234}
-chart_x=${CHART_TAB_X:-175}
-terminal_x=${TERMINAL_TAB_X:-111}
+sniffer_x=${SNIFFER_TAB_X:-609}
+chart_x=${CHART_TAB_X:-551}
+terminal_x=${TERMINAL_TAB_X:-486}
 logs_dir="$(dirname "$exe")"
 rm -f "$logs_dir/out.xor" "$logs_dir/in.xor"
 click_at "$sniffer_x" "$header"

@@ -22,6 +22,8 @@
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
+#include "modes/service/service_page.h"
+#include "modes/service/service_tables_controls.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -277,6 +279,13 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- service page: head settings, registers and tables ----
+    // The page's tabs and controls; the link tools join its tabs through it.
+    TServicePage& ServicePage() { return *servicePage_; }
+    // The operations of the same family that act on other pages (level
+    // bars, alignment chart, head tilt, rotary state, vibrometer).
+    TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
+
     // ---- service page: terminal, chart, frame group and sniffer ----
     TServiceTools& ServiceTools() { return *serviceTools_; }
 
@@ -317,6 +326,12 @@ private:
     bool showingConnection_ = false;
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
+
+    // ---- service page ----
+    void BuildServicePage();
+    void WireServiceDisplays();
+    std::unique_ptr<TServicePage> servicePage_;
+    std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
 
     // ---- navigation ----
     void BuildNavigation();

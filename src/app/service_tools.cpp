@@ -64,10 +64,6 @@ constexpr std::array<const char*, kSnifferBoxCount> kSnifferCaptions{
     "Monitoruj", "Zapisz do pliku", "Uruchom przy starcie", "Wys\u0142ane", "Odebrane", "ADC", "DSP", "SYS",
     "B\u0142\u0119dy CRC", "Dane", "Kom. powitalny"};
 
-// The converter state list of the ADC tab, when that tab has not made its own.
-const std::vector<std::string> kConverterStates{"Start", "Wygrzewanie wst\u0119pne", "Grzanie lasera",
-                                                "W\u0142\u0105czona p\u0119tla stabilizacji",
-                                                "Stabilna praca - pomiar", "Programowanie"};
 
 }  // namespace
 
@@ -103,11 +99,7 @@ std::string TServiceTools::Text(const char* key) const { return shell_.Language(
 // ---- building ----------------------------------------------------------------------
 
 TTabSheet* TServiceTools::AddTab(const char* name, const char* caption) {
-    auto* sheet = new TTabSheet(&form_);
-    sheet->SetName(name);
-    sheet->SetCaption(caption);
-    sheet->SetPageControl(form_.SerwisPageControl);
-    return sheet;
+    return form_.ServicePage().AddTab(name, caption);
 }
 
 void TServiceTools::BuildTerminalTab() {
@@ -319,12 +311,10 @@ void TServiceTools::ShowConverterReadout(const TConverterReadout& readout) {
     SerwisWykresParametrZValueLabel->SetCaption(std::to_string(v.ParameterZ));
     SerwisWykresParametrK1ValueLabel->SetCaption(std::to_string(v.ParameterK1));
     ZNRLabel->SetCaption(v.ThirdParameter);
-    // The ADC tab's state list when it is there.
-    std::vector<std::string> states = kConverterStates;
-    if (auto* list = dynamic_cast<TComboBox*>(form_.FindComponent("SerwisADCStanComboBox"))) {
-        states.clear();
+    // The items of the ADC tab's state list.
+    std::vector<std::string> states;
+    if (const TComboBox* list = form_.ServicePage().ConverterStateList())
         for (int i = 0; i < list->Items().Count(); ++i) states.push_back(list->Items()[i]);
-    }
     SerwisWykresStanValueLabel->SetCaption(ConverterStateText(states, v.StateIndex));
 
     chart_.AddReadout(v.Values, SerwisWykresPunktyRealSpinEdit->GetValue());
