@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "link/signal_thread.h"
+
 namespace qmx {
 
 class TFileStream;
@@ -16,7 +18,7 @@ class TFileStream;
 // Bounds of the service page's lists: a list never holds more than its bound
 // plus one line (the oldest goes before a line is added to a list above its
 // bound), so a fast data stream cannot grow them.
-inline constexpr int kTerminalListBound = 200;     // terminal, counter and level lists
+inline constexpr int kTerminalListBound = static_cast<int>(kTerminalListLimit);  // terminal, counter and level lists
 inline constexpr int kFrameViewListBound = 20;     // frame view
 inline constexpr int kConnectionListBound = 500;   // connection list
 
