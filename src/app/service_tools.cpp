@@ -90,7 +90,6 @@ TServiceTools::TServiceTools(TMainForm& form, TQmxApplication& shell)
 
 TServiceTools::~TServiceTools() {
     if (shell_.Settings.OnMonitorAutoStarted) shell_.Settings.OnMonitorAutoStarted = nullptr;
-    if (shell_.Settings.OnScrollBarChanged) shell_.Settings.OnScrollBarChanged = nullptr;
     logs_->Close();
 }
 
@@ -273,13 +272,6 @@ void TServiceTools::WireLink() {
     settings.OnMonitorAutoStarted = [this] {
         sniffer_.MonitorAutoStarted();
         ShowSnifferBoxes(sniffer_.InitialBoxes());
-    };
-    settings.OnScrollBarChanged = [this](TServiceScrollBar bar, int32_t position) {
-        const char* name = bar == TServiceScrollBar::MeteoAveraging    ? "SerwisMeteoUsrednianieScrollBar"
-                           : bar == TServiceScrollBar::MotionDetection ? "SerwisUstawieniaProstoliniowoscScrollBar"
-                                                                       : "SerwisUstawieniaXYUsrednianieScrollBar";
-        // The settings tab's bars, once that tab has made them.
-        if (auto* b = dynamic_cast<TScrollBar*>(form_.FindComponent(name))) b->SetPosition(position);
     };
 }
 
