@@ -342,6 +342,7 @@ void TMainForm::FormCreate(TObject&) {
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
         keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
+        ShowServiceSettings();
     });
     steps.SetHook(startup_step::CreateFlatnessSeries, [this] { this->CreateFlatnessSeries(); });
     steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
@@ -1337,6 +1338,7 @@ void TMainForm::BuildServicePage() {
         state_.ApplySettings(settings);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
+        ShowServiceSettings();
     };
     c.SaveSettings = [this] {
         try {
@@ -1357,18 +1359,20 @@ void TMainForm::BuildServicePage() {
             for (size_t k = 0; k < 8; ++k) v.Adc[i][k] = {st.MeteoAdcTables[i][k].X, st.MeteoAdcTables[i][k].Y};
         return v;
     };
-    servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
-
-    TOtherPagesContext o;
-    o.Owner = this;
-    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
-    o.MakeChart = [this](TWinControl& parent, const char* name) {
+    auto makeChart = [this](TWinControl& parent, const char* name) {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
         chart->SetParent(&parent);
         chart->EngineContext = &shell_.ChartEngine();
         return chart;
     };
+    c.MakeChart = makeChart;
+    servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+
+    TOtherPagesContext o;
+    o.Owner = this;
+    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
+    o.MakeChart = makeChart;
     o.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
     o.Text = [this](const std::string& key) { return Text(key.c_str()); };
     o.BeamScales = [this] {
@@ -1381,8 +1385,36 @@ void TMainForm::BuildServicePage() {
     // the alignment spots at the origin.
     servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
     serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
+    servicePage_->OnSettingsChanged = [this](const TServiceSettingsView& v) {
+        TSettingsModel& st = shell_.Settings;
+        st.MeteoAveraging = v.MeteoAveraging;
+        st.MeteoAveragingPosition = v.MeteoAveragingPosition;
+        st.MotionDetection = v.MotionDetection;
+        st.XYAveraging = v.XYAveraging;
+        st.DistanceFilter = v.DistanceFilter;
+        st.VelocityFilter = v.VelocityFilter;
+        st.SignalLevelIgnore = v.SignalLevelIgnore;
+        st.OverspeedFlagIgnore = v.OverspeedFlagIgnore;
+        shell_.SettingsChanged();
+    };
     WireServiceDisplays();
 }
+
+void TMainForm::ShowServiceSettings() {
+    const TSettingsModel& st = shell_.Settings;
+    TServiceSettingsView v;
+    v.MeteoAveraging = st.MeteoAveraging;
+    v.MeteoAveragingPosition = st.MeteoAveragingPosition;
+    v.MotionDetection = st.MotionDetection;
+    v.XYAveraging = st.XYAveraging;
+    v.DistanceFilter = st.DistanceFilter;
+    v.VelocityFilter = st.VelocityFilter;
+    v.SignalLevelIgnore = st.SignalLevelIgnore;
+    v.OverspeedFlagIgnore = st.OverspeedFlagIgnore;
+    servicePage_->ShowSettings(v);
+}
+
+void TMainForm::ShowServiceStatus(const std::string& text) { SerwisStatusBar->SetSimpleText(text); }
 
 void TMainForm::WireServiceDisplays() {
     // The receive thread hands the values over by synchronized calls; the
@@ -1398,6 +1430,7 @@ void TMainForm::WireServiceDisplays() {
     d.ShowRegisterValues = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
     d.ShowConverterSettings = guard([](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
     d.ShowZnrHeadSettings = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
+    d.AddPhaseChartPoints = guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
     d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
     d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
     d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
@@ -1410,7 +1443,6 @@ void TMainForm::WireServiceDisplays() {
     d.ShowBeamParameters = guard([](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) {
         p.ShowBeamParameters(sx, sy, ox, oy);
     });
-    d.ShowHeadSerial = guard([](TServicePage& p, int32_t serial) { p.ShowHeadSerial(serial); });
     d.ShowConverterSerial = guard([](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
     d.ShowSystemVersion = guard([](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
     d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
@@ -1424,6 +1456,11 @@ void TMainForm::WireServiceDisplays() {
     };
     d.UpdateAlignmentChart = guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
     d.ShowHeadTilt = guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
+    d.ShowHeadSerial = [alive, page, other](int32_t serial) {
+        if (alive.expired()) return;
+        page->ShowHeadSerial(serial);
+        other->ShowMenuSerial(serial);
+    };
     d.ShowRotaryState = guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
 }
 

@@ -285,6 +285,8 @@ public:
     // The operations of the same family that act on other pages (level
     // bars, alignment chart, head tilt, rotary state, vibrometer).
     TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
+    // The head start-up's status text in the service page's status bar.
+    void ShowServiceStatus(const std::string& text);
 
     // ---- service page: terminal, chart, frame group and sniffer ----
     TServiceTools& ServiceTools() { return *serviceTools_; }
@@ -330,6 +332,8 @@ private:
     // ---- service page ----
     void BuildServicePage();
     void WireServiceDisplays();
+    // The settings' service values into the page's controls.
+    void ShowServiceSettings();
     std::unique_ptr<TServicePage> servicePage_;
     std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
 

@@ -3,6 +3,7 @@
 // connection tab, and the receive thread's displays reaching its controls.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -57,6 +58,9 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(dynamic_cast<TRealSpinEdit*>(f.FindComponent("SerwisADCGrzanieWstepneRealSpinEdit"))->GetValue(), 1234);
     d.ShowSystemVersion(43707);
     EXPECT_EQ(dynamic_cast<TLabel*>(f.FindComponent("SerwisWersjaSystemValueLabel"))->GetCaption(), "43707");
+    d.ShowHeadSerial(123456);
+    EXPECT_EQ(dynamic_cast<TRealSpinEdit*>(f.FindComponent("SerwisWersjaSNSystemRealSpinEdit"))->GetValue(), 123456);
+    EXPECT_EQ(dynamic_cast<TLabel*>(f.FindComponent("MenuWersjaSNSystemLabel"))->GetCaption(), "123456");
     d.ShowRotaryState(2, 0);
     EXPECT_EQ(dynamic_cast<TEdit*>(f.FindComponent("RotaryStatusPolaczeniaLabeledEdit"))->GetText(), "idle");
     // Reply 18: the scroll bars take the limits and the level bars get them.
@@ -66,6 +70,30 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     EXPECT_EQ(bar->GetMin(), 30);
     EXPECT_EQ(bar->GetMax(), 220);
     EXPECT_EQ(dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaWskaznikMaxScrollBar"))->GetPosition(), 220);
+}
+
+// The settings file's service values on the page; moving a control changes
+// the settings in force.
+TEST_F(ServicePageWindowTest, SettingsOnThePage) {
+    std::ofstream(folder_->SettingsFile()) << "[Service Parameter]\nXY_Averange=64\nDistance_Filter=0\n";
+    TMainForm& f = StartWindow();
+    auto* xy = dynamic_cast<TScrollBar*>(f.FindComponent("SerwisUstawieniaXYUsrednianieScrollBar"));
+    ASSERT_NE(xy, nullptr);
+    EXPECT_EQ(xy->GetPosition(), 64);
+    EXPECT_FALSE(dynamic_cast<TCheckBox*>(f.FindComponent("SerwisUstawieniaFiltracjaDystansCheckBox"))->GetChecked());
+    xy->SetPosition(200);
+    EXPECT_EQ(shell_->Settings.XYAveraging, 200);
+}
+
+// The head start-up's status line reaches the service page's status bar;
+// its intro text does not.
+TEST_F(ServicePageWindowTest, StartupStatusInTheStatusBar) {
+    TMainForm& f = StartWindow();
+    TStartupDisplay& d = shell_->Link().Startup.Display;
+    d.ShowIntroText(TStartupText{"intro"});
+    EXPECT_NE(f.SerwisStatusBar->GetSimpleText(), "intro");
+    d.ShowStatus(TStartupText{"status"});
+    EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), "status");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
 #include "link/signal_thread.h"
@@ -36,6 +38,7 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     BuildZNRTab();
     // The tab shown before stays shown.
     if (shown) tabs_.SetActivePage(shown);
+    built_ = true;
 }
 
 TServicePage::~TServicePage() = default;
@@ -192,7 +195,9 @@ void TServicePage::BuildMeteoTab() {
     SerwisMeteoUsrednianieScrollBar->OnChange = [this](TObject&) {
         SerwisMeteoUsrednianieLabel->SetCaption(
             Format(Text("InfoUsrJeslOdch"), {SerwisMeteoUsrednianieScrollBar->GetPosition()}));
+        SettingChanged();
     };
+    SerwisMeteoUsrednianieCheckBox->OnClick = [this](TObject&) { SettingChanged(); };
 }
 
 std::string TServicePage::Text(const std::string& key) const { return ctx_.Text ? ctx_.Text(key) : key; }
@@ -349,6 +354,18 @@ void TServicePage::BuildUstawieniaTab() {
     SerwisUstawieniaIgnorujPoziomCheckBox =
         MakeControl<TCheckBox>(owner_, SerwisUstawieniaTabSheet, "SerwisUstawieniaIgnorujPoziomCheckBox", 16, 16, 200, 20);
     SerwisUstawieniaIgnorujPoziomCheckBox->SetCaption("Ignoruj poziom");
+    auto check = [&](const char* name, const char* caption, int left, int top) {
+        auto* c = MakeControl<TCheckBox>(owner_, SerwisUstawieniaTabSheet, name, left, top, 200, 20);
+        c->SetCaption(caption);
+        c->OnClick = [this](TObject&) { SettingChanged(); };
+        return c;
+    };
+    SerwisUstawieniaIgnorujPredkoscCheckBox =
+        check("SerwisUstawieniaIgnorujPredkoscCheckBox", "Ignoruj za dużą prędkosc", 230, 16);
+    SerwisUstawieniaFiltracjaDystansCheckBox = check("SerwisUstawieniaFiltracjaDystansCheckBox", "Filtracja", 450, 16);
+    SerwisUstawieniaFiltracjaPredkoscCheckBox = check("SerwisUstawieniaFiltracjaPredkoscCheckBox", "Filtracja", 450, 40);
+    b.Caption("(dystans)", 560, 18, 80);
+    b.Caption("(prędkość)", 560, 42, 80);
     b.Caption("Lambda [nm]", 16, 48);
     SerwisUstawieniaLambdaValueLabel = b.Label("SerwisUstawieniaLambdaValueLabel", "", 140, 48, 120);
     b.Caption("Wsp. X", 16, 70);
@@ -369,16 +386,53 @@ void TServicePage::BuildUstawieniaTab() {
 
     SerwisUstawieniaIgnorujPoziomCheckBox->OnClick = [this](TObject&) {
         Send(IgnoreLevelFrames(SerwisUstawieniaIgnorujPoziomCheckBox->GetChecked()));
+        SettingChanged();
     };
     SerwisUstawieniaProstoliniowoscScrollBar->OnChange = [this](TObject&) {
         SerwisUstawieniaProstoliniowoscLabel->SetCaption(
             Format(Text("InfoDetPrzesJeslOdch"), {SerwisUstawieniaProstoliniowoscScrollBar->GetPosition() / 10.0}));
+        SettingChanged();
     };
     SerwisUstawieniaXYUsrednianieScrollBar->OnChange = [this](TObject&) {
         SerwisUstawieniaXYUsrednianieValueLabel->SetCaption(std::to_string(SerwisUstawieniaXYUsrednianieScrollBar->GetPosition()));
+        SettingChanged();
     };
     SerwisUstawieniaWskaznikMinScrollBar->OnChange = [this](TObject&) { IndicatorMinChanged(); };
     SerwisUstawieniaWskaznikMaxScrollBar->OnChange = [this](TObject&) { IndicatorMaxChanged(); };
+}
+
+void TServicePage::ShowSettings(const TServiceSettingsView& v) {
+    showingSettings_ = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{showingSettings_};
+    SerwisMeteoUsrednianieCheckBox->SetChecked(v.MeteoAveraging);
+    SerwisMeteoUsrednianieScrollBar->SetPosition(v.MeteoAveragingPosition);
+    SerwisUstawieniaProstoliniowoscScrollBar->SetPosition(v.MotionDetection);
+    SerwisUstawieniaXYUsrednianieScrollBar->SetPosition(v.XYAveraging);
+    SerwisUstawieniaFiltracjaDystansCheckBox->SetChecked(v.DistanceFilter);
+    SerwisUstawieniaFiltracjaPredkoscCheckBox->SetChecked(v.VelocityFilter);
+    SerwisUstawieniaIgnorujPoziomCheckBox->SetChecked(v.SignalLevelIgnore);
+    SerwisUstawieniaIgnorujPredkoscCheckBox->SetChecked(v.OverspeedFlagIgnore);
+}
+
+TServiceSettingsView TServicePage::Settings() const {
+    TServiceSettingsView v;
+    v.MeteoAveraging = SerwisMeteoUsrednianieCheckBox->GetChecked();
+    v.MeteoAveragingPosition = SerwisMeteoUsrednianieScrollBar->GetPosition();
+    v.MotionDetection = SerwisUstawieniaProstoliniowoscScrollBar->GetPosition();
+    v.XYAveraging = SerwisUstawieniaXYUsrednianieScrollBar->GetPosition();
+    v.DistanceFilter = SerwisUstawieniaFiltracjaDystansCheckBox->GetChecked();
+    v.VelocityFilter = SerwisUstawieniaFiltracjaPredkoscCheckBox->GetChecked();
+    v.SignalLevelIgnore = SerwisUstawieniaIgnorujPoziomCheckBox->GetChecked();
+    v.OverspeedFlagIgnore = SerwisUstawieniaIgnorujPredkoscCheckBox->GetChecked();
+    return v;
+}
+
+void TServicePage::SettingChanged() {
+    // Controls set from the settings are the settings already.
+    if (built_ && !showingSettings_ && OnSettingsChanged) OnSettingsChanged(Settings());
 }
 
 void TServicePage::IndicatorMinChanged() {
@@ -450,6 +504,16 @@ void TServicePage::BuildZNRTab() {
     SerwisZNROdczytFazaButton = b.Button("SerwisZNROdczytFazaButton", "Odczyt", 200, 128, 70);
     SerwisZNRZapisFazaButton = b.Button("SerwisZNRZapisFazaButton", "Zapis", 280, 128, 70);
 
+    if (ctx_.MakeChart) {
+        SerwisZNRChart = ctx_.MakeChart(*SerwisZNRTabSheet, "SerwisZNRChart");
+        SerwisZNRChart->SetBounds(400, 16, 360, 320);
+        SerwisZNRChart->Legend().SetVisible(false);
+        ZNRSeries_X = new TPointSeries(owner_);
+        ZNRSeries_X->SetName("ZNRSeries_X");
+        SerwisZNRChart->AttachSeries(*ZNRSeries_X);
+        SerwisZNRChart->OnClick = [this](TObject&) { SerwisZNRChartClick(); };
+        SerwisZNRChart->OnDblClick = [this](TObject&) { SerwisZNRChartDblClick(); };
+    }
     for (TButton* fixed : {SerwisZNRWlaczButton, SerwisZNRWylaczButton, SerwisZNRReadButton, SerwisZNROdczytFazaButton})
         OnClick(fixed, [this, name = fixed->GetName()] { Send(FixedButtonFrames(name)); });
     OnClick(SerwisZNROffsetButton, [this] {
@@ -463,6 +527,14 @@ void TServicePage::BuildZNRTab() {
         phaseValue_ = PhaseTenths(phase);
         Send(PhaseWriteFrames(phase));
     });
+}
+
+void TServicePage::AddPhaseChartPoints(const std::array<TPhasePoint, 3>& points) {
+    const size_t before = phasePoints_.size();
+    AppendPhaseChartPoints(phasePoints_, points);
+    if (!ZNRSeries_X) return;
+    for (size_t removed = before + points.size() - phasePoints_.size(); removed > 0; --removed) ZNRSeries_X->DeletePoint(0);
+    for (const TPhasePoint& p : points) ZNRSeries_X->AddPointXY(p.X, p.Y);
 }
 
 void TServicePage::SerwisZNRChartClick() { Send({{kGroupMain, 167, 1}}); }

@@ -36,6 +36,8 @@ class TScrollBar;
 class TRealSpinEdit;
 class TObject;
 class IModeOperations;
+class TChart;
+class TPointSeries;
 
 // The tabs of the service page in their order; the connection tab belongs to
 // the connection, the terminal, chart and sniffer tabs to the link tools.
@@ -66,6 +68,9 @@ struct TServicePageContext {
     std::function<bool()> WirelessMeteo;
     std::function<void()> StartMeteo;
     std::function<void()> StopMeteo;
+    // A chart as the program makes them (its drawing library); none: the
+    // ZNR tab goes without its phase chart.
+    std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
     // The meteo calibration tables the "Meteo" tab lists.
     std::function<TMeteoTablesView()> MeteoTables;
 };
@@ -110,6 +115,14 @@ public:
     // Runs after either indicator scroll bar moved, with the head's limits
     // (the scroll bars' positions are not the level bars' limits).
     std::function<void(int32_t min, int32_t max)> ApplyIndicatorLimits;
+
+    // ---- the settings file's service values ----
+    // Shown in the controls (a check box set from here runs its click, as
+    // when the operator clicks it).
+    void ShowSettings(const TServiceSettingsView& v);
+    TServiceSettingsView Settings() const;
+    // The operator changed one of them.
+    std::function<void(const TServiceSettingsView&)> OnSettingsChanged;
 
     // The head's phase in tenths: last written or read.
     int32_t PhaseValue() const { return phaseValue_; }
@@ -189,6 +202,9 @@ public:
     // Ustawienia
     TTabSheet* SerwisUstawieniaTabSheet = nullptr;
     TCheckBox* SerwisUstawieniaIgnorujPoziomCheckBox = nullptr;
+    TCheckBox* SerwisUstawieniaIgnorujPredkoscCheckBox = nullptr;
+    TCheckBox* SerwisUstawieniaFiltracjaDystansCheckBox = nullptr;
+    TCheckBox* SerwisUstawieniaFiltracjaPredkoscCheckBox = nullptr;
     TLabel* SerwisUstawieniaLambdaValueLabel = nullptr;
     TLabel* SerwisUstawieniaXYWspolczynnikXValueLabel = nullptr;
     TLabel* SerwisUstawieniaXYWspolczynnikYValueLabel = nullptr;
@@ -224,10 +240,13 @@ public:
     TButton* SerwisZNROdczytFazaButton = nullptr;
     TButton* SerwisZNRZapisFazaButton = nullptr;
     TRealSpinEdit* SerwisZNRFazaRealSpinEdit = nullptr;
-    // The phase chart's start and stop (the chart's click and double click;
-    // the chart itself comes with the link tools' charts).
+    TChart* SerwisZNRChart = nullptr;
+    TPointSeries* ZNRSeries_X = nullptr;
+    // The phase chart's start and stop (its click and double click).
     void SerwisZNRChartClick();
     void SerwisZNRChartDblClick();
+    // Reply 167: three phase points; the chart keeps about 1000.
+    void AddPhaseChartPoints(const std::array<TPhasePoint, 3>& points);
 
 private:
     void BuildFrame();
@@ -245,12 +264,16 @@ private:
     void IndicatorMinChanged();
     void IndicatorMaxChanged();
     std::string Text(const std::string& key) const;
+    void SettingChanged();
 
     TComponent* owner_;
     TWinControl& page_;
     TPageControl& tabs_;
     TServicePageContext ctx_;
     int32_t phaseValue_ = 0;
+    bool showingSettings_ = false;
+    bool built_ = false;
+    std::vector<TPhasePoint> phasePoints_;
     // 0 and 1 until the head reports them.
     int32_t indicatorMin_ = 0;
     int32_t indicatorMax_ = 1;

@@ -100,6 +100,9 @@ void TServiceOtherPages::BuildReadoutStandIns() {
 }
 
 void TServiceOtherPages::BuildRotaryStandIns() {
+    MenuWersjaSNSystemLabel = Find<TLabel>("MenuWersjaSNSystemLabel");
+    if (!MenuWersjaSNSystemLabel)
+        MenuWersjaSNSystemLabel = MakeControl<TLabel>(ctx_.Owner, ctx_.Page(pgMenu), "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
     RotaryStatusPolaczeniaLabeledEdit = Find<TEdit>("RotaryStatusPolaczeniaLabeledEdit");
     if (!RotaryStatusPolaczeniaLabeledEdit) {
         RotaryStatusPolaczeniaLabeledEdit =
@@ -217,6 +220,8 @@ void TServiceOtherPages::ResetAlignmentCheckBoxes(bool enable, bool beamPosition
     LiniowePomiarXYCheckBox->SetEnabled(enable && beamPositionAvailable);
     LiniowePomiarXYZCheckBox->SetEnabled(enable && xyzHeadAvailable);
 }
+
+void TServiceOtherPages::ShowMenuSerial(int32_t serial) { MenuWersjaSNSystemLabel->SetCaption(std::to_string(serial)); }
 
 void TServiceOtherPages::ShowRotaryState(uint8_t state, uint16_t errorCode) {
     RotaryStatusPolaczeniaLabeledEdit->SetText(RotaryStateText(state));

@@ -62,6 +62,8 @@ public:
     // The readout page is entered: both boxes unchecked; with enable each
     // enabled by the head's option, otherwise both disabled.
     void ResetAlignmentCheckBoxes(bool enable, bool beamPositionAvailable, bool xyzHeadAvailable);
+    // Reply 56 and the greeting: the head's serial number on the main menu.
+    void ShowMenuSerial(int32_t serial);
     // Table reply 48: the state field, and the error code kept.
     void ShowRotaryState(uint8_t state, uint16_t errorCode);
     int32_t RotaryErrorCode() const { return rotaryErrorCode_; }
@@ -82,6 +84,7 @@ public:
     TCheckBox* LiniowePomiarXYZCheckBox = nullptr;
     TLabel* LinioweNachylenieWartoscLabel = nullptr;
     TLabel* LinioweObrotWartoscLabel = nullptr;
+    TLabel* MenuWersjaSNSystemLabel = nullptr;
     TEdit* RotaryStatusPolaczeniaLabeledEdit = nullptr;
     TComboBox* WibrometrComboBox = nullptr;
     TRealSpinEdit* WibrometrMartwyCzasSpinEdit = nullptr;

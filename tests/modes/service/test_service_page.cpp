@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/mode_operations.h"
 #include "modes/service/service_page.h"
@@ -51,6 +53,12 @@ protected:
         c.WirelessMeteo = [this] { return wireless; };
         c.StartMeteo = [this] { sent.push_back({-1, 1}); };  // the meteo thread's start, in order
         c.StopMeteo = [this] { sent.push_back({-1, 0}); };
+        c.MakeChart = [this](TWinControl& parent, const char* name) {
+            auto* chart = new TChart(form.get());
+            chart->SetName(name);
+            chart->SetParent(&parent);
+            return chart;
+        };
         page = std::make_unique<TServicePage>(form.get(), *form, *tabs, std::move(c));
     }
 
@@ -171,10 +179,10 @@ TEST_F(ServicePageTest, CommandsThatDependOnTheirControls) {
     ignore->SetChecked(true);
     ignore->SetChecked(false);
     EXPECT_EQ(sent, (TFrames{{0xB0, 59}, {0xB0, 58}}));
-    // The phase chart starts and stops.
+    // The phase chart starts on a click and stops on a double click.
     sent.clear();
-    page->SerwisZNRChartClick();
-    page->SerwisZNRChartDblClick();
+    page->SerwisZNRChart->OnClick(*page->SerwisZNRChart);
+    page->SerwisZNRChart->OnDblClick(*page->SerwisZNRChart);
     EXPECT_EQ(sent, (TFrames{{0xB0, 167, 1}, {0xB0, 167, 0}}));
     // The edits limit what the frames carry.
     Spin("SerwisADCStalaCzasowaRealSpinEdit", 999);
@@ -271,6 +279,25 @@ TEST_F(ServicePageTest, DisplaysFillTheirControls) {
     EXPECT_EQ(caption("SerwisWersjaDSPValueLabel"), "7");
 }
 
+// Reply 167's points: the chart keeps the link's rule (above 1000 points
+// the three oldest go), in the order they came.
+TEST_F(ServicePageTest, PhaseChartKeepsAbout1000Points) {
+    TPointSeries& s = *page->ZNRSeries_X;
+    for (uint16_t i = 0; i < 334; ++i)
+        page->AddPhaseChartPoints({TPhasePoint{uint16_t(3 * i), 1}, TPhasePoint{uint16_t(3 * i + 1), 2},
+                                   TPhasePoint{uint16_t(3 * i + 2), 3}});
+    // 1002 points came; above 1000 the three oldest went.
+    ASSERT_EQ(s.XValues().Count(), 999);
+    EXPECT_EQ(s.XValues()[0], 3);
+    EXPECT_EQ(s.XValues()[998], 1001);
+    EXPECT_EQ(s.YValues()[998], 3);
+    page->AddPhaseChartPoints({TPhasePoint{5000, 7}, TPhasePoint{5001, 8}, TPhasePoint{5002, 9}});
+    ASSERT_EQ(s.XValues().Count(), 999);
+    EXPECT_EQ(s.XValues()[0], 6);
+    EXPECT_EQ(s.XValues()[998], 5002);
+    EXPECT_EQ(s.YValues()[997], 8);
+}
+
 TEST_F(ServicePageTest, ConverterEdits) {
     auto* dec = Control<TEdit>("SerwisDecEdit");
     auto* hex = Control<TEdit>("SerwisHexEdit");
@@ -312,6 +339,28 @@ TEST_F(ServicePageTest, ScrollBarsAndIndicatorLimits) {
     EXPECT_EQ(Control<TLabel>("SerwisUstawieniaXYUsrednianieValueLabel")->GetCaption(), "64");
     Control<TScrollBar>("SerwisMeteoUsrednianieScrollBar")->SetPosition(7);
     EXPECT_EQ(Control<TLabel>("SerwisMeteoUsrednianieLabel")->GetCaption(), "avg 7");
+}
+
+// The settings' values reach the controls without reporting a change; the
+// operator's changes report all of them.
+TEST_F(ServicePageTest, SettingsShownAndChanged) {
+    std::vector<TServiceSettingsView> changes;
+    page->OnSettingsChanged = [&](const TServiceSettingsView& v) { changes.push_back(v); };
+    TServiceSettingsView v;
+    v.MeteoAveraging = false, v.MeteoAveragingPosition = 12, v.MotionDetection = 150, v.XYAveraging = 64;
+    v.DistanceFilter = false, v.VelocityFilter = true, v.SignalLevelIgnore = true, v.OverspeedFlagIgnore = true;
+    sent.clear();
+    page->ShowSettings(v);
+    EXPECT_EQ(page->Settings(), v);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(sent, (TFrames{{0xB0, 59}}));  // the box's click runs as the operator's would
+    EXPECT_EQ(Control<TLabel>("SerwisUstawieniaXYUsrednianieValueLabel")->GetCaption(), "64");
+    Control<TCheckBox>("SerwisUstawieniaFiltracjaDystansCheckBox")->SetChecked(true);
+    Control<TScrollBar>("SerwisUstawieniaProstoliniowoscScrollBar")->SetPosition(20);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[1].DistanceFilter);
+    EXPECT_EQ(changes[1].MotionDetection, 20);
+    EXPECT_EQ(changes[1].XYAveraging, 64);
 }
 
 TEST_F(ServicePageTest, MeteoTablesToggle) {
