@@ -318,14 +318,22 @@ sleep 6
 echo "gui_smoke: the chart tab plots the converter's read-outs"
 shot service_chart_tab
 click_at "$terminal_x" "$header"
-click_at $((414 + 60 + 10)) $((tab + 4 + 20 + 10))   # "ADC"
-click_at $((414 + 100 + 30)) $((tab + 4 + 42 + 12))  # "Komenda [8b]"
-xdotool key ctrl+a
-xdotool type "46"
-xdotool key Return                                   # sent as "Wyslij" does
+click_at $((4 + 8)) $((tab + 270 + 10))              # "Wyświetlaj dane"
+# A typed frame: sent by Enter in its edit as "Wyslij" does.
+send_typed() {
+    click_at "$1" $((tab + 4 + 20 + 10))             # "SYS", "ADC" or "DSP"
+    click_at $((414 + 100 + 30)) $((tab + 4 + 42 + 12))  # "Komenda [8b]"
+    xdotool key End BackSpace BackSpace BackSpace BackSpace
+    xdotool type "$2"
+    xdotool key Return
+    sleep 1
+}
+send_typed $((414 + 60 + 10)) 46                     # ADC 46: the converter's version
+send_typed $((414 + 8 + 10)) 50                      # SYS 50: the distance stream
 sleep 1
-echo "gui_smoke: a frame typed into the frame group was sent"
+echo "gui_smoke: frames typed into the frame group were sent; the terminal shows the data frames"
 shot service_terminal_tab
+send_typed $((414 + 8 + 10)) 51                      # SYS 51: the stream off
 click_at "$sniffer_x" "$header"
 click_at $((8 + 8)) $((tab + 8 + 10))       # "Monitoruj" off: both logs closed
 for log in out.xor in.xor; do
