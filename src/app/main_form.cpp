@@ -1463,6 +1463,8 @@ void TMainForm::WireServiceDisplays() {
     d.AddPhaseChartPoints = guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
     d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
     d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
+    d.SetPointNumber = guard([](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
+    d.ShowReadTable = guard([](TServicePage& p, const std::array<int16_t, 6>& v) { p.ShowReadTable(v); });
     d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
         p.ShowXyzReadings(raw, rotation, tilt);
     });

@@ -1,6 +1,7 @@
 #include "modes/service/service_page.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
@@ -41,7 +42,33 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     built_ = true;
 }
 
-TServicePage::~TServicePage() = default;
+namespace {
+
+// Takes the page's handlers off a control and its children.
+void Unwire(TControl& c) {
+    c.OnClick = nullptr;
+    c.OnDblClick = nullptr;
+    if (auto* s = dynamic_cast<TScrollBar*>(&c)) s->OnChange = nullptr;
+    if (auto* b = dynamic_cast<TComboBox*>(&c)) b->OnChange = nullptr;
+    if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+        w->OnExit = nullptr;
+        w->OnKeyPress = nullptr;
+        for (int i = 0; i < w->ControlCount(); ++i) Unwire(*w->Controls(i));
+    }
+}
+
+}  // namespace
+
+TServicePage::~TServicePage() {
+    // The controls belong to the window, which frees them after the page:
+    // whatever they report while they go (a focused edit losing its focus)
+    // no longer reaches the page.
+    for (TControl* c : std::initializer_list<TControl*>{
+             SerwisWrocButton, SerwisKoniecButton, SerwisOdczytajUstawieniaRejestrButton,
+             SerwisZapiszUstawieniaRejestrButton, SerwisDecEdit, SerwisHexEdit, SerwisMeteoTabSheet, SerwisXYTabSheet,
+             SerwisXYZTabSheet, SerwisADCTabSheet, SerwisUstawieniaTabSheet, SerwisWersjaTabSheet, SerwisZNRTabSheet})
+        if (c) Unwire(*c);
+}
 
 TTabSheet* TServicePage::AddTab(const std::string& name, const std::string& caption) {
     auto* sheet = new TTabSheet(owner_);
@@ -237,6 +264,12 @@ void TServicePage::BuildXYTab() {
     SerwisWriteTableButton = b.Button("SerwisWriteTableButton", "Write Table", 500, 48);
     SerwisResetTableButton = b.Button("SerwisResetTableButton", "Reset Table", 500, 112);
     btnSerwisCalibrateTableButton = b.Button("btnSerwisCalibrateTableButton", "Calibrate", 500, 144);
+    b.Caption("Punkt", 400, 184, 60);
+    SerwisPointNumberSpinEdit = b.Spin("SerwisPointNumberSpinEdit", 400, 204, 0, 255, 0);
+    static const char* const kTable[6] = {"SerwisReadTableLabel1", "SerwisReadTableLabel2", "SerwisReadTableLabel3",
+                                          "SerwisReadTableLabel4", "SerwisReadTableLabel5", "SerwisReadTableLabel6"};
+    for (int i = 0; i < 6; ++i)
+        ReadTableLabels[i] = b.Label(kTable[i], "", 500 + (i / 3) * 90, 184 + (i % 3) * 22, 80);
 
     for (TButton* fixed : {SerwisXYOnButton, SerwisXYOffButton, SerwisXYAutoOnButton, SerwisXYAutoOffButton,
                            SerwisResetTableButton, btnSerwisCalibrateTableButton})
@@ -579,6 +612,14 @@ void TServicePage::ShowBeamReadings(const TBeamReadings& r) {
         BeamDecLabels[i]->SetCaption(std::to_string(values[i]));
         BeamHexLabels[i]->SetCaption(Hex4(values[i]));
     }
+}
+
+void TServicePage::SetPointNumber(uint8_t number) { SerwisPointNumberSpinEdit->SetValue(number); }
+
+void TServicePage::ShowReadTable(const std::array<int16_t, 6>& values) {
+    // The frame's order: labels 1, 4, 2, 5, 3, 6.
+    static constexpr int kLabel[6] = {0, 3, 1, 4, 2, 5};
+    for (int i = 0; i < 6; ++i) ReadTableLabels[kLabel[i]]->SetCaption(std::to_string(values[i]));
 }
 
 void TServicePage::ShowXyzReadings(const std::array<uint16_t, 3>& raw, double rotation, double tilt) {

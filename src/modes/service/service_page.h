@@ -98,6 +98,10 @@ public:
     void ShowZnrHeadSettings(const std::array<uint16_t, 4>& values);
     void ShowPhase(uint16_t value);
     void ShowBeamReadings(const TBeamReadings& r);
+    // Table reply 8: the point number; reply 9: the six table values in
+    // frame order.
+    void SetPointNumber(uint8_t number);
+    void ShowReadTable(const std::array<int16_t, 6>& values);
     void ShowXyzReadings(const std::array<uint16_t, 3>& raw, double rotation, double tilt);
     void ShowXyzLimits(const std::array<uint16_t, 3>& low, const std::array<uint16_t, 3>& high);
     void ShowWavelength(double nm);
@@ -158,6 +162,8 @@ public:
     TRealSpinEdit* SerwisReadTableSpinEdit = nullptr;
     TRealSpinEdit* SerwisXPerfSpinEdit = nullptr;
     TRealSpinEdit* SerwisYPerfSpinEdit = nullptr;
+    TRealSpinEdit* SerwisPointNumberSpinEdit = nullptr;
+    std::array<TLabel*, 6> ReadTableLabels{};  // SerwisReadTableLabel1..6
     std::array<TLabel*, 6> BeamDecLabels{};  // X, Y, deltaX, deltaY, MocX, MocY
     std::array<TLabel*, 6> BeamHexLabels{};
     TLabel* SerwisXYParametryWspXValueLabel = nullptr;

@@ -34,6 +34,13 @@ TServiceOtherPages::TServiceOtherPages(TOtherPagesContext context) : ctx_(std::m
     BuildLevelBars();
 }
 
+TServiceOtherPages::~TServiceOtherPages() {
+    // The controls outlive this object (the window frees them later).
+    if (WibrometrComboBox) WibrometrComboBox->OnChange = nullptr;
+    if (WibrometrMartwyCzasSpinEdit) WibrometrMartwyCzasSpinEdit->OnExit = nullptr;
+    if (WibrometrProgSpinEdit) WibrometrProgSpinEdit->OnExit = nullptr;
+}
+
 void TServiceOtherPages::Send(const TServiceFrames& frames) {
     if (!ctx_.WyslijRamke) return;
     for (const TServiceFrame& f : frames) ctx_.WyslijRamke(f.Group, f.Command, f.P1, f.P2);

@@ -51,6 +51,9 @@ struct TOtherPagesContext {
 class TServiceOtherPages {
 public:
     explicit TServiceOtherPages(TOtherPagesContext context);
+    ~TServiceOtherPages();
+    TServiceOtherPages(const TServiceOtherPages&) = delete;
+    TServiceOtherPages& operator=(const TServiceOtherPages&) = delete;
 
     // Max := the head's maximum, then Min := its minimum, on every level bar.
     void ApplyIndicatorLimits(int32_t min, int32_t max);

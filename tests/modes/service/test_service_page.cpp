@@ -254,6 +254,14 @@ TEST_F(ServicePageTest, DisplaysFillTheirControls) {
     EXPECT_EQ(caption("SerwisXYOdczytMocXDecLabel"), "200");
     EXPECT_EQ(caption("SerwisXYOdczytMocYHexLabel"), "0009");
 
+    page->SetPointNumber(42);
+    EXPECT_EQ(value("SerwisPointNumberSpinEdit"), 42);
+    page->ShowReadTable({11, 12, 13, 14, 15, -16});
+    const char* const tableLabels[] = {"SerwisReadTableLabel1", "SerwisReadTableLabel4", "SerwisReadTableLabel2",
+                                       "SerwisReadTableLabel5", "SerwisReadTableLabel3", "SerwisReadTableLabel6"};
+    const char* const tableValues[] = {"11", "12", "13", "14", "15", "-16"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(caption(tableLabels[i]), tableValues[i]) << tableLabels[i];
+
     page->ShowXyzReadings({1, 2, 65535}, 12.34, -1.25);
     EXPECT_EQ(caption("SerwisXYZOdczytG2DecLabel"), "65535");
     EXPECT_EQ(caption("SerwisXYZOdczytG2HexLabel"), "FFFF");
@@ -277,6 +285,19 @@ TEST_F(ServicePageTest, DisplaysFillTheirControls) {
     EXPECT_EQ(caption("SerwisWersjaSystemValueLabel"), "301");
     EXPECT_EQ(caption("SerwisWersjaADCValueLabel"), "12");
     EXPECT_EQ(caption("SerwisWersjaDSPValueLabel"), "7");
+}
+
+// The window frees the controls after the page: what they report then does
+// not reach it.
+TEST_F(ServicePageTest, ControlsOutliveThePage) {
+    auto* dec = Control<TEdit>("SerwisDecEdit");
+    auto* back = Control<TButton>("SerwisWrocButton");
+    auto* bar = Control<TScrollBar>("SerwisUstawieniaXYUsrednianieScrollBar");
+    page.reset();
+    dec->DoExit();
+    back->Click();
+    bar->SetPosition(3);
+    EXPECT_TRUE(ops.Calls.empty());
 }
 
 // Reply 167's points: the chart keeps the link's rule (above 1000 points
