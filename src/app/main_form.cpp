@@ -10,6 +10,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/qmx_application.h"
+#include "app/service_tools.h"
 #include "app/splash_screen.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/header_services.h"
@@ -123,6 +124,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildFileCommands();
     BuildConnectionTab();
     BuildServicePage();
+    serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
@@ -339,6 +341,7 @@ void TMainForm::FormCreate(TObject&) {
         state_.ApplySettings(settings);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
+        serviceTools_->SettingsLoaded();
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
@@ -1325,8 +1328,7 @@ void TMainForm::ShowConnectionControls() {
 }
 
 void TMainForm::AddConnectionListLine(const std::string& line) {
-    SerwisPolaczenieListBox->Items().Add(line);
-    SerwisPolaczenieListBox->SetItemIndex(SerwisPolaczenieListBox->Items().Count() - 1);
+    AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
 }
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {

@@ -53,6 +53,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TServiceTools;
 class TMachineDataDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
@@ -288,6 +289,9 @@ public:
     // The head start-up's status text in the service page's status bar.
     void ShowServiceStatus(const std::string& text);
 
+    // ---- service page: terminal, chart, frame group and sniffer ----
+    TServiceTools& ServiceTools() { return *serviceTools_; }
+
     // ---- machine data: the dialogs and the header stamp ----
     // The machine-data dialogs; the dialogs not built yet are the stand-ins'.
     TMachineDataDialogs& MachineDialogs() { return *machineDialogs_; }
@@ -363,6 +367,9 @@ private:
     void BuildMeasuringPageStandIns();
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
+
+    // ---- service page tools ----
+    std::unique_ptr<TServiceTools> serviceTools_;
 
     TQmxApplication& shell_;
     TMainState state_;
