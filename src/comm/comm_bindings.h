@@ -31,6 +31,8 @@ public:
     // The context hands every binding its window registry once, before the
     // first probe; bindings that post their notices keep it.
     virtual void Attach(TMessageWindows& /*windows*/) {}
+    // The window thread, for bindings that own message windows of their own.
+    virtual void AttachWindowThread(IMessageOwner& /*windowThread*/) {}
 };
 
 struct TCommBindings {

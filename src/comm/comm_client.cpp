@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "comm/comm_address.h"
+#include "comm/comm_vendor_link_p.h"
 
 namespace qmx {
 
@@ -264,7 +265,7 @@ void TCommCustomClientConnection::SetConnectTimeout(uint32_t ms) {
 int TCommCustomClientConnection::Connect() {
     if (state_.load() != csIdle) return kCommErrConnectionExists;
     if (!Context().IsTransportAvailable(Transport())) return kCommErrTransportUnavailable;
-    if (int e = OpenWindow()) return e;
+    if (int e = windowOwner_ ? OpenWindow(*windowOwner_) : OpenWindow()) return e;
     state_.store(csConnecting);
     int result;
     switch (Transport()) {
@@ -273,7 +274,7 @@ int TCommCustomClientConnection::Connect() {
             if (!radio || !Context().IsStackAvailable(*radio)) result = kCommErrStackUnavailable;
             else if (*radio < bsBlueSoleil || *radio > bsWidcomm) result = kCommErrUnknownStack;
             else if (*radio == bsMicrosoft) result = StartSocketWorker();
-            else result = kCommErrNotImplemented;  // the stacks' paths come with their bindings
+            else result = ConnectVendor(*radio);
             break;
         }
         case trIrDA: result = StartSocketWorker(); break;
@@ -335,6 +336,8 @@ void TCommCustomClientConnection::Close(bool notify) {
     state_.store(csDisconnecting);
     // Waits for the reader and for a Write in progress, then closes the port.
     if (Transport() == trSerial) port_.Close();
+    if (Transport() == trBluetooth && bluetooth_.Radio() && *bluetooth_.Radio() != bsMicrosoft)
+        CloseVendor(*bluetooth_.Radio());
     socketWorker_.Stop();
     StopTimer(linkCheckTimer_, kLinkCheckTimer);
     CloseWindow();  // pending messages are lost
@@ -381,6 +384,11 @@ intptr_t TCommCustomClientConnection::WindowMessage(uint32_t msg, uintptr_t wPar
         case wmCommWidcommLinkWarning:
             if (!linkCheckTimer_) linkCheckTimer_ = Context().Windows().SetTimer(Window(), kLinkCheckTimer, 1000);
             break;
+        case wmCommWidcommData:
+        case wmCommToshiba1:
+        case wmCommToshiba2:
+        case wmCommToshiba3:
+        case wmCommToshiba4: VendorMessage(msg, wParam, lParam); break;
         default: break;
     }
     return 0;
@@ -394,7 +402,12 @@ int TCommCustomClientConnection::Write(const uint8_t* data, size_t size) {
             if (e == ENOTCONN || e == ECANCELED) return kCommErrNotConnected;
             return e == 0 ? kCommSuccess : kCommErrDriver;
         }
-        case trBluetooth:
+        case trBluetooth: {
+            const auto radio = bluetooth_.Radio();
+            if (!radio || *radio < bsBlueSoleil || *radio > bsWidcomm) return kCommErrUnknownStack;
+            if (*radio != bsMicrosoft) return WriteVendor(*radio, data, size);
+            return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
+        }
         case trIrDA: return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
         default: return kCommErrTransportUnsupported;
     }

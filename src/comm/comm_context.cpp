@@ -12,9 +12,15 @@ namespace qmx {
 TCommContext::TCommContext(IDispatcher& dispatcher, TCommBindings bindings)
     : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {
     for (auto* binding : {&bindings_.Hid, &bindings_.IrDA, &bindings_.WLAN, &bindings_.ActiveSync, &bindings_.Kinect})
-        if (*binding) (*binding)->Attach(windows_);
+        if (*binding) {
+            (*binding)->Attach(windows_);
+            (*binding)->AttachWindowThread(windowThread_);
+        }
     for (auto& stack : bindings_.Stacks)
-        if (stack) stack->Attach(windows_);
+        if (stack) {
+            stack->Attach(windows_);
+            stack->AttachWindowThread(windowThread_);
+        }
     if (!bindings_.Sockets) bindings_.Sockets = MakeSystemSocketFactory();
     if (!bindings_.Sdp) bindings_.Sdp = std::make_shared<TCommSdpClient>();
 }
