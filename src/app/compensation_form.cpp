@@ -138,7 +138,6 @@ void TTabelaKompensacjiForm::FormCreate() {
     const bool metric = context_.Source.Units().DistanceUnit < 2;
     ErrorUnitRadioGroup->Items().Clear();
     if (metric) {
-        FillList(*ParametryOsComboBox, {});
         ErrorUnitRadioGroup->Items().Add("\u00B5m");
         ErrorUnitRadioGroup->Items().Add("mm");
     } else {
