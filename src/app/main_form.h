@@ -51,6 +51,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TSamplingHandlers;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -276,6 +277,11 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- sampling of the velocity, straightness, FFT and dynamic pages ----
+    // Made with the collections (registered with the signal unit), gone
+    // before they are freed; null outside.
+    TSamplingHandlers* Sampling() const { return sampling_.get(); }
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -341,6 +347,11 @@ private:
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- sampling ----
+    void CreateSamplingHandlers();
+    // Last: it goes first, while the collections and the link it uses are there.
+    std::unique_ptr<TSamplingHandlers> sampling_;
 };
 
 }  // namespace qmx
