@@ -81,6 +81,8 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
       signal_(signal),
       settings_(settings),
       inputs_(std::move(inputs)) {
+    // The stand-in keeps the last calls only: the program runs for days.
+    Pages.KeepCalls = kSamplingStandInCalls;
     // The pages' finish operations: the run ends; the rest is the pages' own.
     Pages.OnFinish = [this] {
         state_.Modes.MeasurementRunning = false;

@@ -33,6 +33,9 @@ class TLinkState;
 class TMainState;
 class TSignalReader;
 
+// Calls the program's stand-in for the pages keeps.
+inline constexpr size_t kSamplingStandInCalls = 64;
+
 // What the handlers ask of the window, each at every sample; an empty
 // member gives the default.
 struct TSamplingWindowInputs {

@@ -5,6 +5,8 @@
 // stand-in below. All of it runs on the window thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,9 +82,10 @@ public:
 };
 
 // Records every call as text ("FinishVelocityMeasurement") in order, except
-// the per-sample bar positions and live points, which it counts and keeps
-// last; the finish operations also run OnFinish (a test or the program
-// clears the run flag there).
+// the per-sample bar positions, live points and message processing, which it
+// counts (keeping the last); the finish operations also run OnFinish (a test
+// or the program clears the run flag there). At most KeepCalls calls are
+// kept, the oldest going first.
 class TRecordingSamplingView final : public IVelocitySamplingView,
                                      public IStraightnessSamplingView,
                                      public IFftSamplingView,
@@ -92,6 +95,8 @@ public:
     int BarPosition = -1;        // last position of a bar
     int BarPositionCount = 0;
     int SamplesShown = 0;        // velocity samples and live FFT points
+    int ProcessMessagesCount = 0;
+    size_t KeepCalls = SIZE_MAX;
     std::vector<TLiveFFTPoint> LivePoints;
     TFFTChartData LastFftCharts;
     TDynamicChartData LastDynamicChart;
@@ -101,7 +106,7 @@ public:
         Record("Error(" + std::string(key) + "," + std::to_string(arg) + ")");
     }
     void DefaultBeep() override { Record("Beep"); }
-    void ProcessMessages() override { Record("ProcessMessages"); }
+    void ProcessMessages() override { ++ProcessMessagesCount; }
 
     void VelocitySampleShown(int) override { ++SamplesShown; }
     void FinishVelocityMeasurement() override { Finish("FinishVelocityMeasurement"); }
@@ -155,7 +160,11 @@ public:
     }
 
 private:
-    void Record(std::string call) { Calls.push_back(std::move(call)); }
+    void Record(std::string call) {
+        if (KeepCalls == 0) return;
+        if (Calls.size() >= KeepCalls) Calls.erase(Calls.begin(), Calls.begin() + long(Calls.size() - KeepCalls + 1));
+        Calls.push_back(std::move(call));
+    }
     void Position(int position) {
         BarPosition = position;
         ++BarPositionCount;

@@ -136,6 +136,8 @@ TEST_F(StraightnessSampling, ManualStationsWaitForTheOperatorAndIgnoreTriggersOf
     EXPECT_DOUBLE_EQ(Line()[1].Xa * 1000, 200.0);
     // The time bar does not follow the countdown under manual acceptance.
     EXPECT_EQ(pages.BarPositionCount, 0);
+    // The messages of each new station were let through to the window.
+    EXPECT_EQ(pages.ProcessMessagesCount, 3);
 }
 
 TEST_F(StraightnessSampling, ALineHoldsAtMost1023StationsAndTheMessageNames1024) {
