@@ -3,6 +3,9 @@
 // buffer, and the run ends with the chart once the total is reached.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "evaluation/dynamic_measurement.h"
@@ -81,6 +84,42 @@ TEST_F(DynamicSampling, ASecondLineHeadDeliversTenthsOfANanometre) {
     Sample(handler, 0);
     ASSERT_EQ(Samples().Count(), 10);
     EXPECT_DOUBLE_EQ(Samples()[9].Dystans, -70000 * 1e-10);
+}
+
+// The receive thread keeps appending while the handler stores: every sample
+// arrives once, in order, none lost between the count and the freeing.
+TEST_F(DynamicSampling, NoSampleIsLostWhileTheReceiveThreadAppendsDuringStoring) {
+    link.ZnrHead = true;
+    scaling.Context.ZnrHead = true;
+    constexpr int kTotal = 200000;
+    settings.TotalSamples = kTotal + 1;
+    bool running = true;
+    pages.OnFinish = [&] { running = false; };
+    Sample(handler, 0);
+    std::atomic<bool> stop{false}, produced{false};
+    std::thread producer([&] {
+        int32_t next = 1;
+        while (next <= kTotal && !stop) {
+            int32_t frame[40];
+            for (int32_t& v : frame) v = next++;
+            size_t done = 0;
+            while (done < 40 && !stop) done += link.DynamicSamples.Append(frame + done, 40 - done);
+        }
+        produced = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Once everything is there, one more call stores the rest (a lost sample
+    // leaves the run short for good).
+    bool last = false;
+    while (running && !last && std::chrono::steady_clock::now() < deadline) {
+        last = produced;
+        Sample(handler, 0);
+    }
+    stop = true;
+    producer.join();
+    ASSERT_FALSE(running);
+    ASSERT_EQ(Samples().Count(), kTotal);
+    for (int i = 0; i < kTotal; ++i) ASSERT_EQ(Samples()[i].Dystans, (i + 1) * 1e-10) << i;
 }
 
 }  // namespace
