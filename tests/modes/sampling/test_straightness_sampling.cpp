@@ -92,31 +92,31 @@ class StraightnessLine : public StraightnessSampling, public ::testing::WithPara
 // Automatic acceptance has no stability test on these lines: it is timed too.
 TEST_P(StraightnessLine, StationsAreTakenWhenTheirTimeRunsOutWhereverTheReflectorIs) {
     const TAcceptanceMode mode = GetParam();
-    {
-        settings.Options.Method = smWollaston;
-        settings.Acceptance = mode;
-        settings.Time = 1.4;  // whole seconds: 10 ticks
-        TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness);
-        // The reflector never stands still: the reading climbs every sample.
-        Run(h, 3, [](int n) { return 7.0 * n; }, [&] { return stations.size() == 4; });
-        ASSERT_EQ(stations.size(), 4u);
-        ASSERT_EQ(waits.size(), 4u);
-        for (size_t k = 0; k < stations.size(); ++k) {
-            SCOPED_TRACE(k);
-            // The wait is the time, then the half-second pause before the next.
-            EXPECT_EQ(stations[k].Tick - waits[k], 10);
-            if (k + 1 < waits.size()) EXPECT_EQ(waits[k + 1] - stations[k].Tick, 5);
-            // Wollaston lines keep the reading in micrometres at the station.
-            EXPECT_DOUBLE_EQ(Line()[int(k)].Xa * 1000, stations[k].Value);
-            EXPECT_DOUBLE_EQ(Line()[int(k)].Dystans, 100.0 * double(k));
+    settings.Options.Method = smWollaston;
+    settings.Acceptance = mode;
+    settings.Time = 1.4;  // whole seconds: 10 ticks
+    TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness);
+    // The reflector never stands still: the reading climbs every sample.
+    Run(h, 3, [](int n) { return 7.0 * n; }, [&] { return stations.size() == 4; });
+    ASSERT_EQ(stations.size(), 4u);
+    ASSERT_EQ(waits.size(), 4u);
+    for (size_t k = 0; k < stations.size(); ++k) {
+        SCOPED_TRACE(k);
+        // The wait is the time, then the half-second pause before the next.
+        EXPECT_EQ(stations[k].Tick - waits[k], 10);
+        if (k + 1 < waits.size()) {
+            EXPECT_EQ(waits[k + 1] - stations[k].Tick, 5);
         }
-        EXPECT_EQ(pages.Count("TimeBar(10,10)"), 4);
-        EXPECT_EQ(pages.Count("Beep"), 4);
-        EXPECT_EQ(pages.Count("Message(InfoPunktZalicz,3)"), 1);
-        // The bar followed the countdown down to the last station's 0.
-        EXPECT_EQ(pages.BarPosition, 0);
-        EXPECT_EQ(pauses, 0);
+        // Wollaston lines keep the reading in micrometres at the station.
+        EXPECT_DOUBLE_EQ(Line()[int(k)].Xa * 1000, stations[k].Value);
+        EXPECT_DOUBLE_EQ(Line()[int(k)].Dystans, 100.0 * double(k));
     }
+    EXPECT_EQ(pages.Count("TimeBar(10,10)"), 4);
+    EXPECT_EQ(pages.Count("Beep"), 4);
+    EXPECT_EQ(pages.Count("Message(InfoPunktZalicz,3)"), 1);
+    // The bar followed the countdown down to the last station's 0.
+    EXPECT_EQ(pages.BarPosition, 0);
+    EXPECT_EQ(pauses, 0);
 }
 INSTANTIATE_TEST_SUITE_P(NotManual, StraightnessLine,
                          ::testing::Values(TAcceptanceMode::Timed, TAcceptanceMode::Automatic), ModeName);
@@ -207,40 +207,38 @@ class Straightness3DWaits : public StraightnessSampling, public ::testing::WithP
 
 TEST_P(Straightness3DWaits, StationsStoreTheSideChannelsSmoothedOverTheLastThreeSeconds) {
     const TAcceptanceMode mode = GetParam();
-    {
-        settings.Acceptance = mode;
-        settings.Time = 1;  // wait 4 s: 1 s, then 3 s of averaging
-        settings.Options.Method = sm3D;
-        TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness3D);
-        channelX = 0.011;
-        channelY = -0.022;
-        beamX = 0.3;
-        beamY = 0.4;
-        // The operator presses at sample 20 and, for the second station, at 400.
-        const auto trigger = [&](int n) { return mode == TAcceptanceMode::Manual && (n == 20 || n == 400); };
-        Run(h, 4, [](int n) { return 1.0 + 0.001 * n; }, [&] { return stations.size() == 2; }, 2000, trigger);
-        ASSERT_EQ(stations.size(), 2u);
-        // Taken when the averaging begins, then 30 ticks of 0.95 old + 0.05 new.
-        const double f = std::pow(0.95, 30);
-        for (int k = 0; k < 2; ++k) {
-            SCOPED_TRACE(k);
-            EXPECT_NEAR(Line()[k].Xr, beamX + (channelX - beamX) * f, 1e-12);
-            EXPECT_NEAR(Line()[k].Xa, beamY + (channelY - beamY) * f, 1e-12);
-            EXPECT_DOUBLE_EQ(Line()[k].Dystans, stations[size_t(k)].Value);
-        }
-        EXPECT_EQ(pages.Count("ShowAveragingLabel") > 0, true);
-        EXPECT_EQ(pauses, 0);
-        if (mode == TAcceptanceMode::Manual) {
-            // 40 ticks from the press to the station.
-            EXPECT_EQ(stations[1].Sample, 400 + 40 * 4);
-            EXPECT_EQ(pages.Count("HideAcceptButton"), 2);
-            EXPECT_EQ(pages.Count("ShowAcceptButton"), 2);
-            EXPECT_EQ(pages.Count("ShowTimeBar"), 2);
-            EXPECT_EQ(pages.Count("HideTimeBar"), 2);
-        } else {
-            // The wait, the pause, the next wait: 40 + 5 + 40 ticks.
-            EXPECT_EQ(stations[1].Tick - stations[0].Tick, 45);
-        }
+    settings.Acceptance = mode;
+    settings.Time = 1;  // wait 4 s: 1 s, then 3 s of averaging
+    settings.Options.Method = sm3D;
+    TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness3D);
+    channelX = 0.011;
+    channelY = -0.022;
+    beamX = 0.3;
+    beamY = 0.4;
+    // The operator presses at sample 20 and, for the second station, at 400.
+    const auto trigger = [&](int n) { return mode == TAcceptanceMode::Manual && (n == 20 || n == 400); };
+    Run(h, 4, [](int n) { return 1.0 + 0.001 * n; }, [&] { return stations.size() == 2; }, 2000, trigger);
+    ASSERT_EQ(stations.size(), 2u);
+    // Taken when the averaging begins, then 30 ticks of 0.95 old + 0.05 new.
+    const double f = std::pow(0.95, 30);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(Line()[k].Xr, beamX + (channelX - beamX) * f, 1e-12);
+        EXPECT_NEAR(Line()[k].Xa, beamY + (channelY - beamY) * f, 1e-12);
+        EXPECT_DOUBLE_EQ(Line()[k].Dystans, stations[size_t(k)].Value);
+    }
+    EXPECT_EQ(pages.Count("ShowAveragingLabel") > 0, true);
+    EXPECT_EQ(pauses, 0);
+    if (mode == TAcceptanceMode::Manual) {
+        // 40 ticks from the press to the station.
+        EXPECT_EQ(stations[1].Sample, 400 + 40 * 4);
+        EXPECT_EQ(pages.Count("HideAcceptButton"), 2);
+        EXPECT_EQ(pages.Count("ShowAcceptButton"), 2);
+        EXPECT_EQ(pages.Count("ShowTimeBar"), 2);
+        EXPECT_EQ(pages.Count("HideTimeBar"), 2);
+    } else {
+        // The wait, the pause, the next wait: 40 + 5 + 40 ticks.
+        EXPECT_EQ(stations[1].Tick - stations[0].Tick, 45);
     }
 }
 INSTANTIATE_TEST_SUITE_P(TimedAndManual, Straightness3DWaits,
