@@ -11,6 +11,10 @@
 #include "app/chart_measuring_bar.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "config/forms/machine_dialogs.h"
+#include "config/header_services.h"
+#include "link/head_link.h"
+#include "link/meteo.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -541,6 +545,10 @@ void TMainForm::WriteSettings() {
     settings.WindowWidth = f.WindowWidth;
     settings.MenuCarouselPos = f.MenuCarouselPos;
     settings.LanguageId = shell_.Language().LanguageId;
+    // What the base-length and machine-data dialogs changed survives the run.
+    settings.BaseLength = f.BaseLength;
+    settings.CurrentHeader.Operator = f.CurrentHeader.Operator;
+    settings.CurrentHeader.Firma = f.CurrentHeader.Firma;
     shell_.RecordLinkInUse();
     const bool saved = settings.SaveSettings(shell_.Paths());
     const bool recent = shell_.RecentFiles.SaveRecentFiles(SettingsFileName(shell_.Paths()));
@@ -695,6 +703,12 @@ void TMainForm::BuildNavigation() {
     standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+    // ---- machine data: its three dialogs replace the stand-ins ----
+    machineDialogs_ = std::make_unique<TMachineDataDialogs>(
+        TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
+                              [this] { return shell_.Settings.Units; }, &shell_.MachineTables()},
+        standInDialogs_);
+    modeDialogs_ = machineDialogs_.get();
     UpdateAcceptanceControls();
 }
 
@@ -708,7 +722,23 @@ void TMainForm::MakeKeyHandler() {
     keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
 }
 
-void TMainForm::SetModeDialogs(IModeDialogs* dialogs) { modeDialogs_ = dialogs ? dialogs : &standInDialogs_; }
+void TMainForm::SetModeDialogs(IModeDialogs* dialogs) {
+    if (dialogs) modeDialogs_ = dialogs;
+    else if (machineDialogs_) modeDialogs_ = machineDialogs_.get();
+    else modeDialogs_ = &standInDialogs_;
+}
+
+void TMainForm::StampMeasurementHeader() {
+    const TCompensationValues v = shell_.Link().Compensation.Snapshot();
+    THeaderMeteoValues meteo;
+    meteo.AirTemperature = v.AirTemperature;
+    meteo.MaterialTemperature = v.MaterialTemperature;
+    meteo.ReferenceTemperature = v.ReferenceTemperature;
+    meteo.AirHumidity = v.AirHumidity;
+    meteo.AirPressure = v.AirPressure;
+    qmx::StampMeasurementHeader(state_.Fields.CurrentHeader, meteo, shell_.Settings.TemperatureUnit,
+                                shell_.Settings.PressureUnit, Now(), LocaleFormatSettings());
+}
 
 TMenuItem* TMainForm::MenuItem(std::string_view name) const {
     return dynamic_cast<TMenuItem*>(FindComponent(std::string(name)));

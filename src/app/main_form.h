@@ -52,6 +52,7 @@ class TTabSheet;
 class TRadioButton;
 class TListBox;
 class TSamplingHandlers;
+class TMachineDataDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -282,6 +283,14 @@ public:
     // before they are freed; null outside.
     TSamplingHandlers* Sampling() const { return sampling_.get(); }
 
+    // ---- machine data: the dialogs and the header stamp ----
+    // The machine-data dialogs; the dialogs not built yet are the stand-ins'.
+    TMachineDataDialogs& MachineDialogs() { return *machineDialogs_; }
+    // Records date, time and the meteo values in force in the current header
+    // (units from "Temperature_Unit" and "Pressure_Unit"); the mode pages'
+    // Finish operations call it when a measurement ends.
+    void StampMeasurementHeader();
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -328,6 +337,7 @@ private:
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
     TRecordingModeOperations standInOperations_;
     TRecordingModeDialogs standInDialogs_;
+    std::unique_ptr<TMachineDataDialogs> machineDialogs_;
     IModeOperations* modeOperations_ = &standInOperations_;
     IModeDialogs* modeDialogs_ = &standInDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};

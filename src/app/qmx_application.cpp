@@ -10,6 +10,8 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/series/further_series.h"
+#include "config/machine_tables.h"
+#include "core/language.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
@@ -65,6 +67,12 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
+    machineTables_->OnLog = [this](const std::string& line) { Log("machine tables: " + line); };
+    machineTables_->DuplicateNameMessage = [this](const std::string& name) {
+        std::string pattern = language_->GetLanguageText("ErrNazwaMaszynyZajeta");
+        if (pattern.empty()) pattern = "The machine name \"%s\" is already in the table.";
+        return FillLanguagePattern(pattern, {name});
+    };
     comm_ = std::make_unique<TCommContext>(app_->Dispatcher());
     comm_->SerialPorts().RegisterList(std::getenv(TCommSerialPorts::kEnvironmentVariable));
     commAPI1_ = std::make_unique<TCommAPI>(*comm_);
