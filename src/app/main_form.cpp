@@ -1364,6 +1364,7 @@ void TMainForm::CreateSamplingHandlers() {
         return TPointCapture::Automatic;
     };
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
+    inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
     sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal,
                                                     shell_.Settings, shell_.Language(), shell_.Clock(),

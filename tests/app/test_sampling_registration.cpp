@@ -62,6 +62,14 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     for (int i = 0; i < samples.Count(); ++i) EXPECT_GE(samples[i].Dystans, 0.0) << i;
     EXPECT_EQ(sampling.VelocityHandler.PointIndex(), samples.Count());
 
+    // The stand-in page's finish ends the run and stamps the header.
+    f.State().Fields.CurrentHeader.DataPomiaru = "";
+    f.State().Modes.MeasurementRunning = true;
+    sampling.Pages.FinishVelocityMeasurement();
+    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());
+    EXPECT_EQ(s.LogLines().back(), "sampling: FinishVelocityMeasurement");
+
     f.Close();
     EXPECT_EQ(f.Sampling(), nullptr);
 }

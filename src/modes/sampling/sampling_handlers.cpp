@@ -87,6 +87,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
     Pages.OnFinish = [this] {
         state_.Modes.MeasurementRunning = false;
         acquisition_.MeasurementRunning = false;
+        if (inputs_.RunFinished) inputs_.RunFinished();
         if (inputs_.Log && !Pages.Calls.empty()) inputs_.Log(Pages.Calls.back());
     };
     signal_.SetPageHandler(TPageHandlerKind::Velocity, &VelocityHandler);

@@ -42,6 +42,8 @@ struct TSamplingWindowInputs {
     std::function<TPointCapture()> Acceptance;     // the checked acceptance item (default timed)
     std::function<double()> StraightnessTime;      // s (default the setting)
     std::function<int32_t()> DynamicTotalSamples;  // set by the dynamic page (default 0)
+    // The window's part of a finished run: the header stamp.
+    std::function<void()> RunFinished;
     // Lines the stand-in pages write instead of acting ("finish velocity").
     std::function<void(const std::string&)> Log;
 };
@@ -69,7 +71,8 @@ public:
 
     TRecordingPositioningView PositioningView;
     TPositioningSession AveragingSession;
-    // Stands in for the four pages: finishing a run clears the run flag.
+    // Stands in for the four pages: finishing a run clears the run flag and
+    // stamps the header.
     TRecordingSamplingView Pages;
     TVelocityMeasurement Velocity;
     TStraightnessMeasurement Straightness;
