@@ -5,6 +5,7 @@
 // the measuring bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "app/export_dialogs.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "exports/compensation_report.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
@@ -192,6 +195,39 @@ TEST_F(CompensationFormTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs
     main.ModeDialogs().ShowGcodesForm();
     main.ModeDialogs().ShowAboutForm();
     EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowAboutForm"}));
+}
+
+TEST_F(CompensationFormTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
+    TMainForm& main = StartWindow();
+    shell_->InstallExportDialogs();
+    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    TMainCollections& data = *main.State().Data();
+    data.CurrentCycles.Clear();
+    TPunkt& first = data.CurrentCycles.Add().Punkt;
+    data.MeanPoints.Clear();
+    for (double d : {0.0, 10.0, 20.0}) {
+        first.Add().Dystans = d;
+        TPunktItem& p = data.MeanPoints.Add();
+        p.Dystans = d;
+        p.Xa = d * 1e-4;
+        p.Xr = d * 2e-4;
+    }
+    main.State().Fields.MeasuringBarReset = false;
+    TApplication& app = shell_->App();
+    std::vector<std::string> seen;
+    app.Dispatcher().Post([&] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* d = dynamic_cast<TTabelaKompensacjiForm*>(app.Screen().Forms(i)); d && d->Modal()) {
+                seen = MemoLines(*d);
+                d->ZamknijButton->UserClick();
+            }
+    });
+    main.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    ASSERT_FALSE(seen.empty()) << "the dialog was not shown";
+    EXPECT_EQ(seen.front(), "Qmx50 Linear Error Plot - -Axis");
+    EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
+    EXPECT_TRUE(std::find(main.StandInDialogs().Calls.begin(), main.StandInDialogs().Calls.end(),
+                          "ShowTabelaKompensacjiForm") == main.StandInDialogs().Calls.end());
 }
 
 }  // namespace
