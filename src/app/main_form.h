@@ -51,6 +51,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TFirmwareHostForm;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -276,6 +277,13 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- firmware programming: until the configuration dialog embeds the
+    // firmware panel, its stand-in shows the panel in a small host form ----
+    TFirmwareHostForm* FirmwareHostForm() const { return firmwareHost_; }
+    // The dialog's reconnect (InterfejsStanPolaczeniaButtonClick) as its
+    // stand-in does it: the disconnect button, then the one-shot reconnect.
+    void FirmwareReconnect();
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -313,6 +321,10 @@ private:
     bool showingConnection_ = false;
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
+
+    // ---- firmware programming ----
+    void BuildFirmwareStandIn();
+    TFirmwareHostForm* firmwareHost_ = nullptr;  // while it is shown
 
     // ---- navigation ----
     void BuildNavigation();
