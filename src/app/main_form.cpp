@@ -1347,6 +1347,9 @@ void TMainForm::BuildFirmwareStandIn() {
         std::unique_ptr<TFirmwareHostForm> form = std::make_unique<TFirmwareHostForm>(nullptr, std::move(services));
         firmwareHost_ = form.get();
         standInDialogs_.KonfiguracjaOpen = true;
+        // Filled while the dialog is open, with the device in use selected.
+        firmwareDevices_ = {};
+        shell_.SearchDevices(firmwareDevices_, shell_.Link().State.SavedDeviceName);
         struct TClosed {
             TMainForm& F;
             ~TClosed() {

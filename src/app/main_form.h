@@ -283,6 +283,10 @@ public:
     // The dialog's reconnect (InterfejsStanPolaczeniaButtonClick) as its
     // stand-in does it: the disconnect button, then the one-shot reconnect.
     void FirmwareReconnect();
+    // The dialog's device list (InterfejsKomunikacjaListBox), filled by a
+    // device search when the dialog opens; nullptr while it is not open.
+    // The connect button reads it while it exists.
+    const TDeviceList* FirmwareDeviceList() const { return firmwareHost_ ? &firmwareDevices_ : nullptr; }
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
@@ -325,6 +329,7 @@ private:
     // ---- firmware programming ----
     void BuildFirmwareStandIn();
     TFirmwareHostForm* firmwareHost_ = nullptr;  // while it is shown
+    TDeviceList firmwareDevices_;
 
     // ---- navigation ----
     void BuildNavigation();

@@ -28,7 +28,8 @@ TEST_F(FirmwareStandInTest, ConfigurationButtonShowsTheFirmwarePanel) {
     shell_->App().Dispatcher().Post([&] {
         TFirmwareHostForm* host = f.FirmwareHostForm();
         shown = host != nullptr && host->Panel->KonfProgramStartButton != nullptr;
-        open = f.StandInDialogs().KonfiguracjaFormExists();
+        // Open, with its device list for the connect button.
+        open = f.StandInDialogs().KonfiguracjaFormExists() && f.FirmwareDeviceList() != nullptr;
         // The intro status reaches the open dialog's connection-state edit.
         f.ShowStartupStatus("connecting");
         if (host) edit = host->Panel->KonfProgramStanPolaczeniaEdit->GetText();
@@ -40,6 +41,7 @@ TEST_F(FirmwareStandInTest, ConfigurationButtonShowsTheFirmwarePanel) {
     EXPECT_EQ(edit, "connecting");
     EXPECT_EQ(f.FirmwareHostForm(), nullptr);
     EXPECT_FALSE(f.StandInDialogs().KonfiguracjaFormExists());
+    EXPECT_EQ(f.FirmwareDeviceList(), nullptr);
 }
 
 TEST_F(FirmwareStandInTest, ReconnectArmsTheReconnectTimer) {

@@ -118,10 +118,22 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     timespec tick{0, 10 * 1000 * 1000};
+    // The command bytes when a loading ended: what arrives later is the
+    // program talking to the head again.
+    long long bytesAtLoaded = -1;
     while (!emulator.QuitRequested()) {
         if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+        if (loader && bytesAtLoaded < 0 && emulator.Loader().State() == TLoaderCore::TState::Done)
+            bytesAtLoaded = (long long)emulator.Stats().CommandBytesReceived;
     }
     emulator.Stop();
+    if (loader || powerOnKind != 0) {
+        const TLoaderCore l = emulator.Loader();
+        std::fprintf(stderr, "loader %s, kind %d, data blocks %d, bytes %zu, command bytes after loading %lld\n",
+                     l.State() == TLoaderCore::TState::Done ? "done" : "not done", l.Kind(), l.DataBlocks(),
+                     l.Memory().size(),
+                     bytesAtLoaded < 0 ? -1LL : (long long)emulator.Stats().CommandBytesReceived - bytesAtLoaded);
+    }
     TEmulatorStats s = emulator.Stats();
     std::fprintf(stderr, "measurement frames %llu, damaged %llu, acks lost %llu, link drops %llu\n",
                  (unsigned long long)s.MeasurementFramesSent, (unsigned long long)s.FramesDamaged,
