@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -120,6 +121,76 @@ inline std::vector<std::pair<uint32_t, uint32_t>> RangesOf(const TMemory& m) {
 inline bool HaveSrecord() { return RunCommand("command -v srec_cat srec_info >/dev/null 2>&1").ExitCode == 0; }
 inline bool HaveIntelHex() {
     return RunCommand(std::string(QMX_PYTHON) + " -c 'import intelhex' 2>/dev/null").ExitCode == 0;
+}
+
+// An Extended Tektronix record from its type, address and data, with its
+// length and checksum worked out from the format's own rules (character
+// values 0-9, A-Z 10-35, $ % . _ 36-39, a-z 40-65).
+inline std::string TekRecord(char type, const std::string& addressField, const std::string& data) {
+    const std::string body = std::string(1, type) + "??" + addressField + data;
+    const size_t length = body.size() + 2;
+    char ll[3];
+    std::snprintf(ll, sizeof ll, "%02X", unsigned(length));
+    const std::string counted = std::string(ll) + body;
+    int sum = 0;
+    for (size_t i = 0; i < counted.size(); ++i) {
+        if (i == 3 || i == 4) continue;
+        const char ch = counted[i];
+        sum += ch <= '9' ? ch - '0' : ch <= 'Z' ? ch - 'A' + 10 : ch - 'a' + 40;
+    }
+    char cc[3];
+    std::snprintf(cc, sizeof cc, "%02X", unsigned(sum & 0xFF));
+    std::string rec = "%" + counted;
+    rec[4] = cc[0];
+    rec[5] = cc[1];
+    return rec + "\n";
+}
+
+struct TBrokenCase {
+    const char* Name;
+    std::string Text;
+};
+
+// Images the reader must refuse, each with its fault named.
+inline std::vector<TBrokenCase> BrokenCases() {
+    const std::string good = ":0400100001020304E2\n:00000001FF\n";
+    const std::string tekEnd = TekRecord('8', "80000000A", "");
+    std::vector<TBrokenCase> c = {
+        {"intel_bad_checksum", ":0400100001020304E3\n:00000001FF\n"},
+        {"intel_odd_length", ":0400100001020304E\n:00000001FF\n"},
+        {"intel_non_hex_digit", ":04001000010G0304E2\n:00000001FF\n"},
+        {"intel_length_beyond_record", ":0500100001020304E1\n:00000001FF\n"},
+        {"intel_missing_end", ":0400100001020304E2\n"},
+        {"intel_type_02", ":020000021000EC\n" + good},
+        {"intel_unknown_type", ":0000000600FA\n" + good},
+        {"intel_record_after_end", good + ":0400100001020304E2\n"},
+        {"intel_end_with_data", ":0400100001020304E2\n:01000001AA54\n"},
+        {"intel_not_a_record", ":0400100001020304E2\nhello\n:00000001FF\n"},
+        {"tek_bad_checksum", [] {
+             std::string r = TekRecord('6', "800000100", "0102");
+             r[5] = r[5] == '0' ? '1' : '0';
+             return r;
+         }() + tekEnd},
+        {"tek_odd_data", TekRecord('6', "800000100", "010") + tekEnd},
+        {"tek_non_hex_digit", TekRecord('6', "800000100", "01G2") + tekEnd},
+        {"tek_missing_end", TekRecord('6', "800000100", "0102")},
+        {"tek_shorter_than_its_address", TekRecord('6', "81234", "") + tekEnd},
+        {"tek_symbol_record_first", TekRecord('3', "5HELLO", "") + TekRecord('6', "800000100", "0102") + tekEnd},
+        {"tek_address_length_0", TekRecord('6', "0", "0102") + tekEnd},
+        {"tek_address_length_9", TekRecord('6', "9123456789", "0102") + tekEnd},
+        {"tek_length_mismatch", "%4E6" + TekRecord('6', "800000100", "0102").substr(4) + tekEnd},
+        {"tek_record_after_end", TekRecord('6', "800000100", "0102") + tekEnd + TekRecord('6', "800000100", "0102")},
+        {"empty", ""},
+        {"other_format", "S00600004844521B\n"},
+    };
+    // 250 data bytes: one more than a block holds.
+    std::string big = ":FA000000";
+    int sum = 0xFA;
+    for (int i = 0; i < 250; ++i) big += "01", sum += 1;
+    char cs[3];
+    std::snprintf(cs, sizeof cs, "%02X", unsigned((0x100 - (sum & 0xFF)) & 0xFF));
+    c.push_back({"intel_250_bytes", big + cs + "\n:00000001FF\n"});
+    return c;
 }
 
 }  // namespace qmx::test

@@ -292,16 +292,22 @@ TEST(FirmwarePanelLogic, ChosenFileSetsTheStartButton) {
     EXPECT_EQ(b.programming.State().StatusText, "ProgramStatusPlik");
 }
 
-TEST(FirmwarePanelLogic, BrokenImageChangesNothingAndReachesNoDevice) {
+TEST(FirmwarePanelLogic, BrokenImagesChangeNothingAndReachNoDevice) {
     TPanelBench b;
     b.Head().ArmLoader();
-    const std::string bad = b.Image("bad.mcs", ":0400100001020304E3\n:00000001FF\n");
-    b.programming.FileChosen(bad);
-    ASSERT_TRUE(b.programming.State().StartEnabled);
-    EXPECT_FALSE(b.programming.StartClick(false));
-    EXPECT_EQ(b.programming.State().StatusText, "ProgramStatusBladPlik");
-    EXPECT_TRUE(b.programming.State().DialogEnabled);
-    EXPECT_FALSE(b.programming.Running());
+    std::vector<test::TBrokenCase> cases = test::BrokenCases();
+    if (test::HaveSrecord())
+        cases.push_back({"srec_cat_obs250", test::MakeImage(b.folder, "obs250.mcs", {{0, 600}}, "-Intel -obs=250")});
+    for (const test::TBrokenCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Chosen as a valid image first, then replaced by the broken one.
+        b.programming.FileChosen(b.Image("image", ":00000001FF\n"));
+        b.Image("image", c.Text);
+        EXPECT_FALSE(b.programming.StartClick(false));
+        EXPECT_EQ(b.programming.State().StatusText, "ProgramStatusBladPlik");
+        EXPECT_TRUE(b.programming.State().DialogEnabled);
+        EXPECT_FALSE(b.programming.Running());
+    }
     EXPECT_TRUE(b.calls.empty());  // no disconnect, no reconnect
     b.dispatcher.ProcessPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
