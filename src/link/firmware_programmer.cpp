@@ -203,7 +203,7 @@ TFirmwareEnd TFirmwareProgrammer::Run(const TFirmwareImage& image, bool reprogra
     int matches = 0;
     for (uint32_t i = 0; i < count && i < list.size(); ++i) {
         const std::string d(list[i].Description, strnlen(list[i].Description, sizeof list[i].Description));
-        if (d.find(kZnrDeviceName) == std::string::npos) continue;
+        if (d.find(kZnrDeviceTag) == std::string::npos) continue;
         ++matches;
         description = d;
     }

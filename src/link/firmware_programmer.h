@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "link/connection.h"
 #include "link/firmware_image.h"
 #include "platform/devices/ftdevice.h"
 #include "platform/rtl/dispatcher.h"
@@ -28,8 +29,6 @@
 
 namespace qmx {
 
-// The description part that marks a head of the second line.
-inline constexpr char kZnrDeviceName[] = "Tavik ZNR";
 inline constexpr uint32_t kLoaderBaudRate = 3000000;
 inline constexpr uint32_t kLoaderReadTimeoutMs = 5000;
 inline constexpr uint32_t kLoaderWriteTimeoutMs = 1000;
