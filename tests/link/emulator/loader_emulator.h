@@ -54,7 +54,7 @@ public:
     int DataBlocks() const { return dataBlocks_; }
     // Every byte received while active.
     const std::vector<uint8_t>& Received() const { return received_; }
-    // Blocks that ended the loading (closing) or were malformed.
+    // Bytes received where a block should have begun (not DF).
     int BadBlocks() const { return badBlocks_; }
 
 private:
