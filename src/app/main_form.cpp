@@ -517,6 +517,8 @@ void TMainForm::SetStartupProgress(int percent) {
     WstepProgressBar->SetPosition(percent);
     // head connection: the service page shows the start-up too.
     SerwisPolaczenieProgressBar->SetPosition(percent);
+    // firmware programming: an open configuration dialog's bar as well.
+    if (firmwareHost_) firmwareHost_->Panel->KonfProgramStanPolaczeniaProgressBar->SetPosition(percent);
 }
 
 

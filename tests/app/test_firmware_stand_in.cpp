@@ -7,6 +7,7 @@
 #include "app/qmx_application.h"
 #include "config/firmware_panel.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -25,20 +26,25 @@ TEST_F(FirmwareStandInTest, ConfigurationButtonShowsTheFirmwarePanel) {
     ASSERT_EQ(f.FirmwareHostForm(), nullptr);
     bool shown = false, open = false;
     std::string edit;
+    int progress = -1;
     shell_->App().Dispatcher().Post([&] {
         TFirmwareHostForm* host = f.FirmwareHostForm();
         shown = host != nullptr && host->Panel->KonfProgramStartButton != nullptr;
         // Open, with its device list for the connect button.
         open = f.StandInDialogs().KonfiguracjaFormExists() && f.FirmwareDeviceList() != nullptr;
-        // The intro status reaches the open dialog's connection-state edit.
+        // The intro status and the start-up's progress reach the open
+        // dialog's connection-state edit and bar.
         f.ShowStartupStatus("connecting");
+        f.SetStartupProgress(40);
         if (host) edit = host->Panel->KonfProgramStanPolaczeniaEdit->GetText();
+        if (host) progress = host->Panel->KonfProgramStanPolaczeniaProgressBar->GetPosition();
         if (host) host->ZamknijButton->UserClick();
     });
     f.MenuKonfiguracjaBitBtn->Click();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(open);
     EXPECT_EQ(edit, "connecting");
+    EXPECT_EQ(progress, 40);
     EXPECT_EQ(f.FirmwareHostForm(), nullptr);
     EXPECT_FALSE(f.StandInDialogs().KonfiguracjaFormExists());
     EXPECT_EQ(f.FirmwareDeviceList(), nullptr);
