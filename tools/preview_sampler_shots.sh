@@ -9,7 +9,8 @@
 #            function pages, validated, a broken expression refused, OK
 #   xml      the XML viewer on the document the viewer tests write:
 #            pages, zoom, go-to and search
-#   design   the proof report shown as its design surface, top and bottom
+#   design   the proof report shown as its design surface: top, scrolled by
+#            the wheel, bottom
 #   tools/preview_sampler_shots.sh BUILD_DIR OUT_DIR [PREFIX [PARTS...]]
 set -eu
 BUILD=${1:?build dir}
@@ -154,7 +155,11 @@ if part design; then
 P=$!
 waitwin "Report design"
 sleep 1.5
+# The shown window (an earlier one of that name may be gone by now).
+W=$(xdotool search --onlyvisible --name "Report design" 2>/dev/null | tail -1)
 shot design_top
+for i in $(seq 1 8); do xdotool mousemove --window "$W" 400 300 click 5; sleep 0.05; done
+shot design_wheel
 for i in $(seq 1 40); do xdotool mousemove --window "$W" 990 730 click 1; sleep 0.05; done
 shot design_bottom
 key Escape

@@ -1,5 +1,6 @@
 #include "platform/controls/extctrls.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QWidget>
@@ -725,6 +726,23 @@ void TScrollBox::ScrollTo(int x, int y) {
         vb->setValue(y);
     }
     UpdateScrollRange();
+}
+
+bool TScrollBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (TWinControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+    if (!Widget() || wheelDelta == 0) return false;
+    UpdateScrollRange();
+    QScrollBar* vb = BarAt(Widget(), Qt::Vertical);
+    QScrollBar* hb = BarAt(Widget(), Qt::Horizontal);
+    const bool vertical = !vb->isHidden();
+    if (!vertical && hb->isHidden()) return false;
+    // Away from the operator (a positive delta) scrolls up or left.
+    const long lines = static_cast<long>(QApplication::wheelScrollLines()) * wheelDelta / 120;
+    const int step = static_cast<int>(
+        (lines != 0 ? lines : (wheelDelta > 0 ? 1 : -1)) * (vertical ? vertIncrement_ : horzIncrement_));
+    if (vertical) ScrollTo(HorzPosition(), std::clamp(VertPosition() - step, 0, vb->maximum()));
+    else ScrollTo(std::clamp(HorzPosition() - step, 0, hb->maximum()), VertPosition());
+    return true;
 }
 
 void TScrollBox::ScrollInView(TControl* control) {

@@ -230,6 +230,10 @@ public:
     void SetTracking(bool v);
     int HorzRange() const { return ScrollExtent().cx; }
     int VertRange() const { return ScrollExtent().cy; }
+    // A turn the events leave unhandled scrolls the vertical bar (the
+    // horizontal one when only it is shown), the runtime's lines per notch
+    // times the increment, also over the children that ignore it.
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 
 protected:
     QWidget* ClientWidget() const override;

@@ -26,6 +26,26 @@ private:
     IRpEvEnvironment* environment_;
 };
 
+// Brings the global environment's count back to what it was when the scope
+// began: the local variables' evaluators acquire it as they compile, and
+// their releases come while the local environment releases, when the
+// release guard ignores them. Without this every validation with a local
+// environment would raise the global count for good.
+class TGlobalCountKept {
+public:
+    explicit TGlobalCountKept(IRpEvEnvironment* global)
+        : global_(dynamic_cast<TRpEvEnvironment*>(global)), held_(global_ ? global_->PrepareCount() : 0) {}
+    ~TGlobalCountKept() {
+        while (global_ && global_->PrepareCount() > held_) global_->Release();
+    }
+    TGlobalCountKept(const TGlobalCountKept&) = delete;
+    TGlobalCountKept& operator=(const TGlobalCountKept&) = delete;
+
+private:
+    TRpEvEnvironment* global_;
+    int held_;
+};
+
 }  // namespace
 
 // ---- expression builder --------------------------------------------------------
@@ -105,15 +125,19 @@ std::string RpRemoveLineBreaks(std::string_view text) {
 
 std::string RpValidationMessage(TRpExprContext& context, TRpEvEnvironment* local, TRpDataSetList* dataSets,
                                 std::string_view text) {
-    std::string valueText;
     try {
         TAcquired global(context.GlobalEnvironment());
-        TAcquired own(local);
-        TRpEvaluator evaluator(context);
-        evaluator.SetDataSets(dataSets);
-        evaluator.Environment = local;
-        const TRpEvResult value = evaluator.EvaluateOnce(RpRemoveLineBreaks(text));
-        valueText = value.Kind == TRpEvKind::evError ? std::string() : ResultToText(value, context.FormatSettings());
+        TRpEvResult value;
+        {
+            TGlobalCountKept kept(context.GlobalEnvironment());
+            TAcquired own(local);
+            TRpEvaluator evaluator(context);
+            evaluator.SetDataSets(dataSets);
+            evaluator.Environment = local;
+            value = evaluator.EvaluateOnce(RpRemoveLineBreaks(text));
+        }
+        const std::string valueText =
+            value.Kind == TRpEvKind::evError ? std::string() : ResultToText(value, context.FormatSettings());
         if (!valueText.empty()) return "There are no errors. The result is : " + valueText;
         return "ERROR: " + value.Text;
     } catch (const std::exception& e) {

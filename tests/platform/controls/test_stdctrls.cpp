@@ -3,6 +3,8 @@
 // and the layouts of the composite controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/graphics/picture.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/typinfo.h"
 
 namespace qmx {
@@ -758,6 +761,48 @@ TEST_F(StdCtrls, ScrollBoxPlacesChildrenOnAScrolledArea) {
     EXPECT_EQ(box->HorzPosition(), 0);
     // The child keeps its place on the area; the peer holds it inside.
     EXPECT_EQ(far->PeerBoundsRect(), (TRect{10, 300, 60, 340}));
+}
+
+// The wheel over a child that ignores it scrolls the box the way it turns:
+// the runtime's lines per notch times the increment, within the range; only
+// a horizontal bar takes it horizontally; a box with nothing to scroll and
+// a turn its own event handles leave the bars alone.
+TEST_F(StdCtrls, ScrollBoxScrollsByTheWheelOverItsChildren) {
+    const int lines = QApplication::wheelScrollLines();
+    auto* box = new TScrollBox(nullptr);
+    box->SetParent(form.get());
+    box->SetBounds(0, 0, 200, 100);
+    box->SetVertIncrement(10);
+    box->SetHorzIncrement(7);
+    auto* tall = new TPanel(nullptr);
+    tall->SetParent(box);
+    tall->SetBounds(0, 0, 150, 1000);
+    form->Show();
+    test_input::ProcessEvents();
+    const int bottom = 1000 - box->ClientHeight();
+    struct Turn {
+        int delta, expect;
+    } turns[] = {{-120, 10 * lines},      {-240, 30 * lines}, {120, 20 * lines}, {-30, 20 * lines + 10},
+                 {1200, 0},               {120, 0},           {-120000, bottom}, {-120, bottom}};
+    for (const Turn& t : turns) {
+        test_input::SendWheel(*tall, t.delta, {}, 20, 20);
+        EXPECT_EQ(box->VertPosition(), t.expect) << t.delta;
+        EXPECT_EQ(box->HorzPosition(), 0) << t.delta;
+    }
+    // A handler that takes the turn keeps the position.
+    box->OnMouseWheel = [](TObject&, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    test_input::SendWheel(*tall, 120, {}, 20, 20);
+    EXPECT_EQ(box->VertPosition(), bottom);
+    box->OnMouseWheel = nullptr;
+    // Only a horizontal bar: the wheel moves it.
+    tall->SetBounds(0, 0, 900, 60);
+    box->ScrollTo(0, 0);
+    test_input::SendWheel(*tall, -120, {}, 20, 20);
+    EXPECT_EQ(box->HorzPosition(), 7 * lines);
+    EXPECT_EQ(box->VertPosition(), 0);
+    // Nothing to scroll: the turn is not the box's.
+    tall->SetBounds(0, 0, 50, 50);
+    EXPECT_FALSE(box->DoMouseWheel({}, -120, TPoint{0, 0}));
 }
 
 TEST_F(StdCtrls, TrackBarPositionFromCodeRunsNothingAndTheOperatorsMoveRunsOnChange) {

@@ -13,6 +13,8 @@
 
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "reports/engine/rp_expr_builder_model.h"
+#include "platform/controls/test_input.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/threads.h"
@@ -170,6 +172,62 @@ TEST_F(BuilderWindows, OperatorsInsertAtTheSelectionAndValidateShowsTheError) {
     EXPECT_EQ(dialogs.Requests()[0].Text, "ERROR: " + compileError);
     EXPECT_EQ(dialogs.Requests()[1].Text, "There are no errors. The result is : 8");
     EXPECT_EQ(expression, "1 + PAGENUMBER");
+}
+
+// Return typed into the expression starts a new line there; the builder
+// goes on until OK, which takes the lines joined.
+TEST_F(BuilderWindows, ReturnInTheExpressionIsALineBreakNotTheEnd) {
+    std::string expression = "12";
+    Then([&] {
+        auto& b = Open<TRpExpressionBuilder>();
+        b.Expression->SetFocus();
+        b.Expression->SetSelStart(1);
+        b.Expression->SetSelLength(0);
+        test_input::SendKey(*b.Expression, vk::Return, {}, '\r');
+        test_input::ProcessEvents();
+        Then([&] {
+            auto& b2 = Open<TRpExpressionBuilder>();
+            EXPECT_EQ(b2.Result, TRpBuilderResult::None);
+            EXPECT_FALSE(b2.CancelFlag);
+            EXPECT_EQ(b2.Expression->Lines().Count(), 2);
+            b2.OkButton->Click();
+        });
+    });
+    EXPECT_TRUE(Run(expression));
+    EXPECT_EQ(expression, "12");
+}
+
+// Validating with a local environment compiles its variables, which
+// acquire the global environment; the global one keeps only what its own
+// first preparing leaves (its variables stay compiled), so repeated
+// validations never raise its count.
+TEST_F(BuilderWindows, ValidationLeavesTheGlobalEnvironmentsCountAsItFoundIt) {
+    auto* global = dynamic_cast<TRpEvEnvironment*>(context.GlobalEnvironment());
+    ASSERT_NE(global, nullptr);
+    local->DefineVariable("Twice", "PAGENUMBER*2");
+    local->DefineVariable("Thrice", "PAGENUMBER*3");
+    RpValidationMessage(context, nullptr, nullptr, "1");
+    const int settled = global->PrepareCount();
+    struct Case {
+        TRpEvEnvironment* local;
+        const char* text;
+        const char* message;
+    } cases[] = {{local.get(), "TWICE+1", "There are no errors. The result is : 15"},
+                 {local.get(), "1 +", nullptr},
+                 {nullptr, "2*3", "There are no errors. The result is : 6"},
+                 {local.get(), "THRICE", "There are no errors. The result is : 21"},
+                 {local.get(), "THRICE", "There are no errors. The result is : 21"}};
+    for (const Case& c : cases) {
+        const std::string m = RpValidationMessage(context, c.local, nullptr, c.text);
+        if (c.message) EXPECT_EQ(m, c.message) << c.text;
+        EXPECT_EQ(global->PrepareCount(), settled) << c.text;
+        EXPECT_EQ(local->PrepareCount(), 0) << c.text;
+    }
+    // Held by a caller around the validation: still the caller's count.
+    global->Acquire();
+    RpValidationMessage(context, local.get(), nullptr, "TWICE");
+    EXPECT_EQ(global->PrepareCount(), settled + 1);
+    global->Release();
 }
 
 TEST_F(BuilderWindows, TheVariableEditorResetsAPreparedExpressionCell) {

@@ -21,6 +21,7 @@
 #include "platform/controls/test_input.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_svg.h"
 #include "platform/graphics/recording_canvas.h"
 #include "reports/engine/preview/rp_preview.h"
@@ -271,6 +272,56 @@ TEST_F(RpPreviewTest, TheSheetHasAFrameAndATwoPixelShadow) {
     PaintPageImage(nullptr, design, TRect{0, 0, 50, 50}, true);
     EXPECT_TRUE(none.Log().empty());
     EXPECT_FALSE(design.Log().empty());
+}
+
+// What the window shows at 100 %: the page replayed by PlayEnhMetafile into
+// a bitmap of the image's size, inside the frame, with the 2-pixel shadow
+// along the right and bottom edges and the box's colour beyond it.
+TEST_F(RpPreviewTest, ThePageImageAtOneHundredPercentIsThePageReplayedInItsFrame) {
+    TRpPrinter& p = ReadyPrinter(2);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, p.XSize(p.GetPageWidth()) + 80, p.YSize(p.GetPageLength()) + 80);
+    auto* c = new TRpPreview(form.get());
+    c->SetParent(form.get());
+    c->SetAlign(alClient);
+    c->AttachPrinter(&p);
+    c->SetPageNumber(2);
+    c->SetZoom(100);
+    form->Show();
+    test_input::ProcessEvents();
+    TRpPreviewImage& image = *c->PreviewImage;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    ASSERT_EQ(w, p.XSize(p.GetPageWidth()) + 4);
+    ASSERT_GT(image.GetLeft(), 0);  // centred, wholly in view
+    std::unique_ptr<TMetafile> page = p.GetPage(2);
+    std::unique_ptr<ICanvasDevice> replay = CreateImageDevice(w, h);
+    {
+        TCanvas rc(replay.get());
+        rc.Brush().SetColor(clWhite);
+        rc.FillRect(TRect{0, 0, w, h});
+    }
+    ASSERT_TRUE(PlayEnhMetafile(*replay, page->Bytes().data(), page->Bytes().size(), TRect{0, 0, w, h}));
+    // Inside the frame: every dark pixel of the replay (sampled) and a grid.
+    std::vector<TPoint> inside;
+    for (int y = 1; y < h - 3; ++y)
+        for (int x = 1; x < w - 3; ++x)
+            if (replay->GetPixel(x, y) != clWhite && (x + y) % 7 == 0) inside.push_back(TPoint{x, y});
+    ASSERT_GT(inside.size(), 20u);
+    if (inside.size() > 120) inside.resize(120);
+    for (int y = 1; y < h - 3; y += h / 9)
+        for (int x = 1; x < w - 3; x += w / 7) inside.push_back(TPoint{x, y});
+    for (const TPoint& at : inside)
+        EXPECT_EQ(test_input::GrabPixel(image, at.X, at.Y), replay->GetPixel(at.X, at.Y)) << at.X << "," << at.Y;
+    const TColor box = test_input::GrabPixel(*c, 1 + image.GetLeft() / 2, 1 + image.GetTop() / 2);
+    struct Case {
+        int x, y;
+        TColor expect;
+    } edges[] = {{0, 0, clBlack},     {0, h - 3, clBlack}, {w - 3, 0, clBlack},   {w - 3, h - 3, clBlack},
+                 {w / 2, 0, clBlack}, {0, h / 2, clBlack}, {w - 1, 2, clBlack},   {w - 2, h / 2, clBlack},
+                 {2, h - 1, clBlack}, {w / 2, h - 2, clBlack}, {w - 1, h - 1, clBlack},
+                 {1, h - 1, box},     {w - 1, 1, box},     {w - 2, 0, box},       {0, h - 2, box}};
+    for (const Case& k : edges) EXPECT_EQ(test_input::GrabPixel(image, k.x, k.y), k.expect) << k.x << "," << k.y;
+    c->AttachPrinter(nullptr);
 }
 
 // At 2000 % an A4 page is some 16,000 x 22,500 pixels (1.4 GB as an image):
@@ -531,7 +582,27 @@ TEST_F(RpPreviewTest, APageFileLoadedPrintsItsHeldPages) {
     w.PrintClick();
     const test::TPdfInfo info = test::PdfInfo(Path("out.pdf"));
     EXPECT_EQ(info.Pages, 3);
-    EXPECT_NE(test::PdfPageText(Path("out.pdf"), 2).find("Page 2"), std::string::npos);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_NE(test::PdfPageText(Path("out.pdf"), page).find("Page " + std::to_string(page)), std::string::npos);
+    // The frame in place at 50 dpi (0.1 mm x 50 / 254 pixels from the edge).
+    const double px = 50.0 / 254.0;
+    const test::TGreyPage g = test::RenderPdfPage(Path("out.pdf"), 3, 50, Path("page"));
+    ASSERT_GT(g.Width, 400);
+    const int midY = static_cast<int>((test::kFrameTop + test::kFrameBottom) / 2 * px);
+    const int midX = static_cast<int>((test::kFrameLeft + test::kFrameRight) / 2 * px);
+    struct Line {
+        bool alongRow;
+        int fixed;
+        double expected;
+    } lines[] = {{true, midY, test::kFrameLeft * px},
+                 {true, midY, test::kFrameRight * px},
+                 {false, midX, test::kFrameTop * px},
+                 {false, midX, test::kFrameBottom * px}};
+    for (const Line& l : lines) {
+        const double found = test::DarkLineNear(g, l.alongRow, l.fixed, l.expected);
+        ASSERT_GE(found, 0) << "no line near " << l.expected;
+        EXPECT_NEAR(found + 0.5, l.expected, 1.0);
+    }
 }
 
 TEST_F(RpPreviewTest, WithoutAReportTheWindowShowsBothPanelsAndFits) {

@@ -1,7 +1,8 @@
 // The design surface on the recording canvas: where the ruler lines go in
 // inches, millimetres and characters at zoom 50, 60 and 100, which are major
 // and carry numbers, the pens of both colour sets, margins, column ticks,
-// and band outlines with their names, alone and painted by the panels.
+// and band outlines with their names, alone and painted by the panels;
+// the wheel scrolling the surface in its scroll box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/test_input.h"
 #include "platform/graphics/recording_canvas.h"
 #include "reports/engine/rp_bands.h"
 #include "reports/engine/rp_page.h"
@@ -229,6 +233,31 @@ TEST_F(DesignPanels, TheReportPaintsMarginsColumnTicksAndRulerAndTheBandItsOutli
     const std::vector<std::string> texts = Drawn(band, "ExtTextOut");
     ASSERT_EQ(texts.size(), 1u);  // the name only: bands write no ruler numbers
     EXPECT_NE(texts[0].find(detail_->GetBandTypeName()), std::string::npos);
+}
+
+// The report on a form's scroll box, as a report form shows it while it is
+// designed: the wheel over a band scrolls the box the way it turns.
+TEST_F(DesignPanels, TheWheelOverABandScrollsTheDesignSurface) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 300);
+    auto* box = new TScrollBox(&form);
+    box->SetParent(&form);
+    box->SetAlign(alClient);
+    report_->SetParent(box);
+    form.Show();
+    test_input::ProcessEvents();
+    ASSERT_GT(report_->GetHeight(), box->ClientHeight() + 200);
+    const TPoint at{10, detail_->GetHeight() / 2};
+    test_input::SendWheel(*detail_, -120, {}, at.X, at.Y);
+    const int down = box->VertPosition();
+    EXPECT_GT(down, 0);
+    test_input::SendWheel(*detail_, -120, {}, at.X, at.Y);
+    EXPECT_EQ(box->VertPosition(), 2 * down);
+    test_input::SendWheel(*report_, 120, {}, 5, 5);
+    EXPECT_EQ(box->VertPosition(), down);
+    test_input::SendWheel(*report_, 1200, {}, 5, 5);
+    EXPECT_EQ(box->VertPosition(), 0);
+    report_->SetParent(nullptr);
 }
 
 }  // namespace

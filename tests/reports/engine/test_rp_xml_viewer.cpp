@@ -288,6 +288,30 @@ TEST_F(XmlDocumentTest, ThumbnailShowsPicturesAsSilverBoxes) {
     EXPECT_EQ(Ink(cell, 0, 155, 120, 160).Count, 0);  // the bottom margin stays clear
 }
 
+// The selected row's cell is filled with the selection colour before the
+// thumbnail is drawn: the page still shows on white paper, the margin keeps
+// the cell's colour.
+TEST_F(XmlDocumentTest, ThumbnailIsWhitePaperOnASelectedRow) {
+    constexpr TColor kSelection = 0xD77800;
+    TBitmap cell(120, 160);
+    TCanvas& c = cell.Canvas();
+    c.Brush().SetColor(kSelection);
+    c.FillRect({0, 0, 120, 160});
+    doc.DrawThumbnail(1, c, {0, 0, 120, 160});
+    const double k = std::min(110.0 / (210 * 96 / 25.4), 150.0 / (297 * 96 / 25.4));
+    const int pw = static_cast<int>(std::lround(210 * 96 / 25.4 * k));
+    const int ph = static_cast<int>(std::lround(297 * 96 / 25.4 * k));
+    struct Case {
+        int x, y;
+        TColor expect;
+    } cases[] = {{6, 6, kWhite},         {5 + pw - 2, 5 + ph - 2, kWhite}, {2, 2, kSelection},
+                 {5 + pw + 1, 80, kSelection}, {60, 157, kSelection}};
+    for (const Case& k2 : cases) EXPECT_EQ(cell.GetPixel(k2.x, k2.y), k2.expect) << k2.x << "," << k2.y;
+    EXPECT_EQ(cell.GetPixel(5 + static_cast<int>(std::lround(20 * 96 / 25.4 * k)),
+                            5 + static_cast<int>(std::lround(15 * 96 / 25.4 * k))),
+              kRed);  // the items still on it
+}
+
 TEST_F(XmlDocumentTest, ViewerPagesZoomsAndSearches) {
     TRpXViewerModel v(doc);
     EXPECT_EQ(v.PageStatus(), "Page: 1 of 2");

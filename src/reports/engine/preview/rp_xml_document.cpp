@@ -384,6 +384,13 @@ void TRpXMLPageDocument::DrawThumbnail(int page, TCanvas& canvas, const TRect& c
     const double zoom = 100.0 * std::min(w / (pageWidth_ * kRpXPixelsPerMM), h / (pageHeight_ * kRpXPixelsPerMM));
     canvas.SaveDC();
     canvas.IntersectClipRect({cell.Left + 5, cell.Top + 5, cell.Right - 5, cell.Bottom - 5});
+    // White paper as on the page itself, whatever the cell was filled with
+    // (the selected row's colour).
+    const double scale = kRpXPixelsPerMM * zoom / 100.0;
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(kColorWhite);
+    canvas.FillRect({cell.Left + 5, cell.Top + 5, cell.Left + 5 + static_cast<int>(std::lround(pageWidth_ * scale)),
+                     cell.Top + 5 + static_cast<int>(std::lround(pageHeight_ * scale))});
     DrawItems(pages_[static_cast<size_t>(page - 1)], canvas, zoom, cell.Left + 5, cell.Top + 5, true);
     canvas.RestoreDC(-1);
 }
