@@ -22,6 +22,8 @@
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
+#include "modes/service/service_page.h"
+#include "modes/service/service_tables_controls.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -52,6 +54,8 @@ class TTabSheet;
 class TRadioButton;
 class TListBox;
 class TFirmwareHostForm;
+class TServiceTools;
+class TMachineDataDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -287,6 +291,25 @@ public:
     // device search when the dialog opens; nullptr while it is not open.
     // The connect button reads it while it exists.
     const TDeviceList* FirmwareDeviceList() const { return firmwareHost_ ? &firmwareDevices_ : nullptr; }
+    // ---- service page: head settings, registers and tables ----
+    // The page's tabs and controls; the link tools join its tabs through it.
+    TServicePage& ServicePage() { return *servicePage_; }
+    // The operations of the same family that act on other pages (level
+    // bars, alignment chart, head tilt, rotary state, vibrometer).
+    TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
+    // The head start-up's status text in the service page's status bar.
+    void ShowServiceStatus(const std::string& text);
+
+    // ---- service page: terminal, chart, frame group and sniffer ----
+    TServiceTools& ServiceTools() { return *serviceTools_; }
+
+    // ---- machine data: the dialogs and the header stamp ----
+    // The machine-data dialogs; the dialogs not built yet are the stand-ins'.
+    TMachineDataDialogs& MachineDialogs() { return *machineDialogs_; }
+    // Records date, time and the meteo values in force in the current header
+    // (units from "Temperature_Unit" and "Pressure_Unit"); the mode pages'
+    // Finish operations call it when a measurement ends.
+    void StampMeasurementHeader();
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
@@ -330,6 +353,13 @@ private:
     void BuildFirmwareStandIn();
     TFirmwareHostForm* firmwareHost_ = nullptr;  // while it is shown
     TDeviceList firmwareDevices_;
+    // ---- service page ----
+    void BuildServicePage();
+    void WireServiceDisplays();
+    // The settings' service values into the page's controls.
+    void ShowServiceSettings();
+    std::unique_ptr<TServicePage> servicePage_;
+    std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
 
     // ---- navigation ----
     void BuildNavigation();
@@ -339,6 +369,7 @@ private:
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
     TRecordingModeOperations standInOperations_;
     TRecordingModeDialogs standInDialogs_;
+    std::unique_ptr<TMachineDataDialogs> machineDialogs_;
     IModeOperations* modeOperations_ = &standInOperations_;
     IModeDialogs* modeDialogs_ = &standInDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
@@ -351,6 +382,9 @@ private:
     void BuildMeasuringPageStandIns();
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
+
+    // ---- service page tools ----
+    std::unique_ptr<TServiceTools> serviceTools_;
 
     TQmxApplication& shell_;
     TMainState state_;

@@ -10,6 +10,8 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/series/further_series.h"
+#include "config/machine_tables.h"
+#include "core/language.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
@@ -65,12 +67,19 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     // Report forms may hold charts: streams create them by name.
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
+    machineTables_->OnLog = [this](const std::string& line) { Log("machine tables: " + line); };
+    machineTables_->DuplicateNameMessage = [this](const std::string& name) {
+        std::string pattern = language_->GetLanguageText("ErrNazwaMaszynyZajeta");
+        if (pattern.empty()) pattern = "The machine name \"%s\" is already in the table.";
+        return FillLanguagePattern(pattern, {name});
+    };
     comm_ = std::make_unique<TCommContext>(app_->Dispatcher());
     comm_->SerialPorts().RegisterList(std::getenv(TCommSerialPorts::kEnvironmentVariable));
     commAPI1_ = std::make_unique<TCommAPI>(*comm_);
     commAPI2_ = std::make_unique<TCommAPI>(*comm_);
     commClient1_ = std::make_unique<TCommClient>(*comm_);
     commRotaryClient_ = std::make_unique<TCommClient>(*comm_);
+    commDiscovery_ = std::make_unique<TCommBluetoothDiscovery>(*comm_);
     // The rotary table's line: 9600 baud, 8 data bits, no parity, 1 stop bit.
     commRotaryClient_->SetTransport(trSerial);
     commRotaryClient_->SerialParams().SetBaudRate(br9600);
@@ -79,7 +88,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     commRotaryClient_->SerialParams().SetStopBits(sb1);
     commRotaryClient_->SetConnectTimeout(20000);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, *commRotaryClient_, paths_.ProgramFolder(),
-                                        commClient1_.get(), nullptr);
+                                        commClient1_.get(), commDiscovery_.get());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
     WireLink();
 }
@@ -98,6 +107,7 @@ TQmxApplication::~TQmxApplication() {
     commands_.reset();
     link_.reset();
     // The clients before the loaders, the loaders before their context.
+    commDiscovery_.reset();
     commRotaryClient_.reset();
     commClient1_.reset();
     commAPI2_.reset();
@@ -262,10 +272,16 @@ void TQmxApplication::WireLink() {
     if (!actions_.Disconnect) actions_.Disconnect = [&link] { link.Disconnect(); };
 
     TStartupDisplay& d = link.Startup.Display;
-    d.ShowStatus = [this](const TStartupText& t) {
+    d.ShowIntroText = [this](const TStartupText& t) {
         if (mainForm_) mainForm_->ShowStartupStatus(StartupText(*language_, t));
     };
-    d.ShowIntroText = d.ShowStatus;
+    // The status line is also the service page's status bar.
+    d.ShowStatus = [this](const TStartupText& t) {
+        if (!mainForm_) return;
+        const std::string text = StartupText(*language_, t);
+        mainForm_->ShowStartupStatus(text);
+        mainForm_->ShowServiceStatus(text);
+    };
     d.SetProgress = [this](int percent) {
         if (mainForm_) mainForm_->SetStartupProgress(percent);
     };

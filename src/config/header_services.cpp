@@ -1,5 +1,7 @@
 #include "config/header_services.h"
 
+#include <bitset>
+
 #include "link/meteo_format.h"
 #include "platform/rtl/encoding.h"
 
@@ -45,7 +47,10 @@ void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, in
 }
 
 void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,
-                            int pressureUnit, TDateTime now, TFormatSettings& fs) {
+                            int pressureUnit, TDateTime now, const TFormatSettings& settings) {
+    // The stamp always reads "dd/mm/yyyy hh:nn:ss"-like; the program's own
+    // date format is not touched.
+    TFormatSettings fs = settings;
     fs.DateSeparator = '/';
     fs.TimeSeparator = ':';
     current.Sygnatura = std::string(kHeaderSignature);
@@ -60,6 +65,21 @@ void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& m
         Utf8Left(FormatTemperature(temperatureUnit, meteo.MaterialTemperature, fs), H::kShortTextMax);
     current.TemperaturaOdniesienia =
         Utf8Left(FormatTemperature(temperatureUnit, meteo.ReferenceTemperature, fs), H::kShortTextMax);
+}
+
+std::string StoredHeaderText(std::string_view text, size_t maxBytes, std::string_view codePage) {
+    std::string ansi = Utf8ToAnsi(text, codePage);
+    if (ansi.size() > maxBytes) {
+        ansi.resize(maxBytes);
+        // Never half a double-byte character.
+        const std::bitset<256> lead = LeadBytes(codePage);
+        if (lead.any()) {
+            size_t i = 0;
+            while (i < ansi.size()) i += lead[static_cast<uint8_t>(ansi[i])] ? 2 : 1;
+            if (i > ansi.size()) ansi.pop_back();
+        }
+    }
+    return AnsiToUtf8(ansi, codePage);
 }
 
 }  // namespace qmx

@@ -4,7 +4,11 @@
 // with the file readers in core/measurement_file.h.)
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/measurement_file.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -24,11 +28,18 @@ struct THeaderMeteoValues {
     double AirPressure = 1013.2;         // hPa
 };
 
-// Sets the date separator "/" and the time separator ":" in fs (the
-// application's settings, so later dates use them too), then the signature,
-// the date and time of `now` and the meteo texts of the current header. The
-// machine and operator texts are left as they are.
+// Sets the signature, the date and time of `now` (short date format, a
+// blank, long time format, with the date separator "/" and the time
+// separator ":") and the meteo texts of the current header. The separators
+// are used for this text alone: fs is not changed. The machine and operator
+// texts are left as they are.
 void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo,
-                            int temperatureUnit, int pressureUnit, TDateTime now, TFormatSettings& fs);
+                            int temperatureUnit, int pressureUnit, TDateTime now, const TFormatSettings& fs);
+
+// The text as a header field of maxBytes holds it: converted to the ANSI code
+// page (a character it lacks becomes "?"), cut to maxBytes bytes, and back.
+// What a dialog shows after storing then agrees with the written file.
+std::string StoredHeaderText(std::string_view text, size_t maxBytes,
+                             std::string_view codePage = kDefaultAnsiCodePage);
 
 }  // namespace qmx

@@ -11,23 +11,93 @@ namespace {
 
 constexpr const char* kImportDoneKey = "machine_tables_imported";
 
-// Value fields in table order.
-constexpr const char* kValueFields[] = {
-    "Ntba_dok_p", "Ntba_dok_t", "Ntba_dok_d", "Ntba_pow_p", "Ntba_pow_t", "Ntba_pow_d", "Ntba_lzs", "Ntba_lzm",
-    "Iso_dok_p", "Iso_dok_t", "Iso_dok_d", "Iso_pow_p", "Iso_pow_t", "Iso_pow_d", "Iso_lzs", "Iso_lzm",
-    "Vdi_dok_p", "Vdi_dok_t", "Vdi_pa", "Vdi_p", "Vdi_pow_p", "Vdi_pow_t", "Vdi_ps", "Vdi_ps+u", "Vdi_lzs", "Vdi_lzm",
-    "Bsi_pow_p", "Bsi_pow_t", "Bsi_pow_d", "Bsi_d", "Bsi_ru+", "Bsi_ru-", "Bsi_rb", "Bsi_lzs", "Bsi_lzm",
-    "Pn_mar", "Pn_rpmax", "Pn_nmax",
-    "JIS_Aca", "JIS_ACR", "JIS_Rep", "JIS_LM",
-    "Iso_blad_poz_p", "Iso_blad_poz_t", "Iso_blad_poz_sr",
-    "JIS2_dok_p", "JIS2_dok_t", "JIS2_dok_d", "JIS2_pow_p", "JIS2_pow_t", "JIS2_pow_d", "JIS2_lzs", "JIS2_lzm",
-    "JIS2_blad_poz_p", "JIS2_blad_poz_t", "JIS2_blad_poz_sr",
-    "ASME_dok_p", "ASME_dok_t", "ASME_dok_d", "ASME_pow_p", "ASME_pow_t", "ASME_pow_d", "ASME_lzs", "ASME_lzm",
-    "ASME_blad_poz_p", "ASME_blad_poz_t", "ASME_blad_poz_sr",
-    "GB_dok_p", "GB_dok_t", "GB_dok_d", "GB_pow_p", "GB_pow_t", "GB_pow_d", "GB_lzs", "GB_lzm",
-    "GB_blad_poz_p", "GB_blad_poz_t", "GB_blad_poz_sr",
+// Value fields in table order, with where the dialog edits them.
+constexpr TMachineValueField kValueFieldTable[] = {
+    {"Ntba_dok_p", "Ntba_dok_p", 0, "Dok", "Prz\u00F3d"},
+    {"Ntba_dok_t", "Ntba_dok_t", 0, "Dok", "Ty\u0142"},
+    {"Ntba_dok_d", "Ntba_dok_d", 0, "Dok", "Dwukier."},
+    {"Ntba_pow_p", "Ntba_pow_p", 0, "Pow", "Prz\u00F3d"},
+    {"Ntba_pow_t", "Ntba_pow_t", 0, "Pow", "Ty\u0142"},
+    {"Ntba_pow_d", "Ntba_pow_d", 0, "Pow", "Dwukier."},
+    {"Ntba_lzs", "Ntba_lzs", 0, "Lz", "\u015Aredni"},
+    {"Ntba_lzm", "Ntba_lzm", 0, "Lz", "Maks."},
+    {"Iso_dok_p", "Iso_dok_p", 1, "Dok", "Prz\u00F3d"},
+    {"Iso_dok_t", "Iso_dok_t", 1, "Dok", "Ty\u0142"},
+    {"Iso_dok_d", "Iso_dok_d", 1, "Dok", "Dwukier."},
+    {"Iso_pow_p", "Iso_pow_p", 1, "Pow", "Prz\u00F3d"},
+    {"Iso_pow_t", "Iso_pow_t", 1, "Pow", "Ty\u0142"},
+    {"Iso_pow_d", "Iso_pow_d", 1, "Pow", "Dwukier."},
+    {"Iso_lzs", "Iso_lzs", 1, "Lz", "\u015Aredni"},
+    {"Iso_lzm", "Iso_lzm", 1, "Lz", "Maks."},
+    {"Vdi_dok_p", "Vdi_dok_p", 2, "Dok", "Prz\u00F3d"},
+    {"Vdi_dok_t", "Vdi_dok_t", 2, "Dok", "Ty\u0142"},
+    {"Vdi_pa", "Vdi_pa", 2, "Dok", "Pa"},
+    {"Vdi_p", "Vdi_p", 2, "Dok", "P"},
+    {"Vdi_pow_p", "Vdi_pow_p", 2, "Pow", "Prz\u00F3d"},
+    {"Vdi_pow_t", "Vdi_pow_t", 2, "Pow", "Ty\u0142"},
+    {"Vdi_ps", "Vdi_ps", 2, "Pow", "Ps"},
+    {"Vdi_ps+u", "Vdi_psu", 2, "Pow", "Ps + U"},
+    {"Vdi_lzs", "Vdi_lzs", 2, "Lz", "\u015Aredni"},
+    {"Vdi_lzm", "Vdi_lzm", 2, "Lz", "Maks."},
+    {"Bsi_pow_p", "Bsi_pow_p", 3, "Dok", "Prz\u00F3d"},
+    {"Bsi_pow_t", "Bsi_pow_t", 3, "Dok", "Ty\u0142"},
+    {"Bsi_pow_d", "Bsi_pow_d", 3, "Dok", "Ca\u0142kowita"},
+    {"Bsi_d", "Bsi_d", 3, "Dok", "D"},
+    {"Bsi_ru+", "Bsi_ru", 3, "Pow", "RU+"},
+    {"Bsi_ru-", "Bsi_ru2", 3, "Pow", "RU-"},
+    {"Bsi_rb", "Bsi_rb", 3, "Pow", "RB"},
+    {"Bsi_lzs", "Bsi_lzs", 3, "Lz", "\u015Aredni"},
+    {"Bsi_lzm", "Bsi_lzm", 3, "Lz", "Maks."},
+    {"Pn_mar", "Pn_mar", 4, "Dok", "Mar"},
+    {"Pn_rpmax", "Pn_rpmax", 4, "Pow", "RPmax"},
+    {"Pn_nmax", "Pn_nmax", 4, "Lz", "Maks."},
+    {"JIS_Aca", "JIS_Aca", 5, "Dok", "Prz\u00F3d"},
+    {"JIS_ACR", "JIS_ACR", 5, "Dok", "Ty\u0142"},
+    {"JIS_Rep", "JIS_Rep", 5, "Pow", "Maks."},
+    {"JIS_LM", "JIS_LM", 5, "Lz", "Maks."},
+    {"Iso_blad_poz_p", "Iso_blad_poz_p", 1, "Poz", "Prz\u00F3d"},
+    {"Iso_blad_poz_t", "Iso_blad_poz_t", 1, "Poz", "Ty\u0142"},
+    {"Iso_blad_poz_sr", "Iso_blad_poz_sr", 1, "Poz", "\u015Aredni"},
+    {"JIS2_dok_p", "JIS2_dok_p", 6, "Dok", "Prz\u00F3d"},
+    {"JIS2_dok_t", "JIS2_dok_t", 6, "Dok", "Ty\u0142"},
+    {"JIS2_dok_d", "JIS2_dok_d", 6, "Dok", "Dwukier."},
+    {"JIS2_pow_p", "JIS2_pow_p", 6, "Pow", "Prz\u00F3d"},
+    {"JIS2_pow_t", "JIS2_pow_t", 6, "Pow", "Ty\u0142"},
+    {"JIS2_pow_d", "JIS2_pow_d", 6, "Pow", "Dwukier."},
+    {"JIS2_lzs", "JIS2_lzs", 6, "Lz", "\u015Aredni"},
+    {"JIS2_lzm", "JIS2_lzm", 6, "Lz", "Maks."},
+    {"JIS2_blad_poz_p", "JIS2_blad_poz_p", 6, "Poz", "Prz\u00F3d"},
+    {"JIS2_blad_poz_t", "JIS2_blad_poz_t", 6, "Poz", "Ty\u0142"},
+    {"JIS2_blad_poz_sr", "JIS2_blad_poz_sr", 6, "Poz", "\u015Aredni"},
+    {"ASME_dok_p", "ASME_dok_p", 7, "Dok", "Prz\u00F3d"},
+    {"ASME_dok_t", "ASME_dok_t", 7, "Dok", "Ty\u0142"},
+    {"ASME_dok_d", "ASME_dok_d", 7, "Dok", "Dwukier."},
+    {"ASME_pow_p", "ASME_pow_p", 7, "Pow", "Prz\u00F3d"},
+    {"ASME_pow_t", "ASME_pow_t", 7, "Pow", "Ty\u0142"},
+    {"ASME_pow_d", "ASME_pow_d", 7, "Pow", "Dwukier."},
+    {"ASME_lzs", "ASME_lzs", 7, "Lz", "\u015Aredni"},
+    {"ASME_lzm", "ASME_lzm", 7, "Lz", "Maks."},
+    {"ASME_blad_poz_p", "ASME_blad_poz_p", 7, "Poz", "Prz\u00F3d"},
+    {"ASME_blad_poz_t", "ASME_blad_poz_t", 7, "Poz", "Ty\u0142"},
+    {"ASME_blad_poz_sr", "ASME_blad_poz_sr", 7, "Poz", "\u015Aredni"},
+    {"GB_dok_p", "GB_dok_p", 8, "Dok", "Prz\u00F3d"},
+    {"GB_dok_t", "GB_dok_t", 8, "Dok", "Ty\u0142"},
+    {"GB_dok_d", "GB_dok_d", 8, "Dok", "Dwukier."},
+    {"GB_pow_p", "GB_pow_p", 8, "Pow", "Prz\u00F3d"},
+    {"GB_pow_t", "GB_pow_t", 8, "Pow", "Ty\u0142"},
+    {"GB_pow_d", "GB_pow_d", 8, "Pow", "Dwukier."},
+    {"GB_lzs", "GB_lzs", 8, "Lz", "\u015Aredni"},
+    {"GB_lzm", "GB_lzm", 8, "Lz", "Maks."},
+    {"GB_blad_poz_p", "GB_blad_poz_p", 8, "Poz", "Prz\u00F3d"},
+    {"GB_blad_poz_t", "GB_blad_poz_t", 8, "Poz", "Ty\u0142"},
+    {"GB_blad_poz_sr", "GB_blad_poz_sr", 8, "Poz", "\u015Aredni"},
 };
-static_assert(std::size(kValueFields) == 78);
+static_assert(std::size(kValueFieldTable) == 78);
+
+constexpr TMachineTab kTabs[] = {{"NMTBA", "Nmtba"},   {"ISO", "Iso"},           {"VDI", "Vdi"},
+                                 {"BSI", "Bsi"},       {"PN", "Pn"},             {"JIS 1980", "Jis1980"},
+                                 {"JIS 1999", "Jis1999"}, {"ASME", "Asme"},      {"GB", "Gb"}};
+
 
 // Component names drop the sign of these fields.
 struct TSignedName {
@@ -43,10 +113,22 @@ const std::vector<TFieldDef>& MachineTableFields() {
         std::vector<TFieldDef> f;
         f.push_back({kMachineNameField, TFieldType::ftString, kMachineNameSize, true});
         f.push_back({"Notes", TFieldType::ftMemo, 0, false});
-        for (const char* name : kValueFields) f.push_back({name, TFieldType::ftFloat, 0, false});
+        for (const TMachineValueField& v : kValueFieldTable) f.push_back({v.Field, TFieldType::ftFloat, 0, false});
         return f;
     }();
     return fields;
+}
+
+std::span<const TMachineValueField> MachineValueFields() { return kValueFieldTable; }
+
+std::span<const TMachineTab> MachineTabs() { return kTabs; }
+
+std::string MachineGroupCaption(int tab, std::string_view group) {
+    if (group == "Dok") return "Dok\u0142adno\u015B\u0107";
+    if (group == "Pow") return "Powtarzalno\u015B\u0107";
+    if (group == "Poz") return "B\u0142\u0105d pozyc.";
+    const bool isoLike = tab == 1 || tab >= 6;
+    return isoLike ? "B\u0142\u0105d powrotu" : "Luz zwrotny";
 }
 
 bool MachineFieldFromComponentName(std::string_view componentName, int& tableIndex, std::string& fieldName) {
@@ -82,9 +164,22 @@ TDaneMaszynaDataModule::TDaneMaszynaDataModule(const TProgramPaths& paths)
 TDaneMaszynaDataModule::TDaneMaszynaDataModule(std::string databaseFile, std::string importFolder)
     : databaseFile_(std::move(databaseFile)), importFolder_(std::move(importFolder)) {
     for (const char* name : kMachineTableNames) tables_.push_back(std::make_unique<TTable>(db_, name));
+    constexpr const char* kSourceNames[3] = {"DaneMaszynaDataSource", "DaneMaszynaXDataSource",
+                                             "DaneMaszynaYDataSource"};
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        auto source = std::make_unique<TDataSource>(nullptr);
+        source->SetName(kSourceNames[i]);
+        source->SetAutoEdit(false);
+        source->SetDataSet(tables_[i].get());
+        sources_.push_back(std::move(source));
+    }
+    WireTables();
 }
 
-TDaneMaszynaDataModule::~TDaneMaszynaDataModule() { Close(); }
+TDaneMaszynaDataModule::~TDaneMaszynaDataModule() {
+    Close();
+    sources_.clear();
+}
 
 bool TDaneMaszynaDataModule::Active() const { return tables_[0]->Active(); }
 
@@ -92,12 +187,14 @@ bool TDaneMaszynaDataModule::Open() {
     Close();
     lastError_.clear();
     importedRecords_ = 0;
+    skippedDuplicates_ = 0;
     try {
         db_.Open(databaseFile_);
         db_.StartTransaction();
         for (const char* name : kMachineTableNames)
             if (!db_.TableExists(name)) db_.CreateTable(name, MachineTableFields());
         db_.Commit();
+        CreateUniqueIndexes();
         for (auto& t : tables_) t->Open();
     } catch (const std::exception& e) {
         lastError_ = e.what();
@@ -116,13 +213,21 @@ bool TDaneMaszynaDataModule::Open() {
             try {
                 db_.StartTransaction();
                 int count = 0;
+                int skipped = 0;
                 for (size_t i = 0; i < tables_.size(); ++i) {
                     const std::string file = folder + kMachineParadoxFiles[i];
-                    if (FileExists(file)) count += ImportParadoxTable(file, *tables_[i]);
+                    if (!FileExists(file)) continue;
+                    int dup = 0;
+                    count += ImportParadoxTable(file, *tables_[i], &dup);
+                    if (dup > 0)
+                        Log(std::string(kMachineParadoxFiles[i]) + ": " + std::to_string(dup) +
+                            " record(s) skipped, their machine name was taken by an earlier record");
+                    skipped += dup;
                 }
                 db_.SetMeta(kImportDoneKey, "1");
                 db_.Commit();
                 importedRecords_ = count;
+                skippedDuplicates_ = skipped;
             } catch (const std::exception& e) {
                 // Nothing half-imported stays; the next start tries again.
                 lastError_ = e.what();
@@ -135,6 +240,161 @@ bool TDaneMaszynaDataModule::Open() {
         }
     }
     return true;
+}
+
+void TDaneMaszynaDataModule::CreateUniqueIndexes() {
+    for (size_t i = 0; i < tables_.size(); ++i) {
+        const std::string table = kMachineTableNames[i];
+        try {
+            db_.ExecSQL("CREATE UNIQUE INDEX IF NOT EXISTS " + QuoteIdentifier(table + "_machine_name") + " ON " +
+                        QuoteIdentifier(table) + " (" + QuoteIdentifier(kMachineNameField) + ")");
+            uniqueIndex_[i] = true;
+        } catch (const EDatabaseError&) {
+            // Records stored before the index hold a name twice: the table
+            // goes on without it (Post still checks) and the log names them.
+            uniqueIndex_[i] = false;
+            TQuery q(db_);
+            q.SetSQL("SELECT " + QuoteIdentifier(kMachineNameField) + " FROM " + QuoteIdentifier(table) +
+                     " GROUP BY " + QuoteIdentifier(kMachineNameField) + " HAVING COUNT(*) > 1");
+            std::string names;
+            try {
+                q.Open();
+                for (q.First(); !q.Eof(); q.Next()) names += (names.empty() ? "\"" : ", \"") + q.Fields(0).AsString() + "\"";
+            } catch (const std::exception&) {
+            }
+            Log("Table " + table + " holds machine names more than once (" + names +
+                "); it is kept without its unique index");
+        }
+    }
+}
+
+void TDaneMaszynaDataModule::WireTables() {
+    for (int i = 0; i < static_cast<int>(tables_.size()); ++i) {
+        TTable& t = *tables_[static_cast<size_t>(i)];
+        t.BeforePost = [this, i](TDataSet&) { BeforePost(i); };
+        t.AfterPost = [this](TDataSet&) { Finish(true); };
+        t.BeforeDelete = [this, i](TDataSet&) { BeforeDelete(i); };
+        t.AfterDelete = [this](TDataSet&) { Finish(true); };
+        t.OnUpdateFailed = [this](TDataSet&) { Finish(false); };
+    }
+}
+
+std::string TDaneMaszynaDataModule::StoredName(int table) {
+    TTable& t = Table(table);
+    if (t.State() == TDataSetState::dsInsert || t.IsEmpty()) return {};
+    TQuery q(db_);
+    q.SetSQL("SELECT " + QuoteIdentifier(kMachineNameField) + " FROM " + QuoteIdentifier(kMachineTableNames[table]) +
+             " WHERE rowid = :Id");
+    q.ParamByName("Id").SetAsInteger(t.GetBookmark().Id);
+    q.Open();
+    return q.IsEmpty() ? std::string() : q.Fields(0).AsString();
+}
+
+void TDaneMaszynaDataModule::BeforePost(int table) {
+    TTable& t = Table(table);
+    const std::string name = t.FieldByName(kMachineNameField).AsString();
+    const int64_t self = t.State() == TDataSetState::dsInsert ? -1 : t.GetBookmark().Id;
+    auto taken = [&](int index, int64_t except) {
+        TQuery q(db_);
+        q.SetSQL("SELECT COUNT(*) FROM " + QuoteIdentifier(kMachineTableNames[index]) + " WHERE " +
+                 QuoteIdentifier(kMachineNameField) + " = :Name AND rowid <> :Id");
+        q.ParamByName("Name").SetAsString(name);
+        q.ParamByName("Id").SetAsInteger(except);
+        q.Open();
+        return q.Fields(0).AsInteger() > 0;
+    };
+    auto refuse = [&] {
+        throw EDatabaseError(DuplicateNameMessage ? DuplicateNameMessage(name)
+                                                  : "The machine name \"" + name + "\" is already in the table");
+    };
+    if (taken(table, self)) refuse();
+    if (table != 0) return;
+
+    const std::string old = StoredName(0);
+    if (old.empty() || old == name) return;
+    // A rename reaches the side records; none may hold the new name already.
+    for (int side = 1; side <= 2; ++side)
+        if (taken(side, -1)) refuse();
+    if (!db_.InTransaction()) {
+        db_.StartTransaction();
+        ownTransaction_ = true;
+    }
+    try {
+        for (int side = 1; side <= 2; ++side) {
+            db_.ExecSQL("UPDATE " + QuoteIdentifier(kMachineTableNames[side]) + " SET " +
+                            QuoteIdentifier(kMachineNameField) + " = ? WHERE " + QuoteIdentifier(kMachineNameField) +
+                            " = ?",
+                        {name, old});
+            // A side record being edited keeps its values and takes the new name.
+            TTable& st = Table(side);
+            if (st.State() != TDataSetState::dsBrowse) {
+                TField& f = st.FieldByName(kMachineNameField);
+                if (f.AsString() == old) f.SetAsString(name);
+            }
+        }
+    } catch (...) {
+        Finish(false);
+        throw;
+    }
+}
+
+void TDaneMaszynaDataModule::BeforeDelete(int table) {
+    if (table != 0) return;
+    const std::string name = StoredName(0);
+    if (name.empty()) return;
+    if (!db_.InTransaction()) {
+        db_.StartTransaction();
+        ownTransaction_ = true;
+    }
+    try {
+        for (int side = 1; side <= 2; ++side) {
+            TTable& st = Table(side);
+            if (st.State() != TDataSetState::dsBrowse && st.FieldByName(kMachineNameField).AsString() == name)
+                st.Cancel();
+            db_.ExecSQL("DELETE FROM " + QuoteIdentifier(kMachineTableNames[side]) + " WHERE " +
+                            QuoteIdentifier(kMachineNameField) + " = ?",
+                        {name});
+        }
+    } catch (...) {
+        Finish(false);
+        throw;
+    }
+}
+
+void TDaneMaszynaDataModule::Finish(bool commit) {
+    if (!ownTransaction_) return;
+    ownTransaction_ = false;
+    if (commit) {
+        db_.Commit();
+        // The side tables show what the cascade left.
+        for (int side = 1; side <= 2; ++side) {
+            TTable& st = Table(side);
+            if (st.Active() && st.State() == TDataSetState::dsBrowse) st.Refresh();
+        }
+    } else {
+        db_.Rollback();
+    }
+}
+
+bool TDaneMaszynaDataModule::SideFollows(int side) {
+    TTable& first = Table(0);
+    TTable& st = Table(side);
+    if (!first.Active() || !st.Active() || first.IsEmpty() || first.State() == TDataSetState::dsInsert) return true;
+    const std::string name = first.FieldByName(kMachineNameField).AsString();
+    if (!st.IsEmpty() && st.FieldByName(kMachineNameField).AsString() == name) return true;
+    return LocateMachine(st, name);
+}
+
+void TDaneMaszynaDataModule::AddMachine(int table, const std::string& machineName) {
+    TTable& t = Table(table);
+    t.Append();
+    try {
+        t.FieldByName(kMachineNameField).SetAsString(machineName);
+        t.Post();
+    } catch (...) {
+        t.Cancel();
+        throw;
+    }
 }
 
 void TDaneMaszynaDataModule::Close() {

@@ -2,7 +2,9 @@
 // table per axis, kept in one database in the program's writable folder.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +28,39 @@ inline constexpr int kMachineNameSize = 20;
 // The 80 fields in table order: Machine_name, Notes, then the 78 values in µm.
 const std::vector<TFieldDef>& MachineTableFields();
 
+// Where a value field is edited in the permissible-errors dialog: its tab
+// (the TPositioningNorm index of its standard), its group on the tab, the
+// component suffix of its edit and labels (the field name without signs:
+// "Vdi_psu" for "Vdi_ps+u") and its caption.
+struct TMachineValueField {
+    const char* Field;
+    const char* Suffix;
+    int Tab;
+    const char* Group;    // "Dok" accuracy, "Pow" repeatability, "Lz" reversal, "Poz" positioning error
+    const char* Caption;
+};
+// The 78 value fields in table order.
+std::span<const TMachineValueField> MachineValueFields();
+// The nine tabs of the dialog in TPositioningNorm order: caption and the
+// component name part of the tab ("Iso" gives IsoTabSheet).
+struct TMachineTab {
+    const char* Caption;
+    const char* Name;
+};
+std::span<const TMachineTab> MachineTabs();
+// The caption of a group ("Dok" "Dokładność", "Lz" by the tab: "Luz zwrotny"
+// or, on the ISO-like tabs, "Błąd powrotu").
+std::string MachineGroupCaption(int tab, std::string_view group);
+
 // The field of a component name such as "DaneMaszynaXTableVdi_psu" (table
 // index 1, field "Vdi_ps+u"); false when the name is none of them.
 bool MachineFieldFromComponentName(std::string_view componentName, int& tableIndex, std::string& fieldName);
 
+// Keeps the three tables in step by Machine_name: every table holds a name
+// at most once (a unique index where the stored records allow it, and a
+// check on every Post); renaming a machine in the first table renames its
+// records in the side tables, deleting it deletes them, each in one
+// transaction with the change of the first table.
 class TDaneMaszynaDataModule {
 public:
     // The database in paths.WritableFolder(); the older Paradox tables are looked
@@ -47,11 +78,32 @@ public:
     const std::string& LastError() const { return lastError_; }
     // Records taken over from the Paradox tables by this Open (all three).
     int ImportedRecords() const { return importedRecords_; }
+    // Records of the Paradox tables left out because an earlier record of
+    // the same table had their name.
+    int SkippedDuplicates() const { return skippedDuplicates_; }
+    // Whether the table has its unique index on Machine_name (false when it
+    // held duplicate names at Open; those are named in the log).
+    bool HasUniqueIndex(int table) const { return uniqueIndex_.at(static_cast<size_t>(table)); }
+
+    // Where Open tells what it found (duplicate names, skipped records).
+    std::function<void(const std::string& line)> OnLog;
+    // The message of a Post refused for a name another record holds.
+    std::function<std::string(const std::string& name)> DuplicateNameMessage;
+
+    // Positions side table (1 or 2) on the first table's current machine;
+    // true when it has that machine (or the first table has none).
+    bool SideFollows(int side);
+    // Appends and posts a record of that name to a table.
+    void AddMachine(int table, const std::string& machineName);
 
     TTable& DaneMaszynaTable() { return *tables_[0]; }
     TTable& DaneMaszynaXTable() { return *tables_[1]; }
     TTable& DaneMaszynaYTable() { return *tables_[2]; }
     TTable& Table(int index) { return *tables_.at(static_cast<size_t>(index)); }
+    // The data sources of the three tables ("DaneMaszynaDataSource",
+    // "DaneMaszynaXDataSource", "DaneMaszynaYDataSource"); automatic editing
+    // is off: a record changes only after an explicit Edit.
+    TDataSource& DataSource(int index) { return *sources_.at(static_cast<size_t>(index)); }
 
     // Positions the table on the machine of that exact name; without a match
     // the current record stays.
@@ -62,12 +114,28 @@ public:
     static std::vector<std::string> MachineNames(TTable& table);
 
 private:
+    void CreateUniqueIndexes();
+    void WireTables();
+    void BeforePost(int table);
+    void BeforeDelete(int table);
+    void Finish(bool commit);
+    // The stored name of the table's current record ("" when inserting).
+    std::string StoredName(int table);
+    void Log(const std::string& line) {
+        if (OnLog) OnLog(line);
+    }
+
     std::string databaseFile_;
     std::string importFolder_;
     TDatabase db_;
     std::vector<std::unique_ptr<TTable>> tables_;
+    std::vector<std::unique_ptr<TDataSource>> sources_;
     std::string lastError_;
     int importedRecords_ = 0;
+    int skippedDuplicates_ = 0;
+    std::vector<bool> uniqueIndex_ = std::vector<bool>(3, false);
+    // A transaction this module began for a cascading change.
+    bool ownTransaction_ = false;
 };
 
 }  // namespace qmx

@@ -7,6 +7,7 @@ extern "C" {
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/data/dataset.h"
@@ -58,6 +59,8 @@ std::string TakeText(char* value, size_t len) {
     return s;
 }
 
+constexpr const char* kNameField = "Machine_name";
+
 std::string TrimAtNul(std::string s) {
     const auto nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
@@ -75,7 +78,8 @@ std::string SiblingFile(const std::string& file, const char* extUpper, const cha
 
 }  // namespace
 
-int ImportParadoxTable(const std::string& paradoxFile, TTable& target) {
+int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* duplicates) {
+    if (duplicates) *duplicates = 0;
     PX_boot();
     TPxErrors errs;
     TPxDoc doc(errs);
@@ -117,6 +121,12 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target) {
         slots.push_back({offset, f, f->px_fname ? target.FindField(toUtf8(f->px_fname)) : nullptr});
         offset += f->px_flen;
     }
+
+    // The names the target holds already, and each one imported.
+    std::set<std::string> names;
+    TField* nameField = target.FindField(kNameField);
+    if (nameField)
+        target.PeekRecords([&](int) { names.insert(nameField->AsString()); });
 
     std::vector<char> record(static_cast<size_t>(recordSize));
     const int count = PX_get_num_records(d);
@@ -164,6 +174,13 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target) {
                 }
                 default:
                     break;  // the machine tables hold none of the other kinds
+            }
+        }
+        if (nameField && !nameField->IsNull()) {
+            if (!names.insert(nameField->AsString()).second) {
+                target.Cancel();
+                if (duplicates) ++*duplicates;
+                continue;
             }
         }
         try {

@@ -12,6 +12,8 @@ class TTable;
 // converted from the file's code page; empty values stay NULL. A blob file
 // of the same name with ".MB" next to it supplies long memo texts. Returns
 // the number of records; EDatabaseError when the file cannot be read.
-int ImportParadoxTable(const std::string& paradoxFile, TTable& target);
+// Machine names are kept once: a record whose Machine_name an earlier
+// record (or the target) holds is skipped and counted in *duplicates.
+int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* duplicates = nullptr);
 
 }  // namespace qmx

@@ -36,6 +36,8 @@ protected:
 
 TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
     TMainForm& f = Built();
+    // Which dialog the command opens is what counts here: the recording ones.
+    f.SetModeDialogs(&f.StandInDialogs());
     f.SetProgramMode(pgVelocity);
     auto& machineDialogs = f.StandInDialogs().Calls;
     const size_t before = dialogs_.Requests().size();

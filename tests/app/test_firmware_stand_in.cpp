@@ -5,7 +5,7 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
-#include "config/firmware_panel.h"
+#include "config/forms/firmware_panel.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"

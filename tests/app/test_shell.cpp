@@ -10,6 +10,8 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
+#include "config/machine_tables.h"
+#include "platform/rtl/files.h"
 #include "shell_fixture.h"
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
@@ -411,14 +413,16 @@ TEST_F(ShellTest, HeadStartupEndMovesFromTheIntroToTheMenuOnlyFromTheIntro) {
 
 TEST_F(ShellTest, MachineNamesFillAllThreeBoxesAndTheRememberedNameGivesTheIndex) {
     {
-        TDaneMaszynaDataModule db(TProgramPaths::ForExecutable((folder_->Program / "qmx").string(), (folder_->Root / "user").string()));
-        ASSERT_TRUE(db.Open()) << db.LastError();
-        for (const char* name : {"Mill A", "Lathe", "Mill A", "Router"}) {
-            TTable& t = db.DaneMaszynaTable();
-            t.Append();
-            t.FieldByName(kMachineNameField).SetAsString(name);
-            t.Post();
-        }
+        // A name twice can only come from a database stored before names
+        // were kept unique: written here directly.
+        const TProgramPaths paths =
+            TProgramPaths::ForExecutable((folder_->Program / "qmx").string(), (folder_->Root / "user").string());
+        TDatabase db;
+        ForceDirectories(ExtractFilePath(paths.WritablePath(kMachineDatabaseFile)));
+        db.Open(paths.WritablePath(kMachineDatabaseFile));
+        db.CreateTable(kMachineTableNames[0], MachineTableFields());
+        for (const char* name : {"Mill A", "Lathe", "Mill A", "Router"})
+            db.ExecSQL("INSERT INTO \"machines\" (\"Machine_name\") VALUES (?)", {name});
         db.Close();
     }
     TQmxApplication& s = Built();

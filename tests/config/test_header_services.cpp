@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/header_services.h"
 #include "core/collections.h"
@@ -164,7 +165,7 @@ TEST(HeaderServices, ReadingAnOldFileWithApplyFillsTheCurrentHeader) {
 
 TDateTime SampleTime() { return EncodeDate(2024, 3, 15) + EncodeTime(14, 5, 9, 0); }
 
-TEST(HeaderServices, StampSetsSeparatorsDateAndMeteoTexts) {
+TEST(HeaderServices, StampWritesDateWithSlashesAndMeteoTextsLeavingTheFormatAlone) {
     TFormatSettings fs = Dot();
     fs.DateSeparator = '.';
     fs.TimeSeparator = '.';
@@ -179,8 +180,9 @@ TEST(HeaderServices, StampSetsSeparatorsDateAndMeteoTexts) {
     meteo.AirHumidity = 45.4;
     meteo.AirPressure = 1013.25;
     StampMeasurementHeader(h, meteo, 0, 1, SampleTime(), fs);
-    EXPECT_EQ(fs.DateSeparator, '/');
-    EXPECT_EQ(fs.TimeSeparator, ':');
+    // The program's format settings keep their separators.
+    EXPECT_EQ(fs.DateSeparator, '.');
+    EXPECT_EQ(fs.TimeSeparator, '.');
     EXPECT_EQ(h.Sygnatura, "MACHINE_DATA_NEW_VERSION");
     EXPECT_EQ(h.DataPomiaru, "15/03/2024 14:05:09");
     EXPECT_EQ(h.TemperaturaPowietrza, "21.46 \u00B0C");
@@ -192,8 +194,8 @@ TEST(HeaderServices, StampSetsSeparatorsDateAndMeteoTexts) {
     EXPECT_EQ(h.TypMaszyny, "FV-580");
     EXPECT_EQ(h.Operator, "Jan");
     EXPECT_EQ(h.Wariant, "1");
-    // The separators stay for later dates.
-    EXPECT_EQ(FormatDateTime("dd/mm hh:nn", SampleTime(), fs), "15/03 14:05");
+    // Later dates of the program keep their own separators.
+    EXPECT_EQ(FormatDateTime("dd/mm hh:nn", SampleTime(), fs), "15.03 14.05");
 }
 
 TEST(HeaderServices, StampInOtherUnitsAndCutToTheFields) {
@@ -211,6 +213,31 @@ TEST(HeaderServices, StampInOtherUnitsAndCutToTheFields) {
     StampMeasurementHeader(h, meteo, 5, 7, SampleTime(), fs);
     EXPECT_EQ(h.TemperaturaPowietrza, "--");
     EXPECT_EQ(h.Cisnienie, "--");
+}
+
+// What the machine-data dialog stores: the texts the file will hold.
+TEST(HeaderServices, StoredHeaderTextIsWhatTheFileHolds) {
+    struct TCase {
+        const char* name;
+        std::string text;
+        size_t max;
+        std::string stored;
+    } cases[] = {
+        {"fits", "FV-580", 100, "FV-580"},
+        {"Polish letters are in the code page", "\u0141\u00F3d\u017A", 20, "\u0141\u00F3d\u017A"},
+        {"unmappable character", "Pi\u4E2D", 20, "Pi?"},
+        {"cut in bytes", std::string(30, 'A'), 20, std::string(20, 'A')},
+        {"cut after conversion", std::string(19, 'a') + "\u017A\u017A", 20, std::string(19, 'a') + "\u017A"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = StoredHeaderText(c.text, c.max);
+        EXPECT_EQ(stored, c.stored);
+        // Writing and reading a field gives the stored text back unchanged.
+        std::vector<uint8_t> field(c.max + 1);
+        WriteShortString(field.data(), c.max, stored);
+        EXPECT_EQ(ReadShortString(field.data(), c.max), stored);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -218,7 +219,8 @@ TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
         ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(dm.DaneMaszynaYTable(), "Only Z"));
         EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaYTableJIS_ACR").AsFloat(), 4.0);
 
-        // The operator deletes every machine of the first table.
+        // The operator deletes every machine of the first table; their side
+        // records go with them.
         x.First();
         while (!x.IsEmpty()) x.Delete();
     }
@@ -227,8 +229,94 @@ TEST_F(MachineTablesTest, ParadoxTablesImportedOnceAndFoundByLookups) {
     ASSERT_TRUE(dm.Open());
     EXPECT_EQ(dm.ImportedRecords(), 0);
     EXPECT_TRUE(dm.DaneMaszynaTable().IsEmpty());
-    EXPECT_EQ(dm.DaneMaszynaXTable().RecordCount(), 1);
-    EXPECT_EQ(dm.DaneMaszynaYTable().RecordCount(), 2);
+    EXPECT_EQ(dm.DaneMaszynaXTable().RecordCount(), 0);
+    EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(dm.DaneMaszynaYTable()), std::vector<std::string>{"Only Z"});
+}
+
+// Runs Debian's Python on a script with the database file as its argument;
+// the script's standard output.
+std::string PythonOutput(const std::string& script, const std::string& db, const std::string& dir) {
+    const std::string py = dir + "check.py";
+    const std::string out = dir + "check.out";
+    std::ofstream(py) << script;
+    const std::string cmd = std::string(QMX_PYTHON) + " " + py + " '" + db + "' > " + out + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+constexpr const char* kIndexScript = R"(import sqlite3, sys
+con = sqlite3.connect(sys.argv[1])
+for t in ("machines", "machines_h", "machines_v"):
+    unique = [r[1] for r in con.execute('PRAGMA index_list("%s")' % t) if r[2] == 1]
+    names = [r[0] for r in con.execute('SELECT "Machine_name" FROM "%s" ORDER BY rowid' % t)]
+    print(t, unique, names)
+)";
+
+// An earlier table may name a machine twice: the first record is taken, the
+// others are skipped and counted, and the tables get their unique indexes.
+TEST_F(MachineTablesTest, ParadoxDuplicateNamesKeepTheFirstAndAreCounted) {
+    WriteParadoxTable(ProgramFolder() + "machines.DB", {{"Frezarka", "", {{"Ntba_dok_p", 1.0}}},
+                                                        {"Tokarka", "", {{"Ntba_dok_p", 2.0}}},
+                                                        {"Frezarka", "", {{"Ntba_dok_p", 3.0}}}});
+    std::vector<std::string> log;
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    dm.OnLog = [&](const std::string& line) { log.push_back(line); };
+    ASSERT_TRUE(dm.Open()) << dm.LastError();
+    EXPECT_EQ(dm.ImportedRecords(), 2);
+    EXPECT_EQ(dm.SkippedDuplicates(), 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("machines.DB: 1 record"), std::string::npos) << log[0];
+    ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(dm.DaneMaszynaTable(), "Frezarka"));
+    EXPECT_DOUBLE_EQ(dm.DaneMaszynaTable().FieldByName("Ntba_dok_p").AsFloat(), 1.0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(dm.HasUniqueIndex(i)) << i;
+    dm.Close();
+    EXPECT_EQ(PythonOutput(kIndexScript, Db(), tmp_.Path()),
+              "machines ['machines_machine_name'] ['Frezarka', 'Tokarka']\n"
+              "machines_h ['machines_h_machine_name'] []\n"
+              "machines_v ['machines_v_machine_name'] []\n");
+}
+
+// A database whose table already holds a name twice keeps working without
+// the index; the log names the duplicates, and Post still refuses a name
+// another record holds.
+TEST_F(MachineTablesTest, StoredDuplicatesKeepTheTableWithoutItsIndex) {
+    {
+        TDatabase db;
+        db.Open(Db());
+        db.CreateTable("machines_h", MachineTableFields());
+        db.ExecSQL(R"(INSERT INTO "machines_h" ("Machine_name") VALUES (?), (?), (?))", {"A", "B", "A"});
+    }
+    std::vector<std::string> log;
+    TDaneMaszynaDataModule dm(Db(), ProgramFolder());
+    dm.OnLog = [&](const std::string& line) { log.push_back(line); };
+    ASSERT_TRUE(dm.Open()) << dm.LastError();
+    EXPECT_TRUE(dm.HasUniqueIndex(0));
+    EXPECT_FALSE(dm.HasUniqueIndex(1));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("machines_h"), std::string::npos);
+    EXPECT_NE(log[0].find("\"A\""), std::string::npos) << log[0];
+    EXPECT_EQ(log[0].find("\"B\""), std::string::npos) << log[0];
+
+    TTable& h = dm.DaneMaszynaXTable();
+    EXPECT_EQ(h.RecordCount(), 3);
+    dm.DuplicateNameMessage = [](const std::string& name) { return "taken: " + name; };
+    h.Append();
+    h.FieldByName(kMachineNameField).SetAsString("B");
+    try {
+        h.Post();
+        ADD_FAILURE() << "a taken name was posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "taken: B");
+    }
+    EXPECT_EQ(h.State(), TDataSetState::dsInsert);
+    h.FieldByName(kMachineNameField).SetAsString("C");
+    h.Post();
+    dm.Close();
+    EXPECT_EQ(PythonOutput(kIndexScript, Db(), tmp_.Path()),
+              "machines ['machines_machine_name'] []\n"
+              "machines_h [] ['A', 'B', 'A', 'C']\n"
+              "machines_v ['machines_v_machine_name'] []\n");
 }
 
 TEST_F(MachineTablesTest, NoImportWhenTheDatabaseAlreadyHasMachines) {

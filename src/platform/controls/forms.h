@@ -453,6 +453,9 @@ public:
     F* Form() const { return static_cast<F*>(form_); }
     // The open dialog, created when it is not.
     F& Open() {
+        // A dialog that freed itself on close and waits to be deleted is no
+        // longer open: a new one is built.
+        if (form_ && form_->Releasing()) Free();
         if (!form_) {
             F* form = make_();
             Hold(form);

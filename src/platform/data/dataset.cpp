@@ -257,6 +257,14 @@ void TDatabase::CreateTable(const std::string& tableName, const std::vector<TFie
     Exec(sql);
 }
 
+int TDatabase::ExecSQL(const std::string& trustedSql, const std::vector<std::string>& values) {
+    TStatement st(db_, trustedSql);
+    for (size_t i = 0; i < values.size(); ++i) st.BindText(static_cast<int>(i) + 1, values[i]);
+    while (st.Step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
 void TDatabase::StartTransaction() { Exec("BEGIN IMMEDIATE"); }
 void TDatabase::Commit() { Exec("COMMIT"); }
 void TDatabase::Rollback() {
@@ -679,6 +687,7 @@ void TDataSet::Open() {
     // Told as the state, then the data.
     SetState(TDataSetState::dsBrowse);
     DataEvent(TDataEvent::deDataSetChange);
+    if (AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Close() {
@@ -709,7 +718,10 @@ void TDataSet::MoveTo(int index) {
         current_ = std::clamp(index, 0, InternalRecordCount() - 1);
         LoadCurrent();
     }
-    if (current_ != before) DataEvent(TDataEvent::deDataSetScroll);
+    if (current_ != before) {
+        DataEvent(TDataEvent::deDataSetScroll);
+        if (AfterScroll) AfterScroll(*this);
+    }
 }
 
 int TDataSet::IndexOfRecord(int64_t id) const {
@@ -853,12 +865,21 @@ void TDataSet::Post() {
         const bool missing = f->IsNull() || (text && text->empty() && f->DataType() == TFieldType::ftString);
         if (f->Required() && missing) throw EDatabaseError("Field '" + f->FieldName() + "' must have a value");
     }
+    if (BeforePost) BeforePost(*this);
     const bool inserting = state_ == TDataSetState::dsInsert;
-    current_ = InternalPost(inserting, current_);
+    const int before = current_;
+    try {
+        current_ = InternalPost(inserting, current_);
+    } catch (...) {
+        if (OnUpdateFailed) OnUpdateFailed(*this);
+        throw;
+    }
     state_ = TDataSetState::dsBrowse;
     LoadCurrent();
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
+    if (AfterPost) AfterPost(*this);
+    if (current_ != before && AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Cancel() {
@@ -877,14 +898,23 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    const bool wasEditing = state_ == TDataSetState::dsEdit;
-    state_ = TDataSetState::dsBrowse;
     if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset");
-    InternalDelete(current_);
+    if (BeforeDelete) BeforeDelete(*this);
+    const bool wasEditing = state_ == TDataSetState::dsEdit;
+    try {
+        InternalDelete(current_);
+    } catch (...) {
+        if (OnUpdateFailed) OnUpdateFailed(*this);
+        throw;
+    }
+    state_ = TDataSetState::dsBrowse;
     MoveTo(current_);
     eof_ = IsEmpty();
     if (wasEditing) DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
+    if (AfterDelete) AfterDelete(*this);
+    // The next record took the place: a move for whoever follows the record.
+    if (AfterScroll) AfterScroll(*this);
 }
 
 void TDataSet::Refresh() {
@@ -902,6 +932,31 @@ void TDataSet::Refresh() {
         LoadCurrent();
     }
     DataEvent(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckBrowse();
+    MoveTo(recNo - 1);
+}
+
+void TDataSet::PeekRecords(const std::function<void(int index)>& fn) {
+    CheckActive();
+    std::vector<TFieldValue> saved;
+    for (auto& f : fields_) saved.push_back(f->value_);
+    auto restore = [&] {
+        for (size_t i = 0; i < fields_.size() && i < saved.size(); ++i) fields_[i]->value_ = saved[i];
+    };
+    try {
+        for (int i = 0; i < InternalRecordCount(); ++i) {
+            ClearBuffers();
+            InternalLoad(i);
+            fn(i);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 TFieldValue TDataSet::Aggregate(const TAggregateField& field) {
@@ -1311,11 +1366,13 @@ void TMemDataSet::InternalDelete(int index) { rows_.erase(rows_.begin() + index)
 QMX_BEGIN_CLASS(TDataSource, TComponent)
     .Obj("DataSet", &TDataSource::GetDataSet, &TDataSource::SetDataSet)
     .Bool("Enabled", &TDataSource::GetEnabled, &TDataSource::SetEnabled).Default(true)
+    .Bool("AutoEdit", &TDataSource::GetAutoEdit, &TDataSource::SetAutoEdit).Default(true)
 QMX_END_CLASS()
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
+    for (TDataLink* link : links_) link->source_ = nullptr;
     if (dataSet_) {
         auto& list = dataSet_->dataSources_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -1336,6 +1393,17 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
         dataSet_->FreeNotification(this);
     }
     SyncState();
+    // The bound controls show the new dataset's record.
+    for (TDataLink* link : std::vector<TDataLink*>(links_)) {
+        link->StateNews();
+        link->RecordChanged();
+    }
+}
+
+void TDataSource::SetAutoEdit(bool value) {
+    if (value == autoEdit_) return;
+    autoEdit_ = value;
+    for (TDataLink* link : std::vector<TDataLink*>(links_)) link->EditingChanged();
 }
 
 void TDataSource::SetEnabled(bool value) {
@@ -1362,15 +1430,63 @@ void TDataSource::DataEvent(TDataEvent event) {
 }
 
 void TDataSource::StateChanged() {
+    for (TDataLink* link : std::vector<TDataLink*>(links_)) link->StateNews();
     if (OnStateChange) OnStateChange(*this);
 }
 
 void TDataSource::DataChanged() {
+    for (TDataLink* link : std::vector<TDataLink*>(links_))
+        if (std::find(links_.begin(), links_.end(), link) != links_.end()) link->RecordChanged();
     if (OnDataChange) OnDataChange(*this);
 }
 
 void TDataSource::UpdateData() {
+    for (TDataLink* link : std::vector<TDataLink*>(links_)) link->UpdateData();
     if (OnUpdateData) OnUpdateData(*this);
+}
+
+// ---- TDataLink ----------------------------------------------------------------
+
+TDataLink::~TDataLink() { SetDataSource(nullptr); }
+
+void TDataLink::SetDataSource(TDataSource* source) {
+    if (source == source_) return;
+    if (source_) {
+        auto& list = source_->links_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    source_ = source;
+    if (source_) source_->links_.push_back(this);
+    StateNews();
+    RecordChanged();
+}
+
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->GetDataSet() : nullptr; }
+
+bool TDataLink::Active() const { return source_ && source_->State() != TDataSetState::dsInactive; }
+
+bool TDataLink::Editing() const {
+    return source_ && (source_->State() == TDataSetState::dsEdit || source_->State() == TDataSetState::dsInsert);
+}
+
+bool TDataLink::Edit() {
+    if (Editing()) return true;
+    if (!Active() || !source_->GetAutoEdit()) return false;
+    DataSet()->Edit();
+    return Editing();
+}
+
+void TDataLink::StateNews() {
+    const bool active = Active();
+    const bool editing = Editing();
+    if (active != active_) {
+        active_ = active;
+        ActiveChanged();
+    }
+    if (editing != editing_) {
+        editing_ = editing;
+        EditingChanged();
+    }
 }
 
 void TDataSource::Notification(TComponent* component, TOperation operation) {

@@ -83,6 +83,11 @@ public:
     std::string GetMeta(const std::string& key, const std::string& def = {});
     void SetMeta(const std::string& key, const std::string& value);
 
+    // Runs one statement whose text names only fixed tables and columns
+    // (quoted); every value travels bound, in order, to its "?". Answers the
+    // number of rows changed. EDatabaseError on failure.
+    int ExecSQL(const std::string& trustedSql, const std::vector<std::string>& values = {});
+
     sqlite3* Handle() const { return db_; }
 
 private:
@@ -291,6 +296,28 @@ public:
     // Re-reads the rows (others may have changed them), staying on the
     // current record when it still exists.
     void Refresh();
+    // Moves to the record of that number (1-based, clamped), posting a
+    // pending edit first.
+    void SetRecNo(int recNo);
+    // Reads every stored record without moving: fn runs with the fields
+    // holding record index (0-based). The current record's values (an edit
+    // in progress included) come back afterwards; no data source hears of it.
+    void PeekRecords(const std::function<void(int index)>& fn);
+
+    // ---- events ----
+    // After the required values are checked and before the record is
+    // stored; raising refuses the Post and keeps the record in edit state.
+    TEvent<void(TDataSet&)> BeforePost;
+    TEvent<void(TDataSet&)> AfterPost;
+    // Before the current record is removed; raising keeps it.
+    TEvent<void(TDataSet&)> BeforeDelete;
+    TEvent<void(TDataSet&)> AfterDelete;
+    // The storage refused a Post or Delete that BeforePost or BeforeDelete
+    // let through (before the error goes on to the caller).
+    TEvent<void(TDataSet&)> OnUpdateFailed;
+    // The dataset moved to another record (also when it opens or the
+    // current record goes).
+    TEvent<void(TDataSet&)> AfterScroll;
 
     // ---- the data sources' news ----
     void DisableControls();
@@ -505,6 +532,47 @@ private:
     int64_t nextId_ = 1;
 };
 
+class TDataSource;
+
+// One control's tie to a data source: it hears what the source hears
+// (several links may share one source) and follows the source's dataset
+// when that is switched. Window thread only.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    TDataSource* GetDataSource() const { return source_; }
+    void SetDataSource(TDataSource* source);
+    TDataSet* DataSet() const;
+    // The source has an open dataset.
+    bool Active() const;
+    // The dataset is in edit or insert state.
+    bool Editing() const;
+    // Puts the dataset into edit state when it is not, if the source edits
+    // automatically; true when the record can now be changed.
+    bool Edit();
+
+protected:
+    // The dataset opened, closed or was switched.
+    virtual void ActiveChanged() {}
+    // Edit or insert state began or ended.
+    virtual void EditingChanged() {}
+    // The data changed or the dataset moved: show the current record.
+    virtual void RecordChanged() {}
+    // A record is about to be posted: write what the control holds.
+    virtual void UpdateData() {}
+
+private:
+    friend class TDataSource;
+    TDataSource* source_ = nullptr;
+    bool active_ = false;
+    bool editing_ = false;
+    void StateNews();
+};
+
 // Watches one dataset for whoever shows its data. Derived classes (and the
 // events) hear of state changes, data changes and records about to be
 // posted; the dataset going away leaves the source without one.
@@ -521,6 +589,10 @@ public:
     TDataSetState State() const { return state_; }
     bool GetEnabled() const { return enabled_; }
     void SetEnabled(bool value);
+    // Whether typing into a bound control puts the dataset into edit state;
+    // when off, bound controls are read-only until Edit or Insert.
+    bool GetAutoEdit() const { return autoEdit_; }
+    void SetAutoEdit(bool value);
 
     TEvent<void(TObject&)> OnStateChange;
     TEvent<void(TObject&)> OnDataChange;
@@ -540,9 +612,12 @@ private:
     void DataEvent(TDataEvent event);
     void SyncState();
 
+    friend class TDataLink;
     TDataSet* dataSet_ = nullptr;
     TDataSetState state_ = TDataSetState::dsInactive;
     bool enabled_ = true;
+    bool autoEdit_ = true;
+    std::vector<TDataLink*> links_;
 };
 
 }  // namespace qmx

@@ -1,4 +1,4 @@
-#include "config/firmware_panel.h"
+#include "config/forms/firmware_panel.h"
 
 #include "core/language.h"
 #include "platform/controls/comctrls.h"

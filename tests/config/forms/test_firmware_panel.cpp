@@ -1,7 +1,7 @@
 // The firmware panel as a window: the open dialog's filter and the chosen
 // file's start caption, the run showing in the controls (all disabled while
 // it is on, the host form refusing to close), and the end enabling them.
-#include "config/firmware_panel.h"
+#include "config/forms/firmware_panel.h"
 
 #include <gtest/gtest.h>
 

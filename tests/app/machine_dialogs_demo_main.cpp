@@ -1,0 +1,154 @@
+// The machine-data dialogs opened from the main window's menu items on a
+// real display, for the virtual-display shots (tools/machine_dialogs_shots.sh):
+// the permissible errors on the ISO tab with a machine, then axis Y showing
+// the same machine's second-axis values; the machine data in Polish with its
+// values beside their captions; the base length in the inch system. Each
+// dialog is photographed while it is up (ImageMagick's "import" of the whole
+// screen) and then closed as the operator would.
+//
+//   qmx_machine_dialogs_demo <program-folder-with-Languages> <shot-folder>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "config/forms/machine_dialogs.h"
+#include "config/machine_tables.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/dbctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shots;
+
+void Shot(TApplication& app, const std::string& name) {
+    // Let the window paint before the screen is taken.
+    for (int i = 0; i < 20; ++i) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const std::string cmd = "import -window root '" + shots + "/" + name + ".png'";
+    if (std::system(cmd.c_str()) == 0) std::cout << "machine dialogs: screenshot " << shots << "/" << name << ".png\n";
+}
+
+template <class F>
+void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) {
+    app.Dispatcher().Post([&app, fn, tries] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
+                fn(*f);
+                return;
+            }
+        if (tries > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WhenModal<F>(app, fn, tries - 1);
+        }
+    });
+}
+
+void FillTables(const TProgramPaths& paths) {
+    TDaneMaszynaDataModule tables(paths);
+    if (!tables.Open()) return;
+    const struct {
+        int table;
+        const char* name;
+        double base;
+    } rows[] = {{0, "Frezarka FV-580", 10}, {0, "Tokarka TUR 50", 20}, {1, "Frezarka FV-580", 30}};
+    for (const auto& r : rows) {
+        tables.AddMachine(r.table, r.name);
+        TTable& t = tables.Table(r.table);
+        t.Edit();
+        int i = 0;
+        for (const TMachineValueField& v : MachineValueFields())
+            if (v.Tab == 1) t.FieldByName(v.Field).SetAsFloat(r.base + 0.5 * i++);
+        t.Post();
+    }
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    if (argc < 3) {
+        std::cerr << "usage: qmx_machine_dialogs_demo <program-folder> <shot-folder>\n";
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]);
+    shots = fs::absolute(argv[2]).string();
+    fs::create_directories(shots);
+    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+    FillTables(paths);
+
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    TQmxOptions o;
+    o.Dialogs = &dialogs;
+    o.Timers = &timers;
+    o.Paths = paths;
+    o.LockFolder = (program / "lock").string();
+    o.SystemLanguage = [] { return uint16_t(9); };
+    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
+    o.Link.StopAcquisition = [] { return true; };
+    o.Link.Disconnect = [] {};
+    o.Sleep = [](int) {};
+    TQmxApplication shell(std::move(o));
+    shell.ShowSplash();
+    shell.CreateMainForm();
+    TMainForm& f = *shell.MainForm();
+    TApplication& app = shell.App();
+    f.Show();
+
+    // Permissible errors on the report page's standard (ISO), then axis Y.
+    f.PozycjonowanieRaportNormaComboBox->GetItems()->Clear();
+    for (const char* n : {"NMTBA", "ISO 230-2"}) f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
+    f.PozycjonowanieRaportNormaComboBox->SetItemIndex(1);
+    WhenModal<TDaneMaszynaBladForm>(app, [&app](TDaneMaszynaBladForm& d) {
+        d.BladDBGrid->SetRow(1);
+        Shot(app, "26_errors_iso");
+        d.OsComboBox->UserSelect(1);
+        Shot(app, "26_errors_axis_y");
+        d.ZamknijButton->UserClick();
+    });
+    f.MenuItem("DopuszczalneBledyMaszynMenuItem")->Click();
+
+    // Machine data in Polish, with the values of a finished measurement.
+    shell.Language().LanguageId = "pl";
+    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    h.TypMaszyny = "Frezarka FV-580";
+    h.NumerSeryjny = "0815/2019";
+    h.Os = "X";
+    h.Operator = "Anna \u0141\u0119cka";
+    h.Firma = "Zak\u0142ad Pomiar\u00F3w";
+    h.Informacje = {"Pomiar po wymianie \u015Bruby", "Temperatura hali stabilna", "", "", ""};
+    f.StampMeasurementHeader();
+    WhenModal<TDaneMaszynaForm>(app, [&app](TDaneMaszynaForm& d) {
+        Shot(app, "26_machine_data_pl");
+        d.AnulujButton->UserClick();
+    });
+    f.MenuItem("DaneMaszynyMenuItem")->Click();
+
+    // Base length in the inch system.
+    shell.Language().LanguageId = "en";
+    shell.Settings.Units.DistanceUnit = 2;
+    f.State().Fields.BaseLength = 100;
+    WhenModal<TDlugoscPodstawkaForm>(app, [&app](TDlugoscPodstawkaForm& d) {
+        Shot(app, "26_base_length_inch");
+        d.AnulujButton->UserClick();
+    });
+    f.MenuItem("DlugoscPodstawkaMenuItem")->Click();
+    return 0;
+}

@@ -1,0 +1,134 @@
+// The machine-data dialogs from the main window's menu items, the header
+// stamp a finished measurement gets, and what of the dialogs the settings
+// file keeps at the end of the run (read back with Python's configparser).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "config/forms/machine_dialogs.h"
+#include "core/controls/real_spin_edit.h"
+#include "link/head_link.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/sysutils.h"
+#include "shell_fixture.h"
+
+namespace qmx {
+namespace {
+
+class MachineDataMenuTest : public test::QuietShellTest {
+protected:
+    MachineDataMenuTest() : QuietShellTest("qmx_machine_menu_") {}
+
+    // The operator's turn once a dialog of class F is up modally.
+    template <class F>
+    void WhenModal(std::function<void(F&)> fn, int tries = 2000) {
+        shell_->App().Dispatcher().Post([this, fn, tries] {
+            TScreen& screen = shell_->App().Screen();
+            for (int i = 0; i < screen.FormCount(); ++i)
+                if (auto* f = dynamic_cast<F*>(screen.Forms(i)); f && f->Modal()) {
+                    fn(*f);
+                    return;
+                }
+            if (tries > 0) {
+                usleep(1000);
+                WhenModal<F>(fn, tries - 1);
+            } else {
+                ADD_FAILURE() << "no modal dialog";
+                for (int i = 0; i < screen.FormCount(); ++i)
+                    if (screen.Forms(i)->Modal()) screen.Forms(i)->SetModalResult(mrAbort);
+            }
+        });
+    }
+};
+
+// The stamp takes the compensation values in force and the unit settings;
+// the program's date format is left as it was.
+TEST_F(MachineDataMenuTest, StampReadsTheCompensationValuesAndUnits) {
+    TMainForm& f = StartWindow();
+    shell_->Link().Compensation.SetMeteo(21.5, 19.25, 40.4, 1013.25, 1.0);
+    shell_->Link().Compensation.SetReferenceTemperature(20.5);
+    const TFormatSettings before = LocaleFormatSettings();
+    shell_->Settings.TemperatureUnit = 0;
+    shell_->Settings.PressureUnit = 0;
+    f.StampMeasurementHeader();
+    const TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    EXPECT_EQ(h.TemperaturaPowietrza, "21.50 \u00B0C");
+    EXPECT_EQ(h.TemperaturaMaterialu, "19.25 \u00B0C");
+    EXPECT_EQ(h.TemperaturaOdniesienia, "20.50 \u00B0C");
+    EXPECT_EQ(h.Wilgotnosc, "40%");
+    EXPECT_EQ(h.Cisnienie, "1013.3 hPa");
+    EXPECT_NE(h.DataPomiaru.find('/'), std::string::npos) << h.DataPomiaru;
+    shell_->Settings.TemperatureUnit = 1;
+    shell_->Settings.PressureUnit = 1;
+    f.StampMeasurementHeader();
+    EXPECT_EQ(h.TemperaturaPowietrza, "70.70 \u00B0F");
+    EXPECT_EQ(h.Cisnienie, "760.00 mmHg");
+    EXPECT_EQ(LocaleFormatSettings().DateSeparator, before.DateSeparator);
+    EXPECT_EQ(LocaleFormatSettings().TimeSeparator, before.TimeSeparator);
+}
+
+// The three menu items open their dialogs; the permissible errors open on
+// the report page's standard and the run is evaluated again afterwards; the
+// base length and the operator and firm typed in the dialogs are in the
+// settings file written at the end.
+TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues) {
+    TMainForm& f = StartWindow();
+    f.State().Fields.BaseLength = 100;
+
+    WhenModal<TDlugoscPodstawkaForm>([](TDlugoscPodstawkaForm& d) {
+        d.WartoscRealSpinEdit->SetText("250");
+        d.ZastosujButton->UserClick();
+    });
+    f.MenuItem("DlugoscPodstawkaMenuItem")->Click();
+    EXPECT_DOUBLE_EQ(f.State().Fields.BaseLength, 250);
+
+    WhenModal<TDaneMaszynaForm>([](TDaneMaszynaForm& d) {
+        d.OperatorEdit->UserType("Anna \u0141\u0119cka");
+        d.FirmaEdit->UserType("Zak\u0142ad Pomiar\u00F3w");
+        d.ZastosujButton->UserClick();
+    });
+    f.MenuItem("DaneMaszynyMenuItem")->Click();
+    EXPECT_EQ(f.State().Fields.CurrentHeader.Operator, "Anna \u0141\u0119cka");
+
+    f.PozycjonowanieRaportNormaComboBox->GetItems()->Clear();
+    for (const char* n : {"NMTBA", "ISO 230-2", "VDI/DGQ 3441"}) f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
+    f.PozycjonowanieRaportNormaComboBox->SetItemIndex(1);
+    int tab = -1;
+    WhenModal<TDaneMaszynaBladForm>([&](TDaneMaszynaBladForm& d) {
+        tab = d.PageControl->GetActivePageIndex();
+        d.ZamknijButton->UserClick();
+    });
+    f.StandInOperations().Calls.clear();
+    f.MenuItem("DopuszczalneBledyMaszynMenuItem")->Click();
+    EXPECT_EQ(tab, 1);
+    const auto& calls = f.StandInOperations().Calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "EvaluateAgainstStandards"), calls.end());
+    EXPECT_TRUE(f.StandInDialogs().Calls.empty());
+
+    f.Close();
+    const std::string py = (folder_->Root / "read.py").string(), out = (folder_->Root / "read.out").string();
+    std::ofstream(py) << R"(import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8-sig")
+o = ini["Options"]
+print(o["Base_Lenght"], o["Operator_name"], o["Firm_name"], sep="|")
+)";
+    const std::string cmd = std::string(QMX_PYTHON) + " " + py + " '" + folder_->SettingsFile() + "' > " + out + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "250000|Anna \u0141\u0119cka|Zak\u0142ad Pomiar\u00F3w\n");
+}
+
+}  // namespace
+}  // namespace qmx
