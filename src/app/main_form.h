@@ -54,6 +54,7 @@ class TTabSheet;
 class TRadioButton;
 class TListBox;
 class TFirmwareHostForm;
+class TSamplingHandlers;
 class TServiceTools;
 class TMachineDataDialogs;
 
@@ -291,6 +292,11 @@ public:
     // device search when the dialog opens; nullptr while it is not open.
     // The connect button reads it while it exists.
     const TDeviceList* FirmwareDeviceList() const { return firmwareHost_ ? &firmwareDevices_ : nullptr; }
+    // ---- sampling of the velocity, straightness, FFT and dynamic pages ----
+    // Made with the collections (registered with the signal unit), gone
+    // before they are freed; null outside.
+    TSamplingHandlers* Sampling() const { return sampling_.get(); }
+
     // ---- service page: head settings, registers and tables ----
     // The page's tabs and controls; the link tools join its tabs through it.
     TServicePage& ServicePage() { return *servicePage_; }
@@ -392,6 +398,11 @@ private:
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- sampling ----
+    void CreateSamplingHandlers();
+    // Last: it goes first, while the collections and the link it uses are there.
+    std::unique_ptr<TSamplingHandlers> sampling_;
 };
 
 }  // namespace qmx
