@@ -36,6 +36,7 @@ class Calc:
         self.headless = headless
         self.process = None
         self.desktop = None
+        self.pipe = None
         self.pending = None  # the document the last open made
         self.target = None   # the sheet cells go to
         self.target_doc = None
@@ -59,24 +60,51 @@ class Calc:
             args.append("-env:UserInstallation=" + uno.systemPathToFileUrl(os.path.abspath(self.profile)))
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True, close_fds=True)
+        self.pipe = pipe
+        self._connect(time.monotonic() + START_SECONDS)
+
+    def _connect(self, deadline):
+        # An office on a fresh profile restarts once after making it, so a
+        # first connection may die under us: try again until the deadline.
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.monotonic() + START_SECONDS
         while True:
             try:
-                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                break
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+                desktop.getComponents()
+                self.desktop = desktop
+                return
             except Exception:
-                if time.monotonic() > deadline or self.process.poll() is not None:
+                if time.monotonic() > deadline or (self.process and self.process.poll() not in (None, 81)):
                     raise RuntimeError("the office did not start")
                 time.sleep(0.2)
-        smgr = ctx.ServiceManager
-        self.desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+
+    def _load_arguments(self):
+        # The operator watches the sheet fill. An office without a display
+        # cannot show a document window, so there it stays hidden.
+        if not self.headless:
+            return ()
+        from com.sun.star.beans import PropertyValue
+        hidden = PropertyValue()
+        hidden.Name = "Hidden"
+        hidden.Value = True
+        return (hidden,)
 
     def open(self, req):
+        deadline = time.monotonic() + START_SECONDS
         if not self._alive():
             self._start_office()
-        self.pending = self.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+        while True:
+            try:
+                self.pending = self.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0,
+                                                                 self._load_arguments())
+                break
+            except Exception:
+                if time.monotonic() > deadline or self.pipe is None:
+                    raise
+                time.sleep(0.2)
+                self._connect(deadline)
         return self.process.pid if self.process else None
 
     def sheet_count(self, req):
