@@ -11,6 +11,7 @@ network port.  End of input ends the helper; the office and its document stay.
 import io
 import json
 import os
+import re
 import secrets
 import subprocess
 import sys
@@ -27,6 +28,7 @@ sys.stdin = io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8", errors="replace
 import uno  # noqa: E402
 
 START_SECONDS = 30
+PLAIN_NUMBER = re.compile(r"-?[0-9]+(\.[0-9]+)?")
 
 
 class Calc:
@@ -126,11 +128,13 @@ class Calc:
             raise RuntimeError("no sheet")
         cell = self.target.getCellByPosition(req["column"], req["row"])
         text = req["text"]
-        # A text is never taken as a formula.
-        if text.startswith("="):
-            cell.setString(text)
-        else:
+        # A bare number ("1") stays a number. Any other text is written as it
+        # is: read as input, "=..." would become a formula and "45.3 %" the
+        # number 0.453.
+        if PLAIN_NUMBER.fullmatch(text):
             cell.setFormula(text)
+        else:
+            cell.setString(text)
 
     def store(self, req):
         from com.sun.star.beans import PropertyValue
