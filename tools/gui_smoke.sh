@@ -11,7 +11,15 @@
 # service page; closing the main window ends the program. A second run finds
 # the head emulator on a pseudo-terminal as a USB converter, connects to it
 # at the start, and on the service page (opened by the code) the connection
-# tab disconnects, searches and connects again.
+# tab disconnects, searches and connects again. A third run offers the
+# emulator as a second-line head in its boot loader: the configuration
+# button shows the firmware panel, which programs an srec_cat image into it,
+# and the program talks to the head again afterwards.
+# tab disconnects, searches and connects again; the ADC tab reads the
+# converter's settings and the Wersja tab the serial numbers and versions;
+# the sniffer tab's "Monitoruj" writes "out.xor" and "in.xor" (read back as
+# UTF-16LE), the chart tab plots the converter's five values and the frame
+# group sends a typed frame.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #
@@ -20,7 +28,11 @@
 # simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
 # carousel_left, velocity_file_menu, service_code_keypad, service_page,
 # emulator_main, emulator_service_page, emulator_disconnected,
-# emulator_connected). Without the emulator (default: tests/qmx_head_emulator
+# emulator_connected, firmware_panel, firmware_chosen, firmware_programmed,
+# firmware_link_back). Without the emulator (default: tests/qmx_head_emulator
+# emulator_connected, emulator_adc_read, emulator_version_read,
+# service_sniffer_tab, service_sniffer_monitor, service_chart_tab,
+# service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
 # of the program's build folder) the second run is left out.
 set -euo pipefail
 
@@ -276,6 +288,71 @@ click_at $((168 + 50)) $((tab + 52 + 14))    # connect
 sleep 3
 echo "gui_smoke: connected again on the connection tab"
 shot emulator_connected
+# The head's settings tabs (the tab row at TABS_Y; ADC and Wersja by their
+# places in it): the ADC tab's "Czytaj" fills the converter's seven edits,
+# the Wersja tab's read fills the serial numbers and the three versions.
+tabs_y=${TABS_Y:-69}
+click_at 165 "$tabs_y"                       # ADC
+click_at $((460 + 35)) $((tab + 50 + 13))    # Czytaj
+sleep 1
+echo "gui_smoke: converter settings read on the ADC tab"
+shot emulator_adc_read
+click_at 376 "$tabs_y"                       # Wersja
+click_at $((16 + 100)) $((tab + 16 + 13))    # Czytaj numery i wersje
+sleep 1
+echo "gui_smoke: serial numbers and versions read on the Wersja tab"
+shot emulator_version_read
+
+# ---- the service page's monitoring tools (sniffer, chart and terminal tabs)
+# Their tabs' headers in the tab row (window coordinates); the controls on a
+# tab below it as on the connection tab.
+header=${TAB_HEADER_ROW:-$((tab - 12))}
+sniffer_x=${SNIFFER_TAB_X:-609}
+chart_x=${CHART_TAB_X:-551}
+terminal_x=${TERMINAL_TAB_X:-486}
+logs_dir="$(dirname "$exe")"
+rm -f "$logs_dir/out.xor" "$logs_dir/in.xor"
+click_at "$sniffer_x" "$header"
+shot service_sniffer_tab
+click_at $((8 + 8)) $((tab + 30 + 10))      # "Zapisz do pliku"
+click_at $((178 + 8)) $((tab + 140 + 10))   # "Dane"
+click_at $((8 + 8)) $((tab + 8 + 10))       # "Monitoruj": both logs open
+shot service_sniffer_monitor
+click_at "$chart_x" "$header"
+click_at $((512 + 8)) $((tab + 166 + 10))   # "Wyświetlaj wykres": a read-out every 200 ms
+sleep 6
+echo "gui_smoke: the chart tab plots the converter's read-outs"
+shot service_chart_tab
+click_at "$terminal_x" "$header"
+click_at $((4 + 8)) $((tab + 270 + 10))              # "Wyświetlaj dane"
+# A typed frame: sent by Enter in its edit as "Wyslij" does.
+send_typed() {
+    click_at "$1" $((tab + 4 + 20 + 10))             # "SYS", "ADC" or "DSP"
+    click_at $((414 + 100 + 30)) $((tab + 4 + 42 + 12))  # "Komenda [8b]"
+    xdotool key End BackSpace BackSpace BackSpace BackSpace
+    xdotool type "$2"
+    xdotool key Return
+    sleep 1
+}
+send_typed $((414 + 60 + 10)) 46                     # ADC 46: the converter's version
+send_typed $((414 + 8 + 10)) 50                      # SYS 50: the distance stream
+sleep 1
+echo "gui_smoke: frames typed into the frame group were sent; the terminal shows the data frames"
+shot service_terminal_tab
+send_typed $((414 + 8 + 10)) 51                      # SYS 51: the stream off
+click_at "$sniffer_x" "$header"
+click_at $((8 + 8)) $((tab + 8 + 10))       # "Monitoruj" off: both logs closed
+for log in out.xor in.xor; do
+    [[ -s "$logs_dir/$log" ]] || fail2 "the monitor wrote no $log"
+    lines="$(/usr/bin/python3 -c '
+import codecs, sys
+data = open(sys.argv[1], "rb").read()
+assert not data.startswith(codecs.BOM_UTF16_LE), "byte-order mark"
+text = codecs.decode(data, "utf-16-le")
+assert text.endswith("\r\n")
+print(len(text.split("\r\n")) - 1)' "$logs_dir/$log")" || fail2 "$log is no UTF-16LE text"
+    echo "gui_smoke: the monitor wrote $log: $lines lines of UTF-16LE text"
+done
 kill "$greeter" 2>/dev/null || true
 close_window "$main"
 for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -290,4 +367,80 @@ wait "$emu" 2>/dev/null || true
 echo "gui_smoke: second run ended, exit code $rc"
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q "emulated" "$(dirname "$exe")/qmx.ini" && echo "gui_smoke: the emulated head's name is saved"
+
+# ---- third run: firmware programming into the emulator's boot loader ----------------
+# A second-line head ("Tavik ZNR") on the pseudo-terminal; the configuration
+# button shows the firmware panel, an srec_cat image is chosen in the open
+# dialog and programmed; the loader's memory is checked by the emulator's
+# report, and the program talks to the head again after the reconnect.
+if ! command -v srec_cat >/dev/null; then
+    echo "gui_smoke: no srec_cat; the firmware run is left out"
+    echo "gui_smoke: PASS"
+    exit 0
+fi
+head -c 3000 /dev/urandom >"$work/fw.bin"
+srec_cat "$work/fw.bin" -binary -offset 0xFF00 -o "$work/fw.mcs" -Intel -obs=64 -line-termination=crlf
+fw_blocks="$(grep -c '^:......00' "$work/fw.mcs")"
+mkfifo "$work/emu3.ctl"
+"$emulator" --pty --loader --control "$work/emu3.ctl" >"$work/emu3.out" 2>"$work/emu3.err" &
+emu=$!
+exec 7>"$work/emu3.ctl"
+pty=""
+for ((i = 0; i < 50; i++)); do
+    pty="$(sed -n 's/^PTY //p' "$work/emu3.out" | head -n1)"
+    [[ -n "$pty" ]] && break
+    sleep 0.1
+done
+[[ -n "$pty" ]] || { kill "$emu"; fail "the emulator gave no pseudo-terminal"; }
+greet() { ( for ((i = 0; i < $1; i++)); do echo reset >&7; sleep 1; done ) & greeter=$!; }
+greet 10
+QMX_EXTRA_DEVICES="$pty=Tavik ZNR emulated" "$exe" >"$work/qmx3.out" 2>&1 &
+pid=$!
+main="$(wait_window "QMX50-3D" 30)" || fail2 "no main window with the emulated second-line head"
+# The greetings end before the loader is entered (a reset would cut it short).
+wait "$greeter" 2>/dev/null || true
+sleep 1
+xdotool windowraise "$main" 2>/dev/null || true
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+read -r mw mh < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+v=$(((mw - 80) / 4))
+xdotool mousemove --window "$main" $((v / 12 + 3 * v + 64 + 5 * v / 12)) 370 click 1
+host="$(wait_window "Aktualizacja firmware" 10)" || fail2 "the configuration button showed no firmware panel"
+echo "gui_smoke: firmware panel $host: $(xdotool getwindowgeometry "$host" | tr '\n' ' ')"
+sleep 0.5
+shot firmware_panel
+xdotool mousemove --window "$host" $((16 + 65)) $((34 + 12)) click 1
+sleep 1.5
+xdotool type --delay 20 "$work/fw.mcs"
+xdotool key Return
+sleep 1
+echo "gui_smoke: image $work/fw.mcs chosen ($fw_blocks data records)"
+shot firmware_chosen
+xdotool mousemove --window "$host" $((160 + 65)) $((34 + 12)) click 1
+echo "gui_smoke: programming started"
+sleep 6
+shot firmware_programmed
+# The reconnect's start-up takes the head's greeting.
+greet 8
+xdotool mousemove --window "$host" $((330 + 47)) $((304 + 12)) click 1
+sleep 9
+shot firmware_link_back
+kill "$greeter" 2>/dev/null || true
+close_window "$main"
+for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail2 "program still running 15 s after the close"; fi
+set +e
+wait "$pid"
+rc=$?
+set -e
+echo quit >&7 || true
+exec 7>&-
+wait "$emu" 2>/dev/null || true
+report="$(grep '^loader' "$work/emu3.err" || true)"
+echo "gui_smoke: emulator: $report"
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+[[ "$report" == "loader done, kind 2, data blocks $fw_blocks, bytes 3000,"* ]] || fail "the loader did not take the image"
+after="${report##* }"
+[[ "$after" -gt 0 ]] || fail "the program did not talk to the head after the programming"
+echo "gui_smoke: firmware programmed, the link came back ($after command bytes after the loading)"
 echo "gui_smoke: PASS"

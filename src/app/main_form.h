@@ -22,6 +22,8 @@
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
+#include "modes/service/service_page.h"
+#include "modes/service/service_tables_controls.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -51,6 +53,9 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TFirmwareHostForm;
+class TSamplingHandlers;
+class TServiceTools;
 class TMachineDataDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
@@ -277,6 +282,33 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- firmware programming: until the configuration dialog embeds the
+    // firmware panel, its stand-in shows the panel in a small host form ----
+    TFirmwareHostForm* FirmwareHostForm() const { return firmwareHost_; }
+    // The dialog's reconnect (InterfejsStanPolaczeniaButtonClick) as its
+    // stand-in does it: the disconnect button, then the one-shot reconnect.
+    void FirmwareReconnect();
+    // The dialog's device list (InterfejsKomunikacjaListBox), filled by a
+    // device search when the dialog opens; nullptr while it is not open.
+    // The connect button reads it while it exists.
+    const TDeviceList* FirmwareDeviceList() const { return firmwareHost_ ? &firmwareDevices_ : nullptr; }
+    // ---- sampling of the velocity, straightness, FFT and dynamic pages ----
+    // Made with the collections (registered with the signal unit), gone
+    // before they are freed; null outside.
+    TSamplingHandlers* Sampling() const { return sampling_.get(); }
+
+    // ---- service page: head settings, registers and tables ----
+    // The page's tabs and controls; the link tools join its tabs through it.
+    TServicePage& ServicePage() { return *servicePage_; }
+    // The operations of the same family that act on other pages (level
+    // bars, alignment chart, head tilt, rotary state, vibrometer).
+    TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
+    // The head start-up's status text in the service page's status bar.
+    void ShowServiceStatus(const std::string& text);
+
+    // ---- service page: terminal, chart, frame group and sniffer ----
+    TServiceTools& ServiceTools() { return *serviceTools_; }
+
     // ---- machine data: the dialogs and the header stamp ----
     // The machine-data dialogs; the dialogs not built yet are the stand-ins'.
     TMachineDataDialogs& MachineDialogs() { return *machineDialogs_; }
@@ -323,6 +355,18 @@ private:
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
 
+    // ---- firmware programming ----
+    void BuildFirmwareStandIn();
+    TFirmwareHostForm* firmwareHost_ = nullptr;  // while it is shown
+    TDeviceList firmwareDevices_;
+    // ---- service page ----
+    void BuildServicePage();
+    void WireServiceDisplays();
+    // The settings' service values into the page's controls.
+    void ShowServiceSettings();
+    std::unique_ptr<TServicePage> servicePage_;
+    std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
+
     // ---- navigation ----
     void BuildNavigation();
     void PullMenuStates();
@@ -345,12 +389,20 @@ private:
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
 
+    // ---- service page tools ----
+    std::unique_ptr<TServiceTools> serviceTools_;
+
     TQmxApplication& shell_;
     TMainState state_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- sampling ----
+    void CreateSamplingHandlers();
+    // Last: it goes first, while the collections and the link it uses are there.
+    std::unique_ptr<TSamplingHandlers> sampling_;
 };
 
 }  // namespace qmx
