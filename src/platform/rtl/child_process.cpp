@@ -64,20 +64,29 @@ bool TChildProcess::Reap(bool wait) {
 
 bool TChildProcess::Running() { return pid_ > 0 && !Reap(false); }
 
-bool TChildProcess::WriteLine(const std::string& text) {
+bool TChildProcess::WriteLine(const std::string& text, int timeoutMs) {
+    using clock = std::chrono::steady_clock;
     if (fd_ < 0)
         return false;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string data = text;
     data += '\n';
     size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+        const ssize_t n = send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            done += static_cast<size_t>(n);
+            continue;
         }
-        done += static_cast<size_t>(n);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(left));
     }
     return true;
 }

@@ -31,8 +31,10 @@ public:
     bool Running();
     pid_t Pid() const { return pid_; }
 
-    // Writes text and a line feed whole; false when the child is gone.
-    bool WriteLine(const std::string& text);
+    // Writes text and a line feed; false when the child is gone or has not
+    // taken it within timeoutMs (a helper that stops reading must not stop
+    // us; what it got of the line is then cut short).
+    bool WriteLine(const std::string& text, int timeoutMs = 5000);
     // The next line without its line feed. timeoutMs 0 only takes what has
     // already arrived; a negative time-out waits without end.
     TReadResult ReadLine(std::string& line, int timeoutMs);

@@ -64,6 +64,11 @@ TEST(ChildProcess, MissingProgramAndStubbornChild) {
     TChildProcess stubborn;
     ASSERT_TRUE(stubborn.Start({"/bin/sh", "-c", "trap '' TERM; exec sleep 30"}));
     EXPECT_TRUE(stubborn.Running());
+    // It reads nothing: writing gives up instead of blocking.
+    bool gaveUp = false;
+    for (int i = 0; i < 1000 && !gaveUp; ++i)
+        gaveUp = !stubborn.WriteLine(std::string(65536, 'x'), 100);
+    EXPECT_TRUE(gaveUp);
     EXPECT_EQ(stubborn.Finish(100), -1);
     EXPECT_FALSE(stubborn.Running());
 }
