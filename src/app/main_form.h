@@ -16,6 +16,7 @@
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/startup_sequence.h"
+#include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
 #include "modes/shell/file_commands.h"
@@ -52,6 +53,7 @@ class TTabSheet;
 class TRadioButton;
 class TListBox;
 class TMachineDataDialogs;
+class TRouteDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -285,6 +287,11 @@ public:
     // Finish operations call it when a measurement ends.
     void StampMeasurementHeader();
 
+    // ---- routes: the route dialog ----
+    TRouteDialogs& RouteDialogs() { return *routeDialogs_; }
+    // The route listing's stand-in until the report forms print it.
+    TRecordingRouteReport& RouteReportStandIn() { return routeReport_; }
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -332,6 +339,9 @@ private:
     TRecordingModeOperations standInOperations_;
     TRecordingModeDialogs standInDialogs_;
     std::unique_ptr<TMachineDataDialogs> machineDialogs_;
+    // ---- routes ----
+    TRecordingRouteReport routeReport_;
+    std::unique_ptr<TRouteDialogs> routeDialogs_;
     IModeOperations* modeOperations_ = &standInOperations_;
     IModeDialogs* modeDialogs_ = &standInDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};

@@ -68,6 +68,10 @@ struct TFileDialogOptions {
     std::string InitialDir;
     std::string FileName;      // proposed name
     std::string DefaultExt;    // without the dot
+    // Save dialogs: ask before replacing an existing file, and before
+    // creating one that does not exist yet.
+    bool OverwritePrompt = false;
+    bool CreatePrompt = false;
 };
 
 struct TFileDialogResult {
