@@ -79,6 +79,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     commAPI2_ = std::make_unique<TCommAPI>(*comm_);
     commClient1_ = std::make_unique<TCommClient>(*comm_);
     commRotaryClient_ = std::make_unique<TCommClient>(*comm_);
+    commDiscovery_ = std::make_unique<TCommBluetoothDiscovery>(*comm_);
     // The rotary table's line: 9600 baud, 8 data bits, no parity, 1 stop bit.
     commRotaryClient_->SetTransport(trSerial);
     commRotaryClient_->SerialParams().SetBaudRate(br9600);
@@ -87,7 +88,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     commRotaryClient_->SerialParams().SetStopBits(sb1);
     commRotaryClient_->SetConnectTimeout(20000);
     link_ = std::make_unique<THeadLink>(app_->Dispatcher(), *clock_, *commRotaryClient_, paths_.ProgramFolder(),
-                                        commClient1_.get(), nullptr);
+                                        commClient1_.get(), commDiscovery_.get());
     commands_ = std::make_unique<TConnectionCommands>(link_->Connection);
     WireLink();
 }
@@ -106,6 +107,7 @@ TQmxApplication::~TQmxApplication() {
     commands_.reset();
     link_.reset();
     // The clients before the loaders, the loaders before their context.
+    commDiscovery_.reset();
     commRotaryClient_.reset();
     commClient1_.reset();
     commAPI2_.reset();

@@ -19,6 +19,7 @@
 #include "comm/comm_api.h"
 #include "comm/comm_client.h"
 #include "comm/comm_context.h"
+#include "comm/comm_discovery_bluetooth.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
 #include "core/recent_files.h"
@@ -131,6 +132,7 @@ public:
     TCommAPI& CommAPI2() { return *commAPI2_; }
     TCommClient& CommClient1() { return *commClient1_; }  // the head over Bluetooth
     TCommClient& CommRotaryClient() { return *commRotaryClient_; }
+    TCommBluetoothDiscovery& CommDiscovery() { return *commDiscovery_; }  // the head's device search
     // Both loaders load (the second gets 11) / unload (the second gets 12).
     void LoadCommLibraries();
     void UnloadCommLibraries();
@@ -202,6 +204,7 @@ private:
     std::unique_ptr<TCommContext> comm_;
     std::unique_ptr<TCommAPI> commAPI1_, commAPI2_;
     std::unique_ptr<TCommClient> commClient1_, commRotaryClient_;
+    std::unique_ptr<TCommBluetoothDiscovery> commDiscovery_;
     std::unique_ptr<THeadLink> link_;
     std::unique_ptr<TConnectionCommands> commands_;
     std::unique_ptr<TSingleInstance> instance_;

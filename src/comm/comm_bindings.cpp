@@ -1,5 +1,13 @@
 #include "comm/comm_bindings.h"
 
+#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_sdp_client.h"
+#include "comm/comm_socket_worker.h"
+#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_wifi.h"
+#include "link/comm_services.h"
+#include "platform/dbus/bluez_client.h"
+
 namespace qmx {
 
 namespace {
@@ -24,10 +32,17 @@ TCommBindings MakeSystemCommBindings() {
     TCommBindings bindings;
     bindings.Hid = std::make_unique<TFixedBinding>(true);
     bindings.IrDA = std::make_unique<TFixedBinding>(false);
-    bindings.WLAN = std::make_unique<TFixedBinding>(false);
+    bindings.WLAN = std::make_unique<TCommWiFiLoader>([] { return MakeNetworkManagerClient(); });
     bindings.ActiveSync = std::make_unique<TFixedBinding>(false);
     bindings.Kinect = std::make_unique<TFixedBinding>(false);
-    for (auto& stack : bindings.Stacks) stack = std::make_unique<TFixedBinding>(false);
+    bindings.Stacks[bsMicrosoft] = std::make_unique<TCommMicrosoftLoader>([] { return MakeBlueZClient(); });
+    // The vendor stacks are never installed here: their bindings answer "not
+    // available" from the failed library load.
+    bindings.Stacks[bsBlueSoleil] = std::make_unique<TCommBlueSoleilLoader>(MakeSystemBlueSoleilEntries());
+    bindings.Stacks[bsToshiba] = std::make_unique<TCommToshibaLoader>(MakeSystemToshibaEntries());
+    bindings.Stacks[bsWidcomm] = std::make_unique<TCommWidCommLoader>(MakeSystemWidcommEntries());
+    bindings.Sockets = MakeSystemSocketFactory();
+    bindings.Sdp = std::make_shared<TCommSdpClient>();
     return bindings;
 }
 

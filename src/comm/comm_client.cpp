@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "comm/comm_address.h"
+#include "comm/comm_vendor_link_p.h"
 
 namespace qmx {
 
@@ -225,7 +226,8 @@ intptr_t TCommCustomConnection::WindowMessage(uint32_t msg, uintptr_t wParam, in
 
 // ---------------------------------------------------------------- client
 
-TCommCustomClientConnection::TCommCustomClientConnection(TCommContext& context) : TCommCustomConnection(context) {}
+TCommCustomClientConnection::TCommCustomClientConnection(TCommContext& context)
+    : TCommCustomConnection(context), socketWorker_(context.Bindings().Sockets, context.Bindings().Sdp) {}
 
 TCommCustomClientConnection::~TCommCustomClientConnection() { Close(false); }
 
@@ -263,7 +265,7 @@ void TCommCustomClientConnection::SetConnectTimeout(uint32_t ms) {
 int TCommCustomClientConnection::Connect() {
     if (state_.load() != csIdle) return kCommErrConnectionExists;
     if (!Context().IsTransportAvailable(Transport())) return kCommErrTransportUnavailable;
-    if (int e = OpenWindow()) return e;
+    if (int e = windowOwner_ ? OpenWindow(*windowOwner_) : OpenWindow()) return e;
     state_.store(csConnecting);
     int result;
     switch (Transport()) {
@@ -271,10 +273,11 @@ int TCommCustomClientConnection::Connect() {
             const auto radio = bluetooth_.Radio();
             if (!radio || !Context().IsStackAvailable(*radio)) result = kCommErrStackUnavailable;
             else if (*radio < bsBlueSoleil || *radio > bsWidcomm) result = kCommErrUnknownStack;
-            else result = kCommErrNotImplemented;  // the stacks' paths come with their bindings
+            else if (*radio == bsMicrosoft) result = StartSocketWorker();
+            else result = ConnectVendor(*radio);
             break;
         }
-        case trIrDA: result = kCommErrNotImplemented; break;
+        case trIrDA: result = StartSocketWorker(); break;
         case trSerial: result = OpenSerial(); break;
         default: result = kCommErrTransportUnsupported; break;
     }
@@ -333,6 +336,9 @@ void TCommCustomClientConnection::Close(bool notify) {
     state_.store(csDisconnecting);
     // Waits for the reader and for a Write in progress, then closes the port.
     if (Transport() == trSerial) port_.Close();
+    if (Transport() == trBluetooth && bluetooth_.Radio() && *bluetooth_.Radio() != bsMicrosoft)
+        CloseVendor(*bluetooth_.Radio());
+    socketWorker_.Stop();
     StopTimer(linkCheckTimer_, kLinkCheckTimer);
     CloseWindow();  // pending messages are lost
     state_.store(csIdle);
@@ -378,6 +384,11 @@ intptr_t TCommCustomClientConnection::WindowMessage(uint32_t msg, uintptr_t wPar
         case wmCommWidcommLinkWarning:
             if (!linkCheckTimer_) linkCheckTimer_ = Context().Windows().SetTimer(Window(), kLinkCheckTimer, 1000);
             break;
+        case wmCommWidcommData:
+        case wmCommToshiba1:
+        case wmCommToshiba2:
+        case wmCommToshiba3:
+        case wmCommToshiba4: VendorMessage(msg, wParam, lParam); break;
         default: break;
     }
     return 0;
@@ -391,10 +402,54 @@ int TCommCustomClientConnection::Write(const uint8_t* data, size_t size) {
             if (e == ENOTCONN || e == ECANCELED) return kCommErrNotConnected;
             return e == 0 ? kCommSuccess : kCommErrDriver;
         }
-        case trBluetooth:
-        case trIrDA: return kCommErrDriver;
+        case trBluetooth: {
+            const auto radio = bluetooth_.Radio();
+            if (!radio || *radio < bsBlueSoleil || *radio > bsWidcomm) return kCommErrUnknownStack;
+            if (*radio != bsMicrosoft) return WriteVendor(*radio, data, size);
+            return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
+        }
+        case trIrDA: return UsesSocketWorker() ? socketWorker_.Write(data, size) : kCommErrDriver;
         default: return kCommErrTransportUnsupported;
     }
+}
+
+// ---------------------------------------------------------------- socket links
+
+bool TCommCustomClientConnection::UsesSocketWorker() const {
+    return Transport() == trIrDA || (Transport() == trBluetooth && bluetooth_.Radio() == bsMicrosoft);
+}
+
+int TCommCustomClientConnection::StartSocketWorker() {
+    TCommSocketTarget target;
+    target.Transport = Transport();
+    if (Transport() == trBluetooth) {
+        const auto address = BluetoothAddressFromText(bluetooth_.Address(), TCommByteOrder::Text);
+        if (!address) return kCommErrDriver;
+        target.Address = *address;
+        target.Channel = bluetooth_.Channel();
+        target.ServiceUuid = bluetooth_.ServiceUuid();
+        target.Authentication = bluetooth_.Authentication();
+        target.Encryption = bluetooth_.Encryption();
+    } else {
+        const auto device = IrDAAddressFromText(irda_.Address());
+        if (!device) return kCommErrDriver;
+        target.IrDADevice = *device;
+        target.IrDAService = irda_.Service();
+        target.NineWire = irda_.NineWire();
+    }
+    TCommSocketWorker::TSettings settings;
+    settings.ReadBuffer = Buffers().ReadBuffer();
+    settings.WriteBuffer = Buffers().WriteBuffer();
+    settings.ConnectTimeoutMs = connectTimeout_;
+    const TWindowHandle window = Window();
+    TMessageWindows& windows = Context().Windows();
+    TCommSocketWorker::TSink sink;
+    sink.ConnectResult = [&windows, window](int code) {
+        windows.Post(window, wmCommConnectResult, static_cast<uintptr_t>(code));
+    };
+    sink.Data = [this](const uint8_t* data, size_t size) { AppendData(data, size); };
+    sink.LinkEnded = [&windows, window] { windows.Post(window, wmCommLinkEnded); };
+    return socketWorker_.Start(target, settings, std::move(sink));
 }
 
 // ---------------------------------------------------------------- TCommClient

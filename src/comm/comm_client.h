@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "comm/comm_address.h"
 #include "comm/comm_api.h"
 #include "comm/comm_errors.h"
+#include "comm/comm_socket_worker.h"
 #include "link/comm_services.h"
 #include "platform/devices/serial_port.h"
 
@@ -234,8 +236,8 @@ private:
     bool deliveryPosted_ = false;      // guarded by dataLock_
 };
 
-// The client side: state machine, connect outcome, disconnect and the serial
-// path.
+// The client side: state machine, connect outcome, disconnect, the serial
+// path and the socket links (Bluetooth over the host's stack, IrDA).
 class TCommCustomClientConnection : public TCommCustomConnection {
 public:
     explicit TCommCustomClientConnection(TCommContext& context);
@@ -270,6 +272,9 @@ public:
 protected:
     // Disconnect; notify false (destruction) fires no event.
     void Close(bool notify);
+    // The thread whose queue serves the window Connect opens (default: the
+    // window thread); a child connection belongs to its parent's worker.
+    void SetWindowOwner(IMessageOwner* owner) { windowOwner_ = owner; }
     virtual void Connected(int error) = 0;  // OnConnect
     virtual void Disconnected() = 0;        // OnDisconnect
     void CheckTransport(int transport) const override;
@@ -297,6 +302,38 @@ private:
     bool linkCheckTimer_ = false;
     // The open port; Write and Disconnect meet in the port's own locks.
     TSerialPort port_;
+    IMessageOwner* windowOwner_ = nullptr;
+
+    // ---- the vendor stacks' paths (comm_vendor_connection.cpp) ----
+    // BlueSoleil and Toshiba run a child serial connection on the stack's
+    // virtual port; Widcomm hands the link to its wrapper.
+    class TChildConnection;
+    struct TVendorLink;
+    int ConnectVendor(int stack);
+    void CloseVendor(int stack);
+    int WriteVendor(int stack, const uint8_t* data, size_t size);
+    void VendorMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    int ConnectBlueSoleil();
+    void BlueSoleilWorker(TVendorLink& link);
+    int ConnectToshiba();
+    void ToshibaWorker(TVendorLink& link);
+    void ToshibaMessage(uint32_t msg, uintptr_t wParam);
+    void CloseToshiba();
+    int ConnectWidcomm();
+    void WidcommWorker(TVendorLink& link);
+    // Makes the child on the port and connects it (on the calling thread,
+    // whose owner serves its window); its nonzero result.
+    int StartChild(uint32_t port, IMessageOwner* owner);
+    void FreeChild();
+    void StopVendorWorker();
+    std::unique_ptr<TVendorLink> vendor_;
+    std::mutex childLock_;  // guards child_ between the workers, Write and Close
+    std::unique_ptr<TCommCustomClientConnection> child_;
+
+    // ---- socket links: RFCOMM over the host's stack (code 1) and IrDA ----
+    bool UsesSocketWorker() const;
+    int StartSocketWorker();
+    TCommSocketWorker socketWorker_;
 };
 
 // The published component and the head link's client interface.

@@ -4,11 +4,26 @@
 #include <mutex>
 
 #include "comm/comm_api.h"
+#include "comm/comm_sdp_client.h"
+#include "comm/comm_socket_worker.h"
 
 namespace qmx {
 
 TCommContext::TCommContext(IDispatcher& dispatcher, TCommBindings bindings)
-    : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {}
+    : dispatcher_(dispatcher), windowThread_(dispatcher), bindings_(std::move(bindings)) {
+    for (auto* binding : {&bindings_.Hid, &bindings_.IrDA, &bindings_.WLAN, &bindings_.ActiveSync, &bindings_.Kinect})
+        if (*binding) {
+            (*binding)->Attach(windows_);
+            (*binding)->AttachWindowThread(windowThread_);
+        }
+    for (auto& stack : bindings_.Stacks)
+        if (stack) {
+            stack->Attach(windows_);
+            stack->AttachWindowThread(windowThread_);
+        }
+    if (!bindings_.Sockets) bindings_.Sockets = MakeSystemSocketFactory();
+    if (!bindings_.Sdp) bindings_.Sdp = std::make_shared<TCommSdpClient>();
+}
 
 TCommContext::~TCommContext() = default;
 

@@ -91,8 +91,9 @@ enum TCommTransport : int {
     trHID = 7,
 };
 enum TCommClientState : int { csIdle = 0, csConnecting = 1, csConnected = 2, csDisconnecting = 3 };
-// Bluetooth services a client can connect to.
-enum TCommBluetoothService : int { bsvSerialPort = 0 };
+// Bluetooth services a client can connect to (the library's service entry
+// is TCommBluetoothService).
+enum TCommBluetoothServiceKind : int { bsvSerialPort = 0 };
 
 struct TCommClientBluetoothParams {
     std::string Address;

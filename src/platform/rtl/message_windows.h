@@ -40,6 +40,8 @@ enum TWindowMessage : uint32_t {
     wmCommInquiryStarted = 1030,
     wmCommInquiryResult = 1031,    // wParam: a device list or none
     wmCommInquiryWait = 1032,
+    wmCommToshibaSdp = 1033,       // a Toshiba SDP link's progress (wParam the stack's code)
+    wmCommToshibaSearch = 1034,    // a Toshiba service search's progress
     wmCommWidcommDevices = 1035,   // wParam: 6-byte addresses, lParam: count
     wmCommConnectResult = 1036,    // wParam: error code
     wmCommDataAppended = 1037,
@@ -49,6 +51,7 @@ enum TWindowMessage : uint32_t {
     wmCommToshiba2 = 1042,
     wmCommToshiba3 = 1043,
     wmCommToshiba4 = 1044,
+    wmCommBlueSoleilConnection = 1047,  // a BlueSoleil connection notice (wParam the stack handle)
     wmCommWlanNotification = 1049,
     wmCommDeviceFound = 1050,
     wmCommDeviceLost = 1051,

@@ -118,6 +118,17 @@ bool THeadEmulator::OpenPty() {
     return true;
 }
 
+bool THeadEmulator::ServeDescriptor(int fd) {
+    if (fd < 0) return false;
+    SetNonBlocking(fd);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ptyMaster_ >= 0) ::close(ptyMaster_);
+    ptyMaster_ = fd;
+    ptyPath_.clear();
+    servesDescriptor_ = true;
+    return true;
+}
+
 std::string THeadEmulator::PtyPath() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return ptyPath_;
@@ -275,6 +286,13 @@ void THeadEmulator::IoLoop(TThread& self) {
                     commandBytes_.insert(commandBytes_.end(), buf, buf + got);
                     stats_.CommandBytesReceived += uint64_t(got);
                     commandEvent_.SetEvent();
+                } else if (kinds[k] == 0 && got == 0) {
+                    // A given socket whose peer closed: the link is gone.
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (servesDescriptor_ && ptyMaster_ == fd) {
+                        ::close(ptyMaster_);
+                        ptyMaster_ = -1;
+                    }
                 } else if (kinds[k] == 2 && (got == 0 || (errno != EAGAIN && errno != EINTR))) {
                     // The client went away; the next one may connect.
                     int c = tcpClient_.exchange(-1);

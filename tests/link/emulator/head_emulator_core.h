@@ -50,6 +50,10 @@ public:
     // A new pseudo-terminal; its device path is what the program opens.
     bool OpenPty();
     std::string PtyPath() const;
+    // Serves the link on a descriptor the test made instead (one end of a
+    // socket pair standing for a Bluetooth link) and takes it over; the
+    // peer closing it ends the link.
+    bool ServeDescriptor(int fd);
     // TCP data port (one client at a time; a new client after a drop).
     bool ListenTcp(const std::string& ip, uint16_t port);
     // Answers "QMX50-3D" with "WLAN-QMX50-3D" from ip:port (address reuse on).
@@ -103,6 +107,7 @@ private:
     mutable std::mutex mutex_;  // fds, queues and stats
     int ptyMaster_ = -1;
     std::string ptyPath_;
+    bool servesDescriptor_ = false;  // ptyMaster_ is a given socket
     int tcpListen_ = -1;
     std::atomic<int> tcpClient_{-1};
     int udp_ = -1;
