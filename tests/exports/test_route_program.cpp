@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "exports/route_program.h"
@@ -164,6 +165,33 @@ TEST(RouteProgram, ValuesRoundHalvesToEven) {
     EXPECT_EQ(RoundRouteValue(-0.5), 0);
     EXPECT_EQ(RoundRouteValue(-1.5), -2);
     EXPECT_EQ(RoundRouteValue(49999.5), 50000);
+}
+
+// A program-wide locale with "," as decimal separator and "." grouping
+// leaves every text as it is.
+TEST(RouteProgram, TextsIgnoreTheProgramsLocale) {
+    struct CommaPunct : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    TRouteParameters p;
+    p.DwellSeconds = 2.5;
+    p.Feed = 2500;
+    p.Dialect = TRouteDialect::Heidenhain;
+    const Lines conversational = GenerujProgramCNC(p);
+    p.Dialect = TRouteDialect::Iso;
+    const Lines iso = GenerujProgramCNC(p);
+    const std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    p.Dialect = TRouteDialect::Heidenhain;
+    const Lines conversationalThen = GenerujProgramCNC(p);
+    p.Dialect = TRouteDialect::Iso;
+    const Lines isoThen = GenerujProgramCNC(p);
+    std::locale::global(before);
+    EXPECT_EQ(conversationalThen, conversational);
+    EXPECT_EQ(isoThen, iso);
+    EXPECT_EQ(conversational[2], "CYCL DEF 9.1 T.DELAY2.5");
+    EXPECT_EQ(iso[4], "G90 G01 X0 F2500");
 }
 
 TEST(RouteProgram, BasePointFeedCoordinateSystemAndAxisInTheIsoHeader) {
