@@ -9,6 +9,7 @@ PKGS="build-essential cmake ninja-build ccache git pkg-config
       python3 python3-numpy python3-scipy python3-crcmod
       zlib1g-dev libjpeg-dev libfftw3-dev libsqlite3-dev libftdi1-dev
       libmuparser-dev
+      linuxcnc-uspace
       libbluetooth-dev python3-dbusmock dbus
       qt6-base-dev qt6-svg-dev libqcustomplot-dev xvfb xauth xdotool fontconfig fonts-liberation fonts-dseg libemf2svg-dev emf2svg libuemf-dev poppler-utils pxlib-dev libtiff-tools
       srecord python3-intelhex

@@ -13,6 +13,7 @@
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
 #include "config/forms/machine_dialogs.h"
+#include "exports/forms/route_dialog.h"
 #include "config/header_services.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
@@ -718,7 +719,13 @@ void TMainForm::BuildNavigation() {
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
                               [this] { return shell_.Settings.Units; }, &shell_.MachineTables()},
         standInDialogs_);
-    modeDialogs_ = machineDialogs_.get();
+    // ---- routes: the route dialog first, the others handed on ----
+    routeReport_.OnCall = [this] { shell_.Log("route listing"); };
+    routeDialogs_ = std::make_unique<TRouteDialogs>(
+        TRouteDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, routeReport_,
+                            [this] { return state_.Fields.ModeFolders[0]; }},
+        *machineDialogs_);
+    modeDialogs_ = routeDialogs_.get();
     UpdateAcceptanceControls();
 }
 
@@ -734,6 +741,7 @@ void TMainForm::MakeKeyHandler() {
 
 void TMainForm::SetModeDialogs(IModeDialogs* dialogs) {
     if (dialogs) modeDialogs_ = dialogs;
+    else if (routeDialogs_) modeDialogs_ = routeDialogs_.get();
     else if (machineDialogs_) modeDialogs_ = machineDialogs_.get();
     else modeDialogs_ = &standInDialogs_;
 }

@@ -16,6 +16,7 @@
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/startup_sequence.h"
+#include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
 #include "modes/shell/file_commands.h"
@@ -57,6 +58,7 @@ class TFirmwareHostForm;
 class TSamplingHandlers;
 class TServiceTools;
 class TMachineDataDialogs;
+class TRouteDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = 800;
@@ -317,6 +319,11 @@ public:
     // Finish operations call it when a measurement ends.
     void StampMeasurementHeader();
 
+    // ---- routes: the route dialog ----
+    TRouteDialogs& RouteDialogs() { return *routeDialogs_; }
+    // The route listing's stand-in until the report forms print it.
+    TRecordingRouteReport& RouteReportStandIn() { return routeReport_; }
+
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
     const TSequenceReport& CloseReport() const { return closeReport_; }
@@ -376,6 +383,9 @@ private:
     TRecordingModeOperations standInOperations_;
     TRecordingModeDialogs standInDialogs_;
     std::unique_ptr<TMachineDataDialogs> machineDialogs_;
+    // ---- routes ----
+    TRecordingRouteReport routeReport_;
+    std::unique_ptr<TRouteDialogs> routeDialogs_;
     IModeOperations* modeOperations_ = &standInOperations_;
     IModeDialogs* modeDialogs_ = &standInDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};

@@ -113,6 +113,8 @@ TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
 
 TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     TMainForm& f = Built();
+    // The recording dialogs: the route dialog's own menu test opens the real one.
+    f.SetModeDialogs(&f.StandInDialogs());
     f.SetProgramMode(pgStraightness);
     dialogs_.AnswerSave(std::string("/data/s.txt"));
     f.MenuItem("GenerujTraseMenuItem")->Click();

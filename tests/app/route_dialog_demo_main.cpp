@@ -1,0 +1,116 @@
+// The route dialog opened from the main window's File menu ("Generuj trasę...")
+// on a real display, for the virtual-display shots (tools/route_dialog_shots.sh):
+// the ISO program of a pilgrim-step run with a base point and a work
+// coordinate system, then the same parameters in the conversational dialect
+// (base point, coordinate system and feed disabled). Each state is
+// photographed while the dialog is up (ImageMagick's "import" of the whole
+// screen) and the dialog is then closed as the operator would.
+//
+//   qmx_route_dialog_demo <program-folder-with-Languages> <shot-folder>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/controls/real_spin_edit.h"
+#include "exports/forms/route_dialog.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shots;
+
+void Shot(TApplication& app, const std::string& name) {
+    // Let the window paint before the screen is taken.
+    for (int i = 0; i < 20; ++i) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const std::string cmd = "import -window root '" + shots + "/" + name + ".png'";
+    if (std::system(cmd.c_str()) == 0) std::cout << "route dialog: screenshot " << shots << "/" << name << ".png\n";
+}
+
+template <class F>
+void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) {
+    app.Dispatcher().Post([&app, fn, tries] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
+                fn(*f);
+                return;
+            }
+        if (tries > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WhenModal<F>(app, fn, tries - 1);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    if (argc < 3) {
+        std::cerr << "usage: qmx_route_dialog_demo <program-folder> <shot-folder>\n";
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]);
+    shots = fs::absolute(argv[2]).string();
+    fs::create_directories(shots);
+    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    TQmxOptions o;
+    o.Dialogs = &dialogs;
+    o.Timers = &timers;
+    o.Paths = paths;
+    o.LockFolder = (program / "lock").string();
+    o.SystemLanguage = [] { return uint16_t(9); };
+    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
+    o.Link.StopAcquisition = [] { return true; };
+    o.Link.Disconnect = [] {};
+    o.Sleep = [](int) {};
+    TQmxApplication shell(std::move(o));
+    shell.ShowSplash();
+    shell.CreateMainForm();
+    TMainForm& f = *shell.MainForm();
+    TApplication& app = shell.App();
+    f.Show();
+    shell.Language().LanguageId = "en";
+
+    int shown = 0;
+    WhenModal<TGcodesForm>(app, [&app, &shown](TGcodesForm& d) {
+        d.ParametryMetodaPomiaruComboBox->UserSelect(1);
+        d.ParametryRuchOsComboBox->UserSelect(1);
+        d.ParametryPrzesuwRealSpinEdit->SetValue(500);
+        d.ParametryKrokRealSpinEdit->SetValue(25);
+        d.ParametryIloscPunktowRealSpinEdit->SetValue(4);
+        d.ParametryPunktBazowyRealSpinEdit->SetValue(-100);
+        d.ParametryUkladWspolrzednychComboBox->UserSelect(1);
+        Shot(app, "27_route_iso");
+        d.ParametryTypRadioGroup->SetItemIndex(1);
+        Shot(app, "27_route_heidenhain");
+        ++shown;
+        d.ZamknijButton->UserClick();
+    });
+    f.MenuItem("GenerujTraseMenuItem")->Click();
+    if (shown != 1 || !f.State().Fields.MeasuringBarReset) {
+        std::cerr << "route dialog: not shown from the File menu\n";
+        return 1;
+    }
+    return 0;
+}

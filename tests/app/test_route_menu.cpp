@@ -1,0 +1,69 @@
+// The route dialog from the main window's File menu: "Generuj trasę..." opens
+// it modally through the dialog interface with the program of its defaults;
+// its listing buttons reach the listing's stand-in; closing it resets the
+// measuring bar.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "exports/forms/route_dialog.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+
+namespace qmx {
+namespace {
+
+class RouteMenuTest : public test::QuietShellTest {
+protected:
+    RouteMenuTest() : QuietShellTest("qmx_route_menu_") {}
+
+    template <class F>
+    void WhenModal(std::function<void(F&)> fn, int tries = 2000) {
+        shell_->App().Dispatcher().Post([this, fn, tries] {
+            TScreen& screen = shell_->App().Screen();
+            for (int i = 0; i < screen.FormCount(); ++i)
+                if (auto* f = dynamic_cast<F*>(screen.Forms(i)); f && f->Modal()) {
+                    fn(*f);
+                    return;
+                }
+            if (tries > 0) {
+                usleep(1000);
+                WhenModal<F>(fn, tries - 1);
+            } else {
+                ADD_FAILURE() << "no modal dialog";
+                for (int i = 0; i < screen.FormCount(); ++i)
+                    if (screen.Forms(i)->Modal()) screen.Forms(i)->SetModalResult(mrAbort);
+            }
+        });
+    }
+};
+
+TEST_F(RouteMenuTest, FileMenuOpensTheRouteDialog) {
+    TMainForm& f = StartWindow();
+    f.State().Fields.MeasuringBarReset = false;
+    std::vector<std::string> shown;
+    WhenModal<TGcodesForm>([&shown](TGcodesForm& d) {
+        shown = d.MemoLines();
+        d.PodgladButton->UserClick();
+        d.ZamknijButton->UserClick();
+    });
+    f.MenuItem("GenerujTraseMenuItem")->Click();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[4], "G90 G01 X0 F100");
+    ASSERT_EQ(f.RouteReportStandIn().Calls.size(), 1u);
+    EXPECT_EQ(f.RouteReportStandIn().Calls[0].Lines, shown);
+    EXPECT_FALSE(f.RouteReportStandIn().Calls[0].Print);
+    EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
+    EXPECT_FALSE(std::count(f.StandInDialogs().Calls.begin(), f.StandInDialogs().Calls.end(), "ShowGcodesForm"));
+}
+
+}  // namespace
+}  // namespace qmx
