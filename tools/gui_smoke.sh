@@ -11,7 +11,11 @@
 # service page; closing the main window ends the program. A second run finds
 # the head emulator on a pseudo-terminal as a USB converter, connects to it
 # at the start, and on the service page (opened by the code) the connection
-# tab disconnects, searches and connects again.
+# tab disconnects, searches and connects again; the ADC tab reads the
+# converter's settings and the Wersja tab the serial numbers and versions;
+# the sniffer tab's "Monitoruj" writes "out.xor" and "in.xor" (read back as
+# UTF-16LE), the chart tab plots the converter's five values and the frame
+# group sends a typed frame.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #
@@ -20,7 +24,9 @@
 # simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
 # carousel_left, velocity_file_menu, service_code_keypad, service_page,
 # emulator_main, emulator_service_page, emulator_disconnected,
-# emulator_connected). Without the emulator (default: tests/qmx_head_emulator
+# emulator_connected, emulator_adc_read, emulator_version_read,
+# service_sniffer_tab, service_sniffer_monitor, service_chart_tab,
+# service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
 # of the program's build folder) the second run is left out.
 set -euo pipefail
 
@@ -276,6 +282,71 @@ click_at $((168 + 50)) $((tab + 52 + 14))    # connect
 sleep 3
 echo "gui_smoke: connected again on the connection tab"
 shot emulator_connected
+# The head's settings tabs (the tab row at TABS_Y; ADC and Wersja by their
+# places in it): the ADC tab's "Czytaj" fills the converter's seven edits,
+# the Wersja tab's read fills the serial numbers and the three versions.
+tabs_y=${TABS_Y:-69}
+click_at 165 "$tabs_y"                       # ADC
+click_at $((460 + 35)) $((tab + 50 + 13))    # Czytaj
+sleep 1
+echo "gui_smoke: converter settings read on the ADC tab"
+shot emulator_adc_read
+click_at 376 "$tabs_y"                       # Wersja
+click_at $((16 + 100)) $((tab + 16 + 13))    # Czytaj numery i wersje
+sleep 1
+echo "gui_smoke: serial numbers and versions read on the Wersja tab"
+shot emulator_version_read
+
+# ---- the service page's monitoring tools (sniffer, chart and terminal tabs)
+# Their tabs' headers in the tab row (window coordinates); the controls on a
+# tab below it as on the connection tab.
+header=${TAB_HEADER_ROW:-$((tab - 12))}
+sniffer_x=${SNIFFER_TAB_X:-609}
+chart_x=${CHART_TAB_X:-551}
+terminal_x=${TERMINAL_TAB_X:-486}
+logs_dir="$(dirname "$exe")"
+rm -f "$logs_dir/out.xor" "$logs_dir/in.xor"
+click_at "$sniffer_x" "$header"
+shot service_sniffer_tab
+click_at $((8 + 8)) $((tab + 30 + 10))      # "Zapisz do pliku"
+click_at $((178 + 8)) $((tab + 140 + 10))   # "Dane"
+click_at $((8 + 8)) $((tab + 8 + 10))       # "Monitoruj": both logs open
+shot service_sniffer_monitor
+click_at "$chart_x" "$header"
+click_at $((512 + 8)) $((tab + 166 + 10))   # "Wyświetlaj wykres": a read-out every 200 ms
+sleep 6
+echo "gui_smoke: the chart tab plots the converter's read-outs"
+shot service_chart_tab
+click_at "$terminal_x" "$header"
+click_at $((4 + 8)) $((tab + 270 + 10))              # "Wyświetlaj dane"
+# A typed frame: sent by Enter in its edit as "Wyslij" does.
+send_typed() {
+    click_at "$1" $((tab + 4 + 20 + 10))             # "SYS", "ADC" or "DSP"
+    click_at $((414 + 100 + 30)) $((tab + 4 + 42 + 12))  # "Komenda [8b]"
+    xdotool key End BackSpace BackSpace BackSpace BackSpace
+    xdotool type "$2"
+    xdotool key Return
+    sleep 1
+}
+send_typed $((414 + 60 + 10)) 46                     # ADC 46: the converter's version
+send_typed $((414 + 8 + 10)) 50                      # SYS 50: the distance stream
+sleep 1
+echo "gui_smoke: frames typed into the frame group were sent; the terminal shows the data frames"
+shot service_terminal_tab
+send_typed $((414 + 8 + 10)) 51                      # SYS 51: the stream off
+click_at "$sniffer_x" "$header"
+click_at $((8 + 8)) $((tab + 8 + 10))       # "Monitoruj" off: both logs closed
+for log in out.xor in.xor; do
+    [[ -s "$logs_dir/$log" ]] || fail2 "the monitor wrote no $log"
+    lines="$(/usr/bin/python3 -c '
+import codecs, sys
+data = open(sys.argv[1], "rb").read()
+assert not data.startswith(codecs.BOM_UTF16_LE), "byte-order mark"
+text = codecs.decode(data, "utf-16-le")
+assert text.endswith("\r\n")
+print(len(text.split("\r\n")) - 1)' "$logs_dir/$log")" || fail2 "$log is no UTF-16LE text"
+    echo "gui_smoke: the monitor wrote $log: $lines lines of UTF-16LE text"
+done
 kill "$greeter" 2>/dev/null || true
 close_window "$main"
 for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -10,6 +10,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/qmx_application.h"
+#include "app/service_tools.h"
 #include "app/splash_screen.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/header_services.h"
@@ -122,6 +123,8 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildNavigation();
     BuildFileCommands();
     BuildConnectionTab();
+    BuildServicePage();
+    serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
@@ -338,10 +341,12 @@ void TMainForm::FormCreate(TObject&) {
         state_.ApplySettings(settings);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
+        serviceTools_->SettingsLoaded();
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
         shell_.RecentFiles.LoadRecentFiles(SettingsFileName(shell_.Paths()));
         keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
+        ShowServiceSettings();
     });
     steps.SetHook(startup_step::CreateFlatnessSeries, [this] { this->CreateFlatnessSeries(); });
     steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
@@ -1323,8 +1328,7 @@ void TMainForm::ShowConnectionControls() {
 }
 
 void TMainForm::AddConnectionListLine(const std::string& line) {
-    SerwisPolaczenieListBox->Items().Add(line);
-    SerwisPolaczenieListBox->SetItemIndex(SerwisPolaczenieListBox->Items().Count() - 1);
+    AddBoundedListLine(*SerwisPolaczenieListBox, line, kConnectionListBound);
 }
 
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
@@ -1344,6 +1348,152 @@ void TMainForm::PolaczenieTimerTimer(TObject& sender) {
     // One-shot; off before the connection, whose local waits run timers.
     if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
     shell_.Connection().PolaczenieTimer();
+}
+
+// ---- service page: head settings, registers and tables --------------------------
+
+void TMainForm::BuildServicePage() {
+    TServicePageContext c;
+    c.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
+    c.Text = [this](const std::string& key) { return Text(key.c_str()); };
+    c.Operations = [this]() -> IModeOperations& { return ModeOperations(); };
+    c.PageBeforeService = [this] { return state_.Fields.PageBeforeService; };
+    // The report's button notebook comes with the report page.
+    c.ReportShowsSecondPage = [] { return false; };
+    c.ShowMenu = [this] { ShowMenuPage(); };
+    c.Exit = [this] { MenuKoniecBitBtn->Click(); };
+    c.LoadSettings = [this] {
+        TSettingsModel& settings = shell_.Settings;
+        settings.LoadSettings(shell_.Paths());
+        state_.ApplySettings(settings);
+        shell_.Link().Acquisition.MirrorModes(state_.Modes);
+        shell_.SettingsChanged();
+        ShowServiceSettings();
+    };
+    c.SaveSettings = [this] {
+        try {
+            WriteSettings();
+        } catch (const std::exception& e) {
+            shell_.Log(std::string("settings not written: ") + e.what());
+        }
+    };
+    c.WirelessMeteo = [this] { return shell_.Link().State.WirelessMeteo.load(); };
+    c.StartMeteo = [this] { shell_.Link().Meteo.UruchomOdczytMeteo(); };
+    c.StopMeteo = [this] { shell_.Link().Meteo.ZatrzymajOdczytMeteo(); };
+    c.MeteoTables = [this] {
+        const TLinkState& st = shell_.Link().State;
+        TMeteoTablesView v;
+        for (size_t i = 0; i < v.Resistance.size(); ++i)
+            for (size_t k = 0; k < 8; ++k) v.Resistance[i][k] = {st.MeteoResistanceTables[i][k].X, st.MeteoResistanceTables[i][k].Y};
+        for (size_t i = 0; i < v.Adc.size(); ++i)
+            for (size_t k = 0; k < 8; ++k) v.Adc[i][k] = {st.MeteoAdcTables[i][k].X, st.MeteoAdcTables[i][k].Y};
+        return v;
+    };
+    auto makeChart = [this](TWinControl& parent, const char* name) {
+        auto* chart = new TChart(this, &shell_.ChartLibrary());
+        chart->SetName(name);
+        chart->SetParent(&parent);
+        chart->EngineContext = &shell_.ChartEngine();
+        return chart;
+    };
+    c.MakeChart = makeChart;
+    servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+
+    TOtherPagesContext o;
+    o.Owner = this;
+    o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
+    o.MakeChart = makeChart;
+    o.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
+    o.Text = [this](const std::string& key) { return Text(key.c_str()); };
+    o.BeamScales = [this] {
+        const TLinkState& st = shell_.Link().State;
+        return std::pair<double, double>{st.BeamScaleX, st.BeamScaleY};
+    };
+    serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
+    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) { serviceOtherPages_->ApplyIndicatorLimits(min, max); };
+    // As at the window's creation: the limits the head has not reported yet,
+    // the alignment spots at the origin.
+    servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
+    serviceOtherPages_->UpdateAlignmentChart(TBeamReadings{});
+    servicePage_->OnSettingsChanged = [this](const TServiceSettingsView& v) {
+        TSettingsModel& st = shell_.Settings;
+        st.MeteoAveraging = v.MeteoAveraging;
+        st.MeteoAveragingPosition = v.MeteoAveragingPosition;
+        st.MotionDetection = v.MotionDetection;
+        st.XYAveraging = v.XYAveraging;
+        st.DistanceFilter = v.DistanceFilter;
+        st.VelocityFilter = v.VelocityFilter;
+        st.SignalLevelIgnore = v.SignalLevelIgnore;
+        st.OverspeedFlagIgnore = v.OverspeedFlagIgnore;
+        shell_.SettingsChanged();
+    };
+    WireServiceDisplays();
+}
+
+void TMainForm::ShowServiceSettings() {
+    const TSettingsModel& st = shell_.Settings;
+    TServiceSettingsView v;
+    v.MeteoAveraging = st.MeteoAveraging;
+    v.MeteoAveragingPosition = st.MeteoAveragingPosition;
+    v.MotionDetection = st.MotionDetection;
+    v.XYAveraging = st.XYAveraging;
+    v.DistanceFilter = st.DistanceFilter;
+    v.VelocityFilter = st.VelocityFilter;
+    v.SignalLevelIgnore = st.SignalLevelIgnore;
+    v.OverspeedFlagIgnore = st.OverspeedFlagIgnore;
+    servicePage_->ShowSettings(v);
+}
+
+void TMainForm::ShowServiceStatus(const std::string& text) { SerwisStatusBar->SetSimpleText(text); }
+
+void TMainForm::WireServiceDisplays() {
+    // The receive thread hands the values over by synchronized calls; the
+    // link outlives this window, so each call checks that it is still here.
+    std::weak_ptr<int> alive = connectionLife_;
+    TReceiveDisplay& d = shell_.Link().Receive.Display;
+    TServicePage* page = servicePage_.get();
+    auto guard = [alive, page](auto f) {
+        return [alive, page, f](const auto&... args) {
+            if (!alive.expired()) f(*page, args...);
+        };
+    };
+    d.ShowRegisterValues = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
+    d.ShowConverterSettings = guard([](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
+    d.ShowZnrHeadSettings = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
+    d.AddPhaseChartPoints = guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
+    d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
+    d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
+    d.SetPointNumber = guard([](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
+    d.ShowReadTable = guard([](TServicePage& p, const std::array<int16_t, 6>& v) { p.ShowReadTable(v); });
+    d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
+        p.ShowXyzReadings(raw, rotation, tilt);
+    });
+    d.ShowXyzLimits = guard([](TServicePage& p, const std::array<uint16_t, 3>& low, const std::array<uint16_t, 3>& high) {
+        p.ShowXyzLimits(low, high);
+    });
+    d.ShowWavelength = guard([](TServicePage& p, double nm) { p.ShowWavelength(nm); });
+    d.ShowBeamParameters = guard([](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) {
+        p.ShowBeamParameters(sx, sy, ox, oy);
+    });
+    d.ShowConverterSerial = guard([](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
+    d.ShowSystemVersion = guard([](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
+    d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
+    d.ShowProcessorVersion = guard([](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });
+    d.LoadIndicatorLimits = guard([](TServicePage& p, int32_t min, int32_t max) { p.LoadIndicatorScrollBars(min, max); });
+    TServiceOtherPages* other = serviceOtherPages_.get();
+    auto guardOther = [alive, other](auto f) {
+        return [alive, other, f](const auto&... args) {
+            if (!alive.expired()) f(*other, args...);
+        };
+    };
+    d.UpdateAlignmentChart = guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
+    d.ShowHeadTilt = guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
+    d.ShowHeadSerial = [alive, page, other](int32_t serial) {
+        if (alive.expired()) return;
+        page->ShowHeadSerial(serial);
+        other->ShowMenuSerial(serial);
+    };
+    d.ShowRotaryState = guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
 }
 
 }  // namespace qmx

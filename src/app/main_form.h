@@ -22,6 +22,8 @@
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
+#include "modes/service/service_page.h"
+#include "modes/service/service_tables_controls.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -51,6 +53,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TServiceTools;
 class TMachineDataDialogs;
 
 inline constexpr int kRecentFileMenuItems = 4;
@@ -277,6 +280,18 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- service page: head settings, registers and tables ----
+    // The page's tabs and controls; the link tools join its tabs through it.
+    TServicePage& ServicePage() { return *servicePage_; }
+    // The operations of the same family that act on other pages (level
+    // bars, alignment chart, head tilt, rotary state, vibrometer).
+    TServiceOtherPages& ServiceOtherPages() { return *serviceOtherPages_; }
+    // The head start-up's status text in the service page's status bar.
+    void ShowServiceStatus(const std::string& text);
+
+    // ---- service page: terminal, chart, frame group and sniffer ----
+    TServiceTools& ServiceTools() { return *serviceTools_; }
+
     // ---- machine data: the dialogs and the header stamp ----
     // The machine-data dialogs; the dialogs not built yet are the stand-ins'.
     TMachineDataDialogs& MachineDialogs() { return *machineDialogs_; }
@@ -323,6 +338,14 @@ private:
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
 
+    // ---- service page ----
+    void BuildServicePage();
+    void WireServiceDisplays();
+    // The settings' service values into the page's controls.
+    void ShowServiceSettings();
+    std::unique_ptr<TServicePage> servicePage_;
+    std::unique_ptr<TServiceOtherPages> serviceOtherPages_;
+
     // ---- navigation ----
     void BuildNavigation();
     void PullMenuStates();
@@ -344,6 +367,9 @@ private:
     void BuildMeasuringPageStandIns();
     void DarkenBehindStatusText(const std::string& text);
     std::unique_ptr<TPictureLibrary> pictures_;
+
+    // ---- service page tools ----
+    std::unique_ptr<TServiceTools> serviceTools_;
 
     TQmxApplication& shell_;
     TMainState state_;

@@ -266,10 +266,16 @@ void TQmxApplication::WireLink() {
     if (!actions_.Disconnect) actions_.Disconnect = [&link] { link.Disconnect(); };
 
     TStartupDisplay& d = link.Startup.Display;
-    d.ShowStatus = [this](const TStartupText& t) {
+    d.ShowIntroText = [this](const TStartupText& t) {
         if (mainForm_) mainForm_->ShowStartupStatus(StartupText(*language_, t));
     };
-    d.ShowIntroText = d.ShowStatus;
+    // The status line is also the service page's status bar.
+    d.ShowStatus = [this](const TStartupText& t) {
+        if (!mainForm_) return;
+        const std::string text = StartupText(*language_, t);
+        mainForm_->ShowStartupStatus(text);
+        mainForm_->ShowServiceStatus(text);
+    };
     d.SetProgress = [this](int percent) {
         if (mainForm_) mainForm_->SetStartupProgress(percent);
     };

@@ -55,7 +55,7 @@ int DefaultConnect(const TCommBluetoothAddress& address) {
 // the socket is ready.
 bool WaitFor(int fd, short events, int stopFd, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
         const int n = ::poll(p, stopFd >= 0 ? 2 : 1, static_cast<int>(left.count()));

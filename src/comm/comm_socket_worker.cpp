@@ -157,8 +157,8 @@ int TCommSocketWorker::ConnectSocket(bool& stopped) {
         pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd, POLLOUT, 0}};
         int n;
         do {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            // Rounded up: the wait never ends before ConnectTimeout.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             n = left.count() > 0 ? ::poll(p, 2, static_cast<int>(left.count())) : 0;
         } while (n < 0 && errno == EINTR);
         if (n < 0) return kCommErrDriver;

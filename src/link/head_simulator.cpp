@@ -313,6 +313,19 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
         }
     } else if (group == 0xAD) {
         switch (cmd) {
+        case 1: {
+            // The converter's channels for the service chart, a little noisy,
+            // the fifth value and a steady state (4: stable, measuring).
+            const auto u16 = [](int v) { return std::array<uint8_t, 2>{uint8_t(v >> 8), uint8_t(v)}; };
+            std::vector<uint8_t> d;
+            for (const int v : {2000 + RandomBelow(60), 1500 + RandomBelow(120), 3000 + RandomBelow(40),
+                                3300 + RandomBelow(30), 800 + RandomBelow(80)})
+                for (const uint8_t b : u16(v)) d.push_back(b);
+            d.push_back(0x02);
+            d.push_back(4);
+            reply(group, cmd, d);
+            break;
+        }
         case 15: reply(group, cmd, {0x25, 0xBA, 0xAE, 0x58, 0, 0, 0, 0, 0, 0}); break;
         case 17: case 18: reply(group, cmd, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
         case 21: reply(group, cmd, {0x00, 0xB4, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;

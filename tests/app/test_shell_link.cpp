@@ -198,6 +198,10 @@ TEST_F(ShellLinkTest, TheLinkWorksWithTheSettingsAndTheSessionsLinkIsSaved) {
 
     // ---- the head falls silent: the link is closed and the controls say so
     ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 51, 0, 0));  // distance stream off
+    // The beam-position stream too: on the service page each of its frames
+    // goes to the frame view through a synchronized call, and time-outs
+    // while the receive thread is at it do not count.
+    ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 89, 0, 0));
     ASSERT_TRUE(Pump([&] { return link.LinkLossStops() == 1; }));
     EXPECT_FALSE(link.State.LinkConnected.load());
     EXPECT_TRUE(s.Connection().Controls.ConnectEnabled);

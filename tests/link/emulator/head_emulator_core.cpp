@@ -31,6 +31,19 @@ bool IsDataFrame(const std::vector<uint8_t>& f) {
     return false;
 }
 
+// The converter's registers of the emulated head, so that reading them on the
+// service page shows values of their own: the simulator acknowledges both
+// reads with zeros. Reply 4: EEPROM laser and housing, register laser and
+// housing; reply 8: pre-heating, -, range, level, time constant, unit step,
+// fork, hold time.
+void FillConverterRegisters(std::vector<uint8_t>& f) {
+    static const uint8_t kReply4[12] = {0x01, 0x2C, 0x02, 0x58, 0x03, 0x84, 0x04, 0xB0, 0, 0, 0, 0};
+    static const uint8_t kReply8[12] = {0x04, 0xD2, 0, 0, 0x03, 0xE8, 0x07, 0xD0, 3, 5, 9, 4};
+    if (f[0] != 0xAA || f[1] != 0xAD || (f[2] != 4 && f[2] != 8)) return;
+    std::memcpy(&f[3], f[2] == 4 ? kReply4 : kReply8, 12);
+    f[15] = Crc8(f.data(), 15);
+}
+
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 bool Bind(int fd, const std::string& ip, uint16_t port) {
@@ -388,6 +401,7 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
     const bool measurement = !block && g == 0xB0 && (c == 5 || c == 21);
     const bool ack = !block && !data && (g == 0xB0 || g == 0xAD || g == 0xD5);
     std::vector<uint8_t> f = frame;
+    FillConverterRegisters(f);
     bool damaged = false;
     if (!block) {
         ++frame16Count_;

@@ -1,0 +1,49 @@
+#include "modes/service/service_terminal.h"
+
+#include "platform/rtl/encoding.h"
+#include "platform/rtl/streams.h"
+
+namespace qmx {
+
+std::string RecordingLine(const std::string& utf8Line) {
+    std::string line = Utf8ToAnsi(utf8Line);
+    line += "\\n\r\n";
+    return line;
+}
+
+TRecordingFile::TRecordingFile() = default;
+TRecordingFile::~TRecordingFile() = default;
+
+bool TRecordingFile::BoxClicked(bool checked, const std::function<std::optional<std::string>()>& askFile) {
+    if (!checked) {
+        Stop();
+        return false;
+    }
+    Stop();
+    const std::optional<std::string> name = askFile ? askFile() : std::nullopt;
+    if (!name) return false;  // cancelled: off, and the box unchecked again
+    try {
+        file_ = std::make_unique<TFileStream>(*name, TFileMode::fmCreate);
+        fileName_ = *name;
+    } catch (...) {
+        file_.reset();  // off without a message; the box stays checked
+    }
+    return true;
+}
+
+void TRecordingFile::WriteLine(const std::string& utf8Line) {
+    if (!file_) return;
+    buffer_ = RecordingLine(utf8Line);
+    try {
+        file_->WriteBuffer(buffer_.data(), buffer_.size());
+    } catch (...) {
+        Stop();
+    }
+}
+
+void TRecordingFile::Stop() {
+    file_.reset();
+    fileName_.clear();
+}
+
+}  // namespace qmx

@@ -1,0 +1,169 @@
+// The service page's tools on the main window against the head emulator on a
+// pseudo-terminal: the chart tab's timer asks the converter and its five
+// series plot the replies; "Monitoruj" writes "out.xor" and "in.xor" in the
+// program folder, read back with Python's codecs; the terminal list keeps
+// its bound; the recording box follows its dialog.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "app/service_tools.h"
+#include "charts/engine/series-types/series_line.h"
+#include "core/controls/real_spin_edit.h"
+#include "head_emulator_core.h"
+#include "link/scaled_clock.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServiceToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureGuiSession();
+        folder_ = std::make_unique<test::TShellFolder>("qmx_service_tools_");
+        ASSERT_TRUE(emu_.OpenPty());
+        ASSERT_TRUE(emu_.Start());
+        std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
+        ::setenv("QMX_EXTRA_DEVICES", (emu_.PtyPath() + "=QMX50 emulated").c_str(), 1);
+        TQmxOptions o = folder_->Options(dialogs_, timers_, clock_, [] { return std::vector<std::string>{}; });
+        shell_ = std::make_unique<TQmxApplication>(std::move(o));
+        ::unsetenv("QMX_EXTRA_DEVICES");
+        fs::create_directories(folder_->Root / "sysfs");
+        shell_->Link().Driver.SetSysfsRoot((folder_->Root / "sysfs").string());
+        shell_->Link().Driver.SetUseLibFtdi(false);
+        shell_->CreateMainForm();
+        form_ = shell_->MainForm();
+        form_->SetProgramMode(pgService);
+    }
+    void TearDown() override {
+        if (shell_) shell_->Link().Shutdown();
+        shell_.reset();
+        emu_.Stop();
+        folder_.reset();
+    }
+    void Connect() {
+        shell_->Link().Driver.SetExtraDevices({{emu_.PtyPath(), "QMX50 emulated", "EMU1"}});
+        // The search (offered with RS/Bluetooth) finds the emulator; USB again.
+        form_->SerwisPolaczenieRSRadioButton->UserClick();
+        form_->SerwisPolaczenieSzukajButton->UserClick();
+        form_->SerwisPolaczenieUSBRadioButton->UserClick();
+        form_->SerwisPolaczeniePolaczButton->UserClick();
+        ASSERT_TRUE(shell_->Link().State.LinkConnected.load());
+    }
+    bool Pump(const std::function<bool()>& done) { return test::PumpUntil(*shell_, done); }
+    TServiceTools& Tools() { return form_->ServiceTools(); }
+
+    std::unique_ptr<test::TShellFolder> folder_;
+    test::THeadEmulator emu_;
+    TScriptedDialogs dialogs_;
+    TManualTimerSource timers_;
+    test::TScaledClock<20> clock_;
+    std::unique_ptr<TQmxApplication> shell_;
+    TMainForm* form_ = nullptr;
+};
+
+TEST_F(ServiceToolsTest, TheChartTabPlotsFiveSeriesFromTheConvertersReplies) {
+    Connect();
+    TServiceTools& t = Tools();
+    t.SerwisWykresWyswietlajWykresCheckBox->SetChecked(true);
+    // "Odstęp" 2: every second tick of the 100 ms timer asks.
+    for (int tick = 0; tick < 12; ++tick) {
+        timers_.Advance(100);
+        const size_t asked = size_t((tick + 1) / 2);
+        ASSERT_TRUE(Pump([&] { return t.Chart().PointCount() >= asked; })) << tick;
+    }
+    // (A reply the link's fast clock gave up waiting for is asked again, so
+    // a read-out may come twice.)
+    const int n = t.SerwisWykresAdcLineSeries[0]->PointCount();
+    ASSERT_GE(n, 6);
+    for (TLineSeries* s : t.SerwisWykresAdcLineSeries) {
+        ASSERT_EQ(s->PointCount(), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(s->XValueAt(i), i);
+    }
+    // The emulated converter: the first channel near 2000, the state 4.
+    EXPECT_GE(t.SerwisWykresAdcLineSeries[0]->YValueAt(n - 1), 2000);
+    EXPECT_LT(t.SerwisWykresAdcLineSeries[0]->YValueAt(n - 1), 2060);
+    EXPECT_EQ(t.SerwisWykresAdcValueLabel[0]->GetCaption(),
+              std::to_string(int(t.SerwisWykresAdcLineSeries[0]->YValueAt(n - 1))));
+    EXPECT_EQ(t.SerwisWykresStanValueLabel->GetCaption(), "Stabilna praca - pomiar");
+    // Off the service page the timer asks nothing.
+    form_->SetProgramMode(pgMenu);
+    const auto settle = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        Pump([&] { return std::chrono::steady_clock::now() > end; });
+    };
+    settle();
+    const size_t before = t.Chart().PointCount();
+    for (int tick = 0; tick < 4; ++tick) timers_.Advance(100);
+    settle();
+    EXPECT_EQ(t.Chart().PointCount(), before);
+}
+
+TEST_F(ServiceToolsTest, MonitorWritesBothLogsInTheProgramFolder) {
+    Connect();
+    TServiceTools& t = Tools();
+    t.SnifferCheckBoxes[size_t(TSnifferBox::ZapiszSniff)]->UserClick();
+    t.SnifferCheckBoxes[size_t(TSnifferBox::Monitoruj)]->UserClick();
+    ASSERT_TRUE(t.Logs().IsOpen(TMonitorLog::Received));
+    // A frame typed into the frame group: traced when sent and when its
+    // reply comes, which the frame view also lists.
+    t.SerwisRamkaADCRadioButton->SetChecked(true);
+    t.SerwisRamkaKomendaRealSpinEdit->SetValue(46);
+    t.SerwisRamkaWyslijButton->UserClick();
+    ASSERT_TRUE(Pump([&] { return t.SerwisRamkaListBox->Items().Count() > 0; }));
+    EXPECT_EQ(t.SerwisRamkaListBox->Items()[0].substr(0, 9), "AA,AD,2E,");
+    t.SnifferCheckBoxes[size_t(TSnifferBox::Monitoruj)]->UserClick();
+    EXPECT_FALSE(t.Logs().IsOpen(TMonitorLog::Received));
+
+    const std::string oracle = std::string(QMX_PYTHON) + " " + QMX_SOURCE_DIR + "/tests/modes/service/service_oracle.py log ";
+    for (const char* name : {"out.xor", "in.xor"}) {
+        const std::string file = (folder_->Program / name).string();
+        ASSERT_TRUE(fs::exists(file)) << name;
+        const test::TCommandResult r = test::RunCommand(oracle + "'" + file + "'");
+        ASSERT_EQ(r.ExitCode, 0) << name;
+        EXPECT_EQ(r.Out.substr(0, 6), "nobom\n");
+        // "<tick> AA,AD,2E,..." in both.
+        EXPECT_NE(r.Out.find(" AA,AD,2E,"), std::string::npos) << name << ": " << r.Out;
+    }
+}
+
+TEST_F(ServiceToolsTest, TheTerminalListKeepsItsBoundAndTheRecordingFollowsItsDialog) {
+    TServiceTools& t = Tools();
+    for (int i = 1; i <= 202; ++i) t.ShowTerminalLine(std::to_string(i));
+    EXPECT_EQ(t.SerwisTerminalListBox->Items().Count(), 201);
+    EXPECT_EQ(t.SerwisTerminalListBox->Items()[0], "2");
+    EXPECT_EQ(t.SerwisTerminalListBox->GetItemIndex(), 200);
+    // Cancelled dialog: the box is unchecked again and nothing is recorded.
+    dialogs_.AnswerSave(std::nullopt);
+    t.SerwisTerminalZapisDaneCheckBox->UserClick();
+    EXPECT_FALSE(t.SerwisTerminalZapisDaneCheckBox->GetChecked());
+    EXPECT_FALSE(shell_->Link().Receive.Flags.TerminalSaveData.load());
+    const std::string file = (folder_->Root / "terminal.txt").string();
+    dialogs_.AnswerSave(file);
+    t.SerwisTerminalZapisDaneCheckBox->UserClick();
+    EXPECT_TRUE(t.SerwisTerminalZapisDaneCheckBox->GetChecked());
+    EXPECT_TRUE(shell_->Link().Receive.Flags.TerminalSaveData.load());
+    t.WriteTerminalFileLine("AA,B0,05,");
+    t.SerwisTerminalZapisDaneCheckBox->UserClick();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "AA,B0,05,\\n\r\n");
+}
+
+}  // namespace
+}  // namespace qmx
