@@ -129,7 +129,7 @@ public:
         const size_t n = std::min<size_t>(Devices.size(), size / sizeof(TBlueSoleilDeviceRecord));
         for (size_t i = 0; i < n; ++i)
             for (int k = 0; k < 6; ++k) buffer[i].Address[k] = Devices[i][5 - k];
-        size = static_cast<uint32_t>(n * sizeof(TBlueSoleilDeviceRecord));
+        size = SizeOverride ? SizeOverride : static_cast<uint32_t>(n * sizeof(TBlueSoleilDeviceRecord));
         return kBlueSoleilSuccess;
     }
     void CancelInquiry() override {
@@ -184,6 +184,7 @@ public:
     std::map<uint32_t, uint8_t> SppChannels;
     std::vector<uint8_t> InquiryModes;
     uint32_t InquiryResult = kBlueSoleilSuccess;
+    uint32_t SizeOverride = 0;  // a filled size the stack gets wrong
     bool HangInquiry = false;
     int Cancels = 0;
     std::condition_variable DiscoveryCv;

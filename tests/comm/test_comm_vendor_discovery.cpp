@@ -204,6 +204,15 @@ TEST_F(CommVendorDiscovery, AFailedStackInquiryCompletesWithNone) {
     }
 }
 
+TEST_F(CommVendorDiscovery, ABlueSoleilSizePastItsBufferReadsOnlyTheBuffersRecords) {
+    blueSoleil->SizeOverride = 1000 * sizeof(TBlueSoleilDeviceRecord);
+    ASSERT_EQ(discovery->Discover(bsBlueSoleil, 4, false), kCommSuccess);
+    ASSERT_TRUE(Completed());
+    ASSERT_EQ(completions[0].Devices.size(), kBlueSoleilMaxRecords);
+    EXPECT_EQ(completions[0].Devices[0].Address, kHeadText);
+    EXPECT_EQ(completions[0].Devices[99].Address, kCommEmptyBluetoothAddress);
+}
+
 TEST_F(CommVendorDiscovery, NamesAreReadWithinTheirFieldsAndUnknownDevicesGiveTwo) {
     // Names that fill their fields without a terminating zero.
     blueSoleil->Names[kPhone] = std::string(80, 'b');
