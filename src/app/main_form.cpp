@@ -29,6 +29,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/navigation.h"
 #include "modes/shell/status_info.h"
@@ -310,7 +311,10 @@ void TMainForm::FormCreate(TObject&) {
         (void)setpriority(PRIO_PROCESS, 0, -10);
     });
     steps.SetHook(StartValues, [this] { state_.SetStartValues(); });
-    steps.SetHook(CreateCollections, [this] { state_.CreateCollections(); });
+    steps.SetHook(CreateCollections, [this] {
+        state_.CreateCollections();
+        CreateSamplingHandlers();
+    });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;
         try {
@@ -568,7 +572,10 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
     steps.SetHook(st::ReleasePictureLibrary, [this] {
         if (pictures_) pictures_->Release();
     });
-    steps.SetHook(st::FreeCollections, [this] { state_.FreeCollections(); });
+    steps.SetHook(st::FreeCollections, [this] {
+        sampling_.reset();
+        state_.FreeCollections();
+    });
     steps.SetHook(st::DisconnectBluetooth, [this] { shell_.CommClient1().Disconnect(); });
     steps.SetHook(st::FreeDeviceListsAndFlatness, [this] {
         state_.Fields.BluetoothStackNames.reset();
@@ -1348,6 +1355,30 @@ void TMainForm::PolaczenieTimerTimer(TObject& sender) {
     // One-shot; off before the connection, whose local waits run timers.
     if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
     shell_.Connection().PolaczenieTimer();
+}
+
+// ---- sampling of the velocity, straightness, FFT and dynamic pages ---------------
+
+void TMainForm::CreateSamplingHandlers() {
+    THeadLink& link = shell_.Link();
+    TSamplingWindowInputs inputs;
+    inputs.Acceptance = [this] {
+        if (MenuItem("ReczneZaliczenieMenuItem")->GetChecked()) return TPointCapture::Manual;
+        if (MenuItem("CzasoweZaliczenieMenuItem")->GetChecked()) return TPointCapture::Timed;
+        return TPointCapture::Automatic;
+    };
+    inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
+    inputs.RunFinished = [this] { StampMeasurementHeader(); };
+    inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
+    sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal,
+                                                    shell_.Settings, shell_.Language(), shell_.Clock(),
+                                                    std::move(inputs));
+    // The 100 ms averaging timer counts the straightness waits down and
+    // smooths the side readings (the positioning page shares it).
+    if (!OnAveragingTimer)
+        OnAveragingTimer = [this] {
+            if (sampling_) sampling_->AveragingTimerTick();
+        };
 }
 
 // ---- service page: head settings, registers and tables --------------------------

@@ -53,6 +53,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TSamplingHandlers;
 class TServiceTools;
 class TMachineDataDialogs;
 
@@ -280,6 +281,11 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- sampling of the velocity, straightness, FFT and dynamic pages ----
+    // Made with the collections (registered with the signal unit), gone
+    // before they are freed; null outside.
+    TSamplingHandlers* Sampling() const { return sampling_.get(); }
+
     // ---- service page: head settings, registers and tables ----
     // The page's tabs and controls; the link tools join its tabs through it.
     TServicePage& ServicePage() { return *servicePage_; }
@@ -377,6 +383,11 @@ private:
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- sampling ----
+    void CreateSamplingHandlers();
+    // Last: it goes first, while the collections and the link it uses are there.
+    std::unique_ptr<TSamplingHandlers> sampling_;
 };
 
 }  // namespace qmx

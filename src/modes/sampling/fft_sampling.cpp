@@ -1,0 +1,186 @@
+#include "modes/sampling/fft_sampling.h"
+
+#include <cmath>
+
+#include "core/language.h"
+#include "core/main_state.h"
+#include "link/link_state.h"
+#include "modes/sampling/sample_increment.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+
+namespace {
+
+// The FFT states of the run: 1 the circularity zero, 6 the FFT block, 7 the
+// axis leaving the start, 9 a circularity pass.
+enum : uint8_t { stCircleZero = 1, stBlock = 6, stCircleLeave = 7, stCirclePass = 9 };
+
+}  // namespace
+
+TFftSampling::TFftSampling(TLinkState& link, TMainState& state, IFftSamplingView& view, const TLanguage& language,
+                           IClock& clock, std::function<TFftSamplingSettings()> settings)
+    : link_(link), state_(state), view_(view), language_(language), clock_(clock), settings_(std::move(settings)) {}
+
+bool TFftSampling::Znr() const { return link_.ZnrHead.load(); }
+bool TFftSampling::ZnrOnUsb() const { return Znr() && link_.LinkKind.load() == lkUsb; }
+
+double TFftSampling::Increment(size_t i, const TSignalFields& f) const {
+    return SampleIncrement(link_.FftSamples.At(i), Znr(), f.Wavelength);
+}
+
+double TFftSampling::Distance(double metres, const TFftSamplingSettings& s) const {
+    double d = metres * 1000;
+    if (!Znr()) d = ScaleByResolution(s.Units, d);
+    return ScaleByOpticsType(s.Units, d);
+}
+
+bool TFftSampling::HandleSample(TSignalFields& f) {
+    TFftSamplingSettings s = settings_ ? settings_() : TFftSamplingSettings{};
+    s.View.ZnrHead = Znr();
+    s.View.LinkKind = link_.LinkKind.load();
+    if (!state_.Data()) return false;
+    switch (f.DetectState) {
+        case 0: {
+            const int32_t e = s.Continuous ? s.ContinuousExponent : s.SingleExponent;
+            wanted_ = static_cast<int32_t>(Round(PowerOfTwo(e))) * (ZnrOnUsb() ? 128 : 1);
+            view_.SetCountBarMaximum(wanted_ - 1);
+            link_.ResetFftSampleBuffer();
+            circleStill_ = 0;
+            circleIndex_ = 0;
+            secondPass_ = false;
+            f.DetectState = s.View.CircularityMode ? stCircleZero : stBlock;
+            break;
+        }
+        case stBlock:
+            Block(f, s);
+            f.Triggered = false;
+            break;
+        case stCircleZero:
+            CircleZeroStep(f, s);
+            break;
+        case stCircleLeave:
+            CircleLeaveStep(f, s);
+            break;
+        case stCirclePass:
+            CirclePassStep(f, s);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
+    TSampleBuffer& buffer = link_.FftSamples;
+    const size_t count = buffer.Count();
+    view_.SetCountBarPosition(static_cast<int>(count));
+    // The whole block must be there before it is read.
+    if (wanted_ <= 0 || count < static_cast<size_t>(wanted_)) return;
+    TMainCollections& data = *state_.Data();
+    ClearFFTCycles(data.CurrentCycles, data.SpectrumPoints);
+    const double rate = ZnrOnUsb() ? 100000.0 : 1000.0;
+    const bool znr = Znr();
+    const auto scaled = [&](double v) {
+        if (!znr) v = ScaleByResolution(s.Units, v);
+        return ScaleByOpticsType(s.Units, v);
+    };
+    double previous = 0.0;
+    for (int32_t i = 0; i < wanted_; ++i) {
+        const double x = Increment(static_cast<size_t>(i), f);
+        fftAccumulator_ = i == 0 ? x : fftAccumulator_ + x;
+        const double distance = fftAccumulator_ * 1000;
+        const double velocity = x * rate;
+        const double acceleration = i == 0 ? 0.0 : (previous - x) * rate * rate;
+        previous = x;
+        StoreFFTSample(data.CurrentCycles, false, false, i, scaled(distance), scaled(velocity),
+                       scaled(acceleration));
+    }
+    const TTextLookup text = [this](std::string_view key) { return language_.GetLanguageText(key); };
+    const TTickSource ticks = [this] { return static_cast<uint32_t>(clock_.TickCount()); };
+    view_.FftChartsRedrawn(
+        RedrawFFTCharts(data.CurrentCycles, data.SpectrumPoints, s.View, false, true, text, clock_.Now(), ticks));
+    if (s.Continuous) {
+        link_.ResetFftSampleBuffer();
+    } else {
+        f.DetectState = kRunEndedState;
+        view_.FinishFFTMeasurement();
+    }
+}
+
+void TFftSampling::CircleZeroStep(TSignalFields& f, const TFftSamplingSettings& s) {
+    // The zero is the mean of the first samples, read only once they are there.
+    if (link_.FftSamples.Count() < static_cast<size_t>(kCircleZeroSamples)) return;
+    // Each pass sums its increments from its own start; the zero is taken
+    // from the same sums, so the distances of a pass are relative to it.
+    double sum = 0.0, zero = 0.0;
+    for (int i = 0; i < kCircleZeroSamples; ++i) {
+        sum += Increment(static_cast<size_t>(i), f);
+        zero += Distance(sum, s);
+    }
+    circleZero_ = zero / kCircleZeroSamples;
+    fftAccumulator_ = 0.0;
+    if (!secondPass_) circleIndex_ = 0;
+    f.DetectState = stCircleLeave;
+    f.Triggered = false;
+}
+
+void TFftSampling::CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings& s) {
+    TSampleBuffer& buffer = link_.FftSamples;
+    const size_t count = buffer.Count();
+    size_t i = 0;
+    for (; i < count; ++i) {
+        const double sum = fftAccumulator_ + Increment(i, f);
+        if (std::fabs(Distance(sum, s) - circleZero_) > kCircleStillBand) {
+            f.DetectState = stCirclePass;
+            break;
+        }
+        fftAccumulator_ = sum;
+    }
+    // The samples before the start of the pass are summed and done with; the
+    // pass begins at the first unread one.
+    buffer.Consume(i);
+}
+
+void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& s) {
+    TMainCollections& data = *state_.Data();
+    TSampleBuffer& buffer = link_.FftSamples;
+    const size_t count = buffer.Count();
+    for (size_t i = 0; i < count; ++i) {
+        fftAccumulator_ += Increment(i, f);
+        const double d = Distance(fftAccumulator_, s) - circleZero_;
+        if (-kCircleStillBand < d && d < kCircleStillBand) {
+            if (circleStill_ > kCircleStillSamples) {
+                // The pass has ended standing at the start: the still samples
+                // of the outward pass are not part of the circle.
+                if (secondPass_) {
+                    f.DetectState = kRunEndedState;
+                    view_.FinishFFTMeasurement();
+                } else {
+                    DropLastFFTSamples(data.CurrentCycles, circleStill_);
+                    f.DetectState = stCircleZero;
+                }
+                circleIndex_ -= circleStill_;
+                buffer.Consume(count);
+                secondPass_ = !secondPass_;
+                return;
+            }
+            ++circleStill_;
+        } else {
+            circleStill_ = 0;
+        }
+        // A return pass longer than the outward one runs below its first
+        // sample; those samples have no place.
+        if (circleIndex_ >= 0) {
+            StoreFFTSample(data.CurrentCycles, true, secondPass_, circleIndex_, secondPass_ ? 0.0 : d,
+                           secondPass_ ? d : 0.0, 0.0);
+            if (const auto live = AddFFTSampleToChart(data.CurrentCycles, s.View, secondPass_, circleIndex_))
+                view_.FftSampleShown(*live);
+        }
+        circleIndex_ += secondPass_ ? -1 : 1;
+    }
+    buffer.Consume(count);
+}
+
+}  // namespace qmx

@@ -1,0 +1,92 @@
+// The FFT page's sampling. FFT: once the sample buffer holds the wanted
+// block of 2^e high-rate samples, they become distance, velocity and
+// acceleration samples of the first cycle and the charts are redrawn with the
+// spectrum; a single run then ends, a continuous one starts the next block.
+// Circularity: the axis runs once round a circle and back; each pass is
+// recorded from the moment the axis leaves its start until it has stood near
+// the start again for more than 2000 samples, the return pass at the indices
+// of the outward one, counting down.
+//
+// Runs on the window thread inside the signal thread's synchronized call.
+// The receive thread keeps filling the buffer meanwhile; the handler reads
+// the count once per call and frees (Consume) or drops (Reset) only on its
+// own, reading side.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "core/units.h"
+#include "evaluation/fft_page.h"
+#include "link/page_handler.h"
+#include "modes/sampling/sampling_view.h"
+
+namespace qmx {
+
+class IClock;
+class TLanguage;
+class TLinkState;
+class TMainState;
+
+// A sample within this distance of the start (mm) counts as standing there.
+inline constexpr double kCircleStillBand = 0.1;
+// Still samples after which a circularity pass ends.
+inline constexpr int kCircleStillSamples = 2000;
+// Samples whose mean position is a circularity pass's zero.
+inline constexpr int kCircleZeroSamples = 4;
+
+// What an FFT run reads, asked at every sample.
+struct TFftSamplingSettings {
+    bool Continuous = false;          // the page's continuous choice
+    int32_t ContinuousExponent = 10;  // "FFT_Continous_Samples_Number"
+    int32_t SingleExponent = 12;      // "FFT_Single_Samples_Number"
+    TUnitSettings Units;              // optics resolution and type
+    // The charts' choices; CircularityMode is the page's circularity flag.
+    // ZnrHead and LinkKind are taken from the link.
+    TFFTViewOptions View;
+};
+
+class TFftSampling final : public IPageHandler {
+public:
+    TFftSampling(TLinkState& link, TMainState& state, IFftSamplingView& view, const TLanguage& language,
+                 IClock& clock, std::function<TFftSamplingSettings()> settings);
+
+    bool HandleSample(TSignalFields& f) override;
+
+    // The wanted block (PointIndex of the run).
+    int32_t WantedCount() const { return wanted_; }
+    bool SecondPass() const { return secondPass_; }
+    int CircleIndex() const { return circleIndex_; }
+    double CircleZero() const { return circleZero_; }
+
+private:
+    void Block(TSignalFields& f, const TFftSamplingSettings& s);
+    void CircleZeroStep(TSignalFields& f, const TFftSamplingSettings& s);
+    void CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings& s);
+    void CirclePassStep(TSignalFields& f, const TFftSamplingSettings& s);
+    // Accumulated increments (m) as a scaled distance in mm.
+    double Distance(double metres, const TFftSamplingSettings& s) const;
+    double Increment(size_t i, const TSignalFields& f) const;
+    bool Znr() const;
+    bool ZnrOnUsb() const;
+
+    TLinkState& link_;
+    TMainState& state_;
+    IFftSamplingView& view_;
+    const TLanguage& language_;
+    IClock& clock_;
+    std::function<TFftSamplingSettings()> settings_;
+
+    int32_t wanted_ = 0;
+    // Circularity: the pass's zero (mm), the next stored index, the
+    // consecutive still samples, the pass; the increments summed (m) up to
+    // the first unread sample of the buffer.
+    double circleZero_ = 0.0;
+    int circleIndex_ = 0;
+    int circleStill_ = 0;
+    bool secondPass_ = false;
+    double fftAccumulator_ = 0.0;
+};
+
+}  // namespace qmx

@@ -1,0 +1,116 @@
+#include "modes/sampling/sampling_handlers.h"
+
+#include "core/language.h"
+#include "core/main_state.h"
+#include "link/acquisition_state.h"
+#include "link/link_state.h"
+#include "link/signal_thread.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+
+namespace {
+
+TAcceptanceMode AcceptanceOf(TPointCapture capture) {
+    switch (capture) {
+        case TPointCapture::Automatic:
+            return TAcceptanceMode::Automatic;
+        case TPointCapture::Manual:
+            return TAcceptanceMode::Manual;
+        default:
+            return TAcceptanceMode::Timed;
+    }
+}
+
+}  // namespace
+
+TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings,
+                                                             const TMainState& state, TPointCapture acceptance,
+                                                             double time) {
+    TStraightnessSamplingSettings s;
+    s.Acceptance = AcceptanceOf(acceptance);
+    s.Time = time;
+    s.PointDistance = settings.StraightnessPointDistance;
+    s.PointVibration = settings.StraightnessPointVibration;
+    s.PointCheckNumber = settings.StraightnessPointCheckNumber;
+    s.Options.Method = state.Modes.StraightnessMethod;
+    s.Options.BaseLength = state.Fields.BaseLength;
+    s.Options.MeasurementRunning = state.Modes.MeasurementRunning;
+    s.Options.DeviationGridMode = state.Fields.DeviationGridMode;
+    return s;
+}
+
+TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state) {
+    TFftSamplingSettings s;
+    s.Continuous = state.Modes.FFTRunMode == 1;
+    s.ContinuousExponent = settings.FFTContinuousSamplesExponent;
+    s.SingleExponent = settings.FFTSingleSamplesExponent;
+    s.Units = settings.Units;
+    s.View.CircularityMode = state.Modes.CircularityMode;
+    s.View.VelocityUnit = settings.Units.VelocityUnit;
+    return s;
+}
+
+TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcquisitionState& acquisition,
+                                     TSignalReader& signal, const TSettingsValues& settings,
+                                     const TLanguage& language, IClock& clock, TSamplingWindowInputs inputs)
+    : AveragingSession(state, PositioningView),
+      Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
+      Straightness(*state.Data(), settings.Units, [this] { Pages.ProcessMessages(); }),
+      Dynamic(state.Data()->CurrentCycles, DynamicScaling),
+      VelocityHandler(Velocity, Pages,
+                      [this] {
+                          TVelocityOptions o;
+                          o.VelocityUnit = settings_.Units.VelocityUnit;
+                          o.MeasurementRunning = state_.Modes.MeasurementRunning;
+                          return o;
+                      }),
+      StraightnessHandler(TPageHandlerKind::Straightness, Straightness, AveragingSession, Pages, language, clock,
+                          [this] { return StraightnessSettings(); }),
+      Straightness3DHandler(TPageHandlerKind::Straightness3D, Straightness, AveragingSession, Pages, language,
+                            clock, [this] { return StraightnessSettings(); }),
+      FftHandler(link, state, Pages, language, clock, [this] { return FftSamplingSettingsOf(settings_, state_); }),
+      DynamicHandler(link, Dynamic, DynamicScaling, Pages, language, clock,
+                     [this] {
+                         TDynamicSamplingSettings s;
+                         if (inputs_.DynamicTotalSamples) s.TotalSamples = inputs_.DynamicTotalSamples();
+                         return s;
+                     }),
+      state_(state),
+      acquisition_(acquisition),
+      signal_(signal),
+      settings_(settings),
+      inputs_(std::move(inputs)) {
+    // The stand-in keeps the last calls only: the program runs for days.
+    Pages.KeepCalls = kSamplingStandInCalls;
+    // The pages' finish operations: the run ends; the rest is the pages' own.
+    Pages.OnFinish = [this] {
+        state_.Modes.MeasurementRunning = false;
+        acquisition_.MeasurementRunning = false;
+        if (inputs_.RunFinished) inputs_.RunFinished();
+        if (inputs_.Log && !Pages.Calls.empty()) inputs_.Log(Pages.Calls.back());
+    };
+    signal_.SetPageHandler(TPageHandlerKind::Velocity, &VelocityHandler);
+    signal_.SetPageHandler(TPageHandlerKind::Straightness, &StraightnessHandler);
+    signal_.SetPageHandler(TPageHandlerKind::Straightness3D, &Straightness3DHandler);
+    signal_.SetPageHandler(TPageHandlerKind::Fft, &FftHandler);
+    signal_.SetPageHandler(TPageHandlerKind::Dynamic, &DynamicHandler);
+}
+
+TSamplingHandlers::~TSamplingHandlers() {
+    for (TPageHandlerKind kind : {TPageHandlerKind::Velocity, TPageHandlerKind::Straightness,
+                                  TPageHandlerKind::Straightness3D, TPageHandlerKind::Fft, TPageHandlerKind::Dynamic})
+        signal_.SetPageHandler(kind, nullptr);
+}
+
+TStraightnessSamplingSettings TSamplingHandlers::StraightnessSettings() const {
+    const TPointCapture acceptance = inputs_.Acceptance ? inputs_.Acceptance() : TPointCapture::Timed;
+    const double time = inputs_.StraightnessTime ? inputs_.StraightnessTime() : settings_.StraightnessPeriod;
+    return StraightnessSamplingSettingsOf(settings_, state_, acceptance, time);
+}
+
+void TSamplingHandlers::AveragingTimerTick() {
+    qmx::AveragingTimerTick(AveragingSession, acquisition_.BeamPositionX.load(), acquisition_.BeamPositionY.load());
+}
+
+}  // namespace qmx

@@ -1,0 +1,98 @@
+// The sampling handlers of the velocity, straightness, FFT and dynamic pages
+// as the program holds them until those pages exist: the evaluation objects
+// they store through, the averaging timer's session they share with the
+// positioning page, recording stand-ins for the pages, and their
+// registration with the signal unit. The main window owns one from the
+// moment its collections exist until they are freed; window facts (the
+// acceptance menu, the straightness time) come in as callbacks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/settings.h"
+#include "evaluation/dynamic_measurement.h"
+#include "evaluation/positioning_readings.h"
+#include "evaluation/positioning_view.h"
+#include "evaluation/sample_scaling.h"
+#include "evaluation/straightness.h"
+#include "evaluation/velocity.h"
+#include "modes/sampling/dynamic_sampling.h"
+#include "modes/sampling/fft_sampling.h"
+#include "modes/sampling/sampling_view.h"
+#include "modes/sampling/straightness_sampling.h"
+#include "modes/sampling/velocity_sampling.h"
+
+namespace qmx {
+
+class IClock;
+class TAcquisitionState;
+class TLanguage;
+class TLinkState;
+class TMainState;
+class TSignalReader;
+
+// Calls the program's stand-in for the pages keeps.
+inline constexpr size_t kSamplingStandInCalls = 64;
+
+// What the handlers ask of the window, each at every sample; an empty
+// member gives the default.
+struct TSamplingWindowInputs {
+    std::function<TPointCapture()> Acceptance;     // the checked acceptance item (default timed)
+    std::function<double()> StraightnessTime;      // s (default the setting)
+    std::function<int32_t()> DynamicTotalSamples;  // set by the dynamic page (default 0)
+    // The window's part of a finished run: the header stamp.
+    std::function<void()> RunFinished;
+    // Lines the stand-in pages write instead of acting ("finish velocity").
+    std::function<void(const std::string&)> Log;
+};
+
+// The straightness handlers' settings from the program's state.
+TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings,
+                                                             const TMainState& state, TPointCapture acceptance,
+                                                             double time);
+// The FFT handler's settings from the program's state.
+TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state);
+
+class TSamplingHandlers {
+public:
+    // state: its collections must exist. Registers the handlers.
+    TSamplingHandlers(TMainState& state, TLinkState& link, TAcquisitionState& acquisition, TSignalReader& signal,
+                      const TSettingsValues& settings, const TLanguage& language, IClock& clock,
+                      TSamplingWindowInputs inputs);
+    // Takes the handlers back from the signal unit.
+    ~TSamplingHandlers();
+    TSamplingHandlers(const TSamplingHandlers&) = delete;
+    TSamplingHandlers& operator=(const TSamplingHandlers&) = delete;
+
+    // The 100 ms averaging timer's work (MikroSekundaTimer).
+    void AveragingTimerTick();
+
+    TRecordingPositioningView PositioningView;
+    TPositioningSession AveragingSession;
+    // Stands in for the four pages: finishing a run clears the run flag and
+    // stamps the header.
+    TRecordingSamplingView Pages;
+    TVelocityMeasurement Velocity;
+    TStraightnessMeasurement Straightness;
+    TSampleScaling DynamicScaling;
+    TDynamicMeasurement Dynamic;
+
+    TVelocitySampling VelocityHandler;
+    TStraightnessSampling StraightnessHandler;
+    TStraightnessSampling Straightness3DHandler;
+    TFftSampling FftHandler;
+    TDynamicSampling DynamicHandler;
+
+private:
+    TStraightnessSamplingSettings StraightnessSettings() const;
+
+    TMainState& state_;
+    TAcquisitionState& acquisition_;
+    TSignalReader& signal_;
+    const TSettingsValues& settings_;
+    TSamplingWindowInputs inputs_;
+};
+
+}  // namespace qmx

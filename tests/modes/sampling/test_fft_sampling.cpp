@@ -1,0 +1,219 @@
+// FFT and circularity sampling on scripted sample buffers: a single block is
+// read only once all of it is there and ends the run; a continuous run starts
+// the next block; a circularity run records the outward pass from leaving
+// its still start until it stands again, and the return pass at the outward
+// indices counting down, never below the first.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/collections.h"
+#include "modes/sampling/fft_sampling.h"
+#include "sampling_fixture.h"
+
+namespace qmx::test {
+namespace {
+
+constexpr double kNm = 632.8;
+
+class FftSampling : public SamplingFixture {
+protected:
+    FftSampling() { fields.Wavelength = kNm; }
+
+    TFftSamplingSettings settings;
+    TFftSampling handler{link, state, pages, language, clock, [this] { return settings; }};
+
+    const TPunkt& Samples() { return Data().CurrentCycles[0].Punkt; }
+};
+
+// A first-line head's sample: a 16-bit count of quarter wavelengths.
+double FirstLineMetres(int32_t s) { return (s >= 0x8000 ? s - 65536 : s) * kNm * 1e-9 / 4; }
+
+struct BlockCase {
+    const char* Name;
+    bool Znr;
+    uint8_t LinkKind;
+    int32_t Exponent;
+    int32_t Resolution, OpticsType;
+    int32_t Wanted;   // samples of the block
+    double Rate;      // samples per second
+    double Divisor;   // of every quantity: resolution (first line only) and optics type
+};
+const BlockCase kBlocks[] = {
+    {"first line", false, lkUsb, 10, 0, 0, 1024, 1000, 1},
+    {"first line, fine resolution, double pass", false, lkBluetooth, 6, 1, 1, 64, 1000, 32},
+    {"second line on USB", true, lkUsb, 3, 1, 1, 1024, 100000, 2},
+    {"second line on Bluetooth", true, lkBluetooth, 5, 0, 0, 32, 1000, 1},
+};
+
+TEST_F(FftSampling, ASingleBlockIsReadOnceAllOfItIsThereAndEndsTheRun) {
+    for (const BlockCase& c : kBlocks) {
+        SCOPED_TRACE(c.Name);
+        pages.Calls.clear();
+        link.ZnrHead = c.Znr;
+        link.LinkKind = c.LinkKind;
+        settings.SingleExponent = c.Exponent;
+        settings.Units.OpticsResolution = c.Resolution;
+        settings.Units.OpticsType = c.OpticsType;
+        ClearFFTCycles(Data().CurrentCycles, Data().SpectrumPoints);
+        fields.DetectState = 0;
+        Sample(handler, 0);
+        EXPECT_EQ(handler.WantedCount(), c.Wanted);
+        ASSERT_EQ(pages.Calls, std::vector<std::string>{"CountBar(" + std::to_string(c.Wanted - 1) + ")"});
+
+        // Counts of both signs; a first-line head's negative ones come as
+        // words of 0x8000 and more.
+        std::vector<int32_t> block(size_t(c.Wanted) + 3);
+        for (size_t i = 0; i < block.size(); ++i) {
+            const int32_t v = int32_t((i * 7919) % 2001) - 1000;
+            block[i] = c.Znr ? v * 1000 : (v & 0xFFFF);
+        }
+        // One short of the block: nothing is read.
+        Append(link.FftSamples, std::vector<int32_t>(block.begin(), block.begin() + c.Wanted - 1));
+        Sample(handler, 0);
+        EXPECT_EQ(pages.BarPosition, c.Wanted - 1);
+        EXPECT_EQ(Samples().Count(), 0);
+        EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 0);
+
+        Append(link.FftSamples, std::vector<int32_t>(block.begin() + c.Wanted - 1, block.end()));
+        Sample(handler, 0);
+        ASSERT_EQ(Samples().Count(), c.Wanted);
+        double sum = 0, previous = 0;
+        for (int i = 0; i < c.Wanted; ++i) {
+            const double x = c.Znr ? block[size_t(i)] * 1e-10 : FirstLineMetres(block[size_t(i)]);
+            sum += x;
+            const TPunktItem& p = Samples()[i];
+            ASSERT_NEAR(p.Dystans, sum * 1000 / c.Divisor, 1e-12) << i;
+            ASSERT_NEAR(p.Xa, x * c.Rate / c.Divisor, 1e-12) << i;
+            ASSERT_NEAR(p.Xr, i == 0 ? 0.0 : (previous - x) * c.Rate * c.Rate / c.Divisor, 1e-9) << i;
+            previous = x;
+        }
+        // Drawn with the spectrum, then the run ends.
+        EXPECT_EQ(pages.Calls, (std::vector<std::string>{"CountBar(" + std::to_string(c.Wanted - 1) + ")",
+                                                         "FftChartsRedrawn", "FinishFFTMeasurement"}));
+        EXPECT_EQ(Data().SpectrumPoints.Count(), c.Wanted / 2);
+        EXPECT_TRUE(pages.LastFftCharts.HasSpectrumSeries);
+        // Nothing more is read in this run.
+        Sample(handler, 0);
+        EXPECT_EQ(pages.Count("FftChartsRedrawn"), 1);
+    }
+}
+
+TEST_F(FftSampling, AContinuousRunStartsTheNextBlockFromWhatArrivesAfterTheLast) {
+    settings.Continuous = true;
+    settings.ContinuousExponent = 4;
+    Sample(handler, 0);
+    Append(link.FftSamples, std::vector<int32_t>(20, 4));
+    Sample(handler, 0);
+    ASSERT_EQ(Samples().Count(), 16);
+    EXPECT_NEAR(Samples()[15].Dystans, 16 * FirstLineMetres(4) * 1000, 1e-15);
+    // The rest of the filled buffer goes; the next block is new.
+    EXPECT_EQ(link.FftSamples.Count(), 0u);
+    Append(link.FftSamples, std::vector<int32_t>(16, 8));
+    Sample(handler, 0);
+    ASSERT_EQ(Samples().Count(), 16);
+    EXPECT_NEAR(Samples()[15].Dystans, 16 * FirstLineMetres(8) * 1000, 1e-15);
+    EXPECT_EQ(pages.Count("FftChartsRedrawn"), 2);
+    EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 0);
+}
+
+// ---- circularity --------------------------------------------------------------------
+
+// Second-line counts (0.1 nm): a move of 0.06 mm a sample.
+constexpr int32_t kStep = 600000;
+constexpr double kStepMm = 0.06;
+
+struct TPass {
+    std::vector<int32_t> Increments;
+    std::vector<double> Positions;  // mm from the pass's start
+};
+// Still, out by n steps of sign, back, still.
+TPass Pass(int stillBefore, int n, int sign, int stillAfter) {
+    TPass p;
+    double at = 0;
+    const auto add = [&](int32_t inc) {
+        p.Increments.push_back(inc);
+        at += inc * 1e-7;
+        p.Positions.push_back(at);
+    };
+    for (int i = 0; i < stillBefore; ++i) add(0);
+    for (int i = 0; i < n; ++i) add(sign * kStep);
+    for (int i = 0; i < n; ++i) add(-sign * kStep);
+    for (int i = 0; i < stillAfter; ++i) add(0);
+    return p;
+}
+// What a pass records: the samples outside the start's band, in order.
+std::vector<double> Recorded(const TPass& p) {
+    std::vector<double> out;
+    for (double x : p.Positions)
+        if (std::fabs(x) >= 0.1) out.push_back(x);
+    return out;
+}
+
+TEST_F(FftSampling, CircularityRecordsBothPassesBetweenTheirStillStarts) {
+    link.ZnrHead = true;
+    link.LinkKind = lkBluetooth;
+    settings.View.CircularityMode = true;
+    settings.View.SampleNumbers = true;
+    ClearFFTCycles(Data().CurrentCycles, Data().SpectrumPoints);
+    bool running = true;
+    pages.OnFinish = [&] { running = false; };
+    Sample(handler, 0);
+
+    // Out 6 mm and back, then standing; the return pass goes 9 mm the other
+    // way, longer than the outward one.
+    const TPass out = Pass(50, 100, +1, 2100);
+    const TPass back = Pass(30, 150, -1, 2100);
+    Append(link.FftSamples, out.Increments);
+    for (int call = 0; call < 5 && !handler.SecondPass(); ++call) Sample(handler, 0);
+    ASSERT_TRUE(handler.SecondPass());
+    const std::vector<double> outward = Recorded(out);
+    ASSERT_EQ(outward.size(), 197u);
+    // The still end of the outward pass is not part of the circle.
+    ASSERT_EQ(Samples().Count(), int(outward.size()));
+    for (size_t i = 0; i < outward.size(); ++i) {
+        ASSERT_NEAR(Samples()[int(i)].Dystans, outward[i], 1e-9) << i;
+        ASSERT_EQ(Samples()[int(i)].Xa, 0.0);
+    }
+    EXPECT_TRUE(running);
+
+    Append(link.FftSamples, back.Increments);
+    for (int call = 0; call < 5 && running; ++call) Sample(handler, 0);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 1);
+    // The return pass begins one past the outward pass's last sample (a
+    // zeroed point is added for it) and counts down; what it records beyond
+    // the first sample has no place.
+    const std::vector<double> returning = Recorded(back);
+    ASSERT_GT(returning.size(), outward.size() + 1);
+    ASSERT_EQ(Samples().Count(), int(outward.size()) + 1);
+    EXPECT_EQ(Samples()[int(outward.size())].Dystans, 0.0);
+    for (size_t m = 0; m <= outward.size(); ++m) {
+        const int index = int(outward.size() - m);
+        ASSERT_NEAR(Samples()[index].Xa, returning[m], 1e-9) << m;
+    }
+    for (int i = 0; i < int(outward.size()); ++i) ASSERT_NEAR(Samples()[i].Dystans, outward[size_t(i)], 1e-9);
+    // Drawn live by sample number: the return pass on the second series,
+    // never before the first sample.
+    ASSERT_FALSE(pages.LivePoints.empty());
+    for (const TLiveFFTPoint& p : pages.LivePoints) ASSERT_GE(p.Point.X, 1.0);
+    EXPECT_EQ(pages.LivePoints.back().Series, 2);
+}
+
+TEST_F(FftSampling, CircularityTakesItsZeroOnlyFromSamplesThatArrived) {
+    link.ZnrHead = true;
+    settings.View.CircularityMode = true;
+    Sample(handler, 0);
+    Append(link.FftSamples, {1000, 1000, 1000});
+    Sample(handler, 0);
+    EXPECT_EQ(handler.CircleZero(), 0.0);
+    Append(link.FftSamples, {1000});
+    Sample(handler, 0);
+    // Mean of the four positions 1, 2, 3 and 4 × 1e-4 mm.
+    EXPECT_NEAR(handler.CircleZero(), 2.5e-4, 1e-15);
+}
+
+}  // namespace
+}  // namespace qmx::test
