@@ -11,6 +11,10 @@
 # service page; closing the main window ends the program. A second run finds
 # the head emulator on a pseudo-terminal as a USB converter, connects to it
 # at the start, and on the service page (opened by the code) the connection
+# tab disconnects, searches and connects again. A third run offers the
+# emulator as a second-line head in its boot loader: the configuration
+# button shows the firmware panel, which programs an srec_cat image into it,
+# and the program talks to the head again afterwards.
 # tab disconnects, searches and connects again; the ADC tab reads the
 # converter's settings and the Wersja tab the serial numbers and versions;
 # the sniffer tab's "Monitoruj" writes "out.xor" and "in.xor" (read back as
@@ -24,6 +28,8 @@
 # simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
 # carousel_left, velocity_file_menu, service_code_keypad, service_page,
 # emulator_main, emulator_service_page, emulator_disconnected,
+# emulator_connected, firmware_panel, firmware_chosen, firmware_programmed,
+# firmware_link_back). Without the emulator (default: tests/qmx_head_emulator
 # emulator_connected, emulator_adc_read, emulator_version_read,
 # service_sniffer_tab, service_sniffer_monitor, service_chart_tab,
 # service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
@@ -361,4 +367,80 @@ wait "$emu" 2>/dev/null || true
 echo "gui_smoke: second run ended, exit code $rc"
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q "emulated" "$(dirname "$exe")/qmx.ini" && echo "gui_smoke: the emulated head's name is saved"
+
+# ---- third run: firmware programming into the emulator's boot loader ----------------
+# A second-line head ("Tavik ZNR") on the pseudo-terminal; the configuration
+# button shows the firmware panel, an srec_cat image is chosen in the open
+# dialog and programmed; the loader's memory is checked by the emulator's
+# report, and the program talks to the head again after the reconnect.
+if ! command -v srec_cat >/dev/null; then
+    echo "gui_smoke: no srec_cat; the firmware run is left out"
+    echo "gui_smoke: PASS"
+    exit 0
+fi
+head -c 3000 /dev/urandom >"$work/fw.bin"
+srec_cat "$work/fw.bin" -binary -offset 0xFF00 -o "$work/fw.mcs" -Intel -obs=64 -line-termination=crlf
+fw_blocks="$(grep -c '^:......00' "$work/fw.mcs")"
+mkfifo "$work/emu3.ctl"
+"$emulator" --pty --loader --control "$work/emu3.ctl" >"$work/emu3.out" 2>"$work/emu3.err" &
+emu=$!
+exec 7>"$work/emu3.ctl"
+pty=""
+for ((i = 0; i < 50; i++)); do
+    pty="$(sed -n 's/^PTY //p' "$work/emu3.out" | head -n1)"
+    [[ -n "$pty" ]] && break
+    sleep 0.1
+done
+[[ -n "$pty" ]] || { kill "$emu"; fail "the emulator gave no pseudo-terminal"; }
+greet() { ( for ((i = 0; i < $1; i++)); do echo reset >&7; sleep 1; done ) & greeter=$!; }
+greet 10
+QMX_EXTRA_DEVICES="$pty=Tavik ZNR emulated" "$exe" >"$work/qmx3.out" 2>&1 &
+pid=$!
+main="$(wait_window "QMX50-3D" 30)" || fail2 "no main window with the emulated second-line head"
+# The greetings end before the loader is entered (a reset would cut it short).
+wait "$greeter" 2>/dev/null || true
+sleep 1
+xdotool windowraise "$main" 2>/dev/null || true
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+read -r mw mh < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+v=$(((mw - 80) / 4))
+xdotool mousemove --window "$main" $((v / 12 + 3 * v + 64 + 5 * v / 12)) 370 click 1
+host="$(wait_window "Aktualizacja firmware" 10)" || fail2 "the configuration button showed no firmware panel"
+echo "gui_smoke: firmware panel $host: $(xdotool getwindowgeometry "$host" | tr '\n' ' ')"
+sleep 0.5
+shot firmware_panel
+xdotool mousemove --window "$host" $((16 + 65)) $((34 + 12)) click 1
+sleep 1.5
+xdotool type --delay 20 "$work/fw.mcs"
+xdotool key Return
+sleep 1
+echo "gui_smoke: image $work/fw.mcs chosen ($fw_blocks data records)"
+shot firmware_chosen
+xdotool mousemove --window "$host" $((160 + 65)) $((34 + 12)) click 1
+echo "gui_smoke: programming started"
+sleep 6
+shot firmware_programmed
+# The reconnect's start-up takes the head's greeting.
+greet 8
+xdotool mousemove --window "$host" $((330 + 47)) $((304 + 12)) click 1
+sleep 9
+shot firmware_link_back
+kill "$greeter" 2>/dev/null || true
+close_window "$main"
+for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail2 "program still running 15 s after the close"; fi
+set +e
+wait "$pid"
+rc=$?
+set -e
+echo quit >&7 || true
+exec 7>&-
+wait "$emu" 2>/dev/null || true
+report="$(grep '^loader' "$work/emu3.err" || true)"
+echo "gui_smoke: emulator: $report"
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+[[ "$report" == "loader done, kind 2, data blocks $fw_blocks, bytes 3000,"* ]] || fail "the loader did not take the image"
+after="${report##* }"
+[[ "$after" -gt 0 ]] || fail "the program did not talk to the head after the programming"
+echo "gui_smoke: firmware programmed, the link came back ($after command bytes after the loading)"
 echo "gui_smoke: PASS"

@@ -10,7 +10,8 @@ PKGS="build-essential cmake ninja-build ccache git pkg-config
       zlib1g-dev libjpeg-dev libfftw3-dev libsqlite3-dev libftdi1-dev
       libmuparser-dev
       libbluetooth-dev python3-dbusmock dbus
-      qt6-base-dev qt6-svg-dev libqcustomplot-dev xvfb xauth xdotool fontconfig fonts-liberation fonts-dseg libemf2svg-dev emf2svg libuemf-dev poppler-utils pxlib-dev libtiff-tools"
+      qt6-base-dev qt6-svg-dev libqcustomplot-dev xvfb xauth xdotool fontconfig fonts-liberation fonts-dseg libemf2svg-dev emf2svg libuemf-dev poppler-utils pxlib-dev libtiff-tools
+      srecord python3-intelhex"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -19,6 +19,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
+#include "config/forms/firmware_panel.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -36,6 +37,7 @@
 #include "modes/shell/units_precision.h"
 #include "platform/graphics/picture_library.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/shell_open.h"
 
 namespace qmx {
@@ -124,6 +126,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildNavigation();
     BuildFileCommands();
     BuildConnectionTab();
+    BuildFirmwareStandIn();
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
@@ -527,6 +530,8 @@ void TMainForm::SetStartupProgress(int percent) {
     WstepProgressBar->SetPosition(percent);
     // head connection: the service page shows the start-up too.
     SerwisPolaczenieProgressBar->SetPosition(percent);
+    // firmware programming: an open configuration dialog's bar as well.
+    if (firmwareHost_) firmwareHost_->Panel->KonfProgramStanPolaczeniaProgressBar->SetPosition(percent);
 }
 
 
@@ -1355,6 +1360,53 @@ void TMainForm::PolaczenieTimerTimer(TObject& sender) {
     // One-shot; off before the connection, whose local waits run timers.
     if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
     shell_.Connection().PolaczenieTimer();
+}
+
+// ---- firmware programming ------------------------------------------------------------
+
+void TMainForm::BuildFirmwareStandIn() {
+    // The configuration dialog's stand-in shows the firmware panel; its
+    // connection-state edit follows the intro status while it is open.
+    auto earlier = standInDialogs_.OnCall;
+    standInDialogs_.OnCall = [this, earlier](const std::string& call) {
+        if (earlier) earlier(call);
+        const std::string state = "ShowConnectionState ";
+        if (firmwareHost_ && call.rfind(state, 0) == 0)
+            firmwareHost_->Panel->KonfProgramStanPolaczeniaEdit->SetText(call.substr(state.size()));
+        if (call != "ShowKonfiguracjaForm" || firmwareHost_) return;
+        TFirmwarePanelServices services;
+        services.Dispatcher = &shell_.App().Dispatcher();
+        services.Clock = &shell_.Clock();
+        services.Driver = &shell_.Link().Driver;
+        services.Dialogs = &shell_.Dialogs();
+        services.Language = &shell_.Language();
+        services.Disconnect = [this] {
+            // As the disconnect button: the start-up, which writes to the
+            // link itself, ends first.
+            shell_.Link().Startup.Stop();
+            shell_.Connection().DisconnectClick();
+        };
+        services.Reconnect = [this] { FirmwareReconnect(); };
+        std::unique_ptr<TFirmwareHostForm> form = std::make_unique<TFirmwareHostForm>(nullptr, std::move(services));
+        firmwareHost_ = form.get();
+        standInDialogs_.KonfiguracjaOpen = true;
+        // Filled while the dialog is open, with the device in use selected.
+        firmwareDevices_ = {};
+        shell_.SearchDevices(firmwareDevices_, shell_.Link().State.SavedDeviceName);
+        struct TClosed {
+            TMainForm& F;
+            ~TClosed() {
+                F.firmwareHost_ = nullptr;
+                F.standInDialogs_.KonfiguracjaOpen = false;
+            }
+        } closed{*this};
+        form->ShowModal();
+    };
+}
+
+void TMainForm::FirmwareReconnect() {
+    shell_.Connection().DisconnectClick();
+    if (TTimer* t = Timer("PolaczenieTimer")) t->SetEnabled(true);
 }
 
 // ---- sampling of the velocity, straightness, FFT and dynamic pages ---------------

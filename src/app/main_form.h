@@ -53,6 +53,7 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
+class TFirmwareHostForm;
 class TSamplingHandlers;
 class TServiceTools;
 class TMachineDataDialogs;
@@ -281,6 +282,16 @@ public:
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
 
+    // ---- firmware programming: until the configuration dialog embeds the
+    // firmware panel, its stand-in shows the panel in a small host form ----
+    TFirmwareHostForm* FirmwareHostForm() const { return firmwareHost_; }
+    // The dialog's reconnect (InterfejsStanPolaczeniaButtonClick) as its
+    // stand-in does it: the disconnect button, then the one-shot reconnect.
+    void FirmwareReconnect();
+    // The dialog's device list (InterfejsKomunikacjaListBox), filled by a
+    // device search when the dialog opens; nullptr while it is not open.
+    // The connect button reads it while it exists.
+    const TDeviceList* FirmwareDeviceList() const { return firmwareHost_ ? &firmwareDevices_ : nullptr; }
     // ---- sampling of the velocity, straightness, FFT and dynamic pages ----
     // Made with the collections (registered with the signal unit), gone
     // before they are freed; null outside.
@@ -344,6 +355,10 @@ private:
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
 
+    // ---- firmware programming ----
+    void BuildFirmwareStandIn();
+    TFirmwareHostForm* firmwareHost_ = nullptr;  // while it is shown
+    TDeviceList firmwareDevices_;
     // ---- service page ----
     void BuildServicePage();
     void WireServiceDisplays();

@@ -211,6 +211,12 @@ void TQmxApplication::WireLink() {
     };
     c.DeviceSource = [this] {
         TConnectSource src;
+        // An open configuration dialog's device list comes first.
+        if (const TDeviceList* config = mainForm_ ? mainForm_->FirmwareDeviceList() : nullptr) {
+            src.Owner = TDeviceListOwner::ConfigDialog;
+            src.List = config;
+            return src;
+        }
         if (splash_) {
             splashList_.Items.clear();
             for (int i = 0; i < splash_->SplashListBox->Items().Count(); ++i)

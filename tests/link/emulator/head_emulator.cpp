@@ -5,8 +5,11 @@
 //   qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO]
 //                     [--split] [--garbage] [--crc-every N] [--lose-ack N]
 //                     [--late-ack N] [--dup-ack N] [--foreign-ack N]
-//                     [--drop-after N] [--seed N]
+//                     [--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]
 //
+// --loader: the entry frame switches the head to its boot loader (a
+// second-line head's firmware programming); --loader-power-on 1|2: the head
+// starts in its loader, announcing itself until 'F' arrives.
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit".
 #include <signal.h>
@@ -34,7 +37,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
                  "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
-                 "[--drop-after N] [--seed N]\n");
+                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]\n");
     return 2;
 }
 
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     TEmulatorFaults faults;
     bool pty = false;
     std::string tcp, udp, control;
+    bool loader = false;
+    int powerOnKind = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -67,6 +72,8 @@ int main(int argc, char** argv) {
         else if (a == "--dup-ack") ok = number(faults.DuplicateAckEvery);
         else if (a == "--foreign-ack") ok = number(faults.ForeignAckEvery);
         else if (a == "--drop-after") ok = number(faults.DropLinkAfterDataFrames);
+        else if (a == "--loader") loader = true;
+        else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
         else if (a == "--seed") {
             int s = 1;
             ok = number(s);
@@ -105,14 +112,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     emulator.Start();
+    if (loader) emulator.ArmLoader();
+    if (powerOnKind != 0) emulator.PowerOnLoader(powerOnKind);
     std::printf("READY\n");
     std::fflush(stdout);
 
     timespec tick{0, 10 * 1000 * 1000};
+    // The command bytes when a loading ended: what arrives later is the
+    // program talking to the head again.
+    long long bytesAtLoaded = -1;
     while (!emulator.QuitRequested()) {
         if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+        if (loader && bytesAtLoaded < 0 && emulator.Loader().State() == TLoaderCore::TState::Done)
+            bytesAtLoaded = (long long)emulator.Stats().CommandBytesReceived;
     }
     emulator.Stop();
+    if (loader || powerOnKind != 0) {
+        const TLoaderCore l = emulator.Loader();
+        std::fprintf(stderr, "loader %s, kind %d, data blocks %d, bytes %zu, command bytes after loading %lld\n",
+                     l.State() == TLoaderCore::TState::Done ? "done" : "not done", l.Kind(), l.DataBlocks(),
+                     l.Memory().size(),
+                     bytesAtLoaded < 0 ? -1LL : (long long)emulator.Stats().CommandBytesReceived - bytesAtLoaded);
+    }
     TEmulatorStats s = emulator.Stats();
     std::fprintf(stderr, "measurement frames %llu, damaged %llu, acks lost %llu, link drops %llu\n",
                  (unsigned long long)s.MeasurementFramesSent, (unsigned long long)s.FramesDamaged,

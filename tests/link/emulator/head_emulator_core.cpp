@@ -231,8 +231,59 @@ void THeadEmulator::CommandLoop(TThread& self) {
             bytes.assign(commandBytes_.begin(), commandBytes_.end());
             commandBytes_.clear();
         }
-        if (!bytes.empty()) sim_->Write(bytes.data(), bytes.size());
+        if (!bytes.empty() && !FeedLoader(bytes)) sim_->Write(bytes.data(), bytes.size());
     }
+}
+
+void THeadEmulator::ArmLoader(const TLoaderScript& script) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loader_ = std::make_unique<TLoaderCore>(script);
+}
+
+void THeadEmulator::PowerOnLoader(int kind, const TLoaderScript& script) {
+    sim_->Stop();
+    sim_->ClearQueue();
+    std::lock_guard<std::mutex> lock(mutex_);
+    raw_.clear();
+    outbox_.clear();
+    late_.clear();
+    loader_ = std::make_unique<TLoaderCore>(script);
+    loader_->PowerOn(kind);
+}
+
+TLoaderCore THeadEmulator::Loader() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return loader_ ? *loader_ : TLoaderCore();
+}
+
+bool THeadEmulator::FeedLoader(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    bool wasActive = false, entered = false, finished = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!loader_) return false;
+        wasActive = loader_->Active();
+        out = loader_->Receive(bytes.data(), bytes.size());
+        entered = !wasActive && loader_->Active();
+        finished = (wasActive || entered) && loader_->State() == TLoaderCore::TState::Done;
+    }
+    if (entered) {
+        // The head's program stops; only the loader talks from now on.
+        sim_->Stop();
+        sim_->ClearQueue();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (entered) {
+            raw_.clear();
+            outbox_.clear();
+            late_.clear();
+        }
+        if (!out.empty()) outbox_.push_back({out, clock_.TickCount()});
+    }
+    // Loaded: the head starts its program again.
+    if (finished) sim_->Start();
+    return wasActive || entered;
 }
 
 void THeadEmulator::HandleControlLine(const std::string& line) {
@@ -363,6 +414,14 @@ void THeadEmulator::IoLoop(TThread& self) {
         if (dropRequested_.exchange(false)) CloseLinkFds();
 
         const uint64_t now = clock_.TickCount();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (loader_ && now >= lastAnnounce_ + 20) {
+                std::vector<uint8_t> l = loader_->Announce();
+                if (!l.empty()) outbox_.push_back({l, now});
+                lastAnnounce_ = now;
+            }
+        }
         TakeSimulatorOutput(now);
         FlushDue(now);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link/head_simulator.h"
+#include "loader_emulator.h"
 #include "link/link_state.h"
 #include "platform/rtl/threads.h"
 
@@ -75,6 +76,16 @@ public:
     bool TcpClientConnected() const { return tcpClient_.load() >= 0; }
 
     THeadSimulator& Simulator() { return *sim_; }
+
+    // ---- the boot loader of a second-line head ----
+    // From now on the entry frame (AA D1 60 / 70 ...) switches the head to
+    // its loader; after "DONE" the head runs its program again (greeting,
+    // streams) and a later entry frame starts a new loading.
+    void ArmLoader(const TLoaderScript& script = {});
+    // The head switched on afresh in its loader: 'L' every 20 ms until 'F'.
+    void PowerOnLoader(int kind, const TLoaderScript& script = {});
+    // A copy of the loader as it is now (Off when never armed).
+    TLoaderCore Loader() const;
     TEmulatorStats Stats() const;
 
 private:
@@ -125,6 +136,12 @@ private:
     std::atomic<bool> dropRequested_{false}, resetRequested_{false}, quit_{false};
 
     std::unique_ptr<TThread> io_, command_;
+    // The loader (armed or on); guarded by mutex_.
+    std::unique_ptr<TLoaderCore> loader_;
+    uint64_t lastAnnounce_ = 0;
+    // Feeds link bytes to an armed loader; true when they were the loader's
+    // (the simulator does not see them).
+    bool FeedLoader(const std::vector<uint8_t>& bytes);
 };
 
 }  // namespace qmx::test
