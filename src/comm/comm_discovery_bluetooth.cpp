@@ -6,6 +6,7 @@
 #include "comm/comm_bluetooth_host.h"
 #include "comm/comm_errors.h"
 #include "comm/comm_socket_worker.h"
+#include "comm/comm_vendor_stacks.h"
 
 namespace qmx {
 
@@ -185,7 +186,13 @@ int TCommBluetoothDiscovery::EnumServices(const std::string& address, int stack,
                                           std::vector<TCommBluetoothService>& services,
                                           const std::optional<TCommGuidBytes>& uuid) {
     if (const int e = CheckRadio(stack)) return e;
-    if (stack != bsMicrosoft) return kCommErrNotImplemented;
+    // ---- vendor stacks: they search the services themselves
+    if (stack != bsMicrosoft) {
+        auto* vendor = dynamic_cast<ICommStackServices*>(Context().Bindings().Stacks[stack].get());
+        if (!vendor) return kCommErrNotImplemented;
+        return vendor->EnumServices(address, uuid ? &*uuid : nullptr, services);
+    }
+    // ---- end of the vendor stacks
     const auto device = BluetoothAddressFromText(address, TCommByteOrder::Text);
     ICommSdpClient* sdp = Context().Bindings().Sdp.get();
     if (!device || !sdp) return kCommErrDriver;

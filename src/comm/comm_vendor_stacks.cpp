@@ -382,6 +382,7 @@ int ToshibaEnumServices(IToshibaEntries& entries, TMessageWindows& windows, TMes
                 TCommVendorService s;
                 s.Uuid = r.HasClass ? ClassUuid(r.ClassId) : ClassUuid({});
                 if (r.HasName) s.Name = r.Name;
+                if (r.HasDescription) s.Description = r.Description;
                 if (r.HasHandle) s.Handle = r.Handle;
                 s.Channel = r.Channel;
                 services.push_back(std::move(s));

@@ -21,10 +21,22 @@
 
 #include "comm/comm_address.h"
 #include "comm/comm_bindings.h"
+#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_sdp.h"
 #include "link/comm_services.h"
 #include "platform/rtl/message_windows.h"
 
 namespace qmx {
+
+// The services of a device through a stack that searches them itself: the
+// list is cleared first on success. 0, or the stack's code (2 a failed call,
+// 44 nothing of the class, 6 no memory, 1 no window).
+class ICommStackServices {
+public:
+    virtual ~ICommStackServices() = default;
+    virtual int EnumServices(const std::string& address, const TCommGuidBytes* uuid,
+                             std::vector<TCommBluetoothService>& services) = 0;
+};
 
 // ---------------------------------------------------------------- BlueSoleil
 
@@ -56,6 +68,33 @@ static_assert(sizeof(TBlueSoleilDeviceRecord) == 84);
 static_assert(sizeof(TBlueSoleilSppRecord) == 156);
 static_assert(sizeof(TBlueSoleilConnectBlock) == 248);
 
+#pragma pack(push, 1)
+// What the remote device information fills, by mask (1 the name, 128 the
+// pairing).
+struct TBlueSoleilRemoteDeviceInfo {
+    uint32_t Size = 132;
+    uint8_t Address[6] = {};  // reversed order
+    uint8_t Paired = 0;
+    char Name[64] = {};  // UTF-8, zero-terminated when shorter
+    uint8_t Rest[57] = {};
+};
+// One record of the service browse.
+struct TBlueSoleilBrowseRecord {
+    uint32_t Size = 140;
+    uint32_t Reserved = 0;
+    uint16_t ServiceClass = 0;
+    char Name[128] = {};  // UTF-8
+    uint8_t Rest[2] = {};
+};
+#pragma pack(pop)
+static_assert(sizeof(TBlueSoleilRemoteDeviceInfo) == 132);
+static_assert(sizeof(TBlueSoleilBrowseRecord) == 140);
+inline constexpr uint32_t kBlueSoleilInfoName = 1;
+inline constexpr uint32_t kBlueSoleilInfoPaired = 128;
+inline constexpr uint8_t kBlueSoleilInquiryKnown = 2;
+inline constexpr uint8_t kBlueSoleilInquiryFresh = 3;
+inline constexpr size_t kBlueSoleilMaxRecords = 100;
+
 // Callback events of the stack.
 inline constexpr uint8_t kBlueSoleilEventConnection3 = 3;
 inline constexpr uint8_t kBlueSoleilEventConnection7 = 7;
@@ -86,6 +125,25 @@ public:
     // The connection's virtual port index (0: none given).
     virtual uint32_t GetConnectInfo(uint32_t handle, uint8_t& portIndex) = 0;
     virtual uint32_t DisconnectSPPExService(uint32_t handle) = 0;
+
+    // Discovery. An entry the stack lacks answers 0 (a failure); the
+    // inquiry blocks until it ends or CancelInquiry is called. size: in
+    // the buffer's bytes, out the bytes filled.
+    virtual uint32_t InquireDevices(uint8_t /*mode*/, uint8_t /*length*/, uint32_t& /*size*/,
+                                    TBlueSoleilDeviceRecord* /*buffer*/) {
+        return 0;
+    }
+    virtual void CancelInquiry() {}
+    virtual uint32_t GetRemoteDeviceInfo(uint32_t /*mask*/, TBlueSoleilRemoteDeviceInfo& /*info*/) { return 0; }
+    // refresh -1: ask the device again.
+    virtual uint32_t BrowseServices(TBlueSoleilDeviceRecord& /*device*/, int32_t /*refresh*/, uint32_t& /*size*/,
+                                    TBlueSoleilBrowseRecord* /*buffer*/) {
+        return 0;
+    }
+    virtual uint32_t SearchSPPExServices(TBlueSoleilDeviceRecord& /*device*/, uint32_t& /*size*/,
+                                         TBlueSoleilSppRecord& /*spp*/) {
+        return 0;
+    }
 };
 
 // The connections that hear the stack's connection notices: stack handle,
@@ -129,7 +187,7 @@ private:
     std::atomic<uint64_t> nextToken_{0};
 };
 
-class TCommBlueSoleilLoader : public ICommBinding {
+class TCommBlueSoleilLoader : public ICommBinding, public ICommStackDiscovery, public ICommStackServices {
 public:
     TCommBlueSoleilLoader(std::unique_ptr<IBlueSoleilEntries> entries, TMessageWindows* windows = nullptr);
     ~TCommBlueSoleilLoader() override;  // releases, joins abandoned attempts
@@ -143,6 +201,12 @@ public:
     // Keeps a connect attempt whose stack call still runs; joined when it
     // has ended (at the next adoption) or at the release.
     void Adopt(std::thread attempt, std::shared_ptr<std::atomic<bool>> finished);
+
+    std::optional<std::vector<std::string>> Inquiry(uint8_t length, bool cache, TSimpleEvent& stop) override;
+    int GetName(const std::string& address, std::string& name) override;
+    int IsPaired(const std::string& address, bool& paired) override;
+    int EnumServices(const std::string& address, const TCommGuidBytes* uuid,
+                     std::vector<TCommBluetoothService>& services) override;
 
 private:
     void StatusCallback(uint32_t event);
@@ -192,6 +256,20 @@ struct TToshibaServiceRecord {
     uint8_t Channel = 0;
 };
 
+// One entry of the stack's device lists (22 bytes).
+#pragma pack(push, 1)
+struct TToshibaDeviceEntry {
+    uint8_t Head[4] = {};
+    uint8_t Address[6] = {};  // text order
+    uint8_t Rest[12] = {};
+};
+#pragma pack(pop)
+static_assert(sizeof(TToshibaDeviceEntry) == 22);
+inline constexpr uint32_t kToshibaListKnown = 0;
+inline constexpr uint32_t kToshibaListPaired = 8;
+inline constexpr uintptr_t kToshibaDiscoveryDone = 0x6000FF;
+inline constexpr uintptr_t kToshibaDiscoveryTimeout = 0x600000;
+
 // The "Bt", "Hs" and "Hf" entries ("TosBtAPI.dll" and the optional headset
 // and hands-free libraries). Status words are the stack's own.
 class IToshibaEntries {
@@ -233,9 +311,28 @@ public:
                               uint32_t lParam) = 0;
     virtual bool BtDisconnectCOMM(const std::string& portName, uint32_t& status) = 0;
     virtual bool BtDestroyCOMM(const std::string& portName, uint32_t& status) = 0;
+
+    // Discovery; an entry the stack lacks answers false. The device lists
+    // are the stack's (what the library frees through the stack's own
+    // free); a fresh discovery fills found before it reports
+    // kToshibaDiscoveryDone on msg to window, and leaves it alone once
+    // cancelled.
+    virtual bool BtGetRemoteDeviceList2(uint32_t /*mode*/, std::vector<TToshibaDeviceEntry>& /*list*/,
+                                        uint32_t& /*status*/) {
+        return false;
+    }
+    virtual bool BtDiscoverRemoteDevice2(std::vector<TToshibaDeviceEntry>& /*found*/, uint32_t& /*status*/,
+                                         TWindowHandle /*window*/, uint32_t /*msg*/) {
+        return false;
+    }
+    virtual bool BtCancelDiscoverRemoteDevice(uint32_t& /*status*/) { return false; }
+    virtual bool BtGetRemoteName(const TCommBluetoothAddress& /*address*/, char (&/*name*/)[250],
+                                 uint32_t& /*status*/) {
+        return false;
+    }
 };
 
-class TCommToshibaLoader : public ICommBinding {
+class TCommToshibaLoader : public ICommBinding, public ICommStackDiscovery, public ICommStackServices {
 public:
     TCommToshibaLoader(std::unique_ptr<IToshibaEntries> entries, TMessageWindows* windows = nullptr,
                        IMessageOwner* owner = nullptr);
@@ -245,6 +342,14 @@ public:
     void Attach(TMessageWindows& windows) override { windows_ = &windows; }
     void AttachWindowThread(IMessageOwner& owner) override { owner_ = &owner; }
     IToshibaEntries& Entries() { return *entries_; }
+
+    std::optional<std::vector<std::string>> Inquiry(uint8_t length, bool cache, TSimpleEvent& stop) override;
+    int GetName(const std::string& address, std::string& name) override;
+    int IsPaired(const std::string& address, bool& paired) override;
+    // Runs the search on a thread of its own (owned, joined before return)
+    // that pumps the stack's notices.
+    int EnumServices(const std::string& address, const TCommGuidBytes* uuid,
+                     std::vector<TCommBluetoothService>& services) override;
 
 private:
     intptr_t BindingMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -305,9 +410,21 @@ public:
     virtual bool WD_WriteRfCommClient(uint32_t client, const uint8_t* data, uint32_t size) = 0;
     virtual void WD_CloseRfCommClient(uint32_t client) = 0;
     virtual void WD_DestroyRfCommClient(uint32_t client) = 0;
+
+    // Discovery. The inquiry reports to window: wmCommInquiryStarted, then
+    // wmCommWidcommDevices (wParam an array of 6-byte addresses in text
+    // order, valid while the message is handled; lParam their count).
+    // Entries the wrapper lacks: WD_Discovery and WD_BondQuery answer 14,
+    // the name false.
+    virtual int32_t WD_Discovery(TWindowHandle /*window*/, uint8_t /*length*/, int32_t /*cache*/) { return 14; }
+    virtual void WD_Terminate() {}
+    virtual bool WD_GetRemoteDeviceName(const TCommBluetoothAddress& /*address*/, char (&/*name*/)[248]) {
+        return false;
+    }
+    virtual int32_t WD_BondQuery(const TCommBluetoothAddress& /*address*/, bool& /*paired*/) { return 14; }
 };
 
-class TCommWidCommLoader : public ICommBinding {
+class TCommWidCommLoader : public ICommBinding, public ICommStackDiscovery, public ICommStackServices {
 public:
     explicit TCommWidCommLoader(std::unique_ptr<IWidcommEntries> entries, TMessageWindows* windows = nullptr);
     ~TCommWidCommLoader() override;
@@ -323,6 +440,12 @@ public:
     int32_t Clients() const { return clients_.load(); }
     // Serializes the service searches of all connections.
     std::mutex& SearchLock() { return searchLock_; }
+
+    std::optional<std::vector<std::string>> Inquiry(uint8_t length, bool cache, TSimpleEvent& stop) override;
+    int GetName(const std::string& address, std::string& name) override;
+    int IsPaired(const std::string& address, bool& paired) override;
+    int EnumServices(const std::string& address, const TCommGuidBytes* uuid,
+                     std::vector<TCommBluetoothService>& services) override;
 
 private:
     std::unique_ptr<IWidcommEntries> entries_;
@@ -346,6 +469,7 @@ std::unique_ptr<IWidcommEntries> MakeSystemWidcommEntries();
 struct TCommVendorService {
     uint8_t Channel = 0;
     std::string Name;
+    std::string Description;
     uint32_t Handle = 0;
     TCommGuidBytes Uuid{};
 };

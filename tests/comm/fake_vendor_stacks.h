@@ -8,7 +8,10 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <map>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -113,6 +116,81 @@ public:
         return Connection;
     }
 
+    // ---- discovery
+    uint32_t InquireDevices(uint8_t mode, uint8_t, uint32_t& size, TBlueSoleilDeviceRecord* buffer) override {
+        std::unique_lock<std::mutex> lock(Mutex);
+        InquiryModes.push_back(mode);
+        inquiring_ = true;
+        DiscoveryCv.notify_all();
+        if (HangInquiry) DiscoveryCv.wait(lock, [&] { return cancelled_; });
+        inquiring_ = false;
+        if (cancelled_) return 0;
+        if (InquiryResult != kBlueSoleilSuccess) return InquiryResult;
+        const size_t n = std::min<size_t>(Devices.size(), size / sizeof(TBlueSoleilDeviceRecord));
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 6; ++k) buffer[i].Address[k] = Devices[i][5 - k];
+        size = SizeOverride ? SizeOverride : static_cast<uint32_t>(n * sizeof(TBlueSoleilDeviceRecord));
+        return kBlueSoleilSuccess;
+    }
+    void CancelInquiry() override {
+        std::lock_guard<std::mutex> lock(Mutex);
+        ++Cancels;
+        if (inquiring_) cancelled_ = true;
+        DiscoveryCv.notify_all();
+    }
+    bool Inquiring() {
+        std::lock_guard<std::mutex> lock(Mutex);
+        return inquiring_;
+    }
+    uint32_t GetRemoteDeviceInfo(uint32_t mask, TBlueSoleilRemoteDeviceInfo& info) override {
+        std::lock_guard<std::mutex> lock(Mutex);
+        TCommBluetoothAddress a;
+        for (int k = 0; k < 6; ++k) a[k] = info.Address[5 - k];
+        auto it = Names.find(a);
+        if (info.Size != 132 || it == Names.end()) return 0;
+        if (mask & kBlueSoleilInfoName)
+            std::memcpy(info.Name, it->second.data(), std::min(it->second.size(), sizeof info.Name));
+        if (mask & kBlueSoleilInfoPaired) info.Paired = Paired.count(a) ? 1 : 0;
+        return kBlueSoleilSuccess;
+    }
+    uint32_t BrowseServices(TBlueSoleilDeviceRecord&, int32_t refresh, uint32_t& size,
+                            TBlueSoleilBrowseRecord* buffer) override {
+        if (refresh != -1 || !BrowseOk) return 0;
+        const size_t n = std::min<size_t>(Browse.size(), size / sizeof(TBlueSoleilBrowseRecord));
+        for (size_t i = 0; i < n; ++i) {
+            buffer[i].ServiceClass = Browse[i].first;
+            std::snprintf(buffer[i].Name, sizeof buffer[i].Name, "%s", Browse[i].second.c_str());
+        }
+        size = static_cast<uint32_t>(n * sizeof(TBlueSoleilBrowseRecord));
+        return kBlueSoleilSuccess;
+    }
+    // A serial service for the classes in SppChannels (keyed by the UUID's
+    // first 32 bits, big endian).
+    uint32_t SearchSPPExServices(TBlueSoleilDeviceRecord&, uint32_t& size, TBlueSoleilSppRecord& spp) override {
+        const uint32_t cls = uint32_t(spp.ServiceUuid[0]) << 24 | uint32_t(spp.ServiceUuid[1]) << 16 |
+                             uint32_t(spp.ServiceUuid[2]) << 8 | spp.ServiceUuid[3];
+        auto it = SppChannels.find(cls);
+        if (size != 156 || it == SppChannels.end()) return 0;
+        spp.Channel = it->second;
+        spp.Handle = 0x10000 + cls;
+        std::snprintf(spp.Name, sizeof spp.Name, "SPP %u", unsigned(cls));
+        return kBlueSoleilSuccess;
+    }
+    std::vector<TCommBluetoothAddress> Devices;  // text order
+    std::map<TCommBluetoothAddress, std::string> Names;
+    std::set<TCommBluetoothAddress> Paired;
+    std::vector<std::pair<uint16_t, std::string>> Browse;
+    bool BrowseOk = true;
+    std::map<uint32_t, uint8_t> SppChannels;
+    std::vector<uint8_t> InquiryModes;
+    uint32_t InquiryResult = kBlueSoleilSuccess;
+    uint32_t SizeOverride = 0;  // a filled size the stack gets wrong
+    bool HangInquiry = false;
+    int Cancels = 0;
+    std::condition_variable DiscoveryCv;
+    bool inquiring_ = false, cancelled_ = false;
+    // ---- end of discovery
+
     struct TConnect {
         std::vector<uint8_t> Address;  // as the device record holds it
         uint8_t Channel;
@@ -167,6 +245,10 @@ public:
         return true;
     }
     bool BtAnalyzeServiceAttributeLists2(uint16_t, std::vector<TToshibaServiceRecord>& records, uint32_t&) override {
+        if (!Records.empty()) {
+            records = Records;
+            return true;
+        }
         TToshibaServiceRecord r;
         r.Channel = ServiceChannel;
         records.push_back(r);
@@ -211,6 +293,52 @@ public:
         return std::exchange(Calls, {});
     }
     bool SearchDone() const { return searchDone_.load(); }
+
+    // ---- discovery
+    static TToshibaDeviceEntry Entry(const TCommBluetoothAddress& a) {
+        TToshibaDeviceEntry e;
+        std::copy(a.begin(), a.end(), e.Address);
+        return e;
+    }
+    bool BtGetRemoteDeviceList2(uint32_t mode, std::vector<TToshibaDeviceEntry>& list, uint32_t&) override {
+        Log("list " + std::to_string(mode));
+        if (!ListsOk) return false;
+        list.clear();
+        for (const auto& a : mode == kToshibaListPaired ? Paired : Known) list.push_back(Entry(a));
+        return true;
+    }
+    bool BtDiscoverRemoteDevice2(std::vector<TToshibaDeviceEntry>& found, uint32_t&, TWindowHandle window,
+                                 uint32_t msg) override {
+        Log("discover " + std::to_string(msg));
+        if (HangDiscovery) {
+            discovering_ = true;
+            return true;  // reports nothing until cancelled
+        }
+        for (const auto& a : Found) found.push_back(Entry(a));
+        windows_->Post(window, msg, 0x600001);
+        windows_->Post(window, msg, DiscoveryTimesOut ? kToshibaDiscoveryTimeout : kToshibaDiscoveryDone);
+        return true;
+    }
+    bool BtCancelDiscoverRemoteDevice(uint32_t&) override {
+        Log("cancel");
+        return true;
+    }
+    bool BtGetRemoteName(const TCommBluetoothAddress& address, char (&name)[250], uint32_t&) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = Names.find(address);
+        if (it == Names.end()) return false;
+        std::memcpy(name, it->second.data(), std::min(it->second.size(), sizeof name));
+        return true;
+    }
+    bool Discovering() const { return discovering_.load(); }
+    std::vector<TCommBluetoothAddress> Known, Found, Paired;
+    std::map<TCommBluetoothAddress, std::string> Names;
+    std::vector<TToshibaServiceRecord> Records;  // what the analysis gives (empty: one on ServiceChannel)
+    bool ListsOk = true;
+    bool HangDiscovery = false;
+    bool DiscoveryTimesOut = false;
+    std::atomic<bool> discovering_{false};
+    // ---- end of discovery
 
     bool LocalInfo = true;
     TWindowHandle BindingWindow = 0;  // where the stack's notices go
@@ -272,6 +400,44 @@ public:
     void WD_CloseRfCommClient(uint32_t) override { ++Closes; }
     void WD_DestroyRfCommClient(uint32_t) override { ++Destroys; }
     TWindowHandle ClientWindow() const { return window_.load(); }
+
+    // ---- discovery
+    int32_t WD_Discovery(TWindowHandle window, uint8_t, int32_t cache) override {
+        DiscoveryCache = cache;
+        if (DiscoveryResult != 0) return DiscoveryResult;
+        discovering_ = true;
+        if (HangDiscovery) return 0;
+        // The array lives in the fake until the next inquiry.
+        discovered_.clear();
+        for (const auto& a : Devices) discovered_.insert(discovered_.end(), a.begin(), a.end());
+        windows_->Post(window, wmCommInquiryStarted);
+        windows_->Post(window, wmCommWidcommDevices, reinterpret_cast<uintptr_t>(discovered_.data()),
+                       static_cast<intptr_t>(Devices.size()));
+        return 0;
+    }
+    void WD_Terminate() override { ++Terminates; }
+    bool WD_GetRemoteDeviceName(const TCommBluetoothAddress& address, char (&name)[248]) override {
+        auto it = Names.find(address);
+        if (it == Names.end()) return false;
+        std::memcpy(name, it->second.data(), std::min(it->second.size(), sizeof name));
+        return true;
+    }
+    int32_t WD_BondQuery(const TCommBluetoothAddress& address, bool& paired) override {
+        paired = Paired.count(address) > 0;
+        return BondResult;
+    }
+    bool Discovering() const { return discovering_.load(); }
+    std::vector<TCommBluetoothAddress> Devices;
+    std::map<TCommBluetoothAddress, std::string> Names;
+    std::set<TCommBluetoothAddress> Paired;
+    int32_t DiscoveryResult = 0;
+    int32_t DiscoveryCache = 1;
+    int32_t BondResult = 0;
+    bool HangDiscovery = false;
+    std::atomic<int> Terminates{0};
+    std::atomic<bool> discovering_{false};
+    std::vector<uint8_t> discovered_;
+    // ---- end of discovery
 
     bool Installed = true;
     std::atomic<bool> Ready{true};
