@@ -192,9 +192,10 @@ TEST_F(CompensationFormTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs
     shell_->InstallExportDialogs();
     ASSERT_NE(shell_->ExportDialogs(), nullptr);
     EXPECT_EQ(&main.ModeDialogs(), shell_->ExportDialogs());
-    main.ModeDialogs().ShowGcodesForm();
+    // The route and machine dialogs are real windows now; the about box is
+    // still the stand-in's at the end of the chain.
     main.ModeDialogs().ShowAboutForm();
-    EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowGcodesForm", "ShowAboutForm"}));
+    EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowAboutForm"}));
 }
 
 TEST_F(CompensationFormTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
