@@ -170,7 +170,7 @@ BENCHMARK(BM_CommClientBluetoothThroughput)->Unit(benchmark::kMillisecond)->UseM
 std::vector<std::vector<uint8_t>> Corpus() {
     std::vector<std::vector<uint8_t>> corpus;
     for (uint32_t i = 0; i < 64; ++i) {
-        test::TSdpRecordSpec spec;
+        test::TSdpRecordFields spec;
         spec.Handle = 0x10000 + i;
         spec.Classes = i % 2 ? std::vector<uint16_t>{0x1101, 0x1234} : std::vector<uint16_t>{0x1101};
         if (i % 3 == 0) spec.Psm = 3;

@@ -1,5 +1,5 @@
 // The compensation-table dialog opened from the main window's File command on
-// a real display, for the virtual-display shot (tools/compensation_dialog_shots.sh):
+// a real display, for the virtual-display shot (tools/dialog_demo_shots.sh compensation_dialog):
 // an eleven-point replayed run, the SIEMENS layout with its type list and
 // check boxes. The dialog is photographed while it is up (ImageMagick's
 // "import" of the whole screen) and then closed as the operator would.
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/compensation_form.h"
+#include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "evaluation/point_statistics.h"
@@ -29,31 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string shots;
-
-void Shot(TApplication& app, const std::string& name) {
-    // Let the window paint before the screen is taken.
-    for (int i = 0; i < 20; ++i) {
-        app.ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    const std::string cmd = "import -window root '" + shots + "/" + name + ".png'";
-    if (std::system(cmd.c_str()) == 0) std::cout << "compensation dialog: screenshot " << shots << "/" << name << ".png\n";
-}
-
-template <class F>
-void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) {
-    app.Dispatcher().Post([&app, fn, tries] {
-        for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
-                fn(*f);
-                return;
-            }
-        if (tries > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            WhenModal<F>(app, fn, tries - 1);
-        }
-    });
-}
 
 }  // namespace
 }  // namespace qmx
@@ -71,16 +47,7 @@ int main(int argc, char** argv) {
 
     TScriptedDialogs dialogs;
     TManualTimerSource timers;
-    TQmxOptions o;
-    o.Dialogs = &dialogs;
-    o.Timers = &timers;
-    o.Paths = paths;
-    o.LockFolder = (program / "lock").string();
-    o.SystemLanguage = [] { return uint16_t(9); };
-    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
-    o.Link.StopAcquisition = [] { return true; };
-    o.Link.Disconnect = [] {};
-    o.Sleep = [](int) {};
+    TQmxOptions o = demo::Options(program, paths, dialogs, timers);
     TQmxApplication shell(std::move(o));
     shell.ShowSplash();
     shell.CreateMainForm();
@@ -103,9 +70,9 @@ int main(int argc, char** argv) {
     h.Os = "X";
     h.DataPomiaru = "2026-12-13 09:30";
 
-    WhenModal<TTabelaKompensacjiForm>(app, [&app](TTabelaKompensacjiForm& d) {
+    demo::WhenModal<TTabelaKompensacjiForm>(app, [&app](TTabelaKompensacjiForm& d) {
         d.ParametryFormatComboBox->UserSelect(2);  // SIEMENS
-        Shot(app, "27_compensation_siemens");
+        demo::Shot(app, shots, "27_compensation_siemens");
         d.ZamknijButton->UserClick();
     });
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();

@@ -1,5 +1,5 @@
 // The machine-data dialogs opened from the main window's menu items on a
-// real display, for the virtual-display shots (tools/machine_dialogs_shots.sh):
+// real display, for the virtual-display shots (tools/dialog_demo_shots.sh machine_dialogs):
 // the permissible errors on the ISO tab with a machine, then axis Y showing
 // the same machine's second-axis values; the machine data in Polish with its
 // values beside their captions; the base length in the inch system. Each
@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "config/forms/machine_dialogs.h"
@@ -33,31 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string shots;
-
-void Shot(TApplication& app, const std::string& name) {
-    // Let the window paint before the screen is taken.
-    for (int i = 0; i < 20; ++i) {
-        app.ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    const std::string cmd = "import -window root '" + shots + "/" + name + ".png'";
-    if (std::system(cmd.c_str()) == 0) std::cout << "machine dialogs: screenshot " << shots << "/" << name << ".png\n";
-}
-
-template <class F>
-void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) {
-    app.Dispatcher().Post([&app, fn, tries] {
-        for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
-                fn(*f);
-                return;
-            }
-        if (tries > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            WhenModal<F>(app, fn, tries - 1);
-        }
-    });
-}
 
 void FillTables(const TProgramPaths& paths) {
     TDaneMaszynaDataModule tables(paths);
@@ -95,16 +71,7 @@ int main(int argc, char** argv) {
 
     TScriptedDialogs dialogs;
     TManualTimerSource timers;
-    TQmxOptions o;
-    o.Dialogs = &dialogs;
-    o.Timers = &timers;
-    o.Paths = paths;
-    o.LockFolder = (program / "lock").string();
-    o.SystemLanguage = [] { return uint16_t(9); };
-    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
-    o.Link.StopAcquisition = [] { return true; };
-    o.Link.Disconnect = [] {};
-    o.Sleep = [](int) {};
+    TQmxOptions o = demo::Options(program, paths, dialogs, timers);
     TQmxApplication shell(std::move(o));
     shell.ShowSplash();
     shell.CreateMainForm();
@@ -116,11 +83,11 @@ int main(int argc, char** argv) {
     f.PozycjonowanieRaportNormaComboBox->GetItems()->Clear();
     for (const char* n : {"NMTBA", "ISO 230-2"}) f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
     f.PozycjonowanieRaportNormaComboBox->SetItemIndex(1);
-    WhenModal<TDaneMaszynaBladForm>(app, [&app](TDaneMaszynaBladForm& d) {
+    demo::WhenModal<TDaneMaszynaBladForm>(app, [&app](TDaneMaszynaBladForm& d) {
         d.BladDBGrid->SetRow(1);
-        Shot(app, "26_errors_iso");
+        demo::Shot(app, shots, "26_errors_iso");
         d.OsComboBox->UserSelect(1);
-        Shot(app, "26_errors_axis_y");
+        demo::Shot(app, shots, "26_errors_axis_y");
         d.ZamknijButton->UserClick();
     });
     f.MenuItem("DopuszczalneBledyMaszynMenuItem")->Click();
@@ -135,8 +102,8 @@ int main(int argc, char** argv) {
     h.Firma = "Zak\u0142ad Pomiar\u00F3w";
     h.Informacje = {"Pomiar po wymianie \u015Bruby", "Temperatura hali stabilna", "", "", ""};
     f.StampMeasurementHeader();
-    WhenModal<TDaneMaszynaForm>(app, [&app](TDaneMaszynaForm& d) {
-        Shot(app, "26_machine_data_pl");
+    demo::WhenModal<TDaneMaszynaForm>(app, [&app](TDaneMaszynaForm& d) {
+        demo::Shot(app, shots, "26_machine_data_pl");
         d.AnulujButton->UserClick();
     });
     f.MenuItem("DaneMaszynyMenuItem")->Click();
@@ -145,8 +112,8 @@ int main(int argc, char** argv) {
     shell.Language().LanguageId = "en";
     shell.Settings.Units.DistanceUnit = 2;
     f.State().Fields.BaseLength = 100;
-    WhenModal<TDlugoscPodstawkaForm>(app, [&app](TDlugoscPodstawkaForm& d) {
-        Shot(app, "26_base_length_inch");
+    demo::WhenModal<TDlugoscPodstawkaForm>(app, [&app](TDlugoscPodstawkaForm& d) {
+        demo::Shot(app, shots, "26_base_length_inch");
         d.AnulujButton->UserClick();
     });
     f.MenuItem("DlugoscPodstawkaMenuItem")->Click();

@@ -1,5 +1,5 @@
 // The route dialog opened from the main window's File menu ("Generuj trasę...")
-// on a real display, for the virtual-display shots (tools/route_dialog_shots.sh):
+// on a real display, for the virtual-display shots (tools/dialog_demo_shots.sh route_dialog):
 // the ISO program of a pilgrim-step run with a base point and a work
 // coordinate system, then the same parameters in the conversational dialect
 // (base point, coordinate system and feed disabled). Each state is
@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/controls/real_spin_edit.h"
@@ -33,31 +34,6 @@ namespace fs = std::filesystem;
 
 std::string shots;
 
-void Shot(TApplication& app, const std::string& name) {
-    // Let the window paint before the screen is taken.
-    for (int i = 0; i < 20; ++i) {
-        app.ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    const std::string cmd = "import -window root '" + shots + "/" + name + ".png'";
-    if (std::system(cmd.c_str()) == 0) std::cout << "route dialog: screenshot " << shots << "/" << name << ".png\n";
-}
-
-template <class F>
-void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) {
-    app.Dispatcher().Post([&app, fn, tries] {
-        for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
-                fn(*f);
-                return;
-            }
-        if (tries > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            WhenModal<F>(app, fn, tries - 1);
-        }
-    });
-}
-
 }  // namespace
 }  // namespace qmx
 
@@ -74,16 +50,7 @@ int main(int argc, char** argv) {
 
     TScriptedDialogs dialogs;
     TManualTimerSource timers;
-    TQmxOptions o;
-    o.Dialogs = &dialogs;
-    o.Timers = &timers;
-    o.Paths = paths;
-    o.LockFolder = (program / "lock").string();
-    o.SystemLanguage = [] { return uint16_t(9); };
-    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
-    o.Link.StopAcquisition = [] { return true; };
-    o.Link.Disconnect = [] {};
-    o.Sleep = [](int) {};
+    TQmxOptions o = demo::Options(program, paths, dialogs, timers);
     TQmxApplication shell(std::move(o));
     shell.ShowSplash();
     shell.CreateMainForm();
@@ -93,7 +60,7 @@ int main(int argc, char** argv) {
     shell.Language().LanguageId = "en";
 
     int shown = 0;
-    WhenModal<TGcodesForm>(app, [&app, &shown](TGcodesForm& d) {
+    demo::WhenModal<TGcodesForm>(app, [&app, &shown](TGcodesForm& d) {
         d.ParametryMetodaPomiaruComboBox->UserSelect(1);
         d.ParametryRuchOsComboBox->UserSelect(1);
         d.ParametryPrzesuwRealSpinEdit->SetValue(500);
@@ -101,9 +68,9 @@ int main(int argc, char** argv) {
         d.ParametryIloscPunktowRealSpinEdit->SetValue(4);
         d.ParametryPunktBazowyRealSpinEdit->SetValue(-100);
         d.ParametryUkladWspolrzednychComboBox->UserSelect(1);
-        Shot(app, "27_route_iso");
+        demo::Shot(app, shots, "27_route_iso");
         d.ParametryTypRadioGroup->SetItemIndex(1);
-        Shot(app, "27_route_heidenhain");
+        demo::Shot(app, shots, "27_route_heidenhain");
         ++shown;
         d.ZamknijButton->UserClick();
     });

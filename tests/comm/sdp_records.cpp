@@ -26,7 +26,7 @@ std::string RawText(const sdp_record_t* rec, uint16_t id) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildSdpRecord(const TSdpRecordSpec& spec) {
+std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& spec) {
     sdp_record_t* rec = sdp_record_alloc();
     uint32_t handle = spec.Handle;
     rec->handle = handle;

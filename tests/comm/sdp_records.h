@@ -11,7 +11,7 @@
 
 namespace qmx::test {
 
-struct TSdpRecordSpec {
+struct TSdpRecordFields {
     uint32_t Handle = 0x10000;
     std::vector<uint16_t> Classes;           // the class ID list (attribute 1)
     std::optional<uint16_t> Profile;         // one profile descriptor (attribute 9)
@@ -23,7 +23,7 @@ struct TSdpRecordSpec {
 };
 
 // The record's PDU as the library encodes it.
-std::vector<uint8_t> BuildSdpRecord(const TSdpRecordSpec& spec);
+std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& spec);
 
 // What the library reads from a PDU.
 struct TSdpLibraryView {

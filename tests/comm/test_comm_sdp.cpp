@@ -16,7 +16,7 @@ namespace {
 
 using test::BuildSdpRecord;
 using test::ReadSdpRecord;
-using test::TSdpRecordSpec;
+using test::TSdpRecordFields;
 
 std::string Guid(uint32_t first) {
     char text[40];
@@ -46,7 +46,7 @@ TCommBluetoothService ServiceOf(const std::vector<uint8_t>& pdu) {
 
 struct TLibraryCase {
     const char* Label;
-    TSdpRecordSpec Spec;
+    TSdpRecordFields Spec;
     uint32_t ExpectedClass;   // first 32-bit part of the base UUID
     const char* ExpectedName;
     const char* ExpectedDescription;
