@@ -170,16 +170,16 @@ BENCHMARK(BM_CommClientBluetoothThroughput)->Unit(benchmark::kMillisecond)->UseM
 std::vector<std::vector<uint8_t>> Corpus() {
     std::vector<std::vector<uint8_t>> corpus;
     for (uint32_t i = 0; i < 64; ++i) {
-        test::TSdpRecordFields spec;
-        spec.Handle = 0x10000 + i;
-        spec.Classes = i % 2 ? std::vector<uint16_t>{0x1101, 0x1234} : std::vector<uint16_t>{0x1101};
-        if (i % 3 == 0) spec.Psm = 3;
-        spec.Channel = static_cast<uint8_t>(1 + i % 30);
-        spec.Encoding = i % 4 ? 106 : 4;
-        spec.Name = "Service " + std::to_string(i);
-        spec.Description = "A service record of the benchmark corpus";
-        if (i % 5 == 0) spec.Profile = 0x1101;
-        corpus.push_back(test::BuildSdpRecord(spec));
+        test::TSdpRecordFields fields;
+        fields.Handle = 0x10000 + i;
+        fields.Classes = i % 2 ? std::vector<uint16_t>{0x1101, 0x1234} : std::vector<uint16_t>{0x1101};
+        if (i % 3 == 0) fields.Psm = 3;
+        fields.Channel = static_cast<uint8_t>(1 + i % 30);
+        fields.Encoding = i % 4 ? 106 : 4;
+        fields.Name = "Service " + std::to_string(i);
+        fields.Description = "A service record of the benchmark corpus";
+        if (i % 5 == 0) fields.Profile = 0x1101;
+        corpus.push_back(test::BuildSdpRecord(fields));
     }
     return corpus;
 }

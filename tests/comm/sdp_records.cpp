@@ -26,24 +26,24 @@ std::string RawText(const sdp_record_t* rec, uint16_t id) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& spec) {
+std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& fields) {
     sdp_record_t* rec = sdp_record_alloc();
-    uint32_t handle = spec.Handle;
+    uint32_t handle = fields.Handle;
     rec->handle = handle;
     sdp_attr_add_new(rec, SDP_ATTR_RECORD_HANDLE, SDP_UINT32, &handle);
 
-    std::vector<uuid_t> classes(spec.Classes.size());
+    std::vector<uuid_t> classes(fields.Classes.size());
     sdp_list_t* classList = nullptr;
-    for (size_t i = 0; i < spec.Classes.size(); ++i) {
-        sdp_uuid16_create(&classes[i], spec.Classes[i]);
+    for (size_t i = 0; i < fields.Classes.size(); ++i) {
+        sdp_uuid16_create(&classes[i], fields.Classes[i]);
         classList = sdp_list_append(classList, &classes[i]);
     }
     if (classList) sdp_set_service_classes(rec, classList);
 
     sdp_profile_desc_t profile;
     sdp_list_t* profileList = nullptr;
-    if (spec.Profile) {
-        sdp_uuid16_create(&profile.uuid, *spec.Profile);
+    if (fields.Profile) {
+        sdp_uuid16_create(&profile.uuid, *fields.Profile);
         profile.version = 0x0102;
         profileList = sdp_list_append(nullptr, &profile);
         sdp_set_profile_descs(rec, profileList);
@@ -52,17 +52,17 @@ std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& spec) {
     uuid_t l2cap, rfcomm;
     sdp_list_t *l2capList = nullptr, *rfcommList = nullptr, *protoList = nullptr, *access = nullptr;
     sdp_data_t *psm = nullptr, *channel = nullptr;
-    if (spec.Psm || spec.Channel) {
+    if (fields.Psm || fields.Channel) {
         sdp_uuid16_create(&l2cap, L2CAP_UUID);
         l2capList = sdp_list_append(nullptr, &l2cap);
-        if (spec.Psm) {
-            uint16_t value = *spec.Psm;
+        if (fields.Psm) {
+            uint16_t value = *fields.Psm;
             psm = sdp_data_alloc(SDP_UINT16, &value);
             l2capList = sdp_list_append(l2capList, psm);
         }
         protoList = sdp_list_append(nullptr, l2capList);
-        if (spec.Channel) {
-            uint8_t value = *spec.Channel;
+        if (fields.Channel) {
+            uint8_t value = *fields.Channel;
             sdp_uuid16_create(&rfcomm, RFCOMM_UUID);
             channel = sdp_data_alloc(SDP_UINT8, &value);
             rfcommList = sdp_list_append(nullptr, &rfcomm);
@@ -75,13 +75,13 @@ std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& spec) {
 
     sdp_lang_attr_t lang{0x656e, 106, 0x0100};
     sdp_list_t* langList = nullptr;
-    if (spec.Encoding) {
-        lang.encoding = *spec.Encoding;
+    if (fields.Encoding) {
+        lang.encoding = *fields.Encoding;
         langList = sdp_list_append(nullptr, &lang);
         sdp_set_lang_attr(rec, langList);
     }
-    if (spec.Name) AddText(rec, SDP_ATTR_SVCNAME_PRIMARY, *spec.Name);
-    if (spec.Description) AddText(rec, SDP_ATTR_SVCDESC_PRIMARY, *spec.Description);
+    if (fields.Name) AddText(rec, SDP_ATTR_SVCNAME_PRIMARY, *fields.Name);
+    if (fields.Description) AddText(rec, SDP_ATTR_SVCDESC_PRIMARY, *fields.Description);
 
     sdp_buf_t buf{};
     std::vector<uint8_t> pdu;

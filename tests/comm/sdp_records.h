@@ -23,7 +23,7 @@ struct TSdpRecordFields {
 };
 
 // The record's PDU as the library encodes it.
-std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& spec);
+std::vector<uint8_t> BuildSdpRecord(const TSdpRecordFields& fields);
 
 // What the library reads from a PDU.
 struct TSdpLibraryView {

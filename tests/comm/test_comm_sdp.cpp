@@ -46,7 +46,7 @@ TCommBluetoothService ServiceOf(const std::vector<uint8_t>& pdu) {
 
 struct TLibraryCase {
     const char* Label;
-    TSdpRecordFields Spec;
+    TSdpRecordFields Fields;
     uint32_t ExpectedClass;   // first 32-bit part of the base UUID
     const char* ExpectedName;
     const char* ExpectedDescription;
@@ -77,7 +77,7 @@ TEST(SdpLibraryRecords, GiveTheChannelClassAndTextsTheLibraryReads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
-        const auto pdu = BuildSdpRecord(c.Spec);
+        const auto pdu = BuildSdpRecord(c.Fields);
         ASSERT_FALSE(pdu.empty());
         const auto lib = ReadSdpRecord(pdu);
         ASSERT_TRUE(lib.Parsed);
@@ -93,16 +93,16 @@ TEST(SdpLibraryRecords, GiveTheChannelClassAndTextsTheLibraryReads) {
                 libClass = k;
                 break;
             }
-        if (c.Spec.Profile) libClass = *c.Spec.Profile;
+        if (c.Fields.Profile) libClass = *c.Fields.Profile;
         EXPECT_EQ(libClass, c.ExpectedClass);
         EXPECT_EQ(GuidText(s.Uuid), Guid(c.ExpectedClass));
-        if (c.Spec.Name) {
-            EXPECT_EQ(lib.Name, *c.Spec.Name);
+        if (c.Fields.Name) {
+            EXPECT_EQ(lib.Name, *c.Fields.Name);
         }
         EXPECT_EQ(s.Name, c.ExpectedName);
         EXPECT_EQ(s.Description, c.ExpectedDescription);
-        if (c.Spec.Encoding) {
-            EXPECT_EQ(lib.Encodings, std::vector<uint16_t>{*c.Spec.Encoding});
+        if (c.Fields.Encoding) {
+            EXPECT_EQ(lib.Encodings, std::vector<uint16_t>{*c.Fields.Encoding});
         }
     }
 }
