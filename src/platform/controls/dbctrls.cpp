@@ -37,12 +37,9 @@ std::string FieldText(const TFieldDataLink& link) {
 
 // ---- TDBEdit ------------------------------------------------------------------------
 
-QMX_BEGIN_CLASS(TDBEdit, TEdit)
-    .Obj("DataSource", &TDBEdit::GetDataSource, &TDBEdit::SetDataSource)
-    .Str("DataField", &TDBEdit::GetDataField, &TDBEdit::SetDataField)
-QMX_END_CLASS()
+// ---- bound text ---------------------------------------------------------------------
 
-TDBEdit::TDBEdit(TComponent* owner) : TEdit(owner) {
+TFieldTextBinding::TFieldTextBinding(TControl control) : control_(std::move(control)) {
     link_.OnActiveChange = [this] { Load(); };
     link_.OnDataChange = [this] { Load(); };
     link_.OnEditingChange = [this] {
@@ -53,169 +50,117 @@ TDBEdit::TDBEdit(TComponent* owner) : TEdit(owner) {
     };
     link_.OnUpdateData = [this] {
         if (!dirty_) return;
-        if (TField* f = link_.Field()) f->SetAsString(GetText());
+        if (TField* f = link_.Field()) f->SetAsString(control_.GetText());
         dirty_ = false;
     };
     ApplyReadOnly();
 }
 
-TDBEdit::~TDBEdit() {
+TFieldTextBinding::~TFieldTextBinding() {
     link_.OnActiveChange = link_.OnDataChange = link_.OnEditingChange = link_.OnUpdateData = nullptr;
 }
 
-void TDBEdit::SetDataSource(TDataSource* source) {
+void TFieldTextBinding::SetDataSource(TDataSource* source, TComponent* control) {
     if (source == link_.GetDataSource()) return;
     link_.SetDataSource(source);
-    if (source) source->FreeNotification(this);
+    if (source) source->FreeNotification(control);
     Load();
 }
 
-void TDBEdit::SetDataField(const std::string& name) {
+void TFieldTextBinding::SetDataField(const std::string& name) {
     link_.FieldName = name;
     Load();
 }
 
-void TDBEdit::Notification(TComponent* component, TOperation operation) {
-    TEdit::Notification(component, operation);
+void TFieldTextBinding::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component && component == link_.GetDataSource()) link_.SetDataSource(nullptr);
 }
 
-void TDBEdit::SetReadOnly(bool v) {
+void TFieldTextBinding::SetUserReadOnly(bool v) {
     userReadOnly_ = v;
     ApplyReadOnly();
 }
 
-void TDBEdit::ApplyReadOnly() { TEdit::SetReadOnly(userReadOnly_ || !link_.CanModify()); }
+void TFieldTextBinding::ApplyReadOnly() { control_.SetReadOnly(userReadOnly_ || !link_.CanModify()); }
 
-void TDBEdit::Load() {
+void TFieldTextBinding::Load() {
     loading_ = true;
     try {
-        SetText(FieldText(link_));
+        control_.SetText(FieldText(link_));
     } catch (...) {
         loading_ = false;
         throw;
     }
     loading_ = false;
     dirty_ = false;
-    Modified = false;
+    control_.ClearModified();
     ApplyReadOnly();
 }
 
-void TDBEdit::Change() {
-    if (!loading_) {
-        if (!link_.Editing()) {
-            // Typing starts editing when the source edits automatically;
-            // otherwise the record's value comes back.
-            const std::string typed = GetText();
-            loading_ = true;
-            bool editing = false;
-            try {
-                editing = link_.Edit();
-            } catch (...) {
-                loading_ = false;
-                Load();
-                throw;
-            }
+bool TFieldTextBinding::Change() {
+    if (loading_) return true;
+    if (!link_.Editing()) {
+        // Typing starts editing when the source edits automatically;
+        // otherwise the record's value comes back.
+        const std::string typed = control_.GetText();
+        loading_ = true;
+        bool editing = false;
+        try {
+            editing = link_.Edit();
+        } catch (...) {
             loading_ = false;
-            if (!editing) {
-                Load();
-                return;
-            }
-            if (GetText() != typed) SetText(typed);
+            Load();
+            throw;
         }
-        dirty_ = true;
+        loading_ = false;
+        if (!editing) {
+            Load();
+            return false;
+        }
+        if (control_.GetText() != typed) control_.SetText(typed);
     }
-    TEdit::Change();
+    dirty_ = true;
+    return true;
 }
 
-// ---- TDBMemo ------------------------------------------------------------------------
+// ---- TDBEdit, TDBMemo ---------------------------------------------------------------
+
+QMX_BEGIN_CLASS(TDBEdit, TEdit)
+    .Obj("DataSource", &TDBEdit::GetDataSource, &TDBEdit::SetDataSource)
+    .Str("DataField", &TDBEdit::GetDataField, &TDBEdit::SetDataField)
+QMX_END_CLASS()
+
+TDBEdit::TDBEdit(TComponent* owner)
+    : TEdit(owner),
+      binding_({[this] { return GetText(); }, [this](const std::string& t) { SetText(t); },
+                [this](bool v) { TEdit::SetReadOnly(v); }, [this] { Modified = false; }}) {}
+
+void TDBEdit::Change() {
+    if (binding_.Change()) TEdit::Change();
+}
+
+void TDBEdit::Notification(TComponent* component, TOperation operation) {
+    TEdit::Notification(component, operation);
+    binding_.Notification(component, operation);
+}
 
 QMX_BEGIN_CLASS(TDBMemo, TMemo)
     .Obj("DataSource", &TDBMemo::GetDataSource, &TDBMemo::SetDataSource)
     .Str("DataField", &TDBMemo::GetDataField, &TDBMemo::SetDataField)
 QMX_END_CLASS()
 
-TDBMemo::TDBMemo(TComponent* owner) : TMemo(owner) {
-    link_.OnActiveChange = [this] { Load(); };
-    link_.OnDataChange = [this] { Load(); };
-    link_.OnEditingChange = [this] {
-        TDataSet* ds = link_.DataSet();
-        if (!loading_ && ds && ds->State() == TDataSetState::dsInsert && !dirty_) Load();
-        ApplyReadOnly();
-    };
-    link_.OnUpdateData = [this] {
-        if (!dirty_) return;
-        if (TField* f = link_.Field()) f->SetAsString(GetText());
-        dirty_ = false;
-    };
-    ApplyReadOnly();
-}
+TDBMemo::TDBMemo(TComponent* owner)
+    : TMemo(owner),
+      binding_({[this] { return GetText(); }, [this](const std::string& t) { SetText(t); },
+                [this](bool v) { TMemo::SetReadOnly(v); }, [this] { Modified = false; }}) {}
 
-TDBMemo::~TDBMemo() {
-    link_.OnActiveChange = link_.OnDataChange = link_.OnEditingChange = link_.OnUpdateData = nullptr;
-}
-
-void TDBMemo::SetDataSource(TDataSource* source) {
-    if (source == link_.GetDataSource()) return;
-    link_.SetDataSource(source);
-    if (source) source->FreeNotification(this);
-    Load();
-}
-
-void TDBMemo::SetDataField(const std::string& name) {
-    link_.FieldName = name;
-    Load();
+void TDBMemo::Change() {
+    if (binding_.Change()) TMemo::Change();
 }
 
 void TDBMemo::Notification(TComponent* component, TOperation operation) {
     TMemo::Notification(component, operation);
-    if (operation == opRemove && component && component == link_.GetDataSource()) link_.SetDataSource(nullptr);
-}
-
-void TDBMemo::SetReadOnly(bool v) {
-    userReadOnly_ = v;
-    ApplyReadOnly();
-}
-
-void TDBMemo::ApplyReadOnly() { TMemo::SetReadOnly(userReadOnly_ || !link_.CanModify()); }
-
-void TDBMemo::Load() {
-    loading_ = true;
-    try {
-        SetText(FieldText(link_));
-    } catch (...) {
-        loading_ = false;
-        throw;
-    }
-    loading_ = false;
-    dirty_ = false;
-    Modified = false;
-    ApplyReadOnly();
-}
-
-void TDBMemo::Change() {
-    if (!loading_) {
-        if (!link_.Editing()) {
-            const std::string typed = GetText();
-            loading_ = true;
-            bool editing = false;
-            try {
-                editing = link_.Edit();
-            } catch (...) {
-                loading_ = false;
-                Load();
-                throw;
-            }
-            loading_ = false;
-            if (!editing) {
-                Load();
-                return;
-            }
-            if (GetText() != typed) SetText(typed);
-        }
-        dirty_ = true;
-    }
-    TMemo::Change();
+    binding_.Notification(component, operation);
 }
 
 // ---- grid columns ----------------------------------------------------------------------

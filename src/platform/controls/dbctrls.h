@@ -47,58 +47,81 @@ private:
     }
 };
 
-class TDBEdit : public TEdit {
-    QMX_DECLARE_CLASS(TDBEdit)
+// The data side the bound text controls share: the field link, the
+// loading and typed-change flags and the read-only rule. The control hands
+// in how its text and read-only flag are read and set.
+class TFieldTextBinding {
 public:
-    explicit TDBEdit(TComponent* owner);
-    ~TDBEdit() override;
+    struct TControl {
+        std::function<std::string()> GetText;
+        std::function<void(const std::string&)> SetText;
+        std::function<void(bool)> SetReadOnly;
+        std::function<void()> ClearModified;
+    };
+    explicit TFieldTextBinding(TControl control);
+    ~TFieldTextBinding();
+    TFieldTextBinding(const TFieldTextBinding&) = delete;
+    TFieldTextBinding& operator=(const TFieldTextBinding&) = delete;
 
-    TDataSource* GetDataSource() const { return link_.GetDataSource(); }
-    void SetDataSource(TDataSource* source);
-    const std::string& GetDataField() const { return link_.FieldName; }
+    const TFieldDataLink& Link() const { return link_; }
+    void SetDataSource(TDataSource* source, TComponent* control);
     void SetDataField(const std::string& name);
-    TField* Field() const { return link_.Field(); }
-    // The designer's read-only flag; the control is also read-only while
-    // the record cannot be changed.
-    void SetReadOnly(bool v) override;
-
-protected:
-    void Change() override;
-    void Notification(TComponent* component, TOperation operation) override;
+    void SetUserReadOnly(bool v);
+    // Called first by the control's Change: false when the typed text was
+    // put back because the record cannot be edited (no change to report).
+    bool Change();
+    void Notification(TComponent* component, TOperation operation);
 
 private:
     void Load();
     void ApplyReadOnly();
+    TControl control_;
     TFieldDataLink link_;
     bool userReadOnly_ = false;
     bool loading_ = false;
     bool dirty_ = false;
 };
 
-class TDBMemo : public TMemo {
-    QMX_DECLARE_CLASS(TDBMemo)
+class TDBEdit : public TEdit {
+    QMX_DECLARE_CLASS(TDBEdit)
 public:
-    explicit TDBMemo(TComponent* owner);
-    ~TDBMemo() override;
+    explicit TDBEdit(TComponent* owner);
 
-    TDataSource* GetDataSource() const { return link_.GetDataSource(); }
-    void SetDataSource(TDataSource* source);
-    const std::string& GetDataField() const { return link_.FieldName; }
-    void SetDataField(const std::string& name);
-    TField* Field() const { return link_.Field(); }
-    void SetReadOnly(bool v) override;
+    TDataSource* GetDataSource() const { return binding_.Link().GetDataSource(); }
+    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source, this); }
+    const std::string& GetDataField() const { return binding_.Link().FieldName; }
+    void SetDataField(const std::string& name) { binding_.SetDataField(name); }
+    TField* Field() const { return binding_.Link().Field(); }
+    // The designer's read-only flag; the control is also read-only while
+    // the record cannot be changed.
+    void SetReadOnly(bool v) override { binding_.SetUserReadOnly(v); }
 
 protected:
     void Change() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    void Load();
-    void ApplyReadOnly();
-    TFieldDataLink link_;
-    bool userReadOnly_ = false;
-    bool loading_ = false;
-    bool dirty_ = false;
+    TFieldTextBinding binding_;
+};
+
+class TDBMemo : public TMemo {
+    QMX_DECLARE_CLASS(TDBMemo)
+public:
+    explicit TDBMemo(TComponent* owner);
+
+    TDataSource* GetDataSource() const { return binding_.Link().GetDataSource(); }
+    void SetDataSource(TDataSource* source) { binding_.SetDataSource(source, this); }
+    const std::string& GetDataField() const { return binding_.Link().FieldName; }
+    void SetDataField(const std::string& name) { binding_.SetDataField(name); }
+    TField* Field() const { return binding_.Link().Field(); }
+    void SetReadOnly(bool v) override { binding_.SetUserReadOnly(v); }
+
+protected:
+    void Change() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TFieldTextBinding binding_;
 };
 
 // ---- grid --------------------------------------------------------------------------
