@@ -111,23 +111,27 @@ std::vector<uint8_t> CommSdpSearchAttributeRequest(uint16_t transaction, const T
 
 std::vector<std::vector<uint8_t>> CommSdpSplitRecords(const std::vector<uint8_t>& lists) {
     std::vector<std::vector<uint8_t>> records;
-    // A sequence header at `at`: its header size and content length.
-    auto sequence = [&lists](size_t at, size_t& header, size_t& length) {
-        if (at >= lists.size()) return false;
+    // A sequence at `at` whose header lies inside [at, limit): its header
+    // size and content length. The length is the device's word, checked by
+    // the caller against what remains.
+    auto sequence = [&lists](size_t at, size_t limit, size_t& header, size_t& length) {
+        if (at >= limit) return false;
         const uint8_t h = lists[at];
         const size_t n = h == 0x35 ? 1 : h == 0x36 ? 2 : h == 0x37 ? 4 : 0;
-        if (n == 0 || lists.size() - at < 1 + n) return false;
+        if (n == 0 || limit - at < 1 + n) return false;
         header = 1 + n;
         length = Get(lists.data() + at + 1, n);
         return true;
     };
     size_t header, length;
-    if (!sequence(0, header, length)) return records;
+    if (!sequence(0, lists.size(), header, length)) return records;
+    // The outer sequence ends at its length or at the end of what came.
     const size_t end = length > lists.size() - header ? lists.size() : header + length;
     size_t at = header;
     while (at < end) {
         size_t h, n;
-        if (!sequence(at, h, n) || n > end - at - h) break;
+        // at + h <= end here, so the room left cannot wrap.
+        if (!sequence(at, end, h, n) || n > end - at - h) break;
         records.emplace_back(lists.begin() + static_cast<long>(at), lists.begin() + static_cast<long>(at + h + n));
         at += h + n;
     }

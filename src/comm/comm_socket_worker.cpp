@@ -12,6 +12,7 @@
 #include "comm/comm_sdp.h"
 #include "link/comm_services.h"
 #include "platform/devices/bluetooth_sockets.h"
+#include "platform/devices/read_chunk.h"
 
 namespace qmx {
 
@@ -176,7 +177,9 @@ int TCommSocketWorker::ConnectSocket(bool& stopped) {
 
 void TCommSocketWorker::ReadLoop() {
     const int fd = fd_;  // set by this thread; Stop closes it only after the join
-    std::vector<uint8_t> buffer(settings_.ReadBuffer);
+    // ReadBuffer bounds each read; the buffer itself is capped as the serial
+    // reader's is.
+    std::vector<uint8_t> buffer(ReadChunkSize(settings_.ReadBuffer));
     for (;;) {
         pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd, POLLIN, 0}};
         const int n = ::poll(p, 2, -1);

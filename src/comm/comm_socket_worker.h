@@ -81,6 +81,8 @@ public:
         std::function<void()> LinkEnded;                          // peer closed or read failed
     };
     struct TSettings {
+        // Bytes asked for per read (also the socket's receive buffer); the
+        // reader's buffer is ReadChunkSize of it, as the serial reader's.
         uint32_t ReadBuffer = 4096;
         uint32_t WriteBuffer = 4096;
         uint32_t ConnectTimeoutMs = 20000;

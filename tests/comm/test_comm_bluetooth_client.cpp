@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,6 +116,28 @@ TEST_F(CommBluetoothClient, ChannelZeroAsksTheServiceSearchThenStreamsBothWays) 
     ASSERT_TRUE(RunUntil([&] { return client.State() == csIdle; }));
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(connects, std::vector<int>{0});
+}
+
+// Any read buffer size may be configured (the buffers refuse only 0); the
+// socket reader still reads with bounded memory, as the serial reader does.
+// Run in a child limited to little more address space than it already has,
+// where a buffer of the configured size cannot be had.
+TEST_F(CommBluetoothClient, HugeReadBufferReadsWithinBoundedMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto streamInChild = [this] {
+        size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        client.Buffers().SetReadBuffer(UINT32_MAX);
+        if (client.Connect() != kCommSuccess) std::_Exit(2);
+        if (!RunUntil([&] { return !connects.empty(); }) || connects != std::vector<int>{0}) std::_Exit(3);
+        const int peer = sockets->TakePeer();
+        if (::send(peer, "18 070\r", 7, 0) != 7) std::_Exit(4);
+        std::_Exit(RunUntil([&] { return data.size() >= 7; }) && data == "18 070\r" ? 0 : 5);
+    };
+    EXPECT_EXIT(streamInChild(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CommBluetoothClient, AGivenChannelSkipsTheSearch) {

@@ -200,5 +200,37 @@ TEST(SdpClient, SplitTakesOnlyWholeRecords) {
     EXPECT_TRUE(CommSdpSplitRecords({0x35}).empty());
 }
 
+// Lengths from the device are bounded by what was received: a record is
+// taken only when its header and its bytes lie inside both the outer
+// sequence and the answer.
+TEST(SdpClient, SplitKeepsEveryRecordInsideTheAnswer) {
+    struct TCase {
+        const char* Label;
+        std::vector<uint8_t> Lists;
+        std::vector<std::vector<uint8_t>> Records;
+    };
+    const std::vector<TCase> cases = {
+        {"record header past the outer length", {0x35, 0x01, 0x36, 0x00, 0x10}, {}},
+        {"four-byte record header past the outer length", {0x35, 0x01, 0x37, 0x10, 0x00, 0x00, 0x00}, {}},
+        {"record header straddles the outer end", {0x35, 0x02, 0x36, 0x00, 0x00}, {}},
+        {"record longer than the outer sequence", {0x35, 0x04, 0x35, 0x03, 0x09, 0x00, 0x00, 0x00}, {}},
+        {"outer longer than the answer: what was received",
+         {0x36, 0x00, 0x40, 0x35, 0x01, 0x08, 0x35, 0x02, 0x09},
+         {{0x35, 0x01, 0x08}}},
+        {"record after the outer end is not taken",
+         {0x35, 0x03, 0x35, 0x01, 0x08, 0x35, 0x01, 0x09},
+         {{0x35, 0x01, 0x08}}},
+        {"empty records", {0x35, 0x04, 0x35, 0x00, 0x36, 0x00}, {{0x35, 0x00}}},
+        {"four-byte lengths", {0x37, 0, 0, 0, 7, 0x37, 0, 0, 0, 2, 0x08, 0x01}, {{0x37, 0, 0, 0, 2, 0x08, 0x01}}},
+        {"four-byte record length near 2^32",
+         {0x37, 0, 0, 0, 7, 0x37, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x01},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_EQ(CommSdpSplitRecords(c.Lists), c.Records);
+    }
+}
+
 }  // namespace
 }  // namespace qmx

@@ -181,9 +181,7 @@ int TSerialPort::Open(const std::string& path, const TSerialSettings& settings, 
     onData_ = std::move(onData);
     onError_ = std::move(onError);
     selfClosed_ = false;
-    // The reader's buffer is allocated at once: a buffer size asked for by a
-    // caller only bounds each read, so a huge one cannot exhaust memory.
-    readBuffer_ = settings.ReadBuffer == 0 ? 4096 : std::min(settings.ReadBuffer, TSerialSettings::kMaxReadChunk);
+    readBuffer_ = ReadChunkSize(settings.ReadBuffer);
     stopping_.store(false);
     open_.store(true);
     reader_ = std::thread(&TSerialPort::ReaderLoop, this, fd, wakeFd);

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/devices/read_chunk.h"
+
 namespace qmx {
 
 enum TSerialParity : uint8_t { spNone = 0, spOdd = 1, spEven = 2, spMark = 3, spSpace = 4 };
@@ -27,9 +29,9 @@ struct TSerialSettings {
     // Raise RTS, then DTR, once open (ignored where the port has no modem
     // lines, as a pseudo-terminal).
     bool RaiseModemLines = false;
-    // Bytes the reader asks for at once (0: 4096; at most kMaxReadChunk).
-    uint32_t ReadBuffer = 4096;
-    static constexpr uint32_t kMaxReadChunk = 64 * 1024;
+    // Bytes the reader asks for at once (ReadChunkSize: 0 the default,
+    // at most kMaxReadChunk).
+    uint32_t ReadBuffer = kDefaultReadChunk;
 };
 
 // Every member may be called from any thread. Callbacks run on the reader
