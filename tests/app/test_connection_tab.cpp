@@ -123,7 +123,8 @@ TEST_F(ConnectionTabTest, TheTabFollowsFailureConnectResetAndDisconnect) {
     THeadLink& link = shell_->Link();
     ASSERT_NE(f.SerwisPageControl, nullptr);
     EXPECT_EQ(f.SerwisPageControl->GetActivePage(), f.SerwisPolaczenieTabSheet);
-    EXPECT_EQ(f.SerwisPolaczenieTabSheet->GetCaption(), "Po\u0142\u0105czenie");
+    // The shell runs in English.
+    EXPECT_EQ(f.SerwisPolaczenieTabSheet->GetCaption(), "Connection");
     EXPECT_TRUE(f.SerwisPolaczenieUSBRadioButton->GetChecked());
     EXPECT_EQ(Enabled(), kStart);
 

@@ -47,7 +47,8 @@ TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     TMainForm& f = StartWindow();
     std::vector<std::string> tabs;
     for (int i = 0; i < f.SerwisPageControl->PageCount(); ++i) tabs.push_back(f.SerwisPageControl->Pages(i)->GetCaption());
-    const std::vector<std::string> expected = {"Meteo", "XY", "XYZ", "ADC", "Po\u0142\u0105czenie", "Ustawienia", "Wersja", "ZNR"};
+    // In English, as the shell runs.
+    const std::vector<std::string> expected = {"Meteo", "XY", "XYZ", "ADC", "Connection", "Settings", "Version", "ZNR"};
     EXPECT_EQ(std::vector<std::string>(tabs.begin(), tabs.begin() + 8), expected);
 
     // What the receive thread hands over (its synchronized calls run these).

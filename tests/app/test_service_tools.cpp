@@ -99,7 +99,8 @@ TEST_F(ServiceToolsTest, TheChartTabPlotsFiveSeriesFromTheConvertersReplies) {
     EXPECT_LT(t.SerwisWykresAdcLineSeries[0]->YValueAt(n - 1), 2060);
     EXPECT_EQ(t.SerwisWykresAdcValueLabel[0]->GetCaption(),
               std::to_string(int(t.SerwisWykresAdcLineSeries[0]->YValueAt(n - 1))));
-    EXPECT_EQ(t.SerwisWykresStanValueLabel->GetCaption(), "Stabilna praca - pomiar");
+    // The state list's item in the shell's language, English.
+    EXPECT_EQ(t.SerwisWykresStanValueLabel->GetCaption(), "Stable - measuring");
     // Off the service page the timer asks nothing.
     form_->SetProgramMode(pgMenu);
     const auto settle = [&] {

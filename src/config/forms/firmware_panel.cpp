@@ -17,37 +17,40 @@ TFirmwarePanel::TFirmwarePanel(TComponent* owner, TFirmwarePanelServices service
     SetBevelOuter(bvNone);
     SetBounds(0, 0, 440, 300);
 
-    const auto label = [this](const char* name, const char* caption, int top) {
-        TLabel* l = MakeControl<TLabel>(this, this, name, 16, top, 200, 13);
+    // The window holding the panel owns its controls, as it owns its other
+    // controls: its translation finds them by name.
+    TComponent* const o = owner ? owner : this;
+    const auto label = [this, o](const char* name, const char* caption, int top) {
+        TLabel* l = MakeControl<TLabel>(o, this, name, 16, top, 200, 13);
         l->SetCaption(caption);
         return l;
     };
     KonfProgramPlikLabel = label("KonfProgramPlikLabel", "Plik programu:", 16);
-    KonfProgramOtworzButton = MakeControl<TButton>(this, this, "KonfProgramOtworzButton", 16, 34, 130, 25);
+    KonfProgramOtworzButton = MakeControl<TButton>(o, this, "KonfProgramOtworzButton", 16, 34, 130, 25);
     KonfProgramOtworzButton->SetCaption("&Otwórz plik...");
     KonfProgramOtworzButton->OnClick = [this](TObject& s) { KonfProgramOtworzButtonClick(s); };
-    KonfProgramStartButton = MakeControl<TButton>(this, this, "KonfProgramStartButton", 160, 34, 130, 25);
+    KonfProgramStartButton = MakeControl<TButton>(o, this, "KonfProgramStartButton", 160, 34, 130, 25);
     KonfProgramStartButton->SetCaption("Program");
     KonfProgramStartButton->SetEnabled(false);
     KonfProgramStartButton->OnClick = [this](TObject& s) { KonfProgramStartButtonClick(s); };
-    KonfReprogramCheckBox = MakeControl<TCheckBox>(this, this, "KonfReprogramCheckBox", 16, 68, 400, 17);
+    KonfReprogramCheckBox = MakeControl<TCheckBox>(o, this, "KonfReprogramCheckBox", 16, 68, 400, 17);
     KonfReprogramCheckBox->SetCaption("Głowica włączona ponownie (program ładujący)");
 
     KonfProgramStatusLabel = label("KonfProgramStatusLabel", "Stan:", 96);
-    KonfProgramStatusEdit = MakeControl<TEdit>(this, this, "KonfProgramStatusEdit", 16, 112, 408, 21);
+    KonfProgramStatusEdit = MakeControl<TEdit>(o, this, "KonfProgramStatusEdit", 16, 112, 408, 21);
     KonfProgramStatusEdit->SetReadOnly(true);
     KonfProgramNazwaLabel = label("KonfProgramNazwaLabel", "Urządzenie:", 140);
-    KonfProgramNazwaEdit = MakeControl<TEdit>(this, this, "KonfProgramNazwaEdit", 16, 156, 408, 21);
+    KonfProgramNazwaEdit = MakeControl<TEdit>(o, this, "KonfProgramNazwaEdit", 16, 156, 408, 21);
     KonfProgramNazwaEdit->SetReadOnly(true);
     KonfProgramKasujLabel = label("KonfProgramKasujLabel", "Kasowanie:", 184);
-    KonfProgramKasujProgressBar = MakeControl<TProgressBar>(this, this, "KonfProgramKasujProgressBar", 16, 200, 408, 16);
+    KonfProgramKasujProgressBar = MakeControl<TProgressBar>(o, this, "KonfProgramKasujProgressBar", 16, 200, 408, 16);
     KonfProgramKasujProgressBar->SetMax(kEraseBarMax);
     KonfProgramProgressLabel = label("KonfProgramProgressLabel", "Programowanie:", 222);
-    KonfProgramProgressBar = MakeControl<TProgressBar>(this, this, "KonfProgramProgressBar", 16, 238, 408, 16);
-    KonfProgramStanPolaczeniaEdit = MakeControl<TEdit>(this, this, "KonfProgramStanPolaczeniaEdit", 16, 264, 250, 21);
+    KonfProgramProgressBar = MakeControl<TProgressBar>(o, this, "KonfProgramProgressBar", 16, 238, 408, 16);
+    KonfProgramStanPolaczeniaEdit = MakeControl<TEdit>(o, this, "KonfProgramStanPolaczeniaEdit", 16, 264, 250, 21);
     KonfProgramStanPolaczeniaEdit->SetReadOnly(true);
     KonfProgramStanPolaczeniaProgressBar =
-        MakeControl<TProgressBar>(this, this, "KonfProgramStanPolaczeniaProgressBar", 274, 266, 150, 16);
+        MakeControl<TProgressBar>(o, this, "KonfProgramStanPolaczeniaProgressBar", 274, 266, 150, 16);
 
     logic_ = std::make_unique<TFirmwareProgramming>(*services_.Dispatcher, *services_.Clock, *services_.Driver);
     TLanguage* language = services_.Language;
@@ -63,7 +66,8 @@ TFirmwarePanel::TFirmwarePanel(TComponent* owner, TFirmwarePanelServices service
 }
 
 TFirmwarePanel::~TFirmwarePanel() {
-    // The worker ends before the controls it reports to.
+    // The worker ends before the controls it reports to; they go with the
+    // panel, whoever owns them.
     logic_.reset();
 }
 
@@ -116,6 +120,7 @@ TFirmwareHostForm::TFirmwareHostForm(TComponent* owner, TFirmwarePanelServices s
     Panel->ShowState();
 }
 
-TFirmwareHostForm::~TFirmwareHostForm() = default;
+// The panel goes first, so its worker ends before the controls it reports to.
+TFirmwareHostForm::~TFirmwareHostForm() { delete Panel; }
 
 }  // namespace qmx

@@ -110,12 +110,9 @@ struct TBuilder {
         l->SetCaption(caption);
         return l;
     }
-    // A caption without a name of its own (the language files do not know it).
-    void Caption(const char* caption, int left, int top, int width = 120) const {
-        auto* l = new TLabel(Owner);
-        l->SetParent(Parent);
-        l->SetBounds(left, top, width, 16);
-        l->SetCaption(caption);
+    // A caption the page never changes; named so the language files translate it.
+    void Caption(const std::string& name, const char* caption, int left, int top, int width = 120) const {
+        Label(name.c_str(), caption, left, top, width);
     }
     TRealSpinEdit* Spin(const char* name, int left, int top, double min, double max, double value,
                         int precision = 0, int width = 90) const {
@@ -147,9 +144,9 @@ void TServicePage::BuildFrame() {
     SerwisKoniecButton = b.Button("SerwisKoniecButton", "&Koniec", 700, 4, 90);
     SerwisOdczytajUstawieniaRejestrButton = b.Button("SerwisOdczytajUstawieniaRejestrButton", "Odczytaj z rejestru", 440, 4, 150);
     SerwisZapiszUstawieniaRejestrButton = b.Button("SerwisZapiszUstawieniaRejestrButton", "Zapisz w rejestrze", 440, 30, 150);
-    b.Caption("Dec", 250, 8, 30);
+    b.Caption("SerwisDecLabel", "Dec", 250, 8, 30);
     SerwisDecEdit = MakeControl<TEdit>(owner_, &page_, "SerwisDecEdit", 280, 4, 70, 24);
-    b.Caption("Hex", 250, 34, 30);
+    b.Caption("SerwisHexLabel", "Hex", 250, 34, 30);
     SerwisHexEdit = MakeControl<TEdit>(owner_, &page_, "SerwisHexEdit", 280, 30, 70, 24);
     SerwisDecEdit->SetText("0");
     SerwisHexEdit->SetText("0");
@@ -243,18 +240,20 @@ void TServicePage::BuildXYTab() {
     static const char* const kHex[6] = {"SerwisXYOdczytXHexLabel", "SerwisXYOdczytYHexLabel", "SerwisXYOdczytdeltaXHexLabel",
                                         "SerwisXYOdczytdeltaYHexLabel", "SerwisXYOdczytMocXHexLabel", "SerwisXYOdczytMocYHexLabel"};
     static const char* const kRow[6] = {"X", "Y", "delta X", "delta Y", "Moc X", "Moc Y"};
+    static const char* const kRowNames[6] = {"SerwisXYOdczytXLabel", "SerwisXYOdczytYLabel", "SerwisXYOdczytdeltaXLabel",
+                                             "SerwisXYOdczytdeltaYLabel", "SerwisXYOdczytMocXLabel", "SerwisXYOdczytMocYLabel"};
     for (int i = 0; i < 6; ++i) {
-        b.Caption(kRow[i], 16, 90 + i * 22, 70);
+        b.Caption(kRowNames[i], kRow[i], 16, 90 + i * 22, 70);
         BeamDecLabels[i] = b.Label(kDec[i], "0", 90, 90 + i * 22);
         BeamHexLabels[i] = b.Label(kHex[i], "0000", 190, 90 + i * 22);
     }
-    b.Caption("Wsp. X", 16, 230, 70);
+    b.Caption("SerwisXYParametryWspXLabel", "Wsp. X", 16, 230, 70);
     SerwisXYParametryWspXValueLabel = b.Label("SerwisXYParametryWspXValueLabel", "", 90, 230);
-    b.Caption("Wsp. Y", 16, 252, 70);
+    b.Caption("SerwisXYParametryWspYLabel", "Wsp. Y", 16, 252, 70);
     SerwisXYParametryWspYValueLabel = b.Label("SerwisXYParametryWspYValueLabel", "", 90, 252);
-    b.Caption("Offset X", 190, 230, 70);
+    b.Caption("SerwisXYParametryOffsetXLabel", "Offset X", 190, 230, 70);
     SerwisXYParametryOffsetXValueLabel = b.Label("SerwisXYParametryOffsetXValueLabel", "", 260, 230);
-    b.Caption("Offset Y", 190, 252, 70);
+    b.Caption("SerwisXYParametryOffsetYLabel", "Offset Y", 190, 252, 70);
     SerwisXYParametryOffsetYValueLabel = b.Label("SerwisXYParametryOffsetYValueLabel", "", 260, 252);
 
     SerwisReadTableSpinEdit = b.Spin("SerwisReadTableSpinEdit", 400, 16, 0, 15, 0);
@@ -264,7 +263,7 @@ void TServicePage::BuildXYTab() {
     SerwisWriteTableButton = b.Button("SerwisWriteTableButton", "Write Table", 500, 48);
     SerwisResetTableButton = b.Button("SerwisResetTableButton", "Reset Table", 500, 112);
     btnSerwisCalibrateTableButton = b.Button("btnSerwisCalibrateTableButton", "Calibrate", 500, 144);
-    b.Caption("Punkt", 400, 184, 60);
+    b.Caption("SerwisPointNumberLabel", "Punkt", 400, 184, 60);
     SerwisPointNumberSpinEdit = b.Spin("SerwisPointNumberSpinEdit", 400, 204, 0, 255, 0);
     static const char* const kTable[6] = {"SerwisReadTableLabel1", "SerwisReadTableLabel2", "SerwisReadTableLabel3",
                                           "SerwisReadTableLabel4", "SerwisReadTableLabel5", "SerwisReadTableLabel6"};
@@ -291,19 +290,20 @@ void TServicePage::BuildXYZTab() {
     static const char* const kDec[3] = {"SerwisXYZOdczytG0DecLabel", "SerwisXYZOdczytG1DecLabel", "SerwisXYZOdczytG2DecLabel"};
     static const char* const kHex[3] = {"SerwisXYZOdczytG0HexLabel", "SerwisXYZOdczytG1HexLabel", "SerwisXYZOdczytG2HexLabel"};
     for (int i = 0; i < 3; ++i) {
-        b.Caption(("G" + std::to_string(i)).c_str(), 16, 90 + i * 22, 70);
+        const std::string channel = "G" + std::to_string(i);
+        b.Caption("SerwisXYZOdczyt" + channel + "Label", channel.c_str(), 16, 90 + i * 22, 70);
         XyzDecLabels[i] = b.Label(kDec[i], "0", 90, 90 + i * 22);
         XyzHexLabels[i] = b.Label(kHex[i], "0000", 190, 90 + i * 22);
     }
-    b.Caption("Obr\u00F3t", 16, 170, 70);
+    b.Caption("SerwisXYZOdczytObrotLabel", "Obr\u00F3t", 16, 170, 70);
     SerwisXYZOdczytObrotValueLabel = b.Label("SerwisXYZOdczytObrotValueLabel", "", 90, 170);
-    b.Caption("Nachylenie", 16, 192, 70);
+    b.Caption("SerwisXYZOdczytNachylenieLabel", "Nachylenie", 16, 192, 70);
     SerwisXYZOdczytNachylenieValueLabel = b.Label("SerwisXYZOdczytNachylenieValueLabel", "", 90, 192);
     static const char* const kLimits[6] = {"SerwisDSPXYZMinXLabel", "SerwisDSPXYZMaxXLabel", "SerwisDSPXYZMinYLabel",
                                            "SerwisDSPXYZMaxYLabel", "SerwisDSPXYZMinZLabel", "SerwisDSPXYZMaxZLabel"};
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        b.Caption(kAxes[i], 400, 90 + i * 22, 20);
+        b.Caption(std::string("SerwisDSPXYZ") + kAxes[i] + "Label", kAxes[i], 400, 90 + i * 22, 20);
         XyzLimitLabels[2 * i] = b.Label(kLimits[2 * i], "", 430, 90 + i * 22, 80);
         XyzLimitLabels[2 * i + 1] = b.Label(kLimits[2 * i + 1], "", 520, 90 + i * 22, 80);
     }
@@ -317,42 +317,42 @@ void TServicePage::BuildADCTab() {
     SerwisADCTabSheet = AddTab("SerwisADCTabSheet", "ADC");
     TBuilder b{owner_, SerwisADCTabSheet};
     constexpr double k16 = 65535, k8 = 255;
-    b.Caption("Grzanie wst\u0119pne", 16, 20);
+    b.Caption("SerwisADCGrzanieWstepneLabel", "Grzanie wst\u0119pne", 16, 20);
     SerwisADCGrzanieWstepneRealSpinEdit = b.Spin("SerwisADCGrzanieWstepneRealSpinEdit", 140, 16, 0, k16, 0);
     SerwisADCGrzanieWstepneButton = b.Button("SerwisADCGrzanieWstepneButton", "Wpisz", 240, 16, 70);
     SerwisADCGrzanieWstepneONButton = b.Button("SerwisADCGrzanieWstepneONButton", "Grz.wst. ON", 320, 16, 100);
     SerwisADCGrzanieWstepneOFFButton = b.Button("SerwisADCGrzanieWstepneOFFButton", "Grz.wst. OFF", 430, 16, 100);
 
-    b.Caption("Stan", 16, 54);
+    b.Caption("SerwisADCStanLabel", "Stan", 16, 54);
     SerwisADCStanComboBox = MakeControl<TComboBox>(owner_, SerwisADCTabSheet, "SerwisADCStanComboBox", 140, 50, 200, 24);
     SerwisADCStanComboBox->SetStyle(csDropDownList);
     for (const char* item : ConverterStateItems()) SerwisADCStanComboBox->Items().Add(item);
     SerwisADCUstawStanButton = b.Button("SerwisADCUstawStanButton", "Ustaw stan", 350, 50, 100);
     SerwisADCCzytajButton = b.Button("SerwisADCCzytajButton", "Czytaj", 460, 50, 70);
 
-    b.Caption("Zakres regulacji", 16, 92);
+    b.Caption("SerwisADCZakresRegulacjiLabel", "Zakres regulacji", 16, 92);
     SerwisADCZakresRegulacjiRealSpinEdit = b.Spin("SerwisADCZakresRegulacjiRealSpinEdit", 140, 88, 0, k16, 0);
-    b.Caption("Sta\u0142a czasowa", 16, 120);
+    b.Caption("SerwisADCStalaCzasowaLabel", "Sta\u0142a czasowa", 16, 120);
     SerwisADCStalaCzasowaRealSpinEdit = b.Spin("SerwisADCStalaCzasowaRealSpinEdit", 140, 116, 0, k8, 0);
-    b.Caption("Zmiana jednostkowa", 16, 148);
+    b.Caption("SerwisADCZmianaJednostkowaLabel", "Zmiana jednostkowa", 16, 148);
     SerwisADCZmianaJednostkowaRealSpinEdit = b.Spin("SerwisADCZmianaJednostkowaRealSpinEdit", 140, 144, 0, k8, 0);
     SerwisADCParametryPIDButton = b.Button("SerwisADCParametryPIDButton", "Wpisz", 240, 116, 70);
 
-    b.Caption("Poziom", 340, 92, 100);
+    b.Caption("SerwisADCPoziomLabel", "Poziom", 340, 92, 100);
     SerwisADCPoziomRealSpinEdit = b.Spin("SerwisADCPoziomRealSpinEdit", 450, 88, 0, k16, 0);
-    b.Caption("Czas trzymania", 340, 120, 100);
+    b.Caption("SerwisADCCzasTrzymaniaLabel", "Czas trzymania", 340, 120, 100);
     SerwisADCCzasTrzymaniaRealSpinEdit = b.Spin("SerwisADCCzasTrzymaniaRealSpinEdit", 450, 116, 0, k8, 0);
-    b.Caption("Wid\u0142y", 340, 148, 100);
+    b.Caption("SerwisADCWidlyLabel", "Wid\u0142y", 340, 148, 100);
     SerwisADCWidlyRealSpinEdit = b.Spin("SerwisADCWidlyRealSpinEdit", 450, 144, 0, k8, 0);
     SerwisADCParametryStabilizacjiButton = b.Button("SerwisADCParametryStabilizacjiButton", "Wpisz", 550, 116, 70);
 
-    b.Caption("Laser", 140, 184, 90);
-    b.Caption("Obudowa", 240, 184, 90);
-    b.Caption("Rejestr", 16, 208);
+    b.Caption("SerwisADCLaserLabel", "Laser", 140, 184, 90);
+    b.Caption("SerwisADCObudowaLabel", "Obudowa", 240, 184, 90);
+    b.Caption("SerwisADCRejestrLabel", "Rejestr", 16, 208);
     SerwisADCRejestrLaserRealSpinEdit = b.Spin("SerwisADCRejestrLaserRealSpinEdit", 140, 204, 0, k16, 0);
     SerwisADCRejestrObudowaRealSpinEdit = b.Spin("SerwisADCRejestrObudowaRealSpinEdit", 240, 204, 0, k16, 0);
     SerwisADCRejestrWpiszButton = b.Button("SerwisADCRejestrWpiszButton", "Wpisz", 340, 204, 70);
-    b.Caption("EEPROM", 16, 240);
+    b.Caption("SerwisADCEpromLabel", "EEPROM", 16, 240);
     SerwisADCEpromLaserRealSpinEdit = b.Spin("SerwisADCEpromLaserRealSpinEdit", 140, 236, 0, k16, 0);
     SerwisADCEpromObudowaRealSpinEdit = b.Spin("SerwisADCEpromObudowaRealSpinEdit", 240, 236, 0, k16, 0);
     SerwisADCEpromWpiszButton = b.Button("SerwisADCEpromWpiszButton", "Wpisz", 340, 236, 70);
@@ -397,23 +397,23 @@ void TServicePage::BuildUstawieniaTab() {
         check("SerwisUstawieniaIgnorujPredkoscCheckBox", "Ignoruj za dużą prędkosc", 230, 16);
     SerwisUstawieniaFiltracjaDystansCheckBox = check("SerwisUstawieniaFiltracjaDystansCheckBox", "Filtracja", 450, 16);
     SerwisUstawieniaFiltracjaPredkoscCheckBox = check("SerwisUstawieniaFiltracjaPredkoscCheckBox", "Filtracja", 450, 40);
-    b.Caption("(dystans)", 560, 18, 80);
-    b.Caption("(prędkość)", 560, 42, 80);
-    b.Caption("Lambda [nm]", 16, 48);
+    b.Caption("SerwisUstawieniaFiltracjaDystansLabel", "(dystans)", 560, 18, 80);
+    b.Caption("SerwisUstawieniaFiltracjaPredkoscLabel", "(prędkość)", 560, 42, 80);
+    b.Caption("SerwisUstawieniaLambdaLabel", "Lambda [nm]", 16, 48);
     SerwisUstawieniaLambdaValueLabel = b.Label("SerwisUstawieniaLambdaValueLabel", "", 140, 48, 120);
-    b.Caption("Wsp. X", 16, 70);
+    b.Caption("SerwisUstawieniaXYWspolczynnikXLabel", "Wsp. X", 16, 70);
     SerwisUstawieniaXYWspolczynnikXValueLabel = b.Label("SerwisUstawieniaXYWspolczynnikXValueLabel", "", 140, 70);
-    b.Caption("Wsp. Y", 16, 92);
+    b.Caption("SerwisUstawieniaXYWspolczynnikYLabel", "Wsp. Y", 16, 92);
     SerwisUstawieniaXYWspolczynnikYValueLabel = b.Label("SerwisUstawieniaXYWspolczynnikYValueLabel", "", 140, 92);
 
     SerwisUstawieniaProstoliniowoscScrollBar = b.ScrollBar("SerwisUstawieniaProstoliniowoscScrollBar", 16, 130, 10, 200, 40);
     SerwisUstawieniaProstoliniowoscLabel = b.Label("SerwisUstawieniaProstoliniowoscLabel", "", 226, 130, 360);
     SerwisUstawieniaXYUsrednianieScrollBar = b.ScrollBar("SerwisUstawieniaXYUsrednianieScrollBar", 16, 160, 1, 256, 126);
     SerwisUstawieniaXYUsrednianieValueLabel = b.Label("SerwisUstawieniaXYUsrednianieValueLabel", "126", 226, 160);
-    b.Caption("Wska\u017Anik min", 16, 190, 100);
+    b.Caption("SerwisUstawieniaWskaznikMinLabel", "Wska\u017Anik min", 16, 190, 100);
     SerwisUstawieniaWskaznikMinScrollBar = b.ScrollBar("SerwisUstawieniaWskaznikMinScrollBar", 120, 190, 0, 254, 0);
     SerwisUstawieniaWskaznikMinValueLabel = b.Label("SerwisUstawieniaWskaznikMinValueLabel", "0", 330, 190, 60);
-    b.Caption("Wska\u017Anik max", 16, 216, 100);
+    b.Caption("SerwisUstawieniaWskaznikMaxLabel", "Wska\u017Anik max", 16, 216, 100);
     SerwisUstawieniaWskaznikMaxScrollBar = b.ScrollBar("SerwisUstawieniaWskaznikMaxScrollBar", 120, 216, 1, 255, 255);
     SerwisUstawieniaWskaznikMaxValueLabel = b.Label("SerwisUstawieniaWskaznikMaxValueLabel", "255", 330, 216, 60);
 
@@ -498,19 +498,19 @@ void TServicePage::BuildWersjaTab() {
     SerwisWersjaTabSheet = AddTab("SerwisWersjaTabSheet", "Wersja");
     TBuilder b{owner_, SerwisWersjaTabSheet};
     SerwisWersjaReadButton = b.Button("SerwisWersjaReadButton", "Czytaj numery i wersje", 16, 16, 200);
-    b.Caption("S/N systemu", 16, 60);
+    b.Caption("SerwisWersjaSNSystemLabel", "S/N systemu", 16, 60);
     SerwisWersjaSNSystemRealSpinEdit = b.Spin("SerwisWersjaSNSystemRealSpinEdit", 140, 56, 0, 999999, 0);
     SerwisWersjaSNSystemRealSpinEdit->SetMaxLength(6);
     SerwisWersjaSNSystemZapiszButton = b.Button("SerwisWersjaSNSystemZapiszButton", "Zapisz", 240, 56, 70);
-    b.Caption("S/N ADC", 16, 92);
+    b.Caption("SerwisWersjaSNADCLabel", "S/N ADC", 16, 92);
     SerwisWersjaSNADCRealSpinEdit = b.Spin("SerwisWersjaSNADCRealSpinEdit", 140, 88, 0, 999999, 0);
     SerwisWersjaSNADCRealSpinEdit->SetMaxLength(6);
     SerwisWersjaSNADCZapiszButton = b.Button("SerwisWersjaSNADCZapiszButton", "Zapisz", 240, 88, 70);
-    b.Caption("Wersja systemu", 16, 132);
+    b.Caption("SerwisWersjaSystemLabel", "Wersja systemu", 16, 132);
     SerwisWersjaSystemValueLabel = b.Label("SerwisWersjaSystemValueLabel", "", 140, 132);
-    b.Caption("Wersja ADC", 16, 154);
+    b.Caption("SerwisWersjaADCLabel", "Wersja ADC", 16, 154);
     SerwisWersjaADCValueLabel = b.Label("SerwisWersjaADCValueLabel", "", 140, 154);
-    b.Caption("Wersja DSP", 16, 176);
+    b.Caption("SerwisWersjaDSPLabel", "Wersja DSP", 16, 176);
     SerwisWersjaDSPValueLabel = b.Label("SerwisWersjaDSPValueLabel", "", 140, 176);
 
     OnClick(SerwisWersjaReadButton, [this] { Send(VersionReadFrames()); });
@@ -527,15 +527,15 @@ void TServicePage::BuildZNRTab() {
     SerwisZNRWlaczButton = b.Button("SerwisZNRWlaczButton", "W\u0142\u0105cz g\u0142owice", 16, 16, 130);
     SerwisZNRWylaczButton = b.Button("SerwisZNRWylaczButton", "Wy\u0142\u0105cz g\u0142owice", 156, 16, 130);
     SerwisZNRReadButton = b.Button("SerwisZNRReadButton", "Czytaj", 296, 16, 70);
-    b.Caption("Offset", 16, 60, 80);
+    b.Caption("SerwisZNROffsetLabel", "Offset", 16, 60, 80);
     SerwisZNROffset1RealSpinEdit = b.Spin("SerwisZNROffset1RealSpinEdit", 100, 56, 0, k16, 0);
     SerwisZNROffset2RealSpinEdit = b.Spin("SerwisZNROffset2RealSpinEdit", 200, 56, 0, k16, 0);
     SerwisZNROffsetButton = b.Button("SerwisZNROffsetButton", "Wpisz", 300, 56, 70);
-    b.Caption("Amplituda", 16, 92, 80);
+    b.Caption("SerwisZNRAmplLabel", "Amplituda", 16, 92, 80);
     SerwisZNRAmpl1RealSpinEdit = b.Spin("SerwisZNRAmpl1RealSpinEdit", 100, 88, 0, k16, 0);
     SerwisZNRAmpl2RealSpinEdit = b.Spin("SerwisZNRAmpl2RealSpinEdit", 200, 88, 0, k16, 0);
     SerwisZNRAmplButton = b.Button("SerwisZNRAmplButton", "Wpisz", 300, 88, 70);
-    b.Caption("Faza", 16, 132, 80);
+    b.Caption("SerwisZNRFazaLabel", "Faza", 16, 132, 80);
     SerwisZNRFazaRealSpinEdit = b.Spin("SerwisZNRFazaRealSpinEdit", 100, 128, -10, 10, 0, 1);
     SerwisZNROdczytFazaButton = b.Button("SerwisZNROdczytFazaButton", "Odczyt", 200, 128, 70);
     SerwisZNRZapisFazaButton = b.Button("SerwisZNRZapisFazaButton", "Zapis", 280, 128, 70);

@@ -1,0 +1,395 @@
+// Every window the program builds, in English: no caption, hint, list item,
+// header section, column title or series title is still the Polish text the
+// window was designed with. Each window is made twice offscreen, once where
+// no language file can be found (its design texts stay) and once with the
+// shipped files and the English language; the texts are compared control by
+// control. The main window's measuring-page stand-ins and the service page
+// are part of it, so the pages that replace them inherit the rule.
+//
+// A failure names the window's section and the key to add, with the design
+// text: "[MainForm] EdycjaMenuItem.caption=&Edycja".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/compensation_form.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "app/splash_screen.h"
+#include "config/forms/firmware_panel.h"
+#include "config/forms/machine_dialogs.h"
+#include "config/machine_tables.h"
+#include "core/controls/header_listbox.h"
+#include "core/controls/lock_dialogs.h"
+#include "core/controls/progress_window.h"
+#include "core/language.h"
+#include "exports/compensation_report.h"
+#include "exports/route_report.h"
+#include "exports/forms/route_dialog.h"
+#include "platform/devices/ftdevice.h"
+#include "platform/controls/header_control.h"
+#include "platform/components/strings.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/dbctrls.h"
+#include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
+#include "platform/rtl/typinfo.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Words written alike in both languages: names, units and the few English
+// words the design itself shows in both (the version line, the service
+// page's table commands). Words in capitals and single letters are
+// abbreviations and symbols ("USB", "ISO", "ON", "X") and need no entry.
+const std::set<std::string> kSameInBothLanguages = {
+    "Bluetooth", "WiFi", "Dec", "Hex", "Offset", "delta", "Lambda", "Laser", "Meteo", "Terminal", "Sniffer",
+    "Pitch", "Yaw", "Start", "Stop", "Reset", "Read", "Write", "Table", "Calibrate", "Copyright", "software",
+    "ver", "Ver", "Format", "System", "Operator", "Program", "Mar", "RPmax", "Pa", "Ps", "Absolute", "Incremental", "Fanuc", "Heidenhain", "mm", "um",
+    "\u00B5m", "nm", "inch", "mils", "min", "MHz", "https", "www", "corvanel", "com"};
+
+// One shown text of a window: "Component.property" or
+// "Component.property.index", as the window's section of a language file
+// names it; unnamed controls by their parent and place.
+using TShownTexts = std::map<std::string, std::string>;
+
+// The next code point of UTF-8 text (a broken sequence counts as one byte).
+char32_t NextCodePoint(const std::string& text, size_t& at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || at + length > text.size()) return byte(at++);
+    char32_t cp = lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) cp = (cp << 6) | (byte(at + k) & 0x3F);
+    at += length;
+    return cp;
+}
+
+// Latin and Greek letters (arrows, ticks and other signs are no words).
+bool IsLetter(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0xB5 ||
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF);
+}
+
+bool IsSymbol(const std::u32string& word) {
+    if (word.size() == 1) return true;
+    for (char32_t c : word)
+        if (c >= 'a' && c <= 'z') return false;
+    return word.front() < 0x80;
+}
+
+std::string Utf8(const std::u32string& word) {
+    std::string out;
+    for (char32_t c : word) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// True when the text holds a word that is not the same in both languages.
+bool NeedsTranslation(const std::string& text) {
+    std::u32string word;
+    auto ends = [&] {
+        const bool foreign = !word.empty() && !IsSymbol(word) && !kSameInBothLanguages.count(Utf8(word));
+        word.clear();
+        return foreign;
+    };
+    for (size_t at = 0; at < text.size();) {
+        const char32_t c = NextCodePoint(text, at);
+        if (IsLetter(c)) word += c;
+        else if (ends()) return true;
+    }
+    return ends();
+}
+
+class TTextCollector {
+public:
+    // Texts holding `skip` (a folder of the test) are file names, no language texts.
+    explicit TTextCollector(TComponent& form, std::string skip = {}) : form_(form), skip_(std::move(skip)) {}
+
+    TShownTexts Collect() {
+        Visit(form_, form_.GetName());
+        return texts_;
+    }
+
+private:
+    static std::string StrProp(const TObject& obj, std::string_view name) {
+        const TPropInfo* info = GetPropInfo(obj, name);
+        if (info == nullptr || !PropIsType(obj, name, TTypeKind::tkString)) return {};
+        return GetStrProp(obj, name);
+    }
+    void Add(const std::string& key, const std::string& text) {
+        if (!text.empty() && (skip_.empty() || text.find(skip_) == std::string::npos)) texts_[key] = text;
+    }
+
+    // The window, the components it owns and the controls on it that it
+    // owns; the parts a control makes of itself (a navigator's buttons, a
+    // radio group's buttons) show the texts of their control.
+    void Visit(TComponent& c, const std::string& name) {
+        if (!seen_.insert(&c).second) return;
+        // The recent-file items hold placeholders until a file name replaces them.
+        const bool fileSlot = name.rfind("Plik", 0) == 0 && name.find("MainMenu") != std::string::npos;
+        if (!fileSlot) Texts(c, name);
+        if (&c == &form_) {
+            for (int i = 0; i < c.ComponentCount(); ++i) {
+                TComponent* child = c.Components(i);
+                Visit(*child, child->GetName().empty() ? name + "/#" + std::to_string(i) : child->GetName());
+            }
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(&c)) {
+            for (int i = 0; i < w->ControlCount(); ++i) {
+                TControl* child = w->Controls(i);
+                if (child->Owner() != &form_) continue;
+                Visit(*child, child->GetName().empty() ? name + "/" + child->ClassName() + "#" + std::to_string(i)
+                                                       : child->GetName());
+            }
+        }
+    }
+
+    void Texts(TComponent& c, const std::string& name) {
+        // A notebook page's name is never shown.
+        if (c.InheritsFrom("TPage")) return;
+        // What an edit or a list shows is data; its entries are checked below.
+        if (!c.InheritsFrom("TCustomEdit") && !c.InheritsFrom("TComboBox")) Add(name + ".caption", StrProp(c, "Caption"));
+        Add(name + ".hint", StrProp(c, "Hint"));
+        if (c.InheritsFrom("TChartSeries")) Add(name + ".title", StrProp(c, "Title"));
+        if (GetPropInfo(c, "Items") != nullptr && PropIsType(c, "Items", TTypeKind::tkClass)) {
+            if (auto* items = dynamic_cast<TStrings*>(GetObjectProp(c, "Items"))) {
+                for (int i = 0; i < items->Count(); ++i) Add(name + ".items." + std::to_string(i), items->Get(i));
+            }
+        }
+        if (auto* header = dynamic_cast<THeaderListbox*>(&c)) {
+            const THeaderSections& sections = *header->GetSections();
+            for (int i = 0; i < sections.Count(); ++i)
+                Add(name + ".items." + std::to_string(i), sections.Items(i)->GetText());
+        }
+        if (auto* grid = dynamic_cast<TDBGrid*>(&c)) {
+            for (int i = 0; i < grid->Columns().Count(); ++i)
+                Add(name + ".columns." + std::to_string(i), grid->Columns().Items(i)->GetTitle()->GetCaption());
+        }
+    }
+
+    TComponent& form_;
+    std::string skip_;
+    std::set<const TComponent*> seen_;
+    TShownTexts texts_;
+};
+
+// A window as designed and as translated, checked key by key.
+struct TWindowTexts {
+    std::string Section;
+    TShownTexts Design;
+    TShownTexts English;
+};
+
+void ExpectTranslated(const TWindowTexts& w) {
+    std::string untranslated;
+    int count = 0;
+    for (const auto& [key, design] : w.Design) {
+        if (!NeedsTranslation(design)) continue;
+        const auto it = w.English.find(key);
+        if (it != w.English.end() && it->second == design) {
+            untranslated += "\n  " + key + "=" + design;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 0) << "[" << w.Section << "] " << count << " texts still as designed:" << untranslated;
+}
+
+struct TGuiFirst {
+    TGuiFirst() { test::EnsureGuiSession(); }
+};
+
+// Every window made by `make` with a language folder holding no files, and
+// then with the shipped files, in English.
+class WindowTextsTest : public ::testing::Test, private TGuiFirst {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("qmx_window_texts_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "none");
+        fs::create_directories(root_ / "tables");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // make(language) returns the window it built with that language.
+    TWindowTexts Both(const std::string& section,
+                      const std::function<std::unique_ptr<TForm>(TLanguage&)>& make) {
+        TWindowTexts w;
+        w.Section = section;
+        for (bool english : {false, true}) {
+            TLanguage language(english ? std::string(QMX_SOURCE_DIR) + "/data/Languages/" : (root_ / "none").string());
+            language.ShowError = [](const std::string&, const std::string&) {};
+            language.LanguageId = "en";
+            std::unique_ptr<TForm> form = make(language);
+            EXPECT_EQ(form->GetName(), section);
+            (english ? w.English : w.Design) = TTextCollector(*form).Collect();
+        }
+        return w;
+    }
+
+    fs::path root_;
+    TScriptedDialogs dialogs_;
+    TApplication app_{&dialogs_};
+    TMainFields fields_;
+};
+
+// The main window and the splash screen through the shell, as the program
+// starts them, once without and once with the language files.
+TEST_F(WindowTextsTest, MainWindowAndSplashScreen) {
+    TWindowTexts main{"MainForm", {}, {}}, splash{"SplashScreen", {}, {}};
+    for (bool english : {false, true}) {
+        test::TShellFolder folder("qmx_window_texts_shell_");
+        if (!english) fs::remove_all(folder.Program / "Languages");
+        TScriptedDialogs dialogs;
+        TManualTimerSource timers;
+        TFakeClock clock{1000, 45658.5};
+        TQmxOptions o = folder.Options(dialogs, timers, clock, [] { return std::vector<std::string>{}; });
+        o.Link.StopAcquisition = [] { return true; };
+        o.Link.Disconnect = [] {};
+        o.Sleep = [](int) {};
+        auto shell = std::make_unique<TQmxApplication>(std::move(o));
+        shell->Language().ShowError = [](const std::string&, const std::string&) {};
+        shell->ShowSplash();
+        shell->CreateMainForm();
+        ASSERT_NE(shell->MainForm(), nullptr);
+        ASSERT_NE(shell->Splash(), nullptr);
+        (english ? main.English : main.Design) = TTextCollector(*shell->MainForm(), folder.Root.string()).Collect();
+        (english ? splash.English : splash.Design) = TTextCollector(*shell->Splash()).Collect();
+    }
+    // The menus, the mode buttons and the service page are there to be checked.
+    for (const char* key : {"EdycjaMenuItem.caption", "RotaryBitBtn.caption", "SerwisPolaczenieTabSheet.caption",
+                            "LiniowePomiarXYCheckBox.caption"})
+        EXPECT_TRUE(main.Design.count(key)) << key;
+    ExpectTranslated(main);
+    ExpectTranslated(splash);
+}
+
+TEST_F(WindowTextsTest, LockAboutAndProgressWindows) {
+    ExpectTranslated(Both("HasloForm", [](TLanguage& language) {
+        auto form = std::make_unique<THasloForm>(nullptr, language, std::string());
+        // The password dialog translates itself when it is shown.
+        form->Show();
+        form->Hide();
+        return form;
+    }));
+    ExpectTranslated(Both("AboutForm", [](TLanguage& language) {
+        auto form = std::make_unique<TAboutForm>(nullptr, language, nullptr, nullptr);
+        form->DoCreate();
+        return form;
+    }));
+    ExpectTranslated(Both("KomunikatForm", [](TLanguage&) { return std::make_unique<TKomunikatForm>(nullptr); }));
+}
+
+TEST_F(WindowTextsTest, MachineDataDialogs) {
+    TDaneMaszynaDataModule tables((root_ / "tables" / "m.sqlite3").string(), (root_ / "tables").string());
+    ASSERT_TRUE(tables.Open()) << tables.LastError();
+    auto context = [&](TLanguage& language) {
+        return TMachineDialogContext{app_, language, dialogs_, fields_, [] { return TUnitSettings{}; }, &tables};
+    };
+    std::vector<std::unique_ptr<TMachineDialogContext>> contexts;
+    auto make = [&]<class F>(F*) {
+        return [&](TLanguage& language) -> std::unique_ptr<TForm> {
+            contexts.push_back(std::make_unique<TMachineDialogContext>(context(language)));
+            auto form = std::make_unique<F>(&app_, *contexts.back());
+            form->DoCreate();
+            return form;
+        };
+    };
+    ExpectTranslated(Both("DaneMaszynaForm", make(static_cast<TDaneMaszynaForm*>(nullptr))));
+    ExpectTranslated(Both("DaneMaszynaBladForm", make(static_cast<TDaneMaszynaBladForm*>(nullptr))));
+    ExpectTranslated(Both("DlugoscPodstawkaForm", make(static_cast<TDlugoscPodstawkaForm*>(nullptr))));
+}
+
+TEST_F(WindowTextsTest, RouteAndFirmwareDialogs) {
+    TRecordingRouteReport report;
+    std::vector<std::unique_ptr<TRouteDialogContext>> contexts;
+    ExpectTranslated(Both("GcodesForm", [&](TLanguage& language) -> std::unique_ptr<TForm> {
+        contexts.push_back(std::make_unique<TRouteDialogContext>(
+            TRouteDialogContext{app_, language, dialogs_, fields_, report, [this] { return root_.string(); }}));
+        auto form = std::make_unique<TGcodesForm>(&app_, *contexts.back());
+        form->DoCreate();
+        return form;
+    }));
+
+    TTestDispatcher dispatcher;
+    TSteadyClock clock;
+    TFtDriver driver;
+    driver.SetSysfsRoot(root_.string());
+    driver.SetUseLibFtdi(false);
+    ExpectTranslated(Both("KonfiguracjaForm", [&](TLanguage& language) -> std::unique_ptr<TForm> {
+        TFirmwarePanelServices services;
+        services.Dispatcher = &dispatcher;
+        services.Clock = &clock;
+        services.Driver = &driver;
+        services.Dialogs = &dialogs_;
+        services.Language = &language;
+        return std::make_unique<TFirmwareHostForm>(nullptr, std::move(services));
+    }));
+}
+
+// The compensation dialog on a run of five mean points.
+TEST_F(WindowTextsTest, CompensationDialog) {
+    class TSource : public ICompensationSource {
+    public:
+        TSource() {
+            TPunkt& first = cycles_.Add().Punkt;
+            for (int i = 0; i < 5; ++i) {
+                mean_.Add().Dystans = 100.0 * i;
+                first.Add().Dystans = 100.0 * i;
+            }
+        }
+        const TPunkt& MeanPoints() const override { return mean_; }
+        const TCykl& CurrentCycles() const override { return cycles_; }
+        const TNaglowekPliku& CurrentHeader() const override { return header_; }
+        double ExpansionCoefficient() const override { return 11.7e-6; }
+        const TUnitSettings& Units() const override { return units_; }
+        std::string OpenedFileName() const override { return "run.pos"; }
+        TDateTime Now() const override { return EncodeDate(2026, 1, 2); }
+        const TFormatSettings& DateFormat() const override { return dates_; }
+
+    private:
+        TPunkt mean_;
+        TCykl cycles_;
+        TNaglowekPliku header_;
+        TUnitSettings units_;
+        TFormatSettings dates_;
+    } source;
+    TCompensationState state;
+    TRecordingCompensationReport report;
+    std::vector<std::unique_ptr<TCompensationFormContext>> contexts;
+    ExpectTranslated(Both("TabelaKompensacjiForm", [&](TLanguage& language) -> std::unique_ptr<TForm> {
+        contexts.push_back(std::make_unique<TCompensationFormContext>(
+            TCompensationFormContext{language, dialogs_, source, state, report, root_.string(), [] {}}));
+        return std::make_unique<TTabelaKompensacjiForm>(nullptr, *contexts.back());
+    }));
+}
+
+}  // namespace
+}  // namespace qmx
