@@ -840,7 +840,12 @@ void TMainForm::FormResize(TObject&) {
         bool& Flag;
         ~TDone() { Flag = false; }
     } done{resizing_};
-    FormResizer->ApplyResize();
+    // A move alone (the window's bounds change then too) leaves the layout.
+    if (GetWidth() != laidOutWidth_ || GetHeight() != laidOutHeight_) {
+        FormResizer->ApplyResize();
+        laidOutWidth_ = GetWidth();
+        laidOutHeight_ = GetHeight();
+    }
     RecordWindowSize(state_.Fields, GetWidth(), GetHeight(), GetWindowState() == wsMaximized);
 }
 

@@ -398,6 +398,7 @@ private:
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
     bool resizing_ = false;  // the resizer's own snap back to the least size
+    int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the size the resizer last laid out
 
     // ---- measuring bar ----
     TChartBarSurface* BarSurfaceOf(TObject& sender) const;
