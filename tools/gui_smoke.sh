@@ -23,9 +23,9 @@
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #
-# Needs xvfb-run and xdotool; screenshots only when ImageMagick's "import" is
-# present and a folder is given (splash, main, simulator, simulator_zoomed,
-# simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
+# Needs xvfb-run and xdotool; screenshots when a folder is given, with
+# ImageMagick's "import" when present, else tools/x11_shot.py (splash, main,
+# simulator, simulator_zoomed, simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
 # carousel_left, velocity_file_menu, service_code_keypad, service_page,
 # emulator_main, emulator_service_page, emulator_disconnected,
 # emulator_connected, firmware_panel, firmware_chosen, firmware_programmed,
@@ -50,6 +50,7 @@ fi
 exe="$2"
 shots="${3:-}"
 emulator="${4:-}"
+tools="$(dirname "$(realpath "$0")")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # A private lock folder, so a copy running on the desktop does not interfere.
@@ -58,10 +59,13 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 
 shot() {
-    if [[ -n "$shots" ]] && command -v import >/dev/null; then
-        mkdir -p "$shots"
-        import -window root "$shots/$1.png" && echo "gui_smoke: screenshot $shots/$1.png"
-    fi
+    [[ -n "$shots" ]] || return 0
+    mkdir -p "$shots"
+    if command -v import >/dev/null; then
+        import -window root "$shots/$1.png"
+    else
+        /usr/bin/python3 "$tools/x11_shot.py" "$shots/$1.png"
+    fi && echo "gui_smoke: screenshot $shots/$1.png"
 }
 
 # Waits up to $2 seconds for a visible window whose name matches $1.

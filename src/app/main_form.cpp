@@ -22,8 +22,10 @@
 #include "charts/engine/series-types/series_3d.h"
 #include "config/forms/firmware_panel.h"
 #include "core/controls/display_controls.h"
+#include "core/controls/form_resizer_component.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/controls/notebook.h"
@@ -314,7 +316,10 @@ void TMainForm::FormCreate(TObject&) {
         // Best effort: an ordinary user may not raise it.
         (void)setpriority(PRIO_PROCESS, 0, -10);
     });
-    steps.SetHook(StartValues, [this] { state_.SetStartValues(); });
+    steps.SetHook(StartValues, [this] {
+        FormResizer->CaptureLayout();
+        state_.SetStartValues();
+    });
     steps.SetHook(CreateCollections, [this] {
         state_.CreateCollections();
         CreateSamplingHandlers();
@@ -388,23 +393,21 @@ void TMainForm::FormCreate(TObject&) {
 void TMainForm::ApplyWindowSize() {
     TMainFields& f = state_.Fields;
     f.GridScrollMargin = kGridScrollMargin;
-    auto maximize = [this] {
-        SetBounds(GetLeft(), GetTop(), kMaximizedWidth, kMaximizedHeight);
-        SetWindowState(wsMaximized);
-    };
     TApplication* app = Application();
     const int screenW = app ? app->Screen().Width() : 0;
     const int screenH = app ? app->Screen().Height() : 0;
-    if (f.WindowMaximized) {
-        maximize();
-    } else if (screenW >= f.WindowWidth && screenH >= f.WindowHeight) {
-        SetWindowState(wsNormal);
-        SetBounds(GetLeft(), GetTop(), f.WindowWidth, f.WindowHeight);
+    const TWindowSize size = WindowSizeToApply(f, screenW, screenH);
+    if (size.Maximized) {
+        SetBounds(GetLeft(), GetTop(), size.Width, size.Height);
+        SetWindowState(wsMaximized);
     } else {
-        // The saved size does not fit this screen.
-        f.WindowMaximized = true;
-        maximize();
+        SetWindowState(wsNormal);
+        SetBounds(GetLeft(), GetTop(), size.Width, size.Height);
     }
+    // What the resizes on the way recorded ends as the window now is (a size
+    // below the least one has grown to it).
+    RecordWindowSize(f, GetWidth(), GetHeight(), size.Maximized);
+    MenuPanelResize();
 }
 
 void TMainForm::ReadMachineNames() {
@@ -466,8 +469,9 @@ void TMainForm::MainNotebookPageChanged(TObject&) {
                                  state_.Fields.MenuImageHeight);
         }
         // Earlier versions laid the page out here only once the picture was
-        // there and left the first layout to the form resizer; this window
-        // has none, so the page is laid out on every entry.
+        // there and left the first layout to the form resizer, which acts
+        // only when the window's size changes; the page is laid out on every
+        // entry.
         MenuPanelResize();
         shell_.Link().Send.WyslijRamke(0xB0, 87, 0, 0);
         shell_.Link().Send.WyslijRamke(0xB0, 50, 0, 1);
@@ -488,9 +492,11 @@ void TMainForm::LoadTerminated() {
     state_.Fields.MenuImageHeight = MenuImage->GetHeight();
     if (MainNotebook->GetPageIndex() != pgIntro) return;
     // A page asked for on the command line (by its notebook index) in place
-    // of the menu.
-    const int page = shell_.StartPage();
-    SetProgramMode(page >= 0 && page < kMainPageCount ? page : pgMenu);
+    // of the menu; a page the menus guard only through the service code.
+    const TStartPage start = StartPageAfterStartup(shell_.StartPage());
+    SetProgramMode(start.Page);
+    if (start.AskServiceCode)
+        shell_.Dialogs().MessageBox(Text("InfoKodSerwisowy"), ProgramCaption(), TMsgButtons::OK, TMsgIcon::Information);
 }
 
 void TMainForm::ShowStartupStatus(const std::string& text) {
@@ -707,6 +713,17 @@ void TMainForm::BuildNavigation() {
 
     MakeKeyHandler();
     OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
+    // The layout as designed (800 × 600) is captured when the window is
+    // created; from then on every resize scales it.
+    FormResizer = new TFormResizer(this);
+    FormResizer->SetName("FormResizer");
+    FormResizer->ResizeFonts = true;
+    FormResizer->MinFontSize = 8;
+    FormResizer->MaxFontSize = 120;
+    FormResizer->EnforceMinSize = true;
+    FormResizer->OnPostResize = [this](TObject& s, TControl* c, double hr, double wr) {
+        FormResizerPostResize(s, c, hr, wr);
+    };
     OnResize = [this](TObject& s) { FormResize(s); };
     // Whether the window is the active one (the measuring bar draws only then).
     OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
@@ -815,9 +832,41 @@ void TMainForm::MenuPanelResize() {
 }
 
 void TMainForm::FormResize(TObject&) {
-    // The window's size and state are taken when the settings are written;
-    // here only the menu page follows the width.
-    if (MainNotebook->GetPageIndex() == pgMenu) MenuPanelResize();
+    // The resizer's snap back to the least size comes here again: the outer
+    // call goes on with that size.
+    if (resizing_) return;
+    resizing_ = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{resizing_};
+    // A move alone (the window's bounds change then too) leaves the layout.
+    if (GetWidth() != laidOutWidth_ || GetHeight() != laidOutHeight_) {
+        FormResizer->ApplyResize();
+        laidOutWidth_ = GetWidth();
+        laidOutHeight_ = GetHeight();
+    }
+    RecordWindowSize(state_.Fields, GetWidth(), GetHeight(), GetWindowState() == wsMaximized);
+}
+
+void TMainForm::FormResizerPostResize(TObject&, TControl* comp, double heightRatio, double) {
+    const int page = MainNotebook->GetPageIndex();
+    TPostResizeInput in;
+    in.Page = page;
+    in.HeightRatio = heightRatio;
+    in.WindowHeight = GetHeight();
+    in.MeasurementKind = state_.Modes.MeasurementKind;
+    if (dynamic_cast<TStringGrid*>(comp)) in.Control = TResizedControl::StringGrid;
+    else if (comp && comp == WstepLabel) in.Control = TResizedControl::IntroStatusLabel;
+    else if (comp && comp == StateStatusBar(page)) in.Control = TResizedControl::PageStateBar;
+    // The readout page's display comes with that page.
+    else if (comp && comp->GetName() == "LinioweWyswietlaczDisplay") in.Control = TResizedControl::ReadoutDisplay;
+    const TPostResizeStep step = qmx::FormResizerPostResize(in);
+    if (step.FontSize) comp->Font().SetSize(*step.FontSize);
+    if (step.FontHeight) comp->Font().SetHeight(*step.FontHeight);
+    if (step.Height) comp->SetHeight(*step.Height);
+    if (step.RedrawStartupStatus) ShowStartupStatus(WstepLabel->GetCaption());
+    if (step.MenuPanelResize) MenuPanelResize();
 }
 
 void TMainForm::FormKeyDown(TObject&, uint16_t& key, TShiftState) {

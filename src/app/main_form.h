@@ -23,6 +23,7 @@
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
 #include "modes/shell/measuring_bar.h"
+#include "modes/shell/window_layout.h"
 #include "modes/service/service_page.h"
 #include "modes/service/service_tables_controls.h"
 #include "platform/rtl/dialogs.h"
@@ -59,10 +60,11 @@ class TSamplingHandlers;
 class TServiceTools;
 class TMachineDataDialogs;
 class TRouteDialogs;
+class TFormResizer;
 
 inline constexpr int kRecentFileMenuItems = 4;
-inline constexpr int kMaximizedWidth = 800;
-inline constexpr int kMaximizedHeight = 600;
+inline constexpr int kMaximizedWidth = kMainWindowWidth;
+inline constexpr int kMaximizedHeight = kMainWindowHeight;
 // The lines of the flatness map, one series each.
 inline constexpr int kFlatnessLineCount = 16;
 
@@ -183,7 +185,12 @@ public:
 
     void UpdateMenus();
     void MenuPanelResize();
+    // The form resizer scales every control (fonts too, never below the
+    // window's least size), then the handler below adjusts what scaling
+    // cannot; the size and state are remembered for the settings file.
+    TFormResizer* FormResizer = nullptr;
     void FormResize(TObject& sender);
+    void FormResizerPostResize(TObject& sender, TControl* comp, double heightRatio, double widthRatio);
     void FormKeyDown(TObject& sender, uint16_t& key, TShiftState shift);
     void OpenServicePage();
     void ReenterCurrentMode();
@@ -390,6 +397,8 @@ private:
     IModeDialogs* modeDialogs_ = &standInDialogs_;
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
+    bool resizing_ = false;  // the resizer's own snap back to the least size
+    int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the size the resizer last laid out
 
     // ---- measuring bar ----
     TChartBarSurface* BarSurfaceOf(TObject& sender) const;

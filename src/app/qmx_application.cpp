@@ -69,6 +69,7 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     RegisterReportChartClasses(classRegistry_);
     machineTables_ = std::make_unique<TDaneMaszynaDataModule>(paths_);
     machineTables_->OnLog = [this](const std::string& line) { Log("machine tables: " + line); };
+    Settings.OnLog = [this](const std::string& line) { Log("settings: " + line); };
     machineTables_->DuplicateNameMessage = [this](const std::string& name) {
         std::string pattern = language_->GetLanguageText("ErrNazwaMaszynyZajeta");
         if (pattern.empty()) pattern = "The machine name \"%s\" is already in the table.";

@@ -7,6 +7,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/language.h"
 #include "core/main_pages.h"
 #include "modes/service/service_frames.h"
 #include "platform/controls/comctrls.h"
@@ -337,10 +338,16 @@ std::optional<std::string> TServiceTools::AskRecordingFile() {
     return r.FileName;
 }
 
+void TServiceTools::RecordingFileNotCreated(const std::string& fileName) {
+    shell_.Dialogs().MessageBox(FillLanguagePattern(Text("ErrUtwPlikZapis"), {fileName}), Text("ErrInfo"),
+                                TMsgButtons::OK, TMsgIcon::Error);
+}
+
 void TServiceTools::SerwisTerminalZapisDaneCheckBoxClick(TObject&) {
     if (showing_) return;
     const bool shown = terminalRecording_.BoxClicked(SerwisTerminalZapisDaneCheckBox->GetChecked(),
-                                                     [this] { return AskRecordingFile(); });
+                                                     [this] { return AskRecordingFile(); },
+                                                     [this](const std::string& f) { RecordingFileNotCreated(f); });
     if (shown != SerwisTerminalZapisDaneCheckBox->GetChecked()) {
         showing_ = true;
         SerwisTerminalZapisDaneCheckBox->SetChecked(shown);
@@ -352,7 +359,8 @@ void TServiceTools::SerwisTerminalZapisDaneCheckBoxClick(TObject&) {
 void TServiceTools::SerwisWykresZapisWykresCheckBoxClick(TObject&) {
     if (showing_) return;
     const bool shown = chartRecording_.BoxClicked(SerwisWykresZapisWykresCheckBox->GetChecked(),
-                                                  [this] { return AskRecordingFile(); });
+                                                  [this] { return AskRecordingFile(); },
+                                                  [this](const std::string& f) { RecordingFileNotCreated(f); });
     if (shown != SerwisWykresZapisWykresCheckBox->GetChecked()) {
         showing_ = true;
         SerwisWykresZapisWykresCheckBox->SetChecked(shown);

@@ -122,6 +122,8 @@ private:
     void ShowSnifferBoxes(const TSnifferBoxes& boxes);
     // The save dialog of the recordings.
     std::optional<std::string> AskRecordingFile();
+    // The operator is told which recording file could not be created.
+    void RecordingFileNotCreated(const std::string& fileName);
     std::string Text(const char* key) const;
 
     TMainForm& form_;

@@ -151,7 +151,9 @@ bool FromHex(std::string_view s, std::vector<uint8_t>& out) {
 }
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
-constexpr uint32_t kMaxIterations = 10'000'000;  // a doctored file must not hang the dialog
+// A doctored file must not make a key or the dialog wait: no check costs
+// more than the program's own hash.
+constexpr uint32_t kMaxIterations = kLockPasswordIterations;
 
 }  // namespace
 
@@ -201,9 +203,10 @@ std::string HashLockPassword(std::string_view password, uint32_t iterations) {
     return HashLockPassword(password, salt, iterations);
 }
 
-bool CheckLockPassword(std::string_view stored, std::string_view typed) {
-    // scheme $ iterations $ salt $ key
-    std::string_view parts[4];
+namespace {
+
+// The four '$'-separated parts of a stored text; false without exactly four.
+bool SplitStored(std::string_view stored, std::string_view (&parts)[4]) {
     std::string_view rest = stored;
     for (int i = 0; i < 4; ++i) {
         const size_t p = i < 3 ? rest.find('$') : std::string_view::npos;
@@ -211,14 +214,34 @@ bool CheckLockPassword(std::string_view stored, std::string_view typed) {
         parts[i] = rest.substr(0, p);
         rest = i < 3 ? rest.substr(p + 1) : std::string_view{};
     }
-    if (parts[0] != kScheme) return false;
-    if (parts[1].empty() || parts[1].size() > 8) return false;
-    uint32_t iterations = 0;
-    for (char c : parts[1]) {
-        if (c < '0' || c > '9') return false;
-        iterations = iterations * 10 + static_cast<uint32_t>(c - '0');
+    return true;
+}
+
+std::optional<uint32_t> ParseIterations(std::string_view text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    uint32_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (iterations < 1 || iterations > kMaxIterations) return false;
+    return n;
+}
+
+}  // namespace
+
+std::optional<uint32_t> StoredHashIterations(std::string_view stored) {
+    std::string_view parts[4];
+    if (!SplitStored(stored, parts) || parts[0] != kScheme) return std::nullopt;
+    return ParseIterations(parts[1]);
+}
+
+bool CheckLockPassword(std::string_view stored, std::string_view typed) {
+    // scheme $ iterations $ salt $ key
+    std::string_view parts[4];
+    if (!SplitStored(stored, parts) || parts[0] != kScheme) return false;
+    const std::optional<uint32_t> count = ParseIterations(parts[1]);
+    if (!count || *count < 1 || *count > kMaxIterations) return false;
+    const uint32_t iterations = *count;
     std::vector<uint8_t> salt, expected;
     if (!FromHex(parts[2], salt) || !FromHex(parts[3], expected) || expected.size() < 16 ||
         expected.size() > 64)

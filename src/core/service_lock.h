@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ namespace qmx {
 inline constexpr std::string_view kDefaultLockPasswordHash =
     "pbkdf2-sha256$100000$51d3c0a7e2f4968b1c0d5e7fa3b29164$"
     "939049cc498f422f34fe067ba80b68ef1939e45a09fa6533650d8b617e37da3d";
+// The one iteration count the program writes. A settings file naming another
+// is not taken (see StoredHashIterations), and no check runs more than these:
+// each digit of the service code is checked on the window thread.
 inline constexpr int kLockPasswordIterations = 100000;
 // The service page's access code, eight digits typed on the main row of the
 // keyboard ("Service_Code", same stored form); the default is the hash of
@@ -45,9 +49,13 @@ std::string HashLockPassword(std::string_view password,
                              uint32_t iterations = kLockPasswordIterations);
 
 // True when typed is the password stored was made from. A malformed stored
-// text (empty, unknown scheme, bad hex, iterations outside 1..10,000,000)
-// unlocks nothing.
+// text (empty, unknown scheme, bad hex, iterations outside
+// 1..kLockPasswordIterations) unlocks nothing, and costs nothing to refuse.
 bool CheckLockPassword(std::string_view stored, std::string_view typed);
+
+// The iteration count a stored text names, when it has the stored form's
+// scheme and a count of at most eight digits; nothing otherwise.
+std::optional<uint32_t> StoredHashIterations(std::string_view stored);
 
 // The lock dialog's Apply button: kLockUnlocked or kLockRefused.
 int LockDialogResult(std::string_view stored, std::string_view typed);

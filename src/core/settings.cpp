@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/rtl/files.h"
 #include "platform/components/inifiles.h"
@@ -250,6 +252,17 @@ void TSettingsModel::LoadKey(TIniFile& ini, const TSettingKey& key) {
                     // a read-only settings file: the monitor still starts
                 }
                 if (OnMonitorAutoStarted) OnMonitorAutoStarted();
+            }
+            break;
+        case TSettingAction::StoredHash:
+            // Checked at every key of the code on the window thread: only the
+            // count the program writes is taken, so a doctored one cannot make
+            // each key wait.
+            if (const std::optional<uint32_t> n = StoredHashIterations(s); n && *n != kLockPasswordIterations) {
+                if (auto p = FieldAs<std::string>(field)) *p = std::string(key.DefaultText);
+                if (OnLog)
+                    OnLog(std::string(key.Key) + " names " + std::to_string(*n) + " hash iterations, the program writes " +
+                          std::to_string(kLockPasswordIterations) + ": the default is used");
             }
             break;
         case TSettingAction::None:

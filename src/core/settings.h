@@ -215,6 +215,7 @@ enum class TSettingAction {
     ScrollBarMotion,
     ScrollBarXY,
     AutoStart,
+    StoredHash,         // a password hash: taken only with the program's iteration count
     WriteOnly,          // written, never read
 };
 
@@ -288,6 +289,8 @@ public:
     std::function<void()> OnClearTargetPoints;
     // Writes the target-point list to the file when the list is not empty.
     std::function<void(const std::string& fileName)> OnSaveTargetPoints;
+    // A line for the program's log (a value read that was not taken).
+    std::function<void(const std::string& line)> OnLog;
 
 private:
     void LoadKey(TIniFile& ini, const TSettingKey& key);

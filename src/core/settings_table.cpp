@@ -206,8 +206,8 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Bool(kService, "FiltrCRC", false, QMX_FIELD(FiltrCRC)),
     Bool(kService, "FiltrDane", false, QMX_FIELD(FiltrDane)),
     Bool(kService, "FiltrPowitanie", false, QMX_FIELD(FiltrPowitanie)),
-    Str(kService, "Lock_Password", kDefaultLockPasswordHash, QMX_FIELD(LockPassword)),
-    Str(kService, "Service_Code", kDefaultServiceCodeHash, QMX_FIELD(ServiceCode)),
+    Str(kService, "Lock_Password", kDefaultLockPasswordHash, QMX_FIELD(LockPassword), A::StoredHash),
+    Str(kService, "Service_Code", kDefaultServiceCodeHash, QMX_FIELD(ServiceCode), A::StoredHash),
 });
 
 #undef QMX_FIELD

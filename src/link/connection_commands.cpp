@@ -139,10 +139,11 @@ void TConnectionCommands::LinkClosed() {
 
 void TConnectionCommands::LinkKindLoaded(int kind) {
     state_.ChosenLinkKind = static_cast<uint8_t>(kind);
+    // Not the operator's pick: a simulator chosen on the splash screen stays.
     switch (kind) {
-        case lkBluetooth: LinkChoiceClick(lcBluetooth); break;
-        case lkWifi: LinkChoiceClick(lcWlan); break;
-        default: LinkChoiceClick(lcUsb); break;
+        case lkBluetooth: ShowLinkChoice(lcBluetooth); break;
+        case lkWifi: ShowLinkChoice(lcWlan); break;
+        default: ShowLinkChoice(lcUsb); break;
     }
 }
 
@@ -155,6 +156,14 @@ void TConnectionCommands::ResetClick() {
 }
 
 void TConnectionCommands::LinkChoiceClick(int choice) {
+    // The operator's choice holds: any other link ends a simulator chosen
+    // before (on the splash screen or on this tab), so the next connect goes
+    // where the tab shows.
+    state_.SimulationMode = choice == lcSimulator;
+    ShowLinkChoice(choice);
+}
+
+void TConnectionCommands::ShowLinkChoice(int choice) {
     Controls.LinkChoice = choice;
     switch (choice) {
         case lcBluetooth:
@@ -166,7 +175,6 @@ void TConnectionCommands::LinkChoiceClick(int choice) {
             Controls.SearchEnabled = false;
             break;
     }
-    if (choice == lcSimulator) state_.SimulationMode = true;
     Changed();
 }
 

@@ -92,6 +92,7 @@ public:
     // click runs.
     void LinkKindLoaded(int kind);
     void ResetClick();
+    // The operator picked a link: the simulator exactly when it is the one.
     void LinkChoiceClick(int choice);
     void SearchClick();
     // Fills list with the heads found over Bluetooth and USB and reselects name
@@ -107,6 +108,8 @@ public:
 
 private:
     std::string T(const std::string& key) const { return Text ? Text(key) : key; }
+    // The radio button and what it enables, without changing the simulation.
+    void ShowLinkChoice(int choice);
     void Changed() {
         if (ControlsChanged) ControlsChanged();
     }

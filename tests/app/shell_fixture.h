@@ -99,6 +99,7 @@ protected:
         o.Link.StopAcquisition = [] { return true; };
         o.Link.Disconnect = [] {};
         o.Sleep = [](int) {};
+        o.StartPage = startPage_;
         shell_ = std::make_unique<TQmxApplication>(std::move(o));
         shell_->ShowSplash();
         shell_->CreateMainForm();
@@ -106,6 +107,7 @@ protected:
     }
 
     std::string prefix_;
+    int startPage_ = -1;  // "--page=N"
     std::unique_ptr<TShellFolder> folder_;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;

@@ -4,6 +4,7 @@
 // the acceptance controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/language.h"
 #include "core/service_lock.h"
 #include "link/head_link.h"
 #include "modes/shell/menu_page.h"
@@ -129,13 +131,61 @@ TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
 
 // A site's own code from the settings replaces the built-in one.
 TEST_F(NavigationTest, SiteServiceCodeFromTheSettings) {
-    const std::string own = HashLockPassword("11223344", std::vector<uint8_t>(16, 3), 5);
+    const std::string own = HashLockPassword("11223344", std::vector<uint8_t>(16, 3));
     TMainForm& f = Built("[Service Parameter]\nService_Code=" + own + "\n");
     f.SetProgramMode(pgMenu);
     Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
     Type(f, {'1', '1', '2', '2', '3', '3', '4', '4'});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+}
+
+// A doctored code naming ten million iterations (seven seconds a key on the
+// window thread) is not taken: the default code opens the page, and the log
+// says why.
+TEST_F(NavigationTest, DoctoredServiceCodeIterationsGiveTheDefaultCode) {
+    const std::string doctored = "pbkdf2-sha256$10000000$" + std::string(32, '3') + "$" + std::string(64, '4');
+    TMainForm& f = Built("[Service Parameter]\nService_Code=" + doctored + "\n");
+    EXPECT_EQ(shell_->Settings.ServiceCode, kDefaultServiceCodeHash);
+    const auto& log = shell_->LogLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("Service_Code") != std::string::npos && l.find("10000000") != std::string::npos;
+    }));
+    f.SetProgramMode(pgMenu);
+    Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+}
+
+// "--page=N" is a view aid, not a way past the service code: asked for the
+// service page, the start-up ends on the menu page and asks for the code,
+// which then opens the page as it does from the menus. Other pages show.
+TEST_F(NavigationTest, StartPageOfTheServicePageAsksForTheServiceCode) {
+    struct TCase {
+        int requested;
+        int shown;
+        bool asked;
+    };
+    for (const TCase c : {TCase{pgService, pgMenu, true}, TCase{pgVelocity, pgVelocity, false},
+                          TCase{kMainPageCount, pgMenu, false}, TCase{-1, pgMenu, false}}) {
+        SCOPED_TRACE(c.requested);
+        shell_.reset();
+        startPage_ = c.requested;
+        TMainForm& f = Built();
+        const size_t before = dialogs_.Requests().size();
+        if (c.asked) dialogs_.AnswerMessage(mrOk);
+        f.LoadTerminated();
+        EXPECT_EQ(f.MainNotebook->GetPageIndex(), c.shown);
+        ASSERT_EQ(dialogs_.Requests().size(), before + (c.asked ? 1 : 0));
+        if (!c.asked) continue;
+        const auto& asked = dialogs_.Requests().back();
+        EXPECT_EQ(asked.Text, shell_->Language().GetLanguageText("InfoKodSerwisowy"));
+        EXPECT_FALSE(asked.Text.empty());
+        EXPECT_EQ(asked.Icon, TMsgIcon::Information);
+        Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});
+        EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgService);
+        EXPECT_EQ(f.State().Fields.PageBeforeService, pgMenu);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 // The command-line file presses its mode's button (the page shows) and

@@ -16,6 +16,7 @@
 #include "app/service_tools.h"
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/language.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
 #include "platform/controls/comctrls.h"
@@ -164,6 +165,32 @@ TEST_F(ServiceToolsTest, TheTerminalListKeepsItsBoundAndTheRecordingFollowsItsDi
     std::stringstream bytes;
     bytes << in.rdbuf();
     EXPECT_EQ(bytes.str(), "AA,B0,05,\\n\r\n");
+}
+
+// A recording file that cannot be created is reported (the language text
+// with the file's name) and both boxes are unchecked again: nothing records.
+TEST_F(ServiceToolsTest, ARecordingFileThatCannotBeCreatedIsReportedAndUnchecked) {
+    TServiceTools& t = Tools();
+    const std::string missing = (folder_->Root / "no such folder" / "terminal.txt").string();
+    const std::string expected =
+        FillLanguagePattern(shell_->Language().GetLanguageText("ErrUtwPlikZapis"), {missing});
+    ASSERT_NE(expected.find(missing), std::string::npos);
+    for (TCheckBox* box : {t.SerwisTerminalZapisDaneCheckBox, t.SerwisWykresZapisWykresCheckBox}) {
+        SCOPED_TRACE(box->GetName());
+        const size_t before = dialogs_.Requests().size();
+        dialogs_.AnswerSave(missing).AnswerMessage(mrOk);
+        box->UserClick();
+        EXPECT_FALSE(box->GetChecked());
+        ASSERT_EQ(dialogs_.Requests().size(), before + 2);
+        const auto& shown = dialogs_.Requests().back();
+        EXPECT_EQ(shown.Kind, TDialogKind::MessageBox);
+        EXPECT_EQ(shown.Text, expected);
+        EXPECT_EQ(shown.Caption, shell_->Language().GetLanguageText("ErrInfo"));
+        EXPECT_EQ(shown.Icon, TMsgIcon::Error);
+    }
+    EXPECT_FALSE(shell_->Link().Receive.Flags.TerminalSaveData.load());
+    EXPECT_FALSE(shell_->Link().Receive.Flags.ChartSaveData.load());
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "app/splash_screen.h"
 #include "config/machine_tables.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+#include "core/form_resizer.h"
 #include "shell_fixture.h"
 #include "core/controls/lock_dialogs.h"
 #include "app/simulator_form.h"
@@ -470,7 +472,9 @@ TEST_F(ShellTest, WindowSizeFromTheSettings) {
                                "\nDisplay_Height=" + std::to_string(std::min(sh + 100, 3000)) + "\n";
     const Case cases[] = {
         {"[Options]\nDisplay_Auto_Resolution=1\n", wsMaximized, 800, 600, true},
-        {"[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=640\nDisplay_Height=480\n", wsNormal, 640, 480, false},
+        // The window's least size is 800 × 600: a smaller one grows to it.
+        {"[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=640\nDisplay_Height=480\n", wsNormal, 800, 600, false},
+        {"[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n", wsNormal, 800, 600, false},
         {larger.c_str(), wsMaximized, 800, 600, true},
     };
     for (const Case& c : cases) {
@@ -490,6 +494,83 @@ TEST_F(ShellTest, WindowSizeFromTheSettings) {
         TIniFile ini(SettingsFile());
         EXPECT_EQ(ini.ReadString("Options", "Display_Auto_Resolution", "?"), c.storedMaximized ? "1" : "0");
     }
+}
+
+// The operator's size and state are what the settings file gets at the
+// close: 1100 × 750 left normal, then a maximized window.
+TEST_F(ShellTest, TheWindowsSizeAndStateAreWhatTheSettingsFileGets) {
+    WriteSettings("[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n");
+    TMainForm& f = *Built().MainForm();
+    f.Show();
+    f.OperatorResize(1100, 750);
+    EXPECT_EQ(f.GetWidth(), 1100);
+    EXPECT_EQ(f.GetHeight(), 750);
+    f.Close();
+    {
+        TIniFile ini(SettingsFile());
+        EXPECT_EQ(ini.ReadString("Options", "Display_Width", "?"), "1100");
+        EXPECT_EQ(ini.ReadString("Options", "Display_Height", "?"), "750");
+        EXPECT_EQ(ini.ReadString("Options", "Display_Auto_Resolution", "?"), "0");
+    }
+    shell_.reset();
+    TMainForm& g = *Built().MainForm();
+    g.Show();
+    g.SetWindowState(wsMaximized);
+    test::PumpUntil(*shell_, [&] { return g.GetWindowState() == wsMaximized; }, 2000);
+    g.Close();
+    TIniFile ini(SettingsFile());
+    EXPECT_EQ(ini.ReadString("Options", "Display_Auto_Resolution", "?"), "1");
+}
+
+// On every resize the form resizer scales each control from the layout of
+// the window's design size (800 × 600), fonts by the height ratio; then the
+// pages' rows follow: the menu page is laid out for the new width, the
+// page's state bar is 19 px × the height ratio (truncated), the string
+// grids' fonts 10 pt × the height ratio; the window never gets smaller than
+// its design size.
+TEST_F(ShellTest, TheFormResizerScalesTheControlsAndThePagesRowsFollow) {
+    WriteSettings("[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n");
+    TMainForm& f = *Built().MainForm();
+    ASSERT_EQ(f.GetWidth(), 800);
+    TControl& connect = *f.SerwisPolaczeniePolaczButton;  // designed at 168, 52, 100 × 28
+    const TResizerBounds designed{connect.GetLeft(), connect.GetTop(), connect.GetWidth(), connect.GetHeight()};
+    const int labelFont = f.MenuWersjaLabel->Font().GetSize();
+    f.SetProgramMode(pgMenu);
+
+    f.OperatorResize(1100, 750);  // ratios 1.375 and 1.25
+    EXPECT_EQ(connect.GetLeft(), static_cast<int>(Round(designed.Left * 1.375)));
+    EXPECT_EQ(connect.GetTop(), static_cast<int>(Round(designed.Top * 1.25)));
+    EXPECT_EQ(connect.GetWidth(), static_cast<int>(Round(designed.Width * 1.375)));
+    EXPECT_EQ(connect.GetHeight(), static_cast<int>(Round(designed.Height * 1.25)));
+    EXPECT_EQ(f.MenuWersjaLabel->Font().GetSize(), ResizedFontSize(1.25, labelFont, 8, 120));
+    const int v = (f.ClientWidth() - 80) / 4;
+    EXPECT_EQ(f.MenuLinioweBitBtn->GetLeft(), 16);
+    EXPECT_EQ(f.MenuLinioweBitBtn->GetWidth(), v);
+    EXPECT_EQ(f.RotaryBitBtn->GetLeft(), 3 * v + 64);
+    EXPECT_EQ(f.MenuKonfiguracjaBitBtn->GetWidth(), 5 * v / 6);
+    auto* grid = dynamic_cast<TControl*>(f.FindComponent("SerwisWyslaneStringGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Font().GetSize(), 12);
+
+    // 1000 × 780 on the readout page: height ratio 1.3, the bar 24 px
+    // (19 × 1.3 = 24.7, truncated), the grids 13 pt.
+    f.SetProgramMode(pgReadout);
+    f.OperatorResize(1000, 780);
+    EXPECT_EQ(f.StateStatusBar(pgReadout)->GetHeight(), 24);
+    EXPECT_EQ(grid->Font().GetSize(), 13);
+    // The same on the velocity page for its own bar.
+    f.SetProgramMode(pgVelocity);
+    f.OperatorResize(1000, 840);  // 1.4: 26.6
+    EXPECT_EQ(f.StateStatusBar(pgVelocity)->GetHeight(), 26);
+
+    // Smaller than designed: back to 800 × 600 and the designed layout.
+    f.OperatorResize(700, 500);
+    EXPECT_EQ(f.GetWidth(), 800);
+    EXPECT_EQ(f.GetHeight(), 600);
+    EXPECT_EQ(connect.GetLeft(), designed.Left);
+    EXPECT_EQ(connect.GetWidth(), designed.Width);
+    EXPECT_EQ(f.State().Fields.WindowWidth, 800);
+    EXPECT_EQ(f.State().Fields.WindowHeight, 600);
 }
 
 // ---- close -----------------------------------------------------------------------------------

@@ -129,6 +129,19 @@ TEST(LockPassword, MalformedStoredTextUnlocksNothing) {
     }
 }
 
+// A stored hash is never run with more iterations than the program's own:
+// the right password under one more iteration unlocks nothing.
+TEST(LockPassword, MoreIterationsThanTheProgramWritesUnlockNothing) {
+    const std::vector<uint8_t> salt(16, 0x42);
+    EXPECT_TRUE(CheckLockPassword(HashLockPassword("12345", salt, kLockPasswordIterations), "12345"));
+    EXPECT_FALSE(CheckLockPassword(HashLockPassword("12345", salt, kLockPasswordIterations + 1), "12345"));
+    EXPECT_EQ(StoredHashIterations(kDefaultServiceCodeHash), uint32_t(kLockPasswordIterations));
+    EXPECT_EQ(StoredHashIterations("pbkdf2-sha256$10000000$aa$bb"), 10'000'000u);
+    EXPECT_EQ(StoredHashIterations("pbkdf2-sha1$10$aa$bb"), std::nullopt);
+    EXPECT_EQ(StoredHashIterations("pbkdf2-sha256$123456789$aa$bb"), std::nullopt);
+    EXPECT_EQ(StoredHashIterations("not-a-hash$1"), std::nullopt);
+}
+
 // "Lock_Password" in "Service Parameter": the default when the file has none,
 // a changed hash written and read back unchanged.
 TEST(LockPassword, StoredTextRoundTripsThroughSettingsFile) {
@@ -147,7 +160,7 @@ TEST(LockPassword, StoredTextRoundTripsThroughSettingsFile) {
     }
 
     TSettingsModel m;
-    m.LockPassword = HashLockPassword("98765", 1000);
+    m.LockPassword = HashLockPassword("98765");
     ASSERT_TRUE(m.SaveSettings(ini, points));
     TSettingsModel back;
     ASSERT_TRUE(back.LoadSettings(ini, points));

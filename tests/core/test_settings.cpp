@@ -148,13 +148,47 @@ TEST_F(SettingsFile, SingleKeysReadAsDescribed) {
 // hash, any text (a malformed one too) is written back unchanged.
 TEST_F(SettingsFile, ServiceCodeIsWrittenBackAsItWasRead) {
     for (const std::string stored : {std::string(), std::string("not-a-hash$1"),
-                                     HashLockPassword("11223344", std::vector<uint8_t>(16, 7), 10)}) {
+                                     HashLockPassword("11223344", std::vector<uint8_t>(16, 7))}) {
         SCOPED_TRACE(stored);
         TSettingsModel m = Load(stored.empty() ? "[Options]\n" : "[Service Parameter]\nService_Code=" + stored + "\n");
         const std::string expected = stored.empty() ? std::string(kDefaultServiceCodeHash) : stored;
         EXPECT_EQ(m.ServiceCode, expected);
         ASSERT_TRUE(m.SaveSettings(ini, points));
         EXPECT_EQ(Stored("Service Parameter", "Service_Code"), expected);
+    }
+}
+
+// Each key of the service code runs the stored hash on the window thread: a
+// hash naming another iteration count than the program writes is not taken.
+// Both hashes then give their default and the log says why; the program's
+// own count is kept.
+TEST_F(SettingsFile, StoredHashWithAnotherIterationCountGivesTheDefault) {
+    const std::string salt(32, 'a'), key(64, 'b');
+    auto stored = [&](uint32_t n) { return "pbkdf2-sha256$" + std::to_string(n) + "$" + salt + "$" + key; };
+    struct TCase {
+        uint32_t Iterations;
+        bool Taken;
+    };
+    for (const TCase c : {TCase{10'000'000, false}, TCase{kLockPasswordIterations + 1, false},
+                          TCase{kLockPasswordIterations - 1, false}, TCase{1, false},
+                          TCase{kLockPasswordIterations, true}}) {
+        SCOPED_TRACE(c.Iterations);
+        Write("[Service Parameter]\nLock_Password=" + stored(c.Iterations) + "\nService_Code=" + stored(c.Iterations) +
+              "\n");
+        TSettingsModel m;
+        std::vector<std::string> log;
+        m.OnLog = [&](const std::string& line) { log.push_back(line); };
+        ASSERT_TRUE(m.LoadSettings(ini, points));
+        EXPECT_EQ(m.LockPassword, c.Taken ? stored(c.Iterations) : std::string(kDefaultLockPasswordHash));
+        EXPECT_EQ(m.ServiceCode, c.Taken ? stored(c.Iterations) : std::string(kDefaultServiceCodeHash));
+        if (c.Taken) {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_NE(log[0].find("Lock_Password"), std::string::npos) << log[0];
+            EXPECT_NE(log[1].find("Service_Code"), std::string::npos) << log[1];
+            EXPECT_NE(log[1].find(std::to_string(c.Iterations)), std::string::npos) << log[1];
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // search, reconnect timer and the connection-type label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "connection_fakes.h"
 #include "link/connection_commands.h"
 
@@ -101,6 +103,48 @@ TEST_F(Commands, SimulatorConnectsUnderTheNameQmx50) {
     EXPECT_EQ(usb.OpenDescription(), "QMX50");
     EXPECT_EQ(cmd.Controls.LinkChoice, lcSimulator);
     EXPECT_EQ(attempts, std::vector<std::string>{"usb (0)"});
+}
+
+// The operator's choice holds: after a simulator session, USB picked on the
+// tab connects the chosen USB device; with no head attached the connect
+// reports that no device could be opened, never the simulator.
+TEST_F(Commands, UsbPickedAfterASimulatorSessionConnectsUsb) {
+    cmd.ServiceDeviceList.Items = {"QMX50-3D"};
+    cmd.ServiceDeviceList.ItemIndex = 0;
+    cmd.LinkChoiceClick(lcSimulator);
+    usb.Descriptions = {"QMX50"};  // the simulator's stand-in device
+    ASSERT_EQ(cmd.ConnectClick(), 1);
+    EXPECT_EQ(usb.OpenDescription(), "QMX50");
+    cmd.DisconnectClick();
+    EXPECT_EQ(cmd.Controls.LinkChoice, lcSimulator);  // the tab still shows the last choice
+
+    cmd.LinkChoiceClick(lcUsb);
+    EXPECT_FALSE(state.SimulationMode);
+    attempts.clear();
+    errors.clear();
+    usb.Log.clear();
+    EXPECT_EQ(cmd.ConnectClick(), -5);  // "QMX50-3D" is not attached
+    EXPECT_FALSE(state.LinkConnected);
+    EXPECT_EQ(std::count(usb.Log.begin(), usb.Log.end(), "Open:QMX50"), 0);
+    EXPECT_EQ(attempts, (std::vector<std::string>{"usb (0)", "usb (1)", "usb (2)"}));
+    EXPECT_EQ(errors, std::vector<std::string>{"<ErrOtwPolacz>|<ErrInfo> (-5)"});
+    EXPECT_EQ(cmd.Controls.LinkChoice, lcUsb);
+
+    // Bluetooth and WLAN likewise leave the simulator.
+    for (const int choice : {lcBluetooth, lcWlan}) {
+        cmd.LinkChoiceClick(lcSimulator);
+        cmd.LinkChoiceClick(choice);
+        EXPECT_FALSE(state.SimulationMode) << choice;
+    }
+}
+
+// The link kind read from the settings is no operator's pick: the simulator
+// chosen on the splash screen (F5) stays chosen.
+TEST_F(Commands, LinkKindFromTheSettingsKeepsTheSplashSimulator) {
+    state.SimulationMode = true;
+    cmd.LinkKindLoaded(lkUsb);
+    EXPECT_TRUE(state.SimulationMode);
+    EXPECT_EQ(cmd.Controls.LinkChoice, lcUsb);
 }
 
 TEST_F(Commands, ConfigDialogKeepsTheChosenWifiKindAndLabelsTheAttemptsBt) {

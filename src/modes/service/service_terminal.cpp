@@ -14,7 +14,8 @@ std::string RecordingLine(const std::string& utf8Line) {
 TRecordingFile::TRecordingFile() = default;
 TRecordingFile::~TRecordingFile() = default;
 
-bool TRecordingFile::BoxClicked(bool checked, const std::function<std::optional<std::string>()>& askFile) {
+bool TRecordingFile::BoxClicked(bool checked, const std::function<std::optional<std::string>()>& askFile,
+                                const std::function<void(const std::string& fileName)>& cannotCreate) {
     if (!checked) {
         Stop();
         return false;
@@ -26,7 +27,10 @@ bool TRecordingFile::BoxClicked(bool checked, const std::function<std::optional<
         file_ = std::make_unique<TFileStream>(*name, TFileMode::fmCreate);
         fileName_ = *name;
     } catch (...) {
-        file_.reset();  // off without a message; the box stays checked
+        // A ticked box that records nothing would mislead: off, and said.
+        file_.reset();
+        if (cannotCreate) cannotCreate(*name);
+        return false;
     }
     return true;
 }

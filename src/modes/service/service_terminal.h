@@ -47,11 +47,12 @@ public:
     // The recording check box was clicked. Checked: askFile shows the save
     // dialog (filter "FileText" then "FileAll", the first selected) and gives
     // the chosen file or nothing; a chosen file is created (emptied) and the
-    // recording runs; a file that cannot be created leaves it off (no
-    // message, the box keeps its state). Unchecked: the recording stops and
-    // the file is closed. Returns the state the box must show: unchecked
-    // when the dialog was cancelled, else as clicked.
-    bool BoxClicked(bool checked, const std::function<std::optional<std::string>()>& askFile);
+    // recording runs; a file that cannot be created leaves it off and is
+    // handed to cannotCreate (the operator is told). Unchecked: the
+    // recording stops and the file is closed. Returns the state the box must
+    // show: checked only while recording.
+    bool BoxClicked(bool checked, const std::function<std::optional<std::string>()>& askFile,
+                    const std::function<void(const std::string& fileName)>& cannotCreate = {});
     // Writes one line when recording; a write error stops the recording and
     // closes the file.
     void WriteLine(const std::string& utf8Line);

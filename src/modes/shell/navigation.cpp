@@ -60,4 +60,12 @@ int OpenServicePage(TMainFields& fields, int currentPage) {
     return pgService;
 }
 
+bool IsGuardedPage(int page) { return page == pgService; }
+
+TStartPage StartPageAfterStartup(int requested) {
+    if (requested < 0 || requested >= kMainPageCount) return {pgMenu, false};
+    if (IsGuardedPage(requested)) return {pgMenu, true};
+    return {requested, false};
+}
+
 }  // namespace qmx

@@ -25,4 +25,19 @@ void ReenterCurrentMode(IModeOperations& ops, int page, bool rotaryMode);
 // returns the page to show (12).
 int OpenServicePage(TMainFields& fields, int currentPage);
 
+// Pages the menus open only through the service code (the service page).
+bool IsGuardedPage(int page);
+
+// Where the start-up ends when the command line asks for a page
+// ("--page=N", a view aid): a page of the notebook is shown, unless the
+// menus guard it; then the menu page shows and the service code is asked
+// for, which opens the page as it does from the menus. No page asked for,
+// or none of the notebook: the menu page.
+struct TStartPage {
+    int Page = 1;
+    bool AskServiceCode = false;
+    bool operator==(const TStartPage&) const = default;
+};
+TStartPage StartPageAfterStartup(int requested);
+
 }  // namespace qmx

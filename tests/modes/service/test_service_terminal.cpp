@@ -71,9 +71,14 @@ TEST(Recording, DialogCancelledOpenFailureAndWriteFailure) {
     EXPECT_FALSE(rec.BoxClicked(true, [] { return std::optional<std::string>(); }));
     EXPECT_FALSE(rec.Recording());
     EXPECT_TRUE(std::filesystem::is_empty(dir.Folder()));
-    // A file that cannot be made: off without a message, the box keeps its tick.
-    EXPECT_TRUE(rec.BoxClicked(true, [&] { return std::optional<std::string>(dir.File("no/such.txt")); }));
+    // A file that cannot be made: off, the operator is told which file, and
+    // the box is unchecked again.
+    std::vector<std::string> told;
+    const std::string missing = dir.File("no/such.txt");
+    EXPECT_FALSE(rec.BoxClicked(true, [&] { return std::optional<std::string>(missing); },
+                                [&](const std::string& name) { told.push_back(name); }));
     EXPECT_FALSE(rec.Recording());
+    EXPECT_EQ(told, std::vector<std::string>{missing});
     // A failing write switches the recording off.
     EXPECT_TRUE(rec.BoxClicked(true, [] { return std::optional<std::string>("/dev/full"); }));
     ASSERT_TRUE(rec.Recording());

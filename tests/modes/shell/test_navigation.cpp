@@ -92,5 +92,22 @@ TEST(OpenServicePage, RemembersWhereItCameFrom) {
     EXPECT_EQ(f.PageBeforeService, pgVelocity);
 }
 
+// "--page=N" shows a page the menus lead to freely; the service page only
+// through its code (the menu page shows and the code is asked for);
+// anything outside the notebook gives the menu page.
+TEST(StartPage, TheServicePageIsAskedForNeverShown) {
+    struct TCase {
+        int requested;
+        TStartPage start;
+    };
+    const TCase cases[] = {
+        {pgService, {pgMenu, true}},   {-1, {pgMenu, false}},         {kMainPageCount, {pgMenu, false}},
+        {-7, {pgMenu, false}},         {pgIntro, {pgIntro, false}},   {pgMenu, {pgMenu, false}},
+        {pgReadout, {pgReadout, false}}, {pgFFT, {pgFFT, false}},     {pgDynamic, {pgDynamic, false}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(StartPageAfterStartup(c.requested), c.start) << c.requested;
+    for (int page = 0; page < kMainPageCount; ++page) EXPECT_EQ(IsGuardedPage(page), page == pgService) << page;
+}
+
 }  // namespace
 }  // namespace qmx
