@@ -493,13 +493,15 @@ public:
         RepaintEnabled = false;
         Record = false;
         Bitmap.Canvas().OnChange = [this](TObject&) { ++Calls; };
+        Rec.OnChange = [this](TObject&) { ++Calls; };
     }
     // The pixels of what draw draws on a white bitmap through the chart
     // canvas, and the drawing calls it made.
     std::vector<uint32_t> Pixels(const std::function<void()>& draw) {
         TPlotCanvas3D& c = Canvas();
         c.SetBufferedDisplay(false);
-        c.InitProjection(&Bitmap.Canvas(), nullptr, clWhite, false, Rect(0, 0, 400, 300));
+        c.InitProjection(Recording ? static_cast<TCanvas*>(&Rec) : &Bitmap.Canvas(), nullptr, clWhite, false,
+                         Rect(0, 0, 400, 300));
         c.ResetDrawingState();
         Bitmap.Canvas().Brush().SetColor(clWhite);
         Bitmap.Canvas().FillRect(Rect(0, 0, 400, 300));
@@ -515,6 +517,8 @@ public:
         return px;
     }
     TBitmap Bitmap;
+    // Drawn onto the recording canvas instead: no pixels.
+    bool Recording = false;
     int Calls = 0;
 };
 
@@ -678,6 +682,14 @@ TEST(FastLineMerge, EveryPointOtherwise) {
         {"small dots", [](TFastLineSeries& s, TBitmapChart&) { s.LinePen().SetSmallDots(true); }},
         {"xor pen", [](TFastLineSeries& s, TBitmapChart&) { s.LinePen().SetMode(pmXor); }},
         {"3D", [](TFastLineSeries&, TBitmapChart& c) { c.View3D = true; }},
+        {"a recording canvas", [](TFastLineSeries&, TBitmapChart& c) { c.Recording = true; }},
+        {"a bitmap mapped at twice the size",
+         [](TFastLineSeries&, TBitmapChart& c) {
+             TCanvas& b = c.Bitmap.Canvas();
+             b.SetMapMode(MM_ANISOTROPIC);
+             b.SetWindowExt(1, 1);
+             b.SetViewportExt(2, 2);
+         }},
         {"fewer points than columns", [](TFastLineSeries&, TBitmapChart&) {}, 300},
     };
     for (const auto& c : cases) {

@@ -378,9 +378,11 @@ void TFastLineSeries::DrawColumns(int start, int last) {
 // leaves the same pixels; ColumnPath gives one of at most three pieces.
 namespace {
 
-// The rows after first of a path within a pixel column from first to last
-// over low..high that covers the rows a path of those ends and extremes
-// covers, the extreme last is at covered when lastLeft. Returns their count.
+// A path within one pixel column from row first to row last over the rows
+// low..high that covers what every such path covers: all of low..high but
+// the extreme the last point is at, which only a path that left it and
+// came back (lastLeft) covers. Writes the rows after first; returns their
+// count.
 int ColumnPath(int first, int low, int high, int last, bool lastLeft, int rows[3]) {
     int n = 0;
     auto put = [&](int y) {
@@ -388,7 +390,6 @@ int ColumnPath(int first, int low, int high, int last, bool lastLeft, int rows[3
     };
     if (low == high) return 0;
     if (last == high) {
-        // Up to the top last: it stays uncovered unless left and come back to.
         if (lastLeft) put(high);
         put(low);
         put(high);
@@ -458,9 +459,9 @@ bool TFastLineSeries::CanMergeColumns(int first, int last) const {
         pen.GetMode() != pmCopy)
         return false;
     // A bitmap at one pixel a unit: a metafile or a printer keeps the
-    // points for another resolution.
+    // points for another resolution, a canvas of entities the pieces.
     const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&ParentChart()->ChartCanvas());
-    const TCanvas* target = canvas ? canvas->ReferenceCanvas() : nullptr;
+    const TCanvas* target = canvas && !canvas->SupportsEntities ? canvas->ReferenceCanvas() : nullptr;
     ICanvasDevice* device = target ? target->Device() : nullptr;
     TDibView dib;
     if (!device || !device->GetDib(dib)) return false;
