@@ -113,6 +113,11 @@ private:
     // Points start..last with DrawAllPoints on through the column merge, a
     // pixel column at a time (ColumnsAreRuns, no stairs).
     void DrawMergedColumns(int start, int last);
+    // The pen's moves and lines while merging.
+    void MergeMove(int x, int y);
+    void MergeLine(int x, int y);
+    // Draws the open column's path: at most three vertical pieces.
+    void FlushColumn();
     // Draws point i at once on the chart (AutoRepaint off).
     void DrawAddedPoint(int index);
     // Draws point i from point i - 1 with the pen prepared.
@@ -132,6 +137,8 @@ private:
     // depth, and (for an added point) the screen extent touched.
     bool in3D_ = false;
     bool tracking_ = false;
+    bool touchedAny_ = false;
+    TRect touched_{};
     // Set while a pass draws through the column merge.
     bool merging_ = false;
     // The pen's path within one pixel column while merging: the row it
@@ -147,12 +154,6 @@ private:
         void Add(int y);
     };
     TPixelColumn column_;
-    void MergeMove(int x, int y);
-    void MergeLine(int x, int y);
-    // Draws the open column's path: at most three vertical pieces.
-    void FlushColumn();
-    bool touchedAny_ = false;
-    TRect touched_{};
 };
 
 }  // namespace qmx
