@@ -2,6 +2,9 @@
 // texts drawn into a 1920x1080 off-screen bitmap both ways. Lines are drawn
 // without a clip, with the plot-area clip every chart has, and zoomed in so
 // far that most segments fall off the image; QPainter gets the same clip.
+// The lines' anchors: QPainter's drawLine per segment and drawPolyline of
+// all the points in one call; ours: LineTo per segment (as the chart's
+// series draw) and Polyline.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,6 +103,37 @@ void QPainterLines(benchmark::State& state, const std::vector<qmx::TPoint>& pts,
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+void CanvasPolyline(benchmark::State& state, const std::vector<qmx::TPoint>& pts, bool clip = false) {
+    qmx::TImageCanvas c(kW, kH);
+    c.Pen().SetColor(0x336699);
+    if (clip) c.IntersectClipRect(kPlotArea);
+    for (auto _ : state) {
+        c.Polyline(std::span<const qmx::TPoint>(pts.data(), kLines + 1));
+        benchmark::DoNotOptimize(c.GetPixel(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void QPainterPolyline(benchmark::State& state, const std::vector<qmx::TPoint>& pts, bool clip = false) {
+    QImage img(kW, kH, QImage::Format_RGB32);
+    img.fill(0xFFFFFFFFu);
+    std::vector<QPoint> q;
+    q.reserve(kLines + 1);
+    for (int i = 0; i <= kLines; ++i) q.emplace_back(pts[i].X, pts[i].Y);
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (clip)
+            p.setClipRect(QRect(kPlotArea.Left, kPlotArea.Top, kPlotArea.Right - kPlotArea.Left,
+                                kPlotArea.Bottom - kPlotArea.Top));
+        p.setPen(QPen(QColor(0x99, 0x66, 0x33), 0, Qt::SolidLine, Qt::FlatCap));
+        p.drawPolyline(q.data(), static_cast<int>(q.size()));
+        p.end();
+        benchmark::DoNotOptimize(img.pixel(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 void BM_CanvasLongLines(benchmark::State& s) { CanvasLines(s, Points()); }
 void BM_QPainterLongLines(benchmark::State& s) { QPainterLines(s, Points()); }
 void BM_CanvasShortLines(benchmark::State& s) { CanvasLines(s, ShortPoints()); }
@@ -107,6 +142,14 @@ void BM_CanvasClippedLines(benchmark::State& s) { CanvasLines(s, ShortPoints(), 
 void BM_QPainterClippedLines(benchmark::State& s) { QPainterLines(s, ShortPoints(), true); }
 void BM_CanvasZoomedLines(benchmark::State& s) { CanvasLines(s, ZoomedPoints(), true); }
 void BM_QPainterZoomedLines(benchmark::State& s) { QPainterLines(s, ZoomedPoints(), true); }
+void BM_CanvasLongPolyline(benchmark::State& s) { CanvasPolyline(s, Points()); }
+void BM_QPainterLongPolyline(benchmark::State& s) { QPainterPolyline(s, Points()); }
+void BM_CanvasShortPolyline(benchmark::State& s) { CanvasPolyline(s, ShortPoints()); }
+void BM_QPainterShortPolyline(benchmark::State& s) { QPainterPolyline(s, ShortPoints()); }
+void BM_CanvasClippedPolyline(benchmark::State& s) { CanvasPolyline(s, ShortPoints(), true); }
+void BM_QPainterClippedPolyline(benchmark::State& s) { QPainterPolyline(s, ShortPoints(), true); }
+void BM_CanvasZoomedPolyline(benchmark::State& s) { CanvasPolyline(s, ZoomedPoints(), true); }
+void BM_QPainterZoomedPolyline(benchmark::State& s) { QPainterPolyline(s, ZoomedPoints(), true); }
 
 void BM_CanvasTexts(benchmark::State& state) {
     Session();
@@ -154,5 +197,13 @@ BENCHMARK(BM_CanvasClippedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterClippedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasZoomedLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterZoomedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasLongPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterLongPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasShortPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterShortPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasClippedPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterClippedPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasZoomedPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterZoomedPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterTexts)->Unit(benchmark::kMillisecond);

@@ -2,10 +2,13 @@
 // antialiasing. The anchor, in the same run: a widely used Qt plotting
 // library drawing the same points over the same axis ranges, with its grid
 // and tick labels, into a QImage of that size, with its adaptive sampling
-// and with every point. Ours: the chart fully replotted into a bitmap
-// (background, axis layout, grid, ticks, labels, the series) with column
-// decimation (daMinMax) and with every point; and the series alone on a
-// bitmap (its drawing loop and the canvas).
+// and with every point, and into a new QImage each time as our new-bitmap
+// case. Ours: the chart fully replotted into a bitmap (background, axis
+// layout, grid, ticks, labels, the series) with column decimation (daMinMax)
+// and with every point (DrawAllPoints, the default: the pixels of every
+// point, drawn per pixel column by the pieces that set them); and the
+// series alone on a bitmap (its drawing loop and the canvas). Goal: every
+// point within 1.5x the anchor's adaptive sampling, for 10^6 and 10^4.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -58,7 +61,7 @@ const TSignal& Signal(int n) {
 }
 
 // ---- anchor -----------------------------------------------------------------------------------
-void RunAnchor(benchmark::State& state, int n, bool adaptive) {
+void RunAnchor(benchmark::State& state, int n, bool adaptive, bool newImage = false) {
     Session();
     const TSignal& s = Signal(n);
     QCustomPlot plot;
@@ -71,6 +74,16 @@ void RunAnchor(benchmark::State& state, int n, bool adaptive) {
     plot.yAxis->setRange(kYMin, kYMax);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
+        if (newImage) {
+            // Made white, as the chart makes its new bitmap.
+            QImage fresh(kWidth, kHeight, QImage::Format_RGB32);
+            fresh.fill(Qt::white);
+            QCPPainter painter(&fresh);
+            plot.toPainter(&painter, kWidth, kHeight);
+            painter.end();
+            benchmark::DoNotOptimize(fresh.pixel(5, 5));
+            continue;
+        }
         QCPPainter painter(&image);
         plot.toPainter(&painter, kWidth, kHeight);
         painter.end();
@@ -80,10 +93,12 @@ void RunAnchor(benchmark::State& state, int n, bool adaptive) {
 }
 
 void BM_Anchor_1e6_AdaptiveSampling(benchmark::State& st) { RunAnchor(st, 1'000'000, true); }
+void BM_Anchor_1e6_AdaptiveSampling_NewImage(benchmark::State& st) { RunAnchor(st, 1'000'000, true, true); }
 void BM_Anchor_1e6_EveryPoint(benchmark::State& st) { RunAnchor(st, 1'000'000, false); }
 void BM_Anchor_1e4_AdaptiveSampling(benchmark::State& st) { RunAnchor(st, 10'000, true); }
 void BM_Anchor_1e4_EveryPoint(benchmark::State& st) { RunAnchor(st, 10'000, false); }
 BENCHMARK(BM_Anchor_1e6_AdaptiveSampling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Anchor_1e6_AdaptiveSampling_NewImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e6_EveryPoint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e4_AdaptiveSampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Anchor_1e4_EveryPoint)->Unit(benchmark::kMillisecond);

@@ -1,16 +1,24 @@
-// A 3D point series of 10^5 points repainted into a 1920 x 1080 bitmap in a
-// rotated perspective view (rotation 310, elevation 335, perspective 30):
-// once as the flatness map draws its lines (pen width 2, no pointers) and
-// once with the default 3D pointers. Anchor in the same run: the same
-// points, X and Y only, in a fast line series of the same chart in 2D.
+// A 3D point series of 10^5 points repainted into a new 1920 x 1080 bitmap
+// in a rotated perspective view (rotation 310, elevation 335, perspective
+// 30): once as the flatness map draws its lines (pen width 2, no pointers),
+// once with a pen of width 1 and once with the default 3D pointers. Anchor
+// in the same run: a widely used Qt plotting library, which has no 3D view,
+// drawing the same points where our chart puts them on the screen, in the
+// same order, as a scatter joined by lines of the same pen into a new QImage
+// of that size with its axes, grid and tick labels; for the pointers with a
+// filled square of the pointer's size at each point.
 #include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPen>
+#include <QVector>
+#include <qcustomplot.h>
 
 #include <memory>
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
-#include "charts/engine/series-types/series_fastline.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 
@@ -64,16 +72,62 @@ TPoint3DSeries& Point3D(RotatedChart& c) {
     return *s;
 }
 
-void BM_FastLine2DAnchor(benchmark::State& state) {
-    RotatedChart c(false);
-    auto* s = new TFastLineSeries(c.chart.get());
-    c.chart->AttachSeries(*s);
-    s->BeginPointUpdate();
-    for (int i = 0; i < kPoints; ++i) s->AddPointXY(i % kRow + (i / kRow) * 1e-3, Height(i));
-    s->EndPointUpdate();
-    c.Run(state);
+// The screen positions of the points in the rotated chart, as its pass
+// draws them.
+struct TScreenPoints {
+    QVector<double> X, Y;
+    int PointerSize = 0;
+};
+
+const TScreenPoints& ScreenPoints() {
+    static const TScreenPoints points = [] {
+        RotatedChart c;
+        TPoint3DSeries& s = Point3D(c);
+        c.chart->MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
+        TScreenPoints p;
+        TCanvas3D& canvas = c.chart->ChartCanvas();
+        for (int i = 0; i < kPoints; ++i) {
+            s.CalcPointDepth(i);
+            const TPoint q = canvas.ProjectToScreen(s.ScreenXOfPoint(i), s.ScreenYOfPoint(i), s.DepthMiddle());
+            p.X.push_back(q.X);
+            p.Y.push_back(q.Y);
+        }
+        p.PointerSize = 2 * s.Pointer().GetHorizSize() + 1;
+        return p;
+    }();
+    return points;
 }
-BENCHMARK(BM_FastLine2DAnchor)->Unit(benchmark::kMillisecond);
+
+void RunAnchor(benchmark::State& state, int penWidth, bool pointers) {
+    Session();
+    const TScreenPoints& p = ScreenPoints();
+    QCustomPlot plot;
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
+    curve->setData(p.X, p.Y);
+    curve->setPen(QPen(Qt::black, penWidth));
+    if (pointers)
+        curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(Qt::red), p.PointerSize));
+    plot.xAxis->setRange(0, kWidth);
+    plot.yAxis->setRange(0, kHeight);
+    plot.yAxis->setRangeReversed(true);
+    for (auto _ : state) {
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, kWidth, kHeight);
+        painter.end();
+        benchmark::DoNotOptimize(image.pixel(5, 5));
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_AnchorLines(benchmark::State& state) { RunAnchor(state, 2, false); }
+void BM_AnchorThinLines(benchmark::State& state) { RunAnchor(state, 1, false); }
+void BM_AnchorPointers(benchmark::State& state) { RunAnchor(state, 1, true); }
+BENCHMARK(BM_AnchorLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorThinLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorPointers)->Unit(benchmark::kMillisecond);
 
 void BM_Point3DLines(benchmark::State& state) {
     RotatedChart c;

@@ -2,10 +2,12 @@
 // order (anchor: std::vector<double>::push_back of the same values, goal
 // within 1.5x), the same with the statistics kept current by the appends,
 // and the visible index range of a 10^7-point list zoomed to its middle 1 %
-// by binary search (anchor: the linear scans from the start, goal at least
-// 1000x faster).
+// by binary search (anchor: std::lower_bound over the same values for the
+// same two indexes, goal within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "charts/engine/value_list.h"
@@ -65,11 +67,24 @@ const TChartValueList& SortedList() {
 constexpr double kLow = 0.495 * kPoints;
 constexpr double kHigh = 0.505 * kPoints;
 
-void BM_VisibleRangeScan(benchmark::State& state) {
+// The first value not below the low bound; the last value, or when it is
+// above the high bound the first not below that (the edge point kept).
+void BM_StdLowerBoundAnchor(benchmark::State& state) {
     const TChartValueList& l = SortedList();
-    for (auto _ : state) benchmark::DoNotOptimize(l.ScanVisibleIndexRange(kLow, kHigh, true));
+    const std::span<const double> v = l.Values();
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(v.size()) - 1;
+    std::ptrdiff_t first = 0, last = 0;
+    for (auto _ : state) {
+        const auto f = std::lower_bound(v.begin(), v.end(), kLow);
+        first = f - v.begin();
+        last = v[static_cast<size_t>(n)] > kHigh ? std::min(std::lower_bound(f, v.end(), kHigh) - v.begin(), n) : n;
+        benchmark::DoNotOptimize(first);
+        benchmark::DoNotOptimize(last);
+    }
+    const TVisibleIndexRange r = l.VisibleIndexRange(kLow, kHigh, true);
+    if (first != r.First || last != r.Last) state.SkipWithError("the anchor's range differs from the list's");
 }
-BENCHMARK(BM_VisibleRangeScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StdLowerBoundAnchor)->Unit(benchmark::kMicrosecond);
 
 void BM_VisibleRangeBinary(benchmark::State& state) {
     const TChartValueList& l = SortedList();

@@ -293,9 +293,15 @@ TVisibleIndexRange TChartValueList::VisibleIndexRange(double low, double high, b
         last = std::min(n, static_cast<int>(
                                std::partition_point(b + first, e, [high](double x) { return high > x; }) - b));
         if (!keepEdgePoints && high < values_[last]) {
-            const int above =
-                static_cast<int>(std::partition_point(b, b + last, [high](double x) { return !(high < x); }) - b);
-            last = std::max(above - 1, 0);
+            // Mostly the value before is not above the bound, nor then any
+            // before it: one step back, no third search.
+            if (last == 0 || !(high < values_[last - 1])) {
+                last = std::max(last - 1, 0);
+            } else {
+                const int above =
+                    static_cast<int>(std::partition_point(b, b + last, [high](double x) { return !(high < x); }) - b);
+                last = std::max(above - 1, 0);
+            }
         }
     }
     return {first, last};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/rtl/streams.h"
@@ -477,6 +479,236 @@ TEST(FastLineDecimation, ColumnRunsDrawWhatThePointByPointPassDraws) {
             d->Series.SearchVisibleRange = false;
         }
         EXPECT_EQ(Join(fast.Draw()), Join(slow.Draw())) << "round " << round;
+    }
+}
+
+// ---- every point's pixels from far fewer pieces ----------------------------------------------
+// A chart of one canvas over a 400 x 300 bitmap, the series clipped to the
+// plot rectangle as a pass clips it. Y -100..100 over the plot's rows.
+class TBitmapChart : public TChartStub {
+public:
+    TBitmapChart() : Bitmap(400, 300, pf32bit) {
+        test::EnsureGuiSession();
+        Plot = Rect(40, 20, 360, 280);
+        RepaintEnabled = false;
+        Record = false;
+        Bitmap.Canvas().OnChange = [this](TObject&) { ++Calls; };
+        Rec.OnChange = [this](TObject&) { ++Calls; };
+    }
+    // The pixels of what draw draws on a white bitmap through the chart
+    // canvas, and the drawing calls it made.
+    std::vector<uint32_t> Pixels(const std::function<void()>& draw) {
+        TPlotCanvas3D& c = Canvas();
+        c.SetBufferedDisplay(false);
+        c.InitProjection(Recording ? static_cast<TCanvas*>(&Rec) : &Bitmap.Canvas(), nullptr, clWhite, false,
+                         Rect(0, 0, 400, 300));
+        c.ResetDrawingState();
+        Bitmap.Canvas().Brush().SetColor(clWhite);
+        Bitmap.Canvas().FillRect(Rect(0, 0, 400, 300));
+        Calls = 0;
+        c.ClipToRect(Plot);
+        draw();
+        c.RemoveClip();
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 300; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(Bitmap.ScanLine(y));
+            px.insert(px.end(), row, row + 400);
+        }
+        return px;
+    }
+    TBitmap Bitmap;
+    // Drawn onto the recording canvas instead: no pixels.
+    bool Recording = false;
+    int Calls = 0;
+};
+
+// Every point joined as the fast line's pass joins them with DrawAllPoints
+// on, through the chart canvas: the pen moves to the point before the
+// first visible one, a point on the pen's pixel is passed over, a null
+// point and the point after it follow TreatNulls, stairs go through their
+// corner.
+void DrawEveryPoint(TFastLineSeries& s, TCanvas3D& c) {
+    c.SelectPenWithColor(s.LinePen(), s.LinePen().GetColor());
+    const int first = s.FirstVisibleIndex, last = s.LastVisibleIndex;
+    auto at = [&](int i) {
+        return TPoint{s.HorizAxisRef()->HorizPixelOf(s.XValues().Values()[static_cast<size_t>(i)]),
+                      s.VertAxisRef()->VertPixelOf(s.YValues().Values()[static_cast<size_t>(i)])};
+    };
+    TPoint pen = at(first > 0 ? first - 1 : first);
+    c.MoveTo(pen.X, pen.Y);
+    for (int i = first > 0 ? first : first + 1; i <= last; ++i) {
+        TPoint p = at(i);
+        if (p == pen) continue;
+        bool drawn = true;
+        if (s.IsNullPoint(i)) {
+            drawn = s.GetTreatNulls() == tnIgnore;
+            if (s.GetTreatNulls() == tnSkip) p = pen;
+        } else if (s.GetTreatNulls() == tnDontPaint && i > 0 && s.IsNullPoint(i - 1)) {
+            drawn = false;
+        }
+        if (!drawn) {
+            c.MoveTo(p.X, p.Y);
+        } else {
+            if (s.GetStairs()) {
+                if (s.GetInvertedStairs()) c.LineTo(pen.X, p.Y);
+                else c.LineTo(p.X, pen.Y);
+            }
+            c.LineTo(p.X, p.Y);
+        }
+        pen = p;
+    }
+}
+
+enum class TShape { Walk, Levels, Steps, Loops };
+
+struct MergeCase {
+    const char* What;
+    int Points;
+    TShape Shape;
+    TTreatNullsStyle Nulls = tnIgnore;
+    double NullShare = 0;
+    bool Stairs = false, Inverted = false;
+    bool InvertX = false, InvertY = false;
+    // X range shown, as parts of the X values' range.
+    double From = 0, To = 1;
+};
+
+// Random series of every kind, many points a pixel column and few, with
+// null points of NaN value (gaps) in every treatment, stairs, inverted
+// axes, values beyond the axes and zoomed ranges: the pass draws the pixels
+// of every point, and far fewer pieces where many points share a column.
+TEST(FastLineMerge, SetsThePixelsOfEveryPoint) {
+    const MergeCase cases[] = {
+        {"random walk", 20000, TShape::Walk},
+        {"random walk, two points a column", 700, TShape::Walk},
+        {"four neighbouring rows: ends on an extreme", 20000, TShape::Levels},
+        {"four rows, a few points a column", 1500, TShape::Levels},
+        {"steps", 20000, TShape::Steps},
+        {"steps, stairs", 20000, TShape::Steps, tnIgnore, 0, true},
+        {"walk, inverted stairs", 5000, TShape::Walk, tnIgnore, 0, true, true},
+        {"NaN gaps drawn at their value", 20000, TShape::Walk, tnIgnore, 0.003},
+        {"NaN gaps skipped", 20000, TShape::Walk, tnSkip, 0.003},
+        {"NaN gaps not painted", 20000, TShape::Walk, tnDontPaint, 0.003},
+        {"many gaps not painted, rows", 20000, TShape::Levels, tnDontPaint, 0.05},
+        {"gaps not painted, steps, stairs", 20000, TShape::Steps, tnDontPaint, 0.01, true},
+        {"inverted axes", 20000, TShape::Walk, tnIgnore, 0, false, false, true, true},
+        {"inverted axes, steps, gaps", 20000, TShape::Steps, tnDontPaint, 0.01, false, false, true, true},
+        {"zoomed in", 200000, TShape::Walk, tnIgnore, 0, false, false, false, false, 0.4, 0.45},
+        {"zoomed in, gaps", 200000, TShape::Levels, tnDontPaint, 0.01, false, false, false, false, 0.7, 0.71},
+        {"X back and forth", 20000, TShape::Loops},
+        {"X back and forth, gaps", 20000, TShape::Loops, tnDontPaint, 0.01},
+    };
+    for (const MergeCase& c : cases) {
+        for (int seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(c.What) + ", seed " + std::to_string(seed));
+            std::mt19937 rng(static_cast<unsigned>(seed * 7919 + c.Points));
+            std::uniform_real_distribution<double> u(0, 1);
+            TBitmapChart chart;
+            TFastLineSeries s;
+            s.SetParentChart(&chart);
+            s.SetSeriesColor(clBlack);
+            s.SetTreatNulls(c.Nulls);
+            s.SetStairs(c.Stairs);
+            s.SetInvertedStairs(c.Inverted);
+            double x = 0, y = 0;
+            for (int i = 0; i < c.Points; ++i) {
+                switch (c.Shape) {
+                    case TShape::Walk:
+                        x += u(rng) < 0.01 ? 20 * u(rng) : u(rng) < 0.1 ? 0 : u(rng);
+                        y = std::clamp(y + (u(rng) - 0.5) * (u(rng) < 0.02 ? 200 : 8), -130.0, 130.0);
+                        break;
+                    case TShape::Levels:
+                        x += u(rng);
+                        y = std::floor(4 * u(rng)) * 200.0 / 260;  // one row apart
+                        break;
+                    case TShape::Steps:
+                        x += u(rng);
+                        if (u(rng) < 0.02) y = std::round((u(rng) - 0.5) * 240);
+                        break;
+                    case TShape::Loops:
+                        x = c.Points / 2.0 * (1 + std::sin(i * 0.01)) + u(rng);
+                        y = 100 * std::cos(i * 0.0137) + (u(rng) - 0.5) * 10;
+                        break;
+                }
+                if (u(rng) < c.NullShare) s.AddNullPointXY(x, std::nan(""));
+                else s.AddPointXY(x, y);
+            }
+            const double low = s.XValues().SmallestValue(), span = s.XValues().LargestValue() - low;
+            chart.Bottom.SetInvertedQuiet(c.InvertX);
+            chart.Left.SetInvertedQuiet(c.InvertY);
+            test::ScaleAxis(chart.Bottom, low + c.From * span, low + c.To * span, chart.Plot.Left, chart.Plot.Right);
+            test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+            s.CalcVisiblePointRange();
+            ASSERT_GT(s.LastVisibleIndex - s.FirstVisibleIndex, chart.Plot.Width());
+
+            const std::vector<uint32_t> every = chart.Pixels([&] { DrawEveryPoint(s, chart.Canvas()); });
+            const int everyCalls = chart.Calls;
+            const std::vector<uint32_t> merged = chart.Pixels([&] { s.DrawVisiblePoints(); });
+            const int mergedCalls = chart.Calls;
+            ASSERT_EQ(every.size(), merged.size());
+            int drawn = 0, differ = 0, firstDiffer = -1;
+            for (size_t i = 0; i < every.size(); ++i) {
+                drawn += (every[i] & 0xFFFFFF) != 0xFFFFFF;
+                if (every[i] != merged[i]) {
+                    if (firstDiffer < 0) firstDiffer = static_cast<int>(i);
+                    ++differ;
+                }
+            }
+            EXPECT_GT(drawn, chart.Plot.Width());
+            EXPECT_EQ(differ, 0) << "first at " << firstDiffer % 400 << "," << firstDiffer / 400;
+            // Many rows a column: far fewer pieces.
+            const int perColumn = (s.LastVisibleIndex - s.FirstVisibleIndex) / chart.Plot.Width();
+            if (c.Shape != TShape::Steps && perColumn >= 20 && c.NullShare < 0.02)
+                EXPECT_LT(mergedCalls * 3, everyCalls) << mergedCalls << " pieces for " << everyCalls;
+            else
+                EXPECT_LE(mergedCalls, everyCalls);
+            s.SetParentChart(nullptr);
+        }
+    }
+}
+
+// Where the pixels of a piece depend on more than its ends (a wide, dashed,
+// dotted or combining pen, a 3D view) or the points do not outnumber the
+// columns, every point is drawn.
+TEST(FastLineMerge, EveryPointOtherwise) {
+    const struct {
+        const char* What;
+        std::function<void(TFastLineSeries&, TBitmapChart&)> Set;
+        int Points = 20000;
+    } cases[] = {
+        {"merged", [](TFastLineSeries&, TBitmapChart&) {}},
+        {"pen of width 2", [](TFastLineSeries& s, TBitmapChart&) { s.LinePen().SetWidth(2); }},
+        {"dashed pen", [](TFastLineSeries& s, TBitmapChart&) { s.LinePen().SetStyle(psDash); }},
+        {"small dots", [](TFastLineSeries& s, TBitmapChart&) { s.LinePen().SetSmallDots(true); }},
+        {"xor pen", [](TFastLineSeries& s, TBitmapChart&) { s.LinePen().SetMode(pmXor); }},
+        {"3D", [](TFastLineSeries&, TBitmapChart& c) { c.View3D = true; }},
+        {"a recording canvas", [](TFastLineSeries&, TBitmapChart& c) { c.Recording = true; }},
+        {"a bitmap mapped at twice the size",
+         [](TFastLineSeries&, TBitmapChart& c) {
+             TCanvas& b = c.Bitmap.Canvas();
+             b.SetMapMode(MM_ANISOTROPIC);
+             b.SetWindowExt(1, 1);
+             b.SetViewportExt(2, 2);
+         }},
+        {"fewer points than columns", [](TFastLineSeries&, TBitmapChart&) {}, 300},
+    };
+    for (const auto& c : cases) {
+        TBitmapChart chart;
+        TFastLineSeries s;
+        s.SetParentChart(&chart);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(-100, 100);
+        for (int i = 0; i < c.Points; ++i) s.AddPointXY(i, u(rng));
+        test::ScaleAxis(chart.Bottom, 0, c.Points - 1, chart.Plot.Left, chart.Plot.Right);
+        test::ScaleAxis(chart.Left, -100, 100, chart.Plot.Top, chart.Plot.Bottom);
+        c.Set(s, chart);
+        s.CalcVisiblePointRange();
+        chart.Pixels([&] { DrawEveryPoint(s, chart.Canvas()); });
+        const int every = chart.Calls;
+        chart.Pixels([&] { s.DrawVisiblePoints(); });
+        if (std::string(c.What) == "merged") EXPECT_LT(chart.Calls, 5 * chart.Plot.Width()) << c.What;
+        else EXPECT_EQ(chart.Calls, every) << c.What;
+        s.SetParentChart(nullptr);
     }
 }
 

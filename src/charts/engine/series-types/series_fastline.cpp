@@ -135,6 +135,10 @@ void TFastLineSeries::Track(int x, int y) {
 }
 
 void TFastLineSeries::MovePen(int x, int y) {
+    if (merging_) {
+        MergeMove(x, y);
+        return;
+    }
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     if (in3D_) canvas.MoveToXYZ(x, y, DepthMiddle());
     else canvas.MoveTo(x, y);
@@ -142,6 +146,10 @@ void TFastLineSeries::MovePen(int x, int y) {
 }
 
 void TFastLineSeries::LineToPen(int x, int y) {
+    if (merging_) {
+        MergeLine(x, y);
+        return;
+    }
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     if (in3D_) canvas.LineToXYZ(x, y, DepthMiddle());
     else canvas.LineTo(x, y);
@@ -214,14 +222,27 @@ void TFastLineSeries::DrawVisiblePoints() {
     const TPoint origin = PointPosition(first > 0 ? first - 1 : first);
     LastX = origin.X;
     LastY = origin.Y;
-    MovePen(LastX, LastY);
     if (!drawAllPoints_) ColumnMinY = ColumnMaxY = LastY;
     const int start = first > 0 ? first : first + 1;
+    // The merge starts with the pen's first move and ends with the pass;
+    // it never outlives it.
+    struct TMergeEnd {
+        TFastLineSeries& Series;
+        ~TMergeEnd() {
+            Series.merging_ = false;
+            Series.column_.Open = false;
+        }
+    } mergeEnd{*this};
+    merging_ = drawAllPoints_ && CanMergeColumns(first, last);
+    MovePen(LastX, LastY);
     if (!drawAllPoints_ && ColumnsAreRuns()) {
         DrawColumns(start, last);
+    } else if (merging_ && !stairs_ && ColumnsAreRuns()) {
+        DrawMergedColumns(start, last);
     } else {
         for (int i = start; i <= last; ++i) DrawPoint(i);
     }
+    if (merging_) FlushColumn();
     // The last column is finished by the end of the points, not by a next
     // column: its extent would be lost.
     if (!drawAllPoints_ && drawAllPointsStyle_ == daMinMax && ColumnMinY != ColumnMaxY) {
@@ -278,41 +299,47 @@ bool TFastLineSeries::ColumnsAreRuns() const {
            XValues().KnownNonDecreasing();
 }
 
+// The last index of the run: try the hint (the next run is likely as long
+// as the last), gallop up, then halve between the last index known in the
+// run and the first known beyond it.
+int TFastLineSeries::ColumnRunEnd(int a, int last, int c, int& hint) const {
+    const TChartAxis& h = *HorizAxisRef();
+    const std::span<const double> xs = XValues().Values();
+    auto column = [&](int i) { return h.HorizPixelOf(xs[static_cast<size_t>(i)]); };
+    int lo = a, hi = last + 1;
+    const int guess = std::min(a + hint, last);
+    if (guess > a) {
+        if (column(guess) == c) lo = guess;
+        else hi = guess;
+    }
+    if (hi == last + 1) {
+        int step = 1;
+        while (lo + step <= last && column(lo + step) == c) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step, last + 1);
+    }
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (column(mid) == c) lo = mid;
+        else hi = mid;
+    }
+    hint = lo - a;
+    return lo;
+}
+
 void TFastLineSeries::DrawColumns(int start, int last) {
     const TChartAxis& h = *HorizAxisRef();
     const TChartAxis& v = *VertAxisRef();
     const std::span<const double> xs = XValues().Values();
     const std::span<const double> ys = YValues().Values();
-    auto column = [&](int i) { return h.HorizPixelOf(xs[static_cast<size_t>(i)]); };
     const bool minMax = drawAllPointsStyle_ == daMinMax;
-    int hint = 0;  // the last run's length less one: the next is likely as long
+    int hint = 0;
     int a = start;
     while (a <= last) {
-        const int c = column(a);
-        // The last index b of the run of column c: try the hint, gallop up,
-        // then halve between the last index known in the run and the first
-        // known beyond it.
-        int lo = a, hi = last + 1;
-        const int guess = std::min(a + hint, last);
-        if (guess > a) {
-            if (column(guess) == c) lo = guess;
-            else hi = guess;
-        }
-        if (hi == last + 1) {
-            int step = 1;
-            while (lo + step <= last && column(lo + step) == c) {
-                lo += step;
-                step *= 2;
-            }
-            hi = std::min(lo + step, last + 1);
-        }
-        while (hi - lo > 1) {
-            const int mid = lo + (hi - lo) / 2;
-            if (column(mid) == c) lo = mid;
-            else hi = mid;
-        }
-        const int b = lo;
-        hint = b - a;
+        const int c = h.HorizPixelOf(xs[static_cast<size_t>(a)]);
+        const int b = ColumnRunEnd(a, last, c, hint);
         int rest = a;
         if (c != LastX) {
             DrawPoint(a);
@@ -336,6 +363,180 @@ void TFastLineSeries::DrawColumns(int start, int last) {
             }
         }
         a = b + 1;
+    }
+}
+
+// ---- the column merge ---------------------------------------------------------------------
+// A one-pixel solid pen in copy mode on a bitmap sets, for each piece, the
+// pixels its two ends give, the end pixel left out, whatever came before;
+// what the pass leaves is the union of its pieces. The pieces between two
+// pixel columns are kept as they are (their ends are the last point of one
+// column and the first of the next), so only the vertical pieces within a
+// column can be merged. Those cover every row between the column's extreme
+// rows, and an extreme row unless only the last point of the column reached
+// it. Any path from the first row to the last that covers the same rows
+// leaves the same pixels; ColumnPath gives one of at most three pieces.
+namespace {
+
+// A path within one pixel column from row first to row last over the rows
+// low..high that covers what every such path covers: all of low..high but
+// the extreme the last point is at, which only a path that left it and
+// came back (lastLeft) covers. Writes the rows after first; returns their
+// count.
+int ColumnPath(int first, int low, int high, int last, bool lastLeft, int rows[3]) {
+    int n = 0;
+    auto put = [&](int y) {
+        if ((n ? rows[n - 1] : first) != y) rows[n++] = y;
+    };
+    if (low == high) return 0;
+    if (last == high) {
+        if (lastLeft) put(high);
+        put(low);
+        put(high);
+    } else if (last == low) {
+        if (lastLeft) put(low);
+        put(high);
+        put(low);
+    } else {
+        put(low);
+        put(high);
+        put(last);
+    }
+    return n;
+}
+
+}  // namespace
+
+void TFastLineSeries::TPixelColumn::Add(int y) {
+    if (y == Last) return;
+    // The row left is no longer the path's end: covered now.
+    if (Last == Low) LowLeft = true;
+    if (Last == High) HighLeft = true;
+    if (y < Low) {
+        Low = y;
+        LowLeft = false;
+    } else if (y > High) {
+        High = y;
+        HighLeft = false;
+    }
+    Last = y;
+}
+
+void TFastLineSeries::MergeMove(int x, int y) {
+    FlushColumn();
+    ParentChart()->ChartCanvas().MoveTo(x, y);
+    column_ = {true, x, y, y, y, y, false, false};
+}
+
+void TFastLineSeries::MergeLine(int x, int y) {
+    if (column_.Open && x == column_.X) {
+        column_.Add(y);
+        return;
+    }
+    FlushColumn();
+    ParentChart()->ChartCanvas().LineTo(x, y);
+    column_ = {true, x, y, y, y, y, false, false};
+}
+
+void TFastLineSeries::FlushColumn() {
+    if (!column_.Open) return;
+    column_.Open = false;
+    const TPixelColumn& c = column_;
+    const bool lastLeft = c.Last == c.High ? c.HighLeft : c.Last == c.Low ? c.LowLeft : true;
+    int rows[3];
+    const int n = ColumnPath(c.First, c.Low, c.High, c.Last, lastLeft, rows);
+    TCanvas3D& canvas = ParentChart()->ChartCanvas();
+    for (int k = 0; k < n; ++k) canvas.LineTo(c.X, rows[k]);
+}
+
+bool TFastLineSeries::CanMergeColumns(int first, int last) const {
+    if (in3D_) return false;
+    // Fewer points than pixel columns gain nothing.
+    const TChartAxis* h = HorizAxisRef();
+    if (!h || !VertAxisRef() || last - first < std::max(h->PixelSize, 1)) return false;
+    const TChartPen& pen = Pen();
+    if (!pen.GetVisible() || pen.GetSmallDots() || pen.GetStyle() != psSolid || pen.GetWidth() > 1 ||
+        pen.GetMode() != pmCopy)
+        return false;
+    // A bitmap at one pixel a unit: a metafile or a printer keeps the
+    // points for another resolution, a canvas of entities the pieces.
+    const auto* canvas = dynamic_cast<const TPlotCanvas3D*>(&ParentChart()->ChartCanvas());
+    const TCanvas* target = canvas && !canvas->SupportsEntities ? canvas->ReferenceCanvas() : nullptr;
+    ICanvasDevice* device = target ? target->Device() : nullptr;
+    TDibView dib;
+    if (!device || !device->GetDib(dib)) return false;
+    const TMapping& m = device->Mapping();
+    return m.Mode == MM_TEXT || (m.WindowExt == m.ViewportExt);
+}
+
+// Each run of points in one pixel column (ColumnsAreRuns) joins the open
+// column by its extremes instead of point by point: their rows are those
+// of the run's smallest and largest values. Where the last point is at an
+// extreme row, the points before the run of points ending there tell
+// whether that row was left. Null points that move the pen (tnSkip,
+// tnDontPaint) and NaN values go point by point.
+void TFastLineSeries::DrawMergedColumns(int start, int last) {
+    const TChartAxis& h = *HorizAxisRef();
+    const TChartAxis& v = *VertAxisRef();
+    const std::span<const double> xs = XValues().Values();
+    const std::span<const double> ys = YValues().Values();
+    auto row = [&](int i) { return v.VertPixelOf(ys[static_cast<size_t>(i)]); };
+    auto extremeRows = [&](int from, int to, int& low, int& high) {
+        double a, b;
+        if (!RunExtremes(ys.subspan(static_cast<size_t>(from), static_cast<size_t>(to - from + 1)), a, b)) return false;
+        const int p = v.VertPixelOf(a), q = v.VertPixelOf(b);
+        low = std::min(p, q);
+        high = std::max(p, q);
+        return true;
+    };
+    const bool nullsMove = HasColorList() && treatNulls_ != tnIgnore;
+    auto anyNull = [&](int from, int to) {
+        for (int i = std::max(from, 0); i <= to; ++i)
+            if (IsNullPoint(i)) return true;
+        return false;
+    };
+    int hint = 0;
+    int a = start;
+    while (a <= last) {
+        const int c = h.HorizPixelOf(xs[static_cast<size_t>(a)]);
+        const int b = ColumnRunEnd(a, last, c, hint);
+        const int next = b + 1;
+        // A null point before the run may keep its first point from being joined.
+        if (nullsMove && anyNull(a - 1, b)) {
+            for (int i = a; i <= b; ++i) DrawPoint(i);
+            a = next;
+            continue;
+        }
+        int rest = a;
+        if (c != LastX) {
+            DrawPoint(a);
+            rest = a + 1;
+        }
+        int low = 0, high = 0;
+        if (rest > b) {
+            a = next;
+            continue;
+        }
+        if (!column_.Open || column_.X != c || !extremeRows(rest, b, low, high)) {
+            for (int i = rest; i <= b; ++i) DrawPoint(i);
+            a = next;
+            continue;
+        }
+        const int first = row(rest), end = row(b);
+        bool lastLeft = true;
+        if (low != high && (end == low || end == high)) {
+            int t = b;
+            while (t > rest && row(t - 1) == end) --t;
+            int l2 = 0, h2 = 0;
+            lastLeft = t > rest && extremeRows(rest, t - 1, l2, h2) && (end == low ? l2 == low : h2 == high);
+        }
+        int rows[3];
+        const int n = ColumnPath(first, low, high, end, lastLeft, rows);
+        column_.Add(first);
+        for (int k = 0; k < n; ++k) column_.Add(rows[k]);
+        LastX = c;
+        LastY = end;
+        a = next;
     }
 }
 

@@ -2,6 +2,9 @@
 // fill or 3D ribbon. With DrawAllPoints off it makes at most one step per
 // pixel column (daFirst) or one vertical extent and one step (daMinMax), so a
 // pass costs the chart's width rather than the number of points. With
+// DrawAllPoints on, a pass of more points than pixel columns with a solid
+// one-pixel pen onto a bitmap draws per column only what sets pixels (see
+// TPixelColumn), the same pixels as every point. With
 // AutoRepaint off an added point is drawn at once instead of repainting the
 // chart: on a chart panel the new segment goes into the panel's off-screen
 // image and only the rectangle it touched is copied to the window; without a
@@ -100,7 +103,21 @@ private:
     void StepTo(int index, int& x, int& y);
     // Points start..last with DrawAllPoints off, a pixel column at a time.
     bool ColumnsAreRuns() const;
+    // The last index of the run of points from a that share a's pixel
+    // column c; hint: the last run's length less one, updated.
+    int ColumnRunEnd(int a, int last, int c, int& hint) const;
     void DrawColumns(int start, int last);
+    // Whether a pass of points first..last with DrawAllPoints on may draw
+    // only what sets pixels: the same pixels as every point.
+    bool CanMergeColumns(int first, int last) const;
+    // Points start..last with DrawAllPoints on through the column merge, a
+    // pixel column at a time (ColumnsAreRuns, no stairs).
+    void DrawMergedColumns(int start, int last);
+    // The pen's moves and lines while merging.
+    void MergeMove(int x, int y);
+    void MergeLine(int x, int y);
+    // Draws the open column's path: at most three vertical pieces.
+    void FlushColumn();
     // Draws point i at once on the chart (AutoRepaint off).
     void DrawAddedPoint(int index);
     // Draws point i from point i - 1 with the pen prepared.
@@ -122,6 +139,21 @@ private:
     bool tracking_ = false;
     bool touchedAny_ = false;
     TRect touched_{};
+    // Set while a pass draws through the column merge.
+    bool merging_ = false;
+    // The pen's path within one pixel column while merging: the row it
+    // entered at, its extremes, the row it is at, and whether each extreme
+    // was left again. A one-pixel piece leaves out its end pixel, so an
+    // extreme only the last point reached is not set; every row between the
+    // extremes is.
+    struct TPixelColumn {
+        bool Open = false;
+        int X = 0, First = 0, Last = 0, Low = 0, High = 0;
+        bool LowLeft = false, HighLeft = false;
+        // The pen goes on to row y within the column.
+        void Add(int y);
+    };
+    TPixelColumn column_;
 };
 
 }  // namespace qmx
