@@ -346,6 +346,8 @@ void TRpPrinter::PrintHeldPages() {
     const int first = std::max(1, FirstPage > 0 ? FirstPage : 1);
     const int last = std::min(pageCount_, LastPage > 0 ? LastPage : pageCount_);
     if (first > last) return;
+    // A cancel ends the print it came in; the next print of these pages runs whole.
+    cancelled_ = false;
 
     TPrinter& printer = *printer_;
     printer.Title = Title;

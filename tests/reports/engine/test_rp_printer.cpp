@@ -405,6 +405,13 @@ TEST_F(RpPrinterTest, ACancelStopsPrintingAtTheNextPageAndLeavesNoDocument) {
     EXPECT_EQ(processCalls_, 2);
     EXPECT_FALSE(fs::exists(Path("out.pdf")));
     EXPECT_FALSE(p.Printer()->Printing());
+    // The cancel ended that print only: the same pages print whole again.
+    ASSERT_TRUE(test::HavePoppler());
+    onProcess_ = nullptr;
+    p.Print();
+    ASSERT_EQ(test::PdfInfo(Path("out.pdf")).Pages, 5);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_NE(test::PdfPageText(Path("out.pdf"), k).find("Page " + std::to_string(k)), std::string::npos) << k;
 }
 
 TEST_F(RpPrinterTest, APageThatCannotBeDrawnFailsTheJobAndLeavesNoDocument) {
