@@ -108,6 +108,7 @@ void TRpPrinter::BeginDoc() {
     DropMetafilePage();
     availablePages_ = 0;
     cancelled_ = false;
+    jobRefused_ = false;
     const bool job = destination_ == TRpDestination::PrintJob && printer_;
     if (job) settings_.ApplySettings();
     xOffset_ = job ? ToTenths(printer_->PhysicalOffsetX(), printer_->PixelsPerInchX()) : 0;
@@ -175,9 +176,9 @@ void TRpPrinter::NewPage() {
     if (!printer_->Printing()) {
         printer_->Title = Title;
         if (!printer_->BeginDoc()) {
-            // The print system refused the job: the page is drawn nowhere.
-            StartMetafilePage();
-            return;
+            // Nothing of this run reaches paper: it must not pass for printed.
+            jobRefused_ = true;
+            throw PrintJobRefused(*printer_);
         }
     }
     canvas_ = &printer_->Canvas();
@@ -198,7 +199,7 @@ void TRpPrinter::EndDoc() {
     engine_.ProcessMessages();
     if (destination_ == TRpDestination::Pages) {
         pageList_->Finish();
-    } else if (AfterPrintEvent) {
+    } else if (AfterPrintEvent && !jobRefused_) {
         AfterPrintEvent(*this);
     }
 }
@@ -353,7 +354,7 @@ void TRpPrinter::PrintHeldPages() {
     printer.Title = Title;
     if (printer.Printing()) printer.Abort();
     settings_.ApplySettings();
-    if (!printer.BeginDoc()) return;
+    if (!printer.BeginDoc()) throw PrintJobRefused(printer);
 
     // The progress form lives for this print; the previous progress target
     // comes back however the print ends.

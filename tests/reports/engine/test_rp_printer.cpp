@@ -431,6 +431,44 @@ TEST_F(RpPrinterTest, APageThatCannotBeDrawnFailsTheJobAndLeavesNoDocument) {
     EXPECT_TRUE(fs::exists(Path("out.pdf")));
 }
 
+// A PDF printer whose output folder does not exist: the print system
+// refuses the job, and neither path may pass that off as printed.
+TEST_F(RpPrinterTest, ARefusedPrintJobRaisesThePrinterErrorAndIsNotReportedPrinted) {
+    const std::string file = PageFile(3);
+    UsePrinters({test::PdfPrinter("PDF", Path("missing/out.pdf"))});
+    struct Case {
+        const char* what;
+        std::function<void(TRpPrinter&)> print;
+    } cases[] = {
+        {"held pages", [&](TRpPrinter& p) {
+             p.Load(file);
+             p.Print();
+         }},
+        {"direct job", [](TRpPrinter& p) {
+             p.SetDestination(TRpDestination::PrintJob);
+             p.BeginDoc();
+             p.NewPage();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRpPrinter p(*engine_);
+        int afterPrint = 0;
+        p.AfterPrintEvent = [&](TRpPrinter&) { ++afterPrint; };
+        try {
+            c.print(p);
+            ADD_FAILURE() << "no printer error";
+        } catch (const EPrinter& e) {
+            EXPECT_STREQ(e.what(), "The printer \"PDF\" refused the print job");
+        }
+        // Ending the run afterwards does not announce a print either.
+        p.EndDoc();
+        EXPECT_EQ(afterPrint, 0);
+        EXPECT_FALSE(p.Printer()->Printing());
+        EXPECT_FALSE(fs::exists(Path("missing")));
+    }
+}
+
 TEST_F(RpPrinterTest, WithoutPrintersPrintDoesNothingAndPagesStillRecord) {
     UsePrinters({});
     TRpPrinter p(*engine_);
