@@ -387,16 +387,25 @@ void TRpPrinter::PrintHeldPages() {
         const double yf = printer.PixelsPerInchY() / 254.0;
         const int ox = ToTenths(printer.PhysicalOffsetX(), printer.PixelsPerInchX());
         const int oy = ToTenths(printer.PhysicalOffsetY(), printer.PixelsPerInchY());
-        const int width = GetPageWidth();
-        const int length = GetPageLength();
-        const TRect target = Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf),
-                                  Nearest((length - oy) * yf));
+        // Each page at the size it was recorded at (its frame), as a print
+        // job of the same run draws it: the paper held now may differ, as
+        // may the report's when the printer refused that paper.
+        auto target = [&](const TMetafile& page) {
+            double width = page.GetMMWidth() / 10.0;
+            double length = page.GetMMHeight() / 10.0;
+            if (width <= 0 || length <= 0) {
+                width = GetPageWidth();
+                length = GetPageLength();
+            }
+            return Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf),
+                        Nearest((length - oy) * yf));
+        };
         const int count = last - first + 1;
         for (int i = first; i <= last; ++i) {
             engine_.ProcessMessages();
             if (form) SetProgress(Nearest(100.0 * (i - first + 1) / count));
             SetPageNumber(i);
-            if (const std::unique_ptr<TMetafile> page = GetPage(i)) printer.Canvas().StretchDraw(target, *page);
+            if (const std::unique_ptr<TMetafile> page = GetPage(i)) printer.Canvas().StretchDraw(target(*page), *page);
             if (i < last) printer.NewPage();
             if (cancelled_) {
                 printer.Abort();
