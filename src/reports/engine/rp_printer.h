@@ -138,8 +138,8 @@ public:
     void PreviewModal();
     // Prints the held pages FirstPage..LastPage (open ends: all), each at the
     // size it was recorded at, or asks the report window to print when the
-    // pages are the report's own. EPrinter
-    // when the print system refuses the job (no AfterPrintEvent then).
+    // pages are the report's own. EPrinter when the print system refuses the
+    // job (no AfterPrintEvent then).
     void Print();
     void PrintSetup();
     void PreviewFinished(TCustomForm* previewForm);
