@@ -636,7 +636,7 @@ void TCustomAxisPanel::PrintPages(int fromPage, int toPage) {
     if (!printers) return;
     TPrinter& printer = printers->Printer();
     if (!GetName().empty()) printer.Title = GetName();
-    if (!printer.BeginDoc()) return;
+    if (!printer.BeginDoc()) throw PrintJobRefused(printer);
     const int saved = pages_->GetCurrent();
     try {
         if (toPage == 0) toPage = pages_->PageCount();

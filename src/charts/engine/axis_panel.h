@@ -197,7 +197,8 @@ public:
     int NumPages() const { return pages_->PageCount(); }
     // Prints pages fromPage..toPage (0: first / last) on the library's
     // printer, one per sheet; the chart ends on the page it showed, also
-    // when printing fails (the job is then aborted).
+    // when printing fails (the job is then aborted). EPrinter when the print
+    // system refuses the job.
     void PrintPages(int fromPage = 0, int toPage = 0);
 
     // ---- the drawing pass ----

@@ -484,6 +484,11 @@ bool TPrinter::Aborted() const { return d_->aborted; }
 int TPrinter::PageNumber() const { return d_->page; }
 TCanvas& TPrinter::Canvas() { return d_->canvas; }
 
+EPrinter PrintJobRefused(const TPrinter& printer) {
+    if (printer.PrinterIndex() < 0) return EPrinter("There is no default printer currently selected");
+    return EPrinter("The printer \"" + printer.DeviceName() + "\" refused the print job");
+}
+
 // ---- TPrinters -----------------------------------------------------------------------
 TPrinters::TPrinters() = default;
 

@@ -144,6 +144,10 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// The error for a job the print system refused (BeginDoc answered false),
+// naming the printer: callers raise it rather than carry on as if printed.
+EPrinter PrintJobRefused(const TPrinter& printer);
+
 // The application's printer service: the printer list and the
 // application-wide printer. Owned by the application, passed in.
 class TPrinters {

@@ -384,27 +384,35 @@ void TRpPageList::ReadFileHeader() {
     TRpStream& s = RequireStream();
     TLock sh(s.lock_);
     const int64_t size = s.GetSize();
-    bool found = false;
-    int length = s.Probe(found);
-    bool coded = compression_;
     uint8_t h[128] = {};
-    if (!found) {
-        // No first metafile in sight: a header-only file or one whose pages
-        // are coded. Both are 120-byte headers of this writer (3 and 50).
-        s.Seek(0, TSeekOrigin::soBeginning);
-        const size_t got = s.Read(h, 19);
-        if (got >= 4 && h[0] == 3 && h[1] == 0 && h[2] == 50 && h[3] == 0) {
-            length = kHeaderSize;
-            coded = got >= 19 && h[18] != 0;
-        }
-    } else {
-        coded = false;
-    }
-    if (length < 9 || length > size) Damaged("no header");
     s.Seek(0, TSeekOrigin::soBeginning);
-    const size_t want = static_cast<size_t>(std::min(length, 128));
-    if (s.Read(h, want) != want) Damaged("short header");
-    if (length == 124) s.ReadOldHeader(h);
+    const size_t got = s.Read(h, kHeaderSize);
+    // This writer's own header first: its length and compression flag are
+    // known, and coded pages may hold "EMF" anywhere, where the probe below
+    // would take it for a first metafile's signature.
+    bool own = got == kHeaderSize && h[0] == 3 && h[1] == 0 && h[2] == 50 && h[3] == 0 && h[18] <= 1;
+    for (int i = 19; own && i < 119; ++i) own = h[i] == 0x48;
+    if (own && GetI32(h + 5) > 0) {
+        // A longer foreign header may look the same; its first record does not start at 120.
+        uint8_t first[4];
+        s.Seek(kHeaderSize, TSeekOrigin::soBeginning);
+        own = s.Read(first, 4) == 4 && GetI32(first) == 1;
+    }
+    int length = kHeaderSize;
+    bool coded = own ? h[18] != 0 : compression_;
+    if (!own) {
+        // Another writer's header: its length from where the first page's
+        // metafile signature stands.
+        bool found = false;
+        length = s.Probe(found);
+        if (found) coded = false;
+        if (length < 9 || length > size) Damaged("no header");
+        std::memset(h, 0, sizeof h);
+        s.Seek(0, TSeekOrigin::soBeginning);
+        const size_t want = static_cast<size_t>(std::min(length, 128));
+        if (s.Read(h, want) != want) Damaged("short header");
+        if (length == 124) s.ReadOldHeader(h);
+    }
     const int32_t count = GetI32(h + 5);
     if (count < 0) Damaged("negative page count");
     pageCount_ = count;

@@ -108,6 +108,7 @@ void TRpPrinter::BeginDoc() {
     DropMetafilePage();
     availablePages_ = 0;
     cancelled_ = false;
+    jobRefused_ = false;
     const bool job = destination_ == TRpDestination::PrintJob && printer_;
     if (job) settings_.ApplySettings();
     xOffset_ = job ? ToTenths(printer_->PhysicalOffsetX(), printer_->PixelsPerInchX()) : 0;
@@ -175,9 +176,9 @@ void TRpPrinter::NewPage() {
     if (!printer_->Printing()) {
         printer_->Title = Title;
         if (!printer_->BeginDoc()) {
-            // The print system refused the job: the page is drawn nowhere.
-            StartMetafilePage();
-            return;
+            // Nothing of this run reaches paper: it must not pass for printed.
+            jobRefused_ = true;
+            throw PrintJobRefused(*printer_);
         }
     }
     canvas_ = &printer_->Canvas();
@@ -198,7 +199,7 @@ void TRpPrinter::EndDoc() {
     engine_.ProcessMessages();
     if (destination_ == TRpDestination::Pages) {
         pageList_->Finish();
-    } else if (AfterPrintEvent) {
+    } else if (AfterPrintEvent && !jobRefused_) {
         AfterPrintEvent(*this);
     }
 }
@@ -346,12 +347,14 @@ void TRpPrinter::PrintHeldPages() {
     const int first = std::max(1, FirstPage > 0 ? FirstPage : 1);
     const int last = std::min(pageCount_, LastPage > 0 ? LastPage : pageCount_);
     if (first > last) return;
+    // A cancel ends the print it came in; the next print of these pages runs whole.
+    cancelled_ = false;
 
     TPrinter& printer = *printer_;
     printer.Title = Title;
     if (printer.Printing()) printer.Abort();
     settings_.ApplySettings();
-    if (!printer.BeginDoc()) return;
+    if (!printer.BeginDoc()) throw PrintJobRefused(printer);
 
     // The progress form lives for this print; the previous progress target
     // comes back however the print ends.
@@ -384,16 +387,25 @@ void TRpPrinter::PrintHeldPages() {
         const double yf = printer.PixelsPerInchY() / 254.0;
         const int ox = ToTenths(printer.PhysicalOffsetX(), printer.PixelsPerInchX());
         const int oy = ToTenths(printer.PhysicalOffsetY(), printer.PixelsPerInchY());
-        const int width = GetPageWidth();
-        const int length = GetPageLength();
-        const TRect target = Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf),
-                                  Nearest((length - oy) * yf));
+        // Each page at the size it was recorded at (its frame), as a print
+        // job of the same run draws it: the paper held now may differ, as
+        // may the report's when the printer refused that paper.
+        auto target = [&](const TMetafile& page) {
+            double width = page.GetMMWidth() / 10.0;
+            double length = page.GetMMHeight() / 10.0;
+            if (width <= 0 || length <= 0) {
+                width = GetPageWidth();
+                length = GetPageLength();
+            }
+            return Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf),
+                        Nearest((length - oy) * yf));
+        };
         const int count = last - first + 1;
         for (int i = first; i <= last; ++i) {
             engine_.ProcessMessages();
             if (form) SetProgress(Nearest(100.0 * (i - first + 1) / count));
             SetPageNumber(i);
-            if (const std::unique_ptr<TMetafile> page = GetPage(i)) printer.Canvas().StretchDraw(target, *page);
+            if (const std::unique_ptr<TMetafile> page = GetPage(i)) printer.Canvas().StretchDraw(target(*page), *page);
             if (i < last) printer.NewPage();
             if (cancelled_) {
                 printer.Abort();

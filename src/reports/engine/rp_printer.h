@@ -109,7 +109,8 @@ public:
     // ---- generation ----
     // ERpError "RpPrinter not ready" unless idle.
     void BeginDoc();
-    // ERpError "Illegal call to NewPage" unless generating.
+    // ERpError "Illegal call to NewPage" unless generating; EPrinter when
+    // the print system refuses the job a direct page starts.
     void NewPage();
     void EndDoc();
     void AbortDoc();
@@ -135,8 +136,10 @@ public:
     void Save(const std::string& fileName);
     void Preview();
     void PreviewModal();
-    // Prints the held pages FirstPage..LastPage (open ends: all), or asks the
-    // report window to print when the pages are the report's own.
+    // Prints the held pages FirstPage..LastPage (open ends: all), each at the
+    // size it was recorded at, or asks the report window to print when the
+    // pages are the report's own. EPrinter when the print system refuses the
+    // job (no AfterPrintEvent then).
     void Print();
     void PrintSetup();
     void PreviewFinished(TCustomForm* previewForm);
@@ -194,6 +197,8 @@ private:
     std::unique_ptr<TMetafile> pageMetafile_;
     std::unique_ptr<TMetafileCanvas> metafileCanvas_;
     bool cancelled_ = false;
+    // The print system refused this run's job: its end announces no print.
+    bool jobRefused_ = false;
     bool showingPreview_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

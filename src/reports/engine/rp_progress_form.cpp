@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/controls/display_controls.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "reports/engine/rp_printer.h"
 
@@ -20,7 +20,7 @@ TRpProgressForm::TRpProgressForm(TComponent* owner) : TForm(owner) {
     SetClientWidth(149);
     SetClientHeight(97);
 
-    Gauge = MakeControl<TGradientProgressBar>(this, this, "Gauge", 16, 18, 114, 16);
+    Gauge = MakeControl<TProgressBar>(this, this, "Gauge", 16, 18, 114, 16);
     Gauge->SetMin(0);
     Gauge->SetMax(100);
     Gauge->SetPosition(0);

@@ -17,8 +17,8 @@
 namespace qmx {
 
 class TButton;
-class TGradientProgressBar;
 class TLabel;
+class TProgressBar;
 
 class TRpProgressForm : public TForm, public IRpProgressTarget {
     QMX_DECLARE_CLASS(TRpProgressForm)
@@ -26,7 +26,7 @@ public:
     explicit TRpProgressForm(TComponent* owner);
     ~TRpProgressForm() override;
 
-    TGradientProgressBar* Gauge = nullptr;  // 0..100
+    TProgressBar* Gauge = nullptr;  // 0..100
     TLabel* Info = nullptr;
     TButton* CancelButton = nullptr;
     // The page printer whose progress is shown; set by the creator.

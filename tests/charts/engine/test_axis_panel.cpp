@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -719,6 +720,25 @@ TEST_F(PrintedPages, FailingPageAbortsTheJobAndRestoresThePage) {
     chart->PrintPages(2, 3);
     EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           2"), std::string::npos);
     EXPECT_EQ(WordsOf(Shell("pdftotext -f 1 -l 1 " + pdf + " -")).count("L10"), 1u);
+}
+
+TEST_F(PrintedPages, ARefusedJobRaisesThePrinterErrorAndLeavesTheChartAsItWas) {
+    // A PDF printer whose output folder does not exist: the print system refuses the job.
+    TPrinters refusing{{{"PDF", temp.Path() + "missing/pages.pdf", 0, true}}};
+    lib.Printers = &refusing;
+    int pageEvents = 0;
+    chart->OnPageChange = [&](TObject&) { ++pageEvents; };
+    try {
+        chart->PrintPages(0, 0);
+        ADD_FAILURE() << "no printer error";
+    } catch (const EPrinter& e) {
+        EXPECT_STREQ(e.what(), "The printer \"PDF\" refused the print job");
+    }
+    EXPECT_EQ(chart->CurrentPage(), 2);
+    EXPECT_EQ(pageEvents, 0);
+    EXPECT_FALSE(refusing.Printer().Printing());
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() + "missing"));
+    lib.Printers = &printers;
 }
 
 // ---- robustness ----------------------------------------------------------------------------------

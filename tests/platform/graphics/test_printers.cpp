@@ -436,6 +436,11 @@ TEST_F(PrintersTest, RefusedJobIsReportedAndNothingRuns) {
     EXPECT_FALSE(p.Printing());
     EXPECT_FALSE(p.NewPage());
     EXPECT_FALSE(p.EndDoc());
+    EXPECT_FALSE(fs::exists(Path("missing")));
+    // What the callers raise names the printer.
+    EXPECT_STREQ(PrintJobRefused(p).what(), "The printer \"PDF\" refused the print job");
+    TPrinters none;
+    EXPECT_STREQ(PrintJobRefused(none.Printer()).what(), "There is no default printer currently selected");
 }
 
 TEST_F(PrintersTest, PointSizesCountAtThePrinterResolution) {

@@ -1,6 +1,7 @@
 // The page store: pages added and read back in any order, the coder's
-// worked examples, spilling into a temporary file, saving and loading, and
-// damaged page files refused with the engine's error.
+// worked examples, spilling into a temporary file, saving and loading (also
+// compressed files whose coded bytes hold "EMF"), and damaged page files
+// refused with the engine's error.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -250,6 +251,126 @@ TEST(PageStore, LoadedPagesOfAnySizeReadWhole) {
     for (int i = 12; i >= 1; --i) order.push_back(i);
     for (int i = 0; i < 30; ++i) order.push_back(static_cast<int>(rng() % 12) + 1);
     for (int n : order) EXPECT_EQ(loaded.GetPage(n)->Bytes(), pages[n - 1]) << n;
+}
+
+// A page of one rectangle, as a report frame would record it.
+std::unique_ptr<TMetafile> RectanglePage(int width, int height, TRect r) {
+    test::EnsureGuiSession();
+    auto m = std::make_unique<TMetafile>();
+    m->SetWidth(width);
+    m->SetHeight(height);
+    {
+        TMetafileCanvas c(*m);
+        c.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    }
+    return m;
+}
+
+// The boxes of a metafile's rectangle records.
+std::vector<TRect> RectangleRecords(const TMetafile& m) {
+    std::vector<TRect> boxes;
+    m.EnumRecords([&](uint32_t type, const uint8_t* rec, size_t size) {
+        if (type == 43 && size >= 24) {
+            int32_t v[4];
+            std::memcpy(v, rec + 8, sizeof v);
+            boxes.push_back(Rect(v[0], v[1], v[2], v[3]));
+        }
+        return true;
+    });
+    return boxes;
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// A compressed file is recognised by its own header: the probe for a plain
+// first page must not take "EMF" inside the coded bytes for one.
+TEST(PageStore, CompressedFileLoadsWhateverItsCodedBytesHold) {
+    // One 1157 x 205 pixel page with the rectangle (10,10,50,40), saved
+    // compressed: 256 bytes with "EMF" at 241, which the probe's scan read as
+    // a 192-byte header.
+    const std::string saved = FromHex(
+        "0300320000010000003d43e93132a4e64000014848484848484848484848484848484848484848484848484848484848"
+        "484848484848484848484848484848484848484848484848484848484848484848484848484848484848484848484848"
+        "484848484848484848484848484848484848484848484800010000000001000024010000402f35e43d1f1d2426f17fac"
+        "9a6363d3fac4391387534e54251ed3c060acd8bf6444221e56e4c35bc89701809c1386ef70e9b16d358d53406c75554c"
+        "b3fa2dcd3d0cdc1adfecec0f1c003c4d5651646ca4470f41463291774009171e82f13176c9dd61fbf9f3311000c44468"
+        "d1454d466ca4c6a703e7310f78000000");
+    ASSERT_EQ(saved.size(), 256u);
+    ASSERT_EQ(saved.find("EMF"), 241u);
+
+    TTempFolder temp;
+    TRpPageList list;
+    list.SetCompression(true);
+    list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp));
+    list.AddPage(*RectanglePage(1157, 205, Rect(10, 10, 50, 40)));
+    list.Finish();
+    const std::string fresh = temp.Path() + "fresh.brp";
+    list.SaveToFile(fresh);
+    const std::string rows[][2] = {{"the 256-byte file", saved}, {"the same page saved now", ReadFileBytes(fresh)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        const std::string file = temp.Path() + "coded.brp";
+        WriteFileBytesAtomic(file, row[1]);
+        TRpPageList loaded;
+        ASSERT_NO_THROW(loaded.LoadFromFile(file));
+        ASSERT_EQ(loaded.PageCount(), 1);
+        EXPECT_TRUE(loaded.GetCompression());
+        const auto page = loaded.GetPage(1);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->GetWidth(), 1157);
+        EXPECT_EQ(page->GetHeight(), 205);
+        EXPECT_EQ(RectangleRecords(*page), std::vector<TRect>{Rect(10, 10, 50, 40)});
+    }
+}
+
+// Property: any pages saved compressed load back byte for byte.
+TEST(PageStore, RandomPagesSavedCompressedLoadBack) {
+    test::EnsureGuiSession();
+    TTempFolder temp;
+    std::mt19937 rng(20240611);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        TRpPageList list;
+        list.SetCompression(true);
+        list.SetStream(std::make_unique<TRpStream>(TRpStream::kDefaultMemoryLimit, temp));
+        std::vector<std::vector<uint8_t>> pages;
+        const int count = pick(1, 4);
+        for (int n = 0; n < count; ++n) {
+            auto m = std::make_unique<TMetafile>();
+            m->SetWidth(pick(1, 2400));
+            m->SetHeight(pick(1, 2400));
+            {
+                TMetafileCanvas c(*m);
+                for (int k = pick(0, 6); k > 0; --k) {
+                    const int x = pick(-50, 1200), y = pick(-50, 1200);
+                    const int kind = pick(0, 2);
+                    if (kind == 0) {
+                        c.Rectangle(x, y, x + pick(0, 900), y + pick(0, 900));
+                    } else if (kind == 1) {
+                        c.MoveTo(x, y);
+                        c.LineTo(pick(0, 1200), pick(0, 1200));
+                    } else {
+                        const auto length = static_cast<size_t>(pick(1, 12));
+                        c.TextOut(x, y, std::string(length, static_cast<char>(pick('A', 'z'))));
+                    }
+                }
+            }
+            pages.push_back(m->Bytes());
+            list.AddPage(*m);
+        }
+        list.Finish();
+        const std::string file = temp.Path() + "random.brp";
+        list.SaveToFile(file);
+        TRpPageList loaded;
+        ASSERT_NO_THROW(loaded.LoadFromFile(file));
+        ASSERT_EQ(loaded.PageCount(), count);
+        for (int n = count; n >= 1; --n) EXPECT_EQ(loaded.GetPage(n)->Bytes(), pages[n - 1]) << n;
+    }
 }
 
 TEST(PageStore, AStreamOnAFileNeverDeletesIt) {

@@ -605,6 +605,24 @@ TEST_F(RpPreviewTest, APageFileLoadedPrintsItsHeldPages) {
     }
 }
 
+TEST_F(RpPreviewTest, ARefusedPrintOfALoadedFileIsShownToTheOperator) {
+    ReadyPrinter(3).Save(Path("three.brp"));
+    printers_list_.clear();
+    UsePrinters({test::PdfPrinter("PDF", Path("missing/out.pdf"))});
+    TRpPrinter& p = ReadyPrinter(1);
+    TRpStandardPreview& w = Window(p);
+    dialogs_.AnswerOpen(Path("three.brp"));
+    w.LoadClick();
+    dialogs_.AnswerMessage(mrOk);
+    w.PrintClick();
+    ASSERT_EQ(dialogs_.Requests().back().Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(dialogs_.Requests().back().Text, "The printer \"PDF\" refused the print job");
+    EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
+    EXPECT_FALSE(fs::exists(Path("missing")));
+    EXPECT_EQ(p.PageCount(), 3);
+}
+
 TEST_F(RpPreviewTest, WithoutAReportTheWindowShowsBothPanelsAndFits) {
     TRpPrinter& p = ReadyPrinter(3);
     TRpStandardPreview& w = Window(p);
@@ -723,6 +741,29 @@ TEST_F(RpPreviewReportTest, PrintWithoutALoadedFileLetsTheReportPrintItself) {
     });
     EXPECT_EQ(test::PdfInfo(Path("out.pdf")).Pages, 3);
     EXPECT_TRUE(stillShown);
+}
+
+TEST_F(RpPreviewReportTest, ARefusedPrintOfTheReportIsShownAndNotReportedPrinted) {
+    UsePrinters({test::PdfPrinter("PDF", Path("missing/out.pdf"))});
+    engine_->PreviewInterfaceClass = [](TComponent* owner) -> std::unique_ptr<IRpPreviewInterface> {
+        return std::make_unique<TRpStandardPreviewInterface>(owner);
+    };
+    TBandRep& r = PagedReport(3);
+    int afterPrint = 0;
+    r.AfterPrint = [&](TObject&) { ++afterPrint; };
+    bool stillShown = false;
+    RunPreview(r, [&](TRpStandardPreview& w) {
+        dialogs_.AnswerMessage(mrOk);
+        w.PrintClick();
+        stillShown = w.RpPreview->RpPrinter() != nullptr && w.RpPreview->PreviewImage->Metafile() != nullptr;
+    });
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    EXPECT_EQ(dialogs_.Requests().back().Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(dialogs_.Requests().back().Text, "The printer \"PDF\" refused the print job");
+    EXPECT_EQ(afterPrint, 0);
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(r.Available);
+    EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
 TEST_F(RpPreviewReportTest, PrintSetupWritesTheReportSettingsOnlyWithoutALoadedFile) {

@@ -405,6 +405,13 @@ TEST_F(RpPrinterTest, ACancelStopsPrintingAtTheNextPageAndLeavesNoDocument) {
     EXPECT_EQ(processCalls_, 2);
     EXPECT_FALSE(fs::exists(Path("out.pdf")));
     EXPECT_FALSE(p.Printer()->Printing());
+    // The cancel ended that print only: the same pages print whole again.
+    ASSERT_TRUE(test::HavePoppler());
+    onProcess_ = nullptr;
+    p.Print();
+    ASSERT_EQ(test::PdfInfo(Path("out.pdf")).Pages, 5);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_NE(test::PdfPageText(Path("out.pdf"), k).find("Page " + std::to_string(k)), std::string::npos) << k;
 }
 
 TEST_F(RpPrinterTest, APageThatCannotBeDrawnFailsTheJobAndLeavesNoDocument) {
@@ -422,6 +429,94 @@ TEST_F(RpPrinterTest, APageThatCannotBeDrawnFailsTheJobAndLeavesNoDocument) {
     onProcess_ = nullptr;
     p.Print();
     EXPECT_TRUE(fs::exists(Path("out.pdf")));
+}
+
+// Held pages land on the sheet at the size they were recorded at, whatever
+// paper the page printer holds when they print: an A5 page file on a
+// printer that refuses A5 (it keeps A4) prints at A5's true size.
+TEST_F(RpPrinterTest, HeldPagesPrintAtTheSizeTheyWereRecorded) {
+    ASSERT_TRUE(test::HavePoppler());
+    // A frame inside an A5 sheet, 0.1 mm from the paper's edge.
+    const int left = 150, top = 250, right = 1300, bottom = 1900;
+    {
+        TRpPrinter p(*engine_);
+        p.SetPaperSize(TRpPaperSize::A5);
+        ASSERT_EQ(p.GetPaperSize(), TRpPaperSize::A5);
+        p.BeginDoc();
+        p.NewPage();
+        TCanvas& c = *p.GetCanvas();
+        c.Pen().SetWidth(2);
+        c.Brush().SetStyle(bsClear);
+        c.Rectangle(p.XPos(left), p.YPos(top), p.XPos(right), p.YPos(bottom));
+        p.EndDoc();
+        p.Save(Path("a5.brp"));
+    }
+    TPrinterEntry a4only = test::PdfPrinter("PDF", Path("out.pdf"));
+    a4only.Papers = {DMPAPER_A4};
+    UsePrinters({a4only});
+    TRpPrinter p(*engine_);
+    p.Load(Path("a5.brp"));
+    ASSERT_EQ(p.GetPaperSize(), TRpPaperSize::A4);  // the printer refused A5
+    p.Print();
+    const test::TPdfInfo info = test::PdfInfo(Path("out.pdf"));
+    ASSERT_EQ(info.Pages, 1);
+    EXPECT_EQ(info.Sizes.at(0), (std::pair<int, int>{595, 842}));
+    const double px = 50.0 / 254.0;
+    const test::TGreyPage g = test::RenderPdfPage(Path("out.pdf"), 1, 50, Path("page"));
+    ASSERT_GT(g.Width, 400);
+    const int midY = static_cast<int>((top + bottom) / 2 * px);
+    const int midX = static_cast<int>((left + right) / 2 * px);
+    struct Line {
+        bool alongRow;
+        int fixed;
+        double expected;
+    } lines[] = {{true, midY, left * px},
+                 {true, midY, right * px},
+                 {false, midX, top * px},
+                 {false, midX, bottom * px}};
+    for (const auto& l : lines) {
+        const double found = test::DarkLineNear(g, l.alongRow, l.fixed, l.expected);
+        ASSERT_GE(found, 0) << "no line near " << l.expected;
+        EXPECT_NEAR(found + 0.5, l.expected, 1.0);
+    }
+}
+
+// A PDF printer whose output folder does not exist: the print system
+// refuses the job, and neither path may pass that off as printed.
+TEST_F(RpPrinterTest, ARefusedPrintJobRaisesThePrinterErrorAndIsNotReportedPrinted) {
+    const std::string file = PageFile(3);
+    UsePrinters({test::PdfPrinter("PDF", Path("missing/out.pdf"))});
+    struct Case {
+        const char* what;
+        std::function<void(TRpPrinter&)> print;
+    } cases[] = {
+        {"held pages", [&](TRpPrinter& p) {
+             p.Load(file);
+             p.Print();
+         }},
+        {"direct job", [](TRpPrinter& p) {
+             p.SetDestination(TRpDestination::PrintJob);
+             p.BeginDoc();
+             p.NewPage();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRpPrinter p(*engine_);
+        int afterPrint = 0;
+        p.AfterPrintEvent = [&](TRpPrinter&) { ++afterPrint; };
+        try {
+            c.print(p);
+            ADD_FAILURE() << "no printer error";
+        } catch (const EPrinter& e) {
+            EXPECT_STREQ(e.what(), "The printer \"PDF\" refused the print job");
+        }
+        // Ending the run afterwards does not announce a print either.
+        p.EndDoc();
+        EXPECT_EQ(afterPrint, 0);
+        EXPECT_FALSE(p.Printer()->Printing());
+        EXPECT_FALSE(fs::exists(Path("missing")));
+    }
 }
 
 TEST_F(RpPrinterTest, WithoutPrintersPrintDoesNothingAndPagesStillRecord) {

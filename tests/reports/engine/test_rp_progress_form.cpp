@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/controls/display_controls.h"
 #include "engine_fixture.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"

@@ -441,6 +441,51 @@ TEST_F(RpReportTest, PrintRestoresThePagePrinterOfTheLastPrepare) {
     EXPECT_EQ(prepared->Status(), TRpPrinterStatus::Ready);
 }
 
+// The box around everything dark on a PDF page rendered at 50 dpi.
+TRect InkBox(const std::string& pdf, const std::string& stem) {
+    const test::TGreyPage g = test::RenderPdfPage(pdf, 1, 50, stem);
+    TRect box = Rect(g.Width, g.Height, -1, -1);
+    for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+            if (g.At(x, y) < 128) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x);
+                box.Bottom = std::max(box.Bottom, y);
+            }
+    return box;
+}
+
+// A report on A5 whose printer offers only A4: its pages are recorded on
+// the A4 the page printer kept, so printed from the held pages they must
+// land where the report's own print job puts them, not shrunk onto A5.
+TEST_F(RpReportTest, HeldPagesOfAReportWhosePaperThePrinterRefusedPrintLikeItsPrintJob) {
+    ASSERT_TRUE(test::HavePoppler());
+    TPrinterEntry a4only = test::PdfPrinter("PDF", Path("out.pdf"));
+    a4only.Papers = {DMPAPER_A4};
+    UseReportEngine({a4only});
+    TBandRep& r = PagedReport(1);
+    r.ShowProgress = false;
+    r.Page().SetPaperSize(TRpPaperSize::A5);
+    auto* shape = new TRpShape(&r);
+    shape->SetParent(r.FindBand(rbDetail));
+    shape->SetBounds(20, 2, 400, 30);
+    shape->Pen().SetWidth(2);
+    r.Print();
+    fs::rename(Path("out.pdf"), Path("job.pdf"));
+    r.Prepare();
+    TRpPrinter& p = *r.RpPrinter();
+    ASSERT_EQ(p.GetPaperSize(), TRpPaperSize::A4);  // A5 refused
+    p.Print();
+    const TRect job = InkBox(Path("job.pdf"), Path("job"));
+    const TRect held = InkBox(Path("out.pdf"), Path("held"));
+    ASSERT_GT(job.Right, job.Left);
+    EXPECT_NEAR(held.Left, job.Left, 1);
+    EXPECT_NEAR(held.Top, job.Top, 1);
+    EXPECT_NEAR(held.Right, job.Right, 1);
+    EXPECT_NEAR(held.Bottom, job.Bottom, 1);
+}
+
 TEST_F(RpReportTest, PrintWithoutPrintersDoesNothingAndKeepsThePagePrinter) {
     UseReportEngine({});
     TBandRep& r = PagedReport(2);

@@ -508,17 +508,24 @@ void TRpStandardPreview::PrintClick() {
     if (StandPrevEvent(paPrint, "Print")) return;
     TRpPrinter* p = RpPrinter();
     if (!p) return;
+    TRpEngine& engine = p->Engine();
     TCustomBandRep* r = CurrentPreviewReport();
-    if (!p->Engine().PageFileLoaded && r) {
-        r->Print();
-        // The report's own run may have replaced the page printer shown.
-        if (!RpPreview->RpPrinter() && r->RpPrinter()) {
-            printer_ = r->RpPrinter();
-            printerToken_ = printer_->Token();
-            RpPreview->AttachPrinter(printer_);
-        }
-    } else {
-        p->Print();
+    const bool reportPrints = !engine.PageFileLoaded && r;
+    try {
+        if (reportPrints)
+            r->Print();
+        else
+            p->Print();
+    } catch (const std::exception& ex) {
+        // A job the printer refused or a run that failed: said where the
+        // operator asked for the print; the pages shown stay.
+        engine.Dialogs().MessageBox(ex.what(), "", TMsgButtons::OK, TMsgIcon::Error);
+    }
+    // The report's own run may have replaced the page printer shown.
+    if (reportPrints && !RpPreview->RpPrinter() && r->RpPrinter()) {
+        printer_ = r->RpPrinter();
+        printerToken_ = printer_->Token();
+        RpPreview->AttachPrinter(printer_);
     }
 }
 
