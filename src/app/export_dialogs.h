@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/compensation_form.h"
+#include "exports/forms/compensation_form.h"
 #include "core/mode_dialogs.h"
 #include "exports/compensation_report.h"
 

@@ -1,4 +1,4 @@
-#include "app/compensation_form.h"
+#include "exports/forms/compensation_form.h"
 
 #include <exception>
 #include <memory>

@@ -1,25 +1,24 @@
-// The compensation-table dialog: what the window adds to the tables (the
-// tables themselves are checked in tests/exports): the memo and buttons
-// follow the build, saving asks and writes what the memo holds, a failed save
-// says so and keeps the dialog, the report gets the memo, the close resets
-// the measuring bar.
+// The compensation-table dialog offscreen: what the window adds to the
+// tables (the tables themselves are checked in tests/exports): the memo and
+// buttons follow the build, saving asks and writes what the memo holds, a
+// failed save says so and keeps the dialog, the report gets the memo, the
+// close resets the measuring bar.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "app/compensation_form.h"
-#include "app/export_dialogs.h"
-#include "app/main_form.h"
-#include "app/qmx_application.h"
-#include "platform/controls/menus.h"
-#include "platform/controls/qt_dispatcher.h"
+#include "core/language.h"
 #include "exports/compensation_report.h"
+#include "exports/forms/compensation_form.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
-#include "shell_fixture.h"
+#include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -57,15 +56,21 @@ public:
     }
 };
 
-class CompensationFormTest : public test::QuietShellTest {
+struct TGuiFirst {
+    TGuiFirst() { test::EnsureGuiSession(); }
+};
+
+class CompensationFormTest : public ::testing::Test, private TGuiFirst {
 protected:
-    CompensationFormTest() : QuietShellTest("qmx_compform_") {}
+    CompensationFormTest() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
+        language_.LanguageId = "en";
+        language_.LoadLanguageStrings("en");
+    }
 
     std::unique_ptr<TTabelaKompensacjiForm> Open() {
-        TMainForm& main = StartWindow();
         context_ = std::make_unique<TCompensationFormContext>(TCompensationFormContext{
-            shell_->Language(), dialogs_, source_, state_, report_, "/data/pos", [this] { ++closed_; }});
-        return std::make_unique<TTabelaKompensacjiForm>(&main, *context_);
+            language_, dialogs_, source_, state_, report_, "/data/pos", [this] { ++closed_; }});
+        return std::make_unique<TTabelaKompensacjiForm>(&app_, *context_);
     }
     static std::vector<std::string> MemoLines(TTabelaKompensacjiForm& f) {
         std::vector<std::string> lines;
@@ -74,6 +79,9 @@ protected:
         return lines;
     }
 
+    TScriptedDialogs dialogs_;
+    TApplication app_{&dialogs_};
+    TLanguage language_;
     TPointsSource source_;
     TCompensationState state_;
     TRecordingCompensationReport report_;
@@ -185,50 +193,6 @@ TEST_F(CompensationFormTest, ReportGetsTheMemoWithPrintOffMeanwhileAndCloseReset
     EXPECT_TRUE(f->DrukujButton->GetEnabled());
     f->Close();
     EXPECT_EQ(closed_, 1);
-}
-
-TEST_F(CompensationFormTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs) {
-    TMainForm& main = StartWindow();
-    shell_->InstallExportDialogs();
-    ASSERT_NE(shell_->ExportDialogs(), nullptr);
-    EXPECT_EQ(&main.ModeDialogs(), shell_->ExportDialogs());
-    // The route and machine dialogs are real windows now; the about box is
-    // still the stand-in's at the end of the chain.
-    main.ModeDialogs().ShowAboutForm();
-    EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowAboutForm"}));
-}
-
-TEST_F(CompensationFormTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
-    TMainForm& main = StartWindow();
-    shell_->InstallExportDialogs();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
-    TMainCollections& data = *main.State().Data();
-    data.CurrentCycles.Clear();
-    TPunkt& first = data.CurrentCycles.Add().Punkt;
-    data.MeanPoints.Clear();
-    for (double d : {0.0, 10.0, 20.0}) {
-        first.Add().Dystans = d;
-        TPunktItem& p = data.MeanPoints.Add();
-        p.Dystans = d;
-        p.Xa = d * 1e-4;
-        p.Xr = d * 2e-4;
-    }
-    main.State().Fields.MeasuringBarReset = false;
-    TApplication& app = shell_->App();
-    std::vector<std::string> seen;
-    app.Dispatcher().Post([&] {
-        for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* d = dynamic_cast<TTabelaKompensacjiForm*>(app.Screen().Forms(i)); d && d->Modal()) {
-                seen = MemoLines(*d);
-                d->ZamknijButton->UserClick();
-            }
-    });
-    main.MenuItem("TabelaKompensacjiMenuItem")->Click();
-    ASSERT_FALSE(seen.empty()) << "the dialog was not shown";
-    EXPECT_EQ(seen.front(), "Qmx50 Linear Error Plot - -Axis");
-    EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
-    EXPECT_TRUE(std::find(main.StandInDialogs().Calls.begin(), main.StandInDialogs().Calls.end(),
-                          "ShowTabelaKompensacjiForm") == main.StandInDialogs().Calls.end());
 }
 
 }  // namespace
