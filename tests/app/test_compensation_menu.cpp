@@ -1,16 +1,18 @@
 // The compensation-table dialog from the main window's File menu: the
-// command opens it modally over the program's results through the dialog
-// interface, and closing it resets the measuring bar.
+// command opens it modally over the program's results through the window's
+// compensation family, and closing it resets the measuring bar. Each dialog
+// family is wired once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/export_dialogs.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "config/forms/machine_dialogs.h"
 #include "exports/forms/compensation_form.h"
+#include "exports/forms/route_dialog.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -30,15 +32,22 @@ protected:
     }
 };
 
-TEST_F(CompensationMenuTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs) {
+// Each family the window reaches is its own implementation, put in once;
+// the families not built yet are the stand-in's.
+TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
     TMainForm& main = StartWindow();
+    TRecordingModeDialogs& standIn = main.StandInDialogs();
+    EXPECT_EQ(main.ModeDialogs().Compensation, static_cast<ICompensationDialogs*>(&standIn));
     shell_->InstallExportDialogs();
-    ASSERT_NE(shell_->ExportDialogs(), nullptr);
-    EXPECT_EQ(&main.ModeDialogs(), shell_->ExportDialogs());
-    // The route and machine dialogs are real windows now; the about box is
-    // still the stand-in's at the end of the chain.
-    main.ModeDialogs().ShowAboutForm();
-    EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowAboutForm"}));
+    ASSERT_NE(shell_->CompensationDialogs(), nullptr);
+    const TModeDialogs& d = main.ModeDialogs();
+    EXPECT_EQ(d.Compensation, shell_->CompensationDialogs());
+    EXPECT_EQ(d.MachineData, &main.MachineDialogs());
+    EXPECT_EQ(d.Routes, &main.RouteDialogs());
+    EXPECT_EQ(d.Configuration, static_cast<IConfigurationDialogs*>(&standIn));
+    EXPECT_EQ(d.About, static_cast<IAboutDialogs*>(&standIn));
+    main.MenuItem("OProgramieMenuItem")->Click();
+    EXPECT_EQ(standIn.Calls, (std::vector<std::string>{"ShowAboutForm"}));
 }
 
 TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {

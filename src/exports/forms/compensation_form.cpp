@@ -318,4 +318,21 @@ bool ShowTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& cont
     }
 }
 
+// ---- TCompensationDialogs ------------------------------------------------------------
+
+TCompensationDialogs::TCompensationDialogs(const TCompensationDialogsContext& context) : context_(context) {}
+
+TCompensationDialogs::~TCompensationDialogs() = default;
+
+bool TCompensationDialogs::ShowTabelaKompensacjiForm() {
+    TCompensationFormContext form{context_.Language,
+                                  context_.Dialogs,
+                                  context_.Source,
+                                  state_,
+                                  *report_,
+                                  context_.Folder ? context_.Folder() : std::string(),
+                                  context_.OnClosed};
+    return qmx::ShowTabelaKompensacjiForm(context_.Owner, form);
+}
+
 }  // namespace qmx

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "exports/forms/compensation_form.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
@@ -193,6 +195,61 @@ TEST_F(CompensationFormTest, ReportGetsTheMemoWithPrintOffMeanwhileAndCloseReset
     EXPECT_TRUE(f->DrukujButton->GetEnabled());
     f->Close();
     EXPECT_EQ(closed_, 1);
+}
+
+// The main window's compensation family: the dialog shown modally over its
+// source with the folder of the moment; each showing starts on the first
+// format and error unit; closing answers true and tells the window.
+TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhenItCloses) {
+    source_.Set({0, 10, 20});
+    std::string folder = "/data/first";
+    TCompensationDialogs family(TCompensationDialogsContext{&app_, language_, dialogs_, source_,
+                                                           [&folder] { return folder; }, [this] { ++closed_; }});
+    ICompensationDialogs& window = family;
+    const auto whenModal = [this](std::function<void(TTabelaKompensacjiForm&)> fn) {
+        app_.Dispatcher().Post([this, fn] {
+            for (int i = 0; i < app_.Screen().FormCount(); ++i)
+                if (auto* f = dynamic_cast<TTabelaKompensacjiForm*>(app_.Screen().Forms(i)); f && f->Modal()) {
+                    fn(*f);
+                    return;
+                }
+            ADD_FAILURE() << "no modal dialog";
+        });
+    };
+    std::vector<std::string> shown;
+    whenModal([&](TTabelaKompensacjiForm& f) {
+        shown = MemoLines(f);
+        f.ParametryFormatComboBox->UserSelect(4);  // Fanuc
+        f.ErrorUnitRadioGroup->SetItemIndex(1);
+        f.ErrorUnitRadioGroupClick(*f.ErrorUnitRadioGroup);
+        f.PodgladButton->UserClick();
+        f.ZamknijButton->UserClick();
+    });
+    EXPECT_TRUE(window.ShowTabelaKompensacjiForm());
+    EXPECT_EQ(closed_, 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Qmx50 Linear Error Plot - -Axis");
+    EXPECT_EQ(family.CompensationState().CompensationErrorUnit, kErrorUnitMm);
+    ASSERT_EQ(family.StandInCompensationReport().Calls.size(), 1u);
+    EXPECT_TRUE(family.StandInCompensationReport().Calls[0].Preview);
+
+    // Saving starts in the folder of the moment.
+    folder = "/data/second";
+    std::string initialDir;
+    int format = -1;
+    whenModal([&](TTabelaKompensacjiForm& f) {
+        format = f.ParametryFormatComboBox->GetItemIndex();
+        dialogs_.AnswerSave(std::nullopt);
+        f.ZapisButton->UserClick();
+        initialDir = dialogs_.Requests().back().File.InitialDir;
+        f.ZamknijButton->UserClick();
+    });
+    EXPECT_TRUE(window.ShowTabelaKompensacjiForm());
+    EXPECT_EQ(format, 0);
+    EXPECT_EQ(family.CompensationState().CompensationErrorUnit, kErrorUnitMicrometre);
+    EXPECT_EQ(initialDir, "/data/second");
+    EXPECT_EQ(closed_, 2);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace
