@@ -282,9 +282,30 @@ void SaveCompensationFile(const std::string& fileName, const std::vector<std::st
 }
 
 std::string ReplaceControlCharacters(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += b < 32 || b == 127 ? '_' : text[i];
+            ++i;
+            continue;
+        }
+        size_t n = 2;
+        while (n <= 4 && !(i + n <= text.size() && IsValidUtf8(text.substr(i, n)))) ++n;
+        if (n > 4) {
+            // Not UTF-8: the byte counts as the code point of its value, as
+            // the file encoder reads it.
+            out += b <= 0x9F ? '_' : text[i];
+            ++i;
+            continue;
+        }
+        // U+0080-U+009F are the two-byte sequences C2 80 to C2 9F.
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (n == 2 && b == 0xC2 && second <= 0x9F) out += '_';
+        else out.append(text.substr(i, n));
+        i += n;
+    }
     return out;
 }
 

@@ -104,8 +104,9 @@ std::string CompensationFileBytes(const std::vector<std::string>& lines);
 // (EFCreateError, EWriteError) on failure.
 void SaveCompensationFile(const std::string& fileName, const std::vector<std::string>& lines);
 
-// Every control character (below 32, and 127) replaced by "_", so a text
-// written into a table line cannot add or break lines.
+// Every control character (C0 below 32, 127, and C1 U+0080-U+009F, also as
+// a stray byte) replaced by "_", so a text written into a table line cannot
+// add or break lines nor put a control byte into the file.
 std::string ReplaceControlCharacters(std::string_view text);
 
 }  // namespace qmx

@@ -375,6 +375,45 @@ TEST(CompensationTexts, ControlCharactersInHeaderAndFileNameCannotAddLines) {
     }
 }
 
+// The C1 controls (U+0080-U+009F) are as much control characters as the C0
+// ones: a header read from a file keeps a byte the code page leaves undefined
+// as such a character, and the table file would give the byte back.
+TEST(CompensationTexts, EveryControlCharacterBecomesAnUnderscore) {
+    const struct {
+        std::string in, out;
+    } rows[] = {
+        {"X\x01Z", "X_Z"},
+        {"X\x1FZ", "X_Z"},
+        {"X\x7FZ", "X_Z"},
+        {"X\xC2\x80Z", "X_Z"},        // U+0080
+        {"X\xC2\x81Z", "X_Z"},        // U+0081
+        {"X\xC2\x9FZ", "X_Z"},        // U+009F
+        {"X\x81Z", "X_Z"},            // a stray byte counts as its own code point
+        {"\x9F", "_"},
+        {"X\xC2\xA0Z", "X\xC2\xA0Z"},  // U+00A0, no-break space: printable
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},  // "Łódź": 0x81 inside a character
+        {"\xE2\x80\x94", "\xE2\x80\x94"},  // em dash: 0x80 inside a character
+        {"X\xC2", "X\xC2"},            // a cut-off lead byte stands for U+00C2
+        {"", ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(ReplaceControlCharacters(r.in), r.out) << r.in;
+
+    TFixtureSource s;
+    s.SetPoints({{0, 0, 0}, {10, 0.001, 0.002}});
+    s.Header.Os = "X\xC2\x81Z";
+    s.Header.DataPomiaru = "2026\xC2\x85" "12";
+    s.FileName = "run\x9B.pos";
+    TCompensationOptions o;
+    o.Format = TCompensationFormat::Absolute;
+    const auto t = BuildCompensationTable(s, o);
+    ASSERT_TRUE(t.Built());
+    EXPECT_EQ(t.Lines[0], "Qmx50 Linear Error Plot - X_Z-Axis");
+    EXPECT_EQ(t.Lines[1], "Filename: run_.pos");
+    EXPECT_EQ(t.Lines[2], "Acquisition date: 2026_12");
+    const std::string bytes = CompensationFileBytes(t.Lines);
+    for (unsigned char c : bytes) EXPECT_FALSE(c >= 0x80 && c <= 0x9F) << int(c);
+}
+
 TEST(CompensationTexts, NumbersUseAPointWhateverTheDateSettings) {
     TFixtureSource s;
     s.SetPoints({{0, 0, 0}, {10.5, 0.0015, 0.0025}});

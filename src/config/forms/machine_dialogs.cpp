@@ -415,9 +415,8 @@ void TDlugoscPodstawkaForm::FormClose(TObject&, TCloseAction& action) {
 
 // ---- TMachineDataDialogs -----------------------------------------------------------------
 
-TMachineDataDialogs::TMachineDataDialogs(const TMachineDialogContext& context, IModeDialogs& others)
+TMachineDataDialogs::TMachineDataDialogs(const TMachineDialogContext& context)
     : context_(context),
-      others_(others),
       machineData_([this] { return new TDaneMaszynaForm(&context_.Application, context_); }),
       baseLength_([this] { return new TDlugoscPodstawkaForm(&context_.Application, context_); }),
       machineErrors_([this] { return new TDaneMaszynaBladForm(&context_.Application, context_); }) {}

@@ -1,4 +1,4 @@
-#include "app/compensation_form.h"
+#include "exports/forms/compensation_form.h"
 
 #include <exception>
 #include <memory>
@@ -316,6 +316,23 @@ bool ShowTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& cont
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// ---- TCompensationDialogs ------------------------------------------------------------
+
+TCompensationDialogs::TCompensationDialogs(const TCompensationDialogsContext& context) : context_(context) {}
+
+TCompensationDialogs::~TCompensationDialogs() = default;
+
+bool TCompensationDialogs::ShowTabelaKompensacjiForm() {
+    TCompensationFormContext form{context_.Language,
+                                  context_.Dialogs,
+                                  context_.Source,
+                                  state_,
+                                  *report_,
+                                  context_.Folder ? context_.Folder() : std::string(),
+                                  context_.OnClosed};
+    return qmx::ShowTabelaKompensacjiForm(context_.Owner, form);
 }
 
 }  // namespace qmx
