@@ -42,6 +42,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/shell_open.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -1356,11 +1357,7 @@ TTimer* TMainForm::Timer(std::string_view name) const {
 void TMainForm::ShowConnectionControls() {
     const TConnectionCommands& c = shell_.Connection();
     const TConnectionControls& k = c.Controls;
-    showingConnection_ = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } done{showingConnection_};
+    TValueScope showing(showingConnection_, true);
     SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
     SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
     SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);

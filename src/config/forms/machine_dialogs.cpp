@@ -12,6 +12,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/data/dataset.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -166,11 +167,7 @@ void TDaneMaszynaBladForm::OsComboBoxChange(TObject&) {
 
 void TDaneMaszynaBladForm::FollowMachine() {
     if (following_) return;
-    following_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{following_};
+    TValueScope following(following_, true);
     TTable& side = tables_.Table(axis_);
     if (side.State() != TDataSetState::dsBrowse) side.Cancel();
     if (tables_.SideFollows(axis_)) return;
