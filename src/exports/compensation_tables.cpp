@@ -165,14 +165,13 @@ void BuildHP(const ICompensationSource& source, const std::string& fileName, std
 // Largest difference of an interval from the step, mm.
 constexpr double kStepTolerance = 0.001;
 
-std::string StepWarningOf(const TPunkt& points, bool absolute) {
+TCompensationMessage StepWarningOf(const TPunkt& points, bool absolute) {
     const double step = points[1].Dystans - points[0].Dystans;
     for (int i = 1; i + 1 < points.Count(); ++i) {
         const double interval = points[i + 1].Dystans - points[i].Dystans;
         const double diff = absolute ? std::fabs(std::fabs(interval) - std::fabs(step)) : std::fabs(interval - step);
         if (diff > kStepTolerance)
-            return "The points are not evenly spaced: interval " + std::to_string(i + 1) + " differs from the step " +
-                   Fixed(absolute ? std::fabs(step) : step, 4) + " mm.";
+            return {"InfoTabKompKrok", {std::to_string(i + 1), Fixed(absolute ? std::fabs(step) : step, 4)}};
     }
     return {};
 }
@@ -338,25 +337,26 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
     const bool oneStep = f == TCompensationFormat::Siemens || f == TCompensationFormat::Fanuc;
     const int needed = oneStep ? 2 : 1;
     if (first == nullptr || first->Count() == 0) {
-        table.Problem = "No measured cycle: the table needs a positioning run.";
+        table.Problem = {"ErrTabKompBrakCyklu", {}};
         return table;
     }
     if (mean.Count() < needed) {
-        table.Problem = oneStep ? "This format needs at least two mean points." : "There are no mean points.";
+        table.Problem = {oneStep ? "ErrTabKompDwaPunkty" : "ErrTabKompBrakPunktow", {}};
         return table;
     }
     if (f == TCompensationFormat::Siemens &&
         (o.BasePoint < 0 || o.BasePoint >= mean.Count()))
-        table.Problem = "No base point is chosen.";
+        table.Problem = {"ErrTabKompPunktBazowy", {}};
     if (f == TCompensationFormat::Fanuc &&
         (o.BasePoint < 0 || o.BasePoint >= mean.Count() || o.BasePoint >= first->Count()))
-        table.Problem = "No base point is chosen.";
+        table.Problem = {"ErrTabKompPunktBazowy", {}};
+    if (f == TCompensationFormat::Siemens && !InRange(o.MeasuringSystem, kCompensationMeasuringSystems))
+        table.Problem = {"ErrTabKompSystem", {}};
     if ((f == TCompensationFormat::Siemens && !InRange(o.Axis, kSiemensAxisNames)) ||
         (f == TCompensationFormat::Fanuc && !InRange(o.Axis, kFanucAxisNames)) ||
-        (f == TCompensationFormat::Heidenhain && !InRange(o.Axis, kHeidenhainAxisNames)) ||
-        (f == TCompensationFormat::Siemens && !InRange(o.MeasuringSystem, kCompensationMeasuringSystems)))
-        table.Problem = "No axis is chosen.";
-    if (o.ErrorUnit > kErrorUnitMils) table.Problem = "No error unit is chosen.";
+        (f == TCompensationFormat::Heidenhain && !InRange(o.Axis, kHeidenhainAxisNames)))
+        table.Problem = {"ErrTabKompOs", {}};
+    if (o.ErrorUnit > kErrorUnitMils) table.Problem = {"ErrTabKompJednostka", {}};
     if (!table.Built()) return table;
 
     const std::string fileName = ReplaceControlCharacters(source.OpenedFileName());
@@ -376,7 +376,7 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
             table.StepWarning = StepWarningOf(mean, false);
             break;
         case TCompensationFormat::Heidenhain: BuildHeidenhain(o, mean, fileName, table.Lines); break;
-        default: table.Problem = "Unknown format."; break;
+        default: table.Problem = {"ErrTabKompFormat", {}}; break;
     }
     return table;
 }

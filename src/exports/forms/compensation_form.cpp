@@ -40,6 +40,17 @@ TComboBox* MakeList(TForm* form, const char* name, int left, int top, int width)
     return box;
 }
 
+// A message of the table build in the chosen language; empty for none.
+std::string MessageText(const TLanguage& language, const TCompensationMessage& m) {
+    if (m.Empty()) return {};
+    // The build's messages take at most two arguments.
+    const auto argument = [&m](size_t i) -> std::string_view {
+        if (i < m.Arguments.size()) return m.Arguments[i];
+        return {};
+    };
+    return FillLanguagePattern(language.GetLanguageText(m.Key), {argument(0), argument(1)});
+}
+
 }  // namespace
 
 QMX_BEGIN_CLASS(TTabelaKompensacjiForm, TForm)
@@ -220,7 +231,7 @@ void TTabelaKompensacjiForm::Rebuild() {
     ZapisButton->SetEnabled(built);
     PodgladButton->SetEnabled(built);
     DrukujButton->SetEnabled(built);
-    StatusLabel->SetCaption(built ? table_.StepWarning : table_.Problem);
+    StatusLabel->SetCaption(MessageText(context_.Language, built ? table_.StepWarning : table_.Problem));
 }
 
 void TTabelaKompensacjiForm::ParametryFormatComboBoxChange(TObject&) {
@@ -256,9 +267,10 @@ void TTabelaKompensacjiForm::SiemensTypComboBoxChange(TObject& sender) { Paramet
 void TTabelaKompensacjiForm::ZapisButtonClick(TObject&) {
     TLanguage& language = context_.Language;
     IDialogService& dialogs = context_.Dialogs;
-    if (!table_.StepWarning.empty() &&
-        dialogs.MessageBox(table_.StepWarning + "\nSave the table all the same?", GetCaption(), TMsgButtons::YesNo,
-                           TMsgIcon::Warning) != mrYes)
+    if (!table_.StepWarning.Empty() &&
+        dialogs.MessageBox(MessageText(language, table_.StepWarning) + "\n" +
+                               language.GetLanguageText("InfoTabKompZapisMimo"),
+                           GetCaption(), TMsgButtons::YesNo, TMsgIcon::Warning) != mrYes)
         return;
     const std::string pattern = language.GetLanguageText("FileTabKompDane");
     const TNaglowekPliku& h = context_.Source.CurrentHeader();

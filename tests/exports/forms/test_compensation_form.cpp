@@ -121,9 +121,47 @@ TEST_F(CompensationFormTest, WithoutATableTheMemoIsEmptyTheButtonsAreOffAndTheLa
     f->ParametryFormatComboBox->UserSelect(2);
     EXPECT_EQ(f->TabelaKompensacjiMemo->Lines().Count(), 0);
     for (TButton* b : {f->ZapisButton, f->PodgladButton, f->DrukujButton}) EXPECT_FALSE(b->GetEnabled());
-    EXPECT_EQ(f->StatusLabel->GetCaption(), f->Table().Problem);
+    EXPECT_EQ(f->Table().Problem.Key, "ErrTabKompDwaPunkty");
     EXPECT_FALSE(f->StatusLabel->GetCaption().empty());
     EXPECT_TRUE(dialogs_.Requests().empty()) << "no message box on a rebuild";
+}
+
+// The dialog's own messages come from the language files: the problem in
+// the status label, the uneven-step warning there and in the save question.
+TEST_F(CompensationFormTest, ProblemAndStepMessagesAreInTheChosenLanguage) {
+    struct Case {
+        const char* language;
+        const char* twoPoints;
+        const char* step;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"en", "This format needs at least two mean points.",
+         "The target positions are not evenly spaced: interval 2 differs from the step of 10.0000 mm.",
+         "Save the table anyway?"},
+        {"pl", "Ten format wymaga co najmniej dwóch punktów średnich.",
+         "Pozycje docelowe nie są rozmieszczone równomiernie: odstęp 2 różni się od kroku 10.0000 mm.",
+         "Zapisać tabelę mimo to?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        language_.LanguageId = c.language;
+        source_.Set({0});
+        auto f = Open();
+        f->ParametryFormatComboBox->UserSelect(2);  // SIEMENS needs two points
+        EXPECT_EQ(f->StatusLabel->GetCaption(), c.twoPoints);
+
+        f.reset();
+        source_.Set({0, 10, 25, 30});
+        f = Open();
+        f->ParametryFormatComboBox->UserSelect(4);  // Fanuc
+        EXPECT_EQ(f->StatusLabel->GetCaption(), c.step);
+        dialogs_.AnswerMessage(mrNo);
+        f->ZapisButton->Click();
+        ASSERT_FALSE(dialogs_.Requests().empty());
+        EXPECT_EQ(dialogs_.Requests().back().Text, std::string(c.step) + "\n" + c.question);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 TEST_F(CompensationFormTest, SavingWritesTheMemoAsItStandsAfterTheStepQuestion) {
@@ -133,8 +171,8 @@ TEST_F(CompensationFormTest, SavingWritesTheMemoAsItStandsAfterTheStepQuestion) 
     source_.Header.Os = "X";
     auto f = Open();
     f->ParametryFormatComboBox->UserSelect(2);
-    ASSERT_FALSE(f->Table().StepWarning.empty());
-    EXPECT_EQ(f->StatusLabel->GetCaption(), f->Table().StepWarning);
+    ASSERT_FALSE(f->Table().StepWarning.Empty());
+    EXPECT_FALSE(f->StatusLabel->GetCaption().empty());
 
     const size_t before = dialogs_.Requests().size();
     dialogs_.AnswerMessage(mrNo);
