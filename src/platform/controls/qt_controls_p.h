@@ -165,6 +165,11 @@ protected:
         if (key != 0) {
             GuardEvent(control_, [&] { win->DoKeyDown(key, shift); });
             if (key == 0) { e->accept(); return; }
+            // Enter and Esc the control left go to its window's buttons
+            // before they type anything.
+            bool taken = false;
+            GuardEvent(control_, [&] { taken = win->DialogKey(key, shift); });
+            if (taken) { e->accept(); return; }
         }
         const QString text = e->text();
         if (text.size() == 1 && text.at(0).unicode() < 0x80) {
