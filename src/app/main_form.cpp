@@ -33,6 +33,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
+#include "modes/shell/menu_settings.h"
 #include "modes/shell/navigation.h"
 #include "modes/shell/status_info.h"
 #include "modes/shell/units_precision.h"
@@ -163,6 +164,7 @@ void TMainForm::BuildMenu() {
                 item->SetGroupIndex(entry.RadioGroup);
                 item->AutoCheck = true;
             }
+            if (entry.Toggles) item->AutoCheck = true;
             if (!entry.ShortCut.empty()) item->SetShortCut(TextToShortCut(entry.ShortCut));
         }
     }
@@ -347,6 +349,7 @@ void TMainForm::FormCreate(TObject&) {
         settings.OnConnectionTypeLoaded = nullptr;
         settings.OnSearchDevices = nullptr;
         state_.ApplySettings(settings);
+        ShowMenuSettings();
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         serviceTools_->SettingsLoaded();
@@ -560,6 +563,9 @@ void TMainForm::WriteSettings() {
     settings.BaseLength = f.BaseLength;
     settings.CurrentHeader.Operator = f.CurrentHeader.Operator;
     settings.CurrentHeader.Firma = f.CurrentHeader.Firma;
+    // The menu's check marks as the operator left them.
+    PullMenuStates();
+    TakeMenuIntoSettings(menuModel_, settings);
     shell_.RecordLinkInUse();
     const bool saved = settings.SaveSettings(shell_.Paths());
     const bool recent = shell_.RecentFiles.SaveRecentFiles(SettingsFileName(shell_.Paths()));
@@ -696,7 +702,6 @@ void TMainForm::BuildNavigation() {
         ModeDialogs().ShowDlugoscPodstawkaForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
-    MenuItem("PozycjaKursorMenuItem")->AutoCheck = true;
     measuringBar_.BoxShown = [this] {
         const TMenuItem* item = MenuItem("PozycjaKursorMenuItem");
         return item && item->GetChecked();
@@ -784,6 +789,12 @@ void TMainForm::PushMenuStates() {
         item->SetEnabled(e.Enabled);
         item->SetChecked(e.Checked);
     });
+}
+
+void TMainForm::ShowMenuSettings() {
+    PullMenuStates();
+    ShowSettingsInMenu(shell_.Settings, menuModel_);
+    PushMenuStates();
 }
 
 void TMainForm::UpdateMenus() {
@@ -1457,6 +1468,7 @@ void TMainForm::BuildServicePage() {
         TSettingsModel& settings = shell_.Settings;
         settings.LoadSettings(shell_.Paths());
         state_.ApplySettings(settings);
+        ShowMenuSettings();
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         ShowServiceSettings();

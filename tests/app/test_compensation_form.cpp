@@ -19,6 +19,7 @@
 #include "exports/compensation_report.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
 
@@ -196,6 +197,26 @@ TEST_F(CompensationFormTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs
     // still the stand-in's at the end of the chain.
     main.ModeDialogs().ShowAboutForm();
     EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowAboutForm"}));
+}
+
+// The dialog's one closing button answers Enter and Esc from its choices.
+TEST_F(CompensationFormTest, EnterAndEscClose) {
+    source_.Set({0, 10, 20});
+    for (uint16_t key : {vk::Return, vk::Escape}) {
+        SCOPED_TRACE(key);
+        auto form = Open();
+        TTabelaKompensacjiForm& f = *form;
+        bool open = true;
+        shell_->App().Dispatcher().Post([&] {
+            test_input::SendKey(*f.ParametryFormatComboBox, key);
+            open = f.GetModalResult() == mrNone;
+            if (open) f.SetModalResult(mrAbort);
+        });
+        f.ShowModal();
+        EXPECT_FALSE(open);
+        form.reset();
+        shell_.reset();
+    }
 }
 
 TEST_F(CompensationFormTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
