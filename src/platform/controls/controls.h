@@ -296,10 +296,11 @@ public:
     virtual void DoKeyDown(uint16_t& key, TShiftState shift);
     virtual void DoKeyUp(uint16_t& key, TShiftState shift);
     virtual void DoKeyPress(char& key);
-    // Enter or Esc that this control does not take itself goes to its
-    // window, whose default or cancel button answers it (a memo keeps Enter
-    // for its lines). DialogKey is what the peer runs after DoKeyDown left
-    // the key: true when a button of the window took it.
+    // Enter or Esc that this control does not want goes to its window,
+    // whose focused, default or cancel button answers it before the key
+    // handlers (the form's preview included) see the key; a memo keeps
+    // Enter for its lines. DialogKey is what the peer runs first: true when
+    // a button of the window took the key.
     virtual bool WantsDialogKey(uint16_t key) const;
     bool DialogKey(uint16_t key, TShiftState shift);
     virtual void DoEnter();

@@ -23,10 +23,11 @@
 // controls first; a key set to 0 there does not reach the control. Then the
 // main menu's shortcuts get the key, then the control.
 //
-// Dialog keys: Enter that the focused control leaves clicks the focused
-// button, or else the button marked Default; Esc clicks the button marked
-// Cancel (only buttons that are shown and enabled; with no shift key held).
-// A button with a modal result closes a modal form so.
+// Dialog keys come before all that: Enter that the focused control does not
+// want clicks the focused button, or else the button marked Default; Esc
+// clicks the button marked Cancel (only buttons that are shown and enabled,
+// with no shift key held). A key a button took goes no further. A button
+// with a modal result closes a modal form so.
 //
 // Everything here runs on the window thread.
 #pragma once

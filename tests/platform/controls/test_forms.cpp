@@ -311,6 +311,25 @@ TEST_F(FormsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     app.Dispatcher().Post([&] { test_input::SendKey(*edit, vk::Return, {}, '\r'); });
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(edit->GetText(), "150");
+
+    // A key a button took reaches no key handler, not even the form's
+    // preview; without a button for it the handlers get it as before.
+    std::vector<std::string> seen;
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { seen.push_back("form " + std::to_string(key)); };
+    edit->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { seen.push_back("edit " + std::to_string(key)); };
+    app.Dispatcher().Post([&] { test_input::SendKey(*edit, vk::Return); });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(seen.empty());
+    ok->SetDefault(false);
+    app.Dispatcher().Post([&] {
+        test_input::SendKey(*edit, vk::Return);
+        form->SetModalResult(mrAbort);
+    });
+    form->ShowModal();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "form 13");
+    EXPECT_EQ(seen[1], "edit 13");
 }
 
 TEST_F(FormsTest, MainMenuTakesTheTopAndItsShortcutsFollowKeyPreview) {
