@@ -37,6 +37,7 @@
 #include "core/language.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
+#include "modes/shell/menu_settings.h"
 #include "modes/shell/navigation.h"
 #include "modes/shell/status_info.h"
 #include "modes/shell/units_precision.h"
@@ -168,6 +169,7 @@ void TMainForm::BuildMenu() {
                 item->SetGroupIndex(entry.RadioGroup);
                 item->AutoCheck = true;
             }
+            if (entry.Toggles) item->AutoCheck = true;
             if (!entry.ShortCut.empty()) item->SetShortCut(TextToShortCut(entry.ShortCut));
         }
     }
@@ -355,6 +357,7 @@ void TMainForm::FormCreate(TObject&) {
         settings.OnConnectionTypeLoaded = nullptr;
         settings.OnSearchDevices = nullptr;
         state_.ApplySettings(settings);
+        ShowMenuSettings();
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         serviceTools_->SettingsLoaded();
@@ -570,6 +573,9 @@ void TMainForm::WriteSettings() {
     settings.BaseLength = f.BaseLength;
     settings.CurrentHeader.Operator = f.CurrentHeader.Operator;
     settings.CurrentHeader.Firma = f.CurrentHeader.Firma;
+    // The menu's check marks as the operator left them.
+    PullMenuStates();
+    TakeMenuIntoSettings(menuModel_, settings);
     shell_.RecordLinkInUse();
     const bool saved = settings.SaveSettings(shell_.Paths());
     const bool recent = shell_.RecentFiles.SaveRecentFiles(SettingsFileName(shell_.Paths()));
@@ -706,7 +712,6 @@ void TMainForm::BuildNavigation() {
         ModeDialogs().MachineData->ShowDlugoscPodstawkaForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
-    MenuItem("PozycjaKursorMenuItem")->AutoCheck = true;
     measuringBar_.BoxShown = [this] {
         const TMenuItem* item = MenuItem("PozycjaKursorMenuItem");
         return item && item->GetChecked();
@@ -832,6 +837,12 @@ void TMainForm::PushMenuStates() {
         item->SetEnabled(e.Enabled);
         item->SetChecked(e.Checked);
     });
+}
+
+void TMainForm::ShowMenuSettings() {
+    PullMenuStates();
+    ShowSettingsInMenu(shell_.Settings, menuModel_);
+    PushMenuStates();
 }
 
 void TMainForm::UpdateMenus() {
@@ -1545,6 +1556,7 @@ void TMainForm::BuildServicePage() {
         TSettingsModel& settings = shell_.Settings;
         settings.LoadSettings(shell_.Paths());
         state_.ApplySettings(settings);
+        ShowMenuSettings();
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         ShowServiceSettings();

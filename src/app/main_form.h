@@ -387,6 +387,8 @@ private:
     void BuildNavigation();
     void PullMenuStates();
     void PushMenuStates();
+    // The settings' check marks into the menu (at start and on a re-read).
+    void ShowMenuSettings();
     std::vector<TMenuItem*> menuItems_;
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
     TRecordingModeOperations standInOperations_;

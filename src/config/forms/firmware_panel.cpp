@@ -115,6 +115,8 @@ TFirmwareHostForm::TFirmwareHostForm(TComponent* owner, TFirmwarePanelServices s
     ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 330, 304, 94, 25);
     ZamknijButton->SetCaption("&Zamknij");
     ZamknijButton->ModalResult = mrOk;
+    ZamknijButton->SetDefault(true);
+    ZamknijButton->Cancel = true;
     OnCloseQuery = [this](TObject&, bool& canClose) { canClose = !Panel->Logic().Running(); };
     if (language) language->TranslateForm(*this);
     Panel->ShowState();

@@ -83,6 +83,9 @@ TDaneMaszynaBladForm::TDaneMaszynaBladForm(TComponent* owner, const TMachineDial
 
     ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 662, 394, 90, 28);
     ZamknijButton->SetCaption("Za&mknij");
+    // Esc closes; Enter stays with the edits, since closing drops what is
+    // typed and not posted.
+    ZamknijButton->Cancel = true;
     ZamknijButton->OnClick = [this](TObject& s) { ZamknijButtonClick(s); };
 
     DBNavigator->DeleteQuestion = context_.Language.GetLanguageText("InfoUsunRekord");
@@ -288,6 +291,7 @@ TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContex
     ZastosujButton->OnClick = [this](TObject& s) { ZastosujButtonClick(s); };
     AnulujButton = MakeControl<TButton>(this, this, "AnulujButton", 456, 372, 92, 28);
     AnulujButton->SetCaption("&Anuluj");
+    AnulujButton->Cancel = true;
     AnulujButton->OnClick = [this](TObject& s) { AnulujButtonClick(s); };
 
     OnCreate = [this](TObject& s) { FormCreate(s); };
@@ -379,6 +383,7 @@ TDlugoscPodstawkaForm::TDlugoscPodstawkaForm(TComponent* owner, const TMachineDi
     ZastosujButton->OnClick = [this](TObject& s) { ZastosujButtonClick(s); };
     AnulujButton = MakeControl<TButton>(this, this, "AnulujButton", 186, 84, 92, 28);
     AnulujButton->SetCaption("&Anuluj");
+    AnulujButton->Cancel = true;
     AnulujButton->OnClick = [this](TObject& s) { AnulujButtonClick(s); };
 
     OnCreate = [this](TObject& s) { FormCreate(s); };

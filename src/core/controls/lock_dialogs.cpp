@@ -47,10 +47,12 @@ THasloForm::THasloForm(TComponent* owner, TLanguage& language, std::string store
 
     HasloZastosujButton = MakeControl<TButton>(this, this, "HasloZastosujButton", 64, 112, 89, 25);
     HasloZastosujButton->SetCaption("&Zastosuj");
+    HasloZastosujButton->SetDefault(true);
     HasloZastosujButton->OnClick = [this](TObject& s) { HasloZastosujButtonClick(s); };
 
     HasloAnulujButton = MakeControl<TButton>(this, this, "HasloAnulujButton", 176, 112, 89, 25);
     HasloAnulujButton->SetCaption("&Anuluj");
+    HasloAnulujButton->Cancel = true;
     HasloAnulujButton->OnClick = [this](TObject& s) { HasloAnulujButtonClick(s); };
 
     HasloEdit = MakeControl<TEdit>(this, this, "HasloEdit", 112, 64, 105, 21);
@@ -127,6 +129,9 @@ TAboutForm::TAboutForm(TComponent* owner, TLanguage& language, const TControl* v
     ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 119, 284, 75, 25);
     ZamknijButton->SetCaption("Za&mknij");
     ZamknijButton->ModalResult = mrOk;
+    // The one button answers both Enter and Esc.
+    ZamknijButton->SetDefault(true);
+    ZamknijButton->Cancel = true;
 
     OnCreate = [this](TObject& s) { FormCreate(s); };
     OnClose = [this](TObject& s, TCloseAction& a) { FormClose(s, a); };

@@ -113,6 +113,8 @@ TTabelaKompensacjiForm::TTabelaKompensacjiForm(TComponent* owner, TCompensationF
         bx += 97;
     }
     ZamknijButton->ModalResult = 1;
+    ZamknijButton->SetDefault(true);
+    ZamknijButton->Cancel = true;
 
     const auto change = [this](TObject& s) { ParametryFormatComboBoxChange(s); };
     ParametryFormatComboBox->OnChange = change;

@@ -128,6 +128,9 @@ TGcodesForm::TGcodesForm(TComponent* owner, const TRouteDialogContext& context)
     DrukujButton->OnClick = [this](TObject& s) { DrukujButtonClick(s); };
     ZapisButton->OnClick = [this](TObject& s) { ZapisButtonClick(s); };
     ZamknijButton->OnClick = [this](TObject& s) { ZamknijButtonClick(s); };
+    // Esc closes; Enter belongs to the parameters (it takes the typed value
+    // into the program), so the dialog has no default button.
+    ZamknijButton->Cancel = true;
 
     const auto change = [this](TObject& s) { ParametryMetodaPomiaruComboBoxChange(s); };
     ParametryMetodaPomiaruComboBox->OnChange = change;

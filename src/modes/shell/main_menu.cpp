@@ -20,6 +20,12 @@ TMenuEntry MenuItem(const char* name, const char* caption, const char* shortCut 
 
 TMenuEntry Separator(const char* name) { return MenuItem(name, "-"); }
 
+TMenuEntry Toggle(const char* name, const char* caption) {
+    TMenuEntry e = MenuItem(name, caption);
+    e.Toggles = true;
+    return e;
+}
+
 TMenuEntry Radio(const char* name, const char* caption, int group, bool checked) {
     TMenuEntry e = MenuItem(name, caption);
     e.RadioGroup = group;
@@ -87,24 +93,24 @@ TMainMenuModel TMainMenuModel::Design() {
                             MenuItem("ProstopadloscMenuItem", "Prostopad\u0142o\u015B\u0107..."), Separator("N4"),
                             MenuItem("KonfiguracjaMenuItem", "Konfiguracja...")}));
     m.Menus.push_back(Menu("PomiarMenuItem", "P&omiar",
-                           {MenuItem("StopCyklMenuItem", "Zatrzymanie po ka\u017Cdym cyklu"),
-                            MenuItem("KorekcjaWartosciMenuItem", "Korekcja warto\u015Bci zadanej"),
-                            MenuItem("AutomatycznaZmianaZnakuMenuItem", "Automatyczna zmiana znaku"),
-                            MenuItem("KasujNajazdMenuItem", "Kasowanie najazdu"), Separator("N5"),
+                           {Toggle("StopCyklMenuItem", "Zatrzymanie po ka\u017Cdym cyklu"),
+                            Toggle("KorekcjaWartosciMenuItem", "Korekcja warto\u015Bci zadanej"),
+                            Toggle("AutomatycznaZmianaZnakuMenuItem", "Automatyczna zmiana znaku"),
+                            Toggle("KasujNajazdMenuItem", "Kasowanie najazdu"), Separator("N5"),
                             Radio("AutomatyczneZaliczenieMenuItem", "Zaliczanie automatyczne", 2, true),
                             Radio("CzasoweZaliczenieMenuItem", "Zaliczanie czasowe", 2, false),
                             Radio("ReczneZaliczenieMenuItem", "Zaliczanie r\u0119czne", 2, false), Separator("N6"),
                             Radio("PunktyAutomatycznieMenuItem", "Punkty automatycznie", 3, true),
                             Radio("PunktyListaMenuItem", "Punkty z listy", 3, false)}));
     m.Menus.push_back(Menu("WidokMenuItem", "&Widok",
-                           {MenuItem("PokazPiktogramMenuItem", "Poka\u017C piktogram"),
-                            MenuItem("TabelaOdchylekMenuItem", "Tabela odchy\u0142ek"),
-                            MenuItem("TabelaWartosciMenuItem", "Tabela warto\u015Bci"),
-                            MenuItem("WszystkieCykleMenuItem", "Wszystkie cykle"),
-                            MenuItem("PredkoscSredniaMenuItem", "Pr\u0119dko\u015B\u0107 \u015Brednia"),
-                            MenuItem("WykresCzasowyMenuItem", "Wykres czasowy"), Separator("N7"),
-                            MenuItem("PozycjaKursorMenuItem", "Pozycja kursora")}));
-    m.Menus.push_back(Menu("PomocMenuItem", "P&omoc", {MenuItem("OProgramieMenuItem", "O programie...")}));
+                           {Toggle("PokazPiktogramMenuItem", "Poka\u017C piktogram"),
+                            Toggle("TabelaOdchylekMenuItem", "Tabela odchy\u0142ek"),
+                            Toggle("TabelaWartosciMenuItem", "Tabela warto\u015Bci"),
+                            Toggle("WszystkieCykleMenuItem", "Wszystkie cykle"),
+                            Toggle("PredkoscSredniaMenuItem", "Pr\u0119dko\u015B\u0107 \u015Brednia"),
+                            Toggle("WykresCzasowyMenuItem", "Wykres czasowy"), Separator("N7"),
+                            Toggle("PozycjaKursorMenuItem", "Pozycja kursora")}));
+    m.Menus.push_back(Menu("PomocMenuItem", "Pomo&c", {MenuItem("OProgramieMenuItem", "O programie...")}));
     return m;
 }
 

@@ -25,6 +25,8 @@ struct TMenuEntry {
     bool Checked = false;
     // Items of one radio group (non-zero) within a menu exclude each other.
     int RadioGroup = 0;
+    // The operator's choice checks it or takes the check off.
+    bool Toggles = false;
     std::string ShortCut;  // "Ctrl+O"; empty: none
     std::vector<TMenuEntry> Items;
 

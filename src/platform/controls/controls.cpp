@@ -575,6 +575,17 @@ void TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
     if (OnKeyDown) OnKeyDown(*this, key, shift);
 }
 
+bool TWinControl::WantsDialogKey(uint16_t) const { return false; }
+
+bool TWinControl::DialogKey(uint16_t key, TShiftState shift) {
+    if (key != vk::Return && key != vk::Escape) return false;
+    if (WantsDialogKey(key)) return false;
+    TControl* top = this;
+    while (top->GetParent()) top = top->GetParent();
+    auto* window = dynamic_cast<IKeyPreviewTarget*>(top);
+    return window && window->DialogKey(*this, key, shift);
+}
+
 void TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {
     if (auto* preview = KeyPreviewTargetOf(*this)) {
         preview->PreviewKeyUp(*this, key, shift);

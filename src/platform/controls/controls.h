@@ -296,6 +296,13 @@ public:
     virtual void DoKeyDown(uint16_t& key, TShiftState shift);
     virtual void DoKeyUp(uint16_t& key, TShiftState shift);
     virtual void DoKeyPress(char& key);
+    // Enter or Esc that this control does not want goes to its window,
+    // whose focused, default or cancel button answers it before the key
+    // handlers (the form's preview included) see the key; a memo keeps
+    // Enter for its lines. DialogKey is what the peer runs first: true when
+    // a button of the window took the key.
+    virtual bool WantsDialogKey(uint16_t key) const;
+    bool DialogKey(uint16_t key, TShiftState shift);
     virtual void DoEnter();
     virtual void DoExit();
 
@@ -405,6 +412,10 @@ public:
     virtual void PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) = 0;
     virtual void PreviewKeyUp(TWinControl& control, uint16_t& key, TShiftState shift) = 0;
     virtual void PreviewKeyPress(TWinControl& control, char& key) = 0;
+    // Enter or Esc (no shift keys) that the focused control left: Enter
+    // clicks the focused button, or else the default button; Esc the cancel
+    // button. True when a button was clicked.
+    virtual bool DialogKey(TWinControl& focused, uint16_t key, TShiftState shift) = 0;
 };
 
 // Creates a named control of class C owned by owner, on parent, at the

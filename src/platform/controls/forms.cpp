@@ -20,6 +20,7 @@
 
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_menus_p.h"
+#include "platform/controls/stdctrls.h"
 
 namespace qmx {
 
@@ -512,6 +513,36 @@ void TCustomForm::PreviewKeyUp(TWinControl&, uint16_t& key, TShiftState shift) {
 
 void TCustomForm::PreviewKeyPress(TWinControl&, char& key) {
     if (KeyPreview && OnKeyPress) OnKeyPress(*this, key);
+}
+
+namespace {
+
+// The first button of the form, depth first in child order, that answers
+// the key: Default for Enter, Cancel for Esc.
+TButton* DialogButton(const TWinControl& parent, uint16_t key) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(parent.Controls(i));
+        if (!child) continue;
+        if (auto* button = dynamic_cast<TButton*>(child);
+            button && (key == vk::Return ? button->GetDefault() : button->Cancel) && button->CanFocus())
+            return button;
+        if (TButton* inner = DialogButton(*child, key)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TCustomForm::DialogKey(TWinControl& focused, uint16_t key, TShiftState shift) {
+    if (key != vk::Return && key != vk::Escape) return false;
+    if (shift.Contains(ssShift) || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
+    TButton* button = nullptr;
+    // Enter on a button presses that button, whichever is the default.
+    if (key == vk::Return) button = dynamic_cast<TButton*>(&focused);
+    if (!button) button = DialogButton(*this, key);
+    if (!button) return false;
+    button->Click();
+    return true;
 }
 
 void TCustomForm::DoActivate() {

@@ -23,6 +23,12 @@
 // controls first; a key set to 0 there does not reach the control. Then the
 // main menu's shortcuts get the key, then the control.
 //
+// Dialog keys come before all that: Enter that the focused control does not
+// want clicks the focused button, or else the button marked Default; Esc
+// clicks the button marked Cancel (only buttons that are shown and enabled,
+// with no shift key held). A key a button took goes no further. A button
+// with a modal result closes a modal form so.
+//
 // Everything here runs on the window thread.
 #pragma once
 
@@ -144,6 +150,7 @@ public:
     void PreviewKeyDown(TWinControl& control, uint16_t& key, TShiftState shift) override;
     void PreviewKeyUp(TWinControl& control, uint16_t& key, TShiftState shift) override;
     void PreviewKeyPress(TWinControl& control, char& key) override;
+    bool DialogKey(TWinControl& focused, uint16_t key, TShiftState shift) override;
     void DoActivate();
     void DoDeactivate();
     // The window was resized or moved by the operator (or the window

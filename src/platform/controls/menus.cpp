@@ -286,9 +286,14 @@ void TMenuItem::ShowState() {
     if (!a) return;
     QSignalBlocker block(a);
     a->setSeparator(IsLine());
-    QString text = QString::fromStdString(caption_);
-    const std::string sc = ShortCutToText(shortCut_);
-    if (!sc.empty()) text += QLatin1Char('\t') + QString::fromStdString(sc);
+    // A line has no text: the runtime draws a separator with text as a
+    // titled section, which it never merges with the line next to it.
+    QString text;
+    if (!IsLine()) {
+        text = QString::fromStdString(caption_);
+        const std::string sc = ShortCutToText(shortCut_);
+        if (!sc.empty()) text += QLatin1Char('\t') + QString::fromStdString(sc);
+    }
     a->setText(text);
     a->setEnabled(enabled_);
     a->setVisible(visible_);
@@ -299,7 +304,12 @@ void TMenuItem::ShowState() {
 void TMenuItem::ChildrenChanged() {
     if (!runtime_) return;
     if (!items_.empty() || menu_) {
-        if (!runtime_->SubMenu) runtime_->SubMenu = new QMenu();
+        if (!runtime_->SubMenu) {
+            runtime_->SubMenu = new QMenu();
+            // Two lines with nothing shown between them show as one; a line
+            // at either end is not shown.
+            runtime_->SubMenu->setSeparatorsCollapsible(true);
+        }
         FillWidget(*runtime_->SubMenu, *this);
     } else if (runtime_->SubMenu) {
         FillWidget(*runtime_->SubMenu, *this);

@@ -163,6 +163,11 @@ protected:
         uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
         const TShiftState shift = ShiftFromRuntime(e->modifiers());
         if (key != 0) {
+            // Enter and Esc that the control does not want go to its
+            // window's buttons first; a button that takes them ends the key.
+            bool taken = false;
+            GuardEvent(control_, [&] { taken = win->DialogKey(key, shift); });
+            if (taken) { e->accept(); return; }
             GuardEvent(control_, [&] { win->DoKeyDown(key, shift); });
             if (key == 0) { e->accept(); return; }
         }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,6 +124,20 @@ struct TQtDialogs::TRun final : TShownDialog {
         if (!setValue) throw EInvalidOperation("The dialog takes no value");
         setValue(value);
     }
+    std::vector<std::string> FileTypes() const override {
+        std::vector<std::string> out;
+        if (kind != TDialogKind::Open && kind != TDialogKind::Save) return out;
+        if (const auto* box = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")) : nullptr)
+            for (int i = 0; i < box->count(); ++i) out.push_back(S(box->itemText(i)));
+        return out;
+    }
+    void ChooseFileType(int index) override {
+        auto* files = qobject_cast<QFileDialog*>(dialog.data());
+        if (!files) throw EInvalidOperation("Only file dialogs have file types");
+        const QStringList filters = files->nameFilters();
+        if (index < 1 || index > filters.size()) throw EInvalidOperation("No such file type");
+        files->selectNameFilter(filters.at(index - 1));
+    }
     std::string CustomColor(int index) const override {
         if (kind != TDialogKind::Color) throw EInvalidOperation("Only the colour dialog has custom colours");
         return S(QColorDialog::customColor(index).name());
@@ -205,6 +220,10 @@ TFileDialogResult TQtDialogs::FileDialog(const TFileDialogOptions& options, bool
     QStringList list;
     for (const auto& f : filters) list << Q(f);
     if (!list.isEmpty()) {
+        // The list shows each description as written (the patterns it
+        // takes stay in the filter), so "Pomiar (*.dt2)" is not shown as
+        // "Pomiar (*.dt2) (*.dt2)".
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         dialog.setNameFilters(list);
         const int index = options.FilterIndex >= 1 && options.FilterIndex <= list.size() ? options.FilterIndex : 1;
         dialog.selectNameFilter(list.at(index - 1));
@@ -234,7 +253,11 @@ TFileDialogResult TQtDialogs::FileDialog(const TFileDialogOptions& options, bool
     }
     result.Ok = true;
     result.FileName = ApplyDefaultExt(S(files.front()), options.DefaultExt);
-    const int chosen = list.indexOf(dialog.selectedNameFilter());
+    // With the details hidden the runtime's own list names the chosen filter
+    // by its shown text only; its place in that list is the index.
+    int chosen = list.indexOf(dialog.selectedNameFilter());
+    if (const auto* box = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); chosen < 0 && box)
+        chosen = box->currentIndex() < list.size() ? box->currentIndex() : -1;
     if (chosen >= 0) result.FilterIndex = chosen + 1;
     return result;
 }

@@ -31,6 +31,11 @@ public:
     virtual void PressEscape() = 0;
     // The typed value: input text, file or folder name, colour "#rrggbb".
     virtual void SetValue(const std::string& value) = 0;
+    // The file types the operator can choose, as the list shows them (file
+    // dialogs; empty for the others).
+    virtual std::vector<std::string> FileTypes() const = 0;
+    // Chooses the file type at index (1-based, as FilterIndex).
+    virtual void ChooseFileType(int index) = 0;
     // The colour dialog's custom colour at 0..15, "#rrggbb" (what the
     // operator's "add to custom colours" stores).
     virtual std::string CustomColor(int index) const = 0;
@@ -63,7 +68,8 @@ public:
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt,
                                           const std::string& value) override;
 
-    // The runtime's name filters for a filter text ("Text (*.txt)|*.txt|...").
+    // The runtime's name filters for a filter text ("Text (*.txt)|*.txt|..."):
+    // description and patterns; the dialog shows only the description.
     static std::vector<std::string> NameFilters(const std::string& filter);
 
 private:

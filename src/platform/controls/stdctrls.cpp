@@ -740,6 +740,8 @@ void TMemo::PeerEdited(const std::string& text) {
     Change();
 }
 
+bool TMemo::WantsDialogKey(uint16_t key) const { return key == vk::Return && WantReturns; }
+
 void TMemo::UserType(const std::string& text) {
     if (GetReadOnly()) return;
     QPlainTextEdit* m = MemoOf(*this);

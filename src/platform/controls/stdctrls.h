@@ -312,6 +312,8 @@ public:
 
     void UserType(const std::string& text);
     std::string PeerText() const;
+    // Enter makes a new line unless WantReturns is off.
+    bool WantsDialogKey(uint16_t key) const override;
 
 protected:
     std::string GetTextValue() const override;

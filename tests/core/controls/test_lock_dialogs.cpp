@@ -26,6 +26,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/shell_open.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 
 namespace qmx {
 namespace {
@@ -145,6 +146,33 @@ TEST_F(LockDialogTest, OnlyTheWholePasswordUnlocks) {
     // A wrong password says nothing.
     EXPECT_TRUE(dialogs.Requests().empty());
     EXPECT_TRUE(errors.empty());
+}
+
+// The keys of the lock dialog as the operator presses them in its edit:
+// Enter applies what was typed, Esc cancels whatever was typed.
+TEST_F(LockDialogTest, EnterAppliesAndEscCancels) {
+    struct Case {
+        const char* typed;
+        uint16_t key;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {"70318", vk::Return, true},
+        {"70317", vk::Return, false},
+        {"70318", vk::Escape, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.key == vk::Return ? " + Enter" : " + Esc"));
+        bool open = false;
+        app.Dispatcher().Post([this, &c, &open] {
+            for (char ch : std::string(c.typed)) lock->HasloEdit->UserKeyPress(ch);
+            test_input::SendKey(*lock->HasloEdit, c.key);
+            open = lock->Modal() && lock->GetModalResult() == mrNone;
+            if (open) lock->SetModalResult(mrAbort);
+        });
+        EXPECT_EQ(lock->AskUnlock(), c.unlocked);
+        EXPECT_FALSE(open);
+    }
 }
 
 TEST_F(LockDialogTest, TheShippedDefaultIsTheHashOfTheFactoryPassword) {
@@ -294,6 +322,24 @@ TEST_F(AboutDialogTest, IsBuiltAnewForEachShowingAndFreesItselfOnClose) {
     EXPECT_FALSE(slot.Exists());
     EXPECT_EQ(app.Screen().FormCount(), forms);
     EXPECT_TRUE(errors.empty());
+}
+
+// Enter and Esc both close the About dialog (its one button).
+TEST_F(AboutDialogTest, EnterAndEscClose) {
+    for (uint16_t key : {vk::Return, vk::Escape}) {
+        SCOPED_TRACE(key);
+        bool open = false;
+        app.Dispatcher().Post([&] {
+            TAboutForm* form = slot.Form();
+            test_input::SendKey(*form->ZamknijButton, key);
+            open = form->GetModalResult() == mrNone;
+            if (open) form->SetModalResult(mrAbort);
+        });
+        EXPECT_TRUE(ShowAboutForm(slot));
+        EXPECT_FALSE(open);
+        app.ProcessMessages();
+        EXPECT_FALSE(slot.Exists());
+    }
 }
 
 TEST_F(AboutDialogTest, AFailedShowingFreesTheDialogAndReportsFalse) {

@@ -20,6 +20,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
@@ -288,6 +289,24 @@ TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhen
     EXPECT_EQ(initialDir, "/data/second");
     EXPECT_EQ(closed_, 2);
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The dialog's one closing button answers Enter and Esc from its choices.
+TEST_F(CompensationFormTest, EnterAndEscClose) {
+    source_.Set({0, 10, 20});
+    for (uint16_t key : {vk::Return, vk::Escape}) {
+        SCOPED_TRACE(key);
+        auto form = Open();
+        TTabelaKompensacjiForm& f = *form;
+        bool open = true;
+        app_.Dispatcher().Post([&] {
+            test_input::SendKey(*f.ParametryFormatComboBox, key);
+            open = f.GetModalResult() == mrNone;
+            if (open) f.SetModalResult(mrAbort);
+        });
+        f.ShowModal();
+        EXPECT_FALSE(open);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
@@ -112,6 +113,44 @@ TEST_F(RouteDialogTest, OpensThroughTheDialogInterfaceAndClosesWithTheBarReset) 
     EXPECT_EQ(shown[4], "G90 G01 X0 F100");
     EXPECT_EQ(shown.back(), "%");
     EXPECT_TRUE(fields_.MeasuringBarReset);
+}
+
+// Enter in a parameter takes the value into the program and leaves the
+// dialog up; Esc closes it from a parameter or the program.
+TEST_F(RouteDialogTest, EnterTakesTheParameterAndEscCloses) {
+    TRecordingModeDialogs others;
+    TRouteDialogs dialogs(Context(), others);
+    const struct {
+        const char* what;
+        bool inMemo;
+        uint16_t key;
+        bool stays;
+    } cases[] = {
+        {"Enter in a parameter", false, vk::Return, true},
+        {"Esc in a parameter", false, vk::Escape, false},
+        {"Esc in the program", true, vk::Escape, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool open = false;
+        std::string stepLine;
+        WhenModal<TGcodesForm>([&](TGcodesForm& f) {
+            TWinControl& focus = c.inMemo ? static_cast<TWinControl&>(*f.TabelaProgramuMemo)
+                                          : static_cast<TWinControl&>(*f.ParametryKrokRealSpinEdit);
+            if (!c.inMemo) {
+                f.ParametryKrokRealSpinEdit->SelectAll();
+                for (char ch : std::string("20")) test_input::SendKey(focus, static_cast<uint16_t>(ch), {}, ch);
+            }
+            test_input::SendKey(focus, c.key);
+            open = f.Modal() && f.GetModalResult() == mrNone;
+            const std::vector<std::string> memo = f.MemoLines();
+            if (memo.size() > 11) stepLine = memo[11];
+            if (open) f.SetModalResult(mrAbort);
+        });
+        EXPECT_TRUE(dialogs.ShowGcodesForm());
+        EXPECT_EQ(open, c.stays);
+        if (!c.inMemo) EXPECT_EQ(stepLine, "X20");
+    }
 }
 
 // A typed move-away distance stays through other changes and takes its

@@ -4,6 +4,7 @@
 // exceptions from handlers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include "test_util/gui_test_env.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 
 namespace qmx {
 namespace {
@@ -231,6 +234,102 @@ TEST_F(FormsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
     uint16_t f5 = vk::F5;
     form->DoKeyDown(f5, {});
     EXPECT_EQ(order, (std::vector<std::string>{"form 116"}));
+}
+
+// Enter and Esc as the operator presses them in a dialog: Enter the focused
+// control leaves presses the focused button, or else the default button;
+// Esc the cancel button; a memo keeps Enter for its lines; shift keys,
+// hidden or disabled buttons answer nothing.
+TEST_F(FormsTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+    TApplication app;
+    auto* form = new TForm(&app);
+    TWatchdog dog(*form, 10000);
+    auto* edit = MakeControl<TEdit>(form, form, "Edit", 8, 8, 100, 24);
+    auto* memo = MakeControl<TMemo>(form, form, "Memo", 8, 40, 100, 60);
+    auto* check = MakeControl<TCheckBox>(form, form, "Check", 8, 110, 100, 24);
+    auto* ok = MakeControl<TButton>(form, form, "OkButton", 8, 140, 75, 25);
+    auto* cancel = MakeControl<TButton>(form, form, "CancelButton", 90, 140, 75, 25);
+    auto* other = MakeControl<TButton>(form, form, "OtherButton", 170, 140, 75, 25);
+    ok->SetDefault(true);
+    ok->ModalResult = mrOk;
+    cancel->Cancel = true;
+    cancel->ModalResult = mrCancel;
+    other->ModalResult = mrRetry;
+    std::vector<std::string> clicks;
+    for (TButton* b : {ok, cancel, other}) b->OnClick = [&clicks, b](TObject&) { clicks.push_back(b->GetName()); };
+
+    struct TCase {
+        const char* what;
+        TWinControl* focus;
+        uint16_t key;
+        TShiftState shift;
+        std::function<void()> before;
+        TModalResult result;  // mrNone: the dialog stays open
+    };
+    const TCase cases[] = {
+        {"Enter in an edit", edit, vk::Return, {}, {}, mrOk},
+        {"Esc in an edit", edit, vk::Escape, {}, {}, mrCancel},
+        {"Enter on a check box", check, vk::Return, {}, {}, mrOk},
+        {"Enter on another button presses that one", other, vk::Return, {}, {}, mrRetry},
+        {"Esc in a memo", memo, vk::Escape, {}, {}, mrCancel},
+        {"Enter in a memo makes a line", memo, vk::Return, {}, {}, mrNone},
+        {"Enter in a memo without WantReturns", memo, vk::Return, {}, [&] { memo->WantReturns = false; }, mrOk},
+        {"Shift+Enter", edit, vk::Return, TShiftState{ssShift}, {}, mrNone},
+        {"Ctrl+Esc", edit, vk::Escape, TShiftState{ssCtrl}, {}, mrNone},
+        {"Enter with the default button disabled", edit, vk::Return, {}, [&] { ok->SetEnabled(false); }, mrNone},
+        {"Esc with the cancel button hidden", edit, vk::Escape, {}, [&] { cancel->SetVisible(false); }, mrNone},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        memo->WantReturns = true;
+        ok->SetEnabled(true);
+        cancel->SetVisible(true);
+        memo->UserType("a");
+        if (c.before) c.before();
+        clicks.clear();
+        TModalResult left = mrNone;
+        app.Dispatcher().Post([&] {
+            test_input::SendKey(*c.focus, c.key, c.shift);
+            left = form->GetModalResult();
+            if (left == mrNone) form->SetModalResult(mrAbort);
+        });
+        const TModalResult r = form->ShowModal();
+        EXPECT_EQ(left, c.result);
+        EXPECT_EQ(r, c.result == mrNone ? mrAbort : c.result);
+        EXPECT_EQ(clicks.size(), c.result == mrNone ? 0u : 1u);
+    }
+    // The memo kept the Enter that made its line.
+    memo->UserType("a");
+    app.Dispatcher().Post([&] {
+        test_input::SendKey(*memo, vk::Return, {}, '\r');
+        form->SetModalResult(mrAbort);
+    });
+    form->ShowModal();
+    EXPECT_EQ(memo->Lines().Count(), 2);
+    // Enter does not type into the edit it leaves.
+    edit->UserType("150");
+    app.Dispatcher().Post([&] { test_input::SendKey(*edit, vk::Return, {}, '\r'); });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(edit->GetText(), "150");
+
+    // A key a button took reaches no key handler, not even the form's
+    // preview; without a button for it the handlers get it as before.
+    std::vector<std::string> seen;
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { seen.push_back("form " + std::to_string(key)); };
+    edit->OnKeyDown = [&](TObject&, uint16_t& key, TShiftState) { seen.push_back("edit " + std::to_string(key)); };
+    app.Dispatcher().Post([&] { test_input::SendKey(*edit, vk::Return); });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(seen.empty());
+    ok->SetDefault(false);
+    app.Dispatcher().Post([&] {
+        test_input::SendKey(*edit, vk::Return);
+        form->SetModalResult(mrAbort);
+    });
+    form->ShowModal();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "form 13");
+    EXPECT_EQ(seen[1], "edit 13");
 }
 
 TEST_F(FormsTest, MainMenuTakesTheTopAndItsShortcutsFollowKeyPreview) {

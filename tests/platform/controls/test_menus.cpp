@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <string>
 #include <vector>
 
 #include "platform/controls/controls.h"
 #include "platform/controls/menus.h"
+#include "platform/controls/qt_menus_p.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -203,6 +208,37 @@ TEST_F(MenusTest, PublishedPropertiesForTranslationAndStreams) {
     EXPECT_EQ(item->GetShortCut(), scCtrl | 'O');
     EXPECT_TRUE(item->InheritsFrom("TMenuItem"));
     EXPECT_TRUE(TPopupMenu::StaticClassInfo().InheritsFrom("TMenu"));
+}
+
+// A line is a plain line with no text of its own, and a line that follows
+// another (nothing visible between them) or ends the menu is not drawn: what
+// the operator sees of the main window's File menu when a page hides the
+// items between two lines.
+TEST_F(MenusTest, LinesShowNoTextAndALineAfterALineIsNotDrawn) {
+    TComponent owner(nullptr);
+    TMainMenu menu(&owner);
+    auto* file = NewItem(&owner, "&Plik", &menu.Items());
+    NewItem(&owner, "&Otw\u00F3rz", file);
+    NewItem(&owner, "-", file);
+    NewItem(&owner, "Generuj tras\u0119", file)->SetVisible(false);
+    NewItem(&owner, "-", file);
+    auto* disabledLine = NewItem(&owner, "-", file);
+    disabledLine->SetEnabled(false);
+    NewItem(&owner, "&Koniec", file);
+    NewItem(&owner, "-", file);
+
+    QMenuBar* bar = RuntimeMenuBar(menu);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* shown = bar->actions().front()->menu();
+    ASSERT_NE(shown, nullptr);
+    std::vector<std::string> drawn;
+    for (QAction* a : shown->actions()) {
+        if (a->isSeparator()) EXPECT_TRUE(a->text().isEmpty()) << a->text().toStdString();
+        if (!shown->actionGeometry(a).isEmpty()) drawn.push_back(a->isSeparator() ? "line" : a->text().toStdString());
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"&Otw\u00F3rz", "line", "&Koniec"}));
+    // The item keeps its caption: a line is still recognised by it.
+    EXPECT_TRUE(disabledLine->IsLine());
 }
 
 }  // namespace

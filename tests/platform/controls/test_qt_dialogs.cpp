@@ -87,6 +87,8 @@ TEST_F(QtDialogsTest, SaveDialogAppliesTheDefaultExtensionAndReportsTheFilter) {
     options.DefaultExt = "txt";
     dialogs.SetShownHook([&](TShownDialog& d) {
         EXPECT_EQ(d.Kind(), TDialogKind::Save);
+        // Each description as the caller wrote it, once.
+        EXPECT_EQ(d.FileTypes(), (std::vector<std::string>{"Pomiar (*.dt2)", "Tekst (*.txt)", "Wszystkie"}));
         d.SetValue((dir / "raport").string());
         d.Accept();
     });
@@ -95,19 +97,21 @@ TEST_F(QtDialogsTest, SaveDialogAppliesTheDefaultExtensionAndReportsTheFilter) {
     EXPECT_EQ(saved.FileName, (dir / "raport.txt").string());
     EXPECT_EQ(saved.FilterIndex, 2);
 
-    // Open: an existing file; cancelling gives no name.
+    // Open: an existing file, the operator choosing another file type;
+    // cancelling gives no name.
     std::ofstream(dir / "a.dt2") << "x";
     options.FilterIndex = 1;
     options.DefaultExt = "dt2";
     dialogs.SetShownHook([&](TShownDialog& d) {
         EXPECT_EQ(d.Kind(), TDialogKind::Open);
+        d.ChooseFileType(3);
         d.SetValue((dir / "a.dt2").string());
         d.Accept();
     });
     const TFileDialogResult opened = dialogs.OpenFile(options);
     EXPECT_TRUE(opened.Ok);
     EXPECT_EQ(opened.FileName, (dir / "a.dt2").string());
-    EXPECT_EQ(opened.FilterIndex, 1);
+    EXPECT_EQ(opened.FilterIndex, 3);
     dialogs.SetShownHook([](TShownDialog& d) { d.Cancel(); });
     EXPECT_FALSE(dialogs.OpenFile(options).Ok);
     fs::remove_all(dir);

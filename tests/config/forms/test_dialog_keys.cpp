@@ -1,0 +1,144 @@
+// Enter and Esc on each dialog of the machine data and of the firmware
+// programming, pressed as the operator presses them in the focused control
+// while the dialog is up: Enter applies through the dialog's default button,
+// Esc closes through its cancel button and keeps what was there.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "config/forms/firmware_panel.h"
+#include "config/forms/machine_dialogs.h"
+#include "core/controls/real_spin_edit.h"
+#include "platform/controls/dbctrls.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
+#include "forms_fixture.h"
+
+namespace qmx {
+namespace {
+
+class DialogKeysTest : public test::MachineDialogsTest {
+protected:
+    // Types text into an edit as the operator does, over what it held.
+    static void Type(TEdit& edit, const std::string& text) {
+        edit.SelectAll();
+        for (char c : text) test_input::SendKey(edit, static_cast<uint16_t>(c), {}, c);
+    }
+    // Presses the key in the control; a dialog still waiting afterwards is
+    // ended with Abort and reported open.
+    template <class F>
+    void Press(std::function<TWinControl&(F&)> focus, uint16_t key, bool& stayedOpen,
+               std::function<void(F&)> before = {}) {
+        WhenModal<F>([=, &stayedOpen](F& f) {
+            if (before) before(f);
+            test_input::SendKey(focus(f), key, {}, key == vk::Return ? '\r' : '\x1b');
+            stayedOpen = f.Modal() && f.GetModalResult() == mrNone;
+            if (stayedOpen) f.SetModalResult(mrAbort);
+        });
+    }
+};
+
+// The base length: typing 150 and Enter applies 150 mm; Esc keeps 100 mm
+// whatever was typed.
+TEST_F(DialogKeysTest, BaseLength) {
+    TRecordingModeDialogs others;
+    TMachineDataDialogs dialogs(Context(), others);
+    const struct {
+        uint16_t key;
+        double result;
+    } cases[] = {{vk::Return, 150}, {vk::Escape, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        fields_.BaseLength = 100;
+        bool open = true;
+        Press<TDlugoscPodstawkaForm>([](TDlugoscPodstawkaForm& f) -> TWinControl& { return *f.WartoscRealSpinEdit; },
+                                     c.key, open, [](TDlugoscPodstawkaForm& f) { Type(*f.WartoscRealSpinEdit, "150"); });
+        EXPECT_TRUE(dialogs.ShowDlugoscPodstawkaForm());
+        EXPECT_FALSE(open);
+        EXPECT_DOUBLE_EQ(fields_.BaseLength, c.result);
+    }
+}
+
+// The machine data of the header: Enter in an edit applies, Esc keeps the
+// header; Enter in the notes makes a new line and leaves the dialog up.
+TEST_F(DialogKeysTest, MachineData) {
+    TRecordingModeDialogs others;
+    TMachineDataDialogs dialogs(Context(), others);
+    const struct {
+        const char* what;
+        bool inNotes;
+        uint16_t key;
+        bool stays;
+        const char* machine;
+    } cases[] = {
+        {"Enter in an edit", false, vk::Return, false, "FV-580"},
+        {"Esc in an edit", false, vk::Escape, false, "old"},
+        {"Enter in the notes", true, vk::Return, true, "old"},
+        {"Esc in the notes", true, vk::Escape, false, "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fields_.CurrentHeader = {};
+        fields_.CurrentHeader.TypMaszyny = "old";
+        bool open = false;
+        Press<TDaneMaszynaForm>(
+            [&c](TDaneMaszynaForm& f) -> TWinControl& {
+                return c.inNotes ? static_cast<TWinControl&>(*f.InformacjeMemo) : *f.TypMaszynyEdit;
+            },
+            c.key, open, [](TDaneMaszynaForm& f) { Type(*f.TypMaszynyEdit, "FV-580"); });
+        EXPECT_TRUE(dialogs.ShowDaneMaszynaForm());
+        EXPECT_EQ(open, c.stays);
+        EXPECT_EQ(fields_.CurrentHeader.TypMaszyny, c.machine);
+    }
+}
+
+// The permissible errors: Esc closes from its grid or an edit; Enter stays
+// in the edit (the dialog has no default button: its only button closes and
+// drops what is typed and not posted).
+TEST_F(DialogKeysTest, PermissibleErrors) {
+    TRecordingModeDialogs others;
+    TMachineDataDialogs dialogs(Context(), others);
+    const struct {
+        const char* what;
+        bool inGrid;
+        uint16_t key;
+        bool stays;
+    } cases[] = {
+        {"Esc in the grid", true, vk::Escape, false},
+        {"Esc in an edit", false, vk::Escape, false},
+        {"Enter in an edit", false, vk::Return, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool open = false;
+        Press<TDaneMaszynaBladForm>(
+            [&c](TDaneMaszynaBladForm& f) -> TWinControl& {
+                if (c.inGrid) return *f.BladDBGrid;
+                return *dynamic_cast<TWinControl*>(f.FindComponent("Iso_dok_pDBEdit"));
+            },
+            c.key, open);
+        EXPECT_TRUE(dialogs.ShowDaneMaszynaBladForm(0));
+        EXPECT_EQ(open, c.stays);
+    }
+}
+
+// The firmware window's one button answers both keys.
+TEST_F(DialogKeysTest, FirmwareWindow) {
+    TFirmwarePanelServices services;
+    services.Dispatcher = &app_.Dispatcher();
+    services.Dialogs = &dialogs_;
+    services.Language = &language_;
+    for (uint16_t key : {vk::Return, vk::Escape}) {
+        SCOPED_TRACE(key);
+        TFirmwareHostForm form(&app_, services);
+        bool open = true;
+        Press<TFirmwareHostForm>([](TFirmwareHostForm& f) -> TWinControl& { return *f.Panel->KonfReprogramCheckBox; },
+                                 key, open);
+        form.ShowModal();
+        EXPECT_FALSE(open);
+    }
+}
+
+}  // namespace
+}  // namespace qmx
