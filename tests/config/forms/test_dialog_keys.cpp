@@ -42,8 +42,7 @@ protected:
 // The base length: typing 150 and Enter applies 150 mm; Esc keeps 100 mm
 // whatever was typed.
 TEST_F(DialogKeysTest, BaseLength) {
-    TRecordingModeDialogs others;
-    TMachineDataDialogs dialogs(Context(), others);
+    TMachineDataDialogs dialogs(Context());
     const struct {
         uint16_t key;
         double result;
@@ -63,8 +62,7 @@ TEST_F(DialogKeysTest, BaseLength) {
 // The machine data of the header: Enter in an edit applies, Esc keeps the
 // header; Enter in the notes makes a new line and leaves the dialog up.
 TEST_F(DialogKeysTest, MachineData) {
-    TRecordingModeDialogs others;
-    TMachineDataDialogs dialogs(Context(), others);
+    TMachineDataDialogs dialogs(Context());
     const struct {
         const char* what;
         bool inNotes;
@@ -97,8 +95,7 @@ TEST_F(DialogKeysTest, MachineData) {
 // in the edit (the dialog has no default button: its only button closes and
 // drops what is typed and not posted).
 TEST_F(DialogKeysTest, PermissibleErrors) {
-    TRecordingModeDialogs others;
-    TMachineDataDialogs dialogs(Context(), others);
+    TMachineDataDialogs dialogs(Context());
     const struct {
         const char* what;
         bool inGrid;

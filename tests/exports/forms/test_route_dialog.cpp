@@ -118,8 +118,7 @@ TEST_F(RouteDialogTest, OpensThroughTheDialogInterfaceAndClosesWithTheBarReset) 
 // Enter in a parameter takes the value into the program and leaves the
 // dialog up; Esc closes it from a parameter or the program.
 TEST_F(RouteDialogTest, EnterTakesTheParameterAndEscCloses) {
-    TRecordingModeDialogs others;
-    TRouteDialogs dialogs(Context(), others);
+    TRouteDialogs dialogs(Context());
     const struct {
         const char* what;
         bool inMemo;
