@@ -141,7 +141,7 @@ english_run() {
     "$a11y_launcher" --launch-immediately >"$work/a11y.out" 2>&1 &
     launcher=$!
     sleep 1
-    local dead_ends=() polish=() title menu_title
+    local dead_ends=() polish=() missing=() title menu_title
     # The English text of a control: "KEY" of the language file's [SECTION].
     en() {
         awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
@@ -292,24 +292,34 @@ english_run() {
     press "menu item" "$(en PomocMenuItem.caption)" || fail "English: no Help menu on the positioning page"
     press "menu item" "$(en OProgramieMenuItem.caption)" || fail "English: no About item in the Help menu"
     caption="$(en AboutForm.caption AboutForm)"
-    local about
-    about="$(wait_window "^$(printf '%s' "$caption" | sed 's/[].[*^$\\]/\\&/g')\$" 10)" ||
-        fail "English: Help › About opened no \"$caption\" window"
-    sleep 0.5
-    echo "gui_smoke: English: Help › About shows \"$(xdotool getwindowname "$about")\""
-    shot en_about
-    check_texts en_about
-    xdotool windowfocus --sync "$about" 2>/dev/null || true
-    xdotool key Escape
-    sleep 0.5
-    if xdotool search --onlyvisible --name "^$(printf '%s' "$caption" | sed 's/[].[*^$\\]/\\&/g')\$" >/dev/null 2>&1; then
-        echo "gui_smoke: English: Esc left the about window open; its close button closes it"
-        press "push button" "$(en ZamknijButton.caption AboutForm)" || fail "English: the about window has no close button"
+    local about about_name
+    about_name="^$(printf '%s' "$caption" | sed 's/[].[*^$\\]/\\&/g')\$"
+    if about="$(wait_window "$about_name" 5)"; then
+        sleep 0.5
+        echo "gui_smoke: English: Help › About shows \"$(xdotool getwindowname "$about")\""
+        shot en_about
+        check_texts en_about
+        xdotool windowfocus --sync "$about" 2>/dev/null || true
+        xdotool key Escape
+        sleep 0.5
+        if xdotool search --onlyvisible --name "$about_name" >/dev/null 2>&1; then
+            echo "gui_smoke: English: Esc left the about window open; its close button closes it"
+            press "push button" "$(en ZamknijButton.caption AboutForm)" || fail "English: the about window has no close button"
+        fi
+    else
+        echo "gui_smoke: English: MISSING: Help › About opened no \"$caption\" window" >&2
+        missing+=("Help › About")
+        shot en_about_missing
+        xdotool key Escape
+        sleep 0.3
+        xdotool key Escape
+        sleep 0.3
     fi
     if back_to_menu; then
         echo "gui_smoke: English: back on the menu page from the positioning page"
     else
         echo "gui_smoke: English: DEAD END on the positioning page; restarting" >&2
+        [[ " ${dead_ends[*]} " == *" $(en MenuPozycjonowanieBitBtn.caption) "* ]] || dead_ends+=("$(en MenuPozycjonowanieBitBtn.caption)")
         end_english
         start_english
     fi
@@ -330,12 +340,24 @@ english_run() {
         shot "en_service_${key#Serwis}"
         check_texts "en_service_${key#Serwis}"
     done
+    # The service page's Back button leads to the menu page.
+    press "push button" "$(en SerwisWrocButton.caption)" || fail "English: no Back button on the service page"
+    if wait_page menu 3; then
+        echo "gui_smoke: English: the service page's Back button leads to the menu page"
+        shot en_service_back
+    else
+        echo "gui_smoke: English: DEAD END: the service page's Back button left the page as it was" >&2
+        dead_ends+=("the service page")
+    fi
     end_english
     kill "$launcher" 2>/dev/null || true
     kill "$bus" 2>/dev/null || true
     unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
-    [[ ${#dead_ends[@]} -eq 0 ]] || fail "English: no way back to the menu page from: ${dead_ends[*]}"
-    [[ ${#polish[@]} -eq 0 ]] || fail "English: Polish words shown on: ${polish[*]}"
+    local problems=""
+    [[ ${#dead_ends[@]} -eq 0 ]] || problems+="; no way back to the menu page from: ${dead_ends[*]}"
+    [[ ${#polish[@]} -eq 0 ]] || problems+="; Polish words shown on: ${polish[*]}"
+    [[ ${#missing[@]} -eq 0 ]] || problems+="; missing: ${missing[*]}"
+    [[ -z "$problems" ]] || fail "English run${problems}"
     echo "gui_smoke: English run passed"
 }
 

@@ -23,9 +23,9 @@ other word that no language file uses as "UNKNOWN: word  (role: text)"
 Polish word is shown.
 
 "find" prints the screen position "x y" of the middle of the first shown
-object with that role ("push button", "page tab", "menu", "menu item",
-"check box", ...) whose text is TEXT, ignoring "&" and a trailing "..." or
-"…"; the exit status is 1 when there is none.
+object with that role ("push button", "page tab", "menu item", "check
+box", ...) whose text is TEXT, ignoring "&", a trailing "..." or "…" and a
+menu item's shortcut; the exit status is 1 when there is none.
 
 Needs the accessibility bus (at-spi-bus-launcher) and the program started
 with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
@@ -145,7 +145,8 @@ def check_words(texts, folder, source):
 
 
 def plain(text):
-    text = text.replace("&", "").strip()
+    # A menu item's name carries its shortcut after a tab.
+    text = text.split("\t", 1)[0].replace("&", "").strip()
     for tail in ("...", "\u2026"):
         if text.endswith(tail):
             text = text[: -len(tail)].rstrip()
