@@ -35,19 +35,4 @@ TDateTime TApplicationCompensationSource::Now() const { return qmx::Now(); }
 
 const TFormatSettings& TApplicationCompensationSource::DateFormat() const { return LocaleFormatSettings(); }
 
-TExportModeDialogs::TExportModeDialogs(TQmxApplication& shell, IModeDialogs& others)
-    : shell_(shell), others_(others), source_(shell) {}
-
-bool TExportModeDialogs::ShowTabelaKompensacjiForm() {
-    TMainForm& main = *shell_.MainForm();
-    TCompensationFormContext context{shell_.Language(),
-                                     shell_.Dialogs(),
-                                     source_,
-                                     compensationState_,
-                                     *report_,
-                                     main.State().Fields.ModeFolders[0],
-                                     [&main] { main.State().Fields.MeasuringBarReset = true; }};
-    return qmx::ShowTabelaKompensacjiForm(&main, context);
-}
-
 }  // namespace qmx

@@ -1,13 +1,11 @@
-// The export dialogs behind the main window's File commands: the dialog
-// interface's compensation-table call opens the real dialog; every other call
-// goes on to the dialogs the window had before.
+// The compensation inputs as the running program holds them, for the
+// compensation family (exports/forms/compensation_form.h) the application
+// wires into the main window's dialogs.
 #pragma once
 
-#include <memory>
+#include <string>
 
-#include "app/compensation_form.h"
-#include "core/mode_dialogs.h"
-#include "exports/compensation_report.h"
+#include "exports/compensation_tables.h"
 
 namespace qmx {
 
@@ -30,34 +28,6 @@ private:
     TQmxApplication& shell_;
     TPunkt noPoints_;
     TCykl noCycles_;
-};
-
-class TExportModeDialogs : public IModeDialogs {
-public:
-    TExportModeDialogs(TQmxApplication& shell, IModeDialogs& others);
-
-    bool ShowKonfiguracjaForm() override { return others_.ShowKonfiguracjaForm(); }
-    bool ShowDaneMaszynaForm() override { return others_.ShowDaneMaszynaForm(); }
-    bool ShowGcodesForm() override { return others_.ShowGcodesForm(); }
-    bool ShowTabelaKompensacjiForm() override;
-    bool ShowDlugoscPodstawkaForm() override { return others_.ShowDlugoscPodstawkaForm(); }
-    bool ShowDaneMaszynaBladForm(int tabIndex) override { return others_.ShowDaneMaszynaBladForm(tabIndex); }
-    void ShowAboutForm() override { others_.ShowAboutForm(); }
-    bool KonfiguracjaFormExists() const override { return others_.KonfiguracjaFormExists(); }
-    void ShowConnectionState(const std::string& text) override { others_.ShowConnectionState(text); }
-
-    // The report forms are not built yet: their stand-in writes the calls down.
-    TRecordingCompensationReport& StandInCompensationReport() { return standInReport_; }
-    void SetCompensationReport(ICompensationReport* report) { report_ = report ? report : &standInReport_; }
-    TCompensationState& CompensationState() { return compensationState_; }
-
-private:
-    TQmxApplication& shell_;
-    IModeDialogs& others_;
-    TApplicationCompensationSource source_;
-    TCompensationState compensationState_;
-    TRecordingCompensationReport standInReport_;
-    ICompensationReport* report_ = &standInReport_;
 };
 
 }  // namespace qmx

@@ -42,6 +42,7 @@
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/shell_open.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -507,7 +508,8 @@ void TMainForm::ShowStartupStatus(const std::string& text) {
         DarkenBehindStatusText(text);
     }
     // navigation: an open configuration dialog shows the same status.
-    if (ModeDialogs().KonfiguracjaFormExists()) ModeDialogs().ShowConnectionState(text);
+    IConfigurationDialogs& configuration = *ModeDialogs().Configuration;
+    if (configuration.KonfiguracjaFormExists()) configuration.ShowConnectionState(text);
 }
 
 void TMainForm::DarkenBehindStatusText(const std::string& text) {
@@ -652,7 +654,7 @@ void TMainForm::BuildNavigation() {
         state_.Fields.MenuCarouselPos = StrzalkaPrawoPos(state_.Fields.MenuCarouselPos);
         MenuPanelResize();
     };
-    MenuKonfiguracjaBitBtn->OnClick = [this](TObject&) { ModeDialogs().ShowKonfiguracjaForm(); };
+    MenuKonfiguracjaBitBtn->OnClick = [this](TObject&) { ModeDialogs().Configuration->ShowKonfiguracjaForm(); };
 
     PozycjonowanieRaportNormaComboBox = MakeControl<TComboBox>(this, MainNotebook->Page(pgPositioningReport),
                                                                "PozycjonowanieRaportNormaComboBox", 216, 8, 200, 24);
@@ -682,10 +684,10 @@ void TMainForm::BuildNavigation() {
     auto on = [this](const char* name, std::function<void()> f) {
         MenuItem(name)->OnClick = [f = std::move(f)](TObject&) { f(); };
     };
-    on("KonfiguracjaMenuItem", [this] { ModeDialogs().ShowKonfiguracjaForm(); });
-    on("DaneMaszynyMenuItem", [this] { ModeDialogs().ShowDaneMaszynaForm(); });
+    on("KonfiguracjaMenuItem", [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); });
+    on("DaneMaszynyMenuItem", [this] { ModeDialogs().MachineData->ShowDaneMaszynaForm(); });
     on("DopuszczalneBledyMaszynMenuItem", [this] {
-        ModeDialogs().ShowDaneMaszynaBladForm(PozycjonowanieRaportNormaComboBox->GetItemIndex());
+        ModeDialogs().MachineData->ShowDaneMaszynaBladForm(PozycjonowanieRaportNormaComboBox->GetItemIndex());
         ReadMachineNames();
         ModeOperations().EvaluateAgainstStandards();
     });
@@ -699,7 +701,7 @@ void TMainForm::BuildNavigation() {
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
     on("DlugoscPodstawkaMenuItem", [this] {
-        ModeDialogs().ShowDlugoscPodstawkaForm();
+        ModeDialogs().MachineData->ShowDlugoscPodstawkaForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
     MenuItem("PozycjaKursorMenuItem")->AutoCheck = true;
@@ -707,7 +709,7 @@ void TMainForm::BuildNavigation() {
         const TMenuItem* item = MenuItem("PozycjaKursorMenuItem");
         return item && item->GetChecked();
     };
-    on("OProgramieMenuItem", [this] { ModeDialogs().ShowAboutForm(); });
+    on("OProgramieMenuItem", [this] { ModeDialogs().About->ShowAboutForm(); });
     for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
         on(acceptance, [this] { UpdateAcceptanceControls(); });
 
@@ -731,18 +733,17 @@ void TMainForm::BuildNavigation() {
     standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
-    // ---- machine data: its three dialogs replace the stand-ins ----
+    // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
-                              [this] { return shell_.Settings.Units; }, &shell_.MachineTables()},
-        standInDialogs_);
-    // ---- routes: the route dialog first, the others handed on ----
+                              [this] { return shell_.Settings.Units; }, &shell_.MachineTables()});
+    modeDialogs_.MachineData = machineDialogs_.get();
+    // ---- routes: the route dialog ----
     routeReport_.OnCall = [this] { shell_.Log("route listing"); };
     routeDialogs_ = std::make_unique<TRouteDialogs>(
         TRouteDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, routeReport_,
-                            [this] { return state_.Fields.ModeFolders[0]; }},
-        *machineDialogs_);
-    modeDialogs_ = routeDialogs_.get();
+                            [this] { return state_.Fields.ModeFolders[0]; }});
+    modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
 }
 
@@ -754,13 +755,6 @@ void TMainForm::SetModeOperations(IModeOperations* operations) {
 void TMainForm::MakeKeyHandler() {
     keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
     keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
-}
-
-void TMainForm::SetModeDialogs(IModeDialogs* dialogs) {
-    if (dialogs) modeDialogs_ = dialogs;
-    else if (routeDialogs_) modeDialogs_ = routeDialogs_.get();
-    else if (machineDialogs_) modeDialogs_ = machineDialogs_.get();
-    else modeDialogs_ = &standInDialogs_;
 }
 
 void TMainForm::StampMeasurementHeader() {
@@ -1363,11 +1357,7 @@ TTimer* TMainForm::Timer(std::string_view name) const {
 void TMainForm::ShowConnectionControls() {
     const TConnectionCommands& c = shell_.Connection();
     const TConnectionControls& k = c.Controls;
-    showingConnection_ = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } done{showingConnection_};
+    TValueScope showing(showingConnection_, true);
     SerwisPolaczeniePolaczButton->SetEnabled(k.ConnectEnabled);
     SerwisPolaczenieRozlaczButton->SetEnabled(k.DisconnectEnabled);
     SerwisPolaczenieUSBRadioButton->SetEnabled(k.UsbRadioEnabled);

@@ -153,13 +153,14 @@ public:
     void PlikOtworz(TObject& sender);
 
     // ---- navigation: pages, menus, keys ----
-    // What the window asks of the mode pages and of the configuration
-    // dialogs. Until those are built the recording stand-ins answer (and
-    // show the pages); Set… with nullptr goes back to them.
+    // What the window asks of the mode pages and of the dialog families.
+    // Until those are built the recording stand-ins answer (and show the
+    // pages); SetModeOperations with nullptr goes back to them. Each dialog
+    // family is put in once: the machine data and routes here, the
+    // compensation tables by the application, the others the stand-in's.
     IModeOperations& ModeOperations() { return *modeOperations_; }
-    IModeDialogs& ModeDialogs() { return *modeDialogs_; }
+    TModeDialogs& ModeDialogs() { return modeDialogs_; }
     void SetModeOperations(IModeOperations* operations);
-    void SetModeDialogs(IModeDialogs* dialogs);
     TRecordingModeOperations& StandInOperations() { return standInOperations_; }
     TRecordingModeDialogs& StandInDialogs() { return standInDialogs_; }
     // The menus' working state (names, order, visibility, checks).
@@ -319,7 +320,7 @@ public:
     TServiceTools& ServiceTools() { return *serviceTools_; }
 
     // ---- machine data: the dialogs and the header stamp ----
-    // The machine-data dialogs; the dialogs not built yet are the stand-ins'.
+    // The machine-data family of the window's dialogs.
     TMachineDataDialogs& MachineDialogs() { return *machineDialogs_; }
     // Records date, time and the meteo values in force in the current header
     // (units from "Temperature_Unit" and "Pressure_Unit"); the mode pages'
@@ -394,7 +395,7 @@ private:
     TRecordingRouteReport routeReport_;
     std::unique_ptr<TRouteDialogs> routeDialogs_;
     IModeOperations* modeOperations_ = &standInOperations_;
-    IModeDialogs* modeDialogs_ = &standInDialogs_;
+    TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
     bool resizing_ = false;  // the resizer's own snap back to the least size

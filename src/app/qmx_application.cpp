@@ -6,6 +6,7 @@
 #include "app/export_dialogs.h"
 #include "app/main_form.h"
 #include "app/splash_screen.h"
+#include "exports/forms/compensation_form.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/engine_context.h"
@@ -373,8 +374,12 @@ void TQmxApplication::StartUp(const std::function<void()>& waitStep) {
 }
 
 void TQmxApplication::InstallExportDialogs() {
-    exportDialogs_ = std::make_unique<TExportModeDialogs>(*this, mainForm_->ModeDialogs());
-    mainForm_->SetModeDialogs(exportDialogs_.get());
+    TMainForm& main = *mainForm_;
+    compensationSource_ = std::make_unique<TApplicationCompensationSource>(*this);
+    compensationDialogs_ = std::make_unique<TCompensationDialogs>(TCompensationDialogsContext{
+        &main, *language_, Dialogs(), *compensationSource_, [&main] { return main.State().Fields.ModeFolders[0]; },
+        [&main] { main.State().Fields.MeasuringBarReset = true; }});
+    main.ModeDialogs().Compensation = compensationDialogs_.get();
 }
 
 int TQmxApplication::Run() {

@@ -39,7 +39,8 @@ class TMainForm;
 class TSplashScreen;
 class TSymulatorForm;
 class THasloForm;
-class TExportModeDialogs;
+class TApplicationCompensationSource;
+class TCompensationDialogs;
 class TProgressWindow;
 class IProgress;
 class IClipboard;
@@ -106,10 +107,10 @@ public:
     void FreeSplash();
     // All of the above except the single instance and the message loop.
     void StartUp(const std::function<void()>& waitStep = {});
-    // The export dialogs take over the main window's dialog calls they serve
-    // (the rest go on to the dialogs it had); after CreateMainForm.
+    // The compensation family over the program's results joins the main
+    // window's dialogs; after CreateMainForm.
     void InstallExportDialogs();
-    TExportModeDialogs* ExportDialogs() const { return exportDialogs_.get(); }
+    TCompensationDialogs* CompensationDialogs() const { return compensationDialogs_.get(); }
 
     // ---- what the windows share ----
     TGuiSession& Session() { return session_; }
@@ -211,7 +212,8 @@ private:
     std::unique_ptr<TCommClient> commClient1_, commRotaryClient_;
     std::unique_ptr<TCommBluetoothDiscovery> commDiscovery_;
     std::unique_ptr<THeadLink> link_;
-    std::unique_ptr<TExportModeDialogs> exportDialogs_;
+    std::unique_ptr<TApplicationCompensationSource> compensationSource_;
+    std::unique_ptr<TCompensationDialogs> compensationDialogs_;
     std::unique_ptr<TConnectionCommands> commands_;
     std::unique_ptr<TSingleInstance> instance_;
     TLinkActions actions_;

@@ -1,9 +1,9 @@
 #include "comm/comm_bindings.h"
 
-#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_bluetooth_host_p.h"
 #include "comm/comm_sdp_client.h"
 #include "comm/comm_socket_worker.h"
-#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_vendor_stacks_p.h"
 #include "comm/comm_wifi.h"
 #include "link/comm_services.h"
 #include "platform/dbus/bluez_client.h"

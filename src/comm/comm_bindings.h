@@ -5,7 +5,7 @@
 // (wmCommTransport, wmCommStack); Unload releases them.
 //
 // On Linux HID is present, IrDA, ActiveSync and the depth camera never are;
-// stack code 1 is the host's stack, BlueZ (comm_bluetooth_host.h); the other
+// stack code 1 is the host's stack, BlueZ (comm_bluetooth_host_p.h); the other
 // stacks and WLAN answer "not available" until their bindings are built.
 // Tests hand the context in-process fakes.
 #pragma once

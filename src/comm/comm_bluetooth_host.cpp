@@ -1,4 +1,4 @@
-#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_bluetooth_host_p.h"
 
 #include <algorithm>
 #include <cctype>

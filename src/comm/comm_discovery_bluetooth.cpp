@@ -3,10 +3,10 @@
 #include <atomic>
 
 #include "comm/comm_address.h"
-#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_bluetooth_host_p.h"
 #include "comm/comm_errors.h"
 #include "comm/comm_socket_worker.h"
-#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_vendor_stacks_p.h"
 
 namespace qmx {
 

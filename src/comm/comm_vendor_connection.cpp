@@ -10,7 +10,7 @@
 
 #include "comm/comm_client.h"
 #include "comm/comm_vendor_link_p.h"
-#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_vendor_stacks_p.h"
 
 namespace qmx {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "comm/comm_errors.h"
-#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_vendor_stacks_p.h"
 
 namespace qmx {
 

@@ -1,4 +1,4 @@
-#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_vendor_stacks_p.h"
 
 #include <algorithm>
 #include <cstring>

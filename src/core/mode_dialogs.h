@@ -1,7 +1,9 @@
-// The dialogs of configuration, machine data, routes and compensation
-// tables the main window opens, and the About dialog. The configuration
-// library implements them; until it does, the recording stand-in below
-// writes each call down and answers what its fields say. Window thread only.
+// The dialogs the main window opens, one interface per family: the
+// configuration, the machine data, the routes, the compensation tables and
+// the About dialog. Each family's library implements its interface and the
+// application puts each implementation into TModeDialogs once; a family not
+// built yet is the recording stand-in's, which writes each call down and
+// answers what its fields say. Window thread only.
 #pragma once
 
 #include <functional>
@@ -10,19 +12,13 @@
 
 namespace qmx {
 
-class IModeDialogs {
+// Each Show… shows its dialog modally (creating it when it is not open) and
+// answers true when the operator accepted.
+
+class IConfigurationDialogs {
 public:
-    virtual ~IModeDialogs() = default;
-    // Each shows its dialog modally (creating it when it is not open); true
-    // when the operator accepted.
+    virtual ~IConfigurationDialogs() = default;
     virtual bool ShowKonfiguracjaForm() = 0;
-    virtual bool ShowDaneMaszynaForm() = 0;
-    virtual bool ShowGcodesForm() = 0;
-    virtual bool ShowTabelaKompensacjiForm() = 0;
-    virtual bool ShowDlugoscPodstawkaForm() = 0;
-    // The permissible errors at the tab of a standard (TPositioningNorm index).
-    virtual bool ShowDaneMaszynaBladForm(int tabIndex) = 0;
-    virtual void ShowAboutForm() = 0;
     // Whether the configuration dialog is open (its connection-state edits
     // follow the intro page's status).
     virtual bool KonfiguracjaFormExists() const = 0;
@@ -30,26 +26,69 @@ public:
     virtual void ShowConnectionState(const std::string& text) = 0;
 };
 
-class TRecordingModeDialogs : public IModeDialogs {
+class IMachineDataDialogs {
+public:
+    virtual ~IMachineDataDialogs() = default;
+    virtual bool ShowDaneMaszynaForm() = 0;
+    virtual bool ShowDlugoscPodstawkaForm() = 0;
+    // The permissible errors at the tab of a standard (TPositioningNorm index).
+    virtual bool ShowDaneMaszynaBladForm(int tabIndex) = 0;
+};
+
+class IRouteDialogs {
+public:
+    virtual ~IRouteDialogs() = default;
+    virtual bool ShowGcodesForm() = 0;
+};
+
+class ICompensationDialogs {
+public:
+    virtual ~ICompensationDialogs() = default;
+    virtual bool ShowTabelaKompensacjiForm() = 0;
+};
+
+class IAboutDialogs {
+public:
+    virtual ~IAboutDialogs() = default;
+    virtual void ShowAboutForm() = 0;
+};
+
+// The families the main window reaches, none of them owned; every one set.
+struct TModeDialogs {
+    IConfigurationDialogs* Configuration = nullptr;
+    IMachineDataDialogs* MachineData = nullptr;
+    IRouteDialogs* Routes = nullptr;
+    ICompensationDialogs* Compensation = nullptr;
+    IAboutDialogs* About = nullptr;
+};
+
+class TRecordingModeDialogs : public IConfigurationDialogs,
+                              public IMachineDataDialogs,
+                              public IRouteDialogs,
+                              public ICompensationDialogs,
+                              public IAboutDialogs {
 public:
     std::vector<std::string> Calls;
     std::function<void(const std::string& call)> OnCall;
     bool Result = true;
     bool KonfiguracjaOpen = false;
 
+    // Every family taken by this stand-in.
+    TModeDialogs All() { return TModeDialogs{this, this, this, this, this}; }
+
     bool ShowKonfiguracjaForm() override { return Record("ShowKonfiguracjaForm"); }
-    bool ShowDaneMaszynaForm() override { return Record("ShowDaneMaszynaForm"); }
-    bool ShowGcodesForm() override { return Record("ShowGcodesForm"); }
-    bool ShowTabelaKompensacjiForm() override { return Record("ShowTabelaKompensacjiForm"); }
-    bool ShowDlugoscPodstawkaForm() override { return Record("ShowDlugoscPodstawkaForm"); }
-    bool ShowDaneMaszynaBladForm(int tabIndex) override {
-        return Record("ShowDaneMaszynaBladForm " + std::to_string(tabIndex));
-    }
-    void ShowAboutForm() override { Record("ShowAboutForm"); }
     bool KonfiguracjaFormExists() const override { return KonfiguracjaOpen; }
     void ShowConnectionState(const std::string& text) override {
         if (KonfiguracjaOpen) Record("ShowConnectionState " + text);
     }
+    bool ShowDaneMaszynaForm() override { return Record("ShowDaneMaszynaForm"); }
+    bool ShowDlugoscPodstawkaForm() override { return Record("ShowDlugoscPodstawkaForm"); }
+    bool ShowDaneMaszynaBladForm(int tabIndex) override {
+        return Record("ShowDaneMaszynaBladForm " + std::to_string(tabIndex));
+    }
+    bool ShowGcodesForm() override { return Record("ShowGcodesForm"); }
+    bool ShowTabelaKompensacjiForm() override { return Record("ShowTabelaKompensacjiForm"); }
+    void ShowAboutForm() override { Record("ShowAboutForm"); }
 
 private:
     bool Record(std::string call) {

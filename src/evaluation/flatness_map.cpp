@@ -7,6 +7,7 @@
 #include "core/language.h"
 #include "core/main_state.h"
 #include "evaluation/point_statistics.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -138,11 +139,7 @@ void TFlatnessMap::RedrawFlatnessMap(int highlightLine, const TFlatnessOptions& 
         pending_ = TRequest{highlightLine, options};
         return;
     }
-    running_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{running_};
+    TValueScope running(running_, true);
     TRequest request{highlightLine, options};
     for (;;) {
         Run(request, language);

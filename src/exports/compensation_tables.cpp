@@ -165,14 +165,13 @@ void BuildHP(const ICompensationSource& source, const std::string& fileName, std
 // Largest difference of an interval from the step, mm.
 constexpr double kStepTolerance = 0.001;
 
-std::string StepWarningOf(const TPunkt& points, bool absolute) {
+TCompensationMessage StepWarningOf(const TPunkt& points, bool absolute) {
     const double step = points[1].Dystans - points[0].Dystans;
     for (int i = 1; i + 1 < points.Count(); ++i) {
         const double interval = points[i + 1].Dystans - points[i].Dystans;
         const double diff = absolute ? std::fabs(std::fabs(interval) - std::fabs(step)) : std::fabs(interval - step);
         if (diff > kStepTolerance)
-            return "The points are not evenly spaced: interval " + std::to_string(i + 1) + " differs from the step " +
-                   Fixed(absolute ? std::fabs(step) : step, 4) + " mm.";
+            return {"InfoTabKompKrok", {std::to_string(i + 1), Fixed(absolute ? std::fabs(step) : step, 4)}};
     }
     return {};
 }
@@ -282,9 +281,30 @@ void SaveCompensationFile(const std::string& fileName, const std::vector<std::st
 }
 
 std::string ReplaceControlCharacters(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += b < 32 || b == 127 ? '_' : text[i];
+            ++i;
+            continue;
+        }
+        size_t n = 2;
+        while (n <= 4 && !(i + n <= text.size() && IsValidUtf8(text.substr(i, n)))) ++n;
+        if (n > 4) {
+            // Not UTF-8: the byte counts as the code point of its value, as
+            // the file encoder reads it.
+            out += b <= 0x9F ? '_' : text[i];
+            ++i;
+            continue;
+        }
+        // U+0080-U+009F are the two-byte sequences C2 80 to C2 9F.
+        const auto second = static_cast<unsigned char>(text[i + 1]);
+        if (n == 2 && b == 0xC2 && second <= 0x9F) out += '_';
+        else out.append(text.substr(i, n));
+        i += n;
+    }
     return out;
 }
 
@@ -317,25 +337,26 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
     const bool oneStep = f == TCompensationFormat::Siemens || f == TCompensationFormat::Fanuc;
     const int needed = oneStep ? 2 : 1;
     if (first == nullptr || first->Count() == 0) {
-        table.Problem = "No measured cycle: the table needs a positioning run.";
+        table.Problem = {"ErrTabKompBrakCyklu", {}};
         return table;
     }
     if (mean.Count() < needed) {
-        table.Problem = oneStep ? "This format needs at least two mean points." : "There are no mean points.";
+        table.Problem = {oneStep ? "ErrTabKompDwaPunkty" : "ErrTabKompBrakPunktow", {}};
         return table;
     }
     if (f == TCompensationFormat::Siemens &&
         (o.BasePoint < 0 || o.BasePoint >= mean.Count()))
-        table.Problem = "No base point is chosen.";
+        table.Problem = {"ErrTabKompPunktBazowy", {}};
     if (f == TCompensationFormat::Fanuc &&
         (o.BasePoint < 0 || o.BasePoint >= mean.Count() || o.BasePoint >= first->Count()))
-        table.Problem = "No base point is chosen.";
+        table.Problem = {"ErrTabKompPunktBazowy", {}};
+    if (f == TCompensationFormat::Siemens && !InRange(o.MeasuringSystem, kCompensationMeasuringSystems))
+        table.Problem = {"ErrTabKompSystem", {}};
     if ((f == TCompensationFormat::Siemens && !InRange(o.Axis, kSiemensAxisNames)) ||
         (f == TCompensationFormat::Fanuc && !InRange(o.Axis, kFanucAxisNames)) ||
-        (f == TCompensationFormat::Heidenhain && !InRange(o.Axis, kHeidenhainAxisNames)) ||
-        (f == TCompensationFormat::Siemens && !InRange(o.MeasuringSystem, kCompensationMeasuringSystems)))
-        table.Problem = "No axis is chosen.";
-    if (o.ErrorUnit > kErrorUnitMils) table.Problem = "No error unit is chosen.";
+        (f == TCompensationFormat::Heidenhain && !InRange(o.Axis, kHeidenhainAxisNames)))
+        table.Problem = {"ErrTabKompOs", {}};
+    if (o.ErrorUnit > kErrorUnitMils) table.Problem = {"ErrTabKompJednostka", {}};
     if (!table.Built()) return table;
 
     const std::string fileName = ReplaceControlCharacters(source.OpenedFileName());
@@ -355,7 +376,7 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
             table.StepWarning = StepWarningOf(mean, false);
             break;
         case TCompensationFormat::Heidenhain: BuildHeidenhain(o, mean, fileName, table.Lines); break;
-        default: table.Problem = "Unknown format."; break;
+        default: table.Problem = {"ErrTabKompFormat", {}}; break;
     }
     return table;
 }

@@ -71,15 +71,26 @@ struct TCompensationOptions {
     bool Negate = false;          // "Zmień znak"
 };
 
+// A message for the operator: a language key of section "Strings" and the
+// texts its "%s" take in turn, so the dialog shows it in the chosen language
+// while this layer stays window-free. Empty key: no message.
+struct TCompensationMessage {
+    std::string Key;
+    std::vector<std::string> Arguments;
+    bool Empty() const { return Key.empty(); }
+    bool operator==(const TCompensationMessage&) const = default;
+};
+
 struct TCompensationTable {
     // UTF-8 lines; empty when the inputs do not allow a table.
     std::vector<std::string> Lines;
-    // Why there is no table; empty when there is one.
-    std::string Problem;
+    // Why there is no table ("ErrTabKomp..." keys); empty when there is one.
+    TCompensationMessage Problem;
     // The table is built but the points are not evenly spaced, while the
-    // format assumes one step (SIEMENS, Fanuc).
-    std::string StepWarning;
-    bool Built() const { return Problem.empty(); }
+    // format assumes one step (SIEMENS, Fanuc): "InfoTabKompKrok" with the
+    // interval's number (from 1) and the step (mm, 4 decimals).
+    TCompensationMessage StepWarning;
+    bool Built() const { return Problem.Empty(); }
 };
 
 // Builds the chosen format. Never throws for missing or short inputs: the
@@ -104,8 +115,9 @@ std::string CompensationFileBytes(const std::vector<std::string>& lines);
 // (EFCreateError, EWriteError) on failure.
 void SaveCompensationFile(const std::string& fileName, const std::vector<std::string>& lines);
 
-// Every control character (below 32, and 127) replaced by "_", so a text
-// written into a table line cannot add or break lines.
+// Every control character (C0 below 32, 127, and C1 U+0080-U+009F, also as
+// a stray byte) replaced by "_", so a text written into a table line cannot
+// add or break lines nor put a control byte into the file.
 std::string ReplaceControlCharacters(std::string_view text);
 
 }  // namespace qmx

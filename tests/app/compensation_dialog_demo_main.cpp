@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/compensation_form.h"
+#include "exports/forms/compensation_form.h"
 #include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"

@@ -37,7 +37,7 @@ protected:
 TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
     TMainForm& f = Built();
     // Which dialog the command opens is what counts here: the recording ones.
-    f.SetModeDialogs(&f.StandInDialogs());
+    f.ModeDialogs() = f.StandInDialogs().All();
     f.SetProgramMode(pgVelocity);
     auto& machineDialogs = f.StandInDialogs().Calls;
     const size_t before = dialogs_.Requests().size();
@@ -114,7 +114,7 @@ TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
 TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     TMainForm& f = Built();
     // The recording dialogs: the route dialog's own menu test opens the real one.
-    f.SetModeDialogs(&f.StandInDialogs());
+    f.ModeDialogs() = f.StandInDialogs().All();
     f.SetProgramMode(pgStraightness);
     dialogs_.AnswerSave(std::string("/data/s.txt"));
     f.MenuItem("GenerujTraseMenuItem")->Click();

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/compensation_form.h"
+#include "exports/forms/compensation_form.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"

@@ -6,9 +6,13 @@ table of docs/ARCHITECTURE.md and the libraries' link lines in CMake.
   libraries the table lets it use; no upward or sideways include.
 - Qt headers, and our headers that include Qt, only in Qt-backed libraries.
 - A private header (*_p.h) only from its own library (and that library's
-  test folder).
+  test folder), and never from one of that library's public headers.
 - Each library's link line names exactly the libraries its sources include,
   and the table says the same.
+- The uses of the table point downwards: every library is in a line of the
+  layer diagram (the first fenced block of docs/ARCHITECTURE.md, top layer
+  first) and uses only libraries of lower lines, so the table has no cycle;
+  a cycle is reported as one.
 Prints every violation and exits 1 when there is any."""
 import os
 import re
@@ -54,6 +58,48 @@ def layer_table():
     if not rows:
         sys.exit('no layer table (| library | folder | uses | Qt |) in docs/ARCHITECTURE.md')
     return rows
+
+
+def layer_levels():
+    """{folder below src/: level} from the layer diagram, the first fenced
+    block: one line per layer, top first; its folders come before the first
+    run of three spaces, two spaces apart."""
+    text = read(os.path.join(ROOT, 'docs', 'ARCHITECTURE.md'))
+    m = re.search(r'^```[^\n]*\n(.*?)^```', text, re.M | re.S)
+    if not m:
+        sys.exit('no layer diagram (a fenced block) in docs/ARCHITECTURE.md')
+    lines = [l for l in m.group(1).splitlines() if l.strip()]
+    levels = {}
+    for i, line in enumerate(lines):
+        for folder in re.split(r'\s{3,}', line.strip())[0].split():
+            levels[folder.rstrip('/')] = len(lines) - i
+    return levels
+
+
+def level_of(folder, levels):
+    """The level of the diagram entry that is the folder or its nearest
+    parent (src/modes/service sits in the line of modes), or None."""
+    rel = folder[len('src/'):] if folder.startswith('src/') else folder
+    while rel:
+        if rel in levels:
+            return levels[rel]
+        rel = rel.rpartition('/')[0]
+    return None
+
+
+def cycles(graph):
+    """Every cycle of {node: set of nodes}, each once, as a list of nodes
+    starting at its smallest one."""
+    found = set()
+    def walk(start, node, path):
+        for nxt in sorted(graph.get(node, ())):
+            if nxt == start:
+                found.add(tuple(path))
+            elif nxt > start and nxt not in path:
+                walk(start, nxt, path + [nxt])
+    for start in sorted(graph):
+        walk(start, start, [start])
+    return sorted(found)
 
 
 def cmake_links():
@@ -127,6 +173,9 @@ def main():
             tl = library_of(target)
             if target.endswith('_p.h') and tl != lib and tl != tlib:
                 errors.append('%s: private header %s of %s' % (rel, inc, tl))
+            if (target.endswith('_p.h') and tl == lib and in_src and rel.endswith('.h')
+                    and not rel.endswith('_p.h')):
+                errors.append('%s: public header includes the private header %s' % (rel, inc))
             if not in_src or tl == lib:
                 continue
             used[lib].add(tl)
@@ -134,6 +183,22 @@ def main():
                 errors.append('%s: includes %s of %s, which %s may not use' % (rel, inc, tl, lib))
             if target in qt_headers and not table[lib][2]:
                 errors.append('%s: includes the Qt-backed header %s in %s' % (rel, inc, lib))
+
+    levels = layer_levels()
+    for lib, (folder, uses, _) in sorted(table.items()):
+        level = level_of(folder, levels)
+        if level is None:
+            errors.append('%s: folder %s is in no line of the layer diagram' % (lib, folder))
+            continue
+        for use in sorted(uses):
+            if use not in table:
+                errors.append('%s: uses %s, which is not in the layer table' % (lib, use))
+                continue
+            use_level = level_of(table[use][0], levels)
+            if use_level is not None and use_level >= level:
+                errors.append('%s: uses %s, which is not below it in the layer diagram' % (lib, use))
+    for cycle in cycles({lib: uses for lib, (_, uses, _) in table.items()}):
+        errors.append('the layer table has a cycle: %s' % ' -> '.join(list(cycle) + [cycle[0]]))
 
     links = cmake_links()
     for lib, (folder, uses, _) in sorted(table.items()):

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/comm_vendor_stacks.h"
+#include "comm/comm_vendor_stacks_p.h"
 
 namespace qmx::test {
 

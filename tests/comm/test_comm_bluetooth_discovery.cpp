@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_bluetooth_host_p.h"
 #include "comm/comm_client.h"
 #include "comm/comm_discovery_bluetooth.h"
 #include "dbus_mock_fixture.h"

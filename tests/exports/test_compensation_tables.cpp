@@ -222,7 +222,7 @@ TEST(CompensationGolden, EveryFormatAndVariantEqualsTheIndependentScript) {
         TFixtureSource source = v.Mirror ? Mirrored(fixture) : fixture;
         source.UnitSettings.DistanceUnit = v.InchSystem ? 2 : 0;
         const TCompensationTable table = BuildCompensationTable(source, v.Options);
-        ASSERT_TRUE(table.Built()) << table.Problem;
+        ASSERT_TRUE(table.Built()) << table.Problem.Key;
         const std::string ours = CompensationFileBytes(table.Lines);
         // Kept beside the script's files, to compare by eye when they differ.
         fs::create_directories(out / "ours");
@@ -235,7 +235,7 @@ TEST(CompensationGolden, EveryFormatAndVariantEqualsTheIndependentScript) {
 
 // ---- inputs a table cannot be built from ------------------------------------
 
-TEST(CompensationInputs, MissingCyclePointsOrBasePointGiveNoLinesAndSayWhy) {
+TEST(CompensationInputs, MissingCyclePointsOrChoicesGiveNoLinesAndTheKeyOfWhy) {
     using F = TCompensationFormat;
     struct Case {
         const char* what;
@@ -243,22 +243,33 @@ TEST(CompensationInputs, MissingCyclePointsOrBasePointGiveNoLinesAndSayWhy) {
         bool cycle;
         F format;
         int base;
-        bool built;
+        const char* problem;  // language key; "" = built
+        int axis = 0;
+        int system = 0;
+        uint8_t unit = kErrorUnitMicrometre;
     };
     const Case cases[] = {
-        {"no cycle", 3, false, F::Absolute, 0, false},
-        {"no mean point", 0, true, F::Absolute, 0, false},
-        {"one point absolute", 1, true, F::Absolute, 0, true},
-        {"one point incremental", 1, true, F::Incremental, 0, true},
-        {"one point HP", 1, true, F::HP, 0, true},
-        {"one point Heidenhain", 1, true, F::Heidenhain, 0, true},
-        {"one point SIEMENS", 1, true, F::Siemens, 0, false},
-        {"one point Fanuc", 1, true, F::Fanuc, 0, false},
-        {"two points SIEMENS", 2, true, F::Siemens, 1, true},
-        {"two points Fanuc", 2, true, F::Fanuc, 1, true},
-        {"SIEMENS base beyond the list", 3, true, F::Siemens, 3, false},
-        {"Fanuc no base chosen", 3, true, F::Fanuc, -1, false},
-        {"base unused by HP", 3, true, F::HP, -1, true},
+        {"no cycle", 3, false, F::Absolute, 0, "ErrTabKompBrakCyklu"},
+        {"no mean point", 0, true, F::Absolute, 0, "ErrTabKompBrakPunktow"},
+        {"one point absolute", 1, true, F::Absolute, 0, ""},
+        {"one point incremental", 1, true, F::Incremental, 0, ""},
+        {"one point HP", 1, true, F::HP, 0, ""},
+        {"one point Heidenhain", 1, true, F::Heidenhain, 0, ""},
+        {"one point SIEMENS", 1, true, F::Siemens, 0, "ErrTabKompDwaPunkty"},
+        {"one point Fanuc", 1, true, F::Fanuc, 0, "ErrTabKompDwaPunkty"},
+        {"two points SIEMENS", 2, true, F::Siemens, 1, ""},
+        {"two points Fanuc", 2, true, F::Fanuc, 1, ""},
+        {"SIEMENS base beyond the list", 3, true, F::Siemens, 3, "ErrTabKompPunktBazowy"},
+        {"Fanuc no base chosen", 3, true, F::Fanuc, -1, "ErrTabKompPunktBazowy"},
+        {"base unused by HP", 3, true, F::HP, -1, ""},
+        {"SIEMENS no axis", 3, true, F::Siemens, 0, "ErrTabKompOs", -1},
+        {"Fanuc axis 9", 3, true, F::Fanuc, 0, "ErrTabKompOs", 8},
+        {"Heidenhain fourth axis", 3, true, F::Heidenhain, 0, "ErrTabKompOs", 3},
+        {"axis unused by Absolute", 3, true, F::Absolute, 0, "", -1},
+        {"SIEMENS no measuring system", 3, true, F::Siemens, 0, "ErrTabKompSystem", 0, 2},
+        {"measuring system unused by Fanuc", 3, true, F::Fanuc, 0, "", 0, -1},
+        {"no error unit", 3, true, F::Absolute, 0, "ErrTabKompJednostka", 0, 0, 4},
+        {"unknown format", 3, true, static_cast<F>(6), 0, "ErrTabKompFormat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,10 +282,15 @@ TEST(CompensationInputs, MissingCyclePointsOrBasePointGiveNoLinesAndSayWhy) {
         TCompensationOptions o;
         o.Format = c.format;
         o.BasePoint = c.base;
+        o.Axis = c.axis;
+        o.MeasuringSystem = c.system;
+        o.ErrorUnit = c.unit;
         const TCompensationTable t = BuildCompensationTable(s, o);
-        EXPECT_EQ(t.Built(), c.built) << t.Problem;
-        EXPECT_EQ(t.Lines.empty(), !c.built);
-        EXPECT_EQ(t.Problem.empty(), c.built);
+        const bool built = *c.problem == 0;
+        EXPECT_EQ(t.Built(), built);
+        EXPECT_EQ(t.Problem.Key, c.problem);
+        EXPECT_TRUE(t.Problem.Arguments.empty());
+        EXPECT_EQ(t.Lines.empty(), !built);
     }
 }
 
@@ -321,17 +337,20 @@ TEST(CompensationStep, UnevenPointsWarnForSiemensAndFanucOnly) {
         std::vector<double> positions;
         F format;
         bool reverse;
-        bool warns;
+        // The warning's arguments: the interval's number and the step; none: no warning.
+        std::vector<std::string> warning;
     };
     const Case cases[] = {
-        {"even", {0, 10, 20, 30}, F::Siemens, false, false},
-        {"within 1 µm", {0, 10, 20.0009, 30}, F::Siemens, false, false},
-        {"one interval 2 µm longer", {0, 10, 20.002, 30}, F::Siemens, false, true},
-        {"uneven, Fanuc", {0, 10, 25, 30}, F::Fanuc, false, true},
-        {"even, reversed", {0, 10, 20, 30}, F::Siemens, true, false},
-        {"even, descending", {0, -10, -20, -30}, F::Fanuc, false, false},
-        {"uneven, Absolute does not care", {0, 10, 25, 30}, F::Absolute, false, false},
-        {"two points", {0, 10}, F::Fanuc, false, false},
+        {"even", {0, 10, 20, 30}, F::Siemens, false, {}},
+        {"within 1 µm", {0, 10, 20.0009, 30}, F::Siemens, false, {}},
+        {"one interval 2 µm longer", {0, 10, 20.002, 30}, F::Siemens, false, {"2", "10.0000"}},
+        {"uneven, Fanuc", {0, 10, 25, 30}, F::Fanuc, false, {"2", "10.0000"}},
+        {"uneven descending, Fanuc keeps the sign", {0, -10, -20, -35}, F::Fanuc, false, {"3", "-10.0000"}},
+        {"uneven reversed, SIEMENS counts in its order", {0, 10, 20, 35}, F::Siemens, true, {"2", "15.0000"}},
+        {"even, reversed", {0, 10, 20, 30}, F::Siemens, true, {}},
+        {"even, descending", {0, -10, -20, -30}, F::Fanuc, false, {}},
+        {"uneven, Absolute does not care", {0, 10, 25, 30}, F::Absolute, false, {}},
+        {"two points", {0, 10}, F::Fanuc, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,8 +362,9 @@ TEST(CompensationStep, UnevenPointsWarnForSiemensAndFanucOnly) {
         o.Format = c.format;
         o.ReversePoints = c.reverse;
         const auto t = BuildCompensationTable(s, o);
-        ASSERT_TRUE(t.Built()) << t.Problem;
-        EXPECT_EQ(!t.StepWarning.empty(), c.warns) << t.StepWarning;
+        ASSERT_TRUE(t.Built()) << t.Problem.Key;
+        EXPECT_EQ(t.StepWarning.Key, c.warning.empty() ? "" : "InfoTabKompKrok");
+        EXPECT_EQ(t.StepWarning.Arguments, c.warning);
     }
 }
 
@@ -373,6 +393,45 @@ TEST(CompensationTexts, ControlCharactersInHeaderAndFileNameCannotAddLines) {
             EXPECT_EQ(t.Lines[2], "Acquisition date: 2026_12");
         }
     }
+}
+
+// The C1 controls (U+0080-U+009F) are as much control characters as the C0
+// ones: a header read from a file keeps a byte the code page leaves undefined
+// as such a character, and the table file would give the byte back.
+TEST(CompensationTexts, EveryControlCharacterBecomesAnUnderscore) {
+    const struct {
+        std::string in, out;
+    } rows[] = {
+        {"X\x01Z", "X_Z"},
+        {"X\x1FZ", "X_Z"},
+        {"X\x7FZ", "X_Z"},
+        {"X\xC2\x80Z", "X_Z"},        // U+0080
+        {"X\xC2\x81Z", "X_Z"},        // U+0081
+        {"X\xC2\x9FZ", "X_Z"},        // U+009F
+        {"X\x81Z", "X_Z"},            // a stray byte counts as its own code point
+        {"\x9F", "_"},
+        {"X\xC2\xA0Z", "X\xC2\xA0Z"},  // U+00A0, no-break space: printable
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},  // "Łódź": 0x81 inside a character
+        {"\xE2\x80\x94", "\xE2\x80\x94"},  // em dash: 0x80 inside a character
+        {"X\xC2", "X\xC2"},            // a cut-off lead byte stands for U+00C2
+        {"", ""},
+    };
+    for (const auto& r : rows) EXPECT_EQ(ReplaceControlCharacters(r.in), r.out) << r.in;
+
+    TFixtureSource s;
+    s.SetPoints({{0, 0, 0}, {10, 0.001, 0.002}});
+    s.Header.Os = "X\xC2\x81Z";
+    s.Header.DataPomiaru = "2026\xC2\x85" "12";
+    s.FileName = "run\x9B.pos";
+    TCompensationOptions o;
+    o.Format = TCompensationFormat::Absolute;
+    const auto t = BuildCompensationTable(s, o);
+    ASSERT_TRUE(t.Built());
+    EXPECT_EQ(t.Lines[0], "Qmx50 Linear Error Plot - X_Z-Axis");
+    EXPECT_EQ(t.Lines[1], "Filename: run_.pos");
+    EXPECT_EQ(t.Lines[2], "Acquisition date: 2026_12");
+    const std::string bytes = CompensationFileBytes(t.Lines);
+    for (unsigned char c : bytes) EXPECT_FALSE(c >= 0x80 && c <= 0x9F) << int(c);
 }
 
 TEST(CompensationTexts, NumbersUseAPointWhateverTheDateSettings) {

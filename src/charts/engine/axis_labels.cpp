@@ -11,25 +11,13 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
 namespace {
 
 bool IsHtml(const TPlotCustomShape& shape) { return shape.GetTextFormat() == ttfHtml; }
-
-// Turns a flag on for a scope; it comes back also when measuring fails.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~TFlagScope() { flag_ = old_; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
 
 }  // namespace
 
@@ -110,7 +98,7 @@ int TChartAxis::WidestValueLabel() {
         b = std::trunc(ScaleMaximum / s) * s;
     }
     // The texts are measured as printed without the chart's relabelling.
-    TFlagScope off(getLabelOff_);
+    TValueScope off(getLabelOff_, true);
     const bool html = IsHtml(items_->LabelFormat());
     int widest = 0;
     auto measure = [&](double v) {
@@ -314,7 +302,7 @@ void TChartAxis::BuildLabels() {
     }
     {
         // The pass rebuilds the list it shows; that asks for no new paint.
-        TFlagScope quiet(quiet_);
+        TValueScope quiet(quiet_, true);
         items_->Clear();
     }
     PendingLabels.clear();

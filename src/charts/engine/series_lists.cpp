@@ -6,6 +6,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
 #include "charts/engine/series_groups.h"
+#include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/sysutils.h"
 
@@ -376,6 +377,19 @@ void ShowErrorMessage(IDialogService* dialogs, const std::string& text) {
         ++chars;
     }
     dialogs->MessageBox(text.substr(0, end), "", TMsgButtons::OK, TMsgIcon::Error);
+}
+
+void FillSeriesStrings(TStrings& strings, const TCustomSeriesList& list, bool useTitles) {
+    strings.BeginUpdate();
+    struct TEndUpdate {
+        TStrings& s;
+        ~TEndUpdate() { s.EndUpdate(); }
+    } end{strings};
+    for (TChartSeries* series : list) {
+        const bool designerShows = series->IsDesigning() && !series->ComponentStyle().Contains(csSubComponent);
+        if (series->Internal || !(series->GetShowInEditor() || designerShows)) continue;
+        strings.AddObject(useTitles ? SeriesTitleOrName(*series) : series->GetName(), series);
+    }
 }
 
 }  // namespace qmx

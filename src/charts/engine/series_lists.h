@@ -21,6 +21,7 @@ class TChartAxis;
 class TChartSeries;
 class TSeriesGroup;
 class TSeriesGroups;
+class TStrings;
 
 // ---- per-point visual objects ----------------------------------------------------------------
 // A per-point format object. None is made by this program; series types that
@@ -385,5 +386,12 @@ public:
 // An error message box with an empty caption; at most 1023 bytes of text
 // (never a cut character). Nothing without a dialog service.
 void ShowErrorMessage(IDialogService* dialogs, const std::string& text);
+
+// Adds the series an editor lists, in list order and in one update of
+// strings, each line carrying its series: SeriesTitleOrName with useTitles,
+// else the component name. Listed: a series shown in the editor, or at
+// design time one the designer shows (not a sub-component); never an
+// internal series.
+void FillSeriesStrings(TStrings& strings, const TCustomSeriesList& list, bool useTitles = true);
 
 }  // namespace qmx

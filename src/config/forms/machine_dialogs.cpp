@@ -12,6 +12,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/data/dataset.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -166,11 +167,7 @@ void TDaneMaszynaBladForm::OsComboBoxChange(TObject&) {
 
 void TDaneMaszynaBladForm::FollowMachine() {
     if (following_) return;
-    following_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{following_};
+    TValueScope following(following_, true);
     TTable& side = tables_.Table(axis_);
     if (side.State() != TDataSetState::dsBrowse) side.Cancel();
     if (tables_.SideFollows(axis_)) return;
@@ -415,9 +412,8 @@ void TDlugoscPodstawkaForm::FormClose(TObject&, TCloseAction& action) {
 
 // ---- TMachineDataDialogs -----------------------------------------------------------------
 
-TMachineDataDialogs::TMachineDataDialogs(const TMachineDialogContext& context, IModeDialogs& others)
+TMachineDataDialogs::TMachineDataDialogs(const TMachineDialogContext& context)
     : context_(context),
-      others_(others),
       machineData_([this] { return new TDaneMaszynaForm(&context_.Application, context_); }),
       baseLength_([this] { return new TDlugoscPodstawkaForm(&context_.Application, context_); }),
       machineErrors_([this] { return new TDaneMaszynaBladForm(&context_.Application, context_); }) {}

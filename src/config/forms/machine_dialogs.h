@@ -1,9 +1,9 @@
 // The machine-data dialogs: the permissible errors of each machine over the
 // machine tables (TDaneMaszynaBladForm), the machine data of the measurement
 // header (TDaneMaszynaForm) and the base length of angular straightness
-// (TDlugoscPodstawkaForm), and TMachineDataDialogs, which opens them for the
-// main window and hands every other dialog on. Window thread only; each
-// dialog sets MeasuringBarReset when it closes.
+// (TDlugoscPodstawkaForm), and TMachineDataDialogs, the main window's
+// machine-data family that opens them. Window thread only; each dialog sets
+// MeasuringBarReset when it closes.
 #pragma once
 
 #include <array>
@@ -167,12 +167,11 @@ private:
 inline constexpr double kBaseLengthMin = 10;
 inline constexpr double kBaseLengthMax = 500;
 
-// ---- the main window's dialog interface ----------------------------------------------
+// ---- the main window's machine-data family ---------------------------------------------
 
-class TMachineDataDialogs : public IModeDialogs {
+class TMachineDataDialogs : public IMachineDataDialogs {
 public:
-    // others: the dialogs not built here.
-    TMachineDataDialogs(const TMachineDialogContext& context, IModeDialogs& others);
+    explicit TMachineDataDialogs(const TMachineDialogContext& context);
     ~TMachineDataDialogs() override;
 
     bool ShowDaneMaszynaForm() override;
@@ -182,18 +181,10 @@ public:
     // could not be created or shown.
     bool ShowDaneMaszynaBladForm(int tabIndex) override;
 
-    bool ShowKonfiguracjaForm() override { return others_.ShowKonfiguracjaForm(); }
-    bool ShowGcodesForm() override { return others_.ShowGcodesForm(); }
-    bool ShowTabelaKompensacjiForm() override { return others_.ShowTabelaKompensacjiForm(); }
-    void ShowAboutForm() override { others_.ShowAboutForm(); }
-    bool KonfiguracjaFormExists() const override { return others_.KonfiguracjaFormExists(); }
-    void ShowConnectionState(const std::string& text) override { others_.ShowConnectionState(text); }
-
     TMachineDialogContext& Context() { return context_; }
 
 private:
     TMachineDialogContext context_;
-    IModeDialogs& others_;
     TFormSlot<TDaneMaszynaForm> machineData_;
     TFormSlot<TDlugoscPodstawkaForm> baseLength_;
     TFormSlot<TDaneMaszynaBladForm> machineErrors_;

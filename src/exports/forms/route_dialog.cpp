@@ -282,8 +282,8 @@ void TGcodesForm::FormClose(TObject&, TCloseAction& action) {
 
 // ---- TRouteDialogs -------------------------------------------------------------------
 
-TRouteDialogs::TRouteDialogs(const TRouteDialogContext& context, IModeDialogs& others)
-    : context_(context), others_(others), form_([this] { return new TGcodesForm(&context_.Application, context_); }) {}
+TRouteDialogs::TRouteDialogs(const TRouteDialogContext& context)
+    : context_(context), form_([this] { return new TGcodesForm(&context_.Application, context_); }) {}
 
 TRouteDialogs::~TRouteDialogs() = default;
 

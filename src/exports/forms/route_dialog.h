@@ -1,8 +1,8 @@
 // The route dialog (TGcodesForm): the parameters of a route program, the
 // program for them in a memo, rebuilt on every change, and saving,
-// previewing and printing it. TRouteDialogs opens it for the main window and
-// hands every other dialog on. Window thread only; the dialog sets
-// MeasuringBarReset when it closes.
+// previewing and printing it. TRouteDialogs, the main window's route family,
+// opens it. Window thread only; the dialog sets MeasuringBarReset when it
+// closes.
 #pragma once
 
 #include <functional>
@@ -109,30 +109,19 @@ private:
     bool updating_ = false;
 };
 
-// ---- the main window's dialog interface ----------------------------------------------
+// ---- the main window's route family ----------------------------------------------------
 
-class TRouteDialogs : public IModeDialogs {
+class TRouteDialogs : public IRouteDialogs {
 public:
-    // others: the dialogs not built here.
-    TRouteDialogs(const TRouteDialogContext& context, IModeDialogs& others);
+    explicit TRouteDialogs(const TRouteDialogContext& context);
     ~TRouteDialogs() override;
 
     bool ShowGcodesForm() override;
-
-    bool ShowKonfiguracjaForm() override { return others_.ShowKonfiguracjaForm(); }
-    bool ShowDaneMaszynaForm() override { return others_.ShowDaneMaszynaForm(); }
-    bool ShowTabelaKompensacjiForm() override { return others_.ShowTabelaKompensacjiForm(); }
-    bool ShowDlugoscPodstawkaForm() override { return others_.ShowDlugoscPodstawkaForm(); }
-    bool ShowDaneMaszynaBladForm(int tabIndex) override { return others_.ShowDaneMaszynaBladForm(tabIndex); }
-    void ShowAboutForm() override { others_.ShowAboutForm(); }
-    bool KonfiguracjaFormExists() const override { return others_.KonfiguracjaFormExists(); }
-    void ShowConnectionState(const std::string& text) override { others_.ShowConnectionState(text); }
 
     // The open dialog, or nullptr.
     TGcodesForm* Form() const { return form_.Form(); }
 private:
     TRouteDialogContext context_;
-    IModeDialogs& others_;
     TFormSlot<TGcodesForm> form_;
 };
 

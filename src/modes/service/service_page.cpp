@@ -12,6 +12,7 @@
 #include "platform/controls/comctrls.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -435,11 +436,7 @@ void TServicePage::BuildUstawieniaTab() {
 }
 
 void TServicePage::ShowSettings(const TServiceSettingsView& v) {
-    showingSettings_ = true;
-    struct TDone {
-        bool& Flag;
-        ~TDone() { Flag = false; }
-    } done{showingSettings_};
+    TValueScope showing(showingSettings_, true);
     SerwisMeteoUsrednianieCheckBox->SetChecked(v.MeteoAveraging);
     SerwisMeteoUsrednianieScrollBar->SetPosition(v.MeteoAveragingPosition);
     SerwisUstawieniaProstoliniowoscScrollBar->SetPosition(v.MotionDetection);

@@ -104,7 +104,7 @@ TSaveCommand SaveCommandFor(const std::optional<std::string>& senderCaption, con
     return senderCaption && *senderCaption == saveItemCaption ? TSaveCommand::Save : TSaveCommand::SaveAs;
 }
 
-TFileCommands::TFileCommands(TMainState& state, IModeOperations& pages, IModeDialogs& modeDialogs,
+TFileCommands::TFileCommands(TMainState& state, IModeOperations& pages, const TModeDialogs& modeDialogs,
                              IDialogService& dialogs, const TLanguage& language, TFileDialogState& openDialog,
                              TFileDialogState& saveDialog)
     : state_(state),
@@ -143,7 +143,7 @@ std::string TFileCommands::StartFileName(const TModeFileRow& row, const std::str
 
 void TFileCommands::AskForMachineData() {
     // No only skips the dialog; the command goes on.
-    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.ShowDaneMaszynaForm();
+    if (TMessageBoxes(dialogs_, language_).AskEnterMachineData()) modeDialogs_.MachineData->ShowDaneMaszynaForm();
 }
 
 void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
@@ -219,12 +219,12 @@ void TFileCommands::Save(TSaveCommand command) {
         if (command == TSaveCommand::Save) {
             saveDialog_.FileName = StartFileName(*row, folder, [&] {
                 if (IsPositioningPage(page))
-                    modeDialogs_.ShowDaneMaszynaForm();
+                    modeDialogs_.MachineData->ShowDaneMaszynaForm();
                 else
                     AskForMachineData();
             });
         } else {
-            modeDialogs_.ShowDaneMaszynaForm();
+            modeDialogs_.MachineData->ShowDaneMaszynaForm();
             saveDialog_.FileName = MachineFileName(*row);
         }
         o.DefaultExt = std::string(row->Extension);
@@ -268,11 +268,11 @@ void TFileCommands::Report(TReportOutput output) {
     if (PageHasReport(page)) pages_.ReportOutput(page, output);
 }
 
-void TFileCommands::GenerateRoute() { modeDialogs_.ShowGcodesForm(); }
+void TFileCommands::GenerateRoute() { modeDialogs_.Routes->ShowGcodesForm(); }
 
 void TFileCommands::CompensationTable() {
     if (MachineDataMissing()) AskForMachineData();
-    modeDialogs_.ShowTabelaKompensacjiForm();
+    modeDialogs_.Compensation->ShowTabelaKompensacjiForm();
 }
 
 void TFileCommands::OpenRecent(const std::string& fileName) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
-class IModeDialogs;
 class TLanguage;
 class TMainState;
 
@@ -61,7 +61,8 @@ TSaveCommand SaveCommandFor(const std::optional<std::string>& senderCaption, con
 
 class TFileCommands {
 public:
-    TFileCommands(TMainState& state, IModeOperations& pages, IModeDialogs& modeDialogs, IDialogService& dialogs,
+    // modeDialogs: its machine-data, route and compensation families.
+    TFileCommands(TMainState& state, IModeOperations& pages, const TModeDialogs& modeDialogs, IDialogService& dialogs,
                   const TLanguage& language, TFileDialogState& openDialog, TFileDialogState& saveDialog);
 
     // File/Open; addToReport: the report page's add-file button asked, the
@@ -102,7 +103,7 @@ private:
 
     TMainState& state_;
     IModeOperations& pages_;
-    IModeDialogs& modeDialogs_;
+    TModeDialogs modeDialogs_;
     IDialogService& dialogs_;
     const TLanguage& language_;
     TFileDialogState& openDialog_;

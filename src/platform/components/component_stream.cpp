@@ -8,6 +8,7 @@
 
 #include "platform/rtl/streams.h"
 #include "platform/components/strings.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -61,20 +62,6 @@ bool IsIdentValue(TValueType t) {
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-// Restores a value on scope exit.
-template <class T>
-class Restore {
-public:
-    explicit Restore(T& ref) : ref_(ref), saved_(ref) {}
-    ~Restore() { ref_ = std::move(saved_); }
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
-
-private:
-    T& ref_;
-    T saved_;
-};
 
 }  // namespace
 
@@ -445,8 +432,8 @@ void TReader::SkipComponentBody() {
 
 // ---- properties ---------------------------------------------------------------------
 void TReader::ReadProperty(TPersistent& instance) {
-    Restore<std::string> savedPath(propPath_);
-    Restore<std::vector<PathStep>> savedSteps(path_);
+    TValueScope savedPath(propPath_);
+    TValueScope savedSteps(path_);
     propPath_ = ReadStr();
     const int64_t valueStart = stream_.GetPosition();
     try {
@@ -472,8 +459,8 @@ void TReader::ReadProperty(TPersistent& instance) {
             path_.push_back({p->Name, -1});
             ReadPropValue(*target, *p);
         } else {
-            Restore<std::string> savedDefined(definedName_);
-            Restore<bool> savedHandled(definedHandled_);
+            TValueScope savedDefined(definedName_);
+            TValueScope savedHandled(definedHandled_);
             definedName_ = last;
             definedHandled_ = false;
             target->DefineProperties(*this);
@@ -651,7 +638,7 @@ void TReader::ReadCollection(TCollection& collection) {
             ReadInteger();  // item order: not needed without an ancestor
         ReadListBegin();
         TCollectionItem* item = collection.Add();
-        Restore<std::vector<PathStep>> savedSteps(path_);
+        TValueScope savedSteps(path_);
         path_.push_back({std::string(), item->Index()});
         while (!EndOfList()) ReadProperty(*item);
         ReadListEnd();
@@ -761,8 +748,8 @@ TComponent* TReader::ReadComponentBody(TComponent* component, bool created, TFil
     if (flags.Contains(ffInline)) component->SetInline(true);
     TComponent* parent = Parent;
     if (parent && parent != component && component->HasParent()) component->SetParentComponent(parent);
-    Restore<TComponent*> savedCurrent(current_);
-    Restore<std::vector<PathStep>> savedSteps(path_);
+    TValueScope savedCurrent(current_);
+    TValueScope savedSteps(path_);
     current_ = component;
     path_.clear();
     component->ReadState(*this);
@@ -775,8 +762,8 @@ TComponent* TReader::ReadComponentBody(TComponent* component, bool created, TFil
 void TReader::ReadData(TComponent& instance) {
     while (!EndOfList()) ReadProperty(instance);
     ReadValue();
-    Restore<TComponent*> savedOwner(Owner);
-    Restore<TComponent*> savedParent(Parent);
+    TValueScope savedOwner(Owner);
+    TValueScope savedParent(Parent);
     Parent = instance.GetChildParent();
     Owner = instance.GetChildOwner();
     if (!Owner) Owner = Root ? Root : &instance;
@@ -808,10 +795,10 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
         }
         created = true;
     }
-    Restore<TComponent*> savedRoot(Root);
-    Restore<TComponent*> savedLookup(LookupRoot);
-    Restore<TComponent*> savedOwner(Owner);
-    Restore<TComponent*> savedParent(Parent);
+    TValueScope savedRoot(Root);
+    TValueScope savedLookup(LookupRoot);
+    TValueScope savedOwner(Owner);
+    TValueScope savedParent(Parent);
     Root = LookupRoot = root;
     Owner = root;
     Parent = nullptr;
@@ -1033,8 +1020,8 @@ void TWriter::WriteBinary(std::string_view bytes) {
 void TWriter::WritePropName(std::string_view name) { WriteStr(propPath_ + std::string(name)); }
 
 void TWriter::WriteRootComponent(TComponent& root) {
-    Restore<TComponent*> savedRoot(Root);
-    Restore<TComponent*> savedLookup(LookupRoot);
+    TValueScope savedRoot(Root);
+    TValueScope savedLookup(LookupRoot);
     Root = LookupRoot = &root;
     WriteSignature();
     WriteComponent(root);
@@ -1061,7 +1048,7 @@ void TWriter::WriteData(TComponent& instance) {
     WritePrefix(flags, 0);
     WriteStr(instance.ClassName());
     WriteStr(instance.GetName());
-    Restore<std::string> savedPath(propPath_);
+    TValueScope savedPath(propPath_);
     propPath_.clear();
     WriteProperties(instance);
     WriteListEnd();
@@ -1162,7 +1149,7 @@ void TWriter::WriteProperty(const TPersistent& instance, const TPropInfo& prop) 
             int& d;
             ~Leave() { --d; }
         } leave{depth_};
-        Restore<std::string> savedPath(propPath_);
+        TValueScope savedPath(propPath_);
         propPath_ += prop.Name + ".";
         WriteProperties(*persistent);
         return;
@@ -1179,7 +1166,7 @@ void TWriter::WriteCollection(const TCollection& collection) {
         int& d;
         ~Leave() { --d; }
     } leave{depth_};
-    Restore<std::string> savedPath(propPath_);
+    TValueScope savedPath(propPath_);
     propPath_.clear();
     WriteValue(TValueType::vaCollection);
     for (int i = 0; i < collection.Count(); ++i) {

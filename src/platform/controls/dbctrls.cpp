@@ -5,6 +5,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/forms.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/value_scope.h"
 
 namespace qmx {
 
@@ -267,11 +268,7 @@ TField* TDBGrid::ColumnField(int col) const {
 
 void TDBGrid::Fill() {
     if (filling_) return;
-    filling_ = true;
-    struct TReset {
-        bool& flag;
-        ~TReset() { flag = false; }
-    } reset{filling_};
+    TValueScope filling(filling_, true);
 
     TDataSet* ds = link_.DataSet();
     const bool active = ds && ds->Active();

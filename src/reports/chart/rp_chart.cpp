@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/chart/rp_chart.h"
 
 #include <memory>
@@ -9,7 +10,6 @@
 #include "platform/graphics/metafile.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_units.h"
 
 namespace qmx {

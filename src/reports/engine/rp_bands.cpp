@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_bands.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_shapes.h"
 #include "reports/engine/rp_text.h"
 

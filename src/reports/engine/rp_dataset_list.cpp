@@ -1,4 +1,4 @@
-#include "reports/engine/rp_dataset_list.h"
+#include "reports/engine/rp_dataset_list_p.h"
 
 #include "platform/controls/controls.h"
 #include "platform/controls/forms.h"

@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_environment.h"
 
 #include <utility>
@@ -16,19 +17,6 @@ class TVariableHolder final : public TObject {
 public:
     explicit TVariableHolder(std::shared_ptr<TRpEvEmbeddedFunction> v) : Variable(std::move(v)) {}
     std::shared_ptr<TRpEvEmbeddedFunction> Variable;
-};
-
-// Sets a flag for a scope and puts back what it was.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~TFlagScope() { flag_ = was_; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
 };
 
 }  // namespace
@@ -125,7 +113,7 @@ void TRpEvEnvironment::Acquire() {
 void TRpEvEnvironment::Release() {
     if (IsGlobal() && context_->ReleaseGuard) return;
     if (prepareCount_ == 0) return;
-    TFlagScope guard(context_->ReleaseGuard);
+    TValueScope guard(context_->ReleaseGuard, true);
     if (--prepareCount_ != 0) return;
     for (int i = 0; i < Count(); ++i)
         if (std::shared_ptr<TRpEvEmbeddedFunction> v = Variable(i)) v->Evaluator().Release();

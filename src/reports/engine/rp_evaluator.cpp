@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_evaluator.h"
 
 #include <cstring>
@@ -316,11 +317,7 @@ void TRpEvaluator::ResetAggregates() {
 
 void TRpEvaluator::Accumulate() {
     if (!prepared_) throw ERpError("Evaluator not prepared");
-    struct TAggregatingScope {
-        TRpFiFo& q;
-        explicit TAggregatingScope(TRpFiFo& queue) : q(queue) { q.Aggregating = true; }
-        ~TAggregatingScope() { q.Aggregating = false; }
-    } scope(*queue_);
+    TValueScope aggregating(queue_->Aggregating, true);
     Evaluate();
 }
 
@@ -631,11 +628,7 @@ TRpEvResult TRpEvEmbeddedFunction::Evaluate(TRpFiFo&) { return Evaluate(); }
 
 TRpEvResult TRpEvEmbeddedFunction::Evaluate() {
     if (inEvaluate_) return TRpEvResult::Error("Recursive calls not allowed");
-    struct TGuard {
-        bool& flag;
-        explicit TGuard(bool& f) : flag(f) { flag = true; }
-        ~TGuard() { flag = false; }
-    } guard(inEvaluate_);
+    TValueScope evaluating(inEvaluate_, true);
     return evaluator_.Evaluate();
 }
 

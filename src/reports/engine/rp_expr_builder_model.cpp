@@ -1,4 +1,4 @@
-#include "reports/engine/rp_expr_builder_model.h"
+#include "reports/engine/rp_expr_builder_model_p.h"
 
 #include <exception>
 

@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_page.h"
 
 #include <utility>
@@ -51,7 +52,7 @@ void TRpPage::SetValue(int index, double value) {
 void TRpPage::Apply() {
     TRpBasePanel* report = GetReport();
     if (Updating || !report) return;
-    const TRpFlagScope updating(Updating);
+    const TValueScope updating(Updating, true);
     report->SetBounds(report->GetLeft(), report->GetTop(), RpNearest(PixelValue(kWidth)),
                       RpNearest(PixelValue(kLength)));
 }

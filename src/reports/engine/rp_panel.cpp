@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_panel.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void TRpBasePanel::SetBounds(int left, int top, int width, int height) {
     if (!page) return;
     const bool resized = GetWidth() != oldWidth || GetHeight() != oldHeight;
     if (resized && !page->Updating && page->GetPaperSize() == TRpPaperSize::Custom) {
-        const TRpFlagScope updating(page->Updating);
+        const TValueScope updating(page->Updating, true);
         page->SaveUnits();
         page->SetWidth(GetWidth());
         page->SetLength(GetHeight());
@@ -162,7 +163,7 @@ void TRpBasePanel::LayoutBands() {
     for (TRpBasePanel* band : LayoutBandList()) {
         if (!band || band->IsDestroying()) continue;
         {
-            const TRpFlagScope positioning(band->Positioning);
+            const TValueScope positioning(band->Positioning, true);
             band->SetBounds(m.Left, ClampToInt(y), band->GetWidth(), band->GetHeight());
             band->SetLayoutWidth(band->LayoutFullWidth() ? m.Usable : m.ColumnWidth);
         }

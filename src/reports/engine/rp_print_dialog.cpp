@@ -1,4 +1,4 @@
-#include "reports/engine/rp_print_dialog.h"
+#include "reports/engine/rp_print_dialog_p.h"
 
 #include <algorithm>
 #include <optional>

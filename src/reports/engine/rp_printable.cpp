@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_printable.h"
 
 #include "platform/components/component_stream.h"
@@ -55,7 +56,7 @@ void TRpPrintableSize::Apply() {
     const int top = RpNearest(PixelValue(TopIndex));
     const int width = RpNearest(PixelValue(WidthIndex));
     const int height = RpNearest(PixelValue(HeightIndex));
-    const TRpFlagScope updating(Updating);
+    const TValueScope updating(Updating, true);
     control_->SetBounds(left, top, width, height);
 }
 
@@ -117,7 +118,7 @@ bool TRpPrintable::RenderingToCanvas() const { return parentReport_ && parentRep
 
 void TRpPrintable::AlignToParentBand() {
     if (!alignToBand_) return;
-    const TRpFlagScope aligning(aligning_);
+    const TValueScope aligning(aligning_, true);
     TRpCustomBand* band = ParentBand();
     switch (alignment_) {
         case taLeftJustify: SetLeft(0); break;

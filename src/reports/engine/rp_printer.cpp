@@ -6,7 +6,7 @@
 
 #include "platform/controls/forms.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/engine/rp_progress_form.h"
+#include "reports/engine/rp_progress_form_p.h"
 
 namespace qmx {
 

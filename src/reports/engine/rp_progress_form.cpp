@@ -1,4 +1,4 @@
-#include "reports/engine/rp_progress_form.h"
+#include "reports/engine/rp_progress_form_p.h"
 
 #include <string>
 

@@ -7,9 +7,9 @@
 
 #include "platform/controls/forms.h"
 #include "platform/data/dataset.h"
-#include "reports/engine/rp_print_dialog.h"
+#include "reports/engine/rp_print_dialog_p.h"
 #include "reports/engine/rp_printable.h"
-#include "reports/engine/rp_progress_form.h"
+#include "reports/engine/rp_progress_form_p.h"
 #include "reports/engine/rp_shapes.h"
 
 namespace qmx {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_controller.h"
 #include "reports/engine/rp_printable.h"
 #include "reports/engine/rp_report.h"
-#include "reports/engine/rp_scope.h"
 #include "reports/engine/rp_shapes.h"
 
 namespace qmx {

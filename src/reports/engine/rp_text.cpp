@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/rp_text.h"
 
 #include <algorithm>
@@ -198,7 +199,7 @@ void TRpCustomLabel::FormatLines() {
         if (!resizing_ && onReport) {
             const int minimum = TextHeightOf("Wp") + 1;
             if (GetHeight() < minimum) {
-                const TRpFlagScope resizing(resizing_);
+                const TValueScope resizing(resizing_, true);
                 SetHeight(minimum);
             }
         }
@@ -217,7 +218,7 @@ void TRpCustomLabel::FormatLines() {
         for (int i = 0; i < formatted_->Count(); ++i) width = std::max(width, TextWidthOf(formatted_->Get(i)));
         if (Frame().GetDrawLeft()) width += Frame().GetWidth();
         if (Frame().GetDrawRight()) width += Frame().GetWidth();
-        const TRpFlagScope resizing(resizing_);
+        const TValueScope resizing(resizing_, true);
         int left = GetLeft();
         const TAlignment a = EffectiveAlignment();
         if (a == taRightJustify) left += GetWidth() - width;

@@ -16,7 +16,6 @@
 #include "platform/graphics/graphics.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/typinfo.h"
-#include "reports/engine/rp_scope.h"
 
 namespace qmx {
 
@@ -39,13 +38,6 @@ inline int RpNearest(double x) {
     const double r = d < 0.5 ? f : d > 0.5 ? f + 1 : (std::fmod(f, 2.0) == 0 ? f : f + 1);
     return static_cast<int>(r);
 }
-
-// Sets a flag (a holder's Updating, a band's Positioning) for a scope; the
-// earlier value comes back on every exit.
-class TRpFlagScope : public TValueScope<bool> {
-public:
-    explicit TRpFlagScope(bool& flag) : TValueScope<bool>(flag, true) {}
-};
 
 enum class TRpUnit : uint8_t { MM, Inches, Pixels, Characters, Native };
 QMX_ENUM_NAMES(TRpUnit, "MM", "Inches", "Pixels", "Characters", "Native")

@@ -8,6 +8,8 @@
 #include "charts/engine/series.h"
 #include "charts/engine/series_groups.h"
 #include "charts/engine/series_lists.h"
+#include "engine_test_chart.h"
+#include "platform/components/strings.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {
@@ -476,6 +478,69 @@ TEST(ShowErrorMessage, AnErrorBoxWithoutCaptionShowingAtMost1023Characters) {
     EXPECT_EQ(dialogs.Requests()[0].Buttons, TMsgButtons::OK);
     EXPECT_EQ(dialogs.Requests()[1].Text, std::string(1022, 'a') + "\xC3\xB3");
     ShowErrorMessage(nullptr, "nobody sees this");
+}
+
+// ---- the editor's series list ------------------------------------------------------------------
+// The series an editor lists: those shown in the editor or, at design time,
+// those the designer shows; never a type's internal helper series.
+struct FillSeriesStringsTest : test::EngineChartFixture {
+    void SetUp() override { MakeChart(false); }
+};
+
+TEST_F(FillSeriesStringsTest, ListsTheSeriesTheEditorShowsWithTheirTitlesOrNames) {
+    const struct {
+        const char* name;
+        const char* title;
+        bool showInEditor, designing, hiddenFromDesigner, internal, listed;
+    } rows[] = {
+        {"Shown", "Forward\x06run", true, false, false, false, true},
+        {"NotShown", "b", false, false, false, false, false},
+        {"DesignShown", "", false, true, false, false, true},
+        {"DesignHidden", "d", false, true, true, false, false},
+        {"InternalShown", "e", true, false, false, true, false},
+        {"InternalDesign", "f", false, true, false, true, false},
+        {"ShownDesignHidden", "g", true, true, true, false, true},
+    };
+    for (const auto& r : rows) {
+        TChartSeries& s = test::NewSeries<TChartSeries>(*chart);
+        s.SetName(r.name);
+        s.SetTitle(r.title);
+        s.SetShowInEditor(r.showInEditor);
+        s.SetDesigning(r.designing);
+        s.SetSubComponent(r.hiddenFromDesigner);
+        s.Internal = r.internal;
+    }
+    const TCustomSeriesList& list = chart->SeriesListObject();
+    ASSERT_EQ(list.Count(), 7);
+
+    TStringList titles;
+    titles.Add("earlier line");
+    int changes = 0;
+    titles.OnChange = [&](TStrings&) { ++changes; };
+    FillSeriesStrings(titles, list, true);
+    // Added after what the list held, in one update; the column separator
+    // of a title shows as a blank, a series without a title by its place.
+    EXPECT_EQ(titles.GetText(), "earlier line\nForward run\nSeries3\ng\n");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(titles.UpdateCount(), 0);
+
+    TStringList names;
+    FillSeriesStrings(names, list, false);
+    EXPECT_EQ(names.GetText(), "Shown\nDesignShown\nShownDesignHidden\n");
+    // Each line carries its series.
+    int line = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!rows[i].listed) continue;
+        ASSERT_LT(line, names.Count());
+        EXPECT_EQ(names.GetObject(line), list[i]) << rows[i].name;
+        ++line;
+    }
+    EXPECT_EQ(line, names.Count());
+
+    TStringList none;
+    TCustomSeriesList empty;
+    FillSeriesStrings(none, empty, true);
+    EXPECT_EQ(none.Count(), 0);
 }
 
 }  // namespace

@@ -468,9 +468,64 @@ TEST_F(PolarChart, RadarSpreadsItsPointsEvenlyFromTheTop) {
 TEST_F(PolarChart, RadarRingsArePolygons) {
     auto& r = Add<TRadarSeries>();
     for (const double v : {10.0, 20.0, 30.0}) r.AddY(v);
+    // Only the rings draw lines: no spokes, no axes, no value lines.
+    chart->SetAxisVisible(false);
+    chart->BottomAxis().Grid().SetVisible(false);
+    r.Pen().SetVisible(false);
+    r.Pointer().SetVisible(false);
+    Range(chart->LeftAxis(), 0, 30);
+    chart->LeftAxis().SetIncrement(10);
     chart->DrawRecorded();
+    const std::string text = chart->Recording.Text();
+    ASSERT_EQ(r.RingCount(), 3);
     // Rings drawn as polygons: no ellipse at all.
-    EXPECT_TRUE(Calls("Ellipse").empty()) << chart->Recording.Text();
+    EXPECT_TRUE(Calls("Ellipse").empty()) << text;
+    // The closed triangles the device got: a move and three lines back to
+    // the start.
+    struct TTriangle {
+        int x[3], y[3];
+    };
+    std::vector<TTriangle> drawn;
+    const std::vector<std::string> path = Path();
+    const auto xy = [](const std::string& step, int& x, int& y) {
+        std::istringstream in(step.substr(step.find(' ') + 1));
+        in >> x >> y;
+    };
+    for (size_t i = 0; i + 3 < path.size(); ++i) {
+        if (path[i].rfind("MoveTo ", 0) != 0) continue;
+        TTriangle t;
+        int x3 = 0, y3 = 0;
+        bool lines = true;
+        for (int k = 0; k < 3; ++k) {
+            lines = lines && path[i + 1 + k].rfind("LineTo ", 0) == 0;
+            xy(path[i + k], t.x[k], t.y[k]);
+        }
+        xy(path[i + 3], x3, y3);
+        if (lines && x3 == t.x[0] && y3 == t.y[0]) drawn.push_back(t);
+    }
+    // A ring of radii rx, ry has its corners in the three point directions,
+    // the first straight up (the radar turns by 90 degrees), worked out here
+    // in degrees; a pixel apart where a corner falls on a half.
+    const int cx = r.CircleXCenter(), cy = r.CircleYCenter();
+    const auto found = [&](double rx, double ry) {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const TTriangle& t) {
+            for (int k = 0; k < 3; ++k) {
+                const double a = (90.0 + 120.0 * k) * std::numbers::pi / 180;
+                if (std::abs(t.x[k] - (cx + std::cos(a) * rx)) > 1 || std::abs(t.y[k] - (cy - std::sin(a) * ry)) > 1)
+                    return false;
+            }
+            return true;
+        });
+    };
+    ASSERT_GT(r.YRadius(), 30);
+    // The background circle in the circle pen, then the radius grid at 30,
+    // 20 and 10 (and a ring of no size at the centre, the minimum being a
+    // label on the axis).
+    EXPECT_TRUE(found(r.CircleWidth() / 2, r.CircleHeight() / 2)) << text;
+    for (const int value : {30, 20, 10})
+        EXPECT_TRUE(found(std::nearbyint(r.XRadius() * value / 30.0), std::nearbyint(r.YRadius() * value / 30.0)))
+            << value << "\n" << text;
+    EXPECT_EQ(drawn.size(), 5u) << text;
 }
 
 TEST_F(PolarChart, PolarBarDrawsSpokesFromTheCentre) {

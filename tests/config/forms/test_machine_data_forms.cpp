@@ -151,8 +151,7 @@ for name, off, size in fields:
 // the measuring bar.
 TEST_F(MachineDataFormTest, CancelWritesNothing) {
     fields_.CurrentHeader = Header();
-    TRecordingModeDialogs others;
-    TMachineDataDialogs dialogs(Context(), others);
+    TMachineDataDialogs dialogs(Context());
     WhenModal<TDaneMaszynaForm>([](TDaneMaszynaForm& f) {
         f.TypMaszynyEdit->UserType("zmieniona");
         f.InformacjeMemo->UserType("");
@@ -161,7 +160,6 @@ TEST_F(MachineDataFormTest, CancelWritesNothing) {
     EXPECT_TRUE(dialogs.ShowDaneMaszynaForm());
     EXPECT_EQ(fields_.CurrentHeader, Header());
     EXPECT_TRUE(fields_.MeasuringBarReset);
-    EXPECT_TRUE(others.Calls.empty());
 }
 
 // FormShow puts each value 5 pixels right of its caption's designed right
@@ -218,8 +216,7 @@ TEST_F(BaseLengthFormTest, ShownInTheDisplayUnitAndStoredInMillimetres) {
         {"inch typed", 3, 100, "10", true, "4", "inch", 254},
         {"cancel keeps", 0, 100, "250", false, "100", "mm", 100},
     };
-    TRecordingModeDialogs others;
-    TMachineDataDialogs dialogs(Context(), others);
+    TMachineDataDialogs dialogs(Context());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         units_.DistanceUnit = c.distanceUnit;

@@ -86,8 +86,7 @@ TEST_F(MachineErrorsFormTest, OpensOnTheTabOfTheStandard) {
         int tab;
         const char* caption;
     } cases[] = {{-1, 0, "NMTBA"}, {0, 0, "NMTBA"}, {8, 8, "GB"}, {9, 8, "GB"}, {12, 8, "GB"}, {1, 1, "ISO"}};
-    TRecordingModeDialogs others;
-    TMachineDataDialogs dialogs(Context(), others);
+    TMachineDataDialogs dialogs(Context());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         fields_.MeasuringBarReset = false;

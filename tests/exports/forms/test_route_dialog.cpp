@@ -97,13 +97,11 @@ protected:
     std::unique_ptr<TGcodesForm> form_;
 };
 
-// The main window's dialog interface opens the dialog modally with the
-// defaults' program; closing answers true and resets the measuring bar;
-// every other dialog is handed on.
+// The main window's route family opens the dialog modally with the
+// defaults' program; closing answers true and resets the measuring bar.
 TEST_F(RouteDialogTest, OpensThroughTheDialogInterfaceAndClosesWithTheBarReset) {
-    TRecordingModeDialogs others;
-    TRouteDialogs dialogs(Context(), others);
-    IModeDialogs& shell = dialogs;
+    TRouteDialogs dialogs(Context());
+    IRouteDialogs& shell = dialogs;
     std::vector<std::string> shown;
     WhenModal<TGcodesForm>([&shown](TGcodesForm& f) {
         shown = f.MemoLines();
@@ -114,10 +112,6 @@ TEST_F(RouteDialogTest, OpensThroughTheDialogInterfaceAndClosesWithTheBarReset) 
     EXPECT_EQ(shown[4], "G90 G01 X0 F100");
     EXPECT_EQ(shown.back(), "%");
     EXPECT_TRUE(fields_.MeasuringBarReset);
-    EXPECT_TRUE(others.Calls.empty());
-    shell.ShowTabelaKompensacjiForm();
-    shell.ShowDaneMaszynaForm();
-    EXPECT_EQ(others.Calls, (std::vector<std::string>{"ShowTabelaKompensacjiForm", "ShowDaneMaszynaForm"}));
 }
 
 // A typed move-away distance stays through other changes and takes its

@@ -83,7 +83,7 @@ protected:
         state.Modes.FlatnessPageMode = static_cast<uint8_t>(flatnessPageMode);
     }
     TFileCommands Commands(IDialogService& d) {
-        return TFileCommands(state, pages, modeDialogs, d, language, openDialog, saveDialog);
+        return TFileCommands(state, pages, modeDialogs.All(), d, language, openDialog, saveDialog);
     }
     TFileCommands Commands() { return Commands(dialogs); }
     const TScriptedDialogs::TRequest& Request(size_t i) const { return dialogs.Requests().at(i); }
@@ -389,7 +389,7 @@ public:
 TEST_F(FileCommandsTest, UnsavedDataAreSavedInTheCurrentPagesFormatBeforeTheOpenDialog) {
     OnPage(pgVelocity);
     TPagesSavingFirst saving;
-    TFileCommands commands(state, saving, modeDialogs, dialogs, language, openDialog, saveDialog);
+    TFileCommands commands(state, saving, modeDialogs.All(), dialogs, language, openDialog, saveDialog);
     saving.SaveAs = [&] { commands.Save(TSaveCommand::SaveAs); };
     dialogs.AnswerSave(std::string("/data/first.dt3")).AnswerOpen(std::string("/data/next.dt3"));
     commands.Open(false);

@@ -52,9 +52,9 @@
 #include "reports/engine/preview/rp_standard_preview.h"
 #include "reports/engine/preview/rp_xml_document.h"
 #include "reports/engine/preview/rp_xml_viewer.h"
-#include "reports/engine/rp_print_dialog.h"
+#include "reports/engine/rp_print_dialog_p.h"
 #include "reports/engine/rp_printer.h"
-#include "reports/engine/rp_progress_form.h"
+#include "reports/engine/rp_progress_form_p.h"
 
 namespace qmx {
 namespace {

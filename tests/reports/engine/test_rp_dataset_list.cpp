@@ -9,7 +9,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/data/dataset.h"
-#include "reports/engine/rp_dataset_list.h"
+#include "reports/engine/rp_dataset_list_p.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reports/engine/rp_environment.h"
-#include "reports/engine/rp_expr_builder_model.h"
+#include "reports/engine/rp_expr_builder_model_p.h"
 #include "reports/engine/rp_functions.h"
 #include "reports/engine/rp_text.h"
 #include "expr_fixture.h"

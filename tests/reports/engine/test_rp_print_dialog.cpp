@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "reports/engine/rp_print_dialog.h"
+#include "reports/engine/rp_print_dialog_p.h"
 
 namespace qmx {
 namespace {

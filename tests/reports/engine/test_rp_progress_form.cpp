@@ -12,7 +12,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
-#include "reports/engine/rp_progress_form.h"
+#include "reports/engine/rp_progress_form_p.h"
 
 namespace qmx {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "platform/data/dataset.h"
 
-#include "reports/engine/rp_dataset_list.h"
+#include "reports/engine/rp_dataset_list_p.h"
 #include "reports/engine/rp_environment.h"
-#include "reports/engine/rp_expr_builder_model.h"
+#include "reports/engine/rp_expr_builder_model_p.h"
 #include "reports/engine/rp_functions.h"
 
 namespace qmx {

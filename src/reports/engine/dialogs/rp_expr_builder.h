@@ -1,5 +1,5 @@
 // The expression builder and the variable editor: the windows over the
-// builder's model (rp_expr_builder_model.h). Each is created when its
+// builder's model (rp_expr_builder_model_p.h). Each is created when its
 // function is called and freed when it returns; their waits are loops on the
 // application's HandleMessage that end on their result.
 //

@@ -1,4 +1,4 @@
-#include "reports/engine/dialogs/rp_label_editor.h"
+#include "reports/engine/dialogs/rp_label_editor_p.h"
 
 #include <memory>
 

@@ -1,3 +1,4 @@
+#include "platform/rtl/value_scope.h"
 #include "reports/engine/preview/rp_standard_preview.h"
 
 #include <algorithm>
@@ -288,11 +289,7 @@ void TRpStandardPreview::ShowPage(int n) {
         UpdateStatus();
         TRpPrinter* p = RpPrinter();
         if (p && n >= 1 && n <= p->PageCount() && n <= ThumbGrid->GetRowCount()) {
-            SettingThumbRow = true;
-            struct TClear {
-                bool& flag;
-                ~TClear() { flag = false; }
-            } clear{SettingThumbRow};
+            TValueScope clear(SettingThumbRow, true);
             ThumbGrid->SetRow(n - 1);
         }
     });
@@ -338,11 +335,7 @@ void TRpStandardPreview::FormKeyDown(uint16_t& key, TShiftState shift) {
                     RpPreview->ScrollTo(RpPreview->HorzPosition(), v);
                 } else {
                     const int before = RpPreview->GetPageNumber();
-                    PagingByKey = true;
-                    struct TClear {
-                        bool& flag;
-                        ~TClear() { flag = false; }
-                    } clear{PagingByKey};
+                    TValueScope clear(PagingByKey, true);
                     PreviousClick();
                     if (before <= 1)
                         RpPreview->ScrollTo(RpPreview->HorzPosition(), 0);
@@ -358,11 +351,7 @@ void TRpStandardPreview::FormKeyDown(uint16_t& key, TShiftState shift) {
                 if (v < RpPreview->VertRange() - RpPreview->ClientHeight()) {
                     RpPreview->ScrollTo(RpPreview->HorzPosition(), v);
                 } else {
-                    PagingByKey = true;
-                    struct TClear {
-                        bool& flag;
-                        ~TClear() { flag = false; }
-                    } clear{PagingByKey};
+                    TValueScope clear(PagingByKey, true);
                     NextClick();
                 }
                 break;
@@ -426,11 +415,7 @@ void TRpStandardPreview::DrawThumb(int row, const TRect& rect) {
 
 void TRpStandardPreview::SelectThumb(int row) {
     if (SettingThumbRow || PagingByKey) return;
-    PagingByKey = true;
-    struct TClear {
-        bool& flag;
-        ~TClear() { flag = false; }
-    } clear{PagingByKey};
+    TValueScope clear(PagingByKey, true);
     if (RpPreview->GetPageNumber() != row + 1) RpPreview->SetPageNumber(row + 1);
     UpdateStatus();
 }

@@ -21,7 +21,7 @@
 
 #include "comm/comm_address.h"
 #include "comm/comm_bindings.h"
-#include "comm/comm_bluetooth_host.h"
+#include "comm/comm_bluetooth_host_p.h"
 #include "comm/comm_sdp.h"
 #include "link/comm_services.h"
 #include "platform/rtl/message_windows.h"

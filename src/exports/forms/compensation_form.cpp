@@ -1,4 +1,4 @@
-#include "app/compensation_form.h"
+#include "exports/forms/compensation_form.h"
 
 #include <exception>
 #include <memory>
@@ -38,6 +38,17 @@ TComboBox* MakeList(TForm* form, const char* name, int left, int top, int width)
     TComboBox* box = MakeControl<TComboBox>(form, form, name, left, top, width, 21);
     box->SetStyle(csDropDownList);
     return box;
+}
+
+// A message of the table build in the chosen language; empty for none.
+std::string MessageText(const TLanguage& language, const TCompensationMessage& m) {
+    if (m.Empty()) return {};
+    // The build's messages take at most two arguments.
+    const auto argument = [&m](size_t i) -> std::string_view {
+        if (i < m.Arguments.size()) return m.Arguments[i];
+        return {};
+    };
+    return FillLanguagePattern(language.GetLanguageText(m.Key), {argument(0), argument(1)});
 }
 
 }  // namespace
@@ -220,7 +231,7 @@ void TTabelaKompensacjiForm::Rebuild() {
     ZapisButton->SetEnabled(built);
     PodgladButton->SetEnabled(built);
     DrukujButton->SetEnabled(built);
-    StatusLabel->SetCaption(built ? table_.StepWarning : table_.Problem);
+    StatusLabel->SetCaption(MessageText(context_.Language, built ? table_.StepWarning : table_.Problem));
 }
 
 void TTabelaKompensacjiForm::ParametryFormatComboBoxChange(TObject&) {
@@ -256,9 +267,10 @@ void TTabelaKompensacjiForm::SiemensTypComboBoxChange(TObject& sender) { Paramet
 void TTabelaKompensacjiForm::ZapisButtonClick(TObject&) {
     TLanguage& language = context_.Language;
     IDialogService& dialogs = context_.Dialogs;
-    if (!table_.StepWarning.empty() &&
-        dialogs.MessageBox(table_.StepWarning + "\nSave the table all the same?", GetCaption(), TMsgButtons::YesNo,
-                           TMsgIcon::Warning) != mrYes)
+    if (!table_.StepWarning.Empty() &&
+        dialogs.MessageBox(MessageText(language, table_.StepWarning) + "\n" +
+                               language.GetLanguageText("InfoTabKompZapisMimo"),
+                           GetCaption(), TMsgButtons::YesNo, TMsgIcon::Warning) != mrYes)
         return;
     const std::string pattern = language.GetLanguageText("FileTabKompDane");
     const TNaglowekPliku& h = context_.Source.CurrentHeader();
@@ -316,6 +328,23 @@ bool ShowTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& cont
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// ---- TCompensationDialogs ------------------------------------------------------------
+
+TCompensationDialogs::TCompensationDialogs(const TCompensationDialogsContext& context) : context_(context) {}
+
+TCompensationDialogs::~TCompensationDialogs() = default;
+
+bool TCompensationDialogs::ShowTabelaKompensacjiForm() {
+    TCompensationFormContext form{context_.Language,
+                                  context_.Dialogs,
+                                  context_.Source,
+                                  state_,
+                                  *report_,
+                                  context_.Folder ? context_.Folder() : std::string(),
+                                  context_.OnClosed};
+    return qmx::ShowTabelaKompensacjiForm(context_.Owner, form);
 }
 
 }  // namespace qmx

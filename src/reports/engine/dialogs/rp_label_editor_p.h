@@ -7,7 +7,7 @@
 
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
-#include "reports/engine/rp_expr_builder_model.h"
+#include "reports/engine/rp_expr_builder_model_p.h"
 
 namespace qmx {
 

@@ -1,19 +1,21 @@
 // The compensation-table dialog: the chosen controller format's table in a
-// memo, its parameters, saving, preview and print. The tables themselves are
-// built without a window (exports/compensation_tables.h); this window only
-// shows and saves them.
+// memo, its parameters, saving, preview and print, and TCompensationDialogs,
+// the main window's compensation family that opens it. The tables themselves
+// are built without a window (exports/compensation_tables.h); this window
+// only shows and saves them. Window thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "core/mode_dialogs.h"
+#include "exports/compensation_report.h"
 #include "exports/compensation_tables.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {
 
 class IDialogService;
-class ICompensationReport;
 class TButton;
 class TCheckBox;
 class TComboBox;
@@ -96,5 +98,39 @@ private:
 // Creates the dialog, shows it modally and frees it; true, or false when
 // something failed on the way (the dialog is freed then too).
 bool ShowTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& context);
+
+// ---- the main window's compensation family -----------------------------------------------
+
+// What the family opens the dialog with, owned by the application.
+struct TCompensationDialogsContext {
+    TComponent* Owner = nullptr;  // the dialog's owner (the main window)
+    TLanguage& Language;
+    IDialogService& Dialogs;
+    const ICompensationSource& Source;
+    // The positioning folder when the dialog opens.
+    std::function<std::string()> Folder;
+    // The dialog closed: the main window sets its MeasuringBarReset.
+    std::function<void()> OnClosed;
+};
+
+class TCompensationDialogs : public ICompensationDialogs {
+public:
+    explicit TCompensationDialogs(const TCompensationDialogsContext& context);
+    ~TCompensationDialogs() override;
+
+    bool ShowTabelaKompensacjiForm() override;
+
+    // The report forms are not built yet: their stand-in writes the calls down.
+    TRecordingCompensationReport& StandInCompensationReport() { return standInReport_; }
+    void SetCompensationReport(ICompensationReport* report) { report_ = report ? report : &standInReport_; }
+    // The format and error unit chosen last, kept for the program run.
+    TCompensationState& CompensationState() { return state_; }
+
+private:
+    TCompensationDialogsContext context_;
+    TCompensationState state_;
+    TRecordingCompensationReport standInReport_;
+    ICompensationReport* report_ = &standInReport_;
+};
 
 }  // namespace qmx

@@ -1,25 +1,26 @@
-// The compensation-table dialog: what the window adds to the tables (the
-// tables themselves are checked in tests/exports): the memo and buttons
-// follow the build, saving asks and writes what the memo holds, a failed save
-// says so and keeps the dialog, the report gets the memo, the close resets
-// the measuring bar.
+// The compensation-table dialog offscreen: what the window adds to the
+// tables (the tables themselves are checked in tests/exports): the memo and
+// buttons follow the build, saving asks and writes what the memo holds, a
+// failed save says so and keeps the dialog, the report gets the memo, the
+// close resets the measuring bar.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "app/compensation_form.h"
-#include "app/export_dialogs.h"
-#include "app/main_form.h"
-#include "app/qmx_application.h"
-#include "platform/controls/menus.h"
-#include "platform/controls/qt_dispatcher.h"
+#include "core/language.h"
 #include "exports/compensation_report.h"
+#include "exports/forms/compensation_form.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
-#include "shell_fixture.h"
+#include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -57,15 +58,21 @@ public:
     }
 };
 
-class CompensationFormTest : public test::QuietShellTest {
+struct TGuiFirst {
+    TGuiFirst() { test::EnsureGuiSession(); }
+};
+
+class CompensationFormTest : public ::testing::Test, private TGuiFirst {
 protected:
-    CompensationFormTest() : QuietShellTest("qmx_compform_") {}
+    CompensationFormTest() : language_(std::string(QMX_SOURCE_DIR) + "/data/Languages/") {
+        language_.LanguageId = "en";
+        language_.LoadLanguageStrings("en");
+    }
 
     std::unique_ptr<TTabelaKompensacjiForm> Open() {
-        TMainForm& main = StartWindow();
         context_ = std::make_unique<TCompensationFormContext>(TCompensationFormContext{
-            shell_->Language(), dialogs_, source_, state_, report_, "/data/pos", [this] { ++closed_; }});
-        return std::make_unique<TTabelaKompensacjiForm>(&main, *context_);
+            language_, dialogs_, source_, state_, report_, "/data/pos", [this] { ++closed_; }});
+        return std::make_unique<TTabelaKompensacjiForm>(&app_, *context_);
     }
     static std::vector<std::string> MemoLines(TTabelaKompensacjiForm& f) {
         std::vector<std::string> lines;
@@ -74,6 +81,9 @@ protected:
         return lines;
     }
 
+    TScriptedDialogs dialogs_;
+    TApplication app_{&dialogs_};
+    TLanguage language_;
     TPointsSource source_;
     TCompensationState state_;
     TRecordingCompensationReport report_;
@@ -111,9 +121,47 @@ TEST_F(CompensationFormTest, WithoutATableTheMemoIsEmptyTheButtonsAreOffAndTheLa
     f->ParametryFormatComboBox->UserSelect(2);
     EXPECT_EQ(f->TabelaKompensacjiMemo->Lines().Count(), 0);
     for (TButton* b : {f->ZapisButton, f->PodgladButton, f->DrukujButton}) EXPECT_FALSE(b->GetEnabled());
-    EXPECT_EQ(f->StatusLabel->GetCaption(), f->Table().Problem);
+    EXPECT_EQ(f->Table().Problem.Key, "ErrTabKompDwaPunkty");
     EXPECT_FALSE(f->StatusLabel->GetCaption().empty());
     EXPECT_TRUE(dialogs_.Requests().empty()) << "no message box on a rebuild";
+}
+
+// The dialog's own messages come from the language files: the problem in
+// the status label, the uneven-step warning there and in the save question.
+TEST_F(CompensationFormTest, ProblemAndStepMessagesAreInTheChosenLanguage) {
+    struct Case {
+        const char* language;
+        const char* twoPoints;
+        const char* step;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"en", "This format needs at least two mean points.",
+         "The target positions are not evenly spaced: interval 2 differs from the step of 10.0000 mm.",
+         "Save the table anyway?"},
+        {"pl", "Ten format wymaga co najmniej dwóch punktów średnich.",
+         "Pozycje docelowe nie są rozmieszczone równomiernie: odstęp 2 różni się od kroku 10.0000 mm.",
+         "Zapisać tabelę mimo to?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        language_.LanguageId = c.language;
+        source_.Set({0});
+        auto f = Open();
+        f->ParametryFormatComboBox->UserSelect(2);  // SIEMENS needs two points
+        EXPECT_EQ(f->StatusLabel->GetCaption(), c.twoPoints);
+
+        f.reset();
+        source_.Set({0, 10, 25, 30});
+        f = Open();
+        f->ParametryFormatComboBox->UserSelect(4);  // Fanuc
+        EXPECT_EQ(f->StatusLabel->GetCaption(), c.step);
+        dialogs_.AnswerMessage(mrNo);
+        f->ZapisButton->Click();
+        ASSERT_FALSE(dialogs_.Requests().empty());
+        EXPECT_EQ(dialogs_.Requests().back().Text, std::string(c.step) + "\n" + c.question);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 TEST_F(CompensationFormTest, SavingWritesTheMemoAsItStandsAfterTheStepQuestion) {
@@ -123,8 +171,8 @@ TEST_F(CompensationFormTest, SavingWritesTheMemoAsItStandsAfterTheStepQuestion) 
     source_.Header.Os = "X";
     auto f = Open();
     f->ParametryFormatComboBox->UserSelect(2);
-    ASSERT_FALSE(f->Table().StepWarning.empty());
-    EXPECT_EQ(f->StatusLabel->GetCaption(), f->Table().StepWarning);
+    ASSERT_FALSE(f->Table().StepWarning.Empty());
+    EXPECT_FALSE(f->StatusLabel->GetCaption().empty());
 
     const size_t before = dialogs_.Requests().size();
     dialogs_.AnswerMessage(mrNo);
@@ -187,48 +235,59 @@ TEST_F(CompensationFormTest, ReportGetsTheMemoWithPrintOffMeanwhileAndCloseReset
     EXPECT_EQ(closed_, 1);
 }
 
-TEST_F(CompensationFormTest, ExportDialogsPassTheOtherCallsOnToTheWindowsDialogs) {
-    TMainForm& main = StartWindow();
-    shell_->InstallExportDialogs();
-    ASSERT_NE(shell_->ExportDialogs(), nullptr);
-    EXPECT_EQ(&main.ModeDialogs(), shell_->ExportDialogs());
-    // The route and machine dialogs are real windows now; the about box is
-    // still the stand-in's at the end of the chain.
-    main.ModeDialogs().ShowAboutForm();
-    EXPECT_EQ(main.StandInDialogs().Calls, (std::vector<std::string>{"ShowAboutForm"}));
-}
-
-TEST_F(CompensationFormTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
-    TMainForm& main = StartWindow();
-    shell_->InstallExportDialogs();
-    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
-    TMainCollections& data = *main.State().Data();
-    data.CurrentCycles.Clear();
-    TPunkt& first = data.CurrentCycles.Add().Punkt;
-    data.MeanPoints.Clear();
-    for (double d : {0.0, 10.0, 20.0}) {
-        first.Add().Dystans = d;
-        TPunktItem& p = data.MeanPoints.Add();
-        p.Dystans = d;
-        p.Xa = d * 1e-4;
-        p.Xr = d * 2e-4;
-    }
-    main.State().Fields.MeasuringBarReset = false;
-    TApplication& app = shell_->App();
-    std::vector<std::string> seen;
-    app.Dispatcher().Post([&] {
-        for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* d = dynamic_cast<TTabelaKompensacjiForm*>(app.Screen().Forms(i)); d && d->Modal()) {
-                seen = MemoLines(*d);
-                d->ZamknijButton->UserClick();
-            }
+// The main window's compensation family: the dialog shown modally over its
+// source with the folder of the moment; each showing starts on the first
+// format and error unit; closing answers true and tells the window.
+TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhenItCloses) {
+    source_.Set({0, 10, 20});
+    std::string folder = "/data/first";
+    TCompensationDialogs family(TCompensationDialogsContext{&app_, language_, dialogs_, source_,
+                                                           [&folder] { return folder; }, [this] { ++closed_; }});
+    ICompensationDialogs& window = family;
+    const auto whenModal = [this](std::function<void(TTabelaKompensacjiForm&)> fn) {
+        app_.Dispatcher().Post([this, fn] {
+            for (int i = 0; i < app_.Screen().FormCount(); ++i)
+                if (auto* f = dynamic_cast<TTabelaKompensacjiForm*>(app_.Screen().Forms(i)); f && f->Modal()) {
+                    fn(*f);
+                    return;
+                }
+            ADD_FAILURE() << "no modal dialog";
+        });
+    };
+    std::vector<std::string> shown;
+    whenModal([&](TTabelaKompensacjiForm& f) {
+        shown = MemoLines(f);
+        f.ParametryFormatComboBox->UserSelect(4);  // Fanuc
+        f.ErrorUnitRadioGroup->SetItemIndex(1);
+        f.ErrorUnitRadioGroupClick(*f.ErrorUnitRadioGroup);
+        f.PodgladButton->UserClick();
+        f.ZamknijButton->UserClick();
     });
-    main.MenuItem("TabelaKompensacjiMenuItem")->Click();
-    ASSERT_FALSE(seen.empty()) << "the dialog was not shown";
-    EXPECT_EQ(seen.front(), "Qmx50 Linear Error Plot - -Axis");
-    EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
-    EXPECT_TRUE(std::find(main.StandInDialogs().Calls.begin(), main.StandInDialogs().Calls.end(),
-                          "ShowTabelaKompensacjiForm") == main.StandInDialogs().Calls.end());
+    EXPECT_TRUE(window.ShowTabelaKompensacjiForm());
+    EXPECT_EQ(closed_, 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Qmx50 Linear Error Plot - -Axis");
+    EXPECT_EQ(family.CompensationState().CompensationErrorUnit, kErrorUnitMm);
+    ASSERT_EQ(family.StandInCompensationReport().Calls.size(), 1u);
+    EXPECT_TRUE(family.StandInCompensationReport().Calls[0].Preview);
+
+    // Saving starts in the folder of the moment.
+    folder = "/data/second";
+    std::string initialDir;
+    int format = -1;
+    whenModal([&](TTabelaKompensacjiForm& f) {
+        format = f.ParametryFormatComboBox->GetItemIndex();
+        dialogs_.AnswerSave(std::nullopt);
+        f.ZapisButton->UserClick();
+        initialDir = dialogs_.Requests().back().File.InitialDir;
+        f.ZamknijButton->UserClick();
+    });
+    EXPECT_TRUE(window.ShowTabelaKompensacjiForm());
+    EXPECT_EQ(format, 0);
+    EXPECT_EQ(family.CompensationState().CompensationErrorUnit, kErrorUnitMicrometre);
+    EXPECT_EQ(initialDir, "/data/second");
+    EXPECT_EQ(closed_, 2);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

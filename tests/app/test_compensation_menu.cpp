@@ -1,0 +1,87 @@
+// The compensation-table dialog from the main window's File menu: the
+// command opens it modally over the program's results through the window's
+// compensation family, and closing it resets the measuring bar. Each dialog
+// family is wired once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "config/forms/machine_dialogs.h"
+#include "exports/forms/compensation_form.h"
+#include "exports/forms/route_dialog.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+
+namespace qmx {
+namespace {
+
+class CompensationMenuTest : public test::QuietShellTest {
+protected:
+    CompensationMenuTest() : QuietShellTest("qmx_compmenu_") {}
+    static std::vector<std::string> MemoLines(TTabelaKompensacjiForm& f) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < f.TabelaKompensacjiMemo->Lines().Count(); ++i)
+            lines.push_back(f.TabelaKompensacjiMemo->Lines().Get(i));
+        return lines;
+    }
+};
+
+// Each family the window reaches is its own implementation, put in once;
+// the families not built yet are the stand-in's.
+TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
+    TMainForm& main = StartWindow();
+    TRecordingModeDialogs& standIn = main.StandInDialogs();
+    EXPECT_EQ(main.ModeDialogs().Compensation, static_cast<ICompensationDialogs*>(&standIn));
+    shell_->InstallExportDialogs();
+    ASSERT_NE(shell_->CompensationDialogs(), nullptr);
+    const TModeDialogs& d = main.ModeDialogs();
+    EXPECT_EQ(d.Compensation, shell_->CompensationDialogs());
+    EXPECT_EQ(d.MachineData, &main.MachineDialogs());
+    EXPECT_EQ(d.Routes, &main.RouteDialogs());
+    EXPECT_EQ(d.Configuration, static_cast<IConfigurationDialogs*>(&standIn));
+    EXPECT_EQ(d.About, static_cast<IAboutDialogs*>(&standIn));
+    main.MenuItem("OProgramieMenuItem")->Click();
+    EXPECT_EQ(standIn.Calls, (std::vector<std::string>{"ShowAboutForm"}));
+}
+
+TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {
+    TMainForm& main = StartWindow();
+    shell_->InstallExportDialogs();
+    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    TMainCollections& data = *main.State().Data();
+    data.CurrentCycles.Clear();
+    TPunkt& first = data.CurrentCycles.Add().Punkt;
+    data.MeanPoints.Clear();
+    for (double d : {0.0, 10.0, 20.0}) {
+        first.Add().Dystans = d;
+        TPunktItem& p = data.MeanPoints.Add();
+        p.Dystans = d;
+        p.Xa = d * 1e-4;
+        p.Xr = d * 2e-4;
+    }
+    main.State().Fields.MeasuringBarReset = false;
+    TApplication& app = shell_->App();
+    std::vector<std::string> seen;
+    app.Dispatcher().Post([&] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* d = dynamic_cast<TTabelaKompensacjiForm*>(app.Screen().Forms(i)); d && d->Modal()) {
+                seen = MemoLines(*d);
+                d->ZamknijButton->UserClick();
+            }
+    });
+    main.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    ASSERT_FALSE(seen.empty()) << "the dialog was not shown";
+    EXPECT_EQ(seen.front(), "Qmx50 Linear Error Plot - -Axis");
+    EXPECT_TRUE(main.State().Fields.MeasuringBarReset);
+    EXPECT_TRUE(std::find(main.StandInDialogs().Calls.begin(), main.StandInDialogs().Calls.end(),
+                          "ShowTabelaKompensacjiForm") == main.StandInDialogs().Calls.end());
+}
+
+}  // namespace
+}  // namespace qmx

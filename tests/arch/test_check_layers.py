@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""The layer check run on small planted trees: a clean one passes, and each
+planted fault (a cycle written consistently in the table, the includes and
+CMake; an upward use; a private header included from outside its library)
+is reported by name."""
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'check_layers.py')
+
+DIAGRAM = """\
+```
+app                   the program
+engine  link          an engine and a link
+core                  the core
+rtl                   the runtime
+```
+"""
+
+# {library: (folder, uses)}; every library is window-free.
+LIBRARIES = {
+    'qmx_rtl': ('rtl', []),
+    'qmx_core': ('core', ['qmx_rtl']),
+    'qmx_link': ('link', ['qmx_core', 'qmx_rtl']),
+    'qmx_engine': ('engine', ['qmx_core']),
+    'qmx_app': ('app', ['qmx_engine', 'qmx_link', 'qmx_core', 'qmx_rtl']),
+}
+
+
+class PlantedTree:
+    """A tree the checker accepts: each library has one header that
+    includes one header of every library it uses, its CMake line links the
+    same, and the engine has a private header its own source includes."""
+
+    def __init__(self, root, libraries=None):
+        self.root = root
+        self.libraries = dict(libraries or LIBRARIES)
+
+    def write(self, rel, text):
+        path = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+
+    def build(self):
+        rows = ['| library | folder | uses | Qt |', '|---|---|---|---|']
+        cmake = []
+        for lib, (folder, uses) in self.libraries.items():
+            rows.append('| `%s` | `src/%s` | %s | — |' %
+                        (lib, folder, ' '.join('`%s`' % u for u in uses) or '—'))
+            cmake.append('qmx_library(%s %s %s)' % (lib, folder, ' '.join(uses)))
+            name = folder.replace('/', '_')
+            includes = ''.join('#include "%s/%s.h"\n' % (self.libraries[u][0], self.libraries[u][0].replace('/', '_'))
+                               for u in uses)
+            self.write('src/%s/%s.h' % (folder, name), '#pragma once\n' + includes)
+            self.write('src/%s/%s.cpp' % (folder, name), '#include "%s/%s.h"\n' % (folder, name))
+        self.write('src/engine/draw_p.h', '#pragma once\n')
+        self.write('src/engine/draw.cpp', '#include "engine/draw_p.h"\n#include "engine/engine.h"\n')
+        self.write('tests/engine/test_draw.cpp', '#include "engine/draw_p.h"\n')
+        self.write('src/CMakeLists.txt', '\n'.join(cmake) + '\n')
+        self.write('docs/ARCHITECTURE.md', '# Architecture\n\n' + DIAGRAM + '\n## The layer table\n\n' +
+                   '\n'.join(rows) + '\n\nText after the table.\n')
+        return self
+
+    def check(self):
+        run = subprocess.run([sys.executable, CHECKER, self.root], capture_output=True, text=True)
+        return run.returncode, run.stdout.splitlines()
+
+
+class CheckLayersTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def tree(self, **changes):
+        libraries = dict(LIBRARIES)
+        libraries.update(changes)
+        return PlantedTree(self.dir.name, libraries).build()
+
+    def assertProblems(self, tree, expected):
+        rc, lines = tree.check()
+        problems = [l for l in lines if not l.endswith(' problems')]
+        self.assertEqual(sorted(expected), sorted(problems), '\n'.join(lines))
+        self.assertEqual(1 if expected else 0, rc)
+
+    def test_clean_tree_passes(self):
+        rc, lines = self.tree().check()
+        self.assertEqual(0, rc, '\n'.join(lines))
+        self.assertTrue(lines[-1].endswith(' 0 problems'), lines)
+
+    def test_cycle_written_consistently_everywhere(self):
+        # core uses link and link uses core: table, includes and CMake agree.
+        tree = self.tree(qmx_core=('core', ['qmx_link', 'qmx_rtl']))
+        self.assertProblems(tree, [
+            'qmx_core: uses qmx_link, which is not below it in the layer diagram',
+            'the layer table has a cycle: qmx_core -> qmx_link -> qmx_core',
+        ])
+
+    def test_cycle_within_one_line_of_the_diagram(self):
+        tree = self.tree(qmx_engine=('engine', ['qmx_link', 'qmx_core']),
+                         qmx_link=('link', ['qmx_engine', 'qmx_core', 'qmx_rtl']))
+        self.assertProblems(tree, [
+            'qmx_engine: uses qmx_link, which is not below it in the layer diagram',
+            'qmx_link: uses qmx_engine, which is not below it in the layer diagram',
+            'the layer table has a cycle: qmx_engine -> qmx_link -> qmx_engine',
+        ])
+
+    def test_each_cycle_reported_once(self):
+        # rtl uses link: back to link directly, and to core through link.
+        tree = self.tree(qmx_rtl=('rtl', ['qmx_link']))
+        self.assertProblems(tree, [
+            'qmx_rtl: uses qmx_link, which is not below it in the layer diagram',
+            'the layer table has a cycle: qmx_core -> qmx_rtl -> qmx_link -> qmx_core',
+            'the layer table has a cycle: qmx_link -> qmx_rtl -> qmx_link',
+        ])
+
+    def test_upward_use_without_cycle(self):
+        # The engine uses the program above it; nothing uses it back.
+        tree = self.tree(qmx_app=('app', ['qmx_link', 'qmx_core', 'qmx_rtl']),
+                         qmx_engine=('engine', ['qmx_app', 'qmx_core']))
+        self.assertProblems(tree, ['qmx_engine: uses qmx_app, which is not below it in the layer diagram'])
+
+    def test_library_outside_the_diagram(self):
+        tree = self.tree(qmx_tools=('tools', ['qmx_rtl']))
+        self.assertProblems(tree, ['qmx_tools: folder src/tools is in no line of the layer diagram'])
+
+    def test_sub_folder_takes_the_line_of_its_parent(self):
+        tree = self.tree(qmx_engine_extra=('engine/extra', ['qmx_core']))
+        self.assertProblems(tree, [])
+
+    def test_private_header_of_the_engine_from_outside(self):
+        tree = self.tree()
+        tree.write('src/app/view.cpp', '#include "engine/draw_p.h"\n')
+        tree.write('tests/app/test_view.cpp', '#include "engine/draw_p.h"\n')
+        tree.write('bench/bench_draw.cpp', '#include "engine/draw_p.h"\n')
+        tree.write('fuzz/fuzz_draw.cpp', '#include "engine/draw_p.h"\n')
+        self.assertProblems(tree, [
+            'src/app/view.cpp: private header engine/draw_p.h of qmx_engine',
+            'tests/app/test_view.cpp: private header engine/draw_p.h of qmx_engine',
+            'bench/bench_draw.cpp: private header engine/draw_p.h of qmx_engine',
+            'fuzz/fuzz_draw.cpp: private header engine/draw_p.h of qmx_engine',
+        ])
+
+    def test_private_header_from_a_public_header_of_its_library(self):
+        tree = self.tree()
+        tree.write('src/engine/engine.h', '#pragma once\n#include "core/core.h"\n#include "engine/draw_p.h"\n')
+        self.assertProblems(tree, ['src/engine/engine.h: public header includes the private header engine/draw_p.h'])
+
+    def test_private_header_from_a_private_header_of_its_library(self):
+        tree = self.tree()
+        tree.write('src/engine/detail_p.h', '#pragma once\n#include "engine/draw_p.h"\n')
+        self.assertProblems(tree, [])
+
+
+if __name__ == '__main__':
+    unittest.main()
