@@ -8,32 +8,41 @@
 # second copy is refused; on the menu page the carousel's arrows move its
 # strip, its first button enters the velocity page with its File menu, the
 # service code typed on the keypad opens nothing and on the main row the
-# service page; closing the main window ends the program. A second run finds
-# the head emulator on a pseudo-terminal as a USB converter, connects to it
-# at the start, and on the service page (opened by the code) the connection
-# tab disconnects, searches and connects again. A third run offers the
+# service page; closing the main window ends the program.
+# The English run (see english_run) goes through the menu page, each mode
+# button and back, every menu of the positioning page, Help › About and the
+# service page's Terminal and Sniffer tabs, and checks each screen's texts
+# for Polish words.
+# A further run finds the head emulator on a pseudo-terminal as a USB
+# converter, connects to it at the start, and on the service page (opened
+# by the code) the connection tab disconnects, searches and connects again;
+# the ADC tab reads the converter's settings and the Wersja tab the serial
+# numbers and versions; the sniffer tab's "Monitoruj" writes "out.xor" and
+# "in.xor" (read back as UTF-16LE), the chart tab plots the converter's five
+# values and the frame group sends a typed frame. The last run offers the
 # emulator as a second-line head in its boot loader: the configuration
 # button shows the firmware panel, which programs an srec_cat image into it,
 # and the program talks to the head again afterwards.
-# tab disconnects, searches and connects again; the ADC tab reads the
-# converter's settings and the Wersja tab the serial numbers and versions;
-# the sniffer tab's "Monitoruj" writes "out.xor" and "in.xor" (read back as
-# UTF-16LE), the chart tab plots the converter's five values and the frame
-# group sends a typed frame.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
+#   GUI_SMOKE_ONLY=english tools/gui_smoke.sh ...    (the English run alone)
 #
-# Needs xvfb-run and xdotool; screenshots when a folder is given, with
-# ImageMagick's "import" when present, else tools/x11_shot.py (splash, main,
-# simulator, simulator_zoomed, simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
-# carousel_left, velocity_file_menu, service_code_keypad, service_page,
-# emulator_main, emulator_service_page, emulator_disconnected,
-# emulator_connected, firmware_panel, firmware_chosen, firmware_programmed,
-# firmware_link_back). Without the emulator (default: tests/qmx_head_emulator
-# emulator_connected, emulator_adc_read, emulator_version_read,
-# service_sniffer_tab, service_sniffer_monitor, service_chart_tab,
-# service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
-# of the program's build folder) the second run is left out.
+# Needs xvfb-run and xdotool; the English run also the accessibility bus
+# (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0) and is left out
+# without it. Screenshots when a folder is given, with ImageMagick's
+# "import" when present, else tools/x11_shot.py (splash, main, simulator,
+# simulator_zoomed, simulator_unzoomed, simulator_noise, refusal,
+# menu_page, carousel_right, carousel_left, velocity_file_menu,
+# service_code_keypad, service_page; en_menu_page, en_mode_NN_*, en_menu_*,
+# en_about, en_service_page, en_service_TerminalTabSheet,
+# en_service_SnifferTabSheet, en_service_back, each with the texts shown
+# beside it as en_*.txt; emulator_main, emulator_service_page,
+# emulator_disconnected, emulator_connected, emulator_adc_read,
+# emulator_version_read, service_sniffer_tab, service_sniffer_monitor,
+# service_chart_tab, service_terminal_tab; firmware_panel, firmware_chosen,
+# firmware_programmed, firmware_link_back). Without the emulator (default:
+# tests/qmx_head_emulator of the program's build folder) the emulator runs
+# are left out, without srec_cat the firmware run.
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
@@ -53,7 +62,9 @@ shots="${3:-}"
 emulator="${4:-}"
 tools="$(dirname "$(realpath "$0")")"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The English run's buses, ended with the run.
+a11y_pids=()
+trap 'kill "${a11y_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 # A private lock folder, so a copy running on the desktop does not interfere.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -78,6 +89,14 @@ wait_window() {
         sleep 0.1
     done
     return 1
+}
+
+# The end of the last run: the English run's faults fail the whole.
+english_failed=""
+finish() {
+    [[ -z "$english_failed" ]] || { echo "gui_smoke: FAIL: English run: $english_failed" >&2; exit 1; }
+    echo "gui_smoke: PASS"
+    exit 0
 }
 
 pid=""
@@ -138,8 +157,10 @@ english_run() {
     local bus launcher
     eval "$(dbus-launch --sh-syntax)"
     bus="$DBUS_SESSION_BUS_PID"
+    a11y_pids+=("$bus")
     "$a11y_launcher" --launch-immediately >"$work/a11y.out" 2>&1 &
     launcher=$!
+    a11y_pids=("$launcher" "${a11y_pids[@]}")
     sleep 1
     local dead_ends=() polish=() missing=() title menu_title
     # The English text of a control: "KEY" of the language file's [SECTION].
@@ -350,22 +371,25 @@ english_run() {
         dead_ends+=("the service page")
     fi
     end_english
-    kill "$launcher" 2>/dev/null || true
-    kill "$bus" 2>/dev/null || true
+    kill "$launcher" "$bus" 2>/dev/null || true
+    a11y_pids=()
     unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
     local problems=""
     [[ ${#dead_ends[@]} -eq 0 ]] || problems+="; no way back to the menu page from: ${dead_ends[*]}"
     [[ ${#polish[@]} -eq 0 ]] || problems+="; Polish words shown on: ${polish[*]}"
     [[ ${#missing[@]} -eq 0 ]] || problems+="; missing: ${missing[*]}"
-    [[ -z "$problems" ]] || fail "English run${problems}"
-    echo "gui_smoke: English run passed"
+    if [[ -n "$problems" ]]; then
+        english_failed="${problems#; }"
+        echo "gui_smoke: English run FAILED: $english_failed" >&2
+    else
+        echo "gui_smoke: English run passed"
+    fi
 }
 
 if [[ "${GUI_SMOKE_ONLY:-}" == english ]]; then
     cd "$work"
     english_run
-    echo "gui_smoke: PASS"
-    exit 0
+    finish
 fi
 
 cd "$work"
@@ -513,8 +537,7 @@ english_run
 # ---- second run: the head emulator on a pseudo-terminal ---------------------------
 if [[ -z "$emulator" ]]; then
     echo "gui_smoke: no head emulator; the connection tab run is left out"
-    echo "gui_smoke: PASS"
-    exit 0
+    finish
 fi
 mkfifo "$work/emu.ctl"
 "$emulator" --pty --control "$work/emu.ctl" >"$work/emu.out" 2>&1 &
@@ -649,8 +672,7 @@ grep -q "emulated" "$(dirname "$exe")/qmx.ini" && echo "gui_smoke: the emulated 
 # report, and the program talks to the head again after the reconnect.
 if ! command -v srec_cat >/dev/null; then
     echo "gui_smoke: no srec_cat; the firmware run is left out"
-    echo "gui_smoke: PASS"
-    exit 0
+    finish
 fi
 head -c 3000 /dev/urandom >"$work/fw.bin"
 srec_cat "$work/fw.bin" -binary -offset 0xFF00 -o "$work/fw.mcs" -Intel -obs=64 -line-termination=crlf
@@ -717,4 +739,4 @@ echo "gui_smoke: emulator: $report"
 after="${report##* }"
 [[ "$after" -gt 0 ]] || fail "the program did not talk to the head after the programming"
 echo "gui_smoke: firmware programmed, the link came back ($after command bytes after the loading)"
-echo "gui_smoke: PASS"
+finish
