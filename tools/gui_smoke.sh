@@ -6,9 +6,11 @@
 # that chart a rubber band zooms, a drag from right to left undoes the zoom,
 # a noise value typed into the noise edit with Enter refills the curve; a
 # second copy is refused; on the menu page the carousel's arrows move its
-# strip, its first button enters the velocity page with its File menu, the
-# service code typed on the keypad opens nothing and on the main row the
-# service page; closing the main window ends the program.
+# strip, its first button enters the velocity page with its File menu, each
+# mode button enters its page (named in the window's caption) whose Menu
+# button leads back, Help > About shows the About dialog, the service code
+# typed on the keypad opens nothing and on the main row the service page;
+# closing the main window ends the program.
 # The English run (see english_run) goes through the menu page, each mode
 # button and back, every menu of the positioning page, Help › About and the
 # service page's Terminal and Sniffer tabs, and checks each screen's texts
@@ -33,7 +35,8 @@
 # "import" when present, else tools/x11_shot.py (splash, main, simulator,
 # simulator_zoomed, simulator_unzoomed, simulator_noise, refusal,
 # menu_page, carousel_right, carousel_left, velocity_file_menu,
-# service_code_keypad, service_page; en_menu_page, en_mode_NN_*, en_menu_*,
+# mode_readout, mode_rotary, mode_squareness_edit_menu, mode_pitch_yaw,
+# mode_mps, menu_page_again, about, service_code_keypad, service_page; en_menu_page, en_mode_NN_*, en_menu_*,
 # en_about, en_service_page, en_service_TerminalTabSheet,
 # en_service_SnifferTabSheet, en_service_back, each with the texts shown
 # beside it as en_*.txt; emulator_main, emulator_service_page,
@@ -508,6 +511,78 @@ xdotool key Escape
 sleep 0.3
 xdotool key Escape
 sleep 0.3
+
+# Every mode button leads to its page, which the window's caption names,
+# and the page's Menu button (at the page's foot: 672,440, 110 x 32 on the
+# page, the menu bar above it on every page but the readout's) back to the
+# menu page. On the velocity page Help > About shows the About dialog.
+caption_has() { [[ "$(xdotool getwindowname "$main")" == *"$1"* ]]; }
+back_to_menu() {
+    click_at 727 466
+    sleep 0.3
+    caption_has " - Main menu" || fail "the $1 page's Menu button did not lead back: \"$(xdotool getwindowname "$main")\""
+}
+back_to_menu velocity
+carousel=0
+carousel_to() {
+    while ((carousel < $1)); do click_at $((3 * v + 48 - arrow / 2)) "$row"; carousel=$((carousel + 1)); done
+    while ((carousel > $1)); do click_at $((16 + arrow / 2)) "$row"; carousel=$((carousel - 1)); done
+}
+# r0..r3: the first row; s0..s7: the strip, the carousel moved to show it.
+mode_button() {
+    local i p
+    case "$1" in
+        r*) i=${1#r}; click_at $((16 + i * (v + 16) + v / 2)) 180 ;;
+        s*) i=${1#s}; p=$((i < 5 ? i : 5)); carousel_to "$p"
+            click_at $((16 + arrow + 8 + (i - p) * (strip + 8) + strip / 2)) "$row" ;;
+    esac
+    sleep 0.5
+}
+while IFS=: read -r button page caption; do
+    mode_button "$button"
+    caption_has " - $caption" || fail "the $page button led to \"$(xdotool getwindowname "$main")\""
+    echo "gui_smoke: $page page: \"$(xdotool getwindowname "$main")\""
+    case "$page" in
+        readout|rotary|pitch_yaw|mps) shot "mode_$page" ;;
+        squareness)
+            xdotool key alt+e
+            sleep 0.5
+            shot mode_squareness_edit_menu
+            xdotool key Escape
+            sleep 0.3
+            xdotool key Escape
+            sleep 0.3 ;;
+    esac
+    back_to_menu "$page"
+done <<'MODES'
+r0:readout:Linear measurements
+r1:positioning:Linear positioning - Method:
+r2:straightness:Straightness - Method:
+r3:rotary:Rotary positioning - Method:
+s0:velocity:Velocity measurement
+s1:fft:FFT analysis
+s2:dynamic:Dynamic measurement
+s3:flatness:Flatness map - untitled
+s4:parallelism:Parallelism - untitled
+s5:squareness:Squareness - untitled
+s6:pitch_yaw:Straightness - Method: Pitch/yaw
+s7:mps:Multi-axis positioning (MPS) - untitled
+MODES
+shot menu_page_again
+mode_button s0
+xdotool key alt+h
+sleep 0.5
+xdotool key Return
+about="$(wait_window "^About" 10)" || fail "Help > About showed no About dialog"
+sleep 0.5
+echo "gui_smoke: Help > About shows \"$(xdotool getwindowname "$about")\""
+shot about
+close_window "$about"
+sleep 0.5
+xdotool search --onlyvisible --name "^About" >/dev/null 2>&1 && fail "the About dialog did not close"
+back_to_menu velocity
+carousel_to 0
+
 # The service code: on the keypad it opens nothing, on the main row it opens
 # the service page (the window sees keys before the focused control).
 xdotool key KP_4 KP_7 KP_1 KP_2 KP_0 KP_5 KP_8 KP_3

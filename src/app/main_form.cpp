@@ -23,6 +23,7 @@
 #include "config/forms/firmware_panel.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/form_resizer_component.h"
+#include "core/controls/lock_dialogs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/grids.h"
@@ -33,6 +34,7 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/language.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/navigation.h"
@@ -709,6 +711,11 @@ void TMainForm::BuildNavigation() {
         const TMenuItem* item = MenuItem("PozycjaKursorMenuItem");
         return item && item->GetChecked();
     };
+    aboutForm_ = std::make_unique<TAboutFormSlot>(shell_.App(), shell_.Language(), MenuWersjaLabel, MenuFirmaLabel,
+                                                  TWebAddressOpener{}, [this](TImage& image, const std::string& name) {
+                                                      if (LoadPicture) LoadPicture(image, name);
+                                                  });
+    ModeDialogs().About = aboutForm_.get();
     on("OProgramieMenuItem", [this] { ModeDialogs().About->ShowAboutForm(); });
     for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
         on(acceptance, [this] { UpdateAcceptanceControls(); });
@@ -730,7 +737,13 @@ void TMainForm::BuildNavigation() {
     // Whether the window is the active one (the measuring bar draws only then).
     OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
     OnDeactivate = [this](TObject&) { state_.Fields.WindowActive = false; };
-    standInOperations_.ShowPage = [this](int page) { SetProgramMode(page); };
+    standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
+    standInOperations_.OnModeButton = [this](TModeButton button) {
+        SetUpModeButton(state_, button);
+        // The new run has no file yet.
+        if (OpenDialog) OpenDialog->FileName.clear();
+    };
+    standInOperations_.OnRead = [this](const std::string& fileName) { return SayStandInCannotRead(fileName); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
     // ---- machine data: its three dialogs ----
@@ -745,6 +758,30 @@ void TMainForm::BuildNavigation() {
                             [this] { return state_.Fields.ModeFolders[0]; }});
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
+}
+
+void TMainForm::ShowStandInPage(int page) {
+    SetProgramMode(page);
+    const std::string mode =
+        ModePageCaption(page, state_.Modes, OpenDialog ? OpenDialog->FileName : std::string(),
+                        [this](const char* key) { return Text(key); });
+    if (!mode.empty()) SetCaption(ProgramCaption() + " - " + mode);
+    ApplyUnitsAndPrecision();
+    if (IsPositioningPage(page) && state_.Modes.RotaryMode) {
+        const TPositioningLabels labels = RotaryPositioningLabels(shell_.Settings.Units.AngleUnit,
+                                                                  [this](const char* key) { return Text(key); });
+        PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(labels.Measured);
+        PozycjonowanieWyswietlaczZadanaLabel->SetCaption(labels.Target);
+    }
+    // An entry of the page already shown changes no page, but its modes.
+    UpdateMenus();
+    if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+}
+
+bool TMainForm::SayStandInCannotRead(const std::string& fileName) {
+    shell_.Dialogs().MessageBox(FillLanguagePattern(Text("InfoStronaNiegotowa"), {fileName}), ProgramCaption(),
+                                TMsgButtons::OK, TMsgIcon::Information);
+    return false;
 }
 
 void TMainForm::SetModeOperations(IModeOperations* operations) {
@@ -1035,6 +1072,18 @@ void TMainForm::BuildMeasuringPageStandIns() {
         label(pgStraightness, "ProstoliniowoscWykresPionowyJednostkaLabel", 400, 36);
     ProstoliniowoscWykresPoziomyJednostkaLabel =
         label(pgStraightness, "ProstoliniowoscWykresPoziomyJednostkaLabel", 400, 60);
+
+    // Each measuring page's way back to the menu page, at the foot of the
+    // page; what it asks and clears is the page's Menu button's.
+    for (const TPageMenuButton& b : PageMenuButtons()) {
+        const std::string name(b.Name);
+        auto* button = MakeControl<TButton>(this, MainNotebook->Page(b.Page), name.c_str(), 672, 440, 110, 32);
+        button->SetCaption("&Menu");
+        button->OnClick = [this, page = b.Page](TObject&) {
+            if (LeaveForMenu(page, state_.Modes, ModeOperations(), [this] { return ConfirmLeaveMeasurement(); }))
+                SetProgramMode(pgMenu);
+        };
+    }
 
     OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
     shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };

@@ -61,6 +61,7 @@ class TServiceTools;
 class TMachineDataDialogs;
 class TRouteDialogs;
 class TFormResizer;
+class TAboutFormSlot;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -390,6 +391,12 @@ private:
     TMainMenuModel menuModel_ = TMainMenuModel::Design();
     TRecordingModeOperations standInOperations_;
     TRecordingModeDialogs standInDialogs_;
+    // The stand-in pages: the mode set up, the caption and units of the
+    // page an entry shows; a file they cannot show is said so.
+    void ShowStandInPage(int page);
+    bool SayStandInCannotRead(const std::string& fileName);
+    // Help › About: built anew for each showing.
+    std::unique_ptr<TAboutFormSlot> aboutForm_;
     std::unique_ptr<TMachineDataDialogs> machineDialogs_;
     // ---- routes ----
     TRecordingRouteReport routeReport_;

@@ -56,7 +56,7 @@ struct TModeGlobals {
     uint8_t StraightnessMethod = 0;     // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
     uint8_t StraightnessReference = 0;  // 0 end points, 1 least squares, 2 none
     uint8_t FlatnessMethod = 0;         // 0 envelope, 1 grid
-    uint8_t FlatnessPageMode = 0;       // 0 flatness map, 1 parallelism, 2 squareness
+    uint8_t FlatnessPageMode = 0;       // 0 flatness map, 1 parallelism, 2 squareness, 3 none (left)
     bool CircularityMode = false;
     uint8_t FFTRunMode = 0;             // 1 continuous, otherwise single
 };

@@ -30,9 +30,9 @@ void TRecordingModeOperations::Enter(std::string call, int page) {
     if (ShowPage) ShowPage(page);
 }
 
-bool TRecordingModeOperations::Read(std::string call) {
+bool TRecordingModeOperations::Read(std::string call, const std::string& fileName) {
     Record(std::move(call));
-    return ReadResult;
+    return OnRead ? OnRead(fileName) : ReadResult;
 }
 
 bool TRecordingModeOperations::Write(std::string call, const std::string& fileName, bool asText) {
@@ -62,7 +62,9 @@ void TRecordingModeOperations::ShowMPSPage(bool enter) { Enter(std::string("Show
 void TRecordingModeOperations::ShowDynamicPage() { Enter("ShowDynamicPage", pgDynamic); }
 void TRecordingModeOperations::PrepareStraightnessRun() { Enter("PrepareStraightnessRun", pgStraightness); }
 void TRecordingModeOperations::ModeButtonClick(TModeButton button) {
-    Enter(std::string("ModeButtonClick ") + ModeButtonName(button), ModeButtonPage(button));
+    Record(std::string("ModeButtonClick ") + ModeButtonName(button));
+    if (OnModeButton) OnModeButton(button);
+    if (ShowPage) ShowPage(ModeButtonPage(button));
 }
 
 bool TRecordingModeOperations::QuerySave(TCloseQuery mode) {
@@ -71,16 +73,16 @@ bool TRecordingModeOperations::QuerySave(TCloseQuery mode) {
 }
 
 bool TRecordingModeOperations::ReadPositioningFile(const std::string& fileName, bool add) {
-    return Read("ReadPositioningFile " + fileName + Flag(add));
+    return Read("ReadPositioningFile " + fileName + Flag(add), fileName);
 }
-bool TRecordingModeOperations::ReadVelocityFile(const std::string& f) { return Read("ReadVelocityFile " + f); }
+bool TRecordingModeOperations::ReadVelocityFile(const std::string& f) { return Read("ReadVelocityFile " + f, f); }
 bool TRecordingModeOperations::ReadStraightnessFile(const std::string& f) {
-    return Read("ReadStraightnessFile " + f);
+    return Read("ReadStraightnessFile " + f, f);
 }
-bool TRecordingModeOperations::ReadFlatnessFile(const std::string& f) { return Read("ReadFlatnessFile " + f); }
-bool TRecordingModeOperations::ReadFFTFile(const std::string& f) { return Read("ReadFFTFile " + f); }
-bool TRecordingModeOperations::ReadDynamicFile(const std::string& f) { return Read("ReadDynamicFile " + f); }
-bool TRecordingModeOperations::ReadMPSFiles(const std::string& f) { return Read("ReadMPSFiles " + f); }
+bool TRecordingModeOperations::ReadFlatnessFile(const std::string& f) { return Read("ReadFlatnessFile " + f, f); }
+bool TRecordingModeOperations::ReadFFTFile(const std::string& f) { return Read("ReadFFTFile " + f, f); }
+bool TRecordingModeOperations::ReadDynamicFile(const std::string& f) { return Read("ReadDynamicFile " + f, f); }
+bool TRecordingModeOperations::ReadMPSFiles(const std::string& f) { return Read("ReadMPSFiles " + f, f); }
 
 bool TRecordingModeOperations::WritePositioningFile(const std::string& f, bool t) {
     return Write("WritePositioningFile", f, t);

@@ -130,6 +130,12 @@ public:
     std::function<void(int page)> ShowPage;
     // Hears every call as it is written down (the application logs them).
     std::function<void(const std::string& call)> OnCall;
+    // Hears a mode button before its page shows (the window sets the mode
+    // up as the page's own button will).
+    std::function<void(TModeButton button)> OnModeButton;
+    // Answers the readers in place of ReadResult, with the file's name (the
+    // window tells the operator that the page cannot show a file yet).
+    std::function<bool(const std::string& fileName)> OnRead;
     bool QuerySaveResult = true;
     bool ReadResult = true;
     bool WriteResult = true;
@@ -182,7 +188,7 @@ public:
 private:
     void Record(std::string call);
     void Enter(std::string call, int page);
-    bool Read(std::string call);
+    bool Read(std::string call, const std::string& fileName);
     bool Write(std::string call, const std::string& fileName, bool asText);
 };
 

@@ -33,7 +33,7 @@ protected:
 };
 
 // Each family the window reaches is its own implementation, put in once;
-// the families not built yet are the stand-in's.
+// the family not built yet (configuration) is the stand-in's.
 TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
     TMainForm& main = StartWindow();
     TRecordingModeDialogs& standIn = main.StandInDialogs();
@@ -45,9 +45,8 @@ TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
     EXPECT_EQ(d.MachineData, &main.MachineDialogs());
     EXPECT_EQ(d.Routes, &main.RouteDialogs());
     EXPECT_EQ(d.Configuration, static_cast<IConfigurationDialogs*>(&standIn));
-    EXPECT_EQ(d.About, static_cast<IAboutDialogs*>(&standIn));
-    main.MenuItem("OProgramieMenuItem")->Click();
-    EXPECT_EQ(standIn.Calls, (std::vector<std::string>{"ShowAboutForm"}));
+    EXPECT_NE(d.About, nullptr);
+    EXPECT_NE(d.About, static_cast<IAboutDialogs*>(&standIn));
 }
 
 TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseResetsTheBar) {

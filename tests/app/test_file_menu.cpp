@@ -26,6 +26,9 @@ protected:
     TMainForm& Built() {
         TMainForm& f = StartWindow();
         f.State().Fields.CurrentHeader.TypMaszyny = "TX";
+        // The readers answer as recorded: the commands are under test here,
+        // not what the stand-in pages say about a file.
+        f.StandInOperations().OnRead = nullptr;
         return f;
     }
     static bool Called(const std::vector<std::string>& calls, const std::string& prefix) {

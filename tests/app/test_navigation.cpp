@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
+#include "core/controls/lock_dialogs.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "core/service_lock.h"
@@ -22,6 +23,7 @@
 #include "platform/controls/buttons.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
@@ -104,6 +106,197 @@ TEST_F(NavigationTest, ModeButtonLeadsToThePageAndItsMenus) {
     // Back on the menu page everything is hidden again.
     f.SetProgramMode(pgMenu);
     EXPECT_FALSE(f.MenuItem("OtworzMenuItem")->GetVisible());
+}
+
+// After each mode button its page offers the menus its mode has (the File
+// menu with Exit on every page but the readout, which the menus leave
+// alone and which has the configuration and Menu buttons of its own),
+// names the mode in the window caption, and its "&Menu" button leads back
+// to the menu page.
+TEST_F(NavigationTest, EveryModeButtonsPageLeadsBackToTheMenuPage) {
+    TMainForm& f = Built();
+    struct TCase {
+        TModeButton button;
+        const char* menuButton;
+        const char* captionKey;
+    };
+    const TCase cases[] = {
+        {TModeButton::Readout, "LinioweMenuButton", "CapPomLiniow"},
+        {TModeButton::Positioning, "PozycjonowaniePomiarMenuButton", "CapPoz"},
+        {TModeButton::Straightness, "ProstoliniowoscPomiarMenuButton", "CapProsto"},
+        {TModeButton::Rotary, "PozycjonowaniePomiarMenuButton", "CapRotary"},
+        {TModeButton::Velocity, "PredkoscPomiarMenuButton", "CapPomPred"},
+        {TModeButton::FFT, "FFTPomiarMenuButton", "CapFFT"},
+        {TModeButton::Dynamic, "DynamicPomiarMenuButton", "CapDynamic"},
+        {TModeButton::FlatnessMap, "MapaPlaskosciMenuButton", "CapMapPlas"},
+        {TModeButton::Parallelism, "MapaPlaskosciMenuButton", "CapRownolegl"},
+        {TModeButton::Squareness, "MapaPlaskosciMenuButton", "CapProstopadl"},
+        {TModeButton::PitchYaw, "ProstoliniowoscPomiarMenuButton", "CapProsto"},
+        {TModeButton::MPS, "MPSMenuButton", "CapMPS"},
+    };
+    const TLanguage& language = shell_->Language();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(ModeButtonName(c.button));
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(c.button)->Click();
+        const int page = ModeButtonPage(c.button);
+        ASSERT_EQ(f.MainNotebook->GetPageIndex(), page);
+        const bool menus = page != pgReadout;
+        EXPECT_EQ(f.MenuItem("PlikMenuItem")->GetVisible(), menus);
+        EXPECT_EQ(f.MenuItem("KoniecMenuItem")->GetVisible() && f.MenuItem("KoniecMenuItem")->GetEnabled(), menus);
+        EXPECT_EQ(f.MenuItem("PomocMenuItem")->GetVisible(), menus);
+        const std::string mode = language.GetLanguageText(c.captionKey);
+        EXPECT_FALSE(mode.empty());
+        EXPECT_EQ(f.GetCaption().rfind(language.GetLanguageText("CapKalvimor") + " - " + mode, 0), 0u) << f.GetCaption();
+        auto* back = dynamic_cast<TButton*>(f.FindComponent(c.menuButton));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetParent(), f.MainNotebook->Page(page));
+        EXPECT_TRUE(back->GetVisible());
+        EXPECT_TRUE(back->GetEnabled());
+        EXPECT_EQ(back->GetCaption(), "&Menu");
+        back->Click();
+        EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
+        EXPECT_EQ(f.State().Modes.ProgramMode, pgMenu);
+        EXPECT_FALSE(f.MenuItem("PlikMenuItem")->GetVisible());
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The flatness family's buttons set the page's mode: squareness's Edit menu
+// holds "Squareness..." and its recent files are the squareness list.
+// Pitch/yaw and rotary positioning measure angles: the method and the
+// rotary title in the caption, the angle unit on the displays; leaving
+// rotary positioning through its Menu button makes the next run linear.
+TEST_F(NavigationTest, ModeButtonsSetTheirPageModeTitleAndUnits) {
+    TMainForm& f = Built("[Options]\nAngle_Unit=0\n[Files]\nFile_Squarness_0=/m/sq.dt6\nFile_Flatness_0=/m/fl.dt5\n");
+    const TLanguage& language = shell_->Language();
+    auto press = [&f](TModeButton b) {
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(b)->Click();
+    };
+    press(TModeButton::Squareness);
+    EXPECT_EQ(f.State().Modes.FlatnessPageMode, 2);
+    EXPECT_TRUE(f.MenuItem("ProstopadloscMenuItem")->GetVisible());
+    EXPECT_TRUE(f.MenuItem("ProstopadloscMenuItem")->GetEnabled());
+    EXPECT_EQ(f.MenuItem("Plik0MainMenu")->GetCaption(), "sq.dt6");
+    press(TModeButton::FlatnessMap);
+    EXPECT_EQ(f.State().Modes.FlatnessPageMode, 0);
+    EXPECT_FALSE(f.MenuItem("ProstopadloscMenuItem")->GetVisible());
+    EXPECT_EQ(f.MenuItem("Plik0MainMenu")->GetCaption(), "fl.dt5");
+    press(TModeButton::Parallelism);
+    EXPECT_EQ(f.State().Modes.FlatnessPageMode, 1);
+    EXPECT_FALSE(f.MenuItem("Plik0MainMenu")->GetVisible());
+
+    press(TModeButton::PitchYaw);
+    EXPECT_EQ(f.State().Modes.StraightnessMethod, 3);
+    EXPECT_EQ(f.State().Modes.MeasurementKind, 3);
+    EXPECT_NE(f.GetCaption().find(language.GetLanguageText("InfoPitch")), std::string::npos) << f.GetCaption();
+    EXPECT_EQ(f.ProstoliniowoscWyswietlaczJednostkaLabel->GetCaption(), "asec");
+    EXPECT_FALSE(f.MenuItem("DlugoscPodstawkaMenuItem")->GetEnabled());
+
+    press(TModeButton::Positioning);
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " [mm]");
+    press(TModeButton::Rotary);
+    EXPECT_TRUE(f.State().Modes.RotaryMode);
+    EXPECT_EQ(f.State().Modes.MeasurementKind, 3);
+    EXPECT_NE(f.GetCaption().find(language.GetLanguageText("CapRotary")), std::string::npos) << f.GetCaption();
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " [asec]");
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczZadanaLabel->GetCaption(), language.GetLanguageText("InfoWartZad") + " [asec]");
+    // The rotary recent files, no automatic sign change.
+    EXPECT_FALSE(f.MenuItem("AutomatycznaZmianaZnakuMenuItem")->GetVisible());
+    dynamic_cast<TButton*>(f.FindComponent("PozycjonowaniePomiarMenuButton"))->Click();
+    EXPECT_FALSE(f.State().Modes.RotaryMode);
+    f.ModeButton(TModeButton::Positioning)->Click();
+    EXPECT_EQ(f.State().Modes.MeasurementKind, 0);
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " [mm]");
+}
+
+// A page's Menu button asks the mode's save question; Cancel keeps the page.
+TEST_F(NavigationTest, MenuButtonKeepsThePageWhenTheSaveQuestionIsCancelled) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::Velocity)->Click();
+    TRecordingModeOperations& ops = f.StandInOperations();
+    ops.Calls.clear();
+    ops.QuerySaveResult = false;
+    auto* back = dynamic_cast<TButton*>(f.FindComponent("PredkoscPomiarMenuButton"));
+    ASSERT_NE(back, nullptr);
+    back->Click();
+    EXPECT_EQ(ops.Calls, std::vector<std::string>{"QuerySave 2"});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgVelocity);
+    ops.QuerySaveResult = true;
+    back->Click();
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
+}
+
+// Help › About shows the About dialog with the menu page's version line,
+// not the recording stand-in.
+TEST_F(NavigationTest, HelpAboutShowsTheAboutDialog) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::Velocity)->Click();
+    TMenuItem* about = f.MenuItem("OProgramieMenuItem");
+    ASSERT_TRUE(f.MenuItem("PomocMenuItem")->GetVisible());
+    ASSERT_TRUE(about->GetVisible() && about->GetEnabled());
+    TApplication& app = shell_->App();
+    auto openAbout = [&app]() -> TAboutForm* {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* form = dynamic_cast<TAboutForm*>(app.Screen().Forms(i))) return form;
+        return nullptr;
+    };
+    for (int showing = 0; showing < 2; ++showing) {
+        std::string version, caption;
+        bool modal = false;
+        app.Dispatcher().Post([&] {
+            TAboutForm* form = openAbout();
+            if (!form) return;
+            modal = form->Modal();
+            version = form->VersionLabel->GetCaption();
+            caption = form->GetCaption();
+            form->ZamknijButton->UserClick();
+        });
+        about->Click();
+        app.ProcessMessages();
+        EXPECT_TRUE(modal);
+        EXPECT_FALSE(version.empty());
+        EXPECT_EQ(version, f.MenuWersjaLabel->GetCaption());
+        EXPECT_EQ(caption, "About...");
+        // Freed on closing; the next showing builds it anew.
+        EXPECT_EQ(openAbout(), nullptr);
+    }
+    const auto& calls = f.StandInDialogs().Calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ShowAboutForm"), 0);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// A file opened for a page that is still a stand-in is not read, and the
+// operator is told so, whichever way it was opened: the Open command, a
+// recent-file item, the command line.
+TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
+    TMainForm& f = Built("[Files]\nFile_FFT_0=/m/recent.dt7\n");
+    const TLanguage& language = shell_->Language();
+    auto expectSaid = [&](const std::string& file) {
+        ASSERT_FALSE(dialogs_.Requests().empty());
+        const auto& said = dialogs_.Requests().back();
+        EXPECT_EQ(said.Kind, TDialogKind::MessageBox);
+        EXPECT_EQ(said.Text, FillLanguagePattern(language.GetLanguageText("InfoStronaNiegotowa"), {file}));
+        EXPECT_NE(said.Text.find(file), std::string::npos) << said.Text;
+        EXPECT_EQ(said.Icon, TMsgIcon::Information);
+    };
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::FFT)->Click();
+    dialogs_.AnswerOpen(std::string("/m/run.dt7")).AnswerMessage(mrOk);
+    f.MenuItem("OtworzMenuItem")->Click();
+    expectSaid("/m/run.dt7");
+    dialogs_.AnswerMessage(mrOk);
+    f.MenuItem("Plik0MainMenu")->Click();
+    expectSaid("/m/recent.dt7");
+    dialogs_.AnswerMessage(mrOk);
+    EXPECT_FALSE(f.OpenCommandLineFile(TMeasurementFileMode::Dynamic, "/m/cmd.dt10"));
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgDynamic);
+    expectSaid("/m/cmd.dt10");
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
 }
 
 // The code typed on the main row opens the service page and remembers the
@@ -195,7 +388,9 @@ TEST_F(NavigationTest, CommandLineFileOpensOnItsPage) {
     f.SetProgramMode(pgMenu);
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.Calls.clear();
-    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Squareness, "/m/a.dt6"));
+    // The page is a stand-in: it reads nothing and says so.
+    dialogs_.AnswerMessage(mrOk);
+    EXPECT_FALSE(f.OpenCommandLineFile(TMeasurementFileMode::Squareness, "/m/a.dt6"));
     EXPECT_EQ(ops.Calls,
               (std::vector<std::string>{"ModeButtonClick ProstopadloscBitBtn", "ReadFlatnessFile /m/a.dt6"}));
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFlatness);

@@ -56,7 +56,7 @@ namespace fs = std::filesystem;
 // abbreviations and symbols ("USB", "ISO", "ON", "X") and need no entry.
 const std::set<std::string> kSameInBothLanguages = {
     "Bluetooth", "WiFi", "Dec", "Hex", "Offset", "delta", "Lambda", "Laser", "Meteo", "Terminal", "Sniffer",
-    "Pitch", "Yaw", "Start", "Stop", "Reset", "Read", "Write", "Table", "Calibrate", "Copyright", "software",
+    "Pitch", "Yaw", "Menu", "Start", "Stop", "Reset", "Read", "Write", "Table", "Calibrate", "Copyright", "software",
     "ver", "Ver", "Format", "System", "Operator", "Program", "Mar", "RPmax", "Pa", "Ps", "Absolute", "Incremental", "Fanuc", "Heidenhain", "mm", "um",
     "\u00B5m", "nm", "inch", "mils", "min", "MHz", "https", "www", "corvanel", "com"};
 

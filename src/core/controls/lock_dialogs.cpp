@@ -165,4 +165,6 @@ TAboutFormSlot::TAboutFormSlot(TApplication& app, TLanguage& language, const TCo
 
 bool ShowAboutForm(TFormSlot<TAboutForm>& slot) { return slot.ShowModal(); }
 
+void TAboutFormSlot::ShowAboutForm() { qmx::ShowAboutForm(*this); }
+
 }  // namespace qmx

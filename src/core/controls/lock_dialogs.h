@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/mode_dialogs.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {
@@ -94,10 +95,12 @@ private:
 
 // Where the About dialog lives while it is open; every showing builds it
 // anew from the main window's current labels.
-class TAboutFormSlot : public TFormSlot<TAboutForm> {
+// It is also the main window's About dialog family.
+class TAboutFormSlot : public TFormSlot<TAboutForm>, public IAboutDialogs {
 public:
     TAboutFormSlot(TApplication& app, TLanguage& language, const TControl* versionLabel,
                    const TControl* noticeLabel, TWebAddressOpener opener = {}, TPictureLoader pictures = {});
+    void ShowAboutForm() override;
 };
 
 // The About menu item: creates the dialog when none is open, shows it

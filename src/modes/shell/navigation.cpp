@@ -1,5 +1,7 @@
 #include "modes/shell/navigation.h"
 
+#include <array>
+
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/mode_operations.h"
@@ -66,6 +68,160 @@ TStartPage StartPageAfterStartup(int requested) {
     if (requested < 0 || requested >= kMainPageCount) return {pgMenu, false};
     if (IsGuardedPage(requested)) return {pgMenu, true};
     return {requested, false};
+}
+
+// ---- mode buttons, captions and the way back to the menu page ----------------
+
+namespace {
+
+// MeasurementKind of a straightness run, by StraightnessMethod: angular and
+// pitch/yaw measure angles, Wollaston optics deviations, 3D distances.
+uint8_t StraightnessKind(uint8_t method) {
+    switch (method) {
+        case 1: return 4;
+        case 2: return 0;
+        default: return 3;
+    }
+}
+
+constexpr std::array<const char*, 4> kPositioningMethodKeys = {"InfoLin", "InfoPiel1", "InfoPiel2", "InfoPiel3"};
+constexpr std::array<const char*, 4> kStraightnessMethodKeys = {"InfoKatowa", "InfoWoll", "Info3D", "InfoPitch"};
+
+const char* MethodKey(const std::array<const char*, 4>& keys, uint8_t method) {
+    return method < keys.size() ? keys[method] : "";
+}
+
+// The file part of a full name; "untitled" without one.
+std::string FilePart(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    const std::string part = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    return part.empty() ? "untitled" : part;
+}
+
+constexpr TPageMenuButton kPageMenuButtons[] = {
+    {pgReadout, "LinioweMenuButton"},
+    {pgPositioning, "PozycjonowaniePomiarMenuButton"},
+    {pgPositioningReport, "PozycjonowanieRaportPrzegladanieMenuButton"},
+    {pgVelocity, "PredkoscPomiarMenuButton"},
+    {pgStraightness, "ProstoliniowoscPomiarMenuButton"},
+    {pgFlatness, "MapaPlaskosciMenuButton"},
+    {pgFFT, "FFTPomiarMenuButton"},
+    {pgMPS, "MPSMenuButton"},
+    {pgDynamic, "DynamicPomiarMenuButton"},
+};
+
+}  // namespace
+
+void SetUpModeButton(TMainState& state, TModeButton button) {
+    TModeGlobals& m = state.Modes;
+    TMainFields& f = state.Fields;
+    m.MeasurementRunning = false;
+    switch (button) {
+        case TModeButton::Readout:
+            // The readout's type list decides the quantity; its first entry,
+            // the distance, until the page brings the list.
+            m.MeasurementKind = 0;
+            m.RotaryMode = false;
+            break;
+        case TModeButton::Positioning:
+            // A rotary run not left through its Menu button still measures angles.
+            m.MeasurementKind = m.RotaryMode ? 3 : 0;
+            break;
+        case TModeButton::Rotary:
+            m.MeasurementKind = 3;
+            m.RotaryMode = true;
+            break;
+        case TModeButton::PitchYaw:
+            m.StraightnessMethod = 3;
+            [[fallthrough]];
+        case TModeButton::Straightness:
+            f.FlatnessLineMode = false;
+            m.MeasurementKind = StraightnessKind(m.StraightnessMethod);
+            break;
+        case TModeButton::Velocity:
+            m.MeasurementKind = 2;
+            break;
+        case TModeButton::FlatnessMap:
+            f.FlatnessLineMode = true;
+            m.StraightnessMethod = 0;
+            m.MeasurementKind = 3;
+            m.FlatnessPageMode = 0;
+            f.CurrentCycleIndex = 0;
+            break;
+        case TModeButton::Parallelism:
+        case TModeButton::Squareness:
+            f.FlatnessLineMode = true;
+            m.FlatnessPageMode = button == TModeButton::Parallelism ? 1 : 2;
+            // Wollaston optics stay chosen; anything else measures in 3D.
+            if (m.StraightnessMethod != 1) {
+                m.MeasurementKind = 0;
+                m.StraightnessMethod = 2;
+            }
+            f.CurrentCycleIndex = 0;
+            break;
+        case TModeButton::FFT:
+        case TModeButton::Dynamic:
+        case TModeButton::MPS:
+            break;
+    }
+}
+
+std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
+                            const std::function<std::string(const char*)>& text) {
+    const std::string positioning = text(modes.RotaryMode ? "CapRotary" : "CapPoz");
+    auto method = [&](const char* key) { return " - " + text("InfoMetPom") + ": " + text(key); };
+    const std::string file = " - " + FilePart(fileName);
+    switch (page) {
+        case pgReadout: return text("CapPomLiniow");
+        case pgPositioning: return positioning + method(MethodKey(kPositioningMethodKeys, modes.PositioningMethod));
+        case pgPositioningReport:
+        case pgPositioningTable: return positioning + file;
+        case pgVelocity: return text("CapPomPred");
+        case pgStraightness:
+            return text("CapProsto") + method(MethodKey(kStraightnessMethodKeys, modes.StraightnessMethod));
+        case pgStraightness3D:
+        case pgStraightnessTable: return text("CapProsto") + file;
+        case pgFlatness:
+            return text(modes.FlatnessPageMode == 1   ? "CapRownolegl"
+                        : modes.FlatnessPageMode == 2 ? "CapProstopadl"
+                                                      : "CapMapPlas") +
+                   file;
+        case pgFFT: return text("CapFFT");
+        case pgMPS: return text("CapMPS") + file;
+        case pgDynamic: return text("CapDynamic");
+        default: return {};
+    }
+}
+
+std::span<const TPageMenuButton> PageMenuButtons() { return kPageMenuButtons; }
+
+bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std::function<bool()>& confirmLeave) {
+    // A running measurement first, then the mode's unsaved data.
+    auto allowed = [&](TCloseQuery mode) { return confirmLeave() && ops.QuerySave(mode); };
+    switch (page) {
+        case pgReadout:
+            modes.RotaryMode = false;
+            return true;
+        case pgPositioning:
+        case pgPositioningReport:
+            if (!allowed(TCloseQuery::Positioning)) return false;
+            modes.RotaryMode = false;
+            return true;
+        case pgVelocity: return allowed(TCloseQuery::Velocity);
+        case pgStraightness: return allowed(TCloseQuery::Straightness);
+        case pgFlatness:
+            if (!allowed(TCloseQuery::Flatness)) return false;
+            // No flatness-family measurement is active any more.
+            modes.FlatnessPageMode = 3;
+            return true;
+        case pgFFT:
+            if (!allowed(TCloseQuery::FFT)) return false;
+            modes.CircularityMode = false;
+            return true;
+        case pgMPS: return ops.QuerySave(TCloseQuery::MPS);
+        case pgDynamic: return allowed(TCloseQuery::Dynamic);
+        default: return false;
+    }
 }
 
 }  // namespace qmx

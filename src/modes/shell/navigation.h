@@ -1,16 +1,23 @@
 // Moving between the main window's pages without the window: the file
-// named on the command line, re-entering the current page, and the
-// service page.
+// named on the command line, re-entering the current page, the service
+// page, what a mode button of the menu page sets up, the window caption of
+// a measuring page and the pages' "&Menu" buttons back to the menu page.
+// Window thread.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "core/mode_operations.h"
 #include "link/head_startup.h"
 
 namespace qmx {
 
-class IModeOperations;
 struct TMainFields;
+struct TMainState;
+struct TModeGlobals;
 
 // The file named on the command line: presses its mode's button on the
 // main-menu page, then runs that page's reader with the full name. False
@@ -39,5 +46,37 @@ struct TStartPage {
     bool operator==(const TStartPage&) const = default;
 };
 TStartPage StartPageAfterStartup(int requested);
+
+// ---- mode buttons, captions and the way back to the menu page ----------------
+
+// What a mode button sets before its page shows, as the page's own button
+// does: the measured quantity (MeasurementKind), the rotary mode, the
+// straightness method of pitch/yaw and of the flatness map, the flatness
+// page's mode and line mode with its first line, and no run in progress.
+// Clearing the mode's data and forgetting the file name are the page's.
+void SetUpModeButton(TMainState& state, TModeButton button);
+
+// The window caption of a page after the program's name and " - ": the
+// mode's caption key, on the positioning and straightness measuring pages
+// " - ", "InfoMetPom", ": " and the method, on the result pages " - " and
+// the file part of fileName ("untitled" when empty). The rotary variant of
+// the positioning pages has its own key, "CapRotary". Empty for the pages
+// that are no measurement's (the caller leaves the caption alone).
+std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
+                            const std::function<std::string(const char*)>& text);
+
+// The "&Menu" button of each measuring page, by its page.
+struct TPageMenuButton {
+    int Page;
+    std::string_view Name;
+};
+std::span<const TPageMenuButton> PageMenuButtons();
+
+// The "&Menu" button of a measuring page: a running measurement and the
+// mode's unsaved data are asked about first (confirmLeave, then the mode's
+// save question), then what the page's button clears is cleared (the rotary
+// mode, the flatness page's mode, the circularity mode). True: show the
+// menu page. A page without the button answers false.
+bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std::function<bool()>& confirmLeave);
 
 }  // namespace qmx

@@ -110,4 +110,10 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
     return r;
 }
 
+TPositioningLabels RotaryPositioningLabels(int angleUnit, const std::function<std::string(const char*)>& text) {
+    const std::string unit = Name(kAngleUnitNames, angleUnit);
+    const std::string suffix = unit.empty() ? std::string() : " [" + unit + "]";
+    return {text("InfoWartMierz") + suffix, text("InfoWartZad") + suffix};
+}
+
 }  // namespace qmx

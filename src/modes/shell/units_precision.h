@@ -63,4 +63,14 @@ int WollastonDigits(int unit);
 
 TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::function<std::string(const char*)>& text);
 
+// The positioning displays' measured and target labels while the page
+// measures a rotary axis: "InfoWartMierz" and "InfoWartZad", each with
+// " [" + the angle unit + "]". (Earlier versions cut the length unit off
+// and named none, so a reading in µrad or degrees showed no unit at all.)
+struct TPositioningLabels {
+    std::string Measured, Target;
+    bool operator==(const TPositioningLabels&) const = default;
+};
+TPositioningLabels RotaryPositioningLabels(int angleUnit, const std::function<std::string(const char*)>& text);
+
 }  // namespace qmx

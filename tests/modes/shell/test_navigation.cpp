@@ -1,7 +1,10 @@
-// The file named on the command line, re-entering the current page and the
-// service page's remembered origin.
+// The file named on the command line, re-entering the current page, the
+// service page's remembered origin, what the mode buttons set up, the
+// measuring pages' window captions and their Menu buttons.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,170 @@ TEST(StartPage, TheServicePageIsAskedForNeverShown) {
     };
     for (const TCase& c : cases) EXPECT_EQ(StartPageAfterStartup(c.requested), c.start) << c.requested;
     for (int page = 0; page < kMainPageCount; ++page) EXPECT_EQ(IsGuardedPage(page), page == pgService) << page;
+}
+
+// The language lookup of these tests: the key in angle brackets.
+std::string Key(const char* key) { return std::string("<") + key + ">"; }
+
+// Each mode button sets what its page's own button sets (the measured
+// quantity, the rotary, line and flatness-page modes, pitch/yaw's method),
+// ends any run and leads to a page whose caption names the mode, with the
+// method on the measuring pages and "untitled" where a file's name goes.
+TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
+    struct TCase {
+        TModeButton button;
+        std::function<void(TMainState&)> before;  // may be empty
+        int page;
+        uint8_t kind;
+        bool rotary;
+        uint8_t straightnessMethod;
+        uint8_t flatnessPageMode;
+        bool lineMode;
+        const char* caption;
+    };
+    const auto straightness = [](uint8_t method) { return [method](TMainState& s) { s.Modes.StraightnessMethod = method; }; };
+    const TCase cases[] = {
+        {TModeButton::Readout, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgReadout, 0, false, 0, 0, false,
+         "<CapPomLiniow>"},
+        {TModeButton::Positioning, {}, pgPositioning, 0, false, 0, 0, false, "<CapPoz> - <InfoMetPom>: <InfoLin>"},
+        {TModeButton::Positioning, [](TMainState& s) { s.Modes.PositioningMethod = 2; }, pgPositioning, 0, false, 0, 0,
+         false, "<CapPoz> - <InfoMetPom>: <InfoPiel2>"},
+        // A rotary run not left through its Menu button: still an angle.
+        {TModeButton::Positioning, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgPositioning, 3, true, 0, 0, false,
+         "<CapRotary> - <InfoMetPom>: <InfoLin>"},
+        {TModeButton::Rotary, {}, pgPositioning, 3, true, 0, 0, false, "<CapRotary> - <InfoMetPom>: <InfoLin>"},
+        {TModeButton::Straightness, [](TMainState& s) { s.Fields.FlatnessLineMode = true; }, pgStraightness, 3, false, 0,
+         0, false, "<CapProsto> - <InfoMetPom>: <InfoKatowa>"},
+        {TModeButton::Straightness, straightness(1), pgStraightness, 4, false, 1, 0, false,
+         "<CapProsto> - <InfoMetPom>: <InfoWoll>"},
+        {TModeButton::Straightness, straightness(2), pgStraightness, 0, false, 2, 0, false,
+         "<CapProsto> - <InfoMetPom>: <Info3D>"},
+        {TModeButton::PitchYaw, straightness(2), pgStraightness, 3, false, 3, 0, false,
+         "<CapProsto> - <InfoMetPom>: <InfoPitch>"},
+        {TModeButton::Velocity, {}, pgVelocity, 2, false, 0, 0, false, "<CapPomPred>"},
+        {TModeButton::FFT, [](TMainState& s) { s.Modes.MeasurementKind = 4; }, pgFFT, 4, false, 0, 0, false, "<CapFFT>"},
+        {TModeButton::Dynamic, {}, pgDynamic, 0, false, 0, 0, false, "<CapDynamic>"},
+        {TModeButton::FlatnessMap, straightness(2), pgFlatness, 3, false, 0, 0, true, "<CapMapPlas> - untitled"},
+        {TModeButton::Parallelism, {}, pgFlatness, 0, false, 2, 1, true, "<CapRownolegl> - untitled"},
+        // Wollaston optics stay chosen for parallelism and squareness.
+        {TModeButton::Squareness,
+         [](TMainState& s) {
+             s.Modes.StraightnessMethod = 1;
+             s.Modes.MeasurementKind = 4;
+         },
+         pgFlatness, 4, false, 1, 2, true, "<CapProstopadl> - untitled"},
+        {TModeButton::MPS, {}, pgMPS, 0, false, 0, 0, false, "<CapMPS> - untitled"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(ModeButtonName(c.button)) + " " + c.caption);
+        TMainState state;
+        state.Modes.MeasurementRunning = true;
+        state.Fields.CurrentCycleIndex = 3;
+        if (c.before) c.before(state);
+        const bool lineModeBefore = state.Fields.FlatnessLineMode;
+        SetUpModeButton(state, c.button);
+        EXPECT_EQ(ModeButtonPage(c.button), c.page);
+        EXPECT_FALSE(state.Modes.MeasurementRunning);
+        EXPECT_EQ(state.Modes.MeasurementKind, c.kind);
+        EXPECT_EQ(state.Modes.RotaryMode, c.rotary);
+        EXPECT_EQ(state.Modes.StraightnessMethod, c.straightnessMethod);
+        EXPECT_EQ(state.Modes.FlatnessPageMode, c.flatnessPageMode);
+        const bool setsLineMode = c.page == pgFlatness || c.page == pgStraightness;
+        EXPECT_EQ(state.Fields.FlatnessLineMode, setsLineMode ? c.lineMode : lineModeBefore);
+        EXPECT_EQ(state.Fields.CurrentCycleIndex, c.page == pgFlatness ? 0 : 3);
+        EXPECT_EQ(ModePageCaption(c.page, state.Modes, "", Key), c.caption);
+    }
+}
+
+// The result pages name the file shown (its file part); the pages of no
+// measurement leave the caption to the window.
+TEST(ModePageCaption, ResultPagesNameTheFile) {
+    TModeGlobals modes;
+    modes.FlatnessPageMode = 1;
+    const std::string file = "/data/runs/cell 4.dt8";
+    EXPECT_EQ(ModePageCaption(pgFlatness, modes, file, Key), "<CapRownolegl> - cell 4.dt8");
+    EXPECT_EQ(ModePageCaption(pgPositioningReport, modes, file, Key), "<CapPoz> - cell 4.dt8");
+    EXPECT_EQ(ModePageCaption(pgPositioningTable, modes, "", Key), "<CapPoz> - untitled");
+    EXPECT_EQ(ModePageCaption(pgStraightnessTable, modes, file, Key), "<CapProsto> - cell 4.dt8");
+    EXPECT_EQ(ModePageCaption(pgMPS, modes, file, Key), "<CapMPS> - cell 4.dt8");
+    // Measuring pages show the method, not the file.
+    EXPECT_EQ(ModePageCaption(pgVelocity, modes, file, Key), "<CapPomPred>");
+    // A flatness page left through its Menu button (mode 3) is the flatness map's.
+    modes.FlatnessPageMode = 3;
+    EXPECT_EQ(ModePageCaption(pgFlatness, modes, "", Key), "<CapMapPlas> - untitled");
+    for (int page : {int(pgIntro), int(pgMenu), int(pgService), int(pgParallelism), -1, kMainPageCount})
+        EXPECT_EQ(ModePageCaption(page, modes, file, Key), "") << page;
+}
+
+// Every page a mode button leads to has its Menu button; the table pages
+// go back with their "Wróć" buttons and have none.
+TEST(PageMenuButtons, EveryModeButtonsPageHasOne) {
+    std::set<int> pages;
+    for (const TPageMenuButton& b : PageMenuButtons()) {
+        EXPECT_TRUE(pages.insert(b.Page).second) << b.Page;
+        EXPECT_NE(b.Name.find("MenuButton"), std::string_view::npos) << b.Name;
+    }
+    for (int i = 0; i < kModeButtonCount; ++i)
+        EXPECT_TRUE(pages.count(ModeButtonPage(static_cast<TModeButton>(i)))) << i;
+    EXPECT_FALSE(pages.count(pgPositioningTable));
+    EXPECT_FALSE(pages.count(pgStraightnessTable));
+}
+
+// A page's Menu button asks first whether a running measurement may be
+// left, then the mode's save question, each only when needed (the readout
+// asks nothing, MPS only its question); a No keeps the page and its modes.
+// Leaving clears what the page's button clears.
+TEST(MenuButton, AsksThenLeavesAndClearsThePagesModes) {
+    enum TAsk { None, ConfirmOnly, ConfirmAndQuery, QueryOnly };
+    struct TCase {
+        int page;
+        bool confirm;  // the operator's answer whether to leave a running measurement
+        bool query;    // the mode's save question's answer
+        TAsk asked;
+        TCalls calls;
+        bool leaves;
+    };
+    const TCase cases[] = {
+        {pgReadout, false, false, None, {}, true},
+        {pgPositioning, true, true, ConfirmAndQuery, {"QuerySave 1"}, true},
+        {pgPositioning, false, true, ConfirmOnly, {}, false},
+        {pgPositioning, true, false, ConfirmAndQuery, {"QuerySave 1"}, false},
+        {pgPositioningReport, true, true, ConfirmAndQuery, {"QuerySave 1"}, true},
+        {pgVelocity, true, true, ConfirmAndQuery, {"QuerySave 2"}, true},
+        {pgStraightness, true, true, ConfirmAndQuery, {"QuerySave 3"}, true},
+        {pgFlatness, true, true, ConfirmAndQuery, {"QuerySave 4"}, true},
+        {pgFlatness, true, false, ConfirmAndQuery, {"QuerySave 4"}, false},
+        {pgFFT, true, true, ConfirmAndQuery, {"QuerySave 5"}, true},
+        {pgFFT, false, true, ConfirmOnly, {}, false},
+        {pgMPS, false, true, QueryOnly, {"QuerySave 6"}, true},
+        {pgMPS, true, false, QueryOnly, {"QuerySave 6"}, false},
+        {pgDynamic, true, true, ConfirmAndQuery, {"QuerySave 7"}, true},
+        {pgPositioningTable, true, true, None, {}, false},
+        {pgStraightnessTable, true, true, None, {}, false},
+        {pgMenu, true, true, None, {}, false},
+        {pgService, true, true, None, {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page) + (c.confirm ? " confirm" : " no") + (c.query ? " query" : " cancel"));
+        TModeGlobals modes;
+        modes.RotaryMode = true;
+        modes.FlatnessPageMode = 2;
+        modes.CircularityMode = true;
+        TRecordingModeOperations ops;
+        ops.QuerySaveResult = c.query;
+        int confirmations = 0;
+        const bool leaves = LeaveForMenu(c.page, modes, ops, [&] {
+            ++confirmations;
+            return c.confirm;
+        });
+        EXPECT_EQ(leaves, c.leaves);
+        EXPECT_EQ(ops.Calls, c.calls);
+        EXPECT_EQ(confirmations, c.asked == ConfirmOnly || c.asked == ConfirmAndQuery ? 1 : 0);
+        const bool positioning = c.page == pgReadout || IsPositioningPage(c.page);
+        EXPECT_EQ(modes.RotaryMode, !(c.leaves && positioning));
+        EXPECT_EQ(modes.FlatnessPageMode, c.leaves && c.page == pgFlatness ? 3 : 2);
+        EXPECT_EQ(modes.CircularityMode, !(c.leaves && c.page == pgFFT));
+    }
 }
 
 }  // namespace

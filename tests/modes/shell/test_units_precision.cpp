@@ -132,6 +132,15 @@ TEST(UnitsAndPrecision, MeteoRangesInTheirUnits) {
     }
 }
 
+// A rotary run's displays name the angle unit; none for an index outside
+// the table.
+TEST(UnitsAndPrecision, RotaryPositioningLabelsNameTheAngleUnit) {
+    EXPECT_EQ(RotaryPositioningLabels(0, Key), (TPositioningLabels{"InfoWartMierz [asec]", "InfoWartZad [asec]"}));
+    EXPECT_EQ(RotaryPositioningLabels(1, Key), (TPositioningLabels{"InfoWartMierz [\u03BCrad]", "InfoWartZad [\u03BCrad]"}));
+    EXPECT_EQ(RotaryPositioningLabels(2, Key), (TPositioningLabels{"InfoWartMierz [deg]", "InfoWartZad [deg]"}));
+    EXPECT_EQ(RotaryPositioningLabels(5, Key), (TPositioningLabels{"InfoWartMierz", "InfoWartZad"}));
+}
+
 // A unit index outside the tables (a damaged settings file) gives no digits
 // and no caption rather than reading past a table.
 TEST(UnitsAndPrecision, UnknownUnitIndex) {
