@@ -10,34 +10,42 @@
 # mode button enters its page (named in the window's caption) whose Menu
 # button leads back, Help > About shows the About dialog, the service code
 # typed on the keypad opens nothing and on the main row the service page;
-# closing the main window ends the program. A second run finds the head
-# emulator on a pseudo-terminal as a USB converter, connects to it
-# at the start, and on the service page (opened by the code) the connection
-# tab disconnects, searches and connects again. A third run offers the
+# closing the main window ends the program.
+# The English run (see english_run) goes through the menu page, each mode
+# button and back, every menu of the positioning page, Help › About and the
+# service page's Terminal and Sniffer tabs, and checks each screen's texts
+# for Polish words.
+# A further run finds the head emulator on a pseudo-terminal as a USB
+# converter, connects to it at the start, and on the service page (opened
+# by the code) the connection tab disconnects, searches and connects again;
+# the ADC tab reads the converter's settings and the Wersja tab the serial
+# numbers and versions; the sniffer tab's "Monitoruj" writes "out.xor" and
+# "in.xor" (read back as UTF-16LE), the chart tab plots the converter's five
+# values and the frame group sends a typed frame. The last run offers the
 # emulator as a second-line head in its boot loader: the configuration
 # button shows the firmware panel, which programs an srec_cat image into it,
 # and the program talks to the head again afterwards.
-# tab disconnects, searches and connects again; the ADC tab reads the
-# converter's settings and the Wersja tab the serial numbers and versions;
-# the sniffer tab's "Monitoruj" writes "out.xor" and "in.xor" (read back as
-# UTF-16LE), the chart tab plots the converter's five values and the frame
-# group sends a typed frame.
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
+#   GUI_SMOKE_ONLY=english tools/gui_smoke.sh ...    (the English run alone)
 #
-# Needs xvfb-run and xdotool; screenshots when a folder is given, with
-# ImageMagick's "import" when present, else tools/x11_shot.py (splash, main,
-# simulator, simulator_zoomed, simulator_unzoomed, simulator_noise, refusal, menu_page, carousel_right,
-# carousel_left, velocity_file_menu, mode_readout, mode_rotary,
-# mode_squareness_edit_menu, mode_pitch_yaw, mode_mps, menu_page_again, about,
-# service_code_keypad, service_page,
-# emulator_main, emulator_service_page, emulator_disconnected,
-# emulator_connected, firmware_panel, firmware_chosen, firmware_programmed,
-# firmware_link_back). Without the emulator (default: tests/qmx_head_emulator
-# emulator_connected, emulator_adc_read, emulator_version_read,
-# service_sniffer_tab, service_sniffer_monitor, service_chart_tab,
-# service_terminal_tab). Without the emulator (default: tests/qmx_head_emulator
-# of the program's build folder) the second run is left out.
+# Needs xvfb-run and xdotool; the English run also the accessibility bus
+# (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0) and is left out
+# without it. Screenshots when a folder is given, with ImageMagick's
+# "import" when present, else tools/x11_shot.py (splash, main, simulator,
+# simulator_zoomed, simulator_unzoomed, simulator_noise, refusal,
+# menu_page, carousel_right, carousel_left, velocity_file_menu,
+# mode_readout, mode_rotary, mode_squareness_edit_menu, mode_pitch_yaw,
+# mode_mps, menu_page_again, about, service_code_keypad, service_page; en_menu_page, en_mode_NN_*, en_menu_*,
+# en_about, en_service_page, en_service_TerminalTabSheet,
+# en_service_SnifferTabSheet, en_service_back, each with the texts shown
+# beside it as en_*.txt; emulator_main, emulator_service_page,
+# emulator_disconnected, emulator_connected, emulator_adc_read,
+# emulator_version_read, service_sniffer_tab, service_sniffer_monitor,
+# service_chart_tab, service_terminal_tab; firmware_panel, firmware_chosen,
+# firmware_programmed, firmware_link_back). Without the emulator (default:
+# tests/qmx_head_emulator of the program's build folder) the emulator runs
+# are left out, without srec_cat the firmware run.
 set -euo pipefail
 
 if [[ "${1:-}" != "--inner" ]]; then
@@ -48,6 +56,7 @@ if [[ "${1:-}" != "--inner" ]]; then
     [[ -x "$exe" ]] || { echo "gui_smoke: no program at $exe" >&2; exit 2; }
     command -v xvfb-run >/dev/null || { echo "gui_smoke: xvfb-run missing" >&2; exit 2; }
     command -v xdotool >/dev/null || { echo "gui_smoke: xdotool missing" >&2; exit 2; }
+    [[ -z "$shots" ]] || { mkdir -p "$shots"; shots="$(realpath "$shots")"; }
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$(realpath "$exe")" "$shots" "$emulator"
 fi
 
@@ -56,7 +65,9 @@ shots="${3:-}"
 emulator="${4:-}"
 tools="$(dirname "$(realpath "$0")")"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The English run's buses, ended with the run.
+a11y_pids=()
+trap 'kill "${a11y_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 # A private lock folder, so a copy running on the desktop does not interfere.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -83,10 +94,310 @@ wait_window() {
     return 1
 }
 
+# The end of the last run: the English run's faults fail the whole.
+english_failed=""
+finish() {
+    [[ -z "$english_failed" ]] || { echo "gui_smoke: FAIL: English run: $english_failed" >&2; exit 1; }
+    echo "gui_smoke: PASS"
+    exit 0
+}
+
+pid=""
+fail() { echo "gui_smoke: FAIL: $*" >&2; cat "$work"/qmx*.out >&2 || true; kill "$pid" 2>/dev/null || true; exit 1; }
+
+# Closes a window as the desktop's close box does (WM_DELETE_WINDOW).
+close_window() {
+    /usr/bin/python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+win = int(sys.argv[1])
+class Ev(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
+e = Ev(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
+e.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+PY
+}
+
+# ---- the English run: every page, menu and dialog the operator meets --------------------
+# The program in a folder of its own, set to English and an 800 × 600
+# window. The controls are found by their texts (the English language file's
+# captions) in the program's accessibility tree, which also yields the texts
+# each screen shows: tools/shown_texts.py checks them for Polish words. The
+# menu page and every menu, each mode button and the way back from its page
+# to the menu page, Help › About, and the service page (opened by its code)
+# with its Terminal and Sniffer tabs, each with a screenshot ("en_*") and
+# the texts shown ("en_*.txt" beside it). A page with no way back, or a
+# Polish word on an English screen, fails the run at its end; the steps
+# after a dead end go on after a restart.
+english_run() {
+    local a11y_launcher="/usr/libexec/at-spi-bus-launcher"
+    if [[ ! -x "$a11y_launcher" ]] || ! command -v dbus-launch >/dev/null ||
+        ! /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+        echo "gui_smoke: no accessibility bus (at-spi2-core, dbus-x11, gir1.2-atspi-2.0); the English run is left out"
+        return 0
+    fi
+    local program="$work/english" texts_dir="$work/english_texts" allow="$tools/../tests/app/test_window_texts.cpp"
+    mkdir -p "$program" "$texts_dir"
+    [[ -z "$shots" ]] || texts_dir="$shots"
+    cp "$exe" "$program/qmx"
+    for d in Languages databit.rcc Preview Office; do
+        [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
+    done
+    local lng="$program/Languages/Qmx50_3D_English.lng"
+    [[ -f "$lng" ]] || fail "no English language file next to the program"
+    [[ -f "$allow" ]] || fail "no allow-list at $allow"
+    # A session bus of its own with the accessibility bus on it; both are
+    # ended by their process ids when the run ends.
+    local bus launcher
+    eval "$(dbus-launch --sh-syntax)"
+    bus="$DBUS_SESSION_BUS_PID"
+    a11y_pids+=("$bus")
+    "$a11y_launcher" --launch-immediately >"$work/a11y.out" 2>&1 &
+    launcher=$!
+    a11y_pids=("$launcher" "${a11y_pids[@]}")
+    sleep 1
+    local dead_ends=() polish=() missing=() title menu_title
+    # The English text of a control: "KEY" of the language file's [SECTION].
+    en() {
+        awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
+            f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
+    }
+    start_english() {
+        printf '[Options]\nLanguage=en\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=800\nDisplay_Height=600\n' \
+            >"$program/qmx.ini"
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program/qmx" --simulator-if-no-head >>"$work/qmx_en.out" 2>&1 &
+        pid=$!
+        # The caption names the menu page once the start-up has ended.
+        main="$(wait_window "QMX50-3D.* - " 60)" || fail "English: the start-up did not end on the menu page"
+        # The simulated reset shows the simulator window: waited for, so it
+        # does not appear in the middle of a step.
+        wait_window "^Simulator$" 30 >/dev/null || true
+        sleep 1
+        focus_main
+        menu_title="$(xdotool getwindowname "$main")"
+    }
+    end_english() {
+        close_window "$main"
+        for ((i = 0; i < 150; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$pid" 2>/dev/null; then fail "English: program still running 15 s after the close"; fi
+        set +e
+        wait "$pid"
+        local rc=$?
+        set -e
+        echo "gui_smoke: English: program ended, exit code $rc"
+        [[ $rc -eq 0 ]] || fail "English: exit code $rc"
+    }
+    focus_main() {
+        xdotool windowraise "$main" 2>/dev/null || true
+        xdotool windowfocus --sync "$main" 2>/dev/null || true
+        sleep 0.3
+    }
+    # The texts shown now, checked; the Simulator window is a developer's
+    # tool with the texts it was designed with and is left out.
+    check_texts() {
+        local rc=0
+        /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator --check "$program/Languages" "$allow" \
+            >"$texts_dir/$1.txt" 2>&1 || rc=$?
+        if [[ $rc -ne 0 ]]; then
+            grep '^POLISH' "$texts_dir/$1.txt" | sed "s|^|gui_smoke: $1: |" >&2 || cat "$texts_dir/$1.txt" >&2
+            polish+=("$1")
+        fi
+        echo "gui_smoke: $1: $(grep -vc '^POLISH\|^UNKNOWN' "$texts_dir/$1.txt") texts shown, $(grep -c '^POLISH' "$texts_dir/$1.txt" || true) Polish words"
+    }
+    # Clicks the shown control of that role and text.
+    press() {
+        local at
+        at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2")" || return 1
+        xdotool mousemove $at click 1
+        sleep 0.7
+    }
+    shown() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2" >/dev/null; }
+    # The menu page is up when its first and its fourth mode button show.
+    on_menu_page() {
+        shown "push button" "$(en MenuLinioweBitBtn.caption)" && shown "push button" "$(en RotaryBitBtn.caption)"
+    }
+    # Waits up to $2 seconds for the menu page ("menu") or another page
+    # ("other"); the caption is in $title then.
+    wait_page() {
+        local i
+        for ((i = 0; i < $2 * 4; i++)); do
+            if [[ "$1" == menu ]]; then on_menu_page && break
+            else on_menu_page || break; fi
+            sleep 0.25
+        done
+        title="$(xdotool getwindowname "$main" 2>/dev/null || true)"
+        [[ $i -lt $(($2 * 4)) ]]
+    }
+    # Back to the menu page as the operator would: Esc, else the page's
+    # Menu button.
+    back_to_menu() {
+        focus_main
+        xdotool key Escape
+        wait_page menu 3 && return 0
+        press "push button" "Menu" 2>/dev/null && wait_page menu 3 && return 0
+        return 1
+    }
+    # Brings the mode button with that caption into the carousel's strip.
+    show_mode_button() {
+        local k
+        shown "push button" "$1" && return 0
+        for k in 1 2 3 4 5 6; do
+            press "push button" ">" || break
+            shown "push button" "$1" && return 0
+        done
+        for k in 1 2 3 4 5 6 7 8; do
+            press "push button" "<" || break
+            shown "push button" "$1" && return 0
+        done
+        return 1
+    }
+
+    start_english
+    echo "gui_smoke: English: main window \"$menu_title\""
+    shot en_menu_page
+    check_texts en_menu_page
+
+    # ---- each mode button, then back to the menu page
+    local n=0 key caption
+    for key in MenuLinioweBitBtn MenuPozycjonowanieBitBtn MenuProstoliniowoscBitBtn RotaryBitBtn MenuPredkoscBitBtn \
+        MenuFFTBitBtn DynamicBitBtn MenuMapaPlaskosciBitBtn RownolegloscBitBtn ProstopadloscBitBtn MenuPitchBitBtn \
+        MPSBitBtn; do
+        n=$((n + 1))
+        caption="$(en "$key.caption")"
+        [[ -n "$caption" ]] || fail "English: no text for $key in the language file"
+        show_mode_button "$caption" || fail "English: no mode button \"$caption\" on the menu page"
+        press "push button" "$caption"
+        wait_page other 5 || fail "English: \"$caption\" left the menu page as it was"
+        sleep 0.5
+        echo "gui_smoke: English: \"$caption\" shows \"$title\""
+        local name="en_mode_$(printf %02d $n)_${key%BitBtn}"
+        shot "$name"
+        check_texts "$name"
+        if back_to_menu; then
+            echo "gui_smoke: English: back on the menu page from \"$caption\""
+        else
+            echo "gui_smoke: English: DEAD END: no way back from \"$caption\" (neither Esc nor a Menu button); restarting" >&2
+            dead_ends+=("$caption")
+            shot "${name}_dead_end"
+            end_english
+            start_english
+        fi
+    done
+
+    # ---- every menu of the positioning page, and Help › About
+    caption="$(en MenuPozycjonowanieBitBtn.caption)"
+    show_mode_button "$caption" && press "push button" "$caption"
+    wait_page other 5 || fail "English: \"$caption\" left the menu page as it was"
+    sleep 0.5
+    for key in PlikMenuItem EdycjaMenuItem PomiarMenuItem WidokMenuItem PomocMenuItem; do
+        caption="$(en "$key.caption")"
+        if ! press "menu item" "$caption"; then
+            echo "gui_smoke: English: the positioning page shows no menu \"$caption\""
+            continue
+        fi
+        sleep 0.3
+        echo "gui_smoke: English: menu \"$caption\" opened"
+        shot "en_menu_${key%MenuItem}"
+        check_texts "en_menu_${key%MenuItem}"
+        xdotool key Escape
+        sleep 0.3
+        xdotool key Escape
+        sleep 0.3
+    done
+    press "menu item" "$(en PomocMenuItem.caption)" || fail "English: no Help menu on the positioning page"
+    press "menu item" "$(en OProgramieMenuItem.caption)" || fail "English: no About item in the Help menu"
+    caption="$(en AboutForm.caption AboutForm)"
+    local about about_name
+    about_name="^$(printf '%s' "$caption" | sed 's/[].[*^$\\]/\\&/g')\$"
+    if about="$(wait_window "$about_name" 5)"; then
+        sleep 0.5
+        echo "gui_smoke: English: Help › About shows \"$(xdotool getwindowname "$about")\""
+        shot en_about
+        check_texts en_about
+        xdotool windowfocus --sync "$about" 2>/dev/null || true
+        xdotool key Escape
+        sleep 0.5
+        if xdotool search --onlyvisible --name "$about_name" >/dev/null 2>&1; then
+            echo "gui_smoke: English: Esc left the about window open; its close button closes it"
+            press "push button" "$(en ZamknijButton.caption AboutForm)" || fail "English: the about window has no close button"
+        fi
+    else
+        echo "gui_smoke: English: MISSING: Help › About opened no \"$caption\" window" >&2
+        missing+=("Help › About")
+        shot en_about_missing
+        xdotool key Escape
+        sleep 0.3
+        xdotool key Escape
+        sleep 0.3
+    fi
+    if back_to_menu; then
+        echo "gui_smoke: English: back on the menu page from the positioning page"
+    else
+        echo "gui_smoke: English: DEAD END on the positioning page; restarting" >&2
+        [[ " ${dead_ends[*]} " == *" $(en MenuPozycjonowanieBitBtn.caption) "* ]] || dead_ends+=("$(en MenuPozycjonowanieBitBtn.caption)")
+        end_english
+        start_english
+    fi
+
+    # ---- the service page, opened by its code, with its Terminal and Sniffer tabs
+    focus_main
+    xdotool key 4 7 1 2 0 5 8 3
+    wait_page other 5 || fail "English: the service code opened no service page"
+    sleep 0.5
+    echo "gui_smoke: English: the service code shows \"$title\""
+    shot en_service_page
+    check_texts en_service_page
+    for key in SerwisTerminalTabSheet SerwisSnifferTabSheet; do
+        caption="$(en "$key.caption")"
+        press "page tab" "$caption" || fail "English: no \"$caption\" tab on the service page"
+        sleep 0.5
+        echo "gui_smoke: English: the service page's \"$caption\" tab"
+        shot "en_service_${key#Serwis}"
+        check_texts "en_service_${key#Serwis}"
+    done
+    # The service page's Back button leads to the menu page.
+    press "push button" "$(en SerwisWrocButton.caption)" || fail "English: no Back button on the service page"
+    if wait_page menu 3; then
+        echo "gui_smoke: English: the service page's Back button leads to the menu page"
+        shot en_service_back
+    else
+        echo "gui_smoke: English: DEAD END: the service page's Back button left the page as it was" >&2
+        dead_ends+=("the service page")
+    fi
+    end_english
+    kill "$launcher" "$bus" 2>/dev/null || true
+    a11y_pids=()
+    unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
+    local problems=""
+    [[ ${#dead_ends[@]} -eq 0 ]] || problems+="; no way back to the menu page from: ${dead_ends[*]}"
+    [[ ${#polish[@]} -eq 0 ]] || problems+="; Polish words shown on: ${polish[*]}"
+    [[ ${#missing[@]} -eq 0 ]] || problems+="; missing: ${missing[*]}"
+    if [[ -n "$problems" ]]; then
+        english_failed="${problems#; }"
+        echo "gui_smoke: English run FAILED: $english_failed" >&2
+    else
+        echo "gui_smoke: English run passed"
+    fi
+}
+
+if [[ "${GUI_SMOKE_ONLY:-}" == english ]]; then
+    cd "$work"
+    english_run
+    finish
+fi
+
 cd "$work"
 "$exe" --simulator-if-no-head >"$work/qmx.out" 2>&1 &
 pid=$!
-fail() { echo "gui_smoke: FAIL: $*" >&2; cat "$work/qmx.out" >&2 || true; kill "$pid" 2>/dev/null || true; exit 1; }
 
 # The splash screen is borderless and has no title: take the program's first
 # visible window.
@@ -163,28 +474,6 @@ rc2=$?
 set -e
 [[ $rc2 -ne 0 ]] || fail "second copy exited with 0"
 echo "gui_smoke: second copy refused, exit code $rc2"
-
-# Closes a window as the desktop's close box does (WM_DELETE_WINDOW).
-close_window() {
-    /usr/bin/python3 - "$1" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-d = x.XOpenDisplay(None)
-win = int(sys.argv[1])
-class Ev(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
-e = Ev(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
-e.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-PY
-}
 
 # The menu page: no menu, two rows of mode buttons, the carousel's strip of
 # three between its arrows. Positions follow the page's layout for the
@@ -317,11 +606,13 @@ echo "gui_smoke: program ended, exit code $rc"
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 [[ -f "$(dirname "$exe")/qmx.ini" ]] && echo "gui_smoke: settings file written next to the program"
 
+cd "$work"
+english_run
+
 # ---- second run: the head emulator on a pseudo-terminal ---------------------------
 if [[ -z "$emulator" ]]; then
     echo "gui_smoke: no head emulator; the connection tab run is left out"
-    echo "gui_smoke: PASS"
-    exit 0
+    finish
 fi
 mkfifo "$work/emu.ctl"
 "$emulator" --pty --control "$work/emu.ctl" >"$work/emu.out" 2>&1 &
@@ -456,8 +747,7 @@ grep -q "emulated" "$(dirname "$exe")/qmx.ini" && echo "gui_smoke: the emulated 
 # report, and the program talks to the head again after the reconnect.
 if ! command -v srec_cat >/dev/null; then
     echo "gui_smoke: no srec_cat; the firmware run is left out"
-    echo "gui_smoke: PASS"
-    exit 0
+    finish
 fi
 head -c 3000 /dev/urandom >"$work/fw.bin"
 srec_cat "$work/fw.bin" -binary -offset 0xFF00 -o "$work/fw.mcs" -Intel -obs=64 -line-termination=crlf
@@ -524,4 +814,4 @@ echo "gui_smoke: emulator: $report"
 after="${report##* }"
 [[ "$after" -gt 0 ]] || fail "the program did not talk to the head after the programming"
 echo "gui_smoke: firmware programmed, the link came back ($after command bytes after the loading)"
-echo "gui_smoke: PASS"
+finish
