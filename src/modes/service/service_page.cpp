@@ -652,7 +652,9 @@ void TServicePage::ShowBeamParameters(double scaleX, double scaleY, int32_t offs
     SerwisXYParametryOffsetYValueLabel->SetCaption(std::to_string(offsetY));
 }
 
-void TServicePage::ShowHeadSerial(int32_t serial) { SerwisWersjaSNSystemRealSpinEdit->SetValue(serial); }
+void TServicePage::ShowHeadSerial(int32_t serial) {
+    SerwisWersjaSNSystemRealSpinEdit->SetValue(static_cast<uint32_t>(serial));
+}
 
 void TServicePage::ShowConverterSerial(uint32_t serial) { SerwisWersjaSNADCRealSpinEdit->SetValue(serial); }
 
