@@ -236,8 +236,10 @@ void TMainForm::BuildPages() {
 
     TPage* service = MainNotebook->Page(pgService);
     SerwisNazwaKatalogLabel = MakeControl<TLabel>(this, service, "SerwisNazwaKatalogLabel", 8, 8, 600, 16);
+    MakeControl<TLabel>(this, service, "SerwisUstawieniaWspWollastonLabel", 8, 32, 160, 16)
+        ->SetCaption("Wsp\u00f3\u0142czynnik Wollastona:");
     SerwisUstawieniaWspWollastonValueLabel =
-        MakeControl<TLabel>(this, service, "SerwisUstawieniaWspWollastonValueLabel", 8, 32, 100, 16);
+        MakeControl<TLabel>(this, service, "SerwisUstawieniaWspWollastonValueLabel", 172, 32, 70, 16);
 
     // The flatness map: an empty 3D box until a map is drawn on it.
     MapaPlaskosciWykresChart = new TChart(this, &shell_.ChartLibrary());
@@ -439,7 +441,8 @@ void TMainForm::ReadMachineNames() {
 void TMainForm::FormShow(TObject&) {
     MenuWersjaLabel->SetCaption(std::string("Ver. ") + kProgramVersion);
     MenuFirmaLabel->SetCaption(NoticeLine());
-    // The grids are sized by their pages; none is built yet.
+    // The grids are sized by their pages; of them only the sniffer's are built yet.
+    if (serviceTools_) serviceTools_->ShowSnifferGridTitles(state_.Fields.GridScrollMargin);
     SerwisNazwaKatalogLabel->SetCaption("Program: " + shell_.Paths().ProgramFolder());
 }
 
@@ -1181,6 +1184,7 @@ void TMainForm::ApplyUnitsAndPrecision() {
     in.DistanceStartPoint = settings.DistanceStartPoint;
     in.TemperatureUnit = settings.TemperatureUnit;
     in.PressureUnit = settings.PressureUnit;
+    in.ManualHumidity = settings.ManualHumidity;
     in.ManualPressure = settings.ManualPressure;
     in.ManualAirTemperature = settings.ManualAirTemperature;
     in.ManualMaterialTemperature = settings.ManualMaterialTemperature;
@@ -1207,8 +1211,7 @@ void TMainForm::ApplyUnitsAndPrecision() {
     }
     if (r.Velocity) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
     if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
-    LinioweWilgotnoscRealSpinEdit->SetMinValue(r.HumidityMin);
-    LinioweWilgotnoscRealSpinEdit->SetMaxValue(r.HumidityMax);
+    SetSpin(*LinioweWilgotnoscRealSpinEdit, r.Humidity);
     SetSpin(*LinioweCisnienieRealSpinEdit, r.Pressure);
     SetSpin(*LinioweTemperaturaPowietrzaRealSpinEdit, r.AirTemperature);
     SetSpin(*LinioweTemperaturaMaterialuRealSpinEdit, r.MaterialTemperature);

@@ -236,10 +236,20 @@ void TQmxApplication::WireLink() {
     link.Simulator.OnWindowVisible = [this](bool visible) {
         app_->Dispatcher().Post([this, visible] {
             if (!simulatorForm_) return;
-            if (visible)
-                simulatorForm_->Show();
-            else
+            if (!visible) {
                 simulatorForm_->Hide();
+                return;
+            }
+            // Beside the main window, whose mode buttons it would cover.
+            if (mainForm_ && !simulatorForm_->GetVisible()) {
+                const TScreen& screen = app_->Screen();
+                const TPoint at = SimulatorWindowPlace(
+                    Bounds(mainForm_->GetLeft(), mainForm_->GetTop(), mainForm_->GetWidth(), mainForm_->GetHeight()),
+                    simulatorForm_->GetWidth(), simulatorForm_->GetHeight(),
+                    Rect(0, 0, screen.WorkAreaWidth(), screen.WorkAreaHeight()));
+                simulatorForm_->SetBounds(at.X, at.Y, simulatorForm_->GetWidth(), simulatorForm_->GetHeight());
+            }
+            simulatorForm_->Show();
         });
     };
     // A start-up still finishing would make the next start-up start nothing.

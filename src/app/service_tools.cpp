@@ -1,6 +1,7 @@
 #include "app/service_tools.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -9,19 +10,52 @@
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "core/main_pages.h"
+#include "core/main_state.h"
 #include "modes/service/service_frames.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
 
 namespace qmx {
 
 namespace {
 
-// Width of the frame group on the terminal tab.
-constexpr int kFrameGroupWidth = 330;
+// The room of a monitoring tab in the window's smallest size (800 x 600); a
+// tab built smaller is laid out for this, larger ones for what they have.
+constexpr int kTabMinWidth = 792;
+constexpr int kTabMinHeight = 470;
+// Height of the frame group at the foot of the terminal tab.
+constexpr int kFrameGroupHeight = 186;
+// A list's room besides its text: the text's 2 pixel indent, both borders,
+// the vertical scroll bar and a little to spare.
+constexpr int kListChrome = 2 + 2 * 2 + 20 + 4;
+// The widest tick count a trace line starts with.
+constexpr const char* kWidestTick = "4294967295";
+
+// The width of a text in a control's font.
+int TextWidthIn(TControl& control, const std::string& text) {
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    bitmap.Canvas().Font().Assign(control.Font());
+    return bitmap.Canvas().TextWidth(text);
+}
+
+// The widest monitor text of a frame of `bytes` bytes in a control's font:
+// each byte as the font's widest hexadecimal digit twice and ",".
+std::string WidestFrameText(TControl& control, int bytes) {
+    char widest = '0';
+    int widestWidth = 0;
+    for (const char digit : std::string_view("0123456789ABCDEF")) {
+        const int w = TextWidthIn(control, std::string(2, digit));
+        if (w > widestWidth) widestWidth = w, widest = digit;
+    }
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += std::string(2, widest) + ",";
+    return s;
+}
 
 // A list box as the bounded lists see it.
 struct TListLines {
@@ -105,13 +139,31 @@ TTabSheet* TServiceTools::AddTab(const char* name, const char* caption) {
 void TServiceTools::BuildTerminalTab() {
     SerwisTerminalTabSheet = AddTab("SerwisTerminalTabSheet", "Terminal");
     TTabSheet* tab = SerwisTerminalTabSheet;
-    SerwisTerminalListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalListBox", 4, 4, 250, 260);
-    SerwisTerminalLicznikListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalLicznikListBox", 258, 4, 80, 260);
-    SerwisTerminalPoziomListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalPoziomListBox", 342, 4, 64, 260);
+    const int width = std::max(tab->ClientWidth(), kTabMinWidth);
+    const int height = std::max(tab->ClientHeight(), kTabMinHeight);
+    // Above: the three lists side by side, wide enough for their widest
+    // lines, growing downwards with the window, and the check boxes beside
+    // them; below: the frame group across the tab.
+    const int groupTop = height - 4 - kFrameGroupHeight;
+    const int listHeight = groupTop - 8;
+    SerwisTerminalListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalListBox", 4, 4, 100, listHeight);
+    // A frame that failed its CRC check: its bytes, the CRC and "[ER]".
+    const std::string crcLine = WidestFrameText(*SerwisTerminalListBox, 16) + "DD[ER]";
+    SerwisTerminalListBox->SetWidth(TextWidthIn(*SerwisTerminalListBox, crcLine) + kListChrome);
+    int left = SerwisTerminalListBox->GetLeft() + SerwisTerminalListBox->GetWidth() + 4;
+    SerwisTerminalLicznikListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalLicznikListBox", left, 4, 80, listHeight);
+    SerwisTerminalLicznikListBox->SetWidth(TextWidthIn(*SerwisTerminalLicznikListBox, "-2147483648") + kListChrome);
+    left += SerwisTerminalLicznikListBox->GetWidth() + 4;
+    SerwisTerminalPoziomListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalPoziomListBox", left, 4, 48, listHeight);
+    SerwisTerminalPoziomListBox->SetWidth(std::max(48, TextWidthIn(*SerwisTerminalPoziomListBox, "255") + kListChrome));
+    for (TListBox* list : {SerwisTerminalListBox, SerwisTerminalLicznikListBox, SerwisTerminalPoziomListBox})
+        list->SetAnchors(akLeft | akTop | akBottom);
+    left += SerwisTerminalPoziomListBox->GetWidth() + 8;
+    const int boxWidth = std::max(120, width - 4 - left);
     SerwisTerminalWyswietlajDaneCheckBox =
-        MakeBox(&form_, tab, "SerwisTerminalWyswietlajDaneCheckBox", "Wy\u015bwietlaj dane", 4, 270, 130);
-    SerwisTerminalZapisDaneCheckBox = MakeBox(&form_, tab, "SerwisTerminalZapisDaneCheckBox", "Zapis danych", 138, 270, 120);
-    SerwisTerminalWyczyscButton = MakeControl<TButton>(&form_, tab, "SerwisTerminalWyczyscButton", 306, 268, 100, 26);
+        MakeBox(&form_, tab, "SerwisTerminalWyswietlajDaneCheckBox", "Wy\u015bwietlaj dane", left, 4, boxWidth);
+    SerwisTerminalZapisDaneCheckBox = MakeBox(&form_, tab, "SerwisTerminalZapisDaneCheckBox", "Zapis danych", left, 28, boxWidth);
+    SerwisTerminalWyczyscButton = MakeControl<TButton>(&form_, tab, "SerwisTerminalWyczyscButton", left, 54, 100, 26);
     SerwisTerminalWyczyscButton->SetCaption("Wyczy\u015b\u0107");
 
     TReceiveMonitorFlags& flags = shell_.Link().Receive.Flags;
@@ -120,7 +172,7 @@ void TServiceTools::BuildTerminalTab() {
     };
     SerwisTerminalZapisDaneCheckBox->OnClick = [this](TObject& s) { SerwisTerminalZapisDaneCheckBoxClick(s); };
     SerwisTerminalWyczyscButton->OnClick = [this](TObject& s) { SerwisTerminalWyczyscButtonClick(s); };
-    BuildFrameGroup(tab);
+    BuildFrameGroup(tab, TRect{4, groupTop, width - 4, groupTop + kFrameGroupHeight});
 }
 
 void TServiceTools::BuildChartTab() {
@@ -181,8 +233,10 @@ void TServiceTools::BuildChartTab() {
     form_.Timer("SerwisWykresTimer")->OnTimer = [this](TObject& s) { SerwisWykresTimerTimer(s); };
 }
 
-void TServiceTools::BuildFrameGroup(TWinControl* page) {
-    SerwisRamkaGroupBox = MakeControl<TGroupBox>(&form_, page, "SerwisRamkaGroupBox", 414, 4, kFrameGroupWidth, 290);
+void TServiceTools::BuildFrameGroup(TWinControl* page, const TRect& place) {
+    const int groupWidth = place.Right - place.Left, groupHeight = place.Bottom - place.Top;
+    SerwisRamkaGroupBox = MakeControl<TGroupBox>(&form_, page, "SerwisRamkaGroupBox", place.Left, place.Top, groupWidth, groupHeight);
+    SerwisRamkaGroupBox->SetAnchors(akLeft | akRight | akBottom);
     SerwisRamkaGroupBox->SetCaption("Wy\u015blij ramk\u0119");
     TGroupBox* g = SerwisRamkaGroupBox;
     SerwisRamkaSYSRadioButton = MakeControl<TRadioButton>(&form_, g, "SerwisRamkaSYSRadioButton", 8, 20, 50, 20);
@@ -205,7 +259,10 @@ void TServiceTools::BuildFrameGroup(TWinControl* page) {
     SerwisRamkaWyczyscButton = MakeControl<TButton>(&form_, g, "SerwisRamkaWyczyscButton", 92, 126, 78, 26);
     SerwisRamkaWyczyscButton->SetCaption("Wyczy\u015b\u0107");
     ZNRLabel = MakeLabel(&form_, g, "ZNRLabel", "", 8, 158, 160);
-    SerwisRamkaListBox = MakeControl<TListBox>(&form_, g, "SerwisRamkaListBox", 176, 16, kFrameGroupWidth - 184, 266);
+    // The frame view takes the rest of the group, a frame to a line.
+    SerwisRamkaListBox =
+        MakeControl<TListBox>(&form_, g, "SerwisRamkaListBox", 184, 16, std::max(100, groupWidth - 192), groupHeight - 24);
+    SerwisRamkaListBox->SetAnchors(akLeft | akTop | akRight | akBottom);
 
     SerwisRamkaWyslijButton->OnClick = [this](TObject& s) { SerwisRamkaWyslijButtonClick(s); };
     SerwisRamkaWyczyscButton->OnClick = [this](TObject& s) { SerwisRamkaWyczyscButtonClick(s); };
@@ -228,9 +285,30 @@ void TServiceTools::BuildSnifferTab() {
     }
     MakeLabel(&form_, tab, "SnifferLiczbaBledowCRCLabel", "B\u0142\u0119dy CRC:", 8, 84, 80);
     SnifferLiczbaBledowCRCValueLabel = MakeLabel(&form_, tab, "SnifferLiczbaBledowCRCValueLabel", "0", 90, 84, 70);
-    // The traces go only to the logs; the grids stay empty.
-    SerwisWyslaneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisWyslaneStringGrid", 8, 196, 170, 120);
-    SerwisOdebraneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisOdebraneStringGrid", 184, 196, 170, 120);
+    // The traces go only to the logs; the grids stay empty. Each has its
+    // caption above it and a header row (tick, frame); the sent frames' grid
+    // is as wide as a command, the received frames' one takes the rest.
+    const int width = std::max(tab->ClientWidth(), kTabMinWidth);
+    const int height = std::max(tab->ClientHeight(), kTabMinHeight);
+    constexpr int kCaptionTop = 196, kGridTop = 214;
+    SerwisWyslaneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisWyslaneStringGrid", 4, kGridTop, 100, height - 4 - kGridTop);
+    const int tickWidth = TextWidthIn(*SerwisWyslaneStringGrid, kWidestTick) + 8;
+    SerwisWyslaneStringGrid->SetWidth(tickWidth + TextWidthIn(*SerwisWyslaneStringGrid, WidestFrameText(*SerwisWyslaneStringGrid, 8)) +
+                                      8 + kGridScrollMargin + 4);
+    const int receivedLeft = SerwisWyslaneStringGrid->GetLeft() + SerwisWyslaneStringGrid->GetWidth() + 4;
+    SerwisOdebraneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisOdebraneStringGrid", receivedLeft, kGridTop,
+                                                         width - 4 - receivedLeft, height - 4 - kGridTop);
+    SerwisWyslaneStringGrid->SetAnchors(akLeft | akTop | akBottom);
+    SerwisOdebraneStringGrid->SetAnchors(akLeft | akTop | akRight | akBottom);
+    for (TStringGrid* grid : {SerwisWyslaneStringGrid, SerwisOdebraneStringGrid}) {
+        grid->SetColCount(2);
+        grid->SetRowCount(2);
+        grid->SetFixedCols(0);
+        grid->SetFixedRows(1);
+    }
+    MakeLabel(&form_, tab, "SerwisWyslaneLabel", "Ramki wys\u0142ane", 4, kCaptionTop, SerwisWyslaneStringGrid->GetWidth());
+    MakeLabel(&form_, tab, "SerwisOdebraneLabel", "Ramki odebrane", receivedLeft, kCaptionTop, 200);
+    ShowSnifferGridTitles(kGridScrollMargin);
 
     // Showing the tab copies the boxes; a handler the container set runs too.
     TPageControl* tabs = form_.SerwisPageControl;
@@ -277,6 +355,16 @@ void TServiceTools::WireLink() {
 }
 
 void TServiceTools::SettingsLoaded() { ShowSnifferBoxes(sniffer_.InitialBoxes()); }
+
+void TServiceTools::ShowSnifferGridTitles(int scrollMargin) {
+    for (TStringGrid* grid : {SerwisWyslaneStringGrid, SerwisOdebraneStringGrid}) {
+        grid->SetCells(0, 0, Text("InfoSnifferCzas"));
+        grid->SetCells(1, 0, Text("InfoSnifferRamka"));
+        const int tickWidth = TextWidthIn(*grid, kWidestTick) + 8;
+        grid->SetColWidths(0, tickWidth);
+        grid->SetColWidths(1, std::max(tickWidth, grid->ClientWidth() - tickWidth - scrollMargin));
+    }
+}
 
 void TServiceTools::ShowSnifferBoxes(const TSnifferBoxes& boxes) {
     showing_ = true;

@@ -33,6 +33,7 @@ class TChart;
 class TLineSeries;
 class TObject;
 class TWinControl;
+struct TRect;
 
 // Adds a line to a list box of the service page, bounded as those lists are.
 void AddBoundedListLine(TListBox& box, const std::string& line, int bound);
@@ -48,6 +49,10 @@ public:
 
     // After the settings are read: the sniffer's boxes show their flags.
     void SettingsLoaded();
+    // The sniffer grids' column titles in the language in force, and their
+    // columns sized to the grids less `scrollMargin` (the window's show and
+    // every language change run it).
+    void ShowSnifferGridTitles(int scrollMargin);
 
     // ---- hand-overs of the receive thread (window thread) ----
     void ShowTerminalLine(const std::string& line);
@@ -116,7 +121,8 @@ private:
     TTabSheet* AddTab(const char* name, const char* caption);
     void BuildTerminalTab();
     void BuildChartTab();
-    void BuildFrameGroup(TWinControl* page);
+    // The frame group at `place` on the page.
+    void BuildFrameGroup(TWinControl* page, const TRect& place);
     void BuildSnifferTab();
     void WireLink();
     void ShowSnifferBoxes(const TSnifferBoxes& boxes);

@@ -1,5 +1,8 @@
 #include "app/simulator_form.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
 #include "link/head_simulator.h"
@@ -8,6 +11,33 @@
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
+
+TPoint SimulatorWindowPlace(const TRect& main, int width, int height, const TRect& workArea) {
+    const int gap = kSimulatorWindowGap;
+    const TPoint candidates[] = {{main.Right + gap, main.Top},
+                                 {main.Left, main.Bottom + gap},
+                                 {main.Left - gap - width, main.Top},
+                                 {main.Left, main.Top - gap - height}};
+    // On the work area; a window larger than it keeps its top left corner there.
+    auto onScreen = [&](TPoint p) {
+        p.X = std::max(workArea.Left, std::min(p.X, workArea.Right - width));
+        p.Y = std::max(workArea.Top, std::min(p.Y, workArea.Bottom - height));
+        return p;
+    };
+    auto covered = [&](TPoint p) {
+        const int w = std::min(p.X + width, main.Right) - std::max(p.X, main.Left);
+        const int h = std::min(p.Y + height, main.Bottom) - std::max(p.Y, main.Top);
+        return w > 0 && h > 0 ? int64_t(w) * h : 0;
+    };
+    TPoint best = onScreen(candidates[0]);
+    int64_t least = covered(best);
+    for (const TPoint& c : candidates) {
+        if (least == 0) break;
+        const TPoint p = onScreen(c);
+        if (const int64_t area = covered(p); area < least) best = p, least = area;
+    }
+    return best;
+}
 
 QMX_BEGIN_CLASS(TSymulatorForm, TForm)
 QMX_END_CLASS()

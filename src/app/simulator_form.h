@@ -17,6 +17,16 @@ class TTrackBar;
 class THeadSimulator;
 struct TSimulatorControls;
 
+// Room left between the simulator window and the main window.
+inline constexpr int kSimulatorWindowGap = 16;
+
+// Where the simulator window of `width` x `height` goes beside the main
+// window (rectangles of the windows' places on the screen): right of it,
+// else below, left of it, above, each moved onto the screen's work area;
+// the first of these that leaves the main window uncovered, else the one
+// that covers least of it.
+TPoint SimulatorWindowPlace(const TRect& main, int width, int height, const TRect& workArea);
+
 class TSymulatorForm : public TForm {
     QMX_DECLARE_CLASS(TSymulatorForm)
 public:

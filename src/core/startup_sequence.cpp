@@ -167,8 +167,9 @@ TStepSequence MainFormShutdownSteps() {
         step(CloseMachineTables),
     };
     steps[0].StopsWorkers = true;  // signal thread
-    steps[1].StopsWorkers = true;  // send and receive threads
-    steps[1].PauseAfterMs = 500;
+    // The disconnect joins the send and receive threads and waits until its
+    // stop commands are sent: no pause is needed after it.
+    steps[1].StopsWorkers = true;
     steps[4].NeedsWorkersStopped = true;
     return TStepSequence(std::move(steps));
 }

@@ -5,6 +5,7 @@
 #include "core/main_pages.h"
 #include "link/connection.h"
 #include "platform/rtl/dispatcher.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -64,6 +65,14 @@ int TConnectionCommands::ConnectClick() {
     int result = -1;
     const int kind = state_.ChosenLinkKind;
     std::string stack = "Microsoft";
+    // "Connecting to QMX50-3D (USB), attempt 1 of 3": the device and its
+    // link, or the link alone when no device is named (the simulator).
+    auto showAttempt = [&](const std::string& device, const char* linkLabel, int n) {
+        if (!ShowAttempt) return;
+        const std::string link = T(linkLabel);
+        const std::string target = device.empty() ? link : device + " (" + link + ")";
+        ShowAttempt(Format(T("InfoLaczProba"), {target, n + 1, kConnectAttempts}));
+    };
     if (kind == lkBluetooth || kind == lkWifi) {
         std::string address, name;
         if (btEntry) {
@@ -71,8 +80,8 @@ int TConnectionCommands::ConnectClick() {
             stack = conn_.BluetoothStackNames[index];
             name = conn_.BluetoothDeviceNames[index];
         }
-        for (int n = 0; n < 3; ++n) {
-            if (ShowAttempt) ShowAttempt("BT (" + std::to_string(n) + ")");
+        for (int n = 0; n < kConnectAttempts; ++n) {
+            showAttempt(name, kind == lkWifi ? "WiFiLabel" : "BTLabel", n);
             if (CopyTextsToConfigDialog) CopyTextsToConfigDialog();
             result = conn_.PolaczUrzadzenie(kind, address, stack, name);
             if (result == 1) break;
@@ -80,8 +89,9 @@ int TConnectionCommands::ConnectClick() {
         }
         if (result == 1 && kind == lkBluetooth) state_.LinkKind = lkBluetooth;
     } else {
-        for (int n = 0; n < 3; ++n) {
-            if (ShowAttempt) ShowAttempt("usb (" + std::to_string(n) + ")");
+        for (int n = 0; n < kConnectAttempts; ++n) {
+            if (state_.SimulationMode) showAttempt("", "SymulatorLabel", n);
+            else showAttempt(state_.SavedDeviceName, "USBLabel", n);
             if (CopyTextsToConfigDialog) CopyTextsToConfigDialog();
             if (ProcessMessages) ProcessMessages();
             result = conn_.PolaczUrzadzenie(lkUsb, "", stack,

@@ -49,6 +49,9 @@ struct TConnectSource {
     int SplashLinkType = 0;  // the splash screen's link-type group: item 0 = USB/Bluetooth list
 };
 
+// Tries of the connect button before it reports the failure.
+inline constexpr int kConnectAttempts = 3;
+
 // Bluetooth device names that belong to a head (case as written).
 bool IsHeadBluetoothName(const std::string& name);
 
@@ -67,7 +70,8 @@ public:
     std::function<void()> TerminateStartupThread;
     std::function<void()> StartStartupThread;
     std::function<void()> DisableSplashList;
-    // "BT (n)" / "usb (n)" in the status label and on the splash screen.
+    // Each connection attempt's line ("InfoLaczProba": the device, its link,
+    // the attempt of kConnectAttempts) in the status label and on the splash screen.
     std::function<void(const std::string&)> ShowAttempt;
     std::function<void()> CopyTextsToConfigDialog;
     std::function<void()> CopyRadiosToConfigDialog;

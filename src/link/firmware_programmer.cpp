@@ -255,6 +255,9 @@ TFirmwareEnd TFirmwareProgrammer::Run(const TFirmwareImage& image, bool reprogra
     }
     if (!port.Write(image.Closing.Bytes())) return TFirmwareEnd::DeviceFailed;
     if (TRead r = AwaitWord(port, "DONE"); r != TRead::Byte) return EndOf(r);
+    // The bar's maximum counts every record, the address and end records
+    // too, which no "OK" advances: "DONE" shows it full.
+    Call(progress.ProgramBar, image.RecordCount);
     return TFirmwareEnd::Success;
 }
 

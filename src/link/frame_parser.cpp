@@ -6,7 +6,6 @@
 
 #include "link/frames.h"
 #include "platform/rtl/dispatcher.h"
-#include "platform/rtl/encoding.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -57,6 +56,26 @@ std::string Hex8(uint32_t v) {
 }
 
 }  // namespace
+
+std::string SerialNumberText(int32_t serial) { return std::to_string(static_cast<uint32_t>(serial)); }
+
+std::string PrintableGreetingText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            out += c;
+        } else {
+            out += '<';
+            out += kDigits[b >> 4];
+            out += kDigits[b & 0xF];
+            out += '>';
+        }
+    }
+    return out;
+}
 
 uint8_t HeadFrameCrc8(const uint8_t* data, size_t count, uint8_t init) {
     uint8_t crc = init;
@@ -370,7 +389,7 @@ void TFrameParser::GreetingByte(uint8_t b) {
         if (pendingCr_) {
             pendingCr_ = false;
             if (b == 10) {
-                const std::string line = AnsiToUtf8(greetingText_);
+                const std::string line = PrintableGreetingText(greetingText_);
                 greetingText_.clear();
                 splitState_ = s + 1;
                 Show(d.ShowConnectionListLine, line);
@@ -410,7 +429,7 @@ void TFrameParser::GreetingByte(uint8_t b) {
         greetingMode_ = bootLoader ? 1 : 2;
         const bool wireless = b == 0xC9 || b == 0xCA;
         if (wireless) ctx_.State.WirelessMeteo.store(true);
-        text_ = AnsiToUtf8(greetingText_);
+        text_ = PrintableGreetingText(greetingText_);
         if ((wireless && d.ShowWirelessMeteoPanel) || d.ShowConnectionListLine) Sync([&] {
             if (wireless) Call(d.ShowWirelessMeteoPanel);
             Call(d.ShowConnectionListLine, text_);
@@ -428,7 +447,7 @@ void TFrameParser::GreetingByte(uint8_t b) {
     const uint32_t serial = U32(serialBytes_.data(), 0);
     const int32_t serialNumber = static_cast<int32_t>(serial);
     ctx_.State.SerialNumber.store(serialNumber);
-    const std::string decimal = std::to_string(serialNumber);
+    const std::string decimal = SerialNumberText(serialNumber);
     if (d.ShowHeadSerial || d.ShowConnectionListLine) Sync([&] {
         Call(d.ShowHeadSerial, serialNumber);
         Call(d.ShowConnectionListLine, decimal);

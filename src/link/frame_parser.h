@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/acquisition_state.h"
@@ -46,6 +47,13 @@ inline constexpr int kMaxSplitBytes = 64999;
 // Greeting text lines longer than this are cut (the rest of the line is
 // skipped, the line still ends at its CR LF).
 inline constexpr size_t kMaxGreetingLine = 255;
+// The head's serial number as shown: the 32 bits as an unsigned decimal number.
+std::string SerialNumberText(int32_t serial);
+// Greeting bytes as the connection list shows them: printable ASCII as it
+// is, every other byte (line ends, the reset echo 0xAA, the variant byte) as
+// "<XX>" with two upper-case hexadecimal digits.
+std::string PrintableGreetingText(std::string_view bytes);
+
 // Rows of the side-axis averaging ring.
 inline constexpr int kXyAveragingRows = 256;
 // Counting CRC errors restarts at 0 above this.

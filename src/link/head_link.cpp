@@ -97,8 +97,9 @@ bool THeadLink::StopAcquisition() {
 
 bool THeadLink::CloseLink() {
     StopAcquisition();
-    // The stop commands go out while the send thread still runs.
-    if (Send.SendThreadRunning()) clock_.Sleep(kDisconnectSettleMs);
+    // The stop commands go out while the send thread still runs; a head
+    // that answers them ends the wait at once.
+    Send.WaitUntilSent(kDisconnectSettleMs);
     StopLinkThreads();
     return Connection.RozlaczUrzadzenie();
 }

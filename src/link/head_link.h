@@ -38,8 +38,8 @@ struct TSettingsValues;
 // The settings the acquisition threads compute with.
 TAcquisitionSettings AcquisitionSettingsOf(const TSettingsValues& settings);
 
-// Pause of the disconnect button between the stop commands and closing the
-// link, so the commands still reach the head.
+// Longest wait of a disconnect between the stop commands and closing the
+// link, so the commands still reach a head that is slow to acknowledge them.
 inline constexpr int64_t kDisconnectSettleMs = 1000;
 // Pause of the reset button after the acquisition threads have stopped.
 inline constexpr int64_t kResetSettleMs = 100;

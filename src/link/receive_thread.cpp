@@ -25,14 +25,15 @@ void TOdczytRamkaThread::Execute() {
     while (!Terminated()) {
         int n = port_.ReadAvailable(buffer_.data(), kReceiveChunkBytes);
         n = std::min(n, kReceiveChunkBytes);
-        ctx_.Clock.Sleep(kReceivePollMs);
-        if (n <= 0) {
-            ctx_.Clock.Sleep(kReceivePollMs);
-            continue;
+        // What was read is split at once and the pause follows, so an
+        // acknowledgement reaches the send thread without the pause's delay.
+        if (n > 0) {
+            st.ParsingInProgress.store(true);
+            parser_.AnalizujStrumien(buffer_.data(), n);
+            st.ParsingInProgress.store(false);
         }
-        st.ParsingInProgress.store(true);
-        parser_.AnalizujStrumien(buffer_.data(), n);
-        st.ParsingInProgress.store(false);
+        ctx_.Clock.Sleep(kReceivePollMs);
+        if (n <= 0) ctx_.Clock.Sleep(kReceivePollMs);
     }
 }
 

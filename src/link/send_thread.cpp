@@ -116,6 +116,11 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
     }
 }
 
+int32_t TWysylanieRamkaThread::QueuedFrames() const {
+    TCriticalSectionGuard guard(link_.state_.SendLock);
+    return Count;
+}
+
 bool TWysylanieRamkaThread::TakeNext(TRamkaKomendy& frame) {
     TCriticalSectionGuard guard(link_.state_.SendLock);
     if (Count == 0) {
@@ -222,6 +227,29 @@ bool TSendLink::StopSendThread() {
 bool TSendLink::SendThreadRunning() const {
     TCriticalSectionGuard guard(state_.SendLock);
     return thread_ && !thread_->Finished();
+}
+
+bool TSendLink::WaitUntilSent(int64_t limitMs) {
+    const uint64_t start = clock_.TickCount();
+    for (;;) {
+        std::shared_ptr<TWysylanieRamkaThread> thread;
+        {
+            TCriticalSectionGuard guard(state_.SendLock);
+            thread = thread_;
+        }
+        if (!thread || thread->Finished()) return true;
+        // The thread takes the wire before it takes a frame and leaves it
+        // after the frame's acknowledgement wait: an empty queue and a free
+        // wire, read in this order, mean the last frame is through.
+        bool idle = thread->QueuedFrames() == 0;
+        if (idle) {
+            std::lock_guard<std::mutex> lock(pauseMutex_);
+            idle = !writing_;
+        }
+        if (idle) return true;
+        if (static_cast<int64_t>(clock_.TickCount() - start) >= limitMs) return false;
+        clock_.Sleep(kSendDrainPollMs);
+    }
 }
 
 bool TSendLink::WyslijRamke(int group, int command, int p1, int p2) {

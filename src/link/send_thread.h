@@ -26,6 +26,8 @@ inline constexpr int kSendTries = 6;
 inline constexpr int64_t kAckFirstWaitMs = 100;
 // Pause after each frame before the next one is taken.
 inline constexpr int64_t kSendPauseMs = 3;
+// How often WaitUntilSent looks whether the queue is sent.
+inline constexpr int64_t kSendDrainPollMs = 2;
 // How long a producer off the window thread waits for room in a full queue
 // before the frame is dropped: long enough for the send loop to give up one
 // unanswered frame (775 ms of waits plus the writes).
@@ -67,6 +69,8 @@ public:
     // Ends every wait of the thread and of producers waiting for room; call
     // after Terminate().
     void WakeForStop();
+    // Frames queued and not yet taken.
+    int32_t QueuedFrames() const;
 
 protected:
     void Execute() override;
@@ -105,6 +109,11 @@ public:
     // joined (called on the send thread itself).
     bool StopSendThread();
     bool SendThreadRunning() const;
+    // Waits until every queued frame has been written and its
+    // acknowledgement wait has ended, at most limitMs (looking every
+    // kSendDrainPollMs): true when nothing is left, also without a thread.
+    // Not for the send thread itself.
+    bool WaitUntilSent(int64_t limitMs);
 
     // Queues one frame; true means queued, not sent. False when there is no
     // send thread, when the queue stayed full, or on an exception.

@@ -152,7 +152,7 @@ TEST_F(ConnectionTabTest, TheTabFollowsFailureConnectResetAndDisconnect) {
     EXPECT_EQ(Enabled(), before);
     EXPECT_FALSE(link.State.LinkConnected.load());
     // Each attempt showed where the start-up status shows.
-    EXPECT_EQ(f.WstepLabel->GetCaption(), "usb (2)");
+    EXPECT_EQ(f.WstepLabel->GetCaption(), "Connecting to QMX50 emulated (USB), attempt 3 of 3");
 
     // ---- connected
     link.Driver.SetExtraDevices({{emu_.PtyPath(), "QMX50 emulated", "EMU1"}});
@@ -162,7 +162,7 @@ TEST_F(ConnectionTabTest, TheTabFollowsFailureConnectResetAndDisconnect) {
     EXPECT_EQ(Enabled(), kOpen);
     EXPECT_TRUE(f.SerwisPolaczenieUSBRadioButton->GetChecked());
     EXPECT_EQ(f.SerwisStatusBar->GetSimpleText(), Text("InfoPolOtw"));
-    EXPECT_EQ(f.WstepLabel->GetCaption(), "usb (0)");
+    EXPECT_EQ(f.WstepLabel->GetCaption(), "Connecting to QMX50 emulated (USB), attempt 1 of 3");
     EXPECT_EQ(link.State.SavedDeviceName, "QMX50 emulated");
 
     // ---- the head's greeting fills the connection list; the reset button empties it
@@ -194,8 +194,9 @@ TEST_F(ConnectionTabTest, TheAttemptsShowOnTheSplashScreenToo) {
     shell_->Splash()->SetDevices({"QMX50 emulated"}, 0);
     form_->SerwisPolaczeniePolaczButton->UserClick();
     EXPECT_TRUE(shell_->Link().State.LinkConnected.load());
-    EXPECT_EQ(shell_->Splash()->SplashWstepLabel->GetCaption(), "usb (0)");
-    EXPECT_EQ(form_->WstepLabel->GetCaption(), "usb (0)");
+    // A readable line: the device, the link and the attempt.
+    EXPECT_EQ(shell_->Splash()->SplashWstepLabel->GetCaption(), "Connecting to QMX50 emulated (USB), attempt 1 of 3");
+    EXPECT_EQ(form_->WstepLabel->GetCaption(), "Connecting to QMX50 emulated (USB), attempt 1 of 3");
     EXPECT_FALSE(shell_->Splash()->SplashListBox->GetEnabled());
 }
 

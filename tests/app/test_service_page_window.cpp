@@ -3,17 +3,21 @@
 // connection tab, and the receive thread's displays reaching its controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "app/service_tools.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
 #include "shell_fixture.h"
 
 namespace qmx {
@@ -84,6 +88,122 @@ TEST_F(ServicePageWindowTest, SettingsOnThePage) {
     EXPECT_FALSE(dynamic_cast<TCheckBox*>(f.FindComponent("SerwisUstawieniaFiltracjaDystansCheckBox"))->GetChecked());
     xy->SetPosition(200);
     EXPECT_EQ(shell_->Settings.XYAveraging, 200);
+}
+
+// ---- layout ----
+
+// The width a text takes in a control's font.
+int TextWidthIn(const TControl& control, const std::string& text) {
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    bitmap.Canvas().Font().Assign(const_cast<TControl&>(control).Font());
+    return bitmap.Canvas().TextWidth(text);
+}
+
+// A frame's monitor text: each byte as two hexadecimal digits and ",".
+std::string FrameText(const std::string& pair, int bytes = 16) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += pair + ",";
+    return s;
+}
+
+// The widest frame text over every byte value (the font is proportional).
+int WidestFrame(const TControl& control, const std::string& suffix, int bytes = 16) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    int widest = 0;
+    for (int b = 0; b < 256; ++b) {
+        const std::string pair{kHex[b >> 4], kHex[b & 15]};
+        widest = std::max(widest, TextWidthIn(control, FrameText(pair, bytes) + suffix));
+    }
+    return widest;
+}
+
+bool Inside(const TControl& c, const TWinControl& parent) {
+    return c.GetLeft() >= 0 && c.GetTop() >= 0 && c.GetLeft() + c.GetWidth() <= parent.ClientWidth() &&
+           c.GetTop() + c.GetHeight() <= parent.ClientHeight();
+}
+
+// The terminal and the frame view show whole frames: a full list (its scroll
+// bar shown) still has room for the widest frame line, the terminal's with
+// the CRC and "[ER]" after it; every list lies inside its tab.
+TEST_F(ServicePageWindowTest, TerminalListsShowWholeFrames) {
+    TMainForm& f = StartWindow();
+    f.SetBounds(0, 0, 800, 600);
+    TServiceTools& t = f.ServiceTools();
+    struct Case {
+        TListBox* List;
+        std::string Suffix;
+    } cases[] = {{t.SerwisTerminalListBox, "DD[ER]"}, {t.SerwisRamkaListBox, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.List->GetName());
+        for (int i = 0; i < 300; ++i) c.List->Items().Add(FrameText("DD") + c.Suffix);
+        ASSERT_GT(c.List->ScrollRange(), 0);
+        // The text starts 2 pixels into a line.
+        EXPECT_GE(c.List->ClientWidth() - 2, WidestFrame(*c.List, c.Suffix));
+        EXPECT_GE(c.List->VisibleCount(), 12);
+    }
+    TTabSheet& tab = *t.SerwisTerminalTabSheet;
+    for (TControl* c : {static_cast<TControl*>(t.SerwisTerminalListBox), static_cast<TControl*>(t.SerwisTerminalLicznikListBox),
+                        static_cast<TControl*>(t.SerwisTerminalPoziomListBox), static_cast<TControl*>(t.SerwisRamkaGroupBox),
+                        static_cast<TControl*>(t.SerwisTerminalWyczyscButton)})
+        EXPECT_TRUE(Inside(*c, tab)) << c->GetName() << " " << c->GetLeft() << "," << c->GetTop() << " " << c->GetWidth()
+                                     << "x" << c->GetHeight() << " in " << tab.ClientWidth() << "x" << tab.ClientHeight();
+    EXPECT_TRUE(Inside(*t.SerwisRamkaListBox, *t.SerwisRamkaGroupBox));
+    // The counter list shows a 32-bit count, the level list a level.
+    EXPECT_GE(t.SerwisTerminalLicznikListBox->ClientWidth() - 2, TextWidthIn(*t.SerwisTerminalLicznikListBox, "-2147483648"));
+    EXPECT_GE(t.SerwisTerminalPoziomListBox->ClientWidth() - 2, TextWidthIn(*t.SerwisTerminalPoziomListBox, "255"));
+}
+
+// The sniffer's two grids: a caption above each, a header row naming the
+// columns, and room for a trace line (tick and frame) inside the tab.
+TEST_F(ServicePageWindowTest, SnifferGridsHaveHeadersAndRoom) {
+    TMainForm& f = StartWindow();
+    f.SetBounds(0, 0, 800, 600);
+    TServiceTools& t = f.ServiceTools();
+    TTabSheet& tab = *t.SerwisSnifferTabSheet;
+    // Sent frames are commands of 8 bytes, received ones 16.
+    const std::tuple<TStringGrid*, const char*, int> grids[] = {{t.SerwisWyslaneStringGrid, "SerwisWyslaneLabel", 8},
+                                                                {t.SerwisOdebraneStringGrid, "SerwisOdebraneLabel", 16}};
+    for (const auto& [grid, captionName, bytes] : grids) {
+        SCOPED_TRACE(grid->GetName());
+        EXPECT_TRUE(Inside(*grid, tab));
+        auto* caption = dynamic_cast<TLabel*>(f.FindComponent(captionName));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_FALSE(caption->GetCaption().empty());
+        EXPECT_LE(caption->GetTop() + caption->GetHeight(), grid->GetTop());
+        ASSERT_EQ(grid->GetFixedRows(), 1);
+        int columns = 0;
+        for (int col = 0; col < grid->GetColCount(); ++col) {
+            EXPECT_FALSE(grid->Cells(col, 0).empty()) << col;
+            columns += grid->ColWidths(col);
+        }
+        // Every column shown, the frame column wide enough for a frame.
+        EXPECT_LE(columns, grid->ClientWidth());
+        EXPECT_GE(grid->ColWidths(0) - 4, TextWidthIn(*grid, "4294967295"));
+        EXPECT_GE(grid->ColWidths(1) - 4, WidestFrame(*grid, "", bytes));
+        EXPECT_GE((grid->ClientHeight() - grid->RowHeights(0)) / grid->GetDefaultRowHeight(), 6);
+    }
+    // In English.
+    EXPECT_EQ(t.SerwisOdebraneStringGrid->Cells(1, 0), "Frame");
+}
+
+// The Wollaston coefficient has its caption, and every scroll bar of the
+// settings tab shows what it sets from the start.
+TEST_F(ServicePageWindowTest, WollastonCoefficientAndScrollBarsAreLabelled) {
+    std::ofstream(folder_->SettingsFile()) << "[Service Parameter]\nMotion_Detection=40\nXY_Averange=16\n";
+    TMainForm& f = StartWindow();
+    auto label = [&](const char* name) {
+        auto* l = dynamic_cast<TLabel*>(f.FindComponent(name));
+        EXPECT_NE(l, nullptr) << name;
+        return l ? l->GetCaption() : std::string();
+    };
+    EXPECT_EQ(label("SerwisUstawieniaWspWollastonLabel"), "Wollaston coefficient:");
+    EXPECT_EQ(label("SerwisUstawieniaWspWollastonValueLabel"), "31.00");
+    // The first bar's position 40 is its design position: no change came.
+    EXPECT_EQ(label("SerwisUstawieniaProstoliniowoscLabel"), "Movement detected when the change exceeds 4.0");
+    EXPECT_EQ(label("SerwisUstawieniaXYUsrednianieLabel"), "XY averaging");
+    EXPECT_EQ(label("SerwisUstawieniaXYUsrednianieValueLabel"), "16");
+    EXPECT_EQ(label("SerwisMeteoUsrednianieLabel"), "Average while a reading changes by no more than 40");
 }
 
 // The head start-up's status line reaches the service page's status bar;

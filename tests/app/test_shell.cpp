@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <thread>
 
 #include "app/main_form.h"
@@ -609,7 +610,8 @@ TEST_F(ShellTest, CloseRunsTheShutdownInOrderAndDeletesOnlyOwnReportFiles) {
     f.Close();
     fs::current_path(cwd);
 
-    EXPECT_EQ(trace_, (std::vector<std::string>{"StopAcquisition", "Disconnect", "Sleep 500"}));
+    // The disconnect has joined the link's threads: no pause after it.
+    EXPECT_EQ(trace_, (std::vector<std::string>{"StopAcquisition", "Disconnect"}));
     const auto& ran = f.CloseReport().Ran;
     std::vector<std::string> expected;
     const TStepSequence shutdown = MainFormShutdownSteps();
@@ -695,6 +697,27 @@ TEST_F(ShellTest, StartUpWithSkipEndsWithTheSplashFreedAndTheOtherWindowsMade) {
     ASSERT_NE(s.LockDialog(), nullptr);
     EXPECT_FALSE(s.SimulatorForm()->GetVisible());
     EXPECT_FALSE(s.LockDialog()->GetVisible());
+}
+
+// The simulator window opens beside the main window, not over its mode buttons.
+TEST_F(ShellTest, TheSimulatorWindowOpensBesideTheMainWindow) {
+    TQmxApplication& s = Built();
+    s.CreateSimulatorWindow();
+    TSymulatorForm& w = *s.SimulatorForm();
+    TMainForm& f = *s.MainForm();
+    const int screenWidth = s.App().Screen().WorkAreaWidth();
+    const int screenHeight = s.App().Screen().WorkAreaHeight();
+    // Room on the right for the simulator window.
+    ASSERT_GT(screenWidth, w.GetWidth() + 100);
+    f.SetBounds(10, 20, screenWidth - w.GetWidth() - 60, std::min(300, screenHeight - 40));
+    std::thread([&] { s.Link().Simulator.Start(); }).join();
+    s.App().ProcessMessages();
+    ASSERT_TRUE(w.GetVisible());
+    EXPECT_GE(w.GetLeft(), f.GetLeft() + f.GetWidth());
+    EXPECT_LE(w.GetLeft() + w.GetWidth(), screenWidth);
+    EXPECT_EQ(w.GetTop(), f.GetTop());
+    std::thread([&] { s.Link().Simulator.Stop(); }).join();
+    s.App().ProcessMessages();
 }
 
 TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheCloseHidesIt) {

@@ -39,6 +39,27 @@ std::vector<std::pair<int, int>> Curve(const TSymulatorForm& form) {
     return points;
 }
 
+// Where the 600 x 420 simulator window opens beside the main window, on a
+// 1280 x 1024 work area.
+TEST(SimulatorWindowPlace, BesideTheMainWindowOnTheScreen) {
+    const TRect screen = Rect(0, 0, 1280, 1024);
+    struct Case {
+        const char* Name;
+        TRect Main;
+        TPoint At;
+    } cases[] = {
+        {"room on the right", Bounds(10, 20, 600, 500), {626, 20}},
+        {"on the right, moved up onto the screen", Bounds(0, 700, 600, 300), {616, 604}},
+        {"no room right: below", Bounds(0, 0, 800, 580), {0, 596}},
+        {"below, moved left onto the screen", Bounds(900, 0, 380, 500), {680, 516}},
+        {"neither right nor below: left", Bounds(640, 300, 640, 700), {24, 300}},
+        {"only above", Bounds(0, 500, 1280, 500), {0, 64}},
+        {"800 x 600 at 0,0: nowhere free, below covers least", Bounds(0, 0, 800, 600), {0, 604}},
+        {"maximized: covered wherever it goes, on the right", Bounds(0, 0, 1280, 1024), {680, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SimulatorWindowPlace(c.Main, 600, 420, screen), c.At) << c.Name;
+}
+
 class SimulatorFormTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -153,6 +153,27 @@ TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     EXPECT_EQ(f.LinioweWilgotnoscRealSpinEdit->GetMaxValue(), 95);
 }
 
+// The readout's manual meteo values are the stored ones from the start.
+TEST_F(StatusUnitsPictures, ManualMeteoValuesFromTheSettings) {
+    struct Case {
+        const char* Settings;
+        double Humidity, Pressure, AirTemperature;
+    } cases[] = {
+        {"Humidity=50\nHumidity_CheckBox=0\n", 50, 1013.2, 20},
+        {"Humidity=73\nPressure=9875\nTemperature_Air=2150\n", 73, 987.5, 21.5},
+        {"Humidity=2\n", 5, 1013.2, 20},  // below the range: its lower end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Settings);
+        std::ofstream(folder_->SettingsFile()) << "[Options]\n" << c.Settings;
+        TMainForm& f = Built(false);
+        EXPECT_DOUBLE_EQ(f.LinioweWilgotnoscRealSpinEdit->GetValue(), c.Humidity);
+        EXPECT_DOUBLE_EQ(f.LinioweCisnienieRealSpinEdit->GetValue(), c.Pressure);
+        EXPECT_DOUBLE_EQ(f.LinioweTemperaturaPowietrzaRealSpinEdit->GetValue(), c.AirTemperature);
+        shell_.reset();
+    }
+}
+
 TEST(HelpFile, PolishOrEnglish) {
     EXPECT_EQ(TMainForm::HelpFileName("pl"), "qmx_pl.chm");
     for (const char* other : {"en", "de", "", "PL"}) EXPECT_EQ(TMainForm::HelpFileName(other), "qmx_ang.chm") << other;

@@ -190,7 +190,8 @@ TEST(MainFormCreation, ProgressOneToTenInOrderAndAFailureEndsTheRestSilently) {
 
 // ---- Shutdown order --------------------------------------------------------------
 
-TEST(MainFormShutdown, RunsInTheGivenOrderWithTheHalfSecondAfterDisconnecting) {
+// The disconnect joins the link's threads: nothing is left to wait for after it.
+TEST(MainFormShutdown, RunsInTheGivenOrderWithoutAPause) {
     TStepSequence seq = MainFormShutdownSteps();
     std::vector<std::string> log;
     for (const auto& st : seq.Steps()) {
@@ -201,7 +202,7 @@ TEST(MainFormShutdown, RunsInTheGivenOrderWithTheHalfSecondAfterDisconnecting) {
     TSequenceReport r = seq.Run(TStepSequence::TOnFailure::Continue);
     using namespace shutdown_step;
     const std::vector<std::string> expected{
-        ShowMenuPage, DisconnectHead, "sleep 500", WriteSettings, ReleasePictureLibrary, FreeCollections,
+        ShowMenuPage, DisconnectHead, WriteSettings, ReleasePictureLibrary, FreeCollections,
         DisconnectBluetooth, FreeDeviceListsAndFlatness, DeleteReportPageFiles, UnloadCommLibraries,
         ReleaseWiFiClient, CloseMachineTables};
     EXPECT_EQ(log, expected);

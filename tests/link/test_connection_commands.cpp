@@ -13,7 +13,11 @@ namespace {
 class Commands : public ConnectionFixture {
 protected:
     Commands() : cmd(*conn) {
-        cmd.Text = [](const std::string& key) { return "<" + key + ">"; };
+        cmd.Text = [](const std::string& key) -> std::string {
+            // The attempt line: device, attempt number, attempts in all.
+            if (key == "InfoLaczProba") return "%s: %d/%d";
+            return "<" + key + ">";
+        };
         cmd.ShowAttempt = [this](const std::string& s) { attempts.push_back(s); };
         cmd.ShowError = [this](const std::string& body, const std::string& caption) {
             errors.push_back(body + "|" + caption);
@@ -52,7 +56,7 @@ TEST_F(Commands, BluetoothEntryConnectsWithItsAddressStackAndName) {
     EXPECT_EQ(client.Bluetooth.Address, "00:02");
     EXPECT_EQ(client.Bluetooth.Radio.Stack, bsMicrosoft);
     EXPECT_EQ(client.Serial.BaudRate, 230400u);
-    EXPECT_EQ(attempts, std::vector<std::string>{"BT (0)"});
+    EXPECT_EQ(attempts, std::vector<std::string>{"Tavik ZNR BT (<BTLabel>): 1/3"});
     const auto& c = cmd.Controls;
     EXPECT_FALSE(c.ConnectEnabled || c.UsbRadioEnabled || c.BluetoothRadioEnabled || c.SimulatorRadioEnabled ||
                  c.WlanRadioEnabled || c.PortListEnabled || c.SearchEnabled);
@@ -71,7 +75,8 @@ TEST_F(Commands, UsbEntryIsTriedThreeTimesThenReported) {
     EXPECT_EQ(cmd.ConnectClick(), -5);
     EXPECT_EQ(state.ChosenLinkKind, lkUsb);
     EXPECT_EQ(state.SavedDeviceName, "QMX50-3D");
-    EXPECT_EQ(attempts, (std::vector<std::string>{"usb (0)", "usb (1)", "usb (2)"}));
+    EXPECT_EQ(attempts, (std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3", "QMX50-3D (<USBLabel>): 2/3",
+                                                 "QMX50-3D (<USBLabel>): 3/3"}));
     EXPECT_EQ(Slept(), 10u + 3 * 1000u);
     EXPECT_EQ(errors, std::vector<std::string>{"<ErrOtwPolacz>|<ErrInfo> (-5)"});
     EXPECT_EQ(cmd.Controls.StatusBarText, "<ErrOtwPolacz>");
@@ -102,7 +107,7 @@ TEST_F(Commands, SimulatorConnectsUnderTheNameQmx50) {
     EXPECT_EQ(cmd.ConnectClick(), 1);
     EXPECT_EQ(usb.OpenDescription(), "QMX50");
     EXPECT_EQ(cmd.Controls.LinkChoice, lcSimulator);
-    EXPECT_EQ(attempts, std::vector<std::string>{"usb (0)"});
+    EXPECT_EQ(attempts, std::vector<std::string>{"<SymulatorLabel>: 1/3"});
 }
 
 // The operator's choice holds: after a simulator session, USB picked on the
@@ -126,7 +131,8 @@ TEST_F(Commands, UsbPickedAfterASimulatorSessionConnectsUsb) {
     EXPECT_EQ(cmd.ConnectClick(), -5);  // "QMX50-3D" is not attached
     EXPECT_FALSE(state.LinkConnected);
     EXPECT_EQ(std::count(usb.Log.begin(), usb.Log.end(), "Open:QMX50"), 0);
-    EXPECT_EQ(attempts, (std::vector<std::string>{"usb (0)", "usb (1)", "usb (2)"}));
+    EXPECT_EQ(attempts, (std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3", "QMX50-3D (<USBLabel>): 2/3",
+                                                 "QMX50-3D (<USBLabel>): 3/3"}));
     EXPECT_EQ(errors, std::vector<std::string>{"<ErrOtwPolacz>|<ErrInfo> (-5)"});
     EXPECT_EQ(cmd.Controls.LinkChoice, lcUsb);
 
@@ -147,14 +153,14 @@ TEST_F(Commands, LinkKindFromTheSettingsKeepsTheSplashSimulator) {
     EXPECT_EQ(cmd.Controls.LinkChoice, lcUsb);
 }
 
-TEST_F(Commands, ConfigDialogKeepsTheChosenWifiKindAndLabelsTheAttemptsBt) {
+TEST_F(Commands, ConfigDialogKeepsTheChosenWifiKindAndLabelsTheAttemptsWifi) {
     TDeviceList configList;
     cmd.DeviceSource = [&] { return TConnectSource{TDeviceListOwner::ConfigDialog, &configList, 0}; };
     state.ChosenLinkKind = lkWifi;
     // No sockets in this fixture: the WiFi path fails with -3 each time.
     EXPECT_EQ(cmd.ConnectClick(), -3);
     EXPECT_EQ(state.ChosenLinkKind, lkWifi);
-    EXPECT_EQ(attempts, (std::vector<std::string>{"BT (0)", "BT (1)", "BT (2)"}));
+    EXPECT_EQ(attempts, (std::vector<std::string>{"<WiFiLabel>: 1/3", "<WiFiLabel>: 2/3", "<WiFiLabel>: 3/3"}));
     EXPECT_EQ(threadStops, 3);
     EXPECT_EQ(errors, std::vector<std::string>{"<ErrOtwPolacz>|<ErrInfo> (-3)"});
 }

@@ -148,7 +148,8 @@ TEST_P(FirmwareLoad, TheLoaderMemoryIsTheImage) {
     EXPECT_EQ(log.Erase, c.Erase);
     EXPECT_EQ(log.Max, image.RecordCount);
     ASSERT_FALSE(log.Program.empty());
-    EXPECT_EQ(log.Program.back(), int(image.Blocks.size()));
+    // "DONE" fills the bar: its maximum counts the closing record as well.
+    EXPECT_EQ(log.Program.back(), image.RecordCount);
     if (c.Script.PositionEvery > 0) {
         // "OL" and the block count came before the third block's "OK".
         EXPECT_NE(std::find(log.Program.begin(), log.Program.end(), 3), log.Program.end());
@@ -359,8 +360,9 @@ TEST(FirmwarePanelLogic, EveryEndEnablesTheDialogAndReconnects) {
         EXPECT_EQ(b.calls, expected);
         if (c.End == TFirmwareEnd::Success) {
             EXPECT_EQ(b.Head().Loader().Memory(), (test::TMemory{{0x10, 1}, {0x11, 2}, {0x12, 3}, {0x13, 4}}));
-            EXPECT_EQ(programming.State().ProgramBar, 1);
+            // One data record and the end record: the finished run shows a full bar.
             EXPECT_EQ(programming.State().ProgramMax, 2);
+            EXPECT_EQ(programming.State().ProgramBar, 2);
             EXPECT_EQ(programming.State().EraseBar, 5);
             EXPECT_EQ(programming.State().DeviceName, "Tavik ZNR emulated 0");
         }

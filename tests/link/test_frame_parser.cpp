@@ -1047,10 +1047,10 @@ TEST_F(FrameParserTest, GreetingReadsLinesVariantAndSerialNumber) {
     EXPECT_EQ(state.HeadProgramState.load(), 2);
     EXPECT_EQ(state.SerialNumber.load(), 0x12345);
     EXPECT_TRUE(state.WirelessMeteo.load());
-    EXPECT_EQ(calls, (std::vector<std::string>{"list:\xC5\x9EQMX", "list:Boot", "list:", "list:v3", "wirelesspanel",
-                                               std::string("list:") + '\0' + "\t\x01\x02\xC3\x89", "serial:74565",
-                                               "list:74565"}));
-    EXPECT_EQ(log, (std::vector<std::string>{std::string("123456 ") + '\0' + "\t\x01\x02\xC3\x89", "123456 00012345"}));
+    // Bytes outside printable ASCII show as their hexadecimal value.
+    EXPECT_EQ(calls, (std::vector<std::string>{"list:<AA>QMX", "list:Boot", "list:", "list:v3", "wirelesspanel",
+                                               "list:<00><09><01><02><C9>", "serial:74565", "list:74565"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"123456 <00><09><01><02><C9>", "123456 00012345"}));
     EXPECT_EQ(parser->SplitState(), 0);
 
     // Frames follow in the same batch after the greeting.
@@ -1115,6 +1115,43 @@ TEST_F(FrameParserTest, GreetingLinesAreCappedAndLoneCrOrLfIgnored) {
     EXPECT_EQ(calls[0], "list:" + std::string(kMaxGreetingLine, 'x'));
     EXPECT_EQ(parser->GreetingBytesCut(), 1000 - kMaxGreetingLine + 2);  // and 'y', 'z'
     EXPECT_EQ(parser->SplitState(), 2);
+}
+
+// What the connection list shows of a greeting: printable text, each other
+// byte as "<XX>", and the serial number as an unsigned decimal number.
+TEST_F(FrameParserTest, GreetingShowsPrintableTextAndTheUnsignedSerial) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> list;
+        std::string serialTrace;
+    } cases[] = {
+        {"simulator block, serial 0xDEADC0DE",
+         {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x09, 0xC9, 0xDE, 0xAD, 0xC0, 0xDE},
+         {"list:", "list:", "list:", "list:", "list:<0D><0A><00><09><C9>", "list:3735929054"},
+         "DEADC0DE"},
+        {"text with a tab, DEL and a high byte, serial 0xFFFFFFFF",
+         {'H', 'e', 'a', 'd', '\t', '1', 13, 10, 0x7F, '~', ' ', 13, 10, 0xE9, 13, 10, 13, 10, 'A', 'b', '<', '>', 0xC8,
+          0xFF, 0xFF, 0xFF, 0xFF},
+         {"list:Head<09>1", "list:<7F>~ ", "list:<E9>", "list:", "list:Ab<><C8>", "list:4294967295"},
+         "FFFFFFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        log.clear();
+        NewParser();
+        MonitorAll();
+        state.GreetingMode = true;
+        Feed(c.bytes);
+        ASSERT_TRUE(Event(leGreeting));
+        std::vector<std::string> list;
+        for (const std::string& call : calls)
+            if (call.rfind("list:", 0) == 0) list.push_back(call);
+        EXPECT_EQ(list, c.list);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "123456 " + c.serialTrace);
+    }
 }
 
 TEST_F(FrameParserTest, SimulatorGreetingBlockIsRead) {

@@ -126,6 +126,28 @@ TEST_F(HeadLinkTest, DisconnectQueuesTheStopCommandsInOrderThenEndsTheThreadsAnd
     EXPECT_EQ(commands, (std::vector<int>{60, 122, 71, 61, 63, 65, 64, 89, 94, 86, 60}));
 }
 
+// The disconnect waits for its stop commands to reach the head, not for a
+// fixed settle time: the last of them (60, the stream stop) has ended the
+// simulated streams long before the settle limit. On the real clock.
+TEST(HeadLinkDisconnect, ClosesOnceTheStopCommandsAreSent) {
+    TSteadyClock clock;
+    TTestDispatcher dispatcher;
+    test::TFakeCommClient rotaryClient{dispatcher};
+    THeadLink link(dispatcher, clock, rotaryClient);
+    link.State.SimulationMode = true;
+    ASSERT_EQ(link.Connect(0, "", "", "QMX50"), 1);
+    ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 50, 0, 0));  // the measurement stream
+    ASSERT_TRUE(dispatcher.RunUntil([&] { return link.Simulator.StreamFlags() != 0; }, 5000));
+    const uint64_t start = clock.TickCount();
+    EXPECT_TRUE(link.Disconnect());
+    const uint64_t took = clock.TickCount() - start;
+    EXPECT_EQ(link.Simulator.StreamFlags(), 0);
+    EXPECT_FALSE(link.Send.SendThreadRunning());
+    EXPECT_FALSE(link.Receive.ReceiveThreadRunning());
+    EXPECT_LT(took, uint64_t(kDisconnectSettleMs) / 2);
+    dispatcher.ProcessPending();
+}
+
 // The connect button opens the link through the connection object directly;
 // the start-up's reconnect must open that same device again.
 TEST_F(HeadLinkTest, StartupReconnectOpensTheDeviceTheLastConnectOpened) {

@@ -1,8 +1,10 @@
 // The receive thread: its poll loop over the link port, its start and stop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -106,6 +108,39 @@ TEST_F(ReceiveThreadTest, PollsEvery3msAndWaits3msMoreWhenNothingCame) {
     EXPECT_EQ(t[2] - t[1], 6u);
     EXPECT_EQ(t[3] - t[2], 6u);
     EXPECT_EQ(t[4] - t[3], 3u);
+}
+
+// A clock that notes, at each pause of the loop, whether the head's
+// acknowledgement has been taken yet.
+class TPauseWatchClock : public TFakeClock {
+public:
+    std::function<void()> OnSleep;
+    void Sleep(int64_t ms) override {
+        if (OnSleep) OnSleep();
+        TFakeClock::Sleep(ms);
+    }
+};
+
+// What a read brings is split before the loop pauses: an acknowledgement
+// reaches the send thread 3 ms sooner, for every frame it sends.
+TEST(ReceiveThreadOrder, TheBytesReadAreSplitBeforeThePause) {
+    TLinkState state;
+    TPauseWatchClock clock;
+    TTestDispatcher dispatcher{&clock};
+    FakePort port{clock};
+    TAcquisitionState acquisition;
+    TReceiveLink link{state, acquisition, port, clock, dispatcher};
+    std::atomic<int> firstPause{-1};  // 1: acknowledged at the first pause after the read
+    clock.OnSleep = [&] {
+        if (port.Reads() >= 1 && firstPause.load() < 0)
+            firstPause = state.LinkEvents[leAcknowledge].IsSet() ? 1 : 0;
+    };
+    port.Push(Reply(0xB0, 60));
+    ASSERT_TRUE(link.StartReceiveThread());
+    ASSERT_TRUE(WaitUntil([&] { return firstPause.load() >= 0; }));
+    link.StopReceiveThread();
+    EXPECT_EQ(firstPause.load(), 1);
+    EXPECT_EQ(state.LastAckCommand.load(), 60);
 }
 
 TEST_F(ReceiveThreadTest, StopJoinsPromptlyWhileAHandOverWaitsForTheWindow) {

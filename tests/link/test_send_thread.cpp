@@ -339,6 +339,35 @@ TEST_F(SendThreadTest, WaitingProducerGetsInWhenRoomAppears) {
     }
 }
 
+// The disconnect's wait for its stop commands: over once the last frame is
+// through, bounded while a frame is still on its way. On the real clock, as
+// the wait looks at the queue between real pauses.
+TEST(SendLinkWait, EndsWhenTheQueueIsThroughOrAtItsLimit) {
+    TLinkState state;
+    TSteadyClock clock;
+    TTestDispatcher dispatcher;
+    FakePort port(state, clock);
+    TSendLink link(state, port, clock, dispatcher);
+    EXPECT_TRUE(link.WaitUntilSent(1000));  // no thread: nothing to wait for
+    ASSERT_TRUE(link.StartSendThread());
+    for (int command : {60, 89, 94, 86}) EXPECT_TRUE(link.WyslijRamke(0xB0, command, 0, 0));
+    uint64_t start = clock.TickCount();
+    EXPECT_TRUE(link.WaitUntilSent(1000));
+    EXPECT_EQ(port.Writes().size(), 4u);
+    EXPECT_LT(clock.TickCount() - start, 500u);
+
+    // A write that does not come back: the wait ends at its limit.
+    port.CloseGate();
+    EXPECT_TRUE(link.WyslijRamke(0xB0, 60, 0, 0));
+    ASSERT_TRUE(port.AwaitWrites(5));
+    start = clock.TickCount();
+    EXPECT_FALSE(link.WaitUntilSent(300));
+    EXPECT_GE(clock.TickCount() - start, 300u);
+    port.OpenGate();
+    EXPECT_TRUE(link.WaitUntilSent(1000));
+    EXPECT_TRUE(link.StopSendThread());
+}
+
 TEST_F(SendThreadTest, StopDuringAcknowledgementWaitReturnsPromptly) {
     // Manual time never advances here: only the stop can end the wait.
     Build(TFakeClockMode::Manual);

@@ -40,6 +40,7 @@ TServicePage::TServicePage(TComponent* owner, TWinControl& page, TPageControl& t
     BuildZNRTab();
     // The tab shown before stays shown.
     if (shown) tabs_.SetActivePage(shown);
+    ShowScrollBarTexts();
     built_ = true;
 }
 
@@ -218,8 +219,7 @@ void TServicePage::BuildMeteoTab() {
             memo.Lines().Add(line);
     });
     SerwisMeteoUsrednianieScrollBar->OnChange = [this](TObject&) {
-        SerwisMeteoUsrednianieLabel->SetCaption(
-            Format(Text("InfoUsrJeslOdch"), {SerwisMeteoUsrednianieScrollBar->GetPosition()}));
+        ShowScrollBarTexts();
         SettingChanged();
     };
     SerwisMeteoUsrednianieCheckBox->OnClick = [this](TObject&) { SettingChanged(); };
@@ -409,8 +409,9 @@ void TServicePage::BuildUstawieniaTab() {
 
     SerwisUstawieniaProstoliniowoscScrollBar = b.ScrollBar("SerwisUstawieniaProstoliniowoscScrollBar", 16, 130, 10, 200, 40);
     SerwisUstawieniaProstoliniowoscLabel = b.Label("SerwisUstawieniaProstoliniowoscLabel", "", 226, 130, 360);
-    SerwisUstawieniaXYUsrednianieScrollBar = b.ScrollBar("SerwisUstawieniaXYUsrednianieScrollBar", 16, 160, 1, 256, 126);
-    SerwisUstawieniaXYUsrednianieValueLabel = b.Label("SerwisUstawieniaXYUsrednianieValueLabel", "126", 226, 160);
+    b.Caption("SerwisUstawieniaXYUsrednianieLabel", "U\u015brednianie XY", 16, 160, 100);
+    SerwisUstawieniaXYUsrednianieScrollBar = b.ScrollBar("SerwisUstawieniaXYUsrednianieScrollBar", 120, 160, 1, 256, 126);
+    SerwisUstawieniaXYUsrednianieValueLabel = b.Label("SerwisUstawieniaXYUsrednianieValueLabel", "126", 330, 160, 60);
     b.Caption("SerwisUstawieniaWskaznikMinLabel", "Wska\u017Anik min", 16, 190, 100);
     SerwisUstawieniaWskaznikMinScrollBar = b.ScrollBar("SerwisUstawieniaWskaznikMinScrollBar", 120, 190, 0, 254, 0);
     SerwisUstawieniaWskaznikMinValueLabel = b.Label("SerwisUstawieniaWskaznikMinValueLabel", "0", 330, 190, 60);
@@ -423,12 +424,11 @@ void TServicePage::BuildUstawieniaTab() {
         SettingChanged();
     };
     SerwisUstawieniaProstoliniowoscScrollBar->OnChange = [this](TObject&) {
-        SerwisUstawieniaProstoliniowoscLabel->SetCaption(
-            Format(Text("InfoDetPrzesJeslOdch"), {SerwisUstawieniaProstoliniowoscScrollBar->GetPosition() / 10.0}));
+        ShowScrollBarTexts();
         SettingChanged();
     };
     SerwisUstawieniaXYUsrednianieScrollBar->OnChange = [this](TObject&) {
-        SerwisUstawieniaXYUsrednianieValueLabel->SetCaption(std::to_string(SerwisUstawieniaXYUsrednianieScrollBar->GetPosition()));
+        ShowScrollBarTexts();
         SettingChanged();
     };
     SerwisUstawieniaWskaznikMinScrollBar->OnChange = [this](TObject&) { IndicatorMinChanged(); };
@@ -445,6 +445,15 @@ void TServicePage::ShowSettings(const TServiceSettingsView& v) {
     SerwisUstawieniaFiltracjaPredkoscCheckBox->SetChecked(v.VelocityFilter);
     SerwisUstawieniaIgnorujPoziomCheckBox->SetChecked(v.SignalLevelIgnore);
     SerwisUstawieniaIgnorujPredkoscCheckBox->SetChecked(v.OverspeedFlagIgnore);
+    // A bar already at its position reports no change: its text shows all the same.
+    ShowScrollBarTexts();
+}
+
+void TServicePage::ShowScrollBarTexts() {
+    SerwisMeteoUsrednianieLabel->SetCaption(Format(Text("InfoUsrJeslOdch"), {SerwisMeteoUsrednianieScrollBar->GetPosition()}));
+    SerwisUstawieniaProstoliniowoscLabel->SetCaption(
+        Format(Text("InfoDetPrzesJeslOdch"), {SerwisUstawieniaProstoliniowoscScrollBar->GetPosition() / 10.0}));
+    SerwisUstawieniaXYUsrednianieValueLabel->SetCaption(std::to_string(SerwisUstawieniaXYUsrednianieScrollBar->GetPosition()));
 }
 
 TServiceSettingsView TServicePage::Settings() const {
@@ -649,7 +658,9 @@ void TServicePage::ShowBeamParameters(double scaleX, double scaleY, int32_t offs
     SerwisXYParametryOffsetYValueLabel->SetCaption(std::to_string(offsetY));
 }
 
-void TServicePage::ShowHeadSerial(int32_t serial) { SerwisWersjaSNSystemRealSpinEdit->SetValue(serial); }
+void TServicePage::ShowHeadSerial(int32_t serial) {
+    SerwisWersjaSNSystemRealSpinEdit->SetValue(static_cast<uint32_t>(serial));
+}
 
 void TServicePage::ShowConverterSerial(uint32_t serial) { SerwisWersjaSNADCRealSpinEdit->SetValue(serial); }
 

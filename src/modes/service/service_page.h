@@ -269,6 +269,9 @@ private:
     void SerwisHexEditExit();
     void IndicatorMinChanged();
     void IndicatorMaxChanged();
+    // The texts beside the averaging and motion-detection scroll bars, from
+    // their positions.
+    void ShowScrollBarTexts();
     std::string Text(const std::string& key) const;
     void SettingChanged();
 

@@ -228,7 +228,7 @@ void TServiceOtherPages::ResetAlignmentCheckBoxes(bool enable, bool beamPosition
     LiniowePomiarXYZCheckBox->SetEnabled(enable && xyzHeadAvailable);
 }
 
-void TServiceOtherPages::ShowMenuSerial(int32_t serial) { MenuWersjaSNSystemLabel->SetCaption(std::to_string(serial)); }
+void TServiceOtherPages::ShowMenuSerial(int32_t serial) { MenuWersjaSNSystemLabel->SetCaption(SerialNumberText(serial)); }
 
 void TServiceOtherPages::ShowRotaryState(uint8_t state, uint16_t errorCode) {
     RotaryStatusPolaczeniaLabeledEdit->SetText(RotaryStateText(state));

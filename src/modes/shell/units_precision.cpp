@@ -1,5 +1,6 @@
 #include "modes/shell/units_precision.h"
 
+#include <algorithm>
 #include <array>
 
 #include "link/meteo_format.h"
@@ -100,6 +101,7 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
     }
     }
 
+    r.Humidity = {5, 95, std::clamp(in.ManualHumidity, 5.0, 95.0), std::nullopt, std::nullopt};
     r.Pressure = {PressureIn(in.PressureUnit, 800), PressureIn(in.PressureUnit, 1100),
                   PressureIn(in.PressureUnit, in.ManualPressure), std::nullopt, std::nullopt};
     r.AirTemperature = {TemperatureIn(in.TemperatureUnit, 0), TemperatureIn(in.TemperatureUnit, 55),

@@ -19,6 +19,7 @@ struct TUnitsInputs {
     double DistanceStartPoint = 0;  // mm
     int TemperatureUnit = 0;        // 0 °C, 1 °F
     int PressureUnit = 0;           // 0 hPa, 1 mmHg, 2 inHg
+    double ManualHumidity = 50;     // %
     double ManualPressure = 0;      // hPa
     double ManualAirTemperature = 0, ManualMaterialTemperature = 0;  // °C
 };
@@ -49,10 +50,9 @@ struct TUnitsAndPrecision {
     std::optional<std::string> StraightnessUnit;
     std::optional<TUpDownSetting> Velocity;
     std::optional<std::string> VelocityUnitLabel;
-    // Every kind: the humidity's range (its value stays), the pressure and
-    // the temperatures in their units with the stored manual values.
-    double HumidityMin = 5, HumidityMax = 95;
-    TSpinSetting Pressure, AirTemperature, MaterialTemperature;
+    // Every kind: the humidity, the pressure and the temperatures, each in
+    // its unit and range with the stored manual value.
+    TSpinSetting Humidity, Pressure, AirTemperature, MaterialTemperature;
 };
 
 // The base decimal digits of a unit index (0 for an index outside the table).

@@ -189,6 +189,16 @@ TEST_F(OtherPagesTest, RotaryStateField) {
     EXPECT_EQ(other->RotaryErrorText(), "text of RotaryErrorCode7");
 }
 
+// The main menu shows the head's serial number as the unsigned number it is.
+TEST_F(OtherPagesTest, MenuShowsTheHeadSerialUnsigned) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0, "0"}, {123456, "123456"}, {0x7FFFFFFF, "2147483647"}, {0xDEADC0DE, "3735929054"}, {0xFFFFFFFF, "4294967295"}};
+    for (const auto& [serial, shown] : cases) {
+        other->ShowMenuSerial(static_cast<int32_t>(serial));
+        EXPECT_EQ(other->MenuWersjaSNSystemLabel->GetCaption(), shown) << serial;
+    }
+}
+
 TEST_F(OtherPagesTest, VibrometerSettings) {
     TComboBox& range = *other->WibrometrComboBox;
     EXPECT_EQ(range.Items().Count(), 16);

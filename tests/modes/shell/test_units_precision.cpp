@@ -117,12 +117,12 @@ TEST(UnitsAndPrecision, MeteoRangesInTheirUnits) {
         TUnitsInputs in;
         in.PressureUnit = c.pressureUnit;
         in.TemperatureUnit = c.temperatureUnit;
+        in.ManualHumidity = 63;
         in.ManualPressure = 1013.2;
         in.ManualAirTemperature = 21.5;
         in.ManualMaterialTemperature = 21.5;
         const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
-        EXPECT_EQ(r.HumidityMin, 5);
-        EXPECT_EQ(r.HumidityMax, 95);
+        EXPECT_EQ(r.Humidity, (TSpinSetting{5, 95, 63, std::nullopt, std::nullopt}));
         EXPECT_NEAR(r.Pressure.Min, c.pMin, 1e-2);
         EXPECT_NEAR(r.Pressure.Max, c.pMax, 1e-2);
         EXPECT_NEAR(r.Pressure.Value, c.pValue, 1e-2);
