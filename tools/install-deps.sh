@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests, the benchmarks and the
 # fuzz targets need. Safe to run again; installs only what is missing.
 set -e
-PKGS="build-essential cmake ninja-build ccache git pkg-config
+PKGS="build-essential cmake ninja-build ccache git pkg-config lld
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fp-compiler fp-units-rtl fp-units-fcl
       clang-14 libclang-rt-14-dev
