@@ -31,8 +31,7 @@ void BM_ProjectedLinesAndTexts(benchmark::State& state) {
             const int x = (i * 37) % 1900, y = (i * 101) % 1060, z = i % 400;
             canvas.LineAtDepth(x, y, x + 15, y + 9, z);
         }
-        for (int i = 0; i < 10000; ++i)
-            canvas.TextOutAtDepth((i * 53) % 1800, (i * 29) % 1040, i % 400, "12.345");
+        for (int i = 0; i < 10000; ++i) canvas.TextOutAtDepth((i * 53) % 1800, (i * 29) % 1040, i % 400, "12.345");
         benchmark::DoNotOptimize(canvas.BufferBitmap());
     }
 }

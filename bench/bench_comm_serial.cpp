@@ -91,7 +91,7 @@ struct TClientRig {
     }
     bool Connect() {
         return !pair.path.empty() && client.Connect() == kCommSuccess &&
-               dispatcher.RunUntil([&] { return client.State() == csConnected; }, 3000);
+            dispatcher.RunUntil([&] { return client.State() == csConnected; }, 3000);
     }
     TPair pair;
     TTestDispatcher dispatcher;

@@ -39,13 +39,15 @@ struct TData {
     TData() {
         InstallExpressionFunctions(context);
         data.SetName("DATA");
-        data.SetFields({{"A", TFieldType::ftInteger}, {"B", TFieldType::ftFloat}, {"NAME", TFieldType::ftString},
+        data.SetFields({{"A", TFieldType::ftInteger},
+                        {"B", TFieldType::ftFloat},
+                        {"NAME", TFieldType::ftString},
                         {"CITY", TFieldType::ftString}});
         data.Open();
         const char* cities[] = {"wARSZAWA", "kraków", "ŁÓDŹ", "gdańsk"};
         for (int i = 0; i < kRecords; ++i)
-            data.AppendRecord({int64_t{i * 7 - 3000}, i * 1.25 + 0.5, "Customer " + std::to_string(i),
-                               std::string(cities[i % 4])});
+            data.AppendRecord(
+                {int64_t{i * 7 - 3000}, i * 1.25 + 0.5, "Customer " + std::to_string(i), std::string(cities[i % 4])});
         data.First();
     }
     // The next record, round the dataset.

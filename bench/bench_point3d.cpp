@@ -107,7 +107,8 @@ void RunAnchor(benchmark::State& state, int penWidth, bool pointers) {
     curve->setData(p.X, p.Y);
     curve->setPen(QPen(Qt::black, penWidth));
     if (pointers)
-        curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(Qt::red), p.PointerSize));
+        curve->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::black), QBrush(Qt::red), p.PointerSize));
     plot.xAxis->setRange(0, kWidth);
     plot.yAxis->setRange(0, kHeight);
     plot.yAxis->setRangeReversed(true);

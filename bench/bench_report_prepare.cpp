@@ -59,8 +59,8 @@ public:
         report_->Font().SetSize(10);
         TRpPage& page = report_->Page();
         page.SetPaperSize(TRpPaperSize::A4);
-        for (auto set : {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin,
-                          &TRpPage::SetRightMargin})
+        for (auto set :
+             {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
             (page.*set)(10);
 
         // 297 - 20 mm margins - 12 header - 10 footer = 255 mm: 35 rows of

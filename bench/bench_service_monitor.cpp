@@ -117,8 +117,8 @@ void Run(benchmark::State& bs, bool monitor) {
     display.LogReceivedFrame = [&](const std::string& s) { logs.LogReceivedFrame(s); };
     TReceiveMonitorFlags flags;
     flags.Monitor = monitor;
-    for (std::atomic<bool>* f : {&flags.Received, &flags.Adc, &flags.Dsp, &flags.Sys, &flags.CrcErrors, &flags.Data,
-                                 &flags.Greeting})
+    for (std::atomic<bool>* f :
+         {&flags.Received, &flags.Adc, &flags.Dsp, &flags.Sys, &flags.CrcErrors, &flags.Data, &flags.Greeting})
         *f = monitor;
     TAcquisitionState acquisition;
     TCancelToken cancel;

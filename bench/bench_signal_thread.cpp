@@ -33,7 +33,7 @@ int64_t NowNs() {
 }
 
 constexpr double kCountStep = 1000.0;  // counts between frames: above the filter's jump limit
-constexpr int kBusyEvery = 10;         // the window thread is held at every tenth frame
+constexpr int kBusyEvery = 10;  // the window thread is held at every tenth frame
 
 // On the window thread: the latency of frame `seq` and, at every tenth
 // frame, the window thread held for busyMs.
@@ -183,7 +183,8 @@ public:
                         continue;
                     }
                 }
-                dispatcher.Synchronize(TCancelToken(), [&] { probe.Arrived(size_t(std::llround(raw.Value / kCountStep))); });
+                dispatcher.Synchronize(TCancelToken(),
+                                       [&] { probe.Arrived(size_t(std::llround(raw.Value / kCountStep))); });
             }
         });
     }

@@ -114,8 +114,7 @@ long long SpawnOneStart(const fs::path& root, Clock::duration& processTime) {
     }
     ::close(out[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     processTime = Clock::now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     char* end = nullptr;

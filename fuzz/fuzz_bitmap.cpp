@@ -16,18 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TBitmap bmp;
         bmp.LoadFromStream(m);
         bmp.ToArgb();
-    } catch (const EInvalidGraphic&) {
-    }
+    } catch (const EInvalidGraphic&) {}
     try {
         TBitmap bmp;
         DecodeJpeg(data, size, bmp);
-    } catch (const EInvalidGraphic&) {
-    }
+    } catch (const EInvalidGraphic&) {}
     try {
         TMemoryStream m(bytes);
         TIcon icon;
         icon.LoadFromStream(m);
-    } catch (const EInvalidGraphic&) {
-    }
+    } catch (const EInvalidGraphic&) {}
     return 0;
 }

@@ -39,6 +39,7 @@ public:
     TView3DOptions View;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartHolder, TComponent)
     .Obj("Brush", [](const TChartHolder& h) { return const_cast<TChartBrush*>(&h.Brush); })
     .Obj("Emboss", [](const TChartHolder& h) { return const_cast<TPlotEmboss*>(&h.Emboss); })
@@ -49,6 +50,7 @@ QMX_BEGIN_CLASS(TChartHolder, TComponent)
     .Obj("Shadow", [](const TChartHolder& h) { return const_cast<TPlotShadow*>(&h.Shadow); })
     .Obj("View3DOptions", [](const TChartHolder& h) { return const_cast<TView3DOptions*>(&h.View); })
 QMX_END_CLASS()
+// clang-format on
 
 // Every filter is of a catalogue class.
 void CheckFilters(const TPlotPicture* picture) {

@@ -25,11 +25,13 @@ public:
     int Size = 8;
     TFzKinds Kinds;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TFzSub, TPersistent)
     .Str("Text", &TFzSub::Text)
     .Int("Size", &TFzSub::Size).Default(8)
     .Set("Kinds", &TFzSub::Kinds).Default(TFzKinds{})
 QMX_END_CLASS()
+// clang-format on
 
 class TFzNode;
 
@@ -91,15 +93,19 @@ protected:
     }
 };
 
-TFzItem::TFzItem(TCollection* c) : TCollectionItem(c), Children(std::make_unique<TCollection>(TFzItem::StaticClassInfo(), this)) {}
+TFzItem::TFzItem(TCollection* c)
+    : TCollectionItem(c), Children(std::make_unique<TCollection>(TFzItem::StaticClassInfo(), this)) {}
 
+// clang-format off
 QMX_BEGIN_CLASS(TFzItem, TCollectionItem)
     .Float("Value", &TFzItem::Value)
     .Str("Name", &TFzItem::Name)
     .Obj("Ref", &TFzItem::Ref, [](TFzItem& i, TComponent* c) { i.Ref = c; })
     .Obj("Children", &TFzItem::GetChildren)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TFzNode, TComponent)
     .Int("Count", &TFzNode::Count).Default(0)
     .Int64("Big", &TFzNode::Big).Default(0)
@@ -117,6 +123,7 @@ QMX_BEGIN_CLASS(TFzNode, TComponent)
     .Event("OnEvent", &TFzNode::OnEvent)
     .Obj("Link", &TFzNode::Link, &TFzNode::SetLink)
 QMX_END_CLASS()
+// clang-format on
 
 std::string Write(TComponent& root) {
     TMemoryStream s;

@@ -26,11 +26,18 @@ public:
     void SetRop2(uint32_t v) override { sum_ += v; }
     void SetPolyFillMode(uint32_t v) override { sum_ += v; }
     void SetArcDirection(uint32_t v) override { sum_ += v; }
-    void SetClip(const std::vector<qmx::emf::RectL>* r) override { if (r) for (auto& x : *r) sum_ += x.left; }
+    void SetClip(const std::vector<qmx::emf::RectL>* r) override {
+        if (r)
+            for (auto& x : *r) sum_ += x.left;
+    }
     void MoveTo(qmx::emf::PointL p) override { sum_ += p.x; }
     void LineTo(qmx::emf::PointL p) override { sum_ += p.y; }
-    void Polyline(const std::vector<qmx::emf::PointL>& p) override { for (auto& x : p) sum_ += x.x; }
-    void Polygon(const std::vector<qmx::emf::PointL>& p) override { for (auto& x : p) sum_ += x.y; }
+    void Polyline(const std::vector<qmx::emf::PointL>& p) override {
+        for (auto& x : p) sum_ += x.x;
+    }
+    void Polygon(const std::vector<qmx::emf::PointL>& p) override {
+        for (auto& x : p) sum_ += x.y;
+    }
     void PolyPolygon(const std::vector<qmx::emf::PointL>& p, const std::vector<uint32_t>& c) override {
         size_t total = 0;
         for (uint32_t n : c) total += n;
@@ -76,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> wmf = mf.WmfBytes();
         std::vector<uint8_t> back = qmx::WmfToEmf(wmf.data(), wmf.size());
         qmx::emf::PlayEmf(back.data(), back.size(), t, {0, 0, 64, 64});
-    } catch (const qmx::Exception&) {
-    }
+    } catch (const qmx::Exception&) {}
     std::vector<uint8_t> fromWmf = qmx::WmfToEmf(data, size);
     qmx::emf::PlayEmf(fromWmf.data(), fromWmf.size(), t, {0, 0, 64, 64});
     return 0;

@@ -114,9 +114,11 @@ public:
     TRpEvEnvironment Functions;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TFzReport, TComponent)
     .Obj("Functions", [](const TFzReport& r) { return &r.Functions; })
 QMX_END_CLASS()
+// clang-format on
 
 }  // namespace qmx
 

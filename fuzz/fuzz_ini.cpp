@@ -88,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ini.WriteString(head, tail, head);
         Check(ini.ReadString(head, tail, "<none>") == Expected(head));
-    } catch (const qmx::EWriteError&) {
-    }
+    } catch (const qmx::EWriteError&) {}
 
     // The text written parses back to the same content.
     const std::string content = ini.Content();

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));
     try {
         s.Marks().ReadItems(in, registry);
-    } catch (const EReadError&) {
-    }
+    } catch (const EReadError&) {}
     s.ClearPoints();
 
     const std::string first = Write(s.Marks());

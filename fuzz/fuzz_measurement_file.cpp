@@ -55,16 +55,14 @@ void Cycles(std::string_view data, int mode, bool p3d, bool rotary) {
     Check(!st.progress.Visible());
     // What was read writes and reads back unchanged (with the flag the read set).
     st.current.Wariant = st.positioning3D ? "1" : "0";
-    const std::string first =
-        Written([&](TStream& s) { return ZapiszCykle(cycles, s, trailer, st.ctx); });
+    const std::string first = Written([&](TStream& s) { return ZapiszCykle(cycles, s, trailer, st.ctx); });
     TMemoryStream again(first);
     TCykl back;
     std::string trailer2;
     State st2(mode, st.positioning3D, false);
     st2.current = st.current;
     Check(WczytajCykle(back, again, false, trailer2, st2.ctx));
-    const std::string second =
-        Written([&](TStream& s) { return ZapiszCykle(back, s, trailer2, st2.ctx); });
+    const std::string second = Written([&](TStream& s) { return ZapiszCykle(back, s, trailer2, st2.ctx); });
     Check(first == second);
 }
 

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text;
     try {
         text = ObjectBinaryToText(binary);
-    } catch (const EReadError&) {
-    }
+    } catch (const EReadError&) {}
     if (!text.empty()) {
         try {
             // Names that are no identifiers change on the first pass; after
@@ -37,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const std::string parsed = ObjectTextToBinary(input);
         (void)ObjectBinaryToText(parsed);  // must not raise
-    } catch (const EParserError&) {
-    }
+    } catch (const EParserError&) {}
     return 0;
 }

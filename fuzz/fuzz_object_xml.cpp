@@ -18,7 +18,7 @@ namespace {
 bool NameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == ':' || u >= 0x80;
+        c == '.' || c == ':' || u >= 0x80;
 }
 
 bool NameStart(char c) { return NameChar(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.'; }

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!page) __builtin_trap();
                 qmx::PageContainsText("Total", *page, false);
             } catch (const qmx::ERpError&) {
-            } catch (const qmx::EStreamError&) {
-            }
+            } catch (const qmx::EStreamError&) {}
         }
     }
     if (list.GetPage(count + 1)) __builtin_trap();

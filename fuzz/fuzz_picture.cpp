@@ -20,14 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TMemoryStream out;
             p.WriteData(out);
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     try {
         TMemoryStream m(bytes);
         m.SetPosition(0);
         TPicture p;
         p.LoadFromStream(m);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

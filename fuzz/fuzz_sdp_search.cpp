@@ -41,8 +41,8 @@ using TBytes = std::vector<uint8_t>;
 struct TAnswer {
     TBytes Packet;
     bool Built = false;  // well-formed, with the expected transaction
-    TBytes Lists;        // built answers: the attribute list bytes
-    TBytes State;        // built answers: the continuation state
+    TBytes Lists;  // built answers: the attribute list bytes
+    TBytes State;  // built answers: the continuation state
 };
 
 void Put16(TBytes& out, size_t v) {
@@ -197,8 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(total <= outerLength && total <= lists.size() - outerHeader);
             size_t at = outerHeader;
             for (const auto& record : records) {
-                Check(TBytes(lists.begin() + static_cast<long>(at), lists.begin() + static_cast<long>(at + record.size())) ==
-                      record);
+                Check(TBytes(lists.begin() + static_cast<long>(at),
+                             lists.begin() + static_cast<long>(at + record.size())) == record);
                 at += record.size();
             }
         }

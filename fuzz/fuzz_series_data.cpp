@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         s.ReadData(in);
-    } catch (const EReadError&) {
-    }
+    } catch (const EReadError&) {}
     CheckConsistent(s);
 
     const std::string first = Write(s);

@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)PositioningCanEvaluate(d.CurrentCycles);
     ComputeMeanCycle(d.CurrentCycles, d);
     ComputeCycleStatistics(d);
-    for (const TPunkt* p : {&d.MeanPoints, &d.MeanPointsX, &d.MeanPointsY, &d.SigmaPoints, &d.SigmaPointsX,
-                            &d.SigmaPointsY})
+    for (const TPunkt* p :
+         {&d.MeanPoints, &d.MeanPointsX, &d.MeanPointsY, &d.SigmaPoints, &d.SigmaPointsX, &d.SigmaPointsY})
         if (!Finite(*p)) std::abort();
 
     TFixedLimits limits;

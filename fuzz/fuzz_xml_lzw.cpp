@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const std::string out = RpLzwDecode(bytes, size_t{1} << 22);
         if (out.size() > (size_t{1} << 22)) __builtin_trap();
-    } catch (const ERpLzwError&) {
-    }
+    } catch (const ERpLzwError&) {}
     return 0;
 }

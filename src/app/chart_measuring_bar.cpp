@@ -87,7 +87,9 @@ void TChartBarSurface::DrawCrossLine(int x0, int y0, int x1, int y1) {
 
 void TChartBarSurface::Repaint() { chart_.Repaint(); }
 
-void TChartBarSurface::ZoomToRect(const TPlotBox& r) { chart_.ZoomToScreenRect(TRect{r.Left, r.Top, r.Right, r.Bottom}); }
+void TChartBarSurface::ZoomToRect(const TPlotBox& r) {
+    chart_.ZoomToScreenRect(TRect{r.Left, r.Top, r.Right, r.Bottom});
+}
 
 void TChartBarSurface::UndoZoom() { chart_.Mouse().UndoZoom(); }
 

@@ -49,8 +49,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TMainForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 bool TShellPrintDialog::Execute(IDialogService& dialogs) {
     const auto r = dialogs.Print(Choice);
@@ -110,7 +112,8 @@ std::unique_ptr<TBitmap> StrokePicture(std::initializer_list<TStroke> strokes, d
                             break;
                         }
                 }
-            const uint32_t alpha = static_cast<uint32_t>((covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
+            const uint32_t alpha =
+                static_cast<uint32_t>((covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
             px[static_cast<size_t>(y) * kCrcPictureSize + x] = (alpha << 24) | (rgb & 0xFFFFFFu);
         }
     auto picture = std::make_unique<TBitmap>(0, 0, pf32bit);
@@ -227,9 +230,12 @@ void TMainForm::BuildPages() {
     MenuKoniecBitBtn->OnClick = [this](TObject&) { Close(); };
 
     TPage* report = MainNotebook->Page(pgPositioningReport);
-    PozycjonowanieRaportMaszynaComboBox = MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
-    PozycjonowanieRaportMaszynaXComboBox = MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
-    PozycjonowanieRaportMaszynaYComboBox = MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
+    PozycjonowanieRaportMaszynaComboBox =
+        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaComboBox", 8, 8, 200, 24);
+    PozycjonowanieRaportMaszynaXComboBox =
+        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaXComboBox", 8, 40, 200, 24);
+    PozycjonowanieRaportMaszynaYComboBox =
+        MakeControl<TComboBox>(this, report, "PozycjonowanieRaportMaszynaYComboBox", 8, 72, 200, 24);
     for (TComboBox* c : {PozycjonowanieRaportMaszynaComboBox, PozycjonowanieRaportMaszynaXComboBox,
                          PozycjonowanieRaportMaszynaYComboBox})
         c->SetStyle(csDropDownList);
@@ -432,8 +438,7 @@ void TMainForm::ReadMachineNames() {
             if (names[row] == remembered) index = static_cast<int>(row);  // the last match wins
         }
         for (TComboBox* c : boxes) c->SetItemIndex(names.empty() ? -1 : index);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 // ---- show, language, pages --------------------------------------------------------
@@ -551,7 +556,6 @@ void TMainForm::SetStartupProgress(int percent) {
     if (firmwareHost_) firmwareHost_->Panel->KonfProgramStanPolaczeniaProgressBar->SetPosition(percent);
 }
 
-
 bool TMainForm::StopAcquisition() {
     const auto& stop = shell_.LinkActions().StopAcquisition;
     return stop ? stop() : true;
@@ -642,9 +646,14 @@ void TMainForm::BuildNavigation() {
     StrzalkaPrawoBitBtn->SetCaption(">");
     MenuKonfiguracjaBitBtn = MakeControl<TBitBtn>(this, menu, "MenuKonfiguracjaBitBtn", 590, 350, 160, 40);
     MenuKonfiguracjaBitBtn->SetCaption("Konfiguracja");
-    const char* stripCaptions[] = {"Pr\u0119dko\u015B\u0107", "FFT", "Dynamika", "P\u0142asko\u015B\u0107",
-                                   "R\u00F3wnoleg\u0142o\u015B\u0107", "Prostopad\u0142o\u015B\u0107",
-                                   "Pitch/Yaw", "MPS"};
+    const char* stripCaptions[] = {"Pr\u0119dko\u015B\u0107",
+                                   "FFT",
+                                   "Dynamika",
+                                   "P\u0142asko\u015B\u0107",
+                                   "R\u00F3wnoleg\u0142o\u015B\u0107",
+                                   "Prostopad\u0142o\u015B\u0107",
+                                   "Pitch/Yaw",
+                                   "MPS"};
     modeButtons_ = {MenuLinioweBitBtn, MenuPozycjonowanieBitBtn, MenuProstoliniowoscBitBtn, RotaryBitBtn};
     constexpr size_t firstOfStrip = static_cast<size_t>(TModeButton::Velocity);
     for (size_t i = 0; i < kCarouselButtons.size(); ++i) {
@@ -672,14 +681,15 @@ void TMainForm::BuildNavigation() {
     PozycjonowanieRaportNormaComboBox->SetStyle(csDropDownList);
 
     // The acceptance controls the menus and keys work with, on their pages.
-    PozycjonowaniePomiarZaliczenieButton = MakeControl<TButton>(
-        this, MainNotebook->Page(pgPositioning), "PozycjonowaniePomiarZaliczenieButton", 8, 8, 120, 28);
+    PozycjonowaniePomiarZaliczenieButton = MakeControl<TButton>(this, MainNotebook->Page(pgPositioning),
+                                                                "PozycjonowaniePomiarZaliczenieButton", 8, 8, 120, 28);
     PredkoscPomiarZaliczenieButton =
         MakeControl<TButton>(this, MainNotebook->Page(pgVelocity), "PredkoscPomiarZaliczenieButton", 8, 8, 120, 28);
     TPage* straightness = MainNotebook->Page(pgStraightness);
     ProstoliniowoscPomiarZaliczenieButton =
         MakeControl<TButton>(this, straightness, "ProstoliniowoscPomiarZaliczenieButton", 8, 8, 120, 28);
-    ProstoliniowoscPomiarCzasLabel = MakeControl<TLabel>(this, straightness, "ProstoliniowoscPomiarCzasLabel", 8, 44, 80, 16);
+    ProstoliniowoscPomiarCzasLabel =
+        MakeControl<TLabel>(this, straightness, "ProstoliniowoscPomiarCzasLabel", 8, 44, 80, 16);
     ProstoliniowoscPomiarCzasRealSpinEdit =
         MakeControl<TRealSpinEdit>(this, straightness, "ProstoliniowoscPomiarCzasRealSpinEdit", 96, 40, 80, 24);
     ProstoliniowoscPomiarCzasProgressBar =
@@ -725,7 +735,8 @@ void TMainForm::BuildNavigation() {
                                                   });
     ModeDialogs().About = aboutForm_.get();
     on("OProgramieMenuItem", [this] { ModeDialogs().About->ShowAboutForm(); });
-    for (const char* acceptance : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
+    for (const char* acceptance :
+         {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
         on(acceptance, [this] { UpdateAcceptanceControls(); });
 
     MakeKeyHandler();
@@ -770,14 +781,13 @@ void TMainForm::BuildNavigation() {
 
 void TMainForm::ShowStandInPage(int page) {
     SetProgramMode(page);
-    const std::string mode =
-        ModePageCaption(page, state_.Modes, OpenDialog ? OpenDialog->FileName : std::string(),
-                        [this](const char* key) { return Text(key); });
+    const std::string mode = ModePageCaption(page, state_.Modes, OpenDialog ? OpenDialog->FileName : std::string(),
+                                             [this](const char* key) { return Text(key); });
     if (!mode.empty()) SetCaption(ProgramCaption() + " - " + mode);
     ApplyUnitsAndPrecision();
     if (IsPositioningPage(page) && state_.Modes.RotaryMode) {
-        const TPositioningLabels labels = RotaryPositioningLabels(shell_.Settings.Units.AngleUnit,
-                                                                  [this](const char* key) { return Text(key); });
+        const TPositioningLabels labels =
+            RotaryPositioningLabels(shell_.Settings.Units.AngleUnit, [this](const char* key) { return Text(key); });
         PozycjonowanieWyswietlaczMierzonaLabel->SetCaption(labels.Measured);
         PozycjonowanieWyswietlaczZadanaLabel->SetCaption(labels.Target);
     }
@@ -943,8 +953,8 @@ void TMainForm::UpdateAcceptanceControls() {
     const bool running = state_.Modes.MeasurementRunning;
     const bool manual = checked("ReczneZaliczenieMenuItem");
     const bool timed = checked("CzasoweZaliczenieMenuItem");
-    for (TButton* b : {PozycjonowaniePomiarZaliczenieButton, PredkoscPomiarZaliczenieButton,
-                       ProstoliniowoscPomiarZaliczenieButton})
+    for (TButton* b :
+         {PozycjonowaniePomiarZaliczenieButton, PredkoscPomiarZaliczenieButton, ProstoliniowoscPomiarZaliczenieButton})
         b->SetVisible(manual && running);
     const bool timeShown = timed || (manual && state_.Modes.StraightnessMethod == 2);
     ProstoliniowoscPomiarCzasLabel->SetVisible(timeShown);
@@ -1073,7 +1083,8 @@ void TMainForm::BuildMeasuringPageStandIns() {
     LinioweCisnienieRealSpinEdit = spin(pgReadout, "LinioweCisnienieRealSpinEdit", 104);
     LinioweTemperaturaPowietrzaRealSpinEdit = spin(pgReadout, "LinioweTemperaturaPowietrzaRealSpinEdit", 136);
     LinioweTemperaturaMaterialuRealSpinEdit = spin(pgReadout, "LinioweTemperaturaMaterialuRealSpinEdit", 168);
-    PozycjonowanieWyswietlaczMierzonaCyfryUpDown = upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
+    PozycjonowanieWyswietlaczMierzonaCyfryUpDown =
+        upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
     PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
     PozycjonowanieWyswietlaczZadanaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczZadanaLabel", 400, 36);
     PozycjonowanieParametryPunktStartowyRealSpinEdit =
@@ -1081,7 +1092,8 @@ void TMainForm::BuildMeasuringPageStandIns() {
     PredkoscWyswietlaczCyfryUpDown = upDown(pgVelocity, "PredkoscWyswietlaczCyfryUpDown", 8);
     PredkoscWyswietlaczJednostkaLabel = label(pgVelocity, "PredkoscWyswietlaczJednostkaLabel", 400, 12);
     ProstoliniowoscWyswietlaczCyfryUpDown = upDown(pgStraightness, "ProstoliniowoscWyswietlaczCyfryUpDown", 8);
-    ProstoliniowoscWyswietlaczJednostkaLabel = label(pgStraightness, "ProstoliniowoscWyswietlaczJednostkaLabel", 400, 12);
+    ProstoliniowoscWyswietlaczJednostkaLabel =
+        label(pgStraightness, "ProstoliniowoscWyswietlaczJednostkaLabel", 400, 12);
     ProstoliniowoscWykresPionowyJednostkaLabel =
         label(pgStraightness, "ProstoliniowoscWykresPionowyJednostkaLabel", 400, 36);
     ProstoliniowoscWykresPoziomyJednostkaLabel =
@@ -1192,7 +1204,8 @@ void TMainForm::ApplyUnitsAndPrecision() {
 
     SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
     LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
-    for (TRealSpinEdit* edit : {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieParametryPunktStartowyRealSpinEdit}) {
+    for (TRealSpinEdit* edit :
+         {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieParametryPunktStartowyRealSpinEdit}) {
         if (r.StartPoint) SetSpin(*edit, *r.StartPoint);
         edit->SetEnabled(r.StartPointEnabled);
     }
@@ -1253,12 +1266,9 @@ namespace {
 
 TBarButton BarButton(TMouseButton button) {
     switch (button) {
-    case mbLeft:
-        return TBarButton::Left;
-    case mbRight:
-        return TBarButton::Right;
-    default:
-        return TBarButton::Middle;
+        case mbLeft: return TBarButton::Left;
+        case mbRight: return TBarButton::Right;
+        default: return TBarButton::Middle;
     }
 }
 
@@ -1278,7 +1288,7 @@ void TMainForm::BelkaChartMouseDown(TObject& sender, TMouseButton button, TShift
 
 void TMainForm::BelkaChartMouseMove(TObject& sender, TShiftState shift, int x, int y) {
     if (TChartBarSurface* surface = BarSurfaceOf(sender)) {
-            measuringBar_.MouseMove(*surface, x, y, shift.Contains(ssLeft));
+        measuringBar_.MouseMove(*surface, x, y, shift.Contains(ssLeft));
     }
 }
 
@@ -1337,7 +1347,8 @@ void TMainForm::BuildConnectionTab() {
     SerwisPolaczenieResetButton->SetCaption("Reset");
     LadowanieProgramuButton = MakeControl<TButton>(this, tab, "LadowanieProgramuButton", 492, 52, 160, 28);
     LadowanieProgramuButton->SetCaption("\u0141adowanie programu");
-    SerwisPolaczenieProgressBar = MakeControl<TGradientProgressBar>(this, tab, "SerwisPolaczenieProgressBar", 168, 90, 484, 16);
+    SerwisPolaczenieProgressBar =
+        MakeControl<TGradientProgressBar>(this, tab, "SerwisPolaczenieProgressBar", 168, 90, 484, 16);
     SerwisPolaczenieProgressBar->SetMin(0);
     SerwisPolaczenieProgressBar->SetMax(100);
     SerwisPolaczenieListBox = MakeControl<TListBox>(this, tab, "SerwisPolaczenieListBox", 16, 116, 636, 300);
@@ -1394,7 +1405,8 @@ void TMainForm::BuildConnectionTab() {
         on(button, [this, ch] { shell_.Connection().LinkChoiceClick(ch); });
     }
     SerwisPolaczeniePortComboBox->OnChange = [this](TObject&) {
-        if (!showingConnection_) shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
+        if (!showingConnection_)
+            shell_.Connection().ServiceDeviceList.ItemIndex = SerwisPolaczeniePortComboBox->GetItemIndex();
     };
     WireConnectionTimers();
     ShowConnectionControls();
@@ -1456,7 +1468,8 @@ void TMainForm::AddConnectionListLine(const std::string& line) {
 void TMainForm::TypPolaczeniaTimerTimer(TObject&) {
     const THeadLink& link = shell_.Link();
     // The colour steps from the one the label has (one set elsewhere stays).
-    TConnectionLabel label{TypPolaczeniaLabel->GetCaption(), static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
+    TConnectionLabel label{TypPolaczeniaLabel->GetCaption(),
+                           static_cast<uint32_t>(TypPolaczeniaLabel->Font().GetColor())};
     const std::string bar = TypPolaczeniaTimerTick(
         link.State, [this](const std::string& key) { return Text(key.c_str()); }, label,
         link.Acquisition.DeviceState.load(), MainNotebook->GetPageIndex(), state_.Fields.StatusBlinkPhase);
@@ -1532,9 +1545,8 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
-    sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal,
-                                                    shell_.Settings, shell_.Language(), shell_.Clock(),
-                                                    std::move(inputs));
+    sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal, shell_.Settings,
+                                                    shell_.Language(), shell_.Clock(), std::move(inputs));
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)
@@ -1547,7 +1559,9 @@ void TMainForm::CreateSamplingHandlers() {
 
 void TMainForm::BuildServicePage() {
     TServicePageContext c;
-    c.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
+    c.WyslijRamke = [this](int group, int command, int p1, int p2) {
+        shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+    };
     c.Text = [this](const std::string& key) { return Text(key.c_str()); };
     c.Operations = [this]() -> IModeOperations& { return ModeOperations(); };
     c.PageBeforeService = [this] { return state_.Fields.PageBeforeService; };
@@ -1578,7 +1592,8 @@ void TMainForm::BuildServicePage() {
         const TLinkState& st = shell_.Link().State;
         TMeteoTablesView v;
         for (size_t i = 0; i < v.Resistance.size(); ++i)
-            for (size_t k = 0; k < 8; ++k) v.Resistance[i][k] = {st.MeteoResistanceTables[i][k].X, st.MeteoResistanceTables[i][k].Y};
+            for (size_t k = 0; k < 8; ++k)
+                v.Resistance[i][k] = {st.MeteoResistanceTables[i][k].X, st.MeteoResistanceTables[i][k].Y};
         for (size_t i = 0; i < v.Adc.size(); ++i)
             for (size_t k = 0; k < 8; ++k) v.Adc[i][k] = {st.MeteoAdcTables[i][k].X, st.MeteoAdcTables[i][k].Y};
         return v;
@@ -1591,20 +1606,25 @@ void TMainForm::BuildServicePage() {
         return chart;
     };
     c.MakeChart = makeChart;
-    servicePage_ = std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
+    servicePage_ =
+        std::make_unique<TServicePage>(this, *MainNotebook->Page(pgService), *SerwisPageControl, std::move(c));
 
     TOtherPagesContext o;
     o.Owner = this;
     o.Page = [this](int page) -> TWinControl* { return MainNotebook->Page(page); };
     o.MakeChart = makeChart;
-    o.WyslijRamke = [this](int group, int command, int p1, int p2) { shell_.Link().Send.WyslijRamke(group, command, p1, p2); };
+    o.WyslijRamke = [this](int group, int command, int p1, int p2) {
+        shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+    };
     o.Text = [this](const std::string& key) { return Text(key.c_str()); };
     o.BeamScales = [this] {
         const TLinkState& st = shell_.Link().State;
         return std::pair<double, double>{st.BeamScaleX, st.BeamScaleY};
     };
     serviceOtherPages_ = std::make_unique<TServiceOtherPages>(std::move(o));
-    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) { serviceOtherPages_->ApplyIndicatorLimits(min, max); };
+    servicePage_->ApplyIndicatorLimits = [this](int32_t min, int32_t max) {
+        serviceOtherPages_->ApplyIndicatorLimits(min, max);
+    };
     // As at the window's creation: the limits the head has not reported yet,
     // the alignment spots at the origin.
     servicePage_->LoadIndicatorScrollBars(servicePage_->IndicatorMin(), servicePage_->IndicatorMax());
@@ -1654,7 +1674,8 @@ void TMainForm::WireServiceDisplays() {
     d.ShowRegisterValues = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowRegisterValues(v); });
     d.ShowConverterSettings = guard([](TServicePage& p, const TConverterSettings& s) { p.ShowConverterSettings(s); });
     d.ShowZnrHeadSettings = guard([](TServicePage& p, const std::array<uint16_t, 4>& v) { p.ShowZnrHeadSettings(v); });
-    d.AddPhaseChartPoints = guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
+    d.AddPhaseChartPoints =
+        guard([](TServicePage& p, const std::array<TPhasePoint, 3>& points) { p.AddPhaseChartPoints(points); });
     d.ShowPhase = guard([](TServicePage& p, uint16_t v) { p.ShowPhase(v); });
     d.ShowBeamReadings = guard([](TServicePage& p, const TBeamReadings& r) { p.ShowBeamReadings(r); });
     d.SetPointNumber = guard([](TServicePage& p, uint8_t n) { p.SetPointNumber(n); });
@@ -1662,32 +1683,34 @@ void TMainForm::WireServiceDisplays() {
     d.ShowXyzReadings = guard([](TServicePage& p, const std::array<uint16_t, 3>& raw, double rotation, double tilt) {
         p.ShowXyzReadings(raw, rotation, tilt);
     });
-    d.ShowXyzLimits = guard([](TServicePage& p, const std::array<uint16_t, 3>& low, const std::array<uint16_t, 3>& high) {
-        p.ShowXyzLimits(low, high);
-    });
+    d.ShowXyzLimits = guard([](TServicePage& p, const std::array<uint16_t, 3>& low,
+                               const std::array<uint16_t, 3>& high) { p.ShowXyzLimits(low, high); });
     d.ShowWavelength = guard([](TServicePage& p, double nm) { p.ShowWavelength(nm); });
-    d.ShowBeamParameters = guard([](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) {
-        p.ShowBeamParameters(sx, sy, ox, oy);
-    });
+    d.ShowBeamParameters = guard(
+        [](TServicePage& p, double sx, double sy, int32_t ox, int32_t oy) { p.ShowBeamParameters(sx, sy, ox, oy); });
     d.ShowConverterSerial = guard([](TServicePage& p, uint32_t serial) { p.ShowConverterSerial(serial); });
     d.ShowSystemVersion = guard([](TServicePage& p, uint16_t v) { p.ShowSystemVersion(v); });
     d.ShowConverterVersion = guard([](TServicePage& p, uint16_t v) { p.ShowConverterVersion(v); });
     d.ShowProcessorVersion = guard([](TServicePage& p, uint16_t v) { p.ShowProcessorVersion(v); });
-    d.LoadIndicatorLimits = guard([](TServicePage& p, int32_t min, int32_t max) { p.LoadIndicatorScrollBars(min, max); });
+    d.LoadIndicatorLimits =
+        guard([](TServicePage& p, int32_t min, int32_t max) { p.LoadIndicatorScrollBars(min, max); });
     TServiceOtherPages* other = serviceOtherPages_.get();
     auto guardOther = [alive, other](auto f) {
         return [alive, other, f](const auto&... args) {
             if (!alive.expired()) f(*other, args...);
         };
     };
-    d.UpdateAlignmentChart = guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
-    d.ShowHeadTilt = guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
+    d.UpdateAlignmentChart =
+        guardOther([](TServiceOtherPages& o, const TBeamReadings& r) { o.UpdateAlignmentChart(r); });
+    d.ShowHeadTilt =
+        guardOther([](TServiceOtherPages& o, double rotation, double tilt) { o.ShowHeadTilt(rotation, tilt); });
     d.ShowHeadSerial = [alive, page, other](int32_t serial) {
         if (alive.expired()) return;
         page->ShowHeadSerial(serial);
         other->ShowMenuSerial(serial);
     };
-    d.ShowRotaryState = guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
+    d.ShowRotaryState =
+        guardOther([](TServiceOtherPages& o, uint8_t state, uint16_t code) { o.ShowRotaryState(state, code); });
 }
 
 }  // namespace qmx

@@ -58,8 +58,15 @@ TQmxApplication::TQmxApplication(TQmxOptions options)
     temp_ = std::make_unique<TTempFolder>();
     reportFiles_ = std::make_unique<TReportPageFiles>(*temp_);
     reportEngine_ = std::make_unique<TRpEngine>(classRegistry_,
-        TRpEngineServices{*printers_, *dialogs_, app_->Dispatcher(), *temp_, app_.get(), {}, clock_,
-                          LocaleFormatSettings(), kApplicationTitle});
+                                                TRpEngineServices{*printers_,
+                                                                  *dialogs_,
+                                                                  app_->Dispatcher(),
+                                                                  *temp_,
+                                                                  app_.get(),
+                                                                  {},
+                                                                  clock_,
+                                                                  LocaleFormatSettings(),
+                                                                  kApplicationTitle});
     // Every report preview opens the engine's standard preview window.
     reportEngine_->PreviewInterfaceClass = StandardPreviewFactory(app_.get());
     // The viewer of XML report documents; nothing in the program opens one yet.
@@ -131,8 +138,7 @@ void TQmxApplication::CreateChartContexts() {
     // types.
     chartTexts_.AssignChartTexts();
     chartTexts_.AssignProChartTexts();
-    const uint16_t language =
-        options_.SystemLanguage ? options_.SystemLanguage() : SystemDefaultLanguageId();
+    const uint16_t language = options_.SystemLanguage ? options_.SystemLanguage() : SystemDefaultLanguageId();
     InitDefaultChartFont(chartLibrary_, &chartTexts_, language & 0xFF);
     InstallChartEffects(chartLibrary_);
     printers_ = TPrinters::System();
@@ -150,10 +156,8 @@ IProgress& TQmxApplication::Progress() {
 }
 
 void TQmxApplication::Sleep(int ms) {
-    if (options_.Sleep)
-        options_.Sleep(ms);
-    else
-        clock_->Sleep(ms);
+    if (options_.Sleep) options_.Sleep(ms);
+    else clock_->Sleep(ms);
 }
 
 void TQmxApplication::SettingsChanged() { link_->ApplySettings(Settings); }

@@ -53,24 +53,24 @@ inline constexpr const char* kProgramVersion = "7.9.19";
 
 // What the windows do to the head; defaults act on the real link.
 struct TLinkActions {
-    std::function<void()> Connect;           // the connect button
+    std::function<void()> Connect;  // the connect button
     std::function<void()> StartHeadStartup;  // 100 ms pause, then the start-up thread
     std::function<bool()> StopAcquisition;
-    std::function<void()> Disconnect;        // the disconnect button
+    std::function<void()> Disconnect;  // the disconnect button
 };
 
 struct TQmxOptions {
     bool Offscreen = false;
     IDialogService* Dialogs = nullptr;  // nullptr: the runtime's dialogs
-    ITimerSource* Timers = nullptr;     // nullptr: the runtime's timers
-    IClock* Clock = nullptr;            // nullptr: the steady clock
-    std::optional<TProgramPaths> Paths; // default: the running executable's
-    std::string LockFolder;             // single-instance lock; empty: the default
+    ITimerSource* Timers = nullptr;  // nullptr: the runtime's timers
+    IClock* Clock = nullptr;  // nullptr: the steady clock
+    std::optional<TProgramPaths> Paths;  // default: the running executable's
+    std::string LockFolder;  // single-instance lock; empty: the default
     // Fills the list with the heads found and selects savedName when present;
     // default: the link's Bluetooth and USB search.
     std::function<void(TDeviceList& list, const std::string& savedName)> SearchDevices;
-    TLinkActions Link;                  // unset members: the real link
-    std::vector<std::string> Arguments; // command line after the program name
+    TLinkActions Link;  // unset members: the real link
+    std::vector<std::string> Arguments;  // command line after the program name
     // Choose the built-in simulator at the splash screen (as F5 does) when no
     // head is attached: for demonstrations and first runs without hardware.
     bool SimulatorWithoutHead = false;

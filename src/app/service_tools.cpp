@@ -95,10 +95,17 @@ TCheckBox* MakeBox(TComponent* owner, TWinControl* parent, const char* name, con
 }
 
 // The sniffer boxes' captions, in TSnifferBox order.
-constexpr std::array<const char*, kSnifferBoxCount> kSnifferCaptions{
-    "Monitoruj", "Zapisz do pliku", "Uruchom przy starcie", "Wys\u0142ane", "Odebrane", "ADC", "DSP", "SYS",
-    "B\u0142\u0119dy CRC", "Dane", "Kom. powitalny"};
-
+constexpr std::array<const char*, kSnifferBoxCount> kSnifferCaptions{"Monitoruj",
+                                                                     "Zapisz do pliku",
+                                                                     "Uruchom przy starcie",
+                                                                     "Wys\u0142ane",
+                                                                     "Odebrane",
+                                                                     "ADC",
+                                                                     "DSP",
+                                                                     "SYS",
+                                                                     "B\u0142\u0119dy CRC",
+                                                                     "Dane",
+                                                                     "Kom. powitalny"};
 
 }  // namespace
 
@@ -151,10 +158,12 @@ void TServiceTools::BuildTerminalTab() {
     const std::string crcLine = WidestFrameText(*SerwisTerminalListBox, 16) + "DD[ER]";
     SerwisTerminalListBox->SetWidth(TextWidthIn(*SerwisTerminalListBox, crcLine) + kListChrome);
     int left = SerwisTerminalListBox->GetLeft() + SerwisTerminalListBox->GetWidth() + 4;
-    SerwisTerminalLicznikListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalLicznikListBox", left, 4, 80, listHeight);
+    SerwisTerminalLicznikListBox =
+        MakeControl<TListBox>(&form_, tab, "SerwisTerminalLicznikListBox", left, 4, 80, listHeight);
     SerwisTerminalLicznikListBox->SetWidth(TextWidthIn(*SerwisTerminalLicznikListBox, "-2147483648") + kListChrome);
     left += SerwisTerminalLicznikListBox->GetWidth() + 4;
-    SerwisTerminalPoziomListBox = MakeControl<TListBox>(&form_, tab, "SerwisTerminalPoziomListBox", left, 4, 48, listHeight);
+    SerwisTerminalPoziomListBox =
+        MakeControl<TListBox>(&form_, tab, "SerwisTerminalPoziomListBox", left, 4, 48, listHeight);
     SerwisTerminalPoziomListBox->SetWidth(std::max(48, TextWidthIn(*SerwisTerminalPoziomListBox, "255") + kListChrome));
     for (TListBox* list : {SerwisTerminalListBox, SerwisTerminalLicznikListBox, SerwisTerminalPoziomListBox})
         list->SetAnchors(akLeft | akTop | akBottom);
@@ -162,7 +171,8 @@ void TServiceTools::BuildTerminalTab() {
     const int boxWidth = std::max(120, width - 4 - left);
     SerwisTerminalWyswietlajDaneCheckBox =
         MakeBox(&form_, tab, "SerwisTerminalWyswietlajDaneCheckBox", "Wy\u015bwietlaj dane", left, 4, boxWidth);
-    SerwisTerminalZapisDaneCheckBox = MakeBox(&form_, tab, "SerwisTerminalZapisDaneCheckBox", "Zapis danych", left, 28, boxWidth);
+    SerwisTerminalZapisDaneCheckBox =
+        MakeBox(&form_, tab, "SerwisTerminalZapisDaneCheckBox", "Zapis danych", left, 28, boxWidth);
     SerwisTerminalWyczyscButton = MakeControl<TButton>(&form_, tab, "SerwisTerminalWyczyscButton", left, 54, 100, 26);
     SerwisTerminalWyczyscButton->SetCaption("Wyczy\u015b\u0107");
 
@@ -235,7 +245,8 @@ void TServiceTools::BuildChartTab() {
 
 void TServiceTools::BuildFrameGroup(TWinControl* page, const TRect& place) {
     const int groupWidth = place.Right - place.Left, groupHeight = place.Bottom - place.Top;
-    SerwisRamkaGroupBox = MakeControl<TGroupBox>(&form_, page, "SerwisRamkaGroupBox", place.Left, place.Top, groupWidth, groupHeight);
+    SerwisRamkaGroupBox =
+        MakeControl<TGroupBox>(&form_, page, "SerwisRamkaGroupBox", place.Left, place.Top, groupWidth, groupHeight);
     SerwisRamkaGroupBox->SetAnchors(akLeft | akRight | akBottom);
     SerwisRamkaGroupBox->SetCaption("Wy\u015blij ramk\u0119");
     TGroupBox* g = SerwisRamkaGroupBox;
@@ -252,22 +263,27 @@ void TServiceTools::BuildFrameGroup(TWinControl* page, const TRect& place) {
     SerwisRamkaKomendaRealSpinEdit =
         MakeSpin(&form_, g, "SerwisRamkaKomendaRealSpinEdit", 100, 42, 70, 0, kFrameCommandMax, 0);
     SerwisRamkaKomendaRealSpinEdit->SetMaxLength(3);
-    SerwisRamkaDane1RealSpinEdit = MakeSpin(&form_, g, "SerwisRamkaDane1RealSpinEdit", 100, 68, 70, 0, kFrameDataMax, 0);
-    SerwisRamkaDane2RealSpinEdit = MakeSpin(&form_, g, "SerwisRamkaDane2RealSpinEdit", 100, 94, 70, 0, kFrameDataMax, 0);
+    SerwisRamkaDane1RealSpinEdit =
+        MakeSpin(&form_, g, "SerwisRamkaDane1RealSpinEdit", 100, 68, 70, 0, kFrameDataMax, 0);
+    SerwisRamkaDane2RealSpinEdit =
+        MakeSpin(&form_, g, "SerwisRamkaDane2RealSpinEdit", 100, 94, 70, 0, kFrameDataMax, 0);
     SerwisRamkaWyslijButton = MakeControl<TButton>(&form_, g, "SerwisRamkaWyslijButton", 8, 126, 78, 26);
     SerwisRamkaWyslijButton->SetCaption("Wyslij");
     SerwisRamkaWyczyscButton = MakeControl<TButton>(&form_, g, "SerwisRamkaWyczyscButton", 92, 126, 78, 26);
     SerwisRamkaWyczyscButton->SetCaption("Wyczy\u015b\u0107");
     ZNRLabel = MakeLabel(&form_, g, "ZNRLabel", "", 8, 158, 160);
     // The frame view takes the rest of the group, a frame to a line.
-    SerwisRamkaListBox =
-        MakeControl<TListBox>(&form_, g, "SerwisRamkaListBox", 184, 16, std::max(100, groupWidth - 192), groupHeight - 24);
+    SerwisRamkaListBox = MakeControl<TListBox>(&form_, g, "SerwisRamkaListBox", 184, 16,
+                                               std::max(100, groupWidth - 192), groupHeight - 24);
     SerwisRamkaListBox->SetAnchors(akLeft | akTop | akRight | akBottom);
 
     SerwisRamkaWyslijButton->OnClick = [this](TObject& s) { SerwisRamkaWyslijButtonClick(s); };
     SerwisRamkaWyczyscButton->OnClick = [this](TObject& s) { SerwisRamkaWyczyscButtonClick(s); };
-    for (TRealSpinEdit* e : {SerwisRamkaKomendaRealSpinEdit, SerwisRamkaDane1RealSpinEdit, SerwisRamkaDane2RealSpinEdit})
-        e->OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState) { SerwisRamkaKomendaRealSpinEditKeyDown(s, key); };
+    for (TRealSpinEdit* e :
+         {SerwisRamkaKomendaRealSpinEdit, SerwisRamkaDane1RealSpinEdit, SerwisRamkaDane2RealSpinEdit})
+        e->OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState) {
+            SerwisRamkaKomendaRealSpinEditKeyDown(s, key);
+        };
 }
 
 void TServiceTools::BuildSnifferTab() {
@@ -277,7 +293,8 @@ void TServiceTools::BuildSnifferTab() {
     for (int k = 0; k < kSnifferBoxCount; ++k) {
         const int column = k < 3 ? 0 : 1;
         const int row = k < 3 ? k : k - 3;
-        TCheckBox* b = MakeBox(&form_, tab, kSnifferBoxNames[k], kSnifferCaptions[k], 8 + 170 * column, 8 + 22 * row, 160);
+        TCheckBox* b =
+            MakeBox(&form_, tab, kSnifferBoxNames[k], kSnifferCaptions[k], 8 + 170 * column, 8 + 22 * row, 160);
         b->SetChecked(initial[static_cast<size_t>(k)]);
         const auto box = static_cast<TSnifferBox>(k);
         b->OnClick = [this, box](TObject&) { SnifferCheckBoxClick(box); };
@@ -291,13 +308,15 @@ void TServiceTools::BuildSnifferTab() {
     const int width = std::max(tab->ClientWidth(), kTabMinWidth);
     const int height = std::max(tab->ClientHeight(), kTabMinHeight);
     constexpr int kCaptionTop = 196, kGridTop = 214;
-    SerwisWyslaneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisWyslaneStringGrid", 4, kGridTop, 100, height - 4 - kGridTop);
+    SerwisWyslaneStringGrid =
+        MakeControl<TStringGrid>(&form_, tab, "SerwisWyslaneStringGrid", 4, kGridTop, 100, height - 4 - kGridTop);
     const int tickWidth = TextWidthIn(*SerwisWyslaneStringGrid, kWidestTick) + 8;
-    SerwisWyslaneStringGrid->SetWidth(tickWidth + TextWidthIn(*SerwisWyslaneStringGrid, WidestFrameText(*SerwisWyslaneStringGrid, 8)) +
-                                      8 + kGridScrollMargin + 4);
+    SerwisWyslaneStringGrid->SetWidth(
+        tickWidth + TextWidthIn(*SerwisWyslaneStringGrid, WidestFrameText(*SerwisWyslaneStringGrid, 8)) + 8 +
+        kGridScrollMargin + 4);
     const int receivedLeft = SerwisWyslaneStringGrid->GetLeft() + SerwisWyslaneStringGrid->GetWidth() + 4;
     SerwisOdebraneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisOdebraneStringGrid", receivedLeft, kGridTop,
-                                                         width - 4 - receivedLeft, height - 4 - kGridTop);
+                                                        width - 4 - receivedLeft, height - 4 - kGridTop);
     SerwisWyslaneStringGrid->SetAnchors(akLeft | akTop | akBottom);
     SerwisOdebraneStringGrid->SetAnchors(akLeft | akTop | akRight | akBottom);
     for (TStringGrid* grid : {SerwisWyslaneStringGrid, SerwisOdebraneStringGrid}) {
@@ -306,7 +325,8 @@ void TServiceTools::BuildSnifferTab() {
         grid->SetFixedCols(0);
         grid->SetFixedRows(1);
     }
-    MakeLabel(&form_, tab, "SerwisWyslaneLabel", "Ramki wys\u0142ane", 4, kCaptionTop, SerwisWyslaneStringGrid->GetWidth());
+    MakeLabel(&form_, tab, "SerwisWyslaneLabel", "Ramki wys\u0142ane", 4, kCaptionTop,
+              SerwisWyslaneStringGrid->GetWidth());
     MakeLabel(&form_, tab, "SerwisOdebraneLabel", "Ramki odebrane", receivedLeft, kCaptionTop, 200);
     ShowSnifferGridTitles(kGridScrollMargin);
 
@@ -375,15 +395,21 @@ void TServiceTools::ShowSnifferBoxes(const TSnifferBoxes& boxes) {
 
 // ---- hand-overs ------------------------------------------------------------------------
 
-void TServiceTools::ShowTerminalLine(const std::string& line) { AddLine(SerwisTerminalListBox, line, kTerminalListBound); }
+void TServiceTools::ShowTerminalLine(const std::string& line) {
+    AddLine(SerwisTerminalListBox, line, kTerminalListBound);
+}
 
 void TServiceTools::WriteTerminalFileLine(const std::string& line) { terminalRecording_.WriteLine(line); }
 
-void TServiceTools::ShowFrameViewLine(const std::string& line) { AddLine(SerwisRamkaListBox, line, kFrameViewListBound); }
+void TServiceTools::ShowFrameViewLine(const std::string& line) {
+    AddLine(SerwisRamkaListBox, line, kFrameViewListBound);
+}
 
 void TServiceTools::WriteChartFileLine(const std::string& line) { chartRecording_.WriteLine(line); }
 
-void TServiceTools::ShowCrcErrorCount(int32_t count) { SnifferLiczbaBledowCRCValueLabel->SetCaption(std::to_string(count)); }
+void TServiceTools::ShowCrcErrorCount(int32_t count) {
+    SnifferLiczbaBledowCRCValueLabel->SetCaption(std::to_string(count));
+}
 
 void TServiceTools::ShowConverterReadout(const TConverterReadout& readout) {
     const TConverterReadoutView v = ConverterReadoutView(readout);
@@ -433,9 +459,9 @@ void TServiceTools::RecordingFileNotCreated(const std::string& fileName) {
 
 void TServiceTools::SerwisTerminalZapisDaneCheckBoxClick(TObject&) {
     if (showing_) return;
-    const bool shown = terminalRecording_.BoxClicked(SerwisTerminalZapisDaneCheckBox->GetChecked(),
-                                                     [this] { return AskRecordingFile(); },
-                                                     [this](const std::string& f) { RecordingFileNotCreated(f); });
+    const bool shown = terminalRecording_.BoxClicked(
+        SerwisTerminalZapisDaneCheckBox->GetChecked(), [this] { return AskRecordingFile(); },
+        [this](const std::string& f) { RecordingFileNotCreated(f); });
     if (shown != SerwisTerminalZapisDaneCheckBox->GetChecked()) {
         showing_ = true;
         SerwisTerminalZapisDaneCheckBox->SetChecked(shown);
@@ -446,9 +472,9 @@ void TServiceTools::SerwisTerminalZapisDaneCheckBoxClick(TObject&) {
 
 void TServiceTools::SerwisWykresZapisWykresCheckBoxClick(TObject&) {
     if (showing_) return;
-    const bool shown = chartRecording_.BoxClicked(SerwisWykresZapisWykresCheckBox->GetChecked(),
-                                                  [this] { return AskRecordingFile(); },
-                                                  [this](const std::string& f) { RecordingFileNotCreated(f); });
+    const bool shown = chartRecording_.BoxClicked(
+        SerwisWykresZapisWykresCheckBox->GetChecked(), [this] { return AskRecordingFile(); },
+        [this](const std::string& f) { RecordingFileNotCreated(f); });
     if (shown != SerwisWykresZapisWykresCheckBox->GetChecked()) {
         showing_ = true;
         SerwisWykresZapisWykresCheckBox->SetChecked(shown);
@@ -470,11 +496,12 @@ void TServiceTools::SerwisWykresTimerTimer(TObject&) {
 }
 
 void TServiceTools::SerwisRamkaWyslijButtonClick(TObject&) {
-    const TFrameGroupChoice group = SerwisRamkaADCRadioButton->GetChecked()   ? TFrameGroupChoice::Adc
-                                    : SerwisRamkaDSPRadioButton->GetChecked() ? TFrameGroupChoice::Dsp
-                                                                              : TFrameGroupChoice::Sys;
-    const TTypedFrame f = TypedFrame(group, SerwisRamkaKomendaRealSpinEdit->GetValue(),
-                                     SerwisRamkaDane1RealSpinEdit->GetValue(), SerwisRamkaDane2RealSpinEdit->GetValue());
+    const TFrameGroupChoice group = SerwisRamkaADCRadioButton->GetChecked() ? TFrameGroupChoice::Adc
+        : SerwisRamkaDSPRadioButton->GetChecked()                           ? TFrameGroupChoice::Dsp
+                                                                            : TFrameGroupChoice::Sys;
+    const TTypedFrame f =
+        TypedFrame(group, SerwisRamkaKomendaRealSpinEdit->GetValue(), SerwisRamkaDane1RealSpinEdit->GetValue(),
+                   SerwisRamkaDane2RealSpinEdit->GetValue());
     shell_.Link().Send.WyslijRamke(f.Group, f.Command, f.P1, f.P2);
 }
 

@@ -39,8 +39,10 @@ TPoint SimulatorWindowPlace(const TRect& main, int width, int height, const TRec
     return best;
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TSymulatorForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TSymulatorForm::TSymulatorForm(TComponent* owner, THeadSimulator& simulator, const TChartCanvasLibrary* library)
     : TForm(owner), simulator_(simulator) {

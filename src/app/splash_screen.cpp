@@ -13,12 +13,12 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TSplashScreen, TForm)
 QMX_END_CLASS()
+// clang-format on
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TSplashScreen::TSplashScreen(TComponent* owner, TQmxApplication& shell) : TForm(owner), shell_(shell) {
     SetName("SplashScreen");
@@ -102,9 +102,7 @@ void TSplashScreen::SetDevices(const std::vector<std::string>& items, int itemIn
     SplashListBox->SetItemIndex(itemIndex);
 }
 
-void TSplashScreen::SetProgress(int position) {
-    SplashProgressBar->SetPosition(position);
-}
+void TSplashScreen::SetProgress(int position) { SplashProgressBar->SetPosition(position); }
 
 void TSplashScreen::FormKeyDown(TObject& sender, uint16_t& key, TShiftState) {
     if (key == vk::F5) SplashButton1Click(sender);
@@ -176,10 +174,8 @@ TStartupDeviceChoice::TOutcome TSplashScreen::ChooseStartupDevice(const std::fun
     if (choice_->Begin() == TStartupDeviceChoice::TOutcome::Pending) {
         SplashTimer->SetEnabled(true);
         while (choice_->Outcome() == TStartupDeviceChoice::TOutcome::Pending) {
-            if (waitStep)
-                waitStep();
-            else
-                choice_->Tick();
+            if (waitStep) waitStep();
+            else choice_->Tick();
         }
         SplashTimer->SetEnabled(false);
     }

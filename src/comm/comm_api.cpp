@@ -74,14 +74,14 @@ int TCommAPI::Load() {
         if (loaded_) return kCommErrApiLoaded;
         if (context_.loadedApi_) return kCommErrOtherApiLoaded;
         // Sockets and COM need no start-up here.
-        window_ = context_.Windows().Open(context_.WindowThread(), [this](uint32_t msg, uintptr_t wParam,
-                                                                           intptr_t lParam) {
-            try {
-                return ApiWindowMessage(msg, wParam, lParam);
-            } catch (...) {
-                return intptr_t(0);
-            }
-        });
+        window_ =
+            context_.Windows().Open(context_.WindowThread(), [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+                try {
+                    return ApiWindowMessage(msg, wParam, lParam);
+                } catch (...) {
+                    return intptr_t(0);
+                }
+            });
         if (!window_) return kCommErrOutOfResources;
         loaded_ = true;
         context_.loadedApi_ = this;
@@ -94,9 +94,9 @@ int TCommAPI::Load() {
             std::unique_ptr<ICommBinding>& binding;
             int transport;
         };
-        for (auto& probe : {TTransportProbe{bindings.IrDA, trIrDA}, TTransportProbe{bindings.WLAN, trWiFi},
-                            TTransportProbe{bindings.ActiveSync, trActiveSync},
-                            TTransportProbe{bindings.Kinect, trKinect}})
+        for (auto& probe :
+             {TTransportProbe{bindings.IrDA, trIrDA}, TTransportProbe{bindings.WLAN, trWiFi},
+              TTransportProbe{bindings.ActiveSync, trActiveSync}, TTransportProbe{bindings.Kinect, trKinect}})
             if (Probe(probe.binding, window_)) transports |= Bit(probe.transport);
         for (int stack : {bsMicrosoft, bsToshiba, bsBlueSoleil, bsWidcomm})
             if (Probe(bindings.Stacks[stack], window_)) stacks |= Bit(stack);
@@ -145,9 +145,7 @@ intptr_t TCommAPI::ApiWindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
         stacks = stacks_;
         transports = transports_;
         switch (msg) {
-            case wmCommTransport:
-                transports = WithBit(transports, NoticeTransport(wParam), lParam == 1);
-                break;
+            case wmCommTransport: transports = WithBit(transports, NoticeTransport(wParam), lParam == 1); break;
             case wmCommStack: {
                 int stack = NoticeStack(wParam);
                 stacks = WithBit(stacks, stack, lParam == 1);
@@ -162,8 +160,7 @@ intptr_t TCommAPI::ApiWindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lPa
                 stacks = WithBit(stacks, bsWidcomm, Probe(widcomm, window_));
                 break;
             }
-            default:
-                return 0;
+            default: return 0;
         }
         transports = WithBit(transports, trBluetooth, stacks != 0);
         if (stacks == stacks_ && transports == transports_) return 0;

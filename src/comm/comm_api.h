@@ -51,9 +51,9 @@ private:
     intptr_t ApiWindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     TCommContext& context_;
-    bool loaded_ = false;       // guarded by the API lock
-    uint32_t stacks_ = 0;       // guarded by the API lock
-    uint32_t transports_ = 0;   // guarded by the API lock
+    bool loaded_ = false;  // guarded by the API lock
+    uint32_t stacks_ = 0;  // guarded by the API lock
+    uint32_t transports_ = 0;  // guarded by the API lock
     TWindowHandle window_ = 0;
     bool widcommReprobe_ = false;
 };

@@ -77,11 +77,11 @@ private:
     TClientFactory makeClient_;
     int watchMs_;
     TMessageWindows* windows_ = nullptr;
-    std::mutex mutex_;                       // guards the members below
-    std::shared_ptr<IBlueZClient> client_;   // made by the first probe; callers hold a copy
+    std::mutex mutex_;  // guards the members below
+    std::shared_ptr<IBlueZClient> client_;  // made by the first probe; callers hold a copy
     TWindowHandle apiWindow_ = 0;
     bool available_ = false;
-    std::vector<std::string> adapters_;      // as the watcher saw them last
+    std::vector<std::string> adapters_;  // as the watcher saw them last
     std::thread watcher_;
     TSimpleEvent stopWatch_{true, false};
 };

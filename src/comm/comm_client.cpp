@@ -15,9 +15,21 @@ struct TBaudRow {
     uint32_t value;
 };
 constexpr std::array<TBaudRow, 15> kBaudRates = {{
-    {br110, 110}, {br300, 300}, {br600, 600}, {br1200, 1200}, {br2400, 2400},
-    {br4800, 4800}, {br9600, 9600}, {br14400, 14400}, {br19200, 19200}, {br38400, 38400},
-    {br56000, 56000}, {br57600, 57600}, {br115200, 115200}, {br128000, 128000}, {br256000, 256000},
+    {br110, 110},
+    {br300, 300},
+    {br600, 600},
+    {br1200, 1200},
+    {br2400, 2400},
+    {br4800, 4800},
+    {br9600, 9600},
+    {br14400, 14400},
+    {br19200, 19200},
+    {br38400, 38400},
+    {br56000, 56000},
+    {br57600, 57600},
+    {br115200, 115200},
+    {br128000, 128000},
+    {br256000, 256000},
 }};
 
 }  // namespace
@@ -38,8 +50,7 @@ TCommBaudRate CommBaudRateOf(uint32_t value) {
 
 namespace comm {
 
-TCommCustomConnectionParams::TCommCustomConnectionParams(TCommCustomConnection* connection)
-    : connection_(connection) {
+TCommCustomConnectionParams::TCommCustomConnectionParams(TCommCustomConnection* connection) : connection_(connection) {
     if (!connection) throw commEInvalidArgument("Connection is required.");
 }
 
@@ -90,8 +101,7 @@ void TCommCustomBluetoothParams::AssignCustom(const TCommCustomBluetoothParams& 
 
 void TCommClientBluetoothParams::SetAddress(const std::string& v) {
     Set(address_, v, [](const std::string& x) {
-        if (!IsValidBluetoothAddress(x))
-            throw commEInvalidAddress(x + " is not valid bluetooth address.");
+        if (!IsValidBluetoothAddress(x)) throw commEInvalidAddress(x + " is not valid bluetooth address.");
     });
 }
 

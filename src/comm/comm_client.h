@@ -32,8 +32,22 @@
 namespace qmx {
 
 enum TCommBaudRate : int {
-    br110, br300, br600, br1200, br2400, br4800, br9600, br14400,
-    br19200, br38400, br56000, br57600, br115200, br128000, br256000, brCustom,
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000,
+    brCustom,
 };
 enum TCommByteSize : int { bs4, bs5, bs6, bs7, bs8 };
 enum TCommParity : int { paNone, paOdd, paEven, paMark, paSpace };
@@ -83,7 +97,7 @@ public:
     using TCommCustomConnectionParams::TCommCustomConnectionParams;
     uint32_t ReadBuffer() const { return read_; }
     uint32_t WriteBuffer() const { return write_; }
-    void SetReadBuffer(uint32_t v);   // 0: "Invalid buffer size."
+    void SetReadBuffer(uint32_t v);  // 0: "Invalid buffer size."
     void SetWriteBuffer(uint32_t v);
     void Assign(const TCommBuffers& other);
 
@@ -232,8 +246,8 @@ private:
     int transport_ = trBluetooth;
     comm::TCommBuffers buffers_{this};
     std::mutex dataLock_;
-    std::vector<uint8_t> data_;        // guarded by dataLock_; grows amortised
-    bool deliveryPosted_ = false;      // guarded by dataLock_
+    std::vector<uint8_t> data_;  // guarded by dataLock_; grows amortised
+    bool deliveryPosted_ = false;  // guarded by dataLock_
 };
 
 // The client side: state machine, connect outcome, disconnect, the serial
@@ -276,7 +290,7 @@ protected:
     // window thread); a child connection belongs to its parent's worker.
     void SetWindowOwner(IMessageOwner* owner) { windowOwner_ = owner; }
     virtual void Connected(int error) = 0;  // OnConnect
-    virtual void Disconnected() = 0;        // OnDisconnect
+    virtual void Disconnected() = 0;  // OnDisconnect
     void CheckTransport(int transport) const override;
     intptr_t WindowMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     void APIUnloaded() override { Disconnect(); }
@@ -354,9 +368,7 @@ public:
         return TCommCustomClientConnection::Connect();
     }
     int Disconnect() override { return TCommCustomClientConnection::Disconnect(); }
-    int Write(const uint8_t* data, size_t length) override {
-        return TCommCustomClientConnection::Write(data, length);
-    }
+    int Write(const uint8_t* data, size_t length) override { return TCommCustomClientConnection::Write(data, length); }
     int State() const override { return ClientState(); }
 
 protected:

@@ -28,7 +28,9 @@ public:
     TInquiry(TMessageWindows& windows, TWindowHandle window, ICommStackDiscovery& stack, uint8_t length, bool cache)
         : windows_(windows), window_(window), stack_(stack), length_(length), cache_(cache) {}
     ~TInquiry() { Stop(); }
-    void Start() { thread_ = std::thread([this] { Run(); }); }
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
     void Stop() {
         cancel_.Cancel();
         stop_.SetEvent();

@@ -20,7 +20,7 @@ namespace qmx {
 struct TCommSerialDevice {
     std::string FriendlyName;
     bool Modem = false;  // never set here: Linux keeps no modem class of ports
-    uint32_t Port = 0;   // COM number
+    uint32_t Port = 0;  // COM number
 };
 
 // An owning list of devices.

@@ -49,11 +49,29 @@ std::string CommErrorText(int code);
 // returns true; false (nothing shown) for 0.
 bool ShowCommError(IDialogService& dialogs, int code);
 
-class commException : public Exception { public: using Exception::Exception; };
-class commEIndexOutOfBounds : public commException { public: using commException::commException; };
-class commEInvalidArgument : public commException { public: using commException::commException; };
-class commEInvalidAddress : public commException { public: using commException::commException; };
-class commEConnectionActive : public commException { public: using commException::commException; };
-class commEInvalidTransport : public commEInvalidArgument { public: using commEInvalidArgument::commEInvalidArgument; };
+class commException : public Exception {
+public:
+    using Exception::Exception;
+};
+class commEIndexOutOfBounds : public commException {
+public:
+    using commException::commException;
+};
+class commEInvalidArgument : public commException {
+public:
+    using commException::commException;
+};
+class commEInvalidAddress : public commException {
+public:
+    using commException::commException;
+};
+class commEConnectionActive : public commException {
+public:
+    using commException::commException;
+};
+class commEInvalidTransport : public commEInvalidArgument {
+public:
+    using commEInvalidArgument::commEInvalidArgument;
+};
 
 }  // namespace qmx

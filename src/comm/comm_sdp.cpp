@@ -6,14 +6,14 @@ namespace qmx {
 
 namespace {
 
-constexpr uint8_t kUintHeader16 = 0x09;   // unsigned integer, 2 bytes: an attribute ID
-constexpr uint8_t kSequence8 = 0x35;      // sequence, one length byte
-constexpr uint8_t kSequence16 = 0x36;     // sequence, two length bytes
+constexpr uint8_t kUintHeader16 = 0x09;  // unsigned integer, 2 bytes: an attribute ID
+constexpr uint8_t kSequence8 = 0x35;  // sequence, one length byte
+constexpr uint8_t kSequence16 = 0x36;  // sequence, two length bytes
 constexpr uint8_t kTypeUnsigned = 1;
 constexpr uint8_t kTypeUuid = 3;
 constexpr uint16_t kSerialPortClass = 0x1101;
 constexpr uint32_t kRfcommUuid = 0x0003;
-constexpr uint16_t kUtf8Encoding = 106;   // the IANA number of UTF-8
+constexpr uint16_t kUtf8Encoding = 106;  // the IANA number of UTF-8
 
 uint32_t BigEndian(const uint8_t* p, size_t n) {
     uint32_t v = 0;
@@ -98,7 +98,8 @@ std::string Text(const TCommSDPServiceRecord& record, uint16_t id, bool utf8) {
         text = SanitisedUtf8(bytes);
     } else {
         // Two bytes a character; an odd last byte is no character.
-        text = Utf16LEBytesToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size() & ~size_t(1)));
+        text = Utf16LEBytesToUtf8(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size() & ~size_t(1)));
     }
     // Devices often end their texts with a zero; the text ends there.
     const size_t zero = text.find('\0');
@@ -168,8 +169,9 @@ TCommSDPParser::TCommSDPParser(const uint8_t* data, size_t length) {
             const auto n = DataSize(data, pos, end);
             const size_t at = pos + 1 + LengthBytes(h & 7);
             if (!n || at > end || *n > end - at) break;  // runs past its attribute
-            if (attribute) attribute->Elements().emplace_back(static_cast<uint8_t>(h >> 3),
-                                                              std::vector<uint8_t>(data + at, data + at + *n));
+            if (attribute)
+                attribute->Elements().emplace_back(static_cast<uint8_t>(h >> 3),
+                                                   std::vector<uint8_t>(data + at, data + at + *n));
             pos = at + *n;
         }
         pos = end;

@@ -24,9 +24,9 @@
 namespace qmx {
 
 struct TCommSocketTarget {
-    int Transport = 0;                    // trBluetooth or trIrDA
-    TCommBluetoothAddress Address{};      // text order
-    uint8_t Channel = 0;                  // 0: look it up by ServiceUuid
+    int Transport = 0;  // trBluetooth or trIrDA
+    TCommBluetoothAddress Address{};  // text order
+    uint8_t Channel = 0;  // 0: look it up by ServiceUuid
     TCommGuidBytes ServiceUuid{};
     bool Authentication = true;
     bool Encryption = false;
@@ -76,9 +76,9 @@ uint8_t CommChannelOfRecords(const std::vector<std::vector<uint8_t>>& records);
 class TCommSocketWorker {
 public:
     struct TSink {
-        std::function<void(int code)> ConnectResult;             // once, unless stopped first
+        std::function<void(int code)> ConnectResult;  // once, unless stopped first
         std::function<void(const uint8_t*, size_t)> Data;
-        std::function<void()> LinkEnded;                          // peer closed or read failed
+        std::function<void()> LinkEnded;  // peer closed or read failed
     };
     struct TSettings {
         // Bytes asked for per read (also the socket's receive buffer); the
@@ -112,8 +112,8 @@ private:
     TCommSocketTarget target_;
     TSettings settings_;
     TSink sink_;
-    int stopFd_ = -1;               // eventfd, readable once stopped
-    std::mutex socketLock_;         // guards fd_ against Write and Stop
+    int stopFd_ = -1;  // eventfd, readable once stopped
+    std::mutex socketLock_;  // guards fd_ against Write and Stop
     int fd_ = -1;
     std::thread thread_;
 };

@@ -91,7 +91,7 @@ int TCommCustomClientConnection::WriteVendor(int stack, const uint8_t* data, siz
         const uint32_t client = vendor_ ? vendor_->WidcommClient.load() : 0;
         if (!loader || !client) return kCommErrDriver;
         return loader->Entries().WD_WriteRfCommClient(client, data, static_cast<uint32_t>(size)) ? kCommSuccess
-                                                                                              : kCommErrDriver;
+                                                                                                 : kCommErrDriver;
     }
     std::lock_guard<std::mutex> lock(childLock_);
     if (!child_) return kCommErrDriver;
@@ -216,7 +216,7 @@ void TCommCustomClientConnection::BlueSoleilWorker(TVendorLink& link) {
             attempt->Abandoned = true;
         }
         slot.Release(token);  // later connects need not wait for the stack
-        slot.Wake();          // an attempt still waiting for the slot gives up
+        slot.Wake();  // an attempt still waiting for the slot gives up
         loader.Adopt(std::move(inner), finished);
         if (stopped) return;
         windows.Post(window, wmCommConnectResult, kCommErrTimeout);
@@ -319,8 +319,7 @@ void TCommCustomClientConnection::ToshibaMessage(uint32_t msg, uintptr_t wParam)
             if (entries.BtConnectCOMM2(link.PortName, link.Address, link.Channel, 3, link.ToshibaHandle, security,
                                        link.Status, Window(), wmCommToshiba2, 0))
                 link.Progress = 2;
-            else
-                fail(kCommErrDriver);
+            else fail(kCommErrDriver);
             return;
         }
         case wmCommToshiba2:
@@ -422,10 +421,9 @@ void TCommCustomClientConnection::WidcommWorker(TVendorLink& link) {
             post(kCommErrOutOfResources);
         } else {
             link.WidcommClient = client;
-            const int32_t open = entries.WD_OpenRfCommClient(client, link.Address, service->Channel,
-                                                             bluetooth_.ServiceUuid(), service->Name,
-                                                             WidcommBool(bluetooth_.Authentication()),
-                                                             WidcommBool(bluetooth_.Encryption()));
+            const int32_t open = entries.WD_OpenRfCommClient(
+                client, link.Address, service->Channel, bluetooth_.ServiceUuid(), service->Name,
+                WidcommBool(bluetooth_.Authentication()), WidcommBool(bluetooth_.Encryption()));
             if (open != 0) post(open);
         }
     }

@@ -69,8 +69,7 @@ bool PumpUntilOrStopped(TMessageLoop& loop, const std::function<bool()>& done, T
 
 // ---------------------------------------------------------------- BlueSoleil
 
-std::optional<std::vector<std::string>> TCommBlueSoleilLoader::Inquiry(uint8_t length, bool cache,
-                                                                       TSimpleEvent& stop) {
+std::optional<std::vector<std::string>> TCommBlueSoleilLoader::Inquiry(uint8_t length, bool cache, TSimpleEvent& stop) {
     std::vector<TBlueSoleilDeviceRecord> buffer(kBlueSoleilMaxRecords);
     uint32_t size = static_cast<uint32_t>(buffer.size() * sizeof(TBlueSoleilDeviceRecord));
     // The stack's inquiry blocks for its length; a stop meanwhile cancels it.
@@ -82,8 +81,8 @@ std::optional<std::vector<std::string>> TCommBlueSoleilLoader::Inquiry(uint8_t l
                 return;
             }
     });
-    const uint32_t result =
-        entries_->InquireDevices(cache ? kBlueSoleilInquiryKnown : kBlueSoleilInquiryFresh, length, size, buffer.data());
+    const uint32_t result = entries_->InquireDevices(cache ? kBlueSoleilInquiryKnown : kBlueSoleilInquiryFresh, length,
+                                                     size, buffer.data());
     returned = true;
     watcher.join();
     if (stop.IsSet() || result != kBlueSoleilSuccess) return std::nullopt;
@@ -165,7 +164,7 @@ int TCommBlueSoleilLoader::EnumServices(const std::string& address, const TCommG
 // ---------------------------------------------------------------- Toshiba
 
 std::optional<std::vector<std::string>> TCommToshibaLoader::Inquiry(uint8_t /*length*/, bool cache,
-                                                                     TSimpleEvent& stop) {
+                                                                    TSimpleEvent& stop) {
     uint32_t status = 0;
     std::vector<TToshibaDeviceEntry> list;
     if (cache) {
@@ -187,10 +186,10 @@ std::optional<std::vector<std::string>> TCommToshibaLoader::Inquiry(uint8_t /*le
         if (!window) return std::nullopt;
         bool ok = false;
         if (entries_->BtDiscoverRemoteDevice2(list, status, window, wmCommInquiryWait)) {
-            if (PumpUntilOrStopped(loop, [&] { return ended; }, stop))
+            if (PumpUntilOrStopped(
+                    loop, [&] { return ended; }, stop))
                 ok = last == kToshibaDiscoveryDone;
-            else
-                entries_->BtCancelDiscoverRemoteDevice(status);
+            else entries_->BtCancelDiscoverRemoteDevice(status);
         }
         windows_->Close(window);
         if (!ok) return std::nullopt;
@@ -220,8 +219,9 @@ int TCommToshibaLoader::IsPaired(const std::string& address, bool& paired) {
     std::vector<TToshibaDeviceEntry> list;
     uint32_t status = 0;
     if (!entries_->BtGetRemoteDeviceList2(kToshibaListPaired, list, status)) return kCommErrDriver;
-    paired = std::any_of(list.begin(), list.end(),
-                         [&](const TToshibaDeviceEntry& e) { return std::equal(device->begin(), device->end(), e.Address); });
+    paired = std::any_of(list.begin(), list.end(), [&](const TToshibaDeviceEntry& e) {
+        return std::equal(device->begin(), device->end(), e.Address);
+    });
     return kCommSuccess;
 }
 
@@ -267,7 +267,8 @@ std::optional<std::vector<std::string>> TCommWidCommLoader::Inquiry(uint8_t leng
     if (!window) return std::nullopt;
     bool ok = false;
     if (entries_->WD_Discovery(window, length, WidcommBool(cache)) == kCommSuccess) {
-        ok = PumpUntilOrStopped(loop, [&] { return ended; }, stop);
+        ok = PumpUntilOrStopped(
+            loop, [&] { return ended; }, stop);
         if (!ok) entries_->WD_Terminate();
     }
     windows_->Close(window);

@@ -32,12 +32,11 @@ struct TStopSignal {
     }
 };
 
-
 struct TCommCustomClientConnection::TVendorLink {
     std::thread Worker;
     std::shared_ptr<TStopSignal> Signal = std::make_shared<TStopSignal>();
     std::unique_ptr<TMessageLoop> Loop;  // the BlueSoleil worker's queue
-    TCommBluetoothAddress Address{};      // text order
+    TCommBluetoothAddress Address{};  // text order
     // BlueSoleil
     std::atomic<uint32_t> BlueSoleilHandle{0};
     // Toshiba: worker's outcome, then the owner thread's progress.

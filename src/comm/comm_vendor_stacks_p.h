@@ -405,8 +405,8 @@ public:
     // wmCommWidcommLinkWarning. 0: none made.
     virtual uint32_t WD_CreateRfCommClient(TWindowHandle window) = 0;
     virtual int32_t WD_OpenRfCommClient(uint32_t client, const TCommBluetoothAddress& address, uint8_t channel,
-                                        const TCommGuidBytes& uuid, const std::string& name,
-                                        int32_t authentication, int32_t encryption) = 0;
+                                        const TCommGuidBytes& uuid, const std::string& name, int32_t authentication,
+                                        int32_t encryption) = 0;
     virtual bool WD_WriteRfCommClient(uint32_t client, const uint8_t* data, uint32_t size) = 0;
     virtual void WD_CloseRfCommClient(uint32_t client) = 0;
     virtual void WD_DestroyRfCommClient(uint32_t client) = 0;

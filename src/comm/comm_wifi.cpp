@@ -24,11 +24,11 @@ struct TAuthRow {
     int auth;
 };
 constexpr std::array<TAuthRow, 5> kAuthRows = {{
-    {true, kKeyPsk, false, 6},    // RSNA-PSK
+    {true, kKeyPsk, false, 6},  // RSNA-PSK
     {true, kKey8021x, false, 5},  // RSNA
-    {false, kKeyPsk, true, 4},    // WPA-None: WPA with a shared key between peers
-    {false, kKeyPsk, false, 3},   // WPA-PSK
-    {false, kKey8021x, false, 2}, // WPA
+    {false, kKeyPsk, true, 4},  // WPA-None: WPA with a shared key between peers
+    {false, kKeyPsk, false, 3},  // WPA-PSK
+    {false, kKey8021x, false, 2},  // WPA
 }};
 
 // The pairwise cipher of a flag set, strongest first.
@@ -37,7 +37,10 @@ struct TCipherRow {
     int cipher;
 };
 constexpr std::array<TCipherRow, 4> kCipherRows = {{
-    {kPairCcmp, 3}, {kPairTkip, 2}, {kPairWep104, 4}, {kPairWep40, 1},
+    {kPairCcmp, 3},
+    {kPairTkip, 2},
+    {kPairWep104, 4},
+    {kPairWep40, 1},
 }};
 
 // ---- SHA-1, for the name-based interface GUID ----
@@ -53,7 +56,7 @@ std::array<uint8_t, 20> Sha1(const std::vector<uint8_t>& input) {
         uint32_t w[80];
         for (int i = 0; i < 16; ++i)
             w[i] = uint32_t(m[block + 4 * i]) << 24 | uint32_t(m[block + 4 * i + 1]) << 16 |
-                   uint32_t(m[block + 4 * i + 2]) << 8 | m[block + 4 * i + 3];
+                uint32_t(m[block + 4 * i + 2]) << 8 | m[block + 4 * i + 3];
         for (int i = 16; i < 80; ++i) w[i] = rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
         uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
         for (int i = 0; i < 80; ++i) {

@@ -39,8 +39,8 @@ inline constexpr int kCommErrWiFiCallback = 605;
 // binding reports when NetworkManager fails it.
 inline constexpr uint32_t kWlanErrorNotSupported = 50;
 inline constexpr uint32_t kWlanErrorInvalidState = 5023;
-inline constexpr uint32_t kWlanErrorNoAnswer = 1;       // the service did not answer
-inline constexpr uint32_t kWlanErrorNoInterface = 87;   // no device for the interface's GUID
+inline constexpr uint32_t kWlanErrorNoAnswer = 1;  // the service did not answer
+inline constexpr uint32_t kWlanErrorNoInterface = 87;  // no device for the interface's GUID
 
 class TCommWiFiManager;
 class TCommWiFiNetworks;
@@ -48,7 +48,7 @@ class TCommWiFiNetworks;
 class TCommWiFiInterface {
 public:
     std::string Description;  // the interface name ("wlan0")
-    TCommGuidBytes Guid{};    // all zero by default
+    TCommGuidBytes Guid{};  // all zero by default
 
     // 0, 603 (no open manager), 601, 5 (no list), 604, or the service's
     // result mapped (its raw error in wlanError when the code is 2).
@@ -62,15 +62,15 @@ private:
 };
 
 struct TCommWiFiNetwork {
-    int AuthAlgorithm = 0;    // 0 open, 1 shared key, 2 WPA, 3 WPA-PSK, 4 WPA-None, 5 RSNA, 6 RSNA-PSK, 7 unknown
-    int BssType = 0;          // 0 infrastructure, 1 independent, 2 other
+    int AuthAlgorithm = 0;  // 0 open, 1 shared key, 2 WPA, 3 WPA-PSK, 4 WPA-None, 5 RSNA, 6 RSNA-PSK, 7 unknown
+    int BssType = 0;  // 0 infrastructure, 1 independent, 2 other
     int CipherAlgorithm = 0;  // 0 none, 1 WEP-40, 2 TKIP, 3 CCMP, 4 WEP-104, 5 WPA group, 6 WEP, 7 unknown
     bool Connectable = true;
     std::string ProfileName;
     uint32_t NotConnectableReason = 0;
     bool SecurityEnabled = false;
     uint32_t SignalQuality = 0;  // 0..100
-    std::string Ssid;             // UTF-8 of the broadcast bytes read as ANSI text
+    std::string Ssid;  // UTF-8 of the broadcast bytes read as ANSI text
 };
 
 // Owning lists: Add(none) raises commEInvalidArgument with the given text;

@@ -11,9 +11,7 @@ namespace {
 
 using H = TNaglowekPliku;
 
-void CopyCut(std::string& target, const std::string& source, size_t maxLen) {
-    target = Utf8Left(source, maxLen);
-}
+void CopyCut(std::string& target, const std::string& source, size_t maxLen) { target = Utf8Left(source, maxLen); }
 
 void DashIfEmpty(std::string& text) {
     if (text.empty()) text = "--";
@@ -54,9 +52,9 @@ void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& m
     fs.DateSeparator = '/';
     fs.TimeSeparator = ':';
     current.Sygnatura = std::string(kHeaderSignature);
-    current.DataPomiaru = Utf8Left(FormatDateTime(fs.ShortDateFormat, now, fs) + " " +
-                                       FormatDateTime(fs.LongTimeFormat, now, fs),
-                                   H::kDataPomiaruMax);
+    current.DataPomiaru =
+        Utf8Left(FormatDateTime(fs.ShortDateFormat, now, fs) + " " + FormatDateTime(fs.LongTimeFormat, now, fs),
+                 H::kDataPomiaruMax);
     current.Wilgotnosc = Utf8Left(FormatHumidity(meteo.AirHumidity, fs), H::kShortTextMax);
     current.Cisnienie = Utf8Left(FormatPressure(pressureUnit, meteo.AirPressure, fs), H::kShortTextMax);
     current.TemperaturaPowietrza =

@@ -21,11 +21,11 @@ void ApplyFileHeader(TNaglowekPliku& current, const TNaglowekPliku& fromFile, in
 
 // The meteo values in force when a measurement ends.
 struct THeaderMeteoValues {
-    double AirTemperature = 20.0;        // °C
-    double MaterialTemperature = 20.0;   // °C
+    double AirTemperature = 20.0;  // °C
+    double MaterialTemperature = 20.0;  // °C
     double ReferenceTemperature = 20.0;  // °C ("Temperature_Ref")
-    double AirHumidity = 50.0;           // %
-    double AirPressure = 1013.2;         // hPa
+    double AirHumidity = 50.0;  // %
+    double AirPressure = 1013.2;  // hPa
 };
 
 // Sets the signature, the date and time of `now` (short date format, a
@@ -33,13 +33,12 @@ struct THeaderMeteoValues {
 // separator ":") and the meteo texts of the current header. The separators
 // are used for this text alone: fs is not changed. The machine and operator
 // texts are left as they are.
-void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo,
-                            int temperatureUnit, int pressureUnit, TDateTime now, const TFormatSettings& fs);
+void StampMeasurementHeader(TNaglowekPliku& current, const THeaderMeteoValues& meteo, int temperatureUnit,
+                            int pressureUnit, TDateTime now, const TFormatSettings& fs);
 
 // The text as a header field of maxBytes holds it: converted to the ANSI code
 // page (a character it lacks becomes "?"), cut to maxBytes bytes, and back.
 // What a dialog shows after storing then agrees with the written file.
-std::string StoredHeaderText(std::string_view text, size_t maxBytes,
-                             std::string_view codePage = kDefaultAnsiCodePage);
+std::string StoredHeaderText(std::string_view text, size_t maxBytes, std::string_view codePage = kDefaultAnsiCodePage);
 
 }  // namespace qmx

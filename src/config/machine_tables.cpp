@@ -94,10 +94,9 @@ constexpr TMachineValueField kValueFieldTable[] = {
 };
 static_assert(std::size(kValueFieldTable) == 78);
 
-constexpr TMachineTab kTabs[] = {{"NMTBA", "Nmtba"},   {"ISO", "Iso"},           {"VDI", "Vdi"},
-                                 {"BSI", "Bsi"},       {"PN", "Pn"},             {"JIS 1980", "Jis1980"},
-                                 {"JIS 1999", "Jis1999"}, {"ASME", "Asme"},      {"GB", "Gb"}};
-
+constexpr TMachineTab kTabs[] = {{"NMTBA", "Nmtba"},      {"ISO", "Iso"},   {"VDI", "Vdi"},
+                                 {"BSI", "Bsi"},          {"PN", "Pn"},     {"JIS 1980", "Jis1980"},
+                                 {"JIS 1999", "Jis1999"}, {"ASME", "Asme"}, {"GB", "Gb"}};
 
 // Component names drop the sign of these fields.
 struct TSignedName {
@@ -254,14 +253,14 @@ void TDaneMaszynaDataModule::CreateUniqueIndexes() {
             // goes on without it (Post still checks) and the log names them.
             uniqueIndex_[i] = false;
             TQuery q(db_);
-            q.SetSQL("SELECT " + QuoteIdentifier(kMachineNameField) + " FROM " + QuoteIdentifier(table) +
-                     " GROUP BY " + QuoteIdentifier(kMachineNameField) + " HAVING COUNT(*) > 1");
+            q.SetSQL("SELECT " + QuoteIdentifier(kMachineNameField) + " FROM " + QuoteIdentifier(table) + " GROUP BY " +
+                     QuoteIdentifier(kMachineNameField) + " HAVING COUNT(*) > 1");
             std::string names;
             try {
                 q.Open();
-                for (q.First(); !q.Eof(); q.Next()) names += (names.empty() ? "\"" : ", \"") + q.Fields(0).AsString() + "\"";
-            } catch (const std::exception&) {
-            }
+                for (q.First(); !q.Eof(); q.Next())
+                    names += (names.empty() ? "\"" : ", \"") + q.Fields(0).AsString() + "\"";
+            } catch (const std::exception&) {}
             Log("Table " + table + " holds machine names more than once (" + names +
                 "); it is kept without its unique index");
         }

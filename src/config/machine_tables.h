@@ -36,7 +36,7 @@ struct TMachineValueField {
     const char* Field;
     const char* Suffix;
     int Tab;
-    const char* Group;    // "Dok" accuracy, "Pow" repeatability, "Lz" reversal, "Poz" positioning error
+    const char* Group;  // "Dok" accuracy, "Pow" repeatability, "Lz" reversal, "Poz" positioning error
     const char* Caption;
 };
 // The 78 value fields in table order.

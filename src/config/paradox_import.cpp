@@ -104,7 +104,8 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
     const int recordSize = PX_get_recordsize(d);
     const int numFields = PX_get_num_fields(d);
     pxfield_t* fields = PX_get_fields(d);
-    if (recordSize <= 0 || numFields <= 0 || !fields) throw EDatabaseError("Cannot read " + paradoxFile + ": no fields");
+    if (recordSize <= 0 || numFields <= 0 || !fields)
+        throw EDatabaseError("Cannot read " + paradoxFile + ": no fields");
 
     // Where each field lies in the record and which target field takes it.
     struct TSlot {
@@ -125,8 +126,7 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
     // The names the target holds already, and each one imported.
     std::set<std::string> names;
     TField* nameField = target.FindField(kNameField);
-    if (nameField)
-        target.PeekRecords([&](int) { names.insert(nameField->AsString()); });
+    if (nameField) target.PeekRecords([&](int) { names.insert(nameField->AsString()); });
 
     std::vector<char> record(static_cast<size_t>(recordSize));
     const int count = PX_get_num_records(d);
@@ -151,8 +151,7 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
                     int mod = 0, size = 0;
                     if (PX_get_data_blob(d, data, len, &mod, &size, &value) > 0 && value && size > 0)
                         s.field->SetAsString(toUtf8(TrimAtNul(TakeText(value, static_cast<size_t>(size)))));
-                    else if (value)
-                        std::free(value);
+                    else if (value) std::free(value);
                     break;
                 }
                 case pxfNumber:
@@ -172,8 +171,7 @@ int ImportParadoxTable(const std::string& paradoxFile, TTable& target, int* dupl
                     if (PX_get_data_short(d, data, len, &v) > 0) s.field->SetAsInteger(v);
                     break;
                 }
-                default:
-                    break;  // the machine tables hold none of the other kinds
+                default: break;  // the machine tables hold none of the other kinds
             }
         }
         if (nameField && !nameField->IsNull()) {

@@ -215,9 +215,7 @@ void TCyklItem::Assign(const TCyklItem& source) {
     Punkt_Y.Assign(source.Punkt_Y);
 }
 
-bool IsThreeAxisMode(int programMode) {
-    return IsPositioningPage(programMode) || programMode == pgMPS;
-}
+bool IsThreeAxisMode(int programMode) { return IsPositioningPage(programMode) || programMode == pgMPS; }
 
 TCyklItem& TCykl::Add() { return items_.emplace_back(); }
 
@@ -236,8 +234,7 @@ void TCykl::Delete(int index) {
     items_.erase(items_.begin() + index);
 }
 
-void TCykl::SaveToStream(TStream& stream, bool positioning3D, int programMode,
-                         IProgress* progress) const {
+void TCykl::SaveToStream(TStream& stream, bool positioning3D, int programMode, IProgress* progress) const {
     const bool threeAxis = positioning3D && IsThreeAxisMode(programMode);
     stream.WriteInt32(Count());
     for (const auto& cycle : items_) {
@@ -249,8 +246,7 @@ void TCykl::SaveToStream(TStream& stream, bool positioning3D, int programMode,
     }
 }
 
-void TCykl::LoadFromStream(TStream& stream, bool positioning3D, int programMode,
-                           IProgress* progress) {
+void TCykl::LoadFromStream(TStream& stream, bool positioning3D, int programMode, IProgress* progress) {
     const bool threeAxisMode = IsThreeAxisMode(programMode);
     const bool threeAxis = positioning3D && threeAxisMode;
     // Every cycle holds at least its point counts.
@@ -278,8 +274,6 @@ void TCykl::LoadFromStream(TStream& stream, bool positioning3D, int programMode,
     if (progress) progress->Close();
 }
 
-bool CycleHasPoints(const TCykl& cycles, int n) {
-    return n >= 0 && n < cycles.Count() && cycles[n].Punkt.Count() > 0;
-}
+bool CycleHasPoints(const TCykl& cycles, int n) { return n >= 0 && n < cycles.Count() && cycles[n].Punkt.Count() > 0; }
 
 }  // namespace qmx

@@ -50,7 +50,7 @@ public:
     int Maximum() const { return maximum_; }
     int Position() const { return position_; }
     int ShowCount() const { return shows_; }
-    int StepCount() const { return steps_; }           // steps taken while shown
+    int StepCount() const { return steps_; }  // steps taken while shown
     int ProcessMessagesCount() const { return messages_; }
 
 private:
@@ -74,11 +74,11 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     // The reference stays valid until the list next grows or shrinks.
     TVelValueItem& Add();
-    TVelValueItem& GetItem(int index);              // EListError out of range
+    TVelValueItem& GetItem(int index);  // EListError out of range
     const TVelValueItem& GetItem(int index) const;
     TVelValueItem& operator[](int index) { return GetItem(index); }
     const TVelValueItem& operator[](int index) const { return GetItem(index); }
-    void Delete(int index);                         // EListError out of range
+    void Delete(int index);  // EListError out of range
     void Clear() { items_.clear(); }
     void Assign(const TVelValue& source) { items_ = source.items_; }
     void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
@@ -103,8 +103,8 @@ private:
 // ---- points ----------------------------------------------------------------
 struct TPunktItem {
     double Dystans = 0;  // target or position (or the sample of a one-quantity run)
-    double Xa = 0;       // first measured value (forward run)
-    double Xr = 0;       // second measured value (backward run)
+    double Xa = 0;  // first measured value (forward run)
+    double Xr = 0;  // second measured value (backward run)
     void Assign(const TPunktItem& source) { *this = source; }
     bool operator==(const TPunktItem&) const = default;
 };
@@ -114,12 +114,12 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     // The reference stays valid until the list next grows or shrinks.
     TPunktItem& Add();
-    TPunktItem& GetItem(int index);                 // EListError out of range
+    TPunktItem& GetItem(int index);  // EListError out of range
     const TPunktItem& GetItem(int index) const;
     TPunktItem& operator[](int index) { return GetItem(index); }
     const TPunktItem& operator[](int index) const { return GetItem(index); }
     void SetItem(int index, const TPunktItem& item);  // EListError out of range
-    void Delete(int index);                         // EListError out of range
+    void Delete(int index);  // EListError out of range
     void Clear() { items_.clear(); }
     void Assign(const TPunkt& source) { items_ = source.items_; }
     void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
@@ -153,7 +153,7 @@ bool AnyPointInvalid(const TPunkt& points);
 
 // ---- cycles ----------------------------------------------------------------
 struct TCyklItem {
-    TPunkt Punkt;    // the measured axis
+    TPunkt Punkt;  // the measured axis
     TPunkt Punkt_X;  // the two other axes of a three-axis run
     TPunkt Punkt_Y;
     void Assign(const TCyklItem& source);
@@ -169,11 +169,11 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     // The reference stays valid until the list next grows or shrinks.
     TCyklItem& Add();
-    TCyklItem& GetItem(int index);                  // EListError out of range
+    TCyklItem& GetItem(int index);  // EListError out of range
     const TCyklItem& GetItem(int index) const;
     TCyklItem& operator[](int index) { return GetItem(index); }
     const TCyklItem& operator[](int index) const { return GetItem(index); }
-    void Delete(int index);                         // EListError out of range
+    void Delete(int index);  // EListError out of range
     void Clear() { items_.clear(); }
     void Assign(const TCykl& source) { items_ = source.items_; }
 
@@ -185,13 +185,11 @@ public:
     // Count, then per cycle the stream of Punkt, and for a three-axis run on a
     // three-axis page also those of Punkt_X and Punkt_Y. The stream does not
     // record which: writer and reader go by positioning3D and programMode.
-    void SaveToStream(TStream& stream, bool positioning3D, int programMode,
-                      IProgress* progress = nullptr) const;
+    void SaveToStream(TStream& stream, bool positioning3D, int programMode, IProgress* progress = nullptr) const;
     // Appends the stream's cycles. On a three-axis page read as one-axis,
     // Punkt_X and Punkt_Y become copies of Punkt; on other pages they stay
     // empty. EReadError when the stream ends early.
-    void LoadFromStream(TStream& stream, bool positioning3D, int programMode,
-                        IProgress* progress = nullptr);
+    void LoadFromStream(TStream& stream, bool positioning3D, int programMode, IProgress* progress = nullptr);
 
     bool operator==(const TCykl&) const = default;
 

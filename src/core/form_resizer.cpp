@@ -11,8 +11,8 @@ int ResizedFontSize(double heightRatio, int capturedSize, int minSize, int maxSi
     return size;
 }
 
-TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now, int h, int w,
-                            double heightRatio, double widthRatio) {
+TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now, int h, int w, double heightRatio,
+                            double widthRatio) {
     TResizerResult out{now.Bounds, now.FontSize, false};
     TResizerBounds& b = out.Bounds;
     const bool fonts = r.ScaleFont && r.HasFont;
@@ -35,8 +35,7 @@ TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now,
     return out;
 }
 
-void TFormResizerCore::CaptureLayout(int formHeight, int formWidth,
-                                     const std::vector<TResizerControl>& controls,
+void TFormResizerCore::CaptureLayout(int formHeight, int formWidth, const std::vector<TResizerControl>& controls,
                                      const std::vector<bool>& hasFont) {
     if (captured_) return;
     captured_ = true;
@@ -56,8 +55,7 @@ void TFormResizerCore::CaptureLayout(int formHeight, int formWidth,
     }
 }
 
-void TFormResizerCore::ApplyResize(int& h, int& w,
-                                   const std::function<TResizerControl(size_t)>& current,
+void TFormResizerCore::ApplyResize(int& h, int& w, const std::function<TResizerControl(size_t)>& current,
                                    const std::function<void(size_t, const TResizerResult&)>& apply) const {
     if (EnforceMinSize) {
         if (h < formHeight_) h = formHeight_;

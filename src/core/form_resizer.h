@@ -33,15 +33,15 @@ struct TSingleResizer {
 
 // A control as the widget layer reports it at the moment of resizing.
 struct TResizerControl {
-    bool Exists = true;        // false once destroyed
-    bool Skip = false;         // aligned to the client area, or a label on a chart
-    TResizerBounds Bounds;     // current
-    int FontSize = 0;          // current, when it has a font
+    bool Exists = true;  // false once destroyed
+    bool Skip = false;  // aligned to the client area, or a label on a chart
+    TResizerBounds Bounds;  // current
+    int FontSize = 0;  // current, when it has a font
 };
 
 struct TResizerResult {
     TResizerBounds Bounds;
-    int FontSize = 0;          // the font size to set when FontChanged
+    int FontSize = 0;  // the font size to set when FontChanged
     bool FontChanged = false;
 };
 
@@ -51,8 +51,8 @@ int ResizedFontSize(double heightRatio, int capturedSize, int minSize, int maxSi
 
 // Bounds (and font) of one control for the owner's current height h and
 // width w and the ratios to the captured owner size.
-TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now, int h, int w,
-                            double heightRatio, double widthRatio);
+TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now, int h, int w, double heightRatio,
+                            double widthRatio);
 
 class TFormResizerCore {
 public:

@@ -34,7 +34,7 @@ constexpr const char* kNoLanguageFilesCaption = "Error !!!";
 // An indexed key ("Combo.items.2") addresses an entry of a published TStrings,
 // or a string property (dotted itemPath) of an item of a published collection.
 struct TIndexedTarget {
-    std::string_view keyName;   // property part of the key
+    std::string_view keyName;  // property part of the key
     std::string_view property;  // published property holding the list
     std::string_view itemPath;  // empty: the list is a TStrings
 };
@@ -48,9 +48,8 @@ struct TTranslationRow {
 };
 
 constexpr std::string_view kFormClasses[] = {"TForm"};
-constexpr std::string_view kCaptionControls[] = {"TBitBtn",  "TTabSheet",   "TGroupBox",
-                                                 "TLabel",   "TButton",     "TRadioButton",
-                                                 "TCheckBox", "TSpeedButton", "TRpLabel"};
+constexpr std::string_view kCaptionControls[] = {"TBitBtn",      "TTabSheet", "TGroupBox",    "TLabel",  "TButton",
+                                                 "TRadioButton", "TCheckBox", "TSpeedButton", "TRpLabel"};
 constexpr std::string_view kNotebookClasses[] = {"TNotebook"};
 constexpr std::string_view kRadioGroupClasses[] = {"TRadioGroup"};
 constexpr std::string_view kComboBoxClasses[] = {"TComboBox"};
@@ -116,8 +115,7 @@ void TranslateIndexed(const TIniFileEx& ini, std::string_view section, std::stri
 
 // One key of a window's section: "Component.property" or
 // "Component.property.index".
-void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key,
-                         TComponent& form) {
+void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std::string_view key, TComponent& form) {
     const size_t dot = key.find('.');
     if (dot == std::string_view::npos) return;
     const std::string_view componentName = key.substr(0, dot);
@@ -153,15 +151,19 @@ void ApplyTranslationKey(const TIniFileEx& ini, const std::string& section, std:
 
 // ---- TLista_Jezyk -------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TLista_Jezyk_Item, TCollectionItem)
     .Str("Nazwa", &TLista_Jezyk_Item::Nazwa)
     .Str("Wartosc", &TLista_Jezyk_Item::Wartosc)
 QMX_END_CLASS()
+// clang-format on
 
 TLista_Jezyk_Item::TLista_Jezyk_Item(TCollection* collection) : TCollectionItem(collection) {}
 
+// clang-format off
 QMX_BEGIN_CLASS(TLista_Jezyk, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 TLista_Jezyk::TLista_Jezyk() : TCollection(TLista_Jezyk_Item::StaticClassInfo()) {}
 
@@ -242,9 +244,8 @@ void FindLanguageFiles(const std::string& folder, TLista_Jezyk& list, TStrings& 
 
 TLanguage::TLanguage(std::string languagesFolder)
     : SystemLanguage(SystemDefaultLanguageId),
-      ShowError([](const std::string& text, const std::string& caption) {
-          std::cerr << caption << ' ' << text << '\n';
-      }),
+      ShowError(
+          [](const std::string& text, const std::string& caption) { std::cerr << caption << ' ' << text << '\n'; }),
       folder_(std::move(languagesFolder)),
       texts_(std::make_shared<const TLanguageDictionary>()) {}
 

@@ -52,7 +52,7 @@ protected:
 class TLanguageDictionary {
 public:
     struct Entry {
-        std::string Nazwa;    // key
+        std::string Nazwa;  // key
         std::string Wartosc;  // text
     };
 
@@ -172,7 +172,7 @@ private:
     std::string folder_;
     mutable std::mutex textsLock_;  // guards only the pointer swap and copy
     std::shared_ptr<const TLanguageDictionary> texts_;
-    std::mutex mergeLock_;          // one merge at a time
+    std::mutex mergeLock_;  // one merge at a time
 };
 
 }  // namespace qmx

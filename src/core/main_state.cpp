@@ -28,10 +28,10 @@ constexpr TMainPageInfo kPages[kMainPageCount] = {
 };
 
 constexpr TMainTimerInfo kTimers[] = {
-    {"MikroSekundaTimer", 100, true},    // side-axis smoothing, averaging countdown
-    {"SerwisWykresTimer", 100, true},    // service page chart
-    {"TypPolaczeniaTimer", 500, true},   // connection-type label
-    {"PolaczenieTimer", 500, false},     // one-shot reconnect after the configuration
+    {"MikroSekundaTimer", 100, true},  // side-axis smoothing, averaging countdown
+    {"SerwisWykresTimer", 100, true},  // service page chart
+    {"TypPolaczeniaTimer", 500, true},  // connection-type label
+    {"PolaczenieTimer", 500, false},  // one-shot reconnect after the configuration
     {"DodajWartoscOleTimer", 100, false},  // running spreadsheet rows
     {"btConnectionTimer", kConnectionWaitMs, false},  // ends a local wait while connecting
 };

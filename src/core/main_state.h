@@ -24,7 +24,7 @@ struct TSettingsValues;
 
 struct TMainPageInfo {
     TMainPageIndex Index;
-    std::string_view Name;       // the notebook's page name
+    std::string_view Name;  // the notebook's page name
     std::string_view StatusBar;  // the page's device-state status bar; empty: none
 };
 std::span<const TMainPageInfo> MainPages();
@@ -48,17 +48,17 @@ inline constexpr int kConnectionWaitMs = 20000;
 struct TModeGlobals {
     int32_t ProgramMode = pgIntro;
     bool MeasurementRunning = false;
-    uint8_t MeasurementKind = 0;    // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
+    uint8_t MeasurementKind = 0;  // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
     bool RotaryMode = false;
     bool Positioning3D = false;
     uint8_t PositioningMethod = 0;  // 0 linear, 1..3 pilgrim step
     int32_t CycleCount = 0;
-    uint8_t StraightnessMethod = 0;     // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
+    uint8_t StraightnessMethod = 0;  // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
     uint8_t StraightnessReference = 0;  // 0 end points, 1 least squares, 2 none
-    uint8_t FlatnessMethod = 0;         // 0 envelope, 1 grid
-    uint8_t FlatnessPageMode = 0;       // 0 flatness map, 1 parallelism, 2 squareness, 3 none (left)
+    uint8_t FlatnessMethod = 0;  // 0 envelope, 1 grid
+    uint8_t FlatnessPageMode = 0;  // 0 flatness map, 1 parallelism, 2 squareness, 3 none (left)
     bool CircularityMode = false;
-    uint8_t FFTRunMode = 0;             // 1 continuous, otherwise single
+    uint8_t FFTRunMode = 0;  // 1 continuous, otherwise single
 };
 
 // ---- shared fields ---------------------------------------------------------------------------

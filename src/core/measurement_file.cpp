@@ -82,8 +82,7 @@ constexpr size_t kOldInformacje = 141;
 // slot holds and at most the new field's maximum. A damaged length byte
 // therefore never pulls the neighbouring slots (with their length bytes) into
 // the text.
-std::string OldText(const uint8_t* old, size_t offset, size_t slot, size_t newMax,
-                    std::string_view codePage) {
+std::string OldText(const uint8_t* old, size_t offset, size_t slot, size_t newMax, std::string_view codePage) {
     const size_t len = std::min({static_cast<size_t>(old[offset]), slot - 1, newMax});
     return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(old + offset + 1), len), codePage);
 }
@@ -144,7 +143,7 @@ TNaglowekPliku TNaglowekPliku::FromBytes(const uint8_t* bytes, std::string_view 
 
 bool TNaglowekPliku::HasSignature(const uint8_t* bytes) {
     return bytes[0] == kHeaderSignature.size() &&
-           std::memcmp(bytes + 1, kHeaderSignature.data(), kHeaderSignature.size()) == 0;
+        std::memcmp(bytes + 1, kHeaderSignature.data(), kHeaderSignature.size()) == 0;
 }
 
 void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader, std::string_view codePage) {
@@ -155,9 +154,8 @@ void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader, std:
     header.Wariant.assign(1, '0');  // assign(1, c): GCC 12 warns falsely on = "0"
     for (const auto& f : kOldFields) header.*f.member = OldText(old.data(), f.offset, f.slot, f.newMax, codePage);
     for (size_t i = 0; i < TNaglowekPliku::kInformacjeCount; ++i)
-        header.Informacje[i] =
-            OldText(old.data(), kOldInformacje + i * kInformacjeStride, kInformacjeStride,
-                    TNaglowekPliku::kTextMax, codePage);
+        header.Informacje[i] = OldText(old.data(), kOldInformacje + i * kInformacjeStride, kInformacjeStride,
+                                       TNaglowekPliku::kTextMax, codePage);
 }
 
 // ---- cycles files ----------------------------------------------------------------
@@ -191,8 +189,7 @@ bool ReadFile(const std::string& fileName, ReadFn&& read) {
 
 }  // namespace
 
-bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer,
-                 const TMeasurementFileContext& ctx) {
+bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer, const TMeasurementFileContext& ctx) {
     try {
         WriteFileHeader(stream, ctx);
         cycles.SaveToStream(stream, ctx.Positioning3D, ctx.ProgramMode, ctx.Progress);
@@ -212,18 +209,15 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
     return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszCykle(cycles, s, trailer, ctx); });
 }
 
-bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer,
-                  TMeasurementFileContext& ctx) {
+bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx) {
     trailer.clear();
     try {
         cycles.Clear();
         const TNaglowekPliku header = ReadFileHeader(stream, ctx.CodePage);
         // The variant decides the layout of the cycles; other variants (a
         // rotary "10", say) leave Positioning3D as the page set it.
-        if (header.Wariant.empty() || header.Wariant == "0")
-            ctx.Positioning3D = false;
-        else if (header.Wariant == "1")
-            ctx.Positioning3D = true;
+        if (header.Wariant.empty() || header.Wariant == "0") ctx.Positioning3D = false;
+        else if (header.Wariant == "1") ctx.Positioning3D = true;
         if (ctx.RotaryMode) {
             const char unit = header.Wariant.size() >= 2 ? header.Wariant[1] : '\0';
             ctx.AngleUnit = unit == '0' ? 0 : unit == '1' ? 1 : 2;
@@ -292,8 +286,7 @@ bool ZapiszPredkosci(const TVelValue& values, TStream& stream, const TMeasuremen
     }
 }
 
-bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName,
-                     const TMeasurementFileContext& ctx) {
+bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName, const TMeasurementFileContext& ctx) {
     return WriteFileAtomically(fileName, [&](TStream& s) { return ZapiszPredkosci(values, s, ctx); });
 }
 
@@ -315,8 +308,8 @@ bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasureme
 
 // ---- old flatness files --------------------------------------------------------------
 
-bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines,
-                         int& verticalLines, TMeasurementFileContext& ctx) {
+bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines, int& verticalLines,
+                         TMeasurementFileContext& ctx) {
     try {
         cycles.Clear();
         std::array<uint8_t, kOldHeaderSize> old{};

@@ -25,7 +25,7 @@ inline constexpr size_t kHeaderSize = 1187;
 inline constexpr size_t kOldHeaderSize = 646;
 inline constexpr size_t kHeaderReservedOffset = 25;
 inline constexpr size_t kHeaderReservedSize = 66;
-inline constexpr size_t kTrailerSize = 256;      // written: length byte + 255
+inline constexpr size_t kTrailerSize = 256;  // written: length byte + 255
 inline constexpr size_t kTrailerReadSize = 101;  // read: length byte + 100
 inline constexpr std::string_view kHeaderSignature = "MACHINE_DATA_NEW_VERSION";
 
@@ -35,9 +35,9 @@ struct TNaglowekPliku {
     // Maximum lengths of the short-string fields (characters).
     static constexpr size_t kSygnaturaMax = 24;
     static constexpr size_t kWariantMax = 9;
-    static constexpr size_t kTextMax = 100;        // machine, serial, operator, firm, notes
+    static constexpr size_t kTextMax = 100;  // machine, serial, operator, firm, notes
     static constexpr size_t kDataPomiaruMax = 50;
-    static constexpr size_t kShortTextMax = 20;    // axis and the meteo texts
+    static constexpr size_t kShortTextMax = 20;  // axis and the meteo texts
     static constexpr size_t kInformacjeCount = 5;
 
     // A fresh header already carries the signature, so a file written from it
@@ -62,8 +62,7 @@ struct TNaglowekPliku {
     // written, whatever Sygnatura holds.
     std::array<uint8_t, kHeaderSize> ToBytes(std::string_view codePage = kDefaultAnsiCodePage) const;
     // The reserved bytes are ignored.
-    static TNaglowekPliku FromBytes(const uint8_t* bytes,
-                                    std::string_view codePage = kDefaultAnsiCodePage);
+    static TNaglowekPliku FromBytes(const uint8_t* bytes, std::string_view codePage = kDefaultAnsiCodePage);
     // The first 25 bytes are the length byte 24 and the signature.
     static bool HasSignature(const uint8_t* bytes);
 
@@ -80,8 +79,8 @@ void ConvertOldFileHeader(TNaglowekPliku& header, const uint8_t* oldHeader,
 // The program state measurement files read and change.
 struct TMeasurementFileContext {
     TNaglowekPliku& CurrentHeader;  // written as it stands; readers may change Wariant
-    bool& Positioning3D;            // decides the cycle layout; set from Wariant on reading
-    int& AngleUnit;                 // set from Wariant when a rotary file is read
+    bool& Positioning3D;  // decides the cycle layout; set from Wariant on reading
+    int& AngleUnit;  // set from Wariant when a rotary file is read
     int ProgramMode = 0;
     bool RotaryMode = false;
     // Takes the header of a file read with "apply" into CurrentHeader (the
@@ -98,30 +97,25 @@ bool ZapiszCykle(const TCykl& cycles, const std::string& fileName, std::string_v
                  const TMeasurementFileContext& ctx);
 bool WczytajCykle(TCykl& cycles, const std::string& fileName, bool apply, std::string& trailer,
                   TMeasurementFileContext& ctx);
-bool ZapiszPunkty(const TPunkt& points, const std::string& fileName,
-                  const TMeasurementFileContext& ctx);
-bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply,
-                   TMeasurementFileContext& ctx);
-bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName,
-                     const TMeasurementFileContext& ctx);
+bool ZapiszPunkty(const TPunkt& points, const std::string& fileName, const TMeasurementFileContext& ctx);
+bool WczytajPunkty(TPunkt& points, const std::string& fileName, bool apply, TMeasurementFileContext& ctx);
+bool ZapiszPredkosci(const TVelValue& values, const std::string& fileName, const TMeasurementFileContext& ctx);
 // Always applies the header.
 bool WczytajPredkosci(TVelValue& values, const std::string& fileName, TMeasurementFileContext& ctx);
 // Old flatness layout: old header, method (1 byte), horizontal and vertical
 // line counts (Int32 each), cycles. Always applies the header.
-bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method,
-                         int& horizontalLines, int& verticalLines, TMeasurementFileContext& ctx);
+bool ReadOldFlatnessFile(TCykl& cycles, const std::string& fileName, int& method, int& horizontalLines,
+                         int& verticalLines, TMeasurementFileContext& ctx);
 
 // The same on a stream whose current position is the start of the file's
 // bytes (the file forms above open the file and call these).
-bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer,
-                 const TMeasurementFileContext& ctx);
-bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer,
-                  TMeasurementFileContext& ctx);
+bool ZapiszCykle(const TCykl& cycles, TStream& stream, std::string_view trailer, const TMeasurementFileContext& ctx);
+bool WczytajCykle(TCykl& cycles, TStream& stream, bool apply, std::string& trailer, TMeasurementFileContext& ctx);
 bool ZapiszPunkty(const TPunkt& points, TStream& stream, const TMeasurementFileContext& ctx);
 bool WczytajPunkty(TPunkt& points, TStream& stream, bool apply, TMeasurementFileContext& ctx);
 bool ZapiszPredkosci(const TVelValue& values, TStream& stream, const TMeasurementFileContext& ctx);
 bool WczytajPredkosci(TVelValue& values, TStream& stream, TMeasurementFileContext& ctx);
-bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines,
-                         int& verticalLines, TMeasurementFileContext& ctx);
+bool ReadOldFlatnessFile(TCykl& cycles, TStream& stream, int& method, int& horizontalLines, int& verticalLines,
+                         TMeasurementFileContext& ctx);
 
 }  // namespace qmx

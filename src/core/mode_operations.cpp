@@ -8,8 +8,8 @@ namespace {
 
 // The page each button leads to, by TModeButton.
 constexpr int kModeButtonPages[kModeButtonCount] = {
-    pgReadout,  pgPositioning, pgStraightness, pgPositioning, pgVelocity,     pgFFT,
-    pgDynamic,  pgFlatness,    pgFlatness,     pgFlatness,    pgStraightness, pgMPS,
+    pgReadout, pgPositioning, pgStraightness, pgPositioning, pgVelocity,     pgFFT,
+    pgDynamic, pgFlatness,    pgFlatness,     pgFlatness,    pgStraightness, pgMPS,
 };
 
 const char* Flag(bool b) { return b ? " true" : " false"; }
@@ -51,9 +51,7 @@ void TRecordingModeOperations::ShowPositioningTablePage() { Enter("ShowPositioni
 void TRecordingModeOperations::ShowVelocityPage() { Enter("ShowVelocityPage", pgVelocity); }
 void TRecordingModeOperations::ShowStraightnessPage() { Enter("ShowStraightnessPage", pgStraightness); }
 void TRecordingModeOperations::ShowStraightness3DPage() { Enter("ShowStraightness3DPage", pgStraightness3D); }
-void TRecordingModeOperations::ShowStraightnessTablePage() {
-    Enter("ShowStraightnessTablePage", pgStraightnessTable);
-}
+void TRecordingModeOperations::ShowStraightnessTablePage() { Enter("ShowStraightnessTablePage", pgStraightnessTable); }
 void TRecordingModeOperations::ShowFlatnessPage(bool enter) {
     Enter(std::string("ShowFlatnessPage") + Flag(enter), pgFlatness);
 }

@@ -36,9 +36,10 @@ enum class TModeButton {
 inline constexpr int kModeButtonCount = 12;
 // The buttons' component names, by TModeButton.
 inline constexpr std::array<std::string_view, kModeButtonCount> kModeButtonNames = {
-    "MenuLinioweBitBtn",  "MenuPozycjonowanieBitBtn", "MenuProstoliniowoscBitBtn", "RotaryBitBtn",
-    "MenuPredkoscBitBtn", "MenuFFTBitBtn",            "DynamicBitBtn",             "MenuMapaPlaskosciBitBtn",
-    "RownolegloscBitBtn", "ProstopadloscBitBtn",      "MenuPitchBitBtn",           "MPSBitBtn"};
+    "MenuLinioweBitBtn",   "MenuPozycjonowanieBitBtn", "MenuProstoliniowoscBitBtn",
+    "RotaryBitBtn",        "MenuPredkoscBitBtn",       "MenuFFTBitBtn",
+    "DynamicBitBtn",       "MenuMapaPlaskosciBitBtn",  "RownolegloscBitBtn",
+    "ProstopadloscBitBtn", "MenuPitchBitBtn",          "MPSBitBtn"};
 // The button's component name ("MenuFFTBitBtn").
 const char* ModeButtonName(TModeButton button);
 // The page a mode button leads to.

@@ -14,9 +14,9 @@ namespace qmx {
 
 // What happens to a typed character.
 enum class TSpinKeyAction {
-    Accept,       // goes to the edit
-    Drop,         // silently
-    DropBeep,     // with the system beep
+    Accept,  // goes to the edit
+    Drop,  // silently
+    DropBeep,  // with the system beep
     NextControl,  // the space key: focus moves to the next control, no blank typed
 };
 
@@ -95,9 +95,7 @@ struct THeaderCell {
     int Left = 0, Right = 0;
 };
 // A cell spans its section less 6 pixels on the right.
-inline THeaderCell HeaderListCell(int sectionLeft, int sectionRight) {
-    return {sectionLeft, sectionRight - 6};
-}
+inline THeaderCell HeaderListCell(int sectionLeft, int sectionRight) { return {sectionLeft, sectionRight - 6}; }
 // x of the inverted line drawn while a section edge is dragged.
 inline int HeaderTrackLineX(int sectionLeft, int newWidth) { return sectionLeft + newWidth - 1; }
 

@@ -13,9 +13,7 @@ namespace {
 
 constexpr std::string_view kFilesSection = "Files";
 
-std::string RecentKey(std::string_view prefix, int place) {
-    return std::string(prefix) + IntToStr(place);
-}
+std::string RecentKey(std::string_view prefix, int place) { return std::string(prefix) + IntToStr(place); }
 
 }  // namespace
 

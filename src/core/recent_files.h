@@ -79,9 +79,7 @@ public:
     std::array<std::vector<std::string>, kRecentListCount> Lists;
 
     std::vector<std::string>& List(TRecentList list) { return Lists[static_cast<int>(list)]; }
-    const std::vector<std::string>& List(TRecentList list) const {
-        return Lists[static_cast<int>(list)];
-    }
+    const std::vector<std::string>& List(TRecentList list) const { return Lists[static_cast<int>(list)]; }
 
     // Moves the name to the top: an equal entry (compared exactly) is removed
     // first, empty places close up, and the oldest name drops out when all

@@ -53,17 +53,15 @@ private:
         uint32_t w[64];
         for (int i = 0; i < 16; ++i)
             w[i] = uint32_t(block_[4 * i]) << 24 | uint32_t(block_[4 * i + 1]) << 16 |
-                   uint32_t(block_[4 * i + 2]) << 8 | block_[4 * i + 3];
+                uint32_t(block_[4 * i + 2]) << 8 | block_[4 * i + 3];
         for (int i = 16; i < 64; ++i) {
             const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
             const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
             w[i] = w[i - 16] + s0 + w[i - 7] + s1;
         }
-        uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6],
-                 h = h_[7];
+        uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
         for (int i = 0; i < 64; ++i) {
-            const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                                kK[i] + w[i];
+            const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
             const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
             h = g;
             g = f;
@@ -74,8 +72,14 @@ private:
             b = a;
             a = t1 + t2;
         }
-        h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
-        h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
+        h_[0] += a;
+        h_[1] += b;
+        h_[2] += c;
+        h_[3] += d;
+        h_[4] += e;
+        h_[5] += f;
+        h_[6] += g;
+        h_[7] += h;
     }
 
     std::array<uint32_t, 8> h_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -117,9 +121,7 @@ private:
     TSha256 inner_, outer_;
 };
 
-std::span<const uint8_t> Bytes(std::string_view s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 std::string ToHex(std::span<const uint8_t> b) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -185,12 +187,10 @@ void Pbkdf2HmacSha256(std::string_view password, std::span<const uint8_t> salt, 
     }
 }
 
-std::string HashLockPassword(std::string_view password, std::span<const uint8_t> salt,
-                             uint32_t iterations) {
+std::string HashLockPassword(std::string_view password, std::span<const uint8_t> salt, uint32_t iterations) {
     std::array<uint8_t, 32> dk{};
     Pbkdf2HmacSha256(password, salt, iterations, dk);
-    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + ToHex(salt) + "$" +
-           ToHex(dk);
+    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + ToHex(salt) + "$" + ToHex(dk);
 }
 
 std::string HashLockPassword(std::string_view password, uint32_t iterations) {
@@ -243,8 +243,7 @@ bool CheckLockPassword(std::string_view stored, std::string_view typed) {
     if (!count || *count < 1 || *count > kMaxIterations) return false;
     const uint32_t iterations = *count;
     std::vector<uint8_t> salt, expected;
-    if (!FromHex(parts[2], salt) || !FromHex(parts[3], expected) || expected.size() < 16 ||
-        expected.size() > 64)
+    if (!FromHex(parts[2], salt) || !FromHex(parts[3], expected) || expected.size() < 16 || expected.size() > 64)
         return false;
 
     std::vector<uint8_t> actual(expected.size());

@@ -33,7 +33,7 @@ inline constexpr int kLockPasswordMaxLength = 5;
 
 // Modal results of the lock dialog.
 inline constexpr int kLockUnlocked = 1;  // OK
-inline constexpr int kLockRefused = 3;   // abort: wrong password, Cancel or close box
+inline constexpr int kLockRefused = 3;  // abort: wrong password, Cancel or close box
 
 std::array<uint8_t, 32> Sha256(std::span<const uint8_t> data);
 std::array<uint8_t, 32> HmacSha256(std::span<const uint8_t> key, std::span<const uint8_t> data);
@@ -45,8 +45,7 @@ void Pbkdf2HmacSha256(std::string_view password, std::span<const uint8_t> salt, 
 std::string HashLockPassword(std::string_view password, std::span<const uint8_t> salt,
                              uint32_t iterations = kLockPasswordIterations);
 // The same with 16 fresh random salt bytes from the system.
-std::string HashLockPassword(std::string_view password,
-                             uint32_t iterations = kLockPasswordIterations);
+std::string HashLockPassword(std::string_view password, uint32_t iterations = kLockPasswordIterations);
 
 // True when typed is the password stored was made from. A malformed stored
 // text (empty, unknown scheme, bad hex, iterations outside

@@ -43,16 +43,16 @@ T* FieldAs(const TSettingField& f) {
 
 }  // namespace
 
-int64_t ReadClampedInteger(const TIniFile& ini, std::string_view section, std::string_view key,
-                           int64_t def, int64_t min, int64_t max) {
+int64_t ReadClampedInteger(const TIniFile& ini, std::string_view section, std::string_view key, int64_t def,
+                           int64_t min, int64_t max) {
     const int64_t v = ini.ReadInteger(section, key, def);
     if (v < min) return min;
     if (v > max) return max;
     return v;
 }
 
-double ReadClampedFloat(const TIniFile& ini, std::string_view section, std::string_view key,
-                        double def, double min, double max) {
+double ReadClampedFloat(const TIniFile& ini, std::string_view section, std::string_view key, double def, double min,
+                        double max) {
     const double v = static_cast<double>(ini.ReadInteger(section, key, Round(def)));
     if (v < min) return min;
     if (v > max) return max;
@@ -63,19 +63,14 @@ bool TSettingsValues::operator==(const TSettingsValues& o) const {
     const TUnitSettings& a = Units;
     const TUnitSettings& b = o.Units;
     return static_cast<const TSettingsData&>(*this) == static_cast<const TSettingsData&>(o) &&
-           a.DistanceUnit == b.DistanceUnit && a.VelocityUnit == b.VelocityUnit &&
-           a.AngleUnit == b.AngleUnit && a.WollastonUnit == b.WollastonUnit &&
-           a.ExtendedPrecision == b.ExtendedPrecision && a.OpticsResolution == b.OpticsResolution &&
-           a.OpticsType == b.OpticsType;
+        a.DistanceUnit == b.DistanceUnit && a.VelocityUnit == b.VelocityUnit && a.AngleUnit == b.AngleUnit &&
+        a.WollastonUnit == b.WollastonUnit && a.ExtendedPrecision == b.ExtendedPrecision &&
+        a.OpticsResolution == b.OpticsResolution && a.OpticsType == b.OpticsType;
 }
 
-std::string SettingsFileName(const TProgramPaths& paths) {
-    return paths.WritablePath(paths.ExeBaseName() + ".ini");
-}
+std::string SettingsFileName(const TProgramPaths& paths) { return paths.WritablePath(paths.ExeBaseName() + ".ini"); }
 
-std::string TargetPointsFileName(const TProgramPaths& paths) {
-    return paths.WritablePath("defp.txt");
-}
+std::string TargetPointsFileName(const TProgramPaths& paths) { return paths.WritablePath("defp.txt"); }
 
 int32_t TSettingsModel::PointCaptureIndex() const {
     if (AutomatyczneZaliczenie) return static_cast<int32_t>(TPointCapture::Automatic);
@@ -92,8 +87,7 @@ std::string TSettingsModel::StoredText(const TSettingKey& key) const {
         // search did not list is written empty rather than stopping the save.
         if (LinkKind != 1) return {};
         for (size_t i = 0; i < BluetoothDeviceNames.size(); ++i)
-            if (SameText(BluetoothDeviceNames[i], DeviceName))
-                return i < list.size() ? list[i] : std::string();
+            if (SameText(BluetoothDeviceNames[i], DeviceName)) return i < list.size() ? list[i] : std::string();
         return {};
     };
 
@@ -117,8 +111,7 @@ std::string TSettingsModel::StoredText(const TSettingKey& key) const {
             if (auto p = FieldAs<double>(field)) return IntToStr(ScaledToStored(*p, 1.0, key.Default));
             break;
         case TSettingKind::Scaled:
-            if (auto p = FieldAs<double>(field))
-                return IntToStr(ScaledToStored(*p, key.Scale, key.Default));
+            if (auto p = FieldAs<double>(field)) return IntToStr(ScaledToStored(*p, key.Scale, key.Default));
             break;
         case TSettingKind::Boolean:
             if (auto p = FieldAs<bool>(field)) return *p ? "1" : "0";
@@ -136,10 +129,8 @@ void TSettingsModel::AfterTargetPointsAutomatic() {
         c->KorekcjaWartosci = KorekcjaWartosci;
         c->StopPoCyklu = StopCykl;
         c->AutomatycznaZmianaZnaku = AutomatycznaZmianaZnaku;
-        if (AutomatyczneZaliczenie)
-            c->Zaliczanie = 1;
-        else if (ReczneZaliczenie)
-            c->Zaliczanie = 0;  // the timed choice leaves it as it was
+        if (AutomatyczneZaliczenie) c->Zaliczanie = 1;
+        else if (ReczneZaliczenie) c->Zaliczanie = 0;  // the timed choice leaves it as it was
         c->Punkty = PunktyAutomatycznie ? 0 : 1;
     }
 }
@@ -168,8 +159,8 @@ void TSettingsModel::LoadKey(TIniFile& ini, const TSettingKey& key) {
             int64_t def = key.Default;
             if (key.Action == TSettingAction::MaterialUser)
                 def = ScaledToStored(MaterialUserCoefficient, key.Scale, key.Default);
-            d = ReadClampedFloat(ini, key.Section, key.Key, static_cast<double>(def),
-                                 static_cast<double>(key.Min), static_cast<double>(key.Max)) /
+            d = ReadClampedFloat(ini, key.Section, key.Key, static_cast<double>(def), static_cast<double>(key.Min),
+                                 static_cast<double>(key.Max)) /
                 key.Scale;
             if (auto p = FieldAs<double>(field)) *p = d;
             break;
@@ -261,8 +252,9 @@ void TSettingsModel::LoadKey(TIniFile& ini, const TSettingKey& key) {
             if (const std::optional<uint32_t> n = StoredHashIterations(s); n && *n != kLockPasswordIterations) {
                 if (auto p = FieldAs<std::string>(field)) *p = std::string(key.DefaultText);
                 if (OnLog)
-                    OnLog(std::string(key.Key) + " names " + std::to_string(*n) + " hash iterations, the program writes " +
-                          std::to_string(kLockPasswordIterations) + ": the default is used");
+                    OnLog(std::string(key.Key) + " names " + std::to_string(*n) +
+                          " hash iterations, the program writes " + std::to_string(kLockPasswordIterations) +
+                          ": the default is used");
             }
             break;
         case TSettingAction::None:
@@ -302,8 +294,7 @@ bool TSettingsModel::LoadSettings(const std::string& settingsFile, const std::st
             ok = false;
             try {
                 if (OnClearTargetPoints) OnClearTargetPoints();
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             PunktyAutomatycznie = true;
         }
     }
@@ -314,8 +305,7 @@ bool TSettingsModel::LoadSettings(const TProgramPaths& paths) {
     return LoadSettings(SettingsFileName(paths), TargetPointsFileName(paths));
 }
 
-bool TSettingsModel::SaveSettings(const std::string& settingsFile,
-                                  const std::string& targetPointsFile) const {
+bool TSettingsModel::SaveSettings(const std::string& settingsFile, const std::string& targetPointsFile) const {
     bool ok = true;
     try {
         TIniFile ini(settingsFile);

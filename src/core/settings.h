@@ -26,12 +26,12 @@ class TProgramPaths;
 
 // An integer (a missing or non-numeric value gives def) raised to min or
 // lowered to max.
-int64_t ReadClampedInteger(const TIniFile& ini, std::string_view section, std::string_view key,
-                           int64_t def, int64_t min, int64_t max);
+int64_t ReadClampedInteger(const TIniFile& ini, std::string_view section, std::string_view key, int64_t def,
+                           int64_t min, int64_t max);
 // An integer read with def rounded to an integer, as a Double clamped to
 // min..max.
-double ReadClampedFloat(const TIniFile& ini, std::string_view section, std::string_view key,
-                        double def, double min, double max);
+double ReadClampedFloat(const TIniFile& ini, std::string_view section, std::string_view key, double def, double min,
+                        double max);
 
 // ---- values ------------------------------------------------------------------
 
@@ -45,12 +45,12 @@ enum class TServiceScrollBar { MeteoAveraging, MotionDetection, XYAveraging };
 struct TSettingsData {
     // -- link
     int32_t ChosenLinkKind = 0;  // "Type_Connection": 0 USB, 1 Bluetooth, 2 WiFi; 3 shows USB
-    int32_t LinkKind = 3;        // link in use, written as "Type_Connection"; 3 no link
-    std::string DeviceName;      // device last connected / in use
+    int32_t LinkKind = 3;  // link in use, written as "Type_Connection"; 3 no link
+    std::string DeviceName;  // device last connected / in use
     // Found Bluetooth devices at the same index; each starts with the saved value.
     std::vector<std::string> BluetoothDeviceAddresses;  // "COM_Connection"
-    std::vector<std::string> BluetoothStackNames;       // "BT_Connection"
-    std::vector<std::string> BluetoothDeviceNames;      // "BT_Name"
+    std::vector<std::string> BluetoothStackNames;  // "BT_Connection"
+    std::vector<std::string> BluetoothDeviceNames;  // "BT_Name"
     bool WifiDhcp = false;
 
     // -- measurement
@@ -59,7 +59,7 @@ struct TSettingsData {
     int32_t StraightnessMethod = 0;
     int32_t FlatnessMethod = 0;
     int32_t StraightnessPeriod = 2;  // straightness measuring time spin edit
-    bool WindowMaximized = true;     // "Display_Auto_Resolution"
+    bool WindowMaximized = true;  // "Display_Auto_Resolution"
     int32_t WindowHeight = 600;
     int32_t WindowWidth = 800;
     std::string LanguageId = "en";
@@ -69,10 +69,10 @@ struct TSettingsData {
 
     // -- meteo
     int32_t TemperatureUnit = 0;  // 0 °C, 1 °F
-    int32_t PressureUnit = 0;     // 0 hPa, 1 mmHg, 2 inHg
+    int32_t PressureUnit = 0;  // 0 hPa, 1 mmHg, 2 inHg
     std::string LogoPath;
     int32_t ManualHumidity = 50;  // %
-    bool HumiditySensor = true;   // check boxes: sensor value instead of the manual one
+    bool HumiditySensor = true;  // check boxes: sensor value instead of the manual one
     double ManualPressure = 1013.2;  // hPa
     bool PressureSensor = true;
     double ReferenceTemperature = 20.0;  // °C
@@ -82,18 +82,24 @@ struct TSettingsData {
     bool MaterialTemperatureSensor = true;
     double DistanceStartPoint = 0.0;  // mm
     bool DisplayValueSignPlus = true;  // plus button down; false: minus down
-    int32_t Material = 3;              // Al, Cu, D-Al, steel, user
+    int32_t Material = 3;  // Al, Cu, D-Al, steel, user
     double MaterialUserCoefficient = 11.7e-6;  // 1/K
 
     // -- positioning
-    TPozycjonowanieKonfiguracja LinearPositioningConfig{
-        .Zaliczanie = 1, .AutomatycznaZmianaZnaku = true, .LiczbaCykli = 3,
-        .DetekcjaOdstep = 1.0, .DetekcjaDrgania = 0.02, .DetekcjaZaliczenie = 10,
-        .DetekcjaBlad = 0.8};
-    TPozycjonowanieKonfiguracja RotaryPositioningConfig{
-        .Zaliczanie = 1, .AutomatycznaZmianaZnaku = true, .LiczbaCykli = 3,
-        .DetekcjaOdstep = 600, .DetekcjaDrgania = 5, .DetekcjaZaliczenie = 20,
-        .DetekcjaBlad = 1800};
+    TPozycjonowanieKonfiguracja LinearPositioningConfig{.Zaliczanie = 1,
+                                                        .AutomatycznaZmianaZnaku = true,
+                                                        .LiczbaCykli = 3,
+                                                        .DetekcjaOdstep = 1.0,
+                                                        .DetekcjaDrgania = 0.02,
+                                                        .DetekcjaZaliczenie = 10,
+                                                        .DetekcjaBlad = 0.8};
+    TPozycjonowanieKonfiguracja RotaryPositioningConfig{.Zaliczanie = 1,
+                                                        .AutomatycznaZmianaZnaku = true,
+                                                        .LiczbaCykli = 3,
+                                                        .DetekcjaOdstep = 600,
+                                                        .DetekcjaDrgania = 5,
+                                                        .DetekcjaZaliczenie = 20,
+                                                        .DetekcjaBlad = 1800};
 
     // -- pages and optics
     int32_t StraightnessStatisticsType = 0;
@@ -103,17 +109,17 @@ struct TSettingsData {
     int32_t FFTContinuousSamplesExponent = 10;
     int32_t FFTSingleSamplesExponent = 12;
     int32_t DynamicSampleRate = 4;  // combo box index
-    int32_t PositioningNorm = 0;    // the three report standard combo boxes
-    double BaseLength = 100.0;      // mm
+    int32_t PositioningNorm = 0;  // the three report standard combo boxes
+    double BaseLength = 100.0;  // mm
     double WollastonCoeff = 31.0;
     double AngularOpticsCoeff = 50.8;  // mm
     double EthalonError = 0.0;
-    int32_t MenuCarouselPos = 0;    // "Displayed_Button"
+    int32_t MenuCarouselPos = 0;  // "Displayed_Button"
     // The main window's current measurement header; the settings keep its
     // Operator and Firma (at most 100 characters each).
     TNaglowekPliku CurrentHeader;
-    double FilterCoeff = 0.01;      // "Alfa_coeff"
-    int32_t AveragingChoice = -1;   // readout averaging choice; -1 none of the four
+    double FilterCoeff = 0.01;  // "Alfa_coeff"
+    int32_t AveragingChoice = -1;  // readout averaging choice; -1 none of the four
 
     // -- menu items
     bool StopCykl = false;
@@ -140,7 +146,7 @@ struct TSettingsData {
     bool FFTCzas = false;
 
     // -- straightness point detection
-    double StraightnessPointDistance = 0.1;    // mm
+    double StraightnessPointDistance = 0.1;  // mm
     double StraightnessPointVibration = 0.02;  // mm
     int32_t StraightnessPointCheckNumber = 10;  // tenths of a second
 
@@ -157,7 +163,7 @@ struct TSettingsData {
     bool VelocityFilter = false;
     bool SignalLevelIgnore = false;
     bool OverspeedFlagIgnore = false;
-    bool MonitorRunning = false;    // set when "AutoStart" started the monitor
+    bool MonitorRunning = false;  // set when "AutoStart" started the monitor
     bool MonitorAutoStart = false;  // "start at the next program start", written as "AutoStart"
     bool FiltrWyslane = true;
     bool FiltrOdebrane = true;
@@ -186,9 +192,9 @@ struct TSettingsValues : TSettingsData {
 // ---- the key table -------------------------------------------------------------
 
 enum class TSettingKind {
-    Integer,       // clamped
-    Scaled,        // value × Scale stored as a clamped integer
-    Boolean,       // "1"/"0"
+    Integer,  // clamped
+    Scaled,  // value × Scale stored as a clamped integer
+    Boolean,  // "1"/"0"
     String,
     PlainInteger,  // no clamp
 };
@@ -196,17 +202,17 @@ enum class TSettingKind {
 // What a key does besides storing its value; handled by TSettingsModel.
 enum class TSettingAction {
     None,
-    ConnectionType,     // radio button click; written from the link in use
-    BluetoothAddress,   // written from the device lists at the device's position
+    ConnectionType,  // radio button click; written from the link in use
+    BluetoothAddress,  // written from the device lists at the device's position
     BluetoothStack,
-    BluetoothName,      // ... and after it the device search
+    BluetoothName,  // ... and after it the device search
     MeasurementAxis,
     HumidityCheckBox,
     PressureCheckBox,
     AirTemperatureCheckBox,
     MaterialTemperatureCheckBox,
-    MaterialUser,       // default is the current coefficient; then material change handler
-    HeaderText,         // cut to 100 characters
+    MaterialUser,  // default is the current coefficient; then material change handler
+    HeaderText,  // cut to 100 characters
     PositioningNorm,
     AlfaCoeff,
     PointCapture,
@@ -215,8 +221,8 @@ enum class TSettingAction {
     ScrollBarMotion,
     ScrollBarXY,
     AutoStart,
-    StoredHash,         // a password hash: taken only with the program's iteration count
-    WriteOnly,          // written, never read
+    StoredHash,  // a password hash: taken only with the program's iteration count
+    WriteOnly,  // written, never read
 };
 
 // Where a key's value lives in the model; monostate for keys whose action
@@ -225,13 +231,13 @@ using TSettingField = std::variant<std::monostate, int32_t*, double*, bool*, std
 
 struct TSettingKey {
     std::string_view Section;
-    std::string_view Key;       // name read (names compare without case)
+    std::string_view Key;  // name read (names compare without case)
     std::string_view WriteKey;  // name written (an existing key of other case is updated in place)
     TSettingKind Kind;
-    int64_t Default;            // stored form; Booleans 0/1
-    int64_t Min;                // stored form
+    int64_t Default;  // stored form; Booleans 0/1
+    int64_t Min;  // stored form
     int64_t Max;
-    double Scale;               // Scaled only
+    double Scale;  // Scaled only
     std::string_view DefaultText;  // String only
     TSettingAction Action;
     TSettingField (*Field)(TSettingsValues&);
@@ -281,7 +287,7 @@ public:
     std::function<void(int32_t norm)> OnNormSelected;  // report series for that standard
     std::function<void(TServiceScrollBar bar, int32_t position)> OnScrollBarChanged;
     std::function<void()> OnMonitorAutoStarted;  // "Monitoruj" checked by "AutoStart"
-    std::function<void()> OnApplyUnits;          // units and precisions of every readout
+    std::function<void()> OnApplyUnits;  // units and precisions of every readout
     // Reads the target-point file into the list (kept when the file cannot be
     // read) and makes its first target the start of the generated series; an
     // exception empties the list through OnClearTargetPoints.

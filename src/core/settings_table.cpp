@@ -19,25 +19,23 @@ constexpr std::string_view kPoints = "Point_Parameter";
 constexpr std::string_view kDirectory = "Directory";
 constexpr std::string_view kService = "Service Parameter";
 
-constexpr TSettingKey Int(std::string_view section, std::string_view key, int64_t def, int64_t min,
-                          int64_t max, FieldFn field, A action = A::None) {
+constexpr TSettingKey Int(std::string_view section, std::string_view key, int64_t def, int64_t min, int64_t max,
+                          FieldFn field, A action = A::None) {
     return {section, key, key, K::Integer, def, min, max, 1.0, {}, action, field};
 }
-constexpr TSettingKey Scaled(std::string_view section, std::string_view key, int64_t def,
-                             int64_t min, int64_t max, double scale, FieldFn field,
-                             A action = A::None) {
+constexpr TSettingKey Scaled(std::string_view section, std::string_view key, int64_t def, int64_t min, int64_t max,
+                             double scale, FieldFn field, A action = A::None) {
     return {section, key, key, K::Scaled, def, min, max, scale, {}, action, field};
 }
 constexpr TSettingKey Bool(std::string_view section, std::string_view key, bool def, FieldFn field,
                            A action = A::None) {
     return {section, key, key, K::Boolean, def ? 1 : 0, 0, 1, 1.0, {}, action, field};
 }
-constexpr TSettingKey Str(std::string_view section, std::string_view key, std::string_view def,
-                          FieldFn field, A action = A::None) {
+constexpr TSettingKey Str(std::string_view section, std::string_view key, std::string_view def, FieldFn field,
+                          A action = A::None) {
     return {section, key, key, K::String, 0, 0, 0, 1.0, def, action, field};
 }
-constexpr TSettingKey Plain(std::string_view section, std::string_view key, int64_t def,
-                            FieldFn field) {
+constexpr TSettingKey Plain(std::string_view section, std::string_view key, int64_t def, FieldFn field) {
     return {section, key, key, K::PlainInteger, def, 0, 0, 1.0, {}, A::None, field};
 }
 constexpr TSettingKey WrittenAs(TSettingKey k, std::string_view writeKey) {
@@ -86,30 +84,23 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Scaled(kOptions, "Temperature_Ref", 2000, 0, 5500, 100, QMX_FIELD(ReferenceTemperature)),
     Scaled(kOptions, "Temperature_Air", 2000, 0, 5500, 100, QMX_FIELD(ManualAirTemperature)),
     Scaled(kOptions, "Temperature_Mat", 2000, 0, 5500, 100, QMX_FIELD(ManualMaterialTemperature)),
-    Bool(kOptions, "Air_Temperature_CheckBox", true, QMX_FIELD(AirTemperatureSensor),
-         A::AirTemperatureCheckBox),
+    Bool(kOptions, "Air_Temperature_CheckBox", true, QMX_FIELD(AirTemperatureSensor), A::AirTemperatureCheckBox),
     Bool(kOptions, "Mat_Temperature_CheckBox", true, QMX_FIELD(MaterialTemperatureSensor),
          A::MaterialTemperatureCheckBox),
     // Millionths of a millimetre; held in 64 bits so the whole range survives.
-    Scaled(kOptions, "Distance_Start_Point", 0, -50'000'000'000, 50'000'000'000, 1e6,
-           QMX_FIELD(DistanceStartPoint)),
+    Scaled(kOptions, "Distance_Start_Point", 0, -50'000'000'000, 50'000'000'000, 1e6, QMX_FIELD(DistanceStartPoint)),
     Bool(kOptions, "Display_Value_Sign", true, QMX_FIELD(DisplayValueSignPlus)),
     Int(kOptions, "Material_Expansion_Coefficient", 3, 0, 4, QMX_FIELD(Material)),
     // Range: ten times the limits of the coefficient spin edit (0.1..1000 ·1e-6).
-    Scaled(kOptions, "Material_Expansion_Coefficient_User", 117, 1, 10000, 1e7,
-           QMX_FIELD(MaterialUserCoefficient), A::MaterialUser),
-    Bool(kOptions, "Positioning_Extended_Report", false,
-         QMX_FIELD(LinearPositioningConfig.RozszerzonyRaport)),
+    Scaled(kOptions, "Material_Expansion_Coefficient_User", 117, 1, 10000, 1e7, QMX_FIELD(MaterialUserCoefficient),
+           A::MaterialUser),
+    Bool(kOptions, "Positioning_Extended_Report", false, QMX_FIELD(LinearPositioningConfig.RozszerzonyRaport)),
     Bool(kOptions, "Positioning_Straighness", false, QMX_FIELD(LinearPositioningConfig.Pomiar3D)),
-    Bool(kOptions, "Positioning_One_Way_Measurement", false,
-         QMX_FIELD(LinearPositioningConfig.PomiarPrzod)),
-    Int(kOptions, "Positioning_Cycles_Number", 3, 1, 255,
-        QMX_FIELD(LinearPositioningConfig.LiczbaCykli)),
-    Bool(kOptions, "Rotary_Extended_Report", false,
-         QMX_FIELD(RotaryPositioningConfig.RozszerzonyRaport)),
+    Bool(kOptions, "Positioning_One_Way_Measurement", false, QMX_FIELD(LinearPositioningConfig.PomiarPrzod)),
+    Int(kOptions, "Positioning_Cycles_Number", 3, 1, 255, QMX_FIELD(LinearPositioningConfig.LiczbaCykli)),
+    Bool(kOptions, "Rotary_Extended_Report", false, QMX_FIELD(RotaryPositioningConfig.RozszerzonyRaport)),
     Bool(kOptions, "Rotary_Straighness", false, QMX_FIELD(RotaryPositioningConfig.Pomiar3D)),
-    Bool(kOptions, "Rotary_One_Way_Measurement", false,
-         QMX_FIELD(RotaryPositioningConfig.PomiarPrzod)),
+    Bool(kOptions, "Rotary_One_Way_Measurement", false, QMX_FIELD(RotaryPositioningConfig.PomiarPrzod)),
     Int(kOptions, "Rotary_Cycles_Number", 3, 1, 255, QMX_FIELD(RotaryPositioningConfig.LiczbaCykli)),
     Int(kOptions, "Straightness_Statistics_Type", 0, 0, 2, QMX_FIELD(StraightnessStatisticsType)),
     Int(kOptions, "Prosto_click", 0, 0, 2, QMX_FIELD(DeviationGridMode)),
@@ -118,13 +109,11 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Int(kOptions, "FFT_Continous_Samples_Number", 10, 9, 11, QMX_FIELD(FFTContinuousSamplesExponent)),
     Int(kOptions, "FFT_Single_Samples_Number", 12, 9, 14, QMX_FIELD(FFTSingleSamplesExponent)),
     Int(kOptions, "Dynamic_SampleRate", 4, 0, 20, QMX_FIELD(DynamicSampleRate)),
-    Int(kOptions, "Positioning_Norm_number", 0, 0, kNormCount - 1, QMX_FIELD(PositioningNorm),
-        A::PositioningNorm),
+    Int(kOptions, "Positioning_Norm_number", 0, 0, kNormCount - 1, QMX_FIELD(PositioningNorm), A::PositioningNorm),
     Scaled(kOptions, "Base_Lenght", 100000, 10000, 500000, 1000, QMX_FIELD(BaseLength)),
     // Read as "Wollaston_Coeff", written as "Wollaston_coeff": one key, since
     // key names ignore case.
-    WrittenAs(Scaled(kOptions, "Wollaston_Coeff", 3100, 500, 20000, 100, QMX_FIELD(WollastonCoeff)),
-              "Wollaston_coeff"),
+    WrittenAs(Scaled(kOptions, "Wollaston_Coeff", 3100, 500, 20000, 100, QMX_FIELD(WollastonCoeff)), "Wollaston_coeff"),
     Scaled(kOptions, "Angular_Optics_Coeff", 5080, 500, 100000, 100, QMX_FIELD(AngularOpticsCoeff)),
     Scaled(kOptions, "Ethalon_Error", 0, -1200, 1200, 10, QMX_FIELD(EthalonError)),
     Int(kOptions, "Displayed_Button", 0, 0, 6, QMX_FIELD(MenuCarouselPos)),
@@ -136,8 +125,7 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Bool(kOptions, "Auto_Sign", true, QMX_FIELD(AutomatycznaZmianaZnaku)),
     Bool(kOptions, "Delete_Foray", false, QMX_FIELD(KasujNajazd)),
     Int(kOptions, "Point_Capture", 0, 0, 2, kNoField, A::PointCapture),
-    Bool(kOptions, "Target_Points_Automatic", true, QMX_FIELD(PunktyAutomatycznie),
-         A::TargetPointsAutomatic),
+    Bool(kOptions, "Target_Points_Automatic", true, QMX_FIELD(PunktyAutomatycznie), A::TargetPointsAutomatic),
     Bool(kOptions, "Show_Pictogram", false, QMX_FIELD(PokazPiktogram)),
     Bool(kOptions, "Show_Error_Table", true, QMX_FIELD(TabelaOdchylek)),
     Bool(kOptions, "Show_Value_Table", true, QMX_FIELD(TabelaWartosci)),
@@ -148,10 +136,8 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
     Bool(kOptions, "Show_Positioning_Distance", false, QMX_FIELD(PozycjonowanieDystans)),
     Bool(kOptions, "Show_Positioning_Raport_Distance", false, QMX_FIELD(PozycjonowanieRaportDystans)),
     Bool(kOptions, "Show_Velocity_Time", false, QMX_FIELD(PredkoscCzas)),
-    Bool(kOptions, "Show_Straigtness_Vertical_Distance", false,
-         QMX_FIELD(ProstoliniowoscPionowyDystans)),
-    Bool(kOptions, "Show_Straigtness_Horizontal_Distance", false,
-         QMX_FIELD(ProstoliniowoscPoziomyDystans)),
+    Bool(kOptions, "Show_Straigtness_Vertical_Distance", false, QMX_FIELD(ProstoliniowoscPionowyDystans)),
+    Bool(kOptions, "Show_Straigtness_Horizontal_Distance", false, QMX_FIELD(ProstoliniowoscPoziomyDystans)),
     Bool(kOptions, "Show_FFT_Time", false, QMX_FIELD(FFTCzas)),
 
     // ---- Point_Parameter: lengths in mm, rotary values in arc seconds
@@ -159,21 +145,17 @@ constexpr auto kKeys = std::to_array<TSettingKey>({
            QMX_FIELD(LinearPositioningConfig.DetekcjaOdstep)),
     Scaled(kPoints, "Positioning_Point_Vibration", 20000, 5, 10000000, 1e6,
            QMX_FIELD(LinearPositioningConfig.DetekcjaDrgania)),
-    Int(kPoints, "Positioning_Point_Check_Number", 10, 5, 50,
-        QMX_FIELD(LinearPositioningConfig.DetekcjaZaliczenie)),
+    Int(kPoints, "Positioning_Point_Check_Number", 10, 5, 50, QMX_FIELD(LinearPositioningConfig.DetekcjaZaliczenie)),
     Scaled(kPoints, "Positioning_Point_Error_Window", 800, 0, 10000, 1000,
            QMX_FIELD(LinearPositioningConfig.DetekcjaBlad)),
-    Scaled(kPoints, "Positioning_Point_Round", 0, 0, 0, 10,
-           QMX_FIELD(LinearPositioningConfig.ZaokragleniePunktu), A::WriteOnly),
+    Scaled(kPoints, "Positioning_Point_Round", 0, 0, 0, 10, QMX_FIELD(LinearPositioningConfig.ZaokragleniePunktu),
+           A::WriteOnly),
     Plain(kPoints, "Rotary_Point_Distance", 600, QMX_FIELD(RotaryPositioningConfig.DetekcjaOdstep)),
     Plain(kPoints, "Rotary_Point_Vibration", 5, QMX_FIELD(RotaryPositioningConfig.DetekcjaDrgania)),
-    Int(kPoints, "Rotary_Point_Check_Number", 20, 5, 50,
-        QMX_FIELD(RotaryPositioningConfig.DetekcjaZaliczenie)),
+    Int(kPoints, "Rotary_Point_Check_Number", 20, 5, 50, QMX_FIELD(RotaryPositioningConfig.DetekcjaZaliczenie)),
     Plain(kPoints, "Rotary_Point_Error_Window", 1800, QMX_FIELD(RotaryPositioningConfig.DetekcjaBlad)),
-    Scaled(kPoints, "Straightness_Point_Distance", 100, 10, 10000, 1000,
-           QMX_FIELD(StraightnessPointDistance)),
-    Scaled(kPoints, "Straightness_Point_Vibration", 20, 20, 10000, 1000,
-           QMX_FIELD(StraightnessPointVibration)),
+    Scaled(kPoints, "Straightness_Point_Distance", 100, 10, 10000, 1000, QMX_FIELD(StraightnessPointDistance)),
+    Scaled(kPoints, "Straightness_Point_Vibration", 20, 20, 10000, 1000, QMX_FIELD(StraightnessPointVibration)),
     Int(kPoints, "Straightness_Point_Check_Number", 10, 5, 50, QMX_FIELD(StraightnessPointCheckNumber)),
 
     // ---- Directory: the folder last used by each mode's file dialogs

@@ -113,10 +113,8 @@ TSequenceReport TStepSequence::Run(TOnFailure onFailure) const {
         }
         report.Ran.push_back(step.Name);
         if (step.PauseAfterMs > 0) {
-            if (Sleep)
-                Sleep(step.PauseAfterMs);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(step.PauseAfterMs));
+            if (Sleep) Sleep(step.PauseAfterMs);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(step.PauseAfterMs));
         }
     }
     return report;
@@ -131,17 +129,17 @@ TStepSequence MainFormCreationSteps() {
         return s;
     };
     return TStepSequence({
-        step(RaisePriority, 0),          // best effort
-        step(StartValues, 0),            // form resizer, main-window fields
-        step(CreateCollections, 1),      // collections, positioning configs, bar bitmaps
+        step(RaisePriority, 0),  // best effort
+        step(StartValues, 0),  // form resizer, main-window fields
+        step(CreateCollections, 1),  // collections, positioning configs, bar bitmaps
         step(FurtherStartValues, 2),
-        step(OpenMachineTables, 3),      // a failure inside only disables the machine combo box
-        step(LoadSettings, 4),           // settings (device search), language, recent files
+        step(OpenMachineTables, 3),  // a failure inside only disables the machine combo box
+        step(LoadSettings, 4),  // settings (device search), language, recent files
         step(CreateFlatnessButtons, 5),
         step(CreateFlatnessSeries, 6),
         step(DefaultModeFolders, 7),
-        step(RecentFileMenuItems, 8),    // then the window size
-        step(CaptionAndIntroPage, 9),    // caption, page 0, readout series
+        step(RecentFileMenuItems, 8),  // then the window size
+        step(CaptionAndIntroPage, 9),  // caption, page 0, readout series
         step(FinalLayout, 10),
     });
 }
@@ -176,14 +174,18 @@ TStepSequence MainFormShutdownSteps() {
 
 TCloseQuery CloseQueryForPage(int page) {
     switch (page) {
-    case pgPositioning: case pgPositioningReport: case pgPositioningTable: return TCloseQuery::Positioning;
-    case pgVelocity: return TCloseQuery::Velocity;
-    case pgStraightness: case pgStraightness3D: case pgStraightnessTable: return TCloseQuery::Straightness;
-    case pgFlatness: return TCloseQuery::Flatness;
-    case pgFFT: return TCloseQuery::FFT;
-    case pgMPS: return TCloseQuery::MPS;
-    case pgDynamic: return TCloseQuery::Dynamic;
-    default: return TCloseQuery::None;
+        case pgPositioning:
+        case pgPositioningReport:
+        case pgPositioningTable: return TCloseQuery::Positioning;
+        case pgVelocity: return TCloseQuery::Velocity;
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable: return TCloseQuery::Straightness;
+        case pgFlatness: return TCloseQuery::Flatness;
+        case pgFFT: return TCloseQuery::FFT;
+        case pgMPS: return TCloseQuery::MPS;
+        case pgDynamic: return TCloseQuery::Dynamic;
+        default: return TCloseQuery::None;
     }
 }
 

@@ -17,15 +17,15 @@ class TTempFolder;
 // What the splash screen offers the choice; all read at each step, so the
 // operator's clicks between steps take effect.
 struct TDeviceChoiceHooks {
-    std::function<int()> EntryCount;            // entries in the splash list
-    std::function<int()> SelectedIndex;         // -1: none
-    std::function<std::string()> SelectedEntry; // text of the selected entry
-    std::function<bool()> SimulationMode;       // F5 / simulator button pressed
-    std::function<int()> SplashChoice;          // 0 none, 1 connect, 2 skip
-    std::function<void()> ExpandSplash;         // uncover the device group box
-    std::function<void(int)> ShowCountdown;     // digit in SplashWstepLabel2
-    std::function<void()> Connect;              // the service page's connect
-    std::function<void()> StartHeadStartup;     // 100 ms pause, then the thread
+    std::function<int()> EntryCount;  // entries in the splash list
+    std::function<int()> SelectedIndex;  // -1: none
+    std::function<std::string()> SelectedEntry;  // text of the selected entry
+    std::function<bool()> SimulationMode;  // F5 / simulator button pressed
+    std::function<int()> SplashChoice;  // 0 none, 1 connect, 2 skip
+    std::function<void()> ExpandSplash;  // uncover the device group box
+    std::function<void(int)> ShowCountdown;  // digit in SplashWstepLabel2
+    std::function<void()> Connect;  // the service page's connect
+    std::function<void()> StartHeadStartup;  // 100 ms pause, then the thread
     // One step of the wait: sleep 10 ms and process pending window messages.
     // Tests pass a fake tick source.
     std::function<void()> WaitStep;
@@ -37,9 +37,9 @@ public:
     enum class TReason { None, SingleEntry, Simulation, Countdown, ConnectButton, SkipButton, TimedOut };
 
     static constexpr int kStepMs = 10;
-    static constexpr int kStepsPerDigit = 100;   // one second
-    static constexpr int kConnectEvery = 600;    // six seconds
-    static constexpr int kMaxSteps = 6000;       // one minute
+    static constexpr int kStepsPerDigit = 100;  // one second
+    static constexpr int kConnectEvery = 600;  // six seconds
+    static constexpr int kMaxSteps = 6000;  // one minute
     static constexpr int kCountdownStart = 5;
     static constexpr int kFirstCountingIndex = 2;  // entries 0 and 1 never count down
 
@@ -76,16 +76,16 @@ private:
 
 struct TSequenceStep {
     std::string Name;
-    int Progress = 0;          // splash progress set before the step; 0: none
-    int PauseAfterMs = 0;      // pause after the step (through the sleep hook)
-    bool StopsWorkers = false; // the link's threads are ended by this step
+    int Progress = 0;  // splash progress set before the step; 0: none
+    int PauseAfterMs = 0;  // pause after the step (through the sleep hook)
+    bool StopsWorkers = false;  // the link's threads are ended by this step
     bool NeedsWorkersStopped = false;  // frees data the worker threads touch
     std::function<void()> Hook;
 };
 
 struct TSequenceReport {
-    std::vector<std::string> Ran;      // names of steps that completed
-    std::vector<std::string> Failed;   // names of steps whose hook threw
+    std::vector<std::string> Ran;  // names of steps that completed
+    std::vector<std::string> Failed;  // names of steps whose hook threw
     std::vector<std::string> Skipped;  // not run
     bool Complete() const { return Failed.empty() && Skipped.empty(); }
 };
@@ -94,7 +94,7 @@ class TStepSequence {
 public:
     enum class TOnFailure {
         StopSilently,  // the rest is skipped (main-window creation)
-        Continue       // the rest still runs (shutdown)
+        Continue  // the rest still runs (shutdown)
     };
 
     explicit TStepSequence(std::vector<TSequenceStep> steps) : steps_(std::move(steps)) {}
@@ -104,7 +104,7 @@ public:
     const std::vector<TSequenceStep>& Steps() const { return steps_; }
 
     std::function<void(int)> OnProgress;  // splash progress bar position
-    std::function<void(int)> Sleep;       // milliseconds; default: real sleep
+    std::function<void(int)> Sleep;  // milliseconds; default: real sleep
 
     // Runs the steps in order; exceptions never leave. With Continue, a failed
     // step does not stop the rest, except that when a step that stops the
@@ -138,9 +138,9 @@ inline constexpr const char* FinalLayout = "FinalLayout";
 }  // namespace startup_step
 
 namespace shutdown_step {
-inline constexpr const char* ShowMenuPage = "ShowMenuPage";          // stops acquisition
-inline constexpr const char* DisconnectHead = "DisconnectHead";      // then 500 ms
-inline constexpr const char* WriteSettings = "WriteSettings";        // settings and recent files
+inline constexpr const char* ShowMenuPage = "ShowMenuPage";  // stops acquisition
+inline constexpr const char* DisconnectHead = "DisconnectHead";  // then 500 ms
+inline constexpr const char* WriteSettings = "WriteSettings";  // settings and recent files
 inline constexpr const char* ReleasePictureLibrary = "ReleasePictureLibrary";
 inline constexpr const char* FreeCollections = "FreeCollections";
 inline constexpr const char* DisconnectBluetooth = "DisconnectBluetooth";

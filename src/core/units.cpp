@@ -137,16 +137,12 @@ std::string FormatAngleValue(int kind, double x, const TFormatSettings& fs) {
     }
 }
 
-double ScaleByResolution(const TUnitSettings& units, double x) {
-    return units.OpticsResolution == 1 ? x / 16 : x;
-}
+double ScaleByResolution(const TUnitSettings& units, double x) { return units.OpticsResolution == 1 ? x / 16 : x; }
 
-double ScaleByOpticsType(const TUnitSettings& units, double x) {
-    return units.OpticsType == 1 ? x / 2 : x;
-}
+double ScaleByOpticsType(const TUnitSettings& units, double x) { return units.OpticsType == 1 ? x / 2 : x; }
 
-double KompensacjaTemperatury(double x, double airFactor, double materialTemperature,
-                              double referenceTemperature, double coefficient) {
+double KompensacjaTemperatury(double x, double airFactor, double materialTemperature, double referenceTemperature,
+                              double coefficient) {
     const long double divisor =
         (static_cast<long double>(materialTemperature) - referenceTemperature) * coefficient + 1;
     if (divisor == 0) return 0;

@@ -15,27 +15,27 @@ namespace qmx {
 // Unit choices of the operator plus the mode context that decides whether the
 // current page shows lengths or angles. The application owns one instance.
 struct TUnitSettings {
-    int DistanceUnit = 0;          // "Distance_Unit": 0 mm, 1 µm, 2 inch, 3 mils (< 2 metric)
-    int VelocityUnit = 0;          // "Velocity_Unit": index of kVelocityUnitNames
-    int AngleUnit = 0;             // "Angle_Unit": 0 asec, 1 µrad, 2 deg
-    int WollastonUnit = 1;         // "Wollaston_Unit": 1 µm or 3 mils
+    int DistanceUnit = 0;  // "Distance_Unit": 0 mm, 1 µm, 2 inch, 3 mils (< 2 metric)
+    int VelocityUnit = 0;  // "Velocity_Unit": index of kVelocityUnitNames
+    int AngleUnit = 0;  // "Angle_Unit": 0 asec, 1 µrad, 2 deg
+    int WollastonUnit = 1;  // "Wollaston_Unit": 1 µm or 3 mils
     bool ExtendedPrecision = false;  // "Extended precision": more decimals
-    int OpticsResolution = 0;      // "Optics_Resolution": 1 divides raw counts by 16
-    int OpticsType = 0;            // "Optics_Type": 1 halves raw counts
+    int OpticsResolution = 0;  // "Optics_Resolution": 1 divides raw counts by 16
+    int OpticsType = 0;  // "Optics_Type": 1 halves raw counts
 
     // Mode context (mirrors of the main window state).
     bool RotaryMode = false;
-    int ProgramMode = 0;           // index of the current page
-    int DynamicQuantity = 0;       // 3: the dynamic page measures an angle
-    int StraightnessMethod = 0;    // 2: 3D, 3: pitch and yaw
+    int ProgramMode = 0;  // index of the current page
+    int DynamicQuantity = 0;  // 3: the dynamic page measures an angle
+    int StraightnessMethod = 0;  // 2: 3D, 3: pitch and yaw
 };
 
 // Suffix of each length/angle unit index (µ of index 1 is the micro sign,
 // that of index 5 the Greek mu).
-inline constexpr std::array<std::string_view, 8> kUnitNames = {
-    "mm", "\u00B5m", "inch", "mils", "asec", "\u03BCrad", "deg", "mdeg"};
-inline constexpr std::array<std::string_view, 6> kVelocityUnitNames = {
-    "mm/s", "mm/min", "m/s", "m/min", "in/s", "in/min"};
+inline constexpr std::array<std::string_view, 8> kUnitNames = {"mm",   "\u00B5m",   "inch", "mils",
+                                                               "asec", "\u03BCrad", "deg",  "mdeg"};
+inline constexpr std::array<std::string_view, 6> kVelocityUnitNames = {"mm/s",  "mm/min", "m/s",
+                                                                       "m/min", "in/s",   "in/min"};
 // Indexed by AngleUnit.
 inline constexpr std::array<std::string_view, 3> kAngleUnitNames = {"asec", "\u03BCrad", "deg"};
 
@@ -61,8 +61,7 @@ double ToSmallLengthUnit(int index, double x);
 int UnitDecimals(const TUnitSettings& units, int index);
 std::string FormatInUnit(const TUnitSettings& units, int index, double x,
                          const TFormatSettings& fs = LocaleFormatSettings());
-std::string FormatInVelocityUnit(int index, double x,
-                                 const TFormatSettings& fs = LocaleFormatSettings());
+std::string FormatInVelocityUnit(int index, double x, const TFormatSettings& fs = LocaleFormatSettings());
 std::string FormatAccelerationValue(double x, const TFormatSettings& fs = LocaleFormatSettings());
 std::string FormatTwoDecimals(double x, const TFormatSettings& fs = LocaleFormatSettings());
 // kind 0 arc seconds (1 decimal), 1 microradians (4), 2 degrees (4).
@@ -72,8 +71,8 @@ double ScaleByResolution(const TUnitSettings& units, double x);
 double ScaleByOpticsType(const TUnitSettings& units, double x);
 
 // x · airFactor / ((materialTemperature − referenceTemperature) · coefficient + 1).
-double KompensacjaTemperatury(double x, double airFactor, double materialTemperature,
-                              double referenceTemperature, double coefficient);
+double KompensacjaTemperatury(double x, double airFactor, double materialTemperature, double referenceTemperature,
+                              double coefficient);
 
 double MmToUm(double x);
 double UmToMm(double x);

@@ -7,14 +7,15 @@ namespace qmx {
 double WholeNumber(double v) { return std::isfinite(v) ? std::nearbyint(v) : v; }
 
 std::string UnitNameAt(int index) {
-    return index >= 0 && index < static_cast<int>(kUnitNames.size()) ? std::string(kUnitNames[static_cast<size_t>(index)])
-                                                                     : std::string();
+    return index >= 0 && index < static_cast<int>(kUnitNames.size())
+        ? std::string(kUnitNames[static_cast<size_t>(index)])
+        : std::string();
 }
 
 std::string AngleUnitName(const TUnitSettings& units) {
     return units.AngleUnit >= 0 && units.AngleUnit < static_cast<int>(kAngleUnitNames.size())
-               ? std::string(kAngleUnitNames[static_cast<size_t>(units.AngleUnit)])
-               : std::string();
+        ? std::string(kAngleUnitNames[static_cast<size_t>(units.AngleUnit)])
+        : std::string();
 }
 
 }  // namespace qmx

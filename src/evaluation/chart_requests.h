@@ -14,8 +14,8 @@ namespace qmx {
 struct TAxisFormatRequest {
     enum class TKind {
         Unchanged,
-        Increment,     // the fixed Increment
-        FromRange,     // increment and number format of the range A..B
+        Increment,  // the fixed Increment
+        FromRange,  // increment and number format of the range A..B
         FromOwnRange,  // ... of the axis' current minimum..maximum
     };
     TKind Kind = TKind::Unchanged;

@@ -7,7 +7,7 @@ namespace qmx {
 
 namespace {
 
-constexpr double kRadius = 15.0;      // mm
+constexpr double kRadius = 15.0;  // mm
 constexpr double kMarkLow = 29.9995;  // a reading at 30 mm ± 0.5 µm marks the circle's ends
 constexpr double kMarkHigh = 30.0005;
 constexpr double kIdealPolarRadius = 0.2;
@@ -21,9 +21,7 @@ bool AtMark(double reading) {
 
 }  // namespace
 
-double IdealCircleReading(double theta) {
-    return kRadius * std::sin(theta) - kRadius * std::cos(theta) - kRadius;
-}
+double IdealCircleReading(double theta) { return kRadius * std::sin(theta) - kRadius * std::cos(theta) - kRadius; }
 
 TCircularityResult DrawCircularityChart(const TCykl& cycles, bool circularityMode) {
     TCircularityResult r;

@@ -15,13 +15,13 @@ namespace qmx {
 inline constexpr std::string_view kNoCircleTextKey = "ErrBrakOkregu";
 
 struct TPolarPoint {
-    double Angle = 0;   // degrees
+    double Angle = 0;  // degrees
     double Radius = 0;  // mm
     bool operator==(const TPolarPoint&) const = default;
 };
 
 enum class TCircularityStatus {
-    NoData,    // not in circularity mode, or no samples: nothing is touched
+    NoData,  // not in circularity mode, or no samples: nothing is touched
     NoCircle,  // a window without a reading at 30 mm: every series empty, nothing drawn
     Done,
 };
@@ -32,9 +32,9 @@ struct TCircularityResult {
     int B = 0;
     double MeanGap = 0;  // mean |first pass − return pass| over the measured samples, mm
     double ErrorMin = kNoValue, ErrorMax = -kNoValue;  // deviations from the ideal path, mm
-    std::vector<TXYPoint> ForwardErrors;   // (sample, µm)
+    std::vector<TXYPoint> ForwardErrors;  // (sample, µm)
     std::vector<TXYPoint> BackwardErrors;  // (sample, µm)
-    std::vector<TXYPoint> ZeroLine;        // (sample, mm) of the return pass
+    std::vector<TXYPoint> ZeroLine;  // (sample, mm) of the return pass
     std::vector<TPolarPoint> PolarForward;
     std::vector<TPolarPoint> PolarBackward;
     std::vector<TPolarPoint> PolarIdeal;

@@ -12,8 +12,7 @@ namespace {
 std::string Bracketed(std::string_view unit) { return " [" + std::string(unit) + "]"; }
 
 std::string_view LengthUnitName(int distanceUnit) {
-    return distanceUnit >= 0 && distanceUnit <= 3 ? kUnitNames[static_cast<size_t>(distanceUnit)]
-                                                  : std::string_view();
+    return distanceUnit >= 0 && distanceUnit <= 3 ? kUnitNames[static_cast<size_t>(distanceUnit)] : std::string_view();
 }
 
 }  // namespace
@@ -31,12 +30,10 @@ void TDynamicMeasurement::StoreDynamicSample(int32_t index, double sample) {
     PointAtSampleIndex(points, stored, TPunktItem{kNoValue, 0.0, 0.0}).Dystans = sample;
 }
 
-bool TDynamicMeasurement::DynamicHasData() const {
-    return cycles_.Count() > 0 && cycles_[0].Punkt.Count() > 0;
-}
+bool TDynamicMeasurement::DynamicHasData() const { return cycles_.Count() > 0 && cycles_[0].Punkt.Count() > 0; }
 
-void TDynamicMeasurement::SetDynamicChartTitles(TDynamicChartData& chart, const TLanguage& language,
-                                                TDateTime today, const TFormatSettings& fs) const {
+void TDynamicMeasurement::SetDynamicChartTitles(TDynamicChartData& chart, const TLanguage& language, TDateTime today,
+                                                const TFormatSettings& fs) const {
     chart.Title = language.GetLanguageText("InfoWykDynamic") + " - " + DateToStr(today, fs);
 }
 
@@ -52,12 +49,10 @@ void TDynamicMeasurement::SetDynamicAxisTitles(TDynamicChartData& chart, const T
         case dqVelocity: {
             const int v = units.VelocityUnit;
             left = language.GetLanguageText("InfoPred") +
-                   Bracketed(v >= 0 && v <= 5 ? kVelocityUnitNames[static_cast<size_t>(v)] : std::string_view());
+                Bracketed(v >= 0 && v <= 5 ? kVelocityUnitNames[static_cast<size_t>(v)] : std::string_view());
             break;
         }
-        case dqAcceleration:
-            left = language.GetLanguageText("InfoPrzysp") + " [m/s^2]";
-            break;
+        case dqAcceleration: left = language.GetLanguageText("InfoPrzysp") + " [m/s^2]"; break;
         case dqAngle: {
             // Unit values other than 1 and 2 leave arc seconds.
             const int a = units.AngleUnit == 1 || units.AngleUnit == 2 ? units.AngleUnit : 0;
@@ -69,12 +64,9 @@ void TDynamicMeasurement::SetDynamicAxisTitles(TDynamicChartData& chart, const T
             // length unit is chosen.
             left = language.GetLanguageText("InfoWoll") + Bracketed(kUnitNames[1]);
             break;
-        default:
-            left.clear();
-            break;
+        default: left.clear(); break;
     }
-    bottom = numberedBySample ? language.GetLanguageText("InfoNrPunkt")
-                              : language.GetLanguageText("InfoCzas") + " [s]";
+    bottom = numberedBySample ? language.GetLanguageText("InfoNrPunkt") : language.GetLanguageText("InfoCzas") + " [s]";
 }
 
 TDynamicChartData TDynamicMeasurement::RedrawDynamicChart(bool keepZoom, const TDynamicChartOptions& options,
@@ -106,10 +98,8 @@ TDynamicChartData TDynamicMeasurement::RedrawDynamicChart(bool keepZoom, const T
                 points[i].Xa = kNoValue;
                 continue;
             }
-            if (ctx.DynamicQuantity == dqDistance)
-                s = ToDisplayUnit(ctx.Units.DistanceUnit, s);
-            else if (ctx.DynamicQuantity == dqVelocity)
-                s = ToVelocityUnit(ctx.Units.VelocityUnit, s);
+            if (ctx.DynamicQuantity == dqDistance) s = ToDisplayUnit(ctx.Units.DistanceUnit, s);
+            else if (ctx.DynamicQuantity == dqVelocity) s = ToVelocityUnit(ctx.Units.VelocityUnit, s);
             // The first sample starts the accumulation.
             const double v = scaling_.PrzeliczProbke(started ? 1 : 0, s);
             started = true;

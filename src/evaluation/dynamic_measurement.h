@@ -55,14 +55,14 @@ struct TDynamicChartData {
     TDynamicAxisFormat LeftAxis;
     bool LeftAutoMinimum = false;  // only meaningful with data
     bool LeftAutoMaximum = false;
-    int BarSkipMoves = 3;          // mouse moves the measuring bar skips
-    uint64_t ElapsedMs = 0;        // appended to the page's timing memo
+    int BarSkipMoves = 3;  // mouse moves the measuring bar skips
+    uint64_t ElapsedMs = 0;  // appended to the page's timing memo
 };
 
 // Options of the dynamic page read by the chart.
 struct TDynamicChartOptions {
     bool NumberedBySample = false;  // X axis by sample number, else time in s
-    bool AxisAutoMinimum = false;   // the left axis ranges automatically
+    bool AxisAutoMinimum = false;  // the left axis ranges automatically
     bool AxisAutoMaximum = false;
 };
 
@@ -95,9 +95,8 @@ public:
     // Rebuilds the chart data from the stored samples; every sample's
     // displayed value is also written to its Xa. The clock gives the date of
     // the title and the elapsed time.
-    TDynamicChartData RedrawDynamicChart(bool keepZoom, const TDynamicChartOptions& options,
-                                         const TLanguage& language, IClock& clock,
-                                         const TFormatSettings& fs = LocaleFormatSettings());
+    TDynamicChartData RedrawDynamicChart(bool keepZoom, const TDynamicChartOptions& options, const TLanguage& language,
+                                         IClock& clock, const TFormatSettings& fs = LocaleFormatSettings());
 
 private:
     TCykl& cycles_;

@@ -81,8 +81,9 @@ int BitCount(int64_t n) {
 
 TFFTReal::TFFTReal(int64_t n)
     : n_(n),
-      bits_(IsPowerOfTwo(n) && n <= (int64_t{1} << 30) ? BitCount(n)
-                                                       : throw std::invalid_argument("FFT length must be a power of two")),
+      bits_(IsPowerOfTwo(n) && n <= (int64_t{1} << 30)
+                ? BitCount(n)
+                : throw std::invalid_argument("FFT length must be a power of two")),
       bitRev_(bits_),
       trigo_(bits_) {
     if (bits_ > 2) work_.resize(static_cast<size_t>(n_));
@@ -216,8 +217,8 @@ typedef double V4 __attribute__((vector_size(32)));
 // Level 3 (blocks of 16, h = 4): the three rotations j = 1 … 3 in lanes 1 to
 // 3 of one vector; lane 0 takes the block's plain sums, differences and
 // copies. cosRun and sinRun start with 1 (lane 0, unused).
-[[gnu::always_inline]] inline void Level3Body(const double* cosRun, const double* sinRun, double* t,
-                                              const double* s, int64_t from, int64_t to) {
+[[gnu::always_inline]] inline void Level3Body(const double* cosRun, const double* sinRun, double* t, const double* s,
+                                              int64_t from, int64_t to) {
     const V4 co = Load(cosRun);
     const V4 si = Load(sinRun);
     for (int64_t i = from; i < to; i += 16) {
@@ -274,8 +275,8 @@ typedef double V4 __attribute__((vector_size(32)));
 
 // Levels a and a + 1 at j … j + 3 (and their mirrors) for one block of 4c.
 [[gnu::always_inline]] inline void TwoLevelFour(const double* cosA, const double* sinA, const double* cosB,
-                                                const double* sinB, int64_t c, int64_t h, double* o,
-                                                const double* p, const double* q, int64_t j) {
+                                                const double* sinB, int64_t c, int64_t h, double* o, const double* p,
+                                                const double* q, int64_t j) {
     const V4 co = Load(cosA + j);
     const V4 si = Load(sinA + j);
     V4 re = Load(p + c + j), im = Load(p + c + h + j);
@@ -316,8 +317,8 @@ typedef double V4 __attribute__((vector_size(32)));
 // t, the intermediate level kept in registers. Every value is computed with
 // the same operations as by two single-level sweeps.
 [[gnu::always_inline]] inline void TwoLevelBody(const double* cosA, const double* sinA, const double* cosB,
-                                                const double* sinB, int a, double* t, const double* s,
-                                                int64_t from, int64_t to) {
+                                                const double* sinB, int a, double* t, const double* s, int64_t from,
+                                                int64_t to) {
     const int64_t c = int64_t{1} << a;
     const int64_t h = c >> 1;
     const double coH = cosB[h];
@@ -352,8 +353,8 @@ typedef double V4 __attribute__((vector_size(32)));
 // Where the transform finds its tables.
 struct TPassTables {
     const int32_t* rev;
-    const double* cosines;   // the cosine runs
-    const double* sines;     // the same runs read backwards
+    const double* cosines;  // the cosine runs
+    const double* sines;  // the same runs read backwards
     int bits;
     int64_t n;
     const double* Cos(int a) const { return cosines + (int64_t{1} << (a - 1)) - 4; }
@@ -414,8 +415,7 @@ struct TPassTables {
             for (int64_t r = 0; r < q / 2; r += 4) FirstLevelsFour(first, x, q, tb.rev, tb.Cos(3), r);
         } else {
             for (int64_t u = 0; u < q / 2; u += blockCount)
-                for (int64_t m = m0; m < m0 + group; m += 4)
-                    FirstLevelsFour(first, x, q, tb.rev, tb.Cos(3), u + m);
+                for (int64_t m = m0; m < m0 + group; m += 4) FirstLevelsFour(first, x, q, tb.rev, tb.Cos(3), u + m);
         }
         for (int64_t g = 0; g < group; ++g) {
             const int64_t from = reversedBlock(m0 + g) * block;
@@ -462,36 +462,31 @@ void TFFTReal::DoFFT(std::span<double> output, std::span<const double> input) {
     if (f < x + n_ && x < f + n_) throw std::invalid_argument("FFT input and output overlap");
 
     switch (bits_) {
-    case 0:
-        f[0] = x[0];
-        return;
-    case 1:
-        f[0] = x[0] + x[1];
-        f[1] = x[0] - x[1];
-        return;
-    case 2: {
-        f[1] = x[0] - x[2];
-        f[3] = x[1] - x[3];
-        const double s0 = x[0] + x[2];
-        const double s2 = x[1] + x[3];
-        f[0] = s0 + s2;
-        f[2] = s0 - s2;
-        return;
-    }
-    case 3:
-        FirstPassesScalar(f, x, bitRev_.Entries().data(), n_);
-        return;
-    case 4:
-        FirstPassesScalar(work_.data(), x, bitRev_.Entries().data(), n_);
-        Level3Body(trigo_.Level(3).data(), sines_.data(), f, work_.data(), 0, n_);
-        return;
-    case 5:
-        FirstPassesScalar(f, x, bitRev_.Entries().data(), n_);
-        Level3Body(trigo_.Level(3).data(), sines_.data(), work_.data(), f, 0, n_);
-        LevelBody(trigo_.Level(4).data(), sines_.data() + 4, 4, f, work_.data(), 0, n_);
-        return;
-    default:
-        break;
+        case 0: f[0] = x[0]; return;
+        case 1:
+            f[0] = x[0] + x[1];
+            f[1] = x[0] - x[1];
+            return;
+        case 2: {
+            f[1] = x[0] - x[2];
+            f[3] = x[1] - x[3];
+            const double s0 = x[0] + x[2];
+            const double s2 = x[1] + x[3];
+            f[0] = s0 + s2;
+            f[2] = s0 - s2;
+            return;
+        }
+        case 3: FirstPassesScalar(f, x, bitRev_.Entries().data(), n_); return;
+        case 4:
+            FirstPassesScalar(work_.data(), x, bitRev_.Entries().data(), n_);
+            Level3Body(trigo_.Level(3).data(), sines_.data(), f, work_.data(), 0, n_);
+            return;
+        case 5:
+            FirstPassesScalar(f, x, bitRev_.Entries().data(), n_);
+            Level3Body(trigo_.Level(3).data(), sines_.data(), work_.data(), f, 0, n_);
+            LevelBody(trigo_.Level(4).data(), sines_.data() + 4, 4, f, work_.data(), 0, n_);
+            return;
+        default: break;
     }
     const TPassTables tables{bitRev_.Entries().data(), trigo_.Level(3).data(), sines_.data(), bits_, n_};
     (wide_ ? PassesWide : PassesPlain)(tables, f, work_.data(), x);
@@ -506,10 +501,8 @@ double ComputePhase(double re, double im) {
     } else {
         result = std::atan(im / re);
         if (re < 0.0) {
-            if (im > 0.0)
-                result += std::numbers::pi;
-            else
-                result -= std::numbers::pi;
+            if (im > 0.0) result += std::numbers::pi;
+            else result -= std::numbers::pi;
         }
     }
     return std::isfinite(result) ? result : 0.0;

@@ -61,9 +61,9 @@ private:
     int bits_;
     TBitReversedLUT bitRev_;
     TTrigoLUT trigo_;
-    std::vector<double> work_;    // n values when bits > 2
-    std::vector<double> sines_;   // the cosine runs read backwards, per level
-    bool wide_ = false;           // the processor has 256-bit vector registers
+    std::vector<double> work_;  // n values when bits > 2
+    std::vector<double> sines_;  // the cosine runs read backwards, per level
+    bool wide_ = false;  // the processor has 256-bit vector registers
 };
 
 // The angle of (re, im) in radians: re = 0 gives π/2 for im > 0 and −π/2

@@ -17,8 +17,8 @@ void ClearFFTCycles(TCykl& cycles, TPunkt& spectrum) {
     spectrum.Clear();
 }
 
-void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int index, double distance,
-                    double velocity, double acceleration) {
+void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int index, double distance, double velocity,
+                    double acceleration) {
     // The return pass counts down; a pass longer than the first one would
     // reach below the first sample.
     if (index < 0 || cycles.Count() == 0) return;
@@ -31,10 +31,8 @@ void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int in
     // The first pass counts up; a skipped sample has no first reading, and
     // its return reading comes when the return pass reaches it.
     TPunktItem& p = PointAtSampleIndex(points, index, TPunktItem{kNoValue, 0.0, 0.0});
-    if (secondPass)
-        p.Xa = velocity;
-    else
-        p.Dystans = distance;
+    if (secondPass) p.Xa = velocity;
+    else p.Dystans = distance;
     p.Xr = acceleration;
 }
 
@@ -50,8 +48,8 @@ double FFTSampleRate(int sampleCount, bool znrHead, uint8_t linkKind) {
     return ((znrHead && linkKind == 0) || sampleCount > 65000) ? 100000.0 : 1000.0;
 }
 
-std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFTViewOptions& options,
-                                                 bool secondPass, int i) {
+std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFTViewOptions& options, bool secondPass,
+                                                 int i) {
     if (i < 0 || !options.SampleNumbers || cycles.Count() == 0) return std::nullopt;
     const TPunkt& points = cycles[0].Punkt;
     if (i >= points.Count()) return std::nullopt;
@@ -72,23 +70,17 @@ namespace {
 // The stored value of the quantity, before any conversion.
 double StoredQuantity(const TPunktItem& p, int quantity) {
     switch (quantity) {
-    case fqDistance:
-        return p.Dystans;
-    case fqVelocity:
-        return p.Xa;
-    default:
-        return p.Xr;
+        case fqDistance: return p.Dystans;
+        case fqVelocity: return p.Xa;
+        default: return p.Xr;
     }
 }
 
 double QuantityValue(const TPunktItem& p, int quantity, int velocityUnit) {
     switch (quantity) {
-    case fqDistance:
-        return ToDisplayUnit(kFFTDistanceUnit, p.Dystans);
-    case fqVelocity:
-        return ToVelocityUnit(velocityUnit, p.Xa);
-    default:
-        return p.Xr;
+        case fqDistance: return ToDisplayUnit(kFFTDistanceUnit, p.Dystans);
+        case fqVelocity: return ToVelocityUnit(velocityUnit, p.Xa);
+        default: return p.Xr;
     }
 }
 
@@ -136,21 +128,17 @@ TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quant
 
 double SpectrumValue(const TPunktItem& point, int view) {
     switch (view) {
-    case svAmplitude:
-        return std::sqrt(point.Xa * point.Xa + point.Xr * point.Xr);
-    case svPhase:
-        return ComputePhase(point.Xa, point.Xr) * 180.0 / std::numbers::pi;
-    case svReal:
-        return point.Xa;
-    default:
-        return point.Xr;
+        case svAmplitude: return std::sqrt(point.Xa * point.Xa + point.Xr * point.Xr);
+        case svPhase: return ComputePhase(point.Xa, point.Xr) * 180.0 / std::numbers::pi;
+        case svReal: return point.Xa;
+        default: return point.Xr;
     }
 }
 
 // ---- titles ---------------------------------------------------------------------------
 
-void SetFFTChartTitles(TFFTTitles& titles, const TFFTViewOptions& options, const TTextLookup& text,
-                       TDateTime today, const TFormatSettings& fs) {
+void SetFFTChartTitles(TFFTTitles& titles, const TFFTViewOptions& options, const TTextLookup& text, TDateTime today,
+                       const TFormatSettings& fs) {
     titles.TimeChart.clear();
     titles.PolarChart.clear();
     const std::string date = DateToStr(today, fs);
@@ -167,20 +155,16 @@ void SetFFTChartTitles(TFFTTitles& titles, const TFFTViewOptions& options, const
 void SetFFTAxisTitles(TFFTTitles& titles, const TFFTViewOptions& options, const TTextLookup& text) {
     std::string q;
     switch (options.Quantity) {
-    case fqDistance:
-        q = text("InfoDyst") + " [" + std::string(kUnitNames[kFFTDistanceUnit]) + "]";
-        break;
-    case fqVelocity: {
-        const int u = options.VelocityUnit;
-        const std::string_view suffix =
-            (u >= 0 && u < static_cast<int>(kVelocityUnitNames.size())) ? kVelocityUnitNames[static_cast<size_t>(u)]
-                                                                        : std::string_view{};
-        q = text("InfoPred") + " [" + std::string(suffix) + "]";
-        break;
-    }
-    default:
-        q = text("InfoPrzysp") + " [m/s^2]";
-        break;
+        case fqDistance: q = text("InfoDyst") + " [" + std::string(kUnitNames[kFFTDistanceUnit]) + "]"; break;
+        case fqVelocity: {
+            const int u = options.VelocityUnit;
+            const std::string_view suffix = (u >= 0 && u < static_cast<int>(kVelocityUnitNames.size()))
+                ? kVelocityUnitNames[static_cast<size_t>(u)]
+                : std::string_view{};
+            q = text("InfoPred") + " [" + std::string(suffix) + "]";
+            break;
+        }
+        default: q = text("InfoPrzysp") + " [m/s^2]"; break;
     }
     titles.TimeVertical = q;
     titles.TimeHorizontal = options.SampleNumbers ? text("InfoNrPunkt") : text("InfoCzas") + " [s]";
@@ -211,9 +195,9 @@ std::string SpectrumCountText(const TTextLookup& text, int count, const TFormatS
 
 }  // namespace
 
-TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTViewOptions& options,
-                              bool keepView, bool computeSpectrum, const TTextLookup& text, TDateTime today,
-                              const TTickSource& ticks, const TFormatSettings& fs) {
+TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTViewOptions& options, bool keepView,
+                              bool computeSpectrum, const TTextLookup& text, TDateTime today, const TTickSource& ticks,
+                              const TFormatSettings& fs) {
     TFFTChartData out;
     const uint32_t started = ticks();
     out.ResetZoom = !keepView;

@@ -34,15 +34,15 @@ enum TSpectrumView : int { svAmplitude = 0, svPhase = 1, svReal = 2, svImaginary
 // The page's choices and the link facts the charts depend on.
 struct TFFTViewOptions {
     bool CircularityMode = false;
-    bool ZnrHead = false;          // head of the second line
-    uint8_t LinkKind = 3;          // 0 USB
+    bool ZnrHead = false;  // head of the second line
+    uint8_t LinkKind = 3;  // 0 USB
     int VelocityUnit = 0;
     int Quantity = fqDistance;
     int SpectrumView = svAmplitude;
-    bool ShowConstant = false;     // draw spectrum point 0
+    bool ShowConstant = false;  // draw spectrum point 0
     bool LogX = false;
     bool LogY = false;
-    bool SampleNumbers = false;    // time chart over sample numbers instead of seconds
+    bool SampleNumbers = false;  // time chart over sample numbers instead of seconds
     bool ShowTimeChart = true;
 };
 
@@ -65,8 +65,8 @@ void ClearFFTCycles(TCykl& cycles, TPunkt& spectrum);
 // appends the skipped points marked as not measured: all three values 1e12
 // in FFT mode, Dystans 1e12 (Xa and Xr 0, for the return pass to fill) in
 // circularity. Charts leave them out; the spectrum holds the value before.
-void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int index, double distance,
-                    double velocity, double acceleration);
+void StoreFFTSample(TCykl& cycles, bool circularityMode, bool secondPass, int index, double distance, double velocity,
+                    double acceleration);
 // Removes the last point of the first cycle n times, stopping when it is empty.
 void DropLastFFTSamples(TCykl& cycles, int n);
 bool FFTHasData(const TCykl& cycles);
@@ -82,8 +82,8 @@ struct TLiveFFTPoint {
     int Series = 1;
     TXYPoint Point;
 };
-std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFTViewOptions& options,
-                                                 bool secondPass, int i);
+std::optional<TLiveFFTPoint> AddFFTSampleToChart(const TCykl& cycles, const TFFTViewOptions& options, bool secondPass,
+                                                 int i);
 
 // ---- spectrum -------------------------------------------------------------------------
 
@@ -114,8 +114,8 @@ struct TFFTTitles {
     std::string SpectrumVertical;
     std::string SpectrumHorizontal;
 };
-void SetFFTChartTitles(TFFTTitles& titles, const TFFTViewOptions& options, const TTextLookup& text,
-                       TDateTime today, const TFormatSettings& fs = LocaleFormatSettings());
+void SetFFTChartTitles(TFFTTitles& titles, const TFFTViewOptions& options, const TTextLookup& text, TDateTime today,
+                       const TFormatSettings& fs = LocaleFormatSettings());
 void SetFFTAxisTitles(TFFTTitles& titles, const TFFTViewOptions& options, const TTextLookup& text);
 
 // ---- redraw ---------------------------------------------------------------------------
@@ -123,21 +123,21 @@ void SetFFTAxisTitles(TFFTTitles& titles, const TFFTViewOptions& options, const 
 // Everything the two charts show after a redraw; the chart step only copies
 // it into series, axes and titles.
 struct TFFTChartData {
-    bool ResetZoom = false;        // undo the zoom of both charts
-    bool ApplyTimeRange = false;   // fix the time chart's vertical axis to TimeMin … TimeMax with margin
+    bool ResetZoom = false;  // undo the zoom of both charts
+    bool ApplyTimeRange = false;  // fix the time chart's vertical axis to TimeMin … TimeMax with margin
     TFFTTitles Titles;
     bool HasSamples = false;
-    bool HasTimeSeries = false;    // the blue series (and, in circularity, the red one) exist
-    std::vector<TXYPoint> TimeSeries;   // blue
+    bool HasTimeSeries = false;  // the blue series (and, in circularity, the red one) exist
+    std::vector<TXYPoint> TimeSeries;  // blue
     std::vector<TXYPoint> TimeSeries2;  // red, circularity only
-    std::vector<TXYPoint> ZeroLine;     // grey; empty or two points
+    std::vector<TXYPoint> ZeroLine;  // grey; empty or two points
     bool HasSpectrumSeries = false;
-    std::vector<TXYPoint> Spectrum;     // red
+    std::vector<TXYPoint> Spectrum;  // red
     double TimeMin = kNoValue, TimeMax = -kNoValue;
     double SpectrumMin = kNoValue, SpectrumMax = -kNoValue;
     double SampleRate = 0;
     double FrequencyStep = 0;
-    bool LogX = false;             // spectrum axes logarithmic
+    bool LogX = false;  // spectrum axes logarithmic
     bool LogY = false;
     // Shown instead of a spectrum (no spectrum could be computed); empty when
     // there is none to explain.
@@ -149,8 +149,8 @@ struct TFFTChartData {
 // computed again (into spectrum); otherwise the points it holds are drawn.
 // Point k of the spectrum lies at k · df; on a logarithmic frequency axis the
 // constant component (at 0) is left out.
-TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTViewOptions& options,
-                              bool keepView, bool computeSpectrum, const TTextLookup& text, TDateTime today,
-                              const TTickSource& ticks, const TFormatSettings& fs = LocaleFormatSettings());
+TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTViewOptions& options, bool keepView,
+                              bool computeSpectrum, const TTextLookup& text, TDateTime today, const TTickSource& ticks,
+                              const TFormatSettings& fs = LocaleFormatSettings());
 
 }  // namespace qmx

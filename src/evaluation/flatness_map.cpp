@@ -131,8 +131,7 @@ void TFlatnessMap::SetFlatnessAxisTitles(const TLanguage& language) {
     ProcessMessages();
 }
 
-void TFlatnessMap::RedrawFlatnessMap(int highlightLine, const TFlatnessOptions& options,
-                                     const TLanguage& language) {
+void TFlatnessMap::RedrawFlatnessMap(int highlightLine, const TFlatnessOptions& options, const TLanguage& language) {
     if (running_) {
         // Asked for from the messages run between the stages: the latest
         // request runs once this redraw has ended.
@@ -150,10 +149,8 @@ void TFlatnessMap::RedrawFlatnessMap(int highlightLine, const TFlatnessOptions& 
 }
 
 void TFlatnessMap::Run(const TRequest& request, const TLanguage& language) {
-    if (request.Options.Method != fmEnvelope)
-        ComputeGridFlatnessMap(request.HighlightLine, request.Options, language);
-    else
-        ComputeEnvelopeFlatnessMap(request.HighlightLine, request.Options, language);
+    if (request.Options.Method != fmEnvelope) ComputeGridFlatnessMap(request.HighlightLine, request.Options, language);
+    else ComputeEnvelopeFlatnessMap(request.HighlightLine, request.Options, language);
 }
 
 void TFlatnessMap::BeginComputation(const TLanguage& language) {
@@ -175,20 +172,21 @@ void TFlatnessMap::Lower() {
 }
 
 void TFlatnessMap::DrawLine(int line, int highlightLine,
-                            const std::function<void(double d, double& x, double& y)>& place,
-                            double& minHeight, double& maxHeight) {
+                            const std::function<void(double d, double& x, double& y)>& place, double& minHeight,
+                            double& maxHeight) {
     if (line >= data_.FlatnessCycles.Count() || line >= kFlatnessLineCount) return;
     const int lengthUnit = IndeksJednostki(units_, false);
     const int heightUnit = IndeksJednostki(units_, true);
-    std::vector<TFlatness3DPoint>& series = line == highlightLine ? View.Highlight : View.Lines[static_cast<size_t>(line)];
+    std::vector<TFlatness3DPoint>& series =
+        line == highlightLine ? View.Highlight : View.Lines[static_cast<size_t>(line)];
     for (const TPunktItem& p : data_.FlatnessCycles[line].Punkt) {
         double x = 0, y = 0;
         place(p.Dystans, x, y);
         const double h = ToDisplayUnit(heightUnit, p.Xa);
         minHeight = std::min(minHeight, h);
         maxHeight = std::max(maxHeight, h);
-        series.push_back({WholeNumber(ToDisplayUnit(lengthUnit, x)), WholeNumber(h),
-                          WholeNumber(ToDisplayUnit(lengthUnit, y))});
+        series.push_back(
+            {WholeNumber(ToDisplayUnit(lengthUnit, x)), WholeNumber(h), WholeNumber(ToDisplayUnit(lengthUnit, y))});
     }
 }
 
@@ -203,7 +201,8 @@ void TFlatnessMap::FinishAxes(const TFlatnessOptions& options, double minHeight,
     bool any = false;
     for (const TCyklItem& c : data_.FlatnessCycles) any = any || c.Punkt.Count() > 0;
     using K = TFlatnessAxisFormat::TKind;
-    const TFlatnessAxisFormat format = any ? TFlatnessAxisFormat{K::FromOwnRange, 0} : TFlatnessAxisFormat{K::Increment, 1};
+    const TFlatnessAxisFormat format =
+        any ? TFlatnessAxisFormat{K::FromOwnRange, 0} : TFlatnessAxisFormat{K::Increment, 1};
     View.BottomAxis = View.LeftAxis = View.DepthAxis = format;
     View.BarSkipMoves = 3;
     ProcessMessages();
@@ -230,8 +229,12 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
         for (int i = 0; i < work.Count() && i < 8; ++i) {
             TPunkt& line = work[i].Punkt;
             switch (i) {
-                case 0: case 4: case 6: Respread(line, e.X0, W); break;
-                case 2: case 5: case 7: Respread(line, e.Y0, H); break;
+                case 0:
+                case 4:
+                case 6: Respread(line, e.X0, W); break;
+                case 2:
+                case 5:
+                case 7: Respread(line, e.Y0, H); break;
                 default: Respread(line, e.X0, W, cosPhi); break;  // diagonals
             }
         }
@@ -270,9 +273,9 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
         ProcessMessages();
 
         // The lines through the centre meet at their mean height there.
-        const std::array<std::pair<int, double>, 4> centres = {
-            std::pair{1, (e.X0 + W / 2) / cosPhi}, std::pair{3, (e.X0 + W / 2) / cosPhi},
-            std::pair{6, e.X0 + W / 2}, std::pair{7, e.Y0 + H / 2}};
+        const std::array<std::pair<int, double>, 4> centres = {std::pair{1, (e.X0 + W / 2) / cosPhi},
+                                                               std::pair{3, (e.X0 + W / 2) / cosPhi},
+                                                               std::pair{6, e.X0 + W / 2}, std::pair{7, e.Y0 + H / 2}};
         double sum = 0;
         int count = 0;
         for (const auto& [line, at] : centres)
@@ -294,14 +297,54 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
         for (int line = 0; line < 8; ++line) {
             std::function<void(double, double&, double&)> place;
             switch (line) {
-                case 0: place = [&](double d, double& x, double& y) { x = d; y = e.Y0; }; break;
-                case 4: place = [&](double d, double& x, double& y) { x = d; y = e.Y0 + H; }; break;
-                case 6: place = [&](double d, double& x, double& y) { x = d; y = e.Y0 + H / 2; }; break;
-                case 2: place = [&](double d, double& x, double& y) { x = e.X0; y = d; }; break;
-                case 5: place = [&](double d, double& x, double& y) { x = e.X0 + W; y = d; }; break;
-                case 7: place = [&](double d, double& x, double& y) { x = e.X0 + W / 2; y = d; }; break;
-                case 1: place = [&](double d, double& x, double& y) { x = d * cosPhi; y = d * sinPhi; }; break;
-                default: place = [&](double d, double& x, double& y) { x = d * cosPhi; y = H - d * sinPhi; }; break;
+                case 0:
+                    place = [&](double d, double& x, double& y) {
+                        x = d;
+                        y = e.Y0;
+                    };
+                    break;
+                case 4:
+                    place = [&](double d, double& x, double& y) {
+                        x = d;
+                        y = e.Y0 + H;
+                    };
+                    break;
+                case 6:
+                    place = [&](double d, double& x, double& y) {
+                        x = d;
+                        y = e.Y0 + H / 2;
+                    };
+                    break;
+                case 2:
+                    place = [&](double d, double& x, double& y) {
+                        x = e.X0;
+                        y = d;
+                    };
+                    break;
+                case 5:
+                    place = [&](double d, double& x, double& y) {
+                        x = e.X0 + W;
+                        y = d;
+                    };
+                    break;
+                case 7:
+                    place = [&](double d, double& x, double& y) {
+                        x = e.X0 + W / 2;
+                        y = d;
+                    };
+                    break;
+                case 1:
+                    place = [&](double d, double& x, double& y) {
+                        x = d * cosPhi;
+                        y = d * sinPhi;
+                    };
+                    break;
+                default:
+                    place = [&](double d, double& x, double& y) {
+                        x = d * cosPhi;
+                        y = H - d * sinPhi;
+                    };
+                    break;
             }
             DrawLine(line, highlightLine, place, minHeight, maxHeight);
         }
@@ -335,10 +378,8 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
         TCykl work;
         work.Assign(data_.StraightnessCycles);
         for (int i = 0; i < work.Count() && i < lines; ++i) {
-            if (i < nH)
-                Respread(work[i].Punkt, e.X0, W);
-            else
-                Respread(work[i].Punkt, e.Y0, H);
+            if (i < nH) Respread(work[i].Punkt, e.X0, W);
+            else Respread(work[i].Punkt, e.Y0, H);
         }
         ProcessMessages();
 
@@ -359,8 +400,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
         if (HasPoints(map, bottom) && HasPoints(map, top))
             for (int j = 0; j < nV; ++j)
                 if (HasPoints(map, nH + j))
-                    Ramp(map[nH + j].Punkt, HeightAt(map[bottom].Punkt, xOf(j)),
-                         HeightAt(map[top].Punkt, xOf(j)));
+                    Ramp(map[nH + j].Punkt, HeightAt(map[bottom].Punkt, xOf(j)), HeightAt(map[top].Punkt, xOf(j)));
         ProcessMessages();
 
         // Interior crossings meet at the mean of both lines' heights there.
@@ -370,8 +410,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
             int s = 0;
             for (int j = 1; j <= nV - 2; ++j) {
                 if (!HasPoints(map, i) || !HasPoints(map, nH + j)) continue;
-                const double m =
-                    (HeightAt(snapshot[i].Punkt, xOf(j)) + HeightAt(snapshot[nH + j].Punkt, yOf(i))) / 2;
+                const double m = (HeightAt(snapshot[i].Punkt, xOf(j)) + HeightAt(snapshot[nH + j].Punkt, yOf(i))) / 2;
                 Tie(map[i].Punkt, s, xOf(j), m);
                 s = FirstAtOrAfter(map[i].Punkt, xOf(j));
             }
@@ -380,8 +419,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
             int s = 0;
             for (int i = 1; i <= nH - 2; ++i) {
                 if (!HasPoints(map, i) || !HasPoints(map, nH + j)) continue;
-                const double m =
-                    (HeightAt(snapshot[i].Punkt, xOf(j)) + HeightAt(snapshot[nH + j].Punkt, yOf(i))) / 2;
+                const double m = (HeightAt(snapshot[i].Punkt, xOf(j)) + HeightAt(snapshot[nH + j].Punkt, yOf(i))) / 2;
                 Tie(map[nH + j].Punkt, s, yOf(i), m);
                 s = FirstAtOrAfter(map[nH + j].Punkt, yOf(i));
             }
@@ -393,11 +431,21 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
 
         double minHeight = kNoValue, maxHeight = -kNoValue;
         for (int i = 0; i < nH; ++i)
-            DrawLine(i, highlightLine, [&](double d, double& x, double& y) { x = d; y = yOf(i); }, minHeight,
-                     maxHeight);
+            DrawLine(
+                i, highlightLine,
+                [&](double d, double& x, double& y) {
+                    x = d;
+                    y = yOf(i);
+                },
+                minHeight, maxHeight);
         for (int j = 0; j < nV; ++j)
-            DrawLine(nH + j, highlightLine, [&](double d, double& x, double& y) { x = xOf(j); y = d; }, minHeight,
-                     maxHeight);
+            DrawLine(
+                nH + j, highlightLine,
+                [&](double d, double& x, double& y) {
+                    x = xOf(j);
+                    y = d;
+                },
+                minHeight, maxHeight);
         FinishAxes(options, minHeight, maxHeight);
     } catch (const std::exception&) {
         // A list error ends the computation; the map keeps what it reached.
@@ -407,7 +455,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
 std::string TFlatnessMap::FlatnessValueText(const TLanguage& language, const TFormatSettings& fs) const {
     const int unit = IndeksJednostki(units_, true);
     return language.GetLanguageText("InfoElew") + ": " + FormatInUnit(units_, unit, ComputeFlatnessSpan(data_), fs) +
-           " " + UnitNameAt(unit);
+        " " + UnitNameAt(unit);
 }
 
 }  // namespace qmx

@@ -52,7 +52,7 @@ struct TFlatnessMapView {
     std::string LeftAxisTitle;
     std::string BottomAxisTitle;
     std::string DepthAxisTitle;
-    std::vector<TFlatness3DPoint> Highlight;                         // the chosen line
+    std::vector<TFlatness3DPoint> Highlight;  // the chosen line
     std::array<std::vector<TFlatness3DPoint>, kFlatnessLineCount> Lines;  // one per line index
     TFlatnessAxisRange BottomRange, LeftRange, DepthRange;
     TFlatnessAxisFormat BottomAxis, LeftAxis, DepthAxis;
@@ -61,9 +61,9 @@ struct TFlatnessMapView {
 };
 
 struct TFlatnessOptions {
-    uint8_t Method = fmEnvelope;   // FlatnessMethod
-    int HorizontalLines = 3;       // nH of the grid, 3..8
-    int VerticalLines = 3;         // nV of the grid, 3..8
+    uint8_t Method = fmEnvelope;  // FlatnessMethod
+    int HorizontalLines = 3;  // nH of the grid, 3..8
+    int VerticalLines = 3;  // nV of the grid, 3..8
     // Automatic X minimum, X maximum, Y minimum, Y maximum, Z minimum, Z maximum.
     std::array<bool, 6> AxisAuto{true, true, true, true, true, true};
 };
@@ -86,8 +86,7 @@ public:
     // data: the main window's collections. processMessages lets the window
     // system run pending messages between the stages (may be empty); a redraw
     // asked for from there is kept and run once the current one has ended.
-    TFlatnessMap(TMainCollections& data, const TUnitSettings& units,
-                 std::function<void()> processMessages = {})
+    TFlatnessMap(TMainCollections& data, const TUnitSettings& units, std::function<void()> processMessages = {})
         : data_(data), units_(units), processMessages_(std::move(processMessages)) {}
 
     TFlatnessMapView View;
@@ -102,8 +101,7 @@ public:
     // points of line highlightLine go to the highlight series. Requests that
     // arrive while a redraw runs are coalesced: the latest one runs after it.
     void RedrawFlatnessMap(int highlightLine, const TFlatnessOptions& options, const TLanguage& language);
-    void ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatnessOptions& options,
-                                    const TLanguage& language);
+    void ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatnessOptions& options, const TLanguage& language);
     void ComputeGridFlatnessMap(int highlightLine, const TFlatnessOptions& options, const TLanguage& language);
 
     // The extents of the last computation.
@@ -111,8 +109,7 @@ public:
 
     // "InfoElew" text, ": ", the flatness value in the deviation unit, " " and
     // the unit's name.
-    std::string FlatnessValueText(const TLanguage& language,
-                                  const TFormatSettings& fs = LocaleFormatSettings()) const;
+    std::string FlatnessValueText(const TLanguage& language, const TFormatSettings& fs = LocaleFormatSettings()) const;
 
 private:
     struct TRequest {

@@ -229,10 +229,8 @@ void TMPSVolumeMap::ComputeMPSNodes() {
     MPSForwardNodes.SetLength(n_[0], n_[1], n_[2]);
     // Forward-only data have no backward nodes; the array is left empty so
     // nothing can read stale ones.
-    if (Settings.ForwardOnly)
-        MPSBackwardNodes.Clear();
-    else
-        MPSBackwardNodes.SetLength(n_[0], n_[1], n_[2]);
+    if (Settings.ForwardOnly) MPSBackwardNodes.Clear();
+    else MPSBackwardNodes.SetLength(n_[0], n_[1], n_[2]);
     for (int i = 0; i < n_[0]; ++i)
         for (int j = 0; j < n_[1]; ++j)
             for (int k = 0; k < n_[2]; ++k) {

@@ -66,7 +66,7 @@ public:
 private:
     size_t Offset(int i, int j, int k) const {
         return (static_cast<size_t>(i) * static_cast<size_t>(nY_) + static_cast<size_t>(j)) * static_cast<size_t>(nZ_) +
-               static_cast<size_t>(k);
+            static_cast<size_t>(k);
     }
     int nX_ = 0, nY_ = 0, nZ_ = 0;
     std::vector<TMPSNode> nodes_;
@@ -84,11 +84,11 @@ struct TMPSChartPoint {
 
 // The five series of the MPS chart.
 struct TMPSChartData {
-    std::vector<TMPSChartPoint> Forward1;   // blue, near faces
-    std::vector<TMPSChartPoint> Forward2;   // blue, far faces
+    std::vector<TMPSChartPoint> Forward1;  // blue, near faces
+    std::vector<TMPSChartPoint> Forward2;  // blue, far faces
     std::vector<TMPSChartPoint> Backward1;  // red, near faces
     std::vector<TMPSChartPoint> Backward2;  // red, far faces
-    std::vector<TMPSChartPoint> Error;      // lime, the worst pair
+    std::vector<TMPSChartPoint> Error;  // lime, the worst pair
     void Clear();
     bool operator==(const TMPSChartData&) const = default;
 };
@@ -133,14 +133,14 @@ TMPSLargestError SearchLargestDistanceError(const TMPSSearchInput& input, const 
 
 // Settings read by the map.
 struct TMPSSettings {
-    TUnitSettings Units;        // deviation and length display units
-    bool ForwardOnly = false;   // the axes were measured forward only
+    TUnitSettings Units;  // deviation and length display units
+    bool ForwardOnly = false;  // the axes were measured forward only
 };
 
 enum class TMPSDrawResult {
-    Drawn,        // faces drawn, search started (or done, when run in place)
-    NoData,       // an axis holds no points: nothing drawn
-    TooManyNodes, // more than kMPSMaxNodes nodes: refused with a message
+    Drawn,  // faces drawn, search started (or done, when run in place)
+    NoData,  // an axis holds no points: nothing drawn
+    TooManyNodes,  // more than kMPSMaxNodes nodes: refused with a message
 };
 
 // 0, 1, 2: some cycle of that MPS axis holds a point. Negative: all three

@@ -28,10 +28,8 @@ TPositioningDetector::TPositioningDetector(TPageHandlerKind kind, TPositioningSe
         case TPageHandlerKind::PositioningLinear:
         case TPageHandlerKind::PilgrimStep:
         case TPageHandlerKind::EffectivePilgrimStep:
-        case TPageHandlerKind::PilgrimStep3:
-            break;
-        default:
-            throw std::invalid_argument("positioning detector: not a positioning handler");
+        case TPageHandlerKind::PilgrimStep3: break;
+        default: throw std::invalid_argument("positioning detector: not a positioning handler");
     }
 }
 
@@ -72,9 +70,7 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
             if (session_.State.Modes.Positioning3D) session_.SideAxisPending = true;
             return false;
 
-        case dsCycleStart:
-            CycleStart(f);
-            return false;
+        case dsCycleStart: CycleStart(f); return false;
 
         case dsWaitMovement: {
             const double band = Pilgrim() ? set.DetectVibration : 2.0 * set.DetectVibration;
@@ -88,10 +84,8 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
                 // Leaving the start in the plus direction means the sign is
                 // the wrong way round.
                 if (set.AutomaticSign && !m && v - r > 0) {
-                    if (view.SignMinusDown())
-                        view.SignPlusClick();
-                    else
-                        view.SignMinusClick();
+                    if (view.SignMinusDown()) view.SignPlusClick();
+                    else view.SignMinusClick();
                 }
             }
             return false;
@@ -100,12 +94,9 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
             if (std::fabs(v - r) < 2.0 * set.DetectWindow || m) f.DetectState = dsSettle;
             return false;
 
-        case dsSearch:
-            Search(f, m);
-            return false;
+        case dsSearch: Search(f, m); return false;
 
-        case dsSettle:
-            return Settle(f);
+        case dsSettle: return Settle(f);
 
         case dsLeavePoint:
             if (std::fabs(v - r) > set.DetectVibration) {
@@ -119,16 +110,13 @@ bool TPositioningDetector::HandleSample(TSignalFields& f) {
 
         case dsNextPoint:
             if (std::fabs(v - Target(st_.PointIndex)) > set.DetectWindow) {
-                if (Pilgrim())
-                    NextPointPilgrim(f);
-                else
-                    NextPointLinear(f);
+                if (Pilgrim()) NextPointPilgrim(f);
+                else NextPointLinear(f);
             }
             f.Triggered = false;
             return false;
 
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -277,8 +265,9 @@ void TPositioningDetector::Accept(TSignalFields& f) {
     const bool lastCycle = st_.CycleIndex >= cycleCount - 1;
     bool finish = false;
     if (!Pilgrim()) {
-        finish = lastCycle && ((set.ForwardOnly && !st_.Backward && st_.HasTargets && st_.PointIndex >= targets - 1) ||
-                               (st_.Backward && st_.PointIndex == 0));
+        finish = lastCycle &&
+            ((set.ForwardOnly && !st_.Backward && st_.HasTargets && st_.PointIndex >= targets - 1) ||
+             (st_.Backward && st_.PointIndex == 0));
     } else {
         const bool cycleTest = kind_ == TPageHandlerKind::PilgrimStep3 && automatic ? true : lastCycle;
         finish = st_.HasTargets && st_.PointIndex >= targets - 1 && cycleTest && st_.Backward;
@@ -290,8 +279,8 @@ void TPositioningDetector::Accept(TSignalFields& f) {
         session_.Data().TargetPoints.Add().Dystans = GeneratedTarget(v);
         ShowTarget();
     }
-    if (StorePositioningReading(session_, st_.CycleIndex, st_.PointIndex, st_.Backward, v,
-                                session_.SideAxisReadingX, session_.SideAxisReadingY))
+    if (StorePositioningReading(session_, st_.CycleIndex, st_.PointIndex, st_.Backward, v, session_.SideAxisReadingX,
+                                session_.SideAxisReadingY))
         view.AddPositioningPointToChart(st_.CycleIndex, st_.PointIndex, st_.Backward);
     st_.Reference = v;
     f.DetectState = dsLeavePoint;

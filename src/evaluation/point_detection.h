@@ -15,7 +15,7 @@ namespace qmx {
 // The handler's own state between samples (besides the signal fields).
 struct TDetectionState {
     double Reference = 0.0;  // value the next movement is measured from
-    uint8_t ZeroPhase = 0;   // 1 the zero point is pending, 2 the counter was just zeroed
+    uint8_t ZeroPhase = 0;  // 1 the zero point is pending, 2 the counter was just zeroed
     bool HasTargets = false;  // the target list was non-empty when the cycle started
     int32_t CycleIndex = 0;
     int32_t PointIndex = 0;

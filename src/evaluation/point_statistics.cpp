@@ -295,22 +295,18 @@ double SpanOf(double mx, double mn) { return (mx > -kNoValue && mn < kNoValue) ?
 
 }  // namespace
 
-TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex,
-                                          int startY, int startX) {
+TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex, int startY, int startX) {
     TStraightnessSpan r;
     if (cycleIndex >= data.CurrentCycles.Count()) return r;
-    SearchRange(data.StraightnessYPoints, false, startY, data.StraightnessYPoints.Count() - 1,
-                r.MaxY, r.MinY);
-    SearchRange(data.StraightnessXPoints, false, startX, data.StraightnessXPoints.Count() - 1,
-                r.MaxX, r.MinX);
+    SearchRange(data.StraightnessYPoints, false, startY, data.StraightnessYPoints.Count() - 1, r.MaxY, r.MinY);
+    SearchRange(data.StraightnessXPoints, false, startX, data.StraightnessXPoints.Count() - 1, r.MaxX, r.MinX);
     r.SpanX = SpanOf(r.MaxX, r.MinX);
     r.SpanY = SpanOf(r.MaxY, r.MinY);
     return r;
 }
 
-TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex,
-                                                    int firstXa, int lastXa, int firstXr,
-                                                    int lastXr) {
+TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex, int firstXa,
+                                                    int lastXa, int firstXr, int lastXr) {
     TStraightnessCycleSpan r;
     if (cycleIndex < 0 || cycleIndex >= data.StraightnessCycles.Count()) return r;
     const TPunkt& points = data.StraightnessCycles[cycleIndex].Punkt;
@@ -333,8 +329,7 @@ double ComputeFlatnessSpan(const TMainCollections& data) {
 namespace {
 
 // Deviations from the line through points f and l of source, into target.
-TLineAngles RemoveLineThrough(const TPunkt& source, TPunkt& target, int f, int l,
-                              const TMemoSink& memo) {
+TLineAngles RemoveLineThrough(const TPunkt& source, TPunkt& target, int f, int l, const TMemoSink& memo) {
     TLineAngles angles;
     target.Clear();
     try {
@@ -373,8 +368,8 @@ TLineAngles RemoveEndPointLine(const TPunkt& source, TPunkt& target) {
     return RemoveLineThrough(source, target, 0, source.Count() - 1, {});
 }
 
-TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex,
-                                      int lastIndex, const TMemoSink& memo) {
+TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex, int lastIndex,
+                                      const TMemoSink& memo) {
     if (lastIndex < 0) lastIndex = source.Count() - 1;
     return RemoveLineThrough(source, target, firstIndex, lastIndex, memo);
 }
@@ -457,8 +452,7 @@ void AddLinearRamp(TPunkt& points, bool useXr, double firstValue, double lastVal
     }
 }
 
-void TieLineAtPosition(TPunkt& points, bool useXr, int startIndex, double position,
-                       double targetValue, int endIndex) {
+void TieLineAtPosition(TPunkt& points, bool useXr, int startIndex, double position, double targetValue, int endIndex) {
     const int n = points.Count();
     const TInterpolation at = InterpolateAtPosition(points, useXr, position);
     const int k = at.Index;
@@ -467,8 +461,7 @@ void TieLineAtPosition(TPunkt& points, bool useXr, int startIndex, double positi
     if (endIndex < 0 || endIndex > n - 1) endIndex = n - 1;
     // Rising side measured from point 0, falling side towards the last point.
     for (int i = startIndex + 1; i <= k - 1; ++i) Value(points[i], useXr) += d * i / (k - 1);
-    for (int i = k; i <= endIndex - 1; ++i)
-        Value(points[i], useXr) += d * (n - 1 - i) / (n - k - 1);
+    for (int i = k; i <= endIndex - 1; ++i) Value(points[i], useXr) += d * (n - 1 - i) / (n - k - 1);
 }
 
 }  // namespace qmx

@@ -108,8 +108,7 @@ struct TStraightnessSpan {
 // Min, max and span of Xa of StraightnessXPoints from startX and of
 // StraightnessYPoints from startY to the end of each list; nothing is searched
 // when cycleIndex is not below the number of positioning cycles.
-TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex,
-                                          int startY, int startX);
+TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex, int startY, int startX);
 
 struct TStraightnessCycleSpan {
     double SpanXr = 0, SpanXa = 0;
@@ -118,9 +117,8 @@ struct TStraightnessCycleSpan {
 };
 // Min, max and span of Xa over firstXa..lastXa and of Xr over firstXr..lastXr
 // of one cycle's Punkt of StraightnessCycles.
-TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex,
-                                                    int firstXa, int lastXa, int firstXr,
-                                                    int lastXr);
+TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex, int firstXa,
+                                                    int lastXa, int firstXr, int lastXr);
 
 // Largest minus smallest Xa over every point of every FlatnessCycles cycle;
 // 0 when there is none.
@@ -141,8 +139,8 @@ TLineAngles RemoveEndPointLine(const TPunkt& source, TPunkt& target);
 // As RemoveEndPointLine with the line through points firstIndex and lastIndex
 // (a negative lastIndex: the last point); every point is transformed. Each
 // transformed Xa is also written to memo (general format, 15 digits).
-TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex,
-                                      int lastIndex, const TMemoSink& memo = {});
+TLineAngles RemoveEndPointLineInRange(const TPunkt& source, TPunkt& target, int firstIndex, int lastIndex,
+                                      const TMemoSink& memo = {});
 // Deviations from the least-squares line (Xa and Xr each with their own
 // line); both angles use the arctangent.
 TLineAngles RemoveLeastSquaresLine(const TPunkt& source, TPunkt& target);
@@ -163,7 +161,6 @@ void AddLinearRamp(TPunkt& points, bool useXr, double firstValue, double lastVal
 // The tent correction: shifts the list so that the value interpolated at
 // position becomes targetValue; the first, the last and the points up to
 // startIndex keep their values.
-void TieLineAtPosition(TPunkt& points, bool useXr, int startIndex, double position,
-                       double targetValue, int endIndex);
+void TieLineAtPosition(TPunkt& points, bool useXr, int startIndex, double position, double targetValue, int endIndex);
 
 }  // namespace qmx

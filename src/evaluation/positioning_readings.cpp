@@ -39,8 +39,8 @@ void ClearPositioningCycles(TPositioningSession& s) {
     for (int i = 0; i < cycles; ++i) d.CurrentCycles.Add();
 }
 
-bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool backward,
-                             double reading, double channelX, double channelY) {
+bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool backward, double reading,
+                             double channelX, double channelY) {
     TMainCollections& d = s.Data();
     if (cycle < 0 || cycle >= d.CurrentCycles.Count()) return false;
     if (point < 0 || point >= d.TargetPoints.Count()) return false;

@@ -21,15 +21,15 @@ enum class TAcceptanceMode : uint8_t { Automatic, Timed, Manual };
 // The detection parameters and menu switches in force for a positioning run.
 // The defaults are those before any configuration is applied.
 struct TPositioningSettings {
-    double DetectWindow = 1.0;      // W: mm, arc seconds for rotary runs
+    double DetectWindow = 1.0;  // W: mm, arc seconds for rotary runs
     double DetectVibration = 0.02;  // Vib
-    int32_t AcceptTime = 10;        // settle samples
-    double DetectError = 0.8;       // Err
+    int32_t AcceptTime = 10;  // settle samples
+    double DetectError = 0.8;  // Err
     bool ForwardOnly = false;
     TAcceptanceMode Acceptance = TAcceptanceMode::Automatic;
-    bool ResetApproach = false;     // no approach to the start point, no zeroing
+    bool ResetApproach = false;  // no approach to the start point, no zeroing
     bool AutomaticSign = false;
-    bool TargetsAutomatic = true;   // targets generated from the readings
+    bool TargetsAutomatic = true;  // targets generated from the readings
     bool TargetCorrection = false;  // the operator confirms each target
 };
 
@@ -56,7 +56,7 @@ struct TPositioningSession {
     // averaging timer smooths them towards the beam position.
     double SideAxisReadingX = 0.0;
     double SideAxisReadingY = 0.0;
-    bool SideAxisPending = false;      // a manual acceptance has not started its averaging
+    bool SideAxisPending = false;  // a manual acceptance has not started its averaging
     bool AveragingTimerEnabled = true;  // the timer runs from start-up until a countdown ends
 
     // The target-value dialog: offered the stored target, returns the
@@ -76,8 +76,8 @@ void ClearPositioningCycles(TPositioningSession& s);
 // backward one sets its Xr. channelX/Y are the side-axis readings kept in a
 // three-axis run. False, storing nothing, when the cycle, the target or (for a
 // backward reading) the forward point does not exist.
-bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool backward,
-                             double reading, double channelX, double channelY);
+bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool backward, double reading,
+                             double channelX, double channelY);
 
 // Takes target `point` out of the target list and out of the three lists of
 // `cycle`. Indexes out of range leave that list as it is.

@@ -88,8 +88,7 @@ void TRecordingReportView::AddXY(int chart, TReportSeriesKind kind, double x, do
     Of(chart, kind).Points.emplace_back(x, y);
 }
 
-void TRecordingReportView::AddArrow(int chart, TReportSeriesKind kind, double x0, double y0,
-                                    double x1, double y1) {
+void TRecordingReportView::AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) {
     Of(chart, kind).Arrows.push_back({x0, y0, x1, y1});
 }
 
@@ -98,8 +97,8 @@ void TRecordingReportView::ClearTable(int table) {
     Calls.push_back("ClearTable(" + std::to_string(table) + ")");
 }
 
-void TRecordingReportView::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY,
-                                         bool anyPoint, bool pointNumberAxis) {
+void TRecordingReportView::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                                         bool pointNumberAxis) {
     AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
     Calls.push_back("ScaleMainAxes");
 }
@@ -136,10 +135,8 @@ void TPositioningReport::AddMain(TReportSeriesKind kind, double x, double y) {
 void TPositioningReport::SetPositioningReportChartTitles(int cycle, int view) {
     for (int c = 0; c < kReportCharts; ++c) {
         std::string title;
-        if (view == 1)
-            title = Text(c == kMain && state_.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz");
-        else
-            title = Text("InfoNrCykl") + " - " + std::to_string(cycle + 1);
+        if (view == 1) title = Text(c == kMain && state_.Modes.RotaryMode ? "InfoWykPozAng" : "InfoWykPoz");
+        else title = Text("InfoNrCykl") + " - " + std::to_string(cycle + 1);
         view_.SetChartTitle(c, title);
     }
     view_.ProcessMessages();
@@ -150,10 +147,8 @@ void TPositioningReport::SetPositioningReportAxisTitles() {
     const std::string unit = " [ " + std::string(kUnitNames[PositionUnit()]) + " ]";
     for (int c = 0; c < kReportCharts; ++c) {
         std::string bottom;
-        if (Options.PointNumberAxis)
-            bottom = Text("InfoNrPunkt");
-        else
-            bottom = Text(c == kMain && state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
+        if (Options.PointNumberAxis) bottom = Text("InfoNrPunkt");
+        else bottom = Text(c == kMain && state_.Modes.RotaryMode ? "InfoKat" : "InfoDyst") + unit;
         view_.SetAxisTitles(c, left, bottom);
     }
     view_.ProcessMessages();
@@ -164,10 +159,8 @@ void TPositioningReport::WriteHeaders() {
     const std::string devUnit(kUnitNames[DeviationUnit()]);
     const std::string withUnit = Text("Ref") + " [" + posUnit + "]";
     std::string first;
-    if (!Options.ShowTargetColumn)
-        first = Text("InfoNr");
-    else
-        first = PositionUnit() == 4 ? Text("Ref") : withUnit;  // arc seconds: no unit
+    if (!Options.ShowTargetColumn) first = Text("InfoNr");
+    else first = PositionUnit() == 4 ? Text("Ref") : withUnit;  // arc seconds: no unit
     const std::string sideFirst = Options.ShowTargetColumn ? withUnit : Text("InfoNr");
     static constexpr const char* kLetters[kReportCharts][2] = {{"Xa", "Xr"}, {"Ya", "Yr"}, {"Za", "Zr"}};
     for (int t = 0; t < kReportCharts; ++t) {
@@ -214,17 +207,13 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
 
     minY_ = kNoValue;
     maxY_ = -kNoValue;
-    const bool forwardOnly =
-        data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt);
-    if (State.ReportViewMode == 1)
-        StatisticsView(forwardOnly);
-    else
-        CycleView(cycle, forwardOnly);
+    const bool forwardOnly = data->CurrentCycles.Count() > 0 && AnyPointInvalid(data->CurrentCycles[0].Punkt);
+    if (State.ReportViewMode == 1) StatisticsView(forwardOnly);
+    else CycleView(cycle, forwardOnly);
 
     bool anyPoint = false;
     for (const TCyklItem& c : data->CurrentCycles) anyPoint = anyPoint || c.Punkt.Count() > 0;
-    view_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint,
-                        Options.PointNumberAxis);
+    view_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint, Options.PointNumberAxis);
     view_.SetBarSkipMoves(3);
     view_.ProcessMessages();
 }
@@ -242,16 +231,25 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
         }
         const TReportSeriesSet& f = flags[c];
         const std::pair<K, bool> shown[] = {
-            {K::MeanForward, f.ForwardMean},         {K::PlusForward, f.ForwardBand},
-            {K::MinusForward, f.ForwardBand},        {K::BandForward, f.ForwardBand},
-            {K::MeanBackward, f.BackwardMean},       {K::PlusBackward, f.BackwardBand},
-            {K::MinusBackward, f.BackwardBand},      {K::BandBackward, f.BackwardBand},
+            {K::MeanForward, f.ForwardMean},
+            {K::PlusForward, f.ForwardBand},
+            {K::MinusForward, f.ForwardBand},
+            {K::BandForward, f.ForwardBand},
+            {K::MeanBackward, f.BackwardMean},
+            {K::PlusBackward, f.BackwardBand},
+            {K::MinusBackward, f.BackwardBand},
+            {K::BandBackward, f.BackwardBand},
             {K::MeanBidirectional, f.BidirectionalMean},
             {K::PlusBidirectional, f.BidirectionalBand},
             {K::MinusBidirectional, f.BidirectionalBand},
             {K::BandBidirectional, f.BidirectionalBand},
-            {K::VdiMean, f.VDI},  {K::VdiPlusU, f.VDI}, {K::VdiMinusU, f.VDI}, {K::VdiPlusA, f.VDI},
-            {K::VdiMinusA, f.VDI}, {K::VdiU, f.VDI},    {K::VdiA, f.VDI},
+            {K::VdiMean, f.VDI},
+            {K::VdiPlusU, f.VDI},
+            {K::VdiMinusU, f.VDI},
+            {K::VdiPlusA, f.VDI},
+            {K::VdiMinusA, f.VDI},
+            {K::VdiU, f.VDI},
+            {K::VdiA, f.VDI},
             {K::Reversal, f.Reversal},
         };
         for (auto [kind, on] : shown) view_.SetSeriesActive(c, kind, on);
@@ -299,8 +297,7 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
 
     // Side-axis points exist where all side lists reach.
     auto sideAt = [&](int i) {
-        return i < RX.Count() && i < RY.Count() && i < sx.Count() && i < sy.Count() &&
-               i < mx.Count() && i < my.Count();
+        return i < RX.Count() && i < RY.Count() && i < sx.Count() && i < sy.Count() && i < mx.Count() && i < my.Count();
     };
     struct SideAxis {
         int Chart;
@@ -390,8 +387,7 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     const bool threeAxis = state_.Modes.Positioning3D;
 
     for (int c = 0; c < kReportCharts; ++c) {
-        for (K kind : {K::ZeroLine, K::MeasurementForward, K::MeasurementBackward, K::ArrowForward,
-                       K::ArrowBackward})
+        for (K kind : {K::ZeroLine, K::MeasurementForward, K::MeasurementBackward, K::ArrowForward, K::ArrowBackward})
             view_.SetSeriesActive(c, kind, true);
         for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles);
         view_.SetLegendVisible(c, false);
@@ -439,20 +435,19 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     if (shown >= 0 && shown < data.CurrentCycles.Count()) {
         const int n = data.CurrentCycles[shown].Punkt.Count();
         if (n > 2 && forwardLine.size() > 2) {
-            view_.AddArrow(kMain, K::ArrowForward, forwardLine[0].first, forwardLine[0].second,
-                           forwardLine[1].first, forwardLine[1].second);
+            view_.AddArrow(kMain, K::ArrowForward, forwardLine[0].first, forwardLine[0].second, forwardLine[1].first,
+                           forwardLine[1].second);
             // The backward travel runs from the last point towards the first.
             if (!forwardOnly && static_cast<int>(backwardLine.size()) == n)
-                view_.AddArrow(kMain, K::ArrowBackward, backwardLine[n - 1].first,
-                               backwardLine[n - 1].second, backwardLine[n - 2].first,
-                               backwardLine[n - 2].second);
+                view_.AddArrow(kMain, K::ArrowBackward, backwardLine[n - 1].first, backwardLine[n - 1].second,
+                               backwardLine[n - 2].first, backwardLine[n - 2].second);
         }
     }
 
-    RemoveEndPointLineInRange(data.MeanPointsY, data.StraightnessYPoints, State.RefRangeYFirst,
-                              State.RefRangeYLast, Memo);
-    RemoveEndPointLineInRange(data.MeanPointsX, data.StraightnessXPoints, State.RefRangeXFirst,
-                              State.RefRangeXLast, Memo);
+    RemoveEndPointLineInRange(data.MeanPointsY, data.StraightnessYPoints, State.RefRangeYFirst, State.RefRangeYLast,
+                              Memo);
+    RemoveEndPointLineInRange(data.MeanPointsX, data.StraightnessXPoints, State.RefRangeXFirst, State.RefRangeXLast,
+                              Memo);
     const TPunkt& m = data.MeanPoints;
     const TPunkt* sides[] = {&data.StraightnessXPoints, &data.StraightnessYPoints};
     for (int i = 0; i < m.Count(); ++i) {
@@ -462,9 +457,9 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
             if (i >= R.Count()) continue;
             const int t = a + 1;
             view_.SetRowCount(t, i + 2);
-            view_.SetCell(t, 0, i + 1,
-                          Options.ShowTargetColumn ? FloatToStr(Pos(m[i].Dystans), Options.Format)
-                                                   : std::to_string(i + 1));
+            view_.SetCell(
+                t, 0, i + 1,
+                Options.ShowTargetColumn ? FloatToStr(Pos(m[i].Dystans), Options.Format) : std::to_string(i + 1));
             view_.SetCell(t, 1, i + 1, Txt(R[i].Xa));
             view_.AddXY(t, K::MeasurementForward, x, Dev(R[i].Xa));
             if (!forwardOnly) {

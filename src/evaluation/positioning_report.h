@@ -36,14 +36,14 @@ enum class TReportSeriesKind : uint8_t {
     ZeroLine,
     MeasurementForward,  // one cycle (cycle view); side charts also the mean side deviations
     MeasurementBackward,
-    ReadingsForward,     // single readings of the cycles (point series)
+    ReadingsForward,  // single readings of the cycles (point series)
     ReadingsBackward,
-    ArrowForward,        // direction arrows of the shown cycle
+    ArrowForward,  // direction arrows of the shown cycle
     ArrowBackward,
     MeanForward,
-    PlusForward,         // mean + 3 sigma
-    MinusForward,        // mean - 3 sigma
-    BandForward,         // legend entry of the band, holds no points
+    PlusForward,  // mean + 3 sigma
+    MinusForward,  // mean - 3 sigma
+    BandForward,  // legend entry of the band, holds no points
     MeanBackward,
     PlusBackward,
     MinusBackward,
@@ -57,7 +57,7 @@ enum class TReportSeriesKind : uint8_t {
     VdiMinusU,
     VdiPlusA,
     VdiMinusA,
-    VdiU,                // legend entries of the U and A curves
+    VdiU,  // legend entries of the U and A curves
     VdiA,
     Reversal,
 };
@@ -74,8 +74,7 @@ public:
     virtual void ClearSeries(int chart, TReportSeriesKind kind) = 0;
     virtual void SetSeriesActive(int chart, TReportSeriesKind kind, bool active) = 0;
     virtual void AddXY(int chart, TReportSeriesKind kind, double x, double y) = 0;
-    virtual void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1,
-                          double y1) = 0;
+    virtual void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) = 0;
     virtual void SetLegendVisible(int chart, bool visible) = 0;
     virtual void SetChartTitle(int chart, const std::string& title) = 0;
     virtual void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) = 0;
@@ -86,8 +85,8 @@ public:
     // The main chart's axes: the left axis set to minY..maxY widened by a
     // margin where the flags say so, the zero line drawn, the axis formats
     // chosen for the ranges (anyPoint false: increments 1).
-    virtual void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY,
-                               bool anyPoint, bool pointNumberAxis) = 0;
+    virtual void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                               bool pointNumberAxis) = 0;
     // The span labels of the side charts (from StraightnessXPoints/YPoints).
     virtual void ShowSideAxisSpans() = 0;
     // The measuring bar skips this many mouse moves before drawing again.
@@ -126,8 +125,7 @@ public:
     void ClearSeries(int chart, TReportSeriesKind kind) override;
     void SetSeriesActive(int chart, TReportSeriesKind kind, bool active) override;
     void AddXY(int chart, TReportSeriesKind kind, double x, double y) override;
-    void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1,
-                  double y1) override;
+    void AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) override;
     void SetLegendVisible(int chart, bool visible) override { LegendVisible[chart] = visible; }
     void SetChartTitle(int chart, const std::string& title) override { Titles[chart] = title; }
     void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) override {
@@ -160,8 +158,8 @@ struct TPositioningReportState {
 // Options and services the rebuild reads.
 struct TPositioningReportOptions {
     bool ShowTargetColumn = false;  // tables show targets instead of point numbers
-    bool PointNumberAxis = false;   // X axes by point number instead of position
-    bool AllCycles = false;         // show the single readings of all cycles
+    bool PointNumberAxis = false;  // X axes by point number instead of position
+    bool AllCycles = false;  // show the single readings of all cycles
     // The main chart's error axis: minimum and maximum follow the data.
     bool AutoMinimum = true;
     bool AutoMaximum = true;

@@ -8,12 +8,12 @@ void FormatResultHeader(const TUnitSettings& units, const std::string& name, std
     line = name + ":" + "|" + unit + "|" + unit;
 }
 
-void FormatResultRow(const TUnitSettings& units, const std::string& name, std::string& line, double value,
-                     double limit, const TFormatSettings& fs) {
+void FormatResultRow(const TUnitSettings& units, const std::string& name, std::string& line, double value, double limit,
+                     const TFormatSettings& fs) {
     const int index = IndeksJednostki(units, true);
     const double limitBase = UmToMm(limit);
     line = name + "|" + FormatInUnit(units, index, value, fs) + "|" +
-           (limitBase > 0 ? FormatInUnit(units, index, limitBase, fs) : std::string("--"));
+        (limitBase > 0 ? FormatInUnit(units, index, limitBase, fs) : std::string("--"));
 }
 
 bool ExceedsLimit(double value, double limit) {

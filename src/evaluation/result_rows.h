@@ -12,8 +12,8 @@ namespace qmx {
 void FormatResultHeader(const TUnitSettings& units, const std::string& name, std::string& line);
 // name + "|" + value + "|" + limit, both in the deviation unit (value in the
 // base unit, limit in µm); "--" for a limit that is not positive.
-void FormatResultRow(const TUnitSettings& units, const std::string& name, std::string& line, double value,
-                     double limit, const TFormatSettings& fs = LocaleFormatSettings());
+void FormatResultRow(const TUnitSettings& units, const std::string& name, std::string& line, double value, double limit,
+                     const TFormatSettings& fs = LocaleFormatSettings());
 // The limit (µm) is positive and the value (base unit) lies above it.
 bool ExceedsLimit(double value, double limit);
 

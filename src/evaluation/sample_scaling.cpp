@@ -45,11 +45,8 @@ double TSampleScaling::PrzeliczProbke(int32_t cont, double sample) {
     double& a = DynamicAccumulator;
     const double rate = Context.DynamicSampleRate;
     switch (Context.DynamicQuantity) {
-        case dqDistance:
-            a = cont == 0 ? sample : a + sample;
-            return Scaled(a * 1000);
-        case dqVelocity:
-            return Scaled(sample * 1000 * rate);
+        case dqDistance: a = cont == 0 ? sample : a + sample; return Scaled(a * 1000);
+        case dqVelocity: return Scaled(sample * 1000 * rate);
         case dqAcceleration: {
             a = cont == 0 ? 0.0 : (a - sample) * rate * rate;
             const double result = -Scaled(a);
@@ -68,8 +65,8 @@ double TSampleScaling::PrzeliczProbke(int32_t cont, double sample) {
                 const double e = static_cast<double>((scaled - k * 3e8L) / 1e7L);
                 const double r = Context.RotaryRadius;
                 const double beta = Context.RotaryStartAngle;
-                result = RadToArcSec(SafeArcSin((std::sin(beta) * r + e) / r) - beta) +
-                         18000.0 * static_cast<double>(k);
+                result =
+                    RadToArcSec(SafeArcSin((std::sin(beta) * r + e) / r) - beta) + 18000.0 * static_cast<double>(k);
             } else {
                 result = RadToArcSec(SafeArcSin(a * 1000 / Context.AngularOpticsCoeff));
             }
@@ -79,11 +76,8 @@ double TSampleScaling::PrzeliczProbke(int32_t cont, double sample) {
                 default: return result;
             }
         }
-        case dqWollaston:
-            a = cont == 0 ? sample : a + sample;
-            return a * 1e6 * Context.WollastonCoeff;
-        default:
-            return 0.0;
+        case dqWollaston: a = cont == 0 ? sample : a + sample; return a * 1e6 * Context.WollastonCoeff;
+        default: return 0.0;
     }
 }
 

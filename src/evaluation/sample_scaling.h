@@ -12,10 +12,10 @@ namespace qmx {
 
 // DynamicQuantity values.
 enum TDynamicQuantity : int {
-    dqDistance = 0,      // mm
-    dqVelocity = 1,      // mm/s
+    dqDistance = 0,  // mm
+    dqVelocity = 1,  // mm/s
     dqAcceleration = 2,  // m/s²
-    dqAngle = 3,         // in the angle unit
+    dqAngle = 3,  // in the angle unit
     dqWollaston = 4,
 };
 
@@ -23,11 +23,11 @@ enum TDynamicQuantity : int {
 struct TSampleScalingContext {
     int DynamicQuantity = dqDistance;
     int32_t DynamicSampleRate = 1000;  // Hz
-    bool ZnrHead = false;              // head of the second line: no resolution division
+    bool ZnrHead = false;  // head of the second line: no resolution division
     // OpticsResolution, OpticsType, RotaryMode and AngleUnit are used.
     TUnitSettings Units;
-    double RotaryRadius = 51.0;       // mm
-    double RotaryStartAngle = 0.0;    // rad
+    double RotaryRadius = 51.0;  // mm
+    double RotaryStartAngle = 0.0;  // rad
     double AngularOpticsCoeff = 50.8;  // mm
     double WollastonCoeff = 31.0;
 };

@@ -12,8 +12,8 @@ namespace {
 
 // ---- report series -------------------------------------------------------
 
-TReportSeriesSet SeriesOf(bool fwdMean, bool fwdBand, bool bwdMean, bool bwdBand, bool biMean, bool biBand,
-                          bool vdi, bool reversal) {
+TReportSeriesSet SeriesOf(bool fwdMean, bool fwdBand, bool bwdMean, bool bwdBand, bool biMean, bool biBand, bool vdi,
+                          bool reversal) {
     return {fwdMean, fwdBand, bwdMean, bwdBand, biMean, biBand, vdi, reversal};
 }
 
@@ -34,9 +34,9 @@ TPositioningFigures ComputeFigures(const TPunkt& mean, const TPunkt& sigma, cons
     f.Deviation = ComputePositionDeviationFigures(mean);
     f.Repeatability = ComputeRepeatabilityFigures(mean, sigma);
     f.Reversal = ComputeMeanAndMaxReversal(mean);
-    f.PointSpread = axis == 1   ? ComputeMaxPointSpreadX(cycles)
-                    : axis == 2 ? ComputeMaxPointSpreadY(cycles)
-                                : ComputeMaxPointSpread(cycles);
+    f.PointSpread = axis == 1 ? ComputeMaxPointSpreadX(cycles)
+        : axis == 2           ? ComputeMaxPointSpreadY(cycles)
+                              : ComputeMaxPointSpread(cycles);
     return f;
 }
 
@@ -49,13 +49,13 @@ using TFigure = double (*)(const TPositioningFigures&);
 
 struct TLineRule {
     TLineKind Kind;
-    const char* Name;     // language key, or the literal name when Literal
+    const char* Name;  // language key, or the literal name when Literal
     bool Literal;
-    const char* Suffix;   // appended to the key's text
+    const char* Suffix;  // appended to the key's text
     TFigure Figure;
-    double Factor;        // the value shown is Factor · figure
-    const char* Field;    // limit field; for the ISO layout the part after the prefix
-    bool KeepWhenMissing; // stays when backward values are missing
+    double Factor;  // the value shown is Factor · figure
+    const char* Field;  // limit field; for the ISO layout the part after the prefix
+    bool KeepWhenMissing;  // stays when backward values are missing
 };
 
 // The figures by name, as the standards' tables use them.
@@ -77,7 +77,9 @@ struct F {
     }
     static double ScatterMax(const TPositioningFigures& f) { return f.Repeatability.ScatterMax; }
     static double ScatterMean(const TPositioningFigures& f) { return f.Repeatability.ScatterMean; }
-    static double ScatterPlusReversalMax(const TPositioningFigures& f) { return f.Repeatability.ScatterPlusReversalMax; }
+    static double ScatterPlusReversalMax(const TPositioningFigures& f) {
+        return f.Repeatability.ScatterPlusReversalMax;
+    }
     static double PointSpread(const TPositioningFigures& f) { return f.PointSpread; }
     static double ReversalMean(const TPositioningFigures& f) { return f.Reversal.ReversalMean; }
     static double ReversalMax(const TPositioningFigures& f) { return f.Reversal.ReversalMax; }
@@ -85,8 +87,7 @@ struct F {
 
 constexpr TLineRule H(const char* key, bool keep) { return {TLineKind::Header, key, false, "", nullptr, 1, "", keep}; }
 constexpr TLineRule E(bool keep) { return {TLineKind::Empty, "", false, "", nullptr, 1, "", keep}; }
-constexpr TLineRule R(const char* key, const char* suffix, TFigure f, const char* field, bool keep,
-                      double factor = 1) {
+constexpr TLineRule R(const char* key, const char* suffix, TFigure f, const char* field, bool keep, double factor = 1) {
     return {TLineKind::Row, key, false, suffix, f, factor, field, keep};
 }
 constexpr TLineRule N(const char* name, TFigure f, const char* field, bool keep) {
@@ -259,9 +260,7 @@ bool PositioningHasData(const TCykl& cycles) {
     return cycles.Count() > 0 && cycles[cycles.Count() - 1].Punkt.Count() >= 1;
 }
 
-bool PositioningCanEvaluate(const TCykl& cycles) {
-    return cycles.Count() >= 2 && cycles[0].Punkt.Count() > 4;
-}
+bool PositioningCanEvaluate(const TCykl& cycles) { return cycles.Count() >= 2 && cycles[0].Punkt.Count() > 4; }
 
 // ---- report series ----------------------------------------------------------
 
@@ -293,8 +292,8 @@ void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index) {
 
 // ---- evaluation of one axis ---------------------------------------------------
 
-void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list,
-                  int& standardIndex, int axis) {
+void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list, int& standardIndex,
+                  int axis) {
     if (axis < 0 || axis > 2) return;
     if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0) return;
     const TPunkt& mean = MeanOf(data, axis);

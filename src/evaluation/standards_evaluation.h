@@ -35,8 +35,8 @@ enum : TPositioningNorm {
 };
 inline constexpr int kPositioningNormCount = 10;
 inline constexpr std::array<std::string_view, kPositioningNormCount> kPositioningNormNames = {
-    "NMTBA", "ISO 230-2", "VDI/DGQ 3441", "BSI BS 4656 P16", "PN - 81/M-55551.32-3",
-    "JIS B-6330-1980", "JIS B-6192-1999", "ASME B5.54", "GB/T 1721.2", "Corvanel"};
+    "NMTBA",           "ISO 230-2",       "VDI/DGQ 3441", "BSI BS 4656 P16", "PN - 81/M-55551.32-3",
+    "JIS B-6330-1980", "JIS B-6192-1999", "ASME B5.54",   "GB/T 1721.2",     "Corvanel"};
 
 // One line of a results list; Exceeded marks a row whose value lies above its
 // permissible value (drawn in red).
@@ -92,14 +92,14 @@ bool PositioningCanEvaluate(const TCykl& cycles);
 // The series the report chart shows for a standard; an index above 9
 // changes nothing.
 void SetReportSeriesForStandard(TReportSeriesSet& series, TPositioningNorm index);
-void SetReportSeriesForStandard(TMainFields& fields, TPositioningNorm index);   // measured axis
+void SetReportSeriesForStandard(TMainFields& fields, TPositioningNorm index);  // measured axis
 void SetReportSeriesForStandardY(TMainFields& fields, TPositioningNorm index);  // second axis
 void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index);  // third axis
 
 // Fills the results list of one axis (0 measured, 1 second, 2 third) for the
 // standard chosen in that axis's list; a negative choice is set to 0 first.
 // Lists of the run that are empty leave the results list as it was.
-void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list,
-                  int& standardIndex, int axis);
+void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list, int& standardIndex,
+                  int axis);
 
 }  // namespace qmx

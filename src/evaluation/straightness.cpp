@@ -47,9 +47,7 @@ std::vector<TLineAngles> ApplyStraightnessReference(const TCykl& source, TCykl& 
             case srEndPoints:
                 angles.push_back(RemoveEndPointLineInRange(cycle.Punkt, out, firstIndex, lastIndex));
                 break;
-            case srLeastSquares:
-                angles.push_back(RemoveLeastSquaresLine(cycle.Punkt, out));
-                break;
+            case srLeastSquares: angles.push_back(RemoveLeastSquaresLine(cycle.Punkt, out)); break;
             default:
                 out.Assign(cycle.Punkt);
                 angles.push_back({});
@@ -69,9 +67,8 @@ void TStraightnessMeasurement::ClearStraightnessCycles() {
     }
 }
 
-void TStraightnessMeasurement::StoreStraightnessReading(const TStraightnessOptions& options, int cycle,
-                                                        int point, double reading, double channelX,
-                                                        double channelY) {
+void TStraightnessMeasurement::StoreStraightnessReading(const TStraightnessOptions& options, int cycle, int point,
+                                                        double reading, double channelX, double channelY) {
     TPunkt& points = data_.CurrentCycles[cycle].Punkt;
     points.Add();
     TPunktItem& p = points[point];
@@ -98,8 +95,7 @@ void TStraightnessMeasurement::StoreStraightnessReading(const TStraightnessOptio
             p.Xa = point <= 0 ? 0.0 : reading;
             p.Xr = 0;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -115,8 +111,7 @@ std::string TStraightnessMeasurement::VerticalText(const TStraightnessOptions& o
     return FormatInUnit(units_, unit, xa, fs);
 }
 
-void TStraightnessMeasurement::AddStraightnessPointToChart(int cycle, int point,
-                                                           const TStraightnessOptions& options,
+void TStraightnessMeasurement::AddStraightnessPointToChart(int cycle, int point, const TStraightnessOptions& options,
                                                            const TFormatSettings& fs) {
     const TPunktItem& p = data_.CurrentCycles[cycle].Punkt[point];
     const double x = ToDisplayUnit(PositionUnit(), p.Dystans);
@@ -139,20 +134,17 @@ void TStraightnessMeasurement::SetStraightnessChartTitles(int point, const TStra
     v.clear();
     if (options.Method == sm3D)
         v.push_back(title + " - " + language.GetLanguageText("InfoOsPion") + " - " + DateToStr(today, fs));
-    else
-        v.push_back(title + " - " + DateToStr(today, fs));
-    if (options.MeasurementRunning)
-        v.push_back(language.GetLanguageText("InfoPunkt") + " - " + IntToStr(point + 1));
+    else v.push_back(title + " - " + DateToStr(today, fs));
+    if (options.MeasurementRunning) v.push_back(language.GetLanguageText("InfoPunkt") + " - " + IntToStr(point + 1));
     View.Horizontal.TitleLines = {title + " - " + language.GetLanguageText("InfoOsPoziom")};
     ProcessMessages();
 }
 
 void TStraightnessMeasurement::SetStraightnessAxisTitles(const TStraightnessOptions& options,
                                                          const TLanguage& language) {
-    const std::string left =
-        options.Method == smPitchYaw
-            ? language.GetLanguageText("InfoPitch") + " [ " + AngleUnitName(units_) + " ]"
-            : language.GetLanguageText("InfoBlad") + " [ " + UnitNameAt(DeviationUnit()) + " ]";
+    const std::string left = options.Method == smPitchYaw
+        ? language.GetLanguageText("InfoPitch") + " [ " + AngleUnitName(units_) + " ]"
+        : language.GetLanguageText("InfoBlad") + " [ " + UnitNameAt(DeviationUnit()) + " ]";
     const std::string byPosition = language.GetLanguageText("InfoDyst") + " [ " + UnitNameAt(PositionUnit()) + " ]";
     View.Vertical.LeftAxisTitle = left;
     View.Horizontal.LeftAxisTitle = left;
@@ -163,8 +155,7 @@ void TStraightnessMeasurement::SetStraightnessAxisTitles(const TStraightnessOpti
     ProcessMessages();
 }
 
-void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom,
-                                                        const TStraightnessOptions& options,
+void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom, const TStraightnessOptions& options,
                                                         const TLanguage& language, TDateTime today,
                                                         const TFormatSettings& fs) {
     for (TStraightnessChartView* chart : {&View.Vertical, &View.Horizontal}) {
@@ -176,10 +167,10 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
     const int posUnit = PositionUnit();
     const int devUnit = DeviationUnit();
     View.Table.assign(2, {});
-    View.Table[0] = {options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr")
-                                                    : "D [" + UnitNameAt(posUnit) + "]",
-                     "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitNameAt(devUnit)) + "]",
-                     "Xh [" + UnitNameAt(devUnit) + "]"};
+    View.Table[0] = {
+        options.DeviationGridMode == 0 ? language.GetLanguageText("InfoNr") : "D [" + UnitNameAt(posUnit) + "]",
+        "Xv [" + (options.Method == smPitchYaw ? AngleUnitName(units_) : UnitNameAt(devUnit)) + "]",
+        "Xh [" + UnitNameAt(devUnit) + "]"};
     ProcessMessages();
     SetStraightnessChartTitles(0, options, language, today, fs);
     SetStraightnessAxisTitles(options, language);
@@ -193,8 +184,8 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         // when that order is known for this line: a line read from a file,
         // or one that lost an end point since, has only its sorted points.
         const TCykl& raw = data_.StraightnessRawCycles;
-        const bool measuredOrder = options.VerticalByPointNumber && cycle < raw.Count() &&
-                                   raw[cycle].Punkt.Count() == n;
+        const bool measuredOrder =
+            options.VerticalByPointNumber && cycle < raw.Count() && raw[cycle].Punkt.Count() == n;
         const TPunkt& source = measuredOrder ? raw[cycle].Punkt : sorted;
         View.Table.reserve(static_cast<size_t>(n) + 2);
         for (int i = 0; i < n; ++i) {
@@ -222,8 +213,7 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
 
     if (!keepZoom) {
         View.Vertical.LeftRange = {true, options.VerticalAuto.Minimum, options.VerticalAuto.Maximum, minV, maxV};
-        View.Horizontal.LeftRange = {true, options.HorizontalAuto.Minimum, options.HorizontalAuto.Maximum,
-                                     minH, maxH};
+        View.Horizontal.LeftRange = {true, options.HorizontalAuto.Minimum, options.HorizontalAuto.Maximum, minH, maxH};
     }
     ProcessMessages();
     View.Vertical.DrawZeroLine = true;
@@ -233,8 +223,8 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
         View.Vertical.BottomAxis = options.VerticalByPointNumber ? TStraightnessAxisFormat{K::FromRange, 0, 0, 0}
                                                                  : TStraightnessAxisFormat{K::FromOwnRange, 0, 0, 0};
         View.Horizontal.BottomAxis = options.HorizontalByPointNumber
-                                         ? TStraightnessAxisFormat{K::FromRange, 0, 0, 0}
-                                         : TStraightnessAxisFormat{K::FromOwnRange, 0, 0, 0};
+            ? TStraightnessAxisFormat{K::FromRange, 0, 0, 0}
+            : TStraightnessAxisFormat{K::FromOwnRange, 0, 0, 0};
         View.Vertical.LeftAxis = {K::FromOwnRange, 0, 0, 0};
         View.Horizontal.LeftAxis = {K::FromOwnRange, 0, 0, 0};
     } else {

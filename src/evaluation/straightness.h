@@ -111,17 +111,17 @@ struct TStraightness3DView {
 };
 
 struct TStraightnessOptions {
-    uint8_t Method = smAngular;          // StraightnessMethod
-    double BaseLength = 0;               // mm, of the angular optics
+    uint8_t Method = smAngular;  // StraightnessMethod
+    double BaseLength = 0;  // mm, of the angular optics
     bool MeasurementRunning = false;
     bool VerticalByPointNumber = false;  // X of the vertical chart: point number, else position
     bool HorizontalByPointNumber = false;
-    int DeviationGridMode = 0;           // first table column: 0 number, 1 whole position, 2 position
-    TAxisAuto VerticalAuto;              // error axis of the vertical chart
-    TAxisAuto HorizontalAuto;            // error axis of the horizontal chart
+    int DeviationGridMode = 0;  // first table column: 0 number, 1 whole position, 2 position
+    TAxisAuto VerticalAuto;  // error axis of the vertical chart
+    TAxisAuto HorizontalAuto;  // error axis of the horizontal chart
     TAxisAuto Bottom3DAuto, Left3DAuto, Depth3DAuto;
-    bool ReferenceVisible3D = true;      // chord series of the 3D chart
-    bool DifferenceVisible3D = true;     // both difference series
+    bool ReferenceVisible3D = true;  // chord series of the 3D chart
+    bool DifferenceVisible3D = true;  // both difference series
 };
 
 // The visible part of a chart's bottom axis (in the shown unit, or point
@@ -165,15 +165,14 @@ public:
     // Appends a point to the cycle's Punkt and fills it by the method; point
     // is the index of the new point (stations are numbered in order).
     // EListError when the cycle does not exist.
-    void StoreStraightnessReading(const TStraightnessOptions& options, int cycle, int point,
-                                  double reading, double channelX, double channelY);
+    void StoreStraightnessReading(const TStraightnessOptions& options, int cycle, int point, double reading,
+                                  double channelX, double channelY);
     bool StraightnessHasData() const;
 
     void AddStraightnessPointToChart(int cycle, int point, const TStraightnessOptions& options,
                                      const TFormatSettings& fs = LocaleFormatSettings());
-    void SetStraightnessChartTitles(int point, const TStraightnessOptions& options,
-                                    const TLanguage& language, TDateTime today,
-                                    const TFormatSettings& fs = LocaleFormatSettings());
+    void SetStraightnessChartTitles(int point, const TStraightnessOptions& options, const TLanguage& language,
+                                    TDateTime today, const TFormatSettings& fs = LocaleFormatSettings());
     void SetStraightnessAxisTitles(const TStraightnessOptions& options, const TLanguage& language);
     // Rebuilds both charts and the table from the referenced lines. With the
     // vertical chart by point number the line is taken in the order of
@@ -186,14 +185,12 @@ public:
     // axes. False (range untouched) when the cycle does not exist.
     bool GetStraightnessVerticalRange(int cycle, const TStraightnessOptions& options,
                                       const TStraightnessVisibleRange& verticalAxis,
-                                      const TStraightnessVisibleRange& horizontalAxis,
-                                      TStraightnessRange& range) const;
+                                      const TStraightnessVisibleRange& horizontalAxis, TStraightnessRange& range) const;
 
     void SetStraightness3DAxisTitles(const TLanguage& language);
     // With fewer than two distinct positions the line has no chord: only the
     // measured points are drawn.
-    void RedrawStraightness3DChart(int cycle, const TStraightnessOptions& options,
-                                   const TLanguage& language);
+    void RedrawStraightness3DChart(int cycle, const TStraightnessOptions& options, const TLanguage& language);
 
     // Samples of the chord and difference series: the step is a hundredth of
     // the line's length.
@@ -202,10 +199,8 @@ public:
 private:
     int PositionUnit() const;
     int DeviationUnit() const;
-    std::string VerticalText(const TStraightnessOptions& options, double xa,
-                             const TFormatSettings& fs) const;
-    void AddPointRow(int i, const TPunktItem& p, const TStraightnessOptions& options,
-                     const TFormatSettings& fs);
+    std::string VerticalText(const TStraightnessOptions& options, double xa, const TFormatSettings& fs) const;
+    void AddPointRow(int i, const TPunktItem& p, const TStraightnessOptions& options, const TFormatSettings& fs);
     void ProcessMessages() const {
         if (processMessages_) processMessages_();
     }

@@ -27,17 +27,14 @@ void TVelocityMeasurement::StoreVelocitySample(int index, double value) {
     PointAtSampleIndex(cycles_[0].Punkt, index, TPunktItem{kNoValue, 0.0, 0.0}) = TPunktItem{value, 0.0, 0.0};
 }
 
-bool TVelocityMeasurement::VelocityHasData() const {
-    return cycles_.Count() > 0 && cycles_[0].Punkt.Count() > 0;
-}
+bool TVelocityMeasurement::VelocityHasData() const { return cycles_.Count() > 0 && cycles_[0].Punkt.Count() > 0; }
 
 double TVelocityMeasurement::SampleX(int i, bool numberedBySample) {
     return numberedBySample ? i + 1.0 : i / kVelocitySamplesPerSecond;
 }
 
-void TVelocityMeasurement::SetVelocityChartTitles(int point, const TVelocityOptions& options,
-                                                  const TLanguage& language, TDateTime today,
-                                                  const TFormatSettings& fs) {
+void TVelocityMeasurement::SetVelocityChartTitles(int point, const TVelocityOptions& options, const TLanguage& language,
+                                                  TDateTime today, const TFormatSettings& fs) {
     View.TitleLines.clear();
     View.TitleLines.push_back(language.GetLanguageText("InfoWykPred") + " - " + DateToStr(today, fs));
     if (options.MeasurementRunning)
@@ -50,11 +47,9 @@ void TVelocityMeasurement::SetVelocityAxisTitles(const TVelocityOptions& options
                                                     : language.GetLanguageText("InfoCzas") + " [s]";
 }
 
-void TVelocityMeasurement::AddSampleRow(int i, double v, const TVelocityOptions& options,
-                                        const TFormatSettings& fs) {
+void TVelocityMeasurement::AddSampleRow(int i, double v, const TVelocityOptions& options, const TFormatSettings& fs) {
     auto row = [&](int k, std::string value) {
-        View.Table[static_cast<size_t>(k) + 1] = {IntToStr(k + 1),
-                                                  FormatTwoDecimals(k / kVelocitySamplesPerSecond, fs),
+        View.Table[static_cast<size_t>(k) + 1] = {IntToStr(k + 1), FormatTwoDecimals(k / kVelocitySamplesPerSecond, fs),
                                                   std::move(value)};
     };
     if (View.Table.size() < static_cast<size_t>(i) + 2) View.Table.resize(static_cast<size_t>(i) + 2);
@@ -69,8 +64,7 @@ void TVelocityMeasurement::AddSampleRow(int i, double v, const TVelocityOptions&
     row(i, FormatInVelocityUnit(options.VelocityUnit, mmPerS, fs));
 }
 
-void TVelocityMeasurement::AddVelocitySampleToChart(int i, const TVelocityOptions& options,
-                                                    const TFormatSettings& fs) {
+void TVelocityMeasurement::AddVelocitySampleToChart(int i, const TVelocityOptions& options, const TFormatSettings& fs) {
     const TPunkt& points = cycles_[0].Punkt;
     const double v = ToVelocityUnit(options.VelocityUnit, points[i].Dystans);
     AddSampleRow(i, v, options, fs);
@@ -164,13 +158,12 @@ void TVelocityMeasurement::RedrawVelocityChart(bool keepView, const TVelocityOpt
     if (mean > maximum) maximum = mean;
     if (options.ShowMean && n > 0) {
         View.Mean.push_back({options.NumberedBySample ? 1.0 : 0.0, mean});
-        View.Mean.push_back({options.NumberedBySample ? static_cast<double>(n) : (n - 1) / kVelocitySamplesPerSecond,
-                             mean});
+        View.Mean.push_back(
+            {options.NumberedBySample ? static_cast<double>(n) : (n - 1) / kVelocitySamplesPerSecond, mean});
     }
 
     View.LeftRange = {};
-    if (!keepView)
-        View.LeftRange = {true, options.AxisAutoMinimum, options.AxisAutoMaximum, minimum, maximum};
+    if (!keepView) View.LeftRange = {true, options.AxisAutoMinimum, options.AxisAutoMaximum, minimum, maximum};
     View.DrawZeroLine = true;
 
     bool anySamples = false;

@@ -61,11 +61,11 @@ struct TVelocityVisibleRange {
 };
 
 struct TVelocityOptions {
-    int VelocityUnit = 0;             // index of kVelocityUnitNames
-    bool NumberedBySample = false;    // X axis by sample number, else time
+    int VelocityUnit = 0;  // index of kVelocityUnitNames
+    bool NumberedBySample = false;  // X axis by sample number, else time
     bool ShowMean = false;
     bool MeasurementRunning = false;
-    bool AxisAutoMinimum = true;      // the axis-scaling dialog's two choices
+    bool AxisAutoMinimum = true;  // the axis-scaling dialog's two choices
     bool AxisAutoMaximum = true;
 };
 
@@ -92,8 +92,8 @@ public:
     static double SampleX(int i, bool numberedBySample);
 
     // Title lines: "InfoWykPred" - date; while running also "InfoPunkt" - point + 1.
-    void SetVelocityChartTitles(int point, const TVelocityOptions& options, const TLanguage& language,
-                                TDateTime today, const TFormatSettings& fs = LocaleFormatSettings());
+    void SetVelocityChartTitles(int point, const TVelocityOptions& options, const TLanguage& language, TDateTime today,
+                                const TFormatSettings& fs = LocaleFormatSettings());
     void SetVelocityAxisTitles(const TVelocityOptions& options, const TLanguage& language);
 
     // Shows stored sample i live: its point, its table row and, with the mean
@@ -105,14 +105,13 @@ public:
     // horizontal axis' range in force when the view is kept (a zoom); without
     // it (or when the view is not kept, the zoom being undone) the mean covers
     // every sample.
-    void RedrawVelocityChart(bool keepView, const TVelocityOptions& options, const TLanguage& language,
-                             TDateTime today, std::optional<TVelocityVisibleRange> visible = std::nullopt,
+    void RedrawVelocityChart(bool keepView, const TVelocityOptions& options, const TLanguage& language, TDateTime today,
+                             std::optional<TVelocityVisibleRange> visible = std::nullopt,
                              const TFormatSettings& fs = LocaleFormatSettings());
 
     // The sample indexes inside the visible range of the horizontal axis;
     // false (nothing set) when there is no cycle.
-    bool GetVelocityRange(const TVelocityVisibleRange& axis, bool numberedBySample, int& first,
-                          int& last) const;
+    bool GetVelocityRange(const TVelocityVisibleRange& axis, bool numberedBySample, int& first, int& last) const;
 
 private:
     void AddSampleRow(int i, double v, const TVelocityOptions& options, const TFormatSettings& fs);

@@ -23,9 +23,7 @@ const TFormatSettings& DotSettings() {
     return fs;
 }
 
-std::string Fixed(double v, int decimals) {
-    return FloatToStrF(v, TFloatFormat::ffFixed, 15, decimals, DotSettings());
-}
+std::string Fixed(double v, int decimals) { return FloatToStrF(v, TFloatFormat::ffFixed, 15, decimals, DotSettings()); }
 
 // Padded on the left to width characters; "µ" is one character (one byte in
 // the saved file), not its two UTF-8 bytes.
@@ -111,8 +109,8 @@ void BuildAbsolute(const ICompensationSource& source, const TCompensationOptions
     const bool upward = mean[mean.Count() - 1].Dystans > o.BaseValue;
     for (int i = 0; i < mean.Count(); ++i) {
         const TPunktItem& p = mean[i];
-        const double pos = upward ? PositionInUnit(unit, p.Dystans) + o.BaseValue
-                                  : PositionInUnit(unit, p.Dystans) - o.BaseValue;
+        const double pos =
+            upward ? PositionInUnit(unit, p.Dystans) + o.BaseValue : PositionInUnit(unit, p.Dystans) - o.BaseValue;
         lines.push_back(Right(std::to_string(i + 1), 6) + Right(Fixed(pos, 4), 20) +
                         Right(ErrorText(unit, p.Xa - ref), 20) + Right(ErrorText(unit, p.Xr - ref), 20) +
                         Right(ErrorText(unit, (p.Xa + p.Xr - 2 * ref) / 2), 20));
@@ -235,8 +233,8 @@ void BuildFanuc(const ICompensationSource& source, const TCompensationOptions& o
     lines.push_back("N3624" + p + "R" + Fixed(ToMicrometres(mean[1].Dystans - mean[0].Dystans), 0) + ";");
     lines.push_back("N10000" + p + "R" + Fixed(ToMicrometres(Mid(mean[0]) - Mid(mean[b])), 0) + ";");
     for (int i = 1; i < n; ++i)
-        lines.push_back("N" + std::to_string(10000 + i) + p + "R" + Fixed(ToMicrometres(Mid(mean[i]) - Mid(mean[i - 1])), 0) +
-                        ";");
+        lines.push_back("N" + std::to_string(10000 + i) + p + "R" +
+                        Fixed(ToMicrometres(Mid(mean[i]) - Mid(mean[i - 1])), 0) + ";");
     lines.push_back("G11;");
 }
 
@@ -249,7 +247,7 @@ void BuildHeidenhain(const TCompensationOptions& o, const TPunkt& mean, const st
     for (int i = 0; i < mean.Count(); ++i) {
         const TPunktItem& p = mean[i];
         std::string line = Right(std::to_string(i + 1), 6) + Right(Fixed(p.Dystans, 4), 20) +
-                           Right(Fixed(ToMicrometres(p.Xa - p.Xr), 0), 20);
+            Right(Fixed(ToMicrometres(p.Xa - p.Xr), 0), 20);
         const std::string error = Fixed(ToMicrometres((p.Xa + p.Xr - 2 * ref) / 2), 0);
         for (int axis = 0; axis < 3; ++axis) line += Right(axis == o.Axis ? error : "0", 20);
         lines.push_back(std::move(line));
@@ -344,8 +342,7 @@ TCompensationTable BuildCompensationTable(const ICompensationSource& source, con
         table.Problem = {oneStep ? "ErrTabKompDwaPunkty" : "ErrTabKompBrakPunktow", {}};
         return table;
     }
-    if (f == TCompensationFormat::Siemens &&
-        (o.BasePoint < 0 || o.BasePoint >= mean.Count()))
+    if (f == TCompensationFormat::Siemens && (o.BasePoint < 0 || o.BasePoint >= mean.Count()))
         table.Problem = {"ErrTabKompPunktBazowy", {}};
     if (f == TCompensationFormat::Fanuc &&
         (o.BasePoint < 0 || o.BasePoint >= mean.Count() || o.BasePoint >= first->Count()))

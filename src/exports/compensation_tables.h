@@ -18,8 +18,8 @@ namespace qmx {
 
 enum class TCompensationFormat : uint8_t { Absolute = 0, Incremental, Siemens, HP, Fanuc, Heidenhain };
 
-inline constexpr std::array<std::string_view, 6> kCompensationFormatNames = {
-    "Absolute", "Incremental", "SIEMENS", "HP", "Fanuc", "Heidenhain"};
+inline constexpr std::array<std::string_view, 6> kCompensationFormatNames = {"Absolute", "Incremental", "SIEMENS",
+                                                                             "HP",       "Fanuc",       "Heidenhain"};
 inline constexpr std::array<std::string_view, 2> kCompensationMeasuringSystems = {"0", "1"};
 inline constexpr std::array<std::string_view, 3> kSiemensAxisNames = {"AX1", "AX2", "AX3"};
 inline constexpr std::array<std::string_view, 8> kFanucAxisNames = {"1", "2", "3", "4", "5", "6", "7", "8"};
@@ -59,16 +59,16 @@ public:
 // The operator's choices in the dialog.
 struct TCompensationOptions {
     TCompensationFormat Format = TCompensationFormat::Absolute;
-    int MeasuringSystem = 0;      // index of kCompensationMeasuringSystems
+    int MeasuringSystem = 0;  // index of kCompensationMeasuringSystems
     // Index of the chosen base point: in the (possibly reversed) work list for
     // SIEMENS, in the first cycle and the mean points for Fanuc.
     int BasePoint = 0;
-    double BaseValue = 0;         // mm, or inch in the inch system
+    double BaseValue = 0;  // mm, or inch in the inch system
     uint8_t ErrorUnit = kErrorUnitMicrometre;
-    int Axis = 0;                 // index into the format's axis names
-    bool Siemens840 = true;       // false: "808/828"
-    bool ReversePoints = false;   // "Odwróć punkty"
-    bool Negate = false;          // "Zmień znak"
+    int Axis = 0;  // index into the format's axis names
+    bool Siemens840 = true;  // false: "808/828"
+    bool ReversePoints = false;  // "Odwróć punkty"
+    bool Negate = false;  // "Zmień znak"
 };
 
 // A message for the operator: a language key of section "Strings" and the

@@ -71,8 +71,8 @@ std::vector<std::string> GenerujProgramCNC(const TRouteParameters& p) {
 
     if (iso) {
         const size_t cs = static_cast<size_t>(p.CoordinateSystem) < kRouteCoordinateSystems.size()
-                              ? static_cast<size_t>(p.CoordinateSystem)
-                              : 0;
+            ? static_cast<size_t>(p.CoordinateSystem)
+            : 0;
         lines.insert(lines.end(), {"%", "O0001", "G94 G40 G98 G49", std::string(kRouteCoordinateSystems[cs])});
         lines.push_back("G90 G01 " + std::string(axis) + std::to_string(RoundRouteValue(p.BasePoint)) + " F" +
                         std::to_string(RoundRouteValue(p.Feed)));
@@ -87,47 +87,46 @@ std::vector<std::string> GenerujProgramCNC(const TRouteParameters& p) {
     }
 
     switch (p.Method) {
-    case 0:
-        for (int64_t c = 1; c <= Z; ++c) {
-            if (c > 1) w.Back(D), w.Dwell(), w.Forward(D), w.Dwell();
-            for (int64_t i = 0; i < N; ++i) w.Move(S), w.Dwell();
-            w.Forward(D), w.Dwell(), w.Back(D), w.Dwell();
-            if (p.OneWay) {
-                w.Move(-(N * S));
-            } else {
-                for (int64_t i = 0; i < N; ++i) w.Move(-S), w.Dwell();
-            }
-        }
-        break;
-    case 1:
-        for (int64_t k = 1; k <= N; ++k) {
-            if (k > 1) w.Move(S), w.Dwell();
+        case 0:
             for (int64_t c = 1; c <= Z; ++c) {
                 if (c > 1) w.Back(D), w.Dwell(), w.Forward(D), w.Dwell();
+                for (int64_t i = 0; i < N; ++i) w.Move(S), w.Dwell();
                 w.Forward(D), w.Dwell(), w.Back(D), w.Dwell();
+                if (p.OneWay) {
+                    w.Move(-(N * S));
+                } else {
+                    for (int64_t i = 0; i < N; ++i) w.Move(-S), w.Dwell();
+                }
             }
-        }
-        break;
-    case 2:
-        for (int64_t k = 1; k <= N; ++k) {
-            if (k > 1) w.Move(S), w.Dwell();
-            for (int64_t c = 1; c < Z; ++c) w.Back(D), w.Dwell(), w.Forward(D), w.Dwell();
-            for (int64_t c = 1; c <= Z; ++c) w.Forward(D), w.Dwell(), w.Back(D), w.Dwell();
-        }
-        break;
-    case 3:
-        for (int64_t k = 0; k <= N; ++k) {
-            const int64_t r = k == 0 ? Z - 1 : Z;
-            const int64_t d = (k == 0 || k == N) ? D : S;
-            for (int64_t i = 0; i < r; ++i) w.Dwell(), w.Back(d), w.Dwell(), w.Forward(d);
-            if (k == 0) w.Dwell();
-            if (k == N - 1) w.Forward(D);
-            else if (k < N) w.Move(S);
-        }
-        if (!iso) w.Dwell();
-        break;
-    default:
-        break;
+            break;
+        case 1:
+            for (int64_t k = 1; k <= N; ++k) {
+                if (k > 1) w.Move(S), w.Dwell();
+                for (int64_t c = 1; c <= Z; ++c) {
+                    if (c > 1) w.Back(D), w.Dwell(), w.Forward(D), w.Dwell();
+                    w.Forward(D), w.Dwell(), w.Back(D), w.Dwell();
+                }
+            }
+            break;
+        case 2:
+            for (int64_t k = 1; k <= N; ++k) {
+                if (k > 1) w.Move(S), w.Dwell();
+                for (int64_t c = 1; c < Z; ++c) w.Back(D), w.Dwell(), w.Forward(D), w.Dwell();
+                for (int64_t c = 1; c <= Z; ++c) w.Forward(D), w.Dwell(), w.Back(D), w.Dwell();
+            }
+            break;
+        case 3:
+            for (int64_t k = 0; k <= N; ++k) {
+                const int64_t r = k == 0 ? Z - 1 : Z;
+                const int64_t d = (k == 0 || k == N) ? D : S;
+                for (int64_t i = 0; i < r; ++i) w.Dwell(), w.Back(d), w.Dwell(), w.Forward(d);
+                if (k == 0) w.Dwell();
+                if (k == N - 1) w.Forward(D);
+                else if (k < N) w.Move(S);
+            }
+            if (!iso) w.Dwell();
+            break;
+        default: break;
     }
 
     if (iso) {
@@ -150,8 +149,8 @@ double TRouteMoveAway::AfterChange(int method, double entered) {
 bool IsLegalRouteProgramName(std::string_view name) {
     if (name.empty() || name.size() > 24) return false;
     for (const char ch : name) {
-        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-                        ch == '_' || ch == '-';
+        const bool ok =
+            (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
         if (!ok) return false;
     }
     return true;
@@ -165,8 +164,8 @@ std::string RouteProgramName(std::string_view fileName) {
     return std::string(name);
 }
 
-std::optional<std::vector<std::string>> RouteLinesForSave(const std::vector<std::string>& lines,
-                                                          TRouteDialect dialect, std::string_view fileName) {
+std::optional<std::vector<std::string>> RouteLinesForSave(const std::vector<std::string>& lines, TRouteDialect dialect,
+                                                          std::string_view fileName) {
     if (dialect == TRouteDialect::Iso) return lines;
     const std::string name = RouteProgramName(fileName);
     if (!IsLegalRouteProgramName(name)) return std::nullopt;

@@ -23,18 +23,18 @@ inline constexpr std::array<std::string_view, 7> kRouteCoordinateSystems = {"G53
 
 // The dialog's values as the controls hold them (not yet rounded).
 struct TRouteParameters {
-    int Method = 0;              // 0 linear, 1..3 pilgrim step 1..3
-    int Axis = 0;                // index into kRouteAxisLetters
-    double Feed = 100;           // mm/min
+    int Method = 0;  // 0 linear, 1..3 pilgrim step 1..3
+    int Axis = 0;  // index into kRouteAxisLetters
+    double Feed = 100;  // mm/min
     double DwellSeconds = 3;
-    bool Measure3D = false;      // the 3D head needs 4 s more at each point
-    double Step = 10;            // mm; its sign is the run direction
-    double MoveAway = 1;         // mm
+    bool Measure3D = false;  // the 3D head needs 4 s more at each point
+    double Step = 10;  // mm; its sign is the run direction
+    double MoveAway = 1;  // mm
     double Cycles = 2;
     double Points = 5;
-    double BasePoint = 0;        // mm, ISO only
-    int CoordinateSystem = 0;    // index into kRouteCoordinateSystems, ISO only
-    bool OneWay = false;         // linear method only
+    double BasePoint = 0;  // mm, ISO only
+    int CoordinateSystem = 0;  // index into kRouteCoordinateSystems, ISO only
+    bool OneWay = false;  // linear method only
     TRouteDialect Dialect = TRouteDialect::Iso;
 };
 
@@ -85,8 +85,8 @@ std::string RouteProgramName(std::string_view fileName);
 // What saving does to the memo before writing: a conversational program
 // takes the file's name in its first and last lines (unless it is "CODE").
 // nullopt: the name is no legal program name and nothing may be written.
-std::optional<std::vector<std::string>> RouteLinesForSave(const std::vector<std::string>& lines,
-                                                          TRouteDialect dialect, std::string_view fileName);
+std::optional<std::vector<std::string>> RouteLinesForSave(const std::vector<std::string>& lines, TRouteDialect dialect,
+                                                          std::string_view fileName);
 
 // The bytes of a saved program: every line ended by CR LF.
 std::string RouteFileBytes(const std::vector<std::string>& lines);

@@ -22,11 +22,9 @@ bool IsOleServerInstalled(std::string_view progId, const TOfficeInstallation& of
 
 std::string EnvironmentCellText(std::string_view labelText, std::string_view unit) {
     size_t b = 0;
-    while (b < labelText.size() && labelText[b] == ' ')
-        ++b;
+    while (b < labelText.size() && labelText[b] == ' ') ++b;
     size_t e = b;
-    if (e < labelText.size() && (labelText[e] == '-' || labelText[e] == '+'))
-        ++e;
+    if (e < labelText.size() && (labelText[e] == '-' || labelText[e] == '+')) ++e;
     bool digits = false;
     while (e < labelText.size() &&
            (std::isdigit(static_cast<unsigned char>(labelText[e])) || labelText[e] == '.' || labelText[e] == ',')) {
@@ -39,8 +37,7 @@ std::string EnvironmentCellText(std::string_view labelText, std::string_view uni
     } else {
         // No number ("--", an empty label): the whole text stands.
         size_t last = labelText.size();
-        while (last > b && labelText[last - 1] == ' ')
-            --last;
+        while (last > b && labelText[last - 1] == ' ') --last;
         value = std::string(labelText.substr(b, last - b));
     }
     value += ' ';
@@ -53,9 +50,8 @@ std::string OleErrorText(const TLanguageLookup& language, std::string_view key, 
     return FillLanguagePattern(pattern, {appName});
 }
 
-TSpreadsheetExport::TSpreadsheetExport(ISpreadsheetSink* excel, ISpreadsheetSink* calc,
-                                       const IReadoutSource& source, TLanguageLookup language,
-                                       const TFormatSettings& fs)
+TSpreadsheetExport::TSpreadsheetExport(ISpreadsheetSink* excel, ISpreadsheetSink* calc, const IReadoutSource& source,
+                                       TLanguageLookup language, const TFormatSettings& fs)
     : excel_(excel), calc_(calc), source_(source), language_(std::move(language)), fs_(fs) {}
 
 std::string TSpreadsheetExport::SheetName(bool forExcel) const {
@@ -64,8 +60,7 @@ std::string TSpreadsheetExport::SheetName(bool forExcel) const {
 }
 
 std::array<std::string, 3> TSpreadsheetExport::HeaderTexts(bool forExcel) const {
-    return {language_((forExcel && source_.ZnrHead()) ? "CapKalvimorZNR" : "CapKalvimor"),
-            std::string(kVersionText),
+    return {language_((forExcel && source_.ZnrHead()) ? "CapKalvimorZNR" : "CapKalvimor"), std::string(kVersionText),
             language_("InfoDataPom") + " " + DateToStr(source_.Now(), fs_)};
 }
 
@@ -73,9 +68,9 @@ std::array<std::string, 10> TSpreadsheetExport::TitleTexts() const {
     const int kind = source_.MeasurementKind();
     const std::string quantity = (kind >= 0 && kind < 5) ? language_(kQuantityKeys[kind]) : std::string();
     const std::string temp = language_("InfoTemp");
-    return {language_("InfoNr"),      language_("InfoCzas"),    quantity,    language_("InfoWilg"),
-            language_("InfoCis"),     language_("InfoTempPow"), language_("InfoTempMat"),
-            temp + " 1",              temp + " 2",              temp + " 3"};
+    return {
+        language_("InfoNr"),      language_("InfoCzas"),    quantity,    language_("InfoWilg"), language_("InfoCis"),
+        language_("InfoTempPow"), language_("InfoTempMat"), temp + " 1", temp + " 2",           temp + " 3"};
 }
 
 std::array<std::string, 10> TSpreadsheetExport::RowTexts(bool forCalc) const {
@@ -84,15 +79,15 @@ std::array<std::string, 10> TSpreadsheetExport::RowTexts(bool forCalc) const {
     cells[1] = (forCalc ? "_" : "") + TimeToStr(source_.Now(), fs_);
     std::string unit;
     switch (source_.MeasurementKind()) {
-    case 2: unit = source_.VelocityUnitSuffix(); break;
-    case 3: unit = source_.AngleUnitSuffix(); break;
-    default: unit = source_.LengthUnitSuffix(); break;
+        case 2: unit = source_.VelocityUnitSuffix(); break;
+        case 3: unit = source_.AngleUnitSuffix(); break;
+        default: unit = source_.LengthUnitSuffix(); break;
     }
     // Always a point, whatever the system's separator.
     TFormatSettings dot = fs_;
     dot.DecimalSeparator = '.';
-    cells[2] = FloatToStrF(source_.DisplayValue(), TFloatFormat::ffFixed, 15, source_.DisplayPrecision(), dot) +
-               " " + unit;
+    cells[2] =
+        FloatToStrF(source_.DisplayValue(), TFloatFormat::ffFixed, 15, source_.DisplayPrecision(), dot) + " " + unit;
     cells[3] = EnvironmentCellText(source_.LabelText(TReadoutLabel::Humidity), "%");
     cells[4] = EnvironmentCellText(source_.LabelText(TReadoutLabel::Pressure), source_.PressureUnitSuffix());
     const std::string t = source_.TemperatureUnitSuffix();
@@ -107,63 +102,50 @@ std::array<std::string, 10> TSpreadsheetExport::RowTexts(bool forCalc) const {
 bool TSpreadsheetExport::WriteHeader(ISpreadsheetSink& sink, bool forExcel) {
     const auto header = HeaderTexts(forExcel);
     for (int r = 0; r < 3; ++r)
-        if (!sink.SetCellText(0, r, header[r]))
-            return false;
+        if (!sink.SetCellText(0, r, header[r])) return false;
     const auto titles = TitleTexts();
     for (int c = 0; c < 10; ++c)
-        if (!sink.SetCellText(c, 4, titles[c]))
-            return false;
+        if (!sink.SetCellText(c, 4, titles[c])) return false;
     return true;
 }
 
 bool TSpreadsheetExport::StartExcelExport() {
     OleRowCounter = 1;
-    if (!excel_ || !excel_->Open())
-        return false;
+    if (!excel_ || !excel_->Open()) return false;
     // Reached: from here on the workbook application is the target, even
     // when a later step fails.
     target_ = excel_;
-    if (!excel_->NameActiveSheet(SheetName(true)) || !WriteHeader(*excel_, true))
-        return false;
+    if (!excel_->NameActiveSheet(SheetName(true)) || !WriteHeader(*excel_, true)) return false;
     OleRowCounter = 1;
     return excel_->ShowApplication();
 }
 
 bool TSpreadsheetExport::StartCalcExport() {
     OleRowCounter = 1;
-    if (!calc_ || !calc_->Open())
-        return false;
+    if (!calc_ || !calc_->Open()) return false;
     const int n = calc_->SheetCount();
-    if (n < 0)
-        return false;
+    if (n < 0) return false;
     const std::string name = SheetName(false);
-    if (!calc_->InsertSheet(name, n))
-        return false;
+    if (!calc_->InsertSheet(name, n)) return false;
     for (int i = 0; i < n; ++i)
-        if (!calc_->RemoveSheet(0))
-            return false;
+        if (!calc_->RemoveSheet(0)) return false;
     // Only a created sheet replaces the target; earlier failures keep the old one.
-    if (!calc_->UseSheet(name))
-        return false;
+    if (!calc_->UseSheet(name)) return false;
     target_ = calc_;
-    if (!WriteHeader(*calc_, false))
-        return false;
+    if (!WriteHeader(*calc_, false)) return false;
     OleRowCounter = 1;
     return true;
 }
 
 bool TSpreadsheetExport::AddRow(ISpreadsheetSink* sink, bool forCalc) {
     // A row of one application cannot go to the other's target.
-    if (!target_ || target_ != sink)
-        return false;
+    if (!target_ || target_ != sink) return false;
     const int row = OleRowCounter + 4;
     const auto cells = RowTexts(forCalc);
-    if (!sink->SetCellText(0, row, cells[0]))
-        return false;
+    if (!sink->SetCellText(0, row, cells[0])) return false;
     ++OleRowCounter;
     for (int c = 1; c < 10; ++c)
-        if (!sink->SetCellText(c, row, cells[c]))
-            return false;
+        if (!sink->SetCellText(c, row, cells[c])) return false;
     return true;
 }
 

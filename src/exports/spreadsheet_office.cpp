@@ -30,8 +30,7 @@ namespace {
 // {"id":n,"ok":true,"result":r} or {"id":n,"ok":false,"error":"..."}.
 bool FindNumber(const std::string& line, const char* member, long& value) {
     const auto at = line.find(member);
-    if (at == std::string::npos)
-        return false;
+    if (at == std::string::npos) return false;
     const char* start = line.c_str() + at + std::char_traits<char>::length(member);
     char* end = nullptr;
     value = std::strtol(start, &end, 10);
@@ -55,8 +54,7 @@ bool TOfficeCalcSink::TakeReply(const std::string& line) {
 }
 
 void TOfficeCalcSink::Drain() {
-    if (!helper_)
-        return;
+    if (!helper_) return;
     std::string line;
     for (;;) {
         const auto r = helper_->ReadLine(line, 0);
@@ -64,15 +62,13 @@ void TOfficeCalcSink::Drain() {
             TakeReply(line);
             continue;
         }
-        if (r == TChildProcess::TReadResult::Closed)
-            broken_ = true;
+        if (r == TChildProcess::TReadResult::Closed) broken_ = true;
         return;
     }
 }
 
 bool TOfficeCalcSink::Send(const std::string& members) {
-    if (!helper_)
-        return false;
+    if (!helper_) return false;
     const std::string line = "{\"id\":" + std::to_string(nextId_++) + "," + members + "}";
     if (!helper_->WriteLine(line)) {
         broken_ = true;
@@ -83,8 +79,7 @@ bool TOfficeCalcSink::Send(const std::string& members) {
 
 bool TOfficeCalcSink::Request(const std::string& members, long* result) {
     const long id = nextId_;
-    if (!Send(members))
-        return false;
+    if (!Send(members)) return false;
     std::string line;
     for (;;) {
         // A local wait: the reply, the helper's end or the time-out.
@@ -106,8 +101,7 @@ bool TOfficeCalcSink::Request(const std::string& members, long* result) {
             lastError_ = at == std::string::npos ? line : line.substr(at + 8);
             return false;
         }
-        if (result && !FindNumber(line, "\"result\":", *result))
-            *result = 0;
+        if (result && !FindNumber(line, "\"result\":", *result)) *result = 0;
         return true;
     }
 }
@@ -121,8 +115,7 @@ bool TOfficeCalcSink::Open() {
             argv.push_back("--profile");
             argv.push_back(settings_.Profile);
         }
-        if (settings_.Headless)
-            argv.push_back("--headless");
+        if (settings_.Headless) argv.push_back("--headless");
         if (!helper_->Start(argv)) {
             helper_.reset();
             return false;
@@ -130,17 +123,14 @@ bool TOfficeCalcSink::Open() {
         broken_ = false;
     }
     long pid = 0;
-    if (!Request("\"op\":\"open\"", &pid))
-        return false;
-    if (pid > 0)
-        officeGroup_ = static_cast<int>(pid);
+    if (!Request("\"op\":\"open\"", &pid)) return false;
+    if (pid > 0) officeGroup_ = static_cast<int>(pid);
     return true;
 }
 
 int TOfficeCalcSink::SheetCount() {
     long n = -1;
-    if (!Request("\"op\":\"sheet_count\"", &n))
-        return -1;
+    if (!Request("\"op\":\"sheet_count\"", &n)) return -1;
     return static_cast<int>(n);
 }
 
@@ -158,8 +148,7 @@ bool TOfficeCalcSink::NameActiveSheet(const std::string&) { return false; }
 bool TOfficeCalcSink::ShowApplication() { return Request("\"op\":\"show\""); }
 
 bool TOfficeCalcSink::UseSheet(const std::string& name) {
-    if (!Request("\"op\":\"use_sheet\",\"name\":" + JsonQuote(name)))
-        return false;
+    if (!Request("\"op\":\"use_sheet\",\"name\":" + JsonQuote(name))) return false;
     // A new target: what failed for the old one no longer counts.
     broken_ = false;
     return true;
@@ -167,8 +156,7 @@ bool TOfficeCalcSink::UseSheet(const std::string& name) {
 
 bool TOfficeCalcSink::SetCellText(int column, int row, const std::string& text) {
     Drain();
-    if (broken_)
-        return false;
+    if (broken_) return false;
     return Send("\"op\":\"set\",\"column\":" + std::to_string(column) + ",\"row\":" + std::to_string(row) +
                 ",\"text\":" + JsonQuote(text));
 }

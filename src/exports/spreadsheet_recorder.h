@@ -34,27 +34,23 @@ public:
     std::string TargetSheet;
 
     std::string Cell(int column, int row) const {
-        if (TargetDocument < 0)
-            return {};
+        if (TargetDocument < 0) return {};
         const auto& cells = Documents[TargetDocument].Cells;
         auto it = cells.find({TargetSheet, column, row});
         return it == cells.end() ? std::string() : it->second;
     }
 
     bool Open() override {
-        if (!Call("Open"))
-            return false;
+        if (!Call("Open")) return false;
         Documents.push_back({NewDocumentSheets, {}, false});
         return true;
     }
     int SheetCount() override {
-        if (!Call("SheetCount") || Documents.empty())
-            return -1;
+        if (!Call("SheetCount") || Documents.empty()) return -1;
         return static_cast<int>(Documents.back().Sheets.size());
     }
     bool InsertSheet(const std::string& name, int position) override {
-        if (!Call("InsertSheet") || Documents.empty())
-            return false;
+        if (!Call("InsertSheet") || Documents.empty()) return false;
         auto& s = Documents.back().Sheets;
         s.insert(s.begin() + std::min<size_t>(static_cast<size_t>(position), s.size()), name);
         return true;
@@ -68,29 +64,25 @@ public:
         return true;
     }
     bool NameActiveSheet(const std::string& name) override {
-        if (!Call("NameActiveSheet") || Documents.empty() || Documents.back().Sheets.empty())
-            return false;
+        if (!Call("NameActiveSheet") || Documents.empty() || Documents.back().Sheets.empty()) return false;
         Documents.back().Sheets[0] = name;
         TargetDocument = static_cast<int>(Documents.size()) - 1;
         TargetSheet = name;
         return true;
     }
     bool UseSheet(const std::string& name) override {
-        if (!Call("UseSheet") || Documents.empty())
-            return false;
+        if (!Call("UseSheet") || Documents.empty()) return false;
         TargetDocument = static_cast<int>(Documents.size()) - 1;
         TargetSheet = name;
         return true;
     }
     bool SetCellText(int column, int row, const std::string& text) override {
-        if (!Call("SetCellText") || TargetDocument < 0)
-            return false;
+        if (!Call("SetCellText") || TargetDocument < 0) return false;
         Documents[TargetDocument].Cells[{TargetSheet, column, row}] = text;
         return true;
     }
     bool ShowApplication() override {
-        if (!Call("ShowApplication") || Documents.empty())
-            return false;
+        if (!Call("ShowApplication") || Documents.empty()) return false;
         Documents.back().Visible = true;
         return true;
     }

@@ -38,25 +38,25 @@ enum TDeviceState : uint8_t {
 };
 
 struct TRotaryGeometry {
-    double Radius = 51.0;     // mm
+    double Radius = 51.0;  // mm
     double StartAngle = 0.0;  // rad
 };
 
 // The settings the acquisition threads compute with; the defaults are the
 // settings file's.
 struct TAcquisitionSettings {
-    double FilterCoeff = 0.01;         // "Alfa_coeff": smoothing coefficient of the count filter
-    double WollastonCoeff = 31.0;      // "Wollaston_Coeff"
+    double FilterCoeff = 0.01;  // "Alfa_coeff": smoothing coefficient of the count filter
+    double WollastonCoeff = 31.0;  // "Wollaston_Coeff"
     double AngularOpticsCoeff = 50.8;  // "Angular_Optics_Coeff", mm
-    double DistanceStartPoint = 0.0;   // "Distance_Start_Point", mm
-    int32_t OpticsResolution = 0;      // "Optics_Resolution": 1 divides counts by 16
-    int32_t OpticsType = 0;            // "Optics_Type": 1 halves counts
-    bool SignMinus = false;            // the readout's minus sign button is down ("Display_Value_Sign" 0)
-    bool DistanceFilter = true;        // "Distance_Filter"
-    bool VelocityFilter = false;       // "Velocity_Filter"
-    bool SignalLevelIgnore = false;    // "Signal_Level_Ignore"
-    bool OverspeedIgnore = false;      // "Overspeed_Flag_Ignore"
-    int32_t XyAveragingCount = 16;     // "XY_Averange": rows of the side-axis averaging ring, 1..256
+    double DistanceStartPoint = 0.0;  // "Distance_Start_Point", mm
+    int32_t OpticsResolution = 0;  // "Optics_Resolution": 1 divides counts by 16
+    int32_t OpticsType = 0;  // "Optics_Type": 1 halves counts
+    bool SignMinus = false;  // the readout's minus sign button is down ("Display_Value_Sign" 0)
+    bool DistanceFilter = true;  // "Distance_Filter"
+    bool VelocityFilter = false;  // "Velocity_Filter"
+    bool SignalLevelIgnore = false;  // "Signal_Level_Ignore"
+    bool OverspeedIgnore = false;  // "Overspeed_Flag_Ignore"
+    int32_t XyAveragingCount = 16;  // "XY_Averange": rows of the side-axis averaging ring, 1..256
 };
 
 class TAcquisitionState {
@@ -85,7 +85,7 @@ public:
     std::atomic<uint8_t> DeviceState{dsNone};
 
     // ---- controls of the readout page (window thread writes) ----
-    std::atomic<bool> ReadoutXyChecked{false};   // its alignment (XY) check box
+    std::atomic<bool> ReadoutXyChecked{false};  // its alignment (XY) check box
     std::atomic<bool> ReadoutXyzChecked{false};  // its head (XYZ) check box
     // The readout page's own notebook is on its first page.
     std::atomic<bool> ReadoutFirstPage{true};

@@ -104,9 +104,9 @@ struct TCommClientBluetoothParams {
 struct TCommClientSerialParams {
     uint32_t BaudRate = 57600;
     uint8_t DataBits = 8;
-    uint8_t Parity = 0;    // none, odd, even, mark, space
+    uint8_t Parity = 0;  // none, odd, even, mark, space
     uint8_t StopBits = 1;  // 1 or 2
-    uint32_t Port = 1;     // the COM number of the port
+    uint32_t Port = 1;  // the COM number of the port
 };
 
 // A client connection over Bluetooth, IrDA or a serial port. Write may be

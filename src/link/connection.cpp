@@ -21,7 +21,10 @@ bool Contains(const std::string& hay, const std::string& needle) {
 }  // namespace
 
 TLinkConnection::TLinkConnection(TLinkState& state, IDispatcher& dispatcher, IClock& clock, TLinkDevices devices)
-    : state_(state), dispatcher_(dispatcher), clock_(clock), dev_(devices),
+    : state_(state),
+      dispatcher_(dispatcher),
+      clock_(clock),
+      dev_(devices),
       alive_(std::make_shared<std::atomic<bool>>(true)) {
     if (dev_.Bluetooth) {
         dev_.Bluetooth->OnData = [this](const uint8_t* data, size_t size) { BluetoothDataReceived(data, size); };
@@ -167,8 +170,8 @@ int TLinkConnection::ConnectUsb(const std::string& deviceName) {
         if (!usb->Open(desc)) continue;
         const bool znr = Contains(desc, kZnrDeviceTag);
         const bool ok = usb->SetBaudRate(znr ? 3000000 : 57600) &&
-                        usb->SetDataCharacteristics(FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE) &&
-                        usb->SetTimeouts(10000, 10000) && usb->SetTimeouts(100000, 0);
+            usb->SetDataCharacteristics(FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE) && usb->SetTimeouts(10000, 10000) &&
+            usb->SetTimeouts(100000, 0);
         if (!ok) {
             usb->Close();
             continue;
@@ -253,10 +256,9 @@ int TLinkConnection::ConnectWifi() {
         state_.WirelessMeteo = true;
         if (ShowWirelessMeteoPanel) ShowWirelessMeteoPanel();
     }
-    state_.SerialNumber = static_cast<int32_t>((uint32_t(tcp->InputBufferAt(at + 3)) << 24) |
-                                               (uint32_t(tcp->InputBufferAt(at + 4)) << 16) |
-                                               (uint32_t(tcp->InputBufferAt(at + 5)) << 8) |
-                                               tcp->InputBufferAt(at + 6));
+    state_.SerialNumber = static_cast<int32_t>(
+        (uint32_t(tcp->InputBufferAt(at + 3)) << 24) | (uint32_t(tcp->InputBufferAt(at + 4)) << 16) |
+        (uint32_t(tcp->InputBufferAt(at + 5)) << 8) | tcp->InputBufferAt(at + 6));
     state_.GreetingMode = false;
     state_.LinkEvents[leGreeting].SetEvent();
     if (ShowConnectionListLine) ShowConnectionListLine("WiFi interface - No reset!!!");
@@ -282,9 +284,7 @@ bool TLinkConnection::RozlaczUrzadzenie() {
                 clock_.Sleep(50);
                 result = !(dev_.Tcp && dev_.Tcp->Connected());
                 break;
-            default:
-                result = dev_.Usb && dev_.Usb->Close();
-                break;
+            default: result = dev_.Usb && dev_.Usb->Close(); break;
         }
     }
     state_.SimulationMode = false;
@@ -310,7 +310,8 @@ bool TLinkConnection::ResetujUrzadzenie() {
                 bool ok = true;
                 for (int i = 0; i < 2; ++i) {
                     ok = usb->Write(kSecondLineUsbResetFrame.data(), kSecondLineUsbResetFrame.size()) ==
-                             static_cast<int>(kSecondLineUsbResetFrame.size()) && ok;
+                            static_cast<int>(kSecondLineUsbResetFrame.size()) &&
+                        ok;
                     clock_.Sleep(200);
                 }
                 state_.HeadProgramState = 2;
@@ -340,8 +341,7 @@ bool TLinkConnection::ResetujUrzadzenie() {
             }
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -350,8 +350,7 @@ bool TLinkConnection::WyslijDane(const uint8_t* data, int count) {
     switch (state_.LinkKind.load()) {
         case lkBluetooth:
             return dev_.Bluetooth && dev_.Bluetooth->Write(data, static_cast<size_t>(count)) == kCommSuccess;
-        case lkUsb:
-            return dev_.Usb && dev_.Usb->Write(data, count) == count;
+        case lkUsb: return dev_.Usb && dev_.Usb->Write(data, count) == count;
         case lkWifi:
             // The caller's bytes go out as they are, whatever their number.
             if (!dev_.Tcp) return false;
@@ -361,8 +360,7 @@ bool TLinkConnection::WyslijDane(const uint8_t* data, int count) {
                 return false;
             }
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -418,8 +416,7 @@ bool TLinkConnection::ZerujLicznik() {
         case lkBluetooth:
         case lkWifi:  // no device buffer to purge on the wireless links
             return true;
-        default:
-            return dev_.Usb && dev_.Usb->Purge(FT_PURGE_RX);
+        default: return dev_.Usb && dev_.Usb->Purge(FT_PURGE_RX);
     }
 }
 

@@ -32,9 +32,9 @@ class TTcpClient;
 struct TDatagram;
 
 // Private messages posted to the window thread while connecting.
-inline constexpr int kMsgBluetoothData = 2000;       // first Bluetooth data
+inline constexpr int kMsgBluetoothData = 2000;  // first Bluetooth data
 inline constexpr int kMsgBluetoothConnected = 2001;  // client connect event, discovery complete
-inline constexpr int kMsgWifiAnswer = 2010;          // a head answered the discovery
+inline constexpr int kMsgWifiAnswer = 2010;  // a head answered the discovery
 inline constexpr int kMsgTcpConnected = 2012;
 
 // Time limits of the local waits (ms).
@@ -226,7 +226,7 @@ private:
     std::atomic<int32_t> bluetoothConnecting_{0};
     std::array<uint8_t, kBluetoothRingSize> ring_{};
     std::atomic<int32_t> ringWrite_{0};  // window thread writes, release
-    std::atomic<int32_t> ringRead_{0};   // receive thread writes, release
+    std::atomic<int32_t> ringRead_{0};  // receive thread writes, release
     std::atomic<uint64_t> ringDroppedBytes_{0};
     std::atomic<uint64_t> backlogDrops_{0};
 };

@@ -11,14 +11,13 @@
 namespace qmx {
 
 bool IsHeadBluetoothName(const std::string& name) {
-    static const char* const kTags[] = {"QMX50", "Qmx50", "qmx50", "QMX 50", "Qmx 50",
+    static const char* const kTags[] = {"QMX50",  "Qmx50", "qmx50", "QMX 50", "Qmx 50",
                                         "qmx 50", "Tavik", "TAVIK", "tavik"};
     return std::any_of(std::begin(kTags), std::end(kTags),
                        [&](const char* t) { return name.find(t) != std::string::npos; });
 }
 
-TConnectionCommands::TConnectionCommands(TLinkConnection& connection)
-    : conn_(connection), state_(connection.State()) {}
+TConnectionCommands::TConnectionCommands(TLinkConnection& connection) : conn_(connection), state_(connection.State()) {}
 
 TConnectionControls TConnectionCommands::Lock() {
     TConnectionControls before = Controls;
@@ -52,8 +51,9 @@ int TConnectionCommands::ConnectClick() {
     const int btCount = static_cast<int>(conn_.BluetoothDeviceNames.size());
     // Bluetooth devices come first in the lists; a missing selection is no
     // Bluetooth device.
-    const bool btEntry = index >= 0 && index < btCount && index < static_cast<int>(conn_.BluetoothDeviceAddresses.size()) &&
-                         index < static_cast<int>(conn_.BluetoothStackNames.size());
+    const bool btEntry = index >= 0 && index < btCount &&
+        index < static_cast<int>(conn_.BluetoothDeviceAddresses.size()) &&
+        index < static_cast<int>(conn_.BluetoothStackNames.size());
     if (state_.SimulationMode) {
         state_.ChosenLinkKind = lkUsb;
     } else if (src.Owner == TDeviceListOwner::ServicePage ||

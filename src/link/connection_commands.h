@@ -37,8 +37,8 @@ struct TConnectionControls {
     bool WlanRadioEnabled = true;
     bool PortListEnabled = false;
     bool SearchEnabled = false;
-    int LinkChoice = lcUsb;       // the radio button that is checked
-    std::string StatusBarText;    // the service page's status bar
+    int LinkChoice = lcUsb;  // the radio button that is checked
+    std::string StatusBarText;  // the service page's status bar
 };
 
 // Which list the connect button takes the device from.

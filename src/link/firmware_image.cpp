@@ -100,30 +100,29 @@ TFirmwareImageResult ReadIntelHex(const std::vector<TLine>& lines) {
         const auto data = bytes.begin() + 4;
         ++image.RecordCount;
         switch (type) {
-        case 0x00:
-            if (n > kMaxBlockData) return Refuse(l.Number, "more than 249 data bytes");
-            image.Blocks.push_back({upper | address, std::vector<uint8_t>(data, data + std::ptrdiff_t(n))});
-            break;
-        case 0x01:
-            if (n != 0) return Refuse(l.Number, "end-of-file record with data");
-            image.Closing = {kFpgaClosingAddress, {}};
-            ended = true;
-            break;
-        case 0x04:
-            if (n != 2) return Refuse(l.Number, "extended linear address of a wrong length");
-            upper = (uint32_t(data[0]) << 8 | data[1]) << 16;
-            break;
-        case 0x03:
-        case 0x05:
-            // Start addresses: the loader has no use for them.
-            if (n != 4) return Refuse(l.Number, "start address of a wrong length");
-            break;
-        case 0x02:
-            // A segment base would place the data elsewhere than the loader
-            // would write it.
-            return Refuse(l.Number, "extended segment address");
-        default:
-            return Refuse(l.Number, "unknown record type");
+            case 0x00:
+                if (n > kMaxBlockData) return Refuse(l.Number, "more than 249 data bytes");
+                image.Blocks.push_back({upper | address, std::vector<uint8_t>(data, data + std::ptrdiff_t(n))});
+                break;
+            case 0x01:
+                if (n != 0) return Refuse(l.Number, "end-of-file record with data");
+                image.Closing = {kFpgaClosingAddress, {}};
+                ended = true;
+                break;
+            case 0x04:
+                if (n != 2) return Refuse(l.Number, "extended linear address of a wrong length");
+                upper = (uint32_t(data[0]) << 8 | data[1]) << 16;
+                break;
+            case 0x03:
+            case 0x05:
+                // Start addresses: the loader has no use for them.
+                if (n != 4) return Refuse(l.Number, "start address of a wrong length");
+                break;
+            case 0x02:
+                // A segment base would place the data elsewhere than the loader
+                // would write it.
+                return Refuse(l.Number, "extended segment address");
+            default: return Refuse(l.Number, "unknown record type");
         }
     }
     if (!ended) return Refuse(0, "no end-of-file record");

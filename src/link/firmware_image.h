@@ -51,8 +51,8 @@ struct TFirmwareImage {
 struct TFirmwareImageResult {
     bool Ok = false;
     TFirmwareImage Image;
-    int Line = 0;         // 1-based line of the first fault (0: the file as a whole)
-    std::string Reason;   // what is wrong, for logs and tests
+    int Line = 0;  // 1-based line of the first fault (0: the file as a whole)
+    std::string Reason;  // what is wrong, for logs and tests
 };
 
 // Reads a whole image; records end with LF or CR LF, blank lines are skipped.

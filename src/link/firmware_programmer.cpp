@@ -47,7 +47,7 @@ public:
     bool Write(const std::vector<uint8_t>& bytes) {
         uint32_t written = 0;
         return driver_.FT_Write(handle_, bytes.data(), uint32_t(bytes.size()), &written) == FT_OK &&
-               written == bytes.size();
+            written == bytes.size();
     }
 
 private:
@@ -62,9 +62,9 @@ private:
 
 TFirmwareEnd EndOf(TRead r) {
     switch (r) {
-    case TRead::TimeLimit: return TFirmwareEnd::TimeLimit;
-    case TRead::Cancelled: return TFirmwareEnd::Cancelled;
-    default: return TFirmwareEnd::DeviceFailed;
+        case TRead::TimeLimit: return TFirmwareEnd::TimeLimit;
+        case TRead::Cancelled: return TFirmwareEnd::Cancelled;
+        default: return TFirmwareEnd::DeviceFailed;
     }
 }
 
@@ -178,10 +178,10 @@ std::vector<uint8_t> LoaderEntryFrame(TFirmwareKind kind) {
 
 std::string FirmwareEndStatusKey(TFirmwareEnd end) {
     switch (end) {
-    case TFirmwareEnd::Success: return "ProgramStatusSukces";
-    case TFirmwareEnd::TimeLimit: return "ProgramStatusLimitCzasu";
-    case TFirmwareEnd::Cancelled: return "";
-    default: return "ProgramStatusBladCOM";
+        case TFirmwareEnd::Success: return "ProgramStatusSukces";
+        case TFirmwareEnd::TimeLimit: return "ProgramStatusLimitCzasu";
+        case TFirmwareEnd::Cancelled: return "";
+        default: return "ProgramStatusBladCOM";
     }
 }
 

@@ -45,8 +45,8 @@ std::vector<uint8_t> LoaderEntryFrame(TFirmwareKind kind);
 
 enum class TFirmwareEnd {
     Success,
-    NoDevice,      // no "Tavik ZNR" converter attached
-    SeveralDevices,// more than one attached: which to program is not known
+    NoDevice,  // no "Tavik ZNR" converter attached
+    SeveralDevices,  // more than one attached: which to program is not known
     DeviceFailed,  // open, set-up, read or write failed
     TimeLimit,
     Cancelled,
@@ -81,16 +81,16 @@ private:
 // ---- the panel without its window ----------------------------------------------------
 
 struct TFirmwarePanelState {
-    std::string FileName;              // the chosen file ("" = none)
+    std::string FileName;  // the chosen file ("" = none)
     TFirmwareKind Kind = TFirmwareKind::None;
-    std::string StartCaption;          // "Program DSP" / "Program FPGA" once a file is chosen
+    std::string StartCaption;  // "Program DSP" / "Program FPGA" once a file is chosen
     bool StartEnabled = false;
-    std::string StatusText;            // KonfProgramStatusEdit
-    std::string DeviceName;            // KonfProgramNazwaEdit
-    int EraseBar = 0;                  // KonfProgramKasujProgressBar, 0..5
-    int ProgramBar = 0;                // KonfProgramProgressBar
+    std::string StatusText;  // KonfProgramStatusEdit
+    std::string DeviceName;  // KonfProgramNazwaEdit
+    int EraseBar = 0;  // KonfProgramKasujProgressBar, 0..5
+    int ProgramBar = 0;  // KonfProgramProgressBar
     int ProgramMax = 100;
-    bool DialogEnabled = true;         // off while a run is on
+    bool DialogEnabled = true;  // off while a run is on
 };
 
 inline constexpr int kEraseBarMax = 5;
@@ -107,7 +107,7 @@ public:
 
     // ---- window side (all empty = nothing) ----
     std::function<std::string(const std::string& key)> Text;  // language text; unset: the key
-    std::function<void()> Changed;                            // State changed
+    std::function<void()> Changed;  // State changed
     // The main window's disconnect button; runs before the worker starts.
     std::function<void()> Disconnect;
     // The configuration dialog's reconnect; every run ends with it.

@@ -24,7 +24,7 @@ constexpr std::array<uint8_t, 256> kCrcTable = MakeCrcTable();
 inline uint16_t U16(const uint8_t* f, size_t a) { return static_cast<uint16_t>(f[a] << 8 | f[a + 1]); }
 inline uint32_t U32(const uint8_t* f, size_t a) {
     return static_cast<uint32_t>(f[a]) << 24 | static_cast<uint32_t>(f[a + 1]) << 16 |
-           static_cast<uint32_t>(f[a + 2]) << 8 | f[a + 3];
+        static_cast<uint32_t>(f[a + 2]) << 8 | f[a + 3];
 }
 inline int32_t S32(const uint8_t* f, size_t a) { return static_cast<int32_t>(U32(f, a)); }
 
@@ -39,8 +39,7 @@ inline bool NeverAcknowledges(uint8_t cmd) { return (cmd >= 5 && cmd <= 13) || (
 
 void DecrementWhilePositive(std::atomic<int32_t>& v) {
     int32_t cur = v.load();
-    while (cur > 0 && !v.compare_exchange_weak(cur, cur - 1)) {
-    }
+    while (cur > 0 && !v.compare_exchange_weak(cur, cur - 1)) {}
 }
 
 template <class Fn, class... Args>
@@ -194,7 +193,7 @@ void TFrameParser::SplitFrames(const uint8_t* p, int n, int& i) {
         if (s == 0) {
             const uint8_t* q = p + i;
             const uint8_t* const end = p + n;
-            while (q < end && static_cast<uint8_t>(*q - kReplyStart) > 2) ++q;
+            while (q<end&& static_cast<uint8_t>(*q - kReplyStart)> 2) ++q;
             i = static_cast<int>(q - p);
             if (i >= n) {
                 splitState_ = 0;
@@ -310,7 +309,7 @@ bool TFrameParser::ReplyFrameComplete() {
         }
         if (log) TraceText(false);
         const bool dynamic = ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed) == pgDynamic &&
-                             ctx_.Acquisition.MeasurementRunning.load(std::memory_order_relaxed) && d.DynamicCrcError;
+            ctx_.Acquisition.MeasurementRunning.load(std::memory_order_relaxed) && d.DynamicCrcError;
         if (d.ShowCrcErrorCount || dynamic || show || save) {
             Sync([&] {
                 Call(d.ShowCrcErrorCount, count);
@@ -430,10 +429,11 @@ void TFrameParser::GreetingByte(uint8_t b) {
         const bool wireless = b == 0xC9 || b == 0xCA;
         if (wireless) ctx_.State.WirelessMeteo.store(true);
         text_ = PrintableGreetingText(greetingText_);
-        if ((wireless && d.ShowWirelessMeteoPanel) || d.ShowConnectionListLine) Sync([&] {
-            if (wireless) Call(d.ShowWirelessMeteoPanel);
-            Call(d.ShowConnectionListLine, text_);
-        });
+        if ((wireless && d.ShowWirelessMeteoPanel) || d.ShowConnectionListLine)
+            Sync([&] {
+                if (wireless) Call(d.ShowWirelessMeteoPanel);
+                Call(d.ShowConnectionListLine, text_);
+            });
         if (MonitorReceived() && ctx_.Flags.Greeting.load()) TraceText(true);
         return;
     }
@@ -448,10 +448,11 @@ void TFrameParser::GreetingByte(uint8_t b) {
     const int32_t serialNumber = static_cast<int32_t>(serial);
     ctx_.State.SerialNumber.store(serialNumber);
     const std::string decimal = SerialNumberText(serialNumber);
-    if (d.ShowHeadSerial || d.ShowConnectionListLine) Sync([&] {
-        Call(d.ShowHeadSerial, serialNumber);
-        Call(d.ShowConnectionListLine, decimal);
-    });
+    if (d.ShowHeadSerial || d.ShowConnectionListLine)
+        Sync([&] {
+            Call(d.ShowHeadSerial, serialNumber);
+            Call(d.ShowConnectionListLine, decimal);
+        });
     if (MonitorReceived() && ctx_.Flags.Greeting.load()) {
         text_ = Hex8(serial);
         TraceText(true);
@@ -610,7 +611,8 @@ void TFrameParser::ParseMainFrame(const uint8_t* f, size_t length) {
         case 167: {
             Acknowledge(cmd);
             if (ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed) == pgService) {
-                const std::array<TPhasePoint, 3> pts{TPhasePoint{U16(f, 3), U16(f, 5)}, TPhasePoint{U16(f, 7), U16(f, 9)},
+                const std::array<TPhasePoint, 3> pts{TPhasePoint{U16(f, 3), U16(f, 5)},
+                                                     TPhasePoint{U16(f, 7), U16(f, 9)},
                                                      TPhasePoint{U16(f, 11), U16(f, 13)}};
                 Show(d.AddPhaseChartPoints, pts);
                 handedOver = true;
@@ -747,10 +749,11 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
                 offX = st.BeamOffsetX;
                 offY = st.BeamOffsetY;
             }
-            if ((cmd == 15 && d.ShowWavelength) || d.ShowBeamParameters) Sync([&] {
-                if (cmd == 15) Call(d.ShowWavelength, wavelength);
-                Call(d.ShowBeamParameters, scaleX, scaleY, offX, offY);
-            });
+            if ((cmd == 15 && d.ShowWavelength) || d.ShowBeamParameters)
+                Sync([&] {
+                    if (cmd == 15) Call(d.ShowWavelength, wavelength);
+                    Call(d.ShowBeamParameters, scaleX, scaleY, offX, offY);
+                });
             break;
         }
         case 17: {
@@ -783,8 +786,7 @@ void TFrameParser::ParseServiceFrame(const uint8_t* f) {
             Show(d.ShowConverterVersion, version);
             break;
         }
-        default:
-            return;  // acknowledged, nothing more
+        default: return;  // acknowledged, nothing more
     }
     st.ReplyHandedOver.store(true);
 }
@@ -821,7 +823,8 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
                 for (size_t k = 0; k < 4; ++k) sum[k] += xyRing_[static_cast<size_t>(r)][k];
             }
             int32_t avg[4];
-            for (size_t k = 0; k < 4; ++k) avg[k] = static_cast<int32_t>(std::nearbyint(static_cast<double>(sum[k]) / rows));
+            for (size_t k = 0; k < 4; ++k)
+                avg[k] = static_cast<int32_t>(std::nearbyint(static_cast<double>(sum[k]) / rows));
             TBeamReadings r;
             r.A = v[0], r.B = v[1], r.C = v[2], r.D = v[3];
             r.PowerX = f[11], r.PowerY = f[12];
@@ -833,7 +836,7 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
             }
             const bool service = page == pgService && d.ShowBeamReadings;
             const bool chart = page == pgReadout && ctx_.Acquisition.ReadoutXyChecked.load(std::memory_order_relaxed) &&
-                               d.UpdateAlignmentChart;
+                d.UpdateAlignmentChart;
             if (service || chart) {
                 Sync([&] {
                     if (service) d.ShowBeamReadings(r);
@@ -859,8 +862,8 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
                 tilt = st.HeadTilt[1];
             }
             const bool service = page == pgService && d.ShowXyzReadings;
-            const bool readout = page == pgReadout && ctx_.Acquisition.ReadoutXyzChecked.load(std::memory_order_relaxed) &&
-                                 d.ShowHeadTilt;
+            const bool readout = page == pgReadout &&
+                ctx_.Acquisition.ReadoutXyzChecked.load(std::memory_order_relaxed) && d.ShowHeadTilt;
             if (service || readout) {
                 Sync([&] {
                     if (service) d.ShowXyzReadings(raw, rotation, tilt);
@@ -899,8 +902,7 @@ void TFrameParser::ParseTableFrame(const uint8_t* f) {
             if (d.ShowRotaryState) Sync([&] { d.ShowRotaryState(state, error); });
             break;
         }
-        default:
-            break;  // acknowledged, nothing more
+        default: break;  // acknowledged, nothing more
     }
 }
 

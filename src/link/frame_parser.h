@@ -35,8 +35,8 @@ class IClock;
 class IDispatcher;
 
 // Frame sizes by start byte.
-inline constexpr size_t kReplyFrameSize = 16;       // 0xAA
-inline constexpr size_t kBlockFrameSize = 115;      // 0xAB
+inline constexpr size_t kReplyFrameSize = 16;  // 0xAA
+inline constexpr size_t kBlockFrameSize = 115;  // 0xAB
 inline constexpr size_t kShortBlockFrameSize = 22;  // 0xAC
 inline constexpr uint8_t kReplyStart = 0xAA;
 inline constexpr uint8_t kBlockStart = 0xAB;
@@ -63,17 +63,17 @@ inline constexpr int32_t kMaxCrcErrorCount = 1000000;
 // terminal and chart recording switches. The service page sets them; the
 // receive thread reads them.
 struct TReceiveMonitorFlags {
-    std::atomic<bool> Monitor{false};           // the monitor runs
-    std::atomic<bool> Received{true};           // "received" filter: every received trace needs it
-    std::atomic<bool> Adc{true};                // group 0xAD
-    std::atomic<bool> Dsp{true};                // group 0xD5
-    std::atomic<bool> Sys{true};                // group 0xB0 other than the data frames
-    std::atomic<bool> CrcErrors{false};         // frames that failed the CRC check
-    std::atomic<bool> Data{false};              // data frames and sample block frames
-    std::atomic<bool> Greeting{false};          // the greeting's variant text and serial number
+    std::atomic<bool> Monitor{false};  // the monitor runs
+    std::atomic<bool> Received{true};  // "received" filter: every received trace needs it
+    std::atomic<bool> Adc{true};  // group 0xAD
+    std::atomic<bool> Dsp{true};  // group 0xD5
+    std::atomic<bool> Sys{true};  // group 0xB0 other than the data frames
+    std::atomic<bool> CrcErrors{false};  // frames that failed the CRC check
+    std::atomic<bool> Data{false};  // data frames and sample block frames
+    std::atomic<bool> Greeting{false};  // the greeting's variant text and serial number
     std::atomic<bool> TerminalShowData{false};  // terminal shows data frames and CRC errors
     std::atomic<bool> TerminalSaveData{false};  // ... and records them to its file
-    std::atomic<bool> ChartSaveData{false};     // chart recording of group 0xAD frames
+    std::atomic<bool> ChartSaveData{false};  // chart recording of group 0xAD frames
 };
 
 // Values handed to the window.
@@ -86,17 +86,17 @@ struct TConverterReadout {  // group 0xAD reply 1
     bool ZnrHead = false;
 };
 struct TConverterSettings {  // group 0xAD reply 8
-    uint16_t Preheating = 0;       // u16(3,4)
+    uint16_t Preheating = 0;  // u16(3,4)
     uint16_t RegulationRange = 0;  // u16(7,8)
-    uint8_t TimeConstant = 0;      // byte 11
-    uint8_t UnitStep = 0;          // byte 12
-    uint16_t Level = 0;            // u16(9,10)
-    uint8_t Fork = 0;              // byte 13
-    uint8_t HoldTime = 0;          // byte 14
+    uint8_t TimeConstant = 0;  // byte 11
+    uint8_t UnitStep = 0;  // byte 12
+    uint16_t Level = 0;  // u16(9,10)
+    uint8_t Fork = 0;  // byte 13
+    uint8_t HoldTime = 0;  // byte 14
 };
 struct TBeamReadings {  // group 0xD5 reply 1
     int32_t A = 0, B = 0, C = 0, D = 0;  // current, offsets taken off, signed
-    uint8_t PowerX = 0, PowerY = 0;      // bytes 11 and 12
+    uint8_t PowerX = 0, PowerY = 0;  // bytes 11 and 12
     int32_t AverageA = 0, AverageB = 0;  // averaged a and b
     int32_t ReadingX = 0, ReadingY = 0;  // averaged c and d (BeamReadingX/Y)
 };
@@ -128,34 +128,35 @@ struct TReceiveDisplay {
 
     // Greeting and group 0xB0 replies.
     std::function<void()> ShowWirelessMeteoPanel;
-    std::function<void(int32_t)> ShowHeadSerial;              // reply 56 and the greeting
-    std::function<void(int32_t)> HandOverValue79;             // reply 79: 24-bit value, not shown
-    std::function<void(uint16_t)> ShowSystemVersion;          // reply 83
+    std::function<void(int32_t)> ShowHeadSerial;  // reply 56 and the greeting
+    std::function<void(int32_t)> HandOverValue79;  // reply 79: 24-bit value, not shown
+    std::function<void(uint16_t)> ShowSystemVersion;  // reply 83
     std::function<void(const std::array<uint16_t, 4>&)> ShowZnrHeadSettings;  // reply 164
     std::function<void(const std::array<TPhasePoint, 3>&)> AddPhaseChartPoints;  // reply 167, service page
-    std::function<void(uint16_t)> ShowPhase;                  // reply 181
+    std::function<void(uint16_t)> ShowPhase;  // reply 181
     // Rotary mode, after every group 0xB0 or block frame: the start button is
     // enabled exactly when the reading is valid; the rotary-link symbol.
     std::function<void(bool)> UpdateRotaryControls;
 
     // Group 0xAD replies.
-    std::function<void(const TConverterReadout&)> ShowConverterReadout;        // 1
-    std::function<void(const std::array<uint16_t, 4>&)> ShowRegisterValues;    // 4
-    std::function<void(const TConverterSettings&)> ShowConverterSettings;      // 8
-    std::function<void(double)> ShowWavelength;                                // 15, nm
+    std::function<void(const TConverterReadout&)> ShowConverterReadout;  // 1
+    std::function<void(const std::array<uint16_t, 4>&)> ShowRegisterValues;  // 4
+    std::function<void(const TConverterSettings&)> ShowConverterSettings;  // 8
+    std::function<void(double)> ShowWavelength;  // 15, nm
     std::function<void(double scaleX, double scaleY, int32_t offsetX, int32_t offsetY)> ShowBeamParameters;  // 15, 21
     std::function<void(const std::array<uint16_t, 3>& low, const std::array<uint16_t, 3>& high)> ShowXyzLimits;  // 17
-    std::function<void(int32_t min, int32_t max)> LoadIndicatorLimits;         // 18
-    std::function<void(uint32_t)> ShowConverterSerial;                         // 44
-    std::function<void(uint16_t)> ShowConverterVersion;                        // 46
+    std::function<void(int32_t min, int32_t max)> LoadIndicatorLimits;  // 18
+    std::function<void(uint32_t)> ShowConverterSerial;  // 44
+    std::function<void(uint16_t)> ShowConverterVersion;  // 46
 
     // Group 0xD5 replies.
-    std::function<void(const TBeamReadings&)> ShowBeamReadings;      // 1, service page
+    std::function<void(const TBeamReadings&)> ShowBeamReadings;  // 1, service page
     std::function<void(const TBeamReadings&)> UpdateAlignmentChart;  // 1, readout page with its alignment box
-    std::function<void(const std::array<uint16_t, 3>& raw, double rotation, double tilt)> ShowXyzReadings;  // 2, service page
+    std::function<void(const std::array<uint16_t, 3>& raw, double rotation, double tilt)>
+        ShowXyzReadings;  // 2, service page
     std::function<void(double rotation, double tilt)> ShowHeadTilt;  // 2, readout page with its head box
-    std::function<void(uint16_t)> ShowProcessorVersion;              // 3
-    std::function<void(uint8_t)> SetPointNumber;                     // 8, service page
+    std::function<void(uint16_t)> ShowProcessorVersion;  // 3
+    std::function<void(uint8_t)> SetPointNumber;  // 8, service page
     std::function<void(const std::array<int16_t, 6>&)> ShowReadTable;  // 9, service page, frame order
     std::function<void(uint8_t state, uint16_t errorCode)> ShowRotaryState;  // 48
 };
@@ -193,7 +194,7 @@ public:
     // and both block frames (its length tells them apart).
     void ParseMainFrame(const uint8_t* frame, size_t length);
     void ParseServiceFrame(const uint8_t* frame);  // 16 bytes, group 0xAD
-    void ParseTableFrame(const uint8_t* frame);    // 16 bytes, group 0xD5
+    void ParseTableFrame(const uint8_t* frame);  // 16 bytes, group 0xD5
 
     int32_t SplitState() const { return splitState_; }
     // Frames dropped because their start byte, length and command do not
@@ -235,7 +236,7 @@ private:
 
     int32_t splitState_ = 0;
     std::array<uint8_t, 231> frameBuffer_{};
-    bool replaying_ = false;        // splitting bytes of a failed frame again
+    bool replaying_ = false;  // splitting bytes of a failed frame again
     // Leading bytes of the frame in hand that are marked (0: it started in
     // new bytes and its CRC failure counts).
     size_t frameMarked_ = 0;
@@ -248,9 +249,9 @@ private:
     std::array<uint8_t, 3> look_{};
     size_t lookCount_ = 0;
     bool greetingActive_ = false;  // the mode the state was counted in
-    bool pendingCr_ = false;       // a greeting CR waits for its LF (also across batches)
+    bool pendingCr_ = false;  // a greeting CR waits for its LF (also across batches)
     std::string greetingText_;
-    uint8_t greetingMode_ = 0;     // 1 boot loader, 2 head program
+    uint8_t greetingMode_ = 0;  // 1 boot loader, 2 head program
     std::array<uint8_t, 4> serialBytes_{};
 
     std::array<std::array<int32_t, 4>, kXyAveragingRows> xyRing_{};
@@ -259,7 +260,7 @@ private:
     uint64_t mismatched_ = 0;
     uint64_t falseStarts_ = 0;
     uint64_t greetingCut_ = 0;
-    std::string text_;       // monitor text of the current frame, reused
+    std::string text_;  // monitor text of the current frame, reused
     std::string traceLine_;  // "<tick> <text>", reused
 };
 

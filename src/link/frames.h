@@ -21,9 +21,9 @@ inline constexpr uint8_t kCrc8Init = 0xFF;
 inline constexpr uint8_t kCrc8Poly = 0x31;
 
 // Groups (labels of the frame monitor in brackets).
-inline constexpr uint8_t kGroupMain = 0xB0;     // "SYS": streams, zeroing, accessories, identification, settings
+inline constexpr uint8_t kGroupMain = 0xB0;  // "SYS": streams, zeroing, accessories, identification, settings
 inline constexpr uint8_t kGroupService = 0xAD;  // "ADC": converter board calibration, registers, EEPROM
-inline constexpr uint8_t kGroupTables = 0xD5;   // "DSP": signal processor tables and registers, XY/XYZ channels
+inline constexpr uint8_t kGroupTables = 0xD5;  // "DSP": signal processor tables and registers, XY/XYZ channels
 
 struct TRamkaKomendy {
     std::array<uint8_t, kCommandFrameSize> Bytes{};
@@ -96,9 +96,9 @@ inline constexpr TRawCommandBytes kSecondLineUsbResetFrame{0xAA, 0xB0, 0x52, 0x0
 namespace cmd {
 inline constexpr uint8_t kStartMeasurementStream = 50;  // p2 = 1 when a page is entered
 inline constexpr uint8_t kStopMeasurementStream = 51;
-inline constexpr uint8_t kStartVelocityStream = 52;     // p2 = 1 when the velocity page is entered
-inline constexpr uint8_t kIdentify = 56;                // reply carries the serial number
-inline constexpr uint8_t kWriteSerialNumber = 57;       // p1, p2: high and low 16 bits; between 80 and 81
+inline constexpr uint8_t kStartVelocityStream = 52;  // p2 = 1 when the velocity page is entered
+inline constexpr uint8_t kIdentify = 56;  // reply carries the serial number
+inline constexpr uint8_t kWriteSerialNumber = 57;  // p1, p2: high and low 16 bits; between 80 and 81
 inline constexpr uint8_t kSignalSupervisionOn = 58;
 inline constexpr uint8_t kSignalSupervisionOff = 59;
 inline constexpr uint8_t kStopAllStreams = 60;
@@ -136,18 +136,18 @@ inline constexpr uint8_t kStabilisationWarning = 144;
 inline constexpr uint8_t kHeadOn = 145;
 inline constexpr uint8_t kHeadOff = 146;
 inline constexpr uint8_t kReadSecondLineValues = 164;
-inline constexpr uint8_t kOffsetSetting = 165;     // p1, p2
+inline constexpr uint8_t kOffsetSetting = 165;  // p1, p2
 inline constexpr uint8_t kAmplitudeSetting = 166;  // p1, p2
-inline constexpr uint8_t kPhaseChart = 167;        // p1 = 1 start, 0 stop; p1 = p2 = 0x5EB reads
+inline constexpr uint8_t kPhaseChart = 167;  // p1 = 1 start, 0 stop; p1 = p2 = 0x5EB reads
 inline constexpr uint8_t kStartDynamicSampling = 174;  // p1, p2
 inline constexpr uint8_t kEndDynamicSampling = 175;
 inline constexpr uint8_t kEndDynamicSamplingAlt = 180;
 inline constexpr uint8_t kReadPhase = 181;
-inline constexpr uint8_t kWritePhase = 182;               // p1
-inline constexpr uint8_t kVibrometerRange = 183;          // p1 = 0..15
-inline constexpr uint8_t kVibrometerDeadTime = 184;       // p1
-inline constexpr uint8_t kVibrometerThreshold = 185;      // p1
-inline constexpr uint8_t kDynamicDcComponent = 186;       // p1 = 1 on, 0 off
+inline constexpr uint8_t kWritePhase = 182;  // p1
+inline constexpr uint8_t kVibrometerRange = 183;  // p1 = 0..15
+inline constexpr uint8_t kVibrometerDeadTime = 184;  // p1
+inline constexpr uint8_t kVibrometerThreshold = 185;  // p1
+inline constexpr uint8_t kDynamicDcComponent = 186;  // p1 = 1 on, 0 off
 
 // A frame with this command is also acknowledged by 97 or 99 when one of
 // its parameter bytes holds that number.
@@ -160,9 +160,9 @@ inline constexpr uint8_t kChannels = 1;
 inline constexpr uint8_t kWriteRegisterRow = 2;  // p1 laser value, p2 housing value
 inline constexpr uint8_t kWriteEeprom = 3;
 inline constexpr uint8_t kReadRegisters = 4;
-inline constexpr uint8_t kPreheating = 5;           // p1 = 1 on, 0 off
+inline constexpr uint8_t kPreheating = 5;  // p1 = 1 on, 0 off
 inline constexpr uint8_t kPreheatingParameter = 6;  // p1
-inline constexpr uint8_t kPidParameters = 7;        // p1, p2
+inline constexpr uint8_t kPidParameters = 7;  // p1, p2
 inline constexpr uint8_t kReadConverterValues = 8;
 inline constexpr uint8_t kStabilisationParameters = 9;  // p1, p2
 inline constexpr uint8_t kWavelengthAndOffsets = 15;
@@ -172,9 +172,9 @@ inline constexpr uint8_t kBeamScale = 21;
 inline constexpr uint8_t kConverterSerial = 44;
 inline constexpr uint8_t kWriteConverterSerial = 45;  // p1, p2
 inline constexpr uint8_t kConverterVersion = 46;
-inline constexpr uint8_t kExpansionCoefficient = 47;   // p1 = coefficient x 1e8, second line only
-inline constexpr uint8_t kReferenceTemperature = 48;   // p1 = temperature x 100, second line only
-inline constexpr uint8_t kConverterState = 100;        // p1
+inline constexpr uint8_t kExpansionCoefficient = 47;  // p1 = coefficient x 1e8, second line only
+inline constexpr uint8_t kReferenceTemperature = 48;  // p1 = temperature x 100, second line only
+inline constexpr uint8_t kConverterState = 100;  // p1
 }  // namespace cmd_service
 
 // Commands of group 0xD5.
@@ -182,7 +182,7 @@ namespace cmd_tables {
 inline constexpr uint8_t kProcessorVersion = 3;
 inline constexpr uint8_t kResetTable = 7;
 inline constexpr uint8_t kWriteTableEntry = 8;  // p1, p2
-inline constexpr uint8_t kReadTableRow = 9;     // p1 = row
+inline constexpr uint8_t kReadTableRow = 9;  // p1 = row
 inline constexpr uint8_t kCalibrateTable = 10;
 }  // namespace cmd_tables
 

@@ -276,68 +276,131 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
 
     if (group == 0xB0) {
         switch (cmd) {
-        case 50: ack(); on(ssMeasurement); break;
-        case 51: ack(); off(ssMeasurement); break;
-        case 52: ack(); on(ssVelocity); break;
-        case 53: ack(); off(ssVelocity); break;
-        case 56: reply(group, cmd, {s0, s1, s2, s3, 0, 0, kSimulatedVariant}); break;
-        case 57: case 58: case 59: case 60: ack(); streams_ = 0; break;
-        case 61: case 63: case 64: case 65: case 66: {
-            std::lock_guard<std::mutex> lock(tableMutex_);
-            tablePosition_ = 0;
-        }
-            ack();
-            on(ssSample);
-            break;
-        case 67: ack(); off(ssSample); break;
-        case 70: case 121: ack(); on(ssMeteo); break;
-        case 72: ack(); off(ssMeteo); distance_ = 0; break;
-        case 80: case 81: case 82:
-            reply(0x0D, 0x0A, {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x01, 0x09});
-            break;
-        case 83: reply(group, cmd, {0xAA, 0xBB}); break;
-        case 86: case 87: case 88: ack(); on(ssXY); break;
-        case 89: ack(); off(ssXY); break;
-        case 93: ack(); on(ssXYZ); break;
-        case 94: ack(); off(ssXYZ); break;
-        // Sensor tables: 16 blocks; meteo tables: 24 blocks.
-        case 95: case 96: case 97: tableBlocks(16, {0x00, 0x15, 0x00, 0x15, 0x00, 0x15, 0x00, 0x15}); break;
-        case 98: case 99: tableBlocks(24, std::vector<uint8_t>(8, 0x20)); break;
-        case 100: case 101: case 102: case 103: case 104: case 109: case 110: case 255:
-            reply(group, cmd, {0xEF, 0xFF});
-            break;
-        case 122: ack(); off(ssMeteo); break;
-        case 174: ack(); on(ssDynamic); break;
-        case 175: ack(); off(ssDynamic); break;
-        default: reply(group, 0, {}); break;
+            case 50:
+                ack();
+                on(ssMeasurement);
+                break;
+            case 51:
+                ack();
+                off(ssMeasurement);
+                break;
+            case 52:
+                ack();
+                on(ssVelocity);
+                break;
+            case 53:
+                ack();
+                off(ssVelocity);
+                break;
+            case 56: reply(group, cmd, {s0, s1, s2, s3, 0, 0, kSimulatedVariant}); break;
+            case 57:
+            case 58:
+            case 59:
+            case 60:
+                ack();
+                streams_ = 0;
+                break;
+            case 61:
+            case 63:
+            case 64:
+            case 65:
+            case 66: {
+                std::lock_guard<std::mutex> lock(tableMutex_);
+                tablePosition_ = 0;
+            }
+                ack();
+                on(ssSample);
+                break;
+            case 67:
+                ack();
+                off(ssSample);
+                break;
+            case 70:
+            case 121:
+                ack();
+                on(ssMeteo);
+                break;
+            case 72:
+                ack();
+                off(ssMeteo);
+                distance_ = 0;
+                break;
+            case 80:
+            case 81:
+            case 82: reply(0x0D, 0x0A, {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x01, 0x09}); break;
+            case 83: reply(group, cmd, {0xAA, 0xBB}); break;
+            case 86:
+            case 87:
+            case 88:
+                ack();
+                on(ssXY);
+                break;
+            case 89:
+                ack();
+                off(ssXY);
+                break;
+            case 93:
+                ack();
+                on(ssXYZ);
+                break;
+            case 94:
+                ack();
+                off(ssXYZ);
+                break;
+            // Sensor tables: 16 blocks; meteo tables: 24 blocks.
+            case 95:
+            case 96:
+            case 97: tableBlocks(16, {0x00, 0x15, 0x00, 0x15, 0x00, 0x15, 0x00, 0x15}); break;
+            case 98:
+            case 99: tableBlocks(24, std::vector<uint8_t>(8, 0x20)); break;
+            case 100:
+            case 101:
+            case 102:
+            case 103:
+            case 104:
+            case 109:
+            case 110:
+            case 255: reply(group, cmd, {0xEF, 0xFF}); break;
+            case 122:
+                ack();
+                off(ssMeteo);
+                break;
+            case 174:
+                ack();
+                on(ssDynamic);
+                break;
+            case 175:
+                ack();
+                off(ssDynamic);
+                break;
+            default: reply(group, 0, {}); break;
         }
     } else if (group == 0xAD) {
         switch (cmd) {
-        case 1: {
-            // The converter's channels for the service chart, a little noisy,
-            // the fifth value and a steady state (4: stable, measuring).
-            const auto u16 = [](int v) { return std::array<uint8_t, 2>{uint8_t(v >> 8), uint8_t(v)}; };
-            std::vector<uint8_t> d;
-            for (const int v : {2000 + RandomBelow(60), 1500 + RandomBelow(120), 3000 + RandomBelow(40),
-                                3300 + RandomBelow(30), 800 + RandomBelow(80)})
-                for (const uint8_t b : u16(v)) d.push_back(b);
-            d.push_back(0x02);
-            d.push_back(4);
-            reply(group, cmd, d);
-            break;
-        }
-        case 15: reply(group, cmd, {0x25, 0xBA, 0xAE, 0x58, 0, 0, 0, 0, 0, 0}); break;
-        case 17: case 18: reply(group, cmd, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
-        case 21: reply(group, cmd, {0x00, 0xB4, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
-        case 44: reply(group, cmd, {s0, s1, s2, s3}); break;
-        case 46: reply(group, cmd, {0xDE, 0xAD}); break;
-        default: ack(); break;
+            case 1: {
+                // The converter's channels for the service chart, a little noisy,
+                // the fifth value and a steady state (4: stable, measuring).
+                const auto u16 = [](int v) { return std::array<uint8_t, 2>{uint8_t(v >> 8), uint8_t(v)}; };
+                std::vector<uint8_t> d;
+                for (const int v : {2000 + RandomBelow(60), 1500 + RandomBelow(120), 3000 + RandomBelow(40),
+                                    3300 + RandomBelow(30), 800 + RandomBelow(80)})
+                    for (const uint8_t b : u16(v)) d.push_back(b);
+                d.push_back(0x02);
+                d.push_back(4);
+                reply(group, cmd, d);
+                break;
+            }
+            case 15: reply(group, cmd, {0x25, 0xBA, 0xAE, 0x58, 0, 0, 0, 0, 0, 0}); break;
+            case 17:
+            case 18: reply(group, cmd, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
+            case 21: reply(group, cmd, {0x00, 0xB4, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
+            case 44: reply(group, cmd, {s0, s1, s2, s3}); break;
+            case 46: reply(group, cmd, {0xDE, 0xAD}); break;
+            default: ack(); break;
         }
     } else if (group == 0xD5) {
-        if (cmd == 3)
-            reply(group, cmd, {0xDE, 0xAD});
-        else
-            ack();
+        if (cmd == 3) reply(group, cmd, {0xDE, 0xAD});
+        else ack();
     }
     if (!out.empty()) Enqueue(out.data(), out.size());
 }
@@ -457,12 +520,14 @@ void THeadSimulator::RunDataPass() {
         const int i = meteoSensor_;
         meteoSensor_ = (meteoSensor_ + 1) % 5;
         const uint16_t raw = uint16_t(0x5A00 + 0x10 * i);
-        QueueDataFrame(0xB0, 10, WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), 0x40, 0x64, 0xC8}, status, 0));
+        QueueDataFrame(0xB0, 10,
+                       WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), 0x40, 0x64, 0xC8}, status, 0));
     }
     if (streams & ssXY) {
-        QueueDataFrame(0xD5, 1,
-                       WithStatus({0xF5, 0xDC, 0x0F, 0xE8, 2, uint8_t(RandomBelow(256)), 1, uint8_t(RandomBelow(256)), 100},
-                                  status, 255));
+        QueueDataFrame(
+            0xD5, 1,
+            WithStatus({0xF5, 0xDC, 0x0F, 0xE8, 2, uint8_t(RandomBelow(256)), 1, uint8_t(RandomBelow(256)), 100},
+                       status, 255));
     }
     if (streams & ssXYZ) {
         QueueDataFrame(0xD5, 2,

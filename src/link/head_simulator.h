@@ -42,12 +42,12 @@ inline constexpr size_t kSimulatorQueueCap = 100 * 16;
 
 // The simulator window's check boxes.
 struct TSimulatorControls {
-    bool StabilizationWarning = false;   // "stabilizacja_warning"
-    bool Stabilized = true;              // "stabilizacja"
-    bool Overspeed = false;              // "predkosc"
-    bool SignalOk = true;                // "sygnał"
+    bool StabilizationWarning = false;  // "stabilizacja_warning"
+    bool Stabilized = true;  // "stabilizacja"
+    bool Overspeed = false;  // "predkosc"
+    bool SignalOk = true;  // "sygnał"
     bool OverspeedAndLowSignal = false;  // "predkosc i sygnal"
-    bool HeadOn = true;                  // "glowica on/off"
+    bool HeadOn = true;  // "glowica on/off"
 };
 
 // Status word of the simulated head for the given check boxes.

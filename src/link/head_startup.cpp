@@ -28,10 +28,10 @@ TMeasurementFileMode MeasurementFileModeOf(std::string_view fileName) {
         TMeasurementFileMode Mode;
     };
     static constexpr TEntry kModes[] = {
-        {".dt2", TMeasurementFileMode::Positioning}, {".dt3", TMeasurementFileMode::Velocity},
+        {".dt2", TMeasurementFileMode::Positioning},  {".dt3", TMeasurementFileMode::Velocity},
         {".dt4", TMeasurementFileMode::Straightness}, {".dt5", TMeasurementFileMode::FlatnessMap},
-        {".dt6", TMeasurementFileMode::Squareness},  {".dt7", TMeasurementFileMode::Fft},
-        {".dt8", TMeasurementFileMode::Parallelism}, {".dt10", TMeasurementFileMode::Dynamic},
+        {".dt6", TMeasurementFileMode::Squareness},   {".dt7", TMeasurementFileMode::Fft},
+        {".dt8", TMeasurementFileMode::Parallelism},  {".dt10", TMeasurementFileMode::Dynamic},
         {".dt11", TMeasurementFileMode::Rotary},
     };
     for (const auto& e : kModes)
@@ -90,7 +90,7 @@ THeadProgramFile ReadHeadProgramFile(const std::string& fileName) {
         if (end - pos > kMaxHeadProgramLine) {
             r.BadLine = lineNo;
             r.Reason = "line " + std::to_string(lineNo) + " is longer than " + std::to_string(kMaxHeadProgramLine) +
-                       " characters";
+                " characters";
             break;
         }
         r.Lines.emplace_back(data, pos, end - pos);
@@ -111,10 +111,8 @@ void DecodeTables(const uint8_t* blocks, std::array<TMeteoTable, N>& tables, boo
     for (size_t w = 0; w < N * 16; ++w) {
         const uint16_t v = static_cast<uint16_t>(blocks[2 * w] << 8 | blocks[2 * w + 1]);
         TMeteoTablePoint& p = tables[w / 16][w % 8];
-        if (w % 16 < 8)
-            p.Y = signedY ? static_cast<int32_t>(static_cast<int16_t>(v)) : static_cast<int32_t>(v);
-        else
-            p.X = static_cast<int32_t>(v);
+        if (w % 16 < 8) p.Y = signedY ? static_cast<int32_t>(static_cast<int16_t>(v)) : static_cast<int32_t>(v);
+        else p.X = static_cast<int32_t>(v);
     }
 }
 
@@ -186,8 +184,7 @@ private:
         if (!o_.Display.Log) return;
         try {
             o_.Display.Log(line);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     bool Send(int group, int command, int p1, int p2) {
         if (!o_.WyslijRamke) return false;
@@ -229,9 +226,7 @@ void TLoadProgramThread::Execute() {
         while (!Terminated() && step >= 0) {
             if (step > 3) step = 0;
             switch (step) {
-                case 0:
-                    step = StepGreeting();
-                    break;
+                case 0: step = StepGreeting(); break;
                 case 1:
                     Status({"InfoOdczParamKal", {}, {}});
                     Identify();
@@ -250,7 +245,8 @@ void TLoadProgramThread::Execute() {
                         std::lock_guard<std::mutex> lock(st.ValuesLock);
                         DecodeMeteoAdcTables(st.TableBlocks.data(), st.MeteoAdcTables);
                     }
-                    Terminal(meteoTablesOk_ ? "InfoKalMetOk" : "InfoKalMetErr", meteoTablesOk_ ? "" : std::to_string(got));
+                    Terminal(meteoTablesOk_ ? "InfoKalMetOk" : "InfoKalMetErr",
+                             meteoTablesOk_ ? "" : std::to_string(got));
                     if (meteoTablesOk_) {
                         step = 3;
                         if (st.HeadProgramState.load() == 2) SetProgress(85);
@@ -273,9 +269,7 @@ void TLoadProgramThread::Execute() {
                     step = -1;
                     break;
                 }
-                default:
-                    step = -1;
-                    break;
+                default: step = -1; break;
             }
             if (step >= 0 && !Terminated()) Sleep(kStartupStepPauseMs);
         }
@@ -295,8 +289,7 @@ int TLoadProgramThread::StepGreeting() {
         st.LinkEvents[leGreeting].ResetEvent();
         Show(o_.Display.ResetHead);
         if (Terminated()) break;
-        const int64_t wait =
-            st.ChosenLinkKind.load() != lkUsb ? kGreetingWaitWirelessMs : kGreetingWaitUsbMs;
+        const int64_t wait = st.ChosenLinkKind.load() != lkUsb ? kGreetingWaitWirelessMs : kGreetingWaitUsbMs;
         if (o_.clock_.WaitForEvent(st.LinkEvents[leGreeting], wait) == TWaitResult::wrSignaled) Sleep(kAfterGreetingMs);
         for (int i = 0; i < kStartupPolls && !Terminated(); ++i) {
             const uint8_t s = st.HeadProgramState.load();

@@ -65,15 +65,15 @@ struct TStartupText {
 // The page a measurement file opens on, by its extension (letter case ignored).
 enum class TMeasurementFileMode {
     None,  // not a measurement file
-    Positioning,   // .dt2
-    Velocity,      // .dt3
+    Positioning,  // .dt2
+    Velocity,  // .dt3
     Straightness,  // .dt4
-    FlatnessMap,   // .dt5
-    Squareness,    // .dt6
-    Fft,           // .dt7
-    Parallelism,   // .dt8
-    Dynamic,       // .dt10
-    Rotary,        // .dt11
+    FlatnessMap,  // .dt5
+    Squareness,  // .dt6
+    Fft,  // .dt7
+    Parallelism,  // .dt8
+    Dynamic,  // .dt10
+    Rotary,  // .dt11
 };
 TMeasurementFileMode MeasurementFileModeOf(std::string_view fileName);
 
@@ -84,11 +84,11 @@ using TOpenMeasurementFile = std::function<bool(TMeasurementFileMode mode, const
 // A head program file read and checked before anything is sent.
 struct THeadProgramFile {
     bool Opened = false;  // the file could be read
-    bool Valid = false;   // every line checked; Lines and Size usable
+    bool Valid = false;  // every line checked; Lines and Size usable
     std::vector<std::string> Lines;  // without their CR LF
-    uint64_t Size = 0;               // bytes of the file
-    int BadLine = 0;                 // 1-based line that failed, 0 = none
-    std::string Reason;              // why it failed (for the log)
+    uint64_t Size = 0;  // bytes of the file
+    int BadLine = 0;  // 1-based line that failed, 0 = none
+    std::string Reason;  // why it failed (for the log)
 };
 // Reads a head program. It is valid when it is not empty and every line has
 // at most kMaxHeadProgramLine characters and ends in CR LF (so the bytes sent,
@@ -134,18 +134,18 @@ struct TStartupDisplay {
 
 // Values the start-up sends to a second-line head.
 struct TStartupSettings {
-    double MaterialCoefficient = 0.0;   // expansion coefficient in use, 1/K
+    double MaterialCoefficient = 0.0;  // expansion coefficient in use, 1/K
     double ReferenceTemperature = 20.0;  // "Temperature_Ref", degrees C
 };
 
 // What the last start-up found.
 struct TStartupOutcome {
-    bool ProgramOk = false;       // the head runs its program
-    bool IdentityOk = false;      // the identification was answered
+    bool ProgramOk = false;  // the head runs its program
+    bool IdentityOk = false;  // the identification was answered
     bool MeteoTablesOk = false;
     bool SensorTablesOk = false;
     int Progress = 0;
-    std::string StatusKey;        // "InfoSysOk" / "InfoSysErr"
+    std::string StatusKey;  // "InfoSysOk" / "InfoSysErr"
 };
 
 class TLoadProgramThread;

@@ -40,7 +40,7 @@ enum TLinkEvent : int {
     leMeasurementData = 0,  // new measurement data
     leSampleProcessed = 1,
     leMeteoData = 2,
-    leAcknowledge = 3,      // with LastAckCommand
+    leAcknowledge = 3,  // with LastAckCommand
     leBluetoothFirstData = 4,
     leGreeting = 5,
     leFirstDataAfterStart = 6,

@@ -44,7 +44,7 @@ double AirFactorOf(double t, double rh, double p) {
     const long double tt = t;
     const long double P = static_cast<long double>(p) / 1.33L;
     const long double n = 0.3836391L * P * (1 + P * 1e-6L * (0.817L - 0.0133L * tt)) / (1 + 0.003661L * tt) -
-                          3.033L * rh * std::exp(0.057627L * tt) * 0.001L;
+        3.033L * rh * std::exp(0.057627L * tt) * 0.001L;
     // A failed step (division by zero, overflow, NaN input) gives 1.
     if (!std::isfinite(n) || n + 1e6L == 0) return 1.0;
     const double d = static_cast<double>(1e6L / (n + 1e6L));
@@ -64,8 +64,8 @@ TCompensationValues TCompensation::Snapshot() const {
     return values_;
 }
 
-void TCompensation::SetMeteo(double airTemperature, double materialTemperature, double airHumidity,
-                             double airPressure, double airFactor) {
+void TCompensation::SetMeteo(double airTemperature, double materialTemperature, double airHumidity, double airPressure,
+                             double airFactor) {
     std::lock_guard lock(mutex_);
     values_.AirTemperature = airTemperature;
     values_.MaterialTemperature = materialTemperature;
@@ -92,15 +92,14 @@ void TCompensation::SetReference(double referenceTemperature, double materialCoe
 
 double TCompensation::Compensate(double x) const {
     const TCompensationValues v = Snapshot();
-    return KompensacjaTemperatury(x, v.AirFactor, v.MaterialTemperature, v.ReferenceTemperature,
-                                  v.MaterialCoefficient);
+    return KompensacjaTemperatury(x, v.AirFactor, v.MaterialTemperature, v.ReferenceTemperature, v.MaterialCoefficient);
 }
 
 // ---- averaging ----------------------------------------------------------------------
 
 void TMeteoAverager::Reset() {
     for (int c = 0; c < 4; ++c) history_[c].fill(550);
-    history_[4].fill(950);    // humidity
+    history_[4].fill(950);  // humidity
     history_[5].fill(11000);  // pressure
 }
 
@@ -264,8 +263,7 @@ void TOdczytMeteoThread::Show(const std::function<void()>& fn) {
     // A failing window-side effect must not end the compensation.
     try {
         owner_.dispatcher_.Synchronize(CancelToken(), fn);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void TOdczytMeteoThread::Execute() {

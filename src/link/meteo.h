@@ -40,12 +40,12 @@ double MaterialCoefficientOf(int material, double userCoefficient);
 // ---- compensation values -------------------------------------------------------
 
 struct TCompensationValues {
-    double AirTemperature = 20.0;       // °C
+    double AirTemperature = 20.0;  // °C
     double MaterialTemperature = 20.0;  // °C
-    double AirHumidity = 50.0;          // %
-    double AirPressure = 1013.2;        // hPa
+    double AirHumidity = 50.0;  // %
+    double AirPressure = 1013.2;  // hPa
     double AirFactor = 1.0;
-    double ReferenceTemperature = 20.0;   // "Temperature_Ref", °C
+    double ReferenceTemperature = 20.0;  // "Temperature_Ref", °C
     double MaterialCoefficient = 24.5e-6;  // coefficient in force, 1/K
 };
 
@@ -56,8 +56,8 @@ class TCompensation {
 public:
     TCompensationValues Snapshot() const;
     // The meteo thread's values of one set, together.
-    void SetMeteo(double airTemperature, double materialTemperature, double airHumidity,
-                  double airPressure, double airFactor);
+    void SetMeteo(double airTemperature, double materialTemperature, double airHumidity, double airPressure,
+                  double airFactor);
     void SetReferenceTemperature(double t);
     void SetMaterialCoefficient(double k);
     // Both settings of the window thread, together.
@@ -116,18 +116,18 @@ struct TMeteoChecks {
 
 // Window state the meteo thread uses, mirrored by the window thread.
 struct TMeteoControls {
-    bool Averaging = true;            // "Meteo_Averange_CheckBox"
-    int32_t AveragingPosition = 40;   // "Meteo_Averange"
-    bool WiredGroupVisible = true;    // the wired meteo group is shown (else the wireless one)
+    bool Averaging = true;  // "Meteo_Averange_CheckBox"
+    int32_t AveragingPosition = 40;  // "Meteo_Averange"
+    bool WiredGroupVisible = true;  // the wired meteo group is shown (else the wireless one)
     TMeteoChecks Wired;
     TMeteoChecks Wireless;
-    double ManualAirTemperature = 20.0;       // "Temperature_Air"
+    double ManualAirTemperature = 20.0;  // "Temperature_Air"
     double ManualMaterialTemperature = 20.0;  // "Temperature_Mat"
-    double ManualHumidity = 50.0;             // "Humidity"
-    double ManualPressure = 1013.2;           // "Pressure"
+    double ManualHumidity = 50.0;  // "Humidity"
+    double ManualPressure = 1013.2;  // "Pressure"
     std::array<bool, 3> MaterialSensorUsed{true, true, true};  // sensors 1-3 in the material mean
     int TemperatureUnit = 0;  // 0 °C, 1 °F
-    int PressureUnit = 0;     // 0 hPa, 1 mmHg, 2 inHg
+    int PressureUnit = 0;  // 0 hPa, 1 mmHg, 2 inHg
     bool ServiceMeteoTabShown = false;  // the service page with its meteo tab in front
 };
 

@@ -37,8 +37,7 @@ std::string FormatTemperature(int unit, double celsius, const TFormatSettings& f
         case 1:
             if (TryFixed(CelsiusToFahrenheit(celsius), 4, 2, fs, text)) return text + " \u00B0F";
             break;
-        default:
-            break;
+        default: break;
     }
     return "--";
 }
@@ -61,8 +60,7 @@ std::string FormatPressure(int unit, double hPa, const TFormatSettings& fs) {
         case 2:
             if (TryFixed(HPaToInHg(hPa), 5, 3, fs, text)) return text + " inHg";
             break;
-        default:
-            break;
+        default: break;
     }
     return "--";
 }

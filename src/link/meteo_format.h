@@ -16,8 +16,7 @@ double MmHgToHPa(double x);
 double InHgToHPa(double x);
 
 // unit 0: "20.00 °C", 1: the Fahrenheit value with "°F"; "--" otherwise.
-std::string FormatTemperature(int unit, double celsius,
-                              const TFormatSettings& fs = LocaleFormatSettings());
+std::string FormatTemperature(int unit, double celsius, const TFormatSettings& fs = LocaleFormatSettings());
 // "50%"; "--" on a failure.
 std::string FormatHumidity(double rh, const TFormatSettings& fs = LocaleFormatSettings());
 // unit 0 "hPa" (1 decimal), 1 "mmHg" (2), 2 "inHg" (3); "--" otherwise.

@@ -18,11 +18,11 @@ struct TSignalFields {
     double Value = 0.0;  // current value in the base unit of the measurement kind
     bool Triggered = false;  // a point acceptance or external trigger is pending; handlers clear it
     bool PreviousTriggered = false;
-    bool RunStarted = false;   // the run has received its first sample
-    uint8_t DetectState = 0;   // the handler's state; 0 at a run's first sample
-    double ChannelX = 0.0;     // zeroed beam-position channels, mm
+    bool RunStarted = false;  // the run has received its first sample
+    uint8_t DetectState = 0;  // the handler's state; 0 at a run's first sample
+    double ChannelX = 0.0;  // zeroed beam-position channels, mm
     double ChannelY = 0.0;
-    double Wavelength = 0.0;   // compensated wavelength, nm
+    double Wavelength = 0.0;  // compensated wavelength, nm
 };
 
 // Which handler a page runs.
@@ -32,17 +32,16 @@ enum class TPageHandlerKind : uint8_t {
     EffectivePilgrimStep,
     PilgrimStep3,
     Velocity,
-    Straightness,    // methods 0, 1 and 3
+    Straightness,  // methods 0, 1 and 3
     Straightness3D,  // method 2
-    Fft,             // FFT and circularity
+    Fft,  // FFT and circularity
     Dynamic,
 };
 inline constexpr int kPageHandlerKindCount = 9;
 
 // The handler of a page, or none: page 3 by positioning method (0..3), page 6
 // velocity, page 7 by straightness method, page 11 FFT, page 15 dynamic.
-std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod,
-                                                  uint8_t straightnessMethod);
+std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod, uint8_t straightnessMethod);
 
 class IPageHandler {
 public:

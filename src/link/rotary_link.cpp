@@ -29,7 +29,15 @@ std::optional<int> ParseInt(std::string_view s) {
 
 bool AsksForStatus(int code) {
     switch (code) {
-        case 0: case 4: case 5: case 8: case 9: case 10: case 11: case 13: case 19: return true;
+        case 0:
+        case 4:
+        case 5:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 13:
+        case 19: return true;
         default: return false;
     }
 }
@@ -154,10 +162,8 @@ void TRotaryLink::AppendReplyChar(char c) {
 void TRotaryLink::HandleData(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         const char c = static_cast<char>(data[i]);
-        if (c == '\r')
-            ParseRotaryTableReply(reply_);
-        else
-            AppendReplyChar(c);
+        if (c == '\r') ParseRotaryTableReply(reply_);
+        else AppendReplyChar(c);
     }
 }
 

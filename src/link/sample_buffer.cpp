@@ -37,8 +37,6 @@ void TSampleBuffer::Consume(size_t n) {
     read_.store(r + std::min(n, avail), std::memory_order_release);
 }
 
-void TSampleBuffer::Reset() {
-    read_.store(write_.load(std::memory_order_acquire), std::memory_order_release);
-}
+void TSampleBuffer::Reset() { read_.store(write_.load(std::memory_order_acquire), std::memory_order_release); }
 
 }  // namespace qmx

@@ -43,7 +43,7 @@ private:
     std::vector<int32_t> data_;
     // Monotonic positions; the slot of position p is p % capacity_.
     alignas(64) std::atomic<uint64_t> write_{0};  // producer
-    alignas(64) std::atomic<uint64_t> read_{0};   // consumer
+    alignas(64) std::atomic<uint64_t> read_{0};  // consumer
 };
 
 }  // namespace qmx

@@ -83,10 +83,8 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
             } else {
                 const auto waited = static_cast<int64_t>(tick - start);
                 remaining = mayWait ? kFullQueueWaitMs - waited : 0;
-                if (remaining <= 0)
-                    droppedNo = ++link_.dropped_;
-                else
-                    roomEvent_.ResetEvent();
+                if (remaining <= 0) droppedNo = ++link_.dropped_;
+                else roomEvent_.ResetEvent();
             }
         }
         // Traces run outside the lock: a trace that hands over to the window
@@ -107,8 +105,7 @@ TWysylanieRamkaThread::TEnqueueResult TWysylanieRamkaThread::Enqueue(int group, 
                 line += " dropped: send queue full (" + std::to_string(droppedNo) + ")";
                 try {
                     link_.OnDroppedFrameTrace(line);
-                } catch (...) {
-                }
+                } catch (...) {}
             }
             return TEnqueueResult::Dropped;
         }

@@ -36,10 +36,10 @@ inline constexpr int64_t kFullQueueWaitMs = 1000;
 // The frame monitor's switches for sent frames.
 struct TSentTraceFlags {
     bool Monitor = false;  // the monitor runs
-    bool Sent = false;     // "sent" filter
-    bool Adc = false;      // group 0xAD
-    bool Sys = false;      // group 0xB0
-    bool Dsp = false;      // group 0xD5
+    bool Sent = false;  // "sent" filter
+    bool Adc = false;  // group 0xAD
+    bool Sys = false;  // group 0xB0
+    bool Dsp = false;  // group 0xD5
 };
 
 // Whether a queued frame of this group is traced; groups other than the
@@ -157,7 +157,7 @@ private:
     void LeaveWire();
     std::mutex pauseMutex_;
     std::condition_variable pauseCv_;
-    bool paused_ = false;   // guarded by pauseMutex_
+    bool paused_ = false;  // guarded by pauseMutex_
     bool writing_ = false;  // guarded by pauseMutex_
 };
 

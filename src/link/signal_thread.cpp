@@ -33,8 +33,7 @@ double SmoothValue(double value, double previous, double k, double limit) {
     return value;
 }
 
-std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod,
-                                                  uint8_t straightnessMethod) {
+std::optional<TPageHandlerKind> SelectPageHandler(int32_t page, uint8_t positioningMethod, uint8_t straightnessMethod) {
     switch (page) {
         case pgPositioning:
             switch (positioningMethod) {
@@ -105,8 +104,7 @@ TValueResult ComputeValue(const TValueInputs& in, const std::function<double(dou
             v = d * 1e6 * in.WollastonCoeff;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     if (!std::isfinite(v)) v = 0.0;
     if (in.SignMinus) v = -v;
@@ -425,8 +423,7 @@ void TOdczytSygnaluThread::Dispatch() {
                     owner_.Display.ReadoutTrigger();
                     fields_.Triggered = false;
                 });
-            else
-                fields_.Triggered = false;
+            else fields_.Triggered = false;
         }
         return;
     }
@@ -491,8 +488,7 @@ void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) 
 // ---- the owner ----------------------------------------------------------------------------------
 
 TSignalReader::TSignalReader(TLinkState& link, TAcquisitionState& acquisition, TCompensation& compensation,
-                             TLinkConnection& connection, IDispatcher& dispatcher, IClock& clock,
-                             TRotaryLink* rotary)
+                             TLinkConnection& connection, IDispatcher& dispatcher, IClock& clock, TRotaryLink* rotary)
     : link_(link),
       acq_(acquisition),
       compensation_(compensation),

@@ -36,8 +36,8 @@ class TCompensation;
 class TLinkConnection;
 class TRotaryLink;
 
-inline constexpr int64_t kSignalWaitMs = 500;       // wait for a measurement frame
-inline constexpr int64_t kSignalMissPauseMs = 10;   // pause after a missed wait
+inline constexpr int64_t kSignalWaitMs = 500;  // wait for a measurement frame
+inline constexpr int64_t kSignalMissPauseMs = 10;  // pause after a missed wait
 inline constexpr int32_t kMissesToleratedAtStart = 50;
 inline constexpr int32_t kMissesToleratedAfterFrame = 10;
 inline constexpr int32_t kDataRequestInterval = 10;  // frames between requests while the level is low
@@ -52,9 +52,9 @@ double SmoothValue(double value, double previous, double k, double limit);
 // ---- value of a sample -------------------------------------------------------------
 
 struct TValueInputs {
-    double Count = 0.0;          // CurrentSample.Value
-    int32_t FrameCommand = 0;    // 5/21 distance, 6/22 velocity (21, 22: units of 0.1 nm)
-    double Wavelength = 0.0;     // compensated, nm
+    double Count = 0.0;  // CurrentSample.Value
+    int32_t FrameCommand = 0;  // 5/21 distance, 6/22 velocity (21, 22: units of 0.1 nm)
+    double Wavelength = 0.0;  // compensated, nm
     uint8_t Kind = mkDistance;
     int32_t OpticsResolution = 0;
     int32_t OpticsType = 0;
@@ -104,9 +104,9 @@ struct TDeviceVerdict {
     bool Active = false;
     std::optional<uint8_t> State;  // absent: the device state is left as it is
     bool StopMeasurement = false;  // MeasurementRunning := false
-    bool NoLink = false;           // head not ready: LinkConnected := false, beep
+    bool NoLink = false;  // head not ready: LinkConnected := false, beep
     bool ClearReadingValid = false;
-    bool Condition = false;        // a condition was found (the next check repaints)
+    bool Condition = false;  // a condition was found (the next check repaints)
 };
 
 TDeviceVerdict CheckDeviceState(const TDeviceInputs& in);
@@ -117,12 +117,12 @@ TDeviceVerdict CheckDeviceState(const TDeviceInputs& in);
 // the service page's terminal lists of the current page.
 struct TSignalFrameView {
     int32_t Page = 0;
-    int32_t SignalLevel = 0;   // smoothed
-    double Wavelength = 0.0;   // compensated, nm
-    bool HasReadout = false;   // the value was computed from this frame
+    int32_t SignalLevel = 0;  // smoothed
+    double Wavelength = 0.0;  // compensated, nm
+    bool HasReadout = false;  // the value was computed from this frame
     uint8_t Kind = mkDistance;
-    double Value = 0.0;        // base unit of the kind
-    double ChannelX = 0.0;     // mm
+    double Value = 0.0;  // base unit of the kind
+    double ChannelX = 0.0;  // mm
     double ChannelY = 0.0;
     int64_t CounterValue = 0;  // raw count, nearest integer
     bool SignalLevelOk = false;  // readouts of pages 3, 6 and 7 only then
@@ -208,8 +208,7 @@ class TSignalReader {
 public:
     // rotary may be null (no rotary table).
     TSignalReader(TLinkState& link, TAcquisitionState& acquisition, TCompensation& compensation,
-                  TLinkConnection& connection, IDispatcher& dispatcher, IClock& clock,
-                  TRotaryLink* rotary = nullptr);
+                  TLinkConnection& connection, IDispatcher& dispatcher, IClock& clock, TRotaryLink* rotary = nullptr);
     ~TSignalReader();
     TSignalReader(const TSignalReader&) = delete;
     TSignalReader& operator=(const TSignalReader&) = delete;

@@ -102,7 +102,7 @@ bool TUsbDevice::SetBaudRate(uint32_t baud) {
 bool TUsbDevice::SetDataCharacteristics(uint8_t wordLength, uint8_t stopBits, uint8_t parity) {
     if (state_.SimulationMode) return true;
     return handle_ != SimulatedHandle() &&
-           driver_.FT_SetDataCharacteristics(handle_, wordLength, stopBits, parity) == FT_OK;
+        driver_.FT_SetDataCharacteristics(handle_, wordLength, stopBits, parity) == FT_OK;
 }
 
 bool TUsbDevice::SetTimeouts(uint32_t readMs, uint32_t writeMs) {

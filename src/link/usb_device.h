@@ -35,7 +35,7 @@ public:
     // Receive queue length; 0 on failure; in simulation mode 16 x queued
     // frames, or 0 when none.
     int QueueStatus();
-    int Read(uint8_t* buffer, int count);         // bytes read, 0 on failure
+    int Read(uint8_t* buffer, int count);  // bytes read, 0 on failure
     int Write(const uint8_t* buffer, int count);  // bytes written, 0 on failure
     bool IsOpen() const { return handle_ != nullptr; }
 

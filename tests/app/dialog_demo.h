@@ -45,15 +45,18 @@ void WhenModal(TApplication& app, std::function<void(F&)> fn, int tries = 5000) 
 }
 
 // The program in a folder of its own, with scripted dialogs, manual timers and no head.
-inline TQmxOptions Options(const std::filesystem::path& program, const TProgramPaths& paths,
-                           TScriptedDialogs& dialogs, TManualTimerSource& timers) {
+inline TQmxOptions Options(const std::filesystem::path& program, const TProgramPaths& paths, TScriptedDialogs& dialogs,
+                           TManualTimerSource& timers) {
     TQmxOptions o;
     o.Dialogs = &dialogs;
     o.Timers = &timers;
     o.Paths = paths;
     o.LockFolder = (program / "lock").string();
     o.SystemLanguage = [] { return uint16_t(9); };
-    o.SearchDevices = [](TDeviceList& list, const std::string&) { list.Items.clear(); list.ItemIndex = -1; };
+    o.SearchDevices = [](TDeviceList& list, const std::string&) {
+        list.Items.clear();
+        list.ItemIndex = -1;
+    };
     o.Link.StopAcquisition = [] { return true; };
     o.Link.Disconnect = [] {};
     o.Sleep = [](int) {};

@@ -26,8 +26,9 @@ public:
     // The folder is named after `prefix`, the process and the running test.
     explicit TShellFolder(const std::string& prefix) {
         namespace fs = std::filesystem;
-        Root = fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Root = fs::temp_directory_path() /
+            (prefix + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Root);
         Program = Root / "program";
         fs::create_directories(Program / "Languages");

@@ -91,11 +91,10 @@ protected:
     std::string Enabled() const {
         const TMainForm& f = *form_;
         std::string s;
-        for (const TControl* c :
-             std::initializer_list<const TControl*>{f.SerwisPolaczeniePolaczButton, f.SerwisPolaczenieRozlaczButton,
-                                                    f.SerwisPolaczenieUSBRadioButton, f.SerwisPolaczenieRSRadioButton,
-                                                    f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton,
-                                                    f.SerwisPolaczeniePortComboBox, f.SerwisPolaczenieSzukajButton})
+        for (const TControl* c : std::initializer_list<const TControl*>{
+                 f.SerwisPolaczeniePolaczButton, f.SerwisPolaczenieRozlaczButton, f.SerwisPolaczenieUSBRadioButton,
+                 f.SerwisPolaczenieRSRadioButton, f.SerwisPolaczenieSymulatorRadioButton, f.SerwisPolaczenieWLANButton,
+                 f.SerwisPolaczeniePortComboBox, f.SerwisPolaczenieSzukajButton})
             s += c->GetEnabled() ? '1' : '0';
         return s;
     }
@@ -265,7 +264,9 @@ TEST_F(ConnectionTabTest, TheConnectionLabelAndTheBlinkStepWithTheTimer) {
         bool simulation;
         const char* key;
     };
-    const Case cases[] = {{lkUsb, false, "USBLabel"}, {lkBluetooth, false, "BTLabel"}, {lkWifi, false, "WiFiLabel"},
+    const Case cases[] = {{lkUsb, false, "USBLabel"},
+                          {lkBluetooth, false, "BTLabel"},
+                          {lkWifi, false, "WiFiLabel"},
                           {lkUsb, true, "SymulatorLabel"}};
     link.State.LinkConnected = true;
     for (const Case& c : cases) {

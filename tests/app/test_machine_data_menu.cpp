@@ -100,7 +100,8 @@ TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues
     EXPECT_EQ(f.State().Fields.CurrentHeader.Operator, "Anna \u0141\u0119cka");
 
     f.PozycjonowanieRaportNormaComboBox->GetItems()->Clear();
-    for (const char* n : {"NMTBA", "ISO 230-2", "VDI/DGQ 3441"}) f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
+    for (const char* n : {"NMTBA", "ISO 230-2", "VDI/DGQ 3441"})
+        f.PozycjonowanieRaportNormaComboBox->GetItems()->Add(n);
     f.PozycjonowanieRaportNormaComboBox->SetItemIndex(1);
     int tab = -1;
     WhenModal<TDaneMaszynaBladForm>([&](TDaneMaszynaBladForm& d) {
@@ -123,7 +124,8 @@ ini.read(sys.argv[1], encoding="utf-8-sig")
 o = ini["Options"]
 print(o["Base_Lenght"], o["Operator_name"], o["Firm_name"], sep="|")
 )";
-    const std::string cmd = std::string(QMX_PYTHON) + " " + py + " '" + folder_->SettingsFile() + "' > " + out + " 2>&1";
+    const std::string cmd =
+        std::string(QMX_PYTHON) + " " + py + " '" + folder_->SettingsFile() + "' > " + out + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),

@@ -32,11 +32,11 @@ protected:
     // configparser reads them ("?" for a missing key).
     std::map<std::string, std::string> Stored(const std::vector<std::string>& keys) {
         std::string cmd = std::string(QMX_PYTHON) +
-                          " -c 'import configparser, sys\n"
-                          "p = configparser.RawConfigParser(strict=False, interpolation=None)\n"
-                          "p.read(sys.argv[1], encoding=\"utf-8\")\n"
-                          "for k in sys.argv[2:]: print(p.get(\"Options\", k, fallback=\"?\"))' '" +
-                          folder_->SettingsFile() + "'";
+            " -c 'import configparser, sys\n"
+            "p = configparser.RawConfigParser(strict=False, interpolation=None)\n"
+            "p.read(sys.argv[1], encoding=\"utf-8\")\n"
+            "for k in sys.argv[2:]: print(p.get(\"Options\", k, fallback=\"?\"))' '" +
+            folder_->SettingsFile() + "'";
         for (const std::string& k : keys) cmd += " " + k;
         const test::TCommandResult r = test::RunCommand(cmd);
         EXPECT_EQ(r.ExitCode, 0) << r.Out;
@@ -100,7 +100,8 @@ TEST_F(MenuChecksTest, CheckMarksComeFromTheSettingsAndGoBackAtClose) {
           {"WykresCzasowyMenuItem", false},
           {"PozycjaKursorMenuItem", false}},
          1},
-        {"no file: the defaults", "",
+        {"no file: the defaults",
+         "",
          {{"StopCyklMenuItem", false},
           {"KorekcjaWartosciMenuItem", false},
           {"AutomatycznaZmianaZnakuMenuItem", true},

@@ -55,7 +55,6 @@ protected:
             f.DoKeyDown(key, {});
         }
     }
-
 };
 
 // The menu page hides the menus and names itself in the caption; a stored
@@ -72,7 +71,8 @@ TEST_F(NavigationTest, MenuPageAndCarousel) {
     EXPECT_FALSE(f.StrzalkaPrawoBitBtn->GetEnabled());
     EXPECT_TRUE(f.StrzalkaLewoBitBtn->GetEnabled());
     f.StrzalkaLewoBitBtn->Click();
-    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"RownolegloscBitBtn", "ProstopadloscBitBtn", "MenuPitchBitBtn"}));
+    EXPECT_EQ(VisibleStrip(f),
+              (std::vector<std::string>{"RownolegloscBitBtn", "ProstopadloscBitBtn", "MenuPitchBitBtn"}));
     EXPECT_TRUE(f.StrzalkaPrawoBitBtn->GetEnabled());
     for (int i = 0; i < 6; ++i) f.StrzalkaLewoBitBtn->Click();
     EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"MenuPredkoscBitBtn", "MenuFFTBitBtn", "DynamicBitBtn"}));
@@ -147,7 +147,8 @@ TEST_F(NavigationTest, EveryModeButtonsPageLeadsBackToTheMenuPage) {
         EXPECT_EQ(f.MenuItem("PomocMenuItem")->GetVisible(), menus);
         const std::string mode = language.GetLanguageText(c.captionKey);
         EXPECT_FALSE(mode.empty());
-        EXPECT_EQ(f.GetCaption().rfind(language.GetLanguageText("CapKalvimor") + " - " + mode, 0), 0u) << f.GetCaption();
+        EXPECT_EQ(f.GetCaption().rfind(language.GetLanguageText("CapKalvimor") + " - " + mode, 0), 0u)
+            << f.GetCaption();
         auto* back = dynamic_cast<TButton*>(f.FindComponent(c.menuButton));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetParent(), f.MainNotebook->Page(page));
@@ -195,20 +196,24 @@ TEST_F(NavigationTest, ModeButtonsSetTheirPageModeTitleAndUnits) {
     EXPECT_FALSE(f.MenuItem("DlugoscPodstawkaMenuItem")->GetEnabled());
 
     press(TModeButton::Positioning);
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " [mm]");
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(),
+              language.GetLanguageText("InfoWartMierz") + " [mm]");
     press(TModeButton::Rotary);
     EXPECT_TRUE(f.State().Modes.RotaryMode);
     EXPECT_EQ(f.State().Modes.MeasurementKind, 3);
     EXPECT_NE(f.GetCaption().find(language.GetLanguageText("CapRotary")), std::string::npos) << f.GetCaption();
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " [asec]");
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczZadanaLabel->GetCaption(), language.GetLanguageText("InfoWartZad") + " [asec]");
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(),
+              language.GetLanguageText("InfoWartMierz") + " [asec]");
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczZadanaLabel->GetCaption(),
+              language.GetLanguageText("InfoWartZad") + " [asec]");
     // The rotary recent files, no automatic sign change.
     EXPECT_FALSE(f.MenuItem("AutomatycznaZmianaZnakuMenuItem")->GetVisible());
     dynamic_cast<TButton*>(f.FindComponent("PozycjonowaniePomiarMenuButton"))->Click();
     EXPECT_FALSE(f.State().Modes.RotaryMode);
     f.ModeButton(TModeButton::Positioning)->Click();
     EXPECT_EQ(f.State().Modes.MeasurementKind, 0);
-    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(), language.GetLanguageText("InfoWartMierz") + " [mm]");
+    EXPECT_EQ(f.PozycjonowanieWyswietlaczMierzonaLabel->GetCaption(),
+              language.GetLanguageText("InfoWartMierz") + " [mm]");
 }
 
 // A page's Menu button asks the mode's save question; Cancel keeps the page.
@@ -312,8 +317,7 @@ TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
     uint16_t space = 0x20;
     f.DoKeyDown(space, {});
     EXPECT_EQ(space, 0);
-    EXPECT_EQ(f.StandInOperations().Calls,
-              std::vector<std::string>{"PozycjonowaniePomiarZaliczenieButtonClick"});
+    EXPECT_EQ(f.StandInOperations().Calls, std::vector<std::string>{"PozycjonowaniePomiarZaliczenieButtonClick"});
     Type(f, {'4', '4', '7', '1', '2', '0', '5', '8', '3'});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
     Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});

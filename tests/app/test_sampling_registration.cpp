@@ -37,7 +37,8 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
 
     s.Splash()->SplashButton1->UserClick();  // the simulator
     s.ChooseStartupDevice([&] { timers.Advance(10); });
-    ASSERT_TRUE(test::PumpUntil(s, [&] { return link.Acquisition.HeadReady.load(); }, 20000));
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return link.Acquisition.HeadReady.load(); }, 20000));
 
     // The averaging timer of the window counts a wait down and stops itself.
     f.State().Fields.AveragingCountdown = 3;
@@ -55,7 +56,8 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());
     ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 52, 0, 0));  // velocity stream on
     const TPunkt& samples = f.State().Data()->CurrentCycles[0].Punkt;
-    ASSERT_TRUE(test::PumpUntil(s, [&] { return samples.Count() >= 50; }, 20000));
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return samples.Count() >= 50; }, 20000));
     link.Acquisition.MeasurementRunning = false;
     f.State().Modes.MeasurementRunning = false;
     link.Send.WyslijRamke(0xB0, 53, 0, 0);

@@ -34,9 +34,9 @@ TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
     TMainForm& f = StartWindow();
     auto* back = dynamic_cast<TButton*>(f.FindComponent("SerwisWrocButton"));
     ASSERT_NE(back, nullptr);
-    for (const auto& [from, call, shown] : {std::tuple{pgStraightness, "ShowStraightnessPage", pgStraightness},
-                                            std::tuple{pgParallelism, "", pgMenu},
-                                            std::tuple{pgPositioning, "ShowPositioningPage false", pgPositioning}}) {
+    for (const auto& [from, call, shown] :
+         {std::tuple{pgStraightness, "ShowStraightnessPage", pgStraightness}, std::tuple{pgParallelism, "", pgMenu},
+          std::tuple{pgPositioning, "ShowPositioningPage false", pgPositioning}}) {
         f.SetProgramMode(from);
         f.OpenServicePage();
         ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);
@@ -50,7 +50,8 @@ TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
 TEST_F(ServicePageWindowTest, TabsAndDisplays) {
     TMainForm& f = StartWindow();
     std::vector<std::string> tabs;
-    for (int i = 0; i < f.SerwisPageControl->PageCount(); ++i) tabs.push_back(f.SerwisPageControl->Pages(i)->GetCaption());
+    for (int i = 0; i < f.SerwisPageControl->PageCount(); ++i)
+        tabs.push_back(f.SerwisPageControl->Pages(i)->GetCaption());
     // In English, as the shell runs.
     const std::vector<std::string> expected = {"Meteo", "XY", "XYZ", "ADC", "Connection", "Settings", "Version", "ZNR"};
     EXPECT_EQ(std::vector<std::string>(tabs.begin(), tabs.begin() + 8), expected);
@@ -120,7 +121,7 @@ int WidestFrame(const TControl& control, const std::string& suffix, int bytes = 
 
 bool Inside(const TControl& c, const TWinControl& parent) {
     return c.GetLeft() >= 0 && c.GetTop() >= 0 && c.GetLeft() + c.GetWidth() <= parent.ClientWidth() &&
-           c.GetTop() + c.GetHeight() <= parent.ClientHeight();
+        c.GetTop() + c.GetHeight() <= parent.ClientHeight();
 }
 
 // The terminal and the frame view show whole frames: a full list (its scroll
@@ -143,14 +144,17 @@ TEST_F(ServicePageWindowTest, TerminalListsShowWholeFrames) {
         EXPECT_GE(c.List->VisibleCount(), 12);
     }
     TTabSheet& tab = *t.SerwisTerminalTabSheet;
-    for (TControl* c : {static_cast<TControl*>(t.SerwisTerminalListBox), static_cast<TControl*>(t.SerwisTerminalLicznikListBox),
-                        static_cast<TControl*>(t.SerwisTerminalPoziomListBox), static_cast<TControl*>(t.SerwisRamkaGroupBox),
-                        static_cast<TControl*>(t.SerwisTerminalWyczyscButton)})
-        EXPECT_TRUE(Inside(*c, tab)) << c->GetName() << " " << c->GetLeft() << "," << c->GetTop() << " " << c->GetWidth()
-                                     << "x" << c->GetHeight() << " in " << tab.ClientWidth() << "x" << tab.ClientHeight();
+    for (TControl* c :
+         {static_cast<TControl*>(t.SerwisTerminalListBox), static_cast<TControl*>(t.SerwisTerminalLicznikListBox),
+          static_cast<TControl*>(t.SerwisTerminalPoziomListBox), static_cast<TControl*>(t.SerwisRamkaGroupBox),
+          static_cast<TControl*>(t.SerwisTerminalWyczyscButton)})
+        EXPECT_TRUE(Inside(*c, tab)) << c->GetName() << " " << c->GetLeft() << "," << c->GetTop() << " "
+                                     << c->GetWidth() << "x" << c->GetHeight() << " in " << tab.ClientWidth() << "x"
+                                     << tab.ClientHeight();
     EXPECT_TRUE(Inside(*t.SerwisRamkaListBox, *t.SerwisRamkaGroupBox));
     // The counter list shows a 32-bit count, the level list a level.
-    EXPECT_GE(t.SerwisTerminalLicznikListBox->ClientWidth() - 2, TextWidthIn(*t.SerwisTerminalLicznikListBox, "-2147483648"));
+    EXPECT_GE(t.SerwisTerminalLicznikListBox->ClientWidth() - 2,
+              TextWidthIn(*t.SerwisTerminalLicznikListBox, "-2147483648"));
     EXPECT_GE(t.SerwisTerminalPoziomListBox->ClientWidth() - 2, TextWidthIn(*t.SerwisTerminalPoziomListBox, "255"));
 }
 
@@ -162,8 +166,8 @@ TEST_F(ServicePageWindowTest, SnifferGridsHaveHeadersAndRoom) {
     TServiceTools& t = f.ServiceTools();
     TTabSheet& tab = *t.SerwisSnifferTabSheet;
     // Sent frames are commands of 8 bytes, received ones 16.
-    const std::tuple<TStringGrid*, const char*, int> grids[] = {{t.SerwisWyslaneStringGrid, "SerwisWyslaneLabel", 8},
-                                                                {t.SerwisOdebraneStringGrid, "SerwisOdebraneLabel", 16}};
+    const std::tuple<TStringGrid*, const char*, int> grids[] = {
+        {t.SerwisWyslaneStringGrid, "SerwisWyslaneLabel", 8}, {t.SerwisOdebraneStringGrid, "SerwisOdebraneLabel", 16}};
     for (const auto& [grid, captionName, bytes] : grids) {
         SCOPED_TRACE(grid->GetName());
         EXPECT_TRUE(Inside(*grid, tab));

@@ -131,7 +131,8 @@ TEST_F(ServiceToolsTest, MonitorWritesBothLogsInTheProgramFolder) {
     t.SnifferCheckBoxes[size_t(TSnifferBox::Monitoruj)]->UserClick();
     EXPECT_FALSE(t.Logs().IsOpen(TMonitorLog::Received));
 
-    const std::string oracle = std::string(QMX_PYTHON) + " " + QMX_SOURCE_DIR + "/tests/modes/service/service_oracle.py log ";
+    const std::string oracle =
+        std::string(QMX_PYTHON) + " " + QMX_SOURCE_DIR + "/tests/modes/service/service_oracle.py log ";
     for (const char* name : {"out.xor", "in.xor"}) {
         const std::string file = (folder_->Program / name).string();
         ASSERT_TRUE(fs::exists(file)) << name;
@@ -172,8 +173,7 @@ TEST_F(ServiceToolsTest, TheTerminalListKeepsItsBoundAndTheRecordingFollowsItsDi
 TEST_F(ServiceToolsTest, ARecordingFileThatCannotBeCreatedIsReportedAndUnchecked) {
     TServiceTools& t = Tools();
     const std::string missing = (folder_->Root / "no such folder" / "terminal.txt").string();
-    const std::string expected =
-        FillLanguagePattern(shell_->Language().GetLanguageText("ErrUtwPlikZapis"), {missing});
+    const std::string expected = FillLanguagePattern(shell_->Language().GetLanguageText("ErrUtwPlikZapis"), {missing});
     ASSERT_NE(expected.find(missing), std::string::npos);
     for (TCheckBox* box : {t.SerwisTerminalZapisDaneCheckBox, t.SerwisWykresZapisWykresCheckBox}) {
         SCOPED_TRACE(box->GetName());

@@ -61,9 +61,7 @@ protected:
     }
 
     std::string SettingsFile() const { return folder_->SettingsFile(); }
-    void WriteSettings(const std::string& text) {
-        std::ofstream(SettingsFile()) << text;
-    }
+    void WriteSettings(const std::string& text) { std::ofstream(SettingsFile()) << text; }
 
     // The application with scripted dialogs, virtual timers and clock, and a
     // device search that finds `devices` (selecting the saved name).
@@ -101,9 +99,7 @@ protected:
         };
     }
 
-    bool Traced(const std::string& what) const {
-        return std::find(trace_.begin(), trace_.end(), what) != trace_.end();
-    }
+    bool Traced(const std::string& what) const { return std::find(trace_.begin(), trace_.end(), what) != trace_.end(); }
 
     std::unique_ptr<test::TShellFolder> folder_;
     fs::path work_;
@@ -256,9 +252,24 @@ TEST_F(ShellTest, ConnectionTypeFilterReloadsTheListFromTheFullCopy) {
     std::vector<std::vector<std::string>> seen;
     std::vector<int> kinds;
     s.ChooseStartupDevice(Steps({
-        {100, [&] { sp.SplashTypPolaczeniaRadioGroup->UserSelect(1); seen.push_back(listed()); kinds.push_back(s.Link().State.ChosenLinkKind); }},
-        {200, [&] { sp.SplashTypPolaczeniaRadioGroup->UserSelect(2); seen.push_back(listed()); kinds.push_back(s.Link().State.ChosenLinkKind); }},
-        {300, [&] { sp.SplashTypPolaczeniaRadioGroup->UserSelect(0); seen.push_back(listed()); kinds.push_back(s.Link().State.ChosenLinkKind); }},
+        {100,
+         [&] {
+             sp.SplashTypPolaczeniaRadioGroup->UserSelect(1);
+             seen.push_back(listed());
+             kinds.push_back(s.Link().State.ChosenLinkKind);
+         }},
+        {200,
+         [&] {
+             sp.SplashTypPolaczeniaRadioGroup->UserSelect(2);
+             seen.push_back(listed());
+             kinds.push_back(s.Link().State.ChosenLinkKind);
+         }},
+        {300,
+         [&] {
+             sp.SplashTypPolaczeniaRadioGroup->UserSelect(0);
+             seen.push_back(listed());
+             kinds.push_back(s.Link().State.ChosenLinkKind);
+         }},
         {400, [&] { sp.SplashAnulujButton->UserClick(); }},
     }));
     ASSERT_EQ(seen.size(), 3u);
@@ -283,7 +294,8 @@ TEST_F(ShellTest, CreationRunsEveryStepWithSplashProgressOneToTen) {
     ASSERT_EQ(ran.size(), MainFormCreationSteps().Steps().size());
     for (size_t i = 0; i < ran.size(); ++i) {
         EXPECT_EQ(ran[i], MainFormCreationSteps().Steps()[i].Name);
-        if (MainFormCreationSteps().Steps()[i].Progress) progress.push_back(MainFormCreationSteps().Steps()[i].Progress);
+        if (MainFormCreationSteps().Steps()[i].Progress)
+            progress.push_back(MainFormCreationSteps().Steps()[i].Progress);
     }
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(bar->GetPosition(), 10);
@@ -306,12 +318,27 @@ TEST_F(ShellTest, TheReportEngineWorksWithTheApplicationsServices) {
 TEST_F(ShellTest, MainWindowHoldsTheNamedComponents) {
     TQmxApplication& s = Built();
     TMainForm& f = *s.MainForm();
-    for (const char* name :
-         {"MainNotebook", "MainMenu", "OpenDialog", "SaveDialog", "PrintDialog", "PlikListaMenuItem", "WstepLabel",
-          "MenuWersjaLabel", "PozycjonowanieRaportMaszynaComboBox", "PozycjonowanieRaportMaszynaXComboBox",
-          "PozycjonowanieRaportMaszynaYComboBox", "SerwisNazwaKatalogLabel", "SerwisUstawieniaWspWollastonValueLabel",
-          "LinioweStatusBar", "PozycjonowanieStanStatusBar", "PredkoscStanStatusBar", "ProstoliniowoscStanStatusBar",
-          "MapaPlaskosciStanStatusBar", "FFTStanStatusBar", "MPSStanStatusBar", "DynamicStanStatusBar"})
+    for (const char* name : {"MainNotebook",
+                             "MainMenu",
+                             "OpenDialog",
+                             "SaveDialog",
+                             "PrintDialog",
+                             "PlikListaMenuItem",
+                             "WstepLabel",
+                             "MenuWersjaLabel",
+                             "PozycjonowanieRaportMaszynaComboBox",
+                             "PozycjonowanieRaportMaszynaXComboBox",
+                             "PozycjonowanieRaportMaszynaYComboBox",
+                             "SerwisNazwaKatalogLabel",
+                             "SerwisUstawieniaWspWollastonValueLabel",
+                             "LinioweStatusBar",
+                             "PozycjonowanieStanStatusBar",
+                             "PredkoscStanStatusBar",
+                             "ProstoliniowoscStanStatusBar",
+                             "MapaPlaskosciStanStatusBar",
+                             "FFTStanStatusBar",
+                             "MPSStanStatusBar",
+                             "DynamicStanStatusBar"})
         EXPECT_NE(f.FindComponent(name), nullptr) << name;
     for (const TMainTimerInfo& t : MainTimers()) {
         auto* timer = dynamic_cast<TTimer*>(f.FindComponent(t.Name));
@@ -376,7 +403,8 @@ TEST_F(ShellTest, MainWindowHoldsTheTwoCrcPictures) {
         const int red = (at(c.midX, c.midY) >> 16) & 0xFF, green = (at(c.midX, c.midY) >> 8) & 0xFF;
         EXPECT_GT(c.dominant == 1 ? green : red, 2 * (c.dominant == 1 ? red : green));
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) EXPECT_EQ(at(x, y) >> 24, 0u);
-        const auto soft = std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) > 0 && (p >> 24) < 255; });
+        const auto soft =
+            std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) > 0 && (p >> 24) < 255; });
         const auto solid = std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 255; });
         EXPECT_GT(soft, 20);
         EXPECT_GT(solid, 60);
@@ -469,8 +497,9 @@ TEST_F(ShellTest, WindowSizeFromTheSettings) {
     shell_.reset();
     ASSERT_GE(sw, 640);
     ASSERT_GE(sh, 480);
-    const std::string larger = "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=" + std::to_string(std::min(sw + 100, 4000)) +
-                               "\nDisplay_Height=" + std::to_string(std::min(sh + 100, 3000)) + "\n";
+    const std::string larger =
+        "[Options]\nDisplay_Auto_Resolution=0\nDisplay_Width=" + std::to_string(std::min(sw + 100, 4000)) +
+        "\nDisplay_Height=" + std::to_string(std::min(sh + 100, 3000)) + "\n";
     const Case cases[] = {
         {"[Options]\nDisplay_Auto_Resolution=1\n", wsMaximized, 800, 600, true},
         // The window's least size is 800 × 600: a smaller one grows to it.
@@ -517,7 +546,8 @@ TEST_F(ShellTest, TheWindowsSizeAndStateAreWhatTheSettingsFileGets) {
     TMainForm& g = *Built().MainForm();
     g.Show();
     g.SetWindowState(wsMaximized);
-    test::PumpUntil(*shell_, [&] { return g.GetWindowState() == wsMaximized; }, 2000);
+    test::PumpUntil(
+        *shell_, [&] { return g.GetWindowState() == wsMaximized; }, 2000);
     g.Close();
     TIniFile ini(SettingsFile());
     EXPECT_EQ(ini.ReadString("Options", "Display_Auto_Resolution", "?"), "1");
@@ -748,8 +778,8 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     // Report streams read through the same registry, which the report
     // engine holds.
     EXPECT_EQ(&s.ReportEngine().Registry(), &s.ClassRegistry());
-    for (const char* name : {"TBandRep", "TRpBand", "TRpChildBand", "TRpGroup", "TRpSubDetail", "TRpExpr", "TRpShape",
-                             "TTable", "TQuery"})
+    for (const char* name :
+         {"TBandRep", "TRpBand", "TRpChildBand", "TRpGroup", "TRpSubDetail", "TRpExpr", "TRpShape", "TTable", "TQuery"})
         EXPECT_NE(s.ClassRegistry().GetClass(name), nullptr) << name;
     EXPECT_TRUE(s.ChartEngine().SmoothingFunctionFactory);
     // The standard series types lead the gallery, described from the
@@ -759,16 +789,17 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     std::vector<std::string> names;
     for (int i = 0; i < types.Count() && names.size() < 7; ++i)
         if (types.GetType(i).SeriesClassRef) names.push_back(std::string(types.GetType(i).SeriesClassRef->Name()));
-    EXPECT_EQ(names, (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TPieSeries",
-                                               "TFastLineSeries", "THorizLineSeries", "THorizAreaSeries"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TPieSeries", "TFastLineSeries",
+                                        "THorizLineSeries", "THorizAreaSeries"}));
     EXPECT_EQ(types.GetType(types.Count() - 1).Description.Key, "Smoothing");
     // The engine's bubble, Gantt and basic function units offer their types.
     EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
     EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
     // ...and so do the measuring pages' own types.
-    for (const TClassInfo* cls : {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(),
-                                  &TPolarBarSeries::StaticClassInfo(), &TPoint3DSeries::StaticClassInfo(),
-                                  &TArrowSeries::StaticClassInfo(), &TChartShape::StaticClassInfo()})
+    for (const TClassInfo* cls :
+         {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(), &TPolarBarSeries::StaticClassInfo(),
+          &TPoint3DSeries::StaticClassInfo(), &TArrowSeries::StaticClassInfo(), &TChartShape::StaticClassInfo()})
         EXPECT_NE(types.Find(cls), nullptr) << cls->Name();
     int functions = 0;
     for (int i = 0; i < types.Count(); ++i)

@@ -231,9 +231,8 @@ TEST_F(ShellLinkTest, TheSavedLinkIsOfferedAndKeptWhenNoLinkWasUsed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         shell_.reset();
-        TQmxApplication& s = Built("[Options]\nType_Connection=" + std::to_string(c.stored) +
-                                       "\nDevice_Name=QMX50 far away\n",
-                                   {});
+        TQmxApplication& s =
+            Built("[Options]\nType_Connection=" + std::to_string(c.stored) + "\nDevice_Name=QMX50 far away\n", {});
         EXPECT_EQ(s.Link().State.ChosenLinkKind.load(), c.chosen);
         EXPECT_EQ(s.Connection().Controls.LinkChoice, c.choice);
         // No connection in this session.

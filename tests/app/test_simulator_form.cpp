@@ -24,8 +24,7 @@
 namespace qmx {
 namespace {
 
-constexpr uint16_t kStabilized = 0x0001, kSignal = 0x0008, kOverspeed = 0x0100, kWarning = 0x0800,
-                   kHeadOn = 0x1000;
+constexpr uint16_t kStabilized = 0x0001, kSignal = 0x0008, kOverspeed = 0x0100, kWarning = 0x0800, kHeadOn = 0x1000;
 
 // The top of the range every time: noise is predictable.
 int TopOfRange(int range) { return range > 0 ? range - 1 : 0; }
@@ -179,8 +178,8 @@ TEST_F(SimulatorFormTest, TheChartShowsTheCurveOfTheStartTables) {
     chart.MakeBitmap(clWhite, TRect{0, 0, chart.GetWidth(), chart.GetHeight()});
     EXPECT_EQ(chart.BottomAxis().ScaleMinimum, 1);
     EXPECT_EQ(chart.BottomAxis().ScaleMaximum, 1600);
-    const auto [lo, hi] = std::minmax_element(curve.begin(), curve.end(),
-                                              [](auto& a, auto& b) { return a.second < b.second; });
+    const auto [lo, hi] =
+        std::minmax_element(curve.begin(), curve.end(), [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_EQ(chart.LeftAxis().ScaleMinimum, lo->second);
     EXPECT_EQ(chart.LeftAxis().ScaleMaximum, hi->second);
 }

@@ -103,8 +103,8 @@ TEST_F(StatusUnitsPictures, LogoAndIntroFromTheBundleReleasedAtClose) {
 TEST(PictureBundle, HoldsEveryNameTheProgramUses) {
     test::EnsureGuiSession();
     TPictureLibrary library(QMX_DATABIT);
-    std::vector<std::string> names = {"wstep", "wstep_znr", "corvanel_logo", "GLOWICA", "katowa_przesuniecie",
-                                      "konfig_1", "konfig_2", "wollaston_x", "wollaston_z"};
+    std::vector<std::string> names = {"wstep",    "wstep_znr", "corvanel_logo", "GLOWICA",    "katowa_przesuniecie",
+                                      "konfig_1", "konfig_2",  "wollaston_x",   "wollaston_z"};
     for (const char* base : {"liniowe_", "katowe_"})
         for (const char* axis : {"x", "y", "z"}) names.push_back(std::string(base) + axis);
     for (int i = 0; i < 4; ++i) {

@@ -55,10 +55,12 @@ namespace fs = std::filesystem;
 // page's table commands). Words in capitals and single letters are
 // abbreviations and symbols ("USB", "ISO", "ON", "X") and need no entry.
 const std::set<std::string> kSameInBothLanguages = {
-    "Bluetooth", "WiFi", "Dec", "Hex", "Offset", "delta", "Lambda", "Laser", "Meteo", "Terminal", "Sniffer",
-    "Pitch", "Yaw", "Menu", "Start", "Stop", "Reset", "Read", "Write", "Table", "Calibrate", "Copyright", "software",
-    "ver", "Ver", "Format", "System", "Operator", "Program", "Mar", "RPmax", "Pa", "Ps", "Absolute", "Incremental", "Fanuc", "Heidenhain", "mm", "um",
-    "\u00B5m", "nm", "inch", "mils", "min", "MHz", "https", "www", "corvanel", "com"};
+    "Bluetooth",  "WiFi",    "Dec",       "Hex",       "Offset",   "delta", "Lambda",   "Laser",       "Meteo",
+    "Terminal",   "Sniffer", "Pitch",     "Yaw",       "Menu",     "Start", "Stop",     "Reset",       "Read",
+    "Write",      "Table",   "Calibrate", "Copyright", "software", "ver",   "Ver",      "Format",      "System",
+    "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
+    "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
+    "https",      "www",     "corvanel",  "com"};
 
 // One shown text of a window: "Component.property" or
 // "Component.property.index", as the window's section of a language file
@@ -80,7 +82,7 @@ char32_t NextCodePoint(const std::string& text, size_t& at) {
 // Latin and Greek letters (arrows, ticks and other signs are no words).
 bool IsLetter(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0xB5 ||
-           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF);
+        (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF);
 }
 
 bool IsSymbol(const std::u32string& word) {
@@ -161,8 +163,9 @@ private:
             for (int i = 0; i < w->ControlCount(); ++i) {
                 TControl* child = w->Controls(i);
                 if (child->Owner() != &form_) continue;
-                Visit(*child, child->GetName().empty() ? name + "/" + child->ClassName() + "#" + std::to_string(i)
-                                                       : child->GetName());
+                Visit(*child,
+                      child->GetName().empty() ? name + "/" + child->ClassName() + "#" + std::to_string(i)
+                                               : child->GetName());
             }
         }
     }
@@ -171,7 +174,8 @@ private:
         // A notebook page's name is never shown.
         if (c.InheritsFrom("TPage")) return;
         // What an edit or a list shows is data; its entries are checked below.
-        if (!c.InheritsFrom("TCustomEdit") && !c.InheritsFrom("TComboBox")) Add(name + ".caption", StrProp(c, "Caption"));
+        if (!c.InheritsFrom("TCustomEdit") && !c.InheritsFrom("TComboBox"))
+            Add(name + ".caption", StrProp(c, "Caption"));
         Add(name + ".hint", StrProp(c, "Hint"));
         if (c.InheritsFrom("TChartSeries")) Add(name + ".title", StrProp(c, "Title"));
         if (GetPropInfo(c, "Items") != nullptr && PropIsType(c, "Items", TTypeKind::tkClass)) {
@@ -227,8 +231,8 @@ class WindowTextsTest : public ::testing::Test, private TGuiFirst {
 protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
-                ("qmx_window_texts_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("qmx_window_texts_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "none");
         fs::create_directories(root_ / "tables");
@@ -239,8 +243,7 @@ protected:
     }
 
     // make(language) returns the window it built with that language.
-    TWindowTexts Both(const std::string& section,
-                      const std::function<std::unique_ptr<TForm>(TLanguage&)>& make) {
+    TWindowTexts Both(const std::string& section, const std::function<std::unique_ptr<TForm>(TLanguage&)>& make) {
         TWindowTexts w;
         w.Section = section;
         for (bool english : {false, true}) {

@@ -111,9 +111,9 @@ TDBusMockTemplate::~TDBusMockTemplate() {
     // Gone from the bus before the next test starts its own.
     if (pid_ > 0)
         for (int i = 0; i < 100; ++i) {
-            if (!RunProgram({kPython, "-c",
-                             "import dbus,sys; sys.exit(0 if dbus.SystemBus().name_has_owner('" + busName_ +
-                                 "') else 1)"}))
+            if (!RunProgram(
+                    {kPython, "-c",
+                     "import dbus,sys; sys.exit(0 if dbus.SystemBus().name_has_owner('" + busName_ + "') else 1)"}))
                 break;
             ::usleep(20000);
         }

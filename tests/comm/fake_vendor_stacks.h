@@ -168,7 +168,7 @@ public:
     // first 32 bits, big endian).
     uint32_t SearchSPPExServices(TBlueSoleilDeviceRecord&, uint32_t& size, TBlueSoleilSppRecord& spp) override {
         const uint32_t cls = uint32_t(spp.ServiceUuid[0]) << 24 | uint32_t(spp.ServiceUuid[1]) << 16 |
-                             uint32_t(spp.ServiceUuid[2]) << 8 | spp.ServiceUuid[3];
+            uint32_t(spp.ServiceUuid[2]) << 8 | spp.ServiceUuid[3];
         auto it = SppChannels.find(cls);
         if (size != 156 || it == SppChannels.end()) return 0;
         spp.Channel = it->second;

@@ -125,7 +125,8 @@ TSdpLibraryView ReadSdpRecord(const std::vector<uint8_t>& pdu) {
     }
     sdp_list_t* langs = nullptr;
     if (sdp_get_lang_attr(rec, &langs) == 0) {
-        for (sdp_list_t* l = langs; l; l = l->next) view.Encodings.push_back(static_cast<sdp_lang_attr_t*>(l->data)->encoding);
+        for (sdp_list_t* l = langs; l; l = l->next)
+            view.Encodings.push_back(static_cast<sdp_lang_attr_t*>(l->data)->encoding);
         sdp_list_free(langs, std::free);
     }
     view.Name = RawText(rec, SDP_ATTR_SVCNAME_PRIMARY);

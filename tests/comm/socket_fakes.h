@@ -49,8 +49,7 @@ public:
         if (NeverCompletes) {
             // A full send buffer: the socket does not turn writable.
             const char junk[4096] = {};
-            while (::send(fd, junk, sizeof junk, MSG_DONTWAIT) > 0) {
-            }
+            while (::send(fd, junk, sizeof junk, MSG_DONTWAIT) > 0) {}
         }
         return EINPROGRESS;
     }

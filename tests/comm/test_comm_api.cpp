@@ -26,9 +26,9 @@ constexpr uint32_t Bit(int n) { return 1u << n; }
 // until the library goes, when it disconnects (as a client does).
 class TTestComponent : public TCommBaseComponent {
 public:
-    using TCommBaseComponent::TCommBaseComponent;
     using TCommBaseComponent::CloseWindow;
     using TCommBaseComponent::OpenWindow;
+    using TCommBaseComponent::TCommBaseComponent;
 
     int Unloaded = 0;
     int Changed = 0;
@@ -53,8 +53,7 @@ protected:
 };
 
 struct Fixture {
-    explicit Fixture(std::function<TCommBindings(TFakeBindings&)> make =
-                         [](TFakeBindings& f) { return f.Make(); })
+    explicit Fixture(std::function<TCommBindings(TFakeBindings&)> make = [](TFakeBindings& f) { return f.Make(); })
         : context(dispatcher, make(fakes)) {
         api.AfterLoad = [this] { ++afterLoad; };
         api.AfterUnload = [this] { ++afterUnload; };
@@ -111,9 +110,9 @@ TEST(CommApi, ProbesAndReleasesTheBindingsInTheirOrder) {
     EXPECT_TRUE(f.context.Windows().IsWindow(f.fakes.Stacks[bsWidcomm]->Window()));
     ASSERT_EQ(f.api.Unload(), 0);
     EXPECT_EQ(f.fakes.Log.Take(),
-              (std::vector<std::string>{"release Microsoft", "release Widcomm", "release Toshiba",
-                                        "release BlueSoleil", "release Kinect", "release ActiveSync", "release WLAN",
-                                        "release IrDA", "release HID"}));
+              (std::vector<std::string>{"release Microsoft", "release Widcomm", "release Toshiba", "release BlueSoleil",
+                                        "release Kinect", "release ActiveSync", "release WLAN", "release IrDA",
+                                        "release HID"}));
 }
 
 TEST(CommApi, AvailabilitySetsFromTheProbes) {
@@ -238,7 +237,9 @@ TEST(CommApi, NoticeCodesMapToTheirTransportsAndStacks) {
 }
 
 TEST(CommApi, WidcommIsProbedAgainWhenItsLastClientWentAfterItDisappeared) {
-    Fixture f([](TFakeBindings& fakes) { return fakes.Make(true, false, false, false, false, {false, true, false, true}); });
+    Fixture f([](TFakeBindings& fakes) {
+        return fakes.Make(true, false, false, false, false, {false, true, false, true});
+    });
     ASSERT_EQ(f.api.Load(), 0);
     f.fakes.Log.Take();
     const TWindowHandle window = f.fakes.Stacks[bsWidcomm]->Window();

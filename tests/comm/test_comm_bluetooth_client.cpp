@@ -160,7 +160,9 @@ TEST_F(CommBluetoothClient, OutcomesBeforeTheLinkIsUp) {
     const std::vector<TCase> cases = {
         {"no service of the class", [](TBluetoothFixture& f) { f.sdp->Records.clear(); }, 44},
         {"record without an RFCOMM entry",
-         [](TBluetoothFixture& f) { f.sdp->Records = {test::BuildSdpRecord({0x10000, {0x1101}, {}, 0x19, {}, {}, {}, {}})}; },
+         [](TBluetoothFixture& f) {
+             f.sdp->Records = {test::BuildSdpRecord({0x10000, {0x1101}, {}, 0x19, {}, {}, {}, {}})};
+         },
          44},
         {"search failed", [](TBluetoothFixture& f) { f.sdp->Result = kCommErrDriver; }, 2},
         {"no socket", [](TBluetoothFixture& f) { f.sockets->SocketFails = true; }, 1},
@@ -187,9 +189,9 @@ TEST_F(CommBluetoothClient, OutcomesBeforeTheLinkIsUp) {
 
 TEST(CommSocketErrors, MapByTheLibraryTable) {
     const std::vector<std::pair<int, int>> table = {
-        {0, 0},           {EACCES, 33},     {EPERM, 33},       {EINVAL, 33},     {EADDRINUSE, 42},
-        {EISCONN, 42},    {EADDRNOTAVAIL, 44}, {ECONNABORTED, 32}, {ETIMEDOUT, 43}, {ECONNREFUSED, 46},
-        {EHOSTDOWN, 46},  {EHOSTUNREACH, 45}, {ENETDOWN, 45},   {EBADF, 45},
+        {0, 0},          {EACCES, 33},        {EPERM, 33},        {EINVAL, 33},    {EADDRINUSE, 42},
+        {EISCONN, 42},   {EADDRNOTAVAIL, 44}, {ECONNABORTED, 32}, {ETIMEDOUT, 43}, {ECONNREFUSED, 46},
+        {EHOSTDOWN, 46}, {EHOSTUNREACH, 45},  {ENETDOWN, 45},     {EBADF, 45},
     };
     for (const auto& [err, code] : table) {
         SCOPED_TRACE(err);
@@ -197,7 +199,8 @@ TEST(CommSocketErrors, MapByTheLibraryTable) {
     }
     // The same through a whole connect: the device's answer arrives as the
     // connect's outcome.
-    for (const auto& [err, code] : std::vector<std::pair<int, int>>{{ECONNREFUSED, 46}, {EACCES, 33}, {ETIMEDOUT, 43}}) {
+    for (const auto& [err, code] :
+         std::vector<std::pair<int, int>>{{ECONNREFUSED, 46}, {EACCES, 33}, {ETIMEDOUT, 43}}) {
         SCOPED_TRACE(err);
         TBluetoothFixture f;
         ASSERT_EQ(f.api.Load(), kCommSuccess);

@@ -51,8 +51,9 @@ protected:
     }
     void AddHeadsAndOthers() {
         ASSERT_TRUE(Mock("AddAdapter", "'hci0', 'qmx-pc'"));
-        for (const char* d : {"'hci0', '00:80:25:1A:2B:3C', 'QMX50 1234'", "'hci0', '00:80:25:1A:2B:3D', 'Tavik ZNR 77'",
-                              "'hci0', '11:22:33:44:55:66', 'Phone'", "'hci0', 'AA:BB:CC:DD:EE:FF', 'Headset'"})
+        for (const char* d :
+             {"'hci0', '00:80:25:1A:2B:3C', 'QMX50 1234'", "'hci0', '00:80:25:1A:2B:3D', 'Tavik ZNR 77'",
+              "'hci0', '11:22:33:44:55:66', 'Phone'", "'hci0', 'AA:BB:CC:DD:EE:FF', 'Headset'"})
             ASSERT_TRUE(Mock("AddDevice", d));
     }
     bool RunUntil(const std::function<bool()>& done, int64_t ms = 5000) { return dispatcher.RunUntil(done, ms); }
@@ -174,8 +175,7 @@ TEST_F(BlueZHostStack, TheHeadLinksDeviceSearchListsTheTwoHeads) {
     TDeviceList list;
     commands.SearchDevices(list, "");
     EXPECT_EQ(list.Items, (std::vector<std::string>{"QMX50 1234", "Tavik ZNR 77"}));
-    EXPECT_EQ(conn.BluetoothDeviceAddresses,
-              (std::vector<std::string>{"(00:80:25:1A:2B:3C)", "(00:80:25:1A:2B:3D)"}));
+    EXPECT_EQ(conn.BluetoothDeviceAddresses, (std::vector<std::string>{"(00:80:25:1A:2B:3C)", "(00:80:25:1A:2B:3D)"}));
     EXPECT_EQ(conn.BluetoothStackNames, (std::vector<std::string>{"Microsoft", "Microsoft"}));
 }
 
@@ -234,7 +234,9 @@ struct TFakeStackRig {
         api = std::make_unique<TCommAPI>(*context);
         discovery = std::make_unique<TCommBluetoothDiscovery>(*context);
         discovery->OnDiscoveryComplete = [this](const TCommBluetoothRadio&, const std::vector<TCommBluetoothDevice>& d,
-                                                int e) { completions.push_back({d, e}); };
+                                                int e) {
+            completions.push_back({d, e});
+        };
     }
     TTestDispatcher dispatcher;
     test::TFakeBindings fakes;

@@ -428,9 +428,22 @@ TEST_F(CommClientSerial, TheInterfaceRecordsReachTheGroupsAndARefusalFailsConnec
         std::function<void()> set;
     };
     const TCase refused[] = {
-        {"address", [&] { bt.Address = "00:80:25:0A:1B:2C"; i.SetBluetoothParams(bt); }},
-        {"port 0", [&] { serial.Port = 0; i.SetSerialParams(serial); }},
-        {"9 data bits", [&] { serial = {}; serial.DataBits = 9; i.SetSerialParams(serial); }},
+        {"address",
+         [&] {
+             bt.Address = "00:80:25:0A:1B:2C";
+             i.SetBluetoothParams(bt);
+         }},
+        {"port 0",
+         [&] {
+             serial.Port = 0;
+             i.SetSerialParams(serial);
+         }},
+        {"9 data bits",
+         [&] {
+             serial = {};
+             serial.DataBits = 9;
+             i.SetSerialParams(serial);
+         }},
         {"transport", [&] { i.SetTransport(trUSB); }},
     };
     for (const auto& c : refused) {

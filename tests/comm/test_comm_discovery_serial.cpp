@@ -82,9 +82,9 @@ TEST(CommSerialDiscovery, ListsTheTablesTtysWithDeviceAndDriverByName) {
     t.Text(t.Root() + "/devices/usb1/1-2/product", "Table Controller");
     t.Tty("ttyACM0", acm);
     t.Tty("ttyUSB1", t.Device("usb1/1-3/1-3:1.0/ttyUSB1", "!"));  // no name at all
-    t.Tty("ttyUSB2", t.Device("usb1/1-4/1-4:1.0/ttyUSB2", ""));   // no driver bound
-    t.Tty("ttyS2");                                                // no device
-    t.Tty("tty0", platform);                                       // not in the table
+    t.Tty("ttyUSB2", t.Device("usb1/1-4/1-4:1.0/ttyUSB2", ""));  // no driver bound
+    t.Tty("ttyS2");  // no device
+    t.Tty("tty0", platform);  // not in the table
     t.Tty("ttyprintk", platform);
     // A port below the serial core's own devices is named by its hardware's driver.
     t.Device("pnp0/00:01", "serial");
@@ -159,7 +159,7 @@ TEST(CommSerialPorts, TheNumberTable) {
     const struct {
         const char* tty;
         uint32_t port;
-    } rows[] = {{"ttyS0", 1}, {"ttyS4", 5}, {"ttyS99", 100}, {"ttyUSB0", 101}, {"ttyUSB12", 113},
+    } rows[] = {{"ttyS0", 1},     {"ttyS4", 5},     {"ttyS99", 100},  {"ttyUSB0", 101}, {"ttyUSB12", 113},
                 {"ttyACM0", 201}, {"ttyACM3", 204}, {"rfcomm0", 301}, {"rfcomm7", 308}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.tty);

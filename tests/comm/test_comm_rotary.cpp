@@ -22,12 +22,13 @@ namespace {
 
 using test::TFakeRotaryTable;
 
-
 class RotaryTableRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(table.Ok()) << "no pseudo-terminal";
-        link.ShowStatus = [this](const std::string& key, const std::string& suffix) { statuses.push_back(key + suffix); };
+        link.ShowStatus = [this](const std::string& key, const std::string& suffix) {
+            statuses.push_back(key + suffix);
+        };
         context.SerialPorts().Register(kTablePort, table.DevicePath());
         ASSERT_EQ(api.Load(), kCommSuccess);
         link.ConfigureClient(kTablePort);
@@ -80,8 +81,9 @@ TEST_F(RotaryTableRunTest, TheTableFollowsTheAngleAndItsRepliesMoveTheRunOn) {
     EXPECT_EQ(state.RotaryPosition.load(), 0);
     EXPECT_EQ(state.RotaryTurns.load(), 1 + 2 + 3 - 1 - 3);
     const double step = kArcSecPerRotaryStep;
-    EXPECT_EQ(values, (std::vector<double>{12000, 30000 + 1 * step, 50000 + 3 * step, -12000 + 6 * step,
-                                           -45000 + 5 * step, 100 + 2 * step}));
+    EXPECT_EQ(values,
+              (std::vector<double>{12000, 30000 + 1 * step, 50000 + 3 * step, -12000 + 6 * step, -45000 + 5 * step,
+                                   100 + 2 * step}));
 }
 
 TEST_F(RotaryTableRunTest, WhileTheTableMovesNoFurtherCommandGoesOut) {

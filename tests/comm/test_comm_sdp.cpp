@@ -47,7 +47,7 @@ TCommBluetoothService ServiceOf(const std::vector<uint8_t>& pdu) {
 struct TLibraryCase {
     const char* Label;
     TSdpRecordFields Fields;
-    uint32_t ExpectedClass;   // first 32-bit part of the base UUID
+    uint32_t ExpectedClass;  // first 32-bit part of the base UUID
     const char* ExpectedName;
     const char* ExpectedDescription;
 };
@@ -63,16 +63,25 @@ std::string Utf16Le(const std::string& ascii) {
 
 TEST(SdpLibraryRecords, GiveTheChannelClassAndTextsTheLibraryReads) {
     const std::vector<TLibraryCase> cases = {
-        {"serial port on channel 3", {0x10001, {0x1101}, {}, {}, 3, 106, "QMX50 SPP", "Head link"}, 0x1101,
-         "QMX50 SPP", "Head link"},
+        {"serial port on channel 3",
+         {0x10001, {0x1101}, {}, {}, 3, 106, "QMX50 SPP", "Head link"},
+         0x1101,
+         "QMX50 SPP",
+         "Head link"},
         {"L2CAP entry with a PSM", {0x10002, {0x1101}, {}, 0x0003, 5, {}, "Dev", {}}, 0x1101, "Dev", ""},
         {"class list 0x1101 then 0x1234", {0x10003, {0x1101, 0x1234}, {}, {}, 7, {}, {}, {}}, 0x1234, "", ""},
         {"only the serial-port class", {0x10004, {0x1101}, {}, {}, 1, {}, {}, {}}, 0x1101, "", ""},
         {"profile list before the classes", {0x10005, {0x1101, 0x1234}, 0x1108, {}, 2, {}, {}, {}}, 0x1108, "", ""},
-        {"language base 106: UTF-8", {0x10006, {0x1101}, {}, {}, 9, 106, "Tavik \xC5\xBC", {}}, 0x1101,
-         "Tavik \xC5\xBC", ""},
-        {"language base 4: UTF-16", {0x10007, {0x1101}, {}, {}, 9, 4, Utf16Le("QMX Head"), Utf16Le("Desc") + "x"},
-         0x1101, "QMX Head", "Desc"},
+        {"language base 106: UTF-8",
+         {0x10006, {0x1101}, {}, {}, 9, 106, "Tavik \xC5\xBC", {}},
+         0x1101,
+         "Tavik \xC5\xBC",
+         ""},
+        {"language base 4: UTF-16",
+         {0x10007, {0x1101}, {}, {}, 9, 4, Utf16Le("QMX Head"), Utf16Le("Desc") + "x"},
+         0x1101,
+         "QMX Head",
+         "Desc"},
         {"no RFCOMM entry", {0x10008, {0x1234}, {}, 0x0019, {}, {}, {}, {}}, 0x1234, "", ""},
     };
     for (const auto& c : cases) {
@@ -137,18 +146,28 @@ TEST(SdpParser, ChecksEveryReadAgainstTheBlock) {
         {"attribute header without its ID", Bytes({0x09, 0x00}), 0, {}},
         {"record header without its handle", Bytes({0x09, 0x00, 0x00, 0x0A, 0x00, 0x01}), 0, {}},
         {"attribute before the first record is skipped",
-         Bytes({0x09, 0x01, 0x00, 0x25, 0x02, 'A', 'B', 0x09, 0x00, 0x00, 0x0A, 0, 1, 0, 0}), 1, {}},
+         Bytes({0x09, 0x01, 0x00, 0x25, 0x02, 'A', 'B', 0x09, 0x00, 0x00, 0x0A, 0, 1, 0, 0}),
+         1,
+         {}},
         {"attribute without a value", Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04}), 1, {}},
         {"length bytes missing", Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x01, 0x00, 0x26, 0x00}), 1, {}},
         {"text length past the end is not followed",
-         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x01, 0x00, 0x25, 0xF0, 'A', 'B'}), 1, {0}},
+         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x01, 0x00, 0x25, 0xF0, 'A', 'B'}),
+         1,
+         {0}},
         {"sequence longer than the block keeps its whole elements",
-         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04, 0x35, 0x40, 0x19, 0x01, 0x00, 0x19, 0x00}), 1, {1}},
+         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04, 0x35, 0x40, 0x19, 0x01, 0x00, 0x19, 0x00}),
+         1,
+         {1}},
         {"element of size 0", Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x01, 0x00, 0x25, 0x00}), 1, {1}},
         {"4-byte-length sequence stays one raw element",
-         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04, 0x37, 0, 0, 0, 3, 0x08, 0x05, 0x00}), 1, {1}},
-        {"huge 4-byte length", Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04, 0x37, 0xFF, 0xFF, 0xFF, 0xFF, 1}),
-         1, {0}},
+         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04, 0x37, 0, 0, 0, 3, 0x08, 0x05, 0x00}),
+         1,
+         {1}},
+        {"huge 4-byte length",
+         Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0, 0x09, 0x00, 0x04, 0x37, 0xFF, 0xFF, 0xFF, 0xFF, 1}),
+         1,
+         {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -172,10 +191,10 @@ TEST(SdpParser, RawSequenceKeepsItsBytes) {
 TEST(SdpService, EmptyElementsGiveNoValue) {
     // Protocol list L2CAP, RFCOMM, channel of size 0 (a nil-sized text);
     // class list: an empty UUID, then 0x1234.
-    const auto block = Bytes({0x09, 0, 0, 0x0A, 0, 1, 0, 0,                       // record 0x00010000
-                              0x09, 0x00, 0x01, 0x35, 0x05, 0x1D, 0x00, 0x19, 0x12, 0x34,  // classes
-                              0x09, 0x00, 0x04, 0x35, 0x06, 0x19, 0x01, 0x00, 0x19, 0x00, 0x03,
-                              0x09, 0x01, 0x00, 0x25, 0x00});
+    const auto block =
+        Bytes({0x09, 0,    0,    0x0A, 0,    1,    0,    0,  // record 0x00010000
+               0x09, 0x00, 0x01, 0x35, 0x05, 0x1D, 0x00, 0x19, 0x12, 0x34,  // classes
+               0x09, 0x00, 0x04, 0x35, 0x06, 0x19, 0x01, 0x00, 0x19, 0x00, 0x03, 0x09, 0x01, 0x00, 0x25, 0x00});
     TCommSDPParser parser(block.data(), block.size());
     ASSERT_EQ(parser.Records().size(), 1u);
     const auto s = CommServiceFromRecord(parser.Records()[0]);

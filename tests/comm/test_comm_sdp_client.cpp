@@ -56,7 +56,8 @@ private:
     std::vector<std::vector<uint8_t>> requests_;
 };
 
-std::vector<uint8_t> Response(uint16_t transaction, const std::vector<uint8_t>& part, const std::vector<uint8_t>& state) {
+std::vector<uint8_t> Response(uint16_t transaction, const std::vector<uint8_t>& part,
+                              const std::vector<uint8_t>& state) {
     std::vector<uint8_t> params = {static_cast<uint8_t>(part.size() >> 8), static_cast<uint8_t>(part.size())};
     params.insert(params.end(), part.begin(), part.end());
     params.push_back(static_cast<uint8_t>(state.size()));
@@ -122,7 +123,8 @@ TEST(SdpClient, FollowsContinuationStatesAndReturnsTheRecords) {
 TEST(SdpClient, RequestFormsOfTheClass) {
     const auto short16 = CommSdpSearchAttributeRequest(1, *GuidTextToBytes("00001101-0000-1000-8000-00805F9B34FB"), {});
     const auto long32 = CommSdpSearchAttributeRequest(1, *GuidTextToBytes("12345678-0000-1000-8000-00805F9B34FB"), {});
-    const auto full = CommSdpSearchAttributeRequest(1, *GuidTextToBytes("12345678-9ABC-DEF0-1234-56789ABCDEF0"), {9, 9});
+    const auto full =
+        CommSdpSearchAttributeRequest(1, *GuidTextToBytes("12345678-9ABC-DEF0-1234-56789ABCDEF0"), {9, 9});
     EXPECT_EQ(short16[7], 0x19);
     EXPECT_EQ(long32[7], 0x1A);
     EXPECT_EQ(full[7], 0x1C);
@@ -139,24 +141,30 @@ TEST(SdpClient, HostileAnswersEndTheSearch) {
         TAnswer Answer;
     };
     const std::vector<TCase> cases = {
-        {"error answer", [](const std::vector<uint8_t>& r, int) {
+        {"error answer",
+         [](const std::vector<uint8_t>& r, int) {
              return std::vector<uint8_t>{0x01, r[1], r[2], 0x00, 0x02, 0x00, 0x03};
          }},
-        {"another transaction", [&](const std::vector<uint8_t>& r, int) {
+        {"another transaction",
+         [&](const std::vector<uint8_t>& r, int) {
              return Response(static_cast<uint16_t>(Transaction(r) + 1), lists, {});
          }},
-        {"count past the packet", [&](const std::vector<uint8_t>& r, int) {
+        {"count past the packet",
+         [&](const std::vector<uint8_t>& r, int) {
              auto p = Response(Transaction(r), lists, {});
              p[5] = 0x7F;
              return p;
          }},
-        {"continuation state over 16 bytes", [&](const std::vector<uint8_t>& r, int) {
+        {"continuation state over 16 bytes",
+         [&](const std::vector<uint8_t>& r, int) {
              return Response(Transaction(r), {0x35, 0x00}, std::vector<uint8_t>(17, 1));
          }},
-        {"endless continuation", [](const std::vector<uint8_t>& r, int) {
-             return Response(Transaction(r), {0x00}, {1});
+        {"endless continuation",
+         [](const std::vector<uint8_t>& r, int) { return Response(Transaction(r), {0x00}, {1}); }},
+        {"cut packet",
+         [](const std::vector<uint8_t>&, int) {
+             return std::vector<uint8_t>{0x07, 0x00};
          }},
-        {"cut packet", [](const std::vector<uint8_t>&, int) { return std::vector<uint8_t>{0x07, 0x00}; }},
         {"no answer", [](const std::vector<uint8_t>&, int) { return std::vector<uint8_t>{}; }},
     };
     for (const auto& c : cases) {
@@ -222,9 +230,7 @@ TEST(SdpClient, SplitKeepsEveryRecordInsideTheAnswer) {
          {{0x35, 0x01, 0x08}}},
         {"empty records", {0x35, 0x04, 0x35, 0x00, 0x36, 0x00}, {{0x35, 0x00}}},
         {"four-byte lengths", {0x37, 0, 0, 0, 7, 0x37, 0, 0, 0, 2, 0x08, 0x01}, {{0x37, 0, 0, 0, 2, 0x08, 0x01}}},
-        {"four-byte record length near 2^32",
-         {0x37, 0, 0, 0, 7, 0x37, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x01},
-         {}},
+        {"four-byte record length near 2^32", {0x37, 0, 0, 0, 7, 0x37, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x01}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -290,10 +290,15 @@ TEST_F(CommVendor, ToshibaFindsTheChannelMakesThePortAndConnectsTheChild) {
     client->Disconnect();
     EXPECT_EQ(disconnects, 1);
     const std::vector<std::string> expected = {
-        "search " + std::to_string(0x6013), "sdp closed",
-        "notify " + std::to_string(kToshibaCommEventMask) + " 1041", "notify 0 0",
+        "search " + std::to_string(0x6013),
+        "sdp closed",
+        "notify " + std::to_string(kToshibaCommEventMask) + " 1041",
+        "notify 0 0",
         "connect COM12 5 3 3",  // the searched channel; authentication + encryption
-        "link events COM12 2 1043", "link events COM12 0 0", "disconnect COM12", "destroy COM12"};
+        "link events COM12 2 1043",
+        "link events COM12 0 0",
+        "disconnect COM12",
+        "destroy COM12"};
     EXPECT_EQ(toshiba->TakeCalls(), expected);
 }
 

@@ -66,7 +66,9 @@ protected:
         api.reset();
     }
     bool RunUntil(const std::function<bool()>& done, int64_t ms = 3000) { return dispatcher.RunUntil(done, ms); }
-    bool Completed() { return RunUntil([&] { return !completions.empty(); }); }
+    bool Completed() {
+        return RunUntil([&] { return !completions.empty(); });
+    }
     static std::vector<std::string> Listed(const std::vector<TCommBluetoothDevice>& devices) {
         std::vector<std::string> out;
         for (const auto& d : devices) out.push_back(d.Address + " " + d.Name);
@@ -137,8 +139,8 @@ TEST_F(CommVendorDiscovery, ACachedInquiryAsksTheStackForTheDevicesItKnows) {
     // Toshiba's known list, without a discovery.
     const auto calls = toshiba->TakeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "list 0"), calls.end());
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("discover", 0) == 0; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("discover", 0) == 0; }), 0);
     EXPECT_EQ(widcomm->DiscoveryCache, -1);
 }
 
@@ -218,7 +220,9 @@ TEST_F(CommVendorDiscovery, NamesAreReadWithinTheirFieldsAndUnknownDevicesGiveTw
     blueSoleil->Names[kPhone] = std::string(80, 'b');
     toshiba->Names[kPhone] = std::string(250, 't');
     widcomm->Names[kPhone] = std::string(248, 'w');
-    widcomm->Names[kHead] = "QMX50 \xC5\x81\xC3\xB3" "d\xC5\xBA";  // UTF-8 as the stack gives it
+    widcomm->Names[kHead] =
+        "QMX50 \xC5\x81\xC3\xB3"
+        "d\xC5\xBA";  // UTF-8 as the stack gives it
     const struct {
         int Stack;
         std::string Phone;
@@ -226,7 +230,9 @@ TEST_F(CommVendorDiscovery, NamesAreReadWithinTheirFieldsAndUnknownDevicesGiveTw
     } cases[] = {
         {bsBlueSoleil, std::string(64, 'b'), "QMX50 1234"},
         {bsToshiba, std::string(250, 't'), "QMX50 1234"},
-        {bsWidcomm, std::string(248, 'w'), "QMX50 \xC5\x81\xC3\xB3" "d\xC5\xBA"},
+        {bsWidcomm, std::string(248, 'w'),
+         "QMX50 \xC5\x81\xC3\xB3"
+         "d\xC5\xBA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Stack);

@@ -73,7 +73,9 @@ TEST(CommWiFiMapping, AccessPointsMapByTheTable) {
         {"access point mode", ap(Bytes("M"), 0, 0, 0, 3), 0, 2, 0, false, "M"},
         {"SSID up to the zero byte", ap(withZero, 0, 0, 0, 2), 0, 0, 0, false, "AB"},
         {"SSID at most 32 bytes", ap(long40, 0, 0, 0, 2), 0, 0, 0, false, std::string(32, 'x')},
-        {"SSID read as ANSI text", ap(cp1250, 0, 0, 0, 2), 0, 0, 0, false, "Z\xC4\x85" "b"},
+        {"SSID read as ANSI text", ap(cp1250, 0, 0, 0, 2), 0, 0, 0, false,
+         "Z\xC4\x85"
+         "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +89,8 @@ TEST(CommWiFiMapping, AccessPointsMapByTheTable) {
         EXPECT_TRUE(n.Connectable);
     }
     // The profile is the saved connection of the same SSID.
-    const auto n = CommWiFiNetworkOf(ap(Bytes("Home"), 0, 0, 0, 2), {{"Office", Bytes("Office")}, {"Mine", Bytes("Home")}});
+    const auto n =
+        CommWiFiNetworkOf(ap(Bytes("Home"), 0, 0, 0, 2), {{"Office", Bytes("Office")}, {"Mine", Bytes("Home")}});
     EXPECT_EQ(n.ProfileName, "Mine");
 }
 
@@ -170,9 +173,10 @@ protected:
         return out->empty() ? "ok" : *out;
     }
     void AddPoint(const char* name, const std::string& ssid, uint32_t mode, uint32_t strength, uint32_t security) {
-        ASSERT_FALSE(Mock("AddAccessPoint", "'" + device + "', '" + name + "', '" + ssid + "', '00:11:22:33:44:55', " +
-                                                std::to_string(mode) + ", 2412, 54000, " + std::to_string(strength) +
-                                                ", " + std::to_string(security))
+        ASSERT_FALSE(Mock("AddAccessPoint",
+                          "'" + device + "', '" + name + "', '" + ssid + "', '00:11:22:33:44:55', " +
+                              std::to_string(mode) + ", 2412, 54000, " + std::to_string(strength) + ", " +
+                              std::to_string(security))
                          .empty());
     }
 

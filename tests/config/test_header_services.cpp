@@ -37,7 +37,9 @@ private:
 
 OldHeader SampleOldHeader() {
     OldHeader h;
-    h.Text(0, 21, "Tokarka \xA3\xF3" "d\x9F")  // "Tokarka Łódź" in CP1250
+    h.Text(0, 21,
+           "Tokarka \xA3\xF3"
+           "d\x9F")  // "Tokarka Łódź" in CP1250
         .Text(21, 21, "123/88")
         .Text(42, 21, "Nowak")
         .Text(63, 21, "FUM")
@@ -81,9 +83,9 @@ TEST(HeaderServices, OldHeaderConversionFillsEveryFieldAndVariantZero) {
 
 TEST(HeaderServices, DamagedOldLengthBytesStayWithinTheirSlots) {
     OldHeader h = SampleOldHeader();
-    h.Text(102, 4, "Y", 200);       // axis slot holds 3 characters
-    h.Text(136, 5, "20 C", 255);    // the last short slot before the notes
-    h.Text(545, 101, "end", 255);   // the last note ends the header
+    h.Text(102, 4, "Y", 200);  // axis slot holds 3 characters
+    h.Text(136, 5, "20 C", 255);  // the last short slot before the notes
+    h.Text(545, 101, "end", 255);  // the last note ends the header
     TNaglowekPliku n;
     ConvertOldFileHeader(n, h.data());
     EXPECT_EQ(n.Os, std::string("Y\0\0", 3));
@@ -130,10 +132,9 @@ TEST(HeaderServices, ApplyShowsEmptyTextsAsDashesAndReferenceAs20Degrees) {
     for (const auto& [unit, reference] : {std::pair{0, "20.00 \u00B0C"}, std::pair{1, "68.00 \u00B0F"}}) {
         TNaglowekPliku current = FullHeader();
         ApplyFileHeader(current, TNaglowekPliku{}, unit, Dot());
-        for (const std::string* text :
-             {&current.TypMaszyny, &current.NumerSeryjny, &current.Operator, &current.Firma, &current.Os,
-              &current.DataPomiaru, &current.Wilgotnosc, &current.Cisnienie, &current.TemperaturaPowietrza,
-              &current.TemperaturaMaterialu})
+        for (const std::string* text : {&current.TypMaszyny, &current.NumerSeryjny, &current.Operator, &current.Firma,
+                                        &current.Os, &current.DataPomiaru, &current.Wilgotnosc, &current.Cisnienie,
+                                        &current.TemperaturaPowietrza, &current.TemperaturaMaterialu})
             EXPECT_EQ(*text, "--");
         EXPECT_EQ(current.TemperaturaOdniesienia, reference);
         EXPECT_EQ(current.Informacje, empty.Informacje);  // notes stay empty

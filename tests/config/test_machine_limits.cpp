@@ -16,7 +16,9 @@
 
 namespace qmx {
 
-void PrintTo(const TResultLine& line, std::ostream* os) { *os << '"' << line.Text << '"' << (line.Exceeded ? " !" : ""); }
+void PrintTo(const TResultLine& line, std::ostream* os) {
+    *os << '"' << line.Text << '"' << (line.Exceeded ? " !" : "");
+}
 
 namespace {
 
@@ -33,7 +35,7 @@ protected:
         for (const TFieldDef& f : MachineTableFields())
             if (f.DataType == TFieldType::ftFloat) mill[f.Name] = 10.0;
         mill["Ntba_pow_p"] = 5.0;  // half the repeatability figure lies below it
-        mill["Iso_lzs"] = 0.0;     // no limit
+        mill["Iso_lzs"] = 0.0;  // no limit
         AddMachine(0, "Mill", mill);
         AddMachine(1, "Mill", {{"Iso_dok_p", 20.0}});
         AddMachine(2, "Mill", {{"Iso_dok_p", 30.0}});
@@ -115,19 +117,22 @@ TEST_F(MachineLimitsTest, RowsOfEveryStandardAgainstAStoredMachine) {
         std::vector<bool> flags;
     };
     const std::map<int, Expected> expected = {
-        {pnNMTBA, {{"12.485|10.000", "12.485|10.000", "14.487|10.000", "4.243|5.000", "4.243|10.000",
-                    "5.745|10.000", "1.400|10.000", "3.000|10.000"},
-                   {true, true, true, false, false, false, false, false}}},
-        {pnISO230_2, {{"12.485|10.000", "12.485|10.000", "15.485|10.000", "8.485|10.000", "8.485|10.000",
-                       "9.485|10.000", "1.400|--", "3.000|10.000", "6.000|10.000", "5.000|10.000", "7.000|10.000"},
-                      {true, true, true, false, false, false, false, false, false, false, false}}},
-        {pnVDI3441, {{"12.485|10.000", "12.485|10.000", "5.500|10.000", "11.243|10.000", "8.485|10.000",
-                      "8.485|10.000", "8.485|10.000", "5.091|10.000", "9.485|10.000", "1.400|10.000",
-                      "3.000|10.000"},
-                     {true, true, false, true, false, false, false, false, false, false, false}}},
-        {pnBSI4656, {{"12.485|10.000", "12.485|10.000", "15.485|10.000", "5.500|10.000", "8.485|10.000",
-                      "8.485|10.000", "9.485|10.000", "1.400|10.000", "3.000|10.000"},
-                     {true, true, true, false, false, false, false, false, false}}},
+        {pnNMTBA,
+         {{"12.485|10.000", "12.485|10.000", "14.487|10.000", "4.243|5.000", "4.243|10.000", "5.745|10.000",
+           "1.400|10.000", "3.000|10.000"},
+          {true, true, true, false, false, false, false, false}}},
+        {pnISO230_2,
+         {{"12.485|10.000", "12.485|10.000", "15.485|10.000", "8.485|10.000", "8.485|10.000", "9.485|10.000",
+           "1.400|--", "3.000|10.000", "6.000|10.000", "5.000|10.000", "7.000|10.000"},
+          {true, true, true, false, false, false, false, false, false, false, false}}},
+        {pnVDI3441,
+         {{"12.485|10.000", "12.485|10.000", "5.500|10.000", "11.243|10.000", "8.485|10.000", "8.485|10.000",
+           "8.485|10.000", "5.091|10.000", "9.485|10.000", "1.400|10.000", "3.000|10.000"},
+          {true, true, false, true, false, false, false, false, false, false, false}}},
+        {pnBSI4656,
+         {{"12.485|10.000", "12.485|10.000", "15.485|10.000", "5.500|10.000", "8.485|10.000", "8.485|10.000",
+           "9.485|10.000", "1.400|10.000", "3.000|10.000"},
+          {true, true, true, false, false, false, false, false, false}}},
         {pnPN81, {{"15.485|10.000", "9.485|10.000", "3.000|10.000"}, {true, false, false}}},
         {pnJIS6330, {{"6.000|10.000", "5.000|10.000", "1.000|10.000", "3.000|10.000"}, {false, false, false, false}}},
     };
@@ -169,7 +174,8 @@ TEST_F(MachineLimitsTest, RowsOfEveryStandardAgainstAStoredMachine) {
         int standard = pnISO230_2;
         OcenaWgNormy(env, data, list, standard, axis);
         ASSERT_GE(list.Lines.size(), 3u);
-        EXPECT_EQ(list.Lines[1], (TResultLine{"InfoWPrzod|12.485|" + std::string(axis == 1 ? "20.000" : "30.000"), false}));
+        EXPECT_EQ(list.Lines[1],
+                  (TResultLine{"InfoWPrzod|12.485|" + std::string(axis == 1 ? "20.000" : "30.000"), false}));
         EXPECT_EQ(list.Lines[2], (TResultLine{"InfoWTyl|12.485|--", false}));
     }
     // Machine list disabled: every axis reads the main table where it stands.

@@ -48,7 +48,7 @@ void WriteParadoxTable(const std::string& file, const std::vector<TFixtureRecord
     for (size_t i = 0; i < used.size(); ++i) {
         const TFieldDef& d = *used[i];
         const char type = d.DataType == TFieldType::ftString ? pxfAlpha
-                          : d.DataType == TFieldType::ftMemo ? pxfMemoBLOb
+            : d.DataType == TFieldType::ftMemo               ? pxfMemoBLOb
                                                              : pxfNumber;
         const int len = d.DataType == TFieldType::ftString ? 20 : d.DataType == TFieldType::ftMemo ? 50 : 8;
         fields[i] = pxfield_t{strdup(d.Name.c_str()), type, len, 0};
@@ -91,12 +91,17 @@ protected:
     }
     void WriteFixtures() {
         WriteParadoxTable(ProgramFolder() + "machines.DB",
-                          {{"Frezarka Łódź", "ślimak", {{"Ntba_dok_p", 12.5}, {"Vdi_ps+u", 3.25}, {"Bsi_ru+", 1.5},
-                                                        {"Bsi_ru-", -2.0}, {"GB_blad_poz_sr", 99.0}}},
+                          {{"Frezarka Łódź",
+                            "ślimak",
+                            {{"Ntba_dok_p", 12.5},
+                             {"Vdi_ps+u", 3.25},
+                             {"Bsi_ru+", 1.5},
+                             {"Bsi_ru-", -2.0},
+                             {"GB_blad_poz_sr", 99.0}}},
                            {"Lathe 'A'; --", "", {{"Iso_dok_d", 7.0}}}});
         WriteParadoxTable(ProgramFolder() + "machines_h.DB", {{"Frezarka Łódź", "", {{"Ntba_dok_p", 22.0}}}});
-        WriteParadoxTable(ProgramFolder() + "machines_v.DB", {{"Frezarka Łódź", "", {{"Ntba_dok_p", 32.0}}},
-                                                              {"Only Z", "", {{"JIS_ACR", 4.0}}}});
+        WriteParadoxTable(ProgramFolder() + "machines_v.DB",
+                          {{"Frezarka Łódź", "", {{"Ntba_dok_p", 32.0}}}, {"Only Z", "", {{"JIS_ACR", 4.0}}}});
     }
     TTempFolder tmp_;
 };
@@ -111,11 +116,10 @@ TEST(MachineTableLayoutTest, EightyFieldsInTableOrder) {
     EXPECT_EQ(f[1].Name, "Notes");
     EXPECT_EQ(f[1].DataType, TFieldType::ftMemo);
     // Group boundaries of the stored order.
-    const std::map<size_t, std::string> at = {{2, "Ntba_dok_p"},      {10, "Iso_dok_p"},  {18, "Vdi_dok_p"},
-                                              {25, "Vdi_ps+u"},       {28, "Bsi_pow_p"},  {32, "Bsi_ru+"},
-                                              {33, "Bsi_ru-"},        {37, "Pn_mar"},     {40, "JIS_Aca"},
-                                              {44, "Iso_blad_poz_p"}, {47, "JIS2_dok_p"}, {58, "ASME_dok_p"},
-                                              {69, "GB_dok_p"},       {79, "GB_blad_poz_sr"}};
+    const std::map<size_t, std::string> at = {
+        {2, "Ntba_dok_p"},  {10, "Iso_dok_p"},  {18, "Vdi_dok_p"}, {25, "Vdi_ps+u"},      {28, "Bsi_pow_p"},
+        {32, "Bsi_ru+"},    {33, "Bsi_ru-"},    {37, "Pn_mar"},    {40, "JIS_Aca"},       {44, "Iso_blad_poz_p"},
+        {47, "JIS2_dok_p"}, {58, "ASME_dok_p"}, {69, "GB_dok_p"},  {79, "GB_blad_poz_sr"}};
     for (const auto& [i, name] : at) EXPECT_EQ(f[i].Name, name) << i;
     std::set<std::string> unique;
     for (size_t i = 2; i < f.size(); ++i) {
@@ -126,7 +130,12 @@ TEST(MachineTableLayoutTest, EightyFieldsInTableOrder) {
 }
 
 TEST(MachineTableLayoutTest, ComponentNames) {
-    struct Case { const char* component; bool ok; int table; const char* field; };
+    struct Case {
+        const char* component;
+        bool ok;
+        int table;
+        const char* field;
+    };
     const Case cases[] = {
         {"DaneMaszynaTableNtba_dok_p", true, 0, "Ntba_dok_p"},
         {"DaneMaszynaXTableNtba_dok_p", true, 1, "Ntba_dok_p"},
@@ -173,8 +182,7 @@ TEST_F(MachineTablesTest, CreatedOnFirstOpenAndLookupByName) {
     TDaneMaszynaDataModule dm(Db(), ProgramFolder());
     ASSERT_TRUE(dm.Open());
     TTable& t = dm.DaneMaszynaXTable();
-    EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(t),
-              (std::vector<std::string>{"A", "B';DELETE FROM t;--"}));
+    EXPECT_EQ(TDaneMaszynaDataModule::MachineNames(t), (std::vector<std::string>{"A", "B';DELETE FROM t;--"}));
     ASSERT_TRUE(TDaneMaszynaDataModule::LocateMachine(t, "B';DELETE FROM t;--"));
     EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaXTableBsi_ru2").AsFloat(), 2.0);
     EXPECT_DOUBLE_EQ(dm.FieldByComponentName("DaneMaszynaXTableNtba_dok_p").AsFloat(), 0.0);  // never filled
@@ -256,9 +264,10 @@ for t in ("machines", "machines_h", "machines_v"):
 // An earlier table may name a machine twice: the first record is taken, the
 // others are skipped and counted, and the tables get their unique indexes.
 TEST_F(MachineTablesTest, ParadoxDuplicateNamesKeepTheFirstAndAreCounted) {
-    WriteParadoxTable(ProgramFolder() + "machines.DB", {{"Frezarka", "", {{"Ntba_dok_p", 1.0}}},
-                                                        {"Tokarka", "", {{"Ntba_dok_p", 2.0}}},
-                                                        {"Frezarka", "", {{"Ntba_dok_p", 3.0}}}});
+    WriteParadoxTable(ProgramFolder() + "machines.DB",
+                      {{"Frezarka", "", {{"Ntba_dok_p", 1.0}}},
+                       {"Tokarka", "", {{"Ntba_dok_p", 2.0}}},
+                       {"Frezarka", "", {{"Ntba_dok_p", 3.0}}}});
     std::vector<std::string> log;
     TDaneMaszynaDataModule dm(Db(), ProgramFolder());
     dm.OnLog = [&](const std::string& line) { log.push_back(line); };

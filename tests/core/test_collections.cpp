@@ -44,8 +44,9 @@ TEST(Collections, PointStreamIsCountAndTwentyFourBytesPerPoint) {
     p.Add() = {0, 1e-300, -0.0};
     TMemoryStream s;
     p.SaveToStream(s);
-    EXPECT_EQ(s.DataString(), Le32(2) + LeDouble(1.5) + LeDouble(-2.25) + LeDouble(1e12) + LeDouble(0) +
-                                  LeDouble(1e-300) + LeDouble(-0.0));
+    EXPECT_EQ(
+        s.DataString(),
+        Le32(2) + LeDouble(1.5) + LeDouble(-2.25) + LeDouble(1e12) + LeDouble(0) + LeDouble(1e-300) + LeDouble(-0.0));
 
     s.SetPosition(0);
     TPunkt back;
@@ -87,16 +88,15 @@ TEST(Collections, CycleStreamHoldsSideListsOnlyForThreeAxisRunsOnThreeAxisPages)
     };
     const std::string oneAxis = Le32(2) + streamOf(c.Punkt) + streamOf(cycles[1].Punkt);
     const std::string threeAxis = Le32(2) + streamOf(c.Punkt) + streamOf(c.Punkt_X) + streamOf(c.Punkt_Y) +
-                                  streamOf(cycles[1].Punkt) + Le32(0) + Le32(0);
+        streamOf(cycles[1].Punkt) + Le32(0) + Le32(0);
     struct Case {
         bool p3d;
         int mode;
         bool three;
     };
     for (const Case& tc : {Case{true, 3, true}, Case{true, 4, true}, Case{true, 5, true}, Case{true, 14, true},
-                           Case{true, 2, false}, Case{true, 6, false}, Case{true, 10, false},
-                           Case{true, 13, false}, Case{true, 15, false}, Case{false, 3, false},
-                           Case{false, 14, false}}) {
+                           Case{true, 2, false}, Case{true, 6, false}, Case{true, 10, false}, Case{true, 13, false},
+                           Case{true, 15, false}, Case{false, 3, false}, Case{false, 14, false}}) {
         TMemoryStream s;
         cycles.SaveToStream(s, tc.p3d, tc.mode);
         EXPECT_EQ(s.DataString(), tc.three ? threeAxis : oneAxis) << tc.p3d << " " << tc.mode;
@@ -164,9 +164,9 @@ TEST(Collections, CountsBeyondTheStreamFailBeforeAnythingIsAllocated) {
         {Le32(0x7FFFFFFF) + Le32(0), 2},
         {Le32(2) + Le32(0), 2},
         {Le32(1) + Le32(0) + Le32(0), 3},  // Punkt_Y count missing
-        {Le32(1) + Le32(1), 2},            // the point is missing
+        {Le32(1) + Le32(1), 2},  // the point is missing
         {"", 0},
-        {std::string(3, '\0'), 1},         // the count itself is cut
+        {std::string(3, '\0'), 1},  // the count itself is cut
     };
     for (const auto& tc : cases) {
         TMemoryStream s(tc.bytes);
@@ -174,8 +174,14 @@ TEST(Collections, CountsBeyondTheStreamFailBeforeAnythingIsAllocated) {
         TVelValue v;
         TCykl c;
         switch (tc.which) {
-            case 0: EXPECT_THROW(p.LoadFromStream(s), EReadError); EXPECT_EQ(p.Count(), 0); break;
-            case 1: EXPECT_THROW(v.LoadFromStream(s), EReadError); EXPECT_EQ(v.Count(), 0); break;
+            case 0:
+                EXPECT_THROW(p.LoadFromStream(s), EReadError);
+                EXPECT_EQ(p.Count(), 0);
+                break;
+            case 1:
+                EXPECT_THROW(v.LoadFromStream(s), EReadError);
+                EXPECT_EQ(v.Count(), 0);
+                break;
             case 2: EXPECT_THROW(c.LoadFromStream(s, false, 3), EReadError); break;
             case 3: EXPECT_THROW(c.LoadFromStream(s, true, 3), EReadError); break;
         }
@@ -225,8 +231,8 @@ TEST(Collections, PointListsAbove20000ShowProgressPerHundredItems) {
         int steps;
         int messages;
     };
-    for (const Case& tc : {Case{20000, false, 0, 0, 0}, Case{20001, true, 200, 201, 3},
-                           Case{30050, true, 300, 301, 4}}) {
+    for (const Case& tc :
+         {Case{20000, false, 0, 0, 0}, Case{20001, true, 200, 201, 3}, Case{30050, true, 300, 301, 4}}) {
         const TPunkt p = Points(tc.count);
         TProgressState save;
         TMemoryStream s;
@@ -358,8 +364,7 @@ TEST(Collections, PointTextListCarriesDystansWithTheDecimalSeparator) {
     TFormatSettings fs = TFormatSettings::Invariant();
     fs.DecimalSeparator = ',';
     TPunkt p;
-    for (double d : {0.0, 12.5, -0.001, 123456.789012345, 1e12})
-        p.Add() = {d, 1, 2};
+    for (double d : {0.0, 12.5, -0.001, 123456.789012345, 1e12}) p.Add() = {d, 1, 2};
     TStringList lines;
     p.SaveToStrings(lines, fs);
     ASSERT_EQ(lines.Count(), 5);

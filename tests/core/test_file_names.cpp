@@ -30,10 +30,16 @@ TEST(SanitizeFileName, EveryCharacterOutsideDigitsLettersAndUnderscoreBecomesOne
         {"three-byte character", "x\u20ACy", "x_y"},
         {"four-byte character", "x\U0001F600y", "x_y"},
         // Bytes that form no character count one each.
-        {"lone continuation bytes", "a\x80\xBF" "b", "a__b"},
+        {"lone continuation bytes",
+         "a\x80\xBF"
+         "b",
+         "a__b"},
         {"cut-off sequence at the end", "ab\xE2\x82", "ab__"},
         {"lead byte before an ASCII letter", "a\xC3z", "a_z"},
-        {"overlong lead byte", "a\xC0\xAF" "b", "a__b"},
+        {"overlong lead byte",
+         "a\xC0\xAF"
+         "b",
+         "a__b"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -44,8 +50,8 @@ TEST(SanitizeFileName, EveryCharacterOutsideDigitsLettersAndUnderscoreBecomesOne
 // Random well-formed texts (one- to four-byte characters) against an
 // independent model in Python.
 TEST(SanitizeFileName, RandomTextsAgreeWithThePythonModel) {
-    const char* const characters[] = {"a", "Z", "0", "9", "_", " ", ".", "-", "/", "\\", "\u0142", "\u00F3",
-                                      "\u20AC", "\U0001F600", "\u00DF", "~", "\t", "\u0410"};
+    const char* const characters[] = {"a",  "Z",      "0",      "9",      "_",          " ",      ".", "-",  "/",
+                                      "\\", "\u0142", "\u00F3", "\u20AC", "\U0001F600", "\u00DF", "~", "\t", "\u0410"};
     std::mt19937 random(2213);
     std::vector<std::string> texts;
     std::string input;

@@ -13,8 +13,8 @@ struct FormHarness {
     TFormResizerCore r;
     std::vector<TResizerControl> ctl = {
         {true, false, {100, 50, 200, 30}, 10},
-        {true, true, {0, 0, 800, 600}, 9},   // alClient
-        {true, true, {5, 5, 40, 12}, 8},     // label on a chart
+        {true, true, {0, 0, 800, 600}, 9},  // alClient
+        {true, true, {5, 5, 40, 12}, 8},  // label on a chart
     };
     std::vector<size_t> posted;
 
@@ -27,11 +27,12 @@ struct FormHarness {
     void Resize(int& h, int& w) {
         posted.clear();
         r.OnPostResize = [&](size_t i, double, double) { posted.push_back(i); };
-        r.ApplyResize(h, w, [&](size_t i) { return ctl[i]; },
-                      [&](size_t i, const TResizerResult& res) {
-                          ctl[i].Bounds = res.Bounds;
-                          if (res.FontChanged) ctl[i].FontSize = res.FontSize;
-                      });
+        r.ApplyResize(
+            h, w, [&](size_t i) { return ctl[i]; },
+            [&](size_t i, const TResizerResult& res) {
+                ctl[i].Bounds = res.Bounds;
+                if (res.FontChanged) ctl[i].FontSize = res.FontSize;
+            });
     }
 };
 struct ResizerFixture : ::testing::Test, FormHarness {};
@@ -41,8 +42,8 @@ TEST_F(ResizerFixture, ScalesBoundsAndFontsByTheOwnerRatios) {
         bool Fonts;
         int Min, Max, Font;
     };
-    for (const Case& c : {Case{true, 8, 48, 15}, Case{true, 8, 12, 12}, Case{true, 14, 12, 14},
-                          Case{false, 8, 48, 10}}) {
+    for (const Case& c :
+         {Case{true, 8, 48, 15}, Case{true, 8, 12, 12}, Case{true, 14, 12, 14}, Case{false, 8, 48, 10}}) {
         SCOPED_TRACE(c.Font);
         FormHarness f;
         f.Capture(c.Fonts, c.Min, c.Max);

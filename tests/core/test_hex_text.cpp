@@ -35,8 +35,8 @@ TEST(HexTextToInt, ReadsPairsMostSignificantFirst) {
 // A non-hex pair, a lone last digit and more digits than 32 bits hold are
 // conversion errors, never a silently wrapped or half-read number.
 TEST(HexTextToInt, RefusesWhatIsNoByteText) {
-    const char* const cases[] = {"1", "123", "1G", "G1", " 1", "-1", "+1", "0x", "$FF", "1A2B3C4D5E",
-                                 "0000000000", "1A 2"};
+    const char* const cases[] = {"1",  "123", "1G",  "G1",         " 1",         "-1",
+                                 "+1", "0x",  "$FF", "1A2B3C4D5E", "0000000000", "1A 2"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         EXPECT_THROW(HexTextToInt(text), EConvertError);

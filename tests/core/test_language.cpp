@@ -271,7 +271,8 @@ TEST(LanguageStrings, AnsiLanguageFileIsReadInTheAnsiCodePage) {
     // "Zatwierdź" and "Błąd" in Windows-1250.
     WriteFileBytesAtomic(temp.Path() + "Qmx50_3D_Polski.lng",
                          "[ID]\r\nId_Jezyk=pl\r\nNazwa_Jezyk=Polski\r\n[Strings]\r\n"
-                         "ErrInfo=B\xB3\xB9" "d\r\nOk=Zatwierd\x9F\r\n");
+                         "ErrInfo=B\xB3\xB9"
+                         "d\r\nOk=Zatwierd\x9F\r\n");
     TLista_Jezyk list;
     TStringList paths;
     FindLanguageFiles(temp.Path(), list, paths);
@@ -330,9 +331,7 @@ TEST(DefaultLanguage, EmptyIdTakesTheSystemLanguage) {
     const Case cases[] = {
         {0x0407, "de"},  // German (Germany)
         {0x0c07, "de"},  // German (Austria): only the low byte counts
-        {0x0415, "pl"},
-        {0x0409, "en"},
-        {0x040c, "en"},  // French: anything else is English
+        {0x0415, "pl"}, {0x0409, "en"}, {0x040c, "en"},  // French: anything else is English
         {0x0000, "en"},
     };
     TLanguage lang(kFixtures + "basic");
@@ -354,9 +353,8 @@ TEST(DefaultLanguage, LocaleNamesMapToLanguageIds) {
         uint16_t expected;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", 0x07}, {"de", 0x07},       {"de_AT@euro", 0x07}, {"pl_PL.UTF-8", 0x15},
-        {"pl", 0x15},          {"PL_pl", 0x15},    {"en_GB.UTF-8", 0x09}, {"C", 0},
-        {"POSIX", 0},          {"C.UTF-8", 0},     {"", 0},               {"fr_FR", 0},
+        {"de_DE.UTF-8", 0x07}, {"de", 0x07}, {"de_AT@euro", 0x07}, {"pl_PL.UTF-8", 0x15}, {"pl", 0x15}, {"PL_pl", 0x15},
+        {"en_GB.UTF-8", 0x09}, {"C", 0},     {"POSIX", 0},         {"C.UTF-8", 0},        {"", 0},      {"fr_FR", 0},
         {"dsb_DE", 0},  // Lower Sorbian: starts with "d", not German
     };
     for (const Case& c : cases) EXPECT_EQ(LanguageIdFromLocale(c.locale), c.expected) << c.locale;
@@ -413,7 +411,9 @@ TEST(LanguagePattern, PlaceholdersTakeTheArgumentsInOrderAndNothingElseChanges) 
         std::string Expected;
     };
     const Row rows[] = {
-        {"filter with two placeholders", "Positioning files (*.%s)|*.%s", {"dt2", "dt2"},
+        {"filter with two placeholders",
+         "Positioning files (*.%s)|*.%s",
+         {"dt2", "dt2"},
          "Positioning files (*.dt2)|*.dt2"},
         {"one argument missing: empty", "%s and %s", {"a"}, "a and "},
         {"no arguments", "[%s]", {}, "[]"},

@@ -27,6 +27,7 @@ public:
     std::string Caption;
     std::string Hint;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TTestControl, TComponent)
     .Str("Caption", &TTestControl::Caption)
     .Str("Hint", &TTestControl::Hint)
@@ -39,6 +40,7 @@ QMX_END_CLASS()
         explicit Class(TComponent* owner) : Parent(owner) {}             \
     };                                                                   \
     QMX_BEGIN_CLASS(Class, Parent) QMX_END_CLASS()
+// clang-format on
 
 QMX_TEST_CONTROL(TForm, TTestControl)
 QMX_TEST_CONTROL(TLabel, TTestControl)
@@ -62,9 +64,11 @@ public:
     TStringList Items;
     TStrings* GetItems() const { return const_cast<TStringList*>(&Items); }
 };
+// clang-format off
 QMX_BEGIN_CLASS(TListControl, TTestControl)
     .Obj("Items", &TListControl::GetItems)
 QMX_END_CLASS()
+// clang-format on
 
 QMX_TEST_CONTROL(TComboBox, TListControl)
 QMX_TEST_CONTROL(TRadioGroup, TListControl)
@@ -76,9 +80,11 @@ public:
     TStringList Pages;
     TStrings* GetPages() const { return const_cast<TStringList*>(&Pages); }
 };
+// clang-format off
 QMX_BEGIN_CLASS(TNotebook, TTestControl)
     .Obj("Pages", &TNotebook::GetPages)
 QMX_END_CLASS()
+// clang-format on
 
 class THeaderSection : public TCollectionItem {
     QMX_DECLARE_CLASS(THeaderSection)
@@ -86,9 +92,11 @@ public:
     explicit THeaderSection(TCollection* collection) : TCollectionItem(collection) {}
     std::string Text;
 };
+// clang-format off
 QMX_BEGIN_CLASS(THeaderSection, TCollectionItem)
     .Str("Text", &THeaderSection::Text)
 QMX_END_CLASS()
+// clang-format on
 
 // A list box with header sections: "items" of a key means the sections, not
 // the list box's own lines.
@@ -100,18 +108,22 @@ public:
     TCollection Sections;
     TCollection* GetSections() const { return const_cast<TCollection*>(&Sections); }
 };
+// clang-format off
 QMX_BEGIN_CLASS(THeaderListbox, TListControl)
     .Obj("Sections", &THeaderListbox::GetSections)
 QMX_END_CLASS()
+// clang-format on
 
 class TColumnTitle : public TPersistent {
     QMX_DECLARE_CLASS(TColumnTitle)
 public:
     std::string Caption;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TColumnTitle, TPersistent)
     .Str("Caption", &TColumnTitle::Caption)
 QMX_END_CLASS()
+// clang-format on
 
 class TColumn : public TCollectionItem {
     QMX_DECLARE_CLASS(TColumn)
@@ -120,9 +132,11 @@ public:
     TColumnTitle Title;
     TColumnTitle* GetTitle() const { return const_cast<TColumnTitle*>(&Title); }
 };
+// clang-format off
 QMX_BEGIN_CLASS(TColumn, TCollectionItem)
     .Obj("Title", &TColumn::GetTitle)
 QMX_END_CLASS()
+// clang-format on
 
 class TDBGrid : public TTestControl {
     QMX_DECLARE_CLASS(TDBGrid)
@@ -131,9 +145,11 @@ public:
     TCollection Columns;
     TCollection* GetColumns() const { return const_cast<TCollection*>(&Columns); }
 };
+// clang-format off
 QMX_BEGIN_CLASS(TDBGrid, TTestControl)
     .Obj("Columns", &TDBGrid::GetColumns)
 QMX_END_CLASS()
+// clang-format on
 
 class TChartSeries : public TComponent {
     QMX_DECLARE_CLASS(TChartSeries)
@@ -141,9 +157,11 @@ public:
     explicit TChartSeries(TComponent* owner) : TComponent(owner) {}
     std::string Title;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Str("Title", &TChartSeries::Title)
 QMX_END_CLASS()
+// clang-format on
 
 // Any series type is translated as a series.
 QMX_TEST_CONTROL(TLineSeries, TChartSeries)
@@ -216,9 +234,9 @@ TEST(ApplyLanguageToForm, SetsThePropertiesTheClassTableListsAndSkipsBadKeys) {
 
     EXPECT_EQ(w.form->Caption, "Measuring window");
     EXPECT_EQ(w.form->Hint, "Window hint");
-    EXPECT_EQ(w.ok->Caption, "OK");        // property part in capitals
-    EXPECT_EQ(w.ok->Hint, "Confirm");      // component part in other letter case
-    EXPECT_EQ(w.name->Caption, "");        // empty value empties the caption
+    EXPECT_EQ(w.ok->Caption, "OK");  // property part in capitals
+    EXPECT_EQ(w.ok->Hint, "Confirm");  // component part in other letter case
+    EXPECT_EQ(w.name->Caption, "");  // empty value empties the caption
     // Index 7, "x", no index and -1 skipped; entry 1 set; caption not taken.
     EXPECT_EQ(Lines(w.unit->Items), (std::vector<std::string>{"mm", "micrometre", "cal"}));
     EXPECT_EQ(w.unit->Caption, "combo");
@@ -239,8 +257,8 @@ TEST(ApplyLanguageToForm, SetsThePropertiesTheClassTableListsAndSkipsBadKeys) {
     EXPECT_EQ(w.fileItem->Caption, "&File");
     EXPECT_EQ(w.fileItem->Hint, "File commands");
     EXPECT_EQ(w.autoCheck->Caption, "Automatic");  // an index on a plain property is ignored
-    EXPECT_EQ(w.panel->Caption, "panel");          // class not in the table
-    EXPECT_EQ(w.save->Caption, "Save");            // derived from a listed class
+    EXPECT_EQ(w.panel->Caption, "panel");  // class not in the table
+    EXPECT_EQ(w.save->Caption, "Save");  // derived from a listed class
     EXPECT_EQ(w.save->Hint, "Save the data");
 }
 
@@ -253,14 +271,16 @@ TEST(ApplyLanguageToForm, EachClassTakesExactlyTheCaptionAndHintItsRowLists) {
         bool caption;
         bool hint;
     };
-#define QMX_CASE(Class, caption, hint) \
-    {[](TComponent* o) -> TTestControl* { return new Class(o); }, #Class, caption, hint}
+#define QMX_CASE(Class, caption, hint)                                                     \
+    {                                                                                      \
+        [](TComponent* o) -> TTestControl* { return new Class(o); }, #Class, caption, hint \
+    }
     const Case cases[] = {
-        QMX_CASE(TBitBtn, true, true),      QMX_CASE(TTabSheet, true, true),    QMX_CASE(TGroupBox, true, true),
-        QMX_CASE(TLabel, true, true),       QMX_CASE(TButton, true, true),      QMX_CASE(TRadioButton, true, true),
-        QMX_CASE(TCheckBox, true, true),    QMX_CASE(TSpeedButton, true, true), QMX_CASE(TRpLabel, true, true),
-        QMX_CASE(TMenuItem, true, true),    QMX_CASE(TRadioGroup, true, true),  QMX_CASE(TComboBox, false, true),
-        QMX_CASE(THeaderListbox, false, true), QMX_CASE(TDBGrid, false, true),  QMX_CASE(TNotebook, false, false),
+        QMX_CASE(TBitBtn, true, true),         QMX_CASE(TTabSheet, true, true),    QMX_CASE(TGroupBox, true, true),
+        QMX_CASE(TLabel, true, true),          QMX_CASE(TButton, true, true),      QMX_CASE(TRadioButton, true, true),
+        QMX_CASE(TCheckBox, true, true),       QMX_CASE(TSpeedButton, true, true), QMX_CASE(TRpLabel, true, true),
+        QMX_CASE(TMenuItem, true, true),       QMX_CASE(TRadioGroup, true, true),  QMX_CASE(TComboBox, false, true),
+        QMX_CASE(THeaderListbox, false, true), QMX_CASE(TDBGrid, false, true),     QMX_CASE(TNotebook, false, false),
         QMX_CASE(TPanel, false, false),
     };
 #undef QMX_CASE

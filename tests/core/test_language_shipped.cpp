@@ -30,9 +30,16 @@ const std::string kPolish = kLanguages + "Qmx50_3D_Polski.lng";
 // Keys passed literally to GetLanguageText anywhere in src/ are added by
 // UsedKeys() below.
 const char* const kKeysNamedByConventions[] = {
-    "ErrInfo",          "ErrUwag",           "InfoPyt",           "InfoBrakInfoMasz",
-    "ErrBladOdczPlikDane", "ErrBladZapPlikDane", "ErrZaDuzLiczPunkt", "InfoZaMaloCyklPunkt",
-    "InfoStartBut",     "InfoStopBut",
+    "ErrInfo",
+    "ErrUwag",
+    "InfoPyt",
+    "InfoBrakInfoMasz",
+    "ErrBladOdczPlikDane",
+    "ErrBladZapPlikDane",
+    "ErrZaDuzLiczPunkt",
+    "InfoZaMaloCyklPunkt",
+    "InfoStartBut",
+    "InfoStopBut",
 };
 
 std::string ReadText(const std::string& path) {
@@ -97,8 +104,8 @@ std::vector<Entry> ReadWithOurReader(const std::string& path) {
 
 // The oracle's reading; fails the test when it rejects the file.
 std::vector<Entry> ReadWithConfigParser(const std::string& path) {
-    const std::string command = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/lang_fixtures/lng_oracle.py '" +
-                                path + "' 2>&1";
+    const std::string command =
+        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/lang_fixtures/lng_oracle.py '" + path + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "cannot run " << command;

@@ -22,9 +22,13 @@ TEST(MainState, PagesAreIndexedByProgramModeWithTheirStatusBars) {
 }
 
 TEST(MainState, SixTimersWithTheirIntervalsAndStartStates) {
-    struct Row { const char* name; int ms; bool on; };
-    const Row expected[] = {{"MikroSekundaTimer", 100, true},   {"SerwisWykresTimer", 100, true},
-                            {"TypPolaczeniaTimer", 500, true},  {"PolaczenieTimer", 500, false},
+    struct Row {
+        const char* name;
+        int ms;
+        bool on;
+    };
+    const Row expected[] = {{"MikroSekundaTimer", 100, true},     {"SerwisWykresTimer", 100, true},
+                            {"TypPolaczeniaTimer", 500, true},    {"PolaczenieTimer", 500, false},
                             {"DodajWartoscOleTimer", 100, false}, {"btConnectionTimer", 20000, false}};
     const auto timers = MainTimers();
     ASSERT_EQ(timers.size(), std::size(expected));

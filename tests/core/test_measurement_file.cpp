@@ -177,8 +177,8 @@ class MeasurementFileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         golden_ = new TempDir();
-        const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/make_golden.py " +
-                                golden_->path().string();
+        const std::string cmd =
+            std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/make_golden.py " + golden_->path().string();
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     static void TearDownTestSuite() {
@@ -241,7 +241,8 @@ TEST_F(MeasurementFileTest, TrailerTakesAtMostHundredCharactersAndIsEmptyWithout
         {"cycles_1axis.dat", ""},
         {"cycles_1axis_trailer.dat", kTrailer},
         {"cycles_trailer_type.dat", kTrailerType},  // spare bytes not zero
-        {"cycles_long_trailer.dat", [] {
+        {"cycles_long_trailer.dat",
+         [] {
              std::string s;
              for (int i = 0; i < 100; ++i) s += static_cast<char>('a' + i % 26);
              return s;
@@ -277,8 +278,8 @@ TEST_F(MeasurementFileTest, AngleUnitFollowsSecondCharacterOfVariantOnlyInRotary
         const char* wariant;
         int angleUnit;
     };
-    for (const Case& tc : {Case{"10", 0}, Case{"11", 1}, Case{"12", 2}, Case{"19", 2}, Case{"1", 2},
-                           Case{"", 2}, Case{"0", 2}}) {
+    for (const Case& tc :
+         {Case{"10", 0}, Case{"11", 1}, Case{"12", 2}, Case{"19", 2}, Case{"1", 2}, Case{"", 2}, Case{"0", 2}}) {
         Context w(10);
         w.current = GoldenHeader(tc.wariant);
         const std::string file = out_ / "rotary.dt11";
@@ -395,9 +396,9 @@ TEST_F(MeasurementFileTest, WriterReproducesReferenceFilesByteForByte) {
 TEST_F(MeasurementFileTest, WriterCutsOverlongTextsAndTrailerAndZeroesSpareBytes) {
     Context c(10);
     c.current = GoldenHeader("0");
-    c.current.Os = std::string(30, 'Z');                 // field of 20
-    c.current.Wariant = "0123456789AB";                  // field of 9
-    c.current.TypMaszyny = "日本";                        // not in the code page
+    c.current.Os = std::string(30, 'Z');  // field of 20
+    c.current.Wariant = "0123456789AB";  // field of 9
+    c.current.TypMaszyny = "日本";  // not in the code page
     const std::string longTrailer(300, 't');
     ASSERT_TRUE(ZapiszCykle(OneAxisCycles(), out_ / "x.dt5", longTrailer, c.ctx));
     const std::string bytes = ReadFileBytes(out_ / "x.dt5");
@@ -553,16 +554,25 @@ TEST_F(MeasurementFileTest, ShortTruncatedAndDamagedFilesReadAsFalse) {
         Kind kind;
     };
     const Case cases[] = {
-        {"header_only.dat", Cycles},          {"header_only.dat", Points},
-        {"header_only.dat", Velocity},        {"old_header_only.dat", Cycles},
-        {"old_header_only.dat", Points},      {"old_header_only.dat", Velocity},
-        {"old_header_only.dat", OldFlatness}, {"short_600.dat", Points},
-        {"short_600.dat", OldFlatness},       {"points_truncated.dat", Points},
-        {"cycles_truncated.dat", Cycles},     {"velocity_truncated.dat", Velocity},
+        {"header_only.dat", Cycles},
+        {"header_only.dat", Points},
+        {"header_only.dat", Velocity},
+        {"old_header_only.dat", Cycles},
+        {"old_header_only.dat", Points},
+        {"old_header_only.dat", Velocity},
+        {"old_header_only.dat", OldFlatness},
+        {"short_600.dat", Points},
+        {"short_600.dat", OldFlatness},
+        {"points_truncated.dat", Points},
+        {"cycles_truncated.dat", Cycles},
+        {"velocity_truncated.dat", Velocity},
         {"old_flatness_truncated.dat", OldFlatness},
-        {"points_huge_count.dat", Points},    {"cycles_huge_count.dat", Cycles},
-        {"velocity_huge_count.dat", Velocity}, {"no_such_file.dat", Cycles},
-        {"no_such_file.dat", Points},         {"no_such_file.dat", Velocity},
+        {"points_huge_count.dat", Points},
+        {"cycles_huge_count.dat", Cycles},
+        {"velocity_huge_count.dat", Velocity},
+        {"no_such_file.dat", Cycles},
+        {"no_such_file.dat", Points},
+        {"no_such_file.dat", Velocity},
         {"no_such_file.dat", OldFlatness},
     };
     for (const auto& tc : cases) {

@@ -39,12 +39,10 @@ TEST_F(SpinFixture, ValueTextTable) {
         double Value;
         const char* Text;
     };
-    for (const Case& c : {Case{0, 0, 1, 2.25, "2.3"}, Case{0, 0, 1, -2.25, "-2.3"},
-                          Case{0, 0, 2, 0.125, "0.13"}, Case{0, 0, 3, 1.0, "1.000"},
-                          Case{0, 0, 3, -12345.678, "-12345.678"},  // no limits
-                          Case{0, 0, 0, 2.5, "3"}, Case{0, 0, 0, 1234567.4, "1234567"},
-                          Case{1, 10, 3, 12, "10.000"}, Case{1, 10, 3, -3, "1.000"},
-                          Case{1, 10, 2, 5.5549, "5.55"}, Case{-5, 5, 1, -5.04, "-5.0"}}) {
+    for (const Case& c : {Case{0, 0, 1, 2.25, "2.3"}, Case{0, 0, 1, -2.25, "-2.3"}, Case{0, 0, 2, 0.125, "0.13"},
+                          Case{0, 0, 3, 1.0, "1.000"}, Case{0, 0, 3, -12345.678, "-12345.678"},  // no limits
+                          Case{0, 0, 0, 2.5, "3"}, Case{0, 0, 0, 1234567.4, "1234567"}, Case{1, 10, 3, 12, "10.000"},
+                          Case{1, 10, 3, -3, "1.000"}, Case{1, 10, 2, 5.5549, "5.55"}, Case{-5, 5, 1, -5.04, "-5.0"}}) {
         SCOPED_TRACE(c.Value);
         spin.MinValue = c.Min;
         spin.MaxValue = c.Max;
@@ -126,14 +124,13 @@ TEST_F(SpinFixture, TypedCharacters) {
         bool Minus, Editor;
         A Action;
     };
-    for (const Case& c : {Case{'7', true, true, A::Accept}, Case{'.', true, true, A::Accept},
-                          Case{'%', true, true, A::Accept}, Case{'\'', true, true, A::Accept},
-                          Case{8, true, true, A::Accept}, Case{'-', true, true, A::Accept},
-                          Case{'-', false, true, A::DropBeep}, Case{'+', true, true, A::DropBeep},
-                          Case{',', true, true, A::DropBeep}, Case{'e', true, true, A::DropBeep},
-                          Case{0x104, true, true, A::DropBeep}, Case{' ', true, true, A::NextControl},
-                          Case{' ', true, false, A::NextControl}, Case{'5', true, false, A::DropBeep},
-                          Case{8, true, false, A::DropBeep}}) {
+    for (const Case& c :
+         {Case{'7', true, true, A::Accept}, Case{'.', true, true, A::Accept}, Case{'%', true, true, A::Accept},
+          Case{'\'', true, true, A::Accept}, Case{8, true, true, A::Accept}, Case{'-', true, true, A::Accept},
+          Case{'-', false, true, A::DropBeep}, Case{'+', true, true, A::DropBeep}, Case{',', true, true, A::DropBeep},
+          Case{'e', true, true, A::DropBeep}, Case{0x104, true, true, A::DropBeep},
+          Case{' ', true, true, A::NextControl}, Case{' ', true, false, A::NextControl},
+          Case{'5', true, false, A::DropBeep}, Case{8, true, false, A::DropBeep}}) {
         SCOPED_TRACE(static_cast<int>(c.Key));
         spin.Minus = c.Minus;
         spin.EditorEnabled = c.Editor;

@@ -64,10 +64,9 @@ TEST(RecentFiles, ListsAreWrittenUnderTheirPrefixesInOrder) {
     ASSERT_EQ(entries.size(), 1u + 40u);
     EXPECT_EQ(entries[0], std::make_tuple(std::string("Options"), std::string("Language"), std::string("pl")));
     const std::vector<std::pair<const char*, int>> order = {
-        {"File_Positioning_", 0}, {"File_Velocity_", 1}, {"File_Straighness_", 2},
-        {"File_Flatness_", 3},    {"File_MPS_", 6},      {"File_Parallelism_", 4},
-        {"File_Squarness_", 5},   {"File_FFT_", 7},      {"File_Dynamic_", 8},
-        {"File_Rotary_", 9}};
+        {"File_Positioning_", 0}, {"File_Velocity_", 1},    {"File_Straighness_", 2}, {"File_Flatness_", 3},
+        {"File_MPS_", 6},         {"File_Parallelism_", 4}, {"File_Squarness_", 5},   {"File_FFT_", 7},
+        {"File_Dynamic_", 8},     {"File_Rotary_", 9}};
     size_t i = 1;
     for (const auto& [prefix, list] : order) {
         for (int place = 0; place < 4; ++place, ++i) {

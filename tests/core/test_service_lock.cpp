@@ -12,9 +12,7 @@
 namespace qmx {
 namespace {
 
-std::span<const uint8_t> Bytes(std::string_view s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> Bytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 std::string Hex(std::span<const uint8_t> b) {
     std::string s;
@@ -27,9 +25,8 @@ std::string Hex(std::span<const uint8_t> b) {
 }
 
 std::string Oracle(const std::string& password, const std::string& saltHex, int iterations) {
-    const auto r = test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
-                                    "/pbkdf2_oracle.py' '" + password + "' " + saltHex + " " +
-                                    std::to_string(iterations));
+    const auto r = test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/pbkdf2_oracle.py' '" + password +
+                                    "' " + saltHex + " " + std::to_string(iterations));
     EXPECT_EQ(r.ExitCode, 0);
     std::string out = r.Out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -39,10 +36,8 @@ std::string Oracle(const std::string& password, const std::string& saltHex, int 
 // Published vectors: FIPS 180-2 (SHA-256), RFC 4231 case 2 (HMAC), RFC 7914
 // section 11 (PBKDF2-HMAC-SHA256, 64-byte keys spanning two blocks).
 TEST(LockHash, PublishedVectors) {
-    EXPECT_EQ(Hex(Sha256(Bytes("abc"))),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Hex(Sha256(Bytes(""))),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(Sha256(Bytes("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex(Sha256(Bytes(""))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     // 56 bytes: the padding spills into a second block.
     EXPECT_EQ(Hex(Sha256(Bytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"))),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
@@ -64,18 +59,15 @@ TEST(LockHash, PublishedVectors) {
 TEST(LockHash, StoredFormMatchesIndependentKdf) {
     const std::vector<uint8_t> salt = {0x51, 0xd3, 0xc0, 0xa7, 0xe2, 0xf4, 0x96, 0x8b,
                                        0x1c, 0x0d, 0x5e, 0x7f, 0xa3, 0xb2, 0x91, 0x64};
-    EXPECT_EQ(std::string(kDefaultLockPasswordHash),
-              Oracle("70318", "51d3c0a7e2f4968b1c0d5e7fa3b29164", 100000));
+    EXPECT_EQ(std::string(kDefaultLockPasswordHash), Oracle("70318", "51d3c0a7e2f4968b1c0d5e7fa3b29164", 100000));
     EXPECT_EQ(HashLockPassword("70318", salt), kDefaultLockPasswordHash);
-    EXPECT_EQ(HashLockPassword("Zażółć 1", salt, 1000),
-              Oracle("Zażółć 1", "51d3c0a7e2f4968b1c0d5e7fa3b29164", 1000));
+    EXPECT_EQ(HashLockPassword("Zażółć 1", salt, 1000), Oracle("Zażółć 1", "51d3c0a7e2f4968b1c0d5e7fa3b29164", 1000));
 }
 
 // The service access code's default is the hash of "47120583", as Python's
 // hashlib makes it; it opens for that code alone.
 TEST(ServiceCodeHash, DefaultIsTheHashOfTheBuiltInCode) {
-    EXPECT_EQ(std::string(kDefaultServiceCodeHash),
-              Oracle("47120583", "8e215c9307d46ab13fe85219c67da04b", 100000));
+    EXPECT_EQ(std::string(kDefaultServiceCodeHash), Oracle("47120583", "8e215c9307d46ab13fe85219c67da04b", 100000));
     EXPECT_TRUE(CheckLockPassword(kDefaultServiceCodeHash, "47120583"));
     for (const char* typed : {"4712058", "47120584", "447120583", "70318"})
         EXPECT_FALSE(CheckLockPassword(kDefaultServiceCodeHash, typed)) << typed;
@@ -112,17 +104,15 @@ TEST(LockPassword, MalformedStoredTextUnlocksNothing) {
     ASSERT_TRUE(CheckLockPassword(good, "12345"));
     const std::string key = good.substr(good.rfind('$') + 1);
     const std::string salt = good.substr(17, 32);
-    for (const std::string& bad :
-         {std::string(), std::string("70318"), std::string("$$$"),
-          "pbkdf2-sha1$10$" + salt + "$" + key,           // unknown scheme
-          "pbkdf2-sha256$0$" + salt + "$" + key,          // no iterations
-          "pbkdf2-sha256$-10$" + salt + "$" + key,
-          "pbkdf2-sha256$99999999$" + salt + "$" + key,   // too many
-          "pbkdf2-sha256$10$" + salt + "$" + key.substr(1),  // odd length
-          "pbkdf2-sha256$10$" + salt + "$" + key.substr(0, 16),  // key too short
-          "pbkdf2-sha256$10$" + salt + "g$" + key,
-          "pbkdf2-sha256$10$" + salt + "$" + key + "$x",
-          "pbkdf2-sha256$10$" + salt}) {
+    for (const std::string& bad : {std::string(), std::string("70318"), std::string("$$$"),
+                                   "pbkdf2-sha1$10$" + salt + "$" + key,  // unknown scheme
+                                   "pbkdf2-sha256$0$" + salt + "$" + key,  // no iterations
+                                   "pbkdf2-sha256$-10$" + salt + "$" + key,
+                                   "pbkdf2-sha256$99999999$" + salt + "$" + key,  // too many
+                                   "pbkdf2-sha256$10$" + salt + "$" + key.substr(1),  // odd length
+                                   "pbkdf2-sha256$10$" + salt + "$" + key.substr(0, 16),  // key too short
+                                   "pbkdf2-sha256$10$" + salt + "g$" + key,
+                                   "pbkdf2-sha256$10$" + salt + "$" + key + "$x", "pbkdf2-sha256$10$" + salt}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(CheckLockPassword(bad, "12345"));
         EXPECT_FALSE(CheckLockPassword(bad, ""));
@@ -155,8 +145,7 @@ TEST(LockPassword, StoredTextRoundTripsThroughSettingsFile) {
     ASSERT_TRUE(fresh.SaveSettings(ini, points));
     {
         TIniFile f(ini);
-        EXPECT_EQ(f.ReadString("Service Parameter", "Lock_Password", "<none>"),
-                  kDefaultLockPasswordHash);
+        EXPECT_EQ(f.ReadString("Service Parameter", "Lock_Password", "<none>"), kDefaultLockPasswordHash);
     }
 
     TSettingsModel m;

@@ -94,14 +94,10 @@ struct TReadCase {
 
 TEST_F(SettingsFile, SingleKeysReadAsDescribed) {
     const std::vector<TReadCase> cases = {
-        {"pressure above range", "Pressure=12000",
-         [](const auto& m) { EXPECT_DOUBLE_EQ(m.ManualPressure, 1100.0); }},
-        {"pressure not a number", "Pressure=1013,5",
-         [](const auto& m) { EXPECT_DOUBLE_EQ(m.ManualPressure, 1013.2); }},
-        {"pressure below range", "Pressure=-3",
-         [](const auto& m) { EXPECT_DOUBLE_EQ(m.ManualPressure, 800.0); }},
-        {"display height", "Display_Height=100",
-         [](const auto& m) { EXPECT_EQ(m.WindowHeight, 480); }},
+        {"pressure above range", "Pressure=12000", [](const auto& m) { EXPECT_DOUBLE_EQ(m.ManualPressure, 1100.0); }},
+        {"pressure not a number", "Pressure=1013,5", [](const auto& m) { EXPECT_DOUBLE_EQ(m.ManualPressure, 1013.2); }},
+        {"pressure below range", "Pressure=-3", [](const auto& m) { EXPECT_DOUBLE_EQ(m.ManualPressure, 800.0); }},
+        {"display height", "Display_Height=100", [](const auto& m) { EXPECT_EQ(m.WindowHeight, 480); }},
         {"temperature scale", "Temperature_Ref=2150",
          [](const auto& m) { EXPECT_DOUBLE_EQ(m.ReferenceTemperature, 21.5); }},
         {"negative scaled value", "Ethalon_Error=-1500",
@@ -110,16 +106,13 @@ TEST_F(SettingsFile, SingleKeysReadAsDescribed) {
          [](const auto& m) { EXPECT_DOUBLE_EQ(m.WollastonCoeff, 45.5); }},
         {"user coefficient", "Material_Expansion_Coefficient_User=245",
          [](const auto& m) { EXPECT_DOUBLE_EQ(m.MaterialUserCoefficient, 24.5e-6); }},
-        {"Boolean any non-zero", "Show_FFT_Time=2",
-         [](const auto& m) { EXPECT_TRUE(m.FFTCzas); }},
+        {"Boolean any non-zero", "Show_FFT_Time=2", [](const auto& m) { EXPECT_TRUE(m.FFTCzas); }},
         {"Boolean text is not a number", "Show_Error_Table=false",
          [](const auto& m) { EXPECT_TRUE(m.TabelaOdchylek); }},
-        {"empty stack is not the default", "BT_Connection=",
-         [](const auto& m) { EXPECT_EQ(m.BluetoothStackNames, std::vector<std::string>{""}); }},
-        {"third axis", "Measurement_Axis=2",
-         [](const auto& m) { EXPECT_TRUE(m.ThirdAxisMeasured); }},
-        {"first axis", "Measurement_Axis=1",
-         [](const auto& m) { EXPECT_FALSE(m.ThirdAxisMeasured); }},
+        {"empty stack is not the default",
+         "BT_Connection=", [](const auto& m) { EXPECT_EQ(m.BluetoothStackNames, std::vector<std::string>{""}); }},
+        {"third axis", "Measurement_Axis=2", [](const auto& m) { EXPECT_TRUE(m.ThirdAxisMeasured); }},
+        {"first axis", "Measurement_Axis=1", [](const auto& m) { EXPECT_FALSE(m.ThirdAxisMeasured); }},
         {"timed acceptance", "Point_Capture=1",
          [](const auto& m) {
              EXPECT_FALSE(m.AutomatyczneZaliczenie);
@@ -147,8 +140,8 @@ TEST_F(SettingsFile, SingleKeysReadAsDescribed) {
 // The service access code is kept as stored: missing gives the default
 // hash, any text (a malformed one too) is written back unchanged.
 TEST_F(SettingsFile, ServiceCodeIsWrittenBackAsItWasRead) {
-    for (const std::string stored : {std::string(), std::string("not-a-hash$1"),
-                                     HashLockPassword("11223344", std::vector<uint8_t>(16, 7))}) {
+    for (const std::string stored :
+         {std::string(), std::string("not-a-hash$1"), HashLockPassword("11223344", std::vector<uint8_t>(16, 7))}) {
         SCOPED_TRACE(stored);
         TSettingsModel m = Load(stored.empty() ? "[Options]\n" : "[Service Parameter]\nService_Code=" + stored + "\n");
         const std::string expected = stored.empty() ? std::string(kDefaultServiceCodeHash) : stored;
@@ -169,9 +162,9 @@ TEST_F(SettingsFile, StoredHashWithAnotherIterationCountGivesTheDefault) {
         uint32_t Iterations;
         bool Taken;
     };
-    for (const TCase c : {TCase{10'000'000, false}, TCase{kLockPasswordIterations + 1, false},
-                          TCase{kLockPasswordIterations - 1, false}, TCase{1, false},
-                          TCase{kLockPasswordIterations, true}}) {
+    for (const TCase c :
+         {TCase{10'000'000, false}, TCase{kLockPasswordIterations + 1, false},
+          TCase{kLockPasswordIterations - 1, false}, TCase{1, false}, TCase{kLockPasswordIterations, true}}) {
         SCOPED_TRACE(c.Iterations);
         Write("[Service Parameter]\nLock_Password=" + stored(c.Iterations) + "\nService_Code=" + stored(c.Iterations) +
               "\n");
@@ -200,9 +193,8 @@ TEST_F(SettingsFile, SmoothingCoefficientSetsTheAveragingChoice) {
         double K;
         int Choice;
     };
-    for (const Case& c : {Case{"200", 0.02, 2}, Case{"150", 0.015, 5}, Case{"20", 0.002, 3},
-                          Case{"2000", 0.2, 1}, Case{"10000", 1.0, 0}, Case{"20000", 1.0, 0},
-                          Case{"x", 0.01, 5}}) {
+    for (const Case& c : {Case{"200", 0.02, 2}, Case{"150", 0.015, 5}, Case{"20", 0.002, 3}, Case{"2000", 0.2, 1},
+                          Case{"10000", 1.0, 0}, Case{"20000", 1.0, 0}, Case{"x", 0.01, 5}}) {
         SCOPED_TRACE(c.Stored);
         Write(std::string("[Options]\nAlfa_coeff=") + c.Stored + "\n");
         TSettingsModel m;
@@ -223,9 +215,10 @@ TEST_F(SettingsFile, PositioningConfigurationsFollowTheMenuItems) {
     };
     for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 0}, Case{1, 1, 1}, Case{2, 1, 0}}) {
         SCOPED_TRACE(c.Capture * 10 + c.Before);
-        Write("[Options]\nStop_Every_Cycle=1\nTarget_Position_Correction=1\nAuto_Sign=0\n"
-              "Delete_Foray=1\nTarget_Points_Automatic=0\nPoint_Capture=" +
-              std::to_string(c.Capture) + "\n");
+        Write(
+            "[Options]\nStop_Every_Cycle=1\nTarget_Position_Correction=1\nAuto_Sign=0\n"
+            "Delete_Foray=1\nTarget_Points_Automatic=0\nPoint_Capture=" +
+            std::to_string(c.Capture) + "\n");
         TSettingsModel m;
         m.LinearPositioningConfig.Zaliczanie = c.Before;
         m.RotaryPositioningConfig.Zaliczanie = c.Before;
@@ -267,9 +260,12 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndRunsTheHooksInOrder) {
     m.OnLoadTargetPoints = [&](const std::string&) { calls.push_back("points"); };
 
     EXPECT_TRUE(m.LoadSettings(ini, points));
-    const std::vector<std::string> expected = {
-        "connection 0", "search QMX50/Microsoft", "humidity", "pressure", "air",
-        "material temperature", "material 3", "norm 0", "bar 0 40", "bar 1 40", "bar 2 16", "units"};
+    const std::vector<std::string> expected = {"connection 0", "search QMX50/Microsoft",
+                                               "humidity",     "pressure",
+                                               "air",          "material temperature",
+                                               "material 3",   "norm 0",
+                                               "bar 0 40",     "bar 1 40",
+                                               "bar 2 16",     "units"};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(FileExists(ini));  // reading creates nothing
 
@@ -362,9 +358,10 @@ TEST_F(SettingsFile, TargetPointListIsReadAndWrittenThroughItsHooks) {
 // A hand-made file keeps its comments, foreign keys and sections, its key
 // order and spellings; only values change and missing keys are added.
 TEST_F(SettingsFile, SavingKeepsOrderAndSpellingOfAnExistingFile) {
-    Write("; QMX settings\r\n[Files]\r\nFile_Positioning_0=/data/a.dt2\r\n\r\n[Options]\r\n"
-          "Show_FFT_Time=1\r\nLANGUAGE = pl\r\nWollaston_Coeff=4000\r\nCustom_Key=keep me\r\n"
-          "\r\n[Extra]\r\nx=1\r\n");
+    Write(
+        "; QMX settings\r\n[Files]\r\nFile_Positioning_0=/data/a.dt2\r\n\r\n[Options]\r\n"
+        "Show_FFT_Time=1\r\nLANGUAGE = pl\r\nWollaston_Coeff=4000\r\nCustom_Key=keep me\r\n"
+        "\r\n[Extra]\r\nx=1\r\n");
     TSettingsModel m;
     ASSERT_TRUE(m.LoadSettings(ini, points));
     m.LanguageId = "de";
@@ -444,12 +441,9 @@ TEST_F(SettingsFile, DistanceStartPointKeepsItsFullRange) {
         const char* Stored;
         double Read;
     };
-    for (const Case& c : {Case{2147.483647, "2147483647", 2147.483647},
-                          Case{-2147.483648, "-2147483648", -2147.483648},
-                          Case{2147.483648, "2147483648", 2147.483648},
-                          Case{-31000.5, "-31000500000", -31000.5},
-                          Case{50000, "50000000000", 50000},
-                          Case{60000, "60000000000", 50000}}) {
+    for (const Case& c : {Case{2147.483647, "2147483647", 2147.483647}, Case{-2147.483648, "-2147483648", -2147.483648},
+                          Case{2147.483648, "2147483648", 2147.483648}, Case{-31000.5, "-31000500000", -31000.5},
+                          Case{50000, "50000000000", 50000}, Case{60000, "60000000000", 50000}}) {
         SCOPED_TRACE(c.Stored);
         TSettingsModel m;
         m.DistanceStartPoint = c.Mm;
@@ -469,8 +463,8 @@ TEST_F(SettingsFile, ScaledValuesRoundHalfToEven) {
     TSettingsModel m;
     m.ReferenceTemperature = 20.125;  // 2012.5
     m.ManualAirTemperature = 20.375;  // 2037.5
-    m.EthalonError = -12.25;          // -122.5
-    m.BaseLength = 100.0004999;       // 100000.4999
+    m.EthalonError = -12.25;  // -122.5
+    m.BaseLength = 100.0004999;  // 100000.4999
     ASSERT_TRUE(m.SaveSettings(ini, points));
     auto d = Dump();
     EXPECT_EQ((d[{"Options", "Temperature_Ref"}]), "2012");
@@ -501,12 +495,11 @@ TEST_F(SettingsFile, LinkKeysFollowTheLinkInUse) {
         const char* Name;
     };
     Write("[Options]\nType_Connection=1\n");
-    for (const Case& c : {Case{1, "QMX50-B", "1", "COM7", "Toshiba", "qmx50-b"},
-                          Case{1, "QMX50-A", "1", "COM4", "Widcomm", "QMX50-A"},
-                          Case{1, "QMX50-Z", "1", "", "", ""},  // not in the lists
-                          Case{0, "FT1234", "0", "", "", ""},
-                          Case{3, "", "0", "", "", ""},       // no link: type kept
-                          Case{2, "WLAN-QMX50-3D", "2", "", "", ""}}) {
+    for (const Case& c :
+         {Case{1, "QMX50-B", "1", "COM7", "Toshiba", "qmx50-b"}, Case{1, "QMX50-A", "1", "COM4", "Widcomm", "QMX50-A"},
+          Case{1, "QMX50-Z", "1", "", "", ""},  // not in the lists
+          Case{0, "FT1234", "0", "", "", ""}, Case{3, "", "0", "", "", ""},  // no link: type kept
+          Case{2, "WLAN-QMX50-3D", "2", "", "", ""}}) {
         SCOPED_TRACE(c.Device);
         ASSERT_TRUE(model(c.Link, c.Device).SaveSettings(ini, points));
         auto d = Dump();
@@ -527,8 +520,9 @@ TEST_F(SettingsFile, LinkKeysFollowTheLinkInUse) {
 // The saved device search lists start with the saved values, and the search
 // hook sees them.
 TEST_F(SettingsFile, DeviceSearchStartsFromTheSavedDevice) {
-    Write("[Options]\nType_Connection=1\nDevice_Name=QMX50-7\nCOM_Connection=COM9\n"
-          "BT_Connection=BlueSoleil\nBT_Name=QMX50-7\n");
+    Write(
+        "[Options]\nType_Connection=1\nDevice_Name=QMX50-7\nCOM_Connection=COM9\n"
+        "BT_Connection=BlueSoleil\nBT_Name=QMX50-7\n");
     TSettingsModel m;
     int chosen = -1;
     m.OnConnectionTypeLoaded = [&](int32_t k) { chosen = k; };
@@ -559,8 +553,7 @@ TEST(SettingsKeys, NamesAreUniqueAndFoundWithoutRegardToCase) {
     const auto keys = SettingsKeys();
     for (size_t i = 0; i < keys.size(); ++i) {
         for (size_t j = i + 1; j < keys.size(); ++j)
-            EXPECT_FALSE(keys[i].Section == keys[j].Section && SameText(keys[i].Key, keys[j].Key))
-                << keys[i].Key;
+            EXPECT_FALSE(keys[i].Section == keys[j].Section && SameText(keys[i].Key, keys[j].Key)) << keys[i].Key;
         if (keys[i].Key != keys[i].WriteKey) {
             EXPECT_TRUE(SameText(keys[i].Key, keys[i].WriteKey));
         }

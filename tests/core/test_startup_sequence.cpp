@@ -76,21 +76,76 @@ TEST(StartupDeviceChoice, DecisionsTable) {
         bool expanded;
     };
     const std::vector<Case> cases{
-        {"one entry connects at once even if not saved", {"QMX-7"}, 0, "other", {}, TOutcome::Connect,
-         TReason::SingleEntry, 0, false},
-        {"saved at index 0 never counts", {"QMX-1", "QMX-2", "QMX-3"}, 0, "QMX-1", {}, TOutcome::Skip,
-         TReason::TimedOut, 6000, true},
-        {"saved at index 1 never counts", {"QMX-1", "QMX-2", "QMX-3"}, 1, "QMX-2", {}, TOutcome::Skip,
-         TReason::TimedOut, 6000, true},
+        {"one entry connects at once even if not saved",
+         {"QMX-7"},
+         0,
+         "other",
+         {},
+         TOutcome::Connect,
+         TReason::SingleEntry,
+         0,
+         false},
+        {"saved at index 0 never counts",
+         {"QMX-1", "QMX-2", "QMX-3"},
+         0,
+         "QMX-1",
+         {},
+         TOutcome::Skip,
+         TReason::TimedOut,
+         6000,
+         true},
+        {"saved at index 1 never counts",
+         {"QMX-1", "QMX-2", "QMX-3"},
+         1,
+         "QMX-2",
+         {},
+         TOutcome::Skip,
+         TReason::TimedOut,
+         6000,
+         true},
         {"empty list waits a minute", {}, -1, "", {}, TOutcome::Skip, TReason::TimedOut, 6000, true},
-        {"selected entry other than saved", {"a", "b", "QMX-3", "QMX-4"}, 3, "QMX-3", {}, TOutcome::Skip,
-         TReason::TimedOut, 6000, true},
-        {"F5 during the wait", {"a", "b"}, -1, "", [](FakeSplash& f) { if (f.ticks == 250) f.simulation = true; },
-         TOutcome::Connect, TReason::Simulation, 250, true},
-        {"connect button", {"a", "b"}, 0, "", [](FakeSplash& f) { if (f.ticks == 42) f.choice = 1; },
-         TOutcome::Connect, TReason::ConnectButton, 42, true},
-        {"skip button", {"a", "b", "QMX-3"}, 2, "QMX-3", [](FakeSplash& f) { if (f.ticks == 300) f.choice = 2; },
-         TOutcome::Skip, TReason::SkipButton, 300, true},
+        {"selected entry other than saved",
+         {"a", "b", "QMX-3", "QMX-4"},
+         3,
+         "QMX-3",
+         {},
+         TOutcome::Skip,
+         TReason::TimedOut,
+         6000,
+         true},
+        {"F5 during the wait",
+         {"a", "b"},
+         -1,
+         "",
+         [](FakeSplash& f) {
+             if (f.ticks == 250) f.simulation = true;
+         },
+         TOutcome::Connect,
+         TReason::Simulation,
+         250,
+         true},
+        {"connect button",
+         {"a", "b"},
+         0,
+         "",
+         [](FakeSplash& f) {
+             if (f.ticks == 42) f.choice = 1;
+         },
+         TOutcome::Connect,
+         TReason::ConnectButton,
+         42,
+         true},
+        {"skip button",
+         {"a", "b", "QMX-3"},
+         2,
+         "QMX-3",
+         [](FakeSplash& f) {
+             if (f.ticks == 300) f.choice = 2;
+         },
+         TOutcome::Skip,
+         TReason::SkipButton,
+         300,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,10 +256,17 @@ TEST(MainFormShutdown, RunsInTheGivenOrderWithoutAPause) {
     seq.Sleep = [&](int ms) { log.push_back("sleep " + std::to_string(ms)); };
     TSequenceReport r = seq.Run(TStepSequence::TOnFailure::Continue);
     using namespace shutdown_step;
-    const std::vector<std::string> expected{
-        ShowMenuPage, DisconnectHead, WriteSettings, ReleasePictureLibrary, FreeCollections,
-        DisconnectBluetooth, FreeDeviceListsAndFlatness, DeleteReportPageFiles, UnloadCommLibraries,
-        ReleaseWiFiClient, CloseMachineTables};
+    const std::vector<std::string> expected{ShowMenuPage,
+                                            DisconnectHead,
+                                            WriteSettings,
+                                            ReleasePictureLibrary,
+                                            FreeCollections,
+                                            DisconnectBluetooth,
+                                            FreeDeviceListsAndFlatness,
+                                            DeleteReportPageFiles,
+                                            UnloadCommLibraries,
+                                            ReleaseWiFiClient,
+                                            CloseMachineTables};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(r.Complete());
 }
@@ -252,10 +314,10 @@ TEST(MainFormShutdown, AFailingStepDoesNotStopTheOthers) {
 
 TEST(MainFormShutdown, CloseQueryByPage) {
     const TCloseQuery expected[16] = {
-        TCloseQuery::None,         TCloseQuery::None,         TCloseQuery::None,         TCloseQuery::Positioning,
-        TCloseQuery::Positioning,  TCloseQuery::Positioning,  TCloseQuery::Velocity,     TCloseQuery::Straightness,
-        TCloseQuery::Straightness, TCloseQuery::Straightness, TCloseQuery::Flatness,     TCloseQuery::FFT,
-        TCloseQuery::None,         TCloseQuery::None,         TCloseQuery::MPS,          TCloseQuery::Dynamic};
+        TCloseQuery::None,         TCloseQuery::None,         TCloseQuery::None,     TCloseQuery::Positioning,
+        TCloseQuery::Positioning,  TCloseQuery::Positioning,  TCloseQuery::Velocity, TCloseQuery::Straightness,
+        TCloseQuery::Straightness, TCloseQuery::Straightness, TCloseQuery::Flatness, TCloseQuery::FFT,
+        TCloseQuery::None,         TCloseQuery::None,         TCloseQuery::MPS,      TCloseQuery::Dynamic};
     for (int p = 0; p < 16; ++p) EXPECT_EQ(CloseQueryForPage(p), expected[p]) << p;
 }
 

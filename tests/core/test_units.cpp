@@ -18,8 +18,10 @@ TFormatSettings Dot() { return TFormatSettings::Invariant(); }
 
 TEST(Units, SuffixTablesUseMicroSignAndGreekMu) {
     EXPECT_EQ(kUnitNames[0], "mm");
-    EXPECT_EQ(kUnitNames[1], "\xC2\xB5m");       // U+00B5
-    EXPECT_EQ(kUnitNames[5], "\xCE\xBC" "rad");  // U+03BC
+    EXPECT_EQ(kUnitNames[1], "\xC2\xB5m");  // U+00B5
+    EXPECT_EQ(kUnitNames[5],
+              "\xCE\xBC"
+              "rad");  // U+03BC
     EXPECT_EQ(kUnitNames[7], "mdeg");
     EXPECT_EQ(kVelocityUnitNames[5], "in/min");
     EXPECT_EQ(kAngleUnitNames[1], kUnitNames[5]);
@@ -34,20 +36,12 @@ TEST(Units, UnitIndexFollowsUnitSystemAndAngleContext) {
         int position, deviation;
     };
     const Case cases[] = {
-        {0, 0, false, 3, 0, 0, 0, 1},
-        {1, 0, false, 3, 0, 0, 0, 1},  // µm chosen: positions still in mm
-        {2, 0, false, 3, 0, 0, 2, 3},
-        {3, 0, false, 3, 0, 0, 2, 3},
-        {7, 0, false, 3, 0, 0, 2, 3},
-        {0, 0, true, 3, 0, 0, 4, 4},
-        {0, 1, true, 3, 0, 0, 5, 5},
-        {0, 2, true, 3, 0, 0, 6, 7},
+        {0, 0, false, 3, 0, 0, 0, 1},  {1, 0, false, 3, 0, 0, 0, 1},  // µm chosen: positions still in mm
+        {2, 0, false, 3, 0, 0, 2, 3},  {3, 0, false, 3, 0, 0, 2, 3}, {7, 0, false, 3, 0, 0, 2, 3},
+        {0, 0, true, 3, 0, 0, 4, 4},   {0, 1, true, 3, 0, 0, 5, 5},  {0, 2, true, 3, 0, 0, 6, 7},
         {2, 2, false, 15, 3, 0, 6, 7},  // dynamic page measuring an angle
-        {2, 0, false, 15, 2, 0, 2, 3},
-        {0, 1, false, 7, 0, 3, 5, 5},   // pitch and yaw on a straightness page
-        {0, 1, false, 9, 0, 3, 5, 5},
-        {0, 1, false, 8, 0, 3, 0, 1},
-        {0, 1, false, 7, 0, 2, 0, 1},
+        {2, 0, false, 15, 2, 0, 2, 3}, {0, 1, false, 7, 0, 3, 5, 5},  // pitch and yaw on a straightness page
+        {0, 1, false, 9, 0, 3, 5, 5},  {0, 1, false, 8, 0, 3, 0, 1}, {0, 1, false, 7, 0, 2, 0, 1},
     };
     for (const auto& tc : cases) {
         TUnitSettings u;
@@ -68,9 +62,8 @@ TEST(Units, DisplayConversionsAndTheirInverses) {
         double base, shown;
     };
     const Case cases[] = {
-        {0, 1.5, 1.5},         {1, 0.0123, 12.3},   {2, 25.4, 1},         {3, 0.0254, 1},
-        {3, 1, 1000 / 25.4},   {4, 36, 36},         {5, 1, 4.848136811},  {5, 100, 484.8136811},
-        {6, 36, 0.01},         {6, 3600, 1},        {7, 36, 10},          {7, -7.2, -2},
+        {0, 1.5, 1.5},       {1, 0.0123, 12.3},     {2, 25.4, 1},  {3, 0.0254, 1}, {3, 1, 1000 / 25.4}, {4, 36, 36},
+        {5, 1, 4.848136811}, {5, 100, 484.8136811}, {6, 36, 0.01}, {6, 3600, 1},   {7, 36, 10},         {7, -7.2, -2},
     };
     for (const auto& tc : cases) {
         EXPECT_NEAR(ToDisplayUnit(tc.index, tc.base), tc.shown, std::fabs(tc.shown) * 1e-15) << tc.index;
@@ -95,8 +88,8 @@ TEST(Units, VelocityAndWollastonConversions) {
         int index;
         double x, expected;
     };
-    for (const Case& tc : {Case{0, 10, 10}, Case{1, 10, 600}, Case{2, 10, 0.01}, Case{3, 10, 0.6},
-                           Case{4, 25.4, 1}, Case{5, 25.4, 60}, Case{6, 10, 0}, Case{-1, 10, 0}})
+    for (const Case& tc : {Case{0, 10, 10}, Case{1, 10, 600}, Case{2, 10, 0.01}, Case{3, 10, 0.6}, Case{4, 25.4, 1},
+                           Case{5, 25.4, 60}, Case{6, 10, 0}, Case{-1, 10, 0}})
         EXPECT_NEAR(ToVelocityUnit(tc.index, tc.x), tc.expected, 1e-15 * std::fabs(tc.expected)) << tc.index;
     EXPECT_EQ(ToSmallLengthUnit(1, 2.5), 2.5);
     EXPECT_NEAR(ToSmallLengthUnit(3, 25.4), 1000, 1e-12);
@@ -253,9 +246,9 @@ TEST(Units, VelocityAngleAndPlainFormats) {
         double x;
         const char* text;
     };
-    for (const Case& tc : {Case{0, 12.3456, "12.346"}, Case{1, 1, "60.0000"}, Case{2, 1234.5, "1.23450"},
-                           Case{3, 1000, "60.000000"}, Case{4, 25.4, "1.00000"}, Case{5, 25.4, "60.000000"},
-                           Case{6, 1, "0"}, Case{0, kNaN, "0"}})
+    for (const Case& tc :
+         {Case{0, 12.3456, "12.346"}, Case{1, 1, "60.0000"}, Case{2, 1234.5, "1.23450"}, Case{3, 1000, "60.000000"},
+          Case{4, 25.4, "1.00000"}, Case{5, 25.4, "60.000000"}, Case{6, 1, "0"}, Case{0, kNaN, "0"}})
         EXPECT_EQ(FormatInVelocityUnit(tc.index, tc.x, Dot()), tc.text) << tc.index;
     EXPECT_EQ(FormatAngleValue(0, 12.34, Dot()), "12.3");
     EXPECT_EQ(FormatAngleValue(1, 1, Dot()), "4.8481");

@@ -33,12 +33,12 @@ struct TReplayOptions {
     TAcceptanceMode Acceptance = TAcceptanceMode::Automatic;
     bool ResetApproach = false;
     uint32_t Seed = 1;
-    double Noise = 0.002;     // uniform ±, mm
-    double Overshoot = 0.3;   // mm beyond the target in the travel direction
-    double Lead = 3.0;        // the approach starts this far before the target
-    double Step = 0.5;        // travel per sample, mm
+    double Noise = 0.002;  // uniform ±, mm
+    double Overshoot = 0.3;  // mm beyond the target in the travel direction
+    double Lead = 3.0;  // the approach starts this far before the target
+    double Step = 0.5;  // travel per sample, mm
     int SampleMs = 20;
-    int DwellLimit = 4000;    // samples a visit waits for its acceptance
+    int DwellLimit = 4000;  // samples a visit waits for its acceptance
     // Deviation of the machine at a visit (cycle, point, backward); mm.
     std::function<double(int, int, bool)> Error = [](int c, int p, bool backward) {
         if (c == 0 && p == 0 && !backward) return 0.0;  // the zero point
@@ -53,7 +53,7 @@ struct TVisit {
     int Cycle = 0;
     int Point = 0;
     bool Backward = false;
-    double Target = 0;    // nominal position
+    double Target = 0;  // nominal position
     double Expected = 0;  // deviation the machine had there
 };
 
@@ -81,10 +81,8 @@ public:
         };
         View.OnCycleEnded = [this] {
             TCykl& cycles = State.Data()->CurrentCycles;
-            if (cycles.Count() < State.Modes.CycleCount)
-                cycles.Add();
-            else
-                View.FinishPositioningMeasurement(0);
+            if (cycles.Count() < State.Modes.CycleCount) cycles.Add();
+            else View.FinishPositioningMeasurement(0);
         };
         View.OnFinish = [this] { State.Modes.MeasurementRunning = false; };
     }
@@ -222,8 +220,7 @@ private:
     void Advance(int ms) {
         for (int i = 0; i < ms; ++i) {
             ++TimeMs;
-            if (TimeMs % kAveragingTimerMs == 0)
-                AveragingTimerTick(Session, Fields.ChannelX, Fields.ChannelY);
+            if (TimeMs % kAveragingTimerMs == 0) AveragingTimerTick(Session, Fields.ChannelX, Fields.ChannelY);
         }
     }
 

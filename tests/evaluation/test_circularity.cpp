@@ -73,8 +73,7 @@ TEST(Circularity, EllipseDeviationsBetweenTheMarks) {
 
     // Mean |first − return| over every sample, outside the circle 0.
     double gap = 0;
-    for (int i = run.a; i <= run.b; ++i)
-        gap += std::fabs(run.cycles[0].Punkt[i].Dystans - run.cycles[0].Punkt[i].Xa);
+    for (int i = run.a; i <= run.b; ++i) gap += std::fabs(run.cycles[0].Punkt[i].Dystans - run.cycles[0].Punkt[i].Xa);
     gap += std::fabs(-30.0003 - 1.0);
     EXPECT_NEAR(r.MeanGap, gap / run.n, 1e-12);
 

@@ -161,7 +161,7 @@ TEST_F(DynamicTest, VelocityPerSampleInTheVelocityUnit) {
     scaling_.Context.DynamicQuantity = dqVelocity;
     Store({1e-6, 2e-6});  // 1 µm and 2 µm per millisecond
     EXPECT_NEAR(Values(Redraw())[1], 2.0, 1e-12);  // mm/s
-    scaling_.Context.Units.VelocityUnit = 1;       // mm/min
+    scaling_.Context.Units.VelocityUnit = 1;  // mm/min
     const TDynamicChartData c = Redraw();
     EXPECT_NEAR(c.Values[0].Y, 60.0, 1e-9);
     EXPECT_EQ(c.LeftAxisTitle, "Velocity [mm/min]");
@@ -241,7 +241,7 @@ TEST_F(DynamicTest, ZeroLineOnlyWhenTheValuesCrossZero) {
     const Case cases[] = {
         {{-1e-6, 0.5e-6, 1e-6}, true},  // -1 .. 1 mm/s
         {{1e-6, 2e-6}, false},
-        {{-1e-6, 0.0}, false},          // touches zero only
+        {{-1e-6, 0.0}, false},  // touches zero only
     };
     for (const Case& k : cases) {
         Store(k.samples);

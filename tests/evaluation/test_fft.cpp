@@ -29,8 +29,7 @@ std::vector<std::complex<double>> ReferenceFFT(const std::vector<double>& x) {
     const int n = static_cast<int>(x.size());
     std::vector<double> in(x);
     std::vector<std::complex<double>> out(static_cast<size_t>(n / 2 + 1));
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()),
-                                          FFTW_ESTIMATE);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
     fftw_execute(plan);
     fftw_destroy_plan(plan);
     return out;
@@ -235,11 +234,9 @@ TEST(FFTPhase, QuadrantsAndAxes) {
         double re, im, phase;
     } cases[] = {
         {0, 0, -kPiD / 2},  // re = 0, im ≤ 0
-        {0, 1, kPiD / 2},   {0, -1, -kPiD / 2},
-        {-1, 0, -kPiD},     // re < 0, im ≤ 0 subtracts π
-        {-1, 1, 3 * kPiD / 4}, {-1, -1, -3 * kPiD / 4},
-        {1, 0, 0},         {1, 1, kPiD / 4},      {1, -1, -kPiD / 4},
-        {2, std::sqrt(12.0), kPiD / 3},
+        {0, 1, kPiD / 2},      {0, -1, -kPiD / 2},      {-1, 0, -kPiD},  // re < 0, im ≤ 0 subtracts π
+        {-1, 1, 3 * kPiD / 4}, {-1, -1, -3 * kPiD / 4}, {1, 0, 0},
+        {1, 1, kPiD / 4},      {1, -1, -kPiD / 4},      {2, std::sqrt(12.0), kPiD / 3},
     };
     for (const auto& c : cases) EXPECT_NEAR(ComputePhase(c.re, c.im), c.phase, 1e-15) << c.re << " " << c.im;
     EXPECT_EQ(ComputePhase(std::nan(""), 1), 0.0);
@@ -328,8 +325,8 @@ TEST(Spectrum, PointsAreTheReferenceBinsScaledByFourOverN) {
             const TPunktItem& p = spectrum[k];
             worst = std::max({worst, std::fabs(p.Xa - ref[k].real() * s), std::fabs(p.Xr - ref[k].imag() * s)});
             if (std::abs(ref[k]) > 1e-6)
-                worstPhase = std::max(worstPhase, std::fabs(ComputePhase(p.Xa, p.Xr) -
-                                                            std::atan2(ref[k].imag(), ref[k].real())));
+                worstPhase = std::max(worstPhase,
+                                      std::fabs(ComputePhase(p.Xa, p.Xr) - std::atan2(ref[k].imag(), ref[k].real())));
         }
         EXPECT_LE(worst, tol) << n;
         EXPECT_LE(worstPhase, 1e-8) << n;
@@ -493,8 +490,8 @@ TEST(FFTSamples, SampleRate) {
         uint8_t link;
         double rate;
     } cases[] = {
-        {1024, false, 0, 1000},   {1024, true, 0, 100000}, {1024, true, 1, 1000},
-        {65000, false, 2, 1000},  {65001, false, 2, 100000}, {1 << 21, true, 2, 100000},
+        {1024, false, 0, 1000},  {1024, true, 0, 100000},   {1024, true, 1, 1000},
+        {65000, false, 2, 1000}, {65001, false, 2, 100000}, {1 << 21, true, 2, 100000},
     };
     for (const auto& c : cases) EXPECT_EQ(FFTSampleRate(c.count, c.znr, c.link), c.rate) << c.count;
 }
@@ -688,9 +685,9 @@ TEST(FFTRedraw, MoreThan65000SamplesUseTheHighRate) {
 // The texts the page shows come from both shipped language files; the
 // spectrum reason takes the sample count.
 TEST(FFTTexts, ShippedLanguagesHaveThePageTexts) {
-    const char* keys[] = {"InfoWykFFT", "InfoWykKolowosc", "InfoOsCzas", "InfoOsCzest", "InfoDyst",
-                          "InfoPred",   "InfoPrzysp",      "InfoCzas",   "InfoNrPunkt", "InfoAmpl",
-                          "InfoFaza",   "InfoCzescRzecz",  "InfoCzescUroj", "InfoCzest", "ErrBrakOkregu"};
+    const char* keys[] = {"InfoWykFFT", "InfoWykKolowosc", "InfoOsCzas",    "InfoOsCzest", "InfoDyst",
+                          "InfoPred",   "InfoPrzysp",      "InfoCzas",      "InfoNrPunkt", "InfoAmpl",
+                          "InfoFaza",   "InfoCzescRzecz",  "InfoCzescUroj", "InfoCzest",   "ErrBrakOkregu"};
     for (const char* id : {"en", "pl"}) {
         TLanguage language(std::string(QMX_SOURCE_DIR) + "/data/Languages/");
         ASSERT_TRUE(language.LoadLanguageStrings(id)) << id;

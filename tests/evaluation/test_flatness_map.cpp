@@ -252,7 +252,8 @@ TEST_F(FlatnessMapTest, SphericalBowlGivesItsSag) {
 
 TEST_F(FlatnessMapTest, EnvelopeOfABowlIsSquareWithCornersHighAndCentreLow) {
     const double L = 1000, c = L / 2, R = 2.5e7;
-    Measure(EnvelopeLines(L, 20), [&](double x, double y) { return ((x - c) * (x - c) + (y - c) * (y - c)) / (2 * R); });
+    Measure(EnvelopeLines(L, 20),
+            [&](double x, double y) { return ((x - c) * (x - c) + (y - c) * (y - c)) / (2 * R); });
     Redraw();
     // The diagonals are the longest lines and set both extents: the map is square.
     const TFlatnessExtents& e = map.Extents();
@@ -284,14 +285,14 @@ TEST_F(FlatnessMapTest, EdgesAreRampedBetweenTheDiagonalsCorners) {
         int line;
         double from, to;
     };
-    for (const Edge& edge : {Edge{0, 0.000, 0.001}, Edge{2, 0.000, 0.002}, Edge{4, 0.002, 0.004}, Edge{5, 0.001, 0.004}}) {
+    for (const Edge& edge :
+         {Edge{0, 0.000, 0.001}, Edge{2, 0.000, 0.002}, Edge{4, 0.002, 0.004}, Edge{5, 0.001, 0.004}}) {
         SCOPED_TRACE(edge.line);
         const TPunkt& p = data.FlatnessCycles[edge.line].Punkt;
         ASSERT_EQ(p.Count(), 10);  // 6 points and 4 fillers
         EXPECT_NEAR(p[p.Count() - 1].Xa - p[0].Xa, edge.to - edge.from, 1e-15);
         // Linear in the point index, fillers included.
-        for (int i = 1; i < p.Count(); ++i)
-            EXPECT_NEAR(p[i].Xa - p[i - 1].Xa, (edge.to - edge.from) / 9, 1e-15) << i;
+        for (int i = 1; i < p.Count(); ++i) EXPECT_NEAR(p[i].Xa - p[i - 1].Xa, (edge.to - edge.from) / 9, 1e-15) << i;
     }
     EXPECT_EQ(Lowest(), 0.0);
 }

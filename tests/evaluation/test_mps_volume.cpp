@@ -70,8 +70,7 @@ TEST(MPSFaceWalk, ClosedPathOverEveryRowAndColumn) {
                 EXPECT_EQ(w.front(), start);
                 EXPECT_EQ(w.back(), start);
                 // One row pass and one column pass plus the repeats of even counts.
-                EXPECT_EQ(w.size(), static_cast<size_t>(2 * nA * nB + (nA % 2 == 0 ? nB : 0) +
-                                                        (nB % 2 == 0 ? nA : 0)));
+                EXPECT_EQ(w.size(), static_cast<size_t>(2 * nA * nB + (nA % 2 == 0 ? nB : 0) + (nB % 2 == 0 ? nA : 0)));
                 std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
                 for (size_t s = 1; s < w.size(); ++s) {
                     const int d = std::abs(w[s].A - w[s - 1].A) + std::abs(w[s].B - w[s - 1].B);
@@ -125,9 +124,8 @@ protected:
         ASSERT_TRUE(language_->LoadLanguageStrings("en"));
         boxes_ = std::make_unique<TMessageBoxes>(dialogs_, *language_);
         state_.CreateCollections();
-        map_ = std::make_unique<TMPSVolumeMap>(*state_.Data(), *language_,
-                                               [this](const std::string& line) { memo_.push_back(line); },
-                                               boxes_.get());
+        map_ = std::make_unique<TMPSVolumeMap>(
+            *state_.Data(), *language_, [this](const std::string& line) { memo_.push_back(line); }, boxes_.get());
         map_->Format = TFormatSettings::Invariant();
         map_->Settings.Units.DistanceUnit = 0;  // mm, deviations in µm
         map_->Settings.Units.ProgramMode = pgMPS;
@@ -180,7 +178,7 @@ TEST_F(MPSTest, EachDeviationListActsInItsDirection) {
     struct Case {
         int axis;  // whose triplet
         int list;  // 0 Punkt, 1 Punkt_X, 2 Punkt_Y
-        int dir;   // 0 x, 1 y, 2 z
+        int dir;  // 0 x, 1 y, 2 z
     };
     const Case cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {1, 0, 1}, {1, 1, 0},
                           {1, 2, 2}, {2, 0, 2}, {2, 1, 1}, {2, 2, 0}};
@@ -305,8 +303,8 @@ TEST_F(MPSTest, OneNodeReportsTheDistanceBetweenItsForwardAndBackwardPositions) 
     EXPECT_EQ(memo_[0], "5");
     ASSERT_EQ(map_->Chart.Error.size(), 2u);
     EXPECT_EQ(map_->Chart.Error[0].Label, "0,0,0");
-    EXPECT_DOUBLE_EQ(map_->Chart.Error[0].X, 5 + 1.5);   // forward x 3 µm
-    EXPECT_DOUBLE_EQ(map_->Chart.Error[1].Z, 7 + 2.0);   // backward y 4 µm
+    EXPECT_DOUBLE_EQ(map_->Chart.Error[0].X, 5 + 1.5);  // forward x 3 µm
+    EXPECT_DOUBLE_EQ(map_->Chart.Error[1].Z, 7 + 2.0);  // backward y 4 µm
 }
 
 TEST_F(MPSTest, NoDeviationsShowTheFirstPairWithErrorZero) {
@@ -390,10 +388,8 @@ TEST_P(MPSOracleTest, WorstPairEqualsTheBruteForceOracle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MPSOracleTest,
-                         ::testing::Values(OracleCase{{3, 4, 5}, 2, false, 0, 1},
-                                           OracleCase{{5, 1, 3}, 3, false, 0, 2},
-                                           OracleCase{{4, 3, 2}, 2, true, 0, 3},
-                                           OracleCase{{3, 3, 3}, 1, false, 2, 4},
+                         ::testing::Values(OracleCase{{3, 4, 5}, 2, false, 0, 1}, OracleCase{{5, 1, 3}, 3, false, 0, 2},
+                                           OracleCase{{4, 3, 2}, 2, true, 0, 3}, OracleCase{{3, 3, 3}, 1, false, 2, 4},
                                            OracleCase{{11, 11, 11}, 2, false, 0, 5}));
 
 // ---- cap and worker --------------------------------------------------------------------------
@@ -434,7 +430,8 @@ TEST_F(MPSTest, WorkerGivesTheSameResultWithProgressOnTheWindowThread) {
     std::uniform_real_distribution<double> dev(-0.01, 0.01);
     for (int a = 0; a < 3; ++a) {
         std::vector<AxisPoint> pts;
-        for (int i = 0; i < 8; ++i) pts.push_back({i * 10.0, dev(rng), dev(rng), dev(rng), dev(rng), dev(rng), dev(rng)});
+        for (int i = 0; i < 8; ++i)
+            pts.push_back({i * 10.0, dev(rng), dev(rng), dev(rng), dev(rng), dev(rng), dev(rng)});
         AddCycle(Axis(a), pts);
     }
     ASSERT_EQ(map_->DrawMPSSurfaces(), TMPSDrawResult::Drawn);
@@ -445,7 +442,8 @@ TEST_F(MPSTest, WorkerGivesTheSameResultWithProgressOnTheWindowThread) {
     TTestDispatcher dispatcher;
     std::vector<int> progress;
     bool done = false;
-    ASSERT_EQ(map_->DrawMPSSurfaces(&dispatcher, [&](int p) { progress.push_back(p); }, [&] { done = true; }),
+    ASSERT_EQ(map_->DrawMPSSurfaces(
+                  &dispatcher, [&](int p) { progress.push_back(p); }, [&] { done = true; }),
               TMPSDrawResult::Drawn);
     // The faces are there at once; the pair comes with the worker's result.
     EXPECT_EQ(map_->Chart.Forward1, chartInPlace.Forward1);

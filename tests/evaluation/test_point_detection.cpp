@@ -91,10 +91,8 @@ TEST_P(ReplayedRun, EveryTargetOfEveryCycleIsStoredAndTheRunFinishesOnce) {
     EXPECT_EQ(cycleEnds, rc.Kind == TPageHandlerKind::PositioningLinear ? rc.Cycles - 1 : 0);
     EXPECT_EQ(r.View.Count("Error(ErrZaDuzLiczPunkt,1024)"), 0);
     // Settle samples ask for the pause only under automatic acceptance.
-    if (rc.Acceptance == TAcceptanceMode::Manual)
-        EXPECT_EQ(r.Pauses, 0);
-    else
-        EXPECT_GT(r.Pauses, 0);
+    if (rc.Acceptance == TAcceptanceMode::Manual) EXPECT_EQ(r.Pauses, 0);
+    else EXPECT_GT(r.Pauses, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,8 +228,8 @@ TEST(ReplayedRun, SavedRunReadsBackIdentical) {
         o.Cycles = 2;
         const auto run = MakePositioningRun(o);
         ASSERT_TRUE(run.Finished);
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("qmx_detect_roundtrip_" + std::to_string(threeAxis) + ".dt2");
+        const auto file =
+            std::filesystem::temp_directory_path() / ("qmx_detect_roundtrip_" + std::to_string(threeAxis) + ".dt2");
         TNaglowekPliku header;
         header.Wariant = threeAxis ? "1" : "0";  // how the page marks a three-axis run
         bool positioning3D = threeAxis;
@@ -265,7 +263,8 @@ namespace {
 // A session on linear targets 0, 10, 20 with the default settings; samples
 // are fed by hand.
 struct Scripted {
-    explicit Scripted(TPageHandlerKind kind = TPageHandlerKind::PositioningLinear, std::vector<double> targets = {0, 10, 20})
+    explicit Scripted(TPageHandlerKind kind = TPageHandlerKind::PositioningLinear,
+                      std::vector<double> targets = {0, 10, 20})
         : session(state, view), detector(kind, session) {
         state.CreateCollections();
         state.Modes.PositioningMethod = TPositioningReplay::MethodOf(kind);
@@ -311,7 +310,7 @@ TEST(LinearStart, TheAxisMustLeaveByWAndComeBackWithin2WBeforeSettling) {
     s.FeedN(10, 0.0);
     EXPECT_EQ(s.view.Count("ZeroCounter"), 1);
     EXPECT_EQ(s.Stored(), 0);  // the zeroing stores nothing
-    s.Feed(0.001);             // the next sample handed over is accepted at once
+    s.Feed(0.001);  // the next sample handed over is accepted at once
     EXPECT_EQ(s.Stored(), 1);
     EXPECT_NEAR(s.state.Data()->CurrentCycles[0].Punkt[0].Xa, 0.001, 1e-12);
 }
@@ -493,7 +492,7 @@ TEST(GeneratedTarget, RotaryTargetsAreWholeDegrees) {
         s.Feed(0);
         s.Feed(0);
         if (c.kind != TPageHandlerKind::PositioningLinear) {
-            s.Feed(10);   // movement: search
+            s.Feed(10);  // movement: search
             s.Feed(c.v);  // more than W away while the zero point is pending
         } else {
             s.Feed(c.v);

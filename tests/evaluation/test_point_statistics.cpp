@@ -378,7 +378,7 @@ TEST(ReferenceLines, EndPointLineSlopesInArcSeconds) {
 TEST(ReferenceLines, EndPointLineDeviations) {
     TPunkt target;
     RemoveEndPointLine(Points({{10, 1, 0}, {20, 5, 1}, {30, 3, 4}}), target);
-    EXPECT_DOUBLE_EQ(target[1].Xa, 3);   // line at 2
+    EXPECT_DOUBLE_EQ(target[1].Xa, 3);  // line at 2
     EXPECT_DOUBLE_EQ(target[1].Xr, -1);  // line at 2
     EXPECT_EQ(target[2].Xa, 0);
 }
@@ -403,9 +403,8 @@ TEST(ReferenceLines, LineInRangeTransformsEveryPointAndWritesTheMemo) {
     const TPunkt source = Points({{0, 5, 0}, {10, 1, 0}, {20, 2, 0}, {30, 3, 0}, {40, 9, 0}});
     TPunkt target;
     std::vector<std::string> memo;
-    const TLineAngles a = RemoveEndPointLineInRange(source, target, 1, 3, [&](const std::string& s) {
-        memo.push_back(s);
-    });
+    const TLineAngles a =
+        RemoveEndPointLineInRange(source, target, 1, 3, [&](const std::string& s) { memo.push_back(s); });
     // Line through (10, 1) and (30, 3): value at d is 1 + (d - 10)/10.
     const double expected[5] = {5 - 0, 0, 0, 0, 9 - 4};
     ASSERT_EQ(target.Count(), 5);
@@ -432,8 +431,7 @@ TEST(ReferenceLines, LineInRangeOutsideTheListEndsQuietly) {
 
 TEST(ReferenceLines, LeastSquaresOnCollinearPointsLeavesZeros) {
     TPunkt target;
-    const TLineAngles a =
-        RemoveLeastSquaresLine(Points({{1, 3, -1}, {2, 3.5, -3}, {4, 4.5, -7}}), target);
+    const TLineAngles a = RemoveLeastSquaresLine(Points({{1, 3, -1}, {2, 3.5, -3}, {4, 4.5, -7}}), target);
     for (const TPunktItem& p : target) {
         EXPECT_NEAR(p.Xa, 0, 1e-12);
         EXPECT_NEAR(p.Xr, 0, 1e-12);
@@ -463,12 +461,10 @@ TEST(PointListOperations, InterpolateAtPosition) {
         int index;
     };
     const Case cases[] = {
-        {-5, false, 1, 0},   // before the first point
-        {0, false, 1, 0},    // exactly on a point
-        {10, true, 20, 1},
-        {5, false, 2, 1},    // between
-        {15, true, 30, 2},
-        {25, false, 7, 3},   // beyond: last value, index = count
+        {-5, false, 1, 0},  // before the first point
+        {0, false, 1, 0},  // exactly on a point
+        {10, true, 20, 1}, {5, false, 2, 1},  // between
+        {15, true, 30, 2}, {25, false, 7, 3},  // beyond: last value, index = count
     };
     for (const Case& c : cases) {
         const TInterpolation r = InterpolateAtPosition(list, c.useXr, c.position);
@@ -536,16 +532,15 @@ TEST(StatisticsOracle, RandomRunAgreesWithNumpy) {
             int axis = 0;
             for (const TPunkt* l : {&cycle.Punkt, &cycle.Punkt_X, &cycle.Punkt_Y}) {
                 const TPunktItem& p = (*l)[j];
-                rows << c << ' ' << j << ' ' << axis++ << ' ' << p.Dystans << ' ' << p.Xa << ' '
-                     << p.Xr << '\n';
+                rows << c << ' ' << j << ' ' << axis++ << ' ' << p.Dystans << ' ' << p.Xa << ' ' << p.Xr << '\n';
             }
         }
     }
     ComputeMeanCycle(data.CurrentCycles, data);
     ComputeCycleStatistics(data);
 
-    const auto r = test::RunCommandWithInput(
-        std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/stats_oracle.py'", rows.str());
+    const auto r =
+        test::RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/stats_oracle.py'", rows.str());
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     const TPunkt* means[3] = {&data.MeanPoints, &data.MeanPointsX, &data.MeanPointsY};
     const TPunkt* sigmas[3] = {&data.SigmaPoints, &data.SigmaPointsX, &data.SigmaPointsY};

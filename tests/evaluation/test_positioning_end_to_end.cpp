@@ -77,8 +77,8 @@ TEST(PositioningEndToEnd, ReplayedRunIsJudgedTheSameAfterSavingAndReading) {
         ASSERT_TRUE(run.Finished);
         const auto live = JudgeRun(run.Cycles, c.method);
 
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("qmx_positioning_e2e_" + std::to_string(c.method) + ".dt2");
+        const auto file =
+            std::filesystem::temp_directory_path() / ("qmx_positioning_e2e_" + std::to_string(c.method) + ".dt2");
         TNaglowekPliku header;
         header.Wariant = "0";
         bool positioning3D = false;

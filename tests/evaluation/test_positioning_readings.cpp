@@ -91,10 +91,8 @@ TEST(PositioningStore, RefusesWhatWouldCorruptTheCycles) {
         bool backward;
         const char* why;
     } cases[] = {
-        {5, 0, false, "no such cycle"},
-        {-1, 0, false, "negative cycle"},
-        {0, 3, false, "no such target"},
-        {0, 2, false, "a gap before the point"},
+        {5, 0, false, "no such cycle"},          {-1, 0, false, "negative cycle"},
+        {0, 3, false, "no such target"},         {0, 2, false, "a gap before the point"},
         {0, 1, true, "backward before forward"},
     };
     for (const auto& c : cases) {
@@ -114,7 +112,10 @@ TEST(PositioningClear, LinearStartsWithOneCyclePilgrimWithAll) {
         bool automaticTargets;
         int cycles;
         int targetsLeft;
-    } cases[] = {{0, 5, false, 1, 3}, {0, 5, true, 1, 0}, {1, 5, false, 5, 3}, {3, 2, true, 2, 0},
+    } cases[] = {{0, 5, false, 1, 3},
+                 {0, 5, true, 1, 0},
+                 {1, 5, false, 5, 3},
+                 {3, 2, true, 2, 0},
                  {2, 0, false, 1, 3}};  // an unset count still gets a cycle to store into
     for (const auto& c : cases) {
         Fixture f({0, 1, 2}, c.method, c.cycleCount);
@@ -206,8 +207,8 @@ TEST(PilgrimRunningMean, FollowsADeletedReading) {
 
 TEST(ArcSecText, DegreesAndMinutesWithoutSeconds) {
     const std::pair<int, const char*> cases[] = {
-        {3725, "1\u00B0 2'"}, {-59, "-0\u00B0 0'"}, {0, "0\u00B0 0'"}, {7199, "1\u00B0 59'"},
-        {-3661, "-1\u00B0 1'"}, {1296000, "360\u00B0 0'"},
+        {3725, "1\u00B0 2'"},  {-59, "-0\u00B0 0'"},   {0, "0\u00B0 0'"},
+        {7199, "1\u00B0 59'"}, {-3661, "-1\u00B0 1'"}, {1296000, "360\u00B0 0'"},
     };
     for (auto [s, text] : cases) EXPECT_EQ(FormatArcSecAsDegMin(s), text) << s;
 }

@@ -49,8 +49,7 @@ struct ReportRun : ::testing::Test {
             for (int j = 0; j < 5; ++j) {
                 const double target = 10.0 * j;
                 Add(cycle.Punkt, target, xa[c][j] / 1000, xr[c][j] / 1000);
-                Add(cycle.Punkt_X, target + 0.0123, (2 * j + bump[j]) / 1000,
-                    (2 * j + bump[j] + 0.5) / 1000);
+                Add(cycle.Punkt_X, target + 0.0123, (2 * j + bump[j]) / 1000, (2 * j + bump[j] + 0.5) / 1000);
                 Add(cycle.Punkt_Y, target - 0.0456, 0.003, 0.004);
             }
         }
@@ -81,8 +80,7 @@ struct ReportRun : ::testing::Test {
         for (auto& p : view.Of(chart, kind).Points) x.push_back(p.first);
         return x;
     }
-    static void ExpectValues(const std::vector<double>& got, const std::vector<double>& want,
-                             const char* what) {
+    static void ExpectValues(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
         ASSERT_EQ(got.size(), want.size()) << what;
         for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << what << ' ' << i;
     }
@@ -164,8 +162,7 @@ TEST_F(ReportRun, StatisticsViewCurves) {
     // {a, a, a + 0.5, a + 0.5} is √(0.25/3); the VDI U curves from its own
     // mean reversal, -0.5 µm.
     const double band = 3 * std::sqrt(0.25 / 3);
-    ExpectValues(Ys(1, K::PlusBidirectional), {band, band - 1, band - 1, band - 1, band},
-                 "side bidirectional");
+    ExpectValues(Ys(1, K::PlusBidirectional), {band, band - 1, band - 1, band - 1, band}, "side bidirectional");
     ExpectValues(Ys(1, K::VdiPlusU), {-0.5, -1.5, -1.5, -1.5, -0.5}, "side VDI + U");
     ExpectValues(Ys(2, K::Reversal), {0, 0, 0, 0, 0}, "third axis reversal");
 }
@@ -217,8 +214,8 @@ TEST_F(ReportRun, ForwardOnlyRunDrawsNoBackwardCurves) {
     Data().CurrentCycles[0].Punkt[2].Xr = kNoValue;
     report.WykresRaportuPozycjonowania(0, 1);
     for (int c = 0; c < 3; ++c) {
-        for (K k : {K::ReadingsBackward, K::MeanBackward, K::PlusBackward, K::MeanBidirectional,
-                    K::VdiMean, K::VdiPlusA, K::Reversal})
+        for (K k : {K::ReadingsBackward, K::MeanBackward, K::PlusBackward, K::MeanBidirectional, K::VdiMean,
+                    K::VdiPlusA, K::Reversal})
             EXPECT_TRUE(view.Of(c, k).Points.empty()) << c << ' ' << ReportSeriesName(c, k);
         EXPECT_EQ(view.Of(c, K::MeanForward).Points.size(), 5u);
     }
@@ -392,7 +389,10 @@ TEST_F(ReportRun, InconsistentListsAreDrawnAsFarAsTheyReach) {
         {"later cycle longer", [](TCykl& c) { Add(c[1].Punkt, 50, 0, 0); }},
         {"later cycle shorter", [](TCykl& c) { c[1].Punkt.Delete(4); }},
         {"side list short", [](TCykl& c) { c[0].Punkt_X.Delete(4); }},
-        {"side lists empty", [](TCykl& c) { for (auto& y : c) y.Punkt_Y.Clear(); }},
+        {"side lists empty",
+         [](TCykl& c) {
+             for (auto& y : c) y.Punkt_Y.Clear();
+         }},
         {"later backward missing", [](TCykl& c) { c[1].Punkt[3].Xr = kNoValue; }},
         {"empty first cycle", [](TCykl& c) { c[0] = TCyklItem{}; }},
     };

@@ -15,9 +15,17 @@ constexpr double kArcSec = 206264.8;  // arc seconds per radian, as the readouts
 
 TEST(Decimation, DivisorPerSampleRate) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {50, 20}, {100, 10}, {200, 5}, {500, 2}, {1000, 1},
+        {50, 20},
+        {100, 10},
+        {200, 5},
+        {500, 2},
+        {1000, 1},
         // Rates above 1000 Hz (and a rate of 0) store every sample.
-        {2000, 1}, {5000, 1}, {100000, 1}, {0, 1}, {-50, 1},
+        {2000, 1},
+        {5000, 1},
+        {100000, 1},
+        {0, 1},
+        {-50, 1},
         {300, 3},  // 3.33 truncated
     };
     for (auto [rate, c] : cases) EXPECT_EQ(DecimationDivisor(rate), c) << rate;
@@ -33,7 +41,7 @@ TEST(Decimation, EveryCthSampleStoresTheSumOfTheLastC) {
         {500, {3, 7, 11, 15, 19, 23}},
         {200, {15, 40}},  // 1..5, 6..10; 11 and 12 still pending
         {50, {}},
-        {2000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},    // clamped: no samples lost
+        {2000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},  // clamped: no samples lost
         {100000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},  // clamped
     };
     for (const auto& c : cases) {
@@ -73,12 +81,11 @@ namespace {
 struct ConvertCase {
     const char* name;
     TSampleScalingContext ctx;
-    std::vector<double> samples;   // one pass: the first with cont 0
+    std::vector<double> samples;  // one pass: the first with cont 0
     std::vector<double> expected;
 };
 
-TSampleScalingContext Ctx(int quantity, int32_t rate = 1000, int resolution = 0, int opticsType = 0,
-                          bool znr = false) {
+TSampleScalingContext Ctx(int quantity, int32_t rate = 1000, int resolution = 0, int opticsType = 0, bool znr = false) {
     TSampleScalingContext c;
     c.DynamicQuantity = quantity;
     c.DynamicSampleRate = rate;
@@ -143,10 +150,10 @@ TEST(PrzeliczProbke, AngleThroughTheAngularOptics) {
         {Angle(), {0.4e-3, 0.6e-3}, a1},
         {Angle(1), {1e-3}, a1 * 4.848136811},
         {Angle(2), {1e-3}, a1 / 3600},
-        {Angle(5), {1e-3}, a1},                           // other units: arc seconds
-        {Angle(0, false, false, 1), {16e-3}, a1},         // resolution divides, optics type not
-        {Angle(0, false, true, 1), {1e-3}, a1},           // second line: no division
-        {Angle(), {60e-3}, 0.0},                            // beyond the arcsine's range
+        {Angle(5), {1e-3}, a1},  // other units: arc seconds
+        {Angle(0, false, false, 1), {16e-3}, a1},  // resolution divides, optics type not
+        {Angle(0, false, true, 1), {1e-3}, a1},  // second line: no division
+        {Angle(), {60e-3}, 0.0},  // beyond the arcsine's range
     };
     for (const auto& c : cases) {
         TSampleScaling s;
@@ -163,16 +170,13 @@ TEST(PrzeliczProbke, RotaryAngleCountsWhole30MmSteps) {
         double beta;
         double expected;
     };
-    auto arc = [](double e, double beta) {
-        return (std::asin((std::sin(beta) * 51.0 + e) / 51.0) - beta) * kArcSec;
-    };
+    auto arc = [](double e, double beta) { return (std::asin((std::sin(beta) * 51.0 + e) / 51.0) - beta) * kArcSec; };
     const Case cases[] = {
-        {0.031, 0.0, arc(1.0, 0.0) + 18000},     // K = 1, remainder 1 mm
-        {0.010, 0.0, arc(10.0, 0.0)},            // K = 0
-        {0.044, 0.0, arc(14.0, 0.0) + 18000},    // 1.47 -> 1
-        {0.046, 0.0, arc(-14.0, 0.0) + 36000},   // 1.53 -> 2
-        {-0.031, 0.0, arc(-1.0, 0.0) - 18000},
-        {0.031, 0.3, arc(1.0, 0.3) + 18000},     // start angle of the calibration
+        {0.031, 0.0, arc(1.0, 0.0) + 18000},  // K = 1, remainder 1 mm
+        {0.010, 0.0, arc(10.0, 0.0)},  // K = 0
+        {0.044, 0.0, arc(14.0, 0.0) + 18000},  // 1.47 -> 1
+        {0.046, 0.0, arc(-14.0, 0.0) + 36000},  // 1.53 -> 2
+        {-0.031, 0.0, arc(-1.0, 0.0) - 18000}, {0.031, 0.3, arc(1.0, 0.3) + 18000},  // start angle of the calibration
     };
     for (const auto& c : cases) {
         TSampleScaling s;

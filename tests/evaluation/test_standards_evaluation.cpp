@@ -28,7 +28,9 @@ const std::string kMicro = "\u00B5m";
 
 }  // namespace
 
-void PrintTo(const TResultLine& line, std::ostream* os) { *os << '"' << line.Text << '"' << (line.Exceeded ? " !" : ""); }
+void PrintTo(const TResultLine& line, std::ostream* os) {
+    *os << '"' << line.Text << '"' << (line.Exceeded ? " !" : "");
+}
 
 namespace {
 
@@ -42,7 +44,7 @@ TFormatSettings Dot() {
 class TLimitsStandIn : public IMachineLimits {
 public:
     std::map<std::string, std::map<std::string, double>> Machines;  // name -> field -> µm
-    std::array<std::string, 3> Current{};                            // current record per table
+    std::array<std::string, 3> Current{};  // current record per table
     std::vector<std::pair<int, std::string>> Located;
     std::vector<std::pair<int, std::string>> Read;
 
@@ -145,9 +147,10 @@ protected:
         auto& m = limits_.Machines["M"];
         for (const char* f :
              {"Ntba_dok_p", "Ntba_dok_t", "Ntba_dok_d", "Ntba_pow_p", "Ntba_pow_t", "Ntba_pow_d", "Ntba_lzs",
-              "Ntba_lzm", "Vdi_dok_p", "Vdi_dok_t", "Vdi_pa", "Vdi_p", "Vdi_pow_p", "Vdi_pow_t", "Vdi_ps", "Vdi_ps+u",
-              "Vdi_lzs", "Vdi_lzm", "Bsi_pow_p", "Bsi_pow_t", "Bsi_pow_d", "Bsi_d", "Bsi_ru+", "Bsi_ru-", "Bsi_rb",
-              "Bsi_lzs", "Bsi_lzm", "Pn_mar", "Pn_rpmax", "Pn_nmax", "JIS_Aca", "JIS_ACR", "JIS_Rep", "JIS_LM"})
+              "Ntba_lzm",   "Vdi_dok_p",  "Vdi_dok_t",  "Vdi_pa",     "Vdi_p",      "Vdi_pow_p",  "Vdi_pow_t",
+              "Vdi_ps",     "Vdi_ps+u",   "Vdi_lzs",    "Vdi_lzm",    "Bsi_pow_p",  "Bsi_pow_t",  "Bsi_pow_d",
+              "Bsi_d",      "Bsi_ru+",    "Bsi_ru-",    "Bsi_rb",     "Bsi_lzs",    "Bsi_lzm",    "Pn_mar",
+              "Pn_rpmax",   "Pn_nmax",    "JIS_Aca",    "JIS_ACR",    "JIS_Rep",    "JIS_LM"})
             m[f] = 10;
         for (const char* p : {"Iso", "JIS2", "ASME", "GB"})
             for (const char* f : {"_dok_p", "_dok_t", "_dok_d", "_pow_p", "_pow_t", "_pow_d", "_lzs", "_lzm",
@@ -243,12 +246,23 @@ TEST_F(StandardsEvaluationTest, HandComputedRunGivesTheRowsOfEveryStandard) {
                            Hd("InfoBlabPow"),
                            Row("InfoSredni B", "1.400"),
                            Row("InfoMax", "3.000")};
-    expected[pnPN81] = {Hd("InfoDoklad"), Row("Mar", "15.485", "10.000", X), kEmpty,
-                        Hd("InfoPowt"),   Row("Rpmax", "9.485"),             kEmpty,
-                        Hd("InfoBlabPow"), Row("Nmax", "3.000")};
-    expected[pnJIS6330] = {Hd("InfoDoklad"), Row("InfoWPrzod", "6.000"), Row("InfoWTyl", "5.000"), kEmpty,
-                           Hd("InfoPowt"),   Row("InfoMax", "1.000"),    kEmpty,
-                           Hd("InfoBlabPow"), Row("InfoMax", "3.000")};
+    expected[pnPN81] = {Hd("InfoDoklad"),
+                        Row("Mar", "15.485", "10.000", X),
+                        kEmpty,
+                        Hd("InfoPowt"),
+                        Row("Rpmax", "9.485"),
+                        kEmpty,
+                        Hd("InfoBlabPow"),
+                        Row("Nmax", "3.000")};
+    expected[pnJIS6330] = {Hd("InfoDoklad"),
+                           Row("InfoWPrzod", "6.000"),
+                           Row("InfoWTyl", "5.000"),
+                           kEmpty,
+                           Hd("InfoPowt"),
+                           Row("InfoMax", "1.000"),
+                           kEmpty,
+                           Hd("InfoBlabPow"),
+                           Row("InfoMax", "3.000")};
     expected[pnJIS6192] = IsoRows("10.000");
     expected[pnASMEB554] = IsoRows("10.000");
     expected[pnGB1721] = IsoRows("10.000");
@@ -262,12 +276,13 @@ TEST_F(StandardsEvaluationTest, HandComputedRunGivesTheRowsOfEveryStandard) {
 TEST_F(StandardsEvaluationTest, EachStandardReadsItsOwnLimitFields) {
     SetLimits({});
     const std::map<int, std::vector<std::string>> fields = {
-        {pnNMTBA, {"Ntba_dok_p", "Ntba_dok_t", "Ntba_dok_d", "Ntba_pow_p", "Ntba_pow_t", "Ntba_pow_d", "Ntba_lzs",
-                   "Ntba_lzm"}},
-        {pnVDI3441, {"Vdi_dok_p", "Vdi_dok_t", "Vdi_pa", "Vdi_p", "Vdi_pow_p", "Vdi_pow_t", "Vdi_ps", "Vdi_ps",
-                     "Vdi_ps+u", "Vdi_lzs", "Vdi_lzm"}},
-        {pnBSI4656, {"Bsi_pow_p", "Bsi_pow_t", "Bsi_pow_d", "Bsi_d", "Bsi_ru+", "Bsi_ru-", "Bsi_rb", "Bsi_lzs",
-                     "Bsi_lzm"}},
+        {pnNMTBA,
+         {"Ntba_dok_p", "Ntba_dok_t", "Ntba_dok_d", "Ntba_pow_p", "Ntba_pow_t", "Ntba_pow_d", "Ntba_lzs", "Ntba_lzm"}},
+        {pnVDI3441,
+         {"Vdi_dok_p", "Vdi_dok_t", "Vdi_pa", "Vdi_p", "Vdi_pow_p", "Vdi_pow_t", "Vdi_ps", "Vdi_ps", "Vdi_ps+u",
+          "Vdi_lzs", "Vdi_lzm"}},
+        {pnBSI4656,
+         {"Bsi_pow_p", "Bsi_pow_t", "Bsi_pow_d", "Bsi_d", "Bsi_ru+", "Bsi_ru-", "Bsi_rb", "Bsi_lzs", "Bsi_lzm"}},
         {pnPN81, {"Pn_mar", "Pn_rpmax", "Pn_nmax"}},
         {pnJIS6330, {"JIS_Aca", "JIS_ACR", "JIS_Rep", "JIS_LM"}},
     };
@@ -286,8 +301,8 @@ TEST_F(StandardsEvaluationTest, EachStandardReadsItsOwnLimitFields) {
         std::vector<std::string> read;
         for (const auto& [table, f] : limits_.Read) read.push_back(f);
         std::vector<std::string> names;
-        for (const char* f : {"_dok_p", "_dok_t", "_dok_d", "_pow_p", "_pow_t", "_pow_d", "_lzs", "_lzm",
-                              "_blad_poz_p", "_blad_poz_t", "_blad_poz_sr"})
+        for (const char* f : {"_dok_p", "_dok_t", "_dok_d", "_pow_p", "_pow_t", "_pow_d", "_lzs", "_lzm", "_blad_poz_p",
+                              "_blad_poz_t", "_blad_poz_sr"})
             names.push_back(prefix + f);
         EXPECT_EQ(read, names) << standard;
     }
@@ -303,14 +318,12 @@ TEST_F(StandardsEvaluationTest, MissingBackwardValuesLeaveOnlyTheForwardLines) {
         for (const TResultLine& l : Evaluate(standard)) t.push_back(l.Text.substr(0, l.Text.find('|')));
         return t;
     };
-    const std::vector<std::string> iso = {"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoWPrzod R", "",
+    const std::vector<std::string> iso = {"InfoDoklad:",  "InfoWPrzod",  "", "InfoPowt:", "InfoWPrzod R", "",
                                           "InfoOdchPoz:", "InfoWPrzod E"};
     EXPECT_EQ(texts(pnISO230_2), iso);
     EXPECT_EQ(texts(pnCorvanel), iso);
-    EXPECT_EQ(texts(pnNMTBA),
-              (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoWPrzod"}));
-    EXPECT_EQ(texts(pnVDI3441),
-              (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoWPrzod"}));
+    EXPECT_EQ(texts(pnNMTBA), (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoWPrzod"}));
+    EXPECT_EQ(texts(pnVDI3441), (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoWPrzod"}));
     EXPECT_EQ(texts(pnBSI4656), (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "RU+"}));
     EXPECT_EQ(texts(pnJIS6330), (std::vector<std::string>{"InfoDoklad:", "InfoWPrzod", "", "InfoPowt:", "InfoMax"}));
     EXPECT_TRUE(Evaluate(pnPN81).empty());
@@ -410,7 +423,9 @@ TEST_F(StandardsEvaluationTest, SideAxesUseTheirOwnListsAndPointSpread) {
 
 TEST_F(StandardsEvaluationTest, TextsAndSink) {
     SetLimits({});
-    env_.Text = [](std::string_view key) { return key == "InfoCalk" ? std::string("Total") : "<" + std::string(key) + ">"; };
+    env_.Text = [](std::string_view key) {
+        return key == "InfoCalk" ? std::string("Total") : "<" + std::string(key) + ">";
+    };
     std::vector<std::string> sunk;
     env_.TextSink = [&](const std::string& line) { sunk.push_back(line); };
     const auto lines = Evaluate(pnISO230_2);
@@ -443,9 +458,12 @@ TEST(ResultRows, FormatAndLimit) {
     FormatResultHeader(rotary, "H", line);
     EXPECT_EQ(line, "H:|[asec]|[asec]");
 
-    struct Case { double value, limit; bool exceeds; };
+    struct Case {
+        double value, limit;
+        bool exceeds;
+    };
     const Case cases[] = {{0.013, 12, true}, {0.012, 12, false}, {0.0121, 12, true}, {5, 0, false},
-                          {5, -1, false},     {-0.02, 12, false}, {0, 0.001, false}};
+                          {5, -1, false},    {-0.02, 12, false}, {0, 0.001, false}};
     for (const Case& c : cases) EXPECT_EQ(ExceedsLimit(c.value, c.limit), c.exceeds) << c.value << " " << c.limit;
 }
 
@@ -515,10 +533,12 @@ TEST(PreparePositioningCycles, PilgrimStepRunTrimsTheExtraPointOfEarlierCycles) 
 }
 
 TEST(PositioningAmountOfData, HasDataAndCanEvaluate) {
-    struct Case { std::vector<int> lengths; bool has, can; };
-    const Case cases[] = {{{}, false, false},     {{5}, true, false},    {{5, 5}, true, true},
-                          {{4, 4}, true, false},  {{5, 0}, false, true}, {{0, 5}, true, false},
-                          {{6, 6, 6}, true, true}};
+    struct Case {
+        std::vector<int> lengths;
+        bool has, can;
+    };
+    const Case cases[] = {{{}, false, false},    {{5}, true, false},    {{5, 5}, true, true},   {{4, 4}, true, false},
+                          {{5, 0}, false, true}, {{0, 5}, true, false}, {{6, 6, 6}, true, true}};
     for (const Case& c : cases) {
         TCykl cycles;
         for (int n : c.lengths) {
@@ -616,16 +636,26 @@ TEST(PositioningFiguresOracle, OurFiguresAgreeAtCoverageFactorThree) {
     const auto rev = ComputeMeanAndMaxReversal(d.MeanPoints);
     const double spread = ComputeMaxPointSpread(d.CurrentCycles);
     const std::pair<const char*, double> ours[] = {
-        {"A_fwd", acc.AccuracyForward},         {"A_bwd", acc.AccuracyBackward},
-        {"A", acc.AccuracyBidirectional},       {"A_pooled", acc.AccuracyPooled},
-        {"R_fwd", rep.RepeatabilityForward},    {"R_bwd", rep.RepeatabilityBackward},
-        {"R", rep.RepeatabilityBidirectional},  {"R_pooled", rep.RepeatabilityPooled},
-        {"E_fwd", dev.DeviationForward},        {"E_bwd", dev.DeviationBackward},
-        {"E", dev.DeviationBidirectional},      {"M", acc.MeanSpan},
-        {"B", rev.ReversalMax},                 {"B_mean", rev.ReversalMean},
-        {"spread", spread},                     {"Pa", acc.MeanSpan},
-        {"Ps_max", rep.ScatterMax},             {"Ps_mean", rep.ScatterMean},
-        {"U", rev.ReversalMax},                 {"PsU", rep.ScatterPlusReversalMax},
+        {"A_fwd", acc.AccuracyForward},
+        {"A_bwd", acc.AccuracyBackward},
+        {"A", acc.AccuracyBidirectional},
+        {"A_pooled", acc.AccuracyPooled},
+        {"R_fwd", rep.RepeatabilityForward},
+        {"R_bwd", rep.RepeatabilityBackward},
+        {"R", rep.RepeatabilityBidirectional},
+        {"R_pooled", rep.RepeatabilityPooled},
+        {"E_fwd", dev.DeviationForward},
+        {"E_bwd", dev.DeviationBackward},
+        {"E", dev.DeviationBidirectional},
+        {"M", acc.MeanSpan},
+        {"B", rev.ReversalMax},
+        {"B_mean", rev.ReversalMean},
+        {"spread", spread},
+        {"Pa", acc.MeanSpan},
+        {"Ps_max", rep.ScatterMax},
+        {"Ps_mean", rep.ScatterMean},
+        {"U", rev.ReversalMax},
+        {"PsU", rep.ScatterPlusReversalMax},
         {"P", acc.PositionalUncertainty},
     };
     for (const auto& [key, v] : ours) {

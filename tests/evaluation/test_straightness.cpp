@@ -106,7 +106,7 @@ TEST_F(StraightnessTest, EachMethodFillsPositionAndBothDeviations) {
         {sm3D, 250.2, 0.03, -0.01, 3, {250.2, -0.01, 0.03}},
         {smPitchYaw, 7.5, 0, 0, 3, {150, 7.5, 0}},
         {smPitchYaw, 7.5, 0, 0, 0, {0, 0, 0}},  // station 0 stores angle 0
-        {9, 7.5, 1, 2, 3, {0, 0, 0}},           // unknown optics: values stay 0
+        {9, 7.5, 1, 2, 3, {0, 0, 0}},  // unknown optics: values stay 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.method));
@@ -207,7 +207,8 @@ TPunkt SampleLine(int n, double tilt) {
     double d = 3.0;
     for (int i = 0; i < n; ++i) {
         d += 10 + 7 * std::fabs(std::sin(i * 1.3));
-        line.Add() = {d, tilt * d + 0.002 * std::sin(i * 0.9) + 1e-4 * i * i, -0.5 * tilt * d + 0.001 * std::cos(i * 0.4)};
+        line.Add() = {d, tilt * d + 0.002 * std::sin(i * 0.9) + 1e-4 * i * i,
+                      -0.5 * tilt * d + 0.001 * std::cos(i * 0.4)};
     }
     return line;
 }
@@ -220,12 +221,8 @@ TEST_F(StraightnessTest, ReferenceLinesMatchTheOracle) {
         int n;
     };
     const Case cases[] = {
-        {srEndPoints, 0, -1, 0.003, 25},
-        {srEndPoints, 2, 7, -0.02, 12},
-        {srEndPoints, 0, -1, 0.0, 2},
-        {srLeastSquares, 0, -1, 0.003, 25},
-        {srLeastSquares, 0, -1, -0.4, 9},
-        {srLeastSquares, 0, -1, 0.0, 3},
+        {srEndPoints, 0, -1, 0.003, 25},    {srEndPoints, 2, 7, -0.02, 12},   {srEndPoints, 0, -1, 0.0, 2},
+        {srLeastSquares, 0, -1, 0.003, 25}, {srLeastSquares, 0, -1, -0.4, 9}, {srLeastSquares, 0, -1, 0.0, 3},
     };
     std::ostringstream input;
     input.precision(17);
@@ -233,10 +230,8 @@ TEST_F(StraightnessTest, ReferenceLinesMatchTheOracle) {
     for (const Case& c : cases) {
         TCykl src;
         src.Add().Punkt = SampleLine(c.n, c.tilt);
-        if (c.reference == srEndPoints)
-            input << "endpoints " << c.first << " " << c.last << " " << c.n << "\n";
-        else
-            input << "leastsquares " << c.n << "\n";
+        if (c.reference == srEndPoints) input << "endpoints " << c.first << " " << c.last << " " << c.n << "\n";
+        else input << "leastsquares " << c.n << "\n";
         for (const TPunktItem& p : src[0].Punkt) input << p.Dystans << " " << p.Xa << " " << p.Xr << "\n";
         sources.push_back(src);
     }
@@ -300,8 +295,7 @@ TEST_F(StraightnessTest, TitlesFollowMethodAndRun) {
     options.Method = sm3D;
     options.MeasurementRunning = true;
     s.SetStraightnessChartTitles(4, options, language.Get(), today, fmt);
-    EXPECT_EQ(s.View.Vertical.TitleLines,
-              (std::vector<std::string>{"Straightness - vertical - " + date, "Point - 5"}));
+    EXPECT_EQ(s.View.Vertical.TitleLines, (std::vector<std::string>{"Straightness - vertical - " + date, "Point - 5"}));
     EXPECT_EQ(s.View.Horizontal.TitleLines, (std::vector<std::string>{"Straightness - horizontal"}));
     options.Method = smAngular;
     options.MeasurementRunning = false;
@@ -365,7 +359,11 @@ TEST_F(StraightnessTest, PointNumberViewWithoutTheMeasuredOrderShowsTheSortedLin
         void (*apply)(TCykl& raw);
     };
     const Case cases[] = {
-        {"empty line after a file read", [](TCykl& raw) { raw.Clear(); raw.Add(); }},
+        {"empty line after a file read",
+         [](TCykl& raw) {
+             raw.Clear();
+             raw.Add();
+         }},
         {"no line at all", [](TCykl& raw) { raw.Clear(); }},
         {"measured order longer than the line", [](TCykl& raw) { raw[0].Punkt.Add(); }},
         {"measured order shorter than the line", [](TCykl& raw) { raw[0].Punkt.Delete(2); }},
@@ -380,8 +378,7 @@ TEST_F(StraightnessTest, PointNumberViewWithoutTheMeasuredOrderShowsTheSortedLin
         c.apply(data.StraightnessRawCycles);
         EXPECT_NO_THROW(s.RedrawStraightnessCharts(0, false, options, language.Get(), today, fmt)) << c.what;
         EXPECT_EQ(s.View.Vertical.Line, (std::vector<TStraightnessPoint>{{1, 2}, {2, 4}, {3, 1}})) << c.what;
-        EXPECT_EQ(s.View.Horizontal.Line, (std::vector<TStraightnessPoint>{{12.6, 5}, {20, 6}, {30, 3}}))
-            << c.what;
+        EXPECT_EQ(s.View.Horizontal.Line, (std::vector<TStraightnessPoint>{{12.6, 5}, {20, 6}, {30, 3}})) << c.what;
         ASSERT_EQ(s.View.Table.size(), 4u) << c.what;
         EXPECT_EQ(s.View.Table[3][0], "3") << c.what;
         data.StraightnessRawCycles.Assign(raw);
@@ -483,8 +480,8 @@ TEST_F(StraightnessTest, ThreeDChordFollowsTheEndPointsOfATiltedLine) {
     EXPECT_TRUE(v.DifferenceActive);
     ASSERT_EQ(v.Chord.size(), 101u);
     for (size_t k = 0; k < v.Chord.size(); ++k) {
-        EXPECT_EQ(v.Chord[k].X, 100.0 * k);       // 1 mm steps, times 100
-        EXPECT_EQ(v.Chord[k].Y, 100.0 * k);       // 1 µm per mm, times 100
+        EXPECT_EQ(v.Chord[k].X, 100.0 * k);  // 1 mm steps, times 100
+        EXPECT_EQ(v.Chord[k].Y, 100.0 * k);  // 1 µm per mm, times 100
         EXPECT_EQ(v.Chord[k].Z, std::nearbyint(10.0 * k));
     }
 }

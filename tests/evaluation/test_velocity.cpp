@@ -116,7 +116,7 @@ TEST_F(VelocityTest, MeanSwitchedOnDuringTheRunStillAveragesEverySample) {
     }
     ASSERT_EQ(vel_.View.Mean.size(), 4u);
     EXPECT_NEAR(vel_.View.Mean.front().Y, 6.0, 1e-12);  // samples 0..6
-    EXPECT_NEAR(vel_.View.Mean.back().Y, 9.0, 1e-12);   // samples 0..9
+    EXPECT_NEAR(vel_.View.Mean.back().Y, 9.0, 1e-12);  // samples 0..9
 }
 
 TEST_F(VelocityTest, ASkippedSampleKeepsItsPlaceAndStaysOutOfChartAndMean) {
@@ -169,10 +169,9 @@ TEST_F(VelocityTest, VisibleRangeOnBothKindsOfAxis) {
         int first, last;
     };
     const Case cases[] = {
-        {true, 1, 50, 0, 49},        // whole run
-        {false, 0, 1.96, 0, 49},
-        {true, 11.4, 26.6, 10, 26},  // axis values rounded
-        {false, 0.4, 1.0, 10, 25},   // last sample at or before each end
+        {true, 1, 50, 0, 49},  // whole run
+        {false, 0, 1.96, 0, 49},     {true, 11.4, 26.6, 10, 26},  // axis values rounded
+        {false, 0.4, 1.0, 10, 25},  // last sample at or before each end
         {false, 0.41, 0.99, 10, 24},
     };
     for (const Case& c : cases) {
@@ -205,8 +204,11 @@ TEST_F(VelocityTest, MeanOfAZoomedRampCoversTheVisibleSamplesOnly) {
 
 TEST_F(VelocityTest, RedrawRebuildsTableTitlesAndAxisRequests) {
     Run(Ramp(5), {.ShowMean = true});
-    const TVelocityOptions o{.NumberedBySample = true, .ShowMean = false, .MeasurementRunning = true,
-                             .AxisAutoMinimum = false, .AxisAutoMaximum = true};
+    const TVelocityOptions o{.NumberedBySample = true,
+                             .ShowMean = false,
+                             .MeasurementRunning = true,
+                             .AxisAutoMinimum = false,
+                             .AxisAutoMaximum = true};
     Redraw(false, o);
     const TVelocityView& v = vel_.View;
     EXPECT_EQ(v.TitleLines, (std::vector<std::string>{"Velocity chart - 2024-03-09", "Point - 1"}));

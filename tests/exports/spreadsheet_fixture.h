@@ -13,7 +13,7 @@ struct TFakeReadout : IReadoutSource {
     double Value = 12.34567;
     int Precision = 4;
     std::string Length = "mm", Velocity = "mm/s", Angle = "asec", Pressure = "hPa", Temperature = "°C";
-    std::string Labels[kReadoutLabelCount] = {"45.3 %",   "1013.25 hPa", "20.15 °C", "20.40 °C",
+    std::string Labels[kReadoutLabelCount] = {"45.3 %",    "1013.25 hPa", "20.15 °C", "20.40 °C",
                                               "-10.00 °C", "--",          "19.95 °C"};
     bool Znr = false;
     TDateTime Time = 0;

@@ -170,7 +170,8 @@ std::string FixtureJson(const TFixtureSource& f, const std::vector<TVariant>& va
         j << (i ? ", " : "") << "[\"" << Exact(f.Mean[i].Dystans) << "\", \"" << Exact(f.Mean[i].Xa) << "\", \""
           << Exact(f.Mean[i].Xr) << "\"]";
     j << "], \"first_cycle\": [";
-    for (int i = 0; i < f.Cycles[0].Punkt.Count(); ++i) j << (i ? ", " : "") << "\"" << Exact(f.Cycles[0].Punkt[i].Dystans) << "\"";
+    for (int i = 0; i < f.Cycles[0].Punkt.Count(); ++i)
+        j << (i ? ", " : "") << "\"" << Exact(f.Cycles[0].Punkt[i].Dystans) << "\"";
     j << "], \"axis\": \"" << f.Header.Os << "\", \"date\": \"" << f.Header.DataPomiaru << "\", \"file\": \""
       << f.FileName << "\", \"now\": \"2026-12-13 09:30:15\", \"coefficient\": " << Exact(f.Coefficient)
       << ", \"variants\": {";
@@ -181,8 +182,9 @@ std::string FixtureJson(const TFixtureSource& f, const std::vector<TVariant>& va
           << ", \"system\": " << o.MeasuringSystem << ", \"base\": " << o.BasePoint
           << ", \"base_value\": " << Exact(o.BaseValue) << ", \"error_unit\": " << static_cast<int>(o.ErrorUnit)
           << ", \"axis\": " << o.Axis << ", \"s840\": " << (o.Siemens840 ? "true" : "false")
-          << ", \"reverse\": " << (o.ReversePoints ? "true" : "false") << ", \"negate\": "
-          << (o.Negate ? "true" : "false") << ", \"mirror\": " << (v.Mirror ? "true" : "false") << "}";
+          << ", \"reverse\": " << (o.ReversePoints ? "true" : "false")
+          << ", \"negate\": " << (o.Negate ? "true" : "false") << ", \"mirror\": " << (v.Mirror ? "true" : "false")
+          << "}";
     }
     j << "}}\n";
     return j.str();
@@ -210,11 +212,9 @@ TEST(CompensationGolden, EveryFormatAndVariantEqualsTheIndependentScript) {
     const fs::path out = fs::path(QMX_BINARY_DIR) / "compensation_golden";
     fs::remove_all(out);
     fs::create_directories(out);
-    {
-        std::ofstream(out / "fixture.json", std::ios::binary) << json;
-    }
+    { std::ofstream(out / "fixture.json", std::ios::binary) << json; }
     const std::string command = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/compensation_golden.py " +
-                                (out / "fixture.json").string() + " " + (out / "files").string();
+        (out / "fixture.json").string() + " " + (out / "files").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     for (const TVariant& v : variants) {
@@ -305,10 +305,10 @@ TEST(CompensationFanuc, ReferenceIsTheBasePointNumberAndIntervalIsInMicrometres)
     o.BasePoint = 2;
     const auto t = BuildCompensationTable(s, o);
     ASSERT_TRUE(t.Built());
-    const std::vector<std::string> expected = {
-        "G10L50;", "N3605P1R0;", "N3620P1R2;", "N3621P1R0;", "N3622P1R3;", "N3623P1R1;", "N3624P1R25000;",
-        // m = 0.002, 0.005, 0.011, 0.012 mm; first minus base, then the steps.
-        "N10000P1R-9;", "N10001P1R3;", "N10002P1R6;", "N10003P1R1;", "G11;"};
+    const std::vector<std::string> expected = {"G10L50;", "N3605P1R0;", "N3620P1R2;", "N3621P1R0;", "N3622P1R3;",
+                                               "N3623P1R1;", "N3624P1R25000;",
+                                               // m = 0.002, 0.005, 0.011, 0.012 mm; first minus base, then the steps.
+                                               "N10000P1R-9;", "N10001P1R3;", "N10002P1R6;", "N10003P1R1;", "G11;"};
     EXPECT_EQ(t.Lines, expected);
 }
 
@@ -383,7 +383,8 @@ TEST(CompensationTexts, ControlCharactersInHeaderAndFileNameCannotAddLines) {
             const std::string& line = t.Lines[i];
             EXPECT_EQ(line.find_first_of("\r\n\x7f"), std::string::npos) << line;
             // The only tabs are the two the Heidenhain head line puts around the name.
-            if (!(f == TCompensationFormat::Heidenhain && i == 0)) EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+            if (!(f == TCompensationFormat::Heidenhain && i == 0))
+                EXPECT_EQ(line.find('\t'), std::string::npos) << line;
         }
         if (f == TCompensationFormat::Heidenhain) {
             EXPECT_EQ(t.Lines[0], "BEGIN\trun_1_.pos\tMM");
@@ -405,15 +406,15 @@ TEST(CompensationTexts, EveryControlCharacterBecomesAnUnderscore) {
         {"X\x01Z", "X_Z"},
         {"X\x1FZ", "X_Z"},
         {"X\x7FZ", "X_Z"},
-        {"X\xC2\x80Z", "X_Z"},        // U+0080
-        {"X\xC2\x81Z", "X_Z"},        // U+0081
-        {"X\xC2\x9FZ", "X_Z"},        // U+009F
-        {"X\x81Z", "X_Z"},            // a stray byte counts as its own code point
+        {"X\xC2\x80Z", "X_Z"},  // U+0080
+        {"X\xC2\x81Z", "X_Z"},  // U+0081
+        {"X\xC2\x9FZ", "X_Z"},  // U+009F
+        {"X\x81Z", "X_Z"},  // a stray byte counts as its own code point
         {"\x9F", "_"},
         {"X\xC2\xA0Z", "X\xC2\xA0Z"},  // U+00A0, no-break space: printable
         {"\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xC5\x81\xC3\xB3\x64\xC5\xBA"},  // "Łódź": 0x81 inside a character
         {"\xE2\x80\x94", "\xE2\x80\x94"},  // em dash: 0x80 inside a character
-        {"X\xC2", "X\xC2"},            // a cut-off lead byte stands for U+00C2
+        {"X\xC2", "X\xC2"},  // a cut-off lead byte stands for U+00C2
         {"", ""},
     };
     for (const auto& r : rows) EXPECT_EQ(ReplaceControlCharacters(r.in), r.out) << r.in;
@@ -421,7 +422,9 @@ TEST(CompensationTexts, EveryControlCharacterBecomesAnUnderscore) {
     TFixtureSource s;
     s.SetPoints({{0, 0, 0}, {10, 0.001, 0.002}});
     s.Header.Os = "X\xC2\x81Z";
-    s.Header.DataPomiaru = "2026\xC2\x85" "12";
+    s.Header.DataPomiaru =
+        "2026\xC2\x85"
+        "12";
     s.FileName = "run\x9B.pos";
     TCompensationOptions o;
     o.Format = TCompensationFormat::Absolute;
@@ -512,7 +515,7 @@ TEST(CompensationSiemensCarry, ValuesAreWholeMicrometresAndAddUpToTheSignedSum) 
         long double signedSum = 0, written = 0;
         for (int i = 0; i < n; ++i)
             signedSum += (o.Negate ? -1.0L : 1.0L) *
-                         (((long double)pts[i][1] - pts[b][1]) + ((long double)pts[i][2] - pts[b][2])) / 2;
+                (((long double)pts[i][1] - pts[b][1]) + ((long double)pts[i][2] - pts[b][2])) / 2;
         for (double v : values) {
             const double um = v * 1000;
             ASSERT_NEAR(um, std::round(um), 1e-6) << v;

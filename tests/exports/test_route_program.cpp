@@ -56,14 +56,27 @@ TEST(RouteProgram, ConversationalProgramMovesIncrementally) {
     p.Cycles = 1;
     p.Points = 2;
     p.Axis = 1;
-    p.Feed = 500;           // not written in this dialect
-    p.BasePoint = 70;       // nor this
-    p.CoordinateSystem = 3; // nor this
-    const Lines expected = {"BEGIN PGM CODE MM", "CYCL DEF 9.0 TIME DELAY", "CYCL DEF 9.1 T.DELAY3",
-                            "L IY-1", "M99", "L IY1",
-                            "L IY10", "M99", "L IY10", "M99",
-                            "L IY1", "M99", "L IY-1", "M99",
-                            "L IY-10", "M99", "L IY-10", "M99",
+    p.Feed = 500;  // not written in this dialect
+    p.BasePoint = 70;  // nor this
+    p.CoordinateSystem = 3;  // nor this
+    const Lines expected = {"BEGIN PGM CODE MM",
+                            "CYCL DEF 9.0 TIME DELAY",
+                            "CYCL DEF 9.1 T.DELAY3",
+                            "L IY-1",
+                            "M99",
+                            "L IY1",
+                            "L IY10",
+                            "M99",
+                            "L IY10",
+                            "M99",
+                            "L IY1",
+                            "M99",
+                            "L IY-1",
+                            "M99",
+                            "L IY-10",
+                            "M99",
+                            "L IY-10",
+                            "M99",
                             "END PGM CODE MM"};
     EXPECT_EQ(GenerujProgramCNC(p), expected);
 }
@@ -73,12 +86,11 @@ TEST(RouteProgram, NegativeStepSwapsBackAndForward) {
     p.Step = -10;
     p.Cycles = 1;
     p.Points = 2;
-    const Lines expected = {"%", "O0001", "G94 G40 G98 G49", "G53", "G90 G01 X0 F100", "G04 P5000", "G91",
-                            "X1", "G04 P3000", "X-1", "G04 P3000",
-                            "X-10", "G04 P3000", "X-10", "G04 P3000",
-                            "X-1", "G04 P3000", "X1", "G04 P3000",
-                            "X10", "G04 P3000", "X10", "G04 P3000",
-                            "M2", "%"};
+    const Lines expected = {"%",         "O0001", "G94 G40 G98 G49", "G53", "G90 G01 X0 F100", "G04 P5000",
+                            "G91",       "X1",    "G04 P3000",       "X-1", "G04 P3000",       "X-10",
+                            "G04 P3000", "X-10",  "G04 P3000",       "X-1", "G04 P3000",       "X1",
+                            "G04 P3000", "X10",   "G04 P3000",       "X10", "G04 P3000",       "M2",
+                            "%"};
     EXPECT_EQ(GenerujProgramCNC(p), expected);
 }
 
@@ -108,9 +120,9 @@ TEST(RouteProgram, ThirdPilgrimMethodRepeatsAroundEachPosition) {
     Append(expected, {"%", "O0001", "G94 G40 G98 G49", "G53", "G90 G01 X0 F100", "G04 P5000", "G91"});
     Append(expected, {"X-2", "G04 P3000", "X2", "G04 P3000"});
     Append(expected, {"G04 P3000", "X-2", "G04 P3000", "X2"});  // base point: Z - 1 times
-    Append(expected, {"G04 P3000", "X10"});                     // one more dwell, on to point 2
+    Append(expected, {"G04 P3000", "X10"});  // one more dwell, on to point 2
     Append(expected, {"G04 P3000", "X-10", "G04 P3000", "X10"}, 2);
-    Append(expected, {"X2"});                                   // into the overrun position
+    Append(expected, {"X2"});  // into the overrun position
     Append(expected, {"G04 P3000", "X-2", "G04 P3000", "X2"}, 2);
     Append(expected, {"M2", "%"});
     EXPECT_EQ(GenerujProgramCNC(p), expected);
@@ -243,7 +255,9 @@ TEST(RouteProgram, ConversationalProgramTakesALegalFileName) {
         {"/data/.nc", nullptr},
         {"/data/RUN\n1.nc", nullptr},
         {"/data/run1.x.nc", nullptr},
-        {"/data/Pr\xc3\xb3" "ba.nc", nullptr},
+        {"/data/Pr\xc3\xb3"
+         "ba.nc",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

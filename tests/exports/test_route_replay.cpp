@@ -59,7 +59,7 @@ TEST(RouteReplay, EveryMethodDwellsWhereTheProcedureExpects) {
                     }
     manifest.close();
     const std::string command = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/route_replay.py " +
-                                manifestPath.string() + " > " + (dir / "replay.log").string() + " 2>&1";
+        manifestPath.string() + " > " + (dir / "replay.log").string() + " 2>&1";
     const int rc = std::system(command.c_str());
     std::ifstream log(dir / "replay.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

@@ -32,16 +32,15 @@ struct SpreadsheetExport : ::testing::Test {
     TFakeReadout readout;
     TSpreadsheetRecorder excel, calc;
     TFormatSettings fs = OperatorSettings();
-    TSpreadsheetExport exporter{&excel, &calc, readout,
-                                FakeLanguage({{"InfoRej", "Rejestracja"}, {"CapKalvimor", "Odczyt QMX"},
-                                              {"InfoDataPom", "Data pomiaru:"}}),
-                                fs};
+    TSpreadsheetExport exporter{
+        &excel, &calc, readout,
+        FakeLanguage({{"InfoRej", "Rejestracja"}, {"CapKalvimor", "Odczyt QMX"}, {"InfoDataPom", "Data pomiaru:"}}),
+        fs};
     void SetUp() override { readout.Time = FixtureTime(); }
 
     static std::vector<std::string> RowOf(const TSpreadsheetRecorder& r, int row) {
         std::vector<std::string> cells;
-        for (int c = 0; c < 10; ++c)
-            cells.push_back(r.Cell(c, row));
+        for (int c = 0; c < 10; ++c) cells.push_back(r.Cell(c, row));
         return cells;
     }
 };
@@ -54,18 +53,18 @@ TEST_F(SpreadsheetExport, ExcelSheetHeaderTitlesAndFirstRowsAsLaidOut) {
     EXPECT_EQ(excel.Cell(0, 0), "Odczyt QMX");
     EXPECT_EQ(excel.Cell(0, 1), "Ver. 7.9.19");
     EXPECT_EQ(excel.Cell(0, 2), "Data pomiaru: 13.12.2026");
-    EXPECT_EQ(RowOf(excel, 4), (std::vector<std::string>{"InfoNr", "InfoCzas", "InfoDyst", "InfoWilg", "InfoCis",
-                                                        "InfoTempPow", "InfoTempMat", "InfoTemp 1", "InfoTemp 2",
-                                                        "InfoTemp 3"}));
+    EXPECT_EQ(RowOf(excel, 4),
+              (std::vector<std::string>{"InfoNr", "InfoCzas", "InfoDyst", "InfoWilg", "InfoCis", "InfoTempPow",
+                                        "InfoTempMat", "InfoTemp 1", "InfoTemp 2", "InfoTemp 3"}));
     EXPECT_EQ(exporter.OleRowCounter, 1);
 
     ASSERT_TRUE(exporter.AddExcelRow());
     readout.Value = -0.5;
     ASSERT_TRUE(exporter.AddExcelRow());
     // Row 6 (index 5) holds reading 1; the decimal point stays a point.
-    EXPECT_EQ(RowOf(excel, 5), (std::vector<std::string>{"1", "09:05:07", "12.3457 mm", "45.3 %", "1013.25 hPa",
-                                                        "20.15 °C", "20.40 °C", "-10.00 °C", "-- °C",
-                                                        "19.95 °C"}));
+    EXPECT_EQ(RowOf(excel, 5),
+              (std::vector<std::string>{"1", "09:05:07", "12.3457 mm", "45.3 %", "1013.25 hPa", "20.15 °C", "20.40 °C",
+                                        "-10.00 °C", "-- °C", "19.95 °C"}));
     EXPECT_EQ(excel.Cell(0, 6), "2");
     EXPECT_EQ(excel.Cell(2, 6), "-0.5000 mm");
     EXPECT_EQ(exporter.OleRowCounter, 3);
@@ -96,7 +95,11 @@ TEST_F(SpreadsheetExport, ZnrHeadNamesOnlyTheExcelSheetAndCaption) {
 }
 
 TEST_F(SpreadsheetExport, QuantityTitleAndUnitFollowTheKind) {
-    struct Case { int kind; const char* title; const char* value; };
+    struct Case {
+        int kind;
+        const char* title;
+        const char* value;
+    };
     const Case cases[] = {{0, "InfoDyst", "12.3457 mm"},
                           {1, "InfoDyst3D", "12.3457 mm"},
                           {2, "InfoPred", "12.3457 mm/s"},
@@ -124,17 +127,21 @@ TEST_F(SpreadsheetExport, RestartNumbersFromOneInANewDocument) {
 }
 
 TEST(SpreadsheetEnvironmentCell, ValuePartAndUnit) {
-    struct Case { const char* label; const char* unit; const char* cell; };
+    struct Case {
+        const char* label;
+        const char* unit;
+        const char* cell;
+    };
     const Case cases[] = {
-        {"45.3", "%", "45.3 %"},          // the number alone
+        {"45.3", "%", "45.3 %"},  // the number alone
         {"45.3 %", "%", "45.3 %"},
-        {"100%", "%", "100 %"},           // three digits, unit without a blank
+        {"100%", "%", "100 %"},  // three digits, unit without a blank
         {"5 %", "%", "5 %"},
         {"1013.25 hPa", "hPa", "1013.25 hPa"},
         {"760.1 mmHg", "mmHg", "760.1 mmHg"},
         {"-10.00 °C", "°C", "-10.00 °C"},  // longer than five characters
         {"68.00 °F", "°F", "68.00 °F"},
-        {"--", "°C", "-- °C"},            // no sensor
+        {"--", "°C", "-- °C"},  // no sensor
         {"  21.5 °C", "°C", "21.5 °C"},
         {"20,15 °C", "°C", "20,15 °C"},
     };
@@ -206,8 +213,7 @@ TEST(SpreadsheetServer, OnlyTheOfficeSuiteWithItsPiecesIsInstalled) {
     std::filesystem::create_directories(dir);
     TOfficeInstallation office{dir + "/soffice", dir + "/python3", dir + "/uno.py"};
     EXPECT_FALSE(IsOleServerInstalled(kCalcProgId, office));
-    for (const auto& f : {office.OfficeProgram, office.Python})
-        std::ofstream(f) << "";
+    for (const auto& f : {office.OfficeProgram, office.Python}) std::ofstream(f) << "";
     EXPECT_FALSE(IsOleServerInstalled(kCalcProgId, office));
     std::ofstream(office.UnoModule) << "";
     EXPECT_TRUE(IsOleServerInstalled(kCalcProgId, office));
@@ -216,7 +222,11 @@ TEST(SpreadsheetServer, OnlyTheOfficeSuiteWithItsPiecesIsInstalled) {
 }
 
 TEST(SpreadsheetMessages, PatternsFilledSafely) {
-    struct Case { const char* pattern; std::string_view app; const char* text; };
+    struct Case {
+        const char* pattern;
+        std::string_view app;
+        const char* text;
+    };
     const Case cases[] = {
         {"Nie można uruchomić %s!", kCalcAppName, "Nie można uruchomić Calc (OpenOffice)!"},
         {"%s: %s %d%", kExcelAppName, "Excel:  %d%"},

@@ -27,8 +27,7 @@ std::string RunOutput(const std::string& command) {
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];
         size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
         pclose(p);
     }
     return out;
@@ -116,15 +115,14 @@ TEST(OfficeSink, RealOfficeFillsOneSheetWithoutANetworkListener) {
     EXPECT_EQ(listeners.find("soffice"), std::string::npos) << listeners;
     EXPECT_EQ(listeners.find("pid=" + std::to_string(officeGroup) + ","), std::string::npos) << listeners;
 
-    const std::string cells = RunOutput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/ods_cells.py " + dir +
-                                        "/readings.ods");
+    const std::string cells =
+        RunOutput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/ods_cells.py " + dir + "/readings.ods");
     const std::string s = "Rejestracja - QMX50-3D\t";
     std::string expected = "sheets\t1\n" + s + "0\t0\tstring\tCapKalvimor\n" + s + "1\t0\tstring\tVer. 7.9.19\n" + s +
-                           "2\t0\tstring\tInfoDataPom 2026-12-13\n";
-    const char* titles[] = {"=1+1",    "Czas \"t\" \\", "InfoDyst",   "InfoWilg",   "InfoCis",
-                            "InfoTempPow", "InfoTempMat", "InfoTemp 1", "InfoTemp 2", "InfoTemp 3"};
-    for (int c = 0; c < 10; ++c)
-        expected += s + "4\t" + std::to_string(c) + "\tstring\t" + titles[c] + "\n";
+        "2\t0\tstring\tInfoDataPom 2026-12-13\n";
+    const char* titles[] = {"=1+1",        "Czas \"t\" \\", "InfoDyst",   "InfoWilg",   "InfoCis",
+                            "InfoTempPow", "InfoTempMat",   "InfoTemp 1", "InfoTemp 2", "InfoTemp 3"};
+    for (int c = 0; c < 10; ++c) expected += s + "4\t" + std::to_string(c) + "\tstring\t" + titles[c] + "\n";
     const char* values[] = {"1.5000 mm", "-2.2500 mm", "1000.0000 mm"};
     for (int r = 0; r < 3; ++r) {
         const std::string row = s + std::to_string(5 + r) + "\t";
@@ -133,8 +131,7 @@ TEST(OfficeSink, RealOfficeFillsOneSheetWithoutANetworkListener) {
         expected += row + "1\tstring\t_09:05:07\n";
         expected += row + "2\tstring\t" + values[r] + "\n";
         const char* env[] = {"45.3 %", "1013.25 hPa", "20.15 °C", "20.40 °C", "-10.00 °C", "-- °C", "19.95 °C"};
-        for (int c = 0; c < 7; ++c)
-            expected += row + std::to_string(3 + c) + "\tstring\t" + env[c] + "\n";
+        for (int c = 0; c < 7; ++c) expected += row + std::to_string(3 + c) + "\tstring\t" + env[c] + "\n";
     }
     EXPECT_EQ(cells, expected);
 }

@@ -23,7 +23,7 @@ namespace qmx::test {
 class TFakeUsb : public ILinkUsbDevice {
 public:
     std::vector<std::string> Descriptions;
-    std::set<std::string> OpenFails;   // descriptions whose open fails
+    std::set<std::string> OpenFails;  // descriptions whose open fails
     std::set<std::string> SetupFails;  // descriptions whose line settings fail
     bool ThrowOnOpen = false;
     bool DtrWorks = true;

@@ -19,8 +19,8 @@ class TFakeCommClient : public ICommClient {
 public:
     // What a Connect() leads to.
     enum class TOutcome {
-        Connected,        // connect event, then state connected
-        Refused,          // connect event with an error, state back to idle
+        Connected,  // connect event, then state connected
+        Refused,  // connect event with an error, state back to idle
         StaysConnecting,  // no event; the state stays "connecting"
     };
 
@@ -84,8 +84,7 @@ public:
                     if (OnConnect) OnConnect(RefusedError);
                 });
                 break;
-            case TOutcome::StaysConnecting:
-                break;
+            case TOutcome::StaysConnecting: break;
         }
         return kCommSuccess;
     }

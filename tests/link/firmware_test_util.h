@@ -83,7 +83,7 @@ inline TMemory MemoryOf(const TFirmwareImage& image) {
 }
 
 struct TOracleView {
-    TMemory Memory;                                   // intelhex over srec_cat's Intel HEX
+    TMemory Memory;  // intelhex over srec_cat's Intel HEX
     std::vector<std::pair<uint32_t, uint32_t>> Ranges;  // srec_info, end inclusive
 };
 
@@ -98,7 +98,8 @@ inline TOracleView Oracle(const std::string& imageFile, const std::string& forma
             std::string start, hex;
             in >> start >> hex;
             uint32_t a = uint32_t(std::stoul(start, nullptr, 16));
-            for (size_t i = 0; i + 1 < hex.size(); i += 2) v.Memory[a++] = uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16));
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                v.Memory[a++] = uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16));
         } else if (kind == "range") {
             std::string a, b;
             in >> a >> b;
@@ -166,11 +167,13 @@ inline std::vector<TBrokenCase> BrokenCases() {
         {"intel_record_after_end", good + ":0400100001020304E2\n"},
         {"intel_end_with_data", ":0400100001020304E2\n:01000001AA54\n"},
         {"intel_not_a_record", ":0400100001020304E2\nhello\n:00000001FF\n"},
-        {"tek_bad_checksum", [] {
+        {"tek_bad_checksum",
+         [] {
              std::string r = TekRecord('6', "800000100", "0102");
              r[5] = r[5] == '0' ? '1' : '0';
              return r;
-         }() + tekEnd},
+         }() +
+             tekEnd},
         {"tek_odd_data", TekRecord('6', "800000100", "010") + tekEnd},
         {"tek_non_hex_digit", TekRecord('6', "800000100", "01G2") + tekEnd},
         {"tek_missing_end", TekRecord('6', "800000100", "0102")},

@@ -58,7 +58,7 @@ public:
         link.OnLinkLost = [this] {
             // The orderly stop has already happened when the window hears of it.
             lostAfterStop = !link.Signal.Running() && !link.Send.SendThreadRunning() &&
-                            !link.Receive.ReceiveThreadRunning() && !link.State.LinkConnected;
+                !link.Receive.ReceiveThreadRunning() && !link.State.LinkConnected;
             ++linkLost;
         };
     }
@@ -141,8 +141,8 @@ protected:
 TEST_F(AcquisitionEmulator, StartUpReportsItsStepsInOrderAndMakesTheHeadReady) {
     head->ConnectAndStart();
     EXPECT_EQ(head->progress, (std::vector<int>{50, 70, 85, 100}));
-    EXPECT_EQ(head->status, (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens",
-                                                      "InfoSysOk"}));
+    EXPECT_EQ(head->status,
+              (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens", "InfoSysOk"}));
     EXPECT_TRUE(head->errors.empty());
     EXPECT_TRUE(head->link.Acquisition.HeadReady);
     EXPECT_EQ(head->link.State.SerialNumber.load(), kSerial);
@@ -236,8 +236,8 @@ TEST_F(AcquisitionEmulator, DeviceStateFollowsTheStatusWordBits) {
         {"overspeed", [](TSimulatorControls& c) { c.Overspeed = true; }, dsVelocityTooHigh, true},
         {"overspeed and low signal", [](TSimulatorControls& c) { SetOverspeedAndLowSignal(c, true); },
          dsSignalLowAndVelocityHigh, true},
-        {"stabilisation warning", [](TSimulatorControls& c) { c.StabilizationWarning = true; },
-         dsStabilizationWarning, false},
+        {"stabilisation warning", [](TSimulatorControls& c) { c.StabilizationWarning = true; }, dsStabilizationWarning,
+         false},
         {"laser not stable", [](TSimulatorControls& c) { c.Stabilized = false; }, dsLaserNotStable, true},
     };
     for (const Case& k : cases) {

@@ -109,9 +109,8 @@ TEST(AcquisitionIntegration, CompensatedDistanceFollowsTheSimulator) {
         const double count = position * 1000.0;
         const double want = count / 4 * compensated * 1e-6;  // mm
         // Steps of 1000 counts and more pass the filter unsmoothed.
-        ASSERT_TRUE(a.Await([&] {
-            return a.readouts > 0 && std::fabs(a.Last().Value - want) < 1e-9;
-        })) << "position " << position << ": value " << a.Last().Value << ", want " << want;
+        ASSERT_TRUE(a.Await([&] { return a.readouts > 0 && std::fabs(a.Last().Value - want) < 1e-9; }))
+            << "position " << position << ": value " << a.Last().Value << ", want " << want;
         EXPECT_EQ(a.Last().CounterValue, int64_t(count));
         // A good head without a rotary table.
         EXPECT_TRUE(a.Await([&] { return a.acq.DeviceState == dsRotaryNotConnected; }));

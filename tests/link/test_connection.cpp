@@ -67,9 +67,8 @@ TEST_F(UsbConnect, FirstLineHeadIsOpenedSetUpAndResetThroughDtr) {
     EXPECT_TRUE(state.LinkConnected);
     EXPECT_EQ(state.LinkKind, lkUsb);
     EXPECT_FALSE(state.ZnrHead);
-    const std::vector<std::string> expected = {
-        "Open:QMX50-3D head", "Baud:57600",         "Data:8,0,0",     "Timeouts:10000,10000",
-        "Timeouts:100000,0",  "Purge:3",            "SetDtr",         "ClrDtr"};
+    const std::vector<std::string> expected = {"Open:QMX50-3D head", "Baud:57600", "Data:8,0,0", "Timeouts:10000,10000",
+                                               "Timeouts:100000,0",  "Purge:3",    "SetDtr",     "ClrDtr"};
     EXPECT_EQ(usb.Log, expected);
     EXPECT_EQ(Slept(), 50u + 200u);
     EXPECT_TRUE(usb.Writes.empty());
@@ -458,14 +457,10 @@ TEST_F(LinkCommands, StatusTestsReadTheirBits) {
     };
     const Case cases[] = {
         {0x0000, false, false, false, true, false, true},  // first line: head always on
-        {0x0000, true, false, false, true, false, false},
-        {0x1000, true, false, false, true, false, true},
-        {0x0001, false, true, false, true, false, true},
-        {0x0008, false, false, true, true, false, true},
-        {0x0100, false, false, false, false, false, true},
-        {0x0800, true, false, false, true, true, false},
-        {0xFFFF, true, true, true, false, true, true},
-        {0xEEF6, false, false, false, true, true, true},
+        {0x0000, true, false, false, true, false, false},  {0x1000, true, false, false, true, false, true},
+        {0x0001, false, true, false, true, false, true},   {0x0008, false, false, true, true, false, true},
+        {0x0100, false, false, false, false, false, true}, {0x0800, true, false, false, true, true, false},
+        {0xFFFF, true, true, true, false, true, true},     {0xEEF6, false, false, false, true, true, true},
     };
     for (const auto& c : cases) {
         state.StatusWord = c.word;
@@ -490,14 +485,14 @@ TEST_F(LinkCommands, ExternalTriggerReportsEachPressOnceWithTheElevenMsRule) {
         return conn->ExternalTriggerPressed();
     };
     EXPECT_FALSE(poll(0, false));
-    EXPECT_TRUE(poll(100, true));   // press
-    EXPECT_FALSE(poll(50, true));   // held
+    EXPECT_TRUE(poll(100, true));  // press
+    EXPECT_FALSE(poll(50, true));  // held
     EXPECT_FALSE(poll(50, true));
-    EXPECT_EQ(frames.size(), 3u);   // every poll with the bit set acknowledges it
+    EXPECT_EQ(frames.size(), 3u);  // every poll with the bit set acknowledges it
     EXPECT_EQ(frames.back(), (std::array<int, 4>{0xB0, 64, 1, 0}));
-    EXPECT_FALSE(poll(5, false));   // released
+    EXPECT_FALSE(poll(5, false));  // released
     EXPECT_EQ(frames.size(), 3u);
-    EXPECT_TRUE(poll(50, true));    // 55 ms after the last set poll
+    EXPECT_TRUE(poll(50, true));  // 55 ms after the last set poll
     EXPECT_FALSE(poll(5, false));
     // 10 ms after the previous set poll is too soon; 11 ms is enough.
     EXPECT_FALSE(poll(5, true));
@@ -533,7 +528,6 @@ TEST_F(LinkCommands, UsbDeviceListKeepsHeadsOnly) {
     EXPECT_EQ(list[0].size(), 64u);
 }
 
-
 // ---- WiFi over loopback --------------------------------------------------------------------------
 
 // Virtual sleeps, and timed waits that pass 20 times faster than they say:
@@ -544,8 +538,9 @@ public:
     static constexpr int64_t kScale = 20;
     uint64_t TickCount() override {
         const auto real = std::chrono::steady_clock::now() - start_;
-        return 1000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) *
-                          kScale + offset_.load();
+        return 1000 +
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) * kScale +
+            offset_.load();
     }
     TDateTime Now() override { return 45000.5; }
     void Sleep(int64_t ms) override { offset_ += static_cast<uint64_t>(std::max<int64_t>(ms, 0)); }
@@ -906,7 +901,6 @@ TEST_F(WifiConnect, HeadWithoutTcpGivesMinus3) {
     EXPECT_FALSE(state.LinkConnected);
 }
 
-
 // ---- the simulator through the real USB device calls -------------------------------------------
 
 TEST(SimulatedUsbLink, ConnectsResetsIdentifiesAndCloses) {
@@ -947,7 +941,8 @@ TEST(SimulatedUsbLink, ConnectsResetsIdentifiesAndCloses) {
     const auto reply = readFor(16);
     ASSERT_EQ(reply.size(), 16u);
     EXPECT_EQ(reply[2], 0x38);
-    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 3, reply.begin() + 7), (std::vector<uint8_t>{0xDE, 0xAD, 0xC0, 0xDE}));
+    EXPECT_EQ(std::vector<uint8_t>(reply.begin() + 3, reply.begin() + 7),
+              (std::vector<uint8_t>{0xDE, 0xAD, 0xC0, 0xDE}));
 
     EXPECT_TRUE(conn.RozlaczUrzadzenie());
     EXPECT_EQ(stops, 1);

@@ -75,8 +75,9 @@ TEST_F(Commands, UsbEntryIsTriedThreeTimesThenReported) {
     EXPECT_EQ(cmd.ConnectClick(), -5);
     EXPECT_EQ(state.ChosenLinkKind, lkUsb);
     EXPECT_EQ(state.SavedDeviceName, "QMX50-3D");
-    EXPECT_EQ(attempts, (std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3", "QMX50-3D (<USBLabel>): 2/3",
-                                                 "QMX50-3D (<USBLabel>): 3/3"}));
+    EXPECT_EQ(attempts,
+              (std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3", "QMX50-3D (<USBLabel>): 2/3",
+                                        "QMX50-3D (<USBLabel>): 3/3"}));
     EXPECT_EQ(Slept(), 10u + 3 * 1000u);
     EXPECT_EQ(errors, std::vector<std::string>{"<ErrOtwPolacz>|<ErrInfo> (-5)"});
     EXPECT_EQ(cmd.Controls.StatusBarText, "<ErrOtwPolacz>");
@@ -131,8 +132,9 @@ TEST_F(Commands, UsbPickedAfterASimulatorSessionConnectsUsb) {
     EXPECT_EQ(cmd.ConnectClick(), -5);  // "QMX50-3D" is not attached
     EXPECT_FALSE(state.LinkConnected);
     EXPECT_EQ(std::count(usb.Log.begin(), usb.Log.end(), "Open:QMX50"), 0);
-    EXPECT_EQ(attempts, (std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3", "QMX50-3D (<USBLabel>): 2/3",
-                                                 "QMX50-3D (<USBLabel>): 3/3"}));
+    EXPECT_EQ(attempts,
+              (std::vector<std::string>{"QMX50-3D (<USBLabel>): 1/3", "QMX50-3D (<USBLabel>): 2/3",
+                                        "QMX50-3D (<USBLabel>): 3/3"}));
     EXPECT_EQ(errors, std::vector<std::string>{"<ErrOtwPolacz>|<ErrInfo> (-5)"});
     EXPECT_EQ(cmd.Controls.LinkChoice, lcUsb);
 
@@ -338,7 +340,8 @@ TEST_F(Commands, ReconnectTimerShowsTheTextConnectsAndStartsTheHeadStartUp) {
 }
 
 TEST(HeadBluetoothNames, CaseAsWritten) {
-    for (const char* yes : {"QMX50", "my Qmx50", "qmx50x", "QMX 50", "Qmx 50", "qmx 50", "Tavik ZNR", "TAVIK", "xtavik"})
+    for (const char* yes :
+         {"QMX50", "my Qmx50", "qmx50x", "QMX 50", "Qmx 50", "qmx 50", "Tavik ZNR", "TAVIK", "xtavik"})
         EXPECT_TRUE(IsHeadBluetoothName(yes)) << yes;
     for (const char* no : {"", "qMx50", "QMX-50", "TaVik", "Phone"}) EXPECT_FALSE(IsHeadBluetoothName(no)) << no;
 }

@@ -190,10 +190,8 @@ TEST(EndToEnd, EmulatorCountsTheDamagedFramesOnTheLine) {
     while (line.size() < kFrames * 16 && clock.TickCount() < until) {
         uint8_t buf[256];
         const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got > 0)
-            line.insert(line.end(), buf, buf + got);
-        else
-            clock.Sleep(1);
+        if (got > 0) line.insert(line.end(), buf, buf + got);
+        else clock.Sleep(1);
     }
     ::close(fd);
     ASSERT_EQ(line.size(), kFrames * 16);

@@ -22,17 +22,35 @@ struct TImageCase {
 };
 
 const TImageCase kImageCases[] = {
-    {"dsp_8digit_crlf", "Tektronix_Extended", {{0x100, 700}, {0x12345678, 300}},
-     "-Tektronix_Extended -execution-start-address 0x100 -line-termination=crlf", TFirmwareKind::Dsp},
-    {"dsp_8digit_lf", "Tektronix_Extended", {{0x0, 40}, {0xFFFFFF00, 200}},
-     "-Tektronix_Extended -execution-start-address 0 -line-termination=lf", TFirmwareKind::Dsp},
-    {"dsp_4digit_lf", "Tektronix_Extended", {{0x10, 500}, {0x8000, 100}},
-     "-Tektronix_Extended -address-length=2 -execution-start-address 0x10 -line-termination=lf", TFirmwareKind::Dsp},
-    {"fpga_obs16_lf", "Intel", {{0xFFF0, 300}, {0x30000, 50}}, "-Intel -obs=16 -line-termination=lf",
+    {"dsp_8digit_crlf",
+     "Tektronix_Extended",
+     {{0x100, 700}, {0x12345678, 300}},
+     "-Tektronix_Extended -execution-start-address 0x100 -line-termination=crlf",
+     TFirmwareKind::Dsp},
+    {"dsp_8digit_lf",
+     "Tektronix_Extended",
+     {{0x0, 40}, {0xFFFFFF00, 200}},
+     "-Tektronix_Extended -execution-start-address 0 -line-termination=lf",
+     TFirmwareKind::Dsp},
+    {"dsp_4digit_lf",
+     "Tektronix_Extended",
+     {{0x10, 500}, {0x8000, 100}},
+     "-Tektronix_Extended -address-length=2 -execution-start-address 0x10 -line-termination=lf",
+     TFirmwareKind::Dsp},
+    {"fpga_obs16_lf",
+     "Intel",
+     {{0xFFF0, 300}, {0x30000, 50}},
+     "-Intel -obs=16 -line-termination=lf",
      TFirmwareKind::Fpga},
-    {"fpga_obs249_crlf", "Intel", {{0x1FF00, 1000}, {0x40, 10}}, "-Intel -obs=249 -line-termination=crlf",
+    {"fpga_obs249_crlf",
+     "Intel",
+     {{0x1FF00, 1000}, {0x40, 10}},
+     "-Intel -obs=249 -line-termination=crlf",
      TFirmwareKind::Fpga},
-    {"fpga_obs100_start", "Intel", {{0x2FFF0, 400}}, "-Intel -obs=100 -execution-start-address 0x2FFF0",
+    {"fpga_obs100_start",
+     "Intel",
+     {{0x2FFF0, 400}},
+     "-Intel -obs=100 -execution-start-address 0x2FFF0",
      TFirmwareKind::Fpga},
 };
 
@@ -83,8 +101,8 @@ TEST(FirmwareImage, CrLfAndLfGiveTheSameBlocks) {
 
 TEST(FirmwareImage, ExtendedLinearAddressSetsTheUpperHalf) {
     // 04 -> 0x0012, then a data record at 0xFFFE; a second 04 -> 0.
-    const TFirmwareImageResult r = ReadFirmwareImage(
-        ":020000040012E8\n:02FFFE00AABB9C\n:020000040000FA\n:01000100CC32\n:00000001FF\n");
+    const TFirmwareImageResult r =
+        ReadFirmwareImage(":020000040012E8\n:02FFFE00AABB9C\n:020000040000FA\n:01000100CC32\n:00000001FF\n");
     ASSERT_TRUE(r.Ok) << r.Reason;
     EXPECT_EQ(r.Image.Blocks, (std::vector<TLoaderBlock>{{0x0012FFFE, {0xAA, 0xBB}}, {0x0001, {0xCC}}}));
     EXPECT_EQ(r.Image.RecordCount, 5);
@@ -93,11 +111,11 @@ TEST(FirmwareImage, ExtendedLinearAddressSetsTheUpperHalf) {
 TEST(FirmwareImage, TektronixAddressIsReadByItsLengthDigit) {
     // Address lengths 1, 4 and 8: the data always starts after the address.
     const std::string text = test::TekRecord('6', "15", "0102") + test::TekRecord('6', "4ABCD", "FF") +
-                             test::TekRecord('6', "812345678", "0A0B0C") + test::TekRecord('8', "80000000A", "");
+        test::TekRecord('6', "812345678", "0A0B0C") + test::TekRecord('8', "80000000A", "");
     const TFirmwareImageResult r = ReadFirmwareImage(text);
     ASSERT_TRUE(r.Ok) << r.Reason;
-    EXPECT_EQ(r.Image.Blocks, (std::vector<TLoaderBlock>{
-                                  {0x5, {1, 2}}, {0xABCD, {0xFF}}, {0x12345678, {0x0A, 0x0B, 0x0C}}}));
+    EXPECT_EQ(r.Image.Blocks,
+              (std::vector<TLoaderBlock>{{0x5, {1, 2}}, {0xABCD, {0xFF}}, {0x12345678, {0x0A, 0x0B, 0x0C}}}));
     EXPECT_EQ(r.Image.RecordCount, 4);
     EXPECT_EQ(r.Image.Closing.Bytes(), (std::vector<uint8_t>{0xDF, 0, 0, 0, 0x11, 0x11}));
 }

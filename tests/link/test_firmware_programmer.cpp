@@ -90,22 +90,41 @@ std::vector<TLoadCase> LoadCases() {
     interlude.EraseReport = {0xA8, 0x11, 0x22, 'E', 'D', 'H', 'G', 'F', 'E', 'D', 0x43, 'B', 'A'};
     interlude.PositionEvery = 3;
     TLoaderScript restartDsp;  // a wrong byte in the chain: the report again from A8
-    restartDsp.EraseReport = {0x00, 0xA8, 0x11, 0x05, 0xA8, 0x11, 0x22, 'E', 0x99, 0xA8, 0x11, 0x22,
-                              'E', 'D', 0x43, 'B', 'A'};
+    restartDsp.EraseReport = {0x00, 0xA8, 0x11, 0x05, 0xA8, 0x11, 0x22, 'E', 0x99,
+                              0xA8, 0x11, 0x22, 'E',  'D',  0x43, 'B',  'A'};
     restartDsp.NoiseBeforeAnswer = {'O', 'x', 'D', 'O', 'N'};
     TLoaderScript restartFpga;
     restartFpga.EraseReport = {0xA8, '3', 'D', 0x01, 0xA8, '3', 'X', 0xA8, '3', 'D', 'E', 'R'};
     restartFpga.NoiseBeforeAnswer = {'K', 'O', 'O'};
     return {
-        {"dsp_frame_interlude", "Tektronix_Extended", {{0x100, 900}, {0x12345678, 64}},
-         "-Tektronix_Extended -execution-start-address 0x100 -line-termination=crlf", false, interlude,
+        {"dsp_frame_interlude",
+         "Tektronix_Extended",
+         {{0x100, 900}, {0x12345678, 64}},
+         "-Tektronix_Extended -execution-start-address 0x100 -line-termination=crlf",
+         false,
+         interlude,
          {0, 1, 2, 2, 2, 3, 4, 2, 2, 3, 4, 5}},
-        {"dsp_poweron_restarts_4digit", "Tektronix_Extended", {{0x10, 500}},
-         "-Tektronix_Extended -address-length=2 -execution-start-address 0x10 -line-termination=lf", true, restartDsp,
+        {"dsp_poweron_restarts_4digit",
+         "Tektronix_Extended",
+         {{0x10, 500}},
+         "-Tektronix_Extended -address-length=2 -execution-start-address 0x10 -line-termination=lf",
+         true,
+         restartDsp,
          {0, 1, 2, 1, 2, 2, 3, 4, 5}},
-        {"fpga_frame_obs249_across_64k", "Intel", {{0xFF00, 3000}, {0x50000, 20}},
-         "-Intel -obs=249 -line-termination=crlf", false, restartFpga, {0, 1, 1, 3, 5}},
-        {"fpga_poweron_obs16_lf", "Intel", {{0x1FFF8, 100}}, "-Intel -obs=16 -line-termination=lf", true, {}, {0, 1, 3, 5}},
+        {"fpga_frame_obs249_across_64k",
+         "Intel",
+         {{0xFF00, 3000}, {0x50000, 20}},
+         "-Intel -obs=249 -line-termination=crlf",
+         false,
+         restartFpga,
+         {0, 1, 1, 3, 5}},
+        {"fpga_poweron_obs16_lf",
+         "Intel",
+         {{0x1FFF8, 100}},
+         "-Intel -obs=16 -line-termination=lf",
+         true,
+         {},
+         {0, 1, 3, 5}},
     };
 }
 
@@ -142,8 +161,9 @@ TEST_P(FirmwareLoad, TheLoaderMemoryIsTheImage) {
     EXPECT_EQ(loader.Memory(), oracle.Memory);
     EXPECT_EQ(test::RangesOf(loader.Memory()), oracle.Ranges);
 
-    EXPECT_EQ(log.Status, (std::vector<std::string>{"ProgramStatusOtworzPlik", "ProgramStatusOtworzUSB",
-                                                    "ProgramStatusKasowanie", "ProgramStatusProgramowanie"}));
+    EXPECT_EQ(log.Status,
+              (std::vector<std::string>{"ProgramStatusOtworzPlik", "ProgramStatusOtworzUSB", "ProgramStatusKasowanie",
+                                        "ProgramStatusProgramowanie"}));
     EXPECT_EQ(log.Device, "Tavik ZNR emulated 0");
     EXPECT_EQ(log.Erase, c.Erase);
     EXPECT_EQ(log.Max, image.RecordCount);
@@ -161,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Emulator, FirmwareLoad, ::testing::ValuesIn(LoadCases()
 
 // A small valid image of each kind.
 TFirmwareImage SmallImage(TFirmwareKind kind) {
-    const std::string text = kind == TFirmwareKind::Fpga ? ":0400100001020304E2\n:00000001FF\n"
-                                                         : "%126158000001000102\n%0E81E800000000\n";
+    const std::string text =
+        kind == TFirmwareKind::Fpga ? ":0400100001020304E2\n:00000001FF\n" : "%126158000001000102\n%0E81E800000000\n";
     const TFirmwareImageResult r = ReadFirmwareImage(text);
     EXPECT_TRUE(r.Ok) << r.Reason;
     return r.Image;
@@ -250,8 +270,12 @@ TEST(FirmwareProgrammer, EntryFrames) {
 struct TPanelBench : TLoaderBench {
     TPanelBench() : programming(dispatcher, clock, driver) {
         programming.Disconnect = [this] { calls.push_back("disconnect"); };
-        programming.Reconnect = [this] { calls.push_back("reconnect " + std::to_string(programming.State().DialogEnabled)); };
-        programming.ShowError = [this](const std::string& t, const std::string& c) { calls.push_back("box " + t + " " + c); };
+        programming.Reconnect = [this] {
+            calls.push_back("reconnect " + std::to_string(programming.State().DialogEnabled));
+        };
+        programming.ShowError = [this](const std::string& t, const std::string& c) {
+            calls.push_back("box " + t + " " + c);
+        };
         programming.Finished = [this](TFirmwareEnd e) {
             end = e;
             finished = true;
@@ -340,7 +364,9 @@ TEST(FirmwarePanelLogic, EveryEndEnablesTheDialogAndReconnects) {
         // The time-limit case runs on virtual time.
         TFirmwareProgramming programming(b.dispatcher, c.Silent ? static_cast<IClock&>(fake) : b.clock, b.driver);
         programming.Disconnect = b.programming.Disconnect;
-        programming.Reconnect = [&] { b.calls.push_back("reconnect " + std::to_string(programming.State().DialogEnabled)); };
+        programming.Reconnect = [&] {
+            b.calls.push_back("reconnect " + std::to_string(programming.State().DialogEnabled));
+        };
         programming.ShowError = b.programming.ShowError;
         programming.Finished = b.programming.Finished;
         programming.Changed = [&] {

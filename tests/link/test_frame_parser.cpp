@@ -55,10 +55,12 @@ protected:
             calls.push_back("convreadout:" + std::to_string(r.Channels[0]) + "," + std::to_string(r.Channels[3]) + "," +
                             std::to_string(r.StateBytes[0]) + "," + std::to_string(r.StateBytes[3]));
         };
-        display.ShowRegisterValues = [this](const std::array<uint16_t, 4>& v) { calls.push_back("registers:" + Str(v)); };
+        display.ShowRegisterValues = [this](const std::array<uint16_t, 4>& v) {
+            calls.push_back("registers:" + Str(v));
+        };
         display.ShowConverterSettings = [this](const TConverterSettings& s) {
-            calls.push_back("convsettings:" + std::to_string(s.Preheating) + "," + std::to_string(s.RegulationRange) + "," +
-                            std::to_string(s.TimeConstant) + "," + std::to_string(s.UnitStep) + "," +
+            calls.push_back("convsettings:" + std::to_string(s.Preheating) + "," + std::to_string(s.RegulationRange) +
+                            "," + std::to_string(s.TimeConstant) + "," + std::to_string(s.UnitStep) + "," +
                             std::to_string(s.Level) + "," + std::to_string(s.Fork) + "," + std::to_string(s.HoldTime));
         };
         display.ShowWavelength = [this](double v) {
@@ -80,9 +82,10 @@ protected:
         display.ShowConverterSerial = [this](uint32_t v) { calls.push_back("convserial:" + std::to_string(v)); };
         display.ShowConverterVersion = [this](uint16_t v) { calls.push_back("convver:" + std::to_string(v)); };
         display.ShowBeamReadings = [this](const TBeamReadings& r) {
-            calls.push_back("beam:" + std::to_string(r.A) + "," + std::to_string(r.B) + "," + std::to_string(r.C) + "," +
-                            std::to_string(r.D) + "," + std::to_string(r.PowerX) + "," + std::to_string(r.PowerY) + "," +
-                            std::to_string(r.AverageA) + "," + std::to_string(r.ReadingY));
+            calls.push_back("beam:" + std::to_string(r.A) + "," + std::to_string(r.B) + "," + std::to_string(r.C) +
+                            "," + std::to_string(r.D) + "," + std::to_string(r.PowerX) + "," +
+                            std::to_string(r.PowerY) + "," + std::to_string(r.AverageA) + "," +
+                            std::to_string(r.ReadingY));
         };
         display.UpdateAlignmentChart = [this](const TBeamReadings&) { calls.push_back("alignment"); };
         display.ShowXyzReadings = [this](const std::array<uint16_t, 3>& raw, double, double) {
@@ -100,7 +103,9 @@ protected:
         NewParser();
     }
 
-    void NewParser() { parser = std::make_unique<TFrameParser>(TReceiveContext{state, dispatcher, clock, display, flags, acq}, cancel); }
+    void NewParser() {
+        parser = std::make_unique<TFrameParser>(TReceiveContext{state, dispatcher, clock, display, flags, acq}, cancel);
+    }
 
     void Feed(const Bytes& b) { parser->AnalizujStrumien(b.data(), static_cast<int>(b.size())); }
 
@@ -344,8 +349,9 @@ TEST_F(FrameParserTest, RotaryModeUpdatesTheStartButtonAfterMainFrames) {
 TEST(PhaseChart, KeepsAtMost1002Points) {
     std::vector<TPhasePoint> series;
     auto add = [&](uint16_t first) {
-        AppendPhaseChartPoints(series, {TPhasePoint{first, 0}, TPhasePoint{static_cast<uint16_t>(first + 1), 0},
-                                        TPhasePoint{static_cast<uint16_t>(first + 2), 0}});
+        AppendPhaseChartPoints(series,
+                               {TPhasePoint{first, 0}, TPhasePoint{static_cast<uint16_t>(first + 1), 0},
+                                TPhasePoint{static_cast<uint16_t>(first + 2), 0}});
     };
     for (uint16_t i = 0; i < 400; ++i) {
         add(static_cast<uint16_t>(3 * i));
@@ -561,8 +567,9 @@ TEST_F(FrameParserTest, WavelengthOffsetsAndBeamScale) {
     Feed(Reply(0xAD, 21, {0x00, 0xB4}));
     EXPECT_DOUBLE_EQ(state.BeamScaleX, 18.0);
     EXPECT_DOUBLE_EQ(state.BeamScaleY, 18.0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"wavelength:632.991320", "beamparams:1.0,1.0,-100,100",
-                                               "beamparams:18.0,18.0,-100,100"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"wavelength:632.991320", "beamparams:1.0,1.0,-100,100",
+                                        "beamparams:18.0,18.0,-100,100"}));
 }
 
 TEST_F(FrameParserTest, XyzCalibrationAndTiltWithLimitsAndZeroHalfSpan) {
@@ -619,7 +626,9 @@ TEST_F(FrameParserTest, BeamPositionChannelsTakeOffsetsAndSigns) {
 }
 
 TEST_F(FrameParserTest, BeamAveragingRingWrapsWithinItsSizeAndClampsIt) {
-    auto feed = [&](uint16_t c) { Feed(Reply(0xD5, 1, {0, 0, 0, 0, static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)})); };
+    auto feed = [&](uint16_t c) {
+        Feed(Reply(0xD5, 1, {0, 0, 0, 0, static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)}));
+    };
     SetXyAveraging(4);
     feed(4);
     EXPECT_EQ(state.BeamReadingX, 1);  // (4 + 0 + 0 + 0) / 4
@@ -664,8 +673,8 @@ TEST_F(FrameParserTest, ProcessorVersionSetsTheHeadOptions) {
     struct Case {
         uint16_t v;
         bool beam, xyz;
-    } cases[] = {{0, true, true},        {999, true, true},     {1000, false, false}, {1999, false, false},
-                 {2000, true, false},    {2999, true, false},   {3000, true, true},   {57005, true, true}};
+    } cases[] = {{0, true, true},     {999, true, true},   {1000, false, false}, {1999, false, false},
+                 {2000, true, false}, {2999, true, false}, {3000, true, true},   {57005, true, true}};
     for (auto c : cases) {
         state.ReplyHandedOver = false;
         Feed(Reply(0xD5, 3, {static_cast<uint8_t>(c.v >> 8), static_cast<uint8_t>(c.v)}));
@@ -758,7 +767,9 @@ protected:
             const int kind = static_cast<int>(rng() % 6);
             Bytes f;
             switch (kind) {
-                case 0: f = Reply(0xB0, 5, {static_cast<uint8_t>(rng()), 0xAA, 0xAB, 0xAC, 0, 0, 0, 0, 0, 1, 9, 200}); break;
+                case 0:
+                    f = Reply(0xB0, 5, {static_cast<uint8_t>(rng()), 0xAA, 0xAB, 0xAC, 0, 0, 0, 0, 0, 1, 9, 200});
+                    break;
                 case 1: f = Reply(0xB0, 8, {0xAA, 0xAA, 0xAA}); break;
                 case 2: f = Reply(0xAD, 1, {static_cast<uint8_t>(rng()), 0xAC}); break;
                 case 3: f = Reply(0xD5, 1, {0xF5, 0xDC, 0x0F, 0xE8, static_cast<uint8_t>(rng())}); break;
@@ -768,7 +779,9 @@ protected:
                     f = Block(static_cast<uint8_t>(rng()), rng() % 2 ? 12 : 23, 0x0109, s);
                     break;
                 }
-                default: f = ShortBlock(3, rng() % 2 ? 9 : 13, 0x1001, {static_cast<int32_t>(rng()), 0xAAAA, -1, 0}); break;
+                default:
+                    f = ShortBlock(3, rng() % 2 ? 9 : 13, 0x1001, {static_cast<int32_t>(rng()), 0xAAAA, -1, 0});
+                    break;
             }
             if (crcEvery > 0 && k % crcEvery == crcEvery - 1) {
                 // A damaged reply: its bytes are lost, the next frame is not.
@@ -959,14 +972,16 @@ TEST_F(FrameParserTest, MonitorTracesFollowTheFilters) {
 
     flags.Monitor = true;  // defaults: received, ADC, DSP, SYS on; data off
     feedAll();
-    EXPECT_EQ(log, (std::vector<std::string>{"123456 " + hex(adc), "123456 " + hex(sys), "123456 " + hex(dsp),
-                                             "123456 " + hex(other)}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"123456 " + hex(adc), "123456 " + hex(sys), "123456 " + hex(dsp),
+                                        "123456 " + hex(other)}));
     flags.Sys = false;
     flags.Adc = false;
     flags.Data = true;
     feedAll();
-    EXPECT_EQ(log, (std::vector<std::string>{"123456 " + hex(data), "123456 " + hex(dsp), "123456 " + hex(other),
-                                             hex(block)}));
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{"123456 " + hex(data), "123456 " + hex(dsp), "123456 " + hex(other), hex(block)}));
     flags.Received = false;
     feedAll();
     EXPECT_TRUE(log.empty());
@@ -1018,9 +1033,9 @@ TEST_F(FrameParserTest, ServicePageShowsFramesInTheViewAndDataFramesInTheTermina
     flags.TerminalSaveData = true;
     Feed(table);
     Feed(sys);
-    EXPECT_EQ(calls, (std::vector<std::string>{"view:" + hex(adc), "chartfile:" + hex(adc), "terminal:" + hex(data),
-                                               "terminal:" + hex(table), "terminalfile:" + hex(table),
-                                               "view:" + hex(sys)}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"view:" + hex(adc), "chartfile:" + hex(adc), "terminal:" + hex(data),
+                                        "terminal:" + hex(table), "terminalfile:" + hex(table), "view:" + hex(sys)}));
     // Elsewhere nothing is shown.
     calls.clear();
     acq.ProgramMode = pgPositioning;
@@ -1032,8 +1047,8 @@ TEST_F(FrameParserTest, ServicePageShowsFramesInTheViewAndDataFramesInTheTermina
 // ---- greeting --------------------------------------------------------------------------
 
 Bytes Greeting(uint8_t variant, uint32_t serial) {
-    Bytes g = {0xAA, 'Q', 'M', 'X', 13, 10, 'B', 'o', 'o', 't', 13, 10, 13, 10, 'v', '3', 13, 10,
-               0x00, 0x09, 0x01, 0x02, variant};
+    Bytes g = {0xAA, 'Q', 'M', 'X', 13, 10, 'B',  'o',  'o',  't',  13,     10,
+               13,   10,  'v', '3', 13, 10, 0x00, 0x09, 0x01, 0x02, variant};
     for (int k = 3; k >= 0; --k) g.push_back(static_cast<uint8_t>(serial >> (8 * k)));
     return g;
 }
@@ -1048,8 +1063,9 @@ TEST_F(FrameParserTest, GreetingReadsLinesVariantAndSerialNumber) {
     EXPECT_EQ(state.SerialNumber.load(), 0x12345);
     EXPECT_TRUE(state.WirelessMeteo.load());
     // Bytes outside printable ASCII show as their hexadecimal value.
-    EXPECT_EQ(calls, (std::vector<std::string>{"list:<AA>QMX", "list:Boot", "list:", "list:v3", "wirelesspanel",
-                                               "list:<00><09><01><02><C9>", "serial:74565", "list:74565"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"list:<AA>QMX", "list:Boot", "list:", "list:v3", "wirelesspanel",
+                                        "list:<00><09><01><02><C9>", "serial:74565", "list:74565"}));
     EXPECT_EQ(log, (std::vector<std::string>{"123456 <00><09><01><02><C9>", "123456 00012345"}));
     EXPECT_EQ(parser->SplitState(), 0);
 
@@ -1100,8 +1116,8 @@ TEST_F(FrameParserTest, GreetingSurvivesEverySplitIncludingCrLfAcrossBatches) {
         parser->AnalizujStrumien(g.data() + cut, static_cast<int>(g.size() - cut));
         ASSERT_TRUE(Event(leGreeting)) << "cut " << cut;
         ASSERT_EQ(state.SerialNumber.load(), static_cast<int32_t>(0xDEADC0DE)) << "cut " << cut;
-        ASSERT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("list:", 0) == 0; }),
-                  6)
+        ASSERT_EQ(
+            std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("list:", 0) == 0; }), 6)
             << "cut " << cut;
     }
 }
@@ -1131,8 +1147,8 @@ TEST_F(FrameParserTest, GreetingShowsPrintableTextAndTheUnsignedSerial) {
          {"list:", "list:", "list:", "list:", "list:<0D><0A><00><09><C9>", "list:3735929054"},
          "DEADC0DE"},
         {"text with a tab, DEL and a high byte, serial 0xFFFFFFFF",
-         {'H', 'e', 'a', 'd', '\t', '1', 13, 10, 0x7F, '~', ' ', 13, 10, 0xE9, 13, 10, 13, 10, 'A', 'b', '<', '>', 0xC8,
-          0xFF, 0xFF, 0xFF, 0xFF},
+         {'H', 'e', 'a', 'd', '\t', '1', 13,  10,  0x7F, '~',  ' ',  13,   10,  0xE9,
+          13,  10,  13,  10,  'A',  'b', '<', '>', 0xC8, 0xFF, 0xFF, 0xFF, 0xFF},
          {"list:Head<09>1", "list:<7F>~ ", "list:<E9>", "list:", "list:Ab<><C8>", "list:4294967295"},
          "FFFFFFFF"},
     };

@@ -29,14 +29,13 @@ std::string Hex(const std::vector<uint8_t>& v) { return Hex(v.data(), v.size());
 
 // CRCs of the byte strings as crcmod computes them (tests/link/crc_oracle.py).
 std::vector<int> OracleCrcs(const std::vector<std::vector<uint8_t>>& inputs) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("qmx_crc_oracle_" + std::to_string(::getpid()) + ".txt");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qmx_crc_oracle_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path);
         for (const auto& v : inputs) out << Hex(v) << '\n';
     }
-    const std::string cmd =
-        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/crc_oracle.py < " + path.string();
+    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/crc_oracle.py < " + path.string();
     std::vector<int> result;
     FILE* p = popen(cmd.c_str(), "r");
     if (p) {
@@ -96,8 +95,7 @@ TEST(Crc8, MatchesCrcmodOnRandomFramesAndStrings) {
 
     const std::vector<int> oracle = OracleCrcs(inputs);
     ASSERT_EQ(oracle.size(), inputs.size()) << "the crcmod oracle did not run";
-    for (size_t i = 0; i < frames.size(); ++i)
-        ASSERT_EQ(frames[i].Bytes[7], oracle[i]) << Hex(frames[i].Data(), 8);
+    for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(frames[i].Bytes[7], oracle[i]) << Hex(frames[i].Data(), 8);
     for (size_t i = 0; i < strings.size(); ++i) {
         const auto& v = strings[i];
         ASSERT_EQ(Crc8(v.data(), v.size()), oracle[frames.size() + i]) << Hex(v);
@@ -130,8 +128,8 @@ TEST(CommandFrame, Layout) {
         {0xB0, 0x52, 0, 0, "AAB05200000000"},
         {0xAD, 15, 0x1234, 0xABCD, "AAAD0F1234ABCD"},  // big-endian parameters
         {0xB0, 50, 0x10000, 0x10001, "AAB03200000001"},  // bits above 16 dropped
-        {0xD5, 9, -1, -2, "AAD509FFFFFFFE"},            // negative values as 16-bit two's complement
-        {0x1B0, 0x138, 0, 0, "AAB03800000000"},         // bits above 8 dropped
+        {0xD5, 9, -1, -2, "AAD509FFFFFFFE"},  // negative values as 16-bit two's complement
+        {0x1B0, 0x138, 0, 0, "AAB03800000000"},  // bits above 8 dropped
     };
     for (const auto& c : cases) {
         const TRamkaKomendy f = MakeCommandFrame(c.group, c.command, c.p1, c.p2);

@@ -92,7 +92,7 @@ protected:
     }
     bool AllStopped() {
         return !link->Signal.Running() && !link->Meteo.Running() && !link->Startup.Running() &&
-               !link->Send.SendThreadRunning() && !link->Receive.ReceiveThreadRunning();
+            !link->Send.SendThreadRunning() && !link->Receive.ReceiveThreadRunning();
     }
 
     TScaledClock<20> clock;

@@ -79,7 +79,7 @@ TEST_F(HeadSimulatorTest, ReplyTableAnswersEachCommandWithItsFrame) {
         {0xB0, 100, 0xB0, 100, {0xEF, 0xFF}},
         {0xB0, 110, 0xB0, 110, {0xEF, 0xFF}},
         {0xB0, 255, 0xB0, 255, {0xEF, 0xFF}},
-        {0xB0, 71, 0xB0, 0, {}},   // not in the table: command 0
+        {0xB0, 71, 0xB0, 0, {}},  // not in the table: command 0
         {0xB0, 200, 0xB0, 0, {}},
         {0xAD, 15, 0xAD, 15, {0x25, 0xBA, 0xAE, 0x58}},
         {0xAD, 17, 0xAD, 17, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}},
@@ -140,12 +140,15 @@ TEST_F(HeadSimulatorTest, CommandsSwitchTheStreams) {
         uint8_t streams;
     };
     const Step steps[] = {
-        {50, ssMeasurement},          {52, ssMeasurement | ssVelocity}, {51, ssVelocity},
-        {53, 0},                      {66, ssSample},                   {67, 0},
-        {70, ssMeteo},                {122, 0},                         {121, ssMeteo},
-        {72, 0},                      {88, ssXY},                       {93, ssXY | ssXYZ},
-        {89, ssXYZ},                  {94, 0},                          {174, ssDynamic},
-        {175, 0},                     {50, ssMeasurement},              {60, 0},
+        {50, ssMeasurement}, {52, ssMeasurement | ssVelocity},
+        {51, ssVelocity},    {53, 0},
+        {66, ssSample},      {67, 0},
+        {70, ssMeteo},       {122, 0},
+        {121, ssMeteo},      {72, 0},
+        {88, ssXY},          {93, ssXY | ssXYZ},
+        {89, ssXYZ},         {94, 0},
+        {174, ssDynamic},    {175, 0},
+        {50, ssMeasurement}, {60, 0},
     };
     for (const Step& s : steps) {
         Command(0xB0, s.command);
@@ -430,8 +433,8 @@ TEST(SimulatorCircularity, MatchesFreePascalReference) {
     fs::path dir = fs::temp_directory_path() / ("qmx_circ_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path exe = dir / "circularity";
-    std::string cmd = std::string(QMX_FPC) + " -O1 -v0 -FE" + dir.string() + " -o" + exe.string() + " " +
-                      QMX_TEST_DIR + "/oracle/circularity.pas > " + (dir / "fpc.log").string() + " 2>&1";
+    std::string cmd = std::string(QMX_FPC) + " -O1 -v0 -FE" + dir.string() + " -o" + exe.string() + " " + QMX_TEST_DIR +
+        "/oracle/circularity.pas > " + (dir / "fpc.log").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     auto top = [](int) { return 0; };
     for (int start : {0, 37, 800, -5}) {

@@ -65,13 +65,20 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& end
 
 TEST(MeasurementFileMode, ExtensionChoosesThePageWhateverItsCase) {
     const std::pair<const char*, TMeasurementFileMode> cases[] = {
-        {"/d/a.dt2", TMeasurementFileMode::Positioning}, {"a.dt3", TMeasurementFileMode::Velocity},
-        {"/d/A.DT4", TMeasurementFileMode::Straightness}, {"a.Dt5", TMeasurementFileMode::FlatnessMap},
-        {"a.dt6", TMeasurementFileMode::Squareness},     {"a.dt7", TMeasurementFileMode::Fft},
-        {"a.dt8", TMeasurementFileMode::Parallelism},    {"a.dt10", TMeasurementFileMode::Dynamic},
-        {"a.DT11", TMeasurementFileMode::Rotary},        {"a.dt1", TMeasurementFileMode::None},
-        {"a.dt9", TMeasurementFileMode::None},           {"a.txt", TMeasurementFileMode::None},
-        {"/d.dt4/readme", TMeasurementFileMode::None},   {"", TMeasurementFileMode::None},
+        {"/d/a.dt2", TMeasurementFileMode::Positioning},
+        {"a.dt3", TMeasurementFileMode::Velocity},
+        {"/d/A.DT4", TMeasurementFileMode::Straightness},
+        {"a.Dt5", TMeasurementFileMode::FlatnessMap},
+        {"a.dt6", TMeasurementFileMode::Squareness},
+        {"a.dt7", TMeasurementFileMode::Fft},
+        {"a.dt8", TMeasurementFileMode::Parallelism},
+        {"a.dt10", TMeasurementFileMode::Dynamic},
+        {"a.DT11", TMeasurementFileMode::Rotary},
+        {"a.dt1", TMeasurementFileMode::None},
+        {"a.dt9", TMeasurementFileMode::None},
+        {"a.txt", TMeasurementFileMode::None},
+        {"/d.dt4/readme", TMeasurementFileMode::None},
+        {"", TMeasurementFileMode::None},
     };
     for (const auto& [name, mode] : cases) EXPECT_EQ(MeasurementFileModeOf(name), mode) << name;
 }
@@ -394,8 +401,8 @@ protected:
 const std::vector<std::string> kChain = {"176/56", "176/83", "173/44", "173/46", "213/3",
                                          "173/15", "173/17", "173/18", "173/21", "176/79"};
 const std::vector<std::string> kChainLinesOk = {
-    "InfoNumSerSysOk", "InfoNumWerProgSysOk", "InfoNumSerADCOk", "InfoNumWerADCOk", "InfoNumWerDSPOk",
-    "InfoLambXYOffOk", "InfoXYZKalOk",        "InfoZakrPozSygOk", "InfoXYKalOk",    "InfoKalGlowOk"};
+    "InfoNumSerSysOk", "InfoNumWerProgSysOk", "InfoNumSerADCOk",  "InfoNumWerADCOk", "InfoNumWerDSPOk",
+    "InfoLambXYOffOk", "InfoXYZKalOk",        "InfoZakrPozSygOk", "InfoXYKalOk",     "InfoKalGlowOk"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -406,8 +413,8 @@ TEST_F(StartupTest, RunningHeadReportsItsStepsInOrderReadsTheTablesAndIsReady) {
     Run();
     EXPECT_TRUE(acq.HeadReady);
     EXPECT_EQ(Events("progress:"), (std::vector<std::string>{"50", "70", "85", "100"}));
-    EXPECT_EQ(Events("status:"), (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet",
-                                                           "InfoOdczTabKalSens", "InfoSysOk"}));
+    EXPECT_EQ(Events("status:"),
+              (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens", "InfoSysOk"}));
     EXPECT_EQ(Events("term:"), Concat(Concat({"InfoSysBezLadProg"}, kChainLinesOk), {"InfoKalMetOk", "InfoKalSensOk"}));
     EXPECT_EQ(Requests(), Concat(kChain, {"176/99", "176/97"}));
     EXPECT_TRUE(Events("error:").empty());
@@ -458,10 +465,11 @@ TEST_F(StartupTest, UnansweredVersionSkipsTheChainStillAsks79AndTheHeadIsNotRead
     expected.push_back("176/79");
     EXPECT_EQ(Requests(), expected);
     for (size_t i = 2; i <= 10; ++i) EXPECT_EQ(sent[i].Tick - sent[i - 1].Tick, 2250u) << i;
-    EXPECT_EQ(Events("term:"),
-              (std::vector<std::string>{"InfoSysBezLadProg", "InfoNumSerSysOk", "InfoNumWerProgSysErr", "InfoNumSerADCErr",
-                                        "InfoNumWerADCErr", "InfoNumWerDSPErr", "InfoLambXYOffErr", "InfoXYZKalErr",
-                                        "InfoZakrPozSygErr", "InfoXYKalErr", "InfoKalGlowOk", "ErrBladOdczDanKal"}));
+    EXPECT_EQ(
+        Events("term:"),
+        (std::vector<std::string>{"InfoSysBezLadProg", "InfoNumSerSysOk", "InfoNumWerProgSysErr", "InfoNumSerADCErr",
+                                  "InfoNumWerADCErr", "InfoNumWerDSPErr", "InfoLambXYOffErr", "InfoXYZKalErr",
+                                  "InfoZakrPozSygErr", "InfoXYKalErr", "InfoKalGlowOk", "ErrBladOdczDanKal"}));
     // Answering the last request does not make a half-identified head ready.
     EXPECT_FALSE(acq.HeadReady);
     EXPECT_EQ(Events("error:"), (std::vector<std::string>{"ErrBladOdczDanKal/ErrInfo"}));
@@ -581,8 +589,9 @@ TEST_F(StartupTest, DamagedProgramFileSendsNothingAndShowsTheError) {
         EXPECT_TRUE(wire.empty()) << "nothing reaches the boot loader, not even the load command";
         EXPECT_TRUE(Requests().empty());
         EXPECT_EQ(Events("term:"), (std::vector<std::string>{"InfoLadProgErr(0)"}));
-        EXPECT_EQ(Events("error:"), (std::vector<std::string>{"ErrBrakUszkPlik(" + HexFile("SU0.hex") + ")/ErrInfo",
-                                                              "ErrPolPrzerSysJestWyl/ErrInfo"}));
+        EXPECT_EQ(Events("error:"),
+                  (std::vector<std::string>{"ErrBrakUszkPlik(" + HexFile("SU0.hex") + ")/ErrInfo",
+                                            "ErrPolPrzerSysJestWyl/ErrInfo"}));
         EXPECT_EQ(Events("status:").back(), "InfoSysErr");
         EXPECT_FALSE(acq.HeadReady);
         EXPECT_FALSE(logLines.empty());
@@ -594,8 +603,9 @@ TEST_F(StartupTest, FailedLineEndsTheLoadWithItsLineNumber) {
     WriteFile(HexFile("SU5.hex"), Joined(kProgramLines, "\r\n"));
     port.FailAtWrite = 3;  // "L", line 1, line 2
     Run();
-    EXPECT_EQ(wire, (std::vector<std::string>{"pause", "raw:L", "raw:" + kProgramLines[0], "raw:" + kProgramLines[1],
-                                              "resume"}));
+    EXPECT_EQ(
+        wire,
+        (std::vector<std::string>{"pause", "raw:L", "raw:" + kProgramLines[0], "raw:" + kProgramLines[1], "resume"}));
     EXPECT_EQ(Events("term:"), (std::vector<std::string>{"InfoLadProgErr(2)"}));
     EXPECT_EQ(Events("error:"), (std::vector<std::string>{"ErrBladLadProg/ErrInfo", "ErrPolPrzerSysJestWyl/ErrInfo"}));
     EXPECT_FALSE(acq.HeadReady);
@@ -616,10 +626,12 @@ TEST_F(StartupTest, BootLoaderWithoutProgramNumberIsReconnectedFiveTimesThenGive
     Run();
     EXPECT_EQ(Events("reset").size(), 5u);
     EXPECT_EQ(Events("reconnect").size(), 5u) << "the connect handler's stop request is not for the start-up itself";
-    EXPECT_EQ(Events("intro:"), (std::vector<std::string>{"InfoLaczSys (1)", "InfoLaczSys (2)", "InfoLaczSys (3)",
-                                                          "InfoLaczSys (4)", "ErrPolPrzerSysJestWyl"}));
-    EXPECT_EQ(Events("status:"), (std::vector<std::string>{"InfoLaczSys (1)", "InfoLaczSys (2)", "InfoLaczSys (3)",
-                                                           "InfoLaczSys (4)", "InfoSysErr"}));
+    EXPECT_EQ(Events("intro:"),
+              (std::vector<std::string>{"InfoLaczSys (1)", "InfoLaczSys (2)", "InfoLaczSys (3)", "InfoLaczSys (4)",
+                                        "ErrPolPrzerSysJestWyl"}));
+    EXPECT_EQ(Events("status:"),
+              (std::vector<std::string>{"InfoLaczSys (1)", "InfoLaczSys (2)", "InfoLaczSys (3)", "InfoLaczSys (4)",
+                                        "InfoSysErr"}));
     EXPECT_EQ(Events("error:"), (std::vector<std::string>{"ErrPolPrzerSysJestWyl/ErrInfo"}));
     EXPECT_TRUE(wire.empty());
     EXPECT_TRUE(Requests().empty());
@@ -872,8 +884,8 @@ TEST(StartupWithSimulator, ReportsItsStepsInOrderReadsTheTablesAndSetsHeadReady)
     ASSERT_TRUE(startup.Start());
     ASSERT_TRUE(dispatcher.RunUntil([&] { return !startup.Running(); }, 30000));
     EXPECT_EQ(progress, (std::vector<int>{50, 70, 85, 100}));
-    EXPECT_EQ(status, (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens",
-                                                "InfoSysOk"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"InfoOdczParamKal", "InfoOdczTabKalMet", "InfoOdczTabKalSens", "InfoSysOk"}));
     EXPECT_EQ(terminal, Concat(Concat({"InfoSysBezLadProg"}, kChainLinesOk), {"InfoKalMetOk", "InfoKalSensOk"}));
     EXPECT_TRUE(acq.HeadReady);
     EXPECT_EQ(uint32_t(state.SerialNumber.load()), kSimulatedSerialNumber);
@@ -906,7 +918,9 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         running_ = false;
         loading_ = false;
-        const std::string lines = "\xAA" "QMX50 boot loader\r\nv2.1\r\n\r\n\r\n";
+        const std::string lines =
+            "\xAA"
+            "QMX50 boot loader\r\nv2.1\r\n\r\n\r\n";
         queue_.assign(lines.begin(), lines.end());
         for (uint8_t b : {0x00, 0x01, 0x02, 0x03, 0xB1, 0x00, 0x00, 0x00, 123}) queue_.push_back(b);
     }

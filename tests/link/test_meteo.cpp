@@ -53,16 +53,34 @@ TMeteoTable MakeTable(std::initializer_list<std::pair<int32_t, int32_t>> points)
 // resistance table of a platinum-like sensor (1000 ohm at 0 °C, 3.85 ohm/K);
 // humidity raw/10 %; pressure raw/10 hPa.
 TMeteoTable TemperatureAdc() {
-    return MakeTable({{0, 1000}, {10000, 1040}, {20000, 1080}, {30000, 1120}, {40000, 1160}, {50000, 1200},
-                      {60000, 1240}, {70000, 1280}});
+    return MakeTable({{0, 1000},
+                      {10000, 1040},
+                      {20000, 1080},
+                      {30000, 1120},
+                      {40000, 1160},
+                      {50000, 1200},
+                      {60000, 1240},
+                      {70000, 1280}});
 }
 TMeteoTable SensorTable() {
-    return MakeTable({{9615, -1000}, {10000, 0}, {10385, 1000}, {10770, 2000}, {11155, 3000}, {11540, 4000},
-                      {11925, 5000}, {12310, 6000}});
+    return MakeTable({{9615, -1000},
+                      {10000, 0},
+                      {10385, 1000},
+                      {10770, 2000},
+                      {11155, 3000},
+                      {11540, 4000},
+                      {11925, 5000},
+                      {12310, 6000}});
 }
 TMeteoTable TenthsTable() {
-    return MakeTable({{0, 0}, {10000, 1000}, {20000, 2000}, {30000, 3000}, {40000, 4000}, {50000, 5000},
-                      {60000, 6000}, {70000, 7000}});
+    return MakeTable({{0, 0},
+                      {10000, 1000},
+                      {20000, 2000},
+                      {30000, 3000},
+                      {40000, 4000},
+                      {50000, 5000},
+                      {60000, 6000},
+                      {70000, 7000}});
 }
 void LoadFixtureTables(std::array<TMeteoTable, 6>& adc, std::array<TMeteoTable, 4>& res) {
     for (int k = 0; k < 4; ++k) {
@@ -139,12 +157,18 @@ TEST(TableValue, AgreesWithScipyOnIncreasingTables) {
         // Uneven spacing, falling and rising segments, negative values.
         MakeTable({{-500, 300}, {-20, -40}, {7, 12}, {90, 95}, {1000, -2000}, {1001, 7}, {4000, 4000}, {4100, -3}}),
         // Head words near 16 bits: products beyond 32 bits.
-        MakeTable({{100, 65000}, {9000, 0}, {20000, 65535}, {30000, 100}, {45000, 60000}, {50000, 2}, {60000, 65535},
+        MakeTable({{100, 65000},
+                   {9000, 0},
+                   {20000, 65535},
+                   {30000, 100},
+                   {45000, 60000},
+                   {50000, 2},
+                   {60000, 65535},
                    {65535, 0}}),
     };
-    const std::vector<double> inputs = {-100000, -501, -500, -499.5, -20, 0, 7, 8.25, 89, 90, 999, 1000,
-                                        1000.5, 1001, 2500, 4099, 4100, 4101, 9000, 19999, 45000, 59999.5,
-                                        65535, 65536, 70000, 100000};
+    const std::vector<double> inputs = {-100000, -501,  -500,  -499.5,  -20,   0,     7,     8.25,  89,
+                                        90,      999,   1000,  1000.5,  1001,  2500,  4099,  4100,  4101,
+                                        9000,    19999, 45000, 59999.5, 65535, 65536, 70000, 100000};
     std::ostringstream in;
     in.precision(17);
     for (const auto& t : tables) {
@@ -177,8 +201,7 @@ TEST(TableValue, ResistanceTableScalesPointsAndAgreesWithScipy) {
     in << '\n';
     const auto expected = ParseNumbers(RunOracle("interp_oracle.py", "", in.str()));
     ASSERT_EQ(expected.size(), r.size());
-    for (size_t i = 0; i < r.size(); ++i)
-        EXPECT_NEAR(ResistanceTemperature(t, r[i]), expected[i], 1e-9) << r[i];
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_NEAR(ResistanceTemperature(t, r[i]), expected[i], 1e-9) << r[i];
     EXPECT_NEAR(ResistanceTemperature(t, 1077.0), 20.0, 1e-12);
 }
 
@@ -187,13 +210,13 @@ TEST(TableValue, NonIncreasingSegmentGivesZero) {
     EXPECT_EQ(TableValue(TMeteoTable{}, 5), 0.0);
     EXPECT_EQ(TableValue(TMeteoTable{}, -5), 0.0);
     // First pair falling, input below the second point: that segment is used.
-    const TMeteoTable falling = MakeTable({{20, 0}, {10, 100}, {30, 200}, {40, 300}, {50, 400}, {60, 500},
-                                           {70, 600}, {80, 700}});
+    const TMeteoTable falling =
+        MakeTable({{20, 0}, {10, 100}, {30, 200}, {40, 300}, {50, 400}, {60, 500}, {70, 600}, {80, 700}});
     EXPECT_EQ(TableValue(falling, 5), 0.0);
     EXPECT_DOUBLE_EQ(TableValue(falling, 35), 250.0);  // a later segment still interpolates
     // Last pair equal, input beyond the table.
-    const TMeteoTable flatEnd = MakeTable({{0, 0}, {10, 100}, {20, 200}, {30, 300}, {40, 400}, {50, 500},
-                                           {60, 600}, {60, 700}});
+    const TMeteoTable flatEnd =
+        MakeTable({{0, 0}, {10, 100}, {20, 200}, {30, 300}, {40, 400}, {50, 500}, {60, 600}, {60, 700}});
     EXPECT_EQ(TableValue(flatEnd, 100), 0.0);
     EXPECT_DOUBLE_EQ(TableValue(flatEnd, 45), 450.0);
     // Not a number.
@@ -207,7 +230,7 @@ TEST(MeteoAverager, StartsFromTheDesignValues) {
     TMeteoAverager a;
     EXPECT_EQ(a.Channel(0)[49], 550);
     EXPECT_EQ(a.Channel(3)[0], 550);
-    EXPECT_EQ(a.Channel(4)[0], 950);    // humidity
+    EXPECT_EQ(a.Channel(4)[0], 950);  // humidity
     EXPECT_EQ(a.Channel(5)[0], 11000);  // pressure
 }
 
@@ -219,15 +242,15 @@ TEST(MeteoAverager, StepAboveTheWindowRefillsTheChannel) {
     };
     // Temperatures and humidity: window = position; pressure: 3 x position.
     const Case cases[] = {
-        {0, 550, 561, 10, 561},                 // 11 > 10: refilled
-        {0, 550, 560, 10, 550},                 // (560 + 49·550) / 50 = 550.2
-        {2, 550, 540, 10, 549},                 // (540 + 49·550) / 50 = 549.8
+        {0, 550, 561, 10, 561},  // 11 > 10: refilled
+        {0, 550, 560, 10, 550},  // (560 + 49·550) / 50 = 550.2
+        {2, 550, 540, 10, 549},  // (540 + 49·550) / 50 = 549.8
         {kMeteoHumidity, 950, 961, 10, 961},
         {kMeteoHumidity, 950, 960, 10, 950},
         {kMeteoPressure, 11000, 11031, 10, 11031},  // 31 > 30
         {kMeteoPressure, 11000, 11030, 10, 11000},  // averaged in: 11000.6
         {kMeteoPressure, 11000, 10969, 10, 10969},
-        {kMeteoPressure, 11000, 11001, 0, 11001},   // window 0: any change refills
+        {kMeteoPressure, 11000, 11001, 0, 11001},  // window 0: any change refills
     };
     for (const auto& c : cases) {
         TMeteoAverager a;
@@ -417,7 +440,7 @@ TEST(WirelessSensorClasses, SignalLevelSmoothedAndBatteryBands) {
     EXPECT_EQ(s.Update(1), 1);  // 11 from the previous signal: jump to 1
     EXPECT_EQ(s.Update(0), 1);  // 0.95
     TSignalSmoother t;
-    EXPECT_EQ(t.Update(5), 0);   // 0.25
+    EXPECT_EQ(t.Update(5), 0);  // 0.25
     EXPECT_EQ(t.Update(11), 1);  // 6 from the previous: 0.2375 + 0.55 = 0.7875
     const std::pair<int, int> battery[] = {{0, 0},  {15, 0}, {16, 1}, {18, 1}, {19, 2},
                                            {23, 2}, {24, 3}, {31, 3}, {32, 0}, {255, 0}};
@@ -511,8 +534,8 @@ protected:
     // Processes window work until the set count reaches n and the thread has
     // reset the event.
     bool AwaitSets(size_t n) {
-        return dispatcher->RunUntil(
-            [&] { return applied.size() >= n && !state.LinkEvents[leMeteoData].IsSet(); }, 5000);
+        return dispatcher->RunUntil([&] { return applied.size() >= n && !state.LinkEvents[leMeteoData].IsSet(); },
+                                    5000);
     }
     // Starts the thread and waits until it idles: its start clears the meteo
     // event, so a set sent before then would be lost.
@@ -539,8 +562,8 @@ protected:
     std::vector<TSensorPictures> pictures;
 };
 
-const std::array<int32_t, 6> kStandardSet = {RawForTemperature(20.0), RawForTemperature(20.8),
-                                             RawForTemperature(21.6), 0, 500, 10132};
+const std::array<int32_t, 6> kStandardSet = {
+    RawForTemperature(20.0), RawForTemperature(20.8), RawForTemperature(21.6), 0, 500, 10132};
 
 }  // namespace
 
@@ -704,9 +727,9 @@ TEST_F(MeteoThreadTest, MeteoButtonsSendTheirCommands) {
     reader->MeteoOn();
     reader->MeteoOff();
     const std::vector<std::array<int, 4>> expected = {
-        {kGroupMain, cmd::kMeteoOn, 0, 0},         {kGroupMain, cmd::kWirelessMeteoOff, 0, 0},
-        {kGroupMain, cmd::kMeteoOff, 0, 0},        {kGroupMain, cmd::kWirelessMeteoOn, 0, 0},
-        {kGroupMain, cmd::kMeteoOn, 0, 0},         {kGroupMain, cmd::kWirelessMeteoOff, 0, 0},
+        {kGroupMain, cmd::kMeteoOn, 0, 0},  {kGroupMain, cmd::kWirelessMeteoOff, 0, 0},
+        {kGroupMain, cmd::kMeteoOff, 0, 0}, {kGroupMain, cmd::kWirelessMeteoOn, 0, 0},
+        {kGroupMain, cmd::kMeteoOn, 0, 0},  {kGroupMain, cmd::kWirelessMeteoOff, 0, 0},
         {kGroupMain, cmd::kMeteoOff, 0, 0},
     };
     EXPECT_EQ(frames, expected);

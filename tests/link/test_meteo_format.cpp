@@ -60,18 +60,11 @@ TEST(MeteoFormat, PressureTextPerUnit) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 1013.2, "1013.2 hPa"},
-        {0, 1013.25, "1013.3 hPa"},
-        {0, 999.96, "1000.0 hPa"},
-        {1, 1013.25, "760.00 mmHg"},
-        {1, 1.33322, "1.00 mmHg"},
-        {2, 1013.25, "29.921 inHg"},
-        {3, 1013.25, "--"},
-        {0, kNaN, "--"},
+        {0, 1013.2, "1013.2 hPa"}, {0, 1013.25, "1013.3 hPa"},  {0, 999.96, "1000.0 hPa"}, {1, 1013.25, "760.00 mmHg"},
+        {1, 1.33322, "1.00 mmHg"}, {2, 1013.25, "29.921 inHg"}, {3, 1013.25, "--"},        {0, kNaN, "--"},
         {2, kInf, "--"},
     };
-    for (const auto& tc : cases)
-        EXPECT_EQ(FormatPressure(tc.unit, tc.hPa, Dot()), tc.text) << tc.unit << " " << tc.hPa;
+    for (const auto& tc : cases) EXPECT_EQ(FormatPressure(tc.unit, tc.hPa, Dot()), tc.text) << tc.unit << " " << tc.hPa;
 }
 
 TEST(MeteoFormat, HumidityTextHasNoDecimals) {

@@ -96,7 +96,7 @@ TEST_F(ReceiveThreadTest, FramesSplitAcrossReadsReachTheParsers) {
 
 TEST_F(ReceiveThreadTest, PollsEvery3msAndWaits3msMoreWhenNothingCame) {
     port.Push(Reply(0xB0, 60));  // data
-    port.Push({});               // nothing
+    port.Push({});  // nothing
     port.Push({});
     port.Push(Reply(0xB0, 60));
     ASSERT_TRUE(link.StartReceiveThread());
@@ -132,8 +132,7 @@ TEST(ReceiveThreadOrder, TheBytesReadAreSplitBeforeThePause) {
     TReceiveLink link{state, acquisition, port, clock, dispatcher};
     std::atomic<int> firstPause{-1};  // 1: acknowledged at the first pause after the read
     clock.OnSleep = [&] {
-        if (port.Reads() >= 1 && firstPause.load() < 0)
-            firstPause = state.LinkEvents[leAcknowledge].IsSet() ? 1 : 0;
+        if (port.Reads() >= 1 && firstPause.load() < 0) firstPause = state.LinkEvents[leAcknowledge].IsSet() ? 1 : 0;
     };
     port.Push(Reply(0xB0, 60));
     ASSERT_TRUE(link.StartReceiveThread());

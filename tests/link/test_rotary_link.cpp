@@ -25,7 +25,9 @@ class RotaryLinkTest : public ::testing::Test {
 protected:
     RotaryLinkTest() {
         client.SetState(csConnected);
-        link.ShowStatus = [this](const std::string& key, const std::string& suffix) { statuses.push_back(key + suffix); };
+        link.ShowStatus = [this](const std::string& key, const std::string& suffix) {
+            statuses.push_back(key + suffix);
+        };
         link.ShowCommError = [this](int code) { commErrors.push_back(code); };
     }
     std::vector<std::string> Written() const {
@@ -54,13 +56,11 @@ TEST_F(RotaryLinkTest, TurnCommandsTheTargetPositionOnce) {
         const char* Sent;
     };
     const TCase cases[] = {
-        {70, 3, "A01\r"},   // past the last position
-        {1, -3, "A70\r"},   // below the first
-        {0, 72, "A00\r"},   // a whole turn
-        {71, -72, "A71\r"},
-        {5, 0, "A05\r"},    // one digit is sent with its leading zero
-        {10, -1, "A09\r"},
-        {40, 2, "A42\r"},
+        {70, 3, "A01\r"},  // past the last position
+        {1, -3, "A70\r"},  // below the first
+        {0, 72, "A00\r"},  // a whole turn
+        {71, -72, "A71\r"}, {5, 0, "A05\r"},  // one digit is sent with its leading zero
+        {10, -1, "A09\r"},  {40, 2, "A42\r"},
     };
     int turns = 0;
     for (const auto& c : cases) {
@@ -104,9 +104,9 @@ TEST_F(RotaryLinkTest, StatusLinesSetPositionAndReadiness) {
     struct TCase {
         const char* Line;
         bool ReadyBefore;
-        int Position;        // after the line (starts at 30)
+        int Position;  // after the line (starts at 30)
         bool ReadyAfter;
-        const char* Sent;    // "" nothing
+        const char* Sent;  // "" nothing
     };
     const TCase cases[] = {
         {"01 042", false, 42, true, ""},
@@ -217,9 +217,8 @@ TEST_F(RotaryLinkTest, ConnectionEventsShowTheirStatusAndAskTheTable) {
 
 TEST(RotaryStepsForAngle, FollowsTheAngleInWholeSteps) {
     const std::pair<double, int> cases[] = {
-        {0, 0},         {11000, 0},      {-11000, 0},    {11000.01, 1},  {-11000.01, -1},
-        {22000, 1},     {22000.5, 2},    {-22001, -2},   {44000, 2},     {44000.5, 3},
-        {-44001, -3},   {1e9, 3},        {-1e9, -3},
+        {0, 0},       {11000, 0}, {-11000, 0},  {11000.01, 1}, {-11000.01, -1}, {22000, 1}, {22000.5, 2},
+        {-22001, -2}, {44000, 2}, {44000.5, 3}, {-44001, -3},  {1e9, 3},        {-1e9, -3},
     };
     for (auto [angle, steps] : cases) EXPECT_EQ(RotaryStepsForAngle(angle), steps) << angle;
 }
@@ -231,8 +230,8 @@ TEST_F(RotaryLinkTest, SignalThreadCountsTheTurnAndTheNextFrameAddsIt) {
     // Frames computed on a worker: the turn is counted there, only the
     // write waits for the window thread.
     std::thread signal([&] {
-        values.push_back(link.FollowAngle(12000));   // turns the table +1
-        values.push_back(link.FollowAngle(12500));   // not ready: no further turn
+        values.push_back(link.FollowAngle(12000));  // turns the table +1
+        values.push_back(link.FollowAngle(12500));  // not ready: no further turn
         values.push_back(link.FollowAngle(-500));
     });
     signal.join();

@@ -169,23 +169,33 @@ TEST_F(SendThreadTest, RetriesAndAcknowledgementRules) {
     const auto sentinelAcked = [](const TRamkaKomendy& f) { return f.Command() == 99; };
     const RetryCase cases[] = {
         {"never answered: six writes, waits 100,100,100,100,150,225",
-         [&](const TRamkaKomendy& f, size_t) { return FakePort::Answer{true, sentinelAcked(f) ? 99 : -1}; },
+         [&](const TRamkaKomendy& f, size_t) {
+             return FakePort::Answer{true, sentinelAcked(f) ? 99 : -1};
+         },
          {0, 100, 200, 300, 400, 550},
          775 + 3},
         {"answered at the third write",
-         [&](const TRamkaKomendy& f, size_t n) { return FakePort::Answer{true, n >= 2 ? f.Command() : -1}; },
+         [&](const TRamkaKomendy& f, size_t n) {
+             return FakePort::Answer{true, n >= 2 ? f.Command() : -1};
+         },
          {0, 100, 200},
          200 + 3},
         {"another command's acknowledgement uses the try at once",
-         [&](const TRamkaKomendy& f, size_t n) { return FakePort::Answer{true, n >= 2 ? f.Command() : 0}; },
+         [&](const TRamkaKomendy& f, size_t n) {
+             return FakePort::Answer{true, n >= 2 ? f.Command() : 0};
+         },
          {0, 0, 0},
          3},
         {"only foreign acknowledgements: given up after six writes",
-         [&](const TRamkaKomendy& f, size_t) { return FakePort::Answer{true, sentinelAcked(f) ? 99 : 51}; },
+         [&](const TRamkaKomendy& f, size_t) {
+             return FakePort::Answer{true, sentinelAcked(f) ? 99 : 51};
+         },
          {0, 0, 0, 0, 0, 0},
          3},
         {"failed writes use the tries without waiting",
-         [&](const TRamkaKomendy& f, size_t) { return FakePort::Answer{sentinelAcked(f), sentinelAcked(f) ? 99 : -1}; },
+         [&](const TRamkaKomendy& f, size_t) {
+             return FakePort::Answer{sentinelAcked(f), sentinelAcked(f) ? 99 : -1};
+         },
          {0, 0, 0, 0, 0, 0},
          3},
         {"a failed write uses its try even when an acknowledgement arrives",
@@ -219,22 +229,23 @@ TEST(Acknowledgement, WhichCommandsEndTheWait) {
         int command, p1, p2, lastAck;
         bool acknowledged;
     };
-    const Case cases[] = {
-        {50, 0, 0, 50, true},
-        {50, 0, 0, 0, false},
-        {50, 0, 0, 51, false},
-        {0x82, 0, 0, 0x82, true},
-        {0x82, 97, 0, 97, true},
-        {0x82, 0, 99, 99, true},
-        {0x82, 97 << 8, 0, 97, true},  // any of the four parameter bytes
-        {0x82, 0, 99 << 8, 99, true},
-        {0x82, 97, 0, 99, true},       // either table reply counts once a parameter names a table
-        {0x82, 0, 0, 97, false},       // no table named
-        {0x82, 98, 0, 98, false},
-        {0x82, 97, 0, 98, false},
-        {0x52, 97, 0, 97, false},      // only command 0x82 has the table rule
-        {97, 0, 0, 99, false},
-    };
+    const Case cases[] =
+        {
+            {50, 0, 0, 50, true},
+            {50, 0, 0, 0, false},
+            {50, 0, 0, 51, false},
+            {0x82, 0, 0, 0x82, true},
+            {0x82, 97, 0, 97, true},
+            {0x82, 0, 99, 99, true},
+            {0x82, 97 << 8, 0, 97, true},  // any of the four parameter bytes
+            {0x82, 0, 99 << 8, 99, true},
+            {0x82, 97, 0, 99, true},  // either table reply counts once a parameter names a table
+            {0x82, 0, 0, 97, false},  // no table named
+            {0x82, 98, 0, 98, false},
+            {0x82, 97, 0, 98, false},
+            {0x52, 97, 0, 97, false},  // only command 0x82 has the table rule
+            {97, 0, 0, 99, false},
+        };
     for (const auto& c : cases)
         EXPECT_EQ(AcknowledgesFrame(MakeCommandFrame(0xB0, c.command, c.p1, c.p2), c.lastAck), c.acknowledged)
             << c.command << " " << c.p1 << " " << c.p2 << " ack " << c.lastAck;
@@ -298,8 +309,8 @@ TEST_F(SendThreadTest, FullQueueDropsNewFramesAndNeverOverwritesQueuedOnes) {
     {
         std::lock_guard<std::mutex> lock(traceMutex);
         ASSERT_EQ(drops.size(), 2u);
-        EXPECT_EQ(drops[0], FormatSentFrameTrace(t0, MakeCommandFrame(0xB0, 51, 1, 0)) +
-                                " dropped: send queue full (1)");
+        EXPECT_EQ(drops[0],
+                  FormatSentFrameTrace(t0, MakeCommandFrame(0xB0, 51, 1, 0)) + " dropped: send queue full (1)");
         EXPECT_EQ(drops[0].substr(0, 26), std::to_string(t0) + " AA,B0,33,00,01,00,00,");
         EXPECT_NE(drops[1].find("AA,B0,33,00,02,00,00,"), std::string::npos);
         EXPECT_NE(drops[1].find(" dropped: send queue full (2)"), std::string::npos);
@@ -395,7 +406,7 @@ TEST_F(SendThreadTest, RestartedThreadStartsWithAnEmptyQueue) {
     const uint64_t waits = clock->WaitCount();
     ASSERT_TRUE(link->WyslijRamke(0xB0, 60, 0, 0));
     ASSERT_TRUE(clock->AwaitWaitCount(waits + 1, 5000));  // 60 in flight
-    ASSERT_TRUE(link->WyslijRamke(0xB0, 61, 0, 0));       // still queued at the stop
+    ASSERT_TRUE(link->WyslijRamke(0xB0, 61, 0, 0));  // still queued at the stop
     ASSERT_TRUE(link->StopSendThread());
     ASSERT_TRUE(link->StartSendThread());
     ASSERT_TRUE(link->WyslijRamke(0xB0, 62, 0, 0));
@@ -421,10 +432,9 @@ TEST(SentFrameTrace, Filters) {
     const TSentTraceFlags monitorOff{false, true, true, true, true};
     const TSentTraceFlags sentOff{true, false, true, true, true};
     const Case cases[] = {
-        {all, 0xB0, true},        {all, 0xAD, true},        {all, 0xD5, true},
-        {noSys, 0xB0, false},     {noSys, 0xAD, true},      {noSys, 0xD5, true},
-        {noAdc, 0xAD, false},     {noAdc, 0xB0, true},      {noDsp, 0xD5, false},
-        {groupsOff, 0x42, true},  {groupsOff, 0xB0, false}, {monitorOff, 0xB0, false},
+        {all, 0xB0, true},         {all, 0xAD, true},       {all, 0xD5, true},        {noSys, 0xB0, false},
+        {noSys, 0xAD, true},       {noSys, 0xD5, true},     {noAdc, 0xAD, false},     {noAdc, 0xB0, true},
+        {noDsp, 0xD5, false},      {groupsOff, 0x42, true}, {groupsOff, 0xB0, false}, {monitorOff, 0xB0, false},
         {monitorOff, 0x42, false}, {sentOff, 0xAD, false},  {sentOff, 0x42, false},
     };
     for (const auto& c : cases) EXPECT_EQ(SentFrameTracePasses(c.flags, c.group), c.traced) << int(c.group);
@@ -445,9 +455,9 @@ TEST_F(SendThreadTest, QueuedFramesAreTracedWithTheClocksTick) {
     std::lock_guard<std::mutex> lock(traceMutex);
     const auto ad = MakeCommandFrame(0xAD, 1, 0, 0);
     const auto other = MakeCommandFrame(0x42, 1, 0, 0);
-    EXPECT_EQ(traces, (std::vector<std::string>{"123456 AA,B0,52,00,00,00,00,B7,",
-                                                FormatSentFrameTrace(123456, ad),
-                                                FormatSentFrameTrace(123456, other)}));
+    EXPECT_EQ(traces,
+              (std::vector<std::string>{"123456 AA,B0,52,00,00,00,00,B7,", FormatSentFrameTrace(123456, ad),
+                                        FormatSentFrameTrace(123456, other)}));
     EXPECT_EQ(traces[1].substr(0, 22), "123456 AA,AD,01,00,00,");
 }
 

@@ -99,10 +99,10 @@ TEST(ComputeValue, EveryKindAgreesWithTheOracle) {
     for (const auto& c : cases) {
         const auto& in = c.In;
         input << int(in.Kind) << ' ' << in.FrameCommand << ' ' << in.Count << ' ' << in.Wavelength << ' '
-              << in.OpticsResolution << ' ' << in.OpticsType << ' ' << int(in.SignMinus) << ' '
-              << in.DistanceStartPoint << ' ' << in.WollastonCoeff << ' ' << in.AngularOpticsCoeff << ' '
-              << int(in.RotaryMode) << ' ' << int(in.RotaryCalibrationRunning) << ' ' << in.Geometry.Radius << ' '
-              << in.Geometry.StartAngle << ' ' << int(in.RotaryLinkValid) << ' ' << c.Turns << '\n';
+              << in.OpticsResolution << ' ' << in.OpticsType << ' ' << int(in.SignMinus) << ' ' << in.DistanceStartPoint
+              << ' ' << in.WollastonCoeff << ' ' << in.AngularOpticsCoeff << ' ' << int(in.RotaryMode) << ' '
+              << int(in.RotaryCalibrationRunning) << ' ' << in.Geometry.Radius << ' ' << in.Geometry.StartAngle << ' '
+              << int(in.RotaryLinkValid) << ' ' << c.Turns << '\n';
     }
     const std::string out = RunSignalOracle(input.str());
     std::istringstream lines(out);
@@ -116,7 +116,8 @@ TEST(ComputeValue, EveryKindAgreesWithTheOracle) {
         if (line.rfind("cal ", 0) == 0) {
             ASSERT_FALSE(r.Value.has_value());
             ASSERT_TRUE(r.CalibrationReading.has_value());
-            EXPECT_NEAR(*r.CalibrationReading, std::stod(line.substr(4)), 1e-12 * std::fabs(*r.CalibrationReading) + 1e-15);
+            EXPECT_NEAR(*r.CalibrationReading, std::stod(line.substr(4)),
+                        1e-12 * std::fabs(*r.CalibrationReading) + 1e-15);
             continue;
         }
         ASSERT_TRUE(r.Value.has_value());
@@ -269,26 +270,62 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{.Name = "NotStabilisedBeatsWarning", .Status = 0x0808, .State = 3, .Active = false, .Stop = true},
         TStateCase{.Name = "ZnrHeadOff", .Status = 0x0009, .Znr = true, .State = 2, .Active = false, .Stop = true},
         TStateCase{.Name = "ZnrHeadOn", .Status = 0x1009, .Znr = true, .State = 0, .Active = true, .Stop = false},
-        TStateCase{.Name = "Straightness3DKeepsRunningOnLowLevel", .Status = 0x0101, .Page = pgStraightness,
-                   .StraightnessMethod = 2, .State = 0, .Active = true, .Stop = false},
-        TStateCase{.Name = "OtherStraightnessStops", .Status = 0x0001, .Page = pgStraightness,
-                   .StraightnessMethod = 1, .State = 6, .Active = false, .Stop = true},
-        TStateCase{.Name = "LevelIgnored", .Status = 0x0001, .IgnoreLevel = true, .State = 0, .Active = true,
+        TStateCase{.Name = "Straightness3DKeepsRunningOnLowLevel",
+                   .Status = 0x0101,
+                   .Page = pgStraightness,
+                   .StraightnessMethod = 2,
+                   .State = 0,
+                   .Active = true,
                    .Stop = false},
-        TStateCase{.Name = "OverspeedIgnored", .Status = 0x0109, .IgnoreSpeed = true, .State = 0, .Active = true,
-                   .Stop = false},
-        TStateCase{.Name = "XyzReadoutIgnoresBoth", .Status = 0x0101, .Page = pgReadout, .Xyz = true, .State = 0,
-                   .Active = true, .Stop = false},
-        TStateCase{.Name = "RotaryTableNotConnected", .Status = 0x0009, .RotaryConnected = false, .State = 9,
-                   .Active = true, .Stop = false},
-        TStateCase{.Name = "RotaryLinkLost", .Status = 0x0009, .RotaryMode = true, .RotaryValid = false,
-                   .State = 10, .Active = true, .Stop = false},
-        TStateCase{.Name = "RotaryLinkLostOutsideRotaryMode", .Status = 0x0009, .RotaryValid = false, .State = 0,
-                   .Active = true, .Stop = false},
-        TStateCase{.Name = "HeadNotReady", .Status = 0x0009, .HeadReady = false, .State = 1, .Active = false,
+        TStateCase{.Name = "OtherStraightnessStops",
+                   .Status = 0x0001,
+                   .Page = pgStraightness,
+                   .StraightnessMethod = 1,
+                   .State = 6,
+                   .Active = false,
                    .Stop = true},
-        TStateCase{.Name = "ServicePageOnlyActivates", .Status = 0x0000, .Page = pgService, .State = -1,
-                   .Active = true, .Stop = false}),
+        TStateCase{
+            .Name = "LevelIgnored", .Status = 0x0001, .IgnoreLevel = true, .State = 0, .Active = true, .Stop = false},
+        TStateCase{.Name = "OverspeedIgnored",
+                   .Status = 0x0109,
+                   .IgnoreSpeed = true,
+                   .State = 0,
+                   .Active = true,
+                   .Stop = false},
+        TStateCase{.Name = "XyzReadoutIgnoresBoth",
+                   .Status = 0x0101,
+                   .Page = pgReadout,
+                   .Xyz = true,
+                   .State = 0,
+                   .Active = true,
+                   .Stop = false},
+        TStateCase{.Name = "RotaryTableNotConnected",
+                   .Status = 0x0009,
+                   .RotaryConnected = false,
+                   .State = 9,
+                   .Active = true,
+                   .Stop = false},
+        TStateCase{.Name = "RotaryLinkLost",
+                   .Status = 0x0009,
+                   .RotaryMode = true,
+                   .RotaryValid = false,
+                   .State = 10,
+                   .Active = true,
+                   .Stop = false},
+        TStateCase{.Name = "RotaryLinkLostOutsideRotaryMode",
+                   .Status = 0x0009,
+                   .RotaryValid = false,
+                   .State = 0,
+                   .Active = true,
+                   .Stop = false},
+        TStateCase{
+            .Name = "HeadNotReady", .Status = 0x0009, .HeadReady = false, .State = 1, .Active = false, .Stop = true},
+        TStateCase{.Name = "ServicePageOnlyActivates",
+                   .Status = 0x0000,
+                   .Page = pgService,
+                   .State = -1,
+                   .Active = true,
+                   .Stop = false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- the thread under a stepped clock -----------------------------------------------------
@@ -716,7 +753,7 @@ TEST(SignalThreadFrames, RotaryTableFollowsTheAngleAndTheNextFrameAddsTheStep) {
     rig.Arm();
     // Angle v = -asin(d / r) in arc seconds; want v = 12000 at r = 51 mm.
     const double d = -51.0 * std::sin(12000.0 / 206264.8);  // mm
-    const double count = 1e7 * d;                           // command 21: 0.1 nm a count
+    const double count = 1e7 * d;  // command 21: 0.1 nm a count
     rig.link.ZnrHead = true;
     rig.Frame(21, count, 0x1009);
     rig.dispatcher.ProcessPending();
@@ -746,8 +783,8 @@ TEST(SignalThreadFrames, BeamChannelsAreZeroedAndPublished) {
         rig.link.BeamScaleY = 3.0;
     }
     rig.Frame(5, 0);
-    EXPECT_DOUBLE_EQ(rig.acq.BeamPositionX, 0.25);   // 250 µm
-    EXPECT_DOUBLE_EQ(rig.acq.BeamPositionY, -0.1);   // -100 µm
+    EXPECT_DOUBLE_EQ(rig.acq.BeamPositionX, 0.25);  // 250 µm
+    EXPECT_DOUBLE_EQ(rig.acq.BeamPositionY, -0.1);  // -100 µm
     rig.reader.ZeroSignalChannel(1);
     rig.reader.ZeroSignalChannel(3);
     rig.Frame(5, 0);

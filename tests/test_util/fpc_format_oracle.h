@@ -22,9 +22,8 @@ public:
     TFpcFormatOracle(const std::string& fpc, const std::string& sourceDir) {
         if (fpc.empty()) return;
         const std::string src = sourceDir + "/tests/platform/rtl/fpc/formatoracle.pas";
-        const std::string cmd = Quote(fpc) + " -O1 " + Quote("-FE" + temp_.Path()) + " " +
-                                Quote("-FU" + temp_.Path()) + " " + Quote(src) + " > " +
-                                Quote(temp_.Path() + "build.log") + " 2>&1";
+        const std::string cmd = Quote(fpc) + " -O1 " + Quote("-FE" + temp_.Path()) + " " + Quote("-FU" + temp_.Path()) +
+            " " + Quote(src) + " > " + Quote(temp_.Path() + "build.log") + " 2>&1";
         if (std::system(cmd.c_str()) == 0 && FileExists(temp_.Path() + "formatoracle"))
             exe_ = temp_.Path() + "formatoracle";
     }

@@ -38,8 +38,8 @@ public:
         if (fpc_.empty()) return;
         exe_ = temp_.Path() + "objtext";
         const std::string cmd = fpc_ + " -O1 -v0 " + Quote("-FE" + temp_.Path()) + " " +
-                                Quote(sourceDir + "/tests/platform/components/fpc/objtext.pas") + " > " +
-                                Quote(temp_.Path() + "fpc.log") + " 2>&1";
+            Quote(sourceDir + "/tests/platform/components/fpc/objtext.pas") + " > " + Quote(temp_.Path() + "fpc.log") +
+            " 2>&1";
         compiled_ = std::system(cmd.c_str()) == 0 && FileExists(exe_);
     }
 
@@ -68,14 +68,14 @@ public:
             return results;
         }
         for (const std::string& out : outs) {
-            if (FileExists(out))
-                results.push_back({true, Slurp(out)});
-            else
-                results.push_back({false, Slurp(out + ".err")});
+            if (FileExists(out)) results.push_back({true, Slurp(out)});
+            else results.push_back({false, Slurp(out + ".err")});
         }
         return results;
     }
-    TResult Convert(const std::string& mode, const std::string& input) const { return Convert(mode, std::vector{input})[0]; }
+    TResult Convert(const std::string& mode, const std::string& input) const {
+        return Convert(mode, std::vector{input})[0];
+    }
 
     static std::string Quote(const std::string& s) { return "'" + s + "'"; }
     static std::string Slurp(const std::string& path) {

@@ -19,7 +19,7 @@ using namespace qmx;
 
 namespace {
 
-constexpr TColor kNavy = 0x5A2A10;    // BGR
+constexpr TColor kNavy = 0x5A2A10;  // BGR
 constexpr TColor kSteel = 0xB4A08C;
 constexpr TColor kPaper = 0xF4F4F4;
 constexpr TColor kRed = 0x2020D0;
@@ -159,10 +159,18 @@ int main(int argc, char** argv) {
         const char* caption;
         const char* axis;
     } setUps[] = {
-        {"liniowe_x", "Linear", "X"},     {"liniowe_y", "Linear", "Y"},        {"liniowe_z", "Linear", "Z"},
-        {"katowe_x", "Angular", "X"},     {"katowe_y", "Angular", "Y"},        {"katowe_z", "Angular", "Z"},
-        {"wollaston_x", "Wollaston", "X"}, {"wollaston_z", "Wollaston", "Z"},  {"konfig_1", "Head, horizontal", ""},
-        {"konfig_2", "Head, vertical", ""}, {"GLOWICA", "Head", ""},         {"katowa_przesuniecie", "Angular offset", ""},
+        {"liniowe_x", "Linear", "X"},
+        {"liniowe_y", "Linear", "Y"},
+        {"liniowe_z", "Linear", "Z"},
+        {"katowe_x", "Angular", "X"},
+        {"katowe_y", "Angular", "Y"},
+        {"katowe_z", "Angular", "Z"},
+        {"wollaston_x", "Wollaston", "X"},
+        {"wollaston_z", "Wollaston", "Z"},
+        {"konfig_1", "Head, horizontal", ""},
+        {"konfig_2", "Head, vertical", ""},
+        {"GLOWICA", "Head", ""},
+        {"katowa_przesuniecie", "Angular offset", ""},
     };
     for (const auto& s : setUps) {
         TBitmap b(0, 0, pf24bit);

@@ -49,9 +49,7 @@ TRect NormalizeRect(const TRect& r) {
 
 TSize RectSize(const TRect& r) { return TSize{r.Right - r.Left, r.Bottom - r.Top}; }
 
-bool IsXYInRect(int x, int y, const TRect& r) {
-    return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom;
-}
+bool IsXYInRect(int x, int y, const TRect& r) { return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom; }
 bool IsPointInRect(const TPoint& p, const TRect& r) { return IsXYInRect(p.X, p.Y, r); }
 
 TRect CalcPolygonBounds(std::span<const TPoint> pts) {
@@ -76,14 +74,12 @@ TRect CalcPointsBoundsRect(std::span<const TPoint> pts, int n) {
 }
 
 bool IsBackFace(const TPoint& p0, const TPoint& p1, const TPoint& p2) {
-    const int64_t v = static_cast<int64_t>(p0.X - p1.X) * (p2.Y - p1.Y) -
-                      static_cast<int64_t>(p2.X - p1.X) * (p0.Y - p1.Y);
+    const int64_t v =
+        static_cast<int64_t>(p0.X - p1.X) * (p2.Y - p1.Y) - static_cast<int64_t>(p2.X - p1.X) * (p0.Y - p1.Y);
     return v < 0;
 }
 
-bool IsBackFacePoints(std::span<const TPoint> pts) {
-    return pts.size() >= 3 && IsBackFace(pts[0], pts[1], pts[2]);
-}
+bool IsBackFacePoints(std::span<const TPoint> pts) { return pts.size() >= 3 && IsBackFace(pts[0], pts[1], pts[2]); }
 
 void SplitRGB(TColor c, int& r, int& g, int& b) {
     r = GetRValue(c);
@@ -305,7 +301,7 @@ bool TPlotCanvas::ComputeConvexHull(std::vector<TPoint>& p) {
         const TPoint front = (i == last) ? pivot : p[i + 1];
         const TPoint pi = p[i];
         const int64_t v = static_cast<int64_t>(behind.X - pi.X) * (front.Y - pi.Y) -
-                          static_cast<int64_t>(front.X - pi.X) * (behind.Y - pi.Y);
+            static_cast<int64_t>(front.X - pi.X) * (behind.Y - pi.Y);
         if (v < 0) {
             ++i;
         } else {

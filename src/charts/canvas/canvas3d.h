@@ -53,12 +53,19 @@ enum TCanvasPlane { cpX, cpY, cpZ };
 QMX_ENUM_NAMES(TCanvasPlane, "cpX", "cpY", "cpZ")
 
 enum TGradientDirection {
-    gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter,
-    gdFromTopLeft, gdFromBottomLeft, gdRadial, gdDiagonalUp, gdDiagonalDown
+    gdTopBottom,
+    gdBottomTop,
+    gdLeftRight,
+    gdRightLeft,
+    gdFromCenter,
+    gdFromTopLeft,
+    gdFromBottomLeft,
+    gdRadial,
+    gdDiagonalUp,
+    gdDiagonalDown
 };
-QMX_ENUM_NAMES(TGradientDirection, "gdTopBottom", "gdBottomTop", "gdLeftRight", "gdRightLeft",
-               "gdFromCenter", "gdFromTopLeft", "gdFromBottomLeft", "gdRadial", "gdDiagonalUp",
-               "gdDiagonalDown")
+QMX_ENUM_NAMES(TGradientDirection, "gdTopBottom", "gdBottomTop", "gdLeftRight", "gdRightLeft", "gdFromCenter",
+               "gdFromTopLeft", "gdFromBottomLeft", "gdRadial", "gdDiagonalUp", "gdDiagonalDown")
 
 enum TFontQuality { fqBest, fqNormal, fqDefault };
 QMX_ENUM_NAMES(TFontQuality, "fqBest", "fqNormal", "fqDefault")
@@ -279,8 +286,7 @@ public:
     // ---- drawing ----
     virtual void Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) = 0;
     void ArcByAngles(int l, int t, int r, int b, double startDeg, double endDeg);
-    virtual void DrawDonutSlice(int cx, int cy, int rx, int ry, double a1Rad, double a2Rad,
-                                double holePercent) = 0;
+    virtual void DrawDonutSlice(int cx, int cy, int rx, int ry, double a1Rad, double a2Rad, double holePercent) = 0;
     virtual void Draw(int x, int y, const TGraphic* graphic) = 0;
     virtual void Ellipse(int l, int t, int r, int b) = 0;
     virtual void FillRect(const TRect& r) = 0;
@@ -304,8 +310,8 @@ public:
     void HorizontalLine(int x0, int x1, int y);
     void VerticalLine(int x, int y0, int y1);
     virtual void EraseBackground(const TRect& r) = 0;
-    virtual void FillGradientRect(const TRect& r, TColor start, TColor end, TGradientDirection dir,
-                                  int balance, int radialX, int radialY) = 0;
+    virtual void FillGradientRect(const TRect& r, TColor start, TColor end, TGradientDirection dir, int balance,
+                                  int radialX, int radialY) = 0;
     virtual void Invalidate() = 0;
     void Line(int x0, int y0, int x1, int y1);
     virtual void Polyline(std::span<const TPoint> pts) = 0;
@@ -368,8 +374,8 @@ public:
     virtual void CalcProjectionCenter(int maxDepth, const TRect& chartBounds, const TRect& chartRect) = 0;
     virtual void ShowBuffer(TCanvas* dest, TCanvas* panelCanvas, const TRect& r) = 0;
     virtual bool RedrawFromBuffer() = 0;
-    virtual void DrawArrow(bool filled, const TPoint& from, const TPoint& to, int headWidth, int headHeight,
-                           int z, double bodyWidthPercent) = 0;
+    virtual void DrawArrow(bool filled, const TPoint& from, const TPoint& to, int headWidth, int headHeight, int z,
+                           double bodyWidthPercent) = 0;
     virtual void ClipToCube(const TRect& r, int z0, int z1) = 0;
     virtual void DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
                           int topRadiusPercent) = 0;
@@ -393,8 +399,7 @@ public:
     void LineToXYZ(int x, int y, int z);
     // Pie or donut slice with thickness (angles in radians).
     virtual void DrawPie3D(int cx, int cy, int rx, int ry, int z0, int z1, double startRad, double endRad,
-                           bool darkSides, bool drawEndCaps, int donutPercent, int bevelPercent,
-                           int transparency) = 0;
+                           bool darkSides, bool drawEndCaps, int donutPercent, int bevelPercent, int transparency) = 0;
     virtual void PlaneBetweenDepths(const TPoint& p, const TPoint& q, int z0, int z1) = 0;
     virtual void PlaneAtDepth(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z) = 0;
     virtual void PlaneXYZFloat(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z0,

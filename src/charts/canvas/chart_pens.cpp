@@ -9,6 +9,7 @@
 namespace qmx {
 
 // ---- pens -------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartPen, TPen)
     .Enum("EndStyle", &TChartPen::GetEndStyle, &TChartPen::SetEndStyle)
         .Stored([](const TChartPen& p) { return p.GetEndStyle() != p.DefaultEndStyle(); })
@@ -17,24 +18,33 @@ QMX_BEGIN_CLASS(TChartPen, TPen)
     .Bool("Visible", &TChartPen::GetVisible, &TChartPen::SetVisible)
         .Stored([](const TChartPen& p) { return p.GetVisible() != p.DefaultVisible(); })
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartHiddenPen, TChartPen)
     .Bool("Visible", &TChartPen::GetVisible, &TChartPen::SetVisible)
         .Stored([](const TChartHiddenPen& p) { return p.GetVisible() != p.DefaultVisible(); })
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TDottedGrayPen, TChartPen)
     .Int("Color", &TPen::GetColor, &TPen::SetColor).Default(0x808080).Idents(ColorPropertyType())
     .Enum("Style", &TPen::GetStyle, &TPen::SetStyle).Default(psDot)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TDarkGrayPen, TChartPen)
     .Int("Color", &TPen::GetColor, &TPen::SetColor).Default(0x808080).Idents(ColorPropertyType())
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TWhitePen, TChartPen)
     .Int("Color", &TPen::GetColor, &TPen::SetColor).Default(0xFFFFFF).Idents(ColorPropertyType())
 QMX_END_CLASS()
+// clang-format on
 
 TChartPen::TChartPen(TChangeHandler onChange) {
     if (onChange) OnChange = onChange;
@@ -50,10 +60,30 @@ void TChartPen::Assign(const TPersistent& source) {
     TPen::Assign(source);
 }
 
-void TChartPen::SetEndStyle(TPenEndStyle v) { if (v != endStyle_) { endStyle_ = v; Changed(); } }
-void TChartPen::SetSmallDots(bool v) { if (v != smallDots_) { smallDots_ = v; Changed(); } }
-void TChartPen::SetSmallSpace(int v) { if (v != smallSpace_) { smallSpace_ = v; Changed(); } }
-void TChartPen::SetVisible(bool v) { if (v != visible_) { visible_ = v; Changed(); } }
+void TChartPen::SetEndStyle(TPenEndStyle v) {
+    if (v != endStyle_) {
+        endStyle_ = v;
+        Changed();
+    }
+}
+void TChartPen::SetSmallDots(bool v) {
+    if (v != smallDots_) {
+        smallDots_ = v;
+        Changed();
+    }
+}
+void TChartPen::SetSmallSpace(int v) {
+    if (v != smallSpace_) {
+        smallSpace_ = v;
+        Changed();
+    }
+}
+void TChartPen::SetVisible(bool v) {
+    if (v != visible_) {
+        visible_ = v;
+        Changed();
+    }
+}
 
 TChartHiddenPen::TChartHiddenPen(TChangeHandler onChange) : TChartPen(std::move(onChange)) {
     visible_ = false;
@@ -137,6 +167,7 @@ void TPlotCanvas::SelectPenWithColor(const TPen& pen, TColor color) {
 }
 
 // ---- brushes ------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartBrush, TBrush)
     .Int("BackColor", &TChartBrush::GetBackColor, &TChartBrush::SetBackColor).Default(0x1FFFFFFF)
         .Idents(ColorPropertyType())
@@ -148,6 +179,7 @@ QMX_BEGIN_CLASS(TChartBrush, TBrush)
         .Stored([](const TChartBrush& b) { return b.HasImageGraphic(); })
     .Enum("Style", &TBrush::GetStyle, &TBrush::SetStyle).Default(bsSolid)
 QMX_END_CLASS()
+// clang-format on
 
 TChartBrush::TChartBrush(TChangeHandler onChange) : backColor_(clNone), handler_(std::move(onChange)) {
     SetColor(clDefault);
@@ -192,9 +224,7 @@ TPicture& TChartBrush::GetImage() {
     return *image_;
 }
 
-bool TChartBrush::HasImageGraphic() const {
-    return image_ && image_->GetGraphic() && !image_->GetGraphic()->Empty();
-}
+bool TChartBrush::HasImageGraphic() const { return image_ && image_->GetGraphic() && !image_->GetGraphic()->Empty(); }
 
 void TChartBrush::SetImage(const TPicture* picture) {
     if (picture) GetImage().Assign(*picture);
@@ -255,6 +285,7 @@ void TPlotCanvas::SelectBrushColors(const TChartBrush& brush, TColor fill, TColo
 }
 
 // ---- 3D view options ---------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TView3DOptions, TPersistent)
     .Int("Elevation", &TView3DOptions::GetElevation, &TView3DOptions::SetElevation).Default(345)
     .Int("FontZoom", &TView3DOptions::GetFontZoom, &TView3DOptions::SetFontZoom).Default(100)
@@ -268,6 +299,7 @@ QMX_BEGIN_CLASS(TView3DOptions, TPersistent)
     .Int("Zoom", &TView3DOptions::GetZoom, &TView3DOptions::SetZoom).Default(100)
     .Bool("ZoomText", &TView3DOptions::GetZoomText, &TView3DOptions::SetZoomText).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TView3DOptions::TView3DOptions(std::function<void()> repaint) : Repaint(std::move(repaint)) {}
 
@@ -289,8 +321,18 @@ void TView3DOptions::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
 }
 
-void TView3DOptions::SetElevationF(double v) { if (v != elevation_) { elevation_ = v; Changed(); } }
-void TView3DOptions::SetRotationF(double v) { if (v != rotation_) { rotation_ = v; Changed(); } }
+void TView3DOptions::SetElevationF(double v) {
+    if (v != elevation_) {
+        elevation_ = v;
+        Changed();
+    }
+}
+void TView3DOptions::SetRotationF(double v) {
+    if (v != rotation_) {
+        rotation_ = v;
+        Changed();
+    }
+}
 void TView3DOptions::SetHorizOffsetF(double v) {
     if (v != horizOffset_) {
         horizOffset_ = v;
@@ -312,15 +354,43 @@ void TView3DOptions::SetZoomF(double v) {
         Changed();
     }
 }
-void TView3DOptions::SetFontZoom(int v) { if (v != fontZoom_) { fontZoom_ = v; Changed(); } }
-void TView3DOptions::SetOrthogonal(bool v) { if (v != orthogonal_) { orthogonal_ = v; Changed(); } }
-void TView3DOptions::SetOrthoAngle(int v) { if (v != orthoAngle_) { orthoAngle_ = v; Changed(); } }
+void TView3DOptions::SetFontZoom(int v) {
+    if (v != fontZoom_) {
+        fontZoom_ = v;
+        Changed();
+    }
+}
+void TView3DOptions::SetOrthogonal(bool v) {
+    if (v != orthogonal_) {
+        orthogonal_ = v;
+        Changed();
+    }
+}
+void TView3DOptions::SetOrthoAngle(int v) {
+    if (v != orthoAngle_) {
+        orthoAngle_ = v;
+        Changed();
+    }
+}
 void TView3DOptions::SetPerspective(int v) {
     if (v > 100) v = 100;
-    if (v != perspective_) { perspective_ = v; Changed(); }
+    if (v != perspective_) {
+        perspective_ = v;
+        Changed();
+    }
 }
-void TView3DOptions::SetTilt(int v) { if (v != tilt_) { tilt_ = v; Changed(); } }
-void TView3DOptions::SetZoomText(bool v) { if (v != zoomText_) { zoomText_ = v; Changed(); } }
+void TView3DOptions::SetTilt(int v) {
+    if (v != tilt_) {
+        tilt_ = v;
+        Changed();
+    }
+}
+void TView3DOptions::SetZoomText(bool v) {
+    if (v != zoomText_) {
+        zoomText_ = v;
+        Changed();
+    }
+}
 
 double TView3DOptions::CalcOrthoRatio() const {
     if (!orthogonal_) return 1.0;

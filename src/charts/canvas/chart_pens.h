@@ -166,7 +166,9 @@ public:
     std::function<void()> Repaint;
 
 private:
-    void Changed() { if (Repaint) Repaint(); }
+    void Changed() {
+        if (Repaint) Repaint();
+    }
     double elevation_ = 345.0;
     int fontZoom_ = 100;
     double horizOffset_ = 0;

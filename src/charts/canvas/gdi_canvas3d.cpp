@@ -64,7 +64,9 @@ TColor TPlotCanvas3D::GetBackColor() const {
     // The device keeps no readable background colour; the canvas remembers it.
     return backColor_;
 }
-int TPlotCanvas3D::GetBackMode() const { return canvas_ && canvas_->Device() ? canvas_->Device()->GetBkMode() : backMode_; }
+int TPlotCanvas3D::GetBackMode() const {
+    return canvas_ && canvas_->Device() ? canvas_->Device()->GetBkMode() : backMode_;
+}
 unsigned TPlotCanvas3D::GetTextAlign() const { return canvas_ ? canvas_->GetTextAlign() : 0; }
 void TPlotCanvas3D::SetBackColor(TColor c) {
     backColor_ = ColorToRGB(c);
@@ -74,7 +76,9 @@ void TPlotCanvas3D::SetBackMode(int mode) {
     backMode_ = mode;
     if (canvas_) canvas_->SetBkMode(mode);
 }
-void TPlotCanvas3D::SetTextAlign(unsigned flags) { if (canvas_) canvas_->SetTextAlign(flags); }
+void TPlotCanvas3D::SetTextAlign(unsigned flags) {
+    if (canvas_) canvas_->SetTextAlign(flags);
+}
 TColor TPlotCanvas3D::GetPixel(int x, int y) const { return canvas_ ? canvas_->GetPixel(x, y) : CLR_INVALID; }
 void TPlotCanvas3D::SetPixel(int x, int y, TColor c) { canvas_->SetPixel(x, y, ColorToRGB(c)); }
 
@@ -169,8 +173,8 @@ void TPlotCanvas3D::CalcProjectionCenter(int maxDepth, const TRect&, const TRect
             zoomTexts_ = view3DOptions_->GetZoomText();
             perspective_ = view3DOptions_->GetPerspective() > 0;
             if (perspective_)
-                perspFactor_ = view3DOptions_->GetPerspective() * zoom_ * (1.0 / 150.0) /
-                               std::max(cr.Right - cr.Left, 1);
+                perspFactor_ =
+                    view3DOptions_->GetPerspective() * zoom_ * (1.0 / 150.0) / std::max(cr.Right - cr.Left, 1);
         }
     }
 }
@@ -455,7 +459,9 @@ void TPlotCanvas3D::PieByAngles(const TRect& r, double a1, double a2) {
 
 void TPlotCanvas3D::DrawDonutSlice(int cx, int cy, int rx, int ry, double a1, double a2, double hole) {
     const double irx = hole * rx * 0.01, iry = hole * ry * 0.01;
-    auto po = [&](double a) { return TPoint{RoundHalfEven(std::cos(a) * rx) + cx, cy - RoundHalfEven(std::sin(a) * ry)}; };
+    auto po = [&](double a) {
+        return TPoint{RoundHalfEven(std::cos(a) * rx) + cx, cy - RoundHalfEven(std::sin(a) * ry)};
+    };
     auto pi = [&](double a) {
         return TPoint{RoundHalfEven(std::cos(a) * irx) + cx, cy - RoundHalfEven(std::sin(a) * iry)};
     };
@@ -586,10 +592,10 @@ void TPlotCanvas3D::ClipToCube(const TRect& r, int z0, int z1) {
         ClipToRect(TRect{r.Left + 1, r.Top + 1, r.Right, r.Bottom - 1});
         return;
     }
-    std::vector<TPoint> p = {ProjectToScreen(r.Left, r.Bottom, z0),  ProjectToScreen(r.Left, r.Bottom, z1),
-                             ProjectToScreen(r.Left, r.Top, z1),     ProjectToScreen(r.Right, r.Top, z1),
-                             ProjectToScreen(r.Right, r.Top, z0),    ProjectToScreen(r.Right, r.Bottom, z0),
-                             ProjectToScreen(r.Left, r.Top, z0),     ProjectToScreen(r.Right, r.Bottom, z1)};
+    std::vector<TPoint> p = {ProjectToScreen(r.Left, r.Bottom, z0), ProjectToScreen(r.Left, r.Bottom, z1),
+                             ProjectToScreen(r.Left, r.Top, z1),    ProjectToScreen(r.Right, r.Top, z1),
+                             ProjectToScreen(r.Right, r.Top, z0),   ProjectToScreen(r.Right, r.Bottom, z0),
+                             ProjectToScreen(r.Left, r.Top, z0),    ProjectToScreen(r.Right, r.Bottom, z1)};
     ComputeConvexHull(p);
     ClipToPolygon(p, false);
 }

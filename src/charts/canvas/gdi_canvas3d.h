@@ -55,8 +55,8 @@ public:
     void ClipToEllipse(const TRect& r, bool invert) override;
     void ClipToPolygon(std::span<const TPoint> pts, bool invert) override;
     void EraseBackground(const TRect& r) override { FillRect(r); }
-    void FillGradientRect(const TRect& r, TColor start, TColor end, TGradientDirection dir, int balance,
-                          int radialX, int radialY) override;
+    void FillGradientRect(const TRect& r, TColor start, TColor end, TGradientDirection dir, int balance, int radialX,
+                          int radialY) override;
     void Invalidate() override { dirty_ = true; }
     void Polyline(std::span<const TPoint> pts) override;
     void Polygon(std::span<const TPoint> pts) override;
@@ -70,8 +70,7 @@ public:
     TPoint ProjectXYZFloat(double x, double y, int z) const;
     TPoint ProjectToScreen(int x, int y, int z) override;
     void UnprojectXY(int& x, int& y, int z) override;
-    TRect InitProjection(TCanvas* dest, TView3DOptions* options, TColor backColor, bool is3D,
-                         const TRect& r) override;
+    TRect InitProjection(TCanvas* dest, TView3DOptions* options, TColor backColor, bool is3D, const TRect& r) override;
     void CalcProjectionCenter(int maxDepth, const TRect& chartBounds, const TRect& chartRect) override;
     void SuspendProjection() override;
     void ResumeProjection() override;
@@ -112,8 +111,7 @@ public:
                    bool drawEndCaps, int donutPercent, int bevelPercent, int transparency) override;
     void PlaneBetweenDepths(const TPoint& p, const TPoint& q, int z0, int z1) override;
     void PlaneAtDepth(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z) override;
-    void PlaneXYZFloat(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z0,
-                       int z1) override;
+    void PlaneXYZFloat(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int z0, int z1) override;
     void PolygonXYZ(std::span<const TPoint3D> pts) override;
     void DrawPyramid(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides) override;
     void DrawPyramidFrustum(const TRect& r, int z0, int z1, int topHalfWidth, int topHalfDepth) override;

@@ -8,8 +8,7 @@
 
 namespace qmx {
 
-TResourceFonts::TResourceFonts()
-    : fonts_{{"ZAZORAVIRO", "Elektra", 0}, {"PLOTLEDFONT", "DS-Digital", 0}} {}
+TResourceFonts::TResourceFonts() : fonts_{{"ZAZORAVIRO", "Elektra", 0}, {"PLOTLEDFONT", "DS-Digital", 0}} {}
 
 void TResourceFonts::AddEmbeddedFonts(const TLoadResource& load, const TRegister& reg) {
     hook_ = false;

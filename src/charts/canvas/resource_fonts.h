@@ -19,8 +19,8 @@ class TResourceFonts {
 public:
     struct Entry {
         std::string ResourceName;  // "ZAZORAVIRO", "PLOTLEDFONT"
-        std::string FamilyName;    // "Elektra", "DS-Digital"
-        intptr_t Handle = 0;       // 0 when not registered
+        std::string FamilyName;  // "Elektra", "DS-Digital"
+        intptr_t Handle = 0;  // 0 when not registered
     };
     // Font data of a resource (empty when missing).
     using TLoadResource = std::function<std::vector<uint8_t>(const std::string& name)>;

@@ -20,9 +20,7 @@ constexpr int kConeSides = 16;
 
 // Colour that darkening starts from: the brush colour, or the pattern's
 // gap colour for a hatched brush.
-TColor FaceColor(TPlotCanvas& c) {
-    return c.Brush().GetStyle() == bsSolid ? c.Brush().GetColor() : c.GetBackColor();
-}
+TColor FaceColor(TPlotCanvas& c) { return c.Brush().GetStyle() == bsSolid ? c.Brush().GetColor() : c.GetBackColor(); }
 
 int64_t Cross(const TPoint& a, const TPoint& b, const TPoint& c) {
     // (a - b) x (c - b) in the orientation used by the stored-plane tests.
@@ -53,9 +51,10 @@ void TPlotCanvas3D::DrawCube(int l, int r, int t, int b, int z0, int z1, bool da
     // Left side.
     StorePlane(A, p(l, t, z1), p(l, b, z1), p(l, b, z0));
     {
-        const int64_t v = clear ? 1
-                                : static_cast<int64_t>(plane_.P[3].X - plane_.P[0].X) * (plane_.P[1].Y - plane_.P[0].Y) -
-                                      static_cast<int64_t>(plane_.P[1].X - plane_.P[0].X) * (plane_.P[3].Y - plane_.P[0].Y);
+        const int64_t v = clear
+            ? 1
+            : static_cast<int64_t>(plane_.P[3].X - plane_.P[0].X) * (plane_.P[1].Y - plane_.P[0].Y) -
+                static_cast<int64_t>(plane_.P[1].X - plane_.P[0].X) * (plane_.P[3].Y - plane_.P[0].Y);
         if (v > 0) {
             if (darkSides) SetDarkerBrushColor(face, kSideDarkening);
             DrawStoredPlane();
@@ -78,8 +77,7 @@ void TPlotCanvas3D::DrawCube(int l, int r, int t, int b, int z0, int z1, bool da
     }
 }
 
-void TPlotCanvas3D::DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
-                             int percent) {
+void TPlotCanvas3D::DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides, int percent) {
     const TColor face = FaceColor(*this);
     const int rz = (z1 - z0) / 2, cz = (z0 + z1) / 2;
     int rad, centre, h;
@@ -226,12 +224,16 @@ std::vector<TPoint> CalcArrowPolygon(TCanvas3D& canvas, const TPoint& F, const T
         return canvas.ProjectToScreen(RoundHalfEven(uu * cs + ww * sn), RoundHalfEven(-uu * sn + ww * cs), z);
     };
     const double uT = u(T) - h;
-    return {back(u(F), v + bw), back(u(F), v - bw), back(uT, v - bw), back(uT, v - hw / 2.0),
-            canvas.ProjectToScreen(T.X, T.Y, z), back(uT, v + hw / 2.0), back(uT, v + bw)};
+    return {back(u(F), v + bw),
+            back(u(F), v - bw),
+            back(uT, v - bw),
+            back(uT, v - hw / 2.0),
+            canvas.ProjectToScreen(T.X, T.Y, z),
+            back(uT, v + hw / 2.0),
+            back(uT, v + bw)};
 }
 
-void TPlotCanvas3D::DrawArrow(bool filled, const TPoint& from, const TPoint& to, int hw, int hh, int z,
-                              double bp) {
+void TPlotCanvas3D::DrawArrow(bool filled, const TPoint& from, const TPoint& to, int hw, int hh, int z, double bp) {
     const std::vector<TPoint> p = CalcArrowPolygon(*this, from, to, hw, hh, z, bp);
     if (p.empty()) return;
     if (filled) {
@@ -279,8 +281,7 @@ void TPlotCanvas3D::DrawTriangles(int count, int transparency, const TTriangleSo
 // points lie; the top face (or, when transparent, the bottom face) is drawn
 // alone, so the slice needs no depth buffer.
 void TPlotCanvas3D::DrawPie3D(int cx, int cy, int rx, int ry, int z0, int z1, double startRad, double endRad,
-                              bool darkSides, bool drawEndCaps, int donutPercent, int bevelPercent,
-                              int transparency) {
+                              bool darkSides, bool drawEndCaps, int donutPercent, int bevelPercent, int transparency) {
     const double sDeg = startRad * 180 / std::numbers::pi, eDeg = endRad * 180 / std::numbers::pi;
     // Out-of-range angles would make the whole-degree loops run away.
     if (!std::isfinite(sDeg) || !std::isfinite(eDeg) || std::abs(sDeg) > 1e9 || std::abs(eDeg) > 1e9) return;
@@ -328,8 +329,7 @@ void TPlotCanvas3D::DrawPie3D(int cx, int cy, int rx, int ry, int z0, int z1, do
     if (transparent) {
         // The slice is drawn projected: blend over the projected rectangle.
         const TPoint q[4] = {ProjectToScreen(topR.Left, topR.Top, t), ProjectToScreen(topR.Right, topR.Top, t),
-                             ProjectToScreen(topR.Right, botR.Bottom, t),
-                             ProjectToScreen(topR.Left, botR.Bottom, t)};
+                             ProjectToScreen(topR.Right, botR.Bottom, t), ProjectToScreen(topR.Left, botR.Bottom, t)};
         blend.emplace(*this, CalcPointsBoundsRect(q, 4), transparency);
     }
 

@@ -13,6 +13,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartAxis, TCollectionItem)
     .Bool("Automatic", &TChartAxis::GetAutomatic, &TChartAxis::SetAutomatic).Default(true)
     .Bool("AutomaticMaximum", &TChartAxis::GetAutomaticMaximum, &TChartAxis::SetAutomaticMaximum).Default(true)
@@ -77,12 +78,17 @@ QMX_BEGIN_CLASS(TChartAxis, TCollectionItem)
     .Bool("Visible", &TChartAxis::GetVisible, &TChartAxis::SetVisible)
         .Stored([](const TChartAxis& a) { return a.GetVisible() != !a.IsDepth; })
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartDepthAxis, TChartAxis)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartCustomAxes, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 // ---- free functions --------------------------------------------------------------------
 double NextNiceStep(double x) {
@@ -317,7 +323,7 @@ void TChartAxis::Assign(const TPersistent& source) {
     ticks_->Assign(*o->ticks_);
     ticksInner_->Assign(*o->ticksInner_);
     titleSize_ = o->titleSize_;
-    grid_->Assign(*o->grid_);   // GridCentered with it
+    grid_->Assign(*o->grid_);  // GridCentered with it
     minorTicks_->Assign(*o->minorTicks_);
     minorGrid_->Assign(*o->minorGrid_);
     tickLength_ = o->tickLength_;
@@ -529,10 +535,10 @@ int TChartAxis::FastVertPixelOf(double x) const {
 
 int TChartAxis::LogHorizPixelOf(double x) const {
     if (LnRange == 0) return PixelCenter;
-    if (!(x > 0)) return inverted_ ? PixelEnd : PixelStart;   // also NaN
+    if (!(x > 0)) return inverted_ ? PixelEnd : PixelStart;  // also NaN
     const double l = std::log(x);
-    return SaturatedAdd(PixelStart, SaturatedRound(inverted_ ? ScalePerLnUnit * (LnMaximum - l)
-                                                             : ScalePerLnUnit * (l - LnMinimum)));
+    return SaturatedAdd(
+        PixelStart, SaturatedRound(inverted_ ? ScalePerLnUnit * (LnMaximum - l) : ScalePerLnUnit * (l - LnMinimum)));
 }
 
 int TChartAxis::LogVertPixelOf(double x) const {
@@ -629,9 +635,7 @@ double TChartAxis::ComputeLabelStep(int n) const {
 double TChartAxis::LabelStepForWidth(int width) const {
     int n = 1;
     if (width > 0 && PixelSize > 0) {
-        const double e = labelsSeparation_ <= 0
-                             ? width
-                             : width + std::nearbyint(labelsSeparation_ * 0.01 * width);
+        const double e = labelsSeparation_ <= 0 ? width : width + std::nearbyint(labelsSeparation_ * 0.01 * width);
         n = SaturatedRound(PixelSize / e);
     }
     return ComputeLabelStep(n);
@@ -654,11 +658,11 @@ double TChartAxis::LabelStepForAxis() {
         // The samples are measured in the labels' font, whatever the caller
         // had selected.
         if (TCanvas3D* c = Canvas()) c->SelectFont(LabelsFont());
-        w = std::max({LabelExtentAlong(horizontal_, a), LabelExtentAlong(horizontal_, b),
-                      LabelExtentAlong(horizontal_, m)});
+        w = std::max(
+            {LabelExtentAlong(horizontal_, a), LabelExtentAlong(horizontal_, b), LabelExtentAlong(horizontal_, m)});
         if (increment_ != 0)
-            w = std::max({w, LabelExtentAlong(horizontal_, b - increment_),
-                          LabelExtentAlong(horizontal_, a + increment_)});
+            w = std::max(
+                {w, LabelExtentAlong(horizontal_, b - increment_), LabelExtentAlong(horizontal_, a + increment_)});
     }
     double s = LabelStepForWidth(w);
     if (!labelsAlternate_ && increment_ == 0 && s >= 2) {
@@ -697,12 +701,9 @@ std::vector<double> TChartAxis::LinearLabelValues(double s) const {
         else f -= s;
     };
     double f;
-    if (ShowsDateTime && exactDateTime_ && k >= dtOneDay && k <= dtOneYear)
-        f = RoundDateToStep(k, ScaleMaximum);
-    else if (!roundFirstLabel_ || FloatToStr(ScaleMinimum) == FloatToStr(ScaleMaximum))
-        f = ScaleMaximum;
-    else
-        f = std::trunc(ScaleMaximum / s) * s;
+    if (ShowsDateTime && exactDateTime_ && k >= dtOneDay && k <= dtOneYear) f = RoundDateToStep(k, ScaleMaximum);
+    else if (!roundFirstLabel_ || FloatToStr(ScaleMinimum) == FloatToStr(ScaleMaximum)) f = ScaleMaximum;
+    else f = std::trunc(ScaleMaximum / s) * s;
     for (int i = 0; f > ScaleMaximum && i < kMaxLabels; ++i) stepDown(f);
     if (RangeIsZero || std::fabs(ScaleMaximum - ScaleMinimum) < 1e-10 || FloatToStr(f) == FloatToStr(f - s)) {
         values.push_back(f);
@@ -713,7 +714,7 @@ std::vector<double> TChartAxis::LinearLabelValues(double s) const {
         values.push_back(f);
         const double before = f;
         stepDown(f);
-        if (!(f < before)) break;   // a step lost in the value's precision
+        if (!(f < before)) break;  // a step lost in the value's precision
     }
     return values;
 }

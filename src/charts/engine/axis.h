@@ -46,11 +46,14 @@ enum class TStandardAxis { Bottom, Top, Left, Right, Depth, DepthTop };
 
 // OnDrawLabel: may move a label, change its text (carriage returns break
 // lines) or suppress it.
-using TAxisDrawLabelEvent = TEvent<void(TChartAxis& sender, int& x, int& y, int& z, std::string& text,
-                                        bool& drawLabel)>;
+using TAxisDrawLabelEvent =
+    TEvent<void(TChartAxis& sender, int& x, int& y, int& z, std::string& text, bool& drawLabel)>;
 
 // Raised by the axis setters; the property keeps its value.
-class AxisException : public ChartException { public: using ChartException::ChartException; };
+class AxisException : public ChartException {
+public:
+    using ChartException::ChartException;
+};
 
 // What an axis needs of the chart that owns it.
 class IAxisPanel {

@@ -73,8 +73,8 @@ int TChartAxis::BasePosition(const TRect& r) const {
 int TChartAxis::ShiftByPositionPercent(int p, const TRect& r) const {
     if (positionPercent_ == 0) return p;
     int d = positionUnits_ == muPixels
-                ? SaturatedRound(positionPercent_)
-                : SaturatedRound(positionPercent_ * 0.01 * (horizontal_ ? r.Bottom - r.Top : r.Right - r.Left));
+        ? SaturatedRound(positionPercent_)
+        : SaturatedRound(positionPercent_ * 0.01 * (horizontal_ ? r.Bottom - r.Top : r.Right - r.Left));
     if (otherSide_) d = -d;
     return horizontal_ ? p - d : p + d;
 }
@@ -164,8 +164,8 @@ void TChartAxis::DrawAxisLine(int wall) {
     const int w = axisPen_->GetWidth();
     const int z = DepthPos;
     if (IsDepth) {
-        const int y = otherSide_ ? panel_->WallSizeAtAxis(panel_->StandardAxis(TStandardAxis::Bottom)) + r.Bottom - z
-                                 : r.Top - z;
+        const int y =
+            otherSide_ ? panel_->WallSizeAtAxis(panel_->StandardAxis(TStandardAxis::Bottom)) + r.Bottom - z : r.Top - z;
         c.MoveToXYZ(AxisLinePos, y, PixelStart);
         c.LineToXYZ(AxisLinePos, y, PixelEnd);
         return;
@@ -516,9 +516,7 @@ void TChartAxis::DrawAxisLabel(int x, int y, int angle, const std::string& text,
                 if (IsDepth) y += h2;
             }
             break;
-        default:
-            align = TA_LEFT;
-            break;
+        default: align = TA_LEFT; break;
     }
 
     // 2. Depth, line count and line step.
@@ -693,8 +691,8 @@ void TChartAxis::DrawAtPositions(int labelsAt, int titleAt, int axisAt, bool gri
     Draw(false);
 }
 
-void TChartAxis::DrawDetached(int labelsAt, int titleAt, int axisAt, bool gridVisible, double minimum,
-                              double maximum, double increment, int startAt, int endAt) {
+void TChartAxis::DrawDetached(int labelsAt, int titleAt, int axisAt, bool gridVisible, double minimum, double maximum,
+                              double increment, int startAt, int endAt) {
     struct TSaved {
         TChartAxis& a;
         double minimum, maximum, increment, scaleMinimum, scaleMaximum;

@@ -4,10 +4,12 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TAxisItem, TPlotShape)
     .Str("Text", &TAxisItem::GetText, &TAxisItem::SetText)
     .Float("Value", &TAxisItem::GetValue, &TAxisItem::SetValue)
 QMX_END_CLASS()
+// clang-format on
 
 TAxisItem::TAxisItem(TCustomPlotPanel* panel) : TPlotShape(panel) {
     TransparentDefault = true;

@@ -37,8 +37,8 @@ int TChartAxis::LabelExtentAlong(bool horizontal, double value) {
     const std::string text = LabelText(value);
     int lines = 0;
     const int w = panel_->MultiLineTextWidth(text, lines, IsHtml(items_->LabelFormat()));
-    const bool across = horizontal ? (labelsAngle_ == 90 || labelsAngle_ == 270)
-                                   : (labelsAngle_ == 0 || labelsAngle_ == 180);
+    const bool across =
+        horizontal ? (labelsAngle_ == 90 || labelsAngle_ == 270) : (labelsAngle_ == 0 || labelsAngle_ == 180);
     if (!across) return w;
     TCanvas3D* c = Canvas();
     return c ? c->TextHeight("W") * lines : 0;
@@ -125,10 +125,8 @@ int TChartAxis::WidestLabel() {
     if (!panel_) return 0;
     if (!items_->AutoLabels) return WidestItemLabel();
     switch (EffectiveLabelStyle()) {
-        case talValue:
-            return WidestValueLabel();
-        case talMark:
-            return panel_->WidestMark();
+        case talValue: return WidestValueLabel();
+        case talMark: return panel_->WidestMark();
         case talText: {
             if (!panel_->HasGetAxisLabel()) return panel_->WidestSeriesLabel();
             int widest = 0;
@@ -143,8 +141,7 @@ int TChartAxis::WidestLabel() {
             }
             return widest;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -318,15 +315,12 @@ void TChartAxis::BuildLabels() {
             if (panel_->HasGetNextAxisLabel()) EventLabels(s);
             else DefaultValueLabels(s);
             break;
-        case talMark:
-            SeriesTextLabels(talMark);
-            break;
+        case talMark: SeriesTextLabels(talMark); break;
         case talText:
             if (IsDepth) DepthSlotLabels();
             else SeriesTextLabels(talText);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -17,6 +17,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomAxisPanel, TCustomPlotPanelExtended)
     .Int("Chart3DPercent", &TCustomAxisPanel::GetChart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15)
     .Bool("AxisBehind", &TCustomAxisPanel::GetAxisBehind, &TCustomAxisPanel::SetAxisBehind).Default(true)
@@ -35,6 +36,7 @@ QMX_BEGIN_CLASS(TCustomAxisPanel, TCustomPlotPanelExtended)
         .Stored([](const TCustomAxisPanel& p) { return p.SeriesGroups().Count() > 0; })
     .Obj("TopAxis", &TCustomAxisPanel::TopAxis)
 QMX_END_CLASS()
+// clang-format on
 
 // What the axes ask of their chart. A separate object, so that the panel's
 // own PlotRect and DepthPixels fields keep their names.
@@ -42,9 +44,7 @@ class TCustomAxisPanel::Link : public IAxisPanel {
 public:
     explicit Link(TCustomAxisPanel& p) : p_(p) {}
     void Invalidate() override { p_.Invalidate(); }
-    bool ReadingAxes() const override {
-        return p_.IsLoading() || p_.ComponentState().Contains(csReading);
-    }
+    bool ReadingAxes() const override { return p_.IsLoading() || p_.ComponentState().Contains(csReading); }
     double SeriesExtremeForAxis(const TChartAxis& axis, bool largest) const override {
         return p_.SeriesExtremeForAxis(axis, !largest, axis.GetHorizontal());
     }
@@ -275,9 +275,7 @@ void TCustomAxisPanel::SetChart3DPercent(int v) {
 }
 
 // ---- series list -------------------------------------------------------------------------
-int TCustomAxisPanel::IndexOfSeries(const TChartSeries& s) const {
-    return seriesList_->IndexOf(&s);
-}
+int TCustomAxisPanel::IndexOfSeries(const TChartSeries& s) const { return seriesList_->IndexOf(&s); }
 
 void TCustomAxisPanel::AddSeries(TChartSeries& series) {
     if (IndexOfSeries(series) >= 0) return;
@@ -791,7 +789,8 @@ void TCustomAxisPanel::AssignDepthSlots() {
     if (depth_->GetInverted()) return;
     // The first series of the list lies at the back.
     for (TChartSeries* s : SeriesList())
-        if (s->GetActive() && !IsInternalSeries(*s)) s->ZOrderIndex = ordered ? LastDepthSlot - s->EffectiveZOrder() : 0;
+        if (s->GetActive() && !IsInternalSeries(*s))
+            s->ZOrderIndex = ordered ? LastDepthSlot - s->EffectiveZOrder() : 0;
 }
 
 void TCustomAxisPanel::ComputeDepthSizes() {
@@ -942,11 +941,12 @@ void TCustomAxisPanel::GetChildren(const std::function<void(TComponent*)>& proc,
 void TCustomAxisPanel::DefineProperties(TFiler& filer) {
     TCustomPlotPanelExtended::DefineProperties(filer);
     // Older files kept the paging settings on the chart.
-    filer.DefineProperty("MaxPointsPerPage", [this](TReader& r) { pages_->SetMaxPointsPerPage(r.ReadInteger()); },
-                         nullptr, false);
-    filer.DefineProperty("Page", [this](TReader& r) { pages_->SetCurrent(r.ReadInteger()); }, nullptr, false);
-    filer.DefineProperty("ScaleLastPage", [this](TReader& r) { pages_->SetScaleLastPage(r.ReadBoolean()); },
-                         nullptr, false);
+    filer.DefineProperty(
+        "MaxPointsPerPage", [this](TReader& r) { pages_->SetMaxPointsPerPage(r.ReadInteger()); }, nullptr, false);
+    filer.DefineProperty(
+        "Page", [this](TReader& r) { pages_->SetCurrent(r.ReadInteger()); }, nullptr, false);
+    filer.DefineProperty(
+        "ScaleLastPage", [this](TReader& r) { pages_->SetScaleLastPage(r.ReadBoolean()); }, nullptr, false);
 }
 
 void TCustomAxisPanel::MouseLeave() {

@@ -7,25 +7,33 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartAxisPen, TChartPen)
     .Enum("LineMode", &TChartAxisPen::GetLineMode, &TChartAxisPen::SetLineMode).Default(lmLine)
     .Int("Width", &TPen::GetWidth, &TPen::SetWidth).Default(2)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TTicks, TDarkGrayPen)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TAxisGridPen, TDottedGrayPen)
     .Float("ZPosition", &TAxisGridPen::GetZPosition, &TAxisGridPen::SetZPosition)
         .Stored([](const TAxisGridPen& p) { return p.GetZPosition() != p.DefaultZ(); })
     .Int("DrawEvery", &TAxisGridPen::GetDrawEvery, &TAxisGridPen::SetDrawEvery).Default(1)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartAxisTitle, TPlotShape)
     .Int("Angle", &TChartAxisTitle::GetAngle, &TChartAxisTitle::SetAngle)
         .Stored([](const TChartAxisTitle& t) { return t.GetAngle() != t.DefaultAngle(); })
     .Str("Caption", &TChartAxisTitle::GetCaption, &TChartAxisTitle::SetCaption)
 QMX_END_CLASS()
+// clang-format on
 
 // ---- axis pen -------------------------------------------------------------------------------
 TChartAxisPen::TChartAxisPen(TChangeHandler onChange) : TChartPen(std::move(onChange)) {
@@ -82,7 +90,10 @@ void TAxisGridPen::Assign(const TPersistent& source) {
 void TAxisGridPen::DefineProperties(TFiler& filer) {
     TDottedGrayPen::DefineProperties(filer);
     filer.DefineProperty(
-        "ZZero", [this](TReader& r) { if (r.ReadBoolean()) zPosition_ = 0; },
+        "ZZero",
+        [this](TReader& r) {
+            if (r.ReadBoolean()) zPosition_ = 0;
+        },
         [](TWriter& w) { w.WriteBoolean(true); }, defaultZ_ != 0 && zPosition_ == 0);
 }
 

@@ -82,17 +82,10 @@ void DrawZeroLine(TCustomAxisPanel& chart, TChartSeries& line, const std::functi
 void ApplyAxisFormat(TChartAxis& axis, const TAxisFormatRequest& request) {
     using K = TAxisFormatRequest::TKind;
     switch (request.Kind) {
-        case K::Unchanged:
-            break;
-        case K::Increment:
-            axis.SetIncrement(request.Increment);
-            break;
-        case K::FromRange:
-            ApplyFormatOfRange(axis, request.A, request.B);
-            break;
-        case K::FromOwnRange:
-            ApplyFormatOfRange(axis, AxisShownMinimum(axis), AxisShownMaximum(axis));
-            break;
+        case K::Unchanged: break;
+        case K::Increment: axis.SetIncrement(request.Increment); break;
+        case K::FromRange: ApplyFormatOfRange(axis, request.A, request.B); break;
+        case K::FromOwnRange: ApplyFormatOfRange(axis, AxisShownMinimum(axis), AxisShownMaximum(axis)); break;
     }
 }
 
@@ -103,10 +96,8 @@ void ApplyAxisRange(TChartAxis& axis, const TAxisRangeRequest& request) {
 }
 
 void ApplyAxisFormat(TChartAxis& axis, const TDynamicAxisFormat& request) {
-    if (request.FromRange)
-        ApplyFormatOfRange(axis, request.RangeFrom, request.RangeTo);
-    else
-        axis.SetIncrement(request.Increment);
+    if (request.FromRange) ApplyFormatOfRange(axis, request.RangeFrom, request.RangeTo);
+    else axis.SetIncrement(request.Increment);
 }
 
 void ScaleMainAxes(TCustomAxisPanel& chart, TChartSeries& zeroLine, bool autoMin, bool autoMax, double minY,
@@ -118,10 +109,8 @@ void ScaleMainAxes(TCustomAxisPanel& chart, TChartSeries& zeroLine, bool autoMin
     if (processMessages) processMessages();
     DrawZeroLine(chart, zeroLine, processMessages);
     if (anyPoint) {
-        if (pointNumberAxis)
-            ApplyFormatOfRange(bottom, 0, 0);
-        else
-            ApplyFormatOfRange(bottom, AxisShownMinimum(bottom), AxisShownMaximum(bottom));
+        if (pointNumberAxis) ApplyFormatOfRange(bottom, 0, 0);
+        else ApplyFormatOfRange(bottom, AxisShownMinimum(bottom), AxisShownMaximum(bottom));
         ApplyFormatOfRange(left, AxisShownMinimum(left), AxisShownMaximum(left));
     } else {
         bottom.SetIncrement(1);

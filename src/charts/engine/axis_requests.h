@@ -56,7 +56,6 @@ void ApplyAxisFormat(TChartAxis& axis, const TDynamicAxisFormat& request);
 // points both increments 1. The arguments are those of
 // IPositioningReportView::ScaleMainAxes.
 void ScaleMainAxes(TCustomAxisPanel& chart, TChartSeries& zeroLine, bool autoMin, bool autoMax, double minY,
-                   double maxY, bool anyPoint, bool pointNumberAxis,
-                   const std::function<void()>& processMessages = {});
+                   double maxY, bool anyPoint, bool pointNumberAxis, const std::function<void()>& processMessages = {});
 
 }  // namespace qmx

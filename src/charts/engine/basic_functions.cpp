@@ -9,37 +9,61 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TAddPlotFunction, TPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TManySeriesPlotFunction, TPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TSubtractPlotFunction, TManySeriesPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TMultiplyPlotFunction, TManySeriesPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TDividePlotFunction, TManySeriesPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(THighPlotFunction, TPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TLowPlotFunction, TPlotFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TAveragePlotFunction, TPlotFunction)
     .Bool("IncludeNulls", &TAveragePlotFunction::GetIncludeNulls, &TAveragePlotFunction::SetIncludeNulls)
         .Default(true)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TCustomSortedFunction, TPlotFunction)
     .Bool("IncludeNulls", &TCustomSortedFunction::GetIncludeNulls, &TCustomSortedFunction::SetIncludeNulls)
         .Default(true)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TMedianPlotFunction, TCustomSortedFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TModePlotFunction, TCustomSortedFunction)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPlotFunction, TPlotFunction)
     .Int("NumPoints", &TCustomPlotFunction::GetNumPoints, &TCustomPlotFunction::SetNumPoints)
     .Float("StartX", &TCustomPlotFunction::GetStartX, &TCustomPlotFunction::SetStartX)
     .Event("OnCalculate", &TCustomPlotFunction::OnCalculate)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -299,11 +323,11 @@ void TCustomPlotFunction::AddPoints(TChartSeries*) {
 // ---- gallery -------------------------------------------------------------------------------
 void RegisterBasicFunctionTypes(TChartEngineContext& context) {
     const std::pair<const TFunctionClass*, const char*> types[] = {
-        {&TAddPlotFunction::Class, "Add"},         {&TSubtractPlotFunction::Class, "Subtract"},
+        {&TAddPlotFunction::Class, "Add"},           {&TSubtractPlotFunction::Class, "Subtract"},
         {&TMultiplyPlotFunction::Class, "Multiply"}, {&TDividePlotFunction::Class, "Divide"},
-        {&THighPlotFunction::Class, "High"},       {&TLowPlotFunction::Class, "Low"},
-        {&TAveragePlotFunction::Class, "Average"}, {&TCustomPlotFunction::Class, "y = f(x)"},
-        {&TMedianPlotFunction::Class, "Median"},   {&TModePlotFunction::Class, "Mode"},
+        {&THighPlotFunction::Class, "High"},         {&TLowPlotFunction::Class, "Low"},
+        {&TAveragePlotFunction::Class, "Average"},   {&TCustomPlotFunction::Class, "y = f(x)"},
+        {&TMedianPlotFunction::Class, "Median"},     {&TModePlotFunction::Class, "Mode"},
     };
     for (const auto& [cls, name] : types)
         context.SeriesTypes().RegisterFunctionType(cls, {TChartTextGroup::Functions, name},

@@ -65,9 +65,7 @@ public:
     using TManySeriesPlotFunction::TManySeriesPlotFunction;
     static const TFunctionClass Class;
     const TFunctionClass& FunctionClass() const override { return Class; }
-    double CombineValues(double result, double value) const override {
-        return value == 0 ? result : result / value;
-    }
+    double CombineValues(double result, double value) const override { return value == 0 ? result : result / value; }
 };
 
 // The largest value. Across sources the result starts at 0 and takes the

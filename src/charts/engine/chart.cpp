@@ -11,6 +11,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomChart, TCustomAxisPanel)
     .Obj("BackWall", &TCustomChart::BackWall, &TCustomChart::SetBackWall)
     .Obj("BottomWall", &TCustomChart::BottomWall, &TCustomChart::SetBottomWall)
@@ -32,6 +33,7 @@ QMX_BEGIN_CLASS(TCustomChart, TCustomAxisPanel)
     .Event<TOnGetLegendRect>("OnGetLegendRect", &TCustomChart::OnGetLegendRect)
     .Event<TOnGetLegendText>("OnGetLegendText", &TCustomChart::OnGetLegendText)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomChart::TCustomChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
     : TCustomAxisPanel(owner, library) {
@@ -69,9 +71,7 @@ void TCustomChart::SetColorPaletteIndex(int n) {
 }
 
 // ---- colours -------------------------------------------------------------------------------------
-TColor TCustomChart::GetPanelColor() const {
-    return BackWall().GetTransparent() ? GetColor() : BackWall().GetColor();
-}
+TColor TCustomChart::GetPanelColor() const { return BackWall().GetTransparent() ? GetColor() : BackWall().GetColor(); }
 
 void TCustomChart::SetBackColor(TColor color) {
     BackWall().SetColor(color);
@@ -220,9 +220,7 @@ void TCustomChart::RedrawFacingParts() {
 }
 
 // The legend's default symbol in the canvas' brush colour.
-void TCustomChart::DrawLegendSymbolAt(const TRect& r) {
-    legend_->Symbol().Draw(Canvas3D().Brush().GetColor(), r);
-}
+void TCustomChart::DrawLegendSymbolAt(const TRect& r) { legend_->Symbol().Draw(Canvas3D().Brush().GetColor(), r); }
 
 // ---- texts ---------------------------------------------------------------------------------------
 std::string TCustomChart::LegendTextOf(const TChartSeries& series, int index) const {
@@ -257,7 +255,7 @@ void TCustomChart::SaveAxisScales() {
         const TChartAxis& a = axes[i];
         if (a.IsDepth) continue;
         savedScales_[static_cast<size_t>(i)] = {a.GetAutomatic(), a.GetAutomaticMinimum(), a.GetAutomaticMaximum(),
-                                               a.GetMinimum(), a.GetMaximum()};
+                                                a.GetMinimum(), a.GetMaximum()};
     }
 }
 
@@ -312,7 +310,8 @@ void TCustomChart::ReadBackColor(TReader& reader) {
 
 void TCustomChart::DefineProperties(TFiler& filer) {
     TCustomAxisPanel::DefineProperties(filer);
-    filer.DefineProperty("BackColor", [this](TReader& r) { ReadBackColor(r); }, nullptr, false);
+    filer.DefineProperty(
+        "BackColor", [this](TReader& r) { ReadBackColor(r); }, nullptr, false);
     // Written for every chart without an ancestor, so a chart set to palette
     // 0 (or below) does not load back as the default 13; a descendant form
     // writes it when it differs from its ancestor's.
@@ -385,8 +384,10 @@ void TCustomChart::DoKeyPress(char& key) {
 // ==== end of mouse, zoom and scroll =====================================================================
 
 // ---- TChart ----------------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChart, TCustomChart)
 QMX_END_CLASS()
+// clang-format on
 
 TChart::TChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
     : TCustomChart(owner, library, options) {

@@ -67,24 +67,44 @@ public:
     TChartTitle& SubTitle() const { return *subTitle_; }
     TChartFootTitle& Foot() const { return *foot_; }
     TChartFootTitle& SubFoot() const { return *subFoot_; }
-    void SetTitle(const TChartTitle* v) { if (v) title_->Assign(*v); }
-    void SetSubTitle(const TChartTitle* v) { if (v) subTitle_->Assign(*v); }
-    void SetFoot(const TChartTitle* v) { if (v) foot_->Assign(*v); }
-    void SetSubFoot(const TChartTitle* v) { if (v) subFoot_->Assign(*v); }
+    void SetTitle(const TChartTitle* v) {
+        if (v) title_->Assign(*v);
+    }
+    void SetSubTitle(const TChartTitle* v) {
+        if (v) subTitle_->Assign(*v);
+    }
+    void SetFoot(const TChartTitle* v) {
+        if (v) foot_->Assign(*v);
+    }
+    void SetSubFoot(const TChartTitle* v) {
+        if (v) subFoot_->Assign(*v);
+    }
     TChartWalls& Walls() const { return *walls_; }
     TChartBackWall& BackWall() const { return walls_->Back(); }
     TChartLeftWall& LeftWall() const { return walls_->Left(); }
     TChartBottomWall& BottomWall() const { return walls_->Bottom(); }
     TChartRightWall& RightWall() const { return walls_->Right(); }
-    void SetBackWall(const TChartWall* v) { if (v) BackWall().Assign(*v); }
-    void SetLeftWall(const TChartWall* v) { if (v) LeftWall().Assign(*v); }
-    void SetBottomWall(const TChartWall* v) { if (v) BottomWall().Assign(*v); }
-    void SetRightWall(const TChartWall* v) { if (v) RightWall().Assign(*v); }
+    void SetBackWall(const TChartWall* v) {
+        if (v) BackWall().Assign(*v);
+    }
+    void SetLeftWall(const TChartWall* v) {
+        if (v) LeftWall().Assign(*v);
+    }
+    void SetBottomWall(const TChartWall* v) {
+        if (v) BottomWall().Assign(*v);
+    }
+    void SetRightWall(const TChartWall* v) {
+        if (v) RightWall().Assign(*v);
+    }
     // The back wall's pen.
     TChartPen& Frame() const { return BackWall().Pen(); }
-    void SetFrame(const TChartPen* v) { if (v) Frame().Assign(*v); }
+    void SetFrame(const TChartPen* v) {
+        if (v) Frame().Assign(*v);
+    }
     TChartLegend& Legend() const { return *legend_; }
-    void SetLegend(const TChartLegend* v) { if (v) legend_->Assign(*v); }
+    void SetLegend(const TChartLegend* v) {
+        if (v) legend_->Assign(*v);
+    }
 
     // ---- palette ----
     int GetColorPaletteIndex() const { return colorPaletteIndex_; }
@@ -176,8 +196,8 @@ public:
     void ZoomToScreenRect(const TRect& r) { mouse_->ZoomToScreenRect(r); }
     // The zoom rectangle into axis ranges, zoomed.
     virtual void ApplyZoomRect() { mouse_->ApplyZoomRect(); }
-    void ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB,
-                    double rightA, double rightB) {
+    void ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB, double rightA,
+                    double rightB) {
         mouse_->ZoomValues(topA, topB, bottomA, bottomB, leftA, leftB, rightA, rightB);
     }
     // Undo zoom.

@@ -7,6 +7,9 @@
 
 namespace qmx {
 
-class ChartException : public Exception { public: using Exception::Exception; };
+class ChartException : public Exception {
+public:
+    using Exception::Exception;
+};
 
 }  // namespace qmx

@@ -11,12 +11,14 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotFunction, TComponent)
     .Float("Period", &TPlotFunction::GetPeriod, &TPlotFunction::SetPeriod)
         .Stored([](const TPlotFunction&) { return true; })
     .Enum("PeriodAlign", &TPlotFunction::GetPeriodAlign, &TPlotFunction::SetPeriodAlign).Default(paCenter)
     .Enum("PeriodStyle", &TPlotFunction::GetPeriodStyle, &TPlotFunction::SetPeriodStyle).Default(psNumPoints)
 QMX_END_CLASS()
+// clang-format on
 
 const TFunctionClass TPlotFunction::Class = FunctionClassOf<TPlotFunction>();
 

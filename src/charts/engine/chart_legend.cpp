@@ -12,6 +12,7 @@
 namespace qmx {
 
 // ---- TLegendSymbol -----------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TLegendSymbol, TPersistent)
     .Bool("Continuous", &TLegendSymbol::GetContinuous, &TLegendSymbol::SetContinuous).Default(false)
     .Bool("DefaultPen", &TLegendSymbol::GetDefaultPen, &TLegendSymbol::SetDefaultPen).Default(true)
@@ -26,6 +27,7 @@ QMX_BEGIN_CLASS(TLegendSymbol, TPersistent)
     .Enum("WidthUnits", &TLegendSymbol::GetWidthUnits, &TLegendSymbol::SetWidthUnits).Default(lcsPercent)
     .Event("OnDraw", &TLegendSymbol::OnDraw)
 QMX_END_CLASS()
+// clang-format on
 
 TLegendSymbol::TLegendSymbol(TCustomChartLegend* legend) : legend_(legend) {
     auto changed = [this](TObject&) { Changed(); };
@@ -124,6 +126,7 @@ void TLegendSymbol::Draw(TColor color, const TRect& r) {
 }
 
 // ---- TLegendTitle ------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TLegendTitle, TPlotShape)
     .Enum("Bevel", &TLegendTitle::GetBevel, &TLegendTitle::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TLegendTitle::GetBevelWidth, &TLegendTitle::SetBevelWidth).Default(2)
@@ -147,6 +150,7 @@ QMX_BEGIN_CLASS(TLegendTitle, TPlotShape)
     .Bool("Transparent", &TLegendTitle::GetTransparent, &TLegendTitle::SetTransparent).Default(true)
     .Bool("Visible", &TLegendTitle::GetVisible, &TLegendTitle::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TLegendTitle::TLegendTitle(TCustomPlotPanel* panel) : TPlotShape(panel), text_(std::make_unique<TStringList>()) {
     text_->OnChange = [this](TObject&) { Changed(); };
@@ -251,6 +255,7 @@ void TLegendTitle::DrawText() {
 }
 
 // ---- TLegendItem, TLegendItems -------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TLegendItem, TPersistent)
     .Int("Align", &TLegendItem::GetAlign, &TLegendItem::SetAlign)
     .Int("Left", &TLegendItem::GetLeft)
@@ -258,6 +263,7 @@ QMX_BEGIN_CLASS(TLegendItem, TPersistent)
     .Str("Text", &TLegendItem::GetText, &TLegendItem::SetText)
     .Str("Text2", &TLegendItem::GetText2, &TLegendItem::SetText2)
 QMX_END_CLASS()
+// clang-format on
 
 void TLegendItem::Take(std::string& field, const std::string& v) {
     if (field == v) return;
@@ -289,9 +295,12 @@ void TLegendItems::Clear() {
 }
 
 // ---- TCustomChartLegend: settings ----------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TCustomChartLegend, TPlotCustomShapePosition)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartLegend, TCustomChartLegend)
     .Enum("Alignment", &TChartLegend::GetAlignment, &TChartLegend::SetAlignment).Default(laRight)
     .Enum("Bevel", &TChartLegend::GetBevel, &TChartLegend::SetBevel).Default(bvNone)
@@ -344,6 +353,7 @@ QMX_BEGIN_CLASS(TChartLegend, TCustomChartLegend)
     .Int("VertSpacing", &TChartLegend::GetVertSpacing, &TChartLegend::SetVertSpacing).Default(0)
     .Bool("Visible", &TChartLegend::GetVisible, &TChartLegend::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomChartLegend::TCustomChartLegend(TCustomAxisPanel* chart, ILegendChart* extras)
     : TPlotCustomShapePosition(chart), chart_(chart), extras_(extras), items_(this) {

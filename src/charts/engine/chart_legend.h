@@ -43,7 +43,10 @@ enum TLegendSymbolSize : uint8_t { lcsPercent, lcsPixels };
 QMX_ENUM_NAMES(TLegendSymbolSize, "lcsPercent", "lcsPixels")
 
 // Raised by a refused legend setting.
-class LegendException : public Exception { public: using Exception::Exception; };
+class LegendException : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // What the legend needs of the chart beyond the axis panel; TCustomChart
 // implements it.

@@ -16,7 +16,6 @@ namespace qmx {
 
 namespace {
 
-
 bool Shows(const TPlotShadow* s) { return s && s->GetVisible(); }
 
 TRect Offset(const TRect& r, int dx, int dy) { return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }

@@ -203,10 +203,10 @@ bool TChartMouse::FireClickEvents(const TClickedPart& part, TMouseButton button,
         case cpFoot:
         case cpSubTitle:
         case cpSubFoot: {
-            TChartTitle& t = part.Part == cpTitle      ? c.Title()
-                             : part.Part == cpSubTitle ? c.SubTitle()
-                             : part.Part == cpFoot     ? static_cast<TChartTitle&>(c.Foot())
-                                                       : static_cast<TChartTitle&>(c.SubFoot());
+            TChartTitle& t = part.Part == cpTitle ? c.Title()
+                : part.Part == cpSubTitle         ? c.SubTitle()
+                : part.Part == cpFoot             ? static_cast<TChartTitle&>(c.Foot())
+                                                  : static_cast<TChartTitle&>(c.SubFoot());
             if (c.OnClickTitle) {
                 c.StopMouse = true;
                 c.OnClickTitle(c, t, button, shift, x, y);

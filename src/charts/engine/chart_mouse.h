@@ -98,8 +98,8 @@ public:
     void ApplyZoomRect();
     // Two values per axis, top, bottom, left, right; animated when the zoom
     // says so. The axes the zoom direction leaves out keep their ranges.
-    void ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB,
-                    double rightA, double rightB);
+    void ZoomValues(double topA, double topB, double bottomA, double bottomB, double leftA, double leftB, double rightA,
+                    double rightB);
     // One step back in the history, else the scales saved before the first
     // zoom or scroll; then the panel's undo notification.
     void UndoZoom();

@@ -6,12 +6,14 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartPage, TPersistent)
     .Bool("AutoScale", &TChartPage::GetAutoScale, &TChartPage::SetAutoScale).Default(false)
     .Int("Current", &TChartPage::GetCurrent, &TChartPage::SetCurrent).Default(1)
     .Int("MaxPointsPerPage", &TChartPage::GetMaxPointsPerPage, &TChartPage::SetMaxPointsPerPage).Default(0)
     .Bool("ScaleLastPage", &TChartPage::GetScaleLastPage, &TChartPage::SetScaleLastPage).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TChartPage::TChartPage(TCustomAxisPanel* chart) : chart_(chart) {}
 

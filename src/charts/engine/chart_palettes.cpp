@@ -22,14 +22,12 @@ constexpr TColor kPastels[] = {0xFFFFCC, 0xCCFFFF, 0xFFCCCC, 0xCCCC00, 0xCCCCCC,
 constexpr TColor kSolid[] = {0xFF0000, 0x0000FF, 0x00FF00, 0x00CCFF, 0x404040, 0x00FFFF, 0xC000FF, 0xFFFFFF};
 constexpr TColor kClassic[] = {0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF,
                                0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080};
-constexpr TColor kWeb[] = {0x00A5FF, 0xCE0000, 0x00CE00, 0x40FFFF, 0xFFFF40,
-                           0xFF40FF, 0x0040FF, 0xA58080, 0x408080};
+constexpr TColor kWeb[] = {0x00A5FF, 0xCE0000, 0x00CE00, 0x40FFFF, 0xFFFF40, 0xFF40FF, 0x0040FF, 0xA58080, 0x408080};
 constexpr TColor kModern[] = {0x6699FF, 0x6666FF, 0xFFCC99, 0x669966, 0x99CCCC, 0xCC6699, 0x6666CC,
                               0x99CCFF, 0xFF6699, 0xCCCCCC, 0xCCFF66, 0xFF9966, 0x996699, 0xFFCCCC};
-constexpr TColor kRainbow[] = {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF,
-                               0x00CBFF, 0x00F7FF, 0x08F4E3, 0x11E7C3, 0x1BDAA3, 0x25CD83, 0x2EC063,
-                               0x38B342, 0x42A622, 0x4B9A02, 0x6A870C, 0x8A751A, 0xAA6328, 0xCB5036,
-                               0xEB3E44, 0xFF2A61, 0xFF1596, 0xFF00CC};
+constexpr TColor kRainbow[] = {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF, 0x00CBFF, 0x00F7FF,
+                               0x08F4E3, 0x11E7C3, 0x1BDAA3, 0x25CD83, 0x2EC063, 0x38B342, 0x42A622, 0x4B9A02, 0x6A870C,
+                               0x8A751A, 0xAA6328, 0xCB5036, 0xEB3E44, 0xFF2A61, 0xFF1596, 0xFF00CC};
 constexpr TColor kWinXP[] = {0xFE9B82, 0x24D1FC, 0x0DBC7C, 0x2F85FD, 0xFCFEFD, 0x214EE2, 0xD63829,
                              0x0094B7, 0x00865A, 0x0046D2, 0xFAE5D3, 0xD8D8D8, 0x7B715F};
 constexpr TColor kMacOS[] = {0xFFFFFF, 0x05F3FC, 0x0264FF, 0x0608DD, 0x8408F2, 0xA50046, 0xD40000, 0xEAAB02,
@@ -46,13 +44,13 @@ constexpr TColor kBlackIsBack[] = {0x5AE6C8, 0xDC965A, 0x285AE6, 0x0FA0E6};
 
 // Palettes 1 to 16.
 constexpr std::array<std::span<const TColor>, kPaletteCount> kTables = {
-    kExcel, kVictorian, kPastels, kSolid, kClassic, kWeb, kModern, kRainbow,
-    kWinXP, kMacOS, kWinVista, kGrayScale, kOpera, kWarm, kCool, kBlackIsBack};
+    kExcel, kVictorian, kPastels,  kSolid,     kClassic, kWeb,  kModern, kRainbow,
+    kWinXP, kMacOS,     kWinVista, kGrayScale, kOpera,   kWarm, kCool,   kBlackIsBack};
 
 // Palettes 0 to 16, library text keys.
 constexpr std::array<const char*, kPaletteCount + 1> kNames = {
-    "VavIdudu", "Excel", "Victorian", "Pastels", "Solid", "Classic", "Web", "Modern", "Rainbow",
-    "Win. XP", "Mac OS", "Win. Vista", "Gray scale", "Opera", "Warm", "Cool", "BlackIsBack"};
+    "VavIdudu", "Excel",  "Victorian",  "Pastels",    "Solid", "Classic", "Web",  "Modern",     "Rainbow",
+    "Win. XP",  "Mac OS", "Win. Vista", "Gray scale", "Opera", "Warm",    "Cool", "BlackIsBack"};
 
 constexpr const char* kDefaultName = "Default";
 

@@ -13,8 +13,10 @@ constexpr TColor kFootRed = 0x0000FF;
 }  // namespace
 
 // ---- TPlotCustomShapePosition ----------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotCustomShapePosition, TPlotCustomShape)
 QMX_END_CLASS()
+// clang-format on
 
 void TPlotCustomShapePosition::SetCustomPosition(bool v) {
     if (parent_) parent_->ChangeBooleanField(customPosition_, v);
@@ -45,6 +47,7 @@ void TPlotCustomShapePosition::Assign(const TPersistent& source) {
 // Left and Top are written only for a title at a custom position: reading
 // either switches the title to it, so writing them always would pin every
 // title of a saved form where it was last drawn.
+// clang-format off
 QMX_BEGIN_CLASS(TChartTitle, TPlotCustomShapePosition)
     .Bool("AdjustFrame", &TChartTitle::GetAdjustFrame, &TChartTitle::SetAdjustFrame).Default(true)
     .Enum("Alignment", &TChartTitle::GetAlignment, &TChartTitle::SetAlignment).Default(taCenter)
@@ -76,6 +79,7 @@ QMX_BEGIN_CLASS(TChartTitle, TPlotCustomShapePosition)
     .Int("VertMargin", &TChartTitle::GetVertMargin, &TChartTitle::SetVertMargin).Default(5)
     .Bool("Visible", &TChartTitle::GetVisible, &TChartTitle::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TChartTitle::TChartTitle(TCustomChart* chart) : TChartTitle(chart, true) {}
 
@@ -202,8 +206,10 @@ void TChartTitle::DrawTitle() {
 }
 
 // ---- TChartFootTitle ---------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartFootTitle, TChartTitle)
 QMX_END_CLASS()
+// clang-format on
 
 TChartFootTitle::TChartFootTitle(TCustomChart* chart) : TChartTitle(chart, false) {
     Font().SetColor(kFootRed);

@@ -16,8 +16,10 @@ constexpr TColor kLeftWallColor = 0x80FFFF;
 }  // namespace
 
 // ---- TCustomChartWall --------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TCustomChartWall, TPlotCustomShape)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomChartWall::TCustomChartWall(TCustomChart* chart) : TPlotCustomShape(chart), chart_(chart) {
     // The wall colour is stored apart from the shape's until it is set.
@@ -51,6 +53,7 @@ void TCustomChartWall::Assign(const TPersistent& source) {
 }
 
 // ---- TChartWall ------------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartWall, TCustomChartWall)
     .Bool("AutoHide", &TChartWall::GetAutoHide, &TChartWall::SetAutoHide).Default(false)
     .Obj("Brush", &TChartWall::Brush, &TChartWall::SetBrush)
@@ -68,6 +71,7 @@ QMX_BEGIN_CLASS(TChartWall, TCustomChartWall)
         .Stored([](const TChartWall& w) { return w.GetTransparent() != w.TransparentDefault; })
     .Bool("Visible", &TChartWall::GetVisible, &TChartWall::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TChartWall::TChartWall(TCustomChart* chart) : TCustomChartWall(chart) {}
 
@@ -78,8 +82,7 @@ bool TChartWall::DarkSides() const {
 void TChartWall::CalcVerticalRange(int& top, int& bottom) const {
     const TRect& r = chart_->PlotRect;
     bottom = r.Bottom + chart_->WallSizeAtAxis(chart_->BottomAxis());
-    if (GetEndPosition() != 100)
-        bottom -= RoundHalfEven((100 - GetEndPosition()) * (bottom - r.Top) * 0.01);
+    if (GetEndPosition() != 100) bottom -= RoundHalfEven((100 - GetEndPosition()) * (bottom - r.Top) * 0.01);
     top = r.Top;
     if (GetStartPosition() != 0) top = r.Top + RoundHalfEven(GetStartPosition() * (r.Bottom - r.Top) * 0.01);
 }
@@ -109,6 +112,7 @@ void TChartWall::EndTransparency(std::unique_ptr<TBlendGuard> blend) const {
 bool TChartWall::ShowsInFront() const { return chart_->GetView3DWalls() && GetVisible() && !GetAutoHide(); }
 
 // ---- the four walls ------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartBackWall, TChartWall)
     .Obj("Emboss", &TChartBackWall::GetEmboss, &TChartBackWall::SetEmboss)
         .Stored([](const TChartBackWall& s) { return s.GetEmboss() != nullptr; })
@@ -117,6 +121,7 @@ QMX_BEGIN_CLASS(TChartBackWall, TChartWall)
     .Obj("Shadow", &TChartBackWall::GetShadow, &TChartBackWall::SetShadow)
         .Stored([](const TChartBackWall& s) { return s.GetShadow() != nullptr; })
 QMX_END_CLASS()
+// clang-format on
 
 TChartBackWall::TChartBackWall(TCustomChart* chart) : TChartWall(chart) {
     DefaultColor = kSilver;
@@ -127,31 +132,37 @@ TChartBackWall::TChartBackWall(TCustomChart* chart) : TChartWall(chart) {
     if (TPlotEmboss* e = GetEmboss()) e->SetDefaults(false, kGray, e->GetSize());
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartLeftWall, TChartWall)
     .Obj("Picture", &TChartLeftWall::GetPicture, &TChartLeftWall::SetPicture)
         .Stored([](const TChartLeftWall& s) { return s.HasPicture(); })
 QMX_END_CLASS()
+// clang-format on
 
 TChartLeftWall::TChartLeftWall(TCustomChart* chart) : TChartWall(chart) {
     DefaultColor = kLeftWallColor;
     TPlotCustomShape::SetColor(kLeftWallColor);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartBottomWall, TChartWall)
     .Obj("Picture", &TChartBottomWall::GetPicture, &TChartBottomWall::SetPicture)
         .Stored([](const TChartBottomWall& s) { return s.HasPicture(); })
 QMX_END_CLASS()
+// clang-format on
 
 TChartBottomWall::TChartBottomWall(TCustomChart* chart) : TChartWall(chart) {
     DefaultColor = kWhite;
     TPlotCustomShape::SetColor(kWhite);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartRightWall, TChartWall)
     .Obj("Picture", &TChartRightWall::GetPicture, &TChartRightWall::SetPicture)
         .Stored([](const TChartRightWall& s) { return s.HasPicture(); })
     .Bool("Visible", &TChartRightWall::GetVisible, &TChartRightWall::SetVisible).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TChartRightWall::TChartRightWall(TCustomChart* chart) : TChartWall(chart) {
     DefaultColor = kSilver;
@@ -160,8 +171,10 @@ TChartRightWall::TChartRightWall(TCustomChart* chart) : TChartWall(chart) {
 }
 
 // ---- TChartWalls ---------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartWalls, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 TChartWalls::TChartWalls(TCustomChart* chart)
     : chart_(chart),
@@ -243,10 +256,8 @@ void TCustomChart::DrawLeftWall() {
     int top = 0, bottom = 0;
     w.CalcVerticalRange(top, bottom);
     auto blend = w.BeginTransparency(PlotRect.Left, bottom);
-    if (w.GetSize() < 1)
-        c.SidePlane(PlotRect.Left - (c.IsTrue3DCanvas() ? 1 : 0), top, bottom, 0, DepthPixels);
-    else
-        c.DrawCube(PlotRect.Left - w.GetSize(), PlotRect.Left, top, bottom, 0, DepthPixels, w.DarkSides());
+    if (w.GetSize() < 1) c.SidePlane(PlotRect.Left - (c.IsTrue3DCanvas() ? 1 : 0), top, bottom, 0, DepthPixels);
+    else c.DrawCube(PlotRect.Left - w.GetSize(), PlotRect.Left, top, bottom, 0, DepthPixels, w.DarkSides());
     DrawWallPicture(w, cpX, TRect{0, top, DepthPixels, bottom}, PlotRect.Left);
     w.EndTransparency(std::move(blend));
 }
@@ -260,8 +271,8 @@ void TCustomChart::DrawBottomWall() {
     const int y = PlotRect.Bottom + (t3 ? 1 : 0);
     const int z0 = w.GetStartPosition() == 0 ? 0 : RoundHalfEven(w.GetStartPosition() * DepthPixels * 0.01);
     const int z1 = w.GetEndPosition() == 100
-                       ? DepthPixels
-                       : DepthPixels - RoundHalfEven((100 - w.GetEndPosition()) * DepthPixels * 0.01);
+        ? DepthPixels
+        : DepthPixels - RoundHalfEven((100 - w.GetEndPosition()) * DepthPixels * 0.01);
     int x0 = PlotRect.Left;
     if (LeftWall().GetVisible() && LeftWall().GetAutoHide() && LeftSideInFront()) x0 -= WallSizeAtAxis(LeftAxis());
     const int x1 = PlotRect.Right;

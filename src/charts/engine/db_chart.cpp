@@ -109,11 +109,16 @@ std::string DateGroupLabel(TDBChartDateGroup group, TDateTime value, const TForm
 
 // ---- the watched datasets -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDBChartDataSource, TDataSource)
 QMX_END_CLASS()
+// clang-format on
 
 TDBChartDataSource::TDBChartDataSource(TCustomDBChart& chart, TDataSet& dataSet, bool boundThroughSource)
-    : TDataSource(nullptr), chart_(&chart), watched_(&dataSet), wasActive_(dataSet.Active()),
+    : TDataSource(nullptr),
+      chart_(&chart),
+      watched_(&dataSet),
+      wasActive_(dataSet.Active()),
       boundThroughSource_(boundThroughSource) {
     SetDataSet(&dataSet);
 }
@@ -169,8 +174,10 @@ void TListOfDataSources::Remove(TDBChartDataSource& item) {
 
 // ---- the chart ----------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomDBChart, TCustomChart)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomDBChart::TCustomDBChart(TComponent* owner, const TChartCanvasLibrary* library, const TEditorOptions* options)
     : TCustomChart(owner, library, options) {}
@@ -234,7 +241,8 @@ TDataSet* TCustomDBChart::DataSetOf(const TChartSeries& series) {
     return nullptr;
 }
 
-bool TCustomDBChart::EnumDataSetFields(const TChartSeries& series, const std::function<void(const std::string&)>& proc) {
+bool TCustomDBChart::EnumDataSetFields(const TChartSeries& series,
+                                       const std::function<void(const std::string&)>& proc) {
     TDataSet* d = DataSetOf(series);
     if (!d) return false;
     if (d->FieldCount() > 0) {

@@ -34,7 +34,10 @@ class TScreen;
 class TCustomDBChart;
 
 // The dataset chart's error ("Refresh Interval must be between 0 and 60").
-class DBChartException : public ChartException { public: using ChartException::ChartException; };
+class DBChartException : public ChartException {
+public:
+    using ChartException::ChartException;
+};
 
 // Watches one dataset for a chart: refills its series when the dataset
 // becomes available and empties them when it closes.

@@ -6,6 +6,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TCallout, TSeriesPointer)
     .Obj("Arrow", &TCallout::Arrow, &TCallout::SetArrow)
     .Enum("ArrowHead", &TCallout::GetArrowHead, &TCallout::SetArrowHead).Default(ahNone)
@@ -16,6 +17,7 @@ QMX_BEGIN_CLASS(TCallout, TSeriesPointer)
     .Enum("Style", &TCallout::GetStyle, &TCallout::SetStyle).Default(psRectangle)
     .Bool("Visible", &TCallout::GetVisible, &TCallout::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TCallout::TCallout(ISeriesPointerOwner* series) : TSeriesPointer(series) {
     arrow_ = std::make_unique<TWhitePen>([this](TObject&) { Changed(); });
@@ -83,10 +85,12 @@ void TCallout::Draw(TColor /*color*/, TPoint arrowStart, bool hasBend, int z, TP
 }
 
 // ---- TMarksCallout ---------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TMarksCallout, TCallout)
     .Int("Length", &TMarksCallout::GetLength, &TMarksCallout::SetLength).Stored(&TMarksCallout::LengthStored)
     .Bool("Visible", &TMarksCallout::GetVisible, &TMarksCallout::SetVisible).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TMarksCallout::TMarksCallout(TChartSeries* series)
     : TCallout(dynamic_cast<ISeriesPointerOwner*>(series)), owner_(series) {

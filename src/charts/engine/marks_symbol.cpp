@@ -4,6 +4,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TSeriesMarksSymbol, TPlotCustomShape)
     .Enum("Bevel", &TSeriesMarksSymbol::GetBevel, &TSeriesMarksSymbol::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TSeriesMarksSymbol::GetBevelWidth, &TSeriesMarksSymbol::SetBevelWidth).Default(2)
@@ -23,6 +24,7 @@ QMX_BEGIN_CLASS(TSeriesMarksSymbol, TPlotCustomShape)
     .Int("Transparency", &TSeriesMarksSymbol::GetTransparency, &TSeriesMarksSymbol::SetTransparency).Default(0)
     .Bool("Visible", &TSeriesMarksSymbol::GetVisible, &TSeriesMarksSymbol::SetVisible).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TSeriesMarksSymbol::TSeriesMarksSymbol(TCustomPlotPanel* chart) : TPlotCustomShape(nullptr) {
     // The shape's constructor set its own effect defaults.

@@ -13,6 +13,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Bool("Active", &TChartSeries::GetActive, &TChartSeries::SetActive).Default(true)
     .Obj("Brush", &TChartSeries::Brush)
@@ -48,6 +49,7 @@ QMX_BEGIN_CLASS(TChartSeries, TComponent)
     .Event("OnMouseEnter", &TChartSeries::OnMouseEnter)
     .Event("OnMouseLeave", &TChartSeries::OnMouseLeave)
 QMX_END_CLASS()
+// clang-format on
 
 TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner) {
     pen_ = std::make_unique<TChartPen>([this](TObject&) { StyleChanged(); });
@@ -455,8 +457,7 @@ TColor TChartSeries::PointColor(int index) const {
 
 // ---- deleting -----------------------------------------------------------------------------
 void TChartSeries::RaiseDeleteIndex(int index) const {
-    throw ChartException(Format("Series Delete: ValueIndex %d out of bounds (0 to %d).",
-                                {index, PointCount() - 1}));
+    throw ChartException(Format("Series Delete: ValueIndex %d out of bounds (0 to %d).", {index, PointCount() - 1}));
 }
 
 void TChartSeries::DeletePoint(int index) {
@@ -536,9 +537,7 @@ void TChartSeries::NotifyDependents(TDependentsNotify code, int index) {
                 if ((events & static_cast<int>(TSourceEvent::Delete)) && !d->function_)
                     d->SourcePointDeleted(*this, index);
                 break;
-            case TDependentsNotify::DataReplaced:
-                d->CopyAllPointsOf(*this);
-                break;
+            case TDependentsNotify::DataReplaced: d->CopyAllPointsOf(*this); break;
             case TDependentsNotify::ValueChanged:
                 if (events & static_cast<int>(TSourceEvent::ValueChanged)) d->CopyAllPointsOf(*this);
                 break;
@@ -557,7 +556,6 @@ void TChartSeries::RemoveLinkedSeries(TChartSeries& dependant) {
     std::erase(dependant.sourceSeries_, this);
 }
 
-
 // ---- the "Data" stream ---------------------------------------------------------------------
 void TChartSeries::DefineProperties(TFiler& filer) {
     TComponent::DefineProperties(filer);
@@ -572,8 +570,8 @@ void TChartSeries::DefineProperties(TFiler& filer) {
     const auto* reader = dynamic_cast<const TReader*>(&filer);
     std::string codePage = reader ? reader->CodePage : std::string(kDefaultAnsiCodePage);
     filer.DefineBinaryProperty(
-        "Data", [this, codePage](TStream& s) { ReadData(s, codePage); },
-        [this](TStream& s) { WriteData(s); }, SaveDataForced || HasOwnPoints);
+        "Data", [this, codePage](TStream& s) { ReadData(s, codePage); }, [this](TStream& s) { WriteData(s); },
+        SaveDataForced || HasOwnPoints);
     // Several sources are stored by name and found when reading ends; one
     // is the published DataSource.
     filer.DefineProperty(
@@ -598,9 +596,7 @@ void TChartSeries::DefineProperties(TFiler& filer) {
         [this](TWriter& w) { WriteCustomAxis(w, false); }, CustomAxisIndex(customVertAxis_) >= 0);
 }
 
-void TChartSeries::WriteData(TStream& stream, std::string_view codePage) {
-    WriteSeriesData(*this, stream, codePage);
-}
+void TChartSeries::WriteData(TStream& stream, std::string_view codePage) { WriteSeriesData(*this, stream, codePage); }
 
 void TChartSeries::ReadData(TStream& stream, std::string_view codePage) { ReadSeriesData(*this, stream, codePage); }
 
@@ -610,8 +606,8 @@ TStoredMarkPosition TChartSeries::StoredMarkPosition(int index) {
     TSeriesMarkPosition p;
     if (const TSeriesMarkPosition* stored = marks_->Positions().GetPosition(index)) p = *stored;
     else marks_->StorePosition(index, p);
-    return {p.ArrowStart.X, p.ArrowStart.Y, p.ArrowStartFixed, p.ArrowEnd.X, p.ArrowEnd.Y, p.Custom,
-            p.Height,       p.TopLeft.X,    p.TopLeft.Y,       p.Width};
+    return {p.ArrowStart.X, p.ArrowStart.Y, p.ArrowStartFixed, p.ArrowEnd.X, p.ArrowEnd.Y,
+            p.Custom,       p.Height,       p.TopLeft.X,       p.TopLeft.Y,  p.Width};
 }
 
 void TChartSeries::AppendMarkPosition(const TStoredMarkPosition& s) {

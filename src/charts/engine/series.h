@@ -58,8 +58,16 @@ QMX_ENUM_NAMES(TVertAxis, "aLeftAxis", "aRightAxis", "aBothVertAxis", "aCustomVe
 // What one legend row of a point shows; the column separator (code 6) parts
 // the two columns.
 enum TLegendTextStyle : uint8_t {
-    ltsPlain, ltsLeftValue, ltsRightValue, ltsLeftPercent, ltsRightPercent, ltsXValue, ltsValue, ltsPercent,
-    ltsXAndValue, ltsXAndPercent
+    ltsPlain,
+    ltsLeftValue,
+    ltsRightValue,
+    ltsLeftPercent,
+    ltsRightPercent,
+    ltsXValue,
+    ltsValue,
+    ltsPercent,
+    ltsXAndValue,
+    ltsXAndPercent
 };
 QMX_ENUM_NAMES(TLegendTextStyle, "ltsPlain", "ltsLeftValue", "ltsRightValue", "ltsLeftPercent", "ltsRightPercent",
                "ltsXValue", "ltsValue", "ltsPercent", "ltsXAndValue", "ltsXAndPercent")
@@ -579,8 +587,8 @@ private:
     std::unique_ptr<TSeriesMarks> marks_;
     std::unique_ptr<std::vector<TColor>> colorList_;
     ISeriesParentChart* parentChart_ = nullptr;
-    std::vector<TChartSeries*> linkedSeries_;   // dependants
-    std::vector<TChartSeries*> sourceSeries_;   // series this one follows
+    std::vector<TChartSeries*> linkedSeries_;  // dependants
+    std::vector<TChartSeries*> sourceSeries_;  // series this one follows
     TDataSourcesList dataSources_{*this};
     // Source names read from "DataSources", resolved when reading ends.
     std::vector<std::string> dataSourceNames_;

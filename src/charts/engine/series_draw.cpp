@@ -101,7 +101,9 @@ std::vector<int> TChartSeries::IndexRangeOpen(int a, int b) {
     return v;
 }
 
-std::vector<int> TChartSeries::IndexRangeClosed(int a, int b) { return b < a ? std::vector<int>{} : IndexRangeOpen(a, b + 1); }
+std::vector<int> TChartSeries::IndexRangeClosed(int a, int b) {
+    return b < a ? std::vector<int>{} : IndexRangeOpen(a, b + 1);
+}
 
 void TChartSeries::FireBeforeDrawValues() {
     if (parentChart_) parentChart_->NotifySeriesTools(*this, 1);
@@ -148,13 +150,9 @@ void TChartSeries::ScreenPosOfPoint(int index, int& x, int& y) const {
     y = ScreenYOfPoint(index);
 }
 
-double TChartSeries::ValueAtScreenX(int pixel) const {
-    return horizAxisRef_ ? horizAxisRef_->ScreenToValue(pixel) : 0;
-}
+double TChartSeries::ValueAtScreenX(int pixel) const { return horizAxisRef_ ? horizAxisRef_->ScreenToValue(pixel) : 0; }
 
-double TChartSeries::ValueAtScreenY(int pixel) const {
-    return vertAxisRef_ ? vertAxisRef_->ScreenToValue(pixel) : 0;
-}
+double TChartSeries::ValueAtScreenY(int pixel) const { return vertAxisRef_ ? vertAxisRef_->ScreenToValue(pixel) : 0; }
 
 int TChartSeries::XSizeInPixels(double v) const { return horizAxisRef_ ? horizAxisRef_->SpanInPixels(v) : 0; }
 int TChartSeries::YSizeInPixels(double v) const { return vertAxisRef_ ? vertAxisRef_->SpanInPixels(v) : 0; }
@@ -287,7 +285,8 @@ void TChartSeries::DrawLegendItem(int index, const TRect& r) {
     TBrushStyle style = brush_->GetStyle();
     canvas.SelectPenWithColor(*pen_, pen_->GetColor());
     PrepareLegendCanvas(index, back, style);
-    if (const TChartPen* symbolPen = chart.GetLegendSymbolPen()) canvas.SelectPenWithColor(*symbolPen, symbolPen->GetColor());
+    if (const TChartPen* symbolPen = chart.GetLegendSymbolPen())
+        canvas.SelectPenWithColor(*symbolPen, symbolPen->GetColor());
     if (back == clDefault) {
         back = chart.GetLegendSymbolBackColor();
         if (back == clDefault) back = chart.GetChartColor();

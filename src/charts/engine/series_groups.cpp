@@ -9,13 +9,17 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TSeriesGroup, TCollectionItem)
     .Enum("Active", &TSeriesGroup::GetActive, &TSeriesGroup::SetActive).Default(gaYes)
     .Str("Name", &TSeriesGroup::GetName, &TSeriesGroup::SetName)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TSeriesGroups, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 TSeriesGroup::TSeriesGroup(TCollection* collection) : TCollectionItem(collection) {
     TSeriesGroups* groups = Groups();
@@ -29,7 +33,8 @@ TSeriesGroups* TSeriesGroup::Groups() const { return dynamic_cast<TSeriesGroups*
 
 TSeriesGroupActive TSeriesGroup::GetActive() const {
     const auto& members = series_->Items();
-    const auto active = std::count_if(members.begin(), members.end(), [](const TChartSeries* s) { return s->GetActive(); });
+    const auto active =
+        std::count_if(members.begin(), members.end(), [](const TChartSeries* s) { return s->GetActive(); });
     if (active == static_cast<long>(members.size())) return gaYes;
     return active == 0 ? gaNo : gaSome;
 }
@@ -109,8 +114,8 @@ void TSeriesGroups::ResolveMembers(const TCustomSeriesList& seriesList) {
             int64_t index = -1;
             if (!TryStrToInt(text, index) || index < 0 || index >= seriesList.Count()) {
                 if (!firstError)
-                    firstError = "Error reading " + group.GetNamePath() + ".Series: '" + text +
-                                 "' is not a valid series index";
+                    firstError =
+                        "Error reading " + group.GetNamePath() + ".Series: '" + text + "' is not a valid series index";
                 ok = false;
                 break;
             }

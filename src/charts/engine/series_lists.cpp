@@ -14,16 +14,16 @@ namespace qmx {
 
 namespace {
 
-[[noreturn]] void IndexError(int index) {
-    throw EListError("List index out of bounds (" + IntToStr(index) + ")");
-}
+[[noreturn]] void IndexError(int index) { throw EListError("List index out of bounds (" + IntToStr(index) + ")"); }
 
 }  // namespace
 
 // ---- per-point visual objects ----------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TSeriesPointVisual, TPersistent)
     .Bool("Enabled", &TSeriesPointVisual::Enabled).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 void TSeriesPointVisual::Assign(const TPersistent& source) {
     if (const auto* v = dynamic_cast<const TSeriesPointVisual*>(&source)) {
@@ -317,9 +317,11 @@ void TChartAxes::SetFastCalc(bool value) {
 }
 
 // ---- tools and animations -------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TChartTool, TComponent)
     .Bool("Active", &TChartTool::GetActive, &TChartTool::SetActive).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TChartTool::~TChartTool() { SetParentTools(nullptr); }
 

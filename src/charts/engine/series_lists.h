@@ -201,7 +201,10 @@ public:
     public:
         Iterator(const TCustomSeriesList* list, int index) : list_(list), index_(index) {}
         TChartSeries* operator*() const { return list_->items_[static_cast<size_t>(index_)]; }
-        Iterator& operator++() { ++index_; return *this; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
         // Ends at the list's current count.
         bool operator!=(const Iterator&) const { return index_ < list_->Count(); }
 

@@ -64,6 +64,7 @@ void TSeriesMarksPositions::MoveMarkTo(TSeriesMarkPosition& p, int x, int y) {
 }
 
 // ---- margins --------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TMargins, TPersistent)
     .Int("Left", &TMargins::GetLeft, &TMargins::SetLeft).Stored(&TMargins::LeftStored)
     .Int("Top", &TMargins::GetTop, &TMargins::SetTop).Default(5)
@@ -71,6 +72,7 @@ QMX_BEGIN_CLASS(TMargins, TPersistent)
     .Int("Bottom", &TMargins::GetBottom, &TMargins::SetBottom).Default(5)
     .Enum("Units", &TMargins::GetUnits, &TMargins::SetUnits).Default(maPercentFont)
 QMX_END_CLASS()
+// clang-format on
 
 void TMargins::Assign(const TPersistent& source) {
     const auto* m = dynamic_cast<const TMargins*>(&source);
@@ -111,6 +113,7 @@ void TMargins::Calculate(int width, int height, int fontHeight) {
 }
 
 // ---- items ----------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TMarksItem, TPlotCustomShape)
     .Enum("Bevel", &TMarksItem::GetBevel, &TMarksItem::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TMarksItem::GetBevelWidth, &TMarksItem::SetBevelWidth).Default(2)
@@ -129,6 +132,7 @@ QMX_BEGIN_CLASS(TMarksItem, TPlotCustomShape)
     .Int("Transparency", &TMarksItem::GetTransparency, &TMarksItem::SetTransparency).Default(0)
     .Bool("Transparent", &TMarksItem::GetTransparent, &TMarksItem::SetTransparent).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TMarksItem::TMarksItem(TCustomPlotPanel* panel) : TPlotCustomShape(nullptr) {
     // The shape's constructor gave its own effect defaults; the chart comes
@@ -190,6 +194,7 @@ TMarksItem* TMarksItems::Existing(int index) const {
 void TMarksItems::Delete(int start, int quantity) { DeleteRange(items_, start, quantity); }
 
 // ---- marks ----------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TSeriesMarks, TPlotCustomShape)
     .Int("Angle", &TSeriesMarks::GetAngle, &TSeriesMarks::SetAngle).Default(0)
     // The callout's pen and length: the callout keeps them in the stream.
@@ -227,14 +232,15 @@ QMX_BEGIN_CLASS(TSeriesMarks, TPlotCustomShape)
         .Stored([](const TSeriesMarks& m) { return m.GetTransparent() != m.TransparentDefault; })
     .Bool("Visible", &TSeriesMarks::GetVisible, &TSeriesMarks::SetVisible).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 void TSeriesMarks::DefineProperties(TFiler& filer) {
     TPlotCustomShape::DefineProperties(filer);
     const auto* reader = dynamic_cast<const TReader*>(&filer);
     const TClassRegistry* registry = reader ? &reader->Registry() : nullptr;
     filer.DefineBinaryProperty(
-        "Items", [this, registry](TStream& s) { ReadItems(s, *registry); },
-        [this](TStream& s) { WriteItems(s); }, items_.Count() > 0);
+        "Items", [this, registry](TStream& s) { ReadItems(s, *registry); }, [this](TStream& s) { WriteItems(s); },
+        items_.Count() > 0);
 }
 
 void TSeriesMarks::WriteItems(TStream& stream) const {
@@ -479,8 +485,7 @@ void TSeriesMarks::StoreAndPaintMark(int index, TColor color, TSeriesMarkPositio
     PaintMark(MarkItem(index), color, p, text);
 }
 
-void TSeriesMarks::PaintMark(TPlotCustomShape& item, TColor color, TSeriesMarkPosition& p,
-                             const std::string& text) {
+void TSeriesMarks::PaintMark(TPlotCustomShape& item, TColor color, TSeriesMarkPosition& p, const std::string& text) {
     if (!parent_) return;
     TCanvas3D& canvas = parent_->Canvas3D();
     const int angle = Angle % 360;

@@ -22,10 +22,10 @@ class TSeriesMarksSymbol;
 class TWhitePen;
 
 struct TSeriesMarkPosition {
-    TPoint ArrowStart;        // the point end of the arrow
+    TPoint ArrowStart;  // the point end of the arrow
     bool ArrowStartFixed = false;
-    TPoint ArrowEnd;          // the box end of the arrow
-    bool Custom = false;      // placed by the user, kept across drawings
+    TPoint ArrowEnd;  // the box end of the arrow
+    bool Custom = false;  // placed by the user, kept across drawings
     int Height = 0;
     TPoint TopLeft;
     int Width = 0;
@@ -142,12 +142,23 @@ private:
 };
 
 enum TSeriesMarksStyle {
-    smsValue, smsPercent, smsLabel, smsLabelPercent, smsLabelValue, smsLegend, smsPercentTotal,
-    smsLabelPercentTotal, smsXValue, smsXY, smsSeriesTitle, smsPointIndex, smsPercentRelative
+    smsValue,
+    smsPercent,
+    smsLabel,
+    smsLabelPercent,
+    smsLabelValue,
+    smsLegend,
+    smsPercentTotal,
+    smsLabelPercentTotal,
+    smsXValue,
+    smsXY,
+    smsSeriesTitle,
+    smsPointIndex,
+    smsPercentRelative
 };
-QMX_ENUM_NAMES(TSeriesMarksStyle, "smsValue", "smsPercent", "smsLabel", "smsLabelPercent", "smsLabelValue",
-               "smsLegend", "smsPercentTotal", "smsLabelPercentTotal", "smsXValue", "smsXY", "smsSeriesTitle",
-               "smsPointIndex", "smsPercentRelative")
+QMX_ENUM_NAMES(TSeriesMarksStyle, "smsValue", "smsPercent", "smsLabel", "smsLabelPercent", "smsLabelValue", "smsLegend",
+               "smsPercentTotal", "smsLabelPercentTotal", "smsXValue", "smsXY", "smsSeriesTitle", "smsPointIndex",
+               "smsPercentRelative")
 
 class TSeriesMarks : public TPlotCustomShape {
     QMX_DECLARE_CLASS(TSeriesMarks)

@@ -58,8 +58,8 @@ void TChartSeries::DrawPointMark(int index, const std::string& text, TSeriesMark
     Marks().StoreAndPaintMark(index, PointColor(index), position, text);
 }
 
-void TChartSeries::PrepareMarkPosition(TPlotCustomShape& item, const std::string& text,
-                                       TSeriesMarkPosition& position, int y, int x) {
+void TChartSeries::PrepareMarkPosition(TPlotCustomShape& item, const std::string& text, TSeriesMarkPosition& position,
+                                       int y, int x) {
     TSeriesMarks& marks = Marks();
     TCustomPlotPanel* chart = marks.GetParent();
     int w = 0, h = 0, lineHeight = 0;

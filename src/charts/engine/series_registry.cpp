@@ -58,13 +58,13 @@ void TPlotSeriesTypes::AddSeriesType(TSeriesClassRef seriesClass, TFunctionClass
 }
 
 void TPlotSeriesTypes::InsertSeriesType(int index, TSeriesClassRef seriesClass, TFunctionClassRef functionClass,
-                                        TChartTextRef description, TChartTextRef pageTitle,
-                                        int previewSeriesCount, int variantNumber) {
+                                        TChartTextRef description, TChartTextRef pageTitle, int previewSeriesCount,
+                                        int variantNumber) {
     if (index < 0 || index > Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     if (!Admit(seriesClass, functionClass, variantNumber)) return;
-    types_.insert(types_.begin() + index, TPlotSeriesType{seriesClass, functionClass, std::move(description),
-                                                          std::move(pageTitle), previewSeriesCount,
-                                                          variantNumber});
+    types_.insert(types_.begin() + index,
+                  TPlotSeriesType{seriesClass, functionClass, std::move(description), std::move(pageTitle),
+                                  previewSeriesCount, variantNumber});
 }
 
 void TPlotSeriesTypes::RegisterSeriesType(TSeriesClassRef seriesClass, TChartTextRef description,
@@ -275,8 +275,8 @@ void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, T
     series.DrawLegendItem(-1, r);
 }
 
-void DrawComponentClassBitmap(const TClassBitmapLibrary& bitmaps, TCanvas& canvas, const TComponent& component,
-                              int x, int y) {
+void DrawComponentClassBitmap(const TClassBitmapLibrary& bitmaps, TCanvas& canvas, const TComponent& component, int x,
+                              int y) {
     TBitmap bitmap;
     if (bitmaps.LoadClassBitmap(component, bitmap)) canvas.Draw(x, y, bitmap);
 }

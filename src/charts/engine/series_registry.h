@@ -182,7 +182,7 @@ void DrawSeriesSymbolOn(TChartSeries& series, TCanvas& canvas, const TRect& r, T
 
 // The bitmap resource named after the component's class, drawn at (x, y);
 // nothing when the library has none.
-void DrawComponentClassBitmap(const TClassBitmapLibrary& bitmaps, TCanvas& canvas, const TComponent& component,
-                              int x, int y);
+void DrawComponentClassBitmap(const TClassBitmapLibrary& bitmaps, TCanvas& canvas, const TComponent& component, int x,
+                              int y);
 
 }  // namespace qmx

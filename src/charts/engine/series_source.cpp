@@ -5,10 +5,12 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotSeriesSource, TComponent)
     .Bool("Active", &TPlotSeriesSource::GetActive, &TPlotSeriesSource::SetActive).Default(false)
     .Obj("Series", &TPlotSeriesSource::GetSeries, &TPlotSeriesSource::SetSeries)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 

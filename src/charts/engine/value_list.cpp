@@ -10,6 +10,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartValueList, TPersistent)
     .Bool("DateTime", &TChartValueList::GetDateTime, &TChartValueList::SetDateTime)
         .Stored([](const TChartValueList& l) { return l.GetDateTime() != l.DefaultDateTime(); })
@@ -17,6 +18,7 @@ QMX_BEGIN_CLASS(TChartValueList, TPersistent)
     .Enum("Order", &TChartValueList::GetOrder, &TChartValueList::SetOrder)
     .Str("ValueSource", &TChartValueList::GetValueSource, &TChartValueList::SetValueSource)
 QMX_END_CLASS()
+// clang-format on
 
 TChartValueList::TChartValueList(IChartValueListOwner* owner, std::string name)
     : owner_(owner), name_(std::move(name)) {}
@@ -52,7 +54,8 @@ void TChartValueList::Assign(const TPersistent& source) {
 
 void TChartValueList::DefineProperties(TFiler& filer) {
     TPersistent::DefineProperties(filer);
-    filer.DefineProperty("Multiplier", [this](TReader& r) { ReadMultiplier(r); }, nullptr, false);
+    filer.DefineProperty(
+        "Multiplier", [this](TReader& r) { ReadMultiplier(r); }, nullptr, false);
 }
 
 void TChartValueList::ReadMultiplier(TReader& reader) {
@@ -60,16 +63,17 @@ void TChartValueList::ReadMultiplier(TReader& reader) {
     if (reader.ReadFloat() == 1) return;
     IDialogService* dialogs = owner_ ? owner_->LoadDialogs() : nullptr;
     if (dialogs)
-        dialogs->MessageBox("Error: Multiplier property is obsolete.\n"
-                            "Rebuild the chart library with the multiplier enabled to use it.",
-                            "", TMsgButtons::OK, TMsgIcon::None);
+        dialogs->MessageBox(
+            "Error: Multiplier property is obsolete.\n"
+            "Rebuild the chart library with the multiplier enabled to use it.",
+            "", TMsgButtons::OK, TMsgIcon::None);
 }
 
 // ---- changes ----------------------------------------------------------------------------
 void TChartValueList::CheckIndex(int index, int count) const {
     if (index >= 0 && index < count) return;
-    throw ChartException("Value list " + name_ + ": index " + std::to_string(index) +
-                         " out of bounds (0 to " + std::to_string(count - 1) + ").");
+    throw ChartException("Value list " + name_ + ": index " + std::to_string(index) + " out of bounds (0 to " +
+                         std::to_string(count - 1) + ").");
 }
 
 void TChartValueList::Notify(int index) {
@@ -84,10 +88,8 @@ void TChartValueList::Append(double value) {
             minValue_ = maxValue_ = total_ = value;
             absoluteTotal_ = std::fabs(value);
         } else {
-            if (value < minValue_)
-                minValue_ = value;
-            else if (value > maxValue_)
-                maxValue_ = value;
+            if (value < minValue_) minValue_ = value;
+            else if (value > maxValue_) maxValue_ = value;
             total_ += value;
             absoluteTotal_ += std::fabs(value);
         }
@@ -99,7 +101,7 @@ void TChartValueList::InsertAt(int index, double value) {
     const int n = Count();
     if (sorted_)
         sorted_ = !std::isnan(value) && (index == 0 || values_[index - 1] <= value) &&
-                  (index == n || value <= values_[index]);
+            (index == n || value <= values_[index]);
     if (index == n) {
         Append(value);
         return;
@@ -173,7 +175,7 @@ void TChartValueList::StoreValueAt(int index, double value) {
     values_[index] = value;
     if (sorted_)
         sorted_ = !std::isnan(value) && (index == 0 || values_[index - 1] <= value) &&
-                  (index == n - 1 || value <= values_[index + 1]);
+            (index == n - 1 || value <= values_[index + 1]);
     modified_ = true;
 }
 
@@ -198,14 +200,12 @@ void TChartValueList::Sort() {
     SortWithCallbacks(
         0, Count() - 1, [this](int a, int b) { return CompareValues(a, b); },
         [this](int a, int b) {
-            if (owner_)
-                owner_->SwapValueIndex(a, b);
-            else
-                Exchange(a, b);
+            if (owner_) owner_->SwapValueIndex(a, b);
+            else Exchange(a, b);
         });
     // A NaN compares equal to everything and may end anywhere: look.
     sorted_ = std::none_of(values_.begin(), values_.end(), [](double v) { return std::isnan(v); }) &&
-              std::is_sorted(values_.begin(), values_.end());
+        std::is_sorted(values_.begin(), values_.end());
 }
 
 void TChartValueList::Rotate() {
@@ -232,10 +232,8 @@ void TChartValueList::Recalc() const {
         absoluteTotal_ = std::fabs(values_[0]);
         for (size_t i = 1; i < values_.size(); ++i) {
             const double v = values_[i];
-            if (v < minValue_)
-                minValue_ = v;
-            else if (v > maxValue_)
-                maxValue_ = v;
+            if (v < minValue_) minValue_ = v;
+            else if (v > maxValue_) maxValue_ = v;
             total_ += v;
             absoluteTotal_ += std::fabs(v);
         }
@@ -290,8 +288,8 @@ TVisibleIndexRange TChartValueList::VisibleIndexRange(double low, double high, b
     if (first > n) return {};
     int last = n;
     if (values_[n] > high) {
-        last = std::min(n, static_cast<int>(
-                               std::partition_point(b + first, e, [high](double x) { return high > x; }) - b));
+        last = std::min(
+            n, static_cast<int>(std::partition_point(b + first, e, [high](double x) { return high > x; }) - b));
         if (!keepEdgePoints && high < values_[last]) {
             // Mostly the value before is not above the bound, nor then any
             // before it: one step back, no third search.

@@ -59,15 +59,15 @@ public:
 
     // ---- published settings ----
     bool GetDateTime() const { return dateTime_; }
-    void SetDateTime(bool v);             // the owner repaints on a change
-    void SetDateTimeDefault(bool v);      // DateTime and its stream default together
+    void SetDateTime(bool v);  // the owner repaints on a change
+    void SetDateTimeDefault(bool v);  // DateTime and its stream default together
     bool DefaultDateTime() const { return defaultDateTime_; }
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& v) { name_ = v; }
     TChartListOrder GetOrder() const { return order_; }
     void SetOrder(TChartListOrder v) { order_ = v; }
     const std::string& GetValueSource() const { return valueSource_; }
-    void SetValueSource(const std::string& v);   // the owner re-checks its source on a change
+    void SetValueSource(const std::string& v);  // the owner re-checks its source on a change
 
     // Order, DateTime and ValueSource of another value list; not the values.
     void Assign(const TPersistent& source) override;
@@ -113,11 +113,26 @@ public:
     // The column, unchecked, for the engine's inner loops.
     std::span<const double> Values() const { return values_; }
 
-    double LargestValue() const { Recalc(); return maxValue_; }
-    double SmallestValue() const { Recalc(); return minValue_; }
-    double SumOfValues() const { Recalc(); return total_; }
-    double SumOfAbsValues() const { Recalc(); return absoluteTotal_; }
-    double GetRange() const { Recalc(); return maxValue_ - minValue_; }
+    double LargestValue() const {
+        Recalc();
+        return maxValue_;
+    }
+    double SmallestValue() const {
+        Recalc();
+        return minValue_;
+    }
+    double SumOfValues() const {
+        Recalc();
+        return total_;
+    }
+    double SumOfAbsValues() const {
+        Recalc();
+        return absoluteTotal_;
+    }
+    double GetRange() const {
+        Recalc();
+        return maxValue_ - minValue_;
+    }
     // The statistics are out of date (recomputed on the next read).
     bool Modified() const { return modified_; }
     // Takes delta off the current sum of magnitudes until the next change

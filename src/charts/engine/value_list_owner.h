@@ -13,7 +13,7 @@ class IDialogService;
 enum class TDependentsNotify : int {
     Cleared = 0,
     PointAdded = 1,
-    PointDeleted = 2,   // index -1: a range
+    PointDeleted = 2,  // index -1: a range
     DataReplaced = 3,
     ValueChanged = 4,
 };

@@ -14,8 +14,7 @@
 namespace qmx {
 
 void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterFunctionType(&TSmoothingFunction::Class,
-                                               {TChartTextGroup::Functions, "Smoothing"},
+    context.SeriesTypes().RegisterFunctionType(&TSmoothingFunction::Class, {TChartTextGroup::Functions, "Smoothing"},
                                                {TChartTextGroup::GalleryPages, "Extended"}, 1);
     context.SmoothingFunctionFactory = [](TComponent* owner, bool interpolate, int factor) -> TPlotFunction* {
         auto* f = new TSmoothingFunction(owner);

@@ -8,10 +8,12 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TSmoothingFunction, TPlotFunction)
     .Int("Factor", &TSmoothingFunction::GetFactor, &TSmoothingFunction::SetFactor).Default(4)
     .Bool("Interpolate", &TSmoothingFunction::GetInterpolate, &TSmoothingFunction::SetInterpolate).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 const TFunctionClass TSmoothingFunction::Class = FunctionClassOf<TSmoothingFunction>();
 
@@ -51,8 +53,8 @@ void TSmoothingFunction::CalculateFromSource(TChartSeries& source) {
     const auto positions = (target->YIsMandatory() ? source.XValues() : source.YValues()).Values();
     for (int i = 0; i < n; ++i) spline.AddPoint(positions[static_cast<size_t>(i)], values[static_cast<size_t>(i)]);
     spline.SetInterpolating(interpolate_);
-    spline.SetSampleCount(static_cast<int>(
-        std::min<long long>(static_cast<long long>(n) * factor_, TBSpline::kMaxSampleCount)));
+    spline.SetSampleCount(
+        static_cast<int>(std::min<long long>(static_cast<long long>(n) * factor_, TBSpline::kMaxSampleCount)));
     const int pieces = spline.SampleCount();
     for (int k = 0; k <= pieces; ++k) {
         const TSplinePoint p = spline.PointAt(static_cast<double>(k) / pieces);

@@ -7,8 +7,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TFirmwarePanel, TPanel)
 QMX_END_CLASS()
+// clang-format on
 
 TFirmwarePanel::TFirmwarePanel(TComponent* owner, TFirmwarePanelServices services)
     : TPanel(owner), services_(std::move(services)) {
@@ -99,8 +101,10 @@ void TFirmwarePanel::ShowState() {
 
 // ---- TFirmwareHostForm ---------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TFirmwareHostForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TFirmwareHostForm::TFirmwareHostForm(TComponent* owner, TFirmwarePanelServices services) : TForm(owner) {
     SetName("KonfiguracjaForm");

@@ -37,8 +37,7 @@ struct TFirmwarePanelServices {
     std::function<void()> Reconnect;
 };
 
-inline constexpr char kFirmwareFileFilter[] =
-    "HEX files (*.x00)|*.x00|MCS files (*.mcs)|*.mcs|All files (*.*)|*.*";
+inline constexpr char kFirmwareFileFilter[] = "HEX files (*.x00)|*.x00|MCS files (*.mcs)|*.mcs|All files (*.*)|*.*";
 
 class TFirmwarePanel : public TPanel {
     QMX_DECLARE_CLASS(TFirmwarePanel)

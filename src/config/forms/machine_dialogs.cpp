@@ -34,8 +34,10 @@ void CancelTable(TTable& t) {
 
 // ---- TDaneMaszynaBladForm -------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDaneMaszynaBladForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TDaneMaszynaBladForm::TDaneMaszynaBladForm(TComponent* owner, const TMachineDialogContext& context)
     : TForm(owner), context_(context), tables_(*context.Tables) {
@@ -176,8 +178,8 @@ void TDaneMaszynaBladForm::FollowMachine() {
     if (tables_.SideFollows(axis_)) return;
     const std::string name = tables_.DaneMaszynaTable().FieldByName(kMachineNameField).AsString();
     const std::string axisName = OsComboBox->GetItems()->Get(axis_);
-    const std::string question = FillLanguagePattern(context_.Language.GetLanguageText("InfoBrakMaszynyOs"),
-                                                     {name, axisName});
+    const std::string question =
+        FillLanguagePattern(context_.Language.GetLanguageText("InfoBrakMaszynyOs"), {name, axisName});
     if (context_.Dialogs.MessageBox(question, context_.Language.GetLanguageText("InfoPyt"), TMsgButtons::YesNo,
                                     TMsgIcon::Question) != mrYes)
         return;
@@ -207,8 +209,7 @@ void TDaneMaszynaBladForm::NavigatorAction(TNavigateBtn button, bool& handled) {
             CancelTable(side);
             CancelTable(first);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -229,8 +230,10 @@ void TDaneMaszynaBladForm::FormClose(TObject&, TCloseAction& action) {
 
 // ---- TDaneMaszynaForm ---------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDaneMaszynaForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContext& context)
     : TForm(owner), context_(context) {
@@ -242,8 +245,8 @@ TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContex
     SetClientHeight(410);
     SetFormFont(*this);
 
-    auto line = [this](const char* labelName, const char* caption, const char* editName, int top,
-                       TLabel*& label, TEdit*& edit, int maxLength) {
+    auto line = [this](const char* labelName, const char* caption, const char* editName, int top, TLabel*& label,
+                       TEdit*& edit, int maxLength) {
         label = MakeControl<TLabel>(this, this, labelName, 12, top + 3, 150, 16);
         label->SetAutoSize(false);
         label->SetCaption(caption);
@@ -276,8 +279,7 @@ TDaneMaszynaForm::TDaneMaszynaForm(TComponent* owner, const TMachineDialogContex
           DataPamiaruValueLabel);
     value("WilgotnoscLabel", "Wilgotno\u015B\u0107", "WilgotnoscValueLabel", 10, 52, 118, WilgotnoscLabel,
           WilgotnoscValueLabel);
-    value("CisnienieLabel", "Ci\u015Bnienie", "CisnienieValueLabel", 10, 80, 118, CisnienieLabel,
-          CisnienieValueLabel);
+    value("CisnienieLabel", "Ci\u015Bnienie", "CisnienieValueLabel", 10, 80, 118, CisnienieLabel, CisnienieValueLabel);
     value("TemperaturaPowietrzaLabel", "Temperatura powietrza", "TemperaturaPowietrzaValueLabel", 268, 24, 176,
           TemperaturaPowietrzaLabel, TemperaturaPowietrzaValueLabel);
     value("TemperaturaMaterialuLabel", "Temperatura materia\u0142u", "TemperaturaMaterialuValueLabel", 268, 52, 176,
@@ -327,9 +329,9 @@ void TDaneMaszynaForm::FormShow(TObject&) {
         PlaceControlAt(value, caption, caption.GetLeft() + designed);
         return value.GetLeft();
     };
-    const int left = std::max({place(*DataPomiaruLabel, *DataPamiaruValueLabel),
-                               place(*WilgotnoscLabel, *WilgotnoscValueLabel),
-                               place(*CisnienieLabel, *CisnienieValueLabel)});
+    const int left =
+        std::max({place(*DataPomiaruLabel, *DataPamiaruValueLabel), place(*WilgotnoscLabel, *WilgotnoscValueLabel),
+                  place(*CisnienieLabel, *CisnienieValueLabel)});
     for (TLabel* v : {DataPamiaruValueLabel, WilgotnoscValueLabel, CisnienieValueLabel}) v->SetLeft(left);
     const int right = std::max(place(*TemperaturaPowietrzaLabel, *TemperaturaPowietrzaValueLabel),
                                place(*TemperaturaMaterialuLabel, *TemperaturaMaterialuValueLabel));
@@ -361,8 +363,10 @@ void TDaneMaszynaForm::FormClose(TObject&, TCloseAction& action) {
 
 // ---- TDlugoscPodstawkaForm -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDlugoscPodstawkaForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TDlugoscPodstawkaForm::TDlugoscPodstawkaForm(TComponent* owner, const TMachineDialogContext& context)
     : TForm(owner), context_(context) {

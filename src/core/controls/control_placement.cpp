@@ -18,10 +18,8 @@ constexpr int kWidestControl = 32767;
 int FitWidthToCaption(TControl& control) {
     const int before = control.GetWidth();
     int extra = 0;
-    if (dynamic_cast<TCheckBox*>(&control) || dynamic_cast<TRadioButton*>(&control))
-        extra = kCheckBoxRoom;
-    else if (!dynamic_cast<TLabel*>(&control) && !dynamic_cast<TButton*>(&control))
-        return before;
+    if (dynamic_cast<TCheckBox*>(&control) || dynamic_cast<TRadioButton*>(&control)) extra = kCheckBoxRoom;
+    else if (!dynamic_cast<TLabel*>(&control) && !dynamic_cast<TButton*>(&control)) return before;
     try {
         const int text = MeasureText(control.Font(), control.GetCaption()).cx;
         if (text < 0 || text > kWidestControl - extra) return before;

@@ -12,6 +12,7 @@ namespace qmx {
 
 // ---- TDisplay ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDisplay, TGraphicControl)
     .Int("Color", &TDisplay::GetColor, &TDisplay::SetColor).Idents(ColorPropertyType())
     .Obj("Font", [](const TDisplay& d) { return &d.Font(); }, &TDisplay::SetFont)
@@ -22,9 +23,9 @@ QMX_BEGIN_CLASS(TDisplay, TGraphicControl)
     .Bool("ParentColor", &TDisplay::ParentColor).Default(false)
     .Obj("PopupMenu", &TDisplay::GetPopupMenu, &TDisplay::SetPopupMenu)
 QMX_END_CLASS()
+// clang-format on
 
-TDisplay::TDisplay(TComponent* owner)
-    : TGraphicControl(owner), logic_(LocaleFormatSettings().DecimalSeparator) {
+TDisplay::TDisplay(TComponent* owner) : TGraphicControl(owner), logic_(LocaleFormatSettings().DecimalSeparator) {
     SetBounds(0, 0, 60, 12);
 }
 
@@ -76,6 +77,7 @@ void TDisplay::Paint() {
 
 // ---- TGradientProgressBar --------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TGradientProgressBar, TGraphicControl)
     .Int("BackgroundColor", &TGradientProgressBar::GetBackgroundColor, &TGradientProgressBar::SetBackgroundColor)
         .Default(clBtnFace).Idents(ColorPropertyType())
@@ -104,6 +106,7 @@ QMX_BEGIN_CLASS(TGradientProgressBar, TGraphicControl)
     .Bool("ShowPosText", &TGradientProgressBar::GetShowPosText, &TGradientProgressBar::SetShowPosText).Default(true)
     .Obj("Font", [](const TGradientProgressBar& b) { return &b.Font(); }, &TGradientProgressBar::SetFont)
 QMX_END_CLASS()
+// clang-format on
 
 TGradientProgressBar::TGradientProgressBar(TComponent* owner)
     : TGraphicControl(owner),
@@ -123,10 +126,10 @@ TGradientProgressBar::TGradientProgressBar(TComponent* owner)
 
 TGradientProgressBar::~TGradientProgressBar() = default;
 
-#define QMX_BAR_SETTER(Name, member)                      \
+#define QMX_BAR_SETTER(Name, member)                           \
     void TGradientProgressBar::Set##Name(decltype(member) v) { \
-        member = v;                                       \
-        Changed();                                        \
+        member = v;                                            \
+        Changed();                                             \
     }
 QMX_BAR_SETTER(BackgroundColor, backgroundColor_)
 QMX_BAR_SETTER(BarColor1, barColor1_)
@@ -201,11 +204,11 @@ void TGradientProgressBar::BuildPicture() {
         for (int ty = 0; ty <= h / th; ++ty)
             for (int tx = 0; tx <= w / tw; ++tx) pc.Draw(tx * tw, ty * th, *barBitmap_);
     } else {
-        const bool horizontal = direction_ == TProgressDirection::pdLeftToRight ||
-                                direction_ == TProgressDirection::pdRightToLeft;
+        const bool horizontal =
+            direction_ == TProgressDirection::pdLeftToRight || direction_ == TProgressDirection::pdRightToLeft;
         const std::vector<TColor> run =
-            GradientRun(horizontal ? w : h, direction_, barColorStyle_, ColorToRGB(barColor1_),
-                        ColorToRGB(barColor2_), ColorToRGB(barColor3_));
+            GradientRun(horizontal ? w : h, direction_, barColorStyle_, ColorToRGB(barColor1_), ColorToRGB(barColor2_),
+                        ColorToRGB(barColor3_));
         for (int i = 0; i < static_cast<int>(run.size()); ++i) {
             pc.Brush().SetColor(run[static_cast<size_t>(i)]);
             pc.FillRect(horizontal ? TRect{i, 0, i + 1, h} : TRect{0, i, w, i + 1});

@@ -26,7 +26,7 @@ bool SkipControl(const TControl& control) {
     if (control.GetAlign() == alClient) return true;
     const TWinControl* parent = control.GetParent();
     return IsLabel(control) && parent &&
-           (parent->ClassInfo().InheritsFrom("TCustomChart") || parent->ClassInfo().InheritsFrom("TChart"));
+        (parent->ClassInfo().InheritsFrom("TCustomChart") || parent->ClassInfo().InheritsFrom("TChart"));
 }
 
 TResizerControl StateOf(TControl* control) {
@@ -43,6 +43,7 @@ TResizerControl StateOf(TControl* control) {
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TFormResizer, TComponent)
     .Bool("ResizeFonts", &TFormResizer::ResizeFonts).Default(false)
     .Int("MinFontSize", &TFormResizer::MinFontSize).Default(8)
@@ -50,6 +51,7 @@ QMX_BEGIN_CLASS(TFormResizer, TComponent)
     .Bool("EnforceMinSize", &TFormResizer::EnforceMinSize).Default(false)
     .Event("OnPostResize", &TFormResizer::OnPostResize)
 QMX_END_CLASS()
+// clang-format on
 
 TFormResizer::TFormResizer(TComponent* owner) : TComponent(owner) {
     if (!owner) throw EResizerException("TFormResizer created without an owner");

@@ -21,6 +21,7 @@ private:
     THeaderListbox& box_;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(THeaderListbox, TCustomControl)
     .Int("Color", &THeaderListbox::GetColor, &THeaderListbox::SetColor).Idents(ColorPropertyType())
     .Int("ListColor", &THeaderListbox::GetListColor, &THeaderListbox::SetListColor).Idents(ColorPropertyType())
@@ -39,6 +40,7 @@ QMX_BEGIN_CLASS(THeaderListbox, TCustomControl)
     .Enum("LBStyle", &THeaderListbox::GetLBStyle, &THeaderListbox::SetLBStyle).Default(hlbStandard)
     .Event("OnDrawCell", &THeaderListbox::OnDrawCell)
 QMX_END_CLASS()
+// clang-format on
 
 THeaderListbox::THeaderListbox(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 150, 100);

@@ -27,8 +27,10 @@ void CentreText(TLabel& label) {
 
 // ---- THasloForm -------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(THasloForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 THasloForm::THasloForm(TComponent* owner, TLanguage& language, std::string storedHash)
     : TForm(owner), language_(language), storedHash_(std::move(storedHash)) {
@@ -84,8 +86,10 @@ bool THasloForm::AskUnlock() {
 
 // ---- TAboutForm -------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TAboutForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TAboutForm::TAboutForm(TComponent* owner, TLanguage& language, const TControl* versionLabel,
                        const TControl* noticeLabel, TWebAddressOpener opener, TPictureLoader pictures)

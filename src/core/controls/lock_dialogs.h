@@ -98,8 +98,8 @@ private:
 // It is also the main window's About dialog family.
 class TAboutFormSlot : public TFormSlot<TAboutForm>, public IAboutDialogs {
 public:
-    TAboutFormSlot(TApplication& app, TLanguage& language, const TControl* versionLabel,
-                   const TControl* noticeLabel, TWebAddressOpener opener = {}, TPictureLoader pictures = {});
+    TAboutFormSlot(TApplication& app, TLanguage& language, const TControl* versionLabel, const TControl* noticeLabel,
+                   TWebAddressOpener opener = {}, TPictureLoader pictures = {});
     void ShowAboutForm() override;
 };
 

@@ -93,8 +93,7 @@ int MulDivRound(int a, int b, int c) {
 
 TColor GradientColor(TColor start, TColor end, int index, int count) {
     if (index < 1 || index > count)
-        throw std::out_of_range("ColorIndex can't be less than 1 or greater than " +
-                                std::to_string(count));
+        throw std::out_of_range("ColorIndex can't be less than 1 or greater than " + std::to_string(count));
     if (count == 1) return start;
     int out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -105,15 +104,15 @@ TColor GradientColor(TColor start, TColor end, int index, int count) {
     return out;
 }
 
-std::vector<TColor> GradientRun(int run, TProgressDirection direction, TBarColorStyle style,
-                                TColor c1, TColor c2, TColor c3) {
+std::vector<TColor> GradientRun(int run, TProgressDirection direction, TBarColorStyle style, TColor c1, TColor c2,
+                                TColor c3) {
     std::vector<TColor> out;
     if (run <= 0) return out;
     if (style == TBarColorStyle::cs1Color) return std::vector<TColor>(static_cast<size_t>(run), c1);
     const bool three = style == TBarColorStyle::cs3Colors;
     // The bar's starting end carries c1 whichever way it grows.
-    const bool reversed = direction == TProgressDirection::pdRightToLeft ||
-                          direction == TProgressDirection::pdBottomToTop;
+    const bool reversed =
+        direction == TProgressDirection::pdRightToLeft || direction == TProgressDirection::pdBottomToTop;
     TColor from = c1, to = c2, end2 = c3;
     if (reversed) {
         from = three ? c3 : c2;
@@ -133,15 +132,13 @@ std::vector<TColor> GradientRun(int run, TProgressDirection direction, TBarColor
 int ProgressFilledLength(int min, int max, int position, int usable) {
     if (max - min <= 0 || position <= min) return 0;
     if (position >= max) return usable;
-    return static_cast<int>(
-        Round(static_cast<double>(position - min) / static_cast<double>(max - min) * usable));
+    return static_cast<int>(Round(static_cast<double>(position - min) / static_cast<double>(max - min) * usable));
 }
 
 TBarRect ProgressUnfilledRect(const TProgressGeometry& g) {
-    const TBarRect inner = g.ShowBorder ? TBarRect{1, 1, g.Width - 1, g.Height - 1}
-                                        : TBarRect{0, 0, g.Width, g.Height};
-    const bool horizontal = g.Direction == TProgressDirection::pdLeftToRight ||
-                            g.Direction == TProgressDirection::pdRightToLeft;
+    const TBarRect inner = g.ShowBorder ? TBarRect{1, 1, g.Width - 1, g.Height - 1} : TBarRect{0, 0, g.Width, g.Height};
+    const bool horizontal =
+        g.Direction == TProgressDirection::pdLeftToRight || g.Direction == TProgressDirection::pdRightToLeft;
     const int usable = horizontal ? inner.Right - inner.Left : inner.Bottom - inner.Top;
     const int rest = usable - ProgressFilledLength(g.Min, g.Max, g.Position, usable);
     TBarRect r = inner;
@@ -159,8 +156,7 @@ int ProgressNumber(int min, int max, int position, bool percentage) {
     if (!percentage) return std::clamp(position, min, max);
     if (position <= min) return 0;
     if (position >= max) return 100;
-    return static_cast<int>(
-        Round(static_cast<double>(position - min) / static_cast<double>(max - min) * 100.0));
+    return static_cast<int>(Round(static_cast<double>(position - min) / static_cast<double>(max - min) * 100.0));
 }
 
 }  // namespace qmx

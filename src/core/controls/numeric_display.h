@@ -29,8 +29,8 @@ public:
     char DecSep() const { return decSep_; }
     bool Angle() const { return angle_; }
     // Each returns true when the control must repaint.
-    bool SetValue(double v);      // only when the rounded value changes
-    bool SetPrecision(int p);     // 0..14, others ignored
+    bool SetValue(double v);  // only when the rounded value changes
+    bool SetPrecision(int p);  // 0..14, others ignored
     bool SetDecSep(char c);
     bool SetAngle(bool a);
     std::string Text() const { return DisplayText(value_, precision_, decSep_, angle_); }
@@ -67,8 +67,8 @@ TColor GradientColor(TColor start, TColor end, int index, int count);
 // The bar picture's colour at each position along its run (left to right for
 // horizontal directions, top down for vertical ones), run = picture width
 // or height.
-std::vector<TColor> GradientRun(int run, TProgressDirection direction, TBarColorStyle style,
-                                TColor c1, TColor c2, TColor c3);
+std::vector<TColor> GradientRun(int run, TProgressDirection direction, TBarColorStyle style, TColor c1, TColor c2,
+                                TColor c3);
 
 struct TBarRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;

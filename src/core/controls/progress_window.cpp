@@ -4,8 +4,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TKomunikatForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TKomunikatForm::TKomunikatForm(TComponent* owner) : TForm(owner) {
     SetName("KomunikatForm");
@@ -54,8 +56,7 @@ void TProgressWindow::Show(int count) {
         // The stream operation goes on without a progress display.
         try {
             slot_->Free();
-        } catch (...) {
-        }
+        } catch (...) {}
         EnableMainForm();
     }
 }
@@ -63,23 +64,20 @@ void TProgressWindow::Show(int count) {
 void TProgressWindow::Step() {
     try {
         if (TKomunikatForm* form = Form()) form->ProgressBar->SetPosition(form->ProgressBar->GetPosition() + 1);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TProgressWindow::Close() {
     try {
         slot_->Free();
-    } catch (...) {
-    }
+    } catch (...) {}
     EnableMainForm();
 }
 
 void TProgressWindow::ProcessMessages() {
     try {
         app_.ProcessMessages();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TProgressWindow::EnableMainForm() {

@@ -28,6 +28,7 @@ int TextHeightOf(const TFont& font) {
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TRealSpinEdit, TEdit)
     // The value is streamed, not the text it is shown as.
     .Str("Caption", &TRealSpinEdit::GetCaption, &TRealSpinEdit::SetCaption).NotStored()
@@ -51,6 +52,7 @@ QMX_BEGIN_CLASS(TRealSpinEdit, TEdit)
            &TRealSpinEdit::SetValue)
     .Event("OnUpDownChange", &TRealSpinEdit::OnUpDownChange)
 QMX_END_CLASS()
+// clang-format on
 
 TRealSpinEdit::TRealSpinEdit(TComponent* owner) : TEdit(owner), logic_(LocaleFormatSettings()) {
     OnBeep = SystemBeep;
@@ -131,11 +133,8 @@ void TRealSpinEdit::DoKeyPress(char& key) {
             key = 0;
             Beep();
             return;
-        case TSpinKeyAction::Drop:
-            key = 0;
-            return;
-        case TSpinKeyAction::Accept:
-            break;
+        case TSpinKeyAction::Drop: key = 0; return;
+        case TSpinKeyAction::Accept: break;
     }
     TEdit::DoKeyPress(key);
 }

@@ -53,8 +53,10 @@ std::string MessageText(const TLanguage& language, const TCompensationMessage& m
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TTabelaKompensacjiForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TTabelaKompensacjiForm::TTabelaKompensacjiForm(TComponent* owner, TCompensationFormContext& context)
     : TForm(owner), context_(context) {
@@ -87,7 +89,8 @@ TTabelaKompensacjiForm::TTabelaKompensacjiForm(TComponent* owner, TCompensationF
     ParametryPunktBazowyRealSpinEdit->SetIncrement(1);
     ParametryPunktBazowyRealSpinEdit->SetPrecision(3);
     ParametryPunktBazowyRealSpinEdit->SetValue(0);
-    ParametryPunktBazowyRealSpinEditLabel = MakeLabel(this, "ParametryPunktBazowyRealSpinEditLabel", x + 158, 121, "mm");
+    ParametryPunktBazowyRealSpinEditLabel =
+        MakeLabel(this, "ParametryPunktBazowyRealSpinEditLabel", x + 158, 121, "mm");
     ErrorUnitRadioGroup = MakeControl<TRadioGroup>(this, this, "ErrorUnitRadioGroup", x, 146, w, 64);
     ErrorUnitRadioGroup->SetCaption("Jednostka b\u0142\u0119du");
     ParametryOsLabel = MakeLabel(this, "ParametryOsLabel", x, 216, "O\u015B");
@@ -199,9 +202,9 @@ void TTabelaKompensacjiForm::LayOut(TCompensationFormat format) {
     ParametrySystemPomiarowyComboBox->SetEnabled(siemens);
     ParametryPunktBazowyComboBox->SetVisible(!baseValue);
     ParametryPunktBazowyComboBox->SetEnabled(siemens || format == F::Fanuc);
-    for (TControl* c : {static_cast<TControl*>(ParametryPunktBazowyRealSpinEdit),
-                        static_cast<TControl*>(ParametryPunktBazowyRealSpinEditLabel),
-                        static_cast<TControl*>(ErrorUnitRadioGroup)}) {
+    for (TControl* c :
+         {static_cast<TControl*>(ParametryPunktBazowyRealSpinEdit),
+          static_cast<TControl*>(ParametryPunktBazowyRealSpinEditLabel), static_cast<TControl*>(ErrorUnitRadioGroup)}) {
         c->SetVisible(baseValue);
         c->SetEnabled(baseValue);
     }
@@ -270,9 +273,9 @@ void TTabelaKompensacjiForm::ZapisButtonClick(TObject&) {
     TLanguage& language = context_.Language;
     IDialogService& dialogs = context_.Dialogs;
     if (!table_.StepWarning.Empty() &&
-        dialogs.MessageBox(MessageText(language, table_.StepWarning) + "\n" +
-                               language.GetLanguageText("InfoTabKompZapisMimo"),
-                           GetCaption(), TMsgButtons::YesNo, TMsgIcon::Warning) != mrYes)
+        dialogs.MessageBox(
+            MessageText(language, table_.StepWarning) + "\n" + language.GetLanguageText("InfoTabKompZapisMimo"),
+            GetCaption(), TMsgButtons::YesNo, TMsgIcon::Warning) != mrYes)
         return;
     const std::string pattern = language.GetLanguageText("FileTabKompDane");
     const TNaglowekPliku& h = context_.Source.CurrentHeader();
@@ -339,12 +342,9 @@ TCompensationDialogs::TCompensationDialogs(const TCompensationDialogsContext& co
 TCompensationDialogs::~TCompensationDialogs() = default;
 
 bool TCompensationDialogs::ShowTabelaKompensacjiForm() {
-    TCompensationFormContext form{context_.Language,
-                                  context_.Dialogs,
-                                  context_.Source,
-                                  state_,
-                                  *report_,
-                                  context_.Folder ? context_.Folder() : std::string(),
+    TCompensationFormContext form{context_.Language, context_.Dialogs,
+                                  context_.Source,   state_,
+                                  *report_,          context_.Folder ? context_.Folder() : std::string(),
                                   context_.OnClosed};
     return qmx::ShowTabelaKompensacjiForm(context_.Owner, form);
 }

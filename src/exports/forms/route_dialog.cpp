@@ -22,11 +22,12 @@ TLabel* Label(TForm* form, TWinControl* parent, const char* name, int left, int 
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TGcodesForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
-TGcodesForm::TGcodesForm(TComponent* owner, const TRouteDialogContext& context)
-    : TForm(owner), context_(context) {
+TGcodesForm::TGcodesForm(TComponent* owner, const TRouteDialogContext& context) : TForm(owner), context_(context) {
     SetName("GcodesForm");
     SetCaption("Generacja trasy");
     SetBorderStyle(bsDialog);
@@ -235,8 +236,8 @@ void TGcodesForm::GenerujProgramCNC() {
     if (updating_) return;
     updating_ = true;
     const TRouteParameters p = Parameters();
-    ParametryPunktBazowyLabel_2->SetCaption(std::string(kRouteAxisLetters[static_cast<size_t>(p.Axis) %
-                                                                          kRouteAxisLetters.size()]));
+    ParametryPunktBazowyLabel_2->SetCaption(
+        std::string(kRouteAxisLetters[static_cast<size_t>(p.Axis) % kRouteAxisLetters.size()]));
     SetMemoLines(qmx::GenerujProgramCNC(p));
     updating_ = false;
 }

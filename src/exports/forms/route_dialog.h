@@ -120,6 +120,7 @@ public:
 
     // The open dialog, or nullptr.
     TGcodesForm* Form() const { return form_.Form(); }
+
 private:
     TRouteDialogContext context_;
     TFormSlot<TGcodesForm> form_;

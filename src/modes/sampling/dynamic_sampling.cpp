@@ -53,8 +53,7 @@ bool TDynamicSampling::HandleSample(TSignalFields& f) {
             f.Triggered = false;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return false;
 }

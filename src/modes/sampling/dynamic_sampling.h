@@ -25,8 +25,8 @@ inline constexpr size_t kDynamicBatch = 10;
 
 // What a dynamic run reads, asked at every sample.
 struct TDynamicSamplingSettings {
-    int32_t TotalSamples = 0;     // DynamicTotalSamples
-    TDynamicChartOptions Chart;   // of the final drawing
+    int32_t TotalSamples = 0;  // DynamicTotalSamples
+    TDynamicChartOptions Chart;  // of the final drawing
 };
 
 class TDynamicSampling final : public IPageHandler {
@@ -37,7 +37,7 @@ public:
 
     bool HandleSample(TSignalFields& f) override;
 
-    int32_t WantedCount() const { return total_; }       // PointIndex of the run
+    int32_t WantedCount() const { return total_; }  // PointIndex of the run
     int32_t SampleIndex() const { return sampleIndex_; }  // DynamicSampleIndex
 
 private:

@@ -57,17 +57,10 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
             Block(f, s);
             f.Triggered = false;
             break;
-        case stCircleZero:
-            CircleZeroStep(f, s);
-            break;
-        case stCircleLeave:
-            CircleLeaveStep(f, s);
-            break;
-        case stCirclePass:
-            CirclePassStep(f, s);
-            break;
-        default:
-            break;
+        case stCircleZero: CircleZeroStep(f, s); break;
+        case stCircleLeave: CircleLeaveStep(f, s); break;
+        case stCirclePass: CirclePassStep(f, s); break;
+        default: break;
     }
     return false;
 }
@@ -94,8 +87,7 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
         const double velocity = x * rate;
         const double acceleration = i == 0 ? 0.0 : (previous - x) * rate * rate;
         previous = x;
-        StoreFFTSample(data.CurrentCycles, false, false, i, scaled(distance), scaled(velocity),
-                       scaled(acceleration));
+        StoreFFTSample(data.CurrentCycles, false, false, i, scaled(distance), scaled(velocity), scaled(acceleration));
     }
     const TTextLookup text = [this](std::string_view key) { return language_.GetLanguageText(key); };
     const TTickSource ticks = [this] { return static_cast<uint32_t>(clock_.TickCount()); };

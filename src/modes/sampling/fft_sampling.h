@@ -38,10 +38,10 @@ inline constexpr int kCircleZeroSamples = 4;
 
 // What an FFT run reads, asked at every sample.
 struct TFftSamplingSettings {
-    bool Continuous = false;          // the page's continuous choice
+    bool Continuous = false;  // the page's continuous choice
     int32_t ContinuousExponent = 10;  // "FFT_Continous_Samples_Number"
-    int32_t SingleExponent = 12;      // "FFT_Single_Samples_Number"
-    TUnitSettings Units;              // optics resolution and type
+    int32_t SingleExponent = 12;  // "FFT_Single_Samples_Number"
+    TUnitSettings Units;  // optics resolution and type
     // The charts' choices; CircularityMode is the page's circularity flag.
     // ZnrHead and LinkKind are taken from the link.
     TFFTViewOptions View;
@@ -49,8 +49,8 @@ struct TFftSamplingSettings {
 
 class TFftSampling final : public IPageHandler {
 public:
-    TFftSampling(TLinkState& link, TMainState& state, IFftSamplingView& view, const TLanguage& language,
-                 IClock& clock, std::function<TFftSamplingSettings()> settings);
+    TFftSampling(TLinkState& link, TMainState& state, IFftSamplingView& view, const TLanguage& language, IClock& clock,
+                 std::function<TFftSamplingSettings()> settings);
 
     bool HandleSample(TSignalFields& f) override;
 

@@ -13,20 +13,16 @@ namespace {
 
 TAcceptanceMode AcceptanceOf(TPointCapture capture) {
     switch (capture) {
-        case TPointCapture::Automatic:
-            return TAcceptanceMode::Automatic;
-        case TPointCapture::Manual:
-            return TAcceptanceMode::Manual;
-        default:
-            return TAcceptanceMode::Timed;
+        case TPointCapture::Automatic: return TAcceptanceMode::Automatic;
+        case TPointCapture::Manual: return TAcceptanceMode::Manual;
+        default: return TAcceptanceMode::Timed;
     }
 }
 
 }  // namespace
 
-TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings,
-                                                             const TMainState& state, TPointCapture acceptance,
-                                                             double time) {
+TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state,
+                                                             TPointCapture acceptance, double time) {
     TStraightnessSamplingSettings s;
     s.Acceptance = AcceptanceOf(acceptance);
     s.Time = time;
@@ -52,8 +48,8 @@ TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, cons
 }
 
 TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcquisitionState& acquisition,
-                                     TSignalReader& signal, const TSettingsValues& settings,
-                                     const TLanguage& language, IClock& clock, TSamplingWindowInputs inputs)
+                                     TSignalReader& signal, const TSettingsValues& settings, const TLanguage& language,
+                                     IClock& clock, TSamplingWindowInputs inputs)
     : AveragingSession(state, PositioningView),
       Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
       Straightness(*state.Data(), settings.Units, [this] { Pages.ProcessMessages(); }),
@@ -67,8 +63,8 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
                       }),
       StraightnessHandler(TPageHandlerKind::Straightness, Straightness, AveragingSession, Pages, language, clock,
                           [this] { return StraightnessSettings(); }),
-      Straightness3DHandler(TPageHandlerKind::Straightness3D, Straightness, AveragingSession, Pages, language,
-                            clock, [this] { return StraightnessSettings(); }),
+      Straightness3DHandler(TPageHandlerKind::Straightness3D, Straightness, AveragingSession, Pages, language, clock,
+                            [this] { return StraightnessSettings(); }),
       FftHandler(link, state, Pages, language, clock, [this] { return FftSamplingSettingsOf(settings_, state_); }),
       DynamicHandler(link, Dynamic, DynamicScaling, Pages, language, clock,
                      [this] {

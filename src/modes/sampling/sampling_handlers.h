@@ -39,8 +39,8 @@ inline constexpr size_t kSamplingStandInCalls = 64;
 // What the handlers ask of the window, each at every sample; an empty
 // member gives the default.
 struct TSamplingWindowInputs {
-    std::function<TPointCapture()> Acceptance;     // the checked acceptance item (default timed)
-    std::function<double()> StraightnessTime;      // s (default the setting)
+    std::function<TPointCapture()> Acceptance;  // the checked acceptance item (default timed)
+    std::function<double()> StraightnessTime;  // s (default the setting)
     std::function<int32_t()> DynamicTotalSamples;  // set by the dynamic page (default 0)
     // The window's part of a finished run: the header stamp.
     std::function<void()> RunFinished;
@@ -49,9 +49,8 @@ struct TSamplingWindowInputs {
 };
 
 // The straightness handlers' settings from the program's state.
-TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings,
-                                                             const TMainState& state, TPointCapture acceptance,
-                                                             double time);
+TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state,
+                                                             TPointCapture acceptance, double time);
 // The FFT handler's settings from the program's state.
 TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state);
 

@@ -92,9 +92,9 @@ class TRecordingSamplingView final : public IVelocitySamplingView,
                                      public IDynamicSamplingView {
 public:
     std::vector<std::string> Calls;
-    int BarPosition = -1;        // last position of a bar
+    int BarPosition = -1;  // last position of a bar
     int BarPositionCount = 0;
-    int SamplesShown = 0;        // velocity samples and live FFT points
+    int SamplesShown = 0;  // velocity samples and live FFT points
     int ProcessMessagesCount = 0;
     size_t KeepCalls = SIZE_MAX;
     std::vector<TLiveFFTPoint> LivePoints;
@@ -119,9 +119,7 @@ public:
     }
     void SetTimeBarPosition(int position) override { Position(position); }
     void SetTimeBarVisible(bool visible) override { Record(visible ? "ShowTimeBar" : "HideTimeBar"); }
-    void SetAcceptButtonVisible(bool visible) override {
-        Record(visible ? "ShowAcceptButton" : "HideAcceptButton");
-    }
+    void SetAcceptButtonVisible(bool visible) override { Record(visible ? "ShowAcceptButton" : "HideAcceptButton"); }
     void SetAveragingLabelVisible(bool visible) override {
         Record(visible ? "ShowAveragingLabel" : "HideAveragingLabel");
     }

@@ -82,8 +82,7 @@ bool TStraightnessSampling::HandleLine(TSignalFields& f, const TStraightnessSamp
                 f.DetectState = 5;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }
@@ -174,8 +173,7 @@ bool TStraightnessSampling::Handle3D(TSignalFields& f, const TStraightnessSampli
             }
             view_.SetTimeBarPosition(Countdown());
             break;
-        default:
-            break;
+        default: break;
     }
     return pause;
 }

@@ -36,20 +36,19 @@ inline constexpr double kSideAveragingSeconds = 3.0;
 // What a straightness run reads, asked at every sample.
 struct TStraightnessSamplingSettings {
     TAcceptanceMode Acceptance = TAcceptanceMode::Timed;
-    double Time = 2.0;              // s, ProstoliniowoscPomiarCzasRealSpinEdit
-    double PointDistance = 0.1;     // "Straightness_Point_Distance", mm
-    double PointVibration = 0.02;   // "Straightness_Point_Vibration", mm
+    double Time = 2.0;  // s, ProstoliniowoscPomiarCzasRealSpinEdit
+    double PointDistance = 0.1;  // "Straightness_Point_Distance", mm
+    double PointVibration = 0.02;  // "Straightness_Point_Vibration", mm
     int32_t PointCheckNumber = 10;  // "Straightness_Point_Check_Number", samples
-    TStraightnessOptions Options;   // of the measurement's store and charts
+    TStraightnessOptions Options;  // of the measurement's store and charts
 };
 
 class TStraightnessSampling final : public IPageHandler {
 public:
     // kind: Straightness (methods 0, 1, 3) or Straightness3D (method 2);
     // std::invalid_argument otherwise.
-    TStraightnessSampling(TPageHandlerKind kind, TStraightnessMeasurement& measurement,
-                          TPositioningSession& timer, IStraightnessSamplingView& view,
-                          const TLanguage& language, IClock& clock,
+    TStraightnessSampling(TPageHandlerKind kind, TStraightnessMeasurement& measurement, TPositioningSession& timer,
+                          IStraightnessSamplingView& view, const TLanguage& language, IClock& clock,
                           std::function<TStraightnessSamplingSettings()> settings);
 
     // True asks for the 50 ms pause of an automatic settle sample.
@@ -80,7 +79,7 @@ private:
     int pointIndex_ = 0;
     double reference_ = 0.0;  // R
     int settleCount_ = 0;
-    int barMaximum_ = 0;      // of the time bar, as last armed
+    int barMaximum_ = 0;  // of the time bar, as last armed
 };
 
 }  // namespace qmx

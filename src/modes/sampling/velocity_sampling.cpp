@@ -35,8 +35,7 @@ bool TVelocitySampling::HandleSample(TSignalFields& f) {
             }
             f.Triggered = false;
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }

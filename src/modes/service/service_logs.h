@@ -58,10 +58,10 @@ private:
     void StartWriter();
     void StopWriter();
 
-    mutable std::mutex mutex_;              // pending_, open_, names_, busy_, stop_
-    std::condition_variable work_;          // lines pending or stop
-    std::condition_variable idle_;          // the writer has written everything
-    std::array<std::string, 2> pending_;    // encoded bytes waiting for the writer
+    mutable std::mutex mutex_;  // pending_, open_, names_, busy_, stop_
+    std::condition_variable work_;  // lines pending or stop
+    std::condition_variable idle_;  // the writer has written everything
+    std::array<std::string, 2> pending_;  // encoded bytes waiting for the writer
     std::array<uint64_t, 2> pendingLines_{};
     std::array<bool, 2> open_{};
     std::array<std::string, 2> names_;
@@ -69,7 +69,7 @@ private:
     bool stop_ = false;
     uint64_t written_ = 0;
 
-    std::mutex fileMutex_;                   // files_: the writer and Open/Close
+    std::mutex fileMutex_;  // files_: the writer and Open/Close
     std::array<std::unique_ptr<TFileStream>, 2> files_;
     std::thread writer_;
 };

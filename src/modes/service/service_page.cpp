@@ -22,7 +22,8 @@ constexpr int kEnterKey = 13;
 
 int TabOrderIndex(const std::string& name) {
     const auto it = std::find(kServiceTabOrder.begin(), kServiceTabOrder.end(), name);
-    return it == kServiceTabOrder.end() ? static_cast<int>(kServiceTabOrder.size()) : static_cast<int>(it - kServiceTabOrder.begin());
+    return it == kServiceTabOrder.end() ? static_cast<int>(kServiceTabOrder.size())
+                                        : static_cast<int>(it - kServiceTabOrder.begin());
 }
 
 }  // namespace
@@ -116,8 +117,8 @@ struct TBuilder {
     void Caption(const std::string& name, const char* caption, int left, int top, int width = 120) const {
         Label(name.c_str(), caption, left, top, width);
     }
-    TRealSpinEdit* Spin(const char* name, int left, int top, double min, double max, double value,
-                        int precision = 0, int width = 90) const {
+    TRealSpinEdit* Spin(const char* name, int left, int top, double min, double max, double value, int precision = 0,
+                        int width = 90) const {
         auto* e = MakeControl<TRealSpinEdit>(Owner, Parent, name, left, top, width, 24);
         e->SetPrecision(precision);
         e->SetMinus(min < 0);
@@ -144,8 +145,10 @@ void TServicePage::BuildFrame() {
     TBuilder b{owner_, &page_};
     SerwisWrocButton = b.Button("SerwisWrocButton", "&Wr\u00F3\u0107", 600, 4, 90);
     SerwisKoniecButton = b.Button("SerwisKoniecButton", "&Koniec", 700, 4, 90);
-    SerwisOdczytajUstawieniaRejestrButton = b.Button("SerwisOdczytajUstawieniaRejestrButton", "Odczytaj z rejestru", 440, 4, 150);
-    SerwisZapiszUstawieniaRejestrButton = b.Button("SerwisZapiszUstawieniaRejestrButton", "Zapisz w rejestrze", 440, 30, 150);
+    SerwisOdczytajUstawieniaRejestrButton =
+        b.Button("SerwisOdczytajUstawieniaRejestrButton", "Odczytaj z rejestru", 440, 4, 150);
+    SerwisZapiszUstawieniaRejestrButton =
+        b.Button("SerwisZapiszUstawieniaRejestrButton", "Zapisz w rejestrze", 440, 30, 150);
     b.Caption("SerwisDecLabel", "Dec", 250, 8, 30);
     SerwisDecEdit = MakeControl<TEdit>(owner_, &page_, "SerwisDecEdit", 280, 4, 70, 24);
     b.Caption("SerwisHexLabel", "Hex", 250, 34, 30);
@@ -156,8 +159,8 @@ void TServicePage::BuildFrame() {
     OnClick(SerwisWrocButton, [this] {
         IModeOperations* ops = ctx_.Operations ? &ctx_.Operations() : nullptr;
         if (!ops || !ctx_.PageBeforeService) return;
-        ReturnFromServicePage(*ops, ctx_.PageBeforeService(), ctx_.ReportShowsSecondPage && ctx_.ReportShowsSecondPage(),
-                              ctx_.ShowMenu);
+        ReturnFromServicePage(*ops, ctx_.PageBeforeService(),
+                              ctx_.ReportShowsSecondPage && ctx_.ReportShowsSecondPage(), ctx_.ShowMenu);
     });
     OnClick(SerwisKoniecButton, [this] {
         if (ctx_.Exit) ctx_.Exit();
@@ -190,11 +193,13 @@ void TServicePage::BuildMeteoTab() {
     SerwisMeteoOnButton = b.Button("SerwisMeteoOnButton", "Meteo ON", 16, 16);
     SerwisMeteoOffButton = b.Button("SerwisMeteoOffButton", "Meteo OFF", 136, 16);
     SerwisMeteoPokazTabliceButton = b.Button("SerwisMeteoPokazTabliceButton", "Poka\u017C tablice", 256, 16, 130);
-    SerwisMeteoUsrednianieCheckBox = MakeControl<TCheckBox>(owner_, SerwisMeteoTabSheet, "SerwisMeteoUsrednianieCheckBox", 16, 56, 200, 20);
+    SerwisMeteoUsrednianieCheckBox =
+        MakeControl<TCheckBox>(owner_, SerwisMeteoTabSheet, "SerwisMeteoUsrednianieCheckBox", 16, 56, 200, 20);
     SerwisMeteoUsrednianieCheckBox->SetCaption("W\u0142\u0105cz u\u015Brednianie");
     SerwisMeteoUsrednianieScrollBar = b.ScrollBar("SerwisMeteoUsrednianieScrollBar", 16, 84, 0, 50, 0);
     SerwisMeteoUsrednianieLabel = b.Label("SerwisMeteoUsrednianieLabel", "", 226, 84, 300);
-    SerwisMeteoTablicaMemo = MakeControl<TMemo>(owner_, SerwisMeteoTabSheet, "SerwisMeteoTablicaMemo", 400, 8, 360, 380);
+    SerwisMeteoTablicaMemo =
+        MakeControl<TMemo>(owner_, SerwisMeteoTabSheet, "SerwisMeteoTablicaMemo", 400, 8, 360, 380);
     SerwisMeteoTablicaMemo->SetScrollBars(ssVertical);
     SerwisMeteoTablicaMemo->SetVisible(false);
 
@@ -236,13 +241,16 @@ void TServicePage::BuildXYTab() {
     SerwisXYOffButton = b.Button("SerwisXYOffButton", "XY OFF", 136, 16);
     SerwisXYAutoOnButton = b.Button("SerwisXYAutoOnButton", "Auto-odczyt ON", 16, 48);
     SerwisXYAutoOffButton = b.Button("SerwisXYAutoOffButton", "Auto-odczyt OFF", 136, 48);
-    static const char* const kDec[6] = {"SerwisXYOdczytXDecLabel", "SerwisXYOdczytYDecLabel", "SerwisXYOdczytdeltaXDecLabel",
-                                        "SerwisXYOdczytdeltaYDecLabel", "SerwisXYOdczytMocXDecLabel", "SerwisXYOdczytMocYDecLabel"};
-    static const char* const kHex[6] = {"SerwisXYOdczytXHexLabel", "SerwisXYOdczytYHexLabel", "SerwisXYOdczytdeltaXHexLabel",
-                                        "SerwisXYOdczytdeltaYHexLabel", "SerwisXYOdczytMocXHexLabel", "SerwisXYOdczytMocYHexLabel"};
+    static const char* const kDec[6] = {"SerwisXYOdczytXDecLabel",      "SerwisXYOdczytYDecLabel",
+                                        "SerwisXYOdczytdeltaXDecLabel", "SerwisXYOdczytdeltaYDecLabel",
+                                        "SerwisXYOdczytMocXDecLabel",   "SerwisXYOdczytMocYDecLabel"};
+    static const char* const kHex[6] = {"SerwisXYOdczytXHexLabel",      "SerwisXYOdczytYHexLabel",
+                                        "SerwisXYOdczytdeltaXHexLabel", "SerwisXYOdczytdeltaYHexLabel",
+                                        "SerwisXYOdczytMocXHexLabel",   "SerwisXYOdczytMocYHexLabel"};
     static const char* const kRow[6] = {"X", "Y", "delta X", "delta Y", "Moc X", "Moc Y"};
-    static const char* const kRowNames[6] = {"SerwisXYOdczytXLabel", "SerwisXYOdczytYLabel", "SerwisXYOdczytdeltaXLabel",
-                                             "SerwisXYOdczytdeltaYLabel", "SerwisXYOdczytMocXLabel", "SerwisXYOdczytMocYLabel"};
+    static const char* const kRowNames[6] = {"SerwisXYOdczytXLabel",      "SerwisXYOdczytYLabel",
+                                             "SerwisXYOdczytdeltaXLabel", "SerwisXYOdczytdeltaYLabel",
+                                             "SerwisXYOdczytMocXLabel",   "SerwisXYOdczytMocYLabel"};
     for (int i = 0; i < 6; ++i) {
         b.Caption(kRowNames[i], kRow[i], 16, 90 + i * 22, 70);
         BeamDecLabels[i] = b.Label(kDec[i], "0", 90, 90 + i * 22);
@@ -268,8 +276,7 @@ void TServicePage::BuildXYTab() {
     SerwisPointNumberSpinEdit = b.Spin("SerwisPointNumberSpinEdit", 400, 204, 0, 255, 0);
     static const char* const kTable[6] = {"SerwisReadTableLabel1", "SerwisReadTableLabel2", "SerwisReadTableLabel3",
                                           "SerwisReadTableLabel4", "SerwisReadTableLabel5", "SerwisReadTableLabel6"};
-    for (int i = 0; i < 6; ++i)
-        ReadTableLabels[i] = b.Label(kTable[i], "", 500 + (i / 3) * 90, 184 + (i % 3) * 22, 80);
+    for (int i = 0; i < 6; ++i) ReadTableLabels[i] = b.Label(kTable[i], "", 500 + (i / 3) * 90, 184 + (i % 3) * 22, 80);
 
     for (TButton* fixed : {SerwisXYOnButton, SerwisXYOffButton, SerwisXYAutoOnButton, SerwisXYAutoOffButton,
                            SerwisResetTableButton, btnSerwisCalibrateTableButton})
@@ -288,8 +295,10 @@ void TServicePage::BuildXYZTab() {
     SerwisXYZOffButton = b.Button("SerwisXYZOffButton", "XYZ OFF", 136, 16);
     SerwisXYZAutoOnButton = b.Button("SerwisXYZAutoOnButton", "Auto-odczyt ON", 16, 48);
     SerwisXYZAutoOffButton = b.Button("SerwisXYZAutoOffButton", "Auto-odczyt OFF", 136, 48);
-    static const char* const kDec[3] = {"SerwisXYZOdczytG0DecLabel", "SerwisXYZOdczytG1DecLabel", "SerwisXYZOdczytG2DecLabel"};
-    static const char* const kHex[3] = {"SerwisXYZOdczytG0HexLabel", "SerwisXYZOdczytG1HexLabel", "SerwisXYZOdczytG2HexLabel"};
+    static const char* const kDec[3] = {"SerwisXYZOdczytG0DecLabel", "SerwisXYZOdczytG1DecLabel",
+                                        "SerwisXYZOdczytG2DecLabel"};
+    static const char* const kHex[3] = {"SerwisXYZOdczytG0HexLabel", "SerwisXYZOdczytG1HexLabel",
+                                        "SerwisXYZOdczytG2HexLabel"};
     for (int i = 0; i < 3; ++i) {
         const std::string channel = "G" + std::to_string(i);
         b.Caption("SerwisXYZOdczyt" + channel + "Label", channel.c_str(), 16, 90 + i * 22, 70);
@@ -325,7 +334,8 @@ void TServicePage::BuildADCTab() {
     SerwisADCGrzanieWstepneOFFButton = b.Button("SerwisADCGrzanieWstepneOFFButton", "Grz.wst. OFF", 430, 16, 100);
 
     b.Caption("SerwisADCStanLabel", "Stan", 16, 54);
-    SerwisADCStanComboBox = MakeControl<TComboBox>(owner_, SerwisADCTabSheet, "SerwisADCStanComboBox", 140, 50, 200, 24);
+    SerwisADCStanComboBox =
+        MakeControl<TComboBox>(owner_, SerwisADCTabSheet, "SerwisADCStanComboBox", 140, 50, 200, 24);
     SerwisADCStanComboBox->SetStyle(csDropDownList);
     for (const char* item : ConverterStateItems()) SerwisADCStanComboBox->Items().Add(item);
     SerwisADCUstawStanButton = b.Button("SerwisADCUstawStanButton", "Ustaw stan", 350, 50, 100);
@@ -362,21 +372,25 @@ void TServicePage::BuildADCTab() {
     for (TButton* fixed : {SerwisADCGrzanieWstepneONButton, SerwisADCGrzanieWstepneOFFButton, SerwisADCCzytajButton,
                            SerwisADCRejestrEpromCzytajButton})
         OnClick(fixed, [this, name = fixed->GetName()] { Send(FixedButtonFrames(name)); });
-    OnClick(SerwisADCGrzanieWstepneButton, [this] { Send(PreheatingFrames(SerwisADCGrzanieWstepneRealSpinEdit->GetValue())); });
+    OnClick(SerwisADCGrzanieWstepneButton,
+            [this] { Send(PreheatingFrames(SerwisADCGrzanieWstepneRealSpinEdit->GetValue())); });
     OnClick(SerwisADCUstawStanButton, [this] { Send(SetStateFrames(SerwisADCStanComboBox->GetItemIndex())); });
     OnClick(SerwisADCParametryPIDButton, [this] {
         Send(PidFrames(SerwisADCZakresRegulacjiRealSpinEdit->GetValue(), SerwisADCStalaCzasowaRealSpinEdit->GetValue(),
                        SerwisADCZmianaJednostkowaRealSpinEdit->GetValue()));
     });
     OnClick(SerwisADCParametryStabilizacjiButton, [this] {
-        Send(StabilisationFrames(SerwisADCPoziomRealSpinEdit->GetValue(), SerwisADCCzasTrzymaniaRealSpinEdit->GetValue(),
+        Send(StabilisationFrames(SerwisADCPoziomRealSpinEdit->GetValue(),
+                                 SerwisADCCzasTrzymaniaRealSpinEdit->GetValue(),
                                  SerwisADCWidlyRealSpinEdit->GetValue()));
     });
     OnClick(SerwisADCRejestrWpiszButton, [this] {
-        Send(RegisterWriteFrames(SerwisADCRejestrLaserRealSpinEdit->GetValue(), SerwisADCRejestrObudowaRealSpinEdit->GetValue()));
+        Send(RegisterWriteFrames(SerwisADCRejestrLaserRealSpinEdit->GetValue(),
+                                 SerwisADCRejestrObudowaRealSpinEdit->GetValue()));
     });
     OnClick(SerwisADCEpromWpiszButton, [this] {
-        Send(EepromWriteFrames(SerwisADCEpromLaserRealSpinEdit->GetValue(), SerwisADCEpromObudowaRealSpinEdit->GetValue()));
+        Send(EepromWriteFrames(SerwisADCEpromLaserRealSpinEdit->GetValue(),
+                               SerwisADCEpromObudowaRealSpinEdit->GetValue()));
     });
 }
 
@@ -385,8 +399,8 @@ void TServicePage::BuildADCTab() {
 void TServicePage::BuildUstawieniaTab() {
     SerwisUstawieniaTabSheet = AddTab("SerwisUstawieniaTabSheet", "Ustawienia");
     TBuilder b{owner_, SerwisUstawieniaTabSheet};
-    SerwisUstawieniaIgnorujPoziomCheckBox =
-        MakeControl<TCheckBox>(owner_, SerwisUstawieniaTabSheet, "SerwisUstawieniaIgnorujPoziomCheckBox", 16, 16, 200, 20);
+    SerwisUstawieniaIgnorujPoziomCheckBox = MakeControl<TCheckBox>(
+        owner_, SerwisUstawieniaTabSheet, "SerwisUstawieniaIgnorujPoziomCheckBox", 16, 16, 200, 20);
     SerwisUstawieniaIgnorujPoziomCheckBox->SetCaption("Ignoruj poziom");
     auto check = [&](const char* name, const char* caption, int left, int top) {
         auto* c = MakeControl<TCheckBox>(owner_, SerwisUstawieniaTabSheet, name, left, top, 200, 20);
@@ -397,7 +411,8 @@ void TServicePage::BuildUstawieniaTab() {
     SerwisUstawieniaIgnorujPredkoscCheckBox =
         check("SerwisUstawieniaIgnorujPredkoscCheckBox", "Ignoruj za dużą prędkosc", 230, 16);
     SerwisUstawieniaFiltracjaDystansCheckBox = check("SerwisUstawieniaFiltracjaDystansCheckBox", "Filtracja", 450, 16);
-    SerwisUstawieniaFiltracjaPredkoscCheckBox = check("SerwisUstawieniaFiltracjaPredkoscCheckBox", "Filtracja", 450, 40);
+    SerwisUstawieniaFiltracjaPredkoscCheckBox =
+        check("SerwisUstawieniaFiltracjaPredkoscCheckBox", "Filtracja", 450, 40);
     b.Caption("SerwisUstawieniaFiltracjaDystansLabel", "(dystans)", 560, 18, 80);
     b.Caption("SerwisUstawieniaFiltracjaPredkoscLabel", "(prędkość)", 560, 42, 80);
     b.Caption("SerwisUstawieniaLambdaLabel", "Lambda [nm]", 16, 48);
@@ -407,10 +422,12 @@ void TServicePage::BuildUstawieniaTab() {
     b.Caption("SerwisUstawieniaXYWspolczynnikYLabel", "Wsp. Y", 16, 92);
     SerwisUstawieniaXYWspolczynnikYValueLabel = b.Label("SerwisUstawieniaXYWspolczynnikYValueLabel", "", 140, 92);
 
-    SerwisUstawieniaProstoliniowoscScrollBar = b.ScrollBar("SerwisUstawieniaProstoliniowoscScrollBar", 16, 130, 10, 200, 40);
+    SerwisUstawieniaProstoliniowoscScrollBar =
+        b.ScrollBar("SerwisUstawieniaProstoliniowoscScrollBar", 16, 130, 10, 200, 40);
     SerwisUstawieniaProstoliniowoscLabel = b.Label("SerwisUstawieniaProstoliniowoscLabel", "", 226, 130, 360);
     b.Caption("SerwisUstawieniaXYUsrednianieLabel", "U\u015brednianie XY", 16, 160, 100);
-    SerwisUstawieniaXYUsrednianieScrollBar = b.ScrollBar("SerwisUstawieniaXYUsrednianieScrollBar", 120, 160, 1, 256, 126);
+    SerwisUstawieniaXYUsrednianieScrollBar =
+        b.ScrollBar("SerwisUstawieniaXYUsrednianieScrollBar", 120, 160, 1, 256, 126);
     SerwisUstawieniaXYUsrednianieValueLabel = b.Label("SerwisUstawieniaXYUsrednianieValueLabel", "126", 330, 160, 60);
     b.Caption("SerwisUstawieniaWskaznikMinLabel", "Wska\u017Anik min", 16, 190, 100);
     SerwisUstawieniaWskaznikMinScrollBar = b.ScrollBar("SerwisUstawieniaWskaznikMinScrollBar", 120, 190, 0, 254, 0);
@@ -450,10 +467,12 @@ void TServicePage::ShowSettings(const TServiceSettingsView& v) {
 }
 
 void TServicePage::ShowScrollBarTexts() {
-    SerwisMeteoUsrednianieLabel->SetCaption(Format(Text("InfoUsrJeslOdch"), {SerwisMeteoUsrednianieScrollBar->GetPosition()}));
+    SerwisMeteoUsrednianieLabel->SetCaption(
+        Format(Text("InfoUsrJeslOdch"), {SerwisMeteoUsrednianieScrollBar->GetPosition()}));
     SerwisUstawieniaProstoliniowoscLabel->SetCaption(
         Format(Text("InfoDetPrzesJeslOdch"), {SerwisUstawieniaProstoliniowoscScrollBar->GetPosition() / 10.0}));
-    SerwisUstawieniaXYUsrednianieValueLabel->SetCaption(std::to_string(SerwisUstawieniaXYUsrednianieScrollBar->GetPosition()));
+    SerwisUstawieniaXYUsrednianieValueLabel->SetCaption(
+        std::to_string(SerwisUstawieniaXYUsrednianieScrollBar->GetPosition()));
 }
 
 TServiceSettingsView TServicePage::Settings() const {
@@ -520,8 +539,10 @@ void TServicePage::BuildWersjaTab() {
     SerwisWersjaDSPValueLabel = b.Label("SerwisWersjaDSPValueLabel", "", 140, 176);
 
     OnClick(SerwisWersjaReadButton, [this] { Send(VersionReadFrames()); });
-    OnClick(SerwisWersjaSNSystemZapiszButton, [this] { Send(HeadSerialFrames(SerwisWersjaSNSystemRealSpinEdit->GetValue())); });
-    OnClick(SerwisWersjaSNADCZapiszButton, [this] { Send(ConverterSerialFrames(SerwisWersjaSNADCRealSpinEdit->GetValue())); });
+    OnClick(SerwisWersjaSNSystemZapiszButton,
+            [this] { Send(HeadSerialFrames(SerwisWersjaSNSystemRealSpinEdit->GetValue())); });
+    OnClick(SerwisWersjaSNADCZapiszButton,
+            [this] { Send(ConverterSerialFrames(SerwisWersjaSNADCRealSpinEdit->GetValue())); });
 }
 
 // ---- ZNR ----
@@ -575,7 +596,8 @@ void TServicePage::AddPhaseChartPoints(const std::array<TPhasePoint, 3>& points)
     const size_t before = phasePoints_.size();
     AppendPhaseChartPoints(phasePoints_, points);
     if (!ZNRSeries_X) return;
-    for (size_t removed = before + points.size() - phasePoints_.size(); removed > 0; --removed) ZNRSeries_X->DeletePoint(0);
+    for (size_t removed = before + points.size() - phasePoints_.size(); removed > 0; --removed)
+        ZNRSeries_X->DeletePoint(0);
     for (const TPhasePoint& p : points) ZNRSeries_X->AddPointXY(p.X, p.Y);
 }
 

@@ -42,9 +42,9 @@ class TPointSeries;
 // The tabs of the service page in their order; the connection tab belongs to
 // the connection, the terminal, chart and sniffer tabs to the link tools.
 inline constexpr std::array<std::string_view, 11> kServiceTabOrder = {
-    "SerwisMeteoTabSheet",      "SerwisXYTabSheet",       "SerwisXYZTabSheet",      "SerwisADCTabSheet",
+    "SerwisMeteoTabSheet",      "SerwisXYTabSheet",         "SerwisXYZTabSheet",    "SerwisADCTabSheet",
     "SerwisPolaczenieTabSheet", "SerwisUstawieniaTabSheet", "SerwisWersjaTabSheet", "SerwisZNRTabSheet",
-    "SerwisTerminalTabSheet",   "SerwisWykresTabSheet",   "SerwisSnifferTabSheet"};
+    "SerwisTerminalTabSheet",   "SerwisWykresTabSheet",     "SerwisSnifferTabSheet"};
 
 // What the page needs of the program, handed in by the main window.
 struct TServicePageContext {

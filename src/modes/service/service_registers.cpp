@@ -30,12 +30,12 @@ double PhaseShown(int32_t tenths) { return std::clamp(tenths * 0.1, -10.0, 10.0)
 
 std::string RotaryStateText(int state) {
     switch (state) {
-    case 0:
-    case 1: return "init";
-    case 2: return "idle";
-    case 4: return "busy";
-    case 18: return "ready";
-    default: return "";
+        case 0:
+        case 1: return "init";
+        case 2: return "idle";
+        case 4: return "busy";
+        case 18: return "ready";
+        default: return "";
     }
 }
 

@@ -106,8 +106,8 @@ TServiceFrames VibrometerThresholdFrames(double value) { return {{kGroupMain, 18
 
 const std::array<const char*, 16>& VibrometerRangeItems() {
     static const std::array<const char*, 16> items = {
-        "100 MHz", "50 MHz", "25 MHz", "16,7 MHz", "12,5 MHz", "10 MHz", "8,3 MHz", "7,1 MHz",
-        "6,2 MHz", "5,5 MHz", "5  MHz", "4,5 MHz", "4,1 MHz", "3,8 MHz", "3,6 MHz", "3,3 MHz"};
+        "100 MHz", "50 MHz",  "25 MHz", "16,7 MHz", "12,5 MHz", "10 MHz",  "8,3 MHz", "7,1 MHz",
+        "6,2 MHz", "5,5 MHz", "5  MHz", "4,5 MHz",  "4,1 MHz",  "3,8 MHz", "3,6 MHz", "3,3 MHz"};
     return items;
 }
 
@@ -137,29 +137,32 @@ TServiceFrames FixedButtonFrames(const std::string& controlName) {
 }
 
 const std::array<const char*, 6>& ConverterStateItems() {
-    static const std::array<const char*, 6> items = {
-        "Start", "Wygrzewanie wst\u0119pne", "Grzanie lasera", "W\u0142\u0105czona p\u0119tla stabilizacji",
-        "Stabilna praca - pomiar", "Programowanie"};
+    static const std::array<const char*, 6> items = {"Start",
+                                                     "Wygrzewanie wst\u0119pne",
+                                                     "Grzanie lasera",
+                                                     "W\u0142\u0105czona p\u0119tla stabilizacji",
+                                                     "Stabilna praca - pomiar",
+                                                     "Programowanie"};
     return items;
 }
 
 void ReturnFromServicePage(IModeOperations& ops, int pageBeforeService, bool reportSecondPage,
                            const std::function<void()>& showMenu) {
     switch (pageBeforeService) {
-    case 2: ops.ShowReadoutPage(); break;
-    case 3: ops.ShowPositioningPage(false); break;  // the data stream is not restarted
-    case 4: ops.ShowPositioningReportPage(reportSecondPage); break;
-    case 5: ops.ShowPositioningTablePage(); break;
-    case 6: ops.ShowVelocityPage(); break;
-    case 7: ops.ShowStraightnessPage(); break;
-    case 8: ops.ShowStraightness3DPage(); break;
-    case 9: ops.ShowStraightnessTablePage(); break;
-    case 10: ops.ShowFlatnessPage(true); break;
-    case 11: ops.ShowFFTPage(); break;
-    case 15: ops.ShowDynamicPage(); break;
-    default:
-        if (showMenu) showMenu();
-        break;
+        case 2: ops.ShowReadoutPage(); break;
+        case 3: ops.ShowPositioningPage(false); break;  // the data stream is not restarted
+        case 4: ops.ShowPositioningReportPage(reportSecondPage); break;
+        case 5: ops.ShowPositioningTablePage(); break;
+        case 6: ops.ShowVelocityPage(); break;
+        case 7: ops.ShowStraightnessPage(); break;
+        case 8: ops.ShowStraightness3DPage(); break;
+        case 9: ops.ShowStraightnessTablePage(); break;
+        case 10: ops.ShowFlatnessPage(true); break;
+        case 11: ops.ShowFFTPage(); break;
+        case 15: ops.ShowDynamicPage(); break;
+        default:
+            if (showMenu) showMenu();
+            break;
     }
 }
 

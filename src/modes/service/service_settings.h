@@ -75,14 +75,14 @@ const std::array<const char*, 6>& ConverterStateItems();
 // ---- the settings the page's controls show ----
 // The service-page values of the settings file, as the controls hold them.
 struct TServiceSettingsView {
-    bool MeteoAveraging = true;          // "Włącz uśrednianie"
+    bool MeteoAveraging = true;  // "Włącz uśrednianie"
     int32_t MeteoAveragingPosition = 0;  // 0..50
-    int32_t MotionDetection = 40;        // 10..200, tenths
-    int32_t XYAveraging = 126;           // 1..256
-    bool DistanceFilter = true;          // "Filtracja" of distances
-    bool VelocityFilter = false;         // "Filtracja" of velocities
-    bool SignalLevelIgnore = false;      // "Ignoruj poziom"
-    bool OverspeedFlagIgnore = false;    // "Ignoruj za dużą prędkosc"
+    int32_t MotionDetection = 40;  // 10..200, tenths
+    int32_t XYAveraging = 126;  // 1..256
+    bool DistanceFilter = true;  // "Filtracja" of distances
+    bool VelocityFilter = false;  // "Filtracja" of velocities
+    bool SignalLevelIgnore = false;  // "Ignoruj poziom"
+    bool OverspeedFlagIgnore = false;  // "Ignoruj za dużą prędkosc"
     bool operator==(const TServiceSettingsView&) const = default;
 };
 

@@ -16,27 +16,27 @@ struct TSettingsData;
 class TMonitorLogs;
 
 enum class TSnifferBox : uint8_t {
-    Monitoruj,        // the monitor runs
-    ZapiszSniff,      // the logs open when the monitor is switched on
-    AutoStart,        // start the monitor at the next program start
-    FiltrWyslane,     // trace sent frames
-    FiltrOdebrane,    // trace received frames (every received trace needs it)
-    FiltrADC,         // group 0xAD
-    FiltrDSP,         // group 0xD5
-    FiltrSYS,         // group 0xB0 other than the data frames
-    FiltrCRC,         // received frames that failed the CRC check
-    FiltrDane,        // data frames and sample block frames
-    FiltrPowitanie,   // greeting lines and the serial number
+    Monitoruj,  // the monitor runs
+    ZapiszSniff,  // the logs open when the monitor is switched on
+    AutoStart,  // start the monitor at the next program start
+    FiltrWyslane,  // trace sent frames
+    FiltrOdebrane,  // trace received frames (every received trace needs it)
+    FiltrADC,  // group 0xAD
+    FiltrDSP,  // group 0xD5
+    FiltrSYS,  // group 0xB0 other than the data frames
+    FiltrCRC,  // received frames that failed the CRC check
+    FiltrDane,  // data frames and sample block frames
+    FiltrPowitanie,  // greeting lines and the serial number
 };
 inline constexpr int kSnifferBoxCount = 11;
 using TSnifferBoxes = std::array<bool, kSnifferBoxCount>;
 
 // The check boxes' component names, in TSnifferBox order.
 inline constexpr std::array<const char*, kSnifferBoxCount> kSnifferBoxNames{
-    "SerwisMonitorujCheckBox",        "SerwisZapiszSniffCheckBox",      "SerwisMonitorAutoStartCheckBox",
-    "SerwisFiltrWyslaneCheckBox",     "SerwisFiltrOdebraneCheckBox",    "SerwisFiltrADCCheckBox",
-    "SerwisFiltrDSPCheckBox",         "SerwisFiltrSYSCheckBox",         "SerwisFiltrCRCCheckBox",
-    "SerwisFiltrDaneCheckBox",        "SerwisFiltrRamkaPowitalnaCheckBox"};
+    "SerwisMonitorujCheckBox",    "SerwisZapiszSniffCheckBox",        "SerwisMonitorAutoStartCheckBox",
+    "SerwisFiltrWyslaneCheckBox", "SerwisFiltrOdebraneCheckBox",      "SerwisFiltrADCCheckBox",
+    "SerwisFiltrDSPCheckBox",     "SerwisFiltrSYSCheckBox",           "SerwisFiltrCRCCheckBox",
+    "SerwisFiltrDaneCheckBox",    "SerwisFiltrRamkaPowitalnaCheckBox"};
 
 // The language key of the log creation failure.
 inline constexpr const char* kLogCreateErrorKey = "ErrBladZapPlikDane";

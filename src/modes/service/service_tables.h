@@ -23,14 +23,14 @@ struct TAlignmentSpot {
 };
 struct TAlignmentView {
     TAlignmentSpot Blue;  // the averaged position
-    TAlignmentSpot Red;   // the averaged position plus the current offset
+    TAlignmentSpot Red;  // the averaged position plus the current offset
 };
 
 struct TAlignmentInput {
     int32_t AverageX = 0, AverageY = 0;  // BeamAverageX/Y
     int32_t ReadingX = 0, ReadingY = 0;  // BeamReadingX/Y
-    double ScaleX = 0, ScaleY = 0;       // BeamScaleX/Y
-    int PowerX = 0, PowerY = 0;          // BeamPowerX/Y
+    double ScaleX = 0, ScaleY = 0;  // BeamScaleX/Y
+    int PowerX = 0, PowerY = 0;  // BeamPowerX/Y
 };
 
 // The arrow of a spot outside the axes: its tip at share (0.75 blue, 0.5 red)

@@ -91,10 +91,14 @@ void TServiceOtherPages::BuildReadoutStandIns() {
     };
     LinioweJustowanieBluePointSeries = series((TPointSeries*)nullptr, "LinioweJustowanieBluePointSeries");
     LinioweJustowanieRedPointSeries = series((TPointSeries*)nullptr, "LinioweJustowanieRedPointSeries");
-    LinioweJustowanieHorizontalBlueLineChartShape = series((TChartShape*)nullptr, "LinioweJustowanieHorizontalBlueLineChartShape");
-    LinioweJustowanieVerticalBlueLineChartShape = series((TChartShape*)nullptr, "LinioweJustowanieVerticalBlueLineChartShape");
-    LinioweJustowanieHorizontalRedLineChartShape = series((TChartShape*)nullptr, "LinioweJustowanieHorizontalRedLineChartShape");
-    LinioweJustowanieVerticalRedLineChartShape = series((TChartShape*)nullptr, "LinioweJustowanieVerticalRedLineChartShape");
+    LinioweJustowanieHorizontalBlueLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieHorizontalBlueLineChartShape");
+    LinioweJustowanieVerticalBlueLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieVerticalBlueLineChartShape");
+    LinioweJustowanieHorizontalRedLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieHorizontalRedLineChartShape");
+    LinioweJustowanieVerticalRedLineChartShape =
+        series((TChartShape*)nullptr, "LinioweJustowanieVerticalRedLineChartShape");
     LinioweJustowanieBlueArrowSeries = series((TArrowSeries*)nullptr, "LinioweJustowanieBlueArrowSeries");
     LinioweJustowanieRedArrowSeries = series((TArrowSeries*)nullptr, "LinioweJustowanieRedArrowSeries");
     for (TChartShape* s : {LinioweJustowanieHorizontalBlueLineChartShape, LinioweJustowanieHorizontalRedLineChartShape})
@@ -109,11 +113,12 @@ void TServiceOtherPages::BuildReadoutStandIns() {
 void TServiceOtherPages::BuildRotaryStandIns() {
     MenuWersjaSNSystemLabel = Find<TLabel>("MenuWersjaSNSystemLabel");
     if (!MenuWersjaSNSystemLabel)
-        MenuWersjaSNSystemLabel = MakeControl<TLabel>(ctx_.Owner, ctx_.Page(pgMenu), "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
+        MenuWersjaSNSystemLabel =
+            MakeControl<TLabel>(ctx_.Owner, ctx_.Page(pgMenu), "MenuWersjaSNSystemLabel", 320, 480, 120, 16);
     RotaryStatusPolaczeniaLabeledEdit = Find<TEdit>("RotaryStatusPolaczeniaLabeledEdit");
     if (!RotaryStatusPolaczeniaLabeledEdit) {
-        RotaryStatusPolaczeniaLabeledEdit =
-            MakeControl<TEdit>(ctx_.Owner, ctx_.Page(pgPositioning), "RotaryStatusPolaczeniaLabeledEdit", 16, 200, 120, 24);
+        RotaryStatusPolaczeniaLabeledEdit = MakeControl<TEdit>(ctx_.Owner, ctx_.Page(pgPositioning),
+                                                               "RotaryStatusPolaczeniaLabeledEdit", 16, 200, 120, 24);
         RotaryStatusPolaczeniaLabeledEdit->SetReadOnly(true);
     }
 }
@@ -146,7 +151,9 @@ void TServiceOtherPages::BuildDynamicStandIns() {
     WibrometrMartwyCzasSpinEdit->OnExit = [this](TObject&) {
         Send(VibrometerDeadTimeFrames(WibrometrMartwyCzasSpinEdit->GetValue()));
     };
-    WibrometrProgSpinEdit->OnExit = [this](TObject&) { Send(VibrometerThresholdFrames(WibrometrProgSpinEdit->GetValue())); };
+    WibrometrProgSpinEdit->OnExit = [this](TObject&) {
+        Send(VibrometerThresholdFrames(WibrometrProgSpinEdit->GetValue()));
+    };
 }
 
 void TServiceOtherPages::BuildLevelBars() {
@@ -228,7 +235,9 @@ void TServiceOtherPages::ResetAlignmentCheckBoxes(bool enable, bool beamPosition
     LiniowePomiarXYZCheckBox->SetEnabled(enable && xyzHeadAvailable);
 }
 
-void TServiceOtherPages::ShowMenuSerial(int32_t serial) { MenuWersjaSNSystemLabel->SetCaption(SerialNumberText(serial)); }
+void TServiceOtherPages::ShowMenuSerial(int32_t serial) {
+    MenuWersjaSNSystemLabel->SetCaption(SerialNumberText(serial));
+}
 
 void TServiceOtherPages::ShowRotaryState(uint8_t state, uint16_t errorCode) {
     RotaryStatusPolaczeniaLabeledEdit->SetText(RotaryStateText(state));

@@ -31,9 +31,12 @@ class TGradientProgressBar;
 // The signal-level bars ApplyIndicatorLimits sets (the dynamic page's is
 // not among them).
 inline constexpr std::array<const char*, 6> kLevelBarNames = {
-    "LinioweWyswietlaczPoziomGradientProgressBar", "LinioweKomunikatGradientProgressBar",
-    "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar", "PredkoscWyswietlaczPoziomGradientProgressBar",
-    "ProstoliniowoscWyswietlaczPoziomGradientProgressBar", "FFTWyswietlaczPoziomGradientProgressBar"};
+    "LinioweWyswietlaczPoziomGradientProgressBar",
+    "LinioweKomunikatGradientProgressBar",
+    "PozycjonowanieWyswietlaczMierzonaPoziomGradientProgressBar",
+    "PredkoscWyswietlaczPoziomGradientProgressBar",
+    "ProstoliniowoscWyswietlaczPoziomGradientProgressBar",
+    "FFTWyswietlaczPoziomGradientProgressBar"};
 
 struct TOtherPagesContext {
     // The controls' owner (the main window) and the notebook page of a page

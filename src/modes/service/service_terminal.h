@@ -19,8 +19,8 @@ class TFileStream;
 // plus one line (the oldest goes before a line is added to a list above its
 // bound), so a fast data stream cannot grow them.
 inline constexpr int kTerminalListBound = static_cast<int>(kTerminalListLimit);  // terminal, counter and level lists
-inline constexpr int kFrameViewListBound = 20;     // frame view
-inline constexpr int kConnectionListBound = 500;   // connection list
+inline constexpr int kFrameViewListBound = 20;  // frame view
+inline constexpr int kConnectionListBound = 500;  // connection list
 
 // Adds a line to a list the way every list of the page does: the first line
 // is removed while the list holds more than bound lines, the line is added

@@ -25,7 +25,7 @@ public:
 
 // What the configuration puts into force besides the menu items.
 struct TPositioningConfigTarget {
-    TModeGlobals& Modes;            // Positioning3D, PositioningMethod, CycleCount
+    TModeGlobals& Modes;  // Positioning3D, PositioningMethod, CycleCount
     TPositioningSettings& Settings;  // detection parameters, ForwardOnly
     bool& ExtendedReport;
 };

@@ -56,24 +56,16 @@ std::optional<TModeFileRow> FileRowForPage(int page, bool rotaryMode, int flatne
     switch (page) {
         case pgPositioning:
         case pgPositioningReport:
-        case pgPositioningTable:
-            return rotaryMode ? kRotaryPositioning : kLinearPositioning;
-        case pgVelocity:
-            return kVelocity;
+        case pgPositioningTable: return rotaryMode ? kRotaryPositioning : kLinearPositioning;
+        case pgVelocity: return kVelocity;
         case pgStraightness:
         case pgStraightness3D:
-        case pgStraightnessTable:
-            return kStraightness;
-        case pgFlatness:
-            return FlatnessRow(flatnessPageMode);
-        case pgFFT:
-            return kFFT;
-        case pgMPS:
-            return kMPS;
-        case pgDynamic:
-            return kDynamic;
-        default:
-            return std::nullopt;
+        case pgStraightnessTable: return kStraightness;
+        case pgFlatness: return FlatnessRow(flatnessPageMode);
+        case pgFFT: return kFFT;
+        case pgMPS: return kMPS;
+        case pgDynamic: return kDynamic;
+        default: return std::nullopt;
     }
 }
 
@@ -93,10 +85,8 @@ bool PageHasReport(int page) {
         case pgFlatness:
         case pgFFT:
         case pgMPS:
-        case pgDynamic:
-            return true;
-        default:
-            return false;
+        case pgDynamic: return true;
+        default: return false;
     }
 }
 
@@ -135,7 +125,7 @@ std::string TFileCommands::MachineFileName(const TModeFileRow& row) const {
 bool TFileCommands::MachineDataMissing() const { return state_.Fields.CurrentHeader.TypMaszyny.empty(); }
 
 std::string TFileCommands::StartFileName(const TModeFileRow& row, const std::string& folder,
-                                        const std::function<void()>& noMachineData) {
+                                         const std::function<void()>& noMachineData) {
     if (std::string last = LastPathComponent(folder); !last.empty()) return last;
     if (MachineDataMissing()) noMachineData();
     return MachineFileName(row);
@@ -218,10 +208,8 @@ void TFileCommands::Save(TSaveCommand command) {
         o.InitialDir = folder;
         if (command == TSaveCommand::Save) {
             saveDialog_.FileName = StartFileName(*row, folder, [&] {
-                if (IsPositioningPage(page))
-                    modeDialogs_.MachineData->ShowDaneMaszynaForm();
-                else
-                    AskForMachineData();
+                if (IsPositioningPage(page)) modeDialogs_.MachineData->ShowDaneMaszynaForm();
+                else AskForMachineData();
             });
         } else {
             modeDialogs_.MachineData->ShowDaneMaszynaForm();
@@ -277,8 +265,7 @@ void TFileCommands::CompensationTable() {
 
 void TFileCommands::OpenRecent(const std::string& fileName) {
     openDialog_.FileName = fileName;
-    const auto row =
-        FileRowForPage(state_.Modes.ProgramMode, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
+    const auto row = FileRowForPage(state_.Modes.ProgramMode, state_.Modes.RotaryMode, state_.Modes.FlatnessPageMode);
     if (row) Read(row->Kind, fileName, false);
 }
 

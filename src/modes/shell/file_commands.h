@@ -38,9 +38,9 @@ enum class TModeFileKind { Positioning, Velocity, Straightness, Flatness, FFT, M
 // One row of the per-mode file table.
 struct TModeFileRow {
     std::string_view DialogKey;  // its text: description "(...)" and filter, "%s" twice for the extension
-    std::string_view NameKey;    // the first part of a proposed file name
+    std::string_view NameKey;  // the first part of a proposed file name
     std::string_view Extension;
-    int FolderIndex = 0;         // into TMainFields::ModeFolders
+    int FolderIndex = 0;  // into TMainFields::ModeFolders
     TModeFileKind Kind = TModeFileKind::Positioning;
 };
 

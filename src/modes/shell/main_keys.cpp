@@ -64,8 +64,7 @@ void TMainKeyHandler::FormKeyDown(int page, uint16_t& key) {
             if (page == pgPositioning) ops_.PozycjonowaniePomiarZerowanieButtonClick();
             if (page == pgStraightness) ops_.ProstoliniowoscPomiarZerowanieButtonClick();
             break;
-        default:
-            break;
+        default: break;
     }
     const bool opens = ServiceCode.Key(key);
     // Space never reaches the focused control, on any page.

@@ -102,22 +102,20 @@ TMainMenuModel TMainMenuModel::Design() {
                             Radio("ReczneZaliczenieMenuItem", "Zaliczanie r\u0119czne", 2, false), Separator("N6"),
                             Radio("PunktyAutomatycznieMenuItem", "Punkty automatycznie", 3, true),
                             Radio("PunktyListaMenuItem", "Punkty z listy", 3, false)}));
-    m.Menus.push_back(Menu("WidokMenuItem", "&Widok",
-                           {Toggle("PokazPiktogramMenuItem", "Poka\u017C piktogram"),
-                            Toggle("TabelaOdchylekMenuItem", "Tabela odchy\u0142ek"),
-                            Toggle("TabelaWartosciMenuItem", "Tabela warto\u015Bci"),
-                            Toggle("WszystkieCykleMenuItem", "Wszystkie cykle"),
-                            Toggle("PredkoscSredniaMenuItem", "Pr\u0119dko\u015B\u0107 \u015Brednia"),
-                            Toggle("WykresCzasowyMenuItem", "Wykres czasowy"), Separator("N7"),
-                            Toggle("PozycjaKursorMenuItem", "Pozycja kursora")}));
+    m.Menus.push_back(Menu(
+        "WidokMenuItem", "&Widok",
+        {Toggle("PokazPiktogramMenuItem", "Poka\u017C piktogram"),
+         Toggle("TabelaOdchylekMenuItem", "Tabela odchy\u0142ek"),
+         Toggle("TabelaWartosciMenuItem", "Tabela warto\u015Bci"), Toggle("WszystkieCykleMenuItem", "Wszystkie cykle"),
+         Toggle("PredkoscSredniaMenuItem", "Pr\u0119dko\u015B\u0107 \u015Brednia"),
+         Toggle("WykresCzasowyMenuItem", "Wykres czasowy"), Separator("N7"),
+         Toggle("PozycjaKursorMenuItem", "Pozycja kursora")}));
     m.Menus.push_back(Menu("PomocMenuItem", "Pomo&c", {MenuItem("OProgramieMenuItem", "O programie...")}));
     return m;
 }
 
 TMenuEntry* TMainMenuModel::Find(std::string_view name) { return FindIn<TMenuEntry>(Menus, name); }
-const TMenuEntry* TMainMenuModel::Find(std::string_view name) const {
-    return FindIn<const TMenuEntry>(Menus, name);
-}
+const TMenuEntry* TMainMenuModel::Find(std::string_view name) const { return FindIn<const TMenuEntry>(Menus, name); }
 
 TMenuEntry& TMainMenuModel::Item(std::string_view name) {
     if (TMenuEntry* e = Find(name)) return *e;
@@ -155,21 +153,16 @@ bool CurrentModeHasData(int page, const TMainCollections& data) {
     switch (page) {
         case pgPositioning:
         case pgPositioningReport:
-        case pgPositioningTable:
-            return PositioningHasData(cycles);
+        case pgPositioningTable: return PositioningHasData(cycles);
         case pgVelocity:
         case pgStraightness:
         case pgStraightness3D:
         case pgStraightnessTable:
-        case pgFlatness:
-            return firstCycleHoldsPoint;
+        case pgFlatness: return firstCycleHoldsPoint;
         case pgFFT:
-        case pgDynamic:
-            return FFTHasData(cycles);
-        case pgMPS:
-            return MPSHasData(data, -1);
-        default:
-            return false;
+        case pgDynamic: return FFTHasData(cycles);
+        case pgMPS: return MPSHasData(data, -1);
+        default: return false;
     }
 }
 
@@ -191,26 +184,19 @@ std::optional<TRecentList> RecentListOfPage(const TMenuInputs& in) {
     switch (in.Page) {
         case pgPositioning:
         case pgPositioningReport:
-        case pgPositioningTable:
-            return in.RotaryMode ? TRecentList::Rotary : TRecentList::Positioning;
-        case pgVelocity:
-            return TRecentList::Velocity;
+        case pgPositioningTable: return in.RotaryMode ? TRecentList::Rotary : TRecentList::Positioning;
+        case pgVelocity: return TRecentList::Velocity;
         case pgStraightness:
         case pgStraightness3D:
-        case pgStraightnessTable:
-            return TRecentList::Straightness;
+        case pgStraightnessTable: return TRecentList::Straightness;
         case pgFlatness:
-            return in.FlatnessPageMode == 1   ? TRecentList::Parallelism
-                   : in.FlatnessPageMode == 2 ? TRecentList::Squareness
-                                              : TRecentList::Flatness;
-        case pgFFT:
-            return TRecentList::FFT;
-        case pgMPS:
-            return TRecentList::MPS;
-        case pgDynamic:
-            return TRecentList::Dynamic;
-        default:
-            return std::nullopt;
+            return in.FlatnessPageMode == 1 ? TRecentList::Parallelism
+                : in.FlatnessPageMode == 2  ? TRecentList::Squareness
+                                            : TRecentList::Flatness;
+        case pgFFT: return TRecentList::FFT;
+        case pgMPS: return TRecentList::MPS;
+        case pgDynamic: return TRecentList::Dynamic;
+        default: return std::nullopt;
     }
 }
 
@@ -236,8 +222,8 @@ struct TMenuSetter {
 void PlainFileMenu(TMenuSetter& s, bool r, bool d) {
     s.Show("PlikMenuItem");
     s.ShowIf("OtworzMenuItem", !r);
-    for (const char* n : {"ZapiszMenuItem", "ZapiszJakoMenuItem", "DrukujMenuItem", "PodgladWydrukuMenuItem",
-                          "EksportMenuItem"})
+    for (const char* n :
+         {"ZapiszMenuItem", "ZapiszJakoMenuItem", "DrukujMenuItem", "PodgladWydrukuMenuItem", "EksportMenuItem"})
         s.ShowIf(n, !r && d);
     s.Show("KoniecMenuItem");
 }
@@ -265,9 +251,9 @@ void PositioningMenus(TMainMenuModel& m, TMenuSetter& s, const TMenuInputs& in) 
     s.ShowIf("TabelaPomiarowMenuItem", !r && d && notMeasurementPage);
 
     s.Show("PomiarMenuItem");
-    for (const char* n : {"StopCyklMenuItem", "KorekcjaWartosciMenuItem", "KasujNajazdMenuItem",
-                          "AutomatyczneZaliczenieMenuItem", "ReczneZaliczenieMenuItem", "PunktyAutomatycznieMenuItem",
-                          "PunktyListaMenuItem"})
+    for (const char* n :
+         {"StopCyklMenuItem", "KorekcjaWartosciMenuItem", "KasujNajazdMenuItem", "AutomatyczneZaliczenieMenuItem",
+          "ReczneZaliczenieMenuItem", "PunktyAutomatycznieMenuItem", "PunktyListaMenuItem"})
         s.ShowIf(n, !r);
     // Timed acceptance is not offered for positioning.
     m.Item("CzasoweZaliczenieMenuItem").Visible = false;
@@ -338,14 +324,13 @@ void UpdateMenus(TMainMenuModel& m, const TMenuInputs& in, const TRecentFiles& r
     switch (in.Page) {
         case pgPositioning:
         case pgPositioningReport:
-        case pgPositioningTable:
-            PositioningMenus(m, s, in);
-            break;
+        case pgPositioningTable: PositioningMenus(m, s, in); break;
         case pgVelocity:
             PlainFileMenu(s, r, d);
             MachineDataAndConfiguration(s, r);
             s.Show("WidokMenuItem");
-            for (const char* n : {"TabelaWartosciMenuItem", "PredkoscSredniaMenuItem", "PozycjaKursorMenuItem"}) s.Show(n);
+            for (const char* n : {"TabelaWartosciMenuItem", "PredkoscSredniaMenuItem", "PozycjaKursorMenuItem"})
+                s.Show(n);
             HelpMenu(s, r);
             break;
         case pgStraightness:

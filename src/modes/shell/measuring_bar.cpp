@@ -22,19 +22,16 @@ int Clamp(int v, int lo, int hi) { return lo <= hi ? std::clamp(v, lo, hi) : lo;
 // The chart menu a right click on the axes opens, by page and chart.
 std::optional<std::string> ChartMenu(int page, const std::string& chartName) {
     switch (page) {
-    case pgVelocity:
-        return "PredkoscPopupMenu";
-    case pgStraightness:
-        if (chartName == "ProstoliniowoscWykresPionowyChart") return "ProstoliniowoscPionowyPopupMenu";
-        if (chartName == "ProstoliniowoscWykresPoziomyChart") return "ProstoliniowoscPoziomyPopupMenu";
-        return std::nullopt;
-    case pgFFT:
-        if (chartName == "FFTWykresCzasChart") return "FFTCzasPopupMenu";
-        return std::nullopt;
-    case pgDynamic:
-        return "DynamicWykresPopupMenu";
-    default:
-        return std::nullopt;
+        case pgVelocity: return "PredkoscPopupMenu";
+        case pgStraightness:
+            if (chartName == "ProstoliniowoscWykresPionowyChart") return "ProstoliniowoscPionowyPopupMenu";
+            if (chartName == "ProstoliniowoscWykresPoziomyChart") return "ProstoliniowoscPoziomyPopupMenu";
+            return std::nullopt;
+        case pgFFT:
+            if (chartName == "FFTWykresCzasChart") return "FFTCzasPopupMenu";
+            return std::nullopt;
+        case pgDynamic: return "DynamicWykresPopupMenu";
+        default: return std::nullopt;
     }
 }
 

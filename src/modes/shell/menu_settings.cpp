@@ -16,17 +16,17 @@ struct TSwitch {
 };
 
 constexpr TSwitch kSwitches[] = {
-    {"StopCyklMenuItem", &TSettingsData::StopCykl},                                // "Stop_Every_Cycle"
-    {"KorekcjaWartosciMenuItem", &TSettingsData::KorekcjaWartosci},                // "Target_Position_Correction"
+    {"StopCyklMenuItem", &TSettingsData::StopCykl},  // "Stop_Every_Cycle"
+    {"KorekcjaWartosciMenuItem", &TSettingsData::KorekcjaWartosci},  // "Target_Position_Correction"
     {"AutomatycznaZmianaZnakuMenuItem", &TSettingsData::AutomatycznaZmianaZnaku},  // "Auto_Sign"
-    {"KasujNajazdMenuItem", &TSettingsData::KasujNajazd},                          // "Delete_Foray"
-    {"PokazPiktogramMenuItem", &TSettingsData::PokazPiktogram},                    // "Show_Pictogram"
-    {"TabelaOdchylekMenuItem", &TSettingsData::TabelaOdchylek},                    // "Show_Error_Table"
-    {"TabelaWartosciMenuItem", &TSettingsData::TabelaWartosci},                    // "Show_Value_Table"
-    {"WszystkieCykleMenuItem", &TSettingsData::WszystkieCykle},                    // "Show_All_Cycles"
-    {"PredkoscSredniaMenuItem", &TSettingsData::PredkoscSrednia},                  // "Show_Averange_Speed"
-    {"WykresCzasowyMenuItem", &TSettingsData::WykresCzasowy},                      // "Show_Time_Plot"
-    {"PozycjaKursorMenuItem", &TSettingsData::PozycjaKursor},                      // "Show_Cursor_Position"
+    {"KasujNajazdMenuItem", &TSettingsData::KasujNajazd},  // "Delete_Foray"
+    {"PokazPiktogramMenuItem", &TSettingsData::PokazPiktogram},  // "Show_Pictogram"
+    {"TabelaOdchylekMenuItem", &TSettingsData::TabelaOdchylek},  // "Show_Error_Table"
+    {"TabelaWartosciMenuItem", &TSettingsData::TabelaWartosci},  // "Show_Value_Table"
+    {"WszystkieCykleMenuItem", &TSettingsData::WszystkieCykle},  // "Show_All_Cycles"
+    {"PredkoscSredniaMenuItem", &TSettingsData::PredkoscSrednia},  // "Show_Averange_Speed"
+    {"WykresCzasowyMenuItem", &TSettingsData::WykresCzasowy},  // "Show_Time_Plot"
+    {"PozycjaKursorMenuItem", &TSettingsData::PozycjaKursor},  // "Show_Cursor_Position"
 };
 
 // "Point_Capture": one of the three acceptance items.

@@ -17,24 +17,15 @@ bool OpenMeasurementFileOnPage(IModeOperations& ops, TMeasurementFileMode mode, 
     switch (mode) {
         case M::Positioning:
             return open(TModeButton::Positioning, [&] { return ops.ReadPositioningFile(path, false); });
-        case M::Rotary:
-            return open(TModeButton::Rotary, [&] { return ops.ReadPositioningFile(path, false); });
-        case M::Velocity:
-            return open(TModeButton::Velocity, [&] { return ops.ReadVelocityFile(path); });
-        case M::Straightness:
-            return open(TModeButton::Straightness, [&] { return ops.ReadStraightnessFile(path); });
-        case M::FlatnessMap:
-            return open(TModeButton::FlatnessMap, [&] { return ops.ReadFlatnessFile(path); });
-        case M::Parallelism:
-            return open(TModeButton::Parallelism, [&] { return ops.ReadFlatnessFile(path); });
-        case M::Squareness:
-            return open(TModeButton::Squareness, [&] { return ops.ReadFlatnessFile(path); });
-        case M::Fft:
-            return open(TModeButton::FFT, [&] { return ops.ReadFFTFile(path); });
-        case M::Dynamic:
-            return open(TModeButton::Dynamic, [&] { return ops.ReadDynamicFile(path); });
-        case M::None:
-            break;
+        case M::Rotary: return open(TModeButton::Rotary, [&] { return ops.ReadPositioningFile(path, false); });
+        case M::Velocity: return open(TModeButton::Velocity, [&] { return ops.ReadVelocityFile(path); });
+        case M::Straightness: return open(TModeButton::Straightness, [&] { return ops.ReadStraightnessFile(path); });
+        case M::FlatnessMap: return open(TModeButton::FlatnessMap, [&] { return ops.ReadFlatnessFile(path); });
+        case M::Parallelism: return open(TModeButton::Parallelism, [&] { return ops.ReadFlatnessFile(path); });
+        case M::Squareness: return open(TModeButton::Squareness, [&] { return ops.ReadFlatnessFile(path); });
+        case M::Fft: return open(TModeButton::FFT, [&] { return ops.ReadFFTFile(path); });
+        case M::Dynamic: return open(TModeButton::Dynamic, [&] { return ops.ReadDynamicFile(path); });
+        case M::None: break;
     }
     return false;
 }
@@ -131,16 +122,12 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
             m.MeasurementKind = 3;
             m.RotaryMode = true;
             break;
-        case TModeButton::PitchYaw:
-            m.StraightnessMethod = 3;
-            [[fallthrough]];
+        case TModeButton::PitchYaw: m.StraightnessMethod = 3; [[fallthrough]];
         case TModeButton::Straightness:
             f.FlatnessLineMode = false;
             m.MeasurementKind = StraightnessKind(m.StraightnessMethod);
             break;
-        case TModeButton::Velocity:
-            m.MeasurementKind = 2;
-            break;
+        case TModeButton::Velocity: m.MeasurementKind = 2; break;
         case TModeButton::FlatnessMap:
             f.FlatnessLineMode = true;
             m.StraightnessMethod = 0;
@@ -161,8 +148,7 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
             break;
         case TModeButton::FFT:
         case TModeButton::Dynamic:
-        case TModeButton::MPS:
-            break;
+        case TModeButton::MPS: break;
     }
 }
 
@@ -182,10 +168,10 @@ std::string ModePageCaption(int page, const TModeGlobals& modes, const std::stri
         case pgStraightness3D:
         case pgStraightnessTable: return text("CapProsto") + file;
         case pgFlatness:
-            return text(modes.FlatnessPageMode == 1   ? "CapRownolegl"
-                        : modes.FlatnessPageMode == 2 ? "CapProstopadl"
-                                                      : "CapMapPlas") +
-                   file;
+            return text(modes.FlatnessPageMode == 1       ? "CapRownolegl"
+                            : modes.FlatnessPageMode == 2 ? "CapProstopadl"
+                                                          : "CapMapPlas") +
+                file;
         case pgFFT: return text("CapFFT");
         case pgMPS: return text("CapMPS") + file;
         case pgDynamic: return text("CapDynamic");
@@ -199,9 +185,7 @@ bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std
     // A running measurement first, then the mode's unsaved data.
     auto allowed = [&](TCloseQuery mode) { return confirmLeave() && ops.QuerySave(mode); };
     switch (page) {
-        case pgReadout:
-            modes.RotaryMode = false;
-            return true;
+        case pgReadout: modes.RotaryMode = false; return true;
         case pgPositioning:
         case pgPositioningReport:
             if (!allowed(TCloseQuery::Positioning)) return false;

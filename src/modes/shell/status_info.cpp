@@ -55,85 +55,88 @@ std::optional<TStatusInfo> UpdateStatusInfo(const TStatusInfoInputs& in, const T
     const std::string points = hasCycles ? std::to_string(in.LastCyclePoints) : std::string();
     const int cw = in.ClientWidth;
     auto straightnessStart = [&](TStatusInfo& s) {
-        s.Texts = {item("InfoLiczPunkt", points), item("InfoMetPom", text(StraightnessMethodKey(modes.StraightnessMethod)))};
+        s.Texts = {item("InfoLiczPunkt", points),
+                   item("InfoMetPom", text(StraightnessMethodKey(modes.StraightnessMethod)))};
         s.Widths = Widths(cw, {6, 3});
     };
     const std::string reference = item("InfoRodzStat", text(ReferenceKey(modes.StraightnessReference)));
 
     TStatusInfo s;
     switch (in.Page) {
-    case pgPositioning: {
-        s.StatusBar = "PozycjonowanieStatusBar";
-        std::string cycles = count;
-        if (in.AutomaticAcceptanceChecked && in.CycleCount < modes.CycleCount)
-            cycles += " / " + std::to_string(modes.CycleCount);
-        s.Texts = {WithoutFirstAmpersand(in.PointListChecked ? in.PointListCaption : in.AutomaticPointsCaption),
-                   item("InfoLiczCykl", cycles), item("InfoMetPom", text(PositioningMethodKey(modes.PositioningMethod))),
-                   in.StopAfterCycleChecked ? WithoutFirstAmpersand(in.StopAfterCycleCaption) : std::string()};
-        s.Widths = Widths(cw, {3, 6, 4});
-        return s;
-    }
-    case pgPositioningReport:
-    case pgPositioningTable:
-        s.StatusBar = in.Page == pgPositioningReport ? "PozycjonowanieRaportStatusBar" : "PozycjonowanieTabelaStatusBar";
-        s.Texts = {item("InfoLiczCykl", count), hasCycles ? item("InfoLiczPunkt", points) : std::string(),
-                   item("InfoMetPom", text(PositioningMethodKey(modes.PositioningMethod)))};
-        s.Widths = Widths(cw, {4, 4});
-        return s;
-    case pgVelocity:
-        s.StatusBar = "PredkoscStatusBar";
-        s.Texts = {item("InfoLiczPunkt", points)};
-        return s;
-    case pgStraightness:
-        s.StatusBar = "ProstoliniowoscStatusBar";
-        straightnessStart(s);
-        if (in.StraightnessHasData || modes.StraightnessMethod == 2) {
-            s.Texts.push_back(reference);
-        } else {
-            // The base length rounded to whole units; a value no integer
-            // holds (never a real length) shows as 0.
-            const double rounded = std::isfinite(in.BaseLength) && std::fabs(in.BaseLength) < 1e15
-                                       ? static_cast<double>(Round(in.BaseLength))
-                                       : 0.0;
-            s.Texts.push_back(item("InfoDlugPodst", std::to_string(static_cast<long long>(rounded)) + " " +
-                                                        in.LengthUnitText));
+        case pgPositioning: {
+            s.StatusBar = "PozycjonowanieStatusBar";
+            std::string cycles = count;
+            if (in.AutomaticAcceptanceChecked && in.CycleCount < modes.CycleCount)
+                cycles += " / " + std::to_string(modes.CycleCount);
+            s.Texts = {WithoutFirstAmpersand(in.PointListChecked ? in.PointListCaption : in.AutomaticPointsCaption),
+                       item("InfoLiczCykl", cycles),
+                       item("InfoMetPom", text(PositioningMethodKey(modes.PositioningMethod))),
+                       in.StopAfterCycleChecked ? WithoutFirstAmpersand(in.StopAfterCycleCaption) : std::string()};
+            s.Widths = Widths(cw, {3, 6, 4});
+            return s;
         }
-        return s;
-    case pgStraightness3D:
-    case pgStraightnessTable:
-        s.StatusBar = in.Page == pgStraightness3D ? "ProstoliniowoscWykres3DStatusBar" : "ProstoliniowoscTabelaStatusBar";
-        straightnessStart(s);
-        s.Texts.push_back(reference);
-        return s;
-    case pgFlatness: {
-        s.StatusBar = "MapaPlaskosciStatusBar";
-        const bool grid = modes.FlatnessMethod == 1;
-        const int index = in.CurrentCycleIndex;
-        std::string line;
-        if (!grid) line = std::to_string(index + 1);
-        else if (index < in.FlatnessHorizontalLines) line = "H" + std::to_string(index + 1);
-        else line = "V" + std::to_string(index - in.FlatnessHorizontalLines + 1);
-        s.Texts = {item("InfoNrOs", line), item("InfoMetPom", text(grid ? "InfoSiat" : "InfoKoper")),
-                   grid ? text("InfoLiczOs") + ": H = " + std::to_string(in.FlatnessHorizontalLines) +
-                              " / V = " + std::to_string(in.FlatnessVerticalLines)
-                        : std::string()};
-        s.Widths = Widths(cw, {6, 3});
-        return s;
-    }
-    case pgFFT: {
-        s.StatusBar = "FFTStatusBar";
-        // The exponent comes from the settings, clamped there; a shift
-        // past 62 bits would be undefined, so it is held below.
-        const int exponent = std::clamp(in.FFTSamplesExponent, 0, 40);
-        long long total = 1LL << exponent;
-        if (in.ZnrHead && in.LinkKind == 0) total *= 128;
-        s.Texts = {item("InfoLiczPunkt", (hasCycles ? points : std::string("0")) + " / " + std::to_string(total)),
-                   text(modes.FFTRunMode == 1 ? "InfoPomCiag" : "InfoPomPojed")};
-        s.Widths = Widths(cw, {3});
-        return s;
-    }
-    default:
-        return std::nullopt;
+        case pgPositioningReport:
+        case pgPositioningTable:
+            s.StatusBar =
+                in.Page == pgPositioningReport ? "PozycjonowanieRaportStatusBar" : "PozycjonowanieTabelaStatusBar";
+            s.Texts = {item("InfoLiczCykl", count), hasCycles ? item("InfoLiczPunkt", points) : std::string(),
+                       item("InfoMetPom", text(PositioningMethodKey(modes.PositioningMethod)))};
+            s.Widths = Widths(cw, {4, 4});
+            return s;
+        case pgVelocity:
+            s.StatusBar = "PredkoscStatusBar";
+            s.Texts = {item("InfoLiczPunkt", points)};
+            return s;
+        case pgStraightness:
+            s.StatusBar = "ProstoliniowoscStatusBar";
+            straightnessStart(s);
+            if (in.StraightnessHasData || modes.StraightnessMethod == 2) {
+                s.Texts.push_back(reference);
+            } else {
+                // The base length rounded to whole units; a value no integer
+                // holds (never a real length) shows as 0.
+                const double rounded = std::isfinite(in.BaseLength) && std::fabs(in.BaseLength) < 1e15
+                    ? static_cast<double>(Round(in.BaseLength))
+                    : 0.0;
+                s.Texts.push_back(
+                    item("InfoDlugPodst", std::to_string(static_cast<long long>(rounded)) + " " + in.LengthUnitText));
+            }
+            return s;
+        case pgStraightness3D:
+        case pgStraightnessTable:
+            s.StatusBar =
+                in.Page == pgStraightness3D ? "ProstoliniowoscWykres3DStatusBar" : "ProstoliniowoscTabelaStatusBar";
+            straightnessStart(s);
+            s.Texts.push_back(reference);
+            return s;
+        case pgFlatness: {
+            s.StatusBar = "MapaPlaskosciStatusBar";
+            const bool grid = modes.FlatnessMethod == 1;
+            const int index = in.CurrentCycleIndex;
+            std::string line;
+            if (!grid) line = std::to_string(index + 1);
+            else if (index < in.FlatnessHorizontalLines) line = "H" + std::to_string(index + 1);
+            else line = "V" + std::to_string(index - in.FlatnessHorizontalLines + 1);
+            s.Texts = {item("InfoNrOs", line), item("InfoMetPom", text(grid ? "InfoSiat" : "InfoKoper")),
+                       grid ? text("InfoLiczOs") + ": H = " + std::to_string(in.FlatnessHorizontalLines) +
+                               " / V = " + std::to_string(in.FlatnessVerticalLines)
+                            : std::string()};
+            s.Widths = Widths(cw, {6, 3});
+            return s;
+        }
+        case pgFFT: {
+            s.StatusBar = "FFTStatusBar";
+            // The exponent comes from the settings, clamped there; a shift
+            // past 62 bits would be undefined, so it is held below.
+            const int exponent = std::clamp(in.FFTSamplesExponent, 0, 40);
+            long long total = 1LL << exponent;
+            if (in.ZnrHead && in.LinkKind == 0) total *= 128;
+            s.Texts = {item("InfoLiczPunkt", (hasCycles ? points : std::string("0")) + " / " + std::to_string(total)),
+                       text(modes.FFTRunMode == 1 ? "InfoPomCiag" : "InfoPomPojed")};
+            s.Widths = Widths(cw, {3});
+            return s;
+        }
+        default: return std::nullopt;
     }
 }
 

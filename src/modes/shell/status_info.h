@@ -16,8 +16,8 @@ struct TModeGlobals;
 
 struct TStatusInfoInputs {
     int Page = 0;
-    int ClientWidth = 0;      // of the page's information bar
-    int CycleCount = 0;       // cycles of the current measurement
+    int ClientWidth = 0;  // of the page's information bar
+    int CycleCount = 0;  // cycles of the current measurement
     int LastCyclePoints = 0;  // points of its last cycle
     // Positioning menu items: checked state and caption (with its "&").
     bool PointListChecked = false;
@@ -27,7 +27,7 @@ struct TStatusInfoInputs {
     std::string StopAfterCycleCaption;
     // Straightness.
     bool StraightnessHasData = false;
-    double BaseLength = 0;       // in the length unit shown
+    double BaseLength = 0;  // in the length unit shown
     std::string LengthUnitText;  // its text
     // Flatness.
     int CurrentCycleIndex = 0;

@@ -21,12 +21,9 @@ std::string Name(const std::array<std::string_view, N>& names, int index) {
 
 double PressureIn(int unit, double hPa) {
     switch (unit) {
-    case 1:
-        return HPaToMmHg(hPa);
-    case 2:
-        return HPaToInHg(hPa);
-    default:
-        return hPa;
+        case 1: return HPaToMmHg(hPa);
+        case 2: return HPaToInHg(hPa);
+        default: return hPa;
     }
 }
 
@@ -57,48 +54,48 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
     };
 
     switch (in.MeasurementKind) {
-    case 0: {
-        const int max = fine ? d + (in.ZnrHead ? 3 : 2) : d + 1;
-        r.Readout = {max, max - 1};
-        lengthKindControls();
-        r.Positioning = TUpDownSetting{d + 3, d};
-        r.Straightness = TUpDownSetting{u.ExtendedPrecision ? d + 2 : d, std::nullopt};
-        r.StraightnessChartPrecision = u.ExtendedPrecision ? 1 : 0;
-        break;
-    }
-    case 1:
-        r.Readout = {fine ? d + 2 : d + 1, std::nullopt};
-        lengthKindControls();
-        r.Positioning = TUpDownSetting{d, std::nullopt};
-        r.Straightness = TUpDownSetting{d, std::nullopt};
-        break;
-    case 2: {
-        const int v = VelocityDigits(u.VelocityUnit);
-        const std::string unit = Name(kVelocityUnitNames, u.VelocityUnit);
-        r.Readout = {fine ? v + 1 : v, std::nullopt};
-        r.ReadoutUnit = unit;
-        r.Velocity = TUpDownSetting{v, std::nullopt};
-        r.VelocityUnitLabel = text("InfoPred") + "  [" + unit + "]";
-        break;
-    }
-    case 3: {
-        const int a = AngleDigits(u.AngleUnit);
-        const std::string unit = Name(kAngleUnitNames, u.AngleUnit);
-        r.Readout = {fine ? a + 1 : a, std::nullopt};
-        r.ReadoutUnit = unit;
-        r.Straightness = TUpDownSetting{a, std::nullopt};
-        r.StraightnessUnit = unit;
-        break;
-    }
-    default: {  // 4, Wollaston
-        const int w = WollastonDigits(u.WollastonUnit);
-        const std::string unit = Name(kUnitNames, u.WollastonUnit);
-        r.Readout = {fine ? w + 1 : w, std::nullopt};
-        r.ReadoutUnit = unit;
-        r.Straightness = TUpDownSetting{w, std::nullopt};
-        r.StraightnessUnit = unit;
-        break;
-    }
+        case 0: {
+            const int max = fine ? d + (in.ZnrHead ? 3 : 2) : d + 1;
+            r.Readout = {max, max - 1};
+            lengthKindControls();
+            r.Positioning = TUpDownSetting{d + 3, d};
+            r.Straightness = TUpDownSetting{u.ExtendedPrecision ? d + 2 : d, std::nullopt};
+            r.StraightnessChartPrecision = u.ExtendedPrecision ? 1 : 0;
+            break;
+        }
+        case 1:
+            r.Readout = {fine ? d + 2 : d + 1, std::nullopt};
+            lengthKindControls();
+            r.Positioning = TUpDownSetting{d, std::nullopt};
+            r.Straightness = TUpDownSetting{d, std::nullopt};
+            break;
+        case 2: {
+            const int v = VelocityDigits(u.VelocityUnit);
+            const std::string unit = Name(kVelocityUnitNames, u.VelocityUnit);
+            r.Readout = {fine ? v + 1 : v, std::nullopt};
+            r.ReadoutUnit = unit;
+            r.Velocity = TUpDownSetting{v, std::nullopt};
+            r.VelocityUnitLabel = text("InfoPred") + "  [" + unit + "]";
+            break;
+        }
+        case 3: {
+            const int a = AngleDigits(u.AngleUnit);
+            const std::string unit = Name(kAngleUnitNames, u.AngleUnit);
+            r.Readout = {fine ? a + 1 : a, std::nullopt};
+            r.ReadoutUnit = unit;
+            r.Straightness = TUpDownSetting{a, std::nullopt};
+            r.StraightnessUnit = unit;
+            break;
+        }
+        default: {  // 4, Wollaston
+            const int w = WollastonDigits(u.WollastonUnit);
+            const std::string unit = Name(kUnitNames, u.WollastonUnit);
+            r.Readout = {fine ? w + 1 : w, std::nullopt};
+            r.ReadoutUnit = unit;
+            r.Straightness = TUpDownSetting{w, std::nullopt};
+            r.StraightnessUnit = unit;
+            break;
+        }
     }
 
     r.Humidity = {5, 95, std::clamp(in.ManualHumidity, 5.0, 95.0), std::nullopt, std::nullopt};

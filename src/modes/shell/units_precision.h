@@ -14,13 +14,13 @@ namespace qmx {
 
 struct TUnitsInputs {
     int MeasurementKind = 0;  // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
-    TUnitSettings Units;      // unit choices, extended precision, optics resolution
+    TUnitSettings Units;  // unit choices, extended precision, optics resolution
     bool ZnrHead = false;
     double DistanceStartPoint = 0;  // mm
-    int TemperatureUnit = 0;        // 0 °C, 1 °F
-    int PressureUnit = 0;           // 0 hPa, 1 mmHg, 2 inHg
-    double ManualHumidity = 50;     // %
-    double ManualPressure = 0;      // hPa
+    int TemperatureUnit = 0;  // 0 °C, 1 °F
+    int PressureUnit = 0;  // 0 hPa, 1 mmHg, 2 inHg
+    double ManualHumidity = 50;  // %
+    double ManualPressure = 0;  // hPa
     double ManualAirTemperature = 0, ManualMaterialTemperature = 0;  // °C
 };
 

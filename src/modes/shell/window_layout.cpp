@@ -50,12 +50,8 @@ TPostResizeStep FormResizerPostResize(const TPostResizeInput& in) {
     TPostResizeStep step;
     if (in.Control == TResizedControl::StringGrid) step.FontSize = TruncToInt(10 * in.HeightRatio);
     switch (in.Page) {
-        case pgIntro:
-            step.RedrawStartupStatus = in.Control == TResizedControl::IntroStatusLabel;
-            break;
-        case pgMenu:
-            step.MenuPanelResize = true;
-            break;
+        case pgIntro: step.RedrawStartupStatus = in.Control == TResizedControl::IntroStatusLabel; break;
+        case pgMenu: step.MenuPanelResize = true; break;
         case pgReadout:
             if (in.Control == TResizedControl::ReadoutDisplay) {
                 const int h = in.WindowHeight;
@@ -68,10 +64,10 @@ TPostResizeStep FormResizerPostResize(const TPostResizeInput& in) {
                 }
             }
             break;
-        default:
-            break;
+        default: break;
     }
-    if (in.Control == TResizedControl::PageStateBar && StateBarFollows(in.Page)) step.Height = TruncToInt(19 * in.HeightRatio);
+    if (in.Control == TResizedControl::PageStateBar && StateBarFollows(in.Page))
+        step.Height = TruncToInt(19 * in.HeightRatio);
     return step;
 }
 

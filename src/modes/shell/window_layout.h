@@ -35,10 +35,10 @@ void RecordWindowSize(TMainFields& fields, int width, int height, bool maximized
 // The control the form resizer has just scaled, as the resize handler sees it.
 enum class TResizedControl {
     Other,
-    StringGrid,        // any page's string grid
+    StringGrid,  // any page's string grid
     IntroStatusLabel,  // the intro page's status text (WstepLabel)
-    PageStateBar,      // the device-state status bar of the page shown
-    ReadoutDisplay,    // the readout page's display (LinioweWyswietlaczDisplay)
+    PageStateBar,  // the device-state status bar of the page shown
+    ReadoutDisplay,  // the readout page's display (LinioweWyswietlaczDisplay)
 };
 
 struct TPostResizeInput {
@@ -51,11 +51,11 @@ struct TPostResizeInput {
 
 // What the resize handler does for that control.
 struct TPostResizeStep {
-    std::optional<int> FontSize;      // a string grid's font size (points)
-    std::optional<int> FontHeight;    // the display's font height (pixels; negative: character height)
-    std::optional<int> Height;        // the state bar's or the display's height
-    bool RedrawStartupStatus = false; // the intro page's status text, with its darkened patch
-    bool MenuPanelResize = false;     // the menu page's layout
+    std::optional<int> FontSize;  // a string grid's font size (points)
+    std::optional<int> FontHeight;  // the display's font height (pixels; negative: character height)
+    std::optional<int> Height;  // the state bar's or the display's height
+    bool RedrawStartupStatus = false;  // the intro page's status text, with its darkened patch
+    bool MenuPanelResize = false;  // the menu page's layout
     bool operator==(const TPostResizeStep&) const = default;
 };
 

@@ -23,10 +23,12 @@ bool IsValidIdent(std::string_view s) {
 }  // namespace
 
 // ---- TComponent ------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TComponent, TPersistent)
     .Str("Name", &TComponent::GetName, &TComponent::SetName).NotStored()
     .Int("Tag", &TComponent::Tag).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 TComponent::TComponent(TComponent* owner) {
     if (owner) owner->InsertComponent(this);
@@ -47,8 +49,7 @@ TComponent::~TComponent() {
 
 void TComponent::SetName(const std::string& name) {
     if (name == name_) return;
-    if (!name.empty() && !IsValidIdent(name))
-        throw EComponentError("'" + name + "' is not a valid component name");
+    if (!name.empty() && !IsValidIdent(name)) throw EComponentError("'" + name + "' is not a valid component name");
     if (owner_) owner_->ValidateRename(this, name_, name);
     else ValidateRename(nullptr, name_, name);
     ChangeName(name);
@@ -69,8 +70,7 @@ TPersistent* TComponent::GetOwner() const { return owner_; }
 std::string TComponent::GetNamePath() const { return name_; }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount())
-        throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    if (index < 0 || index >= ComponentCount()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
     return components_[static_cast<size_t>(index)];
 }
 
@@ -218,8 +218,10 @@ void TComponent::SetChildOrder(TComponent*, int) {}
 void TComponent::SetParentComponent(TComponent*) {}
 
 // ---- TCollectionItem ---------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TCollectionItem, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 TCollectionItem::TCollectionItem(TCollection* collection) { SetCollection(collection); }
 
@@ -263,11 +265,12 @@ void TCollectionItem::Changed(bool allItems) {
 }
 
 // ---- TCollection ----------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TCollection, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
-TCollection::TCollection(const TClassInfo& itemClass, TPersistent* owner)
-    : itemClass_(&itemClass), owner_(owner) {
+TCollection::TCollection(const TClassInfo& itemClass, TPersistent* owner) : itemClass_(&itemClass), owner_(owner) {
     if (!itemClass.InheritsFrom(TCollectionItem::StaticClassInfo()))
         throw EInvalidOperation(itemClass.Name() + " is not a collection item class");
 }

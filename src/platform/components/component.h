@@ -16,13 +16,25 @@ class TWriter;
 class TCollection;
 
 // "A component named X already exists", "'X' is not a valid component name"
-class EComponentError : public Exception { public: using Exception::Exception; };
+class EComponentError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 enum TOperation { opInsert, opRemove };
 
 enum TComponentStateItem {
-    csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
-    csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance
+    csLoading,
+    csReading,
+    csWriting,
+    csDestroying,
+    csDesigning,
+    csAncestor,
+    csUpdating,
+    csFixups,
+    csFreeNotification,
+    csInline,
+    csDesignInstance
 };
 using TComponentState = TSet<TComponentStateItem>;
 
@@ -149,7 +161,7 @@ public:
     TCollection* Collection() const { return collection_; }
     // Moves the item to another collection (nullptr: detach).
     void SetCollection(TCollection* collection);
-    int Index() const;        // -1 without collection
+    int Index() const;  // -1 without collection
     void SetIndex(int index);
     int ID() const { return id_; }
     virtual std::string GetDisplayName() const;  // default: the class name
@@ -187,9 +199,13 @@ public:
     void Clear();
     TCollectionItem* FindItemID(int id) const;
     template <class I>
-    I* ItemAs(int index) const { return static_cast<I*>(Items(index)); }
+    I* ItemAs(int index) const {
+        return static_cast<I*>(Items(index));
+    }
     template <class I>
-    I* AddAs() { return static_cast<I*>(Add()); }
+    I* AddAs() {
+        return static_cast<I*>(Add());
+    }
 
     // Clears and copies the source collection's items (each via Assign).
     void Assign(const TPersistent& source) override;

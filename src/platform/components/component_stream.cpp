@@ -32,32 +32,29 @@ const char* const kInvalidValue = "Invalid property value";
 [[noreturn]] void PropValueError() { throw EReadError(kInvalidValue); }
 
 bool IsIntegerValue(TValueType t) {
-    return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32 ||
-           t == TValueType::vaInt64;
+    return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32 || t == TValueType::vaInt64;
 }
 bool IsNumericValue(TValueType t) {
     switch (t) {
-    case TValueType::vaInt8:
-    case TValueType::vaInt16:
-    case TValueType::vaInt32:
-    case TValueType::vaInt64:
-    case TValueType::vaExtended:
-    case TValueType::vaDouble:
-    case TValueType::vaSingle:
-    case TValueType::vaCurrency:
-    case TValueType::vaDate:
-        return true;
-    default:
-        return false;
+        case TValueType::vaInt8:
+        case TValueType::vaInt16:
+        case TValueType::vaInt32:
+        case TValueType::vaInt64:
+        case TValueType::vaExtended:
+        case TValueType::vaDouble:
+        case TValueType::vaSingle:
+        case TValueType::vaCurrency:
+        case TValueType::vaDate: return true;
+        default: return false;
     }
 }
 bool IsStringValue(TValueType t) {
     return t == TValueType::vaString || t == TValueType::vaLString || t == TValueType::vaWString ||
-           t == TValueType::vaUTF8String;
+        t == TValueType::vaUTF8String;
 }
 bool IsIdentValue(TValueType t) {
-    return t == TValueType::vaIdent || t == TValueType::vaFalse || t == TValueType::vaTrue ||
-           t == TValueType::vaNil || t == TValueType::vaNull;
+    return t == TValueType::vaIdent || t == TValueType::vaFalse || t == TValueType::vaTrue || t == TValueType::vaNil ||
+        t == TValueType::vaNull;
 }
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -186,36 +183,34 @@ void TReader::ReadPrefix(TFilerFlags& flags, int& childPos) {
     }
     flags = TFilerFlags::FromBits(b & 0x07);
     if (flags.Contains(ffChildPos)) {
-        if (!IsIntegerValue(NextValue()) || NextValue() == TValueType::vaInt64)
-            Malformed("Invalid stream format");
+        if (!IsIntegerValue(NextValue()) || NextValue() == TValueType::vaInt64) Malformed("Invalid stream format");
         childPos = ReadInteger();
     }
 }
 
 int64_t TReader::ReadInt64() {
     switch (ReadValue()) {
-    case TValueType::vaInt8: {
-        int8_t v;
-        ReadRaw(&v, 1);
-        return v;
-    }
-    case TValueType::vaInt16: {
-        int16_t v;
-        ReadRaw(&v, 2);
-        return v;
-    }
-    case TValueType::vaInt32: {
-        int32_t v;
-        ReadRaw(&v, 4);
-        return v;
-    }
-    case TValueType::vaInt64: {
-        int64_t v;
-        ReadRaw(&v, 8);
-        return v;
-    }
-    default:
-        PropValueError();
+        case TValueType::vaInt8: {
+            int8_t v;
+            ReadRaw(&v, 1);
+            return v;
+        }
+        case TValueType::vaInt16: {
+            int16_t v;
+            ReadRaw(&v, 2);
+            return v;
+        }
+        case TValueType::vaInt32: {
+            int32_t v;
+            ReadRaw(&v, 4);
+            return v;
+        }
+        case TValueType::vaInt64: {
+            int64_t v;
+            ReadRaw(&v, 8);
+            return v;
+        }
+        default: PropValueError();
     }
 }
 
@@ -229,29 +224,28 @@ double TReader::ReadFloat() {
     if (IsIntegerValue(t)) return static_cast<double>(ReadInt64());
     ReadValue();
     switch (t) {
-    case TValueType::vaExtended: {
-        uint8_t b[10];
-        ReadRaw(b, 10);
-        return ExtendedBytesToDouble(b);
-    }
-    case TValueType::vaDouble:
-    case TValueType::vaDate: {
-        double v;
-        ReadRaw(&v, 8);
-        return v;
-    }
-    case TValueType::vaSingle: {
-        float v;
-        ReadRaw(&v, 4);
-        return v;
-    }
-    case TValueType::vaCurrency: {
-        int64_t v;
-        ReadRaw(&v, 8);
-        return static_cast<double>(v) / 10000.0;
-    }
-    default:
-        PropValueError();
+        case TValueType::vaExtended: {
+            uint8_t b[10];
+            ReadRaw(b, 10);
+            return ExtendedBytesToDouble(b);
+        }
+        case TValueType::vaDouble:
+        case TValueType::vaDate: {
+            double v;
+            ReadRaw(&v, 8);
+            return v;
+        }
+        case TValueType::vaSingle: {
+            float v;
+            ReadRaw(&v, 4);
+            return v;
+        }
+        case TValueType::vaCurrency: {
+            int64_t v;
+            ReadRaw(&v, 8);
+            return static_cast<double>(v) / 10000.0;
+        }
+        default: PropValueError();
     }
 }
 
@@ -269,48 +263,45 @@ std::string TReader::ReadStr() {
 
 std::string TReader::ReadString() {
     switch (NextValue()) {
-    case TValueType::vaString:
-        ReadValue();
-        return AnsiToUtf8(ReadStr(), CodePage);
-    case TValueType::vaLString: {
-        ReadValue();
-        std::string s(ReadLength(1), '\0');
-        if (!s.empty()) ReadRaw(s.data(), s.size());
-        return AnsiToUtf8(s, CodePage);
-    }
-    case TValueType::vaUTF8String: {
-        ReadValue();
-        std::string s(ReadLength(1), '\0');
-        if (!s.empty()) ReadRaw(s.data(), s.size());
-        return s;
-    }
-    case TValueType::vaWString: {
-        ReadValue();
-        std::string s(size_t{ReadLength(2)} * 2, '\0');
-        if (!s.empty()) ReadRaw(s.data(), s.size());
-        return Utf16LEBytesToUtf8(s);
-    }
-    default:
-        PropValueError();
+        case TValueType::vaString: ReadValue(); return AnsiToUtf8(ReadStr(), CodePage);
+        case TValueType::vaLString: {
+            ReadValue();
+            std::string s(ReadLength(1), '\0');
+            if (!s.empty()) ReadRaw(s.data(), s.size());
+            return AnsiToUtf8(s, CodePage);
+        }
+        case TValueType::vaUTF8String: {
+            ReadValue();
+            std::string s(ReadLength(1), '\0');
+            if (!s.empty()) ReadRaw(s.data(), s.size());
+            return s;
+        }
+        case TValueType::vaWString: {
+            ReadValue();
+            std::string s(size_t{ReadLength(2)} * 2, '\0');
+            if (!s.empty()) ReadRaw(s.data(), s.size());
+            return Utf16LEBytesToUtf8(s);
+        }
+        default: PropValueError();
     }
 }
 
 std::string TReader::ReadIdent() {
     switch (ReadValue()) {
-    case TValueType::vaIdent: return ReadStr();
-    case TValueType::vaFalse: return "False";
-    case TValueType::vaTrue: return "True";
-    case TValueType::vaNil: return "nil";
-    case TValueType::vaNull: return "Null";
-    default: PropValueError();
+        case TValueType::vaIdent: return ReadStr();
+        case TValueType::vaFalse: return "False";
+        case TValueType::vaTrue: return "True";
+        case TValueType::vaNil: return "nil";
+        case TValueType::vaNull: return "Null";
+        default: PropValueError();
     }
 }
 
 bool TReader::ReadBoolean() {
     switch (ReadValue()) {
-    case TValueType::vaFalse: return false;
-    case TValueType::vaTrue: return true;
-    default: PropValueError();
+        case TValueType::vaFalse: return false;
+        case TValueType::vaTrue: return true;
+        default: PropValueError();
     }
 }
 
@@ -352,45 +343,44 @@ std::string TReader::ReadBinary() {
 
 void TReader::SkipValue() {
     switch (ReadValue()) {
-    case TValueType::vaNull:
-    case TValueType::vaFalse:
-    case TValueType::vaTrue:
-    case TValueType::vaNil:
-        return;
-    case TValueType::vaList: {
-        QMX_NESTED();
-        while (!EndOfList()) SkipValue();
-        ReadValue();
-        return;
-    }
-    case TValueType::vaInt8: SkipBytes(1); return;
-    case TValueType::vaInt16: SkipBytes(2); return;
-    case TValueType::vaInt32:
-    case TValueType::vaSingle: SkipBytes(4); return;
-    case TValueType::vaInt64:
-    case TValueType::vaCurrency:
-    case TValueType::vaDate:
-    case TValueType::vaDouble: SkipBytes(8); return;
-    case TValueType::vaExtended: SkipBytes(10); return;
-    case TValueType::vaString:
-    case TValueType::vaIdent: {
-        uint8_t len = 0;
-        ReadRaw(&len, 1);
-        SkipBytes(len);
-        return;
-    }
-    case TValueType::vaLString:
-    case TValueType::vaUTF8String:
-    case TValueType::vaBinary: SkipBytes(ReadLength(1)); return;
-    case TValueType::vaWString: SkipBytes(uint64_t{ReadLength(2)} * 2); return;
-    case TValueType::vaSet:
-        for (;;) {
+        case TValueType::vaNull:
+        case TValueType::vaFalse:
+        case TValueType::vaTrue:
+        case TValueType::vaNil: return;
+        case TValueType::vaList: {
+            QMX_NESTED();
+            while (!EndOfList()) SkipValue();
+            ReadValue();
+            return;
+        }
+        case TValueType::vaInt8: SkipBytes(1); return;
+        case TValueType::vaInt16: SkipBytes(2); return;
+        case TValueType::vaInt32:
+        case TValueType::vaSingle: SkipBytes(4); return;
+        case TValueType::vaInt64:
+        case TValueType::vaCurrency:
+        case TValueType::vaDate:
+        case TValueType::vaDouble: SkipBytes(8); return;
+        case TValueType::vaExtended: SkipBytes(10); return;
+        case TValueType::vaString:
+        case TValueType::vaIdent: {
             uint8_t len = 0;
             ReadRaw(&len, 1);
-            if (len == 0) return;
             SkipBytes(len);
+            return;
         }
-    case TValueType::vaCollection: SkipCollection(); return;
+        case TValueType::vaLString:
+        case TValueType::vaUTF8String:
+        case TValueType::vaBinary: SkipBytes(ReadLength(1)); return;
+        case TValueType::vaWString: SkipBytes(uint64_t{ReadLength(2)} * 2); return;
+        case TValueType::vaSet:
+            for (;;) {
+                uint8_t len = 0;
+                ReadRaw(&len, 1);
+                if (len == 0) return;
+                SkipBytes(len);
+            }
+        case TValueType::vaCollection: SkipCollection(); return;
     }
 }
 
@@ -484,8 +474,7 @@ void TReader::ReadProperty(TPersistent& instance) {
             return;
         }
         std::string where = instance.GetNamePath();
-        throw EPropertyReadError("Error reading " + (where.empty() ? "" : where + ".") + propPath_ + ": " +
-                                 e.what());
+        throw EPropertyReadError("Error reading " + (where.empty() ? "" : where + ".") + propPath_ + ": " + e.what());
     }
 }
 
@@ -501,124 +490,120 @@ void TReader::ReadPropValue(TPersistent& instance, const TPropInfo& prop) {
     };
     if (!prop.Writable()) readOnly();
     switch (prop.Kind) {
-    case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64: {
-        int64_t v = 0;
-        if (t == TValueType::vaIdent) {
-            std::string ident = ReadIdent();
-            if (!prop.IntegerType || !prop.IntegerType->IdentToInt(ident, v)) PropValueError();
-        } else if (IsIntegerValue(t)) {
-            v = ReadInt64();
-        } else {
-            SkipValue();
-            PropValueError();
-        }
-        // Integer properties are 32 bits; unsigned fields take the same bits.
-        if (prop.Kind == TTypeKind::tkInteger &&
-            (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<uint32_t>::max()))
-            PropValueError();
-        prop.SetOrd(instance, v);
-        return;
-    }
-    case TTypeKind::tkChar:
-        if (!IsStringValue(t)) {
-            SkipValue();
-            PropValueError();
-        }
-        prop.SetOrd(instance, static_cast<unsigned char>(ReadChar()));
-        return;
-    case TTypeKind::tkEnumeration:
-    case TTypeKind::tkBool: {
-        if (!IsIdentValue(t)) {
-            SkipValue();
-            PropValueError();
-        }
-        int i = prop.EnumType->IndexOf(ReadIdent());
-        if (i < 0) PropValueError();
-        prop.SetOrd(instance, i);
-        return;
-    }
-    case TTypeKind::tkSet:
-        if (t != TValueType::vaSet) {
-            SkipValue();
-            PropValueError();
-        }
-        prop.SetOrd(instance, static_cast<int64_t>(ReadSet(*prop.EnumType)));
-        return;
-    case TTypeKind::tkFloat:
-        if (!IsNumericValue(t)) {
-            SkipValue();
-            PropValueError();
-        }
-        if (prop.FloatType == TFloatType::ftCurrency) {
-            // Currency holds ten-thousandths in 64 bits: round as it does.
-            double scaled = std::nearbyint(ReadFloat() * 10000.0);
-            if (!(scaled > -9.2233720368547758e18 && scaled < 9.2233720368547758e18)) PropValueError();
-            prop.SetFloat(instance, scaled / 10000.0);
+        case TTypeKind::tkInteger:
+        case TTypeKind::tkInt64: {
+            int64_t v = 0;
+            if (t == TValueType::vaIdent) {
+                std::string ident = ReadIdent();
+                if (!prop.IntegerType || !prop.IntegerType->IdentToInt(ident, v)) PropValueError();
+            } else if (IsIntegerValue(t)) {
+                v = ReadInt64();
+            } else {
+                SkipValue();
+                PropValueError();
+            }
+            // Integer properties are 32 bits; unsigned fields take the same bits.
+            if (prop.Kind == TTypeKind::tkInteger &&
+                (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<uint32_t>::max()))
+                PropValueError();
+            prop.SetOrd(instance, v);
             return;
         }
-        prop.SetFloat(instance, ReadFloat());
-        return;
-    case TTypeKind::tkString:
-        if (!IsStringValue(t)) {
-            SkipValue();
-            PropValueError();
-        }
-        prop.SetStr(instance, ReadString());
-        return;
-    case TTypeKind::tkMethod: {
-        if (t == TValueType::vaNil) {
-            ReadValue();
-            prop.SetMethod(instance, TMethod{});
+        case TTypeKind::tkChar:
+            if (!IsStringValue(t)) {
+                SkipValue();
+                PropValueError();
+            }
+            prop.SetOrd(instance, static_cast<unsigned char>(ReadChar()));
+            return;
+        case TTypeKind::tkEnumeration:
+        case TTypeKind::tkBool: {
+            if (!IsIdentValue(t)) {
+                SkipValue();
+                PropValueError();
+            }
+            int i = prop.EnumType->IndexOf(ReadIdent());
+            if (i < 0) PropValueError();
+            prop.SetOrd(instance, i);
             return;
         }
-        if (t != TValueType::vaIdent) {
-            SkipValue();
-            PropValueError();
+        case TTypeKind::tkSet:
+            if (t != TValueType::vaSet) {
+                SkipValue();
+                PropValueError();
+            }
+            prop.SetOrd(instance, static_cast<int64_t>(ReadSet(*prop.EnumType)));
+            return;
+        case TTypeKind::tkFloat:
+            if (!IsNumericValue(t)) {
+                SkipValue();
+                PropValueError();
+            }
+            if (prop.FloatType == TFloatType::ftCurrency) {
+                // Currency holds ten-thousandths in 64 bits: round as it does.
+                double scaled = std::nearbyint(ReadFloat() * 10000.0);
+                if (!(scaled > -9.2233720368547758e18 && scaled < 9.2233720368547758e18)) PropValueError();
+                prop.SetFloat(instance, scaled / 10000.0);
+                return;
+            }
+            prop.SetFloat(instance, ReadFloat());
+            return;
+        case TTypeKind::tkString:
+            if (!IsStringValue(t)) {
+                SkipValue();
+                PropValueError();
+            }
+            prop.SetStr(instance, ReadString());
+            return;
+        case TTypeKind::tkMethod: {
+            if (t == TValueType::vaNil) {
+                ReadValue();
+                prop.SetMethod(instance, TMethod{});
+                return;
+            }
+            if (t != TValueType::vaIdent) {
+                SkipValue();
+                PropValueError();
+            }
+            TMethod m;
+            m.Name = ReadIdent();
+            if (OnFindMethod && Root) {
+                m.Code = OnFindMethod(*Root, m.Name, prop);
+                if (!m.Code.has_value()) throw EReadError("Method " + m.Name + " not found");
+            }
+            prop.SetMethod(instance, m);
+            return;
         }
-        TMethod m;
-        m.Name = ReadIdent();
-        if (OnFindMethod && Root) {
-            m.Code = OnFindMethod(*Root, m.Name, prop);
-            if (!m.Code.has_value()) throw EReadError("Method " + m.Name + " not found");
-        }
-        prop.SetMethod(instance, m);
-        return;
-    }
-    default:
-        SkipValue();
-        PropValueError();
+        default: SkipValue(); PropValueError();
     }
 }
 
 void TReader::ReadClassProp(TPersistent& instance, const TPropInfo& prop) {
     switch (NextValue()) {
-    case TValueType::vaNil:
-        ReadValue();
-        if (!prop.SetObj) throw EReadError("Property " + prop.Name + " is read-only");
-        prop.SetObj(instance, nullptr);
-        return;
-    case TValueType::vaCollection: {
-        auto* collection = dynamic_cast<TCollection*>(prop.GetObj(instance));
-        if (!collection) {
-            SkipValue();
-            PropValueError();
+        case TValueType::vaNil:
+            ReadValue();
+            if (!prop.SetObj) throw EReadError("Property " + prop.Name + " is read-only");
+            prop.SetObj(instance, nullptr);
+            return;
+        case TValueType::vaCollection: {
+            auto* collection = dynamic_cast<TCollection*>(prop.GetObj(instance));
+            if (!collection) {
+                SkipValue();
+                PropValueError();
+            }
+            ReadValue();
+            ReadCollection(*collection);
+            return;
         }
-        ReadValue();
-        ReadCollection(*collection);
-        return;
-    }
-    case TValueType::vaIdent: {
-        // A reference to a component, set once the whole tree is there.
-        std::string name = ReadIdent();
-        if (!prop.PropClass || !prop.PropClass().InheritsFrom(TComponent::StaticClassInfo())) PropValueError();
-        if (!prop.SetObj) throw EReadError("Property " + prop.Name + " is read-only");
-        if (current_) fixups_.push_back({current_, path_, name});
-        return;
-    }
-    default:
-        SkipValue();
-        PropValueError();
+        case TValueType::vaIdent: {
+            // A reference to a component, set once the whole tree is there.
+            std::string name = ReadIdent();
+            if (!prop.PropClass || !prop.PropClass().InheritsFrom(TComponent::StaticClassInfo())) PropValueError();
+            if (!prop.SetObj) throw EReadError("Property " + prop.Name + " is read-only");
+            if (current_) fixups_.push_back({current_, path_, name});
+            return;
+        }
+        default: SkipValue(); PropValueError();
     }
 }
 
@@ -647,15 +632,13 @@ void TReader::ReadCollection(TCollection& collection) {
 }
 
 // ---- defined properties ------------------------------------------------------------
-void TReader::DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc&,
-                             bool) {
+void TReader::DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc&, bool) {
     if (definedHandled_ || !readData || !SameText(name, definedName_)) return;
     definedHandled_ = true;
     readData(*this);
 }
 
-void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
-                                   const TStreamProc&, bool) {
+void TReader::DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc&, bool) {
     if (definedHandled_ || !readData || !SameText(name, definedName_)) return;
     definedHandled_ = true;
     if (NextValue() != TValueType::vaBinary) {
@@ -886,8 +869,7 @@ void TReader::ResolveFixups() {
         if (!target) continue;
         try {
             p->SetObj(*obj, target);
-        } catch (const EPropertyError&) {
-        }
+        } catch (const EPropertyError&) {}
     }
 }
 
@@ -1052,7 +1034,12 @@ void TWriter::WriteData(TComponent& instance) {
     propPath_.clear();
     WriteProperties(instance);
     WriteListEnd();
-    if (!IgnoreChildren) instance.GetChildren([this](TComponent* c) { if (c) WriteComponent(*c); }, Root);
+    if (!IgnoreChildren)
+        instance.GetChildren(
+            [this](TComponent* c) {
+                if (c) WriteComponent(*c);
+            },
+            Root);
     WriteListEnd();
 }
 
@@ -1075,87 +1062,86 @@ void TWriter::WriteProperty(const TPersistent& instance, const TPropInfo& prop) 
     if (prop.Kind != TTypeKind::tkClass && !prop.Writable()) return;
     if (prop.Kind != TTypeKind::tkClass && prop.IsDefaultValue(instance)) return;
     switch (prop.Kind) {
-    case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64: {
-        int64_t v = prop.GetOrd(instance);
-        // 32-bit on the stream: an unsigned field keeps its bits.
-        if (prop.Kind == TTypeKind::tkInteger) v = static_cast<int32_t>(static_cast<uint32_t>(v));
-        WritePropName(prop.Name);
-        std::string_view ident;
-        if (prop.IntegerType && prop.IntegerType->IntToIdent(v, ident)) WriteIdent(ident);
-        else WriteInteger(v);
-        return;
-    }
-    case TTypeKind::tkChar:
-        WritePropName(prop.Name);
-        WriteChar(static_cast<char>(prop.GetOrd(instance)));
-        return;
-    case TTypeKind::tkEnumeration: {
-        int64_t v = prop.GetOrd(instance);
-        WritePropName(prop.Name);
-        std::string_view name = prop.EnumType ? prop.EnumType->NameOf(v) : std::string_view();
-        if (name.empty()) WriteInteger(v);
-        else WriteIdent(name);
-        return;
-    }
-    case TTypeKind::tkBool:
-        WritePropName(prop.Name);
-        WriteBoolean(prop.GetOrd(instance) != 0);
-        return;
-    case TTypeKind::tkSet:
-        WritePropName(prop.Name);
-        WriteSet(*prop.EnumType, static_cast<uint64_t>(prop.GetOrd(instance)));
-        return;
-    case TTypeKind::tkFloat: {
-        double v = prop.GetFloat(instance);
-        WritePropName(prop.Name);
-        switch (prop.FloatType) {
-        case TFloatType::ftSingle: WriteSingle(static_cast<float>(v)); break;
-        case TFloatType::ftCurrency: WriteCurrency(v); break;
-        case TFloatType::ftDateTime: WriteDate(v); break;
-        default: WriteFloat(v); break;
-        }
-        return;
-    }
-    case TTypeKind::tkString:
-        WritePropName(prop.Name);
-        WriteString(prop.GetStr(instance));
-        return;
-    case TTypeKind::tkMethod:
-        WritePropName(prop.Name);
-        WriteIdent(prop.GetMethod(instance).Name);
-        return;
-    case TTypeKind::tkClass: {
-        TObject* obj = prop.GetObj(instance);
-        if (!obj) return;
-        auto* component = dynamic_cast<TComponent*>(obj);
-        if (component && !component->ComponentStyle().Contains(csSubComponent)) {
-            std::string name = ComponentRefName(*component);
-            if (name.empty()) return;
+        case TTypeKind::tkInteger:
+        case TTypeKind::tkInt64: {
+            int64_t v = prop.GetOrd(instance);
+            // 32-bit on the stream: an unsigned field keeps its bits.
+            if (prop.Kind == TTypeKind::tkInteger) v = static_cast<int32_t>(static_cast<uint32_t>(v));
             WritePropName(prop.Name);
-            WriteIdent(name);
+            std::string_view ident;
+            if (prop.IntegerType && prop.IntegerType->IntToIdent(v, ident)) WriteIdent(ident);
+            else WriteInteger(v);
             return;
         }
-        if (auto* collection = dynamic_cast<TCollection*>(obj)) {
+        case TTypeKind::tkChar:
             WritePropName(prop.Name);
-            WriteCollection(*collection);
+            WriteChar(static_cast<char>(prop.GetOrd(instance)));
+            return;
+        case TTypeKind::tkEnumeration: {
+            int64_t v = prop.GetOrd(instance);
+            WritePropName(prop.Name);
+            std::string_view name = prop.EnumType ? prop.EnumType->NameOf(v) : std::string_view();
+            if (name.empty()) WriteInteger(v);
+            else WriteIdent(name);
             return;
         }
-        auto* persistent = dynamic_cast<TPersistent*>(obj);
-        if (!persistent) return;
-        if (depth_ >= kMaxStreamDepth) throw EWriteError("Properties nested too deeply: " + prop.Name);
-        ++depth_;
-        struct Leave {
-            int& d;
-            ~Leave() { --d; }
-        } leave{depth_};
-        TValueScope savedPath(propPath_);
-        propPath_ += prop.Name + ".";
-        WriteProperties(*persistent);
-        return;
-    }
-    default:
-        return;
+        case TTypeKind::tkBool:
+            WritePropName(prop.Name);
+            WriteBoolean(prop.GetOrd(instance) != 0);
+            return;
+        case TTypeKind::tkSet:
+            WritePropName(prop.Name);
+            WriteSet(*prop.EnumType, static_cast<uint64_t>(prop.GetOrd(instance)));
+            return;
+        case TTypeKind::tkFloat: {
+            double v = prop.GetFloat(instance);
+            WritePropName(prop.Name);
+            switch (prop.FloatType) {
+                case TFloatType::ftSingle: WriteSingle(static_cast<float>(v)); break;
+                case TFloatType::ftCurrency: WriteCurrency(v); break;
+                case TFloatType::ftDateTime: WriteDate(v); break;
+                default: WriteFloat(v); break;
+            }
+            return;
+        }
+        case TTypeKind::tkString:
+            WritePropName(prop.Name);
+            WriteString(prop.GetStr(instance));
+            return;
+        case TTypeKind::tkMethod:
+            WritePropName(prop.Name);
+            WriteIdent(prop.GetMethod(instance).Name);
+            return;
+        case TTypeKind::tkClass: {
+            TObject* obj = prop.GetObj(instance);
+            if (!obj) return;
+            auto* component = dynamic_cast<TComponent*>(obj);
+            if (component && !component->ComponentStyle().Contains(csSubComponent)) {
+                std::string name = ComponentRefName(*component);
+                if (name.empty()) return;
+                WritePropName(prop.Name);
+                WriteIdent(name);
+                return;
+            }
+            if (auto* collection = dynamic_cast<TCollection*>(obj)) {
+                WritePropName(prop.Name);
+                WriteCollection(*collection);
+                return;
+            }
+            auto* persistent = dynamic_cast<TPersistent*>(obj);
+            if (!persistent) return;
+            if (depth_ >= kMaxStreamDepth) throw EWriteError("Properties nested too deeply: " + prop.Name);
+            ++depth_;
+            struct Leave {
+                int& d;
+                ~Leave() { --d; }
+            } leave{depth_};
+            TValueScope savedPath(propPath_);
+            propPath_ += prop.Name + ".";
+            WriteProperties(*persistent);
+            return;
+        }
+        default: return;
     }
 }
 
@@ -1177,8 +1163,7 @@ void TWriter::WriteCollection(const TCollection& collection) {
     WriteListEnd();
 }
 
-void TWriter::DefineProperty(const std::string& name, const TReaderProc&, const TWriterProc& writeData,
-                             bool hasData) {
+void TWriter::DefineProperty(const std::string& name, const TReaderProc&, const TWriterProc& writeData, bool hasData) {
     if (!hasData || !writeData) return;
     WritePropName(name);
     writeData(*this);

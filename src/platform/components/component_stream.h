@@ -32,9 +32,28 @@ namespace qmx {
 class TStream;
 
 enum class TValueType : uint8_t {
-    vaNull = 0, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent,
-    vaFalse, vaTrue, vaBinary, vaSet, vaLString, vaNil, vaCollection, vaSingle,
-    vaCurrency, vaDate, vaWString, vaInt64, vaUTF8String, vaDouble
+    vaNull = 0,
+    vaList,
+    vaInt8,
+    vaInt16,
+    vaInt32,
+    vaExtended,
+    vaString,
+    vaIdent,
+    vaFalse,
+    vaTrue,
+    vaBinary,
+    vaSet,
+    vaLString,
+    vaNil,
+    vaCollection,
+    vaSingle,
+    vaCurrency,
+    vaDate,
+    vaWString,
+    vaInt64,
+    vaUTF8String,
+    vaDouble
 };
 inline constexpr uint8_t kMaxValueType = static_cast<uint8_t>(TValueType::vaDouble);
 
@@ -59,8 +78,8 @@ public:
 
     // A property stored by callbacks instead of the published tables; written
     // only when hasData.
-    virtual void DefineProperty(const std::string& name, const TReaderProc& readData,
-                                const TWriterProc& writeData, bool hasData) = 0;
+    virtual void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
+                                bool hasData) = 0;
     // The same for raw bytes (stored as vaBinary with its length).
     virtual void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
                                       const TStreamProc& writeData, bool hasData) = 0;
@@ -133,35 +152,35 @@ public:
     void ReadCollection(TCollection& collection);
 
     // ---- values ----
-    TValueType NextValue();   // without consuming
+    TValueType NextValue();  // without consuming
     TValueType ReadValue();
     void CheckValue(TValueType expected);
-    bool EndOfList();         // next byte is vaNull
+    bool EndOfList();  // next byte is vaNull
     void ReadListBegin();
     void ReadListEnd();
     void ReadPrefix(TFilerFlags& flags, int& childPos);
-    int32_t ReadInteger();    // vaInt8/16/32
-    int64_t ReadInt64();      // vaInt8/16/32/64
-    double ReadFloat();       // any numeric value type
+    int32_t ReadInteger();  // vaInt8/16/32
+    int64_t ReadInt64();  // vaInt8/16/32/64
+    double ReadFloat();  // any numeric value type
     float ReadSingle();
     double ReadCurrency();
     TDateTime ReadDate();
-    std::string ReadString(); // vaString, vaLString, vaWString, vaUTF8String → UTF-8
+    std::string ReadString();  // vaString, vaLString, vaWString, vaUTF8String → UTF-8
     std::string ReadIdent();  // vaIdent, vaFalse, vaTrue, vaNil, vaNull
     bool ReadBoolean();
     char ReadChar();
     uint64_t ReadSet(const TEnumType& type);  // vaSet
-    std::string ReadBinary(); // vaBinary bytes
+    std::string ReadBinary();  // vaBinary bytes
     // Raw short string (length byte + bytes), as used for names.
     std::string ReadStr();
     void SkipValue();
     // Name of the property being read ("Font.Name"), for messages.
     const std::string& PropName() const { return propPath_; }
 
-    void DefineProperty(const std::string& name, const TReaderProc& readData,
-                        const TWriterProc& writeData, bool hasData) override;
-    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
-                              const TStreamProc& writeData, bool hasData) override;
+    void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
+    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc& writeData,
+                              bool hasData) override;
 
 private:
     class LoadTracker;
@@ -188,8 +207,8 @@ private:
     void ReadRaw(void* buffer, size_t count);
     void SkipCollection();
     void SkipComponentBody();
-    TComponent* ReadComponentBody(TComponent* component, bool created, TFilerFlags flags,
-                                  int childPos, const std::string& name);
+    TComponent* ReadComponentBody(TComponent* component, bool created, TFilerFlags flags, int childPos,
+                                  const std::string& name);
     void EnterNesting();
     void LeaveNesting() { --depth_; }
     void Track(TComponent* c);
@@ -205,7 +224,7 @@ private:
     std::string definedName_;  // property DefineProperties is asked about
     bool definedHandled_ = false;
     TComponent* current_ = nullptr;  // component whose properties are being read
-    std::vector<PathStep> path_;     // from current_ to the property being read
+    std::vector<PathStep> path_;  // from current_ to the property being read
     std::vector<Fixup> fixups_;
     std::vector<TComponent*> loaded_;  // read components, in reading order
     std::unique_ptr<LoadTracker> tracker_;
@@ -230,9 +249,9 @@ public:
     void WriteListBegin();
     void WriteListEnd();
     void WritePrefix(TFilerFlags flags, int childPos);
-    void WriteInteger(int64_t v);   // smallest of vaInt8/16/32, else vaInt64
-    void WriteFloat(double v);      // vaExtended
-    void WriteDouble(double v);     // vaDouble
+    void WriteInteger(int64_t v);  // smallest of vaInt8/16/32, else vaInt64
+    void WriteFloat(double v);  // vaExtended
+    void WriteDouble(double v);  // vaDouble
     void WriteSingle(float v);
     void WriteCurrency(double v);
     void WriteDate(TDateTime v);
@@ -249,10 +268,10 @@ public:
     // Raw short string (cut to 255 bytes).
     void WriteStr(std::string_view s);
 
-    void DefineProperty(const std::string& name, const TReaderProc& readData,
-                        const TWriterProc& writeData, bool hasData) override;
-    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData,
-                              const TStreamProc& writeData, bool hasData) override;
+    void DefineProperty(const std::string& name, const TReaderProc& readData, const TWriterProc& writeData,
+                        bool hasData) override;
+    void DefineBinaryProperty(const std::string& name, const TStreamProc& readData, const TStreamProc& writeData,
+                              bool hasData) override;
 
 private:
     void WriteProperty(const TPersistent& instance, const TPropInfo& prop);
@@ -272,11 +291,13 @@ void ObjectTextToBinary(TStream& input, TStream& output);
 std::string ObjectBinaryToText(std::string_view binary);
 std::string ObjectTextToBinary(std::string_view text);
 
-class EParserError : public Exception { public: using Exception::Exception; };
+class EParserError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Convenience: component ↔ binary stream with signature.
 void WriteComponentToStream(TComponent& root, TStream& stream);
-TComponent* ReadComponentFromStream(TStream& stream, const TClassRegistry& registry,
-                                    TComponent* root = nullptr);
+TComponent* ReadComponentFromStream(TStream& stream, const TClassRegistry& registry, TComponent* root = nullptr);
 
 }  // namespace qmx

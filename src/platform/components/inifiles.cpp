@@ -38,7 +38,6 @@ std::string_view ProfileValue(std::string_view raw) {
     return v;
 }
 
-
 // Integer text as the profile readers take it: optional sign, then decimal
 // digits, or hex digits after "$" or "0x". Hex text gives the 64-bit pattern
 // (so "$FFFFFFFFFFFFFFFF" is -1); decimal text out of range fails.
@@ -59,14 +58,10 @@ bool ParseProfileInteger(std::string_view s, int64_t& out) {
     for (; p < s.size(); ++p) {
         const char c = s[p];
         unsigned digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return false;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else return false;
         const unsigned base = hex ? 16 : 10;
         if (v > (UINT64_MAX - digit) / base) return false;
         v = v * base + digit;
@@ -81,7 +76,7 @@ enum class LineKind { Blank, Comment, Section, Key, Other };
 struct ParsedLine {
     LineKind kind = LineKind::Other;
     std::string_view name;  // section or key name, trimmed (views into the line)
-    size_t valuePos = 0;    // key lines: offset of the first character after '='
+    size_t valuePos = 0;  // key lines: offset of the first character after '='
 };
 
 ParsedLine ParseLine(std::string_view text) {
@@ -162,9 +157,9 @@ struct TIniFile::Data {
     struct Section {
         std::string_view name;
         size_t header = 0;
-        size_t end = 0;                                   // one past its last line
-        std::vector<size_t> keyLines;                     // every key line, file order
-        std::unordered_map<std::string, size_t> keys;     // lower-case name -> first line
+        size_t end = 0;  // one past its last line
+        std::vector<size_t> keyLines;  // every key line, file order
+        std::unordered_map<std::string, size_t> keys;  // lower-case name -> first line
     };
 
     std::string codePage;

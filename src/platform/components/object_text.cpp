@@ -21,8 +21,8 @@
 namespace qmx {
 namespace {
 
-constexpr size_t kLineLength = 64;   // characters of a string before " +" and a new line
-constexpr size_t kBytesPerLine = 32; // bytes per line of a binary value
+constexpr size_t kLineLength = 64;  // characters of a string before " +" and a new line
+constexpr size_t kBytesPerLine = 32;  // bytes per line of a binary value
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -44,15 +44,31 @@ std::u16string Utf8ToUnits(std::string_view s) {
         }
         int extra = 0;
         char32_t cp = 0, min = 0;
-        if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
+        if ((b0 & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b0 & 0x1F;
+            min = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b0 & 0x0F;
+            min = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b0 & 0x07;
+            min = 0x10000;
+        }
         bool ok = extra > 0;
         if (ok) {
             for (int k = 1; k <= extra; ++k) {
-                if (i + k >= s.size()) { ok = false; break; }
+                if (i + k >= s.size()) {
+                    ok = false;
+                    break;
+                }
                 const auto b = static_cast<uint8_t>(s[i + k]);
-                if ((b & 0xC0) != 0x80) { ok = false; break; }
+                if ((b & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
                 cp = (cp << 6) | (b & 0x3F);
             }
         }
@@ -246,8 +262,8 @@ std::string FloatTextFixed(long double v) {
 // ---- the 10-byte extended format -------------------------------------------------
 // Kept at full precision where long double is the same format (x86), so a value
 // survives text → binary → text with all 64 mantissa bits.
-constexpr bool kLongDoubleIsExtended = std::numeric_limits<long double>::digits == 64 &&
-                                       std::numeric_limits<long double>::max_exponent == 16384;
+constexpr bool kLongDoubleIsExtended =
+    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
 
 long double ExtendedToLongDouble(const uint8_t b[10]) {
     uint64_t m = 0;
@@ -369,12 +385,9 @@ private:
         const std::string className = ReadStr();
         objectName_ = ReadStr();
         WriteIndent();
-        if (flags & (1 << ffInherited))
-            out_ += "inherited ";
-        else if (flags & (1 << ffInline))
-            out_ += "inline ";
-        else
-            out_ += "object ";
+        if (flags & (1 << ffInherited)) out_ += "inherited ";
+        else if (flags & (1 << ffInline)) out_ += "inline ";
+        else out_ += "object ";
         if (!objectName_.empty()) {
             WriteName(objectName_);
             out_ += ": ";
@@ -468,8 +481,7 @@ private:
 
     void ConvertValue() {
         const uint8_t type = Peek();
-        if (type > kMaxValueType)
-            Fail("Invalid value type " + std::to_string(type) + " in property " + Where());
+        if (type > kMaxValueType) Fail("Invalid value type " + std::to_string(type) + " in property " + Where());
         ++pos_;
         switch (static_cast<TValueType>(type)) {
             case TValueType::vaList:
@@ -501,9 +513,7 @@ private:
                 out_ += FloatTextGeneral15(static_cast<long double>(ReadLE<int64_t>())) + "c";
                 break;
             case TValueType::vaDate: out_ += FloatTextGeneral15(ReadLE<double>()) + "d"; break;
-            case TValueType::vaString:
-                ConvertString(Utf8ToUnits(AnsiToUtf8(ReadBytes(ReadByte()), codePage_)));
-                break;
+            case TValueType::vaString: ConvertString(Utf8ToUnits(AnsiToUtf8(ReadBytes(ReadByte()), codePage_))); break;
             case TValueType::vaLString:
                 ConvertString(Utf8ToUnits(AnsiToUtf8(ReadBytes(static_cast<uint64_t>(ReadLength())), codePage_)));
                 break;
@@ -624,9 +634,7 @@ private:
     }
     static bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool IsHexDigit(char c) {
-        return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    }
+    static bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
     static int HexValue(char c) {
         if (IsDigit(c)) return c - '0';
         return (c | 0x20) - 'a' + 10;
@@ -705,8 +713,7 @@ private:
                 ++p_;
                 const size_t start = p_;
                 for (;;) {
-                    if (p_ >= text_.size() || text_[p_] == '\r' || text_[p_] == '\n')
-                        Error("Unterminated string");
+                    if (p_ >= text_.size() || text_[p_] == '\r' || text_[p_] == '\n') Error("Unterminated string");
                     if (text_[p_] == '\'') {
                         if (At(p_ + 1) != '\'') break;
                         p_ += 2;
@@ -1037,12 +1044,9 @@ private:
     void ConvertObject() {
         Enter();
         bool isInherited = false, isInline = false;
-        if (TokenSymbolIs("inherited"))
-            isInherited = true;
-        else if (TokenSymbolIs("inline"))
-            isInline = true;
-        else
-            CheckTokenSymbol("object");
+        if (TokenSymbolIs("inherited")) isInherited = true;
+        else if (TokenSymbolIs("inline")) isInline = true;
+        else CheckTokenSymbol("object");
         NextToken();
         ConvertHeader(isInherited, isInline);
         while (!TokenSymbolIs("end") && !TokenSymbolIs("object") && !TokenSymbolIs("inherited") &&
@@ -1079,9 +1083,7 @@ std::string ReadRest(TStream& input, int64_t& start) {
 
 }  // namespace
 
-std::string ObjectBinaryToText(std::string_view binary) {
-    return BinaryToText(binary, kDefaultAnsiCodePage).Convert();
-}
+std::string ObjectBinaryToText(std::string_view binary) { return BinaryToText(binary, kDefaultAnsiCodePage).Convert(); }
 
 std::string ObjectTextToBinary(std::string_view text) { return TextToBinary(text).Convert(); }
 

@@ -182,10 +182,8 @@ std::string FoldCase(std::string_view s) {
     while (p < s.size()) {
         const size_t start = p;
         const char32_t cp = NextCodePoint(s, p);
-        if (cp >= 0x110000)
-            out += s[start];
-        else
-            AppendUtf8(out, FoldCodePoint(cp));
+        if (cp >= 0x110000) out += s[start];
+        else AppendUtf8(out, FoldCodePoint(cp));
     }
     return out;
 }
@@ -353,9 +351,7 @@ std::string TStrings::GetCommaText() const { return JoinDelimited(*this, ',', '"
 
 void TStrings::SetCommaText(std::string_view text) { SplitDelimited(*this, text, ',', '"', false); }
 
-std::string TStrings::GetDelimitedText() const {
-    return JoinDelimited(*this, Delimiter, QuoteChar, StrictDelimiter);
-}
+std::string TStrings::GetDelimitedText() const { return JoinDelimited(*this, Delimiter, QuoteChar, StrictDelimiter); }
 
 void TStrings::SetDelimitedText(std::string_view text) {
     SplitDelimited(*this, text, Delimiter, QuoteChar, StrictDelimiter);
@@ -416,10 +412,8 @@ void TStrings::Changing() {
 
 // Entering an update announces one change, leaving it reports one.
 void TStrings::SetUpdateState(bool updating) {
-    if (updating)
-        Changing();
-    else
-        Changed();
+    if (updating) Changing();
+    else Changed();
 }
 
 // ---- TStringList -------------------------------------------------------------
@@ -511,10 +505,8 @@ void TStringList::Move(int from, int to) {
     Changing();
     const auto f = items_.begin() + from;
     const auto t = items_.begin() + to;
-    if (from < to)
-        std::rotate(f, f + 1, t + 1);
-    else
-        std::rotate(t, f, f + 1);
+    if (from < to) std::rotate(f, f + 1, t + 1);
+    else std::rotate(t, f, f + 1);
     Changed();
 }
 
@@ -539,10 +531,8 @@ bool TStringList::Find(std::string_view s, int& index) const {
     int hi = Count();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (CompareStrings(items_[static_cast<size_t>(mid)].s, s) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
+        if (CompareStrings(items_[static_cast<size_t>(mid)].s, s) < 0) lo = mid + 1;
+        else hi = mid;
     }
     index = lo;
     return lo < Count() && CompareStrings(items_[static_cast<size_t>(lo)].s, s) == 0;

@@ -26,7 +26,7 @@ public:
     using TNotifyEvent = std::function<void(TStrings& sender)>;
 
     virtual int Count() const = 0;
-    virtual std::string Get(int index) const = 0;           // EListError out of range
+    virtual std::string Get(int index) const = 0;  // EListError out of range
     virtual void Put(int index, const std::string& s) = 0;
     virtual TObject* GetObject(int index) const = 0;
     virtual void PutObject(int index, TObject* obj) = 0;
@@ -37,7 +37,7 @@ public:
     virtual int Add(const std::string& s);
     virtual int AddObject(const std::string& s, TObject* obj);
     void AddStrings(const TStrings& other);
-    virtual int IndexOf(std::string_view s) const;       // ASCII case-insensitive unless CaseSensitive
+    virtual int IndexOf(std::string_view s) const;  // ASCII case-insensitive unless CaseSensitive
     int IndexOfName(std::string_view name) const;
     int IndexOfObject(const TObject* obj) const;
     virtual void Exchange(int a, int b);
@@ -70,7 +70,7 @@ public:
     // Files and streams hold UTF-8 text; a UTF-8 byte-order mark is skipped.
     // Older files are accepted too: UTF-16LE with its mark, and text that is
     // not valid UTF-8 is read in the ANSI code page.
-    void LoadFromFile(const std::string& fileName);   // EFOpenError
+    void LoadFromFile(const std::string& fileName);  // EFOpenError
     void SaveToFile(const std::string& fileName) const;  // written atomically
     void LoadFromStream(TStream& s);
     void SaveToStream(TStream& s) const;

@@ -35,17 +35,21 @@ void Position(TLayoutControl& control, TAlign align, TRemaining& r) {
     TControlBounds b = control.Bounds;
     // Across the remaining rectangle a control never gets a negative size,
     // even when earlier ones have used up more than there was.
-    b.Width = (align == alLeft || align == alRight) ? control.Bounds.Width
-                                                    : std::max(0, r.Right - r.Left);
-    b.Height = (align == alTop || align == alBottom) ? control.Bounds.Height
-                                                     : std::max(0, r.Bottom - r.Top);
+    b.Width = (align == alLeft || align == alRight) ? control.Bounds.Width : std::max(0, r.Right - r.Left);
+    b.Height = (align == alTop || align == alBottom) ? control.Bounds.Height : std::max(0, r.Bottom - r.Top);
     b.Left = r.Left;
     b.Top = r.Top;
     switch (align) {
         case alTop: r.Top += b.Height; break;
-        case alBottom: r.Bottom -= b.Height; b.Top = r.Bottom; break;
+        case alBottom:
+            r.Bottom -= b.Height;
+            b.Top = r.Bottom;
+            break;
         case alLeft: r.Left += b.Width; break;
-        case alRight: r.Right -= b.Width; b.Left = r.Right; break;
+        case alRight:
+            r.Right -= b.Width;
+            b.Left = r.Right;
+            break;
         default: break;
     }
     control.Bounds = b;
@@ -53,8 +57,7 @@ void Position(TLayoutControl& control, TAlign align, TRemaining& r) {
 
 // One axis of an anchor move: `pos`/`size` of the control, the reference
 // position/size and parent extent, and the parent's extent now.
-void AnchorAxis(bool nearSide, bool farSide, int refPos, int refSize, int refParent, int parent,
-                int& pos, int& size) {
+void AnchorAxis(bool nearSide, bool farSide, int refPos, int refSize, int refParent, int parent, int& pos, int& size) {
     if (refParent == 0 || parent == 0 || (nearSide && !farSide)) return;
     if (nearSide && farSide) {
         size = std::max(0, parent - (refParent - refSize));
@@ -86,10 +89,10 @@ void AnchorMove(TLayoutControl& control, int parentWidth, int parentHeight) {
     }
     TControlBounds& b = control.Bounds;
     const TAnchors a = control.Anchors;
-    AnchorAxis((a & akLeft) != 0, (a & akRight) != 0, rules.Bounds.Left, rules.Bounds.Width,
-               rules.ParentWidth, parentWidth, b.Left, b.Width);
-    AnchorAxis((a & akTop) != 0, (a & akBottom) != 0, rules.Bounds.Top, rules.Bounds.Height,
-               rules.ParentHeight, parentHeight, b.Top, b.Height);
+    AnchorAxis((a & akLeft) != 0, (a & akRight) != 0, rules.Bounds.Left, rules.Bounds.Width, rules.ParentWidth,
+               parentWidth, b.Left, b.Width);
+    AnchorAxis((a & akTop) != 0, (a & akBottom) != 0, rules.Bounds.Top, rules.Bounds.Height, rules.ParentHeight,
+               parentHeight, b.Top, b.Height);
 }
 
 }  // namespace
@@ -101,8 +104,7 @@ void CaptureAnchorRules(TLayoutControl& control, int parentWidth, int parentHeig
     control.AnchorRules.ParentHeight = parentHeight;
 }
 
-void SetControlBounds(TLayoutControl& control, const TControlBounds& bounds, int parentWidth,
-                      int parentHeight) {
+void SetControlBounds(TLayoutControl& control, const TControlBounds& bounds, int parentWidth, int parentHeight) {
     control.Bounds = bounds;
     CaptureAnchorRules(control, parentWidth, parentHeight);
 }
@@ -121,14 +123,12 @@ void AlignChildren(const TControlBounds& client, std::span<TLayoutControl> child
     std::vector<std::size_t> order;
     for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
         order.clear();
-        if (first != kNone && children[first].Align == align && children[first].Visible)
-            order.push_back(first);
+        if (first != kNone && children[first].Align == align && children[first].Visible) order.push_back(first);
         for (std::size_t i : byCreation) {
             const TLayoutControl& c = children[i];
             if (c.Align != align || !c.Visible || i == first) continue;
             std::size_t j = 0;
-            while (j < order.size() && !InsertBefore(c.Bounds, children[order[j]].Bounds, align))
-                ++j;
+            while (j < order.size() && !InsertBefore(c.Bounds, children[order[j]].Bounds, align)) ++j;
             order.insert(order.begin() + static_cast<std::ptrdiff_t>(j), i);
         }
         for (std::size_t i : order) {

@@ -69,8 +69,7 @@ struct TLayoutControl {
 void CaptureAnchorRules(TLayoutControl& control, int parentWidth, int parentHeight);
 
 // Sets the bounds from code (not an anchor move): the anchors are retaken.
-void SetControlBounds(TLayoutControl& control, const TControlBounds& bounds, int parentWidth,
-                      int parentHeight);
+void SetControlBounds(TLayoutControl& control, const TControlBounds& bounds, int parentWidth, int parentHeight);
 
 // Places the children inside the parent's client rectangle (normally
 // {0, 0, ClientWidth, ClientHeight}). `moving` is the index of the control

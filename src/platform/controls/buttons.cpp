@@ -57,15 +57,16 @@ void DrawContent(TCanvas& canvas, const TRect& client, TBitmap& glyph, int numGl
     canvas.TextOut(lay.TextRect.Left, lay.TextRect.Top, text);
 }
 
-constexpr std::string_view kKindCaptions[] = {"",      "OK",    "Cancel", "&Help",   "&Yes",  "&No",
+constexpr std::string_view kKindCaptions[] = {"",       "OK",    "Cancel", "&Help",   "&Yes", "&No",
                                               "&Close", "Abort", "&Retry", "&Ignore", "&All"};
-constexpr int kKindResults[] = {0, 1 /*mrOk*/, 2 /*mrCancel*/, 0, 6 /*mrYes*/, 7 /*mrNo*/,
-                                0, 3 /*mrAbort*/, 4 /*mrRetry*/, 5 /*mrIgnore*/, 8 /*mrAll*/};
+constexpr int kKindResults[] = {
+    0, 1 /*mrOk*/, 2 /*mrCancel*/, 0, 6 /*mrYes*/, 7 /*mrNo*/, 0, 3 /*mrAbort*/, 4 /*mrRetry*/, 5 /*mrIgnore*/,
+    8 /*mrAll*/};
 
 }  // namespace
 
-TButtonContentLayout LayoutButtonContent(const TRect& client, TSize glyph, TSize text, TButtonLayout layout,
-                                         int margin, int spacing, TPoint offset) {
+TButtonContentLayout LayoutButtonContent(const TRect& client, TSize glyph, TSize text, TButtonLayout layout, int margin,
+                                         int spacing, TPoint offset) {
     const TPoint size{client.Width(), client.Height()};
     TPoint glyphPos{}, textPos{};
     const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
@@ -148,6 +149,7 @@ protected:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TBitBtn, TButton)
     .Obj("Glyph", &TBitBtn::GetGlyph, &TBitBtn::SetGlyph)
     .Enum("Kind", &TBitBtn::GetKind, &TBitBtn::SetKind).Default(bkCustom)
@@ -156,6 +158,7 @@ QMX_BEGIN_CLASS(TBitBtn, TButton)
     .Int("NumGlyphs", &TBitBtn::GetNumGlyphs, &TBitBtn::SetNumGlyphs).Default(1)
     .Int("Spacing", &TBitBtn::GetSpacing, &TBitBtn::SetSpacing).Default(4)
 QMX_END_CLASS()
+// clang-format on
 
 TBitBtn::TBitBtn(TComponent* owner)
     : TButton(owner, new TBitBtnPeer(this, pfOwnMouse | pfOwnKeys)), glyph_(std::make_unique<TBitmap>()) {
@@ -186,9 +189,18 @@ void TBitBtn::SetKind(TBitBtnKind v) {
     Invalidate();
 }
 
-void TBitBtn::SetLayout(TButtonLayout v) { layout_ = v; Invalidate(); }
-void TBitBtn::SetSpacing(int v) { spacing_ = v; Invalidate(); }
-void TBitBtn::SetMargin(int v) { margin_ = std::max(-1, v); Invalidate(); }
+void TBitBtn::SetLayout(TButtonLayout v) {
+    layout_ = v;
+    Invalidate();
+}
+void TBitBtn::SetSpacing(int v) {
+    spacing_ = v;
+    Invalidate();
+}
+void TBitBtn::SetMargin(int v) {
+    margin_ = std::max(-1, v);
+    Invalidate();
+}
 
 TButtonContentLayout TBitBtn::ContentLayout(bool pressed) const {
     const std::string text = StripAccelChars(GetCaption());
@@ -207,6 +219,7 @@ void TBitBtn::PaintContentTo(TCanvas& canvas, bool pressed) const {
 
 // ---- TSpeedButton ---------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TSpeedButton, TGraphicControl)
     .Bool("AllowAllUp", &TSpeedButton::GetAllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false)
     .Int("GroupIndex", &TSpeedButton::GetGroupIndex, &TSpeedButton::SetGroupIndex).Default(0)
@@ -220,6 +233,7 @@ QMX_BEGIN_CLASS(TSpeedButton, TGraphicControl)
     .Int("Spacing", &TSpeedButton::GetSpacing, &TSpeedButton::SetSpacing).Default(4)
     .Bool("Transparent", &TSpeedButton::Transparent).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner), glyph_(std::make_unique<TBitmap>()) {
     down_.UpdateExclusive = [this] { UpdateExclusive(); };
@@ -265,7 +279,10 @@ void TSpeedButton::SetDown(bool v) {
     Invalidate();
 }
 
-void TSpeedButton::SetFlat(bool v) { flat_ = v; Invalidate(); }
+void TSpeedButton::SetFlat(bool v) {
+    flat_ = v;
+    Invalidate();
+}
 
 void TSpeedButton::SetGlyph(TBitmap* glyph) {
     if (glyph) glyph_->Assign(*glyph);
@@ -273,10 +290,22 @@ void TSpeedButton::SetGlyph(TBitmap* glyph) {
     Invalidate();
 }
 
-void TSpeedButton::SetNumGlyphs(int v) { numGlyphs_ = std::clamp(v, 1, 4); Invalidate(); }
-void TSpeedButton::SetLayout(TButtonLayout v) { layout_ = v; Invalidate(); }
-void TSpeedButton::SetSpacing(int v) { spacing_ = v; Invalidate(); }
-void TSpeedButton::SetMargin(int v) { margin_ = std::max(-1, v); Invalidate(); }
+void TSpeedButton::SetNumGlyphs(int v) {
+    numGlyphs_ = std::clamp(v, 1, 4);
+    Invalidate();
+}
+void TSpeedButton::SetLayout(TButtonLayout v) {
+    layout_ = v;
+    Invalidate();
+}
+void TSpeedButton::SetSpacing(int v) {
+    spacing_ = v;
+    Invalidate();
+}
+void TSpeedButton::SetMargin(int v) {
+    margin_ = std::max(-1, v);
+    Invalidate();
+}
 
 void TSpeedButton::UserClick() {
     if (!GetEnabled()) return;
@@ -382,6 +411,7 @@ private:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TUpDown, TWinControl)
     .Enum("AlignButton", &TUpDown::GetAlignButton, &TUpDown::SetAlignButton).Default(udRight)
     .Obj("Associate", &TUpDown::GetAssociate, &TUpDown::SetAssociate)
@@ -396,6 +426,7 @@ QMX_BEGIN_CLASS(TUpDown, TWinControl)
     .Event("OnChanging", &TUpDown::OnChanging)
     .Event("OnClick", &TUpDown::OnClick)
 QMX_END_CLASS()
+// clang-format on
 
 TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) {
     AttachWidget(new TUpDownPeer(this));
@@ -457,8 +488,7 @@ void TUpDown::Place() {
     if (alignButton_ == udRight)
         SetBounds(associate_->GetLeft() + associate_->GetWidth(), associate_->GetTop(), GetWidth(),
                   associate_->GetHeight());
-    else
-        SetBounds(associate_->GetLeft() - GetWidth(), associate_->GetTop(), GetWidth(), associate_->GetHeight());
+    else SetBounds(associate_->GetLeft() - GetWidth(), associate_->GetTop(), GetWidth(), associate_->GetHeight());
 }
 
 void TUpDown::SetAssociate(TWinControl* control) {
@@ -516,6 +546,7 @@ namespace {
 QSlider* SliderOf(const TControl& c) { return qobject_cast<QSlider*>(c.Widget()); }
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TTrackBar, TWinControl)
     .Int("Frequency", &TTrackBar::GetFrequency, &TTrackBar::SetFrequency).Default(1)
     .Int("LineSize", &TTrackBar::GetLineSize, &TTrackBar::SetLineSize).Default(1)
@@ -528,6 +559,7 @@ QMX_BEGIN_CLASS(TTrackBar, TWinControl)
     .Enum("TickStyle", &TTrackBar::GetTickStyle, &TTrackBar::SetTickStyle).Default(tsAuto)
     .Event("OnChange", &TTrackBar::OnChange)
 QMX_END_CLASS()
+// clang-format on
 
 TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
     TabStop = true;
@@ -578,9 +610,18 @@ void TTrackBar::SetPosition(int v) {
     ShowState();
 }
 
-void TTrackBar::SetFrequency(int v) { frequency_ = v; ShowState(); }
-void TTrackBar::SetPageSize(int v) { pageSize_ = v; ShowState(); }
-void TTrackBar::SetLineSize(int v) { lineSize_ = v; ShowState(); }
+void TTrackBar::SetFrequency(int v) {
+    frequency_ = v;
+    ShowState();
+}
+void TTrackBar::SetPageSize(int v) {
+    pageSize_ = v;
+    ShowState();
+}
+void TTrackBar::SetLineSize(int v) {
+    lineSize_ = v;
+    ShowState();
+}
 
 void TTrackBar::SetOrientation(TTrackBarOrientation v) {
     if (v == orientation_) return;
@@ -589,8 +630,14 @@ void TTrackBar::SetOrientation(TTrackBarOrientation v) {
     if (!IsLoading()) SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
 }
 
-void TTrackBar::SetTickMarks(TTickMark v) { tickMarks_ = v; ShowState(); }
-void TTrackBar::SetTickStyle(TTickStyle v) { tickStyle_ = v; ShowState(); }
+void TTrackBar::SetTickMarks(TTickMark v) {
+    tickMarks_ = v;
+    ShowState();
+}
+void TTrackBar::SetTickStyle(TTickStyle v) {
+    tickStyle_ = v;
+    ShowState();
+}
 
 void TTrackBar::UserMove(int position) {
     if (!GetEnabled()) return;

@@ -20,12 +20,24 @@ struct TButtonContentLayout {
     TPoint GlyphPos;
     TRect TextRect;
 };
-TButtonContentLayout LayoutButtonContent(const TRect& client, TSize glyph, TSize text, TButtonLayout layout,
-                                         int margin, int spacing, TPoint offset = {});
+TButtonContentLayout LayoutButtonContent(const TRect& client, TSize glyph, TSize text, TButtonLayout layout, int margin,
+                                         int spacing, TPoint offset = {});
 
-enum TBitBtnKind : uint8_t { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
-QMX_ENUM_NAMES(TBitBtnKind, "bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort",
-               "bkRetry", "bkIgnore", "bkAll")
+enum TBitBtnKind : uint8_t {
+    bkCustom,
+    bkOK,
+    bkCancel,
+    bkHelp,
+    bkYes,
+    bkNo,
+    bkClose,
+    bkAbort,
+    bkRetry,
+    bkIgnore,
+    bkAll
+};
+QMX_ENUM_NAMES(TBitBtnKind, "bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort", "bkRetry",
+               "bkIgnore", "bkAll")
 
 // A push button with a glyph. Kind sets the standard caption, modal result
 // and Default/Cancel.

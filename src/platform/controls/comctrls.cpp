@@ -24,11 +24,13 @@ namespace {
 
 // ---- TTabSheet ---------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TTabSheet, TWinControl)
     .Int("PageIndex", &TTabSheet::GetPageIndex, &TTabSheet::SetPageIndex).NotStored()
     .Bool("TabVisible", &TTabSheet::GetTabVisible, &TTabSheet::SetTabVisible).Default(true)
     .Int("ImageIndex", &TTabSheet::ImageIndex).Default(-1)
 QMX_END_CLASS()
+// clang-format on
 
 TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
     AttachWidget(new TPlainPeer(this, pfNone));
@@ -86,6 +88,7 @@ struct TPageControl::TRuntime {
     bool Syncing = false;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TPageControl, TWinControl)
     .Int("ActivePageIndex", &TPageControl::GetActivePageIndex, &TPageControl::SetActivePageIndex).NotStored()
     .Enum("TabPosition", &TPageControl::GetTabPosition, &TPageControl::SetTabPosition).Default(tpTop)
@@ -93,6 +96,7 @@ QMX_BEGIN_CLASS(TPageControl, TWinControl)
     .Event("OnChange", &TPageControl::OnChange)
     .Event("OnChanging", &TPageControl::OnChanging)
 QMX_END_CLASS()
+// clang-format on
 
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner), runtime_(std::make_unique<TRuntime>()) {
     auto* peer = new TPlainPeer(this, pfNone);
@@ -488,6 +492,7 @@ void TTreeNodes::EndUpdate() {
 
 // ---- TTreeView ------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TTreeView, TWinControl)
     .Bool("ReadOnly", &TTreeView::ReadOnly).Default(false)
     .Bool("ShowRoot", &TTreeView::ShowRoot).Default(true)
@@ -495,6 +500,7 @@ QMX_BEGIN_CLASS(TTreeView, TWinControl)
     .Event("OnExpanded", &TTreeView::OnExpanded)
     .Event("OnCollapsed", &TTreeView::OnCollapsed)
 QMX_END_CLASS()
+// clang-format on
 
 TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), runtime_(std::make_unique<TRuntime>()) {
     auto* tree = new TPeer<QTreeWidget>(this, pfOwnMouse | pfOwnKeys);
@@ -576,6 +582,7 @@ void TTreeView::NodeGoing(TTreeNode* node) {
 
 // ---- status bar ------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TStatusPanel, TCollectionItem)
     .Str("Text", &TStatusPanel::GetText, &TStatusPanel::SetText)
     .Int("Width", &TStatusPanel::GetWidth, &TStatusPanel::SetWidth)
@@ -583,6 +590,7 @@ QMX_BEGIN_CLASS(TStatusPanel, TCollectionItem)
     .Enum("Alignment", &TStatusPanel::GetAlignment, &TStatusPanel::SetAlignment).Default(taLeftJustify)
     .Enum("Bevel", &TStatusPanel::Bevel).Default(pbLowered)
 QMX_END_CLASS()
+// clang-format on
 
 TStatusPanel::TStatusPanel(TCollection* collection) : TCollectionItem(collection) {}
 
@@ -607,8 +615,10 @@ void TStatusPanel::SetAlignment(TAlignment value) {
     Changed(false);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TStatusPanels, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 TStatusPanels::TStatusPanels(TStatusBar* bar) : TCollection(TStatusPanel::StaticClassInfo(), bar), bar_(bar) {
     SetPropName("Panels");
@@ -619,6 +629,7 @@ void TStatusPanels::Update(TCollectionItem* item) {
     if (bar_) bar_->Invalidate();
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TStatusBar, TCustomControl)
     .Obj("Panels", &TStatusBar::Panels, &TStatusBar::SetPanels)
     .Bool("SimplePanel", &TStatusBar::GetSimplePanel, &TStatusBar::SetSimplePanel).Default(false)
@@ -626,9 +637,9 @@ QMX_BEGIN_CLASS(TStatusBar, TCustomControl)
     .Bool("SizeGrip", &TStatusBar::SizeGrip).Default(true)
     .Event("OnDrawPanel", &TStatusBar::OnDrawPanel)
 QMX_END_CLASS()
+// clang-format on
 
-TStatusBar::TStatusBar(TComponent* owner)
-    : TCustomControl(owner), panels_(std::make_unique<TStatusPanels>(this)) {
+TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner), panels_(std::make_unique<TStatusPanels>(this)) {
     SetBounds(0, 0, 100, 19);
     SetAlign(alBottom);
     if (Widget()) Widget()->setFocusPolicy(Qt::NoFocus);
@@ -705,6 +716,7 @@ void TStatusBar::Paint() {
 
 // ---- progress bar ------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TProgressBar, TCustomControl)
     .Int("Min", &TProgressBar::GetMin, &TProgressBar::SetMin).Default(0)
     .Int("Max", &TProgressBar::GetMax, &TProgressBar::SetMax).Default(100)
@@ -712,6 +724,7 @@ QMX_BEGIN_CLASS(TProgressBar, TCustomControl)
     .Enum("Style", &TProgressBar::GetStyle, &TProgressBar::SetStyle).Default(pbstNormal)
     .Int("MarqueeInterval", &TProgressBar::GetMarqueeInterval, &TProgressBar::SetMarqueeInterval).Default(10)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 // The marquee block is a quarter of the bar and moves this far a tick.

@@ -120,8 +120,8 @@ public:
     int Count() const { return static_cast<int>(children_.size()); }
     bool HasChildren() const { return !children_.empty(); }
     TTreeNode* Item(int index) const;  // EListError out of range
-    int Index() const;                 // among its siblings
-    int Level() const;                 // 0 for top-level nodes
+    int Index() const;  // among its siblings
+    int Level() const;  // 0 for top-level nodes
     TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
     TTreeNode* GetNextSibling() const;
     TTreeNode* GetPrevSibling() const;

@@ -14,13 +14,23 @@
 
 namespace qmx {
 
-enum class TControlKind { CheckBox, RadioButton, Edit, RealSpinEdit, ScrollBar, ComboBox, UpDown, SpeedButton, MenuItem,
-                          RadioGroup };
+enum class TControlKind {
+    CheckBox,
+    RadioButton,
+    Edit,
+    RealSpinEdit,
+    ScrollBar,
+    ComboBox,
+    UpDown,
+    SpeedButton,
+    MenuItem,
+    RadioGroup
+};
 
 enum class TCodeSetEvent {
-    None,                 // nothing runs
-    OnClickWhenChanged,   // OnClick once, when the state changes either way
-    OnClickWhenChecked,   // OnClick once, when it changes to checked
+    None,  // nothing runs
+    OnClickWhenChanged,  // OnClick once, when the state changes either way
+    OnClickWhenChecked,  // OnClick once, when it changes to checked
     OnChangeWhenChanged,  // OnChange once, when the value changes
 };
 

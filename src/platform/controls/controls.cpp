@@ -18,12 +18,14 @@ namespace qmx {
 namespace {
 
 constexpr TIdentMapEntry kCursorIdents[] = {
-    {crDefault, "crDefault"},   {crNone, "crNone"},         {crArrow, "crArrow"},       {crCross, "crCross"},
-    {crIBeam, "crIBeam"},       {crSizeNESW, "crSizeNESW"}, {crSizeNS, "crSizeNS"},     {crSizeNWSE, "crSizeNWSE"},
-    {crSizeWE, "crSizeWE"},     {crUpArrow, "crUpArrow"},   {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
-    {crNoDrop, "crNoDrop"},     {crHSplit, "crHSplit"},     {crVSplit, "crVSplit"},     {crMultiDrag, "crMultiDrag"},
-    {crSQLWait, "crSQLWait"},   {crNo, "crNo"},             {crAppStart, "crAppStart"}, {crHelp, "crHelp"},
-    {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"},
+    {crDefault, "crDefault"},     {crNone, "crNone"},           {crArrow, "crArrow"},
+    {crCross, "crCross"},         {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"},       {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},
+    {crUpArrow, "crUpArrow"},     {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+    {crNoDrop, "crNoDrop"},       {crHSplit, "crHSplit"},       {crVSplit, "crVSplit"},
+    {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"},     {crNo, "crNo"},
+    {crAppStart, "crAppStart"},   {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"},
 };
 
 // The control's font for the peer, at the screen's resolution.
@@ -50,9 +52,12 @@ Qt::CursorShape ToCursorShape(TCursor cursor) {
         case crSizeNWSE: return Qt::SizeFDiagCursor;
         case crSizeWE: return Qt::SizeHorCursor;
         case crUpArrow: return Qt::UpArrowCursor;
-        case crHourGlass: case crSQLWait: return Qt::WaitCursor;
-        case crDrag: case crMultiDrag: return Qt::DragCopyCursor;
-        case crNoDrop: case crNo: return Qt::ForbiddenCursor;
+        case crHourGlass:
+        case crSQLWait: return Qt::WaitCursor;
+        case crDrag:
+        case crMultiDrag: return Qt::DragCopyCursor;
+        case crNoDrop:
+        case crNo: return Qt::ForbiddenCursor;
         case crHSplit: return Qt::SplitHCursor;
         case crVSplit: return Qt::SplitVCursor;
         case crAppStart: return Qt::BusyCursor;
@@ -111,8 +116,10 @@ uint16_t VirtualKeyFromRuntimeKey(int key, bool keypad) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<uint16_t>(vk::F1 + (key - Qt::Key_F1));
     switch (key) {
         case Qt::Key_Backspace: return vk::Back;
-        case Qt::Key_Tab: case Qt::Key_Backtab: return vk::Tab;
-        case Qt::Key_Return: case Qt::Key_Enter: return vk::Return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return vk::Tab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return vk::Return;
         case Qt::Key_Shift: return vk::Shift;
         case Qt::Key_Control: return vk::Control;
         case Qt::Key_Alt: return vk::Menu;
@@ -136,6 +143,7 @@ uint16_t VirtualKeyFromRuntimeKey(int key, bool keypad) {
 
 // ---- TControl -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TControl, TComponent)
     .Int("Left", &TControl::GetLeft, &TControl::SetLeft)
     .Int("Top", &TControl::GetTop, &TControl::SetTop)
@@ -154,6 +162,7 @@ QMX_BEGIN_CLASS(TControl, TComponent)
     .Event("OnMouseMove", &TControl::OnMouseMove)
     .Event("OnResize", &TControl::OnResize)
 QMX_END_CLASS()
+// clang-format on
 
 TControl::TControl(TComponent* owner) : TComponent(owner), color_(clBtnFace), font_(std::make_unique<TFont>()) {
     font_->OnChange = [this](TObject&) { ApplyColorAndFont(); };
@@ -419,6 +428,7 @@ void TControl::Loaded() {
 
 // ---- TWinControl --------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TWinControl, TControl)
     .Int("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder)
     .Bool("TabStop", &TWinControl::TabStop).Default(false)
@@ -428,6 +438,7 @@ QMX_BEGIN_CLASS(TWinControl, TControl)
     .Event("OnKeyUp", &TWinControl::OnKeyUp)
     .Event("OnKeyPress", &TWinControl::OnKeyPress)
 QMX_END_CLASS()
+// clang-format on
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
@@ -552,9 +563,7 @@ void TWinControl::SetWindowRegion(const TRegion* region) {
     Widget()->update();
 }
 
-bool TWinControl::WindowRegionContains(int x, int y) const {
-    return !windowRegion_ || windowRegion_->Contains(x, y);
-}
+bool TWinControl::WindowRegionContains(int x, int y) const { return !windowRegion_ || windowRegion_->Contains(x, y); }
 
 namespace {
 
@@ -687,8 +696,10 @@ void TPaintAccess::PaintOn(TGraphicControl& control, QWidget& widget) {
     PaintWithCanvas(control, control.canvas_, widget, &TGraphicControl::Paint);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomControl, TWinControl)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
     auto* peer = new TPlainPeer(this, pfPaintsCanvas);
@@ -804,8 +815,10 @@ void TCustomControl::PaintTo(TCanvas& canvas) {
     canvas_ = nullptr;
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TGraphicControl, TControl)
 QMX_END_CLASS()
+// clang-format on
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
     auto* peer = new TPlainPeer(this, pfPaintsCanvas);

@@ -31,7 +31,7 @@ std::string FieldText(const TFieldDataLink& link) {
     TDataSet& ds = f->DataSet();
     if (ds.IsEmpty() && ds.State() == TDataSetState::dsBrowse) return {};
     return f->DataType() == TFieldType::ftMemo || f->DataType() == TFieldType::ftString ? f->AsString()
-                                                                                       : f->DisplayText();
+                                                                                        : f->DisplayText();
 }
 
 }  // namespace
@@ -126,10 +126,12 @@ bool TFieldTextBinding::Change() {
 
 // ---- TDBEdit, TDBMemo ---------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDBEdit, TEdit)
     .Obj("DataSource", &TDBEdit::GetDataSource, &TDBEdit::SetDataSource)
     .Str("DataField", &TDBEdit::GetDataField, &TDBEdit::SetDataField)
 QMX_END_CLASS()
+// clang-format on
 
 TDBEdit::TDBEdit(TComponent* owner)
     : TEdit(owner),
@@ -145,10 +147,12 @@ void TDBEdit::Notification(TComponent* component, TOperation operation) {
     binding_.Notification(component, operation);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TDBMemo, TMemo)
     .Obj("DataSource", &TDBMemo::GetDataSource, &TDBMemo::SetDataSource)
     .Str("DataField", &TDBMemo::GetDataField, &TDBMemo::SetDataField)
 QMX_END_CLASS()
+// clang-format on
 
 TDBMemo::TDBMemo(TComponent* owner)
     : TMemo(owner),
@@ -166,9 +170,11 @@ void TDBMemo::Notification(TComponent* component, TOperation operation) {
 
 // ---- grid columns ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TColumnTitle, TPersistent)
     .Str("Caption", &TColumnTitle::GetCaption, &TColumnTitle::SetCaption)
 QMX_END_CLASS()
+// clang-format on
 
 void TColumnTitle::SetCaption(const std::string& caption) {
     if (caption == caption_) return;
@@ -176,11 +182,13 @@ void TColumnTitle::SetCaption(const std::string& caption) {
     if (OnChange) OnChange();
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TColumn, TCollectionItem)
     .Str("FieldName", &TColumn::GetFieldName, &TColumn::SetFieldName)
     .Obj("Title", &TColumn::GetTitle)
     .Int("Width", &TColumn::GetWidth, &TColumn::SetWidth).Default(64)
 QMX_END_CLASS()
+// clang-format on
 
 TColumn::TColumn(TCollection* collection) : TCollectionItem(collection), title_(std::make_unique<TColumnTitle>()) {
     title_->OnChange = [this] { Changed(false); };
@@ -203,8 +211,10 @@ void TColumn::SetWidth(int width) {
     Changed(false);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TDBGridColumns, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 TDBGridColumns::TDBGridColumns(TDBGrid* grid) : TCollection(TColumn::StaticClassInfo(), grid), grid_(grid) {
     SetPropName("Columns");
@@ -219,10 +229,12 @@ void TDBGridColumns::Update(TCollectionItem* item) {
 
 // ---- TDBGrid -------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDBGrid, TStringGrid)
     .Obj("DataSource", &TDBGrid::GetDataSource, &TDBGrid::SetDataSource)
     .Obj("Columns", &TDBGrid::GetColumns)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 constexpr int kIndicatorWidth = 12;
@@ -329,9 +341,7 @@ bool TDBGrid::SelectCell(int col, int row) {
             if (inserting || row <= ds->RecordCount()) {
                 ds->SetRecNo(row);
                 if (inserting) return false;  // the posted record is shown where it now stands
-            }
-            else
-                return false;
+            } else return false;
         }
     }
     return TStringGrid::SelectCell(col, row);
@@ -354,21 +364,22 @@ void TDBGrid::SetEditText(int col, int row, const std::string& value) {
 
 // ---- TDBNavigator ---------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDBNavigator, TCustomPanel)
     .Obj("DataSource", &TDBNavigator::GetDataSource, &TDBNavigator::SetDataSource)
     .Bool("ConfirmDelete", &TDBNavigator::ConfirmDelete).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 // Drawn captions stand in for glyphs.
 constexpr const char* kButtonCaptions[kNavigateBtnCount] = {"|\u25C0", "\u25C0", "\u25B6", "\u25B6|", "+",
-                                                            "\u2212", "\u25B2", "\u2713", "\u2717", "\u21BB"};
-constexpr const char* kButtonHints[kNavigateBtnCount] = {"First record", "Prior record", "Next record",
-                                                          "Last record",  "Insert record", "Delete record",
-                                                          "Edit record",  "Post edit",     "Cancel edit",
-                                                          "Refresh data"};
-constexpr const char* kButtonNames[kNavigateBtnCount] = {"First", "Prior", "Next", "Last", "Insert",
-                                                          "Delete", "Edit", "Post", "Cancel", "Refresh"};
+                                                            "\u2212",  "\u25B2", "\u2713", "\u2717",  "\u21BB"};
+constexpr const char* kButtonHints[kNavigateBtnCount] = {"First record",  "Prior record",  "Next record", "Last record",
+                                                         "Insert record", "Delete record", "Edit record", "Post edit",
+                                                         "Cancel edit",   "Refresh data"};
+constexpr const char* kButtonNames[kNavigateBtnCount] = {"First",  "Prior", "Next", "Last",   "Insert",
+                                                         "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 }  // namespace
 
 std::string TDBNavigator::DefaultHint(TNavigateBtn button) { return kButtonHints[button]; }
@@ -432,7 +443,7 @@ void TDBNavigator::UpdateButtons() {
     const bool empty = !active || ds->IsEmpty();
     const bool canPrior = browse && !empty && ds->RecNo() > 1;
     const bool canNext = browse && !empty && ds->RecNo() < ds->RecordCount();
-    const bool enabled[kNavigateBtnCount] = {canPrior, canPrior, canNext, canNext, browse,
+    const bool enabled[kNavigateBtnCount] = {canPrior,         canPrior,         canNext, canNext, browse,
                                              browse && !empty, browse && !empty, editing, editing, browse};
     for (int i = 0; i < kNavigateBtnCount; ++i) buttons_[i]->SetEnabled(enabled[i]);
 }
@@ -452,8 +463,9 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
                 if (ConfirmDelete) {
                     TApplication* app = ApplicationOf(this);
                     IDialogService* dialogs = app ? app->Dialogs() : nullptr;
-                    if (dialogs && dialogs->MessageBox(DeleteQuestion, std::string(), TMsgButtons::OKCancel,
-                                                       TMsgIcon::Question) != mrOk)
+                    if (dialogs &&
+                        dialogs->MessageBox(DeleteQuestion, std::string(), TMsgButtons::OKCancel, TMsgIcon::Question) !=
+                            mrOk)
                         break;
                 }
                 ds->Delete();

@@ -28,9 +28,12 @@ void BevelColors(TPanelBevel bevel, TColor& top, TColor& bottom) {
 
 // ---- TCustomPanel, TPanel ----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPanel, TCustomControl)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPanel, TCustomPanel)
     .Enum("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment).Default(taCenter)
     .Enum("BevelInner", &TPanel::GetBevelInner, &TPanel::SetBevelInner).Default(bvNone)
@@ -41,6 +44,7 @@ QMX_BEGIN_CLASS(TPanel, TCustomPanel)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Obj("Font", FontOf)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
     if (Widget()) Widget()->setFocusPolicy(Qt::NoFocus);
@@ -135,10 +139,12 @@ void TCustomPanel::Paint() {
 
 // ---- TBevel --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TBevel, TGraphicControl)
     .Enum("Shape", &TBevel::GetShape, &TBevel::SetShape).Default(bsBox)
     .Enum("Style", &TBevel::GetStyle, &TBevel::SetStyle).Default(bsLowered)
 QMX_END_CLASS()
+// clang-format on
 
 TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 50, 50); }
 
@@ -177,16 +183,29 @@ void TBevel::Paint() {
             rect(1, 1, w - 1, h - 1, c2, c2);
             rect(0, 0, w - 2, h - 2, c1, c1);
             break;
-        case bsTopLine: line(c1, 0, 0, w, 0); line(c2, 0, 1, w, 1); break;
-        case bsBottomLine: line(c1, 0, h - 2, w, h - 2); line(c2, 0, h - 1, w, h - 1); break;
-        case bsLeftLine: line(c1, 0, 0, 0, h); line(c2, 1, 0, 1, h); break;
-        case bsRightLine: line(c1, w - 2, 0, w - 2, h); line(c2, w - 1, 0, w - 1, h); break;
+        case bsTopLine:
+            line(c1, 0, 0, w, 0);
+            line(c2, 0, 1, w, 1);
+            break;
+        case bsBottomLine:
+            line(c1, 0, h - 2, w, h - 2);
+            line(c2, 0, h - 1, w, h - 1);
+            break;
+        case bsLeftLine:
+            line(c1, 0, 0, 0, h);
+            line(c2, 1, 0, 1, h);
+            break;
+        case bsRightLine:
+            line(c1, w - 2, 0, w - 2, h);
+            line(c2, w - 1, 0, w - 1, h);
+            break;
         case bsSpacer: break;
     }
 }
 
 // ---- TRadioGroup ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRadioGroup, TCustomGroupBox)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Int("Columns", &TRadioGroup::GetColumns, &TRadioGroup::SetColumns).Default(1)
@@ -194,6 +213,7 @@ QMX_BEGIN_CLASS(TRadioGroup, TCustomGroupBox)
     .Int("ItemIndex", &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex).Default(-1)
     .Obj("Items", &TRadioGroup::GetItems, &TRadioGroup::SetItems)
 QMX_END_CLASS()
+// clang-format on
 
 TRadioGroup::TRadioGroup(TComponent* owner) : TCustomGroupBox(owner), items_(std::make_unique<TStringList>()) {
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
@@ -327,6 +347,7 @@ void TRadioGroup::ApplyColorAndFont() {
 
 // ---- TImage --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TImage, TGraphicControl)
     .Bool("AutoSize", &TImage::GetAutoSize, &TImage::SetAutoSize).Default(false)
     .Bool("Center", &TImage::GetCenter, &TImage::SetCenter).Default(false)
@@ -335,6 +356,7 @@ QMX_BEGIN_CLASS(TImage, TGraphicControl)
     .Bool("Stretch", &TImage::GetStretch, &TImage::SetStretch).Default(false)
     .Bool("Transparent", &TImage::GetTransparent, &TImage::SetTransparent).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {
     picture_->OnChange = [this](TObject&) { PictureChanged(); };
@@ -347,9 +369,18 @@ void TImage::SetPicture(TPicture* picture) {
     if (picture) picture_->Assign(*picture);
 }
 
-void TImage::SetStretch(bool v) { stretch_ = v; Invalidate(); }
-void TImage::SetCenter(bool v) { center_ = v; Invalidate(); }
-void TImage::SetProportional(bool v) { proportional_ = v; Invalidate(); }
+void TImage::SetStretch(bool v) {
+    stretch_ = v;
+    Invalidate();
+}
+void TImage::SetCenter(bool v) {
+    center_ = v;
+    Invalidate();
+}
+void TImage::SetProportional(bool v) {
+    proportional_ = v;
+    Invalidate();
+}
 
 void TImage::SetTransparent(bool v) {
     transparent_ = v;
@@ -424,11 +455,13 @@ void TImage::Paint() {
 
 // ---- TPaintBox ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TPaintBox, TGraphicControl)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Obj("Font", FontOf)
     .Event("OnPaint", &TPaintBox::OnPaint)
 QMX_END_CLASS()
+// clang-format on
 
 TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
 
@@ -441,11 +474,13 @@ void TPaintBox::Paint() {
 
 // ---- TSplitter ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TSplitter, TGraphicControl)
     .Bool("Beveled", &TSplitter::Beveled).Default(false)
     .Int("MinSize", &TSplitter::MinSize).Default(30)
     .Event("OnMoved", &TSplitter::OnMoved)
 QMX_END_CLASS()
+// clang-format on
 
 TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
     SetAlign(alLeft);
@@ -589,6 +624,7 @@ QScrollBar* BarAt(const QWidget* peer, Qt::Orientation o) {
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TScrollBox, TWinControl)
     .Bool("AutoScroll", &TScrollBox::AutoScroll).Default(true)
     .Enum("BorderStyle", &TScrollBox::GetBorderStyle, &TScrollBox::SetBorderStyle).Default(bsSingle)
@@ -598,6 +634,7 @@ QMX_BEGIN_CLASS(TScrollBox, TWinControl)
     .Int("VertIncrement", &TScrollBox::GetVertIncrement, &TScrollBox::SetVertIncrement).Default(8)
     .Bool("Tracking", &TScrollBox::GetTracking, &TScrollBox::SetTracking).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
     auto* peer = new TPlainPeer(this, pfNone);
@@ -738,8 +775,8 @@ bool TScrollBox::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos
     if (!vertical && hb->isHidden()) return false;
     // Away from the operator (a positive delta) scrolls up or left.
     const long lines = static_cast<long>(QApplication::wheelScrollLines()) * wheelDelta / 120;
-    const int step = static_cast<int>(
-        (lines != 0 ? lines : (wheelDelta > 0 ? 1 : -1)) * (vertical ? vertIncrement_ : horzIncrement_));
+    const int step = static_cast<int>((lines != 0 ? lines : (wheelDelta > 0 ? 1 : -1)) *
+                                      (vertical ? vertIncrement_ : horzIncrement_));
     if (vertical) ScrollTo(HorzPosition(), std::clamp(VertPosition() - step, 0, vb->maximum()));
     else ScrollTo(std::clamp(HorzPosition() - step, 0, hb->maximum()), VertPosition());
     return true;
@@ -758,11 +795,13 @@ void TScrollBox::ScrollInView(TControl* control) {
 
 // ---- TShape ----------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TShape, TGraphicControl)
     .Obj("Brush", [](const TShape& s) { return &s.Brush(); })
     .Obj("Pen", [](const TShape& s) { return &s.Pen(); })
     .Enum("Shape", &TShape::GetShape, &TShape::SetShape).Default(stRectangle)
 QMX_END_CLASS()
+// clang-format on
 
 TShape::TShape(TComponent* owner)
     : TGraphicControl(owner), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {
@@ -796,9 +835,12 @@ void TShape::Paint() {
         w = h = s;
     }
     switch (shape_) {
-        case stRectangle: case stSquare: canvas.Rectangle(x, y, x + w, y + h); break;
-        case stRoundRect: case stRoundSquare: canvas.RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
-        case stEllipse: case stCircle: canvas.Ellipse(x, y, x + w, y + h); break;
+        case stRectangle:
+        case stSquare: canvas.Rectangle(x, y, x + w, y + h); break;
+        case stRoundRect:
+        case stRoundSquare: canvas.RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
+        case stEllipse:
+        case stCircle: canvas.Ellipse(x, y, x + w, y + h); break;
     }
 }
 

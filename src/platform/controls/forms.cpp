@@ -51,7 +51,6 @@ void Guarded(TApplication* app, const std::function<void()>& fn) {
     }
 }
 
-
 bool OffscreenRuntime() { return QGuiApplication::platformName() == QStringLiteral("offscreen"); }
 
 // Puts a window in front (the off-screen runtime has no stacking).
@@ -69,9 +68,7 @@ void RaiseWindow(QWidget* window, bool activate) {
 // holds the controls.
 class TCustomForm::TFormPeer : public TPeer<QWidget> {
 public:
-    explicit TFormPeer(TCustomForm* form) : TPeer<QWidget>(form, pfNone), form_(form) {
-        setWindowFlags(Qt::Window);
-    }
+    explicit TFormPeer(TCustomForm* form) : TPeer<QWidget>(form, pfNone), form_(form) { setWindowFlags(Qt::Window); }
 
 protected:
     bool event(QEvent* e) override {
@@ -110,18 +107,26 @@ protected:
             Guarded(f->app_, [f, active] { active ? f->DoActivate() : f->DoDeactivate(); });
         } else if (e->type() == QEvent::WindowStateChange) {
             const Qt::WindowStates s = windowState();
-            f->windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+            f->windowState_ = (s & Qt::WindowMinimized) ? wsMinimized
+                : (s & Qt::WindowMaximized)             ? wsMaximized
+                                                        : wsNormal;
         }
     }
     void keyPressEvent(QKeyEvent* e) override {
         // A key a control did not take travels up to the window; the form
         // saw it already (KeyPreview) and must not get it twice.
-        if (!OwnKey()) { e->ignore(); return; }
+        if (!OwnKey()) {
+            e->ignore();
+            return;
+        }
         TCustomForm* f = Form();
         Guarded(f ? f->app_ : nullptr, [&] { TPeer<QWidget>::keyPressEvent(e); });
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (!OwnKey()) { e->ignore(); return; }
+        if (!OwnKey()) {
+            e->ignore();
+            return;
+        }
         TCustomForm* f = Form();
         Guarded(f ? f->app_ : nullptr, [&] { TPeer<QWidget>::keyReleaseEvent(e); });
     }
@@ -150,6 +155,7 @@ struct TCustomForm::TModalRun {
 
 // ---- TCustomForm ---------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomForm, TWinControl)
     .Enum("BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable)
     .Enum("FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle).Default(fsNormal)
@@ -168,9 +174,12 @@ QMX_BEGIN_CLASS(TCustomForm, TWinControl)
     .Event("OnActivate", &TCustomForm::OnActivate)
     .Event("OnDeactivate", &TCustomForm::OnDeactivate)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TForm, TCustomForm)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
     peer_ = new TFormPeer(this);
@@ -217,9 +226,7 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
 
 QWidget* TCustomForm::ClientWidget() const { return client_; }
 
-int TCustomForm::MenuBarHeight() const {
-    return menu_ ? RuntimeMenuBar(*menu_)->sizeHint().height() : 0;
-}
+int TCustomForm::MenuBarHeight() const { return menu_ ? RuntimeMenuBar(*menu_)->sizeHint().height() : 0; }
 
 int TCustomForm::ClientHeight() const { return std::max(0, GetHeight() - MenuBarHeight()); }
 
@@ -249,9 +256,7 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
     Realign();
 }
 
-bool TCustomForm::RunShortCut(uint16_t key, TShiftState shift) {
-    return menu_ && menu_->IsShortCut(key, shift);
-}
+bool TCustomForm::RunShortCut(uint16_t key, TShiftState shift) { return menu_ && menu_->IsShortCut(key, shift); }
 
 void TCustomForm::BoundsChanged() {
     if (!syncingGeometry_) {
@@ -288,7 +293,8 @@ void TCustomForm::ApplyWindowFlags() {
         case bsNone: flags |= Qt::FramelessWindowHint; break;
         case bsSingle: flags |= Qt::MSWindowsFixedSizeDialogHint; break;
         case bsDialog: flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint; break;
-        case bsToolWindow: case bsSizeToolWin: flags = Qt::Tool; break;
+        case bsToolWindow:
+        case bsSizeToolWin: flags = Qt::Tool; break;
         case bsSizeable: break;
     }
     if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
@@ -323,17 +329,11 @@ void TCustomForm::ApplyPosition() {
     positioned_ = true;
     const TCustomForm* around = nullptr;
     switch (position_) {
-        case poMainFormCenter:
-            around = app_ ? app_->MainForm() : nullptr;
-            break;
-        case poOwnerFormCenter:
-            around = dynamic_cast<const TCustomForm*>(Owner());
-            break;
+        case poMainFormCenter: around = app_ ? app_->MainForm() : nullptr; break;
+        case poOwnerFormCenter: around = dynamic_cast<const TCustomForm*>(Owner()); break;
         case poScreenCenter:
-        case poDesktopCenter:
-            break;
-        default:
-            return;
+        case poDesktopCenter: break;
+        default: return;
     }
     if (around == this || (around && !around->GetVisible())) around = nullptr;
     TRect r;
@@ -398,8 +398,7 @@ void TCustomForm::SetModalResult(TModalResult result) {
 }
 
 TModalResult TCustomForm::ShowModal() {
-    if (GetVisible() || !GetEnabled() || Modal())
-        throw EInvalidOperation("Cannot make a visible window modal");
+    if (GetVisible() || !GetEnabled() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
     TModalRun run;
     const std::weak_ptr<int> alive = alive_;
     modalRun_ = &run;
@@ -478,7 +477,8 @@ void TCustomForm::Release() {
     const std::weak_ptr<int> alive = alive_;
     TCustomForm* form = this;
     QMetaObject::invokeMethod(
-        qApp, [alive, form] {
+        qApp,
+        [alive, form] {
             if (alive.expired()) return;
             Guarded(form->app_, [form] { delete form; });
         },
@@ -594,8 +594,9 @@ void TRuntimeTimerSource::Stop(int id) {
 int TManualTimerSource::Start(int intervalMs, std::function<void()> fire) {
     if (intervalMs <= 0) throw EInvalidOperation("A timer needs an interval above 0");
     const int id = nextId_++;
-    timers_.emplace(id, TEntry{intervalMs, now_ + intervalMs, nextOrder_++,
-                               std::make_shared<std::function<void()>>(std::move(fire))});
+    timers_.emplace(
+        id,
+        TEntry{intervalMs, now_ + intervalMs, nextOrder_++, std::make_shared<std::function<void()>>(std::move(fire))});
     return id;
 }
 
@@ -621,11 +622,13 @@ void TManualTimerSource::Advance(int64_t ms) {
     now_ = target;
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TTimer, TComponent)
     .Bool("Enabled", &TTimer::GetEnabled, &TTimer::SetEnabled).Default(true)
     .Int("Interval", &TTimer::GetInterval, &TTimer::SetInterval).Default(1000)
     .Event("OnTimer", &TTimer::OnTimer)
 QMX_END_CLASS()
+// clang-format on
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     if (TApplication* app = ApplicationOf(owner)) source_ = &app->Timers();
@@ -690,8 +693,7 @@ void TScreen::SetCursor(TCursor cursor) {
     const auto file = cursorFiles_.find(cursor);
     if (file != cursorFiles_.end())
         QApplication::setOverrideCursor(QCursor(QPixmap(QString::fromStdString(file->second))));
-    else
-        QApplication::setOverrideCursor(QCursor(ToCursorShape(cursor)));
+    else QApplication::setOverrideCursor(QCursor(ToCursorShape(cursor)));
 }
 
 void TScreen::SetCursorFile(TCursor cursor, const std::string& fileName) {
@@ -743,8 +745,10 @@ TDataModule* TScreen::DataModules(int index) const {
 
 // ---- data modules -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDataModule, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 TDataModule::TDataModule(TComponent* owner) : TComponent(owner), app_(ApplicationOf(owner)) {
     if (app_) app_->Screen().dataModules_.push_back(this);
@@ -772,8 +776,10 @@ TWinControl* TScreen::ActiveControl() const {
 
 // ---- the application ------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TApplication, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 void ReportEventException(const TComponent* component, std::exception_ptr error) noexcept {
     try {

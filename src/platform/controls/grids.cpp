@@ -30,12 +30,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
         switch (key) {
-            case vk::Up: case vk::Down: case vk::Prior: case vk::Next: case vk::Return: case vk::Escape: case vk::Tab:
+            case vk::Up:
+            case vk::Down:
+            case vk::Prior:
+            case vk::Next:
+            case vk::Return:
+            case vk::Escape:
+            case vk::Tab:
                 grid_.DoKeyDown(key, ShiftFromRuntime(e->modifiers()));
                 e->accept();
                 return;
-            default:
-                QLineEdit::keyPressEvent(e);
+            default: QLineEdit::keyPressEvent(e);
         }
     }
 
@@ -52,6 +57,7 @@ struct TCustomGrid::TRuntime {
     bool Syncing = false;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomGrid, TCustomControl)
     .Int("ColCount", &TCustomGrid::GetColCount, &TCustomGrid::SetColCount).Default(5)
     .Int("RowCount", &TCustomGrid::GetRowCount, &TCustomGrid::SetRowCount).Default(5)
@@ -71,6 +77,7 @@ QMX_BEGIN_CLASS(TCustomGrid, TCustomControl)
     .Event("OnSetEditText", &TCustomGrid::OnSetEditText)
     .Event("OnTopLeftChanged", &TCustomGrid::OnTopLeftChanged)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomGrid::TCustomGrid(TComponent* owner)
     : TCustomControl(owner),
@@ -142,8 +149,7 @@ void TCustomGrid::SetFixedCols(int value) {
 }
 
 void TCustomGrid::SetFixedRows(int value) {
-    if (value < 0 || value >= GetRowCount())
-        throw EInvalidOperation("Fixed row count must be less than row count");
+    if (value < 0 || value >= GetRowCount()) throw EInvalidOperation("Fixed row count must be less than row count");
     fixedRows_ = value;
     row_ = std::max(row_, value);
     topRow_ = std::max(topRow_, value);
@@ -540,16 +546,33 @@ void TCustomGrid::DoKeyDown(uint16_t& key, TShiftState shift) {
     switch (key) {
         case vk::Up: --r; break;
         case vk::Down: ++r; break;
-        case vk::Left: if (editorMode_) return; --c; break;
-        case vk::Right: if (editorMode_) return; ++c; break;
+        case vk::Left:
+            if (editorMode_) return;
+            --c;
+            break;
+        case vk::Right:
+            if (editorMode_) return;
+            ++c;
+            break;
         case vk::Prior: r -= page; break;
         case vk::Next: r += page; break;
-        case vk::Home: if (editorMode_) return; c = fixedCols_; if (shift.Contains(ssCtrl)) r = fixedRows_; break;
-        case vk::End: if (editorMode_) return; c = GetColCount() - 1; if (shift.Contains(ssCtrl)) r = GetRowCount() - 1; break;
+        case vk::Home:
+            if (editorMode_) return;
+            c = fixedCols_;
+            if (shift.Contains(ssCtrl)) r = fixedRows_;
+            break;
+        case vk::End:
+            if (editorMode_) return;
+            c = GetColCount() - 1;
+            if (shift.Contains(ssCtrl)) r = GetRowCount() - 1;
+            break;
         case vk::Tab:
             if (!options_.Contains(goTabs)) return;
             if (shift.Contains(ssShift)) {
-                if (--c < fixedCols_) { c = GetColCount() - 1; --r; }
+                if (--c < fixedCols_) {
+                    c = GetColCount() - 1;
+                    --r;
+                }
             } else if (++c >= GetColCount()) {
                 c = fixedCols_;
                 ++r;
@@ -649,13 +672,17 @@ void TCustomGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 
 // ---- TDrawGrid / TStringGrid --------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDrawGrid, TCustomGrid)
 QMX_END_CLASS()
+// clang-format on
 
 TDrawGrid::TDrawGrid(TComponent* owner) : TCustomGrid(owner) {}
 
+// clang-format off
 QMX_BEGIN_CLASS(TStringGrid, TDrawGrid)
 QMX_END_CLASS()
+// clang-format on
 
 TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) { SizeChanged(0, 0); }
 

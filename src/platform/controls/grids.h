@@ -26,13 +26,25 @@
 namespace qmx {
 
 enum TGridOption : uint8_t {
-    goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
-    goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
-    goAlwaysShowEditor, goThumbTracking
+    goFixedVertLine,
+    goFixedHorzLine,
+    goVertLine,
+    goHorzLine,
+    goRangeSelect,
+    goDrawFocusSelected,
+    goRowSizing,
+    goColSizing,
+    goRowMoving,
+    goColMoving,
+    goEditing,
+    goTabs,
+    goRowSelect,
+    goAlwaysShowEditor,
+    goThumbTracking
 };
 QMX_ENUM_NAMES(TGridOption, "goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
-               "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving", "goEditing",
-               "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking")
+               "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving", "goEditing", "goTabs",
+               "goRowSelect", "goAlwaysShowEditor", "goThumbTracking")
 using TGridOptions = TSet<TGridOption>;
 
 enum TGridDrawStateItem : uint8_t { gdSelected, gdFocused, gdFixed };
@@ -147,7 +159,7 @@ private:
     void ScrollIntoView();
     void UpdateScrollBars();
     void PlaceEditor();
-    int ColLeft(int col) const;   // -1 when not shown
+    int ColLeft(int col) const;  // -1 when not shown
     int RowTop(int row) const;
 
     std::vector<int> colWidths_;

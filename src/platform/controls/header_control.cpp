@@ -25,6 +25,7 @@ void DrawSingleLineText(TCanvas& canvas, const TRect& r, std::string_view text, 
 
 // ---- THeaderSection -------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(THeaderSection, TCollectionItem)
     .Enum("Alignment", &THeaderSection::GetAlignment, &THeaderSection::SetAlignment).Default(taLeftJustify)
     .Bool("AllowClick", &THeaderSection::AllowClick).Default(true)
@@ -34,6 +35,7 @@ QMX_BEGIN_CLASS(THeaderSection, TCollectionItem)
     .Str("Text", &THeaderSection::GetText, &THeaderSection::SetText)
     .Int("Width", &THeaderSection::GetWidth, &THeaderSection::SetWidth)
 QMX_END_CLASS()
+// clang-format on
 
 THeaderSection::THeaderSection(TCollection* collection) : TCollectionItem(collection) {}
 
@@ -83,9 +85,7 @@ int THeaderSection::Left() const {
     return left;
 }
 
-std::string THeaderSection::GetDisplayName() const {
-    return text_.empty() ? TCollectionItem::GetDisplayName() : text_;
-}
+std::string THeaderSection::GetDisplayName() const { return text_.empty() ? TCollectionItem::GetDisplayName() : text_; }
 
 void THeaderSection::Assign(const TPersistent& source) {
     if (auto* s = dynamic_cast<const THeaderSection*>(&source)) {
@@ -104,8 +104,10 @@ void THeaderSection::Assign(const TPersistent& source) {
 
 // ---- THeaderSections ---------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(THeaderSections, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 THeaderSections::THeaderSections(THeaderControl* header)
     : TCollection(THeaderSection::StaticClassInfo(), header), header_(header) {
@@ -119,6 +121,7 @@ void THeaderSections::Update(TCollectionItem* item) {
 
 // ---- THeaderControl ------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(THeaderControl, TCustomControl)
     .Obj("Sections", &THeaderControl::GetSections, &THeaderControl::SetSections)
     .Event("OnSectionClick", &THeaderControl::OnSectionClick)
@@ -126,6 +129,7 @@ QMX_BEGIN_CLASS(THeaderControl, TCustomControl)
     .Event("OnSectionTrack", &THeaderControl::OnSectionTrack)
     .Event("OnDrawSection", &THeaderControl::OnDrawSection)
 QMX_END_CLASS()
+// clang-format on
 
 THeaderControl::THeaderControl(TComponent* owner)
     : TCustomControl(owner), sections_(std::make_unique<THeaderSections>(this)) {

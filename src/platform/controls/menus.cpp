@@ -22,9 +22,9 @@ struct TKeyName {
 };
 
 constexpr TKeyName kKeyNames[] = {
-    {vk::Back, "BkSp"}, {vk::Tab, "Tab"},     {vk::Return, "Enter"}, {vk::Escape, "Esc"},  {vk::Space, "Space"},
-    {vk::Prior, "PgUp"}, {vk::Next, "PgDn"},  {vk::End, "End"},      {vk::Home, "Home"},   {vk::Left, "Left"},
-    {vk::Up, "Up"},     {vk::Right, "Right"}, {vk::Down, "Down"},    {vk::Insert, "Ins"},  {vk::Delete, "Del"},
+    {vk::Back, "BkSp"},  {vk::Tab, "Tab"},     {vk::Return, "Enter"}, {vk::Escape, "Esc"}, {vk::Space, "Space"},
+    {vk::Prior, "PgUp"}, {vk::Next, "PgDn"},   {vk::End, "End"},      {vk::Home, "Home"},  {vk::Left, "Left"},
+    {vk::Up, "Up"},      {vk::Right, "Right"}, {vk::Down, "Down"},    {vk::Insert, "Ins"}, {vk::Delete, "Del"},
 };
 
 struct TModifierName {
@@ -148,6 +148,7 @@ QMenu* RuntimePopupMenu(TPopupMenu& menu) { return menu.Items().Runtime().SubMen
 
 // ---- TMenuItem -------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TMenuItem, TComponent)
     .Str("Caption", &TMenuItem::GetCaption, &TMenuItem::SetCaption)
     .Bool("Checked", &TMenuItem::GetChecked, &TMenuItem::SetChecked).Default(false)
@@ -161,6 +162,7 @@ QMX_BEGIN_CLASS(TMenuItem, TComponent)
     .Int("ImageIndex", &TMenuItem::ImageIndex).Default(-1)
     .Event("OnClick", &TMenuItem::OnClick)
 QMX_END_CLASS()
+// clang-format on
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), runtime_(std::make_unique<TRuntime>()) {
     check_.TurnSiblingsOff = [this] { TurnRadioSiblingsOff(); };
@@ -314,7 +316,8 @@ void TMenuItem::ChildrenChanged() {
     } else if (runtime_->SubMenu) {
         FillWidget(*runtime_->SubMenu, *this);
     }
-    if (runtime_->Action) runtime_->Action->setMenu(items_.empty() ? static_cast<QMenu*>(nullptr) : runtime_->SubMenu.data());
+    if (runtime_->Action)
+        runtime_->Action->setMenu(items_.empty() ? static_cast<QMenu*>(nullptr) : runtime_->SubMenu.data());
     if (menu_) menu_->TopItemsChanged();
 }
 
@@ -352,8 +355,10 @@ void TMenuItem::GetChildren(const std::function<void(TComponent*)>& proc, TCompo
 
 // ---- TMenu ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TMenu, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 TMenu::TMenu(TComponent* owner) : TComponent(owner), root_(std::make_unique<TMenuItem>(nullptr)) {
     root_->menu_ = this;
@@ -390,8 +395,10 @@ void TMenu::GetChildren(const std::function<void(TComponent*)>& proc, TComponent
 
 // ---- TMainMenu ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TMainMenu, TMenu)
 QMX_END_CLASS()
+// clang-format on
 
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner), bar_(std::make_unique<TBar>()) {}
 
@@ -403,10 +410,12 @@ void TMainMenu::TopItemsChanged() {
 
 // ---- TPopupMenu ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TPopupMenu, TMenu)
     .Bool("AutoPopup", &TPopupMenu::AutoPopup).Default(true)
     .Event("OnPopup", &TPopupMenu::OnPopup)
 QMX_END_CLASS()
+// clang-format on
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {
     Items().ChildrenChanged();  // the root's runtime menu is the pop-up

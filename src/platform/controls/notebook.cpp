@@ -35,8 +35,10 @@ private:
 
 // ---- TPage -------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TPage, TWinControl)
 QMX_END_CLASS()
+// clang-format on
 
 TPage::TPage(TComponent* owner) : TWinControl(owner) {
     AttachWidget(new TPlainPeer(this, pfNone));
@@ -58,12 +60,14 @@ void TPage::TextChanged() {}
 
 // ---- TNotebook -------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TNotebook, TWinControl)
     .Obj("Pages", &TNotebook::Pages, &TNotebook::SetPages).NotStored()
     .Int("PageIndex", &TNotebook::GetPageIndex, &TNotebook::SetPageIndex).Default(0)
     .Str("ActivePage", &TNotebook::GetActivePage, &TNotebook::SetActivePage).NotStored()
     .Event("OnPageChanged", &TNotebook::OnPageChanged)
 QMX_END_CLASS()
+// clang-format on
 
 TNotebook::TNotebook(TComponent* owner) : TWinControl(owner), pageList_(std::make_unique<TNotebookPages>(*this)) {
     AttachWidget(new TPlainPeer(this, pfNone));

@@ -50,9 +50,9 @@ class TPeerLink;
 // How a peer treats the runtime's own handling of an event.
 enum TPeerFlags : unsigned {
     pfNone = 0,
-    pfPaintsCanvas = 1,     // paint through the control's Paint
-    pfOwnMouse = 2,         // the widget handles the mouse itself (buttons, edits); still reported
-    pfOwnKeys = 4,          // the widget handles keys itself after the control saw them
+    pfPaintsCanvas = 1,  // paint through the control's Paint
+    pfOwnMouse = 2,  // the widget handles the mouse itself (buttons, edits); still reported
+    pfOwnKeys = 4,  // the widget handles keys itself after the control saw them
 };
 
 // What every peer has, whatever its widget class.
@@ -158,8 +158,14 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         auto* win = dynamic_cast<TWinControl*>(control_);
-        if (!win) { W::keyPressEvent(e); return; }
-        if (KeyOfAnotherControl()) { e->ignore(); return; }
+        if (!win) {
+            W::keyPressEvent(e);
+            return;
+        }
+        if (KeyOfAnotherControl()) {
+            e->ignore();
+            return;
+        }
         uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
         const TShiftState shift = ShiftFromRuntime(e->modifiers());
         if (key != 0) {
@@ -167,25 +173,40 @@ protected:
             // window's buttons first; a button that takes them ends the key.
             bool taken = false;
             GuardEvent(control_, [&] { taken = win->DialogKey(key, shift); });
-            if (taken) { e->accept(); return; }
+            if (taken) {
+                e->accept();
+                return;
+            }
             GuardEvent(control_, [&] { win->DoKeyDown(key, shift); });
-            if (key == 0) { e->accept(); return; }
+            if (key == 0) {
+                e->accept();
+                return;
+            }
         }
         const QString text = e->text();
         if (text.size() == 1 && text.at(0).unicode() < 0x80) {
             char c = static_cast<char>(text.at(0).unicode());
             GuardEvent(control_, [&] { win->DoKeyPress(c); });
-            if (c == 0) { e->accept(); return; }
+            if (c == 0) {
+                e->accept();
+                return;
+            }
         }
         W::keyPressEvent(e);
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (KeyOfAnotherControl()) { e->ignore(); return; }
+        if (KeyOfAnotherControl()) {
+            e->ignore();
+            return;
+        }
         if (auto* win = dynamic_cast<TWinControl*>(control_)) {
             uint16_t key = VirtualKeyFromRuntimeKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
             if (key != 0) {
                 GuardEvent(control_, [&] { win->DoKeyUp(key, ShiftFromRuntime(e->modifiers())); });
-                if (key == 0) { e->accept(); return; }
+                if (key == 0) {
+                    e->accept();
+                    return;
+                }
             }
         }
         W::keyReleaseEvent(e);

@@ -316,8 +316,7 @@ void ApplyDeviceMode(QPrinter& printer, const TDeviceMode& dm) {
         const QPageSize::PageSizeId id = QPageSize::id(dm.PaperSize);
         if (id != QPageSize::Custom) layout.setPageSize(QPageSize(id));
         else if (dm.PaperWidth > 0 && dm.PaperLength > 0)
-            layout.setPageSize(QPageSize(QSizeF(dm.PaperWidth / 10.0, dm.PaperLength / 10.0),
-                                         QPageSize::Millimeter));
+            layout.setPageSize(QPageSize(QSizeF(dm.PaperWidth / 10.0, dm.PaperLength / 10.0), QPageSize::Millimeter));
     }
     if (dm.Has(DM_ORIENTATION))
         layout.setOrientation(dm.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);

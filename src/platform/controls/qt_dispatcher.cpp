@@ -67,7 +67,7 @@ struct TQtDispatcher::Impl {
     std::unique_ptr<TReceiver> receiver;
 
     mutable std::mutex mutex;  // the handlers
-    bool wakePosted = false;   // guarded by the queue's mutex
+    bool wakePosted = false;  // guarded by the queue's mutex
     TDispatchQueue queue{[this] { PostWakeLocked(); }};
     std::function<void(int)> messageHandler;
     std::function<void(std::exception_ptr)> exceptionHandler;
@@ -124,19 +124,13 @@ struct TQtDispatcher::Impl {
 
     void Execute(TItem& item) {
         switch (item.kind) {
-            case TItem::Kind::Message:
-                HandleMessage(item.msg);
-                return;
-            case TItem::Kind::Work:
-                try {
-                    item.fn();
+            case TItem::Kind::Message: HandleMessage(item.msg); return;
+            case TItem::Kind::Work: try { item.fn();
                 } catch (...) {
                     ReportException(std::current_exception());
                 }
                 return;
-            case TItem::Kind::Sync:
-                queue.CompleteSync(item);
-                return;
+            case TItem::Kind::Sync: queue.CompleteSync(item); return;
         }
     }
 
@@ -249,16 +243,14 @@ int TQtDispatcher::LocalWait(const std::set<int>& messages, int64_t timeoutMs) {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     auto startTimer = [&] {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(w.deadline - TSteady::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(w.deadline - TSteady::now()).count();
         timer.start(static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX)));
     };
     QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
         if (w.done) return;
         if (TSteady::now() < w.deadline)
             startTimer();  // a timer that fired early, or a time-out beyond the timer's range
-        else
-            d.Finish(w, 0);
+        else d.Finish(w, 0);
     });
     if (w.timed) startTimer();
 
@@ -307,9 +299,7 @@ void TQtDispatcher::Run() {
 
 bool TQtDispatcher::QuitReceived() const { return impl_->quitReceived.load(); }
 
-size_t TQtDispatcher::PendingCount() const {
-    return impl_->queue.Size();
-}
+size_t TQtDispatcher::PendingCount() const { return impl_->queue.Size(); }
 
 void TQtDispatcher::SetMessageHandler(std::function<void(int)> handler) {
     std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -14,15 +14,15 @@ void SystemBeep() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TSpinButton, TCustomControl)
     .Obj("FocusControl", &TSpinButton::GetFocusControl, &TSpinButton::SetFocusControl)
     .Event("OnDownClick", &TSpinButton::OnDownClick)
     .Event("OnUpClick", &TSpinButton::OnUpClick)
 QMX_END_CLASS()
+// clang-format on
 
-TSpinButton::TSpinButton(TComponent* owner) : TCustomControl(owner) {
-    SetBounds(0, 0, 20, 25);
-}
+TSpinButton::TSpinButton(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 20, 25); }
 
 TSpinButton::~TSpinButton() = default;
 

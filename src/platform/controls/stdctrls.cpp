@@ -129,6 +129,7 @@ TSize MeasureText(const TFont& font, std::string_view text) {
 
 // ---- TLabel ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TLabel, TGraphicControl)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Obj("Font", FontOf)
@@ -139,6 +140,7 @@ QMX_BEGIN_CLASS(TLabel, TGraphicControl)
     .Bool("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent).Default(false)
     .Bool("WordWrap", &TLabel::GetWordWrap, &TLabel::SetWordWrap).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65, 17); }
 
@@ -182,9 +184,7 @@ void TLabel::SetShowAccelChar(bool v) {
     Invalidate();
 }
 
-std::string TLabel::ShownText() const {
-    return showAccelChar_ ? StripAccelChars(GetCaption()) : GetCaption();
-}
+std::string TLabel::ShownText() const { return showAccelChar_ ? StripAccelChars(GetCaption()) : GetCaption(); }
 
 TSize TLabel::TextSize() const {
     std::string text = ShownText();
@@ -253,17 +253,21 @@ void TLabel::Paint() {
 
 // ---- buttons ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TButtonControl, TWinControl)
 QMX_END_CLASS()
+// clang-format on
 
 TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { TabStop = true; }
 
+// clang-format off
 QMX_BEGIN_CLASS(TButton, TButtonControl)
     .Bool("Cancel", &TButton::Cancel).Default(false)
     .Bool("Default", &TButton::GetDefault, &TButton::SetDefault).Default(false)
     .Obj("Font", FontOf)
     .Int("ModalResult", &TButton::ModalResult).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 TButton::TButton(TComponent* owner) : TButton(owner, new TPeer<QPushButton>(this, pfOwnMouse | pfOwnKeys)) {}
 
@@ -297,6 +301,7 @@ void TButton::TextChanged() {
 
 // ---- TCheckBox -----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCheckBox, TButtonControl)
     .Enum("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment).Default(taRightJustify)
     .Bool("AllowGrayed", &TCheckBox::AllowGrayed).Default(false)
@@ -305,12 +310,16 @@ QMX_BEGIN_CLASS(TCheckBox, TButtonControl)
     .Obj("Font", FontOf)
     .Enum("State", &TCheckBox::GetState, &TCheckBox::SetState).Default(cbUnchecked)
 QMX_END_CLASS()
+// clang-format on
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {
     auto* peer = new TPeer<QCheckBox>(this, pfOwnMouse | pfOwnKeys);
     QObject::connect(peer, &QCheckBox::clicked, peer, [this] { GuardEvent(this, [&] { UserClick(); }); });
     AttachWidget(peer);
-    state_.OnClick = [this] { ShowState(); Click(); };
+    state_.OnClick = [this] {
+        ShowState();
+        Click();
+    };
     SetBounds(0, 0, 97, 17);
 }
 
@@ -393,12 +402,14 @@ void TCheckBox::TextChanged() {
 
 // ---- TRadioButton ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRadioButton, TButtonControl)
     .Enum("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment).Default(taRightJustify)
     .Bool("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked).Default(false)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Obj("Font", FontOf)
 QMX_END_CLASS()
+// clang-format on
 
 TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
     auto* peer = new TPeer<QRadioButton>(this, pfOwnMouse | pfOwnKeys);
@@ -412,7 +423,10 @@ TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
             if (other && other != this) other->SetChecked(false);
         }
     };
-    state_.OnClick = [this] { ShowState(); Click(); };
+    state_.OnClick = [this] {
+        ShowState();
+        Click();
+    };
     SetBounds(0, 0, 113, 17);
 }
 
@@ -456,8 +470,10 @@ void TRadioButton::TextChanged() {
 
 // ---- group boxes ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomGroupBox, TWinControl)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) {
     AttachWidget(new TPeer<QGroupBox>(this, pfNone));
@@ -483,17 +499,21 @@ void TCustomGroupBox::TextChanged() {
     if (auto* g = qobject_cast<QGroupBox*>(Widget())) g->setTitle(Q(GetCaption()));
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TGroupBox, TCustomGroupBox)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
     .Obj("Font", FontOf)
 QMX_END_CLASS()
+// clang-format on
 
 TGroupBox::TGroupBox(TComponent* owner) : TCustomGroupBox(owner) {}
 
 // ---- TCustomEdit ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomEdit, TWinControl)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     TabStop = true;
@@ -525,6 +545,7 @@ void TCustomEdit::Change() {
 
 // ---- TEdit -------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TEdit, TCustomEdit)
     .Bool("AutoSelect", &TEdit::AutoSelect).Default(true)
     .Enum("BorderStyle", &TEdit::GetBorderStyle, &TEdit::SetBorderStyle).Default(bsSingle)
@@ -537,6 +558,7 @@ QMX_BEGIN_CLASS(TEdit, TCustomEdit)
     .Str("Text", &TEdit::GetText, &TEdit::SetText)
     .Event("OnChange", static_cast<TNotifyEvent TEdit::*>(&TEdit::OnChange))
 QMX_END_CLASS()
+// clang-format on
 
 TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) {
     auto* peer = new TPeer<QLineEdit>(this, pfOwnMouse | pfOwnKeys);
@@ -672,6 +694,7 @@ void TEdit::SetSelText(const std::string& text) {
 
 // ---- TMemo -------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TMemo, TCustomEdit)
     .Enum("Alignment", &TMemo::Alignment).Default(taLeftJustify)
     .Enum("BorderStyle", &TMemo::GetBorderStyle, &TMemo::SetBorderStyle).Default(bsSingle)
@@ -686,6 +709,7 @@ QMX_BEGIN_CLASS(TMemo, TCustomEdit)
     .Bool("WordWrap", &TMemo::GetWordWrap, &TMemo::SetWordWrap).Default(true)
     .Event("OnChange", static_cast<TNotifyEvent TMemo::*>(&TMemo::OnChange))
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 QPlainTextEdit* MemoOf(const TControl& c) { return qobject_cast<QPlainTextEdit*>(c.Widget()); }
@@ -806,6 +830,7 @@ std::string TMemo::GetSelText() const {
 
 // ---- TComboBox -------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TComboBox, TWinControl)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clWindow).Idents(ColorPropertyType())
     .Int("DropDownCount", &TComboBox::DropDownCount).Default(8)
@@ -820,6 +845,7 @@ QMX_BEGIN_CLASS(TComboBox, TWinControl)
     .Event("OnChange", &TComboBox::OnChange)
     .Event("OnDropDown", &TComboBox::OnDropDown)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 QComboBox* ComboOf(const TControl& c) { return qobject_cast<QComboBox*>(c.Widget()); }
@@ -1093,19 +1119,21 @@ void TListBoxStrings::Move(int from, int to) {
     const uint8_t f = flags_[static_cast<size_t>(from)];
     flags_.erase(flags_.begin() + from);
     flags_.insert(flags_.begin() + to, f);
-    Guarded([&] { TStringList::Move(from, to); }, [&] {
-        flags_.erase(flags_.begin() + to);
-        flags_.insert(flags_.begin() + from, f);
-    });
+    Guarded([&] { TStringList::Move(from, to); },
+            [&] {
+                flags_.erase(flags_.begin() + to);
+                flags_.insert(flags_.begin() + from, f);
+            });
 }
 
 // ---- TCustomListBox -----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomListBox, TCustomControl)
 QMX_END_CLASS()
+// clang-format on
 
-TCustomListBox::TCustomListBox(TComponent* owner)
-    : TCustomControl(owner), items_(std::make_unique<TListBoxStrings>()) {
+TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner), items_(std::make_unique<TListBoxStrings>()) {
     TabStop = true;
     SetColor(clWindow);
     auto* bar = new QScrollBar(Qt::Vertical, Widget());
@@ -1398,6 +1426,7 @@ void TCustomListBox::DoKeyDown(uint16_t& key, TShiftState shift) {
     }
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TListBox, TCustomListBox)
     .Enum("BorderStyle", &TListBox::GetBorderStyle, &TListBox::SetBorderStyle).Default(bsSingle)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clWindow).Idents(ColorPropertyType())
@@ -1414,11 +1443,13 @@ QMX_BEGIN_CLASS(TListBox, TCustomListBox)
     .Event("OnDrawItem", static_cast<TDrawItemEvent TListBox::*>(&TListBox::OnDrawItem))
     .Event("OnMeasureItem", static_cast<TMeasureItemEvent TListBox::*>(&TListBox::OnMeasureItem))
 QMX_END_CLASS()
+// clang-format on
 
 TListBox::TListBox(TComponent* owner) : TCustomListBox(owner) {}
 
 // ---- TCheckListBox ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCheckListBox, TCustomListBox)
     .Bool("AllowGrayed", &TCheckListBox::AllowGrayed).Default(false)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clWindow).Idents(ColorPropertyType())
@@ -1428,6 +1459,7 @@ QMX_BEGIN_CLASS(TCheckListBox, TCustomListBox)
     .Bool("Sorted", &TCheckListBox::GetSorted, &TCheckListBox::SetSorted).Default(false)
     .Event("OnClickCheck", &TCheckListBox::OnClickCheck)
 QMX_END_CLASS()
+// clang-format on
 
 TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner) {}
 
@@ -1511,6 +1543,7 @@ void TCheckListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state
 
 // ---- TScrollBar ---------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TScrollBar, TWinControl)
     .Enum("Kind", &TScrollBar::GetKind, &TScrollBar::SetKind).Default(sbHorizontal)
     .Int("LargeChange", &TScrollBar::LargeChange).Default(1)
@@ -1522,6 +1555,7 @@ QMX_BEGIN_CLASS(TScrollBar, TWinControl)
     .Event("OnChange", &TScrollBar::OnChange)
     .Event("OnScroll", &TScrollBar::OnScroll)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 QScrollBar* BarOf(const TControl& c) { return qobject_cast<QScrollBar*>(c.Widget()); }
@@ -1556,7 +1590,10 @@ TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
         });
     });
     AttachWidget(peer);
-    pos_.OnChange = [this] { ShowState(); Change(); };
+    pos_.OnChange = [this] {
+        ShowState();
+        Change();
+    };
     TabStop = true;
     ShowState();
     SetBounds(0, 0, 121, 17);
@@ -1614,7 +1651,8 @@ void TScrollBar::UserScroll(TScrollCode code, int pos) {
         case scPageDown: p += LargeChange; break;
         case scTop: p = pos_.Min(); break;
         case scBottom: p = pos_.Max(); break;
-        case scPosition: case scTrack: p = pos; break;
+        case scPosition:
+        case scTrack: p = pos; break;
         case scEndScroll: break;
     }
     p = std::clamp(p, pos_.Min(), top);

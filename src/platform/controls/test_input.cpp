@@ -45,8 +45,8 @@ Qt::MouseButtons HeldButtons(TShiftState shift) {
     return b;
 }
 
-void SendMouse(TControl& control, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-               TShiftState shift, int x, int y) {
+void SendMouse(TControl& control, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, TShiftState shift,
+               int x, int y) {
     QWidget& w = PeerOf(control);
     const QPointF local(x, y);
     const QPointF global = w.mapToGlobal(local);

@@ -88,8 +88,7 @@ int DeclaredSize(const std::string& up, size_t open) {
     int64_t n = 0;
     size_t i = open + 1;
     while (i < up.size() && up[i] == ' ') ++i;
-    for (; i < up.size() && up[i] >= '0' && up[i] <= '9' && n <= 1000000000; ++i)
-        n = n * 10 + (up[i] - '0');
+    for (; i < up.size() && up[i] >= '0' && up[i] <= '9' && n <= 1000000000; ++i) n = n * 10 + (up[i] - '0');
     return static_cast<int>(std::min<int64_t>(n, 1000000000));
 }
 
@@ -100,7 +99,8 @@ TFieldDef DefFromDeclared(std::string name, std::string declared, bool notNull) 
     d.Name = std::move(name);
     d.Required = notNull;
     std::string up = declared;
-    std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(up.begin(), up.end(), up.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const auto open = up.find('(');
     std::string base = up.substr(0, open);
     while (!base.empty() && base.back() == ' ') base.pop_back();
@@ -260,8 +260,7 @@ void TDatabase::CreateTable(const std::string& tableName, const std::vector<TFie
 int TDatabase::ExecSQL(const std::string& trustedSql, const std::vector<std::string>& values) {
     TStatement st(db_, trustedSql);
     for (size_t i = 0; i < values.size(); ++i) st.BindText(static_cast<int>(i) + 1, values[i]);
-    while (st.Step()) {
-    }
+    while (st.Step()) {}
     return sqlite3_changes(db_);
 }
 
@@ -282,12 +281,12 @@ std::string TDatabase::GetMeta(const std::string& key, const std::string& def) {
 void TDatabase::SetMeta(const std::string& key, const std::string& value) {
     Exec(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdentifier(kMetaTable) +
          " (key TEXT PRIMARY KEY, value TEXT)");
-    TStatement st(db_, std::string("INSERT OR REPLACE INTO ") + QuoteIdentifier(kMetaTable) + " (key, value) VALUES (?, ?)");
+    TStatement st(db_,
+                  std::string("INSERT OR REPLACE INTO ") + QuoteIdentifier(kMetaTable) + " (key, value) VALUES (?, ?)");
     st.BindText(1, key);
     st.BindText(2, value);
     st.Step();
 }
-
 
 // ---- values -----------------------------------------------------------------
 
@@ -309,10 +308,8 @@ std::string DateTimeText(TDateTime dt) {
     DecodeDate(dt, y, mo, d);
     DecodeTime(dt, h, mi, s, ms);
     char buf[40];
-    if (ms)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms);
-    else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    if (ms) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms);
+    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
     return buf;
 }
 
@@ -344,9 +341,15 @@ bool TryParseTime(std::string_view t, size_t at, TDateTime& out) {
         int frac = 0, n = 0;
         for (size_t i = at + 1; i < t.size(); ++i) {
             if (t[i] < '0' || t[i] > '9') return false;
-            if (n < 3) { frac = frac * 10 + (t[i] - '0'); ++n; }
+            if (n < 3) {
+                frac = frac * 10 + (t[i] - '0');
+                ++n;
+            }
         }
-        while (n < 3) { frac *= 10; ++n; }
+        while (n < 3) {
+            frac *= 10;
+            ++n;
+        }
         ms = frac;
     }
     return TryEncodeTime(h, mi, s, ms, out);
@@ -394,8 +397,8 @@ TFieldValue ValueFromString(TFieldType type, int size, const std::string& value)
         case TFamily::Text:
         case TFamily::Unknown:
             return (size > 0 && Utf8Length(value) > static_cast<size_t>(size))
-                       ? Utf8Left(value, static_cast<size_t>(size))
-                       : value;
+                ? Utf8Left(value, static_cast<size_t>(size))
+                : value;
         case TFamily::Integer:
             if (value.empty()) return std::monostate{};
             return StrToInt(value);
@@ -565,8 +568,7 @@ void TField::SetAsDateTime(TDateTime value) {
     CheckWritable();
     if (FamilyOf(def_.DataType) == TFamily::Text)
         value_ = ValueFromString(def_.DataType, def_.Size, DateTimeText(value));
-    else
-        SetAsFloat(value);
+    else SetAsFloat(value);
 }
 
 void TField::Clear() {
@@ -578,9 +580,11 @@ TFieldValue TAggregateField::Value() const { return DataSet().Aggregate(*this); 
 
 // ---- TDataSet ---------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDataSet, TComponent)
     .Bool("Active", &TDataSet::GetActive, &TDataSet::SetActive).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
@@ -986,8 +990,10 @@ TFieldValue TDataSet::Aggregate(const TAggregateField& field) {
 
 // ---- TTable -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TTable, TDataSet)
 QMX_END_CLASS()
+// clang-format on
 
 TTable::TTable(TDatabase& db, std::string tableName, TComponent* owner)
     : TDataSet(owner), db_(db), tableName_(std::move(tableName)) {}
@@ -1040,7 +1046,10 @@ int TTable::InternalPost(bool inserting, int index) {
         sql = "INSERT INTO " + QuoteIdentifier(tableName_) + " (";
         std::string marks;
         for (int i = 0; i < n; ++i) {
-            if (i) { sql += ", "; marks += ", "; }
+            if (i) {
+                sql += ", ";
+                marks += ", ";
+            }
             sql += QuoteIdentifier(Fields(i).FieldName());
             marks += '?';
         }
@@ -1072,8 +1081,9 @@ void TTable::InternalDelete(int index) {
 int TTable::LocateIndex(TField& f, const std::string& value) {
     if (f.FieldKind() != TFieldKind::fkData) return TDataSet::LocateIndex(f, value);
     // The field is one of the table's: its name comes from the table itself.
-    TStatement st(db_.Handle(), "SELECT rowid FROM " + QuoteIdentifier(tableName_) + " WHERE " +
-                                    QuoteIdentifier(f.FieldName()) + " = ? ORDER BY rowid LIMIT 1");
+    TStatement st(db_.Handle(),
+                  "SELECT rowid FROM " + QuoteIdentifier(tableName_) + " WHERE " + QuoteIdentifier(f.FieldName()) +
+                      " = ? ORDER BY rowid LIMIT 1");
     // Numbers compare as numbers; texts (dates among them) as written.
     switch (FamilyOf(f.DataType())) {
         case TFamily::Integer:
@@ -1095,9 +1105,7 @@ int TTable::LocateIndex(TField& f, const std::string& value) {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    return SameText(a, b) || AnsiUpperCase(a) == AnsiUpperCase(b);
-}
+bool SameName(std::string_view a, std::string_view b) { return SameText(a, b) || AnsiUpperCase(a) == AnsiUpperCase(b); }
 
 bool IsParamNameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -1114,7 +1122,10 @@ std::vector<std::string> ScanParamNames(std::string_view sql) {
         // A doubled closing quote stays inside.
         for (++i; i < n; ++i) {
             if (sql[i] != close) continue;
-            if (close != ']' && i + 1 < n && sql[i + 1] == close) { ++i; continue; }
+            if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                ++i;
+                continue;
+            }
             break;
         }
         ++i;
@@ -1178,9 +1189,9 @@ void TParam::SetAsBoolean(bool value) {
 
 void TParam::SetAsDateTime(TDateTime value) {
     const TFamily family = FamilyOf(DataType);
-    const TFieldType type =
-        family == TFamily::Date || family == TFamily::Time || family == TFamily::DateTime ? DataType
-                                                                                         : TFieldType::ftDateTime;
+    const TFieldType type = family == TFamily::Date || family == TFamily::Time || family == TFamily::DateTime
+        ? DataType
+        : TFieldType::ftDateTime;
     TFieldValue v = ValueFromFloat(type, 0, value);
     DataType = type;
     value_ = std::move(v);
@@ -1194,8 +1205,10 @@ void TParam::Clear() {
 
 // ---- TQuery -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TQuery, TDataSet)
 QMX_END_CLASS()
+// clang-format on
 
 TQuery::TQuery(TDatabase& db, TComponent* owner) : TDataSet(owner), db_(db) {}
 
@@ -1296,8 +1309,10 @@ void TQuery::InternalDelete(int) { throw EDatabaseError("Cannot modify a read-on
 
 // ---- TMemDataSet ------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TMemDataSet, TDataSet)
 QMX_END_CLASS()
+// clang-format on
 
 TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner) {}
 
@@ -1344,7 +1359,8 @@ void TMemDataSet::InternalOpen() {
 
 void TMemDataSet::InternalLoad(int index) {
     const TRow& row = rows_.at(static_cast<size_t>(index));
-    for (int i = 0; i < static_cast<int>(row.Values.size()); ++i) Buffer(Fields(i)) = row.Values[static_cast<size_t>(i)];
+    for (int i = 0; i < static_cast<int>(row.Values.size()); ++i)
+        Buffer(Fields(i)) = row.Values[static_cast<size_t>(i)];
 }
 
 int TMemDataSet::InternalPost(bool inserting, int index) {
@@ -1363,11 +1379,13 @@ void TMemDataSet::InternalDelete(int index) { rows_.erase(rows_.begin() + index)
 
 // ---- TDataSource ------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TDataSource, TComponent)
     .Obj("DataSet", &TDataSource::GetDataSet, &TDataSource::SetDataSet)
     .Bool("Enabled", &TDataSource::GetEnabled, &TDataSource::SetEnabled).Default(true)
     .Bool("AutoEdit", &TDataSource::GetAutoEdit, &TDataSource::SetAutoEdit).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 

@@ -27,22 +27,39 @@ struct sqlite3;
 
 namespace qmx {
 
-class EDatabaseError : public Exception { public: using Exception::Exception; };
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // The kinds of value a field holds. Each has its field class (below); a
 // table stores them as SQLite types and reads them back from the declared
 // type. ftUnknown is only a parameter's type before a value is set.
 enum class TFieldType {
-    ftString, ftMemo, ftFloat, ftInteger, ftDateTime,
-    ftWideString, ftSmallint, ftLargeint, ftWord, ftBoolean, ftCurrency, ftBCD, ftFMTBcd,
-    ftDate, ftTime, ftTimeStamp, ftUnknown
+    ftString,
+    ftMemo,
+    ftFloat,
+    ftInteger,
+    ftDateTime,
+    ftWideString,
+    ftSmallint,
+    ftLargeint,
+    ftWord,
+    ftBoolean,
+    ftCurrency,
+    ftBCD,
+    ftFMTBcd,
+    ftDate,
+    ftTime,
+    ftTimeStamp,
+    ftUnknown
 };
 
 // A column as created: strings carry their maximum length in characters.
 struct TFieldDef {
     std::string Name;
     TFieldType DataType = TFieldType::ftFloat;
-    int Size = 0;           // ftString only; 0 = unlimited
+    int Size = 0;  // ftString only; 0 = unlimited
     bool Required = false;  // NOT NULL; an empty string counts as missing
 };
 
@@ -164,28 +181,28 @@ private:
 // so a reader can tell a field's kind by its class as well as by DataType.
 // Wide strings are strings, small integers and words are integers, currency
 // is a float, dates and times are date-times (as their users expect of them).
-#define QMX_FIELD_CLASS(Class, Base)                                              \
-    class Class : public Base {                                                   \
-    protected:                                                                    \
-        friend class TDataSet;                                                    \
-        Class(TDataSet& owner, TFieldDef def) : Base(owner, std::move(def)) {}    \
+#define QMX_FIELD_CLASS(Class, Base)                                           \
+    class Class : public Base {                                                \
+    protected:                                                                 \
+        friend class TDataSet;                                                 \
+        Class(TDataSet& owner, TFieldDef def) : Base(owner, std::move(def)) {} \
     };
-QMX_FIELD_CLASS(TStringField, TField)          // ftString
-QMX_FIELD_CLASS(TWideStringField, TStringField) // ftWideString
-QMX_FIELD_CLASS(TMemoField, TField)            // ftMemo
-QMX_FIELD_CLASS(TIntegerField, TField)         // ftInteger
-QMX_FIELD_CLASS(TSmallintField, TIntegerField) // ftSmallint: -32768..32767
-QMX_FIELD_CLASS(TWordField, TIntegerField)     // ftWord: 0..65535
-QMX_FIELD_CLASS(TLargeintField, TField)        // ftLargeint
-QMX_FIELD_CLASS(TFloatField, TField)           // ftFloat
-QMX_FIELD_CLASS(TCurrencyField, TFloatField)   // ftCurrency
-QMX_FIELD_CLASS(TBCDField, TField)             // ftBCD (held as a double)
-QMX_FIELD_CLASS(TFMTBCDField, TField)          // ftFMTBcd (held as a double)
-QMX_FIELD_CLASS(TBooleanField, TField)         // ftBoolean
-QMX_FIELD_CLASS(TDateTimeField, TField)        // ftDateTime
-QMX_FIELD_CLASS(TDateField, TDateTimeField)    // ftDate
-QMX_FIELD_CLASS(TTimeField, TDateTimeField)    // ftTime
-QMX_FIELD_CLASS(TSQLTimeStampField, TField)    // ftTimeStamp
+QMX_FIELD_CLASS(TStringField, TField)  // ftString
+QMX_FIELD_CLASS(TWideStringField, TStringField)  // ftWideString
+QMX_FIELD_CLASS(TMemoField, TField)  // ftMemo
+QMX_FIELD_CLASS(TIntegerField, TField)  // ftInteger
+QMX_FIELD_CLASS(TSmallintField, TIntegerField)  // ftSmallint: -32768..32767
+QMX_FIELD_CLASS(TWordField, TIntegerField)  // ftWord: 0..65535
+QMX_FIELD_CLASS(TLargeintField, TField)  // ftLargeint
+QMX_FIELD_CLASS(TFloatField, TField)  // ftFloat
+QMX_FIELD_CLASS(TCurrencyField, TFloatField)  // ftCurrency
+QMX_FIELD_CLASS(TBCDField, TField)  // ftBCD (held as a double)
+QMX_FIELD_CLASS(TFMTBCDField, TField)  // ftFMTBcd (held as a double)
+QMX_FIELD_CLASS(TBooleanField, TField)  // ftBoolean
+QMX_FIELD_CLASS(TDateTimeField, TField)  // ftDateTime
+QMX_FIELD_CLASS(TDateField, TDateTimeField)  // ftDate
+QMX_FIELD_CLASS(TTimeField, TDateTimeField)  // ftTime
+QMX_FIELD_CLASS(TSQLTimeStampField, TField)  // ftTimeStamp
 #undef QMX_FIELD_CLASS
 
 enum class TAggregateKind { agSum, agCount, agMin, agMax, agAvg };
@@ -203,7 +220,8 @@ private:
     friend class TDataSet;
     TAggregateField(TDataSet& owner, std::string name, TAggregateKind kind, std::string sourceField)
         : TField(owner, TFieldDef{std::move(name), TFieldType::ftFloat, 0, false}, TFieldKind::fkAggregate),
-          aggKind_(kind), source_(std::move(sourceField)) {}
+          aggKind_(kind),
+          source_(std::move(sourceField)) {}
     TAggregateKind aggKind_;
     std::string source_;
 };
@@ -212,9 +230,9 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // What a dataset tells its data sources.
 enum class TDataEvent {
-    deUpdateState,   // the state changed
-    deDataSetChange, // opened, refreshed, a record posted or deleted
-    deDataSetScroll, // moved to another record
+    deUpdateState,  // the state changed
+    deDataSetChange,  // opened, refreshed, a record posted or deleted
+    deDataSetScroll,  // moved to another record
     deUpdateRecord,  // a record is about to be posted
 };
 
@@ -287,9 +305,9 @@ public:
     void AddAggregate(const std::string& name, TAggregateKind kind, const std::string& sourceField);
 
     // ---- editing ----
-    void Edit();    // on an empty dataset acts as Append
+    void Edit();  // on an empty dataset acts as Append
     void Append();  // a new, empty record, stored at the end on Post
-    void Post();    // EDatabaseError for a missing required value
+    void Post();  // EDatabaseError for a missing required value
     void Cancel();
     void Delete();  // removes the current record; the next one (or the last) becomes current
 

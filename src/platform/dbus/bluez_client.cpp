@@ -65,7 +65,8 @@ public:
         // matter: an adapter without filters still inquires.
         QVariantMap filter;
         filter.insert("Transport", QString("bredr"));
-        QDBusMessage setFilter = QDBusMessage::createMethodCall(kService, path, kAdapterInterface, "SetDiscoveryFilter");
+        QDBusMessage setFilter =
+            QDBusMessage::createMethodCall(kService, path, kAdapterInterface, "SetDiscoveryFilter");
         setFilter << filter;
         QDBusMessage reply;
         bus_.Call(setFilter, reply);

@@ -17,7 +17,7 @@
 namespace qmx {
 
 struct TBlueZAdapter {
-    std::string Path;     // "/org/bluez/hci0"
+    std::string Path;  // "/org/bluez/hci0"
     std::string Address;  // "AA:BB:CC:DD:EE:FF"
     bool Powered = false;
     bool Discovering = false;

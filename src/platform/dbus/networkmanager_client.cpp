@@ -43,7 +43,7 @@ class TNoticeReceiver : public QObject {
 public:
     std::mutex Mutex;
     std::function<void(const TNmNotice&)> Handler;  // guarded by Mutex
-    std::set<QString> WifiDevices;                   // guarded by Mutex
+    std::set<QString> WifiDevices;  // guarded by Mutex
 
 public slots:
     void PropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&,
@@ -72,8 +72,7 @@ private:
 class TNetworkManagerClient : public INetworkManagerClient {
 public:
     explicit TNetworkManagerClient(int callTimeoutMs)
-        : bus_(callTimeoutMs),
-          signalBus_(QString("qmx-nm-notices-%1").arg(reinterpret_cast<quintptr>(this))) {
+        : bus_(callTimeoutMs), signalBus_(QString("qmx-nm-notices-%1").arg(reinterpret_cast<quintptr>(this))) {
         qDBusRegisterMetaType<TSettings>();
     }
     ~TNetworkManagerClient() override {
@@ -108,8 +107,8 @@ public:
     std::optional<std::vector<TNmAccessPoint>> AccessPoints(const std::string& devicePath) override {
         std::lock_guard<std::mutex> lock(mutex_);
         QDBusMessage reply;
-        if (!bus_.Call(QDBusMessage::createMethodCall(kService, QString::fromStdString(devicePath),
-                                                      kWirelessInterface, "GetAllAccessPoints"),
+        if (!bus_.Call(QDBusMessage::createMethodCall(kService, QString::fromStdString(devicePath), kWirelessInterface,
+                                                      "GetAllAccessPoints"),
                        reply) ||
             reply.arguments().isEmpty())
             return std::nullopt;
@@ -157,9 +156,8 @@ public:
         WifiDevices();  // the devices whose state notices count
         // The environment's bus, read now, as the calls do.
         const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        QDBusConnection c = address.isEmpty()
-                                ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, signalBus_)
-                                : QDBusConnection::connectToBus(QString::fromUtf8(address), signalBus_);
+        QDBusConnection c = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, signalBus_)
+                                              : QDBusConnection::connectToBus(QString::fromUtf8(address), signalBus_);
         if (!c.isConnected() || !c.interface()) {
             QDBusConnection::disconnectFromBus(signalBus_);
             return false;
@@ -171,9 +169,8 @@ public:
         // Signals are delivered in the thread of their receiver: the
         // connection's own.
         receiver_->moveToThread(c.interface()->thread());
-        const bool ok =
-            c.connect(kService, QString(), kProperties, "PropertiesChanged", receiver_,
-                      SLOT(PropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage))) &&
+        const bool ok = c.connect(kService, QString(), kProperties, "PropertiesChanged", receiver_,
+                                  SLOT(PropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage))) &&
             c.connect(kService, QString(), kDeviceInterface, "StateChanged", receiver_,
                       SLOT(StateChanged(uint, uint, uint, QDBusMessage)));
         subscribed_ = true;

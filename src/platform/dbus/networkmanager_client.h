@@ -20,18 +20,18 @@ namespace qmx {
 
 struct TNmWifiDevice {
     std::string Path;
-    std::string Interface;      // "wlan0"
+    std::string Interface;  // "wlan0"
     std::string PermHwAddress;  // "11:22:33:44:55:66"
 };
 
 struct TNmAccessPoint {
     std::string Path;
     std::vector<uint8_t> Ssid;  // as broadcast, up to 32 bytes
-    uint32_t Flags = 0;         // bit 0: privacy
+    uint32_t Flags = 0;  // bit 0: privacy
     uint32_t WpaFlags = 0;
     uint32_t RsnFlags = 0;
-    uint32_t Mode = 0;          // 1 ad-hoc, 2 infrastructure, 3 access point
-    uint8_t Strength = 0;       // 0..100
+    uint32_t Mode = 0;  // 1 ad-hoc, 2 infrastructure, 3 access point
+    uint8_t Strength = 0;  // 0..100
 };
 
 // A saved WiFi connection ("profile").

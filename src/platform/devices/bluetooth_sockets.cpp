@@ -33,9 +33,7 @@ struct TSockAddrL2cap {
     uint8_t AddressType;
 };
 
-int Open(int type, int protocol) {
-    return ::socket(kAfBluetooth, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol);
-}
+int Open(int type, int protocol) { return ::socket(kAfBluetooth, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol); }
 
 int Started(int result) {
     if (result == 0) return 0;

@@ -45,7 +45,7 @@ struct THandle {
     std::condition_variable Idle;
     int Busy = 0;
     bool Closing = false;
-    std::atomic<uint32_t> ReadTimeoutMs{0};   // 0: no limit
+    std::atomic<uint32_t> ReadTimeoutMs{0};  // 0: no limit
     std::atomic<uint32_t> WriteTimeoutMs{0};  // 0: no limit
 };
 
@@ -208,7 +208,7 @@ FT_STATUS TFtDriver::FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* list, uint32
     std::lock_guard lock(impl_->Mutex);
     const std::vector<TDeviceEntry>& snap = impl_->Snapshot;
     for (size_t i = 0; i < snap.size(); ++i) {
-        FT_DEVICE_LIST_INFO_NODE node {};
+        FT_DEVICE_LIST_INFO_NODE node{};
         const TDeviceEntry& e = snap[i];
         node.Type = e.Type;
         node.ID = e.Id;
@@ -256,14 +256,11 @@ FT_STATUS TFtDriver::FT_OpenEx(const void* arg, uint32_t flags, FT_HANDLE* handl
     return FT_OK;
 }
 
-FT_STATUS TFtDriver::FT_Close(FT_HANDLE handle) {
-    return impl_->Close(reinterpret_cast<uintptr_t>(handle));
-}
+FT_STATUS TFtDriver::FT_Close(FT_HANDLE handle) { return impl_->Close(reinterpret_cast<uintptr_t>(handle)); }
 
 FT_STATUS TFtDriver::FT_Purge(FT_HANDLE handle, uint32_t mask) {
-    return impl_->Call(handle, [&](THandle& h) {
-        return h.Channel->Purge((mask & FT_PURGE_RX) != 0, (mask & FT_PURGE_TX) != 0);
-    });
+    return impl_->Call(
+        handle, [&](THandle& h) { return h.Channel->Purge((mask & FT_PURGE_RX) != 0, (mask & FT_PURGE_TX) != 0); });
 }
 
 FT_STATUS TFtDriver::FT_SetDtr(FT_HANDLE handle) {
@@ -278,8 +275,7 @@ FT_STATUS TFtDriver::FT_SetBaudRate(FT_HANDLE handle, uint32_t baud) {
     return impl_->Call(handle, [&](THandle& h) { return h.Channel->SetBaudRate(baud); });
 }
 
-FT_STATUS TFtDriver::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits,
-                                               uint8_t parity) {
+FT_STATUS TFtDriver::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity) {
     return impl_->Call(handle, [&](THandle& h) {
         if ((wordLength != FT_BITS_7 && wordLength != FT_BITS_8) ||
             (stopBits != FT_STOP_BITS_1 && stopBits != FT_STOP_BITS_2) || parity > 4)

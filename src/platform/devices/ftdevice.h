@@ -44,7 +44,7 @@ inline constexpr uint8_t FT_PARITY_NONE = 0;
 struct FT_DEVICE_LIST_INFO_NODE {
     uint32_t Flags = 0;
     uint32_t Type = 0;
-    uint32_t ID = 0;         // vendor << 16 | product
+    uint32_t ID = 0;  // vendor << 16 | product
     uint32_t LocId = 0;
     char SerialNumber[16] = {};
     char Description[64] = {};

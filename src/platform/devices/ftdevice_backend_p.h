@@ -13,19 +13,19 @@ namespace qmx::ftdev {
 
 inline constexpr uint16_t kConverterVendor = 0x0403;
 inline constexpr size_t kDescriptionMax = sizeof(FT_DEVICE_LIST_INFO_NODE::Description) - 1;  // 63
-inline constexpr size_t kSerialMax = sizeof(FT_DEVICE_LIST_INFO_NODE::SerialNumber) - 1;       // 15
+inline constexpr size_t kSerialMax = sizeof(FT_DEVICE_LIST_INFO_NODE::SerialNumber) - 1;  // 15
 
 enum class TBackendKind { Tty, LibFtdi };
 
 struct TDeviceEntry {
     TBackendKind Kind = TBackendKind::Tty;
-    std::string Path;          // tty device node (Tty)
-    std::string Description;   // as listed: already cut to kDescriptionMax
+    std::string Path;  // tty device node (Tty)
+    std::string Description;  // as listed: already cut to kDescriptionMax
     std::string SerialNumber;  // as listed: already cut to kSerialMax
-    uint32_t Id = 0;           // vendor << 16 | product
+    uint32_t Id = 0;  // vendor << 16 | product
     uint32_t LocId = 0;
-    uint32_t Type = 3;         // unknown
-    int Bus = -1;              // USB bus number and device address, -1 unknown
+    uint32_t Type = 3;  // unknown
+    int Bus = -1;  // USB bus number and device address, -1 unknown
     int Address = -1;
     // Identity of the physical device for "is it open": path or bus/address.
     std::string Key() const;

@@ -60,8 +60,7 @@ public:
     FT_STATUS SetDataCharacteristics(uint8_t bits, uint8_t stopBits, uint8_t parity) override {
         std::lock_guard lock(settings_);
         int r = ftdi_set_line_property(ctx_.get(), bits == 7 ? BITS_7 : BITS_8,
-                                       stopBits == FT_STOP_BITS_2 ? STOP_BIT_2 : STOP_BIT_1,
-                                       ftdi_parity_type(parity));
+                                       stopBits == FT_STOP_BITS_2 ? STOP_BIT_2 : STOP_BIT_1, ftdi_parity_type(parity));
         return r < 0 ? FT_IO_ERROR : FT_OK;
     }
 
@@ -132,7 +131,7 @@ private:
     TContext ctx_;
     std::atomic<bool> cancelled_{false};
     std::mutex settings_;  // control transfers
-    std::mutex read_;      // the library's read buffer and pending_
+    std::mutex read_;  // the library's read buffer and pending_
     std::mutex write_;
     std::vector<uint8_t> pending_;
 };
@@ -152,17 +151,16 @@ std::vector<TDeviceEntry> EnumerateLibFtdi(const std::vector<TDeviceEntry>& ttyD
         libusb_device* dev = node->dev;
         int bus = libusb_get_bus_number(dev);
         int address = libusb_get_device_address(dev);
-        bool hasTty = std::any_of(ttyDevices.begin(), ttyDevices.end(), [&](const TDeviceEntry& e) {
-            return e.Bus == bus && e.Address == address;
-        });
+        bool hasTty = std::any_of(ttyDevices.begin(), ttyDevices.end(),
+                                  [&](const TDeviceEntry& e) { return e.Bus == bus && e.Address == address; });
         if (hasTty) continue;
-        libusb_device_descriptor desc {};
+        libusb_device_descriptor desc{};
         if (libusb_get_device_descriptor(dev, &desc) != 0 || desc.idVendor != kConverterVendor) continue;
         char description[128] = {};
         char serial[64] = {};
         // Opens the device briefly; one that cannot be opened cannot be used.
-        if (ftdi_usb_get_strings(ctx.get(), dev, nullptr, 0, description, sizeof description, serial,
-                                 sizeof serial) < 0)
+        if (ftdi_usb_get_strings(ctx.get(), dev, nullptr, 0, description, sizeof description, serial, sizeof serial) <
+            0)
             continue;
         TDeviceEntry entry;
         entry.Kind = TBackendKind::LibFtdi;

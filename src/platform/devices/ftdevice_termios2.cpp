@@ -13,13 +13,9 @@ namespace qmx::ftdev {
 
 namespace {
 
-int GetTermios(int fd, struct termios2* t) {
-    return ioctl(fd, TCGETS2, t) == 0 ? 0 : errno;
-}
+int GetTermios(int fd, struct termios2* t) { return ioctl(fd, TCGETS2, t) == 0 ? 0 : errno; }
 
-int SetTermios(int fd, const struct termios2* t) {
-    return ioctl(fd, TCSETS2, t) == 0 ? 0 : errno;
-}
+int SetTermios(int fd, const struct termios2* t) { return ioctl(fd, TCSETS2, t) == 0 ? 0 : errno; }
 
 }  // namespace
 
@@ -60,11 +56,11 @@ int TtySetLine(int fd, uint8_t bits, bool twoStopBits, uint8_t parity) {
     t.c_cflag |= bits == 7 ? CS7 : CS8;
     if (twoStopBits) t.c_cflag |= CSTOPB;
     switch (parity) {
-        case 1: t.c_cflag |= PARENB | PARODD; break;            // odd
-        case 2: t.c_cflag |= PARENB; break;                     // even
-        case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;   // mark
-        case 4: t.c_cflag |= PARENB | CMSPAR; break;            // space
-        default: break;                                         // none
+        case 1: t.c_cflag |= PARENB | PARODD; break;  // odd
+        case 2: t.c_cflag |= PARENB; break;  // even
+        case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;  // mark
+        case 4: t.c_cflag |= PARENB | CMSPAR; break;  // space
+        default: break;  // none
     }
     return SetTermios(fd, &t);
 }

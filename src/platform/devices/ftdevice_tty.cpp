@@ -29,8 +29,7 @@ std::string ReadAttribute(const std::string& dir, const char* name) {
     std::ifstream in(dir + "/" + name);
     std::string line;
     if (!in || !std::getline(in, line)) return {};
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
-        line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
     return line;
 }
 
@@ -57,15 +56,15 @@ std::string Parent(const std::string& path) {
 // Chip generation from the device release number.
 uint32_t ChipType(long bcdDevice) {
     switch (bcdDevice) {
-        case 0x0200: return 1;   // AM
-        case 0x0400: return 0;   // BM
-        case 0x0500: return 4;   // 2232C
-        case 0x0600: return 5;   // 232R
-        case 0x0700: return 6;   // 2232H
-        case 0x0800: return 7;   // 4232H
-        case 0x0900: return 8;   // 232H
-        case 0x1000: return 9;   // X series
-        default: return 3;       // unknown
+        case 0x0200: return 1;  // AM
+        case 0x0400: return 0;  // BM
+        case 0x0500: return 4;  // 2232C
+        case 0x0600: return 5;  // 232R
+        case 0x0700: return 6;  // 2232H
+        case 0x0800: return 7;  // 4232H
+        case 0x0900: return 8;  // 232H
+        case 0x1000: return 9;  // X series
+        default: return 3;  // unknown
     }
 }
 

@@ -88,8 +88,7 @@ void DrainAndClose(int fd) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(500);
     int pending = 0;
-    while (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0 && Clock::now() < deadline)
-        ::usleep(2000);
+    while (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0 && Clock::now() < deadline) ::usleep(2000);
     ::tcflush(fd, pending > 0 ? TCIOFLUSH : TCIFLUSH);
     ::close(fd);
 }

@@ -20,9 +20,9 @@ enum TSerialParity : uint8_t { spNone = 0, spOdd = 1, spEven = 2, spMark = 3, sp
 
 struct TSerialSettings {
     uint32_t BaudRate = 9600;  // any rate the driver takes (not 0)
-    uint8_t DataBits = 8;      // 5 .. 8
-    uint8_t Parity = spNone;   // TSerialParity
-    uint8_t StopBits = 1;      // 1 or 2
+    uint8_t DataBits = 8;  // 5 .. 8
+    uint8_t Parity = spNone;  // TSerialParity
+    uint8_t StopBits = 1;  // 1 or 2
     // Keep the flow control (RTS/CTS, XON/XOFF) as the port reports it
     // instead of switching it off.
     bool KeepHandshake = false;
@@ -78,13 +78,13 @@ private:
     // Stops and joins the reader and releases the device; lifeMutex_ held.
     void Shutdown();
 
-    std::mutex lifeMutex_;   // Open/Close against each other
+    std::mutex lifeMutex_;  // Open/Close against each other
     std::mutex writeMutex_;  // one writer at a time; Close waits for it
     std::atomic<bool> open_{false};
     std::atomic<bool> stopping_{false};
-    int fd_ = -1;      // written under both mutexes
+    int fd_ = -1;  // written under both mutexes
     int wakeFd_ = -1;  // set: the reader and any writer wake up
-    bool selfClosed_ = false;   // closed from a callback; the reader releases the device
+    bool selfClosed_ = false;  // closed from a callback; the reader releases the device
     size_t readBuffer_ = 4096;  // set before the reader starts
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{};

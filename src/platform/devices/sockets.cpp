@@ -75,8 +75,7 @@ std::vector<TIfEntry> UpInterfaces() {
         TIfEntry e;
         e.Addr = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
         e.Loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
-        if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr &&
-            i->ifa_broadaddr->sa_family == AF_INET) {
+        if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr && i->ifa_broadaddr->sa_family == AF_INET) {
             e.Broadcast = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr;
             e.HasBroadcast = e.Broadcast.s_addr != INADDR_ANY;
         }
@@ -133,8 +132,8 @@ void UdpListenLoop(std::shared_ptr<TUdpSession> s) {
         while (!s->Stop.load(std::memory_order_acquire)) {
             sockaddr_in from{};
             socklen_t fromLen = sizeof from;
-            ssize_t n = recvfrom(s->Fd, buf.data(), buf.size(), MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLen);
+            ssize_t n =
+                recvfrom(s->Fd, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 break;  // EAGAIN, or an error report that poll will show again
@@ -159,17 +158,16 @@ void EndSession(const std::shared_ptr<TUdpSession>& session, std::thread& thread
     if (!thread.joinable()) return;
     if (thread.get_id() == std::this_thread::get_id())
         thread.detach();  // called from OnRead: the loop ends when it returns
-    else
-        thread.join();
+    else thread.join();
 }
 
 }  // namespace
 
 struct TUdpEndpoint::Impl {
-    std::mutex Mu;                      // guards everything below
+    std::mutex Mu;  // guards everything below
     std::shared_ptr<TUdpSession> Session;  // null when closed
     std::thread Thread;
-    in_addr Bound{};                    // INADDR_ANY when bound to every interface
+    in_addr Bound{};  // INADDR_ANY when bound to every interface
 };
 
 TUdpEndpoint::TUdpEndpoint() : impl_(std::make_unique<Impl>()) {}
@@ -241,7 +239,10 @@ bool TUdpEndpoint::SendTo(const std::string& ip, uint16_t port, const uint8_t* d
     for (int attempt = 0; attempt < 2; ++attempt) {
         ssize_t n = sendto(fd, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
         if (n >= 0) return size_t(n) == size;
-        if (errno == EINTR) { --attempt; continue; }
+        if (errno == EINTR) {
+            --attempt;
+            continue;
+        }
         if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
         pollfd p{fd, POLLOUT, 0};
         poll(&p, 1, 100);
@@ -280,7 +281,7 @@ struct TTcpClient::Impl {
     std::mutex LifeMu;
     std::mutex WriteMu;
     mutable std::mutex Mu;
-    std::condition_variable DataCv;   // data arrived or the connection ended
+    std::condition_variable DataCv;  // data arrived or the connection ended
     std::condition_variable SpaceCv;  // buffer consumed or stop requested
     int Fd = -1;
     bool Connected = false;
@@ -453,10 +454,8 @@ void TTcpClient::Write(const uint8_t* data, size_t size) {
 bool TTcpClient::WaitForData(int64_t timeoutMs) {
     std::unique_lock lock(impl_->Mu);
     auto ready = [&] { return impl_->Size() > 0 || impl_->Fd < 0 || !impl_->Connected; };
-    if (timeoutMs < 0 || timeoutMs >= kNoLimitMs)
-        impl_->DataCv.wait(lock, ready);
-    else
-        impl_->DataCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    if (timeoutMs < 0 || timeoutMs >= kNoLimitMs) impl_->DataCv.wait(lock, ready);
+    else impl_->DataCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     return impl_->Size() > 0;
 }
 
@@ -467,8 +466,7 @@ size_t TTcpClient::InputBufferSize() const {
 
 uint8_t TTcpClient::InputBufferAt(size_t index) const {
     std::lock_guard lock(impl_->Mu);
-    if (index >= impl_->Size())
-        throw EListError("Input buffer index out of bounds (" + std::to_string(index) + ")");
+    if (index >= impl_->Size()) throw EListError("Input buffer index out of bounds (" + std::to_string(index) + ")");
     return impl_->Buf[impl_->Head + index];
 }
 

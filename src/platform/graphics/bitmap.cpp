@@ -21,8 +21,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TBitmap, TGraphic)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -34,9 +36,7 @@ uint32_t ColorToArgb(TColor c) {
     const int32_t rgb = ColorToRGB(c);
     return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
-TColor ArgbToColor(uint32_t p) {
-    return static_cast<TColor>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
-}
+TColor ArgbToColor(uint32_t p) { return static_cast<TColor>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)); }
 
 std::vector<TRGBQuad> DefaultPalette(int bits) {
     std::vector<TRGBQuad> p;
@@ -49,9 +49,8 @@ std::vector<TRGBQuad> DefaultPalette(int bits) {
              Quad(0, 0, 255),     Quad(255, 0, 255), Quad(0, 255, 255), Quad(255, 255, 255)};
     } else if (bits == 8) {
         // Halftone: the 20 static colours at both ends, a 6×6×6 cube and greys.
-        p = {Quad(0, 0, 0),     Quad(128, 0, 0),     Quad(0, 128, 0),     Quad(128, 128, 0),
-             Quad(0, 0, 128),   Quad(128, 0, 128),   Quad(0, 128, 128),   Quad(192, 192, 192),
-             Quad(192, 220, 192), Quad(166, 202, 240)};
+        p = {Quad(0, 0, 0),     Quad(128, 0, 0),   Quad(0, 128, 0),     Quad(128, 128, 0),   Quad(0, 0, 128),
+             Quad(128, 0, 128), Quad(0, 128, 128), Quad(192, 192, 192), Quad(192, 220, 192), Quad(166, 202, 240)};
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b) p.push_back(Quad(r * 51, g * 51, b * 51));
@@ -76,7 +75,10 @@ public:
         for (size_t i = 0; i < pal_.size(); ++i) {
             const int dr = r - pal_[i].Red, dg = g - pal_[i].Green, db = b - pal_[i].Blue;
             const int d = dr * dr + dg * dg + db * db;
-            if (d < bestD) { bestD = d; best = static_cast<int>(i); }
+            if (d < bestD) {
+                bestD = d;
+                best = static_cast<int>(i);
+            }
         }
         cache_.emplace(key, best);
         return best;
@@ -93,8 +95,7 @@ unsigned To5(unsigned v) { return (v * 31 + 127) / 255; }
 unsigned To6(unsigned v) { return (v * 63 + 127) / 255; }
 
 // One row of a format as 0xAARRGGBB.
-void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQuad>& pal, bool alpha,
-               uint32_t* out) {
+void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQuad>& pal, bool alpha, uint32_t* out) {
     auto idx = [&](unsigned i) { return i < pal.size() ? QuadToArgb(pal[i]) : 0xFF000000u; };
     for (int x = 0; x < width; ++x) {
         uint32_t p;
@@ -130,13 +131,15 @@ void EncodeRow(const uint32_t* in, int width, int bits, TNearest* nearest, uint8
         switch (bits) {
             case 1: {
                 const uint8_t m = static_cast<uint8_t>(0x80 >> (x & 7));
-                if ((*nearest)(p)) row[x >> 3] |= m; else row[x >> 3] &= static_cast<uint8_t>(~m);
+                if ((*nearest)(p)) row[x >> 3] |= m;
+                else row[x >> 3] &= static_cast<uint8_t>(~m);
                 break;
             }
             case 4: {
                 const int i = (*nearest)(p);
                 uint8_t& byte = row[x >> 1];
-                byte = (x & 1) ? static_cast<uint8_t>((byte & 0xF0) | i) : static_cast<uint8_t>((byte & 0x0F) | (i << 4));
+                byte =
+                    (x & 1) ? static_cast<uint8_t>((byte & 0xF0) | i) : static_cast<uint8_t>((byte & 0x0F) | (i << 4));
                 break;
             }
             case 8: row[x] = static_cast<uint8_t>((*nearest)(p)); break;
@@ -152,7 +155,11 @@ void EncodeRow(const uint32_t* in, int width, int bits, TNearest* nearest, uint8
                 row[2 * x + 1] = static_cast<uint8_t>(w >> 8);
                 break;
             }
-            case 24: row[3 * x] = b; row[3 * x + 1] = g; row[3 * x + 2] = r; break;
+            case 24:
+                row[3 * x] = b;
+                row[3 * x + 1] = g;
+                row[3 * x + 2] = r;
+                break;
             default: std::memcpy(row + 4 * x, &p, 4); break;  // little-endian: B G R A
         }
     }
@@ -308,7 +315,8 @@ void TBitmap::SetSize(int w, int h) {
     // Overlap kept, new pixels white.
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, kWhite);
     for (int y = 0; y < std::min(h, oh); ++y)
-        std::copy_n(old.begin() + static_cast<ptrdiff_t>(y) * ow, std::min(w, ow), px.begin() + static_cast<ptrdiff_t>(y) * w);
+        std::copy_n(old.begin() + static_cast<ptrdiff_t>(y) * ow, std::min(w, ow),
+                    px.begin() + static_cast<ptrdiff_t>(y) * w);
     FromArgb(w, h, px);
 }
 
@@ -529,8 +537,10 @@ void DecodeRle(const uint8_t* d, size_t n, int w, int h, bool four, std::vector<
             for (int k = 0; k < count && x < w; ++k) put(four ? ((k & 1) ? (code & 0xF) : (code >> 4)) : code);
             continue;
         }
-        if (code == 0) { x = 0; ++y; }
-        else if (code == 1) break;
+        if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) break;
         else if (code == 2) {
             if (i + 1 >= n) break;
             x += d[i];
@@ -609,8 +619,12 @@ void ReadBmp(TStream& s, TBitmap& bmp) {
     if (core && (bpp == 16 || bpp == 32)) Invalid();
     switch (comp) {
         case BI_RGB: break;
-        case BI_RLE8: if (bpp != 8 || topDown) Invalid(); break;
-        case BI_RLE4: if (bpp != 4 || topDown) Invalid(); break;
+        case BI_RLE8:
+            if (bpp != 8 || topDown) Invalid();
+            break;
+        case BI_RLE4:
+            if (bpp != 4 || topDown) Invalid();
+            break;
         case BI_BITFIELDS:
         case BI_ALPHABITFIELDS:
             if (bpp != 16 && bpp != 32) Invalid();
@@ -633,7 +647,8 @@ void ReadBmp(TStream& s, TBitmap& bmp) {
         std::vector<uint8_t> raw(n * entry);
         ReadExact(s, raw.data(), raw.size());
         palette.resize(n);
-        for (uint32_t k = 0; k < n; ++k) palette[k] = TRGBQuad{raw[k * entry], raw[k * entry + 1], raw[k * entry + 2], 0};
+        for (uint32_t k = 0; k < n; ++k)
+            palette[k] = TRGBQuad{raw[k * entry], raw[k * entry + 1], raw[k * entry + 2], 0};
     }
 
     // Pixel data from the offset the file header names (or right here).
@@ -655,7 +670,10 @@ void ReadBmp(TStream& s, TBitmap& bmp) {
         case 16:
             if (comp == BI_RGB || (masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F)) pf = pf15bit;
             else if (masks[0] == 0xF800 && masks[1] == 0x7E0 && masks[2] == 0x1F) pf = pf16bit;
-            else { pf = pf24bit; rawCopy = false; }
+            else {
+                pf = pf24bit;
+                rawCopy = false;
+            }
             break;
         case 24: pf = pf24bit; break;
         default:
@@ -688,8 +706,9 @@ void ReadBmp(TStream& s, TBitmap& bmp) {
             for (int x = 0; x < w; ++x) {
                 const uint8_t v = idx[static_cast<size_t>(y) * w + x];
                 if (bpp == 8) row[x] = v;
-                else row[x >> 1] = (x & 1) ? static_cast<uint8_t>((row[x >> 1] & 0xF0) | (v & 0xF))
-                                           : static_cast<uint8_t>((row[x >> 1] & 0x0F) | (v << 4));
+                else
+                    row[x >> 1] = (x & 1) ? static_cast<uint8_t>((row[x >> 1] & 0xF0) | (v & 0xF))
+                                          : static_cast<uint8_t>((row[x >> 1] & 0x0F) | (v << 4));
             }
         }
         tmp.PixelsPerMeterX = ppmX;
@@ -775,9 +794,7 @@ void WriteBmp(TStream& s, const TBitmap& bmp) {
     s.WriteBuffer(m.Memory(), static_cast<size_t>(m.GetSize()));
 }
 
-void TBitmap::LoadFromStream(TStream& s) {
-    ReadBmp(s, *this);
-}
+void TBitmap::LoadFromStream(TStream& s) { ReadBmp(s, *this); }
 
 void TBitmap::SaveToStream(TStream& s) const { WriteBmp(s, *this); }
 
@@ -876,8 +893,8 @@ bool RunDecode(TJpegDecode* d, const uint8_t* data, size_t size) {
     // Even a flat picture needs some bytes per 8 x 8 block; a header claiming
     // far more pixels than the data can hold is damaged.
     if (w * h > static_cast<int64_t>(size) * 4096) return false;
-    d->Info.out_color_space = d->Info.jpeg_color_space == JCS_CMYK || d->Info.jpeg_color_space == JCS_YCCK
-                                  ? JCS_CMYK : JCS_RGB;
+    d->Info.out_color_space =
+        d->Info.jpeg_color_space == JCS_CMYK || d->Info.jpeg_color_space == JCS_YCCK ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&d->Info);
     const int comps = d->Info.output_components;
     if ((comps != 3 && comps != 4) || d->Info.output_width != w || d->Info.output_height != h) return false;
@@ -895,7 +912,9 @@ bool RunDecode(TJpegDecode* d, const uint8_t* data, size_t size) {
             unsigned r = p[0], g = p[1], b = p[2];
             if (comps == 4) {  // inverted CMYK as the usual writers store it
                 const unsigned k = p[3];
-                r = r * k / 255; g = g * k / 255; b = b * k / 255;
+                r = r * k / 255;
+                g = g * k / 255;
+                b = b * k / 255;
             }
             out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
         }
@@ -933,7 +952,11 @@ bool RunEncode(TJpegEncode* e, const std::vector<uint32_t>& px, int w, int h, in
         for (int x = 0; x < w; ++x) {
             const unsigned r = (in[x] >> 16) & 0xFF, g = (in[x] >> 8) & 0xFF, b = in[x] & 0xFF;
             if (gray) e->Row[x] = static_cast<uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
-            else { e->Row[3 * x] = r; e->Row[3 * x + 1] = g; e->Row[3 * x + 2] = b; }
+            else {
+                e->Row[3 * x] = r;
+                e->Row[3 * x + 1] = g;
+                e->Row[3 * x + 2] = b;
+            }
         }
         JSAMPROW row = e->Row.data();
         jpeg_write_scanlines(&e->Info, &row, 1);
@@ -968,8 +991,10 @@ std::string EncodeJpeg(const TBitmap& bmp, int quality, bool grayscale) {
     return out;
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TJPEGImage, TGraphic)
 QMX_END_CLASS()
+// clang-format on
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
@@ -1032,8 +1057,10 @@ void TJPEGImage::Assign(const TPersistent& source) {
 }
 
 // ---- icons -------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TIcon, TGraphic)
 QMX_END_CLASS()
+// clang-format on
 
 TIcon::TIcon() = default;
 TIcon::~TIcon() = default;
@@ -1097,7 +1124,7 @@ std::unique_ptr<TBitmap> DecodeIconImage(const uint8_t* d, size_t n) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     px[static_cast<size_t>(y) * w + x] = (px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) |
-                                                        (static_cast<uint32_t>(rows[(h - 1 - y) * stride + 4 * x + 3]) << 24);
+                        (static_cast<uint32_t>(rows[(h - 1 - y) * stride + 4 * x + 3]) << 24);
         if (any) goto done;
     }
     if (40 + paletteBytes + xorBytes + andStride * h <= n) {
@@ -1134,7 +1161,10 @@ void TIcon::LoadFromStream(TStream& s) {
         const uint32_t size = U32(e + 8), off = U32(e + 12);
         if (off < 6 + static_cast<uint32_t>(count) * 16 || off > data.size() || size > data.size() - off) continue;
         const int64_t key = static_cast<int64_t>(w) * h * 64 + U16(e + 6);
-        if (key > bestKey) { bestKey = key; best = i; }
+        if (key > bestKey) {
+            bestKey = key;
+            best = i;
+        }
     }
     if (best < 0) InvalidIcon();
     const uint8_t* e = d + 6 + 16 * best;
@@ -1193,7 +1223,7 @@ void TIcon::SetImage(const TBitmap& image) {
     data += static_cast<char>(img->GetHeight() >= 256 ? 0 : img->GetHeight());
     data += '\0';  // no palette
     data += '\0';
-    put16(data, 1);   // planes
+    put16(data, 1);  // planes
     put16(data, 32);  // bits per pixel
     put32(data, static_cast<uint32_t>(pngData.size()));
     put32(data, 6 + 16);

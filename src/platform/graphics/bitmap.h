@@ -27,14 +27,17 @@
 #include "platform/rtl/streams.h"
 
 namespace qmx {
-class EInvalidGraphicOperation : public Exception { public: using Exception::Exception; };
+class EInvalidGraphicOperation : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Largest image the readers accept (width × height).
 inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
-QMX_ENUM_NAMES(TPixelFormat, "pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit", "pf16bit", "pf24bit",
-               "pf32bit", "pfCustom")
+QMX_ENUM_NAMES(TPixelFormat, "pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit", "pf16bit", "pf24bit", "pf32bit",
+               "pfCustom")
 
 enum TTransparentMode { tmAuto, tmFixed };
 QMX_ENUM_NAMES(TTransparentMode, "tmAuto", "tmFixed")
@@ -145,7 +148,7 @@ private:
     std::unique_ptr<Surface> surface_;
     std::unique_ptr<TCanvas> canvas_;
     mutable bool deviceNewer_ = false;  // canvas drew since the rows were read
-    bool rowsNewer_ = false;            // rows changed since the device was filled
+    bool rowsNewer_ = false;  // rows changed since the device was filled
 };
 
 // Reads any BMP the readers support into bmp (a convenience for tests and

@@ -87,13 +87,25 @@ void AdoptDeviceResolution(TFont& font, const ICanvasDevice* device) {
 }
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TCanvas, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 TCanvas::TCanvas(ICanvasDevice* device) : device_(device) {
-    pen_.OnChange = [this](TObject&) { penDirty_ = true; extPen_ = false; dcPen_ = false; };
-    brush_.OnChange = [this](TObject&) { brushDirty_ = true; dcBrush_ = false; };
-    font_.OnChange = [this](TObject&) { fontDirty_ = true; extFont_ = false; };
+    pen_.OnChange = [this](TObject&) {
+        penDirty_ = true;
+        extPen_ = false;
+        dcPen_ = false;
+    };
+    brush_.OnChange = [this](TObject&) {
+        brushDirty_ = true;
+        dcBrush_ = false;
+    };
+    font_.OnChange = [this](TObject&) {
+        fontDirty_ = true;
+        extFont_ = false;
+    };
     AdoptDeviceResolution(font_, device_);
 }
 
@@ -171,7 +183,9 @@ TLogFont TCanvas::LogFontOf(const TFont& f) const {
     lf.Underline = s.Contains(fsUnderline);
     lf.StrikeOut = s.Contains(fsStrikeOut);
     lf.CharSet = f.GetCharset();
-    lf.PitchAndFamily = f.GetPitch() == fpFixed ? FIXED_PITCH : f.GetPitch() == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+    lf.PitchAndFamily = f.GetPitch() == fpFixed ? FIXED_PITCH
+        : f.GetPitch() == fpVariable            ? VARIABLE_PITCH
+                                                : DEFAULT_PITCH;
     lf.FaceName = f.GetName();
     return lf;
 }
@@ -253,7 +267,8 @@ void TCanvas::Polygon(std::span<const TPoint> pts) { QMX_CANVAS_DRAW(true, true,
 void TCanvas::PolyBezier(std::span<const TPoint> pts) { QMX_CANVAS_DRAW(true, true, false, PolyBezier(pts)); }
 void TCanvas::PolyBezierTo(std::span<const TPoint> pts) {
     if (device_) FlushPenPos();
-    QMX_CANVAS_DRAW(true, true, false, PolyBezierTo(pts)); }
+    QMX_CANVAS_DRAW(true, true, false, PolyBezierTo(pts));
+}
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     QMX_CANVAS_DRAW(true, true, false, Rectangle(TRect{x1, y1, x2, y2}));
 }
@@ -392,22 +407,62 @@ void TCanvas::StretchDIBits(const TRect& dst, const TRect& srcRect, const TDibVi
     QMX_CANVAS_DRAW(false, true, false, StretchDIBits(dst, srcRect, dib, rop));
 }
 
-void TCanvas::SetROP2(int rop2) { if (device_) { Prepare(true, false, false); device_->SetROP2(rop2); } }
-void TCanvas::SetBkMode(int mode) { if (device_) { Prepare(false, true, false); device_->SetBkMode(mode); } }
-void TCanvas::SetBkColor(TColor color) { if (device_) { Prepare(false, true, false); device_->SetBkColor(ColorToRGB(color)); } }
-void TCanvas::SetTextColor(TColor color) { if (device_) { Prepare(false, false, true); device_->SetTextColor(ColorToRGB(color)); } }
-void TCanvas::SetTextAlign(unsigned flags) { if (device_) device_->SetTextAlign(flags); }
+void TCanvas::SetROP2(int rop2) {
+    if (device_) {
+        Prepare(true, false, false);
+        device_->SetROP2(rop2);
+    }
+}
+void TCanvas::SetBkMode(int mode) {
+    if (device_) {
+        Prepare(false, true, false);
+        device_->SetBkMode(mode);
+    }
+}
+void TCanvas::SetBkColor(TColor color) {
+    if (device_) {
+        Prepare(false, true, false);
+        device_->SetBkColor(ColorToRGB(color));
+    }
+}
+void TCanvas::SetTextColor(TColor color) {
+    if (device_) {
+        Prepare(false, false, true);
+        device_->SetTextColor(ColorToRGB(color));
+    }
+}
+void TCanvas::SetTextAlign(unsigned flags) {
+    if (device_) device_->SetTextAlign(flags);
+}
 unsigned TCanvas::GetTextAlign() const { return device_ ? device_->GetTextAlign() : 0; }
-void TCanvas::SetTextCharacterExtra(int extra) { if (device_) device_->SetTextCharacterExtra(extra); }
-void TCanvas::SetArcDirection(int dir) { if (device_) device_->SetArcDirection(dir); }
-void TCanvas::SetPolyFillMode(int mode) { if (device_) device_->SetPolyFillMode(mode); }
-void TCanvas::SetMiterLimit(double limit) { if (device_) device_->SetMiterLimit(limit); }
+void TCanvas::SetTextCharacterExtra(int extra) {
+    if (device_) device_->SetTextCharacterExtra(extra);
+}
+void TCanvas::SetArcDirection(int dir) {
+    if (device_) device_->SetArcDirection(dir);
+}
+void TCanvas::SetPolyFillMode(int mode) {
+    if (device_) device_->SetPolyFillMode(mode);
+}
+void TCanvas::SetMiterLimit(double limit) {
+    if (device_) device_->SetMiterLimit(limit);
+}
 
-void TCanvas::SetMapMode(int mode) { if (device_) device_->SetMapMode(mode); }
-void TCanvas::SetWindowOrg(int x, int y) { if (device_) device_->SetWindowOrg(x, y); }
-void TCanvas::SetWindowExt(int cx, int cy) { if (device_) device_->SetWindowExt(cx, cy); }
-void TCanvas::SetViewportOrg(int x, int y) { if (device_) device_->SetViewportOrg(x, y); }
-void TCanvas::SetViewportExt(int cx, int cy) { if (device_) device_->SetViewportExt(cx, cy); }
+void TCanvas::SetMapMode(int mode) {
+    if (device_) device_->SetMapMode(mode);
+}
+void TCanvas::SetWindowOrg(int x, int y) {
+    if (device_) device_->SetWindowOrg(x, y);
+}
+void TCanvas::SetWindowExt(int cx, int cy) {
+    if (device_) device_->SetWindowExt(cx, cy);
+}
+void TCanvas::SetViewportOrg(int x, int y) {
+    if (device_) device_->SetViewportOrg(x, y);
+}
+void TCanvas::SetViewportExt(int cx, int cy) {
+    if (device_) device_->SetViewportExt(cx, cy);
+}
 TPoint TCanvas::LPtoDP(TPoint p) const { return device_ ? device_->Mapping().LPtoDP(p) : p; }
 TPoint TCanvas::DPtoLP(TPoint p) const { return device_ ? device_->Mapping().DPtoLP(p) : p; }
 
@@ -426,7 +481,9 @@ bool TCanvas::RestoreDC(int saved) {
     penDirty_ = brushDirty_ = fontDirty_ = true;
     return ok;
 }
-int TCanvas::SelectClipRgn(const TRegion* region, int mode) { return device_ ? device_->SelectClipRgn(region, mode) : RGN_ERROR; }
+int TCanvas::SelectClipRgn(const TRegion* region, int mode) {
+    return device_ ? device_->SelectClipRgn(region, mode) : RGN_ERROR;
+}
 int TCanvas::ExcludeClipRect(const TRect& r) { return device_ ? device_->ExcludeClipRect(r) : RGN_ERROR; }
 int TCanvas::IntersectClipRect(const TRect& r) { return device_ ? device_->IntersectClipRect(r) : RGN_ERROR; }
 bool TCanvas::GetClipRgn(TRegion& out) const { return device_ && device_->GetClipRgn(out); }
@@ -447,14 +504,27 @@ void TCanvas::BeginPath() {
     FlushPenPos();
     device_->BeginPath();
 }
-void TCanvas::EndPath() { if (device_) device_->EndPath(); }
-void TCanvas::AbortPath() { if (device_) device_->AbortPath(); }
-void TCanvas::CloseFigure() { if (device_) device_->CloseFigure(); }
+void TCanvas::EndPath() {
+    if (device_) device_->EndPath();
+}
+void TCanvas::AbortPath() {
+    if (device_) device_->AbortPath();
+}
+void TCanvas::CloseFigure() {
+    if (device_) device_->CloseFigure();
+}
 void TCanvas::StrokePath() { QMX_CANVAS_DRAW(true, false, false, StrokePath()); }
 void TCanvas::FillPath() { QMX_CANVAS_DRAW(false, true, false, FillPath()); }
 void TCanvas::StrokeAndFillPath() { QMX_CANVAS_DRAW(true, true, false, StrokeAndFillPath()); }
-void TCanvas::WidenPath() { if (device_) { Prepare(true, false, false); device_->WidenPath(); } }
-void TCanvas::FlattenPath() { if (device_) device_->FlattenPath(); }
+void TCanvas::WidenPath() {
+    if (device_) {
+        Prepare(true, false, false);
+        device_->WidenPath();
+    }
+}
+void TCanvas::FlattenPath() {
+    if (device_) device_->FlattenPath();
+}
 int TCanvas::SelectClipPath(int mode) { return device_ ? device_->SelectClipPath(mode) : RGN_ERROR; }
 TRegion TCanvas::PathToRegion() { return device_ ? device_->PathToRegion() : TRegion{}; }
 
@@ -476,7 +546,7 @@ TDibView TImageCanvas::Dib() const {
 int TImageCanvas::CountPixels(TColor color) const {
     const TDibView d = Dib();
     const uint32_t want = 0xFF000000u | (static_cast<uint32_t>(GetRValue(color)) << 16) |
-                          (static_cast<uint32_t>(GetGValue(color)) << 8) | static_cast<uint32_t>(GetBValue(color));
+        (static_cast<uint32_t>(GetGValue(color)) << 8) | static_cast<uint32_t>(GetBValue(color));
     int n = 0;
     for (int y = 0; y < d.Height; ++y) {
         const uint32_t* row = d.Row(y);

@@ -32,24 +32,24 @@ namespace qmx {
 // ---- device objects ---------------------------------------------------------
 // Pen as the device takes it (cosmetic or geometric, caps, joins, user dashes).
 struct TLogPen {
-    uint32_t Style = PS_SOLID;     // PS_* incl. type, cap and join bits
-    int Width = 1;                 // logical units for geometric pens; 0/1 one pixel
-    TColor Color = kColorBlack;    // resolved RGB
+    uint32_t Style = PS_SOLID;  // PS_* incl. type, cap and join bits
+    int Width = 1;  // logical units for geometric pens; 0/1 one pixel
+    TColor Color = kColorBlack;  // resolved RGB
     std::vector<uint32_t> UserStyle;  // dash, gap, ... for PS_USERSTYLE
     bool operator==(const TLogPen&) const = default;
 };
 
 struct TLogBrush {
-    TBrushStyle Style = bsSolid;   // bsClear is the null brush
-    TColor Color = kColorWhite;    // resolved RGB
+    TBrushStyle Style = bsSolid;  // bsClear is the null brush
+    TColor Color = kColorWhite;  // resolved RGB
     const TGraphic* Pattern = nullptr;  // pattern brush (not owned)
     bool operator==(const TLogBrush&) const = default;
 };
 
 struct TLogFont {
-    int Height = -11;          // <0 character height, >0 cell height, logical units
+    int Height = -11;  // <0 character height, >0 cell height, logical units
     int Width = 0;
-    int Escapement = 0;        // tenths of a degree, counter-clockwise
+    int Escapement = 0;  // tenths of a degree, counter-clockwise
     int Orientation = 0;
     int Weight = FW_NORMAL;
     bool Italic = false;
@@ -60,7 +60,7 @@ struct TLogFont {
     uint8_t ClipPrecision = 0;
     uint8_t Quality = DEFAULT_QUALITY;
     uint8_t PitchAndFamily = 0;
-    std::string FaceName;      // as requested; the device substitutes families
+    std::string FaceName;  // as requested; the device substitutes families
     bool operator==(const TLogFont&) const = default;
 };
 
@@ -81,13 +81,15 @@ struct TDibView {
     int Height = 0;
     int Stride = 0;
     const uint8_t* Bits = nullptr;
-    const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(Bits + static_cast<size_t>(y) * Stride); }
+    const uint32_t* Row(int y) const {
+        return reinterpret_cast<const uint32_t*>(Bits + static_cast<size_t>(y) * Stride);
+    }
 };
 
 // Region in device units (value type; copies share nothing visible).
 class TRegion {
 public:
-    TRegion();                                   // empty
+    TRegion();  // empty
     ~TRegion();
     TRegion(const TRegion&);
     TRegion& operator=(const TRegion&);
@@ -105,8 +107,8 @@ public:
     bool IsEmpty() const;
     bool Contains(int x, int y) const;
     TRect BoundingRect() const;
-    std::vector<TRect> Rects() const;            // disjoint bands
-    int Complexity() const;                      // NULLREGION/SIMPLEREGION/COMPLEXREGION
+    std::vector<TRect> Rects() const;  // disjoint bands
+    int Complexity() const;  // NULLREGION/SIMPLEREGION/COMPLEXREGION
     void Offset(int dx, int dy);
     bool operator==(const TRegion& o) const;
 
@@ -127,9 +129,7 @@ struct TMapping {
     double ScaleY() const { return static_cast<double>(ViewportExt.cy) / WindowExt.cy; }
     TPoint LPtoDP(TPoint p) const;
     TPoint DPtoLP(TPoint p) const;
-    bool IsIdentity() const {
-        return WindowOrg == TPoint{} && ViewportOrg == TPoint{} && WindowExt == ViewportExt;
-    }
+    bool IsIdentity() const { return WindowOrg == TPoint{} && ViewportOrg == TPoint{} && WindowExt == ViewportExt; }
     // Sets the mode; fixed modes take their extents from the device resolution.
     void SetMode(int mode, int dpiX, int dpiY);
     void SetWindowExt(TSize e);
@@ -227,7 +227,7 @@ public:
     }
     virtual TTextMetric GetTextMetrics() = 0;
     virtual void SetPixel(int x, int y, TColor color) = 0;
-    virtual TColor GetPixel(int x, int y) const = 0;   // CLR_INVALID outside / unsupported
+    virtual TColor GetPixel(int x, int y) const = 0;  // CLR_INVALID outside / unsupported
 
     // Block transfers (rop: ternary raster operation).
     virtual void PatBlt(const TRect& r, uint32_t rop) = 0;
@@ -300,8 +300,8 @@ public:
     void ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
-    void FillRect(const TRect& r);    // with Brush, no outline
-    void FrameRect(const TRect& r);   // 1-pixel frame with Brush
+    void FillRect(const TRect& r);  // with Brush, no outline
+    void FrameRect(const TRect& r);  // 1-pixel frame with Brush
     void FillRgn(const TRegion& rgn);
 
     // Text with Font, the device text alignment and background mode.
@@ -328,8 +328,14 @@ public:
     TColor GetDCPenColor() const { return dcPenColor_; }
     bool DCBrushSelected() const { return dcBrush_; }
     bool DCPenSelected() const { return dcPen_; }
-    void ReselectBrush() { brushDirty_ = true; dcBrush_ = false; }
-    void ReselectPen() { penDirty_ = true; dcPen_ = false; }
+    void ReselectBrush() {
+        brushDirty_ = true;
+        dcBrush_ = false;
+    }
+    void ReselectPen() {
+        penDirty_ = true;
+        dcPen_ = false;
+    }
 
     // Device capabilities: HORZSIZE/VERTSIZE (millimetres, from the pixels
     // and the pixels per inch), HORZRES/VERTRES (pixels), LOGPIXELSX/Y; 0 for
@@ -390,7 +396,7 @@ public:
     int SelectClipPath(int mode);
     TRegion PathToRegion();
 
-    TEvent<void(TObject&)> OnChange;    // after drawing calls
+    TEvent<void(TObject&)> OnChange;  // after drawing calls
     TEvent<void(TObject&)> OnChanging;  // before drawing calls
 
 private:
@@ -398,8 +404,12 @@ private:
     void RealizeBrush();
     void RealizeFont();
     void Prepare(bool pen, bool brush, bool font);
-    void Changing() { if (OnChanging) OnChanging(*this); }
-    void Changed() { if (OnChange) OnChange(*this); }
+    void Changing() {
+        if (OnChanging) OnChanging(*this);
+    }
+    void Changed() {
+        if (OnChange) OnChange(*this);
+    }
     void FlushPenPos() const;
 
     ICanvasDevice* device_ = nullptr;

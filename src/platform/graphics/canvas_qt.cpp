@@ -19,7 +19,7 @@ namespace {
 
 uint32_t ToArgb(TColor c) {
     return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
-           static_cast<uint32_t>(GetBValue(c));
+        static_cast<uint32_t>(GetBValue(c));
 }
 TColor FromArgb(uint32_t p) {
     return RGB(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
@@ -289,7 +289,10 @@ void TQtCanvasDevice::SetROP2(int rop2) {
     if (rop2 >= R2_BLACK && rop2 <= R2_WHITE) s_.Rop2 = rop2;
 }
 
-void TQtCanvasDevice::SetMapMode(int mode) { s_.Map.SetMode(mode, dpiX_, dpiY_); penDirty_ = fontDirty_ = true; }
+void TQtCanvasDevice::SetMapMode(int mode) {
+    s_.Map.SetMode(mode, dpiX_, dpiY_);
+    penDirty_ = fontDirty_ = true;
+}
 
 int TQtCanvasDevice::SaveDC() {
     saved_.push_back(s_);
@@ -477,23 +480,23 @@ void TQtCanvasDevice::ApplyFont() {
 
 void TQtCanvasDevice::ApplyComposition(int rop2) {
     static constexpr QPainter::CompositionMode kModes[] = {
-        QPainter::CompositionMode_SourceOver,            // unused 0
-        QPainter::RasterOp_ClearDestination,             // R2_BLACK
-        QPainter::RasterOp_NotSourceAndNotDestination,   // R2_NOTMERGEPEN
-        QPainter::RasterOp_NotSourceAndDestination,      // R2_MASKNOTPEN
-        QPainter::RasterOp_NotSource,                    // R2_NOTCOPYPEN
-        QPainter::RasterOp_SourceAndNotDestination,      // R2_MASKPENNOT
-        QPainter::RasterOp_NotDestination,               // R2_NOT
-        QPainter::RasterOp_SourceXorDestination,         // R2_XORPEN
-        QPainter::RasterOp_NotSourceOrNotDestination,    // R2_NOTMASKPEN
-        QPainter::RasterOp_SourceAndDestination,         // R2_MASKPEN
-        QPainter::RasterOp_NotSourceXorDestination,      // R2_NOTXORPEN
-        QPainter::CompositionMode_Destination,           // R2_NOP
-        QPainter::RasterOp_NotSourceOrDestination,       // R2_MERGENOTPEN
-        QPainter::CompositionMode_SourceOver,            // R2_COPYPEN
-        QPainter::RasterOp_SourceOrNotDestination,       // R2_MERGEPENNOT
-        QPainter::RasterOp_SourceOrDestination,          // R2_MERGEPEN
-        QPainter::RasterOp_SetDestination,               // R2_WHITE
+        QPainter::CompositionMode_SourceOver,  // unused 0
+        QPainter::RasterOp_ClearDestination,  // R2_BLACK
+        QPainter::RasterOp_NotSourceAndNotDestination,  // R2_NOTMERGEPEN
+        QPainter::RasterOp_NotSourceAndDestination,  // R2_MASKNOTPEN
+        QPainter::RasterOp_NotSource,  // R2_NOTCOPYPEN
+        QPainter::RasterOp_SourceAndNotDestination,  // R2_MASKPENNOT
+        QPainter::RasterOp_NotDestination,  // R2_NOT
+        QPainter::RasterOp_SourceXorDestination,  // R2_XORPEN
+        QPainter::RasterOp_NotSourceOrNotDestination,  // R2_NOTMASKPEN
+        QPainter::RasterOp_SourceAndDestination,  // R2_MASKPEN
+        QPainter::RasterOp_NotSourceXorDestination,  // R2_NOTXORPEN
+        QPainter::CompositionMode_Destination,  // R2_NOP
+        QPainter::RasterOp_NotSourceOrDestination,  // R2_MERGENOTPEN
+        QPainter::CompositionMode_SourceOver,  // R2_COPYPEN
+        QPainter::RasterOp_SourceOrNotDestination,  // R2_MERGEPENNOT
+        QPainter::RasterOp_SourceOrDestination,  // R2_MERGEPEN
+        QPainter::RasterOp_SetDestination,  // R2_WHITE
     };
     QPainter::CompositionMode m = kModes[std::clamp(rop2, 1, 16)];
     if (painter_->compositionMode() != m) painter_->setCompositionMode(m);
@@ -531,7 +534,9 @@ uint32_t TQtCanvasDevice::PatternPixel(const TLogBrush& b, int x, int y) const {
 // ---- pixel walking ----
 void TQtCanvasDevice::PutPixel(uint32_t& px, uint32_t rgb) const {
     if (s_.Rop2 == R2_COPYPEN) px = rgb;
-    else px = (Rop2(s_.Rop2, rgb, px) & 0x00FFFFFFu) | (px & 0xFF000000u) | (image_->hasAlphaChannel() ? 0 : 0xFF000000u);
+    else
+        px =
+            (Rop2(s_.Rop2, rgb, px) & 0x00FFFFFFu) | (px & 0xFF000000u) | (image_->hasAlphaChannel() ? 0 : 0xFF000000u);
 }
 
 namespace {
@@ -609,12 +614,14 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
     if (kLo > 0 || kHi < m) {
         if (m == 0) return;  // the line runs along a side of the box, outside it
         if (kLo > 0) {
-            i0 = std::max(i0, small ? CeilDiv((2 * kLo - 1) * M, 2 * m)
-                                    : CeilDiv(static_cast<__int128>(2 * kLo - 1) * M, 2 * m));
+            i0 = std::max(
+                i0, small ? CeilDiv((2 * kLo - 1) * M, 2 * m) : CeilDiv(static_cast<__int128>(2 * kLo - 1) * M, 2 * m));
         }
         if (kHi < m) {
-            i1 = std::min(i1, (small ? CeilDiv((2 * kHi + 1) * M, 2 * m)
-                                     : CeilDiv(static_cast<__int128>(2 * kHi + 1) * M, 2 * m)) - 1);
+            i1 = std::min(
+                i1,
+                (small ? CeilDiv((2 * kHi + 1) * M, 2 * m) : CeilDiv(static_cast<__int128>(2 * kHi + 1) * M, 2 * m)) -
+                    1);
         }
     }
     if (i0 > i1) return;
@@ -943,7 +950,10 @@ void TQtCanvasDevice::PolyPolygon(std::span<const TPoint> pts, std::span<const i
         path.closeSubpath();
         at += static_cast<size_t>(n);
     }
-    if (inPath_) { path_.addPath(path); return; }
+    if (inPath_) {
+        path_.addPath(path);
+        return;
+    }
     FillPath(path, s_.Brush);
     StrokeQPath(path);
 }
@@ -1343,8 +1353,8 @@ void TQtCanvasDevice::BlitPixels(const QRect& dst, const QImage* src, const QRec
     // A pattern picture tiles from the device origin, as in MakeBrush.
     std::vector<uint32_t> tile;
     int tw = 0, th = 0;
-    if (brush.Pattern && !(brush.Pattern->ToArgb32(tile, tw, th) && tw > 0 && th > 0 &&
-                           tile.size() >= static_cast<size_t>(tw) * th))
+    if (brush.Pattern &&
+        !(brush.Pattern->ToArgb32(tile, tw, th) && tw > 0 && th > 0 && tile.size() >= static_cast<size_t>(tw) * th))
         tile.clear();
     for (int y = 0; y < dst.height(); ++y) {
         const int dy = dst.top() + y;
@@ -1361,12 +1371,13 @@ void TQtCanvasDevice::BlitPixels(const QRect& dst, const QImage* src, const QRec
             if (!InClip(dx, dy)) continue;
             uint32_t s = 0;
             if (srow) {
-                const int sx = srcRect.left() + static_cast<int>(static_cast<int64_t>(x) * srcRect.width() / dst.width());
+                const int sx =
+                    srcRect.left() + static_cast<int>(static_cast<int64_t>(x) * srcRect.width() / dst.width());
                 if (sx < 0 || sx >= src->width()) continue;
                 s = srow[sx];
             }
-            const uint32_t pat = tile.empty() ? PatternPixel(brush, dx, dy)
-                                              : tile[static_cast<size_t>(dy % th) * tw + dx % tw];
+            const uint32_t pat =
+                tile.empty() ? PatternPixel(brush, dx, dy) : tile[static_cast<size_t>(dy % th) * tw + dx % tw];
             const uint32_t r = Rop3(rop, pat, s, row[dx]) & 0x00FFFFFFu;
             row[dx] = r | (alpha ? (srow ? (s & 0xFF000000u) : 0xFF000000u) : 0xFF000000u);
         }
@@ -1379,7 +1390,10 @@ void TQtCanvasDevice::PatBlt(const TRect& r, uint32_t rop) {
     if (rop == PATCOPY || !image_) {
         QPainter& p = Painter();
         ApplyComposition(R2_COPYPEN);
-        p.fillRect(d, rop == BLACKNESS ? QBrush(Qt::black) : rop == WHITENESS ? QBrush(Qt::white) : MakeBrush(s_.Brush));
+        p.fillRect(d,
+                   rop == BLACKNESS       ? QBrush(Qt::black)
+                       : rop == WHITENESS ? QBrush(Qt::white)
+                                          : MakeBrush(s_.Brush));
         return;
     }
     BlitPixels(d, nullptr, {}, rop, s_.Brush);

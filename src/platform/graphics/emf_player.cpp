@@ -36,7 +36,8 @@ size_t ValidateEmf(const uint8_t* data, size_t size, Header* header) {
     }
     uint32_t nDesc = h.U32(60), offDesc = h.U32(64);
     if (nDesc && offDesc >= 88 && h.HasArray(offDesc, nDesc, 2)) {
-        for (uint32_t i = 0; i < nDesc; ++i) hd.description.push_back(static_cast<char16_t>(GetU16(data + offDesc + 2 * i)));
+        for (uint32_t i = 0; i < nDesc; ++i)
+            hd.description.push_back(static_cast<char16_t>(GetU16(data + offDesc + 2 * i)));
     }
     // Walk the chain to find where the metafile really ends.
     size_t pos = 0, end = 0;
@@ -61,8 +62,14 @@ bool ReadLogFont(const RecordView& r, size_t off, LogFont& f) {
     f.escapement = GetI32(p + 8);
     f.orientation = GetI32(p + 12);
     f.weight = GetI32(p + 16);
-    f.italic = p[20]; f.underline = p[21]; f.strikeOut = p[22]; f.charSet = p[23];
-    f.outPrecision = p[24]; f.clipPrecision = p[25]; f.quality = p[26]; f.pitchAndFamily = p[27];
+    f.italic = p[20];
+    f.underline = p[21];
+    f.strikeOut = p[22];
+    f.charSet = p[23];
+    f.outPrecision = p[24];
+    f.clipPrecision = p[25];
+    f.quality = p[26];
+    f.pitchAndFamily = p[27];
     f.faceName.clear();
     for (int i = 0; i < 32; ++i) {
         char16_t c = static_cast<char16_t>(GetU16(p + 28 + 2 * i));
@@ -76,8 +83,23 @@ bool ReadLogFont(const RecordView& r, size_t off, LogFont& f) {
 
 namespace {
 
-int MaskShift(uint32_t m) { int s = 0; if (!m) return 0; while (!(m & 1)) { m >>= 1; ++s; } return s; }
-int MaskBits(uint32_t m) { int n = 0; while (m) { n += m & 1; m >>= 1; } return n; }
+int MaskShift(uint32_t m) {
+    int s = 0;
+    if (!m) return 0;
+    while (!(m & 1)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+int MaskBits(uint32_t m) {
+    int n = 0;
+    while (m) {
+        n += m & 1;
+        m >>= 1;
+    }
+    return n;
+}
 uint32_t Channel(uint32_t v, uint32_t mask) {
     if (!mask) return 0;
     uint32_t x = (v & mask) >> MaskShift(mask);
@@ -137,11 +159,17 @@ bool DecodeDib(const RecordView& r, uint32_t bmiOff, uint32_t bmiSize, uint32_t 
         }
     }
     uint32_t rm = 0x7C00, gm = 0x03E0, bm = 0x001F;
-    if (bpp == 32) { rm = 0xFF0000; gm = 0xFF00; bm = 0xFF; }
+    if (bpp == 32) {
+        rm = 0xFF0000;
+        gm = 0xFF00;
+        bm = 0xFF;
+    }
     if (compression == BI_BITFIELDS) {
         size_t moff = hdr >= 52 ? 40 : hdr;
         if (moff + 12 > bmiSize) return false;
-        rm = GetU32(bmi + moff); gm = GetU32(bmi + moff + 4); bm = GetU32(bmi + moff + 8);
+        rm = GetU32(bmi + moff);
+        gm = GetU32(bmi + moff + 4);
+        bm = GetU32(bmi + moff + 8);
     }
     uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
     if (stride * static_cast<uint64_t>(height) > bitsSize) return false;
@@ -163,7 +191,9 @@ bool DecodeDib(const RecordView& r, uint32_t bmiOff, uint32_t bmiSize, uint32_t 
                     c = 0xFF000000u | (Channel(v, rm) << 16) | (Channel(v, gm) << 8) | Channel(v, bm);
                     break;
                 }
-                case 24: c = 0xFF000000u | (uint32_t(row[3 * x + 2]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x]; break;
+                case 24:
+                    c = 0xFF000000u | (uint32_t(row[3 * x + 2]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x];
+                    break;
                 default: {
                     uint32_t v = GetU32(row + 4 * x);
                     c = 0xFF000000u | (Channel(v, rm) << 16) | (Channel(v, gm) << 8) | Channel(v, bm);
@@ -180,7 +210,9 @@ bool DecodeDib(const RecordView& r, uint32_t bmiOff, uint32_t bmiSize, uint32_t 
 
 namespace {
 
-struct DPoint { double x = 0, y = 0; };
+struct DPoint {
+    double x = 0, y = 0;
+};
 
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
@@ -224,11 +256,11 @@ struct State {
     LogPen pen;
     LogBrush brush;
     LogFont font;
-    uint32_t textAlign = 0, bkMode = OPAQUE, textColor = 0, bkColor = 0xFFFFFF, rop2 = 13,
-             polyFill = ALTERNATE, arcDir = AD_COUNTERCLOCKWISE;
+    uint32_t textAlign = 0, bkMode = OPAQUE, textColor = 0, bkColor = 0xFFFFFF, rop2 = 13, polyFill = ALTERNATE,
+             arcDir = AD_COUNTERCLOCKWISE;
     bool clipped = false;
     std::vector<RectL> clip;  // target pixels, disjoint
-    DPoint cur;               // logical
+    DPoint cur;  // logical
 };
 
 constexpr size_t kMaxClipRects = 4096;
@@ -243,7 +275,10 @@ bool EmptyRect(const RectL& r) { return r.right <= r.left || r.bottom <= r.top; 
 // a minus b as disjoint rectangles.
 void Subtract(const RectL& a, const RectL& b, std::vector<RectL>& out) {
     RectL i = Intersect(a, b);
-    if (EmptyRect(i)) { out.push_back(a); return; }
+    if (EmptyRect(i)) {
+        out.push_back(a);
+        return;
+    }
     if (a.top < i.top) out.push_back({a.left, a.top, a.right, i.top});
     if (i.bottom < a.bottom) out.push_back({a.left, i.bottom, a.right, a.bottom});
     if (a.left < i.left) out.push_back({a.left, i.top, i.left, i.bottom});
@@ -271,8 +306,14 @@ std::vector<RectL> Combine(const std::vector<RectL>& a, const std::vector<RectL>
                     if (!EmptyRect(i) && out.size() < kMaxClipRects) out.push_back(i);
                 }
             return out;
-        case RGN_OR: out = a; for (const RectL& r : SubtractAll(b, a)) out.push_back(r); break;
-        case RGN_XOR: out = SubtractAll(a, b); for (const RectL& r : SubtractAll(b, a)) out.push_back(r); break;
+        case RGN_OR:
+            out = a;
+            for (const RectL& r : SubtractAll(b, a)) out.push_back(r);
+            break;
+        case RGN_XOR:
+            out = SubtractAll(a, b);
+            for (const RectL& r : SubtractAll(b, a)) out.push_back(r);
+            break;
         case RGN_DIFF: out = SubtractAll(a, b); break;
         default: out = b; break;
     }
@@ -291,14 +332,18 @@ public:
         double fw = (static_cast<double>(h.frame.right) - h.frame.left) * pxPerMmX_ / 100.0;
         double fh = (static_cast<double>(h.frame.bottom) - h.frame.top) * pxPerMmY_ / 100.0;
         if (!(fw > 0) || !(fh > 0)) {
-            fl = h.bounds.left; ft = h.bounds.top;
+            fl = h.bounds.left;
+            ft = h.bounds.top;
             fw = static_cast<double>(h.bounds.right) - h.bounds.left + 1;
             fh = static_cast<double>(h.bounds.bottom) - h.bounds.top + 1;
         }
         if (!(fw > 0)) fw = 1;
         if (!(fh > 0)) fh = 1;
         // Our own pictures map 1:1 when the frame is a whole number of pixels.
-        fl = SnapPixel(fl); ft = SnapPixel(ft); fw = SnapPixel(fw); fh = SnapPixel(fh);
+        fl = SnapPixel(fl);
+        ft = SnapPixel(ft);
+        fw = SnapPixel(fw);
+        fh = SnapPixel(fh);
         play_.a = (static_cast<double>(dest.right) - dest.left) / fw;
         play_.d = (static_cast<double>(dest.bottom) - dest.top) / fh;
         play_.e = dest.left - fl * play_.a;
@@ -356,7 +401,10 @@ private:
                 break;
             default: break;
         }
-        if (unit > 0) { sx = unit * pxPerMmX_; sy = -unit * pxPerMmY_; }
+        if (unit > 0) {
+            sx = unit * pxPerMmX_;
+            sy = -unit * pxPerMmY_;
+        }
         Affine page{sx, 0, 0, sy, s_.vpOrg.x - s_.winOrg.x * sx, s_.vpOrg.y - s_.winOrg.y * sy};
         xf_ = Multiply(Multiply(world, page), play_);
         if (!std::isfinite(xf_.a) || !std::isfinite(xf_.b) || !std::isfinite(xf_.c) || !std::isfinite(xf_.d) ||
@@ -433,7 +481,12 @@ private:
             if (!s_.clipped) {
                 // No clip means everything: AND/COPY take the new region, the
                 // others are taken against a very large rectangle.
-                if (mode == RGN_AND) { s_.clip = rgn; s_.clipped = true; PushClip(); return; }
+                if (mode == RGN_AND) {
+                    s_.clip = rgn;
+                    s_.clipped = true;
+                    PushClip();
+                    return;
+                }
                 s_.clip = {RectL{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28}};
             }
             s_.clip = Combine(s_.clip, rgn, mode);
@@ -563,8 +616,10 @@ void Player::PolyRecord(const RecordView& r, uint32_t type, bool small) {
         size_t i = 0;
         DPoint start;
         if (to) start = s_.cur;
-        else if (!pts.empty()) { start = pts[0]; i = 1; }
-        else return;
+        else if (!pts.empty()) {
+            start = pts[0];
+            i = 1;
+        } else return;
         flat.push_back(start);
         for (; i + 2 < pts.size(); i += 3) {
             Bezier(flat, flat.back(), pts[i], pts[i + 1], pts[i + 2]);
@@ -580,8 +635,9 @@ void Player::PolyRecord(const RecordView& r, uint32_t type, bool small) {
         return;
     }
     if (to) {
-        if (inPath_) { for (DPoint p : pts) PathLine(Map(p.x, p.y)); }
-        else {
+        if (inPath_) {
+            for (DPoint p : pts) PathLine(Map(p.x, p.y));
+        } else {
             std::vector<DPoint> all{s_.cur};
             all.insert(all.end(), pts.begin(), pts.end());
             t_.Polyline(MapPoints(all));
@@ -635,8 +691,10 @@ void Player::ShapeRecord(const RecordView& r) {
     RectL box = r.Rect(8);
     bool rotated = xf_.Rotated();
     if (type == EMR_RECTANGLE || (type == EMR_ROUNDRECT && rotated)) {
-        std::vector<DPoint> pts{{double(box.left), double(box.top)}, {double(box.right), double(box.top)},
-                                {double(box.right), double(box.bottom)}, {double(box.left), double(box.bottom)}};
+        std::vector<DPoint> pts{{double(box.left), double(box.top)},
+                                {double(box.right), double(box.top)},
+                                {double(box.right), double(box.bottom)},
+                                {double(box.left), double(box.bottom)}};
         if (inPath_) PathFigure(MapD(pts), true);
         else if (rotated) t_.Polygon(MapPoints(pts));
         else t_.Rectangle(MapRect(box));
@@ -644,8 +702,11 @@ void Player::ShapeRecord(const RecordView& r) {
     }
     if (type == EMR_ROUNDRECT) {
         if (inPath_) {
-            PathFigure(MapD({{double(box.left), double(box.top)}, {double(box.right), double(box.top)},
-                             {double(box.right), double(box.bottom)}, {double(box.left), double(box.bottom)}}), true);
+            PathFigure(MapD({{double(box.left), double(box.top)},
+                             {double(box.right), double(box.top)},
+                             {double(box.right), double(box.bottom)},
+                             {double(box.left), double(box.bottom)}}),
+                       true);
             return;
         }
         PointL c = r.Point(24);
@@ -668,19 +729,23 @@ void Player::ShapeRecord(const RecordView& r) {
     double cx = (static_cast<double>(box.left) + box.right) / 2, cy = (static_cast<double>(box.top) + box.bottom) / 2;
     double a0 = std::atan2(-(st.y - cy), st.x - cx), a1 = std::atan2(-(en.y - cy), en.x - cx);
     double sweep = a1 - a0;
-    if (s_.arcDir == AD_CLOCKWISE) { if (sweep >= 0) sweep -= 2 * M_PI; }
-    else if (sweep <= 0) sweep += 2 * M_PI;
+    if (s_.arcDir == AD_CLOCKWISE) {
+        if (sweep >= 0) sweep -= 2 * M_PI;
+    } else if (sweep <= 0) sweep += 2 * M_PI;
     std::vector<DPoint> arc = EllipsePoints(box, a0, sweep);
     if (type == EMR_ARCTO) {
-        if (inPath_) { PathLine(arc.front()); for (DPoint p : arc) PathLine(p); }
-        else {
+        if (inPath_) {
+            PathLine(arc.front());
+            for (DPoint p : arc) PathLine(p);
+        } else {
             std::vector<PointL> pts{MapPt(s_.cur.x, s_.cur.y)};
             for (DPoint p : arc) pts.push_back(ToPoint(p));
             t_.Polyline(pts);
             t_.MoveTo(pts.back());
         }
         // The new position is the arc's end in logical units.
-        double rx = (static_cast<double>(box.right) - box.left) / 2, ry = (static_cast<double>(box.bottom) - box.top) / 2;
+        double rx = (static_cast<double>(box.right) - box.left) / 2,
+               ry = (static_cast<double>(box.bottom) - box.top) / 2;
         s_.cur = {cx + rx * std::cos(a0 + sweep), cy - ry * std::sin(a0 + sweep)};
         return;
     }
@@ -748,15 +813,23 @@ void Player::BltRecord(const RecordView& r) {
     if (type == EMR_STRETCHDIBITS) {
         if (!r.Has(0, 80)) return;
         int32_t xd = r.I32(24), yd = r.I32(28), xs = r.I32(32), ys = r.I32(36), cxs = r.I32(40), cys = r.I32(44);
-        offBmi = r.U32(48); cbBmi = r.U32(52); offBits = r.U32(56); cbBits = r.U32(60);
-        usage = r.U32(64); rop = r.U32(68);
+        offBmi = r.U32(48);
+        cbBmi = r.U32(52);
+        offBits = r.U32(56);
+        cbBits = r.U32(60);
+        usage = r.U32(64);
+        rop = r.U32(68);
         int32_t cxd = r.I32(72), cyd = r.I32(76);
         dst = {xd, yd, SatAdd(xd, cxd), SatAdd(yd, cyd)};
         src = {xs, ys, SatAdd(xs, cxs), SatAdd(ys, cys)};
     } else if (type == EMR_SETDIBITSTODEVICE) {
         if (!r.Has(0, 76)) return;
         int32_t xd = r.I32(24), yd = r.I32(28), xs = r.I32(32), ys = r.I32(36), cx = r.I32(40), cy = r.I32(44);
-        offBmi = r.U32(48); cbBmi = r.U32(52); offBits = r.U32(56); cbBits = r.U32(60); usage = r.U32(64);
+        offBmi = r.U32(48);
+        cbBmi = r.U32(52);
+        offBits = r.U32(56);
+        cbBits = r.U32(60);
+        usage = r.U32(64);
         dst = {xd, yd, SatAdd(xd, cx), SatAdd(yd, cy)};
         src = {xs, ys, SatAdd(xs, cx), SatAdd(ys, cy)};
     } else {  // BITBLT, STRETCHBLT
@@ -764,11 +837,16 @@ void Player::BltRecord(const RecordView& r) {
         int32_t xd = r.I32(24), yd = r.I32(28), cxd = r.I32(32), cyd = r.I32(36);
         rop = r.U32(40);
         int32_t xs = r.I32(44), ys = r.I32(48);
-        usage = r.U32(80); offBmi = r.U32(84); cbBmi = r.U32(88); offBits = r.U32(92); cbBits = r.U32(96);
+        usage = r.U32(80);
+        offBmi = r.U32(84);
+        cbBmi = r.U32(88);
+        offBits = r.U32(92);
+        cbBits = r.U32(96);
         int32_t cxs = cxd, cys = cyd;
         if (type == EMR_STRETCHBLT) {
             if (!r.Has(0, 108)) return;
-            cxs = r.I32(100); cys = r.I32(104);
+            cxs = r.I32(100);
+            cys = r.I32(104);
         }
         dst = {xd, yd, SatAdd(xd, cxd), SatAdd(yd, cyd)};
         src = {xs, ys, SatAdd(xs, cxs), SatAdd(ys, cys)};
@@ -783,8 +861,8 @@ void Player::BltRecord(const RecordView& r) {
     DecodedDib dib;
     if (!DecodeDib(r, offBmi, cbBmi, offBits, cbBits, usage, dib)) return;
     // Bottom-up images count source rows from the bottom.
-    bool bottomUp = cbBmi >= 12 && (GetU32(r.Data() + offBmi) == 12 ? GetI16(r.Data() + offBmi + 6) > 0
-                                                                     : GetI32(r.Data() + offBmi + 8) > 0);
+    bool bottomUp = cbBmi >= 12 &&
+        (GetU32(r.Data() + offBmi) == 12 ? GetI16(r.Data() + offBmi + 6) > 0 : GetI32(r.Data() + offBmi + 8) > 0);
     if (type == EMR_STRETCHDIBITS || type == EMR_SETDIBITSTODEVICE) {
         if (bottomUp) {
             int64_t h = src.bottom - static_cast<int64_t>(src.top);
@@ -804,7 +882,8 @@ void Player::BltRecord(const RecordView& r) {
         for (int32_t y = 0; y < dib.height; ++y)
             for (int32_t x = 0; x < dib.width; ++x)
                 px[static_cast<size_t>(y) * dib.width + x] =
-                    dib.pixels[static_cast<size_t>(flipY ? dib.height - 1 - y : y) * dib.width + (flipX ? dib.width - 1 - x : x)];
+                    dib.pixels[static_cast<size_t>(flipY ? dib.height - 1 - y : y) * dib.width +
+                               (flipX ? dib.width - 1 - x : x)];
         dib.pixels.swap(px);
         if (flipX) s = {dib.width - s.right, s.top, dib.width - s.left, s.bottom};
         if (flipY) s = {s.left, dib.height - s.bottom, s.right, dib.height - s.top};
@@ -889,11 +968,28 @@ void Player::SelectObject(uint32_t index) {
             case BLACK_BRUSH: b.color = 0; break;
             case NULL_BRUSH: b.style = BS_NULL; break;
             case DC_BRUSH: b.color = 0xFFFFFF; break;
-            case WHITE_PEN: p.color = 0xFFFFFF; s_.pen = p; PushPen(); return;
-            case BLACK_PEN: case DC_PEN: s_.pen = p; PushPen(); return;
-            case NULL_PEN: p.style = PS_NULL; s_.pen = p; PushPen(); return;
-            case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case ANSI_VAR_FONT: case SYSTEM_FONT:
-            case DEVICE_DEFAULT_FONT: case SYSTEM_FIXED_FONT: case DEFAULT_GUI_FONT: {
+            case WHITE_PEN:
+                p.color = 0xFFFFFF;
+                s_.pen = p;
+                PushPen();
+                return;
+            case BLACK_PEN:
+            case DC_PEN:
+                s_.pen = p;
+                PushPen();
+                return;
+            case NULL_PEN:
+                p.style = PS_NULL;
+                s_.pen = p;
+                PushPen();
+                return;
+            case OEM_FIXED_FONT:
+            case ANSI_FIXED_FONT:
+            case ANSI_VAR_FONT:
+            case SYSTEM_FONT:
+            case DEVICE_DEFAULT_FONT:
+            case SYSTEM_FIXED_FONT:
+            case DEFAULT_GUI_FONT: {
                 LogFont f;
                 f.height = -11;
                 f.faceName = stock == DEFAULT_GUI_FONT || stock == ANSI_VAR_FONT ? u"MS Sans Serif" : u"Courier New";
@@ -909,9 +1005,16 @@ void Player::SelectObject(uint32_t index) {
     }
     if (index == 0 || index >= objects_.size()) return;
     const Object& o = objects_[index];
-    if (auto p = std::get_if<LogPen>(&o)) { s_.pen = *p; PushPen(); }
-    else if (auto b = std::get_if<LogBrush>(&o)) { s_.brush = *b; t_.SetBrush(*b); }
-    else if (auto f = std::get_if<LogFont>(&o)) { s_.font = *f; PushFont(); }
+    if (auto p = std::get_if<LogPen>(&o)) {
+        s_.pen = *p;
+        PushPen();
+    } else if (auto b = std::get_if<LogBrush>(&o)) {
+        s_.brush = *b;
+        t_.SetBrush(*b);
+    } else if (auto f = std::get_if<LogFont>(&o)) {
+        s_.font = *f;
+        PushFont();
+    }
 }
 
 std::vector<RectL> Player::ReadRegion(const RecordView& r, size_t off, uint32_t cb) const {
@@ -929,9 +1032,11 @@ std::vector<RectL> Player::ReadRegion(const RecordView& r, size_t off, uint32_t 
 void Player::Record(const RecordView& r) {
     const uint32_t type = r.Type();
     switch (type) {
-        case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
-            PolyRecord(r, type, false);
-            break;
+        case EMR_POLYBEZIER:
+        case EMR_POLYGON:
+        case EMR_POLYLINE:
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYLINETO: PolyRecord(r, type, false); break;
         case EMR_POLYBEZIER16: PolyRecord(r, EMR_POLYBEZIER, true); break;
         case EMR_POLYGON16: PolyRecord(r, EMR_POLYGON, true); break;
         case EMR_POLYLINE16: PolyRecord(r, EMR_POLYLINE, true); break;
@@ -941,17 +1046,23 @@ void Player::Record(const RecordView& r) {
         case EMR_POLYPOLYGON: PolyPolyRecord(r, true, false); break;
         case EMR_POLYPOLYLINE16: PolyPolyRecord(r, false, true); break;
         case EMR_POLYPOLYGON16: PolyPolyRecord(r, true, true); break;
-        case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: {
+        case EMR_SETWINDOWEXTEX:
+        case EMR_SETWINDOWORGEX:
+        case EMR_SETVIEWPORTEXTEX:
+        case EMR_SETVIEWPORTORGEX: {
             if (!r.Has(0, 16)) return;
             PointL p = r.Point(8);
-            if (type == EMR_SETWINDOWEXTEX) { if (p.x && p.y) s_.winExt = p; }
-            else if (type == EMR_SETVIEWPORTEXTEX) { if (p.x && p.y) s_.vpExt = p; }
-            else if (type == EMR_SETWINDOWORGEX) s_.winOrg = p;
+            if (type == EMR_SETWINDOWEXTEX) {
+                if (p.x && p.y) s_.winExt = p;
+            } else if (type == EMR_SETVIEWPORTEXTEX) {
+                if (p.x && p.y) s_.vpExt = p;
+            } else if (type == EMR_SETWINDOWORGEX) s_.winOrg = p;
             else s_.vpOrg = p;
             TransformChanged();
             break;
         }
-        case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: {
+        case EMR_SCALEVIEWPORTEXTEX:
+        case EMR_SCALEWINDOWEXTEX: {
             if (!r.Has(0, 24)) return;
             int32_t xn = r.I32(8), xd = r.I32(12), yn = r.I32(16), yd = r.I32(20);
             if (!xd || !yd) return;
@@ -969,7 +1080,8 @@ void Player::Record(const RecordView& r) {
                 TransformChanged();
             }
             break;
-        case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM: {
+        case EMR_SETWORLDTRANSFORM:
+        case EMR_MODIFYWORLDTRANSFORM: {
             if (!r.Has(0, 32)) return;
             XForm x{r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)};
             for (float v : {x.m11, x.m12, x.m21, x.m22, x.dx, x.dy})
@@ -977,8 +1089,8 @@ void Player::Record(const RecordView& r) {
             uint32_t mode = type == EMR_SETWORLDTRANSFORM ? MWT_SET : r.U32(32);
             if (type == EMR_MODIFYWORLDTRANSFORM && !r.Has(0, 36)) return;
             auto mul = [](const XForm& a, const XForm& b) {  // a then b
-                return XForm{a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-                             a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
+                return XForm{a.m11 * b.m11 + a.m12 * b.m21,      a.m11 * b.m12 + a.m12 * b.m22,
+                             a.m21 * b.m11 + a.m22 * b.m21,      a.m21 * b.m12 + a.m22 * b.m22,
                              a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
             };
             switch (mode) {
@@ -991,14 +1103,32 @@ void Player::Record(const RecordView& r) {
             TransformChanged();
             break;
         }
-        case EMR_SETBKMODE: s_.bkMode = r.U32(8); t_.SetBkMode(s_.bkMode); break;
-        case EMR_SETPOLYFILLMODE: s_.polyFill = r.U32(8); t_.SetPolyFillMode(s_.polyFill); break;
-        case EMR_SETROP2:
-            if (r.U32(8) >= 1 && r.U32(8) <= 16) { s_.rop2 = r.U32(8); t_.SetRop2(s_.rop2); }
+        case EMR_SETBKMODE:
+            s_.bkMode = r.U32(8);
+            t_.SetBkMode(s_.bkMode);
             break;
-        case EMR_SETTEXTALIGN: s_.textAlign = r.U32(8); t_.SetTextAlign(s_.textAlign); break;
-        case EMR_SETTEXTCOLOR: s_.textColor = r.U32(8) & 0xFFFFFF; t_.SetTextColor(s_.textColor); break;
-        case EMR_SETBKCOLOR: s_.bkColor = r.U32(8) & 0xFFFFFF; t_.SetBkColor(s_.bkColor); break;
+        case EMR_SETPOLYFILLMODE:
+            s_.polyFill = r.U32(8);
+            t_.SetPolyFillMode(s_.polyFill);
+            break;
+        case EMR_SETROP2:
+            if (r.U32(8) >= 1 && r.U32(8) <= 16) {
+                s_.rop2 = r.U32(8);
+                t_.SetRop2(s_.rop2);
+            }
+            break;
+        case EMR_SETTEXTALIGN:
+            s_.textAlign = r.U32(8);
+            t_.SetTextAlign(s_.textAlign);
+            break;
+        case EMR_SETTEXTCOLOR:
+            s_.textColor = r.U32(8) & 0xFFFFFF;
+            t_.SetTextColor(s_.textColor);
+            break;
+        case EMR_SETBKCOLOR:
+            s_.bkColor = r.U32(8) & 0xFFFFFF;
+            t_.SetBkColor(s_.bkColor);
+            break;
         case EMR_SETARCDIRECTION:
             if (r.U32(8) == AD_CLOCKWISE || r.U32(8) == AD_COUNTERCLOCKWISE) {
                 s_.arcDir = r.U32(8);
@@ -1024,11 +1154,15 @@ void Player::Record(const RecordView& r) {
         case EMR_SETPIXELV:
             if (r.Has(0, 20) && !inPath_) t_.SetPixel(MapPt(r.I32(8), r.I32(12)), r.U32(16) & 0xFFFFFF);
             break;
-        case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE:
-        case EMR_ARCTO:
-            ShapeRecord(r);
-            break;
-        case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT: {
+        case EMR_RECTANGLE:
+        case EMR_ELLIPSE:
+        case EMR_ROUNDRECT:
+        case EMR_ARC:
+        case EMR_CHORD:
+        case EMR_PIE:
+        case EMR_ARCTO: ShapeRecord(r); break;
+        case EMR_EXCLUDECLIPRECT:
+        case EMR_INTERSECTCLIPRECT: {
             if (!r.Has(0, 24)) return;
             RectL c = MapRect(r.Rect(8));
             ClipWith({c}, type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
@@ -1053,8 +1187,10 @@ void Player::Record(const RecordView& r) {
             DPoint o0 = Map(0, 0), o1 = Map(r.I32(8), r.I32(12));
             int32_t dx = ToInt(o1.x - o0.x), dy = ToInt(o1.y - o0.y);
             for (RectL& c : s_.clip) {
-                c.left = ToInt(double(c.left) + dx); c.right = ToInt(double(c.right) + dx);
-                c.top = ToInt(double(c.top) + dy); c.bottom = ToInt(double(c.bottom) + dy);
+                c.left = ToInt(double(c.left) + dx);
+                c.right = ToInt(double(c.right) + dx);
+                c.top = ToInt(double(c.top) + dy);
+                c.bottom = ToInt(double(c.bottom) + dy);
             }
             PushClip();
             break;
@@ -1106,32 +1242,65 @@ void Player::Record(const RecordView& r) {
             if (ih && ih < objects_.size()) objects_[ih] = std::monostate{};
             break;
         }
-        case EMR_CREATEPEN: case EMR_EXTCREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_CREATEMONOBRUSH:
-        case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_EXTCREATEFONTINDIRECTW:
-            CreateObject(r);
-            break;
+        case EMR_CREATEPEN:
+        case EMR_EXTCREATEPEN:
+        case EMR_CREATEBRUSHINDIRECT:
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT:
+        case EMR_EXTCREATEFONTINDIRECTW: CreateObject(r); break;
         case EMR_EXTTEXTOUTW: TextRecord(r, true); break;
         case EMR_EXTTEXTOUTA: TextRecord(r, false); break;
-        case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE:
-            BltRecord(r);
+        case EMR_BITBLT:
+        case EMR_STRETCHBLT:
+        case EMR_STRETCHDIBITS:
+        case EMR_SETDIBITSTODEVICE: BltRecord(r); break;
+        case EMR_BEGINPATH:
+            inPath_ = true;
+            path_.clear();
+            pathPoints_ = 0;
             break;
-        case EMR_BEGINPATH: inPath_ = true; path_.clear(); pathPoints_ = 0; break;
         case EMR_ENDPATH: inPath_ = false; break;
-        case EMR_ABORTPATH: inPath_ = false; path_.clear(); pathPoints_ = 0; break;
+        case EMR_ABORTPATH:
+            inPath_ = false;
+            path_.clear();
+            pathPoints_ = 0;
+            break;
         case EMR_CLOSEFIGURE:
             if (!path_.empty()) path_.back().closed = true;
             break;
-        case EMR_FILLPATH: if (!inPath_) { FillPath(); path_.clear(); pathPoints_ = 0; } break;
-        case EMR_STROKEPATH: if (!inPath_) { StrokePath(); path_.clear(); pathPoints_ = 0; } break;
+        case EMR_FILLPATH:
+            if (!inPath_) {
+                FillPath();
+                path_.clear();
+                pathPoints_ = 0;
+            }
+            break;
+        case EMR_STROKEPATH:
+            if (!inPath_) {
+                StrokePath();
+                path_.clear();
+                pathPoints_ = 0;
+            }
+            break;
         case EMR_STROKEANDFILLPATH:
-            if (!inPath_) { FillPath(); StrokePath(); path_.clear(); pathPoints_ = 0; }
+            if (!inPath_) {
+                FillPath();
+                StrokePath();
+                path_.clear();
+                pathPoints_ = 0;
+            }
             break;
         case EMR_SELECTCLIPPATH: {
             if (inPath_ || path_.empty()) return;
             // The clip takes the path's bounding box.
             double l = 1e18, t = 1e18, rr = -1e18, b = -1e18;
             for (const Figure& f : path_)
-                for (DPoint p : f.pts) { l = std::min(l, p.x); t = std::min(t, p.y); rr = std::max(rr, p.x); b = std::max(b, p.y); }
+                for (DPoint p : f.pts) {
+                    l = std::min(l, p.x);
+                    t = std::min(t, p.y);
+                    rr = std::max(rr, p.x);
+                    b = std::max(b, p.y);
+                }
             uint32_t mode = r.U32(8);
             if (mode < RGN_AND || mode > RGN_COPY) mode = RGN_COPY;
             if (rr >= l) ClipWith({RectL{ToInt(l), ToInt(t), ToInt(rr), ToInt(b)}}, mode);
@@ -1153,7 +1322,10 @@ bool PlayEmf(const uint8_t* data, size_t size, PlayTarget& target, const RectL& 
     p.Start();
     bool first = true;
     ForEachRecord(data, n, [&](const RecordView& r) {
-        if (first) { first = false; return true; }  // the header
+        if (first) {
+            first = false;
+            return true;
+        }  // the header
         if (r.Type() == EMR_EOF) return false;
         p.Record(r);
         return true;

@@ -80,9 +80,8 @@ int FontSizeFromHeight(int height, int pixelsPerInch) {
     return -MulDiv(height, 72, pixelsPerInch);
 }
 
-TLogFont MakeLogFont(std::string_view faceName, int points, int pixelsPerInch, int weight, bool italic,
-                     bool underline, bool strikeOut, int escapement, uint8_t quality, uint8_t charSet,
-                     uint8_t pitchAndFamily) {
+TLogFont MakeLogFont(std::string_view faceName, int points, int pixelsPerInch, int weight, bool italic, bool underline,
+                     bool strikeOut, int escapement, uint8_t quality, uint8_t charSet, uint8_t pitchAndFamily) {
     TLogFont lf;
     lf.FaceName = std::string(faceName);
     lf.Height = FontHeightFromSize(points, pixelsPerInch);
@@ -140,19 +139,20 @@ QFont ToQFont(const TLogFont& lf) {
     f.setKerning(false);
     f.setFixedPitch(fixed);
     switch (lf.PitchAndFamily & 0xF0) {
-        case 0x10: f.setStyleHint(QFont::Serif); break;       // roman
-        case 0x20: f.setStyleHint(QFont::SansSerif); break;   // swiss
-        case 0x30: f.setStyleHint(QFont::Monospace); break;   // modern
-        case 0x40: f.setStyleHint(QFont::Cursive); break;     // script
+        case 0x10: f.setStyleHint(QFont::Serif); break;  // roman
+        case 0x20: f.setStyleHint(QFont::SansSerif); break;  // swiss
+        case 0x30: f.setStyleHint(QFont::Monospace); break;  // modern
+        case 0x40: f.setStyleHint(QFont::Cursive); break;  // script
         case 0x50: f.setStyleHint(QFont::Decorative); break;  // decorative
-        default: if (fixed) f.setStyleHint(QFont::Monospace); break;
+        default:
+            if (fixed) f.setStyleHint(QFont::Monospace);
+            break;
     }
     f.setStyleStrategy(lf.Quality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferAntialias);
     if (lf.Width > 0) {
         // Width is the average character width; stretch the natural one to it.
         const int natural = QFontMetrics(f).averageCharWidth();
-        if (natural > 0)
-            f.setStretch(std::clamp(static_cast<int>(std::lround(lf.Width * 100.0 / natural)), 1, 4000));
+        if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(lf.Width * 100.0 / natural)), 1, 4000));
     }
     return f;
 }

@@ -22,14 +22,14 @@ int FontSizeFromHeight(int height, int pixelsPerInch);
 
 // Description of a font the way a device takes it, at pixelsPerInch.
 TLogFont MakeLogFont(std::string_view faceName, int points, int pixelsPerInch, int weight = FW_NORMAL,
-                     bool italic = false, bool underline = false, bool strikeOut = false,
-                     int escapement = 0, uint8_t quality = DEFAULT_QUALITY,
-                     uint8_t charSet = DEFAULT_CHARSET, uint8_t pitchAndFamily = DEFAULT_PITCH);
+                     bool italic = false, bool underline = false, bool strikeOut = false, int escapement = 0,
+                     uint8_t quality = DEFAULT_QUALITY, uint8_t charSet = DEFAULT_CHARSET,
+                     uint8_t pitchAndFamily = DEFAULT_PITCH);
 
 struct TFontSubstitute {
     const char* Requested;  // family as the drawing code names it
-    const char* Family;     // installed family drawn instead
-    const char* Fallback;   // used when Family is missing
+    const char* Family;  // installed family drawn instead
+    const char* Fallback;  // used when Family is missing
 };
 // The fixed table, in lookup order.
 const TFontSubstitute* FontSubstitutionTable(size_t& count);

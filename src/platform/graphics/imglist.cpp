@@ -8,10 +8,12 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TImageList, TComponent)
     .Int("Height", &TImageList::GetHeight, &TImageList::SetHeight).Default(16)
     .Int("Width", &TImageList::GetWidth, &TImageList::SetWidth).Default(16)
 QMX_END_CLASS()
+// clang-format on
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 

@@ -26,7 +26,7 @@ public:
     explicit TImageList(TComponent* owner);
     ~TImageList() override;
     int GetWidth() const { return width_; }
-    void SetWidth(int value);   // clears the list when it changes
+    void SetWidth(int value);  // clears the list when it changes
     int GetHeight() const { return height_; }
     void SetHeight(int value);  // clears the list when it changes
     virtual int Count() const { return NativeCount(); }

@@ -89,24 +89,37 @@ public:
             frame = {0, 0, mmWidth, mmHeight};
         } else if (hasBounds_) {
             // Frame from the drawing's bounds in 0.01 mm.
-            frame = {MulDiv(bounds_.left, 2540, 96), MulDiv(bounds_.top, 2540, 96),
-                     MulDiv(bounds_.right + 1, 2540, 96), MulDiv(bounds_.bottom + 1, 2540, 96)};
+            frame = {MulDiv(bounds_.left, 2540, 96), MulDiv(bounds_.top, 2540, 96), MulDiv(bounds_.right + 1, 2540, 96),
+                     MulDiv(bounds_.bottom + 1, 2540, 96)};
         } else {
             frame = {0, 0, 1, 1};
         }
         const std::u16string desc(u"QMX\0Picture\0\0", 13);
         // Header fields (offsets from the record start).
         auto put = [&](size_t off, int32_t v) { w_.PutI32(off, v); };
-        put(8, bounds.left); put(12, bounds.top); put(16, bounds.right); put(20, bounds.bottom);
-        put(24, frame.left); put(28, frame.top); put(32, frame.right); put(36, frame.bottom);
+        put(8, bounds.left);
+        put(12, bounds.top);
+        put(16, bounds.right);
+        put(20, bounds.bottom);
+        put(24, frame.left);
+        put(28, frame.top);
+        put(32, frame.right);
+        put(36, frame.bottom);
         w_.PutU32(40, emf::kEmfSignature);
         w_.PutU32(44, 0x10000);
         w_.PutU32(56, static_cast<uint32_t>(std::min<size_t>(handles_.size(), 0xFFFF)));
-        put(72, kRefPx[0]); put(76, kRefPx[1]); put(80, kRefMm[0]); put(84, kRefMm[1]);
-        put(100, kRefMm[0] * 1000); put(104, kRefMm[1] * 1000);
+        put(72, kRefPx[0]);
+        put(76, kRefPx[1]);
+        put(80, kRefMm[0]);
+        put(84, kRefMm[1]);
+        put(100, kRefMm[0] * 1000);
+        put(104, kRefMm[1] * 1000);
         // Description after the fixed header, inside the header record.
         std::vector<uint8_t> d;
-        for (char16_t c : desc) { d.push_back(static_cast<uint8_t>(c & 0xFF)); d.push_back(static_cast<uint8_t>(c >> 8)); }
+        for (char16_t c : desc) {
+            d.push_back(static_cast<uint8_t>(c & 0xFF));
+            d.push_back(static_cast<uint8_t>(c >> 8));
+        }
         while (d.size() & 3) d.push_back(0);
         b.insert(b.begin() + 108, d.begin(), d.end());
         w_.PutU32(4, static_cast<uint32_t>(108 + d.size()));
@@ -141,15 +154,26 @@ public:
         const bool ext = (pen.Style & ~PS_STYLE_MASK) != 0 || base > PS_INSIDEFRAME;
         if (!ext) {
             size_t s = w_.Begin(emf::EMR_CREATEPEN);
-            w_.U32(h); w_.U32(pen.Style); w_.I32(pen.Width); w_.I32(0); w_.U32(RGBOf(pen.Color));
+            w_.U32(h);
+            w_.U32(pen.Style);
+            w_.I32(pen.Width);
+            w_.I32(0);
+            w_.U32(RGBOf(pen.Color));
             w_.End(s);
         } else {
             size_t s = w_.Begin(emf::EMR_EXTCREATEPEN);
             const auto& dashes = base == PS_USERSTYLE ? pen.UserStyle : std::vector<uint32_t>{};
-            w_.U32(h); w_.U32(52 + 4 * static_cast<uint32_t>(dashes.size())); w_.U32(0);
-            w_.U32(52 + 4 * static_cast<uint32_t>(dashes.size())); w_.U32(0);
-            w_.U32(pen.Style); w_.I32(std::max(pen.Width, 1)); w_.U32(emf::BS_SOLID); w_.U32(RGBOf(pen.Color));
-            w_.U32(0); w_.U32(static_cast<uint32_t>(dashes.size()));
+            w_.U32(h);
+            w_.U32(52 + 4 * static_cast<uint32_t>(dashes.size()));
+            w_.U32(0);
+            w_.U32(52 + 4 * static_cast<uint32_t>(dashes.size()));
+            w_.U32(0);
+            w_.U32(pen.Style);
+            w_.I32(std::max(pen.Width, 1));
+            w_.U32(emf::BS_SOLID);
+            w_.U32(RGBOf(pen.Color));
+            w_.U32(0);
+            w_.U32(static_cast<uint32_t>(dashes.size()));
             for (uint32_t d : dashes) w_.U32(d);
             w_.End(s);
         }
@@ -174,11 +198,19 @@ public:
         haveFont_ = true;
         uint32_t h = NewHandle();
         emf::LogFont f;
-        f.height = font.Height; f.width = font.Width; f.escapement = font.Escapement;
-        f.orientation = font.Orientation; f.weight = font.Weight;
-        f.italic = font.Italic; f.underline = font.Underline; f.strikeOut = font.StrikeOut;
-        f.charSet = font.CharSet; f.outPrecision = font.OutPrecision; f.clipPrecision = font.ClipPrecision;
-        f.quality = font.Quality; f.pitchAndFamily = font.PitchAndFamily;
+        f.height = font.Height;
+        f.width = font.Width;
+        f.escapement = font.Escapement;
+        f.orientation = font.Orientation;
+        f.weight = font.Weight;
+        f.italic = font.Italic;
+        f.underline = font.Underline;
+        f.strikeOut = font.StrikeOut;
+        f.charSet = font.CharSet;
+        f.outPrecision = font.OutPrecision;
+        f.clipPrecision = font.ClipPrecision;
+        f.quality = font.Quality;
+        f.pitchAndFamily = font.PitchAndFamily;
         f.faceName = FaceUtf16(font.FaceName);
         size_t s = w_.Begin(emf::EMR_EXTCREATEFONTINDIRECTW);
         w_.U32(h);
@@ -189,8 +221,14 @@ public:
         w_.End(s);
         SelectCreated(h, fontHandle_);
     }
-    void SetROP2(int rop2) override { rop2_ = rop2; w_.OneU32(emf::EMR_SETROP2, static_cast<uint32_t>(rop2)); }
-    void SetBkMode(int mode) override { bkMode_ = mode; w_.OneU32(emf::EMR_SETBKMODE, static_cast<uint32_t>(mode)); }
+    void SetROP2(int rop2) override {
+        rop2_ = rop2;
+        w_.OneU32(emf::EMR_SETROP2, static_cast<uint32_t>(rop2));
+    }
+    void SetBkMode(int mode) override {
+        bkMode_ = mode;
+        w_.OneU32(emf::EMR_SETBKMODE, static_cast<uint32_t>(mode));
+    }
     void SetBkColor(TColor color) override { w_.OneU32(emf::EMR_SETBKCOLOR, RGBOf(color)); }
     void SetTextColor(TColor color) override { w_.OneU32(emf::EMR_SETTEXTCOLOR, RGBOf(color)); }
     void SetTextAlign(unsigned flags) override {
@@ -220,20 +258,32 @@ public:
         map_.SetMode(mode, 96, 96);
         w_.OneU32(emf::EMR_SETMAPMODE, static_cast<uint32_t>(mode));
     }
-    void SetWindowOrg(int x, int y) override { map_.WindowOrg = {x, y}; w_.TwoI32(emf::EMR_SETWINDOWORGEX, x, y); }
-    void SetWindowExt(int cx, int cy) override { map_.SetWindowExt({cx, cy}); w_.TwoI32(emf::EMR_SETWINDOWEXTEX, cx, cy); }
-    void SetViewportOrg(int x, int y) override { map_.ViewportOrg = {x, y}; w_.TwoI32(emf::EMR_SETVIEWPORTORGEX, x, y); }
-    void SetViewportExt(int cx, int cy) override { map_.SetViewportExt({cx, cy}); w_.TwoI32(emf::EMR_SETVIEWPORTEXTEX, cx, cy); }
+    void SetWindowOrg(int x, int y) override {
+        map_.WindowOrg = {x, y};
+        w_.TwoI32(emf::EMR_SETWINDOWORGEX, x, y);
+    }
+    void SetWindowExt(int cx, int cy) override {
+        map_.SetWindowExt({cx, cy});
+        w_.TwoI32(emf::EMR_SETWINDOWEXTEX, cx, cy);
+    }
+    void SetViewportOrg(int x, int y) override {
+        map_.ViewportOrg = {x, y};
+        w_.TwoI32(emf::EMR_SETVIEWPORTORGEX, x, y);
+    }
+    void SetViewportExt(int cx, int cy) override {
+        map_.SetViewportExt({cx, cy});
+        w_.TwoI32(emf::EMR_SETVIEWPORTEXTEX, cx, cy);
+    }
     const TMapping& Mapping() const override { return map_; }
 
     // -- saved states
     int SaveDC() override {
         w_.Empty(emf::EMR_SAVEDC);
-        saved_.push_back({map_, clip_, hasClip_, rop2_, bkMode_, textAlign_, arcDir_, charExtra_, cur_,
-                          pen_, brush_, font_, havePen_, haveBrush_, haveFont_,
-                          penHandle_, brushHandle_, fontHandle_});
+        saved_.push_back({map_, clip_, hasClip_, rop2_, bkMode_, textAlign_, arcDir_, charExtra_, cur_, pen_, brush_,
+                          font_, havePen_, haveBrush_, haveFont_, penHandle_, brushHandle_, fontHandle_});
         // Objects selected in a saved state come back with it: keep them alive.
-        for (uint32_t h : {penHandle_, brushHandle_, fontHandle_}) if (h) pinned_.push_back(h);
+        for (uint32_t h : {penHandle_, brushHandle_, fontHandle_})
+            if (h) pinned_.push_back(h);
         return static_cast<int>(saved_.size());
     }
     bool RestoreDC(int saved) override {
@@ -257,11 +307,24 @@ public:
         const uint32_t back[3] = {s.penHandle, s.brushHandle, s.fontHandle};
         for (int k = 0; k < 3; ++k)
             if (cur[k] != back[k] && cur[k] != back[0] && cur[k] != back[1] && cur[k] != back[2]) Release(cur[k]);
-        map_ = s.map; clip_ = s.clip; hasClip_ = s.hasClip; rop2_ = s.rop2; bkMode_ = s.bkMode;
-        textAlign_ = s.textAlign; arcDir_ = s.arcDir; charExtra_ = s.charExtra; cur_ = s.cur;
-        pen_ = s.pen; brush_ = s.brush; font_ = s.font;
-        havePen_ = s.havePen; haveBrush_ = s.haveBrush; haveFont_ = s.haveFont;
-        penHandle_ = s.penHandle; brushHandle_ = s.brushHandle; fontHandle_ = s.fontHandle;
+        map_ = s.map;
+        clip_ = s.clip;
+        hasClip_ = s.hasClip;
+        rop2_ = s.rop2;
+        bkMode_ = s.bkMode;
+        textAlign_ = s.textAlign;
+        arcDir_ = s.arcDir;
+        charExtra_ = s.charExtra;
+        cur_ = s.cur;
+        pen_ = s.pen;
+        brush_ = s.brush;
+        font_ = s.font;
+        havePen_ = s.havePen;
+        haveBrush_ = s.haveBrush;
+        haveFont_ = s.haveFont;
+        penHandle_ = s.penHandle;
+        brushHandle_ = s.brushHandle;
+        fontHandle_ = s.fontHandle;
         ref_->SetTextAlign(textAlign_);
         if (haveFont_) ref_->SelectFont(font_);
         return true;
@@ -272,7 +335,8 @@ public:
         if (!region) {
             if (mode != RGN_COPY) return RGN_ERROR;
             size_t s = w_.Begin(emf::EMR_EXTSELECTCLIPRGN);
-            w_.U32(0); w_.U32(RGN_COPY);
+            w_.U32(0);
+            w_.U32(RGN_COPY);
             w_.End(s);
             hasClip_ = false;
             clip_ = TRegion();
@@ -315,7 +379,10 @@ public:
     TRegion PathToRegion() override { return TRegion(); }
 
     // -- drawing
-    void MoveTo(int x, int y) override { cur_ = {x, y}; w_.TwoI32(emf::EMR_MOVETOEX, x, y); }
+    void MoveTo(int x, int y) override {
+        cur_ = {x, y};
+        w_.TwoI32(emf::EMR_MOVETOEX, x, y);
+    }
     TPoint GetCurrentPosition() const override { return cur_; }
     void LineTo(int x, int y) override {
         AddBounds({cur_, {x, y}});
@@ -351,7 +418,9 @@ public:
     void Rectangle(const TRect& r) override { Box(emf::EMR_RECTANGLE, r); }
     void RoundRect(const TRect& r, int w, int h) override {
         size_t s = w_.Begin(emf::EMR_ROUNDRECT);
-        w_.Rect(ToRectL(r)); w_.I32(w); w_.I32(h);
+        w_.Rect(ToRectL(r));
+        w_.I32(w);
+        w_.I32(h);
         w_.End(s);
         AddRect(r);
     }
@@ -386,10 +455,8 @@ public:
         const bool valid = IsValidUtf8(text);
         std::u16string u;
         std::vector<size_t> starts, ends;
-        if (valid)
-            DecodeUtf8(text, u, starts, ends);
-        else
-            u = Utf8ToUtf16(text);
+        if (valid) DecodeUtf8(text, u, starts, ends);
+        else u = Utf8ToUtf16(text);
         std::vector<int32_t> adv(u.size(), 0);
         if (dx.size() >= u.size()) {
             for (size_t i = 0; i < u.size(); ++i) adv[i] = dx[i];
@@ -431,9 +498,12 @@ public:
         TRect dev = ToDevice(tb);
         w_.Rect({dev.Left, dev.Top, dev.Right - 1, dev.Bottom - 1});
         w_.U32(1);  // GM_COMPATIBLE
-        w_.F32(0); w_.F32(0);
-        w_.I32(x); w_.I32(y);
-        w_.U32(n); w_.U32(offString);
+        w_.F32(0);
+        w_.F32(0);
+        w_.I32(x);
+        w_.I32(y);
+        w_.U32(n);
+        w_.U32(offString);
         w_.U32(options);
         w_.Rect(rect ? ToRectL(*rect) : emf::RectL{0, 0, -1, -1});
         w_.U32(n ? offDx : 0);
@@ -453,7 +523,9 @@ public:
     TTextMetric GetTextMetrics() override { return ref_->GetTextMetrics(); }
     void SetPixel(int x, int y, TColor color) override {
         size_t s = w_.Begin(emf::EMR_SETPIXELV);
-        w_.I32(x); w_.I32(y); w_.U32(RGBOf(color));
+        w_.I32(x);
+        w_.I32(y);
+        w_.U32(RGBOf(color));
         w_.End(s);
         AddBounds({{x, y}});
     }
@@ -471,18 +543,35 @@ public:
         const uint32_t bitsSize = stride * static_cast<uint32_t>(dib.Height);
         size_t s = w_.Begin(emf::EMR_STRETCHDIBITS);
         TRect dev = ToDevice(dst);
-        w_.Rect({std::min(dev.Left, dev.Right), std::min(dev.Top, dev.Bottom),
-                 std::max(dev.Left, dev.Right) - 1, std::max(dev.Top, dev.Bottom) - 1});
-        w_.I32(dst.Left); w_.I32(dst.Top);
+        w_.Rect({std::min(dev.Left, dev.Right), std::min(dev.Top, dev.Bottom), std::max(dev.Left, dev.Right) - 1,
+                 std::max(dev.Top, dev.Bottom) - 1});
+        w_.I32(dst.Left);
+        w_.I32(dst.Top);
         // Source rows count from the bottom of a bottom-up image.
-        w_.I32(srcRect.Left); w_.I32(dib.Height - srcRect.Bottom);
-        w_.I32(srcRect.Width()); w_.I32(srcRect.Height());
-        w_.U32(80); w_.U32(40); w_.U32(120); w_.U32(bitsSize);
-        w_.U32(emf::DIB_RGB_COLORS); w_.U32(rop);
-        w_.I32(dst.Width()); w_.I32(dst.Height());
+        w_.I32(srcRect.Left);
+        w_.I32(dib.Height - srcRect.Bottom);
+        w_.I32(srcRect.Width());
+        w_.I32(srcRect.Height());
+        w_.U32(80);
+        w_.U32(40);
+        w_.U32(120);
+        w_.U32(bitsSize);
+        w_.U32(emf::DIB_RGB_COLORS);
+        w_.U32(rop);
+        w_.I32(dst.Width());
+        w_.I32(dst.Height());
         // BITMAPINFOHEADER, bottom-up.
-        w_.U32(40); w_.I32(dib.Width); w_.I32(dib.Height); w_.U16(1); w_.U16(24); w_.U32(emf::BI_RGB);
-        w_.U32(bitsSize); w_.I32(3780); w_.I32(3780); w_.U32(0); w_.U32(0);
+        w_.U32(40);
+        w_.I32(dib.Width);
+        w_.I32(dib.Height);
+        w_.U16(1);
+        w_.U16(24);
+        w_.U32(emf::BI_RGB);
+        w_.U32(bitsSize);
+        w_.I32(3780);
+        w_.I32(3780);
+        w_.U32(0);
+        w_.U32(0);
         for (int y = dib.Height - 1; y >= 0; --y) {
             const uint32_t* row = dib.Row(y);
             for (int x = 0; x < dib.Width; ++x) {
@@ -514,7 +603,10 @@ private:
 
     uint32_t NewHandle() {
         for (uint32_t i = 1; i < handles_.size(); ++i)
-            if (!handles_[i]) { handles_[i] = true; return i; }
+            if (!handles_[i]) {
+                handles_[i] = true;
+                return i;
+            }
         handles_.push_back(true);
         return static_cast<uint32_t>(handles_.size() - 1);
     }
@@ -532,17 +624,25 @@ private:
     void Release(uint32_t h) {
         if (h == 0 || h >= handles_.size() || !handles_[h]) return;
         // Objects still selected in a saved state stay alive until the end.
-        for (uint32_t k : pinned_) if (k == h) return;
+        for (uint32_t k : pinned_)
+            if (k == h) return;
         w_.OneU32(emf::EMR_DELETEOBJECT, h);
         handles_[h] = false;
     }
     void WriteBrush(uint32_t h, const TLogBrush& brush) {
         size_t s = w_.Begin(emf::EMR_CREATEBRUSHINDIRECT);
         w_.U32(h);
-        if (brush.Style == bsClear) { w_.U32(emf::BS_NULL); w_.U32(0); w_.U32(0); }
-        else if (brush.Style == bsSolid || brush.Pattern) { w_.U32(emf::BS_SOLID); w_.U32(RGBOf(brush.Color)); w_.U32(0); }
-        else {
-            w_.U32(emf::BS_HATCHED); w_.U32(RGBOf(brush.Color));
+        if (brush.Style == bsClear) {
+            w_.U32(emf::BS_NULL);
+            w_.U32(0);
+            w_.U32(0);
+        } else if (brush.Style == bsSolid || brush.Pattern) {
+            w_.U32(emf::BS_SOLID);
+            w_.U32(RGBOf(brush.Color));
+            w_.U32(0);
+        } else {
+            w_.U32(emf::BS_HATCHED);
+            w_.U32(RGBOf(brush.Color));
             w_.U32(static_cast<uint32_t>(brush.Style - bsHorizontal));
         }
         w_.End(s);
@@ -550,15 +650,19 @@ private:
     template <class F>
     void WithBrush(const TLogBrush& brush, F&& draw) {
         const bool same = haveBrush_ && brush == brush_;
-        if (same) { draw(); return; }
+        if (same) {
+            draw();
+            return;
+        }
         uint32_t h = NewHandle();
         WriteBrush(h, brush);
         w_.OneU32(emf::EMR_SELECTOBJECT, h);
         draw();
         // Back to the selected brush, then drop the temporary one.
-        w_.OneU32(emf::EMR_SELECTOBJECT, brushHandle_ ? brushHandle_
-                                                      : emf::kStockObject | (haveBrush_ && brush_.Style == bsClear
-                                                                                 ? emf::NULL_BRUSH : emf::WHITE_BRUSH));
+        w_.OneU32(emf::EMR_SELECTOBJECT,
+                  brushHandle_ ? brushHandle_
+                               : emf::kStockObject |
+                          (haveBrush_ && brush_.Style == bsClear ? emf::NULL_BRUSH : emf::WHITE_BRUSH));
         w_.OneU32(emf::EMR_DELETEOBJECT, h);
         handles_[h] = false;
     }
@@ -566,11 +670,25 @@ private:
         size_t s = w_.Begin(emf::EMR_BITBLT);
         TRect dev = ToDevice(r);
         w_.Rect({dev.Left, dev.Top, dev.Right - 1, dev.Bottom - 1});
-        w_.I32(r.Left); w_.I32(r.Top); w_.I32(r.Width()); w_.I32(r.Height());
+        w_.I32(r.Left);
+        w_.I32(r.Top);
+        w_.I32(r.Width());
+        w_.I32(r.Height());
         w_.U32(rop);
-        w_.I32(0); w_.I32(0);
-        w_.F32(1); w_.F32(0); w_.F32(0); w_.F32(1); w_.F32(0); w_.F32(0);
-        w_.U32(0); w_.U32(0); w_.U32(0); w_.U32(0); w_.U32(0); w_.U32(0);
+        w_.I32(0);
+        w_.I32(0);
+        w_.F32(1);
+        w_.F32(0);
+        w_.F32(0);
+        w_.F32(1);
+        w_.F32(0);
+        w_.F32(0);
+        w_.U32(0);
+        w_.U32(0);
+        w_.U32(0);
+        w_.U32(0);
+        w_.U32(0);
+        w_.U32(0);
         w_.End(s);
         AddRect(r);
     }
@@ -581,19 +699,32 @@ private:
         size_t s = w_.Begin(type);
         if (type == emf::EMR_FILLRGN) {
             w_.Rect({b.Left, b.Top, b.Right - 1, b.Bottom - 1});
-            w_.U32(cb); w_.U32(brush);
+            w_.U32(cb);
+            w_.U32(brush);
         } else {
-            w_.U32(cb); w_.U32(mode);
+            w_.U32(cb);
+            w_.U32(mode);
         }
-        w_.U32(32); w_.U32(1); w_.U32(static_cast<uint32_t>(rects.size())); w_.U32(16 * static_cast<uint32_t>(rects.size()));
+        w_.U32(32);
+        w_.U32(1);
+        w_.U32(static_cast<uint32_t>(rects.size()));
+        w_.U32(16 * static_cast<uint32_t>(rects.size()));
         w_.Rect(ToRectL(b));
         for (const TRect& r : rects) w_.Rect(ToRectL(r));
         w_.End(s);
     }
     void CombineClip(const TRegion& rgn, int mode) {
-        if (mode == RGN_COPY) { clip_ = rgn; hasClip_ = true; return; }
+        if (mode == RGN_COPY) {
+            clip_ = rgn;
+            hasClip_ = true;
+            return;
+        }
         if (!hasClip_) {
-            if (mode == RGN_AND) { clip_ = rgn; hasClip_ = true; return; }
+            if (mode == RGN_AND) {
+                clip_ = rgn;
+                hasClip_ = true;
+                return;
+            }
             TSize d = DeviceSize();
             clip_ = TRegion::FromRect({0, 0, d.cx, d.cy});
         }
@@ -613,8 +744,13 @@ private:
     }
     void WritePoints(std::span<const TPoint> pts, bool small) {
         for (const TPoint& p : pts) {
-            if (small) { w_.I16(static_cast<int16_t>(p.X)); w_.I16(static_cast<int16_t>(p.Y)); }
-            else { w_.I32(p.X); w_.I32(p.Y); }
+            if (small) {
+                w_.I16(static_cast<int16_t>(p.X));
+                w_.I16(static_cast<int16_t>(p.Y));
+            } else {
+                w_.I32(p.X);
+                w_.I32(p.Y);
+            }
         }
     }
     emf::RectL Bounds(std::span<const TPoint> pts) const {
@@ -622,8 +758,10 @@ private:
         emf::RectL b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const TPoint& p : pts) {
             TPoint d = map_.LPtoDP(p);
-            b.left = std::min(b.left, d.X); b.top = std::min(b.top, d.Y);
-            b.right = std::max(b.right, d.X); b.bottom = std::max(b.bottom, d.Y);
+            b.left = std::min(b.left, d.X);
+            b.top = std::min(b.top, d.Y);
+            b.right = std::max(b.right, d.X);
+            b.bottom = std::max(b.bottom, d.Y);
         }
         return b;
     }
@@ -642,7 +780,11 @@ private:
     }
     void Radial(uint32_t type, const TRect& r, TPoint a, TPoint b) {
         size_t s = w_.Begin(type);
-        w_.Rect(ToRectL(r)); w_.I32(a.X); w_.I32(a.Y); w_.I32(b.X); w_.I32(b.Y);
+        w_.Rect(ToRectL(r));
+        w_.I32(a.X);
+        w_.I32(a.Y);
+        w_.I32(b.X);
+        w_.I32(b.Y);
         w_.End(s);
         AddRect(r);
     }
@@ -661,9 +803,15 @@ private:
     }
     void AddDeviceBounds(const emf::RectL& r) {
         if (r.right < r.left || r.bottom < r.top) return;
-        if (!hasBounds_) { bounds_ = r; hasBounds_ = true; return; }
-        bounds_.left = std::min(bounds_.left, r.left); bounds_.top = std::min(bounds_.top, r.top);
-        bounds_.right = std::max(bounds_.right, r.right); bounds_.bottom = std::max(bounds_.bottom, r.bottom);
+        if (!hasBounds_) {
+            bounds_ = r;
+            hasBounds_ = true;
+            return;
+        }
+        bounds_.left = std::min(bounds_.left, r.left);
+        bounds_.top = std::min(bounds_.top, r.top);
+        bounds_.right = std::max(bounds_.right, r.right);
+        bounds_.bottom = std::max(bounds_.bottom, r.bottom);
     }
     void AddRect(const TRect& r) {
         TRect d = ToDevice(r);
@@ -721,27 +869,40 @@ public:
         TLogBrush brush;
         brush.Color = static_cast<TColor>(b.color);
         if (b.style == emf::BS_NULL) brush.Style = bsClear;
-        else if (b.style == emf::BS_HATCHED && b.hatch <= 5) brush.Style = static_cast<TBrushStyle>(bsHorizontal + b.hatch);
+        else if (b.style == emf::BS_HATCHED && b.hatch <= 5)
+            brush.Style = static_cast<TBrushStyle>(bsHorizontal + b.hatch);
         else brush.Style = bsSolid;
         d_.SelectBrush(brush);
     }
     void SetFont(const emf::LogFont& f) override {
         TLogFont font;
-        font.Height = f.height; font.Width = f.width; font.Escapement = f.escapement;
-        font.Orientation = f.orientation; font.Weight = f.weight;
-        font.Italic = f.italic; font.Underline = f.underline; font.StrikeOut = f.strikeOut;
-        font.CharSet = f.charSet; font.OutPrecision = f.outPrecision; font.ClipPrecision = f.clipPrecision;
-        font.Quality = f.quality; font.PitchAndFamily = f.pitchAndFamily;
+        font.Height = f.height;
+        font.Width = f.width;
+        font.Escapement = f.escapement;
+        font.Orientation = f.orientation;
+        font.Weight = f.weight;
+        font.Italic = f.italic;
+        font.Underline = f.underline;
+        font.StrikeOut = f.strikeOut;
+        font.CharSet = f.charSet;
+        font.OutPrecision = f.outPrecision;
+        font.ClipPrecision = f.clipPrecision;
+        font.Quality = f.quality;
+        font.PitchAndFamily = f.pitchAndFamily;
         font.FaceName = Utf16ToUtf8(f.faceName);
         d_.SelectFont(font);
     }
     // The player places every text itself, so the device never uses its current position.
     void SetTextAlign(uint32_t a) override { d_.SetTextAlign(a & (TA_CENTER | TA_BASELINE | TA_RTLREADING)); }
-    void SetBkMode(uint32_t m) override { if (m == TRANSPARENT || m == OPAQUE) d_.SetBkMode(static_cast<int>(m)); }
+    void SetBkMode(uint32_t m) override {
+        if (m == TRANSPARENT || m == OPAQUE) d_.SetBkMode(static_cast<int>(m));
+    }
     void SetTextColor(uint32_t c) override { d_.SetTextColor(static_cast<TColor>(c)); }
     void SetBkColor(uint32_t c) override { d_.SetBkColor(static_cast<TColor>(c)); }
     void SetRop2(uint32_t r) override { d_.SetROP2(static_cast<int>(r)); }
-    void SetPolyFillMode(uint32_t m) override { if (m == ALTERNATE || m == WINDING) d_.SetPolyFillMode(static_cast<int>(m)); }
+    void SetPolyFillMode(uint32_t m) override {
+        if (m == ALTERNATE || m == WINDING) d_.SetPolyFillMode(static_cast<int>(m));
+    }
     void SetArcDirection(uint32_t dir) override { d_.SetArcDirection(static_cast<int>(dir)); }
     void SetClip(const std::vector<emf::RectL>* rects) override {
         d_.SelectClipRgn(hadClip_ ? &startClip_ : nullptr, RGN_COPY);
@@ -821,8 +982,10 @@ bool PlayEnhMetafile(ICanvasDevice& device, const uint8_t* data, size_t size, co
 
 // ---- TMetafile -----------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TMetafile, TGraphic)
 QMX_END_CLASS()
+// clang-format on
 
 TMetafile::TMetafile() = default;
 TMetafile::~TMetafile() = default;
@@ -837,9 +1000,24 @@ int TMetafile::GetWidth() const { return MulDiv(mmWidth_, PixelsPerInch, 2540); 
 int TMetafile::GetHeight() const { return MulDiv(mmHeight_, PixelsPerInch, 2540); }
 void TMetafile::SetWidth(int pixels) { SetMMWidth(MulDiv(pixels, 2540, PixelsPerInch)); }
 void TMetafile::SetHeight(int pixels) { SetMMHeight(MulDiv(pixels, 2540, PixelsPerInch)); }
-void TMetafile::SetMMWidth(int v) { if (v != mmWidth_) { mmWidth_ = v; Changed(); } }
-void TMetafile::SetMMHeight(int v) { if (v != mmHeight_) { mmHeight_ = v; Changed(); } }
-void TMetafile::SetEnhanced(bool v) { if (v != enhanced_) { enhanced_ = v; Changed(); } }
+void TMetafile::SetMMWidth(int v) {
+    if (v != mmWidth_) {
+        mmWidth_ = v;
+        Changed();
+    }
+}
+void TMetafile::SetMMHeight(int v) {
+    if (v != mmHeight_) {
+        mmHeight_ = v;
+        Changed();
+    }
+}
+void TMetafile::SetEnhanced(bool v) {
+    if (v != enhanced_) {
+        enhanced_ = v;
+        Changed();
+    }
+}
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {
     ICanvasDevice* d = canvas.Device();
@@ -894,7 +1072,8 @@ void TMetafile::LoadFromStream(TStream& stream) {
     if (got >= 4 && emf::GetU32(head) == emf::EMR_HEADER) {
         if (got < 88 || emf::GetU32(head + 40) != emf::kEmfSignature) throw EInvalidGraphic("Invalid metafile");
         uint32_t total = emf::GetU32(head + 48);
-        if (total < 88 || static_cast<int64_t>(total) > stream.GetSize() - start) throw EInvalidGraphic("Invalid metafile");
+        if (total < 88 || static_cast<int64_t>(total) > stream.GetSize() - start)
+            throw EInvalidGraphic("Invalid metafile");
         std::vector<uint8_t> buf(total);
         std::memcpy(buf.data(), head, 88);
         stream.ReadBuffer(buf.data() + 88, total - 88);

@@ -23,7 +23,10 @@
 
 namespace qmx {
 
-class EInvalidGraphic : public Exception { public: using Exception::Exception; };
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TMetafile : public TGraphic {
     QMX_DECLARE_CLASS(TMetafile)

@@ -14,8 +14,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TPicture, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -52,7 +54,7 @@ TFormat FormatOfSignature(const uint8_t* d, size_t n) {
     if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1A\n", 8) == 0) return TFormat::Png;
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return TFormat::Jpeg;
     if (n >= 44 && U32(d) == 1 && U32(d + 40) == 0x464D4520u) return TFormat::Emf;  // EMR_HEADER, " EMF"
-    if (n >= 4 && U32(d) == 0x9AC6CDD7u) return TFormat::Wmf;                        // placeable header
+    if (n >= 4 && U32(d) == 0x9AC6CDD7u) return TFormat::Wmf;  // placeable header
     // Plain WMF header: type 1 or 2, header size 9 words, version 0x100 or 0x300.
     if (n >= 6 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0 && d[4] == 0 &&
         (d[5] == 1 || d[5] == 3))
@@ -64,33 +66,33 @@ TFormat FormatOfSignature(const uint8_t* d, size_t n) {
 // Reads a graphic of the given format from the stream's position.
 std::unique_ptr<TGraphic> LoadGraphic(TFormat format, TStream& s) {
     switch (format) {
-    case TFormat::Bmp: {
-        auto b = std::make_unique<TBitmap>();
-        ReadBmp(s, *b);
-        return b;
-    }
-    case TFormat::Png: {
-        auto b = std::make_unique<TBitmap>();
-        b->LoadFromPngStream(s);
-        return b;
-    }
-    case TFormat::Jpeg: {
-        auto j = std::make_unique<TJPEGImage>();
-        j->LoadFromStream(s);
-        return j;
-    }
-    case TFormat::Icon: {
-        auto i = std::make_unique<TIcon>();
-        i->LoadFromStream(s);
-        return i;
-    }
-    case TFormat::Emf:
-    case TFormat::Wmf: {
-        auto m = std::make_unique<TMetafile>();
-        m->LoadFromStream(s);
-        return m;
-    }
-    case TFormat::Unknown: break;
+        case TFormat::Bmp: {
+            auto b = std::make_unique<TBitmap>();
+            ReadBmp(s, *b);
+            return b;
+        }
+        case TFormat::Png: {
+            auto b = std::make_unique<TBitmap>();
+            b->LoadFromPngStream(s);
+            return b;
+        }
+        case TFormat::Jpeg: {
+            auto j = std::make_unique<TJPEGImage>();
+            j->LoadFromStream(s);
+            return j;
+        }
+        case TFormat::Icon: {
+            auto i = std::make_unique<TIcon>();
+            i->LoadFromStream(s);
+            return i;
+        }
+        case TFormat::Emf:
+        case TFormat::Wmf: {
+            auto m = std::make_unique<TMetafile>();
+            m->LoadFromStream(s);
+            return m;
+        }
+        case TFormat::Unknown: break;
     }
     throw EInvalidGraphic("Unknown picture format");
 }
@@ -107,41 +109,37 @@ const TBitmap& AsBitmap(const TGraphic& g, TBitmap& scratch) {
 void SaveGraphic(const TGraphic& g, TFormat format, TStream& s) {
     TBitmap scratch;
     switch (format) {
-    case TFormat::Bmp:
-        WriteBmp(s, AsBitmap(g, scratch));
-        return;
-    case TFormat::Png:
-        AsBitmap(g, scratch).SavePngToStream(s);
-        return;
-    case TFormat::Jpeg:
-        if (const auto* j = dynamic_cast<const TJPEGImage*>(&g)) {
-            j->SaveToStream(s);
-        } else {
-            const std::string data = EncodeJpeg(AsBitmap(g, scratch), 90);
-            s.WriteBuffer(data.data(), data.size());
-        }
-        return;
-    case TFormat::Icon:
-        if (const auto* i = dynamic_cast<const TIcon*>(&g)) {
-            i->SaveToStream(s);
-            return;
-        }
-        break;
-    case TFormat::Emf:
-    case TFormat::Wmf:
-        if (const auto* m = dynamic_cast<const TMetafile*>(&g)) {
-            if (m->GetEnhanced() == (format == TFormat::Emf)) {
-                m->SaveToStream(s);
-            } else if (format == TFormat::Emf) {
-                s.WriteBuffer(m->Bytes().data(), m->Bytes().size());
+        case TFormat::Bmp: WriteBmp(s, AsBitmap(g, scratch)); return;
+        case TFormat::Png: AsBitmap(g, scratch).SavePngToStream(s); return;
+        case TFormat::Jpeg:
+            if (const auto* j = dynamic_cast<const TJPEGImage*>(&g)) {
+                j->SaveToStream(s);
             } else {
-                const std::vector<uint8_t> wmf = m->WmfBytes();
-                s.WriteBuffer(wmf.data(), wmf.size());
+                const std::string data = EncodeJpeg(AsBitmap(g, scratch), 90);
+                s.WriteBuffer(data.data(), data.size());
             }
             return;
-        }
-        break;
-    case TFormat::Unknown: break;
+        case TFormat::Icon:
+            if (const auto* i = dynamic_cast<const TIcon*>(&g)) {
+                i->SaveToStream(s);
+                return;
+            }
+            break;
+        case TFormat::Emf:
+        case TFormat::Wmf:
+            if (const auto* m = dynamic_cast<const TMetafile*>(&g)) {
+                if (m->GetEnhanced() == (format == TFormat::Emf)) {
+                    m->SaveToStream(s);
+                } else if (format == TFormat::Emf) {
+                    s.WriteBuffer(m->Bytes().data(), m->Bytes().size());
+                } else {
+                    const std::vector<uint8_t> wmf = m->WmfBytes();
+                    s.WriteBuffer(wmf.data(), wmf.size());
+                }
+                return;
+            }
+            break;
+        case TFormat::Unknown: break;
     }
     throw EInvalidGraphicOperation("Cannot save a " + g.ClassName() + " in this format");
 }

@@ -62,7 +62,9 @@ protected:
 
 private:
     void Adopt(std::unique_ptr<TGraphic> graphic);
-    void Changed() { if (OnChange) OnChange(*this); }
+    void Changed() {
+        if (OnChange) OnChange(*this);
+    }
 
     std::unique_ptr<TGraphic> graphic_;
 };

@@ -19,8 +19,7 @@ namespace {
 uint8_t Byte(int64_t v) { return static_cast<uint8_t>(v); }  // taken as a byte, as stored
 
 bool IsTransparentPixel(const TPngPixels& im, size_t i) {
-    return im.Transparency == TPngTransparency::SingleColour &&
-           im.Colour(i) == (im.TransparentColour & 0xFFFFFF);
+    return im.Transparency == TPngTransparency::SingleColour && im.Colour(i) == (im.TransparentColour & 0xFFFFFF);
 }
 
 uint32_t WithAlpha(uint32_t rgb, uint8_t a) { return (uint32_t(a) << 24) | (rgb & 0xFFFFFF); }
@@ -28,9 +27,7 @@ uint32_t WithAlpha(uint32_t rgb, uint8_t a) { return (uint32_t(a) << 24) | (rgb 
 uint32_t GrayColour(uint32_t c, uint8_t amount) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     const uint8_t grey = Byte(Round(0.3 * r + 0.59 * g + 0.11 * b));
-    auto channel = [&](int v) {
-        return Byte(Round(v / 256.0 * (255 - amount)) + Round(grey / 256.0 * (amount + 1)));
-    };
+    auto channel = [&](int v) { return Byte(Round(v / 256.0 * (255 - amount)) + Round(grey / 256.0 * (amount + 1))); };
     return (c & 0xFF000000u) | uint32_t(channel(r)) << 16 | uint32_t(channel(g)) << 8 | channel(b);
 }
 
@@ -57,12 +54,10 @@ void BlendPngImage(TPngPixels& image, uint8_t amount) {
     }
     for (size_t i = 0; i < n && i < image.Pixels.size(); ++i) {
         uint8_t a = 0;
-        if (!IsTransparentPixel(image, i))
-            a = Byte(Round((image.Pixels[i] >> 24) / 256.0 * (amount + 1)));
+        if (!IsTransparentPixel(image, i)) a = Byte(Round((image.Pixels[i] >> 24) / 256.0 * (amount + 1)));
         image.Pixels[i] = WithAlpha(image.Pixels[i], a);
     }
-    if (image.Transparency == TPngTransparency::SingleColour)
-        image.Transparency = TPngTransparency::Partial;
+    if (image.Transparency == TPngTransparency::SingleColour) image.Transparency = TPngTransparency::Partial;
 }
 
 void GrayPngImage(TPngPixels& image, uint8_t amount) {
@@ -86,8 +81,7 @@ TPngPixels DisabledPngImage(const TPngPixels& image, unsigned options) {
     return copy;
 }
 
-TPngPixels MaskedBitmapToPng(int width, int height, const std::vector<uint32_t>& pixels,
-                             uint32_t maskColour) {
+TPngPixels MaskedBitmapToPng(int width, int height, const std::vector<uint32_t>& pixels, uint32_t maskColour) {
     TPngPixels out;
     out.Width = width;
     out.Height = height;

@@ -24,9 +24,7 @@ struct TPngPixels {
     std::vector<uint32_t> Palette;  // 0x00RRGGBB
     std::vector<uint8_t> Indices;
 
-    bool HasAlpha() const {
-        return ColourType == TPngColourType::GreyAlpha || ColourType == TPngColourType::RGBAlpha;
-    }
+    bool HasAlpha() const { return ColourType == TPngColourType::GreyAlpha || ColourType == TPngColourType::RGBAlpha; }
     // Colour of pixel i, 0xRRGGBB.
     uint32_t Colour(size_t i) const;
 };
@@ -44,7 +42,6 @@ void GrayPngImage(TPngPixels& image, uint8_t amount);
 TPngPixels DisabledPngImage(const TPngPixels& image, unsigned options);
 // RGB with alpha from a bitmap (0x00RRGGBB pixels): alpha 0 where the pixel is
 // the mask colour, 255 elsewhere.
-TPngPixels MaskedBitmapToPng(int width, int height, const std::vector<uint32_t>& pixels,
-                             uint32_t maskColour);
+TPngPixels MaskedBitmapToPng(int width, int height, const std::vector<uint32_t>& pixels, uint32_t maskColour);
 
 }  // namespace qmx

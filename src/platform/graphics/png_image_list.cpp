@@ -17,7 +17,6 @@ constexpr std::string_view kPngOptionNames[] = {"pngBlendOnDisabled", "pngGraysc
 constexpr TEnumType kPngOptionType{"TPngOption", kPngOptionNames};
 constexpr unsigned kPngOptionMask = pngBlendOnDisabled | pngGrayscaleOnDisabled;
 
-
 // A picture as the list keeps it: 32 bits with a defined alpha channel, so
 // every picture filters and draws the same way.
 std::unique_ptr<TBitmap> CopyAsAlphaBitmap(const TBitmap& image) {
@@ -31,8 +30,10 @@ std::unique_ptr<TBitmap> CopyAsAlphaBitmap(const TBitmap& image) {
 }  // namespace
 
 // ---- TPngImageData ---------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPngImageData, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 void TPngImageData::DefineProperties(TFiler& filer) {
     TPersistent::DefineProperties(filer);
@@ -47,12 +48,14 @@ void TPngImageData::DefineProperties(TFiler& filer) {
 }
 
 // ---- TPngImageCollectionItem -------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPngImageCollectionItem, TCollectionItem)
     .Obj("PngImage", [](const TPngImageCollectionItem& i) { return i.DataObject(); })
     .Str("Name", &TPngImageCollectionItem::Name)
     .Int("Background", &TPngImageCollectionItem::GetBackground, &TPngImageCollectionItem::SetBackground)
         .Default(clBtnFace).Idents(ColorPropertyType())
 QMX_END_CLASS()
+// clang-format on
 
 TPngImageCollectionItem::TPngImageCollectionItem(TCollection* collection)
     : TCollectionItem(collection), data_(std::make_unique<TPngImageData>(*this)) {
@@ -109,8 +112,10 @@ void TPngImageCollectionItem::SetPngBytes(const std::string& bytes) {
 }
 
 // ---- TPngImageCollectionItems ------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPngImageCollectionItems, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 TPngImageCollectionItems::TPngImageCollectionItems(TPngImageList* owner)
     : TCollection(TPngImageCollectionItem::StaticClassInfo(), owner), list_(owner) {
@@ -128,12 +133,14 @@ void TPngImageCollectionItems::Update(TCollectionItem* item) {
 }
 
 // ---- TPngImageList ---------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPngImageList, TImageList)
     .Bool("EnabledImages", &TPngImageList::GetEnabledImages, &TPngImageList::SetEnabledImages).Default(true)
     .SetOf("PngOptions", kPngOptionType, &TPngImageList::GetPngOptions, &TPngImageList::SetPngOptions)
         .Default(static_cast<int64_t>(pngBlendOnDisabled))
     .Obj("PngImages", [](const TPngImageList& l) { return &l.PngImages(); })
 QMX_END_CLASS()
+// clang-format on
 
 TPngImageList::TPngImageList(TComponent* owner)
     : TImageList(owner), images_(std::make_unique<TPngImageCollectionItems>(this)) {}
@@ -461,8 +468,8 @@ std::unique_ptr<TBitmap> BitmapsToPng(const TBitmap& colour, const TBitmap* mask
 }
 
 std::unique_ptr<TBitmap> MaskedBitmapToPng(const TBitmap& bitmap, TColor maskColor) {
-    const TPngPixels p = MaskedBitmapToPng(bitmap.GetWidth(), bitmap.GetHeight(), bitmap.ToArgb(),
-                                           PixelColour(maskColor));
+    const TPngPixels p =
+        MaskedBitmapToPng(bitmap.GetWidth(), bitmap.GetHeight(), bitmap.ToArgb(), PixelColour(maskColor));
     return PngOf(p.Width, p.Height, p.Pixels);
 }
 

@@ -20,29 +20,24 @@ namespace {
 
 struct PaperEntry {
     int16_t code;
-    int16_t width;   // 0.1 mm
+    int16_t width;  // 0.1 mm
     int16_t length;  // 0.1 mm
 };
 
 // Codes 1..68 in order; 48 and 49 are reserved codes without a real paper.
 constexpr PaperEntry kPapers[] = {
-    {1, 2159, 2794},   {2, 2159, 2794},   {3, 2794, 4318},   {4, 4318, 2794},
-    {5, 2159, 3556},   {6, 1397, 2159},   {7, 1905, 2540},   {8, 2970, 4200},
-    {9, 2100, 2970},   {10, 2100, 2970},  {11, 1480, 2100},  {12, 2500, 3540},
-    {13, 1820, 2570},  {14, 2159, 3302},  {15, 2150, 2750},  {16, 2540, 3556},
-    {17, 2794, 4318},  {18, 2159, 2794},  {19, 984, 2254},   {20, 1048, 2413},
-    {21, 1143, 2635},  {22, 1207, 2794},  {23, 1270, 2921},  {24, 4318, 5588},
-    {25, 5588, 8636},  {26, 8636, 11176}, {27, 1100, 2200},  {28, 1620, 2290},
-    {29, 3240, 4580},  {30, 2290, 3240},  {31, 1140, 1620},  {32, 1140, 2290},
-    {33, 2500, 3530},  {34, 1760, 2500},  {35, 1760, 1250},  {36, 1100, 2300},
-    {37, 984, 1905},   {38, 920, 1651},   {39, 3778, 2794},  {40, 2159, 3048},
-    {41, 2159, 3302},  {42, 2500, 3530},  {43, 1000, 1480},  {44, 2286, 2794},
-    {45, 2540, 2794},  {46, 3810, 2794},  {47, 2200, 2200},  {48, 1000, 1000},
-    {49, 1000, 1000},  {50, 2413, 3048},  {51, 2413, 3810},  {52, 2969, 4572},
-    {53, 2360, 3220},  {54, 2794, 2159},  {55, 2970, 2100},  {56, 3048, 2413},
-    {57, 2270, 3560},  {58, 3050, 4870},  {59, 2159, 3223},  {60, 2100, 3300},
-    {61, 2100, 1480},  {62, 2570, 1820},  {63, 3220, 4450},  {64, 1740, 2350},
-    {65, 2010, 2760},  {66, 4200, 5940},  {67, 4200, 2970},  {68, 4450, 3220},
+    {1, 2159, 2794},  {2, 2159, 2794},   {3, 2794, 4318},  {4, 4318, 2794},  {5, 2159, 3556},  {6, 1397, 2159},
+    {7, 1905, 2540},  {8, 2970, 4200},   {9, 2100, 2970},  {10, 2100, 2970}, {11, 1480, 2100}, {12, 2500, 3540},
+    {13, 1820, 2570}, {14, 2159, 3302},  {15, 2150, 2750}, {16, 2540, 3556}, {17, 2794, 4318}, {18, 2159, 2794},
+    {19, 984, 2254},  {20, 1048, 2413},  {21, 1143, 2635}, {22, 1207, 2794}, {23, 1270, 2921}, {24, 4318, 5588},
+    {25, 5588, 8636}, {26, 8636, 11176}, {27, 1100, 2200}, {28, 1620, 2290}, {29, 3240, 4580}, {30, 2290, 3240},
+    {31, 1140, 1620}, {32, 1140, 2290},  {33, 2500, 3530}, {34, 1760, 2500}, {35, 1760, 1250}, {36, 1100, 2300},
+    {37, 984, 1905},  {38, 920, 1651},   {39, 3778, 2794}, {40, 2159, 3048}, {41, 2159, 3302}, {42, 2500, 3530},
+    {43, 1000, 1480}, {44, 2286, 2794},  {45, 2540, 2794}, {46, 3810, 2794}, {47, 2200, 2200}, {48, 1000, 1000},
+    {49, 1000, 1000}, {50, 2413, 3048},  {51, 2413, 3810}, {52, 2969, 4572}, {53, 2360, 3220}, {54, 2794, 2159},
+    {55, 2970, 2100}, {56, 3048, 2413},  {57, 2270, 3560}, {58, 3050, 4870}, {59, 2159, 3223}, {60, 2100, 3300},
+    {61, 2100, 1480}, {62, 2570, 1820},  {63, 3220, 4450}, {64, 1740, 2350}, {65, 2010, 2760}, {66, 4200, 5940},
+    {67, 4200, 2970}, {68, 4450, 3220},
 };
 
 bool IsReservedPaper(int code) { return code == 48 || code == 49; }
@@ -53,18 +48,27 @@ struct BinEntry {
 };
 
 constexpr BinEntry kBins[] = {
-    {DMBIN_ONLYONE, QPrinter::OnlyOne},       {DMBIN_LOWER, QPrinter::Lower},
-    {DMBIN_MIDDLE, QPrinter::Middle},         {DMBIN_MANUAL, QPrinter::Manual},
-    {DMBIN_ENVELOPE, QPrinter::Envelope},     {DMBIN_ENVMANUAL, QPrinter::EnvelopeManual},
-    {DMBIN_AUTO, QPrinter::Auto},             {DMBIN_TRACTOR, QPrinter::Tractor},
-    {DMBIN_SMALLFMT, QPrinter::SmallFormat},  {DMBIN_LARGEFMT, QPrinter::LargeFormat},
-    {DMBIN_LARGECAPACITY, QPrinter::LargeCapacity}, {DMBIN_CASSETTE, QPrinter::Cassette},
+    {DMBIN_ONLYONE, QPrinter::OnlyOne},
+    {DMBIN_LOWER, QPrinter::Lower},
+    {DMBIN_MIDDLE, QPrinter::Middle},
+    {DMBIN_MANUAL, QPrinter::Manual},
+    {DMBIN_ENVELOPE, QPrinter::Envelope},
+    {DMBIN_ENVMANUAL, QPrinter::EnvelopeManual},
+    {DMBIN_AUTO, QPrinter::Auto},
+    {DMBIN_TRACTOR, QPrinter::Tractor},
+    {DMBIN_SMALLFMT, QPrinter::SmallFormat},
+    {DMBIN_LARGEFMT, QPrinter::LargeFormat},
+    {DMBIN_LARGECAPACITY, QPrinter::LargeCapacity},
+    {DMBIN_CASSETTE, QPrinter::Cassette},
     {DMBIN_FORMSOURCE, QPrinter::FormSource},
 };
 
 bool BinToSource(int code, QPrinter::PaperSource& out) {
     for (const auto& b : kBins)
-        if (b.code == code) { out = b.source; return true; }
+        if (b.code == code) {
+            out = b.source;
+            return true;
+        }
     return false;
 }
 
@@ -95,8 +99,7 @@ QPageSize ToPageSize(int code, int width, int length) {
                 return QPageSize(id);
         }
     }
-    return QPageSize(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter, QString(),
-                     QPageSize::ExactMatch);
+    return QPageSize(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 // The print system's page size back to a paper code and size in 0.1 mm.
@@ -106,8 +109,8 @@ void FromPageSize(const QPageSize& ps, int& code, int& width, int& length) {
     length = Tenths(mm.height());
     const int wid = ps.windowsId();
     int cw = 0, cl = 0;
-    if (wid >= 1 && wid <= DMPAPER_LAST && PaperCodeSize(wid, cw, cl) &&
-        std::abs(cw - width) <= 10 && std::abs(cl - length) <= 10) {
+    if (wid >= 1 && wid <= DMPAPER_LAST && PaperCodeSize(wid, cw, cl) && std::abs(cw - width) <= 10 &&
+        std::abs(cl - length) <= 10) {
         code = wid;
         return;
     }
@@ -142,7 +145,7 @@ constexpr int kPdfResolutions[] = {72, 150, 300, 600, 1200};
 // Device-mode members a PDF target honours (no duplex, no paper source sent
 // anywhere, but kept like a driver keeps them).
 constexpr uint32_t kPdfFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                                DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION | DM_COLLATE;
+    DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION | DM_COLLATE;
 }  // namespace
 
 struct TPrinter::Impl {
@@ -191,8 +194,7 @@ struct TPrinter::Impl {
             qp->setResolution(kPdfResolution);
             qp->setFullPage(false);
             qp->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(entry.MarginMm, entry.MarginMm, entry.MarginMm,
-                                                    entry.MarginMm),
+                                          QMarginsF(entry.MarginMm, entry.MarginMm, entry.MarginMm, entry.MarginMm),
                                           QPageLayout::Millimeter));
             fields = entry.Fields.value_or(kPdfFields);
             if (entry.DriverCopies > 1) qp->setCopyCount(entry.DriverCopies);
@@ -201,8 +203,8 @@ struct TPrinter::Impl {
             qp = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
             qp->setFullPage(false);
             // The paper source is not passed on to the spooler, so it is not offered.
-            fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                     DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLLATE;
+            fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
+                DM_YRESOLUTION | DM_COLLATE;
             if (info.supportedDuplexModes().size() > 1) fields |= DM_DUPLEX;
             if (info.supportedColorModes().size() > 1) fields |= DM_COLOR;
         }
@@ -264,8 +266,7 @@ int TPrinter::PrinterIndex() const { return d_->qp ? d_->index : -1; }
 void TPrinter::SetPrinterIndex(int index) {
     if (d_->printing) throw EPrinter("Printing in progress");
     if (index == -1) index = d_->DefaultIndex();
-    if (index < -1 || index >= static_cast<int>(d_->list.size()))
-        throw EPrinter("Printer selected is not valid");
+    if (index < -1 || index >= static_cast<int>(d_->list.size())) throw EPrinter("Printer selected is not valid");
     d_->Select(index);
 }
 
@@ -405,8 +406,7 @@ std::vector<int> TPrinter::SupportedPapers() const {
     for (const QPageSize& ps : d_->info.supportedPageSizes()) {
         int code = 0, w = 0, l = 0;
         FromPageSize(ps, code, w, l);
-        if (code != DMPAPER_USER && std::find(codes.begin(), codes.end(), code) == codes.end())
-            codes.push_back(code);
+        if (code != DMPAPER_USER && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     }
     std::sort(codes.begin(), codes.end());
     return codes;
@@ -431,14 +431,38 @@ std::vector<int> TPrinter::SupportedResolutions() const {
     return r;
 }
 
-int TPrinter::PixelsPerInchX() const { d_->Require(); return d_->qp->resolution(); }
-int TPrinter::PixelsPerInchY() const { d_->Require(); return d_->qp->resolution(); }
-int TPrinter::PhysicalWidth() const { d_->Require(); return d_->FullRect().width(); }
-int TPrinter::PhysicalHeight() const { d_->Require(); return d_->FullRect().height(); }
-int TPrinter::PhysicalOffsetX() const { d_->Require(); return d_->PaintRect().left(); }
-int TPrinter::PhysicalOffsetY() const { d_->Require(); return d_->PaintRect().top(); }
-int TPrinter::PageWidth() const { d_->Require(); return d_->PaintRect().width(); }
-int TPrinter::PageHeight() const { d_->Require(); return d_->PaintRect().height(); }
+int TPrinter::PixelsPerInchX() const {
+    d_->Require();
+    return d_->qp->resolution();
+}
+int TPrinter::PixelsPerInchY() const {
+    d_->Require();
+    return d_->qp->resolution();
+}
+int TPrinter::PhysicalWidth() const {
+    d_->Require();
+    return d_->FullRect().width();
+}
+int TPrinter::PhysicalHeight() const {
+    d_->Require();
+    return d_->FullRect().height();
+}
+int TPrinter::PhysicalOffsetX() const {
+    d_->Require();
+    return d_->PaintRect().left();
+}
+int TPrinter::PhysicalOffsetY() const {
+    d_->Require();
+    return d_->PaintRect().top();
+}
+int TPrinter::PageWidth() const {
+    d_->Require();
+    return d_->PaintRect().width();
+}
+int TPrinter::PageHeight() const {
+    d_->Require();
+    return d_->PaintRect().height();
+}
 
 bool TPrinter::BeginDoc() {
     if (d_->printing) throw EPrinter("Printing in progress");
@@ -527,8 +551,6 @@ TPrinter& TPrinters::Printer() {
     return *printer_;
 }
 
-std::unique_ptr<TPrinter> TPrinters::NewPrinter() const {
-    return std::unique_ptr<TPrinter>(new TPrinter(*this));
-}
+std::unique_ptr<TPrinter> TPrinters::NewPrinter() const { return std::unique_ptr<TPrinter>(new TPrinter(*this)); }
 
 }  // namespace qmx

@@ -21,7 +21,10 @@ namespace qmx {
 
 class TCanvas;
 
-class EPrinter : public Exception { public: using Exception::Exception; };
+class EPrinter : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Physical size of a paper code in 0.1 mm, portrait (width <= length for
 // most codes; the "transverse" papers are listed as they are fed). False

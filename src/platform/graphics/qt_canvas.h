@@ -54,10 +54,20 @@ public:
     void SetBkColor(TColor color) override { s_.BkColor = color; }
     void SetTextColor(TColor color) override { s_.TextColor = color; }
     void SetTextAlign(unsigned flags) override { s_.TextAlign = flags; }
-    void SetTextCharacterExtra(int extra) override { s_.CharExtra = extra; fontDirty_ = true; }
-    void SetArcDirection(int dir) override { if (dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE) s_.ArcDirection = dir; }
-    void SetPolyFillMode(int mode) override { if (mode == ALTERNATE || mode == WINDING) s_.PolyFillMode = mode; }
-    void SetMiterLimit(double limit) override { s_.MiterLimit = limit; penDirty_ = true; }
+    void SetTextCharacterExtra(int extra) override {
+        s_.CharExtra = extra;
+        fontDirty_ = true;
+    }
+    void SetArcDirection(int dir) override {
+        if (dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE) s_.ArcDirection = dir;
+    }
+    void SetPolyFillMode(int mode) override {
+        if (mode == ALTERNATE || mode == WINDING) s_.PolyFillMode = mode;
+    }
+    void SetMiterLimit(double limit) override {
+        s_.MiterLimit = limit;
+        penDirty_ = true;
+    }
     int GetROP2() const override { return s_.Rop2; }
     int GetBkMode() const override { return s_.BkMode; }
     unsigned GetTextAlign() const override { return s_.TextAlign; }
@@ -65,9 +75,15 @@ public:
 
     void SetMapMode(int mode) override;
     void SetWindowOrg(int x, int y) override { s_.Map.WindowOrg = {x, y}; }
-    void SetWindowExt(int cx, int cy) override { s_.Map.SetWindowExt({cx, cy}); penDirty_ = fontDirty_ = true; }
+    void SetWindowExt(int cx, int cy) override {
+        s_.Map.SetWindowExt({cx, cy});
+        penDirty_ = fontDirty_ = true;
+    }
     void SetViewportOrg(int x, int y) override { s_.Map.ViewportOrg = {x, y}; }
-    void SetViewportExt(int cx, int cy) override { s_.Map.SetViewportExt({cx, cy}); penDirty_ = fontDirty_ = true; }
+    void SetViewportExt(int cx, int cy) override {
+        s_.Map.SetViewportExt({cx, cy});
+        penDirty_ = fontDirty_ = true;
+    }
     const TMapping& Mapping() const override { return s_.Map; }
 
     int SaveDC() override;
@@ -143,7 +159,7 @@ private:
     QPointF Dev(TPoint p) const;
     QPoint DevI(TPoint p) const;
     QRect DevRect(const TRect& r) const;  // normalised, exclusive right/bottom in QRect(x,y,w,h)
-    bool Cosmetic() const;                // 1-pixel pen walked by hand
+    bool Cosmetic() const;  // 1-pixel pen walked by hand
     bool PenNull() const { return (s_.Pen.Style & PS_STYLE_MASK) == PS_NULL; }
     void ApplyPen();
     void ApplyFont();
@@ -158,12 +174,12 @@ private:
     // each piece filled as the pixels whose centres lie within half the pen
     // width of it, row by row, clipped like WalkLine.
     struct TRoundPen {
-        QRect Box;                        // the image within the clip's bounds
+        QRect Box;  // the image within the clip's bounds
         const QRegion* Region = nullptr;  // the clip when it has more than one rectangle
         uint32_t Color = 0;
         double Radius = 0;
         uint32_t* Bits = nullptr;
-        qsizetype Stride = 0;             // pixels
+        qsizetype Stride = 0;  // pixels
     };
     bool RoundPenFilled() const;
     bool BeginRoundPen(TRoundPen& pen);  // false: nothing to draw
@@ -189,8 +205,8 @@ private:
     QPainterPath path_;
     QFont qfont_;
     std::optional<QFontMetrics> metrics_;
-    bool fontSet_ = false;     // qfont_ is the painter's font
-    std::string lastText_;     // last measured text and its width in pixels
+    bool fontSet_ = false;  // qfont_ is the painter's font
+    std::string lastText_;  // last measured text and its width in pixels
     int lastWidth_ = 0;
     // Shaped widths (1/64 pixel) of single characters and of character
     // pairs, per font, from which the widths of a text's prefixes add up.

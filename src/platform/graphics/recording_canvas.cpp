@@ -51,8 +51,14 @@ std::string Quoted(std::string_view t) {
     std::string s = "\"";
     for (char c : t) {
         if (c == '"' || c == '\\') s += '\\';
-        if (c == '\n') { s += "\\n"; continue; }
-        if (c == '\r') { s += "\\r"; continue; }
+        if (c == '\n') {
+            s += "\\n";
+            continue;
+        }
+        if (c == '\r') {
+            s += "\\r";
+            continue;
+        }
         s += c;
     }
     return s + "\"";
@@ -262,9 +268,18 @@ bool TRecordingDevice::GetClipRgn(TRegion& out) const {
 }
 
 // ---- paths ----
-void TRecordingDevice::BeginPath() { inPath_ = true; Add("BeginPath"); }
-void TRecordingDevice::EndPath() { inPath_ = false; Add("EndPath"); }
-void TRecordingDevice::AbortPath() { inPath_ = false; Add("AbortPath"); }
+void TRecordingDevice::BeginPath() {
+    inPath_ = true;
+    Add("BeginPath");
+}
+void TRecordingDevice::EndPath() {
+    inPath_ = false;
+    Add("EndPath");
+}
+void TRecordingDevice::AbortPath() {
+    inPath_ = false;
+    Add("AbortPath");
+}
 void TRecordingDevice::CloseFigure() { Add("CloseFigure"); }
 void TRecordingDevice::StrokePath() { Add("StrokePath"); }
 void TRecordingDevice::FillPath() { Add("FillPath"); }
@@ -309,13 +324,9 @@ void TRecordingDevice::RoundRect(const TRect& r, int w, int h) {
 }
 void TRecordingDevice::Ellipse(const TRect& r) { Add("Ellipse " + Rc(r)); }
 void TRecordingDevice::Arc(const TRect& r, TPoint s, TPoint e) { Add("Arc " + Rc(r) + " " + Pt(s) + " " + Pt(e)); }
-void TRecordingDevice::ArcTo(const TRect& r, TPoint s, TPoint e) {
-    Add("ArcTo " + Rc(r) + " " + Pt(s) + " " + Pt(e));
-}
+void TRecordingDevice::ArcTo(const TRect& r, TPoint s, TPoint e) { Add("ArcTo " + Rc(r) + " " + Pt(s) + " " + Pt(e)); }
 void TRecordingDevice::Pie(const TRect& r, TPoint s, TPoint e) { Add("Pie " + Rc(r) + " " + Pt(s) + " " + Pt(e)); }
-void TRecordingDevice::Chord(const TRect& r, TPoint s, TPoint e) {
-    Add("Chord " + Rc(r) + " " + Pt(s) + " " + Pt(e));
-}
+void TRecordingDevice::Chord(const TRect& r, TPoint s, TPoint e) { Add("Chord " + Rc(r) + " " + Pt(s) + " " + Pt(e)); }
 void TRecordingDevice::FillRect(const TRect& r, const TLogBrush& b) { Add("FillRect " + Rc(r) + " " + Brush(b)); }
 void TRecordingDevice::FrameRect(const TRect& r, const TLogBrush& b) { Add("FrameRect " + Rc(r) + " " + Brush(b)); }
 void TRecordingDevice::FillRgn(const TRegion& rgn, const TLogBrush& b) {
@@ -325,8 +336,8 @@ void TRecordingDevice::FillRgn(const TRegion& rgn, const TLogBrush& b) {
 void TRecordingDevice::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text,
                                   std::span<const int> dx) {
     if (state_.textAlign & TA_UPDATECP) state_.pos.X += GetTextExtentQuiet(text).cx;
-    Add("ExtTextOut " + Num(x) + " " + Num(y) + " " + Num(options) + " " + (rect ? Rc(*rect) : std::string("-")) +
-        " " + Quoted(text) + " " + Ints(dx));
+    Add("ExtTextOut " + Num(x) + " " + Num(y) + " " + Num(options) + " " + (rect ? Rc(*rect) : std::string("-")) + " " +
+        Quoted(text) + " " + Ints(dx));
 }
 
 TSize TRecordingDevice::GetTextExtentQuiet(std::string_view text) const {
@@ -376,8 +387,8 @@ void TRecordingDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, con
                 h ^= dib.Row(y)[x] & 0xFFFFFFu;
                 h *= 16777619u;
             }
-    Add("StretchDIBits " + Rc(dst) + " " + Num(dib.Width) + "x" + Num(dib.Height) + " " + Hex(h) + " " +
-        Rc(srcRect) + " " + Hex(rop));
+    Add("StretchDIBits " + Rc(dst) + " " + Num(dib.Width) + "x" + Num(dib.Height) + " " + Hex(h) + " " + Rc(srcRect) +
+        " " + Hex(rop));
 }
 
 // ---- TRecordingCanvas ----

@@ -16,17 +16,42 @@ namespace {
 using namespace emf;  // NOLINT: record constants of this file's two formats
 
 enum : uint16_t {
-    META_EOF = 0x0000, META_SAVEDC = 0x001E, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103,
-    META_SETROP2 = 0x0104, META_SETPOLYFILLMODE = 0x0106, META_RESTOREDC = 0x0127,
-    META_SELECTOBJECT = 0x012D, META_SETTEXTALIGN = 0x012E, META_DELETEOBJECT = 0x01F0,
-    META_SETBKCOLOR = 0x0201, META_SETTEXTCOLOR = 0x0209, META_SETWINDOWORG = 0x020B,
-    META_SETWINDOWEXT = 0x020C, META_SETVIEWPORTORG = 0x020D, META_SETVIEWPORTEXT = 0x020E,
-    META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
-    META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
-    META_POLYLINE = 0x0325, META_EXCLUDECLIPRECT = 0x0415, META_INTERSECTCLIPRECT = 0x0416,
-    META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B, META_SETPIXEL = 0x041F, META_POLYPOLYGON = 0x0538,
-    META_ROUNDRECT = 0x061C, META_PATBLT = 0x061D, META_ARC = 0x0817, META_PIE = 0x081A,
-    META_CHORD = 0x0830, META_EXTTEXTOUT = 0x0A32, META_STRETCHDIB = 0x0F43,
+    META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETROP2 = 0x0104,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_RESTOREDC = 0x0127,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DELETEOBJECT = 0x01F0,
+    META_SETBKCOLOR = 0x0201,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ELLIPSE = 0x0418,
+    META_RECTANGLE = 0x041B,
+    META_SETPIXEL = 0x041F,
+    META_POLYPOLYGON = 0x0538,
+    META_ROUNDRECT = 0x061C,
+    META_PATBLT = 0x061D,
+    META_ARC = 0x0817,
+    META_PIE = 0x081A,
+    META_CHORD = 0x0830,
+    META_EXTTEXTOUT = 0x0A32,
+    META_STRETCHDIB = 0x0F43,
 };
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
@@ -51,45 +76,71 @@ public:
         for (int i = 0; i < 4; ++i) b[s + i] = static_cast<uint8_t>(words >> (8 * i));
         maxRecord = std::max(maxRecord, words);
     }
-    void U16(uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); }
+    void U16(uint16_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back(v >> 8);
+    }
     void I16(int32_t v) { U16(static_cast<uint16_t>(Clamp16(v))); }
-    void U32(uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+    void U32(uint32_t v) {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
     void Simple(uint16_t fn, std::initializer_list<int32_t> words) {
         size_t s = Begin(fn);
         for (int32_t w : words) I16(w);
         End(s);
     }
-    void Color(uint16_t fn, uint32_t c) { size_t s = Begin(fn); U32(c & 0xFFFFFF); End(s); }
+    void Color(uint16_t fn, uint32_t c) {
+        size_t s = Begin(fn);
+        U32(c & 0xFFFFFF);
+        End(s);
+    }
 
     // Object slots: a new object takes the lowest free slot.
     std::vector<bool> slots;
     uint16_t NewSlot() {
         for (size_t i = 0; i < slots.size(); ++i)
-            if (!slots[i]) { slots[i] = true; return static_cast<uint16_t>(i); }
+            if (!slots[i]) {
+                slots[i] = true;
+                return static_cast<uint16_t>(i);
+            }
         slots.push_back(true);
         maxObjects = static_cast<uint16_t>(std::min<size_t>(slots.size(), 0xFFFF));
         return static_cast<uint16_t>(slots.size() - 1);
     }
     void FreeSlot(uint16_t s) {
-        if (s < slots.size() && slots[s]) { slots[s] = false; Simple(META_DELETEOBJECT, {s}); }
+        if (s < slots.size() && slots[s]) {
+            slots[s] = false;
+            Simple(META_DELETEOBJECT, {s});
+        }
     }
 };
 
 void WritePen(WmfWriter& w, uint32_t style, int32_t width, uint32_t color) {
     size_t s = w.Begin(META_CREATEPENINDIRECT);
-    w.U16(static_cast<uint16_t>(style & 0xFFFF)); w.I16(width); w.I16(0); w.U32(color & 0xFFFFFF);
+    w.U16(static_cast<uint16_t>(style & 0xFFFF));
+    w.I16(width);
+    w.I16(0);
+    w.U32(color & 0xFFFFFF);
     w.End(s);
 }
 void WriteBrush(WmfWriter& w, uint32_t style, uint32_t color, uint32_t hatch) {
     size_t s = w.Begin(META_CREATEBRUSHINDIRECT);
-    w.U16(static_cast<uint16_t>(style)); w.U32(color & 0xFFFFFF); w.U16(static_cast<uint16_t>(hatch));
+    w.U16(static_cast<uint16_t>(style));
+    w.U32(color & 0xFFFFFF);
+    w.U16(static_cast<uint16_t>(hatch));
     w.End(s);
 }
 void WriteFont(WmfWriter& w, const LogFont& f) {
     size_t s = w.Begin(META_CREATEFONTINDIRECT);
-    w.I16(f.height); w.I16(f.width); w.I16(f.escapement); w.I16(f.orientation); w.I16(f.weight);
-    w.b.insert(w.b.end(), {f.italic, f.underline, f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision,
-                           f.quality, f.pitchAndFamily});
+    w.I16(f.height);
+    w.I16(f.width);
+    w.I16(f.escapement);
+    w.I16(f.orientation);
+    w.I16(f.weight);
+    w.b.insert(
+        w.b.end(),
+        {f.italic, f.underline, f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality, f.pitchAndFamily});
     std::string face = Utf8ToAnsi(Utf16ToUtf8(f.faceName));
     face.resize(31, '\0');
     w.b.insert(w.b.end(), face.begin(), face.end());
@@ -115,7 +166,10 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
     uint16_t stockSlot[3] = {0xFFFF, 0xFFFF, 0xFFFF};  // pen, brush, font made for stock selections
     bool first = true;
     ForEachRecord(data, n, [&](const RecordView& r) {
-        if (first) { first = false; return true; }
+        if (first) {
+            first = false;
+            return true;
+        }
         const uint32_t t = r.Type();
         switch (t) {
             case EMR_EOF: return false;
@@ -134,11 +188,16 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
             case EMR_SETBKCOLOR: w.Color(META_SETBKCOLOR, r.U32(8)); break;
             case EMR_SAVEDC: w.Simple(META_SAVEDC, {}); break;
             case EMR_RESTOREDC: w.Simple(META_RESTOREDC, {r.I32(8)}); break;
-            case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: {
+            case EMR_RECTANGLE:
+            case EMR_ELLIPSE:
+            case EMR_INTERSECTCLIPRECT:
+            case EMR_EXCLUDECLIPRECT: {
                 if (!r.Has(0, 24)) break;
                 RectL b = r.Rect(8);
-                uint16_t fn = t == EMR_RECTANGLE ? META_RECTANGLE : t == EMR_ELLIPSE ? META_ELLIPSE
-                            : t == EMR_INTERSECTCLIPRECT ? META_INTERSECTCLIPRECT : META_EXCLUDECLIPRECT;
+                uint16_t fn = t == EMR_RECTANGLE ? META_RECTANGLE
+                    : t == EMR_ELLIPSE           ? META_ELLIPSE
+                    : t == EMR_INTERSECTCLIPRECT ? META_INTERSECTCLIPRECT
+                                                 : META_EXCLUDECLIPRECT;
                 w.Simple(fn, {b.bottom, b.right, b.top, b.left});
                 break;
             }
@@ -148,7 +207,9 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 w.Simple(META_ROUNDRECT, {r.I32(28), r.I32(24), b.bottom, b.right, b.top, b.left});
                 break;
             }
-            case EMR_ARC: case EMR_PIE: case EMR_CHORD: {
+            case EMR_ARC:
+            case EMR_PIE:
+            case EMR_CHORD: {
                 if (!r.Has(0, 40)) break;
                 RectL b = r.Rect(8);
                 uint16_t fn = t == EMR_ARC ? META_ARC : t == EMR_PIE ? META_PIE : META_CHORD;
@@ -157,11 +218,16 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
             }
             case EMR_SETPIXELV: {
                 size_t s = w.Begin(META_SETPIXEL);
-                w.U32(r.U32(16) & 0xFFFFFF); w.I16(r.I32(12)); w.I16(r.I32(8));
+                w.U32(r.U32(16) & 0xFFFFFF);
+                w.I16(r.I32(12));
+                w.I16(r.I32(8));
                 w.End(s);
                 break;
             }
-            case EMR_POLYLINE16: case EMR_POLYGON16: case EMR_POLYLINE: case EMR_POLYGON: {
+            case EMR_POLYLINE16:
+            case EMR_POLYGON16:
+            case EMR_POLYLINE:
+            case EMR_POLYGON: {
                 bool small = t == EMR_POLYLINE16 || t == EMR_POLYGON16;
                 uint32_t cnt = r.U32(24);
                 if (!r.HasArray(28, cnt, small ? 4 : 8) || cnt > 0x7FFF) break;
@@ -174,7 +240,8 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 w.End(s);
                 break;
             }
-            case EMR_POLYPOLYGON16: case EMR_POLYPOLYGON: {
+            case EMR_POLYPOLYGON16:
+            case EMR_POLYPOLYGON: {
                 bool small = t == EMR_POLYPOLYGON16;
                 uint32_t np = r.U32(24), total = r.U32(28);
                 if (!r.HasArray(32, np, 4) || np > 0x7FFF || total > 0x7FFF) break;
@@ -182,7 +249,8 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 if (!r.HasArray(po, total, small ? 4 : 8)) break;
                 size_t s = w.Begin(META_POLYPOLYGON);
                 w.U16(static_cast<uint16_t>(np));
-                for (uint32_t i = 0; i < np; ++i) w.U16(static_cast<uint16_t>(std::min<uint32_t>(r.U32(32 + 4 * i), 0x7FFF)));
+                for (uint32_t i = 0; i < np; ++i)
+                    w.U16(static_cast<uint16_t>(std::min<uint32_t>(r.U32(32 + 4 * i), 0x7FFF)));
                 for (uint32_t i = 0; i < total; ++i) {
                     w.I16(small ? r.I16(po + 4 * i) : r.I32(po + 8 * i));
                     w.I16(small ? r.I16(po + 4 * i + 2) : r.I32(po + 8 * i + 4));
@@ -190,7 +258,10 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 w.End(s);
                 break;
             }
-            case EMR_CREATEPEN: case EMR_EXTCREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_EXTCREATEFONTINDIRECTW: {
+            case EMR_CREATEPEN:
+            case EMR_EXTCREATEPEN:
+            case EMR_CREATEBRUSHINDIRECT:
+            case EMR_EXTCREATEFONTINDIRECTW: {
                 uint32_t ih = r.U32(8);
                 if (slotOf.count(ih)) break;
                 if (t == EMR_CREATEPEN) {
@@ -199,7 +270,8 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 } else if (t == EMR_EXTCREATEPEN) {
                     if (!r.Has(0, 52)) break;
                     uint32_t st = r.U32(28) & 0xF;
-                    WritePen(w, st == emf::PS_USERSTYLE || st == emf::PS_ALTERNATE ? emf::PS_DOT : st, r.I32(32), r.U32(40));
+                    WritePen(w, st == emf::PS_USERSTYLE || st == emf::PS_ALTERNATE ? emf::PS_DOT : st, r.I32(32),
+                             r.U32(40));
                 } else if (t == EMR_CREATEBRUSHINDIRECT) {
                     if (!r.Has(0, 24)) break;
                     WriteBrush(w, r.U32(12), r.U32(16), r.U32(20));
@@ -216,12 +288,20 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 if (ih & kStockObject) {
                     uint32_t stock = ih & ~kStockObject;
                     int kind;
-                    if (stock <= NULL_BRUSH) { kind = 1; WriteBrush(w, stock == NULL_BRUSH ? BS_NULL : BS_SOLID,
-                        stock == WHITE_BRUSH ? 0xFFFFFF : stock == LTGRAY_BRUSH ? 0xC0C0C0 : stock == GRAY_BRUSH ? 0x808080
-                        : stock == DKGRAY_BRUSH ? 0x404040 : 0, 0); }
-                    else if (stock <= NULL_PEN) { kind = 0; WritePen(w, stock == NULL_PEN ? emf::PS_NULL : emf::PS_SOLID, 0,
-                        stock == WHITE_PEN ? 0xFFFFFF : 0); }
-                    else break;
+                    if (stock <= NULL_BRUSH) {
+                        kind = 1;
+                        WriteBrush(w, stock == NULL_BRUSH ? BS_NULL : BS_SOLID,
+                                   stock == WHITE_BRUSH        ? 0xFFFFFF
+                                       : stock == LTGRAY_BRUSH ? 0xC0C0C0
+                                       : stock == GRAY_BRUSH   ? 0x808080
+                                       : stock == DKGRAY_BRUSH ? 0x404040
+                                                               : 0,
+                                   0);
+                    } else if (stock <= NULL_PEN) {
+                        kind = 0;
+                        WritePen(w, stock == NULL_PEN ? emf::PS_NULL : emf::PS_SOLID, 0,
+                                 stock == WHITE_PEN ? 0xFFFFFF : 0);
+                    } else break;
                     uint16_t slot = w.NewSlot();
                     w.Simple(META_SELECTOBJECT, {slot});
                     if (stockSlot[kind] != 0xFFFF) w.FreeSlot(stockSlot[kind]);
@@ -242,7 +322,11 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
             case EMR_BITBLT: {
                 if (!r.Has(0, 100) || r.U32(88) != 0) break;  // only pattern fills
                 size_t s = w.Begin(META_PATBLT);
-                w.U32(r.U32(40)); w.I16(r.I32(36)); w.I16(r.I32(32)); w.I16(r.I32(28)); w.I16(r.I32(24));
+                w.U32(r.U32(40));
+                w.I16(r.I32(36));
+                w.I16(r.I32(32));
+                w.I16(r.I32(28));
+                w.I16(r.I32(24));
                 w.End(s);
                 break;
             }
@@ -251,9 +335,16 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 uint32_t offBmi = r.U32(48), cbBmi = r.U32(52), offBits = r.U32(56), cbBits = r.U32(60);
                 if (!r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits) || cbBmi + uint64_t(cbBits) > 0x1FFFFFF0) break;
                 size_t s = w.Begin(META_STRETCHDIB);
-                w.U32(r.U32(68)); w.U16(static_cast<uint16_t>(r.U32(64)));
-                w.I16(r.I32(44)); w.I16(r.I32(40)); w.I16(r.I32(36)); w.I16(r.I32(32));
-                w.I16(r.I32(76)); w.I16(r.I32(72)); w.I16(r.I32(28)); w.I16(r.I32(24));
+                w.U32(r.U32(68));
+                w.U16(static_cast<uint16_t>(r.U32(64)));
+                w.I16(r.I32(44));
+                w.I16(r.I32(40));
+                w.I16(r.I32(36));
+                w.I16(r.I32(32));
+                w.I16(r.I32(76));
+                w.I16(r.I32(72));
+                w.I16(r.I32(28));
+                w.I16(r.I32(24));
                 w.b.insert(w.b.end(), r.Data() + offBmi, r.Data() + offBmi + cbBmi);
                 w.b.insert(w.b.end(), r.Data() + offBits, r.Data() + offBits + cbBits);
                 w.End(s);
@@ -264,14 +355,23 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
                 uint32_t cnt = r.U32(44), offStr = r.U32(48), opts = r.U32(52), offDx = r.U32(72);
                 if (!r.HasArray(offStr, cnt, 2) || cnt > 0x7FFF) break;
                 std::u16string u;
-                for (uint32_t i = 0; i < cnt; ++i) u.push_back(static_cast<char16_t>(GetU16(r.Data() + offStr + 2 * i)));
+                for (uint32_t i = 0; i < cnt; ++i)
+                    u.push_back(static_cast<char16_t>(GetU16(r.Data() + offStr + 2 * i)));
                 std::string a = Utf8ToAnsi(Utf16ToUtf8(u));
                 if (a.size() != cnt) offDx = 0;  // advances no longer match the characters
                 size_t s = w.Begin(META_EXTTEXTOUT);
-                w.I16(r.I32(40)); w.I16(r.I32(36)); w.U16(static_cast<uint16_t>(a.size()));
+                w.I16(r.I32(40));
+                w.I16(r.I32(36));
+                w.U16(static_cast<uint16_t>(a.size()));
                 bool rect = opts & (emf::ETO_OPAQUE | emf::ETO_CLIPPED);
                 w.U16(static_cast<uint16_t>(opts & (emf::ETO_OPAQUE | emf::ETO_CLIPPED)));
-                if (rect) { RectL rc = r.Rect(56); w.I16(rc.left); w.I16(rc.top); w.I16(rc.right); w.I16(rc.bottom); }
+                if (rect) {
+                    RectL rc = r.Rect(56);
+                    w.I16(rc.left);
+                    w.I16(rc.top);
+                    w.I16(rc.right);
+                    w.I16(rc.bottom);
+                }
                 w.b.insert(w.b.end(), a.begin(), a.end());
                 if (a.size() & 1) w.b.push_back(0);
                 if (offDx && r.HasArray(offDx, cnt, 4))
@@ -286,18 +386,31 @@ std::vector<uint8_t> EmfToWmf(const uint8_t* data, size_t size, int inch) {
     w.Simple(META_EOF, {});
     // META header: type 1 (memory), header words 9, version 0x0300.
     std::vector<uint8_t>& b = w.b;
-    auto put16 = [&](size_t off, uint16_t v) { b[off] = v & 0xFF; b[off + 1] = v >> 8; };
-    put16(0, 1); put16(2, 9); put16(4, 0x0300);
+    auto put16 = [&](size_t off, uint16_t v) {
+        b[off] = v & 0xFF;
+        b[off + 1] = v >> 8;
+    };
+    put16(0, 1);
+    put16(2, 9);
+    put16(4, 0x0300);
     uint32_t words = static_cast<uint32_t>(b.size() / 2);
-    put16(6, words & 0xFFFF); put16(8, words >> 16);
+    put16(6, words & 0xFFFF);
+    put16(8, words >> 16);
     put16(10, w.maxObjects);
-    put16(12, w.maxRecord & 0xFFFF); put16(14, w.maxRecord >> 16);
+    put16(12, w.maxRecord & 0xFFFF);
+    put16(14, w.maxRecord >> 16);
     put16(16, 0);
     // Placeable header: bounding box in logical units at `units` per inch.
     std::vector<uint8_t> p(22);
-    auto p16 = [&](size_t off, uint16_t v) { p[off] = v & 0xFF; p[off + 1] = v >> 8; };
-    p16(0, 0xCDD7); p16(2, 0x9AC6); p16(4, 0);
-    p16(6, 0); p16(8, 0);
+    auto p16 = [&](size_t off, uint16_t v) {
+        p[off] = v & 0xFF;
+        p[off + 1] = v >> 8;
+    };
+    p16(0, 0xCDD7);
+    p16(2, 0x9AC6);
+    p16(4, 0);
+    p16(6, 0);
+    p16(8, 0);
     p16(10, static_cast<uint16_t>(Clamp16(MulDiv(wPx, units, 96))));
     p16(12, static_cast<uint16_t>(Clamp16(MulDiv(hPx, units, 96))));
     p16(14, static_cast<uint16_t>(units));
@@ -354,7 +467,10 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
         auto u32 = [&](size_t i) -> uint32_t { return u16(i) | (u16(i + 1) << 16); };
         auto newSlot = [&]() -> uint32_t {
             for (size_t i = 0; i < slots.size(); ++i)
-                if (!slots[i]) { slots[i] = true; return static_cast<uint32_t>(i + 1); }
+                if (!slots[i]) {
+                    slots[i] = true;
+                    return static_cast<uint32_t>(i + 1);
+                }
             if (slots.size() >= 0xFFFE) return 0;
             slots.push_back(true);
             return static_cast<uint32_t>(slots.size());
@@ -372,37 +488,56 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
             case META_SETWINDOWORG: w.TwoI32(EMR_SETWINDOWORGEX, s16(1), s16(0)); break;
             case META_SETWINDOWEXT:
                 w.TwoI32(EMR_SETWINDOWEXTEX, s16(1), s16(0));
-                if (!extX) { extX = s16(1); extY = s16(0); }
+                if (!extX) {
+                    extX = s16(1);
+                    extY = s16(0);
+                }
                 break;
-            case META_SETMAPMODE: case META_SETVIEWPORTORG: case META_SETVIEWPORTEXT:
-                break;  // the picture keeps its own mapping onto the frame
+            case META_SETMAPMODE:
+            case META_SETVIEWPORTORG:
+            case META_SETVIEWPORTEXT: break;  // the picture keeps its own mapping onto the frame
             case META_MOVETO: w.TwoI32(EMR_MOVETOEX, s16(1), s16(0)); break;
             case META_LINETO: w.TwoI32(EMR_LINETO, s16(1), s16(0)); break;
-            case META_RECTANGLE: case META_ELLIPSE: case META_INTERSECTCLIPRECT: case META_EXCLUDECLIPRECT:
-                w.RectRec(fn == META_RECTANGLE ? EMR_RECTANGLE : fn == META_ELLIPSE ? EMR_ELLIPSE
-                          : fn == META_INTERSECTCLIPRECT ? EMR_INTERSECTCLIPRECT : EMR_EXCLUDECLIPRECT,
+            case META_RECTANGLE:
+            case META_ELLIPSE:
+            case META_INTERSECTCLIPRECT:
+            case META_EXCLUDECLIPRECT:
+                w.RectRec(fn == META_RECTANGLE               ? EMR_RECTANGLE
+                              : fn == META_ELLIPSE           ? EMR_ELLIPSE
+                              : fn == META_INTERSECTCLIPRECT ? EMR_INTERSECTCLIPRECT
+                                                             : EMR_EXCLUDECLIPRECT,
                           {s16(3), s16(2), s16(1), s16(0)});
                 break;
             case META_ROUNDRECT: {
                 size_t s = w.Begin(EMR_ROUNDRECT);
-                w.Rect({s16(5), s16(4), s16(3), s16(2)}); w.I32(s16(1)); w.I32(s16(0));
+                w.Rect({s16(5), s16(4), s16(3), s16(2)});
+                w.I32(s16(1));
+                w.I32(s16(0));
                 w.End(s);
                 break;
             }
-            case META_ARC: case META_PIE: case META_CHORD: {
+            case META_ARC:
+            case META_PIE:
+            case META_CHORD: {
                 size_t s = w.Begin(fn == META_ARC ? EMR_ARC : fn == META_PIE ? EMR_PIE : EMR_CHORD);
                 w.Rect({s16(7), s16(6), s16(5), s16(4)});
-                w.I32(s16(3)); w.I32(s16(2)); w.I32(s16(1)); w.I32(s16(0));
+                w.I32(s16(3));
+                w.I32(s16(2));
+                w.I32(s16(1));
+                w.I32(s16(0));
                 w.End(s);
                 break;
             }
             case META_SETPIXEL: {
                 size_t s = w.Begin(EMR_SETPIXELV);
-                w.I32(s16(3)); w.I32(s16(2)); w.U32(u32(0) & 0xFFFFFF);
+                w.I32(s16(3));
+                w.I32(s16(2));
+                w.U32(u32(0) & 0xFFFFFF);
                 w.End(s);
                 break;
             }
-            case META_POLYLINE: case META_POLYGON: {
+            case META_POLYLINE:
+            case META_POLYGON: {
                 uint32_t cnt = u16(0);
                 if (2 + 4 * static_cast<size_t>(cnt) > np) break;
                 size_t s = w.Begin(fn == META_POLYLINE ? EMR_POLYLINE16 : EMR_POLYGON16);
@@ -421,7 +556,8 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
                 if (po + 4 * total > np) break;
                 size_t s = w.Begin(EMR_POLYPOLYGON16);
                 w.Rect({0, 0, -1, -1});
-                w.U32(nPolys); w.U32(static_cast<uint32_t>(total));
+                w.U32(nPolys);
+                w.U32(static_cast<uint32_t>(total));
                 for (uint32_t i = 0; i < nPolys; ++i) w.U32(u16(1 + i));
                 w.Raw(p + po, static_cast<size_t>(4 * total));
                 w.End(s);
@@ -431,7 +567,11 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
                 uint32_t h = newSlot();
                 if (!h) break;
                 size_t s = w.Begin(EMR_CREATEPEN);
-                w.U32(h); w.U32(u16(0)); w.I32(s16(1)); w.I32(0); w.U32(u32(3) & 0xFFFFFF);
+                w.U32(h);
+                w.U32(u16(0));
+                w.I32(s16(1));
+                w.I32(0);
+                w.U32(u32(3) & 0xFFFFFF);
                 w.End(s);
                 break;
             }
@@ -439,7 +579,10 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
                 uint32_t h = newSlot();
                 if (!h) break;
                 size_t s = w.Begin(EMR_CREATEBRUSHINDIRECT);
-                w.U32(h); w.U32(u16(0)); w.U32(u32(1) & 0xFFFFFF); w.U32(u16(3));
+                w.U32(h);
+                w.U32(u16(0));
+                w.U32(u32(1) & 0xFFFFFF);
+                w.U32(u16(3));
                 w.End(s);
                 break;
             }
@@ -447,10 +590,20 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
                 uint32_t h = newSlot();
                 if (!h) break;
                 LogFont f;
-                f.height = s16(0); f.width = s16(1); f.escapement = s16(2); f.orientation = s16(3); f.weight = s16(4);
+                f.height = s16(0);
+                f.width = s16(1);
+                f.escapement = s16(2);
+                f.orientation = s16(3);
+                f.weight = s16(4);
                 if (np >= 18) {
-                    f.italic = p[10]; f.underline = p[11]; f.strikeOut = p[12]; f.charSet = p[13];
-                    f.outPrecision = p[14]; f.clipPrecision = p[15]; f.quality = p[16]; f.pitchAndFamily = p[17];
+                    f.italic = p[10];
+                    f.underline = p[11];
+                    f.strikeOut = p[12];
+                    f.charSet = p[13];
+                    f.outPrecision = p[14];
+                    f.clipPrecision = p[15];
+                    f.quality = p[16];
+                    f.pitchAndFamily = p[17];
                     std::string face;
                     for (size_t i = 18; i < np && i < 18 + 32 && p[i]; ++i) face.push_back(static_cast<char>(p[i]));
                     f.faceName = Utf8ToUtf16(AnsiToUtf8(face));
@@ -474,9 +627,19 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
             case META_PATBLT: {
                 size_t s = w.Begin(EMR_BITBLT);
                 w.Rect({0, 0, -1, -1});
-                w.I32(s16(5)); w.I32(s16(4)); w.I32(s16(3)); w.I32(s16(2)); w.U32(u32(0));
-                w.I32(0); w.I32(0);
-                w.F32(1); w.F32(0); w.F32(0); w.F32(1); w.F32(0); w.F32(0);
+                w.I32(s16(5));
+                w.I32(s16(4));
+                w.I32(s16(3));
+                w.I32(s16(2));
+                w.U32(u32(0));
+                w.I32(0);
+                w.I32(0);
+                w.F32(1);
+                w.F32(0);
+                w.F32(0);
+                w.F32(1);
+                w.F32(0);
+                w.F32(0);
                 w.Zero(24);
                 w.End(s);
                 break;
@@ -499,12 +662,20 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
                 const uint32_t fixed = 80;
                 size_t s = w.Begin(EMR_STRETCHDIBITS);
                 w.Rect({0, 0, -1, -1});
-                w.I32(s16(10)); w.I32(s16(9));
-                w.I32(s16(6)); w.I32(s16(5)); w.I32(s16(4)); w.I32(s16(3));
-                w.U32(fixed); w.U32(static_cast<uint32_t>(bmi)); w.U32(fixed + static_cast<uint32_t>(bmi));
+                w.I32(s16(10));
+                w.I32(s16(9));
+                w.I32(s16(6));
+                w.I32(s16(5));
+                w.I32(s16(4));
+                w.I32(s16(3));
+                w.U32(fixed);
+                w.U32(static_cast<uint32_t>(bmi));
+                w.U32(fixed + static_cast<uint32_t>(bmi));
                 w.U32(static_cast<uint32_t>(dibSize - bmi));
-                w.U32(u16(2)); w.U32(u32(0));
-                w.I32(s16(8)); w.I32(s16(7));
+                w.U32(u16(2));
+                w.U32(u32(0));
+                w.I32(s16(8));
+                w.I32(s16(7));
                 w.Raw(dib, dibSize);
                 w.End(s);
                 break;
@@ -528,8 +699,15 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
                 const uint32_t strBytes = (2 * n + 3) & ~3u;
                 size_t s = w.Begin(EMR_EXTTEXTOUTW);
                 w.Rect({0, 0, -1, -1});
-                w.U32(1); w.F32(0); w.F32(0);
-                w.I32(x); w.I32(y); w.U32(n); w.U32(76); w.U32(opts); w.Rect(rc);
+                w.U32(1);
+                w.F32(0);
+                w.F32(0);
+                w.I32(x);
+                w.I32(y);
+                w.U32(n);
+                w.U32(76);
+                w.U32(opts);
+                w.Rect(rc);
                 w.U32(hasDx ? 76 + strBytes : 0);
                 for (char16_t c : u) w.U16(c);
                 while ((w.Bytes().size() - s) & 3) w.U8(0);
@@ -542,22 +720,34 @@ std::vector<uint8_t> WmfToEmf(const uint8_t* data, size_t size) {
         }
     }
     size_t e = w.Begin(EMR_EOF);
-    w.U32(0); w.U32(16); w.U32(20);
+    w.U32(0);
+    w.U32(16);
+    w.U32(20);
     w.End(e);
     if (!placeable) {
         wPx = extX ? std::abs(extX) : 1000;
         hPx = extY ? std::abs(extY) : 1000;
     }
     const int32_t mmW = MulDiv(std::max(1, wPx), 2540, 96), mmH = MulDiv(std::max(1, hPx), 2540, 96);
-    w.PutI32(8, 0); w.PutI32(12, 0); w.PutI32(16, std::max(1, wPx) - 1); w.PutI32(20, std::max(1, hPx) - 1);
-    w.PutI32(24, 0); w.PutI32(28, 0); w.PutI32(32, mmW); w.PutI32(36, mmH);
+    w.PutI32(8, 0);
+    w.PutI32(12, 0);
+    w.PutI32(16, std::max(1, wPx) - 1);
+    w.PutI32(20, std::max(1, hPx) - 1);
+    w.PutI32(24, 0);
+    w.PutI32(28, 0);
+    w.PutI32(32, mmW);
+    w.PutI32(36, mmH);
     w.PutU32(40, kEmfSignature);
     w.PutU32(44, 0x10000);
     w.PutU32(48, static_cast<uint32_t>(w.Bytes().size()));
     w.PutU32(52, w.Count());
     w.PutU32(56, static_cast<uint32_t>(slots.size() + 1));
-    w.PutI32(72, 1920); w.PutI32(76, 1440); w.PutI32(80, 508); w.PutI32(84, 381);
-    w.PutI32(100, 508000); w.PutI32(104, 381000);
+    w.PutI32(72, 1920);
+    w.PutI32(76, 1440);
+    w.PutI32(80, 508);
+    w.PutI32(84, 381);
+    w.PutI32(100, 508000);
+    w.PutI32(104, 381000);
     return std::move(w.Bytes());
 }
 

@@ -28,37 +28,34 @@ bool ReadXmlDocument(std::string_view data, TXmlElement& root, std::string* erro
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         switch (token) {
-        case QXmlStreamReader::DTD:
-            return fail("document type declarations are not accepted");
-        case QXmlStreamReader::EntityReference:
-            return fail("unknown entity");
-        case QXmlStreamReader::StartElement: {
-            if (++elements > limits.MaxElements) return fail("too many elements");
-            if (static_cast<int>(open.size()) >= limits.MaxDepth) return fail("elements nested too deep");
-            TXmlElement* element;
-            if (open.empty()) {
-                if (haveRoot) return fail("more than one root element");
-                haveRoot = true;
-                element = &root;
-            } else {
-                open.back()->Children.emplace_back();
-                element = &open.back()->Children.back();
+            case QXmlStreamReader::DTD: return fail("document type declarations are not accepted");
+            case QXmlStreamReader::EntityReference: return fail("unknown entity");
+            case QXmlStreamReader::StartElement: {
+                if (++elements > limits.MaxElements) return fail("too many elements");
+                if (static_cast<int>(open.size()) >= limits.MaxDepth) return fail("elements nested too deep");
+                TXmlElement* element;
+                if (open.empty()) {
+                    if (haveRoot) return fail("more than one root element");
+                    haveRoot = true;
+                    element = &root;
+                } else {
+                    open.back()->Children.emplace_back();
+                    element = &open.back()->Children.back();
+                }
+                element->Name = reader.name().toString().toStdString();
+                for (const auto& a : reader.attributes())
+                    element->Attributes.emplace_back(a.qualifiedName().toString().toStdString(),
+                                                     a.value().toString().toStdString());
+                open.push_back(element);
+                break;
             }
-            element->Name = reader.name().toString().toStdString();
-            for (const auto& a : reader.attributes())
-                element->Attributes.emplace_back(a.qualifiedName().toString().toStdString(),
-                                                 a.value().toString().toStdString());
-            open.push_back(element);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (!open.empty()) open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!open.empty()) open.back()->Text += reader.text().toString().toStdString();
-            break;
-        default:
-            break;
+            case QXmlStreamReader::EndElement:
+                if (!open.empty()) open.pop_back();
+                break;
+            case QXmlStreamReader::Characters:
+                if (!open.empty()) open.back()->Text += reader.text().toString().toStdString();
+                break;
+            default: break;
         }
     }
     if (reader.hasError()) return fail(reader.errorString().toStdString());

@@ -16,11 +16,9 @@ namespace qmx {
 TChildProcess::~TChildProcess() { Finish(); }
 
 bool TChildProcess::Start(const std::vector<std::string>& argv) {
-    if (pid_ > 0 || argv.empty())
-        return false;
+    if (pid_ > 0 || argv.empty()) return false;
     int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-        return false;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
@@ -28,8 +26,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
     // Only the three standard descriptors reach the helper.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -48,15 +45,13 @@ bool TChildProcess::Start(const std::vector<std::string>& argv) {
 }
 
 bool TChildProcess::Reap(bool wait) {
-    if (pid_ <= 0)
-        return true;
+    if (pid_ <= 0) return true;
     int st = 0;
     pid_t r;
     do {
         r = waitpid(pid_, &st, wait ? 0 : WNOHANG);
     } while (r < 0 && errno == EINTR);
-    if (r == 0)
-        return false;
+    if (r == 0) return false;
     status_ = (r == pid_ && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
     pid_ = -1;
     return true;
@@ -66,8 +61,7 @@ bool TChildProcess::Running() { return pid_ > 0 && !Reap(false); }
 
 bool TChildProcess::WriteLine(const std::string& text, int timeoutMs) {
     using clock = std::chrono::steady_clock;
-    if (fd_ < 0)
-        return false;
+    if (fd_ < 0) return false;
     const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string data = text;
     data += '\n';
@@ -78,13 +72,10 @@ bool TChildProcess::WriteLine(const std::string& text, int timeoutMs) {
             done += static_cast<size_t>(n);
             continue;
         }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-        if (left <= 0)
-            return false;
+        if (left <= 0) return false;
         pollfd p{fd_, POLLOUT, 0};
         poll(&p, 1, static_cast<int>(left));
     }
@@ -101,8 +92,7 @@ TChildProcess::TReadResult TChildProcess::ReadLine(std::string& line, int timeou
             pending_.erase(0, nl + 1);
             return TReadResult::Line;
         }
-        if (eof_ || fd_ < 0)
-            return TReadResult::Closed;
+        if (eof_ || fd_ < 0) return TReadResult::Closed;
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
@@ -110,14 +100,11 @@ TChildProcess::TReadResult TChildProcess::ReadLine(std::string& line, int timeou
         }
         pollfd p{fd_, POLLIN, 0};
         const int pr = poll(&p, 1, wait);
-        if (pr < 0 && errno == EINTR)
-            continue;
-        if (pr <= 0)
-            return TReadResult::Timeout;
+        if (pr < 0 && errno == EINTR) continue;
+        if (pr <= 0) return TReadResult::Timeout;
         char buf[4096];
         const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             eof_ = true;
             continue;
@@ -127,11 +114,9 @@ TChildProcess::TReadResult TChildProcess::ReadLine(std::string& line, int timeou
 }
 
 int TChildProcess::Finish(int graceMs) {
-    if (fd_ >= 0)
-        shutdown(fd_, SHUT_WR);
+    if (fd_ >= 0) shutdown(fd_, SHUT_WR);
     if (pid_ > 0) {
-        for (int waited = 0; waited < graceMs && !Reap(false); waited += 10)
-            usleep(10000);
+        for (int waited = 0; waited < graceMs && !Reap(false); waited += 10) usleep(10000);
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             Reap(true);

@@ -64,7 +64,7 @@ constexpr int16_t DMBIN_CASSETTE = 14;
 constexpr int16_t DMBIN_FORMSOURCE = 15;
 
 constexpr int16_t DMDUP_SIMPLEX = 1;
-constexpr int16_t DMDUP_VERTICAL = 2;    // long edge
+constexpr int16_t DMDUP_VERTICAL = 2;  // long edge
 constexpr int16_t DMDUP_HORIZONTAL = 3;  // short edge
 
 constexpr int16_t DMCOLOR_MONOCHROME = 1;

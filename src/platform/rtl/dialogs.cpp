@@ -30,9 +30,8 @@ TModalResult CloseResult(TMsgButtons buttons) {
 }
 
 std::string_view ModalResultName(TModalResult result) {
-    static constexpr std::string_view kNames[] = {"mrNone",  "mrOk",  "mrCancel",  "mrAbort",
-                                                  "mrRetry", "mrIgnore", "mrYes",  "mrNo",
-                                                  "mrAll",   "mrNoToAll", "mrYesToAll", "mrClose"};
+    static constexpr std::string_view kNames[] = {"mrNone", "mrOk", "mrCancel", "mrAbort",   "mrRetry",    "mrIgnore",
+                                                  "mrYes",  "mrNo", "mrAll",    "mrNoToAll", "mrYesToAll", "mrClose"};
     if (result >= 0 && result < static_cast<int>(std::size(kNames))) return kNames[result];
     return "mr?";
 }
@@ -185,7 +184,8 @@ void TScriptedDialogs::Fail(std::string message) {
 TScriptedDialogs::TAnswer TScriptedDialogs::Next(TRequest request) {
     const TDialogKind kind = request.Kind;
     std::string what = std::string(DialogKindName(kind));
-    if (!request.Caption.empty() || !request.Text.empty()) what += " \"" + request.Caption + "\": \"" + request.Text + "\"";
+    if (!request.Caption.empty() || !request.Text.empty())
+        what += " \"" + request.Caption + "\": \"" + request.Text + "\"";
     requests_.push_back(std::move(request));
     if (answers_.empty()) Fail("unexpected " + what + " (no answer left)");
     TAnswer a = std::move(answers_.front());

@@ -64,10 +64,10 @@ std::vector<TFileFilter> ParseFileFilter(std::string_view filter);
 struct TFileDialogOptions {
     std::string Title;
     std::string Filter;
-    int FilterIndex = 1;       // 1-based, as stored by the callers
+    int FilterIndex = 1;  // 1-based, as stored by the callers
     std::string InitialDir;
-    std::string FileName;      // proposed name
-    std::string DefaultExt;    // without the dot
+    std::string FileName;  // proposed name
+    std::string DefaultExt;  // without the dot
     // Save dialogs: ask before replacing an existing file, and before
     // creating one that does not exist yet.
     bool OverwritePrompt = false;
@@ -76,7 +76,7 @@ struct TFileDialogOptions {
 
 struct TFileDialogResult {
     bool Ok = false;
-    std::string FileName;      // full name, default extension applied
+    std::string FileName;  // full name, default extension applied
     int FilterIndex = 1;
 };
 
@@ -86,12 +86,12 @@ std::string ApplyDefaultExt(const std::string& fileName, std::string_view defaul
 
 struct TFontChoice {
     std::string Name = "Arial";
-    int Size = 8;               // points
+    int Size = 8;  // points
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
-    int32_t Color = 0;          // 0x00BBGGRR
+    int32_t Color = 0;  // 0x00BBGGRR
 };
 
 enum class TPrintRange { AllPages, Selection, PageNums };
@@ -119,7 +119,7 @@ struct TPrintChoice {
     int ToPage = 0;
     int MinPage = 0;
     int MaxPage = 0;
-    std::string Printer;        // chosen printer; empty = the default one
+    std::string Printer;  // chosen printer; empty = the default one
     // In: the PD_ flags saying what the dialog offers (with the hook flag
     // the dialog is placed by PrintDialogPlace); unset: the page range is
     // offered when MaxPage > 0 and the selection when Range asks for it.
@@ -197,12 +197,12 @@ class TScriptedDialogs final : public IDialogService {
 public:
     struct TRequest {
         TDialogKind Kind = TDialogKind::MessageBox;
-        std::string Text;       // box text, prompt, dialog title
-        std::string Caption;    // box caption, input caption
+        std::string Text;  // box text, prompt, dialog title
+        std::string Caption;  // box caption, input caption
         TMsgButtons Buttons = TMsgButtons::OK;
         TMsgIcon Icon = TMsgIcon::None;
         TFileDialogOptions File;  // open/save
-        std::string Value;      // input value, initial folder, current printer
+        std::string Value;  // input value, initial folder, current printer
         TCustomColors CustomColors{};  // the custom colours a colour dialog was given
         TPrintChoice PrintChoice;  // what a print dialog was given
     };

@@ -31,15 +31,11 @@ TTestDispatcher::TStep TTestDispatcher::Step(int& msg) {
     std::shared_ptr<Item> item = queue_.Pop();
     if (!item) return TStep::Empty;
     switch (item->kind) {
-        case Item::Kind::Message:
-            msg = item->msg;
-            return TStep::Message;
+        case Item::Kind::Message: msg = item->msg; return TStep::Message;
         case Item::Kind::Work:
             item->fn();  // an exception reaches whoever runs the loop
             return TStep::Ran;
-        case Item::Kind::Sync:
-            queue_.CompleteSync(*item);
-            return TStep::Ran;
+        case Item::Kind::Sync: queue_.CompleteSync(*item); return TStep::Ran;
     }
     return TStep::Empty;
 }

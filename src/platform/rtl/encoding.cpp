@@ -17,12 +17,20 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     size_t n;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) { n = 3; lo = 0xA0; }
-    else if (c == 0xED) { n = 3; hi = 0x9F; }
-    else if (c >= 0xE1 && c <= 0xEF) n = 3;
-    else if (c == 0xF0) { n = 4; lo = 0x90; }
-    else if (c == 0xF4) { n = 4; hi = 0x8F; }
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
+    else if (c == 0xE0) {
+        n = 3;
+        lo = 0xA0;
+    } else if (c == 0xED) {
+        n = 3;
+        hi = 0x9F;
+    } else if (c >= 0xE1 && c <= 0xEF) n = 3;
+    else if (c == 0xF0) {
+        n = 4;
+        lo = 0x90;
+    } else if (c == 0xF4) {
+        n = 4;
+        hi = 0x8F;
+    } else if (c >= 0xF1 && c <= 0xF3) n = 4;
     else return 0;
     if (i + n > s.size()) return 0;
     if (b(i + 1) < lo || b(i + 1) > hi) return 0;
@@ -132,8 +140,8 @@ std::string Utf8ToAnsiWith(TIconv& cv, TIconv& back, std::string_view utf8) {
         // undefined (that is how such bytes are read); give the byte back.
         bool done = false;
         if (len == 2) {
-            const uint32_t cp = ((static_cast<unsigned char>(rest[0]) & 0x1Fu) << 6) |
-                                (static_cast<unsigned char>(rest[1]) & 0x3Fu);
+            const uint32_t cp =
+                ((static_cast<unsigned char>(rest[0]) & 0x1Fu) << 6) | (static_cast<unsigned char>(rest[1]) & 0x3Fu);
             if (cp >= 0x80 && cp <= 0x9F && back.ok()) {
                 const char byte = static_cast<char>(cp);
                 std::string probe;

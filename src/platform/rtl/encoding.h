@@ -48,8 +48,7 @@ std::string ReadShortStringRaw(const uint8_t* field, size_t maxLen);
 // (maxLen + 1 bytes in all) is zero-filled.
 void WriteShortStringRaw(uint8_t* field, size_t maxLen, std::string_view raw);
 // The same with conversion between UTF-8 and the ANSI code page.
-std::string ReadShortString(const uint8_t* field, size_t maxLen,
-                            std::string_view codePage = kDefaultAnsiCodePage);
+std::string ReadShortString(const uint8_t* field, size_t maxLen, std::string_view codePage = kDefaultAnsiCodePage);
 void WriteShortString(uint8_t* field, size_t maxLen, std::string_view utf8,
                       std::string_view codePage = kDefaultAnsiCodePage);
 

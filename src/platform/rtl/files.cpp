@@ -37,13 +37,12 @@ std::string DefaultUserDataDir() {
     if (home.empty() || home[0] != '/') {
         // No usable HOME: the account's home folder, never a shared one.
         std::vector<char> buf(16384);
-        passwd pw {};
+        passwd pw{};
         passwd* found = nullptr;
         if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
             found->pw_dir[0] == '/')
             home = found->pw_dir;
-        else
-            return {};
+        else return {};
     }
     return IncludeTrailingPathDelimiter(home) + ".local/share/qmx/";
 }

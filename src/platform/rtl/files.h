@@ -60,9 +60,9 @@ bool IsWritableDirectory(const std::string& dir);
 // Names (not paths) of the regular files in dir whose names match a mask with
 // '*' and '?', letter case ignored; sorted by name (byte order).
 std::vector<std::string> FindFiles(const std::string& dir, std::string_view mask);
-std::string ExtractFilePath(std::string_view fileName);   // with trailing separator
+std::string ExtractFilePath(std::string_view fileName);  // with trailing separator
 std::string ExtractFileName(std::string_view fileName);
-std::string ExtractFileExt(std::string_view fileName);    // with the dot
+std::string ExtractFileExt(std::string_view fileName);  // with the dot
 std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view dir);
 bool MatchesMask(std::string_view name, std::string_view mask);  // case-insensitive

@@ -32,20 +32,20 @@ namespace qmx {
 enum TWindowMessage : uint32_t {
     wmTimer = 275,
     // The communication library's private messages.
-    wmCommTransport = 1025,        // transport availability (wParam transport code, lParam 1 present)
-    wmCommStack = 1026,            // stack availability (wParam stack code + 1, lParam 1 present)
-    wmCommLinkEnded = 1027,        // a connection's link ended
-    wmCommApiUnloaded = 1028,      // the library is being unloaded (sent)
-    wmCommApiChanged = 1029,       // availability changed (posted)
+    wmCommTransport = 1025,  // transport availability (wParam transport code, lParam 1 present)
+    wmCommStack = 1026,  // stack availability (wParam stack code + 1, lParam 1 present)
+    wmCommLinkEnded = 1027,  // a connection's link ended
+    wmCommApiUnloaded = 1028,  // the library is being unloaded (sent)
+    wmCommApiChanged = 1029,  // availability changed (posted)
     wmCommInquiryStarted = 1030,
-    wmCommInquiryResult = 1031,    // wParam: a device list or none
+    wmCommInquiryResult = 1031,  // wParam: a device list or none
     wmCommInquiryWait = 1032,
-    wmCommToshibaSdp = 1033,       // a Toshiba SDP link's progress (wParam the stack's code)
-    wmCommToshibaSearch = 1034,    // a Toshiba service search's progress
-    wmCommWidcommDevices = 1035,   // wParam: 6-byte addresses, lParam: count
-    wmCommConnectResult = 1036,    // wParam: error code
+    wmCommToshibaSdp = 1033,  // a Toshiba SDP link's progress (wParam the stack's code)
+    wmCommToshibaSearch = 1034,  // a Toshiba service search's progress
+    wmCommWidcommDevices = 1035,  // wParam: 6-byte addresses, lParam: count
+    wmCommConnectResult = 1036,  // wParam: error code
     wmCommDataAppended = 1037,
-    wmCommWidcommData = 1039,      // wParam: bytes, lParam: count
+    wmCommWidcommData = 1039,  // wParam: bytes, lParam: count
     wmCommWidcommLinkWarning = 1040,
     wmCommToshiba1 = 1041,
     wmCommToshiba2 = 1042,
@@ -137,8 +137,7 @@ public:
     // The procedure's result; 0 for a window that is not open (or closed
     // before the owner got to the message, or cancel cancelled meanwhile).
     intptr_t Send(TWindowHandle window, uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
-    intptr_t Send(TWindowHandle window, uint32_t msg, uintptr_t wParam, intptr_t lParam,
-                  const TCancelToken& cancel);
+    intptr_t Send(TWindowHandle window, uint32_t msg, uintptr_t wParam, intptr_t lParam, const TCancelToken& cancel);
 
     // Starts (or restarts with the new interval) the window's timer id;
     // false for a window that is not open.

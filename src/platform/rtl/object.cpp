@@ -14,8 +14,10 @@ std::string TObject::ClassName() const { return ClassInfo().Name(); }
 bool TObject::InheritsFrom(std::string_view className) const { return ClassInfo().InheritsFrom(className); }
 bool TObject::InheritsFrom(const TClassInfo& cls) const { return ClassInfo().InheritsFrom(cls); }
 
+// clang-format off
 QMX_BEGIN_CLASS(TPersistent, TObject)
 QMX_END_CLASS()
+// clang-format on
 
 void TPersistent::Assign(const TPersistent& source) { source.AssignTo(*this); }
 void TPersistent::DefineProperties(TFiler&) {}

@@ -8,17 +8,17 @@
 
 namespace qmx {
 
-class TClassInfo;   // typinfo.h
-class TFiler;       // component_stream.h
+class TClassInfo;  // typinfo.h
+class TFiler;  // component_stream.h
 
 // Put first in the body of every class that has metadata of its own; the
 // class's .cpp file defines the metadata with QMX_BEGIN_CLASS/QMX_END_CLASS
 // (typinfo.h). A class without it reports its nearest declared ancestor.
-#define QMX_DECLARE_CLASS(Class)                                             \
-public:                                                                      \
-    static const ::qmx::TClassInfo& StaticClassInfo();                       \
+#define QMX_DECLARE_CLASS(Class)                                                      \
+public:                                                                               \
+    static const ::qmx::TClassInfo& StaticClassInfo();                                \
     const ::qmx::TClassInfo& ClassInfo() const override { return StaticClassInfo(); } \
-                                                                             \
+                                                                                      \
 private:
 
 class TObject {

@@ -52,8 +52,8 @@ int TSingleInstance::OpenPrivateFolder() {
     // Checked on the open folder, so the name cannot be swapped in between.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dfd < 0) {
-        error_ = "The lock folder \"" + dir + "\" is not a folder of its own: " + std::strerror(errno) +
-                 "; it is not used";
+        error_ =
+            "The lock folder \"" + dir + "\" is not a folder of its own: " + std::strerror(errno) + "; it is not used";
         return -1;
     }
     struct stat st {};
@@ -61,7 +61,7 @@ int TSingleInstance::OpenPrivateFolder() {
         error_ = "Cannot check the lock folder \"" + dir + "\": " + std::strerror(errno);
     } else if (st.st_uid != ::geteuid()) {
         error_ = "The lock folder \"" + dir + "\" belongs to another user (uid " + std::to_string(st.st_uid) +
-                 "); it is not used";
+            "); it is not used";
     } else if ((st.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));

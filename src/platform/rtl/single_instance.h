@@ -27,9 +27,9 @@ public:
     // The program refuses to start only on AlreadyRunning; on Error (no
     // usable lock folder) it runs unguarded rather than not at all.
     enum class TResult {
-        Acquired,        // this object now holds the lock
+        Acquired,  // this object now holds the lock
         AlreadyRunning,  // another open file description holds it
-        Error            // the lock file could not be opened or locked
+        Error  // the lock file could not be opened or locked
     };
 
     // folder: where the lock file lives (created when missing). Empty: the

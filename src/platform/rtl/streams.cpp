@@ -106,10 +106,8 @@ double ExtendedBytesToDouble(const uint8_t bytes[10]) {
                 mant >>= 1;
                 ++x;
             }
-            if (x > 1023)
-                bits = sign | 0x7FF0000000000000ull;
-            else
-                bits = sign | (uint64_t(x + 1023) << 52) | (mant & 0x000FFFFFFFFFFFFFull);
+            if (x > 1023) bits = sign | 0x7FF0000000000000ull;
+            else bits = sign | (uint64_t(x + 1023) << 52) | (mant & 0x000FFFFFFFFFFFFFull);
         } else {
             // Subnormal double: f * 2^-1074; a carry into 2^52 encodes the
             // smallest normal number correctly.
@@ -379,17 +377,14 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
-                 : origin == TSeekOrigin::soCurrent ? SEEK_CUR
-                                                    : SEEK_END;
+    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (r < 0) throw EStreamError("Invalid stream position");
     return static_cast<int64_t>(r);
 }
 
 void TFileStream::SetSize(int64_t newSize) {
-    if (newSize < 0 || ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)
-        throw EStreamError("Invalid stream size");
+    if (newSize < 0 || ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) throw EStreamError("Invalid stream size");
     if (GetPosition() > newSize) SetPosition(newSize);
 }
 

@@ -79,9 +79,9 @@ public:
     const uint8_t* Memory() const { return data_.data(); }
     std::string DataString() const { return std::string(data_.begin(), data_.end()); }
     void LoadFromStream(TStream& s);
-    void LoadFromFile(const std::string& fileName);   // EFOpenError
+    void LoadFromFile(const std::string& fileName);  // EFOpenError
     void SaveToStream(TStream& s);
-    void SaveToFile(const std::string& fileName);     // EFCreateError; written atomically
+    void SaveToFile(const std::string& fileName);  // EFCreateError; written atomically
 
 private:
     std::vector<uint8_t> data_;
@@ -140,7 +140,7 @@ double ExtendedBytesToDouble(const uint8_t bytes[10]);
 void DoubleToExtendedBytes(double v, uint8_t bytes[10]);
 
 // Whole-file helpers.
-std::string ReadFileBytes(const std::string& fileName);                  // EFOpenError
+std::string ReadFileBytes(const std::string& fileName);  // EFOpenError
 void WriteFileBytesAtomic(const std::string& fileName, std::string_view data);  // EFCreateError/EWriteError
 
 }  // namespace qmx

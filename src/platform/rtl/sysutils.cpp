@@ -35,28 +35,29 @@ std::string StrftimeToPattern(const std::string& f, bool& ok) {
         }
         if (++i >= f.size()) break;
         char c = f[i];
-        while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0' || c == '^' || c == '#') &&
-               i + 1 < f.size())
+        while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0' || c == '^' || c == '#') && i + 1 < f.size())
             c = f[++i];
         switch (c) {
-        case 'd': r += "dd"; break;
-        case 'e': r += "d"; break;
-        case 'm': r += "mm"; break;
-        case 'b': case 'h': r += "mmm"; break;
-        case 'B': r += "mmmm"; break;
-        case 'Y': r += "yyyy"; break;
-        case 'y': r += "yy"; break;
-        case 'a': r += "ddd"; break;
-        case 'A': r += "dddd"; break;
-        case 'H': r += "hh"; break;
-        case 'I': r += "hh"; break;
-        case 'l': r += "h"; break;
-        case 'M': r += "nn"; break;
-        case 'S': r += "ss"; break;
-        case 'p': r += "AMPM"; break;
-        case 'n': case 't': r += ' '; break;
-        case '%': r += '%'; break;
-        default: ok = false; break;
+            case 'd': r += "dd"; break;
+            case 'e': r += "d"; break;
+            case 'm': r += "mm"; break;
+            case 'b':
+            case 'h': r += "mmm"; break;
+            case 'B': r += "mmmm"; break;
+            case 'Y': r += "yyyy"; break;
+            case 'y': r += "yy"; break;
+            case 'a': r += "ddd"; break;
+            case 'A': r += "dddd"; break;
+            case 'H': r += "hh"; break;
+            case 'I': r += "hh"; break;
+            case 'l': r += "h"; break;
+            case 'M': r += "nn"; break;
+            case 'S': r += "ss"; break;
+            case 'p': r += "AMPM"; break;
+            case 'n':
+            case 't': r += ' '; break;
+            case '%': r += '%'; break;
+            default: ok = false; break;
         }
     }
     return r;
@@ -64,8 +65,7 @@ std::string StrftimeToPattern(const std::string& f, bool& ok) {
 
 char FirstSeparator(const std::string& pattern, char fallback) {
     for (char c : pattern)
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != ' ' && static_cast<unsigned char>(c) < 0x80)
-            return c;
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != ' ' && static_cast<unsigned char>(c) < 0x80) return c;
     return fallback;
 }
 
@@ -96,12 +96,9 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
     const std::string radix = nl_langinfo_l(RADIXCHAR, loc);
     if (radix.size() == 1) fs.DecimalSeparator = radix[0];
     const std::string thousands = nl_langinfo_l(THOUSEP, loc);
-    if (thousands.size() == 1 && thousands[0] != fs.DecimalSeparator)
-        fs.ThousandSeparator = thousands[0];
-    else if (!thousands.empty())
-        fs.ThousandSeparator = ' ';  // no-break or narrow spaces need more than one byte
-    else
-        fs.ThousandSeparator = fs.DecimalSeparator == ',' ? ' ' : ',';
+    if (thousands.size() == 1 && thousands[0] != fs.DecimalSeparator) fs.ThousandSeparator = thousands[0];
+    else if (!thousands.empty()) fs.ThousandSeparator = ' ';  // no-break or narrow spaces need more than one byte
+    else fs.ThousandSeparator = fs.DecimalSeparator == ',' ? ' ' : ',';
 
     bool ok = false;
     std::string date = StrftimeToPattern(text(D_FMT), ok);
@@ -174,8 +171,7 @@ const TFormatSettings& LocaleFormatSettings() {
 namespace {
 int64_t ToInt64(double x) {
     if (std::isnan(x)) throw EInvalidOperation("Invalid floating point operation");
-    if (x >= 9223372036854775808.0 || x < -9223372036854775808.0)
-        throw EInvalidOperation("Floating point overflow");
+    if (x >= 9223372036854775808.0 || x < -9223372036854775808.0) throw EInvalidOperation("Floating point overflow");
     return static_cast<int64_t>(x);
 }
 }  // namespace
@@ -401,29 +397,29 @@ std::string CurrencyText(const std::string& number, bool negative, const TFormat
     const std::string& c = fs.CurrencyString;
     if (!negative) {
         switch (fs.CurrencyFormat) {
-        case 0: return c + number;
-        case 1: return number + c;
-        case 2: return c + " " + number;
-        default: return number + " " + c;
+            case 0: return c + number;
+            case 1: return number + c;
+            case 2: return c + " " + number;
+            default: return number + " " + c;
         }
     }
     switch (fs.NegCurrFormat) {
-    case 0: return "(" + c + number + ")";
-    case 1: return "-" + c + number;
-    case 2: return c + "-" + number;
-    case 3: return c + number + "-";
-    case 4: return "(" + number + c + ")";
-    case 5: return "-" + number + c;
-    case 6: return number + "-" + c;
-    case 7: return number + c + "-";
-    case 8: return "-" + number + " " + c;
-    case 9: return "-" + c + " " + number;
-    case 10: return number + " " + c + "-";
-    case 11: return c + " " + number + "-";
-    case 12: return c + " -" + number;
-    case 13: return number + "- " + c;
-    case 14: return "(" + c + " " + number + ")";
-    default: return "(" + number + " " + c + ")";
+        case 0: return "(" + c + number + ")";
+        case 1: return "-" + c + number;
+        case 2: return c + "-" + number;
+        case 3: return c + number + "-";
+        case 4: return "(" + number + c + ")";
+        case 5: return "-" + number + c;
+        case 6: return number + "-" + c;
+        case 7: return number + c + "-";
+        case 8: return "-" + number + " " + c;
+        case 9: return "-" + c + " " + number;
+        case 10: return number + " " + c + "-";
+        case 11: return c + " " + number + "-";
+        case 12: return c + " -" + number;
+        case 13: return number + "- " + c;
+        case 14: return "(" + c + " " + number + ")";
+        default: return "(" + number + " " + c + ")";
     }
 }
 
@@ -433,35 +429,35 @@ std::string FloatToStrF(double v, TFloatFormat fmt, int precision, int digits, c
     if (precision > kMaxPrecision) precision = kMaxPrecision;
     if (precision < 1) precision = 1;
     switch (fmt) {
-    case TFloatFormat::ffGeneral:
-        return FormatGeneral(v, precision, digits < 0 ? 0 : (digits > 4 ? 4 : digits), fs);
-    case TFloatFormat::ffExponent: {
-        const TFloatRec r = FloatToDecimal(v, precision, 9999);
-        if (r.Nan || r.Inf) return SpecialText(r);
-        std::string s = r.Negative ? "-" : "";
-        s += static_cast<char>('0' + r.Digit(0));
-        if (precision > 1) {
-            s += fs.DecimalSeparator;
-            for (int i = 1; i < precision; ++i) s += static_cast<char>('0' + r.Digit(i));
+        case TFloatFormat::ffGeneral:
+            return FormatGeneral(v, precision, digits < 0 ? 0 : (digits > 4 ? 4 : digits), fs);
+        case TFloatFormat::ffExponent: {
+            const TFloatRec r = FloatToDecimal(v, precision, 9999);
+            if (r.Nan || r.Inf) return SpecialText(r);
+            std::string s = r.Negative ? "-" : "";
+            s += static_cast<char>('0' + r.Digit(0));
+            if (precision > 1) {
+                s += fs.DecimalSeparator;
+                for (int i = 1; i < precision; ++i) s += static_cast<char>('0' + r.Digit(i));
+            }
+            s += 'E';
+            AppendExponent(s, r.Count == 0 ? 0 : r.Exponent - 1, digits < 0 ? 0 : (digits > 4 ? 4 : digits), true);
+            return s;
         }
-        s += 'E';
-        AppendExponent(s, r.Count == 0 ? 0 : r.Exponent - 1, digits < 0 ? 0 : (digits > 4 ? 4 : digits), true);
-        return s;
-    }
-    case TFloatFormat::ffFixed:
-    case TFloatFormat::ffNumber:
-    case TFloatFormat::ffCurrency: {
-        if (digits < 0) digits = 0;
-        if (digits > kMaxPrecision) digits = kMaxPrecision;
-        const TFloatRec r = FloatToDecimal(v, precision, digits);
-        if (r.Nan || r.Inf) return SpecialText(r);
-        // More integer digits than the precision holds: scientific form.
-        if (r.Exponent > precision) return FormatGeneral(v, precision, 0, fs);
-        const char thousands = fmt == TFloatFormat::ffFixed ? 0 : fs.ThousandSeparator;
-        const std::string number = FixedDigits(r, digits, thousands, fs.DecimalSeparator);
-        if (fmt == TFloatFormat::ffCurrency) return CurrencyText(number, r.Negative, fs);
-        return r.Negative ? "-" + number : number;
-    }
+        case TFloatFormat::ffFixed:
+        case TFloatFormat::ffNumber:
+        case TFloatFormat::ffCurrency: {
+            if (digits < 0) digits = 0;
+            if (digits > kMaxPrecision) digits = kMaxPrecision;
+            const TFloatRec r = FloatToDecimal(v, precision, digits);
+            if (r.Nan || r.Inf) return SpecialText(r);
+            // More integer digits than the precision holds: scientific form.
+            if (r.Exponent > precision) return FormatGeneral(v, precision, 0, fs);
+            const char thousands = fmt == TFloatFormat::ffFixed ? 0 : fs.ThousandSeparator;
+            const std::string number = FixedDigits(r, digits, thousands, fs.DecimalSeparator);
+            if (fmt == TFloatFormat::ffCurrency) return CurrencyText(number, r.Negative, fs);
+            return r.Negative ? "-" + number : number;
+        }
     }
     return {};
 }
@@ -498,10 +494,10 @@ std::vector<std::string_view> MaskSections(std::string_view mask) {
 }
 
 struct TMaskInfo {
-    int DigitCount = 0;     // '0' and '#' placeholders of the mantissa
+    int DigitCount = 0;  // '0' and '#' placeholders of the mantissa
     int DecimalIndex = -1;  // placeholders before the first '.'
-    int FirstZero = -1;     // index of the first '0' placeholder
-    int LastZero = 0;       // index after the last '0' placeholder
+    int FirstZero = -1;  // index of the first '0' placeholder
+    int LastZero = 0;  // index after the last '0' placeholder
     bool Thousands = false;
     bool Scientific = false;
 };
@@ -541,7 +537,7 @@ TFloatRec RoundForMask(double v, const TMaskInfo& info) {
 std::string ApplyMask(std::string_view m, const TMaskInfo& info, TFloatRec r, bool minus, const TFormatSettings& fs) {
     const int nInt = info.DecimalIndex;
     const int nFrac = info.DigitCount - info.DecimalIndex;
-    std::string intDigits;   // digits shown before the point, most significant first
+    std::string intDigits;  // digits shown before the point, most significant first
     std::string fracDigits;  // digits shown after the point
     int exponent = 0;
     if (info.Scientific) {
@@ -562,7 +558,8 @@ std::string ApplyMask(std::string_view m, const TMaskInfo& info, TFloatRec r, bo
     if (static_cast<int>(intDigits.size()) < minInt)
         intDigits.insert(0, static_cast<size_t>(minInt) - intDigits.size(), '0');
     const int minFrac = info.LastZero - nInt;
-    if (static_cast<int>(fracDigits.size()) < minFrac) fracDigits.append(static_cast<size_t>(minFrac) - fracDigits.size(), '0');
+    if (static_cast<int>(fracDigits.size()) < minFrac)
+        fracDigits.append(static_cast<size_t>(minFrac) - fracDigits.size(), '0');
     if (static_cast<int>(fracDigits.size()) > nFrac) fracDigits.resize(static_cast<size_t>(nFrac));
 
     const char thousands = info.Thousands && !info.Scientific ? fs.ThousandSeparator : 0;
@@ -612,7 +609,8 @@ std::string ApplyMask(std::string_view m, const TMaskInfo& info, TFloatRec r, bo
             ++placeholder;
         } else if (c == '.' || c == ',') {
             // The point is written with the first fraction digit; separators by grouping.
-        } else if ((c == 'E' || c == 'e') && !exponentDone && i + 1 < m.size() && (m[i + 1] == '+' || m[i + 1] == '-')) {
+        } else if ((c == 'E' || c == 'e') && !exponentDone && i + 1 < m.size() &&
+                   (m[i + 1] == '+' || m[i + 1] == '-')) {
             out += c;
             const bool plus = m[i + 1] == '+';
             i += 1;
@@ -811,56 +809,62 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args, const
         const TVarRec& a = args[argIndex++];
         std::string text;
         switch (type) {
-        case 'd':
-        case 'u': {
-            if (a.kind() != TVarRec::Kind::Int) FormatError(directive);
-            int64_t v = a.asInt();
-            std::string digits;
-            bool neg = false;
-            if (type == 'u') {
-                // Negative 32-bit values read as their unsigned 32-bit pattern.
-                const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
-                digits = std::to_string(u);
-            } else {
-                neg = v < 0;
-                digits = neg ? std::to_string(static_cast<uint64_t>(0) - static_cast<uint64_t>(v)) : std::to_string(v);
-            }
-            if (prec > static_cast<int>(digits.size())) digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
-            text = neg ? "-" + digits : digits;
-            break;
-        }
-        case 'x': {
-            if (a.kind() != TVarRec::Kind::Int) FormatError(directive);
-            const int64_t v = a.asInt();
-            const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
-            text = IntToHex(u, prec < 0 ? 0 : prec);
-            break;
-        }
-        case 'e':
-        case 'f':
-        case 'g':
-        case 'n':
-        case 'm': {
-            if (a.kind() != TVarRec::Kind::Float) FormatError(directive);
-            const double v = a.asFloat();
-            switch (type) {
-            case 'e': text = FloatToStrF(v, TFloatFormat::ffExponent, prec < 0 ? 15 : prec, 3, fs); break;
-            case 'g': text = FloatToStrF(v, TFloatFormat::ffGeneral, prec < 0 ? 15 : prec, 3, fs); break;
-            case 'f': text = FloatToStrF(v, TFloatFormat::ffFixed, kMaxPrecision, prec < 0 ? 2 : prec, fs); break;
-            case 'n': text = FloatToStrF(v, TFloatFormat::ffNumber, kMaxPrecision, prec < 0 ? 2 : prec, fs); break;
-            default:
-                text = FloatToStrF(v, TFloatFormat::ffCurrency, kMaxPrecision, prec < 0 ? fs.CurrencyDecimals : prec, fs);
+            case 'd':
+            case 'u': {
+                if (a.kind() != TVarRec::Kind::Int) FormatError(directive);
+                int64_t v = a.asInt();
+                std::string digits;
+                bool neg = false;
+                if (type == 'u') {
+                    // Negative 32-bit values read as their unsigned 32-bit pattern.
+                    const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
+                    digits = std::to_string(u);
+                } else {
+                    neg = v < 0;
+                    digits =
+                        neg ? std::to_string(static_cast<uint64_t>(0) - static_cast<uint64_t>(v)) : std::to_string(v);
+                }
+                if (prec > static_cast<int>(digits.size()))
+                    digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
+                text = neg ? "-" + digits : digits;
                 break;
             }
-            break;
-        }
-        case 's': {
-            if (a.kind() != TVarRec::Kind::String) FormatError(directive);
-            text = prec >= 0 ? Utf8Left(a.asString(), static_cast<size_t>(prec)) : a.asString();
-            break;
-        }
-        default:
-            FormatError(directive);
+            case 'x': {
+                if (a.kind() != TVarRec::Kind::Int) FormatError(directive);
+                const int64_t v = a.asInt();
+                const uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
+                text = IntToHex(u, prec < 0 ? 0 : prec);
+                break;
+            }
+            case 'e':
+            case 'f':
+            case 'g':
+            case 'n':
+            case 'm': {
+                if (a.kind() != TVarRec::Kind::Float) FormatError(directive);
+                const double v = a.asFloat();
+                switch (type) {
+                    case 'e': text = FloatToStrF(v, TFloatFormat::ffExponent, prec < 0 ? 15 : prec, 3, fs); break;
+                    case 'g': text = FloatToStrF(v, TFloatFormat::ffGeneral, prec < 0 ? 15 : prec, 3, fs); break;
+                    case 'f':
+                        text = FloatToStrF(v, TFloatFormat::ffFixed, kMaxPrecision, prec < 0 ? 2 : prec, fs);
+                        break;
+                    case 'n':
+                        text = FloatToStrF(v, TFloatFormat::ffNumber, kMaxPrecision, prec < 0 ? 2 : prec, fs);
+                        break;
+                    default:
+                        text = FloatToStrF(v, TFloatFormat::ffCurrency, kMaxPrecision,
+                                           prec < 0 ? fs.CurrencyDecimals : prec, fs);
+                        break;
+                }
+                break;
+            }
+            case 's': {
+                if (a.kind() != TVarRec::Kind::String) FormatError(directive);
+                text = prec >= 0 ? Utf8Left(a.asString(), static_cast<size_t>(prec)) : a.asString();
+                break;
+            }
+            default: FormatError(directive);
         }
         out += Pad(std::move(text), width, left);
     }
@@ -1093,8 +1097,7 @@ bool StartsWithNoCase(std::string_view s, size_t pos, std::string_view what) {
     return s.size() - pos >= what.size() && SameText(s.substr(pos, what.size()), what);
 }
 
-void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p, const TFormatSettings& fs,
-                    int depth);
+void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p, const TFormatSettings& fs, int depth);
 
 // Whether a format uses a 12-hour marker after position `from`.
 bool HasAmPm(std::string_view fmt, size_t from) {
@@ -1115,11 +1118,10 @@ bool HasAmPm(std::string_view fmt, size_t from) {
     return false;
 }
 
-void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p, const TFormatSettings& fs,
-                    int depth) {
+void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p, const TFormatSettings& fs, int depth) {
     static const TFormatSettings english;
     if (depth > 2) return;  // formats nested through c, ddddd, t, tt end here
-    char last = 0;          // previous pattern letter (upper case), for m after h
+    char last = 0;  // previous pattern letter (upper case), for m after h
     for (size_t i = 0; i < fmt.size();) {
         const char c = fmt[i];
         const char uc = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -1128,84 +1130,84 @@ void FormatDatePart(std::string& out, std::string_view fmt, const TDateParts& p,
                std::isalpha(static_cast<unsigned char>(c)))
             ++count;
         switch (uc) {
-        case '"':
-        case '\'': {
-            size_t j = fmt.find(c, i + 1);
-            if (j == std::string_view::npos) j = fmt.size();
-            out.append(fmt.substr(i + 1, j - i - 1));
-            i = j + 1;
-            continue;
-        }
-        case '/': out += fs.DateSeparator; ++i; continue;
-        case ':': out += fs.TimeSeparator; ++i; continue;
-        case 'Y':
-            out += count <= 2 ? Number(p.Year % 100, 2) : Number(p.Year, 4);
-            break;
-        case 'M':
-            if (last == 'H' && count <= 2) {
-                out += Number(p.Min, count == 1 ? 0 : 2);
-            } else if (count == 1) {
-                out += std::to_string(p.Month);
-            } else if (count == 2) {
-                out += Number(p.Month, 2);
-            } else if (count == 3) {
-                out += Name(fs.ShortMonthNames, p.Month - 1, english.ShortMonthNames);
-            } else {
-                out += Name(fs.LongMonthNames, p.Month - 1, english.LongMonthNames);
+            case '"':
+            case '\'': {
+                size_t j = fmt.find(c, i + 1);
+                if (j == std::string_view::npos) j = fmt.size();
+                out.append(fmt.substr(i + 1, j - i - 1));
+                i = j + 1;
+                continue;
             }
-            break;
-        case 'D':
-            switch (count) {
-            case 1: out += std::to_string(p.Day); break;
-            case 2: out += Number(p.Day, 2); break;
-            case 3: out += Name(fs.ShortDayNames, p.DayOfWeek - 1, english.ShortDayNames); break;
-            case 4: out += Name(fs.LongDayNames, p.DayOfWeek - 1, english.LongDayNames); break;
-            case 5: FormatDatePart(out, fs.ShortDateFormat, p, fs, depth + 1); break;
-            default: FormatDatePart(out, fs.LongDateFormat, p, fs, depth + 1); break;
+            case '/':
+                out += fs.DateSeparator;
+                ++i;
+                continue;
+            case ':':
+                out += fs.TimeSeparator;
+                ++i;
+                continue;
+            case 'Y': out += count <= 2 ? Number(p.Year % 100, 2) : Number(p.Year, 4); break;
+            case 'M':
+                if (last == 'H' && count <= 2) {
+                    out += Number(p.Min, count == 1 ? 0 : 2);
+                } else if (count == 1) {
+                    out += std::to_string(p.Month);
+                } else if (count == 2) {
+                    out += Number(p.Month, 2);
+                } else if (count == 3) {
+                    out += Name(fs.ShortMonthNames, p.Month - 1, english.ShortMonthNames);
+                } else {
+                    out += Name(fs.LongMonthNames, p.Month - 1, english.LongMonthNames);
+                }
+                break;
+            case 'D':
+                switch (count) {
+                    case 1: out += std::to_string(p.Day); break;
+                    case 2: out += Number(p.Day, 2); break;
+                    case 3: out += Name(fs.ShortDayNames, p.DayOfWeek - 1, english.ShortDayNames); break;
+                    case 4: out += Name(fs.LongDayNames, p.DayOfWeek - 1, english.LongDayNames); break;
+                    case 5: FormatDatePart(out, fs.ShortDateFormat, p, fs, depth + 1); break;
+                    default: FormatDatePart(out, fs.LongDateFormat, p, fs, depth + 1); break;
+                }
+                break;
+            case 'H': {
+                int h = p.Hour;
+                if (HasAmPm(fmt, i + count)) {
+                    h %= 12;
+                    if (h == 0) h = 12;
+                }
+                out += Number(h, count == 1 ? 0 : 2);
+                break;
             }
-            break;
-        case 'H': {
-            int h = p.Hour;
-            if (HasAmPm(fmt, i + count)) {
-                h %= 12;
-                if (h == 0) h = 12;
-            }
-            out += Number(h, count == 1 ? 0 : 2);
-            break;
-        }
-        case 'N': out += Number(p.Min, count == 1 ? 0 : 2); break;
-        case 'S': out += Number(p.Sec, count == 1 ? 0 : 2); break;
-        case 'Z': out += Number(p.MSec, count == 1 ? 0 : 3); break;
-        case 'T':
-            FormatDatePart(out, count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, fs, depth + 1);
-            break;
-        case 'C':
-            FormatDatePart(out, fs.ShortDateFormat, p, fs, depth + 1);
-            if (p.Hour || p.Min || p.Sec || p.MSec) {
-                out += ' ';
-                FormatDatePart(out, fs.LongTimeFormat, p, fs, depth + 1);
-            }
-            count = 1;
-            break;
-        case 'A':
-            if (StartsWithNoCase(fmt, i, "am/pm")) {
-                // Written in the case of the mask.
-                out.append(fmt.substr(i + (p.Hour < 12 ? 0 : 3), 2));
-                count = 5;
-            } else if (StartsWithNoCase(fmt, i, "a/p")) {
-                out += fmt[i + (p.Hour < 12 ? 0 : 2)];
-                count = 3;
-            } else if (StartsWithNoCase(fmt, i, "ampm")) {
-                out += p.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
-                count = 4;
-            } else {
-                out += c;
+            case 'N': out += Number(p.Min, count == 1 ? 0 : 2); break;
+            case 'S': out += Number(p.Sec, count == 1 ? 0 : 2); break;
+            case 'Z': out += Number(p.MSec, count == 1 ? 0 : 3); break;
+            case 'T': FormatDatePart(out, count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, p, fs, depth + 1); break;
+            case 'C':
+                FormatDatePart(out, fs.ShortDateFormat, p, fs, depth + 1);
+                if (p.Hour || p.Min || p.Sec || p.MSec) {
+                    out += ' ';
+                    FormatDatePart(out, fs.LongTimeFormat, p, fs, depth + 1);
+                }
                 count = 1;
-            }
-            break;
-        default:
-            out.append(fmt.substr(i, count));
-            break;
+                break;
+            case 'A':
+                if (StartsWithNoCase(fmt, i, "am/pm")) {
+                    // Written in the case of the mask.
+                    out.append(fmt.substr(i + (p.Hour < 12 ? 0 : 3), 2));
+                    count = 5;
+                } else if (StartsWithNoCase(fmt, i, "a/p")) {
+                    out += fmt[i + (p.Hour < 12 ? 0 : 2)];
+                    count = 3;
+                } else if (StartsWithNoCase(fmt, i, "ampm")) {
+                    out += p.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
+                    count = 4;
+                } else {
+                    out += c;
+                    count = 1;
+                }
+                break;
+            default: out.append(fmt.substr(i, count)); break;
         }
         if (std::isalpha(static_cast<unsigned char>(c))) last = uc;
         i += count;

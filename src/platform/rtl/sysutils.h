@@ -15,17 +15,44 @@ class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class EConvertError : public Exception { public: using Exception::Exception; };
-class EStreamError : public Exception { public: using Exception::Exception; };
-class EReadError : public EStreamError { public: using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { public: using EStreamError::EStreamError; };
-class EFOpenError : public EStreamError { public: using EStreamError::EStreamError; };
-class EFCreateError : public EStreamError { public: using EStreamError::EStreamError; };
-class EListError : public Exception { public: using Exception::Exception; };
-class EInvalidOperation : public Exception { public: using Exception::Exception; };
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
 // The silent exception: ends an operation early without a message (loops that
 // read records stop quietly on it).
-class EAbort : public Exception { public: EAbort() : Exception("Operation aborted") {} };
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
 
 // ---- format settings --------------------------------------------------------
 // Passed explicitly; the application owns the one in force (stamping a header
@@ -49,9 +76,8 @@ struct TFormatSettings {
     int CurrencyDecimals = 2;
     std::vector<std::string> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::vector<std::string> LongMonthNames = {"January", "February", "March",     "April",
-                                               "May",     "June",     "July",      "August",
-                                               "September", "October", "November", "December"};
+    std::vector<std::string> LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                               "July",    "August",   "September", "October", "November", "December"};
     // Sunday first.
     std::vector<std::string> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::vector<std::string> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -79,15 +105,15 @@ bool LocaleMeasurementImperial(const char* localeName = "");
 // Round is banker's rounding (ties to even), as the program's figures expect.
 int64_t Round(double x);
 int64_t Trunc(double x);
-double Int(double x);   // integer part, sign kept
+double Int(double x);  // integer part, sign kept
 double Frac(double x);  // fractional part, sign kept
 
 // ---- integers -------------------------------------------------------------
 std::string IntToStr(int64_t v);
 std::string IntToHex(uint64_t v, int digits);
-int64_t StrToInt(std::string_view s);                         // EConvertError
+int64_t StrToInt(std::string_view s);  // EConvertError
 int64_t StrToIntDef(std::string_view s, int64_t def);
-bool TryStrToInt(std::string_view s, int64_t& out);           // accepts $hex, 0x hex, sign
+bool TryStrToInt(std::string_view s, int64_t& out);  // accepts $hex, 0x hex, sign
 
 // ---- floats -------------------------------------------------------------
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
@@ -96,14 +122,11 @@ std::string FloatToStrF(double v, TFloatFormat fmt, int precision, int digits,
                         const TFormatSettings& fs = LocaleFormatSettings());
 // 15 significant digits, general format.
 std::string FloatToStr(double v, const TFormatSettings& fs = LocaleFormatSettings());
-std::string FormatFloat(std::string_view mask, double v,
-                        const TFormatSettings& fs = LocaleFormatSettings());
+std::string FormatFloat(std::string_view mask, double v, const TFormatSettings& fs = LocaleFormatSettings());
 // Accept both '.' and ',' as decimal separator; surrounding blanks allowed.
 double StrToFloat(std::string_view s, const TFormatSettings& fs = LocaleFormatSettings());
-double StrToFloatDef(std::string_view s, double def,
-                     const TFormatSettings& fs = LocaleFormatSettings());
-bool TryStrToFloat(std::string_view s, double& out,
-                   const TFormatSettings& fs = LocaleFormatSettings());
+double StrToFloatDef(std::string_view s, double def, const TFormatSettings& fs = LocaleFormatSettings());
+bool TryStrToFloat(std::string_view s, double& out, const TFormatSettings& fs = LocaleFormatSettings());
 
 // ---- Format ---------------------------------------------------------------
 // Arguments of Format: integers, doubles, strings.
@@ -123,6 +146,7 @@ public:
     int64_t asInt() const { return i_; }
     double asFloat() const { return d_; }
     const std::string& asString() const { return s_; }
+
 private:
     Kind kind_;
     int64_t i_ = 0;
@@ -139,8 +163,8 @@ std::string Format(std::string_view fmt, const std::vector<TVarRec>& args,
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
-std::string UpperCase(std::string_view s);   // ASCII letters only
-std::string LowerCase(std::string_view s);   // ASCII letters only
+std::string UpperCase(std::string_view s);  // ASCII letters only
+std::string LowerCase(std::string_view s);  // ASCII letters only
 // Upper- and lower-casing of every letter, by Unicode's one-to-one mappings
 // ("ł" to "Ł"; "ß" stays): UTF-8 text (bytes that are no UTF-8 stay as they
 // are) and UTF-16 text (unpaired surrogates stay).
@@ -155,7 +179,7 @@ int CompareText(std::string_view a, std::string_view b);
 // Day count: 0 = 30 December 1899, fraction = time of day.
 using TDateTime = double;
 
-TDateTime EncodeDate(int year, int month, int day);          // EConvertError on bad date
+TDateTime EncodeDate(int year, int month, int day);  // EConvertError on bad date
 TDateTime EncodeTime(int hour, int min, int sec, int msec);  // EConvertError on bad time
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
@@ -167,8 +191,7 @@ bool IsLeapYear(int year);
 TDateTime Now();
 // Format pattern letters: c d dd ddd dddd ddddd dddddd e m mm mmm mmmm yy yyyy h hh
 // n nn s ss z zzz t tt am/pm a/p ampm / : 'text' "text".
-std::string FormatDateTime(std::string_view fmt, TDateTime dt,
-                           const TFormatSettings& fs = LocaleFormatSettings());
+std::string FormatDateTime(std::string_view fmt, TDateTime dt, const TFormatSettings& fs = LocaleFormatSettings());
 std::string DateToStr(TDateTime d, const TFormatSettings& fs = LocaleFormatSettings());
 std::string TimeToStr(TDateTime d, const TFormatSettings& fs = LocaleFormatSettings());
 

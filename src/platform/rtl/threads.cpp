@@ -30,10 +30,8 @@ bool TCancelToken::Cancelled() const { return state_->cancelled.load(); }
 uint64_t TCancelToken::Subscribe(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     uint64_t id = state_->nextId++;
-    if (state_->cancelled.load())
-        fn();
-    else
-        state_->callbacks.emplace(id, std::move(fn));
+    if (state_->cancelled.load()) fn();
+    else state_->callbacks.emplace(id, std::move(fn));
     return id;
 }
 
@@ -51,10 +49,8 @@ void TSimpleEvent::SetEvent() {
         std::lock_guard<std::mutex> lock(mutex_);
         signaled_ = true;
     }
-    if (manualReset_)
-        cv_.notify_all();
-    else
-        cv_.notify_one();
+    if (manualReset_) cv_.notify_all();
+    else cv_.notify_one();
 }
 
 void TSimpleEvent::ResetEvent() {
@@ -112,8 +108,7 @@ TDateTime TFakeClock::Now() {
     return startTime_ + static_cast<double>(elapsed_) / 86400000.0;
 }
 
-bool TFakeClock::BlockUntil(std::unique_lock<std::mutex>& lock, uint64_t deadline,
-                            const std::function<bool()>& ready) {
+bool TFakeClock::BlockUntil(std::unique_lock<std::mutex>& lock, uint64_t deadline, const std::function<bool()>& ready) {
     ++waits_;
     cv_.notify_all();
     for (;;) {
@@ -121,10 +116,8 @@ bool TFakeClock::BlockUntil(std::unique_lock<std::mutex>& lock, uint64_t deadlin
         if (tick_ >= deadline) return false;
         // Events do not know this clock, so a waiter looks at its event again
         // every millisecond.
-        if (ready)
-            cv_.wait_for(lock, std::chrono::milliseconds(1));
-        else
-            cv_.wait(lock);
+        if (ready) cv_.wait_for(lock, std::chrono::milliseconds(1));
+        else cv_.wait(lock);
     }
 }
 

@@ -40,43 +40,39 @@ bool TIntegerType::IntToIdent(int64_t value, std::string_view& ident) const {
 
 bool TPropInfo::IsOrdinal() const {
     switch (Kind) {
-    case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64:
-    case TTypeKind::tkChar:
-    case TTypeKind::tkEnumeration:
-    case TTypeKind::tkSet:
-    case TTypeKind::tkBool:
-        return true;
-    default:
-        return false;
+        case TTypeKind::tkInteger:
+        case TTypeKind::tkInt64:
+        case TTypeKind::tkChar:
+        case TTypeKind::tkEnumeration:
+        case TTypeKind::tkSet:
+        case TTypeKind::tkBool: return true;
+        default: return false;
     }
 }
 
 bool TPropInfo::Writable() const {
     switch (Kind) {
-    case TTypeKind::tkFloat: return static_cast<bool>(SetFloat);
-    case TTypeKind::tkString: return static_cast<bool>(SetStr);
-    case TTypeKind::tkClass: return static_cast<bool>(SetObj);
-    case TTypeKind::tkMethod: return static_cast<bool>(SetMethod);
-    default: return static_cast<bool>(SetOrd);
+        case TTypeKind::tkFloat: return static_cast<bool>(SetFloat);
+        case TTypeKind::tkString: return static_cast<bool>(SetStr);
+        case TTypeKind::tkClass: return static_cast<bool>(SetObj);
+        case TTypeKind::tkMethod: return static_cast<bool>(SetMethod);
+        default: return static_cast<bool>(SetOrd);
     }
 }
 
 bool TPropInfo::IsDefaultValue(const TObject& obj) const {
     switch (Kind) {
-    case TTypeKind::tkFloat:
-        if (AlwaysWrite) return false;
-        return GetFloat(obj) == FloatDefault.value_or(0.0);
-    case TTypeKind::tkString:
-        if (AlwaysWrite) return false;
-        return GetStr(obj) == StrDefault.value_or(std::string());
-    case TTypeKind::tkMethod:
-        if (AlwaysWrite) return false;
-        return GetMethod(obj).Name.empty();
-    case TTypeKind::tkClass:
-        return false;
-    default:
-        return OrdDefault.has_value() && GetOrd(obj) == *OrdDefault;
+        case TTypeKind::tkFloat:
+            if (AlwaysWrite) return false;
+            return GetFloat(obj) == FloatDefault.value_or(0.0);
+        case TTypeKind::tkString:
+            if (AlwaysWrite) return false;
+            return GetStr(obj) == StrDefault.value_or(std::string());
+        case TTypeKind::tkMethod:
+            if (AlwaysWrite) return false;
+            return GetMethod(obj).Name.empty();
+        case TTypeKind::tkClass: return false;
+        default: return OrdDefault.has_value() && GetOrd(obj) == *OrdDefault;
     }
 }
 
@@ -158,9 +154,7 @@ TObject* TClassRegistry::CreateInstance(std::string_view name, TObject* owner) c
 }
 
 // ---- access by name --------------------------------------------------------------
-const TPropInfo* GetPropInfo(const TObject& obj, std::string_view name) {
-    return obj.ClassInfo().FindProp(name);
-}
+const TPropInfo* GetPropInfo(const TObject& obj, std::string_view name) { return obj.ClassInfo().FindProp(name); }
 
 const TPropInfo& FindPropInfo(const TObject& obj, std::string_view name) {
     const TPropInfo* p = GetPropInfo(obj, name);
@@ -176,12 +170,8 @@ bool PropIsType(const TObject& obj, std::string_view name, TTypeKind kind) { ret
 
 namespace {
 
-[[noreturn]] void WrongKind(const TPropInfo& p) {
-    throw EPropertyError("Invalid property type: " + p.Name);
-}
-[[noreturn]] void ReadOnly(const TPropInfo& p) {
-    throw EPropertyError("Property " + p.Name + " is read-only");
-}
+[[noreturn]] void WrongKind(const TPropInfo& p) { throw EPropertyError("Invalid property type: " + p.Name); }
+[[noreturn]] void ReadOnly(const TPropInfo& p) { throw EPropertyError("Property " + p.Name + " is read-only"); }
 
 }  // namespace
 
@@ -317,25 +307,25 @@ void SetMethodProp(TObject& obj, std::string_view name, const TMethod& value) {
 
 std::string GetPropValueText(const TObject& obj, const TPropInfo& p) {
     switch (p.Kind) {
-    case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64: {
-        int64_t v = p.GetOrd(obj);
-        std::string_view ident;
-        if (p.IntegerType && p.IntegerType->IntToIdent(v, ident)) return std::string(ident);
-        return IntToStr(v);
-    }
-    case TTypeKind::tkChar: return std::string(1, static_cast<char>(p.GetOrd(obj)));
-    case TTypeKind::tkEnumeration:
-    case TTypeKind::tkBool: return GetEnumProp(obj, p.Name);
-    case TTypeKind::tkSet: return SetToString(*p.EnumType, static_cast<uint64_t>(p.GetOrd(obj)), true);
-    case TTypeKind::tkFloat: return FloatToStr(p.GetFloat(obj), TFormatSettings::Invariant());
-    case TTypeKind::tkString: return p.GetStr(obj);
-    case TTypeKind::tkMethod: return p.GetMethod(obj).Name;
-    case TTypeKind::tkClass: {
-        TObject* o = p.GetObj(obj);
-        return o ? "(" + o->ClassName() + ")" : "";
-    }
-    default: return {};
+        case TTypeKind::tkInteger:
+        case TTypeKind::tkInt64: {
+            int64_t v = p.GetOrd(obj);
+            std::string_view ident;
+            if (p.IntegerType && p.IntegerType->IntToIdent(v, ident)) return std::string(ident);
+            return IntToStr(v);
+        }
+        case TTypeKind::tkChar: return std::string(1, static_cast<char>(p.GetOrd(obj)));
+        case TTypeKind::tkEnumeration:
+        case TTypeKind::tkBool: return GetEnumProp(obj, p.Name);
+        case TTypeKind::tkSet: return SetToString(*p.EnumType, static_cast<uint64_t>(p.GetOrd(obj)), true);
+        case TTypeKind::tkFloat: return FloatToStr(p.GetFloat(obj), TFormatSettings::Invariant());
+        case TTypeKind::tkString: return p.GetStr(obj);
+        case TTypeKind::tkMethod: return p.GetMethod(obj).Name;
+        case TTypeKind::tkClass: {
+            TObject* o = p.GetObj(obj);
+            return o ? "(" + o->ClassName() + ")" : "";
+        }
+        default: return {};
     }
 }
 

@@ -61,13 +61,28 @@ class TComponent;
 class TCollection;
 
 // "Property X does not exist", "Invalid property value", read-only ...
-class EPropertyError : public Exception { public: using Exception::Exception; };
+class EPropertyError : public Exception {
+public:
+    using Exception::Exception;
+};
 // "Class X not found"
-class EClassNotFound : public Exception { public: using Exception::Exception; };
+class EClassNotFound : public Exception {
+public:
+    using Exception::Exception;
+};
 
 enum class TTypeKind {
-    tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet,
-    tkClass, tkMethod, tkInt64, tkBool
+    tkUnknown,
+    tkInteger,
+    tkChar,
+    tkEnumeration,
+    tkFloat,
+    tkString,
+    tkSet,
+    tkClass,
+    tkMethod,
+    tkInt64,
+    tkBool
 };
 // Float flavours decide the stream value type: Single, Currency and TDateTime
 // have their own; Double and Extended are written as extended.
@@ -78,8 +93,8 @@ struct TEnumType {
     std::string_view Name;
     std::span<const std::string_view> Names;  // identifiers in ordinal order from 0
     int Count() const { return static_cast<int>(Names.size()); }
-    std::string_view NameOf(int64_t value) const;          // empty when out of range
-    int IndexOf(std::string_view ident) const;              // -1 when unknown (case-insensitive)
+    std::string_view NameOf(int64_t value) const;  // empty when out of range
+    int IndexOf(std::string_view ident) const;  // -1 when unknown (case-insensitive)
 };
 
 // Booleans as an enumeration ("False", "True").
@@ -87,8 +102,8 @@ const TEnumType& BooleanEnumType();
 
 // Declares the identifiers of an enumeration (at namespace scope, in the
 // enum's namespace) so properties of that type find them.
-#define QMX_ENUM_NAMES(Enum, ...)                                               \
-    inline constexpr std::string_view qmxEnumNames_##Enum[] = {__VA_ARGS__};  \
+#define QMX_ENUM_NAMES(Enum, ...)                                                     \
+    inline constexpr std::string_view qmxEnumNames_##Enum[] = {__VA_ARGS__};          \
     inline constexpr ::qmx::TEnumType qmxEnumType_##Enum{#Enum, qmxEnumNames_##Enum}; \
     constexpr const ::qmx::TEnumType& EnumTypeInfo(Enum) { return qmxEnumType_##Enum; }
 
@@ -100,12 +115,22 @@ public:
     constexpr TSet(std::initializer_list<E> items) {
         for (E e : items) bits_ |= Bit(e);
     }
-    static constexpr TSet FromBits(uint64_t bits) { TSet s; s.bits_ = bits; return s; }
+    static constexpr TSet FromBits(uint64_t bits) {
+        TSet s;
+        s.bits_ = bits;
+        return s;
+    }
     constexpr uint64_t Bits() const { return bits_; }
     constexpr bool Contains(E e) const { return (bits_ & Bit(e)) != 0; }
     constexpr bool Empty() const { return bits_ == 0; }
-    constexpr TSet& Include(E e) { bits_ |= Bit(e); return *this; }
-    constexpr TSet& Exclude(E e) { bits_ &= ~Bit(e); return *this; }
+    constexpr TSet& Include(E e) {
+        bits_ |= Bit(e);
+        return *this;
+    }
+    constexpr TSet& Exclude(E e) {
+        bits_ &= ~Bit(e);
+        return *this;
+    }
     constexpr TSet operator+(TSet o) const { return FromBits(bits_ | o.bits_); }
     constexpr TSet operator-(TSet o) const { return FromBits(bits_ & ~o.bits_); }
     constexpr TSet operator*(TSet o) const { return FromBits(bits_ & o.bits_); }
@@ -148,7 +173,10 @@ public:
     using Function = std::function<R(A...)>;
     TEvent() = default;
     TEvent(Function f, std::string name = {}) : Name(std::move(name)), Fn(std::move(f)) {}
-    TEvent& operator=(Function f) { Fn = std::move(f); return *this; }
+    TEvent& operator=(Function f) {
+        Fn = std::move(f);
+        return *this;
+    }
     explicit operator bool() const { return static_cast<bool>(Fn); }
     R operator()(A... args) const { return Fn(std::forward<A>(args)...); }
     std::string Name;
@@ -160,7 +188,7 @@ struct TPropInfo {
     std::string Name;
     TTypeKind Kind = TTypeKind::tkUnknown;
     TFloatType FloatType = TFloatType::ftDouble;
-    const TEnumType* EnumType = nullptr;        // enumeration, or set element type
+    const TEnumType* EnumType = nullptr;  // enumeration, or set element type
     const TIntegerType* IntegerType = nullptr;  // identifiers of an integer type
     // Class of an object property (resolved late so classes may refer to each other).
     const TClassInfo& (*PropClass)() = nullptr;
@@ -169,11 +197,11 @@ struct TPropInfo {
     std::optional<int64_t> OrdDefault;
     std::optional<double> FloatDefault;
     std::optional<std::string> StrDefault;
-    bool AlwaysWrite = false;                   // NoDefault() on a float, string or event
-    std::function<bool(const TObject&)> Stored; // empty: stored
+    bool AlwaysWrite = false;  // NoDefault() on a float, string or event
+    std::function<bool(const TObject&)> Stored;  // empty: stored
 
     // Accessors by kind; a missing setter makes the property read-only.
-    std::function<int64_t(const TObject&)> GetOrd;      // Integer, Int64, Char, Enumeration, Set (bits), Bool
+    std::function<int64_t(const TObject&)> GetOrd;  // Integer, Int64, Char, Enumeration, Set (bits), Bool
     std::function<void(TObject&, int64_t)> SetOrd;
     std::function<double(const TObject&)> GetFloat;
     std::function<void(TObject&, double)> SetFloat;
@@ -197,8 +225,7 @@ using TCreateInstanceFn = TObject* (*)(TObject* owner);
 
 class TClassInfo {
 public:
-    TClassInfo(std::string name, const TClassInfo* parent, std::vector<TPropInfo> props,
-               TCreateInstanceFn create);
+    TClassInfo(std::string name, const TClassInfo* parent, std::vector<TPropInfo> props, TCreateInstanceFn create);
     TClassInfo(const TClassInfo&) = delete;
     TClassInfo& operator=(const TClassInfo&) = delete;
 
@@ -242,7 +269,9 @@ public:
     // Creates an instance of the named class (EClassNotFound, EInvalidOperation when abstract).
     TObject* CreateInstance(std::string_view name, TObject* owner) const;
     template <class T>
-    void Register() { RegisterClass(T::StaticClassInfo()); }
+    void Register() {
+        RegisterClass(T::StaticClassInfo());
+    }
 
 private:
     struct Entry {
@@ -253,10 +282,10 @@ private:
 };
 
 // ---- access by name --------------------------------------------------------------
-const TPropInfo* GetPropInfo(const TObject& obj, std::string_view name);   // nullptr when none
+const TPropInfo* GetPropInfo(const TObject& obj, std::string_view name);  // nullptr when none
 const TPropInfo& FindPropInfo(const TObject& obj, std::string_view name);  // EPropertyError when none
 bool IsPublishedProp(const TObject& obj, std::string_view name);
-TTypeKind PropType(const TObject& obj, std::string_view name);             // EPropertyError
+TTypeKind PropType(const TObject& obj, std::string_view name);  // EPropertyError
 // Class-name check of an object property's class.
 bool PropIsType(const TObject& obj, std::string_view name, TTypeKind kind);
 
@@ -288,8 +317,8 @@ uint64_t StringToSet(const TEnumType& type, std::string_view text);  // EPropert
 // ---- builder ---------------------------------------------------------------------
 namespace typinfo_detail {
 
-TComponent* AsComponent(TObject* obj);     // nullptr when not a component
-TCollection* AsCollection(TObject* obj);   // nullptr when not a collection
+TComponent* AsComponent(TObject* obj);  // nullptr when not a component
+TCollection* AsCollection(TObject* obj);  // nullptr when not a collection
 
 template <class T, class Acc>
 decltype(auto) Get(const T& obj, const Acc& acc) {
@@ -393,8 +422,7 @@ constexpr TCreateInstanceFn CreatorFor() {
 template <class T>
 class TClassBuilder {
 public:
-    TClassBuilder(std::string name, const TClassInfo* parent)
-        : name_(std::move(name)), parent_(parent) {}
+    TClassBuilder(std::string name, const TClassInfo* parent) : name_(std::move(name)), parent_(parent) {}
 
     // ---- ordinal kinds ----
     template <class G, class S = std::nullptr_t>
@@ -473,14 +501,10 @@ public:
         TPropInfo p;
         p.Name = std::move(name);
         p.Kind = TTypeKind::tkString;
-        p.GetStr = [get](const TObject& o) {
-            return std::string(typinfo_detail::Get(static_cast<const T&>(o), get));
-        };
+        p.GetStr = [get](const TObject& o) { return std::string(typinfo_detail::Get(static_cast<const T&>(o), get)); };
         if constexpr (kHasSetter<G, S>) {
             auto s = PickSetter(get, set);
-            p.SetStr = [s](TObject& o, const std::string& v) {
-                typinfo_detail::Set(static_cast<T&>(o), s, v);
-            };
+            p.SetStr = [s](TObject& o, const std::string& v) { typinfo_detail::Set(static_cast<T&>(o), s, v); };
         }
         return Add(std::move(p));
     }
@@ -631,8 +655,7 @@ private:
                 using V = typename typinfo_detail::GetterResult<T, G>::type;
                 if constexpr (requires { V::FromBits(uint64_t{}); })
                     typinfo_detail::Set(static_cast<T&>(o), s, V::FromBits(static_cast<uint64_t>(v)));
-                else
-                    typinfo_detail::Set(static_cast<T&>(o), s, static_cast<V>(v));
+                else typinfo_detail::Set(static_cast<T&>(o), s, static_cast<V>(v));
             };
         }
         return Add(std::move(p));
@@ -644,13 +667,12 @@ private:
 };
 
 // Defines Class::StaticClassInfo(); the property calls go between the two.
-#define QMX_BEGIN_CLASS(Class, Parent)                                           \
-    const ::qmx::TClassInfo& Class::StaticClassInfo() {                          \
-        static const ::qmx::TClassInfo info =                                    \
-            ::qmx::TClassBuilder<Class>(#Class, &Parent::StaticClassInfo())
+#define QMX_BEGIN_CLASS(Class, Parent)                  \
+    const ::qmx::TClassInfo& Class::StaticClassInfo() { \
+        static const ::qmx::TClassInfo info = ::qmx::TClassBuilder<Class>(#Class, &Parent::StaticClassInfo())
 #define QMX_END_CLASS() \
-        .Build();       \
-        return info;    \
+    .Build();           \
+    return info;        \
     }
 
 }  // namespace qmx

@@ -35,11 +35,13 @@ std::unique_ptr<TGraphic> ChartPicture(TRpDBChart& chart, TPlotQuickMethod metho
 
 // ---- TRpDBChart ------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpDBChart, TCustomDBChart)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clWhite).Idents(ColorPropertyType())
     .Bool("ShowGlassCursor", &TRpDBChart::ShowGlassCursor).Default(true)
     .Event<TProcessRecordEvent>("OnProcessRecord", &TRpDBChart::OnProcessRecord)
 QMX_END_CLASS()
+// clang-format on
 
 TRpDBChart::TRpDBChart(TComponent* owner, const TChartCanvasLibrary* library) : TCustomDBChart(owner, library) {
     SetColor(clWhite);
@@ -82,11 +84,13 @@ void TRpDBChart::Paint() {
 
 // ---- TRpChart --------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpChart, TRpPrintable)
     .Obj("Chart", [](const TRpChart& c) { return &const_cast<TRpChart&>(c).GetChart(); }).NotStored()
     .Enum("PlotPrintMethod", &TRpChart::GetPlotPrintMethod, &TRpChart::SetPlotPrintMethod).Default(qtmMetafile)
     .Event<TPrintChartEvent>("OnPrint", &TRpChart::OnPrint)
 QMX_END_CLASS()
+// clang-format on
 
 TRpChart::TRpChart(TComponent* owner) : TRpPrintable(owner) {
     SetWidth(350);

@@ -51,9 +51,7 @@ constexpr double kDesignPixelsPerTenth = 96.0 / 254.0;
 
 }  // namespace
 
-std::string BandTypeName(TRpBandType type) {
-    return type < kBandTypeNames.size() ? kBandTypeNames[type].Name : "";
-}
+std::string BandTypeName(TRpBandType type) { return type < kBandTypeNames.size() ? kBandTypeNames[type].Name : ""; }
 
 std::string BandTypeShortName(TRpBandType type) {
     return type < kBandTypeNames.size() ? kBandTypeNames[type].ShortName : "";
@@ -61,10 +59,12 @@ std::string BandTypeShortName(TRpBandType type) {
 
 // ---- TRpBandSize --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpBandSize, TRpUnitBase)
     .Float("Height", &TRpBandSize::GetHeight, &TRpBandSize::SetHeight).NotStored()
     .Float("Width", &TRpBandSize::GetWidth, &TRpBandSize::SetWidth).NotStored()
 QMX_END_CLASS()
+// clang-format on
 
 TRpBandSize::TRpBandSize(TRpCustomBand* band) : TRpUnitBase(nullptr, TRpUnitDefaults{}, {false, true}), band_(band) {}
 
@@ -88,6 +88,7 @@ void TRpBandSize::ReadValues(TReader& reader) {
 
 // ---- TRpCustomBand --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpCustomBand, TRpBasePanel)
     .Obj("Size", &TRpCustomBand::GetSize, &TRpCustomBand::SetSize)
     .Bool("TransparentBand", &TRpCustomBand::TransparentBand).Default(false)
@@ -102,6 +103,7 @@ QMX_BEGIN_CLASS(TRpCustomBand, TRpBasePanel)
     .Event("BeforePrint", &TRpCustomBand::BeforePrint)
     .Event("AfterPrint", &TRpCustomBand::AfterPrint)
 QMX_END_CLASS()
+// clang-format on
 
 TRpCustomBand::TRpCustomBand(TComponent* owner) : TRpBasePanel(owner), size_(std::make_unique<TRpBandSize>(this)) {
     SetColor(clWhite);
@@ -218,8 +220,7 @@ void TRpCustomBand::SetHasChild(bool value) {
         band->SetParent(GetParent());
         return;
     }
-    if (TRpCustomBand* grandChild = child->ChildBand())
-        static_cast<TRpChildBand*>(grandChild)->SetParentBand(this);
+    if (TRpCustomBand* grandChild = child->ChildBand()) static_cast<TRpChildBand*>(grandChild)->SetParentBand(this);
     delete child;
 }
 
@@ -347,7 +348,7 @@ void TRpCustomBand::NotifyRecord() {
 void TRpCustomBand::SpaceCheckAndBreaks() {
     TCustomBandRep& report = *parentReport_;
     const bool breakable = bandType_ != rbTitle && bandType_ != rbPageHeader && bandType_ != rbPageFooter &&
-                           bandType_ != rbOverlay && report.PageNumber > 0;
+        bandType_ != rbOverlay && report.PageNumber > 0;
     if (ForceNewPage && !report.BandOverflow && breakable) {
         auto* group = dynamic_cast<TRpGroup*>(this);
         if (!(group && group->Open)) {
@@ -365,8 +366,7 @@ void TRpCustomBand::SpaceCheckAndBreaks() {
     // Page furniture at the top of a page or column just begun is printed
     // where it is: another break could not give it more room.
     const bool fits = bandType_ == rbPageFooter || need <= report.SpaceLeft() ||
-                      need > page.GetLength() - (page.GetTopMargin() + page.GetBottomMargin()) ||
-                      report.PlacingPageTop;
+        need > page.GetLength() - (page.GetTopMargin() + page.GetBottomMargin()) || report.PlacingPageTop;
     if (fits && report.PageNumber > 0) {
         if (bandType_ == rbDetail) report.BandOverflow = false;
         return;
@@ -390,8 +390,9 @@ void TRpCustomBand::DrawFrameAndLines() {
     for (auto* p : Printables()) {
         auto* shape = dynamic_cast<TRpShape*>(p);
         if (!shape || shape->Tag != 1000 || shape->GetShape() != rpsVertLine || bandPixels == 0) continue;
-        const int lineX = PrintRect.Left + RpNearest(static_cast<double>(PrintRect.Right - PrintRect.Left) *
-                                                     (shape->GetLeft() + shape->GetWidth() / 2) / bandPixels);
+        const int lineX = PrintRect.Left +
+            RpNearest(static_cast<double>(PrintRect.Right - PrintRect.Left) *
+                      (shape->GetLeft() + shape->GetWidth() / 2) / bandPixels);
         const TPen& pen = shape->Pen();
         canvas->Pen().SetColor(pen.GetColor());
         canvas->Pen().SetStyle(psSolid);
@@ -404,8 +405,7 @@ void TRpCustomBand::DrawFrameAndLines() {
 void TRpCustomBand::PrintControls() {
     TCustomBandRep& report = *parentReport_;
     TRpPrinter* printer = report.RpPrinter();
-    if (TCanvas* canvas = printer ? printer->GetCanvas() : nullptr;
-        canvas && report.RenderToCanvas && !TransparentBand)
+    if (TCanvas* canvas = printer ? printer->GetCanvas() : nullptr; canvas && report.RenderToCanvas && !TransparentBand)
         RpFillSolid(*canvas, GetColor(), PrintRect);
     ExtraHeight = 0;
     const double rememberedHeight = size_->NativeHeight();
@@ -469,11 +469,11 @@ void TRpCustomBand::Print() {
     if (bandType_ == rbSummary && page.GetColumns() > 1) {
         if (!AlignToBottom) {
             const int columns = page.GetColumns();
-            const double columnWidth =
-                (page.GetWidth() - (page.GetLeftMargin() + page.GetRightMargin()) - page.GetColumnSpace() * (columns - 1)) /
+            const double columnWidth = (page.GetWidth() - (page.GetLeftMargin() + page.GetRightMargin()) -
+                                        page.GetColumnSpace() * (columns - 1)) /
                 columns;
             report.CurrentX = RpNearest(page.GetLeftMargin() + (report.CurrentColumn - 1) * columnWidth) +
-                              RpNearest(page.GetColumnSpace() * (report.CurrentColumn - 1));
+                RpNearest(page.GetColumnSpace() * (report.CurrentColumn - 1));
             size_->SetWidth(columnWidth);
         } else {
             report.NewPage();
@@ -487,9 +487,9 @@ void TRpCustomBand::Print() {
         TRpPrinter* printer = report.RpPrinter();
         if (!TransparentBand && GetEnabled() && printer) {
             const double height = PreCaluculateBandHeight ? ExpandedHeight() : size_->NativeHeight();
-            PrintRect = TRect{printer->XPos(report.CurrentX), printer->YPos(report.CurrentY),
-                              printer->XPos(size_->NativeWidth() + report.CurrentX),
-                              printer->YPos(height + report.CurrentY)};
+            PrintRect =
+                TRect{printer->XPos(report.CurrentX), printer->YPos(report.CurrentY),
+                      printer->XPos(size_->NativeWidth() + report.CurrentX), printer->YPos(height + report.CurrentY)};
         }
         if (GetHeight() != 0 && GetEnabled()) PrintControls();
     } else if (Controller && Controller->GetDetailBand() == this && !GetEnabled()) {
@@ -502,17 +502,21 @@ void TRpCustomBand::Print() {
 
 // ---- TRpBand, TRpChildBand --------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpBand, TRpCustomBand)
     .Enum("BandType", &TRpCustomBand::GetBandType, &TRpCustomBand::SetBandType)
 QMX_END_CLASS()
+// clang-format on
 
 TRpBand::TRpBand(TComponent* owner) : TRpCustomBand(owner) {}
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpChildBand, TRpCustomBand)
     .Obj("ParentBand", &TRpChildBand::GetParentBand,
          [](TRpChildBand& b, TObject* v) { b.SetParentBand(dynamic_cast<TRpCustomBand*>(v)); })
     .Enum("PrintOrder", &TRpChildBand::PrintOrder).Default(cboAfterParent)
 QMX_END_CLASS()
+// clang-format on
 
 TRpChildBand::TRpChildBand(TComponent* owner) : TRpCustomBand(owner) { SetBandType(rbChild); }
 
@@ -544,6 +548,7 @@ void TRpChildBand::Notification(TComponent* component, TOperation operation) {
 
 // ---- TRpGroup --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpGroup, TRpCustomBand)
     .Str("Expression", &TRpGroup::Expression)
     .Obj("FooterBand", &TRpGroup::GetFooterBand,
@@ -551,6 +556,7 @@ QMX_BEGIN_CLASS(TRpGroup, TRpCustomBand)
     .Obj("Master", &TRpGroup::GetMaster, [](TRpGroup& g, TObject* v) { g.SetMaster(dynamic_cast<TComponent*>(v)); })
     .Bool("ReprintOnNewPage", &TRpGroup::ReprintOnNewPage).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TRpGroup::TRpGroup(TComponent* owner) : TRpCustomBand(owner) { SetBandType(rbGroupHeader); }
 
@@ -595,10 +601,12 @@ void TRpGroup::Notification(TComponent* component, TOperation operation) {
 
 // ---- TRpControllerBand ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpControllerBand, TRpCustomBand)
     .Obj("Master", &TRpControllerBand::GetMaster,
          [](TRpControllerBand& b, TObject* v) { b.SetMaster(dynamic_cast<TComponent*>(v)); })
 QMX_END_CLASS()
+// clang-format on
 
 TRpControllerBand::TRpControllerBand(TComponent* owner) : TRpCustomBand(owner) {
     controller_ = CreateController();
@@ -667,10 +675,12 @@ void TRpControllerBand::Notification(TComponent* component, TOperation operation
 
 // ---- TRpSubDetail --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpSubDetailGroupBands, TPersistent)
     .Bool("HasHeader", &TRpSubDetailGroupBands::GetHasHeader, &TRpSubDetailGroupBands::SetHasHeader).Default(false)
     .Bool("HasFooter", &TRpSubDetailGroupBands::GetHasFooter, &TRpSubDetailGroupBands::SetHasFooter).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TPersistent* TRpSubDetailGroupBands::GetOwner() const { return owner_; }
 bool TRpSubDetailGroupBands::GetHasHeader() const { return owner_->GetHeaderBand() != nullptr; }
@@ -701,6 +711,7 @@ void TRpSubDetailGroupBands::SetHasFooter(bool value) {
     SwitchSubDetailBand(*owner_, value, rbGroupFooter, owner_->GetFooterBand(), &TRpSubDetail::SetFooterBand);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpSubDetail, TRpControllerBand)
     .Obj("DataSet", &TRpSubDetail::GetDataSet,
          [](TRpSubDetail& b, TObject* v) { b.SetDataSet(dynamic_cast<TDataSet*>(v)); })
@@ -712,6 +723,7 @@ QMX_BEGIN_CLASS(TRpSubDetail, TRpControllerBand)
          [](TRpSubDetail& b, TObject* v) { b.SetFooterBand(dynamic_cast<TRpCustomBand*>(v)); })
     .Obj("Bands", &TRpSubDetail::GetBands, &TRpSubDetail::SetBands)
 QMX_END_CLASS()
+// clang-format on
 
 TRpSubDetail::TRpSubDetail(TComponent* owner)
     : TRpControllerBand(owner), bands_(std::make_unique<TRpSubDetailGroupBands>(this)) {}
@@ -752,6 +764,7 @@ void TRpSubDetail::AddNotifyClient(TRpPrintable* client) { controller_->AddNotif
 
 // ---- TBandRepBands --------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TBandRepBands, TPersistent)
     .Bool("HasTitle", &TBandRepBands::GetHasTitle, &TBandRepBands::SetHasTitle).Default(false)
     .Bool("HasPageHeader", &TBandRepBands::GetHasPageHeader, &TBandRepBands::SetHasPageHeader).Default(false)
@@ -760,6 +773,7 @@ QMX_BEGIN_CLASS(TBandRepBands, TPersistent)
     .Bool("HasPageFooter", &TBandRepBands::GetHasPageFooter, &TBandRepBands::SetHasPageFooter).Default(false)
     .Bool("HasSummary", &TBandRepBands::GetHasSummary, &TBandRepBands::SetHasSummary).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 // Switch index -> band type (index 5 names no band).
@@ -789,10 +803,8 @@ void TBandRepBands::SetBand(int index, bool value) {
     if (!type || report_->IsLoading()) return;
     TRpCustomBand* band = report_->FindBand(*type);
     if (value == (band != nullptr)) return;
-    if (value)
-        report_->CreateStandardBand(*type);
-    else
-        delete band;
+    if (value) report_->CreateStandardBand(*type);
+    else delete band;
 }
 
 // ---- design surface ----------------------------------------------------------------------

@@ -36,12 +36,21 @@ class TRpCustomController;
 class TRpPrintable;
 
 enum TRpBandType : uint8_t {
-    rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter,
-    rbSubDetail, rbColumnHeader, rbOverlay, rbWild, rbChild
+    rbTitle,
+    rbPageHeader,
+    rbDetail,
+    rbPageFooter,
+    rbSummary,
+    rbGroupHeader,
+    rbGroupFooter,
+    rbSubDetail,
+    rbColumnHeader,
+    rbOverlay,
+    rbWild,
+    rbChild
 };
-QMX_ENUM_NAMES(TRpBandType, "rbTitle", "rbPageHeader", "rbDetail", "rbPageFooter", "rbSummary",
-               "rbGroupHeader", "rbGroupFooter", "rbSubDetail", "rbColumnHeader", "rbOverlay", "rbWild",
-               "rbChild")
+QMX_ENUM_NAMES(TRpBandType, "rbTitle", "rbPageHeader", "rbDetail", "rbPageFooter", "rbSummary", "rbGroupHeader",
+               "rbGroupFooter", "rbSubDetail", "rbColumnHeader", "rbOverlay", "rbWild", "rbChild")
 
 // "Title", "Page Header", ... (shown on the design surface).
 std::string BandTypeName(TRpBandType type);

@@ -13,10 +13,10 @@ std::vector<const TClassInfo*> RegisterReportClasses(TClassRegistry& registry) {
     // report form; then the other controls a stored report holds, without
     // which its labels, memos, system data and images would not read.
     const TClassInfo* classes[] = {
-        &TBandRep::StaticClassInfo(),     &TRpBand::StaticClassInfo(),  &TRpGroup::StaticClassInfo(),
-        &TRpSubDetail::StaticClassInfo(), &TRpExpr::StaticClassInfo(),  &TRpShape::StaticClassInfo(),
-        &TTable::StaticClassInfo(),       &TQuery::StaticClassInfo(),   &TRpChildBand::StaticClassInfo(),
-        &TRpLabel::StaticClassInfo(),     &TRpMemo::StaticClassInfo(),  &TRpSysData::StaticClassInfo(),
+        &TBandRep::StaticClassInfo(),     &TRpBand::StaticClassInfo(), &TRpGroup::StaticClassInfo(),
+        &TRpSubDetail::StaticClassInfo(), &TRpExpr::StaticClassInfo(), &TRpShape::StaticClassInfo(),
+        &TTable::StaticClassInfo(),       &TQuery::StaticClassInfo(),  &TRpChildBand::StaticClassInfo(),
+        &TRpLabel::StaticClassInfo(),     &TRpMemo::StaticClassInfo(), &TRpSysData::StaticClassInfo(),
         &TRpImage::StaticClassInfo(),
     };
     std::vector<const TClassInfo*> added;

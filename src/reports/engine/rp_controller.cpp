@@ -11,20 +11,24 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpCustomController, TComponent)
     .Bool("PrintIfEmpty", &TRpCustomController::PrintIfEmpty).Default(true)
     .Bool("PrintBefore", &TRpCustomController::GetPrintBefore, &TRpCustomController::SetPrintBefore).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpController, TRpCustomController)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
 // Sub-loops and groups name this to join a loop.
 bool IsLoopMaster(const TComponent* c) {
     return dynamic_cast<const TCustomBandRep*>(c) || dynamic_cast<const TRpCustomController*>(c) ||
-           dynamic_cast<const TRpControllerBand*>(c);
+        dynamic_cast<const TRpControllerBand*>(c);
 }
 
 bool ValuesDiffer(const TRpEvResult& a, const TRpEvResult& b) {
@@ -85,10 +89,8 @@ void TRpCustomController::BuildLists() {
         if (sub && sub != this) {
             if (sub->GetMaster() == KeyComponent && !sub->IsDestroying()) {
                 sub->ParentReport = ParentReport;
-                if (sub->GetPrintBefore())
-                    BeforeControllers.push_back(sub);
-                else
-                    AfterControllers.push_back(sub);
+                if (sub->GetPrintBefore()) BeforeControllers.push_back(sub);
+                else AfterControllers.push_back(sub);
                 sub->BuildLists();
             }
             return;
@@ -306,9 +308,7 @@ void TRpController::PrintEmpty() {
     ParentReport->PrintBand(footerBand_);
 }
 
-bool TRpController::IsMasterLoop() const {
-    return ParentReport && KeyComponent == ParentReport;
-}
+bool TRpController::IsMasterLoop() const { return ParentReport && KeyComponent == ParentReport; }
 
 bool TRpController::HasNeedData() const {
     // The designer never asks the handler for data.

@@ -11,10 +11,8 @@ namespace {
 void AddOwnedDataSets(TStringList& list, const TComponent& owner, bool recurse) {
     for (int i = 0; i < owner.ComponentCount(); ++i) {
         TComponent* c = owner.Components(i);
-        if (auto* dataSet = dynamic_cast<TDataSet*>(c))
-            list.AddObject(dataSet->GetName(), dataSet);
-        else if (recurse && dynamic_cast<TWinControl*>(c))
-            AddOwnedDataSets(list, *c, true);
+        if (auto* dataSet = dynamic_cast<TDataSet*>(c)) list.AddObject(dataSet->GetName(), dataSet);
+        else if (recurse && dynamic_cast<TWinControl*>(c)) AddOwnedDataSets(list, *c, true);
     }
 }
 

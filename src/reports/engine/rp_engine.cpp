@@ -40,8 +40,8 @@ TRpEngine::TRpEngine(TClassRegistry& registry, TRpEngineServices services)
     if (services_.Application) ScreenPixelsPerInch = services_.Application->Screen().PixelsPerInch();
     imperial_ = services_.Imperial ? *services_.Imperial : LocaleMeasurementImperial();
     const int64_t colors = services_.ScreenColors ? *services_.ScreenColors
-                           : services_.Application ? services_.Application->Screen().ColorCount()
-                                                   : -1;
+        : services_.Application                   ? services_.Application->Screen().ColorCount()
+                                                  : -1;
     designColors_ = RpDesignColorsFor(colors);
     if (!services_.Clock) ownClock_ = std::make_unique<TSteadyClock>();
     expressions_ = std::make_unique<TRpExprContext>(services_.Clock ? *services_.Clock : *ownClock_,
@@ -81,9 +81,7 @@ TRpUnitDefaults TRpEngine::UnitDefaults() const {
     return {ScreenPixelsPerInch, imperial_ ? TRpUnit::Inches : TRpUnit::MM};
 }
 
-void TRpEngine::RegisterHyperlinkSource(TRpHyperlinkSource source) {
-    hyperlinkSources_.push_back(std::move(source));
-}
+void TRpEngine::RegisterHyperlinkSource(TRpHyperlinkSource source) { hyperlinkSources_.push_back(std::move(source)); }
 
 bool TRpEngine::OfferToSources(TRpPrinter& printer, const std::string& link) {
     for (const TRpHyperlinkSource& s : hyperlinkSources_)

@@ -21,8 +21,10 @@ public:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpEvEnvironment, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 TRpEvEnvironment::TRpEvEnvironment(TRpExprContext& context) : TStringList(true), context_(&context) {}
 

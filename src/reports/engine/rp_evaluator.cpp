@@ -49,22 +49,22 @@ TRpEvResult TRpEvResult::Error(std::string message) {
 
 std::string ResultToText(const TRpEvResult& value, const TFormatSettings& fs) {
     switch (value.Kind) {
-    case TRpEvKind::evInteger: return std::to_string(value.IntValue);
-    case TRpEvKind::evFloat: return FloatToStr(value.FloatValue, fs);
-    case TRpEvKind::evString: return value.Text;
-    case TRpEvKind::evBoolean: return value.BoolValue ? "True" : "False";
-    case TRpEvKind::evError: break;
+        case TRpEvKind::evInteger: return std::to_string(value.IntValue);
+        case TRpEvKind::evFloat: return FloatToStr(value.FloatValue, fs);
+        case TRpEvKind::evString: return value.Text;
+        case TRpEvKind::evBoolean: return value.BoolValue ? "True" : "False";
+        case TRpEvKind::evError: break;
     }
     throw ERpError("Error in expression : " + value.Text);
 }
 
 const char* KindName(TRpEvKind kind) {
     switch (kind) {
-    case TRpEvKind::evInteger: return "integer";
-    case TRpEvKind::evFloat: return "float";
-    case TRpEvKind::evString: return "string";
-    case TRpEvKind::evBoolean: return "boolean";
-    case TRpEvKind::evError: break;
+        case TRpEvKind::evInteger: return "integer";
+        case TRpEvKind::evFloat: return "float";
+        case TRpEvKind::evString: return "string";
+        case TRpEvKind::evBoolean: return "boolean";
+        case TRpEvKind::evError: break;
     }
     return "error";
 }
@@ -131,12 +131,12 @@ TRpEvResult Cannot(const char* verb, const char* kind) {
 template <class T>
 TRpEvResult Compare(TRpEvOpCode op, const T& a, const T& b) {
     switch (op) {
-    case TRpEvOpCode::opLess: return TRpEvResult::Boolean(a < b);
-    case TRpEvOpCode::opLessEqual: return TRpEvResult::Boolean(a <= b);
-    case TRpEvOpCode::opGreater: return TRpEvResult::Boolean(a > b);
-    case TRpEvOpCode::opGreaterEqual: return TRpEvResult::Boolean(a >= b);
-    case TRpEvOpCode::opEqual: return TRpEvResult::Boolean(a == b);
-    default: return TRpEvResult::Boolean(a != b);
+        case TRpEvOpCode::opLess: return TRpEvResult::Boolean(a < b);
+        case TRpEvOpCode::opLessEqual: return TRpEvResult::Boolean(a <= b);
+        case TRpEvOpCode::opGreater: return TRpEvResult::Boolean(a > b);
+        case TRpEvOpCode::opGreaterEqual: return TRpEvResult::Boolean(a >= b);
+        case TRpEvOpCode::opEqual: return TRpEvResult::Boolean(a == b);
+        default: return TRpEvResult::Boolean(a != b);
     }
 }
 
@@ -146,55 +146,55 @@ TRpEvResult ApplyInteger(TRpEvOpCode op, int32_t a, int32_t b) {
     if (IsComparison(op)) return Compare(op, a, b);
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     switch (op) {
-    case TRpEvOpCode::opAdd: return TRpEvResult::Integer(Wrap(ua + ub));
-    case TRpEvOpCode::opSubtract: return TRpEvResult::Integer(Wrap(ua - ub));
-    case TRpEvOpCode::opMultiply: return TRpEvResult::Integer(Wrap(ua * ub));
-    case TRpEvOpCode::opDivide:
-        if (b == 0) return TRpEvResult::Error("Cannot divide by 0");
-        return TRpEvResult::Float(static_cast<double>(a) / static_cast<double>(b));
-    case TRpEvOpCode::opOr: return TRpEvResult::Integer(a | b);
-    default: return TRpEvResult::Integer(a & b);
+        case TRpEvOpCode::opAdd: return TRpEvResult::Integer(Wrap(ua + ub));
+        case TRpEvOpCode::opSubtract: return TRpEvResult::Integer(Wrap(ua - ub));
+        case TRpEvOpCode::opMultiply: return TRpEvResult::Integer(Wrap(ua * ub));
+        case TRpEvOpCode::opDivide:
+            if (b == 0) return TRpEvResult::Error("Cannot divide by 0");
+            return TRpEvResult::Float(static_cast<double>(a) / static_cast<double>(b));
+        case TRpEvOpCode::opOr: return TRpEvResult::Integer(a | b);
+        default: return TRpEvResult::Integer(a & b);
     }
 }
 
 TRpEvResult ApplyFloat(TRpEvOpCode op, double a, double b) {
     if (IsComparison(op)) return Compare(op, a, b);
     switch (op) {
-    case TRpEvOpCode::opAdd: return TRpEvResult::Float(a + b);
-    case TRpEvOpCode::opSubtract: return TRpEvResult::Float(a - b);
-    case TRpEvOpCode::opMultiply: return TRpEvResult::Float(a * b);
-    case TRpEvOpCode::opDivide:
-        if (b == 0.0) return TRpEvResult::Error("Cannot divide by 0");
-        return TRpEvResult::Float(a / b);
-    default: return NotCompatible(op, "numeric");
+        case TRpEvOpCode::opAdd: return TRpEvResult::Float(a + b);
+        case TRpEvOpCode::opSubtract: return TRpEvResult::Float(a - b);
+        case TRpEvOpCode::opMultiply: return TRpEvResult::Float(a * b);
+        case TRpEvOpCode::opDivide:
+            if (b == 0.0) return TRpEvResult::Error("Cannot divide by 0");
+            return TRpEvResult::Float(a / b);
+        default: return NotCompatible(op, "numeric");
     }
 }
 
 TRpEvResult ApplyString(TRpEvOpCode op, const std::string& a, const std::string& b) {
     switch (op) {
-    case TRpEvOpCode::opEqual: return TRpEvResult::Boolean(a == b);
-    case TRpEvOpCode::opNotEqual: return TRpEvResult::Boolean(a != b);
-    case TRpEvOpCode::opAdd: return TRpEvResult::String(a + b);
-    case TRpEvOpCode::opSubtract: return Cannot("subtract", "string");
-    case TRpEvOpCode::opMultiply: return Cannot("multiply", "string");
-    case TRpEvOpCode::opDivide: return Cannot("divide", "string");
-    case TRpEvOpCode::opOr:
-    case TRpEvOpCode::opAnd: return NotCompatible(op, "string");
-    default: return Compare(op, CompareUtf16Units(a, b), 0);
+        case TRpEvOpCode::opEqual: return TRpEvResult::Boolean(a == b);
+        case TRpEvOpCode::opNotEqual: return TRpEvResult::Boolean(a != b);
+        case TRpEvOpCode::opAdd: return TRpEvResult::String(a + b);
+        case TRpEvOpCode::opSubtract: return Cannot("subtract", "string");
+        case TRpEvOpCode::opMultiply: return Cannot("multiply", "string");
+        case TRpEvOpCode::opDivide: return Cannot("divide", "string");
+        case TRpEvOpCode::opOr:
+        case TRpEvOpCode::opAnd: return NotCompatible(op, "string");
+        default: return Compare(op, CompareUtf16Units(a, b), 0);
     }
 }
 
 TRpEvResult ApplyBoolean(TRpEvOpCode op, bool a, bool b) {
     switch (op) {
-    case TRpEvOpCode::opEqual: return TRpEvResult::Boolean(a == b);
-    case TRpEvOpCode::opNotEqual: return TRpEvResult::Boolean(a != b);
-    case TRpEvOpCode::opAdd: return Cannot("add", "boolean");
-    case TRpEvOpCode::opSubtract: return Cannot("subtract", "boolean");
-    case TRpEvOpCode::opMultiply: return Cannot("multiply", "boolean");
-    case TRpEvOpCode::opDivide: return Cannot("divide", "boolean");
-    case TRpEvOpCode::opOr: return TRpEvResult::Boolean(a || b);
-    case TRpEvOpCode::opAnd: return TRpEvResult::Boolean(a && b);
-    default: return NotCompatible(op, "boolean");
+        case TRpEvOpCode::opEqual: return TRpEvResult::Boolean(a == b);
+        case TRpEvOpCode::opNotEqual: return TRpEvResult::Boolean(a != b);
+        case TRpEvOpCode::opAdd: return Cannot("add", "boolean");
+        case TRpEvOpCode::opSubtract: return Cannot("subtract", "boolean");
+        case TRpEvOpCode::opMultiply: return Cannot("multiply", "boolean");
+        case TRpEvOpCode::opDivide: return Cannot("divide", "boolean");
+        case TRpEvOpCode::opOr: return TRpEvResult::Boolean(a || b);
+        case TRpEvOpCode::opAnd: return TRpEvResult::Boolean(a && b);
+        default: return NotCompatible(op, "boolean");
     }
 }
 
@@ -214,10 +214,10 @@ TRpEvResult ApplyOperator(TRpEvOpCode op, TRpEvResult left, TRpEvResult right, c
         }
     }
     switch (left.Kind) {
-    case TRpEvKind::evInteger: return ApplyInteger(op, left.IntValue, right.IntValue);
-    case TRpEvKind::evFloat: return ApplyFloat(op, left.FloatValue, right.FloatValue);
-    case TRpEvKind::evString: return ApplyString(op, left.Text, right.Text);
-    default: return ApplyBoolean(op, left.BoolValue, right.BoolValue);
+        case TRpEvKind::evInteger: return ApplyInteger(op, left.IntValue, right.IntValue);
+        case TRpEvKind::evFloat: return ApplyFloat(op, left.FloatValue, right.FloatValue);
+        case TRpEvKind::evString: return ApplyString(op, left.Text, right.Text);
+        default: return ApplyBoolean(op, left.BoolValue, right.BoolValue);
     }
 }
 
@@ -242,7 +242,9 @@ TRpEvResult TRpEvElementWrapper::Evaluate(TRpFiFo& queue) {
 // ---- the expression context ---------------------------------------------------
 
 TRpExprContext::TRpExprContext(IClock& clock, TFormatSettings formatSettings, std::string appName)
-    : clock_(&clock), formatSettings_(std::move(formatSettings)), appName_(std::move(appName)),
+    : clock_(&clock),
+      formatSettings_(std::move(formatSettings)),
+      appName_(std::move(appName)),
       appStart_(clock.Now()) {}
 
 TRpExprContext::~TRpExprContext() {
@@ -348,22 +350,22 @@ struct TScanState {
 
     void Step(char c) {
         switch (c) {
-        case '\'':
-            if (!bracket) quote = !quote;
-            break;
-        case '[':
-            if (!quote && !bracket) bracket = true;
-            break;
-        case ']':
-            if (!quote) bracket = false;
-            break;
-        case '(':
-            if (!quote && !bracket) ++depth;
-            break;
-        case ')':
-            if (!quote && !bracket) --depth;
-            break;
-        default: break;
+            case '\'':
+                if (!bracket) quote = !quote;
+                break;
+            case '[':
+                if (!quote && !bracket) bracket = true;
+                break;
+            case ']':
+                if (!quote) bracket = false;
+                break;
+            case '(':
+                if (!quote && !bracket) ++depth;
+                break;
+            case ')':
+                if (!quote && !bracket) --depth;
+                break;
+            default: break;
         }
     }
     bool TopLevel() const { return !quote && !bracket && depth == 0; }
@@ -507,8 +509,9 @@ void TRpEvaluator::CompileFactor(std::string_view raw, int depth) {
         queue_->Add(std::make_unique<TRpEvElementNot>());
         CompileAdditive(text.substr(3), depth + 1);
     } else if (first == '\'') {
-        if (last == '\'') queue_->Add(std::make_unique<TRpEvElementString>(
-                              std::string(text.size() > 1 ? text.substr(1, text.size() - 2) : std::string_view())));
+        if (last == '\'')
+            queue_->Add(std::make_unique<TRpEvElementString>(
+                std::string(text.size() > 1 ? text.substr(1, text.size() - 2) : std::string_view())));
         else AddError("Missing '");
     } else if (first == '(') {
         if (last == ')' && text.size() > 1) CompileComparison(text.substr(1, text.size() - 2), depth + 1);

@@ -121,8 +121,18 @@ private:
 
 // Operator codes, in this order.
 enum class TRpEvOpCode : uint8_t {
-    opLess, opLessEqual, opGreater, opGreaterEqual, opEqual, opNotEqual,
-    opAdd, opSubtract, opOr, opMultiply, opDivide, opAnd
+    opLess,
+    opLessEqual,
+    opGreater,
+    opGreaterEqual,
+    opEqual,
+    opNotEqual,
+    opAdd,
+    opSubtract,
+    opOr,
+    opMultiply,
+    opDivide,
+    opAnd
 };
 
 class TRpEvElementOperator final : public TRpEvElement {

@@ -81,10 +81,10 @@ std::string RpArgumentLetters(std::string_view argumentCode) {
 std::string RpArgumentLabel(char letter, int number) {
     const std::string n = std::to_string(number);
     switch (letter) {
-    case 'N': return "Argument " + n + " - numeric value";
-    case 'S': return "Argument " + n + " - text Value";
-    case 'B': return "Argument " + n + " - logical value";
-    default: return "Argument " + n + " - value";
+        case 'N': return "Argument " + n + " - numeric value";
+        case 'S': return "Argument " + n + " - text Value";
+        case 'B': return "Argument " + n + " - logical value";
+        default: return "Argument " + n + " - value";
     }
 }
 

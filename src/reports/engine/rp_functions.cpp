@@ -142,7 +142,7 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
 struct TUnits {
     std::vector<size_t> start;
     std::vector<bool> high;  // first half of a pair
-    std::vector<bool> low;   // second half of a pair
+    std::vector<bool> low;  // second half of a pair
 };
 
 TUnits Utf16Units(std::string_view s) {
@@ -280,8 +280,7 @@ void TRpEvSumFunction::Accumulate() {
     } else if (IsNumber(v)) {
         if (total_.Kind == K::evInteger && v.Kind == K::evInteger)
             total_ = TRpEvResult::Integer(WrappingAdd(total_.IntValue, v.IntValue));
-        else
-            total_ = TRpEvResult::Float(AsDouble(total_) + AsDouble(v));
+        else total_ = TRpEvResult::Float(AsDouble(total_) + AsDouble(v));
     }
     // A boolean or an error value is skipped.
     assigned_ = true;

@@ -7,6 +7,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpPage, TRpUnitBase)
     // The lengths are stored through "Values", in 0.1 mm.
     .Float("BottomMargin", &TRpPage::GetBottomMargin, &TRpPage::SetBottomMargin, TFloatType::ftExtended).NotStored()
@@ -22,6 +23,7 @@ QMX_BEGIN_CLASS(TRpPage, TRpUnitBase)
     .Bool("Ruler", &TRpPage::GetRuler, &TRpPage::SetRuler).Default(true)
     .Bool("Continuous", &TRpPage::Continuous).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TRpPage::TRpPage(TRpBasePanel* report, TRpUnitDefaults defaults)
     : TRpUnitBase(report, defaults, {false, false, false, true, true, true, true}) {

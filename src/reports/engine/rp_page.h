@@ -11,15 +11,14 @@ namespace qmx {
 
 // Stream identifiers of the page's enumerations.
 QMX_ENUM_NAMES(TPrinterOrientation, "poPortrait", "poLandscape")
-QMX_ENUM_NAMES(TRpPaperSize, "Default", "Letter", "LetterSmall", "Tabloid", "Ledger", "Legal", "Statement",
-               "Executive", "A3", "A4", "A4Small", "A5", "B4", "B5", "Folio", "Quarto", "rp10X14", "rp11X17", "Note",
-               "Env9", "Env10", "Env11", "Env12", "Env14", "CSheet", "DSheet", "ESheet", "EnvDL", "EnvC5", "EnvC3",
-               "EnvC4", "EnvC6", "EnvC65", "EnvB4", "EnvB5", "EnvB6", "EnvItaly", "EnvMonarch", "EnvPersonal",
-               "FanfoldUSStd", "FanfoldGerStd", "FanfoldGerLegal", "B4ISO", "PostcardJap", "rp9X11", "rp10X11",
-               "rp15X11", "EnvInvite", "Reserved1", "Reserved2", "LetterExtra", "LegalExtra", "TabloidExtra",
-               "A4Extra", "LetterTrans", "A4Trans", "LetterExtraTrans", "SuperASuperAA4", "SuperBSuperBA3",
-               "LetterPlus", "A4Plus", "A5Trans", "B5Trans", "A3Extra", "A5Extra", "B5Extra", "A2", "A3Trans",
-               "A3ExtraTrans", "Custom")
+QMX_ENUM_NAMES(TRpPaperSize, "Default", "Letter", "LetterSmall", "Tabloid", "Ledger", "Legal", "Statement", "Executive",
+               "A3", "A4", "A4Small", "A5", "B4", "B5", "Folio", "Quarto", "rp10X14", "rp11X17", "Note", "Env9",
+               "Env10", "Env11", "Env12", "Env14", "CSheet", "DSheet", "ESheet", "EnvDL", "EnvC5", "EnvC3", "EnvC4",
+               "EnvC6", "EnvC65", "EnvB4", "EnvB5", "EnvB6", "EnvItaly", "EnvMonarch", "EnvPersonal", "FanfoldUSStd",
+               "FanfoldGerStd", "FanfoldGerLegal", "B4ISO", "PostcardJap", "rp9X11", "rp10X11", "rp15X11", "EnvInvite",
+               "Reserved1", "Reserved2", "LetterExtra", "LegalExtra", "TabloidExtra", "A4Extra", "LetterTrans",
+               "A4Trans", "LetterExtraTrans", "SuperASuperAA4", "SuperBSuperBA3", "LetterPlus", "A4Plus", "A5Trans",
+               "B5Trans", "A3Extra", "A5Extra", "B5Extra", "A2", "A3Trans", "A3ExtraTrans", "Custom")
 
 class TRpPage : public TRpUnitBase {
     QMX_DECLARE_CLASS(TRpPage)

@@ -66,7 +66,8 @@ size_t TRpStream::Read(void* buffer, size_t count) {
     while (done < count && pos_ < size_) {
         const int64_t windowEnd = windowStart_ + static_cast<int64_t>(windowLen_);
         if (pos_ >= windowStart_ && pos_ < windowEnd) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), windowEnd - pos_));
+            const size_t n =
+                static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), windowEnd - pos_));
             std::memcpy(out + done, window_.get() + (pos_ - windowStart_), n);
             pos_ += static_cast<int64_t>(n);
             done += n;
@@ -132,10 +133,8 @@ int64_t TRpStream::GetSize() {
 void TRpStream::SetSize(int64_t newSize) {
     TLock hold(lock_);
     if (readOnly_) throw EStreamError("Invalid stream size");
-    if (inMemory_)
-        memory_->SetSize(newSize);
-    else
-        file_->SetSize(newSize);
+    if (inMemory_) memory_->SetSize(newSize);
+    else file_->SetSize(newSize);
 }
 
 void TRpStream::SaveToStream(TStream& target) {
@@ -198,14 +197,14 @@ int TRpStream::HeaderLength() {
 void TRpStream::ReadOldHeader(uint8_t* buffer) {
     if (HeaderLength() != 124) return;
     uint8_t packed[TRpPageList::kHeaderSize] = {};
-    std::memcpy(packed + 0, buffer + 0, 2);     // 3
-    std::memcpy(packed + 2, buffer + 2, 2);     // 50
+    std::memcpy(packed + 0, buffer + 0, 2);  // 3
+    std::memcpy(packed + 2, buffer + 2, 2);  // 50
     packed[4] = buffer[4];
-    std::memcpy(packed + 5, buffer + 8, 4);     // page count
-    std::memcpy(packed + 9, buffer + 12, 8);    // creation time
+    std::memcpy(packed + 5, buffer + 8, 4);  // page count
+    std::memcpy(packed + 9, buffer + 12, 8);  // creation time
     packed[17] = buffer[20];
-    packed[18] = buffer[21];                    // compression flag
-    std::memcpy(packed + 19, buffer + 22, 101); // fill and the last byte
+    packed[18] = buffer[21];  // compression flag
+    std::memcpy(packed + 19, buffer + 22, 101);  // fill and the last byte
     std::memcpy(buffer, packed, sizeof packed);
 }
 
@@ -235,10 +234,8 @@ void TRpCompress::Splay(uint8_t b) {
             } else {
                 left_[d] = static_cast<uint16_t>(a);
             }
-            if (left_[c] == a)
-                left_[c] = static_cast<uint16_t>(b2);
-            else
-                right_[c] = static_cast<uint16_t>(b2);
+            if (left_[c] == a) left_[c] = static_cast<uint16_t>(b2);
+            else right_[c] = static_cast<uint16_t>(b2);
             up_[a] = static_cast<uint8_t>(d);
             up_[b2] = static_cast<uint8_t>(c);
             a = d;
@@ -517,8 +514,7 @@ void TRpPageList::AddPage(const TMetafile& metafile) {
         try {
             s.SetSize(keepSize);
             s.Seek(keepSize, TSeekOrigin::soBeginning);
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }
@@ -543,7 +539,8 @@ std::unique_ptr<TMetafile> TRpPageList::GetPage(int32_t n) {
             if (count < 0 || codedSize < 0 || count > codedSize * 8) Damaged("coded length");
             std::vector<uint8_t> coded(static_cast<size_t>(codedSize));
             s.ReadBuffer(coded.data(), coded.size());
-            const std::vector<uint8_t> emf = TRpCompress::Expand(coded.data(), coded.size(), static_cast<size_t>(count));
+            const std::vector<uint8_t> emf =
+                TRpCompress::Expand(coded.data(), coded.size(), static_cast<size_t>(count));
             page->SetBytes(emf.data(), emf.size());
         } else {
             // The image's own length must end it exactly at the back link.

@@ -11,9 +11,11 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpBasePanel, TPanel)
     .Obj("Frame", &TRpBasePanel::GetFrame, &TRpBasePanel::SetFrame)
 QMX_END_CLASS()
+// clang-format on
 
 TRpBasePanel::TRpBasePanel(TComponent* owner) : TPanel(owner), frame_(std::make_unique<TRpFrame>(this)) {}
 

@@ -106,9 +106,9 @@ protected:
 // The layout of a report's bands in pixels, computed from the page and
 // the panel width (what LayoutBands applies).
 struct TRpLayoutMetrics {
-    int Left = 0;         // nearest(LeftMargin)
-    int Top = 0;          // nearest(TopMargin)
-    int Usable = 0;       // panel width - nearest(LeftMargin + RightMargin)
+    int Left = 0;  // nearest(LeftMargin)
+    int Top = 0;  // nearest(TopMargin)
+    int Usable = 0;  // panel width - nearest(LeftMargin + RightMargin)
     int ColumnWidth = 0;  // (Usable - nearest(ColumnSpace) * (Columns - 1)) div Columns
 };
 TRpLayoutMetrics RpLayoutMetrics(const TRpPage& page, int panelWidth);

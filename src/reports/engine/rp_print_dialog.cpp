@@ -38,8 +38,7 @@ void TRpPrintDialog::SetCopies(int v) {
     copies_ = v;
     try {
         if (printer_.HasPrinter()) printer_.SetCopies(v);
-    } catch (const EPrinter&) {
-    }
+    } catch (const EPrinter&) {}
 }
 
 bool TRpPrintDialog::Execute() {
@@ -48,8 +47,7 @@ bool TRpPrintDialog::Execute() {
         try {
             in.Printer = printer_.DeviceName();
             in.DeviceMode = printer_.GetDeviceMode();
-        } catch (const EPrinter&) {
-        }
+        } catch (const EPrinter&) {}
     }
     in.Flags = PrintDialogFlags(Options, PrintRange, Collate, PrintToFile);
     in.Collate = Collate != 0;
@@ -79,8 +77,7 @@ bool TRpPrintDialog::Execute() {
                 if (index != printer_.PrinterIndex()) printer_.SetPrinterIndex(index);
             }
             printer_.SetDeviceMode(out->DeviceMode);
-        } catch (const EPrinter&) {
-        }
+        } catch (const EPrinter&) {}
     }
     PrintToFile = out->PrintToFile;
     PrintRange = out->Range;
@@ -91,8 +88,7 @@ bool TRpPrintDialog::Execute() {
     if (copies == 1) {
         try {
             if (printer_.HasPrinter()) copies = printer_.Copies();
-        } catch (const EPrinter&) {
-        }
+        } catch (const EPrinter&) {}
     }
     SetCopies(copies);
     const TDeviceMode& dm = out->DeviceMode;

@@ -78,11 +78,11 @@ public:
     // ---- out: the chosen printer's device mode ----
     int PrintQuality = 0;
     int ColorOption = 0;
-    int OutputBin = 0;   // paper source code
-    int PaperSize = 0;   // paper code
-    double Paperwidth = 0;   // 0.1 mm
+    int OutputBin = 0;  // paper source code
+    int PaperSize = 0;  // paper code
+    double Paperwidth = 0;  // 0.1 mm
     double Paperlength = 0;
-    bool Duplex = false;     // duplex code other than simplex
+    bool Duplex = false;  // duplex code other than simplex
     int DuplexCode = 0;
     int Orientation = DMORIENT_PORTRAIT;
 

@@ -13,15 +13,20 @@ namespace qmx {
 
 // ---- editors --------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpPrintableEditor, TObject)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TRpLabelEditor, TRpPrintableEditor)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TRpExprEditor, TRpLabelEditor)
 QMX_END_CLASS()
+// clang-format on
 
-TRpPrintableEditor::TRpPrintableEditor(TComponent* control)
-    : control_(dynamic_cast<TRpPrintable*>(control)) {}
+TRpPrintableEditor::TRpPrintableEditor(TComponent* control) : control_(dynamic_cast<TRpPrintable*>(control)) {}
 
 const TClassInfo& TRpPrintableEditor::EditedClass() const { return TRpPrintable::StaticClassInfo(); }
 
@@ -31,12 +36,14 @@ TFont* TRpLabelEditor::EditedFont() const { return Control() ? &Control()->Font(
 
 // ---- the size holder ------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpPrintableSize, TRpUnitBase)
     .Float("Height", &TRpPrintableSize::GetHeight, &TRpPrintableSize::SetHeight).NotStored()
     .Float("Left", &TRpPrintableSize::GetLeft, &TRpPrintableSize::SetLeft).NotStored()
     .Float("Top", &TRpPrintableSize::GetTop, &TRpPrintableSize::SetTop).NotStored()
     .Float("Width", &TRpPrintableSize::GetWidth, &TRpPrintableSize::SetWidth).NotStored()
 QMX_END_CLASS()
+// clang-format on
 
 TRpPrintableSize::TRpPrintableSize(TRpPrintable* control)
     : TRpUnitBase(nullptr, TRpUnitDefaults{}, {false, true, false, true}), control_(control) {
@@ -62,6 +69,7 @@ void TRpPrintableSize::Apply() {
 
 // ---- the control ----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpPrintable, TCustomControl)
     .Obj("Size", [](const TRpPrintable& c) { return &c.Size(); },
          [](TRpPrintable& c, TRpPrintableSize* v) {
@@ -75,11 +83,10 @@ QMX_BEGIN_CLASS(TRpPrintable, TCustomControl)
     .Bool("AlignToBand", &TRpPrintable::GetAlignToBand, &TRpPrintable::SetAlignToBand).Default(false)
     .Int("XLColumn", &TRpPrintable::XLColumn).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 TRpPrintable::TRpPrintable(TComponent* owner)
-    : TCustomControl(owner),
-      size_(std::make_unique<TRpPrintableSize>(this)),
-      frame_(std::make_unique<TRpFrame>(this)) {
+    : TCustomControl(owner), size_(std::make_unique<TRpPrintableSize>(this)), frame_(std::make_unique<TRpFrame>(this)) {
     SetColor(kColorWhite);
     SetBounds(GetLeft(), GetTop(), 10, 10);
 }
@@ -281,19 +288,30 @@ void SetQueryParamsFromVariables(TQuery& query, TRpEvEnvironment& environment) {
         const TRpEvResult v = environment.GetValue(param.Name());
         using F = TFieldType;
         switch (param.DataType) {
-            case F::ftString: case F::ftMemo: case F::ftWideString:
+            case F::ftString:
+            case F::ftMemo:
+            case F::ftWideString:
                 if (v.Kind == TRpEvKind::evString) param.SetAsString(v.Text);
                 break;
-            case F::ftSmallint: case F::ftInteger: case F::ftWord: case F::ftLargeint:
+            case F::ftSmallint:
+            case F::ftInteger:
+            case F::ftWord:
+            case F::ftLargeint:
                 if (v.Kind == TRpEvKind::evInteger) param.SetAsInteger(v.IntValue);
                 break;
             case F::ftBoolean:
                 if (v.Kind == TRpEvKind::evBoolean) param.SetAsBoolean(v.BoolValue);
                 break;
-            case F::ftFloat: case F::ftCurrency: case F::ftBCD: case F::ftFMTBcd:
+            case F::ftFloat:
+            case F::ftCurrency:
+            case F::ftBCD:
+            case F::ftFMTBcd:
                 if (v.Kind == TRpEvKind::evFloat) param.SetAsFloat(v.FloatValue);
                 break;
-            case F::ftDate: case F::ftTime: case F::ftDateTime: case F::ftTimeStamp:
+            case F::ftDate:
+            case F::ftTime:
+            case F::ftDateTime:
+            case F::ftTimeStamp:
                 // The parameter converts the text by its own kind.
                 if (v.Kind == TRpEvKind::evString) param.SetAsString(v.Text);
                 break;

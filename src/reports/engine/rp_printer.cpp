@@ -60,8 +60,7 @@ void TRpPrinter::SetPrinterIndex(int i) {
     if (!printer_) return;
     try {
         printer_->Refresh();
-        if (!printer_->HasPrinter() || settings_.UseStandardprinter || i == -1 || i == printer_->PrinterIndex())
-            return;
+        if (!printer_->HasPrinter() || settings_.UseStandardprinter || i == -1 || i == printer_->PrinterIndex()) return;
         printer_->SetPrinterIndex(i);
     } catch (const EPrinter&) {
         return;
@@ -85,13 +84,9 @@ int TRpPrinter::YPos(double y) const { return Nearest((y - yOffset_) * yFactor_)
 int TRpPrinter::XSize(double w) const { return Nearest(w * xFactor_); }
 int TRpPrinter::YSize(double h) const { return Nearest(h * yFactor_); }
 
-int TRpPrinter::ToTenths(int devicePixels, int ppi) const {
-    return ppi > 0 ? Nearest(devicePixels * 254.0 / ppi) : 0;
-}
+int TRpPrinter::ToTenths(int devicePixels, int ppi) const { return ppi > 0 ? Nearest(devicePixels * 254.0 / ppi) : 0; }
 
-void TRpPrinter::SetScreenFactors() {
-    xFactor_ = yFactor_ = engine_.ScreenPixelsPerInch / 254.0;
-}
+void TRpPrinter::SetScreenFactors() { xFactor_ = yFactor_ = engine_.ScreenPixelsPerInch / 254.0; }
 
 void TRpPrinter::SetPrinterFactors(double minimumY) {
     xFactor_ = printer_->PixelsPerInchX() / 254.0;
@@ -371,8 +366,7 @@ void TRpPrinter::PrintHeldPages() {
         ~TRestore() {
             try {
                 Now();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } restore{*this, ProgressWindow, form};
 
@@ -397,8 +391,7 @@ void TRpPrinter::PrintHeldPages() {
                 width = GetPageWidth();
                 length = GetPageLength();
             }
-            return Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf),
-                        Nearest((length - oy) * yf));
+            return Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf), Nearest((length - oy) * yf));
         };
         const int count = last - first + 1;
         for (int i = first; i <= last; ++i) {

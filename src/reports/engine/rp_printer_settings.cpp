@@ -16,39 +16,39 @@ struct TPaperMM {
 
 // Width x length in mm per TRpPaperSize, in enum order.
 constexpr TPaperMM kPaperTable[kRpPaperSizeCount] = {
-    {0, 0},                                                  // Default
-    {215.9, 279.4},   {215.9, 279.4},   {279.4, 431.8},      // Letter, LetterSmall, Tabloid
-    {431.8, 279.4},   {215.9, 355.6},   {139.7, 215.9},      // Ledger, Legal, Statement
-    {190.5, 254},     {297, 420},       {210, 297},          // Executive, A3, A4
-    {210, 297},       {148, 210},       {250, 354},          // A4Small, A5, B4
-    {182, 257},       {215.9, 330.2},   {215, 275},          // B5, Folio, Quarto
-    {254, 355.6},     {279.4, 431.8},   {215.9, 279.4},      // rp10X14, rp11X17, Note
-    {98.43, 225.4},   {104.8, 241.3},   {114.3, 263.5},      // Env9, Env10, Env11
-    {120.7, 279.4},   {127, 292.1},     {431.8, 558.8},      // Env12, Env14, CSheet
-    {558.8, 863.6},   {863.6, 1117.6},  {110, 220},          // DSheet, ESheet, EnvDL
-    {162, 229},       {324, 458},       {229, 324},          // EnvC5, EnvC3, EnvC4
-    {114, 162},       {114, 229},       {250, 353},          // EnvC6, EnvC65, EnvB4
-    {176, 250},       {176, 125},       {110, 230},          // EnvB5, EnvB6, EnvItaly
-    {98.43, 190.5},   {92.01, 165.1},   {377.8, 279.4},      // EnvMonarch, EnvPersonal, FanfoldUSStd
-    {215.9, 304.8},   {215.9, 330.2},   {250, 353},          // FanfoldGerStd, FanfoldGerLegal, B4ISO
-    {100, 148},       {228.6, 279.4},   {254, 279.4},        // PostcardJap, rp9X11, rp10X11
-    {381, 279.4},     {220, 220},       {100, 100},          // rp15X11, EnvInvite, Reserved1
-    {100, 100},       {241.3, 304.8},   {241.3, 381},        // Reserved2, LetterExtra, LegalExtra
-    {296.9, 457.2},   {236, 322},       {279.4, 215.9},      // TabloidExtra, A4Extra, LetterTrans
-    {297, 210},       {304.8, 241.3},   {227, 356},          // A4Trans, LetterExtraTrans, SuperASuperAA4
-    {305, 487},       {215.9, 322.3},   {210, 330},          // SuperBSuperBA3, LetterPlus, A4Plus
-    {210, 148},       {257, 182},       {322, 445},          // A5Trans, B5Trans, A3Extra
-    {174, 235},       {201, 276},       {420, 594},          // A5Extra, B5Extra, A2
-    {420, 297},       {445, 322},                            // A3Trans, A3ExtraTrans
-    {0, 0},                                                  // Custom
+    {0, 0},  // Default
+    {215.9, 279.4}, {215.9, 279.4},  {279.4, 431.8},  // Letter, LetterSmall, Tabloid
+    {431.8, 279.4}, {215.9, 355.6},  {139.7, 215.9},  // Ledger, Legal, Statement
+    {190.5, 254},   {297, 420},      {210, 297},  // Executive, A3, A4
+    {210, 297},     {148, 210},      {250, 354},  // A4Small, A5, B4
+    {182, 257},     {215.9, 330.2},  {215, 275},  // B5, Folio, Quarto
+    {254, 355.6},   {279.4, 431.8},  {215.9, 279.4},  // rp10X14, rp11X17, Note
+    {98.43, 225.4}, {104.8, 241.3},  {114.3, 263.5},  // Env9, Env10, Env11
+    {120.7, 279.4}, {127, 292.1},    {431.8, 558.8},  // Env12, Env14, CSheet
+    {558.8, 863.6}, {863.6, 1117.6}, {110, 220},  // DSheet, ESheet, EnvDL
+    {162, 229},     {324, 458},      {229, 324},  // EnvC5, EnvC3, EnvC4
+    {114, 162},     {114, 229},      {250, 353},  // EnvC6, EnvC65, EnvB4
+    {176, 250},     {176, 125},      {110, 230},  // EnvB5, EnvB6, EnvItaly
+    {98.43, 190.5}, {92.01, 165.1},  {377.8, 279.4},  // EnvMonarch, EnvPersonal, FanfoldUSStd
+    {215.9, 304.8}, {215.9, 330.2},  {250, 353},  // FanfoldGerStd, FanfoldGerLegal, B4ISO
+    {100, 148},     {228.6, 279.4},  {254, 279.4},  // PostcardJap, rp9X11, rp10X11
+    {381, 279.4},   {220, 220},      {100, 100},  // rp15X11, EnvInvite, Reserved1
+    {100, 100},     {241.3, 304.8},  {241.3, 381},  // Reserved2, LetterExtra, LegalExtra
+    {296.9, 457.2}, {236, 322},      {279.4, 215.9},  // TabloidExtra, A4Extra, LetterTrans
+    {297, 210},     {304.8, 241.3},  {227, 356},  // A4Trans, LetterExtraTrans, SuperASuperAA4
+    {305, 487},     {215.9, 322.3},  {210, 330},  // SuperBSuperBA3, LetterPlus, A4Plus
+    {210, 148},     {257, 182},      {322, 445},  // A5Trans, B5Trans, A3Extra
+    {174, 235},     {201, 276},      {420, 594},  // A5Extra, B5Extra, A2
+    {420, 297},     {445, 322},  // A3Trans, A3ExtraTrans
+    {0, 0},  // Custom
 };
 static_assert(static_cast<int>(TRpPaperSize::Custom) == kRpPaperSizeCount - 1);
 static_assert(static_cast<int>(TRpPaperSize::A3ExtraTrans) == 68);
 static_assert(static_cast<int>(TRpPaperSize::ESheet) == 26);
 
 constexpr int kBinCodes[kRpBinCount] = {
-    DMBIN_UPPER,    DMBIN_UPPER,    DMBIN_LOWER,    DMBIN_MIDDLE,   DMBIN_MANUAL,      DMBIN_ENVELOPE, DMBIN_ENVMANUAL,
-    DMBIN_AUTO,     DMBIN_TRACTOR,  DMBIN_SMALLFMT, DMBIN_LARGEFMT, DMBIN_LARGECAPACITY, DMBIN_CASSETTE, DMBIN_CASSETTE,
+    DMBIN_UPPER, DMBIN_UPPER,   DMBIN_LOWER,    DMBIN_MIDDLE,   DMBIN_MANUAL,        DMBIN_ENVELOPE, DMBIN_ENVMANUAL,
+    DMBIN_AUTO,  DMBIN_TRACTOR, DMBIN_SMALLFMT, DMBIN_LARGEFMT, DMBIN_LARGECAPACITY, DMBIN_CASSETTE, DMBIN_CASSETTE,
 };
 static_assert(static_cast<int>(TRpBin::Last) == kRpBinCount - 1);
 
@@ -57,9 +57,7 @@ int Index(TRpPaperSize paper) { return static_cast<int>(paper); }
 bool HasTableSize(TRpPaperSize paper) { return paper != TRpPaperSize::Default && paper != TRpPaperSize::Custom; }
 
 // Device units to 0.1 mm, rounded.
-int DeviceToTenths(int pixels, int ppi) {
-    return ppi > 0 ? static_cast<int>(std::nearbyint(pixels * 254.0 / ppi)) : 0;
-}
+int DeviceToTenths(int pixels, int ppi) { return ppi > 0 ? static_cast<int>(std::nearbyint(pixels * 254.0 / ppi)) : 0; }
 
 }  // namespace
 
@@ -180,8 +178,8 @@ void TPrinterSettings::ApplySettings() {
     set |= DM_COPIES;
     if (dm.Has(DM_DUPLEX)) {
         dm.Duplex = static_cast<int16_t>(ExtendedDuplex != 0 ? ExtendedDuplex
-                                         : duplex_          ? DMDUP_HORIZONTAL
-                                                            : DMDUP_SIMPLEX);
+                                             : duplex_       ? DMDUP_HORIZONTAL
+                                                             : DMDUP_SIMPLEX);
         set |= DM_DUPLEX;
     }
     dm.DefaultSource = static_cast<int16_t>(UseCustomBinCode ? CustomBinCode : BinCode(outputBin_));
@@ -199,16 +197,14 @@ void TPrinterSettings::ApplySettings() {
     dm.Fields |= set;
     try {
         printer_->SetDeviceMode(dm);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void TPrinterSettings::RebindDevice() {
     if (!printer_) return;
     try {
         printer_->ResetDeviceMode();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void TPrinterSettings::SetCopies(int v) {

@@ -21,13 +21,76 @@ namespace qmx {
 // ---- papers -------------------------------------------------------------------------
 // The index is the system paper code, except Custom (code 256).
 enum class TRpPaperSize : int {
-    Default, Letter, LetterSmall, Tabloid, Ledger, Legal, Statement, Executive, A3, A4, A4Small, A5, B4, B5,
-    Folio, Quarto, rp10X14, rp11X17, Note, Env9, Env10, Env11, Env12, Env14, CSheet, DSheet, ESheet, EnvDL,
-    EnvC5, EnvC3, EnvC4, EnvC6, EnvC65, EnvB4, EnvB5, EnvB6, EnvItaly, EnvMonarch, EnvPersonal, FanfoldUSStd,
-    FanfoldGerStd, FanfoldGerLegal, B4ISO, PostcardJap, rp9X11, rp10X11, rp15X11, EnvInvite, Reserved1,
-    Reserved2, LetterExtra, LegalExtra, TabloidExtra, A4Extra, LetterTrans, A4Trans, LetterExtraTrans,
-    SuperASuperAA4, SuperBSuperBA3, LetterPlus, A4Plus, A5Trans, B5Trans, A3Extra, A5Extra, B5Extra, A2,
-    A3Trans, A3ExtraTrans, Custom
+    Default,
+    Letter,
+    LetterSmall,
+    Tabloid,
+    Ledger,
+    Legal,
+    Statement,
+    Executive,
+    A3,
+    A4,
+    A4Small,
+    A5,
+    B4,
+    B5,
+    Folio,
+    Quarto,
+    rp10X14,
+    rp11X17,
+    Note,
+    Env9,
+    Env10,
+    Env11,
+    Env12,
+    Env14,
+    CSheet,
+    DSheet,
+    ESheet,
+    EnvDL,
+    EnvC5,
+    EnvC3,
+    EnvC4,
+    EnvC6,
+    EnvC65,
+    EnvB4,
+    EnvB5,
+    EnvB6,
+    EnvItaly,
+    EnvMonarch,
+    EnvPersonal,
+    FanfoldUSStd,
+    FanfoldGerStd,
+    FanfoldGerLegal,
+    B4ISO,
+    PostcardJap,
+    rp9X11,
+    rp10X11,
+    rp15X11,
+    EnvInvite,
+    Reserved1,
+    Reserved2,
+    LetterExtra,
+    LegalExtra,
+    TabloidExtra,
+    A4Extra,
+    LetterTrans,
+    A4Trans,
+    LetterExtraTrans,
+    SuperASuperAA4,
+    SuperBSuperBA3,
+    LetterPlus,
+    A4Plus,
+    A5Trans,
+    B5Trans,
+    A3Extra,
+    A5Extra,
+    B5Extra,
+    A2,
+    A3Trans,
+    A3ExtraTrans,
+    Custom
 };
 inline constexpr int kRpPaperSizeCount = 70;
 
@@ -49,8 +112,20 @@ TRpPaperSize GuessPaperSize(int widthMM, int lengthMM);
 
 // ---- bins ---------------------------------------------------------------------------
 enum class TRpBin : int {
-    First, Upper, Lower, Middle, Manual, Envelope, EnvManual, Auto, Tractor, SmallFormat, LargeFormat,
-    LargeCapacity, Cassette, Last
+    First,
+    Upper,
+    Lower,
+    Middle,
+    Manual,
+    Envelope,
+    EnvManual,
+    Auto,
+    Tractor,
+    SmallFormat,
+    LargeFormat,
+    LargeCapacity,
+    Cassette,
+    Last
 };
 inline constexpr int kRpBinCount = 14;
 
@@ -121,7 +196,7 @@ public:
     int CustomPaperCode = 0;
     int PrintQuality = 0;  // read from the device mode, never written back
     int Collate = 0;
-    int ColorOption = 0;   // read from the device mode, never written back
+    int ColorOption = 0;  // read from the device mode, never written back
     bool UseStandardprinter = false;
     bool PrintMetaFile = false;
     int MemoryLimit = 250000;

@@ -8,8 +8,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpProgressForm, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TRpProgressForm::TRpProgressForm(TComponent* owner) : TForm(owner) {
     SetName("RpProgressForm");

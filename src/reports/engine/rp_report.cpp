@@ -16,10 +16,9 @@ namespace qmx {
 
 namespace {
 
-inline constexpr std::string_view kBinNames[] = {"First",    "Upper",       "Lower",       "Middle",
-                                                 "Manual",   "Envelope",    "EnvManual",   "Auto",
-                                                 "Tractor",  "SmallFormat", "LargeFormat", "LargeCapacity",
-                                                 "Cassette", "Last"};
+inline constexpr std::string_view kBinNames[] = {"First",       "Upper",         "Lower",    "Middle",  "Manual",
+                                                 "Envelope",    "EnvManual",     "Auto",     "Tractor", "SmallFormat",
+                                                 "LargeFormat", "LargeCapacity", "Cassette", "Last"};
 inline constexpr TEnumType kBinType{"TRpBin", kBinNames};
 
 // Every printable on parent and inside its panels, at any depth (a
@@ -27,10 +26,8 @@ inline constexpr TEnumType kBinType{"TRpBin", kBinNames};
 void VisitPrintables(TWinControl& parent, const std::function<void(TRpPrintable&)>& fn) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
         TControl* c = parent.Controls(i);
-        if (auto* p = dynamic_cast<TRpPrintable*>(c))
-            fn(*p);
-        else if (auto* w = dynamic_cast<TWinControl*>(c))
-            VisitPrintables(*w, fn);
+        if (auto* p = dynamic_cast<TRpPrintable*>(c)) fn(*p);
+        else if (auto* w = dynamic_cast<TWinControl*>(c)) VisitPrintables(*w, fn);
     }
 }
 
@@ -38,10 +35,8 @@ void VisitPrintables(TWinControl& parent, const std::function<void(TRpPrintable&
 void CollectOwnedDataSets(const TComponent& owner, TRpDataSetList& list) {
     for (int i = 0; i < owner.ComponentCount(); ++i) {
         TComponent* c = owner.Components(i);
-        if (auto* ds = dynamic_cast<TDataSet*>(c))
-            list.push_back(ds);
-        else if (dynamic_cast<TWinControl*>(c))
-            CollectOwnedDataSets(*c, list);
+        if (auto* ds = dynamic_cast<TDataSet*>(c)) list.push_back(ds);
+        else if (dynamic_cast<TWinControl*>(c)) CollectOwnedDataSets(*c, list);
     }
 }
 
@@ -50,8 +45,7 @@ void CollectOwnedDataSets(const TComponent& owner, TRpDataSetList& list) {
 void AbortIfGenerating(TRpPrinter& printer) noexcept {
     try {
         if (printer.Status() == TRpPrinterStatus::Generating) printer.AbortDoc();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // What measure gives on dc in font; dc's own font is put back. 0 without a
@@ -83,13 +77,16 @@ void TRpReportPrinterSettings::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
 }
 
-#define QMX_RP_SETTING_INT(Name)                                                      \
-    .Int(#Name, [](const TRpReportPrinterSettings& s) { return s.Values.Name; },      \
-         [](TRpReportPrinterSettings& s, int v) { s.Values.Name = v; })
-#define QMX_RP_SETTING_BOOL(Name)                                                     \
-    .Bool(#Name, [](const TRpReportPrinterSettings& s) { return s.Values.Name; },     \
-          [](TRpReportPrinterSettings& s, bool v) { s.Values.Name = v; })
+#define QMX_RP_SETTING_INT(Name)                                                \
+    .Int(                                                                       \
+        #Name, [](const TRpReportPrinterSettings& s) { return s.Values.Name; }, \
+        [](TRpReportPrinterSettings& s, int v) { s.Values.Name = v; })
+#define QMX_RP_SETTING_BOOL(Name)                                               \
+    .Bool(                                                                      \
+        #Name, [](const TRpReportPrinterSettings& s) { return s.Values.Name; }, \
+        [](TRpReportPrinterSettings& s, bool v) { s.Values.Name = v; })
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpReportPrinterSettings, TPersistent)
     QMX_RP_SETTING_INT(Copies).Default(1)
     .EnumOf("OutputBin", kBinType, [](const TRpReportPrinterSettings& s) { return static_cast<int>(s.Values.OutputBin); },
@@ -112,12 +109,14 @@ QMX_BEGIN_CLASS(TRpReportPrinterSettings, TPersistent)
     QMX_RP_SETTING_INT(Collate).Default(0)
     QMX_RP_SETTING_INT(ColorOption).Default(0)
 QMX_END_CLASS()
+    // clang-format on
 
 #undef QMX_RP_SETTING_INT
 #undef QMX_RP_SETTING_BOOL
 
 // ---- the report ---------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomBandRep, TRpBasePanel)
     .Obj("Bands", [](const TCustomBandRep& r) { return &r.Bands(); })
     .Obj("Description", [](const TCustomBandRep& r) { return &r.Description(); },
@@ -162,6 +161,7 @@ QMX_BEGIN_CLASS(TCustomBandRep, TRpBasePanel)
     .Event("OnGetPrinterSettings", &TCustomBandRep::OnGetPrinterSettings)
     .Event("OnApplyPrinterSettings", &TCustomBandRep::OnApplyPrinterSettings)
 QMX_END_CLASS()
+// clang-format on
 
 TRpEngine& TCustomBandRep::EngineOf(TComponent* owner) {
     for (TComponent* c = owner; c; c = c->Owner())
@@ -378,10 +378,8 @@ void TCustomBandRep::PreviewInThread(bool modal) {
     std::weak_ptr<void> printerToken = printer->Token();
     TRpCreateReportThread::Start(*this);
     if (printerToken.expired()) return;
-    if (modal)
-        printer->PreviewModal();
-    else
-        printer->Preview();
+    if (modal) printer->PreviewModal();
+    else printer->Preview();
 }
 
 void TRpCreateReportThread::Start(TCustomBandRep& report) {
@@ -534,12 +532,14 @@ void TCustomBandRep::CreateReport(bool compose) {
 
     // Margins that leave no room go.
     if (page_->GetNative(TRpPage::kWidth) - page_->GetNative(TRpPage::kLeftMargin) -
-            page_->GetNative(TRpPage::kRightMargin) < 0) {
+            page_->GetNative(TRpPage::kRightMargin) <
+        0) {
         page_->SetValue(TRpPage::kLeftMargin, 0);
         page_->SetValue(TRpPage::kRightMargin, 0);
     }
     if (page_->GetNative(TRpPage::kLength) - page_->GetNative(TRpPage::kTopMargin) -
-            page_->GetNative(TRpPage::kBottomMargin) < 0) {
+            page_->GetNative(TRpPage::kBottomMargin) <
+        0) {
         page_->SetValue(TRpPage::kTopMargin, 0);
         page_->SetValue(TRpPage::kBottomMargin, 0);
     }
@@ -560,8 +560,7 @@ void TCustomBandRep::CreateReport(bool compose) {
             report.DataSets.reset();
             try {
                 if (report.GetVisible() != wasVisible) report.SetVisible(wasVisible);
-            } catch (...) {
-            }
+            } catch (...) {}
             report.Available = true;
         }
     } runEnd{*this, wasVisible};
@@ -625,10 +624,8 @@ void TCustomBandRep::CreateReport(bool compose) {
 
         PageFooterHeight = PageFooterReserve();
         for (int i = 0; i < ControlCount(); ++i) {
-            if (auto* band = dynamic_cast<TRpCustomBand*>(Controls(i)))
-                band->SetParentReport(this);
-            else if (auto* p = dynamic_cast<TRpPrintable*>(Controls(i)))
-                p->SetParentReport(this);
+            if (auto* band = dynamic_cast<TRpCustomBand*>(Controls(i))) band->SetParentReport(this);
+            else if (auto* p = dynamic_cast<TRpPrintable*>(Controls(i))) p->SetParentReport(this);
         }
         CurrentX = RpNearest(page_->GetNative(TRpPage::kLeftMargin));
         if (Controller) Controller->BuildLists();
@@ -668,8 +665,7 @@ void TCustomBandRep::CreateReport(bool compose) {
     } catch (...) {
         try {
             state.Release();
-        } catch (...) {
-        }
+        } catch (...) {}
         // A failed run never ends its page printer as if it were complete:
         // a print job is aborted (no half report on paper), a recording
         // keeps the pages it has.
@@ -681,10 +677,8 @@ void TCustomBandRep::CreateReport(bool compose) {
         if (Cancelled) {
             printer.AbortDoc();
         } else if (!compose) {
-            if (RenderToCanvas)
-                printer.EndDoc();
-            else
-                printer.AbortDoc();
+            if (RenderToCanvas) printer.EndDoc();
+            else printer.AbortDoc();
         }
     } catch (...) {
         // A job that cannot be ended is not left open either.
@@ -747,7 +741,8 @@ void TCustomBandRep::PreviewClosed(TRpPrinter& printer) {
     // Only a page printer the report holds is freed here (the preview of an
     // earlier run may close during a later one); one a caller took is the
     // caller's.
-    const bool held = std::any_of(printers_.begin(), printers_.end(), [&](const auto& p) { return p.get() == &printer; });
+    const bool held =
+        std::any_of(printers_.begin(), printers_.end(), [&](const auto& p) { return p.get() == &printer; });
     if (!held) return;
     if (printer.ShowingPreview()) printer.SetShowingPreview(false);
     FreePrinter(&printer);
@@ -771,9 +766,11 @@ void TCustomBandRep::Notification(TComponent* component, TOperation operation) {
 
 // ---- TBandRep -------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TBandRep, TCustomBandRep)
     .Obj("DataSet", &TBandRep::GetDataSet, &TBandRep::SetDataSet)
 QMX_END_CLASS()
+// clang-format on
 
 TBandRep::TBandRep(TComponent* owner) : TCustomBandRep(owner) { UseMasterLoop(); }
 

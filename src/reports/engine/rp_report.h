@@ -149,7 +149,7 @@ public:
     std::unique_ptr<TRpCustomController> Controller;
     // Every band on the report in print order.
     std::vector<TRpCustomBand*> BandList;
-    int CurrentX = 0;   // 0.1 mm
+    int CurrentX = 0;  // 0.1 mm
     int CurrentY = -1;  // -1: no page begun
     int ColumnTop = 0;
     int CurrentColumn = 1;

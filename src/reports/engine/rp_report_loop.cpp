@@ -58,8 +58,7 @@ double PaperBottom(const TCustomBandRep& report, TCustomPaper custom) {
 
 int TCustomBandRep::SpaceLeft() const {
     if (Available || CurrentY == -1) return 0;
-    return RpNearest(PaperBottom(*this, TCustomPaper::Length) - Page().GetBottomMargin() - PageFooterHeight -
-                     CurrentY);
+    return RpNearest(PaperBottom(*this, TCustomPaper::Length) - Page().GetBottomMargin() - PageFooterHeight - CurrentY);
 }
 
 void TCustomBandRep::PrintBand(TRpCustomBand* band) {
@@ -144,7 +143,7 @@ void TCustomBandRep::NewColumn() {
         } else {
             width = (int64_t{RpNearest(page.GetWidth() - (page.GetLeftMargin() + page.GetRightMargin()))} -
                      int64_t{RpNearest(page.GetColumnSpace())} * (columns - 1)) /
-                    columns;
+                columns;
         }
         CurrentX += static_cast<int>(width) + RpNearest(page.GetColumnSpace());
         CurrentY = ColumnTop;
@@ -174,10 +173,8 @@ void TCustomBandRep::ForceNewPage() {
 
 void TCustomBandRep::ForceNewColumn() {
     if (Available) return;
-    if (ColumnStarted || CurrentColumn > 1)
-        NewColumn();
-    else
-        ColumnStarted = true;
+    if (ColumnStarted || CurrentColumn > 1) NewColumn();
+    else ColumnStarted = true;
 }
 
 double TCustomBandRep::PageFooterReserve() const {

@@ -10,6 +10,7 @@ namespace qmx {
 
 // ---- shape ----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpShape, TRpPrintable)
     .Enum("Shape", &TRpShape::GetShape, &TRpShape::SetShape).Default(rpsRectangle)
     .Obj("Pen", [](const TRpShape& s) { return &s.Pen(); },
@@ -23,6 +24,7 @@ QMX_BEGIN_CLASS(TRpShape, TRpPrintable)
     .Float("RoundFactor", &TRpShape::GetRoundFactor, &TRpShape::SetRoundFactor, TFloatType::ftSingle)
     .Int("VertAdjust", &TRpShape::VertAdjust).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 TRpShape::TRpShape(TComponent* owner)
     : TRpPrintable(owner), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {
@@ -114,6 +116,7 @@ void TRpShape::Paint() {
 
 // ---- image ---------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpImage, TRpPrintable)
     .Obj("Picture", [](const TRpImage& i) { return &i.Picture(); },
          [](TRpImage& i, TPicture* v) {
@@ -124,6 +127,7 @@ QMX_BEGIN_CLASS(TRpImage, TRpPrintable)
     .Bool("Stretch", &TRpImage::GetStretch, &TRpImage::SetStretch).Default(false)
     .Bool("Visible", &TRpImage::GetVisible, &TRpImage::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TRpImage::TRpImage(TComponent* owner) : TRpPrintable(owner), picture_(std::make_unique<TPicture>()) {
     picture_->OnChange = [this](TObject&) { PictureChanged(); };
@@ -157,8 +161,7 @@ void TRpImage::SetStretch(bool v) {
 void TRpImage::PictureChanged() {
     const int w = picture_->GetWidth(), h = picture_->GetHeight();
     if (autoSize_ && w > 0 && h > 0) SetBounds(GetLeft(), GetTop(), w, h);
-    opaque_ = dynamic_cast<const TBitmap*>(picture_->GetGraphic()) != nullptr && w >= GetWidth() &&
-              h >= GetHeight();
+    opaque_ = dynamic_cast<const TBitmap*>(picture_->GetGraphic()) != nullptr && w >= GetWidth() && h >= GetHeight();
     Invalidate();
 }
 

@@ -16,8 +16,15 @@
 namespace qmx {
 
 enum TRpShapeType : uint8_t {
-    rpsRectangle, rpsCircle, rpsVertLine, rpsHorLine, rpsTopAndBottom, rpsRightAndLeft, rpsRoundRect,
-    rpsLeftDiagonal, rpsRightDiagonal
+    rpsRectangle,
+    rpsCircle,
+    rpsVertLine,
+    rpsHorLine,
+    rpsTopAndBottom,
+    rpsRightAndLeft,
+    rpsRoundRect,
+    rpsLeftDiagonal,
+    rpsRightDiagonal
 };
 QMX_ENUM_NAMES(TRpShapeType, "rpsRectangle", "rpsCircle", "rpsVertLine", "rpsHorLine", "rpsTopAndBottom",
                "rpsRightAndLeft", "rpsRoundRect", "rpsLeftDiagonal", "rpsRightDiagonal")

@@ -50,6 +50,7 @@ int RecordCountOf(TDataSet* dataSet) {
 
 // ---- the common text control ---------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpCustomLabel, TRpPrintable)
     .Bool("AutoSize", &TRpCustomLabel::GetAutoSize, &TRpCustomLabel::SetAutoSize).Default(true)
     .Bool("AutoStretch", &TRpCustomLabel::GetAutoStretch, &TRpCustomLabel::SetAutoStretch).Default(false)
@@ -66,6 +67,7 @@ QMX_BEGIN_CLASS(TRpCustomLabel, TRpPrintable)
     .Enum("ExportAs", &TRpCustomLabel::ExportAs).Default(exptText)
     .Event("OnPrint", &TRpCustomLabel::OnPrint)
 QMX_END_CLASS()
+// clang-format on
 
 TRpCustomLabel::TRpCustomLabel(TComponent* owner)
     : TRpPrintable(owner), lines_(std::make_unique<TStringList>()), formatted_(std::make_unique<TStringList>()) {
@@ -166,16 +168,14 @@ TAlignment TRpCustomLabel::EffectiveAlignment() const {
 }
 
 int TRpCustomLabel::TextWidthOf(const std::string& text) {
-    if (TCustomBandRep* report = ParentReport())
-        return MulDiv(report->TextWidth(Font(), text), Size().GetZoom(), 100);
+    if (TCustomBandRep* report = ParentReport()) return MulDiv(report->TextWidth(Font(), text), Size().GetZoom(), 100);
     TCanvas& canvas = WindowCanvas();
     canvas.SetFont(Font());
     return canvas.TextWidth(text);
 }
 
 int TRpCustomLabel::TextHeightOf(const std::string& text) {
-    if (TCustomBandRep* report = ParentReport())
-        return MulDiv(report->TextHeight(Font(), text), Size().GetZoom(), 100);
+    if (TCustomBandRep* report = ParentReport()) return MulDiv(report->TextHeight(Font(), text), Size().GetZoom(), 100);
     TCanvas& canvas = WindowCanvas();
     canvas.SetFont(Font());
     return canvas.TextHeight(text);
@@ -185,8 +185,9 @@ int TRpCustomLabel::TextHeightOf(const std::string& text) {
 
 void TRpCustomLabel::BreakText(const std::string& text) {
     std::vector<std::string> lines;
-    RpBreakText(text, GetWidth(), TRpLineBreakOptions{autoSize_, wordWrap_, wrapStyle_},
-                [this](const std::string& t) { return TextWidthOf(t); }, lines);
+    RpBreakText(
+        text, GetWidth(), TRpLineBreakOptions{autoSize_, wordWrap_, wrapStyle_},
+        [this](const std::string& t) { return TextWidthOf(t); }, lines);
     for (const std::string& l : lines) formatted_->Add(l);
 }
 
@@ -226,8 +227,7 @@ void TRpCustomLabel::FormatLines() {
         int height = GetHeight();
         const int lineHeight = TextHeightOf("W") + 1;
         if ((formatted_->Count() == 0 && IsDesigning()) || height < lineHeight) height = lineHeight;
-        if (left != GetLeft() || width != GetWidth() || height != GetHeight())
-            SetBounds(left, GetTop(), width, height);
+        if (left != GetLeft() || width != GetWidth() || height != GetHeight()) SetBounds(left, GetTop(), width, height);
     }
     formattedValid_ = true;
 }
@@ -436,14 +436,17 @@ void TRpCustomLabel::Loaded() {
 
 // ---- label, memo --------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpLabel, TRpCustomLabel)
     .Str("Widecaption", &TRpLabel::GetWidecaption, &TRpLabel::SetWidecaption)
 QMX_END_CLASS()
+// clang-format on
 
 TRpLabel::TRpLabel(TComponent* owner) : TRpCustomLabel(owner) {}
 
 const TClassInfo& TRpLabel::GetEditorClass() const { return TRpLabelEditor::StaticClassInfo(); }
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpMemo, TRpCustomLabel)
     .Obj("Lines", [](const TRpMemo& m) { return static_cast<TStrings*>(&m.Lines()); },
          [](TRpMemo& m, TStrings* v) {
@@ -453,6 +456,7 @@ QMX_BEGIN_CLASS(TRpMemo, TRpCustomLabel)
     // Stored against 5 although a new memo starts at 0, as earlier versions did.
     .Int("MaxBreakChars", &TRpMemo::MaxBreakChars).Default(5)
 QMX_END_CLASS()
+// clang-format on
 
 TRpMemo::TRpMemo(TComponent* owner) : TRpCustomLabel(owner) {}
 
@@ -481,12 +485,14 @@ void TRpMemo::Paint() {
 
 // ---- expression -----------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpExpr, TRpCustomLabel)
     .Str("Expression", &TRpExpr::GetExpression, &TRpExpr::SetExpression)
     .Str("Mask", &TRpExpr::GetMask, &TRpExpr::SetMask)
     .Obj("Master", &TRpExpr::GetMaster, &TRpExpr::SetMaster)
     .Bool("ResetAfterPrint", &TRpExpr::ResetAfterPrint).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TRpExpr::TRpExpr(TComponent* owner) : TRpCustomLabel(owner) { SetExpression(""); }
 
@@ -576,10 +582,12 @@ void TRpExpr::Unprepare() {
 
 // ---- system data -----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpSysData, TRpCustomLabel)
     .Enum("Data", &TRpSysData::GetData, &TRpSysData::SetData).Default(rpsTime)
     .Str("Text", &TRpSysData::GetTextPrefix, &TRpSysData::SetTextPrefix)
 QMX_END_CLASS()
+// clang-format on
 
 TRpSysData::TRpSysData(TComponent* owner) : TRpCustomLabel(owner) { ShowDesignCaption(); }
 

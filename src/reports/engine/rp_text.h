@@ -179,10 +179,16 @@ private:
 };
 
 enum TRpSysDataType : uint8_t {
-    rpsTime, rpsDate, rpsDateTime, rpsPageNumber, rpsReportTitle, rpsDetailCount, rpsDetailNo
+    rpsTime,
+    rpsDate,
+    rpsDateTime,
+    rpsPageNumber,
+    rpsReportTitle,
+    rpsDetailCount,
+    rpsDetailNo
 };
-QMX_ENUM_NAMES(TRpSysDataType, "rpsTime", "rpsDate", "rpsDateTime", "rpsPageNumber", "rpsReportTitle",
-               "rpsDetailCount", "rpsDetailNo")
+QMX_ENUM_NAMES(TRpSysDataType, "rpsTime", "rpsDate", "rpsDateTime", "rpsPageNumber", "rpsReportTitle", "rpsDetailCount",
+               "rpsDetailNo")
 
 class TRpSysData : public TRpCustomLabel {
     QMX_DECLARE_CLASS(TRpSysData)

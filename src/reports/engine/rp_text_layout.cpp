@@ -91,8 +91,8 @@ void BreakParagraph(const std::string& text, int width, const TRpLineBreakOption
 
 }  // namespace
 
-void RpBreakText(const std::string& input, int width, const TRpLineBreakOptions& options,
-                 const TRpTextWidth& textWidth, std::vector<std::string>& lines) {
+void RpBreakText(const std::string& input, int width, const TRpLineBreakOptions& options, const TRpTextWidth& textWidth,
+                 std::vector<std::string>& lines) {
     std::string text;
     text.reserve(input.size());
     for (char c : input)

@@ -32,7 +32,7 @@ using TRpTextWidth = std::function<int(const std::string& text)>;
 // Line feeds are dropped; each carriage return ends a paragraph (two in a
 // row give an empty line). A word wider than the control is cut to the
 // width, never split over lines. Characters are UTF-8 code points.
-void RpBreakText(const std::string& text, int width, const TRpLineBreakOptions& options,
-                 const TRpTextWidth& textWidth, std::vector<std::string>& lines);
+void RpBreakText(const std::string& text, int width, const TRpLineBreakOptions& options, const TRpTextWidth& textWidth,
+                 std::vector<std::string>& lines);
 
 }  // namespace qmx

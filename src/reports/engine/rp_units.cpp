@@ -14,9 +14,7 @@ namespace {
 
 // Millimetres per character (horizontal) or line (vertical) at fontSize
 // points: a 10-point character is 3.15 mm wide, its line 5.72 mm high.
-double CharacterStep(bool horizontal, double fontSize) {
-    return (horizontal ? 80.0 : 145.3) / fontSize / 2.54;
-}
+double CharacterStep(bool horizontal, double fontSize) { return (horizontal ? 80.0 : 145.3) / fontSize / 2.54; }
 
 }  // namespace
 
@@ -46,6 +44,7 @@ double TRpUnitScale::ToNative(TRpUnit unit, bool horizontal, double v) const {
 
 // ---- the frame -------------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpFrame, TPersistent)
     .Int("Color", &TRpFrame::GetColor, &TRpFrame::SetColor).Default(kColorBlack).Idents(ColorPropertyType())
     .Bool("DrawTop", &TRpFrame::GetDrawTop, &TRpFrame::SetDrawTop).Default(false)
@@ -55,6 +54,7 @@ QMX_BEGIN_CLASS(TRpFrame, TPersistent)
     .Enum("Style", &TRpFrame::GetStyle, &TRpFrame::SetStyle).Default(psSolid)
     .Int("Width", &TRpFrame::GetWidth, &TRpFrame::SetWidth).Default(1)
 QMX_END_CLASS()
+// clang-format on
 
 TRpFrame::TRpFrame(TControl* control) : control_(control) {}
 
@@ -135,8 +135,10 @@ void TRpFrame::Assign(const TPersistent& source) {
 
 // ---- size holders ----------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpUnitBase, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 TRpUnitBase::TRpUnitBase(TRpBasePanel* report, TRpUnitDefaults defaults, std::vector<bool> horizontal)
     : native_(horizontal.size(), 0.0),
@@ -187,9 +189,7 @@ void TRpUnitBase::SetNative(int index, double value) {
     if (index >= 0 && index < Count()) native_[static_cast<size_t>(index)] = value;
 }
 
-double TRpUnitBase::GetValue(int index) const {
-    return FromNative(GetUnits(), IsHorizontal(index), GetNative(index));
-}
+double TRpUnitBase::GetValue(int index) const { return FromNative(GetUnits(), IsHorizontal(index), GetNative(index)); }
 
 void TRpUnitBase::SetValue(int index, double value) {
     SetNative(index, ToNative(GetUnits(), IsHorizontal(index), value));

@@ -169,9 +169,13 @@ public:
     TRpBasePanel* GetReport() const { return report_; }
     void SetReport(TRpBasePanel* report) { report_ = report; }
     int ScreenPixelsPerInch() const { return screenPixelsPerInch_; }
-    void SetScreenPixelsPerInch(int ppi) { if (ppi > 0) screenPixelsPerInch_ = ppi; }
+    void SetScreenPixelsPerInch(int ppi) {
+        if (ppi > 0) screenPixelsPerInch_ = ppi;
+    }
     int GetZoom() const { return zoom_; }
-    void SetZoom(int zoom) { if (zoom > 0) zoom_ = zoom; }
+    void SetZoom(int zoom) {
+        if (zoom > 0) zoom_ = zoom;
+    }
     // Absolute point size of the report's font (10 without a report).
     double FontSize() const;
     TRpUnitScale Scale() const;

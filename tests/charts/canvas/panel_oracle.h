@@ -15,8 +15,8 @@ inline std::string ShellQuote(const std::string& s) {
 
 // Output of the oracle; "ERROR: …" with its exit status when it failed.
 inline std::string RunPanelOracle(const std::string& kind, const std::string& file, const std::string& extra = {}) {
-    std::string cmd = std::string(QMX_PYTHON) + " " + ShellQuote(std::string(QMX_TEST_DIR) + "/panel_oracle.py") +
-                      " " + kind + " " + ShellQuote(file);
+    std::string cmd = std::string(QMX_PYTHON) + " " + ShellQuote(std::string(QMX_TEST_DIR) + "/panel_oracle.py") + " " +
+        kind + " " + ShellQuote(file);
     if (!extra.empty()) cmd += " " + ShellQuote(extra);
     cmd += " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

@@ -203,9 +203,8 @@ int RunSheet(const std::string& path) {
         p.View3DOptions().SetPerspective(30);
         p.Extra = [](TSheetPanel& q) {
             q.Canvas3D().CalcProjectionCenter(60, q.PassBounds, q.PlotRect);
-            q.DrawBackImageIn(TRect{q.PlotRect.Left + 20, q.PlotRect.Top + 10, q.PlotRect.Right - 20,
-                                    q.PlotRect.Bottom - 10},
-                              40);
+            q.DrawBackImageIn(
+                TRect{q.PlotRect.Left + 20, q.PlotRect.Top + 10, q.PlotRect.Right - 20, q.PlotRect.Bottom - 10}, 40);
         };
         sheet.Add(p, "Back image on a rotated 3D plane");
     }

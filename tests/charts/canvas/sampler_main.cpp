@@ -48,8 +48,8 @@ void Label(TPlotCanvas3D& c, int x, int y, const std::string& text) {
 
 void PenStyles(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
     Title(c, font, x0, y0, "Pen styles");
-    static const char* names[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
-                                  "psInsideFrame"};
+    static const char* names[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
+                                  "psDashDotDot", "psClear", "psInsideFrame"};
     for (int i = 0; i < 7; ++i) {
         TChartPen pen;
         pen.SetStyle(static_cast<TPenStyle>(i));
@@ -75,8 +75,8 @@ void PenStyles(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
 
 void BrushHatches(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
     Title(c, font, x0, y0, "Brush styles");
-    static const char* names[] = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
-                                  "bsBDiagonal", "bsCross", "bsDiagCross"};
+    static const char* names[] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
+                                  "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
     TChartPen pen;
     c.SelectPen(pen);
     for (int i = 0; i < 8; ++i) {
@@ -94,8 +94,8 @@ void BrushHatches(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
 
 void Gradients(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
     Title(c, font, x0, y0, "Gradient directions");
-    static const char* names[] = {"TopBottom", "BottomTop", "LeftRight", "RightLeft", "FromCenter",
-                                  "FromTopLeft", "FromBottomLeft", "Radial", "DiagonalUp", "DiagonalDown"};
+    static const char* names[] = {"TopBottom",   "BottomTop",      "LeftRight", "RightLeft",  "FromCenter",
+                                  "FromTopLeft", "FromBottomLeft", "Radial",    "DiagonalUp", "DiagonalDown"};
     TChartPen pen;
     c.SelectPen(pen);
     for (int i = 0; i < 12; ++i) {
@@ -134,9 +134,9 @@ void Shadows(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
         bool emboss;
         int transparency;
     };
-    const Kind kinds[] = {{"plain", 0, false, false, 0},   {"smooth", 0, true, false, 0},
-                          {"round", 1, true, false, 0},    {"ellipse", 2, true, false, 0},
-                          {"polygon", 3, true, false, 0},  {"transparent", 0, false, false, 50},
+    const Kind kinds[] = {{"plain", 0, false, false, 0},  {"smooth", 0, true, false, 0},
+                          {"round", 1, true, false, 0},   {"ellipse", 2, true, false, 0},
+                          {"polygon", 3, true, false, 0}, {"transparent", 0, false, false, 50},
                           {"emboss", 0, false, true, 0}};
     for (int i = 0; i < 7; ++i) {
         const Kind& k = kinds[i];
@@ -256,7 +256,8 @@ void Texts(TPlotCanvas3D& c, TPlotFont& font, int x0, int y0) {
     c.SelectFont(font);
     c.TextOutFormatted(x0 + 190, y0 + 170,
                        "HTML: <b>bold</b>, <i>italic</i>, <u>under</u>, <font color=#FF0000>red</font>,"
-                       " <font size=14>big</font> and a <b", true);
+                       " <font size=14>big</font> and a <b",
+                       true);
     font.SetSize(8);
     c.SelectFont(font);
 }

@@ -95,8 +95,7 @@ TEST_F(CanvasFixture, ClipGuardRemovesOnThrow) {
         canvas.ClipToRect({10, 10, 20, 20});
         TClipGuard g(canvas);
         throw 1;
-    } catch (int) {
-    }
+    } catch (int) {}
     TRegion r;
     EXPECT_FALSE(rec.GetClipRgn(r));
 }

@@ -25,6 +25,7 @@ public:
     TView3DOptions View;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TPenHolder, TComponent)
     .Obj("Pen", [](const TPenHolder& h) { return const_cast<TChartPen*>(&h.Pen); })
     .Obj("Grid", [](const TPenHolder& h) { return const_cast<TDottedGrayPen*>(&h.Grid); })
@@ -32,6 +33,7 @@ QMX_BEGIN_CLASS(TPenHolder, TComponent)
     .Obj("Brush", [](const TPenHolder& h) { return const_cast<TChartBrush*>(&h.Brush); })
     .Obj("View3DOptions", [](const TPenHolder& h) { return const_cast<TView3DOptions*>(&h.View); })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -134,8 +136,11 @@ TEST(View3DOptions, PerspectiveCapRoundingAndOrthoRatio) {
     src.SetRotationF(311.5);
     v.Assign(src);
     EXPECT_EQ(v.GetRotation(), 312);
-    const struct { int angle; bool ortho; double ratio; } cases[] = {
-        {45, true, 1.0}, {135, true, 1.0}, {0, true, 0.0}, {60, false, 1.0}};
+    const struct {
+        int angle;
+        bool ortho;
+        double ratio;
+    } cases[] = {{45, true, 1.0}, {135, true, 1.0}, {0, true, 0.0}, {60, false, 1.0}};
     for (const auto& c : cases) {
         v.SetOrthogonal(c.ortho);
         v.SetOrthoAngle(c.angle);

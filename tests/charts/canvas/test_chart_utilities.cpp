@@ -31,12 +31,12 @@ TEST(ChartHitTests, LineToleranceIsOneBeyondTheGivenOne) {
         {{5, 5}, {0, 0}, {10, 10}, 0, true},
         {{5, 7}, {0, 0}, {10, 10}, 0, false},  // 1.41 > 0 + 1
         {{5, 7}, {0, 0}, {10, 10}, 1, true},
-        {{0, 0}, {0, 0}, {10, 10}, -5, true},   // an end point always hits
+        {{0, 0}, {0, 0}, {10, 10}, -5, true},  // an end point always hits
         {{10, 10}, {0, 0}, {10, 10}, -5, true},
         {{-1, -1}, {0, 0}, {10, 10}, 0, false},  // beyond the start: distance to it, 1.41
-        {{-1, 0}, {0, 0}, {10, 10}, 0, true},    // distance 1
+        {{-1, 0}, {0, 0}, {10, 10}, 0, true},  // distance 1
         {{12, 10}, {0, 0}, {10, 10}, 0, false},  // beyond the end: distance 2
-        {{3, 4}, {0, 0}, {0, 0}, 3, false},      // both ends equal: distance 5 > 3 + 1
+        {{3, 4}, {0, 0}, {0, 0}, 3, false},  // both ends equal: distance 5 > 3 + 1
         {{3, 4}, {0, 0}, {0, 0}, 4, true},
     };
     for (const Case& c : cases) {
@@ -57,9 +57,9 @@ TEST(ChartHitTests, PolygonEvenOddWithHalfOpenRows) {
         bool in;
     };
     const Case cases[] = {
-        {{5, 5}, true},  {{0, 5}, true},    // left edge: P.X < X of the edge is false there, right edge flips
-        {{10, 5}, false}, {{5, 0}, true},   // top row belongs (P.Y >= Yi)
-        {{5, 10}, false},                   // bottom row does not (P.Y < Yj)
+        {{5, 5}, true},   {{0, 5}, true},  // left edge: P.X < X of the edge is false there, right edge flips
+        {{10, 5}, false}, {{5, 0}, true},  // top row belongs (P.Y >= Yi)
+        {{5, 10}, false},  // bottom row does not (P.Y < Yj)
         {{-1, 5}, false}, {{11, 5}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPointInPolygon(c.p, square, 3), c.in) << c.p.X << "," << c.p.Y;
@@ -88,10 +88,10 @@ TEST(ChartHitTests, TrianglesAndEllipses) {
         bool in;
     };
     const Case cases[] = {
-        {{5, 5}, {0, 0, 10, 10}, true},     {{10, 5}, {0, 0, 10, 10}, true},  // on the rim
-        {{9, 9}, {0, 0, 10, 10}, false},    {{5, 5}, {5, 0, 5, 10}, false},   // width 0
-        {{5, 5}, {5, 0, 6, 10}, false},     // width 1: a = 0
-        {{20, 3}, {0, 0, 40, 6}, true},     {{20, 7}, {0, 0, 40, 6}, false},
+        {{5, 5}, {0, 0, 10, 10}, true},  {{10, 5}, {0, 0, 10, 10}, true},  // on the rim
+        {{9, 9}, {0, 0, 10, 10}, false}, {{5, 5}, {5, 0, 5, 10}, false},  // width 0
+        {{5, 5}, {5, 0, 6, 10}, false},  // width 1: a = 0
+        {{20, 3}, {0, 0, 40, 6}, true},  {{20, 7}, {0, 0, 40, 6}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPointInEllipse(c.p, c.r), c.in) << c.p.X << "," << c.p.Y;
 }
@@ -131,14 +131,14 @@ TEST(ChartDateSteps, RoundingToCalendarSteps) {
         {dtOneMonth, march10, EncodeDate(2010, 3, 1)},
         {dtSixMonths, march10, EncodeDate(2010, 3, 1)},
         {27, march10, EncodeDate(2010, 3, 10)},  // no step: the date, time dropped
-        {dtOneDay, 10.5, 10},                    // halves to even
+        {dtOneDay, 10.5, 10},  // halves to even
         {dtOneDay, 11.5, 12},
-        {dtTwoDays, 5, 4},                       // round(2.5) = 2
+        {dtTwoDays, 5, 4},  // round(2.5) = 2
         {dtThreeDays, 7.4, 6},
-        {dtOneWeek, 10, 9},                      // Mondays: 2, 9, 16
+        {dtOneWeek, 10, 9},  // Mondays: 2, 9, 16
         {dtOneWeek, 12.6, 16},
-        {dtOneHour, 10.3, 10.3},                 // below a day: unchanged
-        {dtHalfMonth, 0, 0},                     // zero stays
+        {dtOneHour, 10.3, 10.3},  // below a day: unchanged
+        {dtHalfMonth, 0, 0},  // zero stays
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundDateToStep(c.step, c.x), c.expected) << c.step << " " << c.x;
 }
@@ -196,7 +196,10 @@ void ReferenceSort(int l, int r, std::vector<std::pair<int, int>>& v) {
             if (i == m) m = j;
             else if (j == m) m = i;
         }
-        if (i <= j) { ++i; --j; }
+        if (i <= j) {
+            ++i;
+            --j;
+        }
     }
     if (l < j) ReferenceSort(l, j, v);
     if (i < r) ReferenceSort(i, r, v);
@@ -211,11 +214,11 @@ TEST(ChartSort, SortsThroughCallbacksLikeTheRecursiveForm) {
             auto ref = v;
             if (n > 0) ReferenceSort(0, n - 1, ref);
             SortWithCallbacks(
-                0, n - 1,
-                [&](int a, int b) { return v[a].first < v[b].first ? -1 : v[a].first > v[b].first ? 1 : 0; },
+                0, n - 1, [&](int a, int b) { return v[a].first < v[b].first ? -1
+                                                  : v[a].first > v[b].first  ? 1
+                                                                             : 0; },
                 [&](int a, int b) { std::swap(v[a], v[b]); });
-            EXPECT_TRUE(std::is_sorted(v.begin(), v.end(),
-                                       [](auto& a, auto& b) { return a.first < b.first; }));
+            EXPECT_TRUE(std::is_sorted(v.begin(), v.end(), [](auto& a, auto& b) { return a.first < b.first; }));
             EXPECT_EQ(v, ref) << n;  // equal keys end in the same order too
         }
     }
@@ -225,17 +228,19 @@ TEST(ChartSort, DeepInputsAndABrokenCompareStayInBounds) {
     const int n = 200000;
     std::vector<int> v(n, 5);  // all equal
     for (int k = 0; k < n; k += 3) v[k] = n - k;
-    SortWithCallbacks(0, n - 1, [&](int a, int b) { return v[a] - v[b]; },
-                      [&](int a, int b) { std::swap(v[a], v[b]); });
+    SortWithCallbacks(
+        0, n - 1, [&](int a, int b) { return v[a] - v[b]; }, [&](int a, int b) { std::swap(v[a], v[b]); });
     EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
 
     // A compare that always says "less" must not run off the range.
     std::vector<int> w{3, 1, 2, 5, 4};
-    SortWithCallbacks(0, 4, [](int, int) { return -1; }, [&](int a, int b) {
-        ASSERT_GE(a, 0);
-        ASSERT_LE(b, 4);
-        std::swap(w[a], w[b]);
-    });
+    SortWithCallbacks(
+        0, 4, [](int, int) { return -1; },
+        [&](int a, int b) {
+            ASSERT_GE(a, 0);
+            ASSERT_LE(b, 4);
+            std::swap(w[a], w[b]);
+        });
 }
 
 // ---- names and text ----------------------------------------------------------------------

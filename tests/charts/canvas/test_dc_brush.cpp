@@ -44,7 +44,10 @@ struct Case {
 
 std::vector<Case> Cases(const TBitmap& pic) {
     return {
-        {"bitmap on a rotated plane", [&pic](TPlotCanvas3D& c) { c.DrawBitmapOnPlane(TRect{20, 20, 260, 170}, &pic, cpZ, 30); },
+        {"bitmap on a rotated plane",
+         [&pic](TPlotCanvas3D& c) {
+             c.DrawBitmapOnPlane(TRect{20, 20, 260, 170}, &pic, cpZ, 30);
+         },
          true},
         {"gradient top to bottom",
          [](TPlotCanvas3D& c) {
@@ -110,12 +113,15 @@ TEST(RecolourableBrush, LaterDrawingUsesTheCanvasBrushAgain) {
     EnsureGuiSession();
     TRecordingCanvas rec(300, 200);
     const auto pic = Picture();
-    Render(rec, true, [&](TPlotCanvas3D& c) {
-        c.Brush().SetColor(0x00FF00);
-        c.DrawBitmapOnPlane(TRect{0, 0, 32, 24}, pic.get(), cpZ, 0);
-        rec.Clear();
-        c.Rectangle(1, 1, 5, 5);
-    }, nullptr);
+    Render(
+        rec, true,
+        [&](TPlotCanvas3D& c) {
+            c.Brush().SetColor(0x00FF00);
+            c.DrawBitmapOnPlane(TRect{0, 0, 32, 24}, pic.get(), cpZ, 0);
+            rec.Clear();
+            c.Rectangle(1, 1, 5, 5);
+        },
+        nullptr);
     const auto sel = rec.Recorder().Calls("SelectBrush");
     ASSERT_EQ(sel.size(), 1u) << rec.Text();
 }

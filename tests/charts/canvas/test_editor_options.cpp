@@ -58,8 +58,8 @@ TEST(EditorOptions, ValuesWrittenByHandAndDamagedValues) {
     TEditorOptions opts(file);
     EXPECT_EQ(opts.ReadEditorString(kOptDefaultEditorFont, ""), "Courier New");
     EXPECT_EQ(opts.ReadEditorInteger(kOptDefaultPalette, 13), 13);  // other sections do not count
-    EXPECT_EQ(opts.ReadEditorInteger(kOptTreeWidth, 250), 250);      // not a number
-    EXPECT_EQ(opts.ReadEditorInteger(kOptExportHeight, 300), 300);   // does not fit 32 bits
+    EXPECT_EQ(opts.ReadEditorInteger(kOptTreeWidth, 250), 250);  // not a number
+    EXPECT_EQ(opts.ReadEditorInteger(kOptExportHeight, 300), 300);  // does not fit 32 bits
     EXPECT_FALSE(opts.ReadEditorBool(kOptRememberPosition, true));
 }
 

@@ -206,11 +206,13 @@ public:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TShadowHolder, TComponent)
     .Obj("Emboss", [](const TShadowHolder& h) { return &h.Emboss; })
     .Obj("Gradient", [](const TShadowHolder& h) { return &h.Gradient; })
     .Obj("Shadow", [](const TShadowHolder& h) { return &h.Shadow; })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 

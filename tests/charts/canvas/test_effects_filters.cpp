@@ -44,8 +44,8 @@ std::vector<int> Oracle(const TBitmap& b, const std::string& args) {
         f << b.GetHeight() << ' ' << b.GetWidth();
         for (int v : Pixels(b)) f << ' ' << v;
     }
-    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/filters_oracle.py " + in.string() +
-                            " " + out.string() + " " + args;
+    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/filters_oracle.py " + in.string() + " " +
+        out.string() + " " + args;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream f(out);
     std::vector<int> v;
@@ -225,7 +225,9 @@ class TPictureHolder : public TComponent {
 public:
     explicit TPictureHolder(TComponent* owner) : TComponent(owner) {}
     TPlotPicture* GetPicture() const { return const_cast<TPlotPicture*>(&picture_); }
-    void SetPicture(TPlotPicture* p) { if (p) picture_.Assign(*p); }
+    void SetPicture(TPlotPicture* p) {
+        if (p) picture_.Assign(*p);
+    }
 
 private:
     TPlotPicture picture_;
@@ -233,9 +235,11 @@ private:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TPictureHolder, TComponent)
     .Obj("Picture", &TPictureHolder::GetPicture, &TPictureHolder::SetPicture)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 

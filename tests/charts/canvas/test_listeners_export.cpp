@@ -57,8 +57,11 @@ TEST(PlotExportData, StreamHoldsByteOrderMarkAndLittleEndianUnits) {
     };
     const Case cases[] = {
         {"", std::string("\xFF\xFE", 2)},
-        {"abc", std::string("\xFF\xFE" "a\0b\0c\0", 8)},
-        {"\xC5\xBC", std::string("\xFF\xFE\x7C\x01", 4)},                  // U+017C
+        {"abc",
+         std::string("\xFF\xFE"
+                     "a\0b\0c\0",
+                     8)},
+        {"\xC5\xBC", std::string("\xFF\xFE\x7C\x01", 4)},  // U+017C
         {"\xF0\x9D\x84\x9E", std::string("\xFF\xFE\x34\xD8\x1E\xDD", 6)},  // U+1D11E as a surrogate pair
     };
     for (const Case& c : cases) {

@@ -57,28 +57,20 @@ TEST(ObjectTextToXml, EdgeCasesOfTheLineRules) {
         std::string in, out;
     };
     const Case cases[] = {
-        {"empty object, END consumed",
-         "object A: TA\n  object B: TB\n  end\n  object C: TC\n  end\nend\n",
+        {"empty object, END consumed", "object A: TA\n  object B: TB\n  end\n  object C: TC\n  end\nend\n",
          "<TA Name=\"A\">\n  <TB Name=\"B\"/>\n  <TC Name=\"C\"/>\n</TA>\n"},
-        {"empty collection",
-         "object A: TA\n  Items = <>\nend\n",
-         "<TA Name=\"A\">\n  <Items value=\"\"/>\n</TA>\n"},
+        {"empty collection", "object A: TA\n  Items = <>\nend\n", "<TA Name=\"A\">\n  <Items value=\"\"/>\n</TA>\n"},
         {"shared dotted prefixes",
          "object A: TA\n  Title.Font.Color = 255\n  Title.Font.Size = 10\n  Title.Visible = True\n  Width = 3\nend\n",
          "<TA Name=\"A\">\n  <Title>\n    <Font>\n      <Color value=\"255\"/>\n      <Size value=\"10\"/>\n"
          "    </Font>\n    <Visible value=\"True\"/>\n  </Title>\n  <Width value=\"3\"/>\n</TA>\n"},
-        {"multi-line list items",
-         "object A: TA\n  Colors = (\n    255\n    32768)\nend\n",
+        {"multi-line list items", "object A: TA\n  Colors = (\n    255\n    32768)\nend\n",
          "<TA Name=\"A\">\n  <Colors>\n    <String value=\"255\"/>\n    <String value=\"32768\"/>\n  </Colors>\n</TA>\n"},
-        {"binary data",
-         "object A: TA\n  Data = {\n    0102\n    0304}\nend\n",
+        {"binary data", "object A: TA\n  Data = {\n    0102\n    0304}\nend\n",
          "<TA Name=\"A\">\n  <Data>\n    <String value=\"0102\"/>\n    <String value=\"0304\"/>\n  </Data>\n</TA>\n"},
-        {"dots after = belong to the value",
-         "object A: TA\n  Format = '#,##0.###'\n  Font.Name = 'a.b'\nend\n",
+        {"dots after = belong to the value", "object A: TA\n  Format = '#,##0.###'\n  Font.Name = 'a.b'\nend\n",
          "<TA Name=\"A\">\n  <Format value=\"'#,##0.###'\"/>\n  <Font>\n    <Name value=\"'a.b'\"/>\n  </Font>\n</TA>\n"},
-        {"object without a name",
-         "OBJECT TSeries\nEND\n",
-         "<TSeries/>\n"},
+        {"object without a name", "OBJECT TSeries\nEND\n", "<TSeries/>\n"},
         {"collection items",
          "object A: TA\n  Items = <\n    item\n      X = 1\n    end\n    item\n      Text = 'q'\n    end>\nend\n",
          "<TA Name=\"A\">\n  <Items>\n    <item>\n      <X value=\"1\"/>\n    </item>\n    <item>\n"
@@ -91,11 +83,11 @@ TEST(ObjectTextToXml, EdgeCasesOfTheLineRules) {
 TEST(ObjectTextToXml, OutputStaysWellFormed) {
     const std::string in =
         "object Chart1: TChart\n"
-        "  Legend.Visible = False\n"          // open <Legend> ends before the child
-        "  ObjectName = 'x'\n"                // a property, not an object
+        "  Legend.Visible = False\n"  // open <Legend> ends before the child
+        "  ObjectName = 'x'\n"  // a property, not an object
         "  Caption = 'say \"hi\" & <b>'\n"
         "  Long = \n"
-        "    'first.part' +\n"                // continuation: dots are not names
+        "    'first.part' +\n"  // continuation: dots are not names
         "    'second'\n"
         "  Items = <\n"
         "    item\n"
@@ -112,7 +104,7 @@ TEST(ObjectTextToXml, OutputStaysWellFormed) {
         "    Title = 'A & B'\n"
         "  end\n"
         "end\n"
-        "end\n";                              // one END too many
+        "end\n";  // one END too many
     test::TPanelTempDir dir;
     const std::string file = dir.Path("chart.xml");
     TMemoryStream s(in);
@@ -123,8 +115,7 @@ TEST(ObjectTextToXml, OutputStaysWellFormed) {
     EXPECT_NE(tree.find("[\"Legend\", {}, [[\"Visible\", {\"value\": \"False\"}, []]]]"), std::string::npos) << tree;
     EXPECT_NE(tree.find("[\"ObjectName\", {\"value\": \"'x'\"}, []]"), std::string::npos) << tree;
     EXPECT_NE(tree.find("[\"Caption\", {\"value\": \"'say \\\"hi\\\" & <b>'\"}, []]"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("[\"TLineSeries\", {\"Name\": \"Series1\"}, [[\"Marks\", {}, [[\"Visible\""),
-              std::string::npos)
+    EXPECT_NE(tree.find("[\"TLineSeries\", {\"Name\": \"Series1\"}, [[\"Marks\", {}, [[\"Visible\""), std::string::npos)
         << tree;
     EXPECT_NE(tree.find("[\"Title\", {\"value\": \"'A & B'\"}, []]"), std::string::npos) << tree;
     EXPECT_NE(tree.find("[\"Lines.Strings\", {}, [[\"String\", {\"value\": \"'a'\"}, []], [\"String\", "

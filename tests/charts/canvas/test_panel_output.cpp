@@ -219,8 +219,7 @@ TEST_F(PanelOutput, PrintedWithProportionalMarginsToPdf) {
     // 3, 4, 3, 4 percent.
     const std::string plot = "12,10,388,240";
     const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/panel_print_check.py " + pdf +
-                            " 400 250 " + plot + " " + std::to_string(p.PixelsPerInchX()) + " > " + temp.Path() +
-                            "check.txt 2>&1";
+        " 400 250 " + plot + " " + std::to_string(p.PixelsPerInchX()) + " > " + temp.Path() + "check.txt 2>&1";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << Slurp(temp.Path() + "check.txt");
 }

@@ -104,9 +104,9 @@ TEST_F(PanelStreams, DefaultsAreNotWritten) {
     TTestPlotPanel a(nullptr);
     a.SetName("P");
     const std::string text = Text(a);
-    for (const char* name : {"PrintMargins", "Transparent", "MarginLeft", "BorderRound", "BufferedDisplay",
-                             "View3D ", "Zoom.Allow", "BackImage", "Gradient", "AllowPanning", "Shape.Color",
-                             "Border.EndStyle", "Alignment", "BorderStyle"})
+    for (const char* name :
+         {"PrintMargins", "Transparent", "MarginLeft", "BorderRound", "BufferedDisplay", "View3D ", "Zoom.Allow",
+          "BackImage", "Gradient", "AllowPanning", "Shape.Color", "Border.EndStyle", "Alignment", "BorderStyle"})
         EXPECT_EQ(text.find(name), std::string::npos) << name << " in\n" << text;
     a.PrintMargins = TRect{15, 15, 15, 16};
     EXPECT_NE(Text(a).find("PrintMargins = (\n    15\n    15\n    15\n    16)"), std::string::npos) << Text(a);
@@ -171,7 +171,7 @@ TEST_F(PanelStreams, FreePascalReadsTheStreamWithTheSameNames) {
     TTempFolder temp;
     const std::string exe = temp.Path() + "objtext";
     const std::string cmd = std::string(QMX_FPC) + " -O1 -v0 -FE" + temp.Path() + " " + QMX_SOURCE_DIR +
-                            "/tests/platform/components/fpc/objtext.pas > " + temp.Path() + "fpc.log 2>&1";
+        "/tests/platform/components/fpc/objtext.pas > " + temp.Path() + "fpc.log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << temp.Path() << "fpc.log";
     TTestPlotPanel a(nullptr);
     Configure(a);

@@ -24,9 +24,9 @@ struct Log : IPanelEventListener {
     std::vector<std::string> lines;
     void PlotEvent(const TPlotEvent& e) override {
         if (auto* m = dynamic_cast<const TPlotMouseEvent*>(&e))
-            lines.push_back("mouse " + std::to_string(m->Kind) + " " + std::to_string(m->X) + "," + std::to_string(m->Y));
-        else if (dynamic_cast<const TMouseLeaveEvent*>(&e))
-            lines.push_back("leave");
+            lines.push_back("mouse " + std::to_string(m->Kind) + " " + std::to_string(m->X) + "," +
+                            std::to_string(m->Y));
+        else if (dynamic_cast<const TMouseLeaveEvent*>(&e)) lines.push_back("leave");
     }
 };
 

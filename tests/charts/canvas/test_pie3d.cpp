@@ -99,8 +99,8 @@ struct SliceGeometry {
             else if (tok == "V") out.push_back(Line(Band(FaceTop(), WallTop(), s, e)));
             else {
                 const auto dash = tok.find('-');
-                out.push_back(Line(Band(WallTop(), Bottom(), std::stoi(tok.substr(0, dash)),
-                                        std::stoi(tok.substr(dash + 1)))));
+                out.push_back(
+                    Line(Band(WallTop(), Bottom(), std::stoi(tok.substr(0, dash)), std::stoi(tok.substr(dash + 1)))));
             }
         }
         return out;

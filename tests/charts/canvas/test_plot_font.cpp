@@ -26,9 +26,11 @@ public:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TFontHolder, TComponent)
     .Obj("Font", [](const TFontHolder& h) { return &h.Font; })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -85,11 +87,22 @@ TEST(PlotFontStream, PlatformPropertiesFirstThenEffectsAndRoundTrip) {
     a.Font.GetShadow()->SetSize(3);
     a.Font.GetShadow()->SetSmoothBlur(2);
 
-    const std::vector<std::string> expected = {
-        "Charset",          "Color",           "Height",           "Name",           "Style",
-        "Emboss.Visible",   "Gradient.MidColor", "Gradient.Visible", "Gradient.Outline", "InterCharSize",
-        "OutLine.Color",    "OutLine.Visible", "Quality",          "Shadow.HorizSize", "Shadow.SmoothBlur",
-        "Shadow.VertSize"};
+    const std::vector<std::string> expected = {"Charset",
+                                               "Color",
+                                               "Height",
+                                               "Name",
+                                               "Style",
+                                               "Emboss.Visible",
+                                               "Gradient.MidColor",
+                                               "Gradient.Visible",
+                                               "Gradient.Outline",
+                                               "InterCharSize",
+                                               "OutLine.Color",
+                                               "OutLine.Visible",
+                                               "Quality",
+                                               "Shadow.HorizSize",
+                                               "Shadow.SmoothBlur",
+                                               "Shadow.VertSize"};
     EXPECT_EQ(FontLines(ObjectText(a)), expected) << ObjectText(a);
 
     TMemoryStream s;
@@ -138,7 +151,8 @@ TEST(PlotFontDefaults, LibraryDefaultFontFromTheTextCatalogue) {
     EXPECT_EQ(lib.DefaultFontSize, 8);
     InitDefaultChartFont(lib, &texts, kLangJapanese);
     EXPECT_EQ(lib.DefaultFontSize, 9);
-    EXPECT_EQ(lib.DefaultFontName, "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+    EXPECT_EQ(lib.DefaultFontName,
+              "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
 
     // A font made under other defaults takes them and writes neither.
     lib.DefaultFontName = "Tahoma";
@@ -346,7 +360,7 @@ TEST_F(FontCanvas, PictureFillsTheTextRectangle) {
     ASSERT_NE(clip, std::string::npos) << log;
     // Stretched over the text rectangle: 2 characters wide, one line high.
     const std::string rect = "(10,10," + std::to_string(10 + 2 * TRecordingDevice::kCharWidth) + "," +
-                             std::to_string(10 + TRecordingDevice::kCharHeight) + ")";
+        std::to_string(10 + TRecordingDevice::kCharHeight) + ")";
     const auto blts = rec.Recorder().Calls("StretchDIBits");
     ASSERT_FALSE(blts.empty()) << log;
     EXPECT_NE(blts[0].find(rect), std::string::npos) << blts[0];
@@ -392,8 +406,7 @@ std::vector<Rgb> ThreeColourRun(TGradientDirection dir) {
 // True when the run goes from `from` through `mid` to `to`: in the first
 // half `from`'s channel falls and `mid`'s rises, in the second `mid`'s falls
 // and `to`'s rises, never backwards.
-void ExpectMonotoneThrough(const std::vector<Rgb>& run, int Rgb::*from, int Rgb::*mid, int Rgb::*to,
-                           const char* what) {
+void ExpectMonotoneThrough(const std::vector<Rgb>& run, int Rgb::*from, int Rgb::*mid, int Rgb::*to, const char* what) {
     ASSERT_EQ(run.size(), 200u);
     EXPECT_GT(run.front().*from, 200) << what;
     EXPECT_GT(run[100].*mid + run[99].*mid, 400) << what;

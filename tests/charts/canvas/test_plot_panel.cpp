@@ -16,14 +16,17 @@
 
 namespace qmx::test {
 
+// clang-format off
 QMX_BEGIN_CLASS(TTestPlotPanel, TCustomPlotPanelExtended)
     .Obj("Shape", &TTestPlotPanel::Shape, &TTestPlotPanel::SetShape)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
 bool Has(const std::vector<std::string>& lines, const std::string& part) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 struct PanelCanvas : ::testing::Test {
@@ -63,9 +66,11 @@ TEST_F(PanelCanvas, PlotRectFromMarginsFrameShadowAndEmboss) {
     const Case cases[] = {
         {"margins 3 4 3 4 percent", [](TTestPlotPanel&) {}, {12, 10, 388, 240}},
         {"shadow 3,3 takes 6 right and bottom",
-         [](TTestPlotPanel& p) { p.Shadow().SetHorizSize(3), p.Shadow().SetVertSize(3); }, {12, 10, 382, 234}},
+         [](TTestPlotPanel& p) { p.Shadow().SetHorizSize(3), p.Shadow().SetVertSize(3); },
+         {12, 10, 382, 234}},
         {"shadow -3,-3 moves left and top",
-         [](TTestPlotPanel& p) { p.Shadow().SetHorizSize(-3), p.Shadow().SetVertSize(-3); }, {18, 16, 388, 240}},
+         [](TTestPlotPanel& p) { p.Shadow().SetHorizSize(-3), p.Shadow().SetVertSize(-3); },
+         {18, 16, 388, 240}},
         {"emboss 3,3 moves left and top out",
          [](TTestPlotPanel& p) {
              p.Emboss().SetVisible(true);
@@ -242,8 +247,8 @@ TEST_F(PanelCanvas, DrawPanelCutsTwiceTheShadowPlusOneAndGivesOneBack) {
         // in its own colour over what the shadow left.
         EXPECT_NE(fills.front().find("(0,0,400,250)"), std::string::npos) << fills.front();
         char want[64];
-        std::snprintf(want, sizeof want, "(%d,%d,%d,%d)", c.background.Left, c.background.Top,
-                      c.background.Right, c.background.Bottom);
+        std::snprintf(want, sizeof want, "(%d,%d,%d,%d)", c.background.Left, c.background.Top, c.background.Right,
+                      c.background.Bottom);
         EXPECT_NE(fills.back().find(want), std::string::npos) << c.h << "," << c.v << ": " << fills.back();
         EXPECT_NE(fills.back().find("$00FF00"), std::string::npos) << fills.back();
     }
@@ -294,9 +299,9 @@ TEST_F(BackImageCanvas, ModesPlaceThePicture) {
     };
     const Case cases[] = {
         {pbmStretch, 40, 30, 1, "(10,20,260,170)"},
-        {pbmTile, 100, 100, 6, "(10,20,110,120)"},      // 250 x 150: 3 columns, 2 rows
-        {pbmCustom, 40, 30, 1, "(15,27,55,57)"},        // Left 5, Top 7
-        {pbmCenter, 50, 50, 1, "(110,70,160,120)"},     // smaller: shrinks by 100 and 50 each side
+        {pbmTile, 100, 100, 6, "(10,20,110,120)"},  // 250 x 150: 3 columns, 2 rows
+        {pbmCustom, 40, 30, 1, "(15,27,55,57)"},  // Left 5, Top 7
+        {pbmCenter, 50, 50, 1, "(110,70,160,120)"},  // smaller: shrinks by 100 and 50 each side
     };
     for (const auto& c : cases) {
         SetUp();

@@ -45,7 +45,10 @@ struct Fixture {
 };
 
 TEST(Projection, OrthogonalKnownPoints) {
-    const struct { int angle; TPoint expect; } cases[] = {{45, {110, 90}}, {135, {90, 90}}};
+    const struct {
+        int angle;
+        TPoint expect;
+    } cases[] = {{45, {110, 90}}, {135, {90, 90}}};
     for (const auto& c : cases) {
         Fixture f({true, c.angle, 0, 0, 0, 0, 100}, TRect{0, 0, 200, 200});
         EXPECT_EQ(f.canvas.ProjectToScreen(100, 100, 10), c.expect) << c.angle;
@@ -119,14 +122,14 @@ TEST(Projection, AgreesWithOracle) {
         std::ofstream o(in);
         for (const Case& c : cases) {
             const View& v = c.view;
-            o << (v.orthogonal ? "ortho " : "rot ") << c.chart.Left << ' ' << c.chart.Top << ' ' << c.chart.Right
-              << ' ' << c.chart.Bottom << " 100 " << c.hoff << ' ' << c.voff << ' ' << v.zoom << ' ' << v.elevation
-              << ' ' << v.rotation << ' ' << v.tilt << ' ' << v.perspective << ' ' << v.orthoAngle << '\n';
+            o << (v.orthogonal ? "ortho " : "rot ") << c.chart.Left << ' ' << c.chart.Top << ' ' << c.chart.Right << ' '
+              << c.chart.Bottom << " 100 " << c.hoff << ' ' << c.voff << ' ' << v.zoom << ' ' << v.elevation << ' '
+              << v.rotation << ' ' << v.tilt << ' ' << v.perspective << ' ' << v.orthoAngle << '\n';
             for (const auto& p : pts) o << p.X << ' ' << p.Y << ' ' << p.Z << '\n';
         }
     }
-    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/projection_oracle.py < " +
-                            in.string() + " > " + out.string();
+    const std::string cmd =
+        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/projection_oracle.py < " + in.string() + " > " + out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream r(out);
     for (const Case& c : cases) {
@@ -134,7 +137,8 @@ TEST(Projection, AgreesWithOracle) {
         Fixture f(v, c.chart, 100, c.hoff, c.voff);
         std::ostringstream name;
         if (v.orthogonal) name << "orthogonal " << v.orthoAngle;
-        else name << "rotated " << v.elevation << '/' << v.rotation << '/' << v.tilt << " perspective " << v.perspective;
+        else
+            name << "rotated " << v.elevation << '/' << v.rotation << '/' << v.tilt << " perspective " << v.perspective;
         name << " zoom " << v.zoom << " chart " << c.chart.Right << 'x' << c.chart.Bottom << " offsets " << c.hoff
              << ',' << c.voff;
         int wrong = 0;
@@ -188,8 +192,7 @@ TEST(Projection, SuspendedProjectionNestsAndRestores) {
     try {
         TRotationSuspender a(f.canvas);
         throw 1;
-    } catch (int) {
-    }
+    } catch (int) {}
     EXPECT_EQ(f.canvas.ProjectToScreen(100, 100, 50), rotated);
 }
 

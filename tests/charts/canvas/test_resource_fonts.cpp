@@ -15,7 +15,10 @@ uint32_t U32At(TMemoryStream& m, int64_t off) {
 }
 
 TEST(BitmapResolution, PixelsPerMetreWrittenInFull) {
-    const struct { int dpi; uint32_t ppm; } cases[] = {{96, 3780}, {300, 11811}, {2400, 94488}};
+    const struct {
+        int dpi;
+        uint32_t ppm;
+    } cases[] = {{96, 3780}, {300, 11811}, {2400, 94488}};
     for (const auto& c : cases) {
         TMemoryStream raw;
         TBitmap src(4, 3, pf24bit);

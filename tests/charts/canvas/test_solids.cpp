@@ -119,7 +119,7 @@ TEST_F(Rotated, PieSliceTopOrBottomFaceByTransparency) {
     auto closedAt = [](const std::string& poly, const TPoint& c) {
         const std::string p = std::to_string(c.X) + "," + std::to_string(c.Y);
         return poly.rfind("Polygon " + p + " ", 0) == 0 && poly.size() > p.size() &&
-               poly.compare(poly.size() - p.size() - 1, p.size() + 1, " " + p) == 0;
+            poly.compare(poly.size() - p.size() - 1, p.size() + 1, " " + p) == 0;
     };
     canvas.DrawPie3D(200, 200, 100, 60, 0, 20, 0.2, 6.0, false, true, 0, 0, 0);
     auto polys = rec.Recorder().Calls("Polygon");

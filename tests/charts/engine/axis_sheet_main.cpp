@@ -88,7 +88,7 @@ std::string Number(double v) {
 
 std::string Rect(const TRect& r) {
     return "[" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) + ", " +
-           std::to_string(r.Bottom) + "]";
+        std::to_string(r.Bottom) + "]";
 }
 
 std::string AxisJson(TChartAxis& a) {
@@ -108,10 +108,10 @@ std::string AxisJson(TChartAxis& a) {
       << ", \"inverted\": " << (a.GetInverted() ? "true" : "false")
       << ", \"logarithmic\": " << (a.GetLogarithmic() ? "true" : "false")
       << ", \"datetime\": " << (a.ShowsDateTime ? "true" : "false") << ", \"angle\": " << a.GetLabelsAngle()
-      << ", \"minimum\": " << Number(a.ScaleMinimum)
-      << ", \"maximum\": " << Number(a.ScaleMaximum) << ", \"pixelStart\": " << a.PixelStart
-      << ", \"pixelEnd\": " << a.PixelEnd << ", \"pixelOfMinimum\": " << a.PixelOf(a.ScaleMinimum)
-      << ", \"pixelOfMaximum\": " << a.PixelOf(a.ScaleMaximum) << ", \"ticks\": [";
+      << ", \"minimum\": " << Number(a.ScaleMinimum) << ", \"maximum\": " << Number(a.ScaleMaximum)
+      << ", \"pixelStart\": " << a.PixelStart << ", \"pixelEnd\": " << a.PixelEnd
+      << ", \"pixelOfMinimum\": " << a.PixelOf(a.ScaleMinimum) << ", \"pixelOfMaximum\": " << a.PixelOf(a.ScaleMaximum)
+      << ", \"ticks\": [";
     for (size_t i = 0; i < values.size(); ++i) o << (i ? ", " : "") << Number(values[i]);
     o << "], \"tickPixels\": [";
     for (size_t i = 0; i < pixels.size(); ++i) o << (i ? ", " : "") << pixels[i];
@@ -246,8 +246,8 @@ int Run(const std::string& path) {
         auto bmp = chart.MakeBitmap(kColorWhite, TRect{0, 0, kCellW, kCellH});
         sheet.Canvas().Draw(static_cast<int>(k % kCols) * kCellW, static_cast<int>(k / kCols) * kCellH, *bmp);
         // The axes are read while the chart's canvas still has its bitmap.
-        json << (k ? ",\n" : "") << "{\"name\": " << Quote(cells[k].Name) << ", \"plotRect\": "
-             << Rect(chart.PlotRect) << ", \"depthPixels\": " << chart.DepthPixels << ", \"axes\": [";
+        json << (k ? ",\n" : "") << "{\"name\": " << Quote(cells[k].Name) << ", \"plotRect\": " << Rect(chart.PlotRect)
+             << ", \"depthPixels\": " << chart.DepthPixels << ", \"axes\": [";
         for (int i = 0; i < chart.AxesList().Count(); ++i)
             json << (i ? ",\n  " : "\n  ") << AxisJson(chart.AxesList()[i]);
         // The points of the first series and where their marks were drawn.

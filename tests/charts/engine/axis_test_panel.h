@@ -126,7 +126,7 @@ public:
     std::map<const TChartAxis*, int> Walls;
     std::vector<TChartSeries*> Series;
     int MarkWidth = 0;
-    int Measured = 0;   // texts measured
+    int Measured = 0;  // texts measured
     int SeriesLabelWidth = 0;
     std::function<void(TChartAxis&, TChartSeries*, int, std::string&)> OnGetAxisLabel;
     std::function<void(TChartAxis&, int, double&, bool&)> OnGetNextAxisLabel;

@@ -31,7 +31,8 @@ public:
 // pixels of its axes.
 class TPointerTestSeries : public TChartSeries, public ISeriesPointerOwner {
 public:
-    TPointerTestSeries(TCustomAxisPanel& chart, int pointerSize) : TChartSeries(nullptr), chart_(chart), pointer_(this) {
+    TPointerTestSeries(TCustomAxisPanel& chart, int pointerSize)
+        : TChartSeries(nullptr), chart_(chart), pointer_(this) {
         pointer_.SetSize(pointerSize);
     }
     TCustomPlotPanel* PointerChart() const override { return &chart_; }

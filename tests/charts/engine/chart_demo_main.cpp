@@ -67,8 +67,8 @@ public:
             const auto kind = static_cast<K>(k);
             if (kind == K::ArrowForward || kind == K::ArrowBackward) continue;  // arrow series: not here
             TCustomSeries* s = (kind == K::ReadingsForward || kind == K::ReadingsBackward)
-                                   ? static_cast<TCustomSeries*>(new TPointSeries(page))
-                                   : new TLineSeries(page);
+                ? static_cast<TCustomSeries*>(new TPointSeries(page))
+                : new TLineSeries(page);
             s->SetName(ReportSeriesName(0, kind));
             chart_.AttachSeries(*s);
             series_[k] = s;
@@ -127,35 +127,39 @@ private:
         TColor color = kGrey;
         std::string title;
         switch (kind) {
-            case K::MeasurementForward: case K::ReadingsForward: case K::MeanForward: case K::PlusForward:
-            case K::MinusForward: case K::BandForward:
-                color = kBlue;
-                break;
-            case K::MeasurementBackward: case K::ReadingsBackward: case K::MeanBackward: case K::PlusBackward:
-            case K::MinusBackward: case K::BandBackward:
-                color = kRed;
-                break;
-            case K::MeanBidirectional: case K::PlusBidirectional: case K::MinusBidirectional:
-            case K::BandBidirectional:
-                color = kGreen;
-                break;
-            case K::Reversal:
-                color = 0x008080;
-                break;
-            default:
-                break;
+            case K::MeasurementForward:
+            case K::ReadingsForward:
+            case K::MeanForward:
+            case K::PlusForward:
+            case K::MinusForward:
+            case K::BandForward: color = kBlue; break;
+            case K::MeasurementBackward:
+            case K::ReadingsBackward:
+            case K::MeanBackward:
+            case K::PlusBackward:
+            case K::MinusBackward:
+            case K::BandBackward: color = kRed; break;
+            case K::MeanBidirectional:
+            case K::PlusBidirectional:
+            case K::MinusBidirectional:
+            case K::BandBidirectional: color = kGreen; break;
+            case K::Reversal: color = 0x008080; break;
+            default: break;
         }
         s.SetSeriesColor(color);
         const std::map<K, const char*> titles = {
-            {K::MeanForward, "Mean forward"},    {K::BandForward, "Forward \u00B13\u03C3"},
-            {K::MeanBackward, "Mean backward"},  {K::BandBackward, "Backward \u00B13\u03C3"},
-            {K::ReadingsForward, "Readings forward"}, {K::ReadingsBackward, "Readings backward"},
-            {K::Reversal, "Reversal"},           {K::MeanBidirectional, "Bidirectional"},
+            {K::MeanForward, "Mean forward"},
+            {K::BandForward, "Forward \u00B13\u03C3"},
+            {K::MeanBackward, "Mean backward"},
+            {K::BandBackward, "Backward \u00B13\u03C3"},
+            {K::ReadingsForward, "Readings forward"},
+            {K::ReadingsBackward, "Readings backward"},
+            {K::Reversal, "Reversal"},
+            {K::MeanBidirectional, "Bidirectional"},
         };
         if (auto it = titles.find(kind); it != titles.end()) s.SetTitle(it->second);
         const bool band = kind == K::PlusForward || kind == K::MinusForward || kind == K::PlusBackward ||
-                          kind == K::MinusBackward || kind == K::PlusBidirectional ||
-                          kind == K::MinusBidirectional;
+            kind == K::MinusBackward || kind == K::PlusBidirectional || kind == K::MinusBidirectional;
         if (band) s.LinePen().SetStyle(psDot);
         s.SetShowInLegend(titles.count(kind) > 0);
         if (kind == K::ReadingsForward || kind == K::ReadingsBackward) {
@@ -218,10 +222,8 @@ void BuildPositioning(TComponent& page, TChart& chart, TFacts& facts) {
     live.Pointer().SetVertSize(3);
     chart.AttachSeries(live);
     for (const TPunktItem& p : state.Data()->CurrentCycles[0].Punkt) {
-        if (p.Dystans == 50)
-            live.AddNullPointXY(p.Dystans, 0);
-        else
-            live.AddPointXY(p.Dystans, p.Xa * 1000);
+        if (p.Dystans == 50) live.AddNullPointXY(p.Dystans, 0);
+        else live.AddPointXY(p.Dystans, p.Xa * 1000);
     }
     facts.Numbers["recordedMinY"] = view.MinY;
     facts.Numbers["recordedMaxY"] = view.MaxY;
@@ -283,8 +285,8 @@ void BuildWalls3D(TComponent& page, TChart& chart, TFacts&) {
     area.SetSeriesColor(0x40A0FF);
     a.SetSeriesColor(kBlue);
     b.SetSeriesColor(kRed);
-    for (TChartSeries* s : {static_cast<TChartSeries*>(&area), static_cast<TChartSeries*>(&a),
-                            static_cast<TChartSeries*>(&b)})
+    for (TChartSeries* s :
+         {static_cast<TChartSeries*>(&area), static_cast<TChartSeries*>(&a), static_cast<TChartSeries*>(&b)})
         chart.AttachSeries(*s);
     for (int i = 0; i <= 12; ++i) {
         area.AddPointXY(i, 4 + 2 * std::sin(i / 2.0));
@@ -358,7 +360,8 @@ void BuildZoomed(TComponent& page, TChart& chart, TFacts& facts) {
     facts.Numbers["zoomLeftTo"] = left.GetMaximum();
     // Panning by a quarter of the plot width to the left.
     chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
-    const int px = (chart.PlotRect.Left + chart.PlotRect.Right) / 2, py = (chart.PlotRect.Top + chart.PlotRect.Bottom) / 2;
+    const int px = (chart.PlotRect.Left + chart.PlotRect.Right) / 2,
+              py = (chart.PlotRect.Top + chart.PlotRect.Bottom) / 2;
     const int dx = (chart.PlotRect.Right - chart.PlotRect.Left) / 4;
     const double perPixel = (bottom.GetMaximum() - bottom.GetMinimum()) / (bottom.PixelEnd - bottom.PixelStart);
     chart.DoMouseDown(mbRight, {ssRight}, px, py);
@@ -374,8 +377,9 @@ using test::JsonQuote;
 
 std::string AxisJson(const TChartAxis& a) {
     return "{\"minimum\": " + JsonNumber(a.ScaleMinimum) + ", \"maximum\": " + JsonNumber(a.ScaleMaximum) +
-           ", \"automatic\": " + (a.GetAutomatic() ? "true" : "false") + ", \"increment\": " +
-           JsonNumber(a.GetIncrement()) + ", \"format\": " + JsonQuote(a.GetAxisValuesFormat()) + "}";
+        ", \"automatic\": " + (a.GetAutomatic() ? "true" : "false") +
+        ", \"increment\": " + JsonNumber(a.GetIncrement()) + ", \"format\": " + JsonQuote(a.GetAxisValuesFormat()) +
+        "}";
 }
 
 int Run(const std::string& path) {
@@ -386,9 +390,8 @@ int Run(const std::string& path) {
         const char* Name;
         std::function<void(TComponent&, TChart&, TFacts&)> Build;
     };
-    const TCell cells[] = {{"positioning", BuildPositioning}, {"fastline", BuildFastLine},
-                           {"walls3d", BuildWalls3D},        {"pointers", BuildPointers},
-                           {"stacked", BuildStacked},        {"zoomed", BuildZoomed}};
+    const TCell cells[] = {{"positioning", BuildPositioning}, {"fastline", BuildFastLine}, {"walls3d", BuildWalls3D},
+                           {"pointers", BuildPointers},       {"stacked", BuildStacked},   {"zoomed", BuildZoomed}};
     TBitmap sheet;
     sheet.SetSize(kCellW * kCols, kCellH * kRows);
     sheet.Canvas().Brush().SetColor(clWhite);
@@ -405,10 +408,10 @@ int Run(const std::string& path) {
         cells[k].Build(page, chart, facts);
         auto bmp = chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
         sheet.Canvas().Draw(static_cast<int>(k % kCols) * kCellW, static_cast<int>(k / kCols) * kCellH, *bmp);
-        json << (k ? ",\n" : "\n") << "{\"name\": " << JsonQuote(cells[k].Name) << ", \"series\": "
-             << chart.NumberOfSeries() << ", \"plotRect\": [" << chart.PlotRect.Left << ", " << chart.PlotRect.Top
-             << ", " << chart.PlotRect.Right << ", " << chart.PlotRect.Bottom << "], \"left\": "
-             << AxisJson(chart.LeftAxis()) << ", \"bottom\": " << AxisJson(chart.BottomAxis());
+        json << (k ? ",\n" : "\n") << "{\"name\": " << JsonQuote(cells[k].Name)
+             << ", \"series\": " << chart.NumberOfSeries() << ", \"plotRect\": [" << chart.PlotRect.Left << ", "
+             << chart.PlotRect.Top << ", " << chart.PlotRect.Right << ", " << chart.PlotRect.Bottom
+             << "], \"left\": " << AxisJson(chart.LeftAxis()) << ", \"bottom\": " << AxisJson(chart.BottomAxis());
         for (const auto& [key, v] : facts.Numbers) json << ", " << JsonQuote(key) << ": " << JsonNumber(v);
         for (const auto& [key, v] : facts.Texts) json << ", " << JsonQuote(key) << ": " << JsonQuote(v);
         json << "}";

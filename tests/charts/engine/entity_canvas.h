@@ -30,16 +30,15 @@ struct TEntityText {
     std::string Entity;
     int X, Y;
     std::string Text;
-    double Angle;        // 0 for plain text
-    unsigned Align;      // device text alignment
+    double Angle;  // 0 for plain text
+    unsigned Align;  // device text alignment
     int FontSize;
 };
 
 class TEntityCanvas : public TPlotCanvas3D {
 public:
     // A 2D canvas over r (the 3D box flat) unless is3D.
-    explicit TEntityCanvas(const TRect& r = TRect{0, 0, 800, 600}, bool is3D = false,
-                           TView3DOptions* options = nullptr)
+    explicit TEntityCanvas(const TRect& r = TRect{0, 0, 800, 600}, bool is3D = false, TView3DOptions* options = nullptr)
         : recorder_(r.Right, r.Bottom) {
         SupportsEntities = true;
         SetBufferedDisplay(false);

@@ -115,8 +115,9 @@ std::string ProjectionJson(TChart& chart) {
     const TView3DOptions& v = chart.View3DOptions();
     const TRect& r = chart.PlotRect;
     return TJson()
-        .Raw("rect", "[" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) +
-                         ", " + std::to_string(r.Bottom) + "]")
+        .Raw("rect",
+             "[" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) + ", " +
+                 std::to_string(r.Bottom) + "]")
         .Num("depth", chart.DepthPixels)
         .Num("horizOffset", v.GetHorizOffset())
         .Num("vertOffset", v.GetVertOffset())
@@ -135,8 +136,8 @@ std::string ProjectionJson(TChart& chart) {
 struct TBeamInput {
     double AverageX = 0, AverageY = 0;  // BeamAverageX/Y
     double ReadingX = 0, ReadingY = 0;  // BeamReadingX/Y
-    double ScaleX = 0, ScaleY = 0;      // BeamScaleX/Y
-    int PowerX = 0, PowerY = 0;         // BeamPowerX/Y
+    double ScaleX = 0, ScaleY = 0;  // BeamScaleX/Y
+    int PowerX = 0, PowerY = 0;  // BeamPowerX/Y
 };
 
 // The chart and its series as the readout page's form holds them.
@@ -180,8 +181,8 @@ TPointSeries* MakeSpot(TComponent& page, TChart& chart, const char* name, const 
     return s;
 }
 
-TArrowSeries* MakeArrow(TComponent& page, TChart& chart, const char* name, const char* title, TColor color,
-                        int width, int height, int penWidth) {
+TArrowSeries* MakeArrow(TComponent& page, TChart& chart, const char* name, const char* title, TColor color, int width,
+                        int height, int penWidth) {
     auto* s = new TArrowSeries(&page);
     s->SetName(name);
     s->SetTitle(title);
@@ -320,18 +321,20 @@ void BuildAlignment(TComponent& page, TChart& chart, const TBeamInput& in, const
     TAlignmentChart a = MakeAlignmentChart(page, chart);
     chart.Title().Text().Add(title);
     UpdateAlignmentChart(a, in);
-    facts.Raw("input", TJson()
-                           .Num("averageX", in.AverageX)
-                           .Num("averageY", in.AverageY)
-                           .Num("readingX", in.ReadingX)
-                           .Num("readingY", in.ReadingY)
-                           .Num("scaleX", in.ScaleX)
-                           .Num("scaleY", in.ScaleY)
-                           .Num("powerX", in.PowerX)
-                           .Num("powerY", in.PowerY)
-                           .Str());
-    facts.Raw("shapes", "[" + ShapeJson(*a.HorizontalBlue) + ", " + ShapeJson(*a.VerticalBlue) + ", " +
-                            ShapeJson(*a.HorizontalRed) + ", " + ShapeJson(*a.VerticalRed) + "]");
+    facts.Raw("input",
+              TJson()
+                  .Num("averageX", in.AverageX)
+                  .Num("averageY", in.AverageY)
+                  .Num("readingX", in.ReadingX)
+                  .Num("readingY", in.ReadingY)
+                  .Num("scaleX", in.ScaleX)
+                  .Num("scaleY", in.ScaleY)
+                  .Num("powerX", in.PowerX)
+                  .Num("powerY", in.PowerY)
+                  .Str());
+    facts.Raw("shapes",
+              "[" + ShapeJson(*a.HorizontalBlue) + ", " + ShapeJson(*a.VerticalBlue) + ", " +
+                  ShapeJson(*a.HorizontalRed) + ", " + ShapeJson(*a.VerticalRed) + "]");
     facts.Raw("spots", "[" + SpotJson(*a.BluePoint) + ", " + SpotJson(*a.RedPoint) + "]");
     facts.Raw("arrows", "[" + ArrowJson(*a.BlueArrow) + ", " + ArrowJson(*a.RedArrow) + "]");
 }
@@ -352,7 +355,7 @@ void BuildAlignmentOutside(TComponent& page, TChart& chart, TChartEngineContext&
     TBeamInput in;
     in.ScaleX = in.ScaleY = 2.0;
     in.AverageX = -2800, in.AverageY = 1200;  // blue (-1400, 600)
-    in.ReadingX = 3400, in.ReadingY = 1800;   // red (300, 1500)
+    in.ReadingX = 3400, in.ReadingY = 1800;  // red (300, 1500)
     in.PowerX = 40, in.PowerY = 8;
     BuildAlignment(page, chart, in, "Alignment: both spots off the chart", facts);
 }
@@ -364,7 +367,7 @@ class TDemoLanguage {
 public:
     TDemoLanguage() {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("qmx_page_charts_" + std::to_string(static_cast<long>(::getpid())));
+            ("qmx_page_charts_" + std::to_string(static_cast<long>(::getpid())));
         std::filesystem::create_directories(folder_);
         std::ofstream(folder_ / "Qmx50_3D_en.lng")
             << "[ID]\nId_Jezyk=en\nNazwa_Jezyk=English\n\n[Strings]\nInfoBlad=Error\nInfoDyst=Distance\n"
@@ -387,7 +390,7 @@ std::string Point3DJson(TCustom3DSeries& s) {
     std::string o = "[";
     for (int i = 0; i < s.PointCount(); ++i)
         o += (i ? ", [" : "[") + JsonNumber(s.XValues()[i]) + ", " + JsonNumber(s.YValues()[i]) + ", " +
-             JsonNumber(s.ZValues()[i]) + (s.GetPointLabel(i).empty() ? "" : ", " + JsonQuote(s.GetPointLabel(i))) + "]";
+            JsonNumber(s.ZValues()[i]) + (s.GetPointLabel(i).empty() ? "" : ", " + JsonQuote(s.GetPointLabel(i))) + "]";
     return o + "]";
 }
 
@@ -422,7 +425,7 @@ struct TPlateLine {
 std::vector<TPlateLine> PlateLines(bool grid, int nH, int nV) {
     const double W = kPlateW, H = kPlateH;
     if (!grid)
-        return {{0, 0, W, 0}, {0, 0, W, H}, {0, 0, 0, H}, {0, H, W, 0},
+        return {{0, 0, W, 0}, {0, 0, W, H}, {0, 0, 0, H},         {0, H, W, 0},
                 {0, H, W, H}, {W, 0, W, H}, {0, H / 2, W, H / 2}, {W / 2, 0, W / 2, H}};
     std::vector<TPlateLine> lines;
     for (int i = 0; i < nH; ++i) lines.push_back({0, H * i / (nH - 1), W, H * i / (nH - 1)});
@@ -512,14 +515,15 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
     facts.Text("method", grid ? "grid" : "envelope").Num("highlightLine", highlightLine);
     facts.Num("horizontalLines", options.HorizontalLines).Num("verticalLines", options.VerticalLines);
     facts.Raw("view", View3DJson(chart)).Raw("depth", AxisJson(chart.DepthAxis()));
-    facts.Raw("highlight", TJson()
-                               .Text("name", highlight.GetName())
-                               .Num("penColor", highlight.LinePen().GetColor())
-                               .Num("penWidth", highlight.LinePen().GetWidth())
-                               .Bool("pointer", highlight.Pointer().GetVisible())
-                               .Num("depthSize", highlight.GetDepthSize())
-                               .Raw("points", Point3DJson(highlight))
-                               .Str());
+    facts.Raw("highlight",
+              TJson()
+                  .Text("name", highlight.GetName())
+                  .Num("penColor", highlight.LinePen().GetColor())
+                  .Num("penWidth", highlight.LinePen().GetWidth())
+                  .Bool("pointer", highlight.Pointer().GetVisible())
+                  .Num("depthSize", highlight.GetDepthSize())
+                  .Raw("points", Point3DJson(highlight))
+                  .Str());
     facts.Raw("lines", Array(lines, [](TPoint3DSeries* s) {
                   return TJson()
                       .Text("class", s->ClassName())
@@ -530,10 +534,8 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
                       .Raw("points", Point3DJson(*s))
                       .Str();
               }));
-    facts.Raw("requests", TJson()
-                              .Num("leftMinimum", view.LeftRange.Minimum)
-                              .Num("leftMaximum", view.LeftRange.Maximum)
-                              .Str());
+    facts.Raw("requests",
+              TJson().Num("leftMinimum", view.LeftRange.Minimum).Num("leftMaximum", view.LeftRange.Maximum).Str());
     facts.Text("flatnessText", map.FlatnessValueText(*texts.language, TFormatSettings::Invariant()));
 }
 
@@ -627,7 +629,8 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
         }
     }
     std::vector<std::string> memo;
-    TMPSVolumeMap map(data, *texts.language, [&memo](const std::string& line) { memo.push_back(line); }, nullptr);
+    TMPSVolumeMap map(
+        data, *texts.language, [&memo](const std::string& line) { memo.push_back(line); }, nullptr);
     map.Format = TFormatSettings::Invariant();
     map.Settings.Units.DistanceUnit = 0;
     map.Settings.Units.ProgramMode = pgMPS;
@@ -723,9 +726,8 @@ void BuildCircularity(TComponent& page, TChart& chart, TChartEngineContext&, TJs
                   std::string sample = "[";
                   for (int i = 0; i < s->PointCount(); i += 97)
                       sample += std::string(i ? ", " : "") + "[" + std::to_string(i) + ", " +
-                                JsonNumber(s->AngleValues()[i]) + ", " + JsonNumber(s->YValues()[i]) + ", " +
-                                std::to_string(s->ScreenXOfPoint(i)) + ", " + std::to_string(s->ScreenYOfPoint(i)) +
-                                "]";
+                          JsonNumber(s->AngleValues()[i]) + ", " + JsonNumber(s->YValues()[i]) + ", " +
+                          std::to_string(s->ScreenXOfPoint(i)) + ", " + std::to_string(s->ScreenYOfPoint(i)) + "]";
                   sample += "]";
                   return TJson()
                       .Text("name", s->GetName())
@@ -834,9 +836,12 @@ int Run(const std::string& path) {
         std::function<void(TComponent&, TChart&, TChartEngineContext&, TJson&)> Build;
     };
     const TCell cells[] = {
-        {"flatness", BuildFlatnessEnvelope},     {"flatnessGrid", BuildFlatnessGrid},
-        {"mps", BuildMPS},                       {"circularity", BuildCircularity},
-        {"alignmentInside", BuildAlignmentInside}, {"alignmentOutside", BuildAlignmentOutside},
+        {"flatness", BuildFlatnessEnvelope},
+        {"flatnessGrid", BuildFlatnessGrid},
+        {"mps", BuildMPS},
+        {"circularity", BuildCircularity},
+        {"alignmentInside", BuildAlignmentInside},
+        {"alignmentOutside", BuildAlignmentOutside},
     };
     const int n = static_cast<int>(std::size(cells));
     const int rows = (n + kCols - 1) / kCols;
@@ -858,9 +863,9 @@ int Run(const std::string& path) {
         auto bmp = chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
         sheet.Canvas().Draw((k % kCols) * kCellW, (k / kCols) * kCellH, *bmp);
         facts.Num("series", chart.NumberOfSeries())
-            .Raw("plotRect", "[" + std::to_string(chart.PlotRect.Left) + ", " + std::to_string(chart.PlotRect.Top) +
-                                 ", " + std::to_string(chart.PlotRect.Right) + ", " +
-                                 std::to_string(chart.PlotRect.Bottom) + "]")
+            .Raw("plotRect",
+                 "[" + std::to_string(chart.PlotRect.Left) + ", " + std::to_string(chart.PlotRect.Top) + ", " +
+                     std::to_string(chart.PlotRect.Right) + ", " + std::to_string(chart.PlotRect.Bottom) + "]")
             .Raw("left", AxisJson(chart.LeftAxis()))
             .Raw("bottom", AxisJson(chart.BottomAxis()));
         if (chart.GetView3D())
@@ -881,8 +886,8 @@ int Run(const std::string& path) {
     });
     std::ofstream(WithoutPng(path) + ".json")
         << "{\"cellWidth\": " << kCellW << ", \"cellHeight\": " << kCellH << ", \"columns\": " << kCols
-        << ", \"thumbWidth\": " << kThumbW << ", \"thumbHeight\": " << kThumbH << ", \"thumbColumns\": "
-        << kThumbCols << ", \"charts\": [" << charts << "\n], \"gallery\": " << galleryJson << "}\n";
+        << ", \"thumbWidth\": " << kThumbW << ", \"thumbHeight\": " << kThumbH << ", \"thumbColumns\": " << kThumbCols
+        << ", \"charts\": [" << charts << "\n], \"gallery\": " << galleryJson << "}\n";
     return 0;
 }
 

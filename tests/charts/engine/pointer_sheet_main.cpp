@@ -32,7 +32,7 @@ struct SheetSeries : ISeriesPointerOwner {
 };
 
 TColor StyleColor(int i) {
-    static const TColor colors[] = {RGB(220, 60, 60), RGB(60, 160, 60), RGB(60, 100, 220), RGB(230, 170, 30),
+    static const TColor colors[] = {RGB(220, 60, 60),  RGB(60, 160, 60),  RGB(60, 100, 220), RGB(230, 170, 30),
                                     RGB(160, 60, 200), RGB(30, 170, 190), RGB(240, 120, 30)};
     return colors[i % 7];
 }

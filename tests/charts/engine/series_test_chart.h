@@ -52,7 +52,8 @@ public:
 
     // Events of kind e recorded.
     int Count(TChartSeriesEvent e) const {
-        return static_cast<int>(std::count_if(Events.begin(), Events.end(), [&](const Event& x) { return x.What == e; }));
+        return static_cast<int>(
+            std::count_if(Events.begin(), Events.end(), [&](const Event& x) { return x.What == e; }));
     }
 
     void Invalidate() override {

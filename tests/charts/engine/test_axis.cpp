@@ -24,11 +24,13 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TAxisTestPanel, TComponent)
     .Obj("BottomAxis", [](const TAxisTestPanel& p) { return &p.Bottom; })
     .Obj("LeftAxis", [](const TAxisTestPanel& p) { return &p.Left; })
     .Obj("TopAxis", [](const TAxisTestPanel& p) { return &p.Top; })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -39,9 +41,8 @@ TEST(Axis, NextNiceStepFollowsTheOneTwoFiveSeries) {
     struct Row {
         double x, next;
     };
-    const Row rows[] = {{1, 2},     {2, 5},     {5, 10},   {9.99, 10}, {10, 20},  {0.05, 0.1}, {7, 10},
-                        {0.3, 0.5}, {45, 50},   {100, 200}, {inf, 1},  {-inf, 1}, {0, 1},      {-3, 1},
-                        {nan, 1},   {1e300, 2e300}};
+    const Row rows[] = {{1, 2},   {2, 5},     {5, 10},  {9.99, 10}, {10, 20}, {0.05, 0.1}, {7, 10},  {0.3, 0.5},
+                        {45, 50}, {100, 200}, {inf, 1}, {-inf, 1},  {0, 1},   {-3, 1},     {nan, 1}, {1e300, 2e300}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.x);
         EXPECT_DOUBLE_EQ(NextNiceStep(r.x), r.next);
@@ -62,7 +63,7 @@ TEST(Axis, AutomaticSwitchesFollowEachOther) {
     EXPECT_FALSE(a.GetAutomaticMinimum());
     EXPECT_FALSE(a.GetAutomaticMaximum());
     a.SetAutomaticMinimum(true);
-    EXPECT_FALSE(a.GetAutomatic());   // the other end is still fixed
+    EXPECT_FALSE(a.GetAutomatic());  // the other end is still fixed
     a.SetAutomaticMaximum(true);
     EXPECT_TRUE(a.GetAutomatic());
 }
@@ -86,7 +87,7 @@ TEST(Axis, TakesTheAutomaticEndsFromTheSeriesAndKeepsTheFixedOnes) {
         a.TakeRangeFromSeries();
         EXPECT_EQ(a.ScaleMinimum, r.min);
         EXPECT_EQ(a.ScaleMaximum, r.max);
-        EXPECT_EQ(a.GetMinimum(), r.min);   // an automatic end reports the range it used
+        EXPECT_EQ(a.GetMinimum(), r.min);  // an automatic end reports the range it used
         EXPECT_EQ(a.ScaleRange, r.max - r.min);
     }
 }
@@ -144,7 +145,7 @@ TEST(Axis, SettersRefuseBadValuesAndKeepTheOldOne) {
     EXPECT_EQ(a.GetIncrement(), 0);
     EXPECT_EQ(a.GetLabelsSeparation(), 10);
     EXPECT_EQ(a.GetLogarithmicBase(), 10);
-    a.SetLabelsSeparation(0);   // accepted despite the message
+    a.SetLabelsSeparation(0);  // accepted despite the message
     a.SetLogarithmicBase(0.5);
     a.SetZPosition(0);
     EXPECT_EQ(a.GetZPosition(), 0.01);
@@ -165,7 +166,7 @@ TEST(Axis, LogarithmicNeedsNonNegativeEndsAndNoDates) {
     } catch (const AxisException& e) {
         EXPECT_STREQ(e.what(), "DateTime Axis cannot be Logarithmic");
     }
-    p.Left.SetLogarithmic(false);   // switching off never fails
+    p.Left.SetLogarithmic(false);  // switching off never fails
 }
 
 // ---- pixels -----------------------------------------------------------------------------------
@@ -195,15 +196,18 @@ TEST(Axis, ValueToPixelCasesInBothDirectionsAndInverted) {
     };
     // 0..100 (log: 1..1000) on pixels 100..600.
     const Row rows[] = {
-        {true, false, false, 0, 100},    {true, false, false, 100, 600},  {true, false, false, 25, 225},
-        {true, true, false, 25, 475},    {false, false, false, 25, 475},  {false, true, false, 25, 225},
-        {true, false, false, 1e300, 32767}, {true, false, false, -1e300, -32767},
+        {true, false, false, 0, 100},         {true, false, false, 100, 600},
+        {true, false, false, 25, 225},        {true, true, false, 25, 475},
+        {false, false, false, 25, 475},       {false, true, false, 25, 225},
+        {true, false, false, 1e300, 32767},   {true, false, false, -1e300, -32767},
         {false, false, false, -1e300, 32767}, {true, false, false, INFINITY, 32767},
-        {true, false, false, NAN, 100},  {false, false, false, NAN, 600}, {true, true, false, NAN, 600},
-        {true, false, true, 1, 100},     {true, false, true, 1000, 600},  {true, false, true, 10, 267},
-        {false, false, true, 10, 433},   {true, true, true, 10, 433},     {false, true, true, 10, 267},
-        {true, false, true, 0, 100},     {false, false, true, -5, 600},   {true, true, true, 0, 600},
-        {true, false, true, NAN, 100},   {false, false, true, INFINITY, 600 - INT_MAX},   // saturated distance
+        {true, false, false, NAN, 100},       {false, false, false, NAN, 600},
+        {true, true, false, NAN, 600},        {true, false, true, 1, 100},
+        {true, false, true, 1000, 600},       {true, false, true, 10, 267},
+        {false, false, true, 10, 433},        {true, true, true, 10, 433},
+        {false, true, true, 10, 267},         {true, false, true, 0, 100},
+        {false, false, true, -5, 600},        {true, true, true, 0, 600},
+        {true, false, true, NAN, 100},        {false, false, true, INFINITY, 600 - INT_MAX},  // saturated distance
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.horizontal << r.inverted << r.log << ' ' << r.value);
@@ -222,9 +226,9 @@ TEST(Axis, FastConversionsRoundTheDistanceAndSaturateWithoutTheClamp) {
     TChartAxis a(&p, true);
     test::ScaleAxis(a, 0, 100, 100, 600);
     EXPECT_EQ(a.PixelOf(25), 225);
-    EXPECT_EQ(a.PixelOf(1e4), 50100);       // no ±32767 clamp
-    EXPECT_EQ(a.PixelOf(1e300), INT_MAX);   // but no overflow either
-    EXPECT_EQ(a.PixelOf(-1e300), 100 + INT_MIN);   // saturated distance from the start
+    EXPECT_EQ(a.PixelOf(1e4), 50100);  // no ±32767 clamp
+    EXPECT_EQ(a.PixelOf(1e300), INT_MAX);  // but no overflow either
+    EXPECT_EQ(a.PixelOf(-1e300), 100 + INT_MIN);  // saturated distance from the start
     EXPECT_EQ(a.PixelOf(NAN), 100);
     a.SetInverted(true);
     EXPECT_EQ(a.PixelOf(-1e300), INT_MAX);
@@ -250,9 +254,9 @@ TEST(Axis, ScreenToValueGivesTheEndsExactly) {
         double value;
     };
     const Row rows[] = {
-        {true, false, false, 100, 0.1},  {true, false, false, 600, 0.7},  {false, false, false, 100, 0.7},
-        {false, true, false, 100, 0.1},  {true, false, true, 100, 3},     {true, false, true, 600, 7000},
-        {false, false, true, 100, 7000}, {false, false, true, 600, 3},    {true, true, true, 100, 7000},
+        {true, false, false, 100, 0.1},  {true, false, false, 600, 0.7}, {false, false, false, 100, 0.7},
+        {false, true, false, 100, 0.1},  {true, false, true, 100, 3},    {true, false, true, 600, 7000},
+        {false, false, true, 100, 7000}, {false, false, true, 600, 3},   {true, true, true, 100, 7000},
         {false, true, true, 100, 3},     {true, false, false, 350, 0.4},
     };
     for (const Row& r : rows) {
@@ -265,7 +269,7 @@ TEST(Axis, ScreenToValueGivesTheEndsExactly) {
         else EXPECT_NEAR(a.ScreenToValue(r.pixel), r.value, 1e-15);
     }
     TChartAxis before(nullptr, true);
-    EXPECT_EQ(before.ScreenToValue(200), 0);   // no pass yet
+    EXPECT_EQ(before.ScreenToValue(200), 0);  // no pass yet
 }
 
 TEST(Axis, MinimumOffsetMovesTheSmallestValueInward) {
@@ -275,8 +279,10 @@ TEST(Axis, MinimumOffsetMovesTheSmallestValueInward) {
         int minPixel, maxPixel;
     };
     const Row rows[] = {
-        {true, false, 10, 0, 110, 600}, {true, true, 10, 0, 590, 100},
-        {false, false, 10, 0, 440, 50}, {true, false, 10, 20, 110, 580},
+        {true, false, 10, 0, 110, 600},
+        {true, true, 10, 0, 590, 100},
+        {false, false, 10, 0, 440, 50},
+        {true, false, 10, 20, 110, 580},
     };
     for (const Row& r : rows) {
         TAxisTestPanel p(nullptr);
@@ -289,7 +295,7 @@ TEST(Axis, MinimumOffsetMovesTheSmallestValueInward) {
         a.ApplyPixelOffsets(a.OffsetRect());
         EXPECT_EQ(a.PixelOf(0), r.minPixel);
         EXPECT_EQ(a.PixelOf(100), r.maxPixel);
-        EXPECT_EQ(a.PixelSize, r.horizontal ? 500 : 400);   // the axis keeps its length
+        EXPECT_EQ(a.PixelSize, r.horizontal ? 500 : 400);  // the axis keeps its length
     }
 }
 
@@ -303,14 +309,10 @@ TEST(Axis, LabelStepCasesFromTheRoomTheLabelsHave) {
         double step;
     };
     const Row rows[] = {
-        {0, 100, 0, 10, 1000000, false, 10},
-        {0, 100, 0, 9, 1000000, false, 20},
-        {0, 10, 0.3, 5, 1000000, false, 2},
-        {0, 4, 0, 10, 5, false, 1},          // five points: no fractional step
-        {0, 4, 0, 10, 1000000, false, 0.5},
-        {1, 1000, 0, 3, 1000000, true, 1000},
-        {1, 1000, 0, 10, 1000000, true, 100},
-        {5, 5, 0, 10, 1000000, false, 1},
+        {0, 100, 0, 10, 1000000, false, 10},   {0, 100, 0, 9, 1000000, false, 20},
+        {0, 10, 0.3, 5, 1000000, false, 2},    {0, 4, 0, 10, 5, false, 1},  // five points: no fractional step
+        {0, 4, 0, 10, 1000000, false, 0.5},    {1, 1000, 0, 3, 1000000, true, 1000},
+        {1, 1000, 0, 10, 1000000, true, 100},  {5, 5, 0, 10, 1000000, false, 1},
         {0, 100, 0, 0, 1000000, false, 1e-12},
     };
     for (const Row& r : rows) {
@@ -351,11 +353,11 @@ TEST(Axis, AnyLabelStepSearchEnds) {
 
 TEST(Axis, LabelStepForTheAxisStartsTheSeriesAtOne) {
     TAxisTestPanel p(nullptr);
-    p.LabelWidth = 40;   // 44 pixels with 10 % separation: 500 / 44 → 11 labels
+    p.LabelWidth = 40;  // 44 pixels with 10 % separation: 500 / 44 → 11 labels
     TChartAxis& a = p.Bottom;
     test::ScaleAxis(a, 0, 1000, 100, 600);
     EXPECT_EQ(a.LabelStepForAxis(), 100);
-    EXPECT_EQ(a.GetIncrement(), 0);   // restored
+    EXPECT_EQ(a.GetIncrement(), 0);  // restored
     a.SetLabelsAlternate(true);
     EXPECT_EQ(a.LabelStepForAxis(), 50);
     a.SetLabelsAlternate(false);
@@ -377,7 +379,7 @@ TEST(Axis, DateTimeStepsWalkTheCalendarTable) {
     EXPECT_DOUBLE_EQ(a.ComputeLabelStep(6), DateTimeStep(dtThirtyMinutes));
     EXPECT_DOUBLE_EQ(a.ComputeLabelStep(0), DateTimeStep(dtOneMicroSecond));
     test::ScaleAxis(a, 0, 3650, 100, 600);
-    EXPECT_DOUBLE_EQ(a.ComputeLabelStep(4), 1460);   // past a year the step doubles
+    EXPECT_DOUBLE_EQ(a.ComputeLabelStep(4), 1460);  // past a year the step doubles
 }
 
 // Label steps against a brute-force search written in Python from the rule:
@@ -430,8 +432,8 @@ TEST(Axis, LabelStepsMatchABruteForceOracle) {
               << c.dateTime << '\n';
         }
     }
-    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/axis_step_oracle.py < " +
-                            in.string() + " > " + out.string();
+    const std::string cmd =
+        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/axis_step_oracle.py < " + in.string() + " > " + out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream r(out);
     int checked = 0;
@@ -441,8 +443,8 @@ TEST(Axis, LabelStepsMatchABruteForceOracle) {
         // The same value of the series; the two sides may build it with
         // different roundings of a power of ten.
         EXPECT_NEAR(c.step, expected, std::fabs(expected) * 1e-12)
-            << "range " << c.range << " increment " << c.increment << " pixels " << c.pixels << " width "
-            << c.width << " separation " << c.separation << " dt " << c.dateTime;
+            << "range " << c.range << " increment " << c.increment << " pixels " << c.pixels << " width " << c.width
+            << " separation " << c.separation << " dt " << c.dateTime;
         ++checked;
     }
     EXPECT_EQ(checked, 4000);
@@ -469,13 +471,12 @@ TEST(Axis, PublishedSettingsRoundTripThroughTheComponentStream) {
     a.SetExactDateTime(false);
     a.SetZPosition(40);
     const std::string text = test::ObjectTextOf(p);
-    for (const char* line : {"LeftAxis.Automatic = False", "LeftAxis.AutomaticMaximum = False",
-                             "LeftAxis.Maximum = 250", "LeftAxis.Minimum = -4.5", "LeftAxis.Increment = 0.25",
-                             "LeftAxis.Inverted = True", "LeftAxis.LabelsSeparation = 0",
-                             "LeftAxis.LogarithmicBase = 2", "LeftAxis.MinimumOffset = 10",
-                             "LeftAxis.MaximumOffset = 3", "LeftAxis.MaximumRound = True",
-                             "LeftAxis.StartPosition = 50", "LeftAxis.AxisValuesFormat = '0.00'",
-                             "LeftAxis.ExactDateTime = False", "LeftAxis.ZPosition = 40"})
+    for (const char* line :
+         {"LeftAxis.Automatic = False", "LeftAxis.AutomaticMaximum = False", "LeftAxis.Maximum = 250",
+          "LeftAxis.Minimum = -4.5", "LeftAxis.Increment = 0.25", "LeftAxis.Inverted = True",
+          "LeftAxis.LabelsSeparation = 0", "LeftAxis.LogarithmicBase = 2", "LeftAxis.MinimumOffset = 10",
+          "LeftAxis.MaximumOffset = 3", "LeftAxis.MaximumRound = True", "LeftAxis.StartPosition = 50",
+          "LeftAxis.AxisValuesFormat = '0.00'", "LeftAxis.ExactDateTime = False", "LeftAxis.ZPosition = 40"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // Defaults, automatic ends and the standard axes' direction are not written.
     EXPECT_EQ(text.find("BottomAxis"), std::string::npos) << text;
@@ -502,8 +503,9 @@ TEST(Axis, PublishedSettingsRoundTripThroughTheComponentStream) {
     EXPECT_EQ(b.GetZPosition(), 40);
 
     // Minimum above Maximum is taken from a stream in either order.
-    TMemoryStream m2(ObjectTextToBinary("object Chart1: TAxisTestPanel\n  LeftAxis.Automatic = False\n"
-                                        "  LeftAxis.Minimum = 5\n  LeftAxis.Maximum = 8\nend\n"));
+    TMemoryStream m2(
+        ObjectTextToBinary("object Chart1: TAxisTestPanel\n  LeftAxis.Automatic = False\n"
+                           "  LeftAxis.Minimum = 5\n  LeftAxis.Maximum = 8\nend\n"));
     std::unique_ptr<TAxisTestPanel> r2(static_cast<TAxisTestPanel*>(ReadComponentFromStream(m2, reg)));
     EXPECT_EQ(r2->Left.GetMinimum(), 5);
     EXPECT_EQ(r2->Left.GetMaximum(), 8);
@@ -528,7 +530,7 @@ TEST(Axis, AssignCopiesTheScaleSettingsQuietly) {
     EXPECT_EQ(p.Bottom.GetIncrement(), 0.5);
     EXPECT_EQ(p.Bottom.GetMinimumOffset(), 4);
     EXPECT_FALSE(p.Bottom.GetHorizontal());
-    EXPECT_EQ(p.Bottom.GetZPosition(), 0);   // not copied
+    EXPECT_EQ(p.Bottom.GetZPosition(), 0);  // not copied
 }
 
 }  // namespace
@@ -611,7 +613,7 @@ TEST(Axis, ShiftRangeMovesOnlyTowardSeriesBeyondTheEnds) {
     TAxisTestPanel p(nullptr);
     TChartAxis& a = p.Bottom;
     a.FixRange(0, 100);
-    a.ShiftRange(1, true);   // the series' maximum 100 is not above Maximum
+    a.ShiftRange(1, true);  // the series' maximum 100 is not above Maximum
     EXPECT_EQ(a.GetMaximum(), 100);
     p.SeriesMin = -5;
     a.ShiftRange(-2, true);
@@ -636,8 +638,8 @@ namespace {
 // (the sanitizer build checks the conversions themselves) and NaN lands at
 // the minimum end.
 TEST(Axis, ConversionsOfAnyValueOnAnyScaleAreDefined) {
-    const double specials[] = {0,    -0.0, 1,      -1,   1e-300, -1e-300, 1e12, -1e12, 1e308, -1e308,
-                               5e-324, INFINITY, -INFINITY, NAN, 2147483648.0, -2147483649.0, 32767.5};
+    const double specials[] = {0,      -0.0,   1,        -1,        1e-300, -1e-300,      1e12,          -1e12,  1e308,
+                               -1e308, 5e-324, INFINITY, -INFINITY, NAN,    2147483648.0, -2147483649.0, 32767.5};
     std::mt19937_64 rng(1515);
     auto pick = [&] {
         if (rng() % 2) return specials[rng() % std::size(specials)];
@@ -690,7 +692,7 @@ TEST(Axis, DepthAxesShareInvertedAndCountFromTheFront) {
     depth.ScaleMinimum = 0;
     depth.ScaleMaximum = 4;
     depth.RecalcScale();
-    EXPECT_EQ(depth.PixelOf(1), 5);   // 20 pixels deep, no PixelStart added
+    EXPECT_EQ(depth.PixelOf(1), 5);  // 20 pixels deep, no PixelStart added
     depth.SetInverted(true);
     EXPECT_EQ(depth.PixelOf(1), 15);
     EXPECT_EQ(depth.HorizPixelOf(1), depth.VertPixelOf(1));

@@ -66,8 +66,8 @@ TEST(AxisDateTimeLabels, ValuesAndTextsMatchPythonDatetime) {
             cases.push_back(std::move(c));
         }
     }
-    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/axis_datetime_oracle.py < " +
-                            in.string() + " > " + out.string();
+    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/axis_datetime_oracle.py < " + in.string() +
+        " > " + out.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream r(out);
     int checked = 0, labels = 0, calendar = 0;

@@ -111,7 +111,7 @@ TEST_F(AxisDraw, GridLinesFollowDrawEveryCentringAndSkipTheEnds) {
         EXPECT_EQ(Xs(grid), r.xs);
         for (const TEntityLine& l : grid) {
             EXPECT_EQ(l.X1, l.X0);
-            EXPECT_EQ(l.Y0, 51);    // below the top edge
+            EXPECT_EQ(l.Y0, 51);  // below the top edge
             EXPECT_EQ(l.Y1, 450);
             EXPECT_EQ(l.Color, r.drawn);
         }
@@ -121,7 +121,7 @@ TEST_F(AxisDraw, GridLinesFollowDrawEveryCentringAndSkipTheEnds) {
 TEST_F(AxisDraw, LeftGridRunsAcrossTheChartAndAPartnerAxisBoundsIt) {
     TChartAxis& a = p.Left;
     a.SetIncrement(20);
-    Span(a, 0, 100);   // 400 pixels: 4 per unit, ticks every 80 from 450 (0) up to 50 (100)
+    Span(a, 0, 100);  // 400 pixels: 4 per unit, ticks every 80 from 450 (0) up to 50 (100)
     a.Draw(true);
     std::vector<int> ys;
     for (const TEntityLine& l : canvas.LinesIn("Left/Grid")) {
@@ -132,7 +132,7 @@ TEST_F(AxisDraw, LeftGridRunsAcrossTheChartAndAPartnerAxisBoundsIt) {
     EXPECT_EQ(ys, (std::vector<int>{130, 210, 290, 370}));
 
     // With a partner the lines run between the partner's Minimum and Maximum.
-    Span(p.Bottom, 0, 500);   // 1 pixel per unit from 100
+    Span(p.Bottom, 0, 500);  // 1 pixel per unit from 100
     p.Bottom.SetAutomatic(false);
     p.Bottom.SetMaximum(300);
     p.Bottom.SetMinimum(50);
@@ -150,7 +150,7 @@ TEST_F(AxisDraw, LeftGridRunsAcrossTheChartAndAPartnerAxisBoundsIt) {
 TEST_F(AxisDraw, MinorTicksQuarterTheGapsAndContinueBeyondTheEndTicks) {
     TChartAxis& a = p.Bottom;
     a.SetIncrement(100);
-    Span(a, -50, 450);   // ticks at values 400..0: pixels 550, 450, 350, 250, 150
+    Span(a, -50, 450);  // ticks at values 400..0: pixels 550, 450, 350, 250, 150
     a.Draw(true);
     std::vector<int> xs = Xs(canvas.LinesIn("Bottom/MinorTicks"));
     std::sort(xs.begin(), xs.end());
@@ -159,7 +159,7 @@ TEST_F(AxisDraw, MinorTicksQuarterTheGapsAndContinueBeyondTheEndTicks) {
     EXPECT_EQ(xs, (std::vector<int>{125, 175, 200, 225, 275, 300, 325, 375, 400, 425, 475, 500, 525, 575}));
     for (const TEntityLine& l : canvas.LinesIn("Bottom/MinorTicks")) {
         EXPECT_EQ(l.Y0, 451);
-        EXPECT_EQ(l.Y1, 453);   // MinorTickLength 2
+        EXPECT_EQ(l.Y1, 453);  // MinorTickLength 2
     }
     // The major ticks: 4 pixels below the line.
     const std::vector<TEntityLine> ticks = canvas.LinesIn("Bottom/Ticks");
@@ -198,7 +198,7 @@ TEST_F(AxisDraw, LogarithmicMinorMarksSplitEachDecade) {
 TEST_F(AxisDraw, ExponentLabelsRaiseTheExponentInASmallerFont) {
     struct Row {
         const char* name;
-        bool right;   // the right axis writes left-aligned labels
+        bool right;  // the right axis writes left-aligned labels
         std::string text;
         std::vector<std::string> parts;
         std::vector<int> dx, dy, sizes;
@@ -229,7 +229,7 @@ TEST_F(AxisDraw, ExponentLabelsRaiseTheExponentInASmallerFont) {
         const std::vector<TEntityText> texts = c.TextsIn(a.EntityName + "/Labels");
         ASSERT_EQ(Texts(texts), r.parts);
         const int x = r.right ? 470 : a.PixelOf(50);
-        const int y = r.right ? a.PixelOf(50) - 6 : 470;   // vertical: half a line up; bottom: block start
+        const int y = r.right ? a.PixelOf(50) - 6 : 470;  // vertical: half a line up; bottom: block start
         for (size_t i = 0; i < texts.size(); ++i) {
             EXPECT_EQ(texts[i].X, x + r.dx[i]) << i;
             EXPECT_EQ(texts[i].Y, y + r.dy[i]) << i;
@@ -358,7 +358,7 @@ TEST_F(AxisDraw, TextLabelsCloserThanTheirSeparationAreDropped) {
     TChartSeries s(nullptr);
     for (int i = 0; i <= 10; ++i) s.AddPointXY(i * 50, i, std::string(1, static_cast<char>('a' + i)));
     p.Series = {&s};
-    p.LabelWidth = 60;   // every text 60 pixels wide, 50 pixels apart
+    p.LabelWidth = 60;  // every text 60 pixels wide, 50 pixels apart
     TChartAxis& a = p.Bottom;
     a.SetLabelStyle(talAuto);
     Span(a, 0, 500);
@@ -388,7 +388,7 @@ TEST_F(AxisDraw, LabelStylesResolveFromTheSeries) {
     TChartAxis& a = p.Bottom;
     a.SetLabelStyle(talAuto);
     p.Left.SetLabelStyle(talAuto);
-    EXPECT_EQ(a.EffectiveLabelStyle(), talNone);   // no active series
+    EXPECT_EQ(a.EffectiveLabelStyle(), talNone);  // no active series
     TChartSeries s(nullptr);
     s.AddPointXY(1, 2);
     p.Series = {&s};
@@ -455,8 +455,18 @@ TEST_F(AxisDraw, ReserveSpaceTakesTitleLabelsTicksAndWall) {
         {"labels only", [](TChartAxis&) {}, 13, 0, 0},
         {"two-line title counts one line", [](TChartAxis& a) { a.Title().SetCaption("Line 1\rLine 2"); }, 13, 13, 0},
         {"fixed label size", [](TChartAxis& a) { a.SetLabelsSize(30); }, 30, 0, 0},
-        {"fixed and alternating", [](TChartAxis& a) { a.SetLabelsSize(30); a.SetLabelsAlternate(true); }, 60, 0, 0},
-        {"title size", [](TChartAxis& a) { a.Title().SetCaption("T"); a.SetTitleSize(25); }, 13, 25, 0},
+        {"fixed and alternating",
+         [](TChartAxis& a) {
+             a.SetLabelsSize(30);
+             a.SetLabelsAlternate(true);
+         },
+         60, 0, 0},
+        {"title size",
+         [](TChartAxis& a) {
+             a.Title().SetCaption("T");
+             a.SetTitleSize(25);
+         },
+         13, 25, 0},
         {"wall", [](TChartAxis&) {}, 13, 0, 5},
     };
     for (const Row& r : rows) {
@@ -613,7 +623,7 @@ TEST_F(AxisDraw, DrawDetachedRestoresTheAxisAlsoWhenDrawingFails) {
 TEST_F(AxisDraw, ZZeroKeepsAGridAtTheFrontWhereTheDefaultIsTheBack) {
     p.SetName("Chart1");
     p.Top.Grid().SetZPosition(0);
-    p.Bottom.Grid().SetZPosition(0);   // the default there: nothing written
+    p.Bottom.Grid().SetZPosition(0);  // the default there: nothing written
     p.Left.Grid().SetZPosition(40);
     const std::string text = test::ObjectTextOf(p);
     EXPECT_NE(text.find("TopAxis.Grid.ZZero = True"), std::string::npos) << text;
@@ -645,16 +655,15 @@ TEST_F(AxisDraw, DrawingSettingsRoundTripThroughTheStream) {
     a.SetVisible(false);
     a.AxisPen().SetLineMode(lmCylinder);
     a.Title().SetCaption("Error");
-    a.Title().SetAngle(90);   // the left title's default: not written
+    a.Title().SetAngle(90);  // the left title's default: not written
     a.LabelsFont().SetSize(11);
     const std::string text = test::ObjectTextOf(p);
-    for (const char* line : {"LeftAxis.LabelsAngle = 90", "LeftAxis.LabelStyle = talText", "LeftAxis.LabelsSize = 30",
-                             "LeftAxis.TickLength = 6", "LeftAxis.MinorTickCount = 4",
-                             "LeftAxis.TickOnLabelsOnly = False", "LeftAxis.PositionPercent = 12.5",
-                             "LeftAxis.PositionUnits = muPixels", "LeftAxis.GridCentered = True",
-                             "LeftAxis.Labels = False", "LeftAxis.Visible = False",
-                             "LeftAxis.Axis.LineMode = lmCylinder", "LeftAxis.Title.Caption = 'Error'",
-                             "LeftAxis.LabelsFont.Height"})
+    for (const char* line :
+         {"LeftAxis.LabelsAngle = 90", "LeftAxis.LabelStyle = talText", "LeftAxis.LabelsSize = 30",
+          "LeftAxis.TickLength = 6", "LeftAxis.MinorTickCount = 4", "LeftAxis.TickOnLabelsOnly = False",
+          "LeftAxis.PositionPercent = 12.5", "LeftAxis.PositionUnits = muPixels", "LeftAxis.GridCentered = True",
+          "LeftAxis.Labels = False", "LeftAxis.Visible = False", "LeftAxis.Axis.LineMode = lmCylinder",
+          "LeftAxis.Title.Caption = 'Error'", "LeftAxis.LabelsFont.Height"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("Title.Angle"), std::string::npos) << text;
     EXPECT_EQ(text.find("Axis.Width"), std::string::npos) << text;
@@ -690,9 +699,9 @@ using test::TEntityCanvas;
 TEST(AxisDrawRobustness, AnyRangeAndSettingDrawsAndCleansUp) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double ranges[][2] = {{0, 0},      {5, 5},     {-1e12, 1e12}, {0, 1e300},   {-inf, inf}, {nan, nan},
-                                {0, nan},    {1e-300, 1e-299}, {1, 1000}, {-5, 5},    {0.1, 0.7},  {40000, 40000.001},
-                                {2, 8},      {1e15, 1e15 + 3}};
+    const double ranges[][2] = {{0, 0},   {5, 5},           {-1e12, 1e12}, {0, 1e300}, {-inf, inf}, {nan, nan},
+                                {0, nan}, {1e-300, 1e-299}, {1, 1000},     {-5, 5},    {0.1, 0.7},  {40000, 40000.001},
+                                {2, 8},   {1e15, 1e15 + 3}};
     std::mt19937 rng(7);
     int drawn = 0;
     for (int i = 0; i < 400; ++i) {
@@ -710,8 +719,7 @@ TEST(AxisDrawRobustness, AnyRangeAndSettingDrawsAndCleansUp) {
             p.SeriesMax = std::fabs(r[1]);
             try {
                 a.SetLogarithmic(true);
-            } catch (const AxisException&) {
-            }
+            } catch (const AxisException&) {}
         }
         a.SetLabelsAngle(static_cast<int>(rng() % 8) * 45);
         a.SetLabelsExponent(rng() % 2);
@@ -765,10 +773,20 @@ TEST(AxisDraw3D, GridOnTheBackWallAndAlongTheSideFromItsDepthPosition) {
     // One grid line at x = 350 (value 50); the box is 20 deep.
     const Row rows[] = {
         {"bottom", false, true, false, false, 0, {{350, 50, 20, 350, 450, 20}, {350, 450, 0, 350, 450, 20}}},
-        {"side from the middle", false, true, false, false, 50,
+        {"side from the middle",
+         false,
+         true,
+         false,
+         false,
+         50,
          {{350, 50, 20, 350, 450, 20}, {350, 450, 10, 350, 450, 20}}},
         {"top: the side starts at the back", true, true, false, false, 100, {{350, 50, 20, 350, 450, 20}}},
-        {"top at the front (ZZero)", true, true, false, false, 0,
+        {"top at the front (ZZero)",
+         true,
+         true,
+         false,
+         false,
+         0,
          {{350, 50, 20, 350, 450, 20}, {350, 50, 0, 350, 50, 20}}},
         {"walls draw the back", false, true, true, false, 0, {{350, 450, 0, 350, 450, 20}}},
         {"walls draw the side", false, true, false, true, 0, {{350, 50, 20, 350, 450, 20}}},
@@ -811,7 +829,7 @@ TEST(AxisDraw3D, DepthAxisLabelsTheSlotsWithTheSeriesTitles) {
     d.EntityName = "Depth";
     EXPECT_FALSE(d.GetVisible());
     EXPECT_EQ(d.EffectiveLabelStyle(), talText);
-    d.FixRange(-0.5, 1.5);   // two slots
+    d.FixRange(-0.5, 1.5);  // two slots
     d.TakeRangeFromSeries();
     d.PlaceInChartRect();
     p.OnGetAxisLabel = [](TChartAxis&, TChartSeries* s, int index, std::string& text) {
@@ -886,8 +904,8 @@ TEST(AxisDraw3D, ThickAxisLinesAreCylindersAndBoxes) {
     a.AxisPen().SetLineMode(lmRectangle);
     a.Draw(true);
     // Width 2: 4 pixels thick around x = 100, from depth -2 to 2.
-    EXPECT_EQ(canvas.Solids, (std::vector<std::string>{"Left Cylinder 1 98 50 102 450 -2 2",
-                                                       "Left Cube 98 102 50 450 -2 2"}));
+    EXPECT_EQ(canvas.Solids,
+              (std::vector<std::string>{"Left Cylinder 1 98 50 102 450 -2 2", "Left Cube 98 102 50 450 -2 2"}));
 }
 
 }  // namespace
@@ -982,7 +1000,7 @@ TEST(AxisItems, AddClearCopyAndAssign) {
     EXPECT_EQ(p.Right.Title().GetCaption(), "Y");
     EXPECT_EQ(p.Right.Grid().GetDrawEvery(), 3);
     EXPECT_EQ(p.Right.Items().Count(), 2);
-    EXPECT_FALSE(p.Right.GetLabelsBehind());   // not copied
+    EXPECT_FALSE(p.Right.GetLabelsBehind());  // not copied
 }
 
 }  // namespace
@@ -1092,11 +1110,11 @@ TEST(AxisSettings, PensAndSettingsRepaintTheChartOnlyWhenChanged) {
     TAxisTestPanel p(nullptr);
     TChartAxis& a = p.Bottom;
     const std::vector<std::function<void()>> changes = {
-        [&] { a.Grid().SetDrawEvery(2); },       [&] { a.SetGridCentered(true); },
-        [&] { a.Grid().SetZPosition(30); },      [&] { a.AxisPen().SetLineMode(lmRectangle); },
-        [&] { a.Ticks().SetColor(0xFF); },       [&] { a.MinorGrid().SetVisible(true); },
-        [&] { a.SetLabels(false); },             [&] { a.SetLabelsAngle(90); },
-        [&] { a.SetTickLength(7); },             [&] { a.SetPositionUnits(muPixels); },
+        [&] { a.Grid().SetDrawEvery(2); },  [&] { a.SetGridCentered(true); },
+        [&] { a.Grid().SetZPosition(30); }, [&] { a.AxisPen().SetLineMode(lmRectangle); },
+        [&] { a.Ticks().SetColor(0xFF); },  [&] { a.MinorGrid().SetVisible(true); },
+        [&] { a.SetLabels(false); },        [&] { a.SetLabelsAngle(90); },
+        [&] { a.SetTickLength(7); },        [&] { a.SetPositionUnits(muPixels); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -1104,7 +1122,7 @@ TEST(AxisSettings, PensAndSettingsRepaintTheChartOnlyWhenChanged) {
         changes[i]();
         EXPECT_GE(p.Repaints, before + 1);
         const int after = p.Repaints;
-        changes[i]();   // the same value again
+        changes[i]();  // the same value again
         EXPECT_EQ(p.Repaints, after);
     }
     // Angles are kept modulo 360.

@@ -496,8 +496,9 @@ TEST_F(AxisPanel, PassOrderOfToolsAxesAndSeries) {
     std::vector<std::string> order;
     for (const std::string& e : chart->Entities())
         if (groups.count(e.substr(1))) order.push_back(e);
-    EXPECT_EQ(order, (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "+Bottom", "-Bottom", "+Left", "-Left",
-                                               "-Axes", "+Series", "+S", "-S", "-Series"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"+Panel", "-Panel", "+Axes", "+Bottom", "-Bottom", "+Left", "-Left", "-Axes",
+                                        "+Series", "+S", "-S", "-Series"}));
     EXPECT_EQ(s.Drawn, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(chart->ClipDepth(), 0);
     EXPECT_TRUE(chart->RepaintEnabled);
@@ -664,7 +665,6 @@ TEST_F(AxisPanel, SeriesAreTheChartsStreamedChildren) {
 // ---- printing pages ------------------------------------------------------------------------------
 std::string Shell(const std::string& cmd) { return RunCommand(cmd).Out; }
 
-
 struct PrintedPages : AxisPanel {
     void SetUp() override {
         if (std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") != 0)
@@ -772,8 +772,7 @@ TEST_F(AxisPanel, RandomChartsWithHostileValuesFinishCleanly) {
                 try {
                     a->SetLogarithmicBase(pick(2) ? 0.5 : 10);
                     a->SetLogarithmic(true);  // refused for negative ends
-                } catch (const AxisException&) {
-                }
+                } catch (const AxisException&) {}
             }
             if (pick(4) == 0) a->FixRange(pool[pick(13)], pool[pick(13)]);
             if (pick(3) == 0) a->SetLabelsAngle(pick(4) * 90 + (pick(2) ? 45 : 0));
@@ -782,8 +781,7 @@ TEST_F(AxisPanel, RandomChartsWithHostileValuesFinishCleanly) {
             if (pick(5) == 0) {
                 try {
                     a->SetIncrement(pool[pick(13)]);  // refused below 0 and for NaN
-                } catch (const AxisException&) {
-                }
+                } catch (const AxisException&) {}
             }
         }
         EXPECT_NO_THROW(chart->DrawRecorded());

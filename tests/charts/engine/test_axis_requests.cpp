@@ -53,16 +53,16 @@ TEST(AxisFormatForRange, MaskAndStepOfARange) {
         const char* mask;
         double increment;
     } cases[] = {
-        {0, 1, "#####0.###", 0.1},          // 0.01: 10^-2 is not below it
-        {1, 0, "#####0.###", 0.1},          // either order
-        {0, 0, "#####", 1},                 // empty range
+        {0, 1, "#####0.###", 0.1},  // 0.01: 10^-2 is not below it
+        {1, 0, "#####0.###", 0.1},  // either order
+        {0, 0, "#####", 1},  // empty range
         {7.5, 7.5, "#####", 1},
-        {0, 10, "#####0.##", 1},            // 0.1: k = 2
-        {0, 40, "#####0.#", 4},             // 0.4: k = 1
-        {-300, 700, "#####0.#", 100},       // 10: k = 1 at least
-        {3, -3, "#####0.##", 0.6},          // 0.06
-        {0, 0.002, "#####0.#####", 0.0002}, // 2e-5
-        {0, nan, "0", 1},                   // failures
+        {0, 10, "#####0.##", 1},  // 0.1: k = 2
+        {0, 40, "#####0.#", 4},  // 0.4: k = 1
+        {-300, 700, "#####0.#", 100},  // 10: k = 1 at least
+        {3, -3, "#####0.##", 0.6},  // 0.06
+        {0, 0.002, "#####0.#####", 0.0002},  // 2e-5
+        {0, nan, "0", 1},  // failures
         {-inf, 1, "0", 1},
     };
     for (const Case& c : cases) {
@@ -245,8 +245,9 @@ struct ReplayedReport : AxisRequests {
         }
     }
     void Scale(TLineSeries& zero, const TRecordingReportView::AxesCall& c, int* processed = nullptr) {
-        ScaleMainAxes(*chart, zero, c.AutoMin, c.AutoMax, c.MinY, c.MaxY, c.AnyPoint, c.PointNumberAxis,
-                      [processed] { if (processed) ++*processed; });
+        ScaleMainAxes(*chart, zero, c.AutoMin, c.AutoMax, c.MinY, c.MaxY, c.AnyPoint, c.PointNumberAxis, [processed] {
+            if (processed) ++*processed;
+        });
     }
 };
 

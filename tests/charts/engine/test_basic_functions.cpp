@@ -339,8 +339,9 @@ TEST_F(BasicFunctions, GalleryOffersTheTenFunctionsOnceInTheirOrder) {
         EXPECT_EQ(series.FunctionComponent(), &f);
         EXPECT_EQ(&SeriesFunctionClass(series)->Info(), &f.ClassInfo());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Add", "Subtract", "Multiply", "Divide", "High", "Low", "Average",
-                                               "y = f(x)", "Median", "Mode"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Add", "Subtract", "Multiply", "Divide", "High", "Low", "Average", "y = f(x)",
+                                        "Median", "Mode"}));
     // Form streams find every one, the bases not being offered.
     for (const char* name : {"TAddPlotFunction", "TSubtractPlotFunction", "TMultiplyPlotFunction",
                              "TDividePlotFunction", "THighPlotFunction", "TLowPlotFunction", "TAveragePlotFunction",
@@ -389,8 +390,8 @@ TEST_F(BasicFunctions, AgreeWithPythonStatisticsAndNumpyOnGeneratedData) {
             for (bool include : {true, false})
                 for (int period : {0, 1, 4, 7}) {
                     const auto r = Calculate(name, include, {values}, period);
-                    input += "range " + std::string(name) + (include ? " 1 " : " 0 ") + std::to_string(period) +
-                             " ;" + Line(values) + " ;" + Results(r) + "\n";
+                    input += "range " + std::string(name) + (include ? " 1 " : " 0 ") + std::to_string(period) + " ;" +
+                        Line(values) + " ;" + Results(r) + "\n";
                 }
         std::vector<TValues> sources;
         for (int k = 0, n = 2 + random.Next(3); k < n; ++k) sources.push_back(Generated(random, random.Next(12)));

@@ -185,9 +185,9 @@ TEST_F(Chart, TitlesStackFromTheOutsideInFootLinesLastLowest) {
         const char* text;
         int y;
     };
-    const int titleTop = r.Top + 1;                 // top edge moved down by the frame
-    const int titleBoxBottom = titleTop + kH + 1;   // one line, inflated
-    const int subTop = titleBoxBottom + 6 + 1;      // chart top after the title, plus frame
+    const int titleTop = r.Top + 1;  // top edge moved down by the frame
+    const int titleBoxBottom = titleTop + kH + 1;  // one line, inflated
+    const int subTop = titleBoxBottom + 6 + 1;  // chart top after the title, plus frame
     const int subBoxBottom = subTop + kH + 1;
     const int footBoxBottom = r.Bottom + 1;
     const int afterFoot = footBoxBottom - 6 - 2 * kH;
@@ -207,8 +207,10 @@ TEST_F(Chart, TitlesStackFromTheOutsideInFootLinesLastLowest) {
         ASSERT_NE(it, texts.end());
         EXPECT_EQ(it->Y, row.y);
         // Centred on the chart rectangle (inflated by the frame).
-        EXPECT_EQ(it->X, (r.Left - 1 + r.Right + 1) / 2 - static_cast<int>(row.text == std::string("Main") ? 4 * kW
-                                                                                              : std::string(row.text).size() * kW) / 2);
+        EXPECT_EQ(
+            it->X,
+            (r.Left - 1 + r.Right + 1) / 2 -
+                static_cast<int>(row.text == std::string("Main") ? 4 * kW : std::string(row.text).size() * kW) / 2);
     }
     // What is left for the plot lies between the inner title and foot.
     EXPECT_EQ(chart->AfterTitles.Top, subBoxBottom + 6);
@@ -217,8 +219,8 @@ TEST_F(Chart, TitlesStackFromTheOutsideInFootLinesLastLowest) {
     std::vector<std::string> groups;
     for (const std::string& g : canvas->Order)
         if (g.rfind("+Titles/", 0) == 0) groups.push_back(g);
-    EXPECT_EQ(groups, (std::vector<std::string>{"+Titles/Title", "+Titles/Subtitle", "+Titles/Foot",
-                                                "+Titles/Subfoot"}));
+    EXPECT_EQ(groups,
+              (std::vector<std::string>{"+Titles/Title", "+Titles/Subtitle", "+Titles/Foot", "+Titles/Subfoot"}));
 }
 
 TEST_F(Chart, TitleBoxGeometryByFrameAlignmentAndPosition) {
@@ -234,7 +236,8 @@ TEST_F(Chart, TitleBoxGeometryByFrameAlignmentAndPosition) {
          [&](const TRect& r) { return (r.Left + r.Right) / 2 - textW / 2; }, [](const TRect& r) { return r.Top; }},
         {"hidden frame", [](TChartTitle& t) { t.Pen().SetVisible(false); },
          [&](const TRect& r) { return (r.Left + r.Right) / 2 - textW / 2; }, [](const TRect& r) { return r.Top; }},
-        {"bevel width replaces the pen", [](TChartTitle& t) {
+        {"bevel width replaces the pen",
+         [](TChartTitle& t) {
              t.SetBevel(bvRaised);
              t.SetBevelWidth(4);
          },
@@ -246,7 +249,8 @@ TEST_F(Chart, TitleBoxGeometryByFrameAlignmentAndPosition) {
          [&](const TRect& r) { return r.Right + 1 - textW - kW / 2; }, [](const TRect& r) { return r.Top + 1; }},
         // At a custom position the box starts at Left, Top and is as wide
         // as the text: centred in it.
-        {"custom position", [](TChartTitle& t) {
+        {"custom position",
+         [](TChartTitle& t) {
              t.SetLeft(100);
              t.SetTop(50);
          },
@@ -420,8 +424,7 @@ TEST_F(Chart, WhichWallsAreDrawn) {
         {"3D: back, left, bottom", true, true, false, {"+Walls/Back", "+Walls/Left", "+Walls/Bottom"}},
         // Seen from the right, the right wall faces the viewer: drawn over
         // the series.
-        {"3D with a visible right wall", true, true, true,
-         {"+Walls/Back", "+Walls/Left", "+Walls/Bottom", "+Right"}},
+        {"3D with a visible right wall", true, true, true, {"+Walls/Back", "+Walls/Left", "+Walls/Bottom", "+Right"}},
         {"3D without walls", true, false, true, {}},
     };
     for (const Row& row : rows) {
@@ -487,8 +490,9 @@ TEST_F(Chart, FlatBackWallIsOnePixelLargerAtTheRightAndBottom) {
         const int bottom = p.Bottom - (row.endPosition != 100 ? RoundHalfEven((100 - row.endPosition) * h * 0.01) : 0);
         const auto shapes = canvas->ShapesIn("Walls/Back");
         ASSERT_EQ(shapes.size(), 1u);
-        EXPECT_EQ(shapes[0], "Rect " + std::to_string(p.Left) + " " + std::to_string(top) + " " +
-                                 std::to_string(p.Right + row.dRight) + " " + std::to_string(bottom + row.dBottom));
+        EXPECT_EQ(shapes[0],
+                  "Rect " + std::to_string(p.Left) + " " + std::to_string(top) + " " +
+                      std::to_string(p.Right + row.dRight) + " " + std::to_string(bottom + row.dBottom));
     }
 }
 
@@ -528,12 +532,13 @@ TEST_F(Chart, ThreeDWallsAsPlanesOrCubes) {
     auto n = [](int v) { return std::to_string(v); };
     // Without a size: planes; the right wall one pixel deeper, the back wall
     // a rectangle at the box' depth.
-    EXPECT_EQ(canvas->ShapesIn("Walls/Left"), (std::vector<std::string>{"Side " + n(p.Left) + " " + n(p.Top) + " " +
-                                                                        n(p.Bottom) + " 0 " + n(d)}));
+    EXPECT_EQ(canvas->ShapesIn("Walls/Left"),
+              (std::vector<std::string>{"Side " + n(p.Left) + " " + n(p.Top) + " " + n(p.Bottom) + " 0 " + n(d)}));
     EXPECT_EQ(canvas->ShapesIn("Walls/Bottom"),
               (std::vector<std::string>{"Floor " + n(p.Left) + " " + n(p.Bottom) + " " + n(p.Right) + " 0 " + n(d)}));
-    EXPECT_EQ(canvas->ShapesIn("Walls/Back"), (std::vector<std::string>{"RectZ " + n(p.Left) + " " + n(p.Top) + " " +
-                                                                        n(p.Right) + " " + n(p.Bottom) + " " + n(d)}));
+    EXPECT_EQ(canvas->ShapesIn("Walls/Back"),
+              (std::vector<std::string>{"RectZ " + n(p.Left) + " " + n(p.Top) + " " + n(p.Right) + " " + n(p.Bottom) +
+                                        " " + n(d)}));
     const auto right = canvas->ShapesIn("Right");
     ASSERT_FALSE(right.empty());
     EXPECT_EQ(right[0], "Side " + n(p.Right) + " " + n(p.Top) + " " + n(p.Bottom) + " 0 " + n(d + 1));
@@ -546,8 +551,9 @@ TEST_F(Chart, ThreeDWallsAsPlanesOrCubes) {
     EXPECT_EQ(canvas->ShapesIn("Walls/Back"),
               (std::vector<std::string>{"Cube " + n(q.Left - 6) + " " + n(q.Right) + " " + n(q.Top) + " " + n(bottom) +
                                         " " + n(d2) + " " + n(d2 + 6)}));
-    EXPECT_EQ(canvas->ShapesIn("Walls/Left"), (std::vector<std::string>{"Cube " + n(q.Left - 6) + " " + n(q.Left) + " " +
-                                                                        n(q.Top) + " " + n(bottom) + " 0 " + n(d2)}));
+    EXPECT_EQ(canvas->ShapesIn("Walls/Left"),
+              (std::vector<std::string>{"Cube " + n(q.Left - 6) + " " + n(q.Left) + " " + n(q.Top) + " " + n(bottom) +
+                                        " 0 " + n(d2)}));
 }
 
 TEST_F(Chart, FitChartRectToWallsShrinksOnlyOrthogonal3D) {
@@ -604,8 +610,8 @@ TEST_F(Chart, WallSizeAtEachAxis) {
         int size3D, hiddenRight;
     };
     TChartAxis& custom = chart->AddCustomAxis(false);
-    const Row rows[] = {{&chart->LeftAxis(), 1, 1},  {&chart->BottomAxis(), 2, 2}, {&chart->RightAxis(), 3, 0},
-                        {&chart->TopAxis(), 4, 4},   {&chart->DepthAxis(), 4, 4},  {&custom, 4, 4}};
+    const Row rows[] = {{&chart->LeftAxis(), 1, 1}, {&chart->BottomAxis(), 2, 2}, {&chart->RightAxis(), 3, 0},
+                        {&chart->TopAxis(), 4, 4},  {&chart->DepthAxis(), 4, 4},  {&custom, 4, 4}};
     for (const Row& r : rows) {
         chart->SetView3D(false);
         EXPECT_EQ(chart->WallSizeAtAxis(*r.axis), 0);
@@ -696,9 +702,9 @@ TEST_F(Chart, LegendTextsAndAxisNames) {
         TChartAxis* axis;
         const char* name;
     };
-    const Row rows[] = {{&chart->LeftAxis(), "Left Axis"},     {&chart->RightAxis(), "Right Axis"},
-                        {&chart->TopAxis(), "Top Axis"},       {&chart->BottomAxis(), "Bottom Axis"},
-                        {&chart->DepthAxis(), "Depth Right"},  {&chart->DepthTopAxis(), "Depth Top"}};
+    const Row rows[] = {{&chart->LeftAxis(), "Left Axis"},    {&chart->RightAxis(), "Right Axis"},
+                        {&chart->TopAxis(), "Top Axis"},      {&chart->BottomAxis(), "Bottom Axis"},
+                        {&chart->DepthAxis(), "Depth Right"}, {&chart->DepthTopAxis(), "Depth Top"}};
     for (const Row& r : rows) EXPECT_EQ(chart->AxisTitleOrName(*r.axis), r.name);
     chart->LeftAxis().Title().SetCaption("mm");
     EXPECT_EQ(chart->AxisTitleOrName(chart->LeftAxis()), "mm");
@@ -891,7 +897,6 @@ TEST_F(Chart, TheRuntimeReadsTitlesWallsAndThePaletteNumber) {
 // ---- the chart on paper and in a metafile --------------------------------------------------------
 std::string Shell(const std::string& cmd) { return RunCommand(cmd).Out; }
 
-
 // A chart as the pages build it: titles, a foot, axis titles, one series.
 void BuildPageChart(TChart& chart) {
     chart.SetBounds(0, 0, 640, 420);
@@ -925,8 +930,8 @@ TEST_F(Chart, PrintedToPdfShowsTitlesAndAxisLabels) {
     page.PrintPages(0, 0);
     EXPECT_NE(Shell("pdfinfo " + pdf).find("Pages:           1"), std::string::npos);
     const auto words = WordsOf(Shell("pdftotext " + pdf + " -"));
-    for (const char* w : {"Positioning", "Axis", "Operator", "Deviation", "Target", "500", "1,000", "4", "Measured",
-                          "Nominal"})
+    for (const char* w :
+         {"Positioning", "Axis", "Operator", "Deviation", "Target", "500", "1,000", "4", "Measured", "Nominal"})
         EXPECT_EQ(words.count(w), 1u) << w;
     // The foot lies below the axis labels, the title above them.
     const std::string layout = Shell("pdftotext -layout " + pdf + " -");
@@ -949,10 +954,10 @@ TEST_F(Chart, EnhancedMetafileReadByAnIndependentConverter) {
     const std::unique_ptr<TMetafile> emf = page.MakeMetafile(true, page.GetPanelRect());
     TTempFolder temp;
     emf->SaveToFile(temp.Path() + "chart.emf");
-    ASSERT_EQ(std::system(("emf2svg-conv -i '" + temp.Path() + "chart.emf' -o '" + temp.Path() +
-                           "chart.svg' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("emf2svg-conv -i '" + temp.Path() + "chart.emf' -o '" + temp.Path() + "chart.svg' >/dev/null 2>&1")
+                        .c_str()),
+        0);
     std::ifstream in(temp.Path() + "chart.svg");
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* w : {"Positioning", "Operator", "Deviation", "Target", "1,000", "Measured", "Nominal"})

@@ -109,7 +109,7 @@ unsigned HorizontalAlign(const TEntityText& t) { return t.Align & TA_CENTER; }
 TEST(LegendStyle, AutoListsPointsOfOneActiveSeriesElseTheSeries) {
     struct Row {
         const char* name;
-        int series;         // active series besides the first
+        int series;  // active series besides the first
         bool secondActive;  // a second series exists but is inactive when false
         bool checkBoxes;
         TLegendStyle expected;
@@ -220,12 +220,9 @@ TEST(LegendLayout, TopAndBottomLegendsStopAtTenRowsUnlessToldOtherwise) {
         int rows, cols, drawn;
     };
     const Row rows[] = {
-        {"bottom, no limit given: 10", laBottom, 0, 10, 2, 20},
-        {"top, no limit given: 10", laTop, 0, 10, 2, 20},
-        {"bottom, limit 12", laBottom, 12, 12, 2, 24},
-        {"bottom, limit 3", laBottom, 3, 3, 2, 6},
-        {"left: as many as fit", laLeft, 0, 25, 1, 25},
-        {"left, limit 4", laLeft, 4, 4, 1, 4},
+        {"bottom, no limit given: 10", laBottom, 0, 10, 2, 20}, {"top, no limit given: 10", laTop, 0, 10, 2, 20},
+        {"bottom, limit 12", laBottom, 12, 12, 2, 24},          {"bottom, limit 3", laBottom, 3, 3, 2, 6},
+        {"left: as many as fit", laLeft, 0, 25, 1, 25},         {"left, limit 4", laLeft, 4, 4, 1, 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -544,9 +541,11 @@ std::string ToText(TComponent& c) { return test::ObjectTextOf(c); }
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TLegendHolder, TComponent)
     .Obj("Legend", [](const TLegendHolder& h) { return const_cast<TChartLegend*>(&h.Legend); })
 QMX_END_CLASS()
+// clang-format on
 
 TEST(LegendStream, MaxNumRowsZeroIsAlwaysWrittenThePositionOnlyWhenCustom) {
     TLegendHolder h;

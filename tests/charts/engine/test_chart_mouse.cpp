@@ -135,8 +135,8 @@ TEST(ChartZoom, DragsZoomUndoOrDoNothingByLengthDirectionAndSettings) {
         z.MinimumPixels = c.minimumPixels;
         const TRange bottom0 = RangeOf(rig.Bottom()), left0 = RangeOf(rig.Left());
         if (c.zoomedBefore) {
-            rig.chart->ZoomToScreenRect({rig.Plot().Left + 20, rig.Plot().Top + 20, rig.Plot().Left + 300,
-                                         rig.Plot().Top + 250});
+            rig.chart->ZoomToScreenRect(
+                {rig.Plot().Left + 20, rig.Plot().Top + 20, rig.Plot().Left + 300, rig.Plot().Top + 250});
             rig.Draw();
         }
         int undos = 0, zooms = 0;
@@ -390,8 +390,8 @@ TEST(ChartWheel, ScrollsTheVerticalAxesByThreePercentWhenAllowed) {
         int sign;  // of the shift; 0: none
     };
     const Case cases[] = {
-        {pmBoth, true, -120, +1}, {pmBoth, true, 120, -1},      {pmVertical, true, -120, +1},
-        {pmHorizontal, true, -120, 0}, {pmNone, true, 120, 0}, {pmBoth, false, -120, 0},
+        {pmBoth, true, -120, +1},      {pmBoth, true, 120, -1}, {pmVertical, true, -120, +1},
+        {pmHorizontal, true, -120, 0}, {pmNone, true, 120, 0},  {pmBoth, false, -120, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.wheelScrolls) + " " + std::to_string(c.delta));
@@ -526,8 +526,9 @@ TEST(ChartClick, APointerClickIsABackgroundClickAndALineClickTheSeriesFirst) {
     rig.chart->DblClick();
     // A series handler that leaves StopMouse clear lets the background click
     // follow.
-    EXPECT_EQ(log, (std::vector<std::string>{"background", "click 2", "background", "background", "dblclick 2",
-                                             "background"}));
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{"background", "click 2", "background", "background", "dblclick 2", "background"}));
 }
 
 TEST(ChartClick, AClickSeriesHandlerThatKeepsStopMouseStartsNoZoom) {

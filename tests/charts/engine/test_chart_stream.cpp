@@ -27,8 +27,7 @@ std::string Squeeze(const std::string& text) {
     for (char ch : text) {
         if (ch == '(' || ch == ')' || ch == '<' || ch == '>' || ch == '{' || ch == '}')
             spaced += std::string(" ") + ch + " ";
-        else
-            spaced += ch;
+        else spaced += ch;
     }
     std::istringstream in(spaced);
     std::string out, word;
@@ -114,11 +113,12 @@ TEST_F(ChartStream, ReadCustomAxesJoinTheAxesListAfterTheStandardOnes) {
     auto chart = NewChart();
     // Axes the chart had before are replaced by the stream's.
     chart->AddCustomAxis(true).SetEndPosition(10);
-    ReadText(*chart, "object Chart: TEngineTestChart\n"
-                     "  CustomAxes = <\n"
-                     "    item\n      Horizontal = True\n      EndPosition = 40.0\n    end\n"
-                     "    item\n      Horizontal = False\n      StartPosition = 60.0\n      Visible = False\n    end>\n"
-                     "end\n");
+    ReadText(*chart,
+             "object Chart: TEngineTestChart\n"
+             "  CustomAxes = <\n"
+             "    item\n      Horizontal = True\n      EndPosition = 40.0\n    end\n"
+             "    item\n      Horizontal = False\n      StartPosition = 60.0\n      Visible = False\n    end>\n"
+             "end\n");
     ASSERT_EQ(chart->CustomAxisCount(), 2);
     TChartAxis& a = chart->CustomAxis(0);
     TChartAxis& b = chart->CustomAxis(1);
@@ -173,7 +173,8 @@ TEST_F(ChartStream, SeriesLetGoOfACustomAxisThatIsFreed) {
         {"RemoveCustomAxis", [](TEngineTestChart& c, TChartAxis& a) { c.RemoveCustomAxis(a); }},
         {"collection Delete", [](TEngineTestChart& c, TChartAxis& a) { c.CustomAxes().Delete(a.Index()); }},
         {"collection Clear", [](TEngineTestChart& c, TChartAxis&) { c.CustomAxes().Clear(); }},
-        {"Assign of a chart without", [](TEngineTestChart& c, TChartAxis&) {
+        {"Assign of a chart without",
+         [](TEngineTestChart& c, TChartAxis&) {
              TEngineTestChart other(nullptr);
              c.Assign(other);
          }},
@@ -228,21 +229,24 @@ TEST_F(ChartStream, ASeriesCustomAxisIndexResolvesAgainstTheReadCollection) {
         bool ok;
     };
     const Case cases[] = {
-        {"CustomVertAxis", 1, true}, {"CustomHorizAxis", 0, true}, {"CustomVertAxis", 2, false},
+        {"CustomVertAxis", 1, true},    {"CustomHorizAxis", 0, true},          {"CustomVertAxis", 2, false},
         {"CustomHorizAxis", -1, false}, {"CustomVertAxis", 2147483647, false},
     };
     for (const Case& k : cases) {
         const std::string prop = k.prop;
         SCOPED_TRACE(prop + " = " + std::to_string(k.index));
         const bool horizontal = prop == "CustomHorizAxis";
-        const std::string text = "object Chart: TEngineTestChart\n"
-                                 "  CustomAxes = <\n"
-                                 "    item\n      Horizontal = True\n    end\n"
-                                 "    item\n      Horizontal = False\n    end>\n"
-                                 "  object S: TEngineTestSeries\n"
-                                 "    " + prop + " = " + std::to_string(k.index) + "\n"
-                                 "  end\n"
-                                 "end\n";
+        const std::string text =
+            "object Chart: TEngineTestChart\n"
+            "  CustomAxes = <\n"
+            "    item\n      Horizontal = True\n    end\n"
+            "    item\n      Horizontal = False\n    end>\n"
+            "  object S: TEngineTestSeries\n"
+            "    " +
+            prop + " = " + std::to_string(k.index) +
+            "\n"
+            "  end\n"
+            "end\n";
         auto chart = NewChart();
         if (k.ok) {
             ASSERT_NO_THROW(ReadText(*chart, text));

@@ -165,7 +165,9 @@ TEST_F(MarksDraw, EveryDrawEveryThVisiblePointCountedFromZeroInItsOwnEntity) {
     series.SetStoredPointColor(4, clDefault);
     series.FirstVisibleIndex = 0;
     series.Marks().Items().GetItem(2).SetVisible(false);  // a hidden format hides the mark
-    series.OnGetMarkText = [](TChartSeries&, int i, std::string& t) { if (i == 0) t.clear(); };
+    series.OnGetMarkText = [](TChartSeries&, int i, std::string& t) {
+        if (i == 0) t.clear();
+    };
     series.DrawAllMarks();
     EXPECT_EQ(canvas().Names(), std::vector<std::string>{"4"});
 
@@ -219,7 +221,7 @@ TEST_F(MarksDraw, MarkWithCalloutAndSymbol) {
     const int w = kBoxW + 13 - 4, left = 200 - w / 2, top = 200 - 10 - kBoxH + 1;
     const auto rect = [](int l, int t, int r, int b) {
         return "Rectangle (" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-               std::to_string(b) + ")";
+            std::to_string(b) + ")";
     };
     // The box's and the symbol's shadows lie between; only the outlines here.
     const std::vector<std::string> arrow = canvas().Calls("2", {"MoveTo", "LineTo"});
@@ -228,8 +230,8 @@ TEST_F(MarksDraw, MarkWithCalloutAndSymbol) {
     EXPECT_EQ(arrow[1], "LineTo 200 190");
     EXPECT_EQ(canvas().Calls("2", {"Rectangle"}),
               (std::vector<std::string>{
-                  rect(196, 196, 205, 205),                              // the callout's square on the point
-                  rect(left, top, left + w, top + kBoxH),                // the box
+                  rect(196, 196, 205, 205),  // the callout's square on the point
+                  rect(left, top, left + w, top + kBoxH),  // the box
                   rect(left + 4, top + 3, left + 13 - 1, top + 13 - 2),  // the symbol in the point's colour
               }));
     // The text starts right of the symbol (its width 9, plus 4).
@@ -240,9 +242,9 @@ TEST_F(MarksDraw, MarkWithCalloutAndSymbol) {
     EXPECT_EQ(text[0].rfind("ExtTextOut " + std::to_string(x) + " " + std::to_string(top + 1) + " ", 0), 0u) << text[0];
     // The arrow is drawn with the arrow pen, the symbol filled with the point colour.
     const std::vector<std::string> brushes = canvas().Calls("2", {"SelectBrush"});
-    EXPECT_TRUE(std::any_of(brushes.begin(), brushes.end(),
-                            [](const std::string& b) { return b.find("$FF0000") != std::string::npos; }))
-        << "no brush of the point colour";
+    EXPECT_TRUE(std::any_of(brushes.begin(), brushes.end(), [](const std::string& b) {
+        return b.find("$FF0000") != std::string::npos;
+    })) << "no brush of the point colour";
     EXPECT_EQ(marks.GetSymbol()->GetColor(), clBlue);
     // Drawing changed no setting that repaints.
     EXPECT_EQ(chart.Invalidations, 0);
@@ -354,7 +356,9 @@ TEST_F(MarksDraw, LegendStyleShowsTheChartsLegendText) {
     series.Marks().SetStyle(smsLegend);
     EXPECT_EQ(BuildMarkText(series, 3), "legend 3");
     series.Marks().SetMultiLine(true);
-    EXPECT_EQ(BuildMarkText(series, 3), "legend\x06" "3");
+    EXPECT_EQ(BuildMarkText(series, 3),
+              "legend\x06"
+              "3");
     series.SetParentChart(nullptr);
     EXPECT_EQ(BuildMarkText(series, 3), "");  // no legend without a chart: no mark
 }
@@ -377,7 +381,9 @@ TEST_F(MarksDraw, XStylesFormatXAsTheHorizontalAxisDoes) {
 TEST_F(MarksDraw, TitleStyleShowsTheTitleOrTheSeriesName) {
     series.Marks().SetStyle(smsSeriesTitle);
     EXPECT_EQ(BuildMarkText(series, 0), "Series1");
-    series.SetTitle("Run\x06" "A");
+    series.SetTitle(
+        "Run\x06"
+        "A");
     EXPECT_EQ(BuildMarkText(series, 0), "Run A");
 }
 
@@ -429,7 +435,7 @@ TEST_F(MarksDraw, ZoomedTextIn3DIsMeasuredInTheZoomedFont) {
     EXPECT_EQ(measuredSize(true), 14);  // 13.5 to even
     EXPECT_EQ(measuredSize(false), 9);  // flat charts do not zoom
     chart.Panel.View3DOptions().SetZoom(1);
-    EXPECT_EQ(measuredSize(true), 1);   // never below 1
+    EXPECT_EQ(measuredSize(true), 1);  // never below 1
     chart.Panel.View3DOptions().SetZoomText(false);
     chart.Panel.View3DOptions().SetZoom(300);
     EXPECT_EQ(measuredSize(true), 9);
@@ -604,7 +610,7 @@ TEST_F(CalloutFixture, In3DTheArrowAndSymbolLieAtTheGivenDepth) {
         if (l.rfind("MoveTo ", 0) == 0 || l.rfind("LineTo ", 0) == 0 || l.rfind("Rectangle ", 0) == 0)
             calls.push_back(l);
     const std::string square = "Rectangle (" + std::to_string(from.X - 4) + "," + std::to_string(from.Y - 4) + "," +
-                               std::to_string(from.X + 5) + "," + std::to_string(from.Y + 5) + ")";
+        std::to_string(from.X + 5) + "," + std::to_string(from.Y + 5) + ")";
     EXPECT_EQ(calls, (std::vector<std::string>{pt("MoveTo", from), pt("LineTo", to), square}));
 }
 
@@ -632,8 +638,8 @@ TEST(MarksSymbol, DefaultsAndWhenItIsDrawn) {
 
 TEST(MarksEffects, MarksAndTheirItemsHaveGreyEffectsOfSizeThree) {
     TChartSeries s(nullptr);
-    for (TPlotCustomShape* shape : {static_cast<TPlotCustomShape*>(&s.Marks()),
-                                    static_cast<TPlotCustomShape*>(&s.Marks().Items().GetItem(0))}) {
+    for (TPlotCustomShape* shape :
+         {static_cast<TPlotCustomShape*>(&s.Marks()), static_cast<TPlotCustomShape*>(&s.Marks().Items().GetItem(0))}) {
         EXPECT_EQ(shape->GetShadow()->GetColor(), static_cast<TColor>(0x808080));
         EXPECT_EQ(shape->GetShadow()->GetSize(), 3);
         EXPECT_EQ(shape->GetShadow()->GetVisible(), TPlotShadow().GetVisible());  // visibility untouched

@@ -117,9 +117,9 @@ TEST(Series, AddPointXYInsertsInXOrderBehindEqualX) {
 
 TEST(Series, AddOperationsFillTheUnattendedCoordinateWithTheCount) {
     TChartSeries s(nullptr);
-    EXPECT_EQ(s.AddY(10), 0);          // (0, 10)
-    EXPECT_EQ(s.AddX(5), 1);           // (5, 1)
-    EXPECT_EQ(s.AddValue(20), 1);      // (2, 20) goes before X 5
+    EXPECT_EQ(s.AddY(10), 0);  // (0, 10)
+    EXPECT_EQ(s.AddX(5), 1);  // (5, 1)
+    EXPECT_EQ(s.AddValue(20), 1);  // (2, 20) goes before X 5
     s.NullValue = -1;
     EXPECT_EQ(s.AddNullPoint("gap"), 2);  // (3, -1)
     EXPECT_EQ(s.AddNullPointXY(9, 4), 4);
@@ -344,14 +344,14 @@ TEST(Series, DeletePointRemovesEveryPerPointEntry) {
         s.AddPointXY(i, i, i == 3 ? "three" : "", i == 1 ? clRed : clDefault);
     }
     TSeriesPointVisual kept(nullptr);
-    s.Visuals().SetItem(1, new TSeriesPointVisual(&s));   // owned: freed with its point
+    s.Visuals().SetItem(1, new TSeriesPointVisual(&s));  // owned: freed with its point
     s.Visuals().SetItem(3, &kept);
     d.Calls.clear();
     s.DeletePoint(1);
     EXPECT_EQ(s.Visuals().Count(), 3);
     EXPECT_EQ(s.Visuals().Existing(1), nullptr);
     EXPECT_EQ(s.Visuals().Existing(2), &kept);
-    s.Visuals().SetItem(2, nullptr);   // kept goes before the series
+    s.Visuals().SetItem(2, nullptr);  // kept goes before the series
     EXPECT_EQ(ValuesOf(s.XValues()), (std::vector<double>{0, 2, 3}));
     EXPECT_EQ(ValuesOf(s.YValues()), (std::vector<double>{0, 2, 3}));
     EXPECT_EQ(ValuesOf(s.ZValues), (std::vector<double>{0, 20, 30}));
@@ -616,12 +616,11 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     m.SetPosition(0);
     m.Read(bin.data(), bin.size());
     const std::string text = ObjectBinaryToText(bin);
-    for (const char* line : {"Active = False", "ColorEachPoint = True", "SeriesColor = clRed",
-                             "Title = 'Positions'", "XValues.DateTime = True", "XValues.Order = loAscending",
-                             "YValues.Name = 'Y'", "YValues.Order = loDescending", "Depth = 7",
-                             "HorizAxis = aTopAxis", "VertAxis = aBothVertAxis", "ValueFormat = '0.0'",
-                             "PercentFormat = '0 %'", "Cursor = crHandPoint", "ShowInLegend = False",
-                             "Brush.Style = bsCross"})
+    for (const char* line : {"Active = False", "ColorEachPoint = True", "SeriesColor = clRed", "Title = 'Positions'",
+                             "XValues.DateTime = True", "XValues.Order = loAscending", "YValues.Name = 'Y'",
+                             "YValues.Order = loDescending", "Depth = 7", "HorizAxis = aTopAxis",
+                             "VertAxis = aBothVertAxis", "ValueFormat = '0.0'", "PercentFormat = '0 %'",
+                             "Cursor = crHandPoint", "ShowInLegend = False", "Brush.Style = bsCross"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     m.SetPosition(0);
@@ -652,9 +651,9 @@ TEST(Series, PublishedSettingsRoundTripThroughTheComponentStream) {
     m2.SetPosition(0);
     m2.Read(bin2.data(), bin2.size());
     const std::string text2 = ObjectBinaryToText(bin2);
-    for (const char* absent : {"Active", "ColorEachPoint", "SeriesColor", "Title", "Brush", "Cursor", "Depth",
-                               "HorizAxis", "VertAxis", "ShowIn", "ValueFormat", "PercentFormat", "Identifier",
-                               "Style", "Custom"})
+    for (const char* absent :
+         {"Active", "ColorEachPoint", "SeriesColor", "Title", "Brush", "Cursor", "Depth", "HorizAxis", "VertAxis",
+          "ShowIn", "ValueFormat", "PercentFormat", "Identifier", "Style", "Custom"})
         EXPECT_EQ(text2.find(absent), std::string::npos) << absent << "\n" << text2;
 }
 

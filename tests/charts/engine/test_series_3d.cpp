@@ -136,8 +136,8 @@ TEST_F(Point3DChart, DepthAxisReversedOnlyStrictlyBetween90And270) {
     const struct {
         int rotation;
         bool turned;
-    } cases[] = {{0, false}, {89, false}, {90, false}, {91, true}, {180, true}, {269, true}, {270, false},
-                 {271, false}, {345, false}};
+    } cases[] = {{0, false},  {89, false},  {90, false},  {91, true},  {180, true},
+                 {269, true}, {270, false}, {271, false}, {345, false}};
     for (bool inverted : {false, true}) {
         chart->DepthAxis().SetInverted(inverted);
         for (const auto& c : cases) {
@@ -162,8 +162,7 @@ TEST_F(Point3DChart, AHitExactlyAtThePointerSizeMisses) {
     const struct {
         int dx, dy, expect;
     } cases[] = {{3, 2, 1}, {-3, -2, 1}, {4, 0, -1}, {-4, 0, -1}, {0, 3, -1}, {0, -3, -1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(s.PointIndexAt(x + c.dx, y + c.dy), c.expect) << c.dx << ',' << c.dy;
+    for (const auto& c : cases) EXPECT_EQ(s.PointIndexAt(x + c.dx, y + c.dy), c.expect) << c.dx << ',' << c.dy;
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[0], (std::vector<int>{1, x + 3, y + 2}));
     // A hidden pointer is never hit.
@@ -223,8 +222,13 @@ TEST_F(Point3DDrawn, ColoursFromClNoneUpDrawNothingWhileSystemColoursDraw) {
     const struct {
         TColor color;
         bool draws;
-    } cases[] = {{clRed, true}, {clNone - 1, true}, {clNone, false}, {0x30000000, false},
-                 {0x7FFFFFFF, false}, {clBtnFace, true}, {static_cast<TColor>(0xFF000005), true}};
+    } cases[] = {{clRed, true},
+                 {clNone - 1, true},
+                 {clNone, false},
+                 {0x30000000, false},
+                 {0x7FFFFFFF, false},
+                 {clBtnFace, true},
+                 {static_cast<TColor>(0xFF000005), true}};
     s.Pointer().SetVisible(true);
     for (const auto& c : cases) {
         s.ClearPoints();
@@ -239,8 +243,8 @@ TEST_F(Point3DDrawn, BaseLineDropsToTheFloorWhenThePointerEndsAboveIt) {
     s.Pointer().SetVertSize(4);
     s.BaseLine().SetVisible(true);
     s.BaseLine().SetColor(0x0D0E0F);
-    s.AppendXYZ(5, 5, 0);    // y 50: drops from 54 to 100
-    s.AppendXYZ(6, 0, 0);    // y 100: the pointer reaches the floor
+    s.AppendXYZ(5, 5, 0);  // y 50: drops from 54 to 100
+    s.AppendXYZ(6, 0, 0);  // y 100: the pointer reaches the floor
     s.LinePen().SetVisible(false);
     Draw();
     std::vector<std::vector<int>> drops;
@@ -267,7 +271,8 @@ TEST_F(Point3DChart, ScreenPositionsAgreeWithTheProjectionOracle) {
     chart->DrawRecorded();
     std::ostringstream in;
     in.precision(17);
-    for (const TChartAxis* a : {&chart->BottomAxis(), &chart->LeftAxis(), static_cast<TChartAxis*>(&chart->DepthAxis())})
+    for (const TChartAxis* a :
+         {&chart->BottomAxis(), &chart->LeftAxis(), static_cast<TChartAxis*>(&chart->DepthAxis())})
         in << a->ScaleMinimum << ' ' << a->ScaleMaximum << ' ' << a->PixelStart << ' ' << a->PixelEnd << ' '
            << a->PixelSize << ' ' << (a->GetInverted() ? 1 : 0) << '\n';
     const TRect r = chart->PlotRect;
@@ -357,9 +362,10 @@ TEST(Point3D, EveryGallerySubTypeApplies) {
     std::vector<std::string> names;
     TPoint3DSeries probe(nullptr);
     probe.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
-    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "No Point", "Lines", "No Line", "Colors", "Marks", "Hollow",
-                                               "No Border", "Point 2D", "Triangle", "Star", "Circle", "Down Tri.",
-                                               "Cross", "Diamond", "Hexagon"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "No Point", "Lines", "No Line", "Colors", "Marks", "Hollow",
+                                        "No Border", "Point 2D", "Triangle", "Star", "Circle", "Down Tri.", "Cross",
+                                        "Diamond", "Hexagon"}));
     using Check = bool (*)(const TPoint3DSeries&);
     const Check checks[] = {
         [](const TPoint3DSeries&) { return true; },
@@ -499,16 +505,17 @@ TEST(Point3D, SeriesOfAFormAreReadAndWrittenWithTheirZValues) {
     registry.Register<TEngineTestChart>();
     TChartCanvasLibrary lib;
     TEngineTestChart chart(nullptr, &lib);
-    TMemoryStream in(ObjectTextToBinary("object Chart: TEngineTestChart\n"
-                                        "  object Line: TPoint3DSeries\n"
-                                        "    LinePen.Width = 2\n"
-                                        "    Pointer.Visible = False\n"
-                                        "    DepthSize = 4.0\n"
-                                        "    TimesZOrder = 2\n"
-                                        "    XValues.Order = loNone\n"
-                                        "    ZValues.Order = loNone\n"
-                                        "  end\n"
-                                        "end\n"));
+    TMemoryStream in(
+        ObjectTextToBinary("object Chart: TEngineTestChart\n"
+                           "  object Line: TPoint3DSeries\n"
+                           "    LinePen.Width = 2\n"
+                           "    Pointer.Visible = False\n"
+                           "    DepthSize = 4.0\n"
+                           "    TimesZOrder = 2\n"
+                           "    XValues.Order = loNone\n"
+                           "    ZValues.Order = loNone\n"
+                           "  end\n"
+                           "end\n"));
     ReadComponentFromStream(in, registry, &chart);
     ASSERT_EQ(chart.SeriesList().size(), 1u);
     auto* line = dynamic_cast<TPoint3DSeries*>(chart.SeriesList()[0]);

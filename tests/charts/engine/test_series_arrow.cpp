@@ -44,8 +44,8 @@ TEST(ArrowSeries, AppendInsertsInXOrderWithItsEndsAndARefusalLeavesEveryList) {
         double X0, Y0, X1, Y1;
         int Index;
     };
-    const Append appends[] = {{5, 50, 55, 500, 0}, {1, 10, 11, 100, 0}, {3, 30, 33, 300, 1}, {9, 90, 99, 900, 3},
-                              {3, 31, 34, 310, 2}};
+    const Append appends[] = {
+        {5, 50, 55, 500, 0}, {1, 10, 11, 100, 0}, {3, 30, 33, 300, 1}, {9, 90, 99, 900, 3}, {3, 31, 34, 310, 2}};
     for (const Append& a : appends) EXPECT_EQ(s.AppendArrow(a.X0, a.Y0, a.X1, a.Y1), a.Index) << a.X0;
     EXPECT_EQ(ValuesOf(s.GetStartXValues()), (std::vector<double>{1, 3, 3, 5, 9}));
     EXPECT_EQ(ValuesOf(s.GetStartYValues()), (std::vector<double>{10, 30, 31, 50, 90}));
@@ -247,10 +247,9 @@ TEST(ArrowSeries, FlatHitsAreWithinThreePixelsOfTheShaftOrTheHeadStrokes) {
     const Case cases[] = {
         {250, 410, 0},  // on the shaft: the first arrow in index order
         {250, 414, 0},  // 4 pixels off: the tolerance of 3 takes one more
-        {250, 415, -1}, {146, 410, 0},  {145, 410, -1},
-        {330, 400, 0},  // the head's outer corner
+        {250, 415, -1}, {146, 410, 0}, {145, 410, -1}, {330, 400, 0},  // the head's outer corner
         {340, 401, 0},  // 4 pixels beside the stroke, 9 off the shaft
-        {500, 130, 2},  {504, 130, 2},  {505, 130, -1}, {503, 133, -1},  // 4.24 pixels off the start
+        {500, 130, 2},  {504, 130, 2}, {505, 130, -1}, {503, 133, -1},  // 4.24 pixels off the start
         {500, 126, 2},
     };
     for (const Case& k : cases) EXPECT_EQ(c.series.PointIndexAt(k.X, k.Y), k.Index) << k.X << "," << k.Y;

@@ -184,7 +184,8 @@ TEST(BubbleSeries, HitsFollowThePointerShapeSizedForThePoint) {
         b.SetParentChart(&chart);
         b.AddBubble(5, 50, 10);
         b.Pointer().SetStyle(c.Style);
-        for (const TPoint& p : c.In) EXPECT_TRUE(b.PointerHit(0, p.X, p.Y, 350, 250)) << c.Style << " " << p.X << "," << p.Y;
+        for (const TPoint& p : c.In)
+            EXPECT_TRUE(b.PointerHit(0, p.X, p.Y, 350, 250)) << c.Style << " " << p.X << "," << p.Y;
         for (const TPoint& p : c.Out)
             EXPECT_FALSE(b.PointerHit(0, p.X, p.Y, 350, 250)) << c.Style << " " << p.X << "," << p.Y;
     }
@@ -192,7 +193,7 @@ TEST(BubbleSeries, HitsFollowThePointerShapeSizedForThePoint) {
     TBubbleChart chart;
     TBubbleSeries b(nullptr);
     b.SetParentChart(&chart);
-    b.AddBubble(2, 50, 2);   // (200, 250), 8 pixels
+    b.AddBubble(2, 50, 2);  // (200, 250), 8 pixels
     b.AddBubble(5, 50, 20);  // (350, 250), 80 pixels
     b.FirstVisibleIndex = 0;
     b.LastVisibleIndex = 1;
@@ -209,7 +210,7 @@ TEST(BubbleSeries, VisibleRangeTakesBubblesReachingIntoTheChart) {
     TBubbleSeries b(nullptr);
     b.SetParentChart(&chart);
     b.SetSquared(false);
-    b.AddBubble(-1, 50, 2);     // x = 50, 100 pixels wide: reaches x = 150
+    b.AddBubble(-1, 50, 2);  // x = 50, 100 pixels wide: reaches x = 150
     b.AddBubble(-1.5, 50, 0.5);  // x = 25, 25 pixels wide: stays left of 100
     EXPECT_TRUE(b.PointInChartRect(1));
     EXPECT_FALSE(b.PointInChartRect(0));
@@ -352,8 +353,7 @@ struct GanttDraw : ::testing::Test {
         std::vector<std::string> out;
         for (const test::TEntityLine& l : chart.Shapes().Lines)
             out.push_back(std::to_string(l.X0) + "," + std::to_string(l.Y0) + ">" + std::to_string(l.X1) + "," +
-                          std::to_string(l.Y1) + " z" + std::to_string(l.Z0) +
-                          (l.Color == clRed ? " red" : " other"));
+                          std::to_string(l.Y1) + " z" + std::to_string(l.Z0) + (l.Color == clRed ? " red" : " other"));
         return out;
     }
 };
@@ -385,17 +385,9 @@ TEST_F(GanttDraw, AConnectorLeadsOnlyToAnExistingTask) {
         double Next;
         std::vector<std::string> Lines;
     } cases[] = {
-        {1, toTask1},
-        {0.6, toTask1},
-        {1.4, toTask1},
-        {-1, {}},
-        {2, {}},  // one past the last task
+        {1, toTask1}, {0.6, toTask1}, {1.4, toTask1}, {-1, {}},    {2, {}},  // one past the last task
         {1.5, {}},  // halves go to the even neighbour: 2
-        {nan, {}},
-        {inf, {}},
-        {-inf, {}},
-        {1e300, {}},
-        {-2147483649.0, {}},
+        {nan, {}},    {inf, {}},      {-inf, {}},     {1e300, {}}, {-2147483649.0, {}},
     };
     for (const auto& c : cases) {
         chart.Shapes().ClearRecords();
@@ -408,8 +400,8 @@ TEST_F(GanttDraw, AConnectorLeadsOnlyToAnExistingTask) {
     g.NextTask().SetValueAt(0, -1);
     g.NextTask().SetValueAt(1, 0);
     DrawAll(g);
-    EXPECT_EQ(Connectors(), (std::vector<std::string>{"500,370>325,370 z0 red", "325,370>325,410 z0 red",
-                                                      "325,410>150,410 z0 red"}));
+    EXPECT_EQ(Connectors(),
+              (std::vector<std::string>{"500,370>325,370 z0 red", "325,370>325,410 z0 red", "325,410>150,410 z0 red"}));
     // A hidden connecting pen draws none.
     chart.Shapes().ClearRecords();
     g.ConnectingPen().SetVisible(false);
@@ -439,7 +431,7 @@ TEST_F(GanttDraw, AHitLiesOnTheBarBetweenStartAndEnd) {
         int X, Y;
         bool Hit;
     } cases[] = {
-        {150, 410, true}, {250, 410, true}, {200, 413, true}, {200, 407, true},
+        {150, 410, true},  {250, 410, true},  {200, 413, true},  {200, 407, true},
         {149, 410, false}, {251, 410, false}, {200, 414, false}, {200, 406, false},
     };
     for (const auto& c : cases) EXPECT_EQ(g.PointerHit(0, c.X, c.Y, 150, 410), c.Hit) << c.X << "," << c.Y;
@@ -468,8 +460,8 @@ TEST_F(GanttDraw, TheMarkMovesRightByHalfTheBarAndDownByHalfItsHeight) {
 }
 
 TEST(GanttSeries, RandomSamplesAreChainedTasksOnTenRows) {
-    const char* names[] = {"Design",    "Prototyping", "Development", "Sales",       "Marketing",
-                           "Testing",   "Manufac.",    "Debugging",   "New Version", "Banking"};
+    const char* names[] = {"Design",  "Prototyping", "Development", "Sales",       "Marketing",
+                           "Testing", "Manufac.",    "Debugging",   "New Version", "Banking"};
     for (int count : {1, 5, 40}) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             TGanttSeries g(nullptr);

@@ -38,10 +38,14 @@ public:
     using TTestCircled::TTestCircled;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TTestCircled, TCircledSeries)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TTestCircledDerived, TTestCircled)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -84,8 +88,18 @@ TEST(CircledSeries, TheCircleFitsTheChartRectangle) {
         {"smaller than 4 x 4", {10, 10, 12, 11}, 0, 0, false, {10, 10, 14, 14}, 2, 2, 4, 4, 12, 12},
         {"empty rectangle", {10, 10, 10, 10}, 0, 0, false, {10, 10, 14, 14}, 2, 2, 4, 4, 12, 12},
         {"custom radii", {0, 0, 200, 100}, 30, 20, false, {70, 30, 130, 70}, 30, 20, 60, 40, 100, 50},
-        {"custom radii past the screen", {0, 0, 200, 100}, 2147483647, -2147483647, false,
-         {100 - 32767, 50 + 32767, 100 + 32767, 50 - 32767}, 32767, -32767, 65534, -65534, 100, 50},
+        {"custom radii past the screen",
+         {0, 0, 200, 100},
+         2147483647,
+         -2147483647,
+         false,
+         {100 - 32767, 50 + 32767, 100 + 32767, 50 - 32767},
+         32767,
+         -32767,
+         65534,
+         -65534,
+         100,
+         50},
         {"circled: wide", {0, 0, 200, 100}, 0, 0, true, {50, 0, 150, 100}, 50, 50, 100, 100, 100, 50},
         {"circled: tall", {0, 0, 100, 300}, 0, 0, true, {0, 100, 100, 200}, 50, 50, 100, 100, 50, 150},
     };
@@ -134,8 +148,8 @@ TEST(CircledSeries, CircledAndCustomRadiiAreSharedByTheSeriesOfTheChartsClassesO
     TSeriesTestChart chart;
     TTestCircled a, b;
     TTestCircledDerived d;
-    for (TCircledSeries* s : {static_cast<TCircledSeries*>(&a), static_cast<TCircledSeries*>(&b),
-                              static_cast<TCircledSeries*>(&d)})
+    for (TCircledSeries* s :
+         {static_cast<TCircledSeries*>(&a), static_cast<TCircledSeries*>(&b), static_cast<TCircledSeries*>(&d)})
         s->SetParentChart(&chart);
     a.SetCustomXRadius(40);
     EXPECT_EQ(b.GetCustomXRadius(), 40);
@@ -157,8 +171,8 @@ TEST(CircledSeries, CircledAndCustomRadiiAreSharedByTheSeriesOfTheChartsClassesO
     EXPECT_EQ(b.GetCustomYRadius(), 25);
     EXPECT_EQ(d.GetCustomYRadius(), 0);
     b.SetLoading(false);
-    for (TCircledSeries* s : {static_cast<TCircledSeries*>(&a), static_cast<TCircledSeries*>(&b),
-                              static_cast<TCircledSeries*>(&d)})
+    for (TCircledSeries* s :
+         {static_cast<TCircledSeries*>(&a), static_cast<TCircledSeries*>(&b), static_cast<TCircledSeries*>(&d)})
         s->SetParentChart(nullptr);
 }
 

@@ -44,8 +44,10 @@ private:
     TChartValueList* z_ = nullptr;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TDataSeries, TChartSeries)
 QMX_END_CLASS()
+// clang-format on
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -125,8 +127,14 @@ struct TCase {
 
 const std::vector<TCase>& Cases() {
     static const std::vector<TCase> cases = {
-        {"values by AddValue", [](TDataSeries& s) { for (double v : {3.5, -1.0, 2.0}) s.AddValue(v); }},
-        {"X 0, 5, 10", [](TDataSeries& s) { for (double x : {0, 5, 10}) s.AddPointXY(x, x * 2); }},
+        {"values by AddValue",
+         [](TDataSeries& s) {
+             for (double v : {3.5, -1.0, 2.0}) s.AddValue(v);
+         }},
+        {"X 0, 5, 10",
+         [](TDataSeries& s) {
+             for (double x : {0, 5, 10}) s.AddPointXY(x, x * 2);
+         }},
         {"one point off its index beyond 10000",
          [](TDataSeries& s) {
              for (int i = 0; i < 20000; ++i) s.AddPointXY(i == 15000 ? 15000.5 : i, i % 7);
@@ -148,7 +156,8 @@ const std::vector<TCase>& Cases() {
              s.AddValue(1, "", clRed);
              s.AddValue(2);
          }},
-        {"null point", [](TDataSeries& s) {
+        {"null point",
+         [](TDataSeries& s) {
              s.SetSeriesColor(clRed);
              s.AddValue(1);
              s.AddNullPoint();
@@ -164,7 +173,8 @@ const std::vector<TCase>& Cases() {
              s.AddPointXY(4, 0.5, "a");
              s.AddPointXY(6, 7);
          }},
-        {"horizontal by index", [](TDataSeries& s) {
+        {"horizontal by index",
+         [](TDataSeries& s) {
              s.Horizontal();
              for (double x : {7, 8, 9}) s.AddValue(x);
          }},
@@ -243,11 +253,16 @@ TEST(SeriesData, FlagsAndFirstBytesOfTheDescribedCases) {
     // AddValue points: flags 0, the count and the values alone.
     TDataSeries plain;
     plain.AddValue(1.5);
-    EXPECT_EQ(Hex(WriteBytes(plain)), "0001000000" "000000000000f83f");
+    EXPECT_EQ(Hex(WriteBytes(plain)),
+              "0001000000"
+              "000000000000f83f");
     // A label in the long form: 255, its byte count, its bytes.
     TDataSeries labelled;
     labelled.AddValue(0, "abc");
-    EXPECT_EQ(Hex(WriteBytes(labelled)), "0401000000" "0000000000000000" "ff03000000616263");
+    EXPECT_EQ(Hex(WriteBytes(labelled)),
+              "0401000000"
+              "0000000000000000"
+              "ff03000000616263");
 }
 
 // ---- reading --------------------------------------------------------------------------------
@@ -285,7 +300,7 @@ TEST(SeriesData, ReadsWhatAnIndependentWriterWrote) {
         EXPECT_EQ(m.Remaining(), 0) << order[i]->Name;
         EXPECT_TRUE(s.HasOwnPoints);
         checks += "{\"hex\":\"" + hexes[i] + "\",\"horizontal\":" + (s.YIsMandatory() ? "false" : "true") +
-                  ",\"further\":" + std::to_string(s.AllValueLists().Count() - 2) + ",\"got\":" + Json(s) + "}\n";
+            ",\"further\":" + std::to_string(s.AllValueLists().Count() - 2) + ",\"got\":" + Json(s) + "}\n";
     }
     const auto r = test::RunCommandWithInput(Oracle("check"), checks);
     EXPECT_EQ(r.ExitCode, 0) << r.Out.substr(0, 3000);
@@ -387,8 +402,7 @@ TEST(SeriesData, MalformedDataIsAReadingErrorAndLeavesTheSeriesConsistent) {
         {"X values cut short", false, Unhex("0102000000") + point + point + point.substr(0, 3), 0},
         {"label length past the end", false, Unhex("0402000000") + point + Unhex("ff00000001") + point, 0},
         {"negative label length", false, Unhex("0401000000") + point + Unhex("ffffffffff") + "abcd", 0},
-        {"old label past the end", false, Unhex("0402000000") + point + Unhex("00") + point + Unhex("09") + "abc",
-         1},
+        {"old label past the end", false, Unhex("0402000000") + point + Unhex("00") + point + Unhex("09") + "abc", 1},
         {"mark position cut short", false, Unhex("0801000000") + point + std::string(33, '\0'), 0},
     };
     for (const Row& row : rows) {
@@ -418,7 +432,9 @@ TEST(SeriesData, MalformedDataIsAReadingErrorAndLeavesTheSeriesConsistent) {
     WriteComponentToStream(good, m);
     std::string bin = m.DataString();
     // The name, vaBinary, the byte length, then the flags and the count.
-    const size_t name = bin.find("\x04" "Data");
+    const size_t name = bin.find(
+        "\x04"
+        "Data");
     ASSERT_NE(name, std::string::npos);
     const size_t count = name + 5 + 1 + 4 + 1;
     ASSERT_EQ(bin.substr(count, 4), std::string("\x01\x00\x00\x00", 4));

@@ -38,12 +38,18 @@ class TOtherKindSeries : public TChartSeries {
 public:
     explicit TOtherKindSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
 };
+// clang-format off
 QMX_BEGIN_CLASS(TKindSeries, TChartSeries)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TKindChildSeries, TKindSeries)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TOtherKindSeries, TChartSeries)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -137,7 +143,8 @@ TEST(SeriesVisibleRange, PointsInsideTheAxisRange) {
     };
     for (const RangeCase& c : cases) {
         TDrawChart chart;
-        std::unique_ptr<TNoteSeries> s = c.Horizontal ? std::make_unique<TFlatSeries>() : std::make_unique<TNoteSeries>();
+        std::unique_ptr<TNoteSeries> s =
+            c.Horizontal ? std::make_unique<TFlatSeries>() : std::make_unique<TNoteSeries>();
         s->SetParentChart(&chart);
         s->KeepEdgePoints = c.KeepEdge;
         s->SearchVisibleRange = c.Search;
@@ -203,7 +210,7 @@ TEST(SeriesVisibleRange, EqualsTheScansOnRandomSeries) {
         s.SetParentChart(&chart);
         s.KeepEdgePoints = round % 2 == 0;
         const int n = static_cast<int>(rng() % 60);
-        for (int i = 0; i < n; ++i) s.AddPointXY(std::round(value(rng)), 0);   // rounding makes equal values
+        for (int i = 0; i < n; ++i) s.AddPointXY(std::round(value(rng)), 0);  // rounding makes equal values
         if (n > 0 && round % 3 == 0) {
             const int k = static_cast<int>(rng() % 4) + 1;
             for (int j = 0; j < k; ++j) {
@@ -229,10 +236,18 @@ TEST(SeriesPaging, PageIndexRangeOfTheCurrentPage) {
         int Count, PerPage, Page, First, Last;
     };
     const Case cases[] = {
-        {0, 10, 1, -1, -1},  {25, 0, 3, 0, 24},   {25, -1, 1, 0, 24},  {25, 10, 1, 0, 9},
-        {25, 10, 3, 20, 24}, {30, 10, 3, 20, 29}, {5, 10, 1, 0, 4},
+        {0, 10, 1, -1, -1},
+        {25, 0, 3, 0, 24},
+        {25, -1, 1, 0, 24},
+        {25, 10, 1, 0, 9},
+        {25, 10, 3, 20, 24},
+        {30, 10, 3, 20, 29},
+        {5, 10, 1, 0, 4},
         // A page beyond the points falls back to the last full page.
-        {30, 10, 4, 20, 29}, {25, 10, 5, 10, 19}, {25, 10, INT_MAX, 10, 19}, {5, 10, 2, 0, 4},
+        {30, 10, 4, 20, 29},
+        {25, 10, 5, 10, 19},
+        {25, 10, INT_MAX, 10, 19},
+        {5, 10, 2, 0, 4},
     };
     for (const Case& c : cases) {
         TDrawChart chart;
@@ -270,7 +285,8 @@ TEST(SeriesDrawing, DrawnForwardFollowsTheAxisAndTheViewingSide) {
         TDrawChart chart;
         chart.ViewedFromLeft = c.ViewedFromLeft;
         (c.Horizontal ? chart.Left : chart.Bottom).SetInvertedQuiet(c.Inverted);
-        std::unique_ptr<TNoteSeries> s = c.Horizontal ? std::make_unique<TFlatSeries>() : std::make_unique<TNoteSeries>();
+        std::unique_ptr<TNoteSeries> s =
+            c.Horizontal ? std::make_unique<TFlatSeries>() : std::make_unique<TNoteSeries>();
         s->SetParentChart(&chart);
         s->FirstVisibleIndex = 2;
         s->LastVisibleIndex = 4;
@@ -329,7 +345,7 @@ TEST(SeriesDrawing, PointEntitiesCarryTheirVisuals) {
     chart.Canvas().Entities.clear();
     s.DrawVisiblePoints();
     EXPECT_EQ(chart.Canvas().Entities, (std::vector<std::string>{"<0*", ">", "<1*", ">", "<2*", ">"}));
-    EXPECT_NE(s.Visuals().Existing(2), nullptr);   // a copy of the template
+    EXPECT_NE(s.Visuals().Existing(2), nullptr);  // a copy of the template
 
     templ.Enabled = false;
     chart.Canvas().Entities.clear();
@@ -400,8 +416,8 @@ TEST(SeriesConversions, ValuesAndPixelsThroughTheSeriesAxes) {
     EXPECT_EQ(s.XSizeInPixels(-3), 0);
     EXPECT_EQ(s.ScreenOfMandatoryValue(50), 250);
     EXPECT_TRUE(s.PointInChartRect(0));
-    EXPECT_TRUE(s.PointInChartRect(1));    // on the corner
-    EXPECT_FALSE(s.PointInChartRect(2));   // x 601
+    EXPECT_TRUE(s.PointInChartRect(1));  // on the corner
+    EXPECT_FALSE(s.PointInChartRect(2));  // x 601
 
     // The series' choice of axes decides which axis converts.
     test::ScaleAxis(chart.Top, 0, 5, 100, 600);
@@ -562,14 +578,22 @@ TEST(SeriesSettings, SettersRepaintOnlyOnChange) {
     TNoteSeries s;
     s.SetParentChart(&chart);
     const std::vector<std::function<void()>> same = {
-        [&] { s.SetDepth(-1); }, [&] { s.SetDepthSlot(-1); }, [&] { s.SetCursor(crDefault); },
-        [&] { s.SetShowInLegend(true); }, [&] { s.SetValueFormat("#,##0.###"); },
+        [&] { s.SetDepth(-1); },
+        [&] { s.SetDepthSlot(-1); },
+        [&] { s.SetCursor(crDefault); },
+        [&] { s.SetShowInLegend(true); },
+        [&] { s.SetValueFormat("#,##0.###"); },
         [&] { s.SetPercentFormat("##0.## %"); },
     };
     const std::vector<std::function<void()>> changed = {
-        [&] { s.SetDepth(5); }, [&] { s.SetDepthSlot(2); }, [&] { s.SetCursor(crHandPoint); },
-        [&] { s.SetShowInLegend(false); }, [&] { s.SetValueFormat("0.0"); }, [&] { s.SetPercentFormat("0 %"); },
-        [&] { s.Pen().SetColor(clRed); }, [&] { s.Brush().SetStyle(bsClear); },
+        [&] { s.SetDepth(5); },
+        [&] { s.SetDepthSlot(2); },
+        [&] { s.SetCursor(crHandPoint); },
+        [&] { s.SetShowInLegend(false); },
+        [&] { s.SetValueFormat("0.0"); },
+        [&] { s.SetPercentFormat("0 %"); },
+        [&] { s.Pen().SetColor(clRed); },
+        [&] { s.Brush().SetStyle(bsClear); },
     };
     chart.Invalidations = 0;
     for (const auto& f : same) f();
@@ -604,7 +628,7 @@ TEST(SeriesDepth, SlotsAreHandedOutInTurn) {
     for (TNoteSeries* s : {&a, &b, &fixed, &c}) s->AssignZOrder();
     EXPECT_EQ(a.ZOrderIndex, 0);
     EXPECT_EQ(b.ZOrderIndex, 1);
-    EXPECT_EQ(c.ZOrderIndex, 6);   // after the fixed slot raised the counter
+    EXPECT_EQ(c.ZOrderIndex, 6);  // after the fixed slot raised the counter
     EXPECT_EQ(chart.LastDepthSlot, 6);
     EXPECT_EQ(fixed.EffectiveZOrder(), 5);
     EXPECT_EQ(c.EffectiveZOrder(), 6);
@@ -624,8 +648,11 @@ TEST(SeriesDepth, DepthRangeOfTheSlot) {
         int SlotPixels, ZOrder, Depth, Start, End, Middle;
     };
     const Case cases[] = {
-        {24, 1, -1, 24, 48, 36}, {24, 0, -1, 0, 24, 12}, {24, 1, 10, 24, 34, 29},
-        {24, 2, 0, 48, 48, 48},  {5, 0, -1, 0, 5, 2},
+        {24, 1, -1, 24, 48, 36},
+        {24, 0, -1, 0, 24, 12},
+        {24, 1, 10, 24, 34, 29},
+        {24, 2, 0, 48, 48, 48},
+        {5, 0, -1, 0, 5, 2},
         // A negative depth halves toward zero.
         {5, 0, -3, 0, -3, -1},
     };
@@ -655,11 +682,11 @@ TEST(SeriesDepth, SharedSlotsAndTheFirstOfASlot) {
     d.SetActive(false);
     EXPECT_TRUE(a.SharesZOrder());
     EXPECT_TRUE(c.SharesZOrder());
-    EXPECT_FALSE(b.SharesZOrder());   // d is inactive
+    EXPECT_FALSE(b.SharesZOrder());  // d is inactive
     EXPECT_TRUE(a.FirstInDepthSlot());
     EXPECT_FALSE(c.FirstInDepthSlot());
     EXPECT_TRUE(b.FirstInDepthSlot());
-    EXPECT_FALSE(d.FirstInDepthSlot());   // inactive
+    EXPECT_FALSE(d.FirstInDepthSlot());  // inactive
     a.SetActive(false);
     EXPECT_TRUE(c.FirstInDepthSlot());
     EXPECT_FALSE(c.SharesZOrder());
@@ -731,7 +758,7 @@ TEST(SeriesLegend, ItemTextsOfEveryStyle) {
         {ltsRightValue, 1, "B" + sep + "5"},
         {ltsRightValue, 2, "2"},
         {ltsLeftPercent, 1, "50 %" + sep + "B"},
-        {ltsLeftPercent, 0, "-30 %"},   // no magnitude of the value itself
+        {ltsLeftPercent, 0, "-30 %"},  // no magnitude of the value itself
         {ltsRightPercent, 1, "B" + sep + "50 %"},
         {ltsRightPercent, 2, "20 %"},
         {ltsXValue, 2, "2"},
@@ -744,13 +771,13 @@ TEST(SeriesLegend, ItemTextsOfEveryStyle) {
 
     s.ValueFormat = "0.00";
     EXPECT_EQ(s.LegendItemText(2, ltsRightValue), "2.00");
-    EXPECT_EQ(s.LegendItemText(2, ltsXValue), "2.00");   // no chart: the value format
+    EXPECT_EQ(s.LegendItemText(2, ltsXValue), "2.00");  // no chart: the value format
     // On a chart the X text is the horizontal axis' label.
     TDrawChart chart;
     s.SetParentChart(&chart);
     chart.Bottom.SetAxisValuesFormat("0.0 mm");
     EXPECT_EQ(s.LegendItemText(2, ltsXAndValue), "2.0 mm" + sep + "2.00");
-    s.SetParentChart(nullptr);   // the chart goes first
+    s.SetParentChart(nullptr);  // the chart goes first
     // A total of 0 counts as 100 %.
     TNoteSeries zero;
     zero.AddY(0);
@@ -787,11 +814,12 @@ TEST(SeriesLegend, ItemDrawingHoldsRepaintsAndLeavesTheBrush) {
     s.DrawLegendItem(2, r);
     s.LegendBack = clGreen;
     s.DrawLegendItem(0, r);
-    s.LegendBack = clDefault;   // back to the legend's
+    s.LegendBack = clDefault;  // back to the legend's
     s.DrawLegendItem(0, r);
-    EXPECT_EQ(chart.Calls, (std::vector<std::string>{
-                               "brush FF0000 style 0 back 00FFFF", "symbol 10,20", "brush 0000FF style 0 back 008000",
-                               "symbol 10,20", "brush 0000FF style 0 back 00FFFF", "symbol 10,20"}));
+    EXPECT_EQ(chart.Calls,
+              (std::vector<std::string>{"brush FF0000 style 0 back 00FFFF", "symbol 10,20",
+                                        "brush 0000FF style 0 back 008000", "symbol 10,20",
+                                        "brush 0000FF style 0 back 00FFFF", "symbol 10,20"}));
 
     // The series' pen outlines the symbol unless the legend hands the
     // chart a symbol pen.

@@ -116,9 +116,9 @@ TEST(FastLine, SettingsRoundTripThroughTheComponentStream) {
     s.SetTreatNulls(tnDontPaint);
     s.LinePen().SetWidth(3);
     const std::string text = test::ObjectTextOf(s);
-    for (const char* line : {"AutoRepaint = False", "DrawAllPoints = False", "DrawAllPointsStyle = daMinMax",
-                             "IgnoreNulls = False", "InvertedStairs = True", "Stairs = True",
-                             "TreatNulls = tnDontPaint", "LinePen.Width = 3"})
+    for (const char* line :
+         {"AutoRepaint = False", "DrawAllPoints = False", "DrawAllPointsStyle = daMinMax", "IgnoreNulls = False",
+          "InvertedStairs = True", "Stairs = True", "TreatNulls = tnDontPaint", "LinePen.Width = 3"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     TMemoryStream m;
@@ -209,9 +209,7 @@ TEST(FastLine, LinePenAndSeriesColorStayEqual) {
 }
 
 TEST(FastLine, PenWidthWidensEveryAxisMargin) {
-    const struct {
-        int Width, Margin;
-    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 3}, {10, 6}};
+    const struct { int Width, Margin; } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 3}, {10, 6}};
     for (const auto& c : cases) {
         TFastLineSeries s;
         s.LinePen().SetWidth(c.Width);
@@ -278,51 +276,111 @@ TEST(FastLineDrawing, CallsOfAPass) {
     const DrawCase cases[] = {
         {"every point joined",
          {{0, 0}, {10, 20}, {20, 10}},
-         true, daFirst, tnIgnore, false, false, true,
+         true,
+         daFirst,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "LineTo 120 440"}},
         {"the same pixel twice draws nothing",
          {{0, 0}, {10, 20}, {10.2, 20.2}, {20, 10}},
-         true, daFirst, tnIgnore, false, false, true,
+         true,
+         daFirst,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "LineTo 120 440"}},
         {"same column, other row: joined when drawing all",
          {{0, 0}, {10, 20}, {10, 30}, {20, 10}},
-         true, daFirst, tnIgnore, false, false, true,
+         true,
+         daFirst,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "LineTo 110 420", "LineTo 120 440"}},
         {"daFirst joins only the first point of a column",
          {{0, 0}, {10, 20}, {10.1, 90}, {10.2, 5}, {10.3, 60}, {20, 10}},
-         false, daFirst, tnIgnore, false, false, true,
+         false,
+         daFirst,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "LineTo 120 440"}},
         {"daMinMax draws a column from its largest to its smallest row",
          {{0, 0}, {10, 20}, {10.1, 90}, {10.2, 5}, {10.3, 60}, {20, 10}},
-         false, daMinMax, tnIgnore, false, false, true,
+         false,
+         daMinMax,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "MoveTo 110 445", "LineTo 110 360", "LineTo 120 440"}},
         {"daMinMax draws the last column too",
          {{0, 0}, {10, 20}, {10.1, 90}, {10.2, 5}},
-         false, daMinMax, tnIgnore, false, false, true,
+         false,
+         daMinMax,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "MoveTo 110 445", "LineTo 110 360"}},
         {"tnIgnore draws a null point at its value",
          {{0, 0}, {10, 20, true}, {20, 10}},
-         true, daFirst, tnIgnore, false, false, true,
+         true,
+         daFirst,
+         tnIgnore,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 430", "LineTo 120 440"}},
         {"IgnoreNulls off does not change the drawing",
          {{0, 0}, {10, 20, true}, {20, 10}},
-         true, daFirst, tnIgnore, false, false, false,
+         true,
+         daFirst,
+         tnIgnore,
+         false,
+         false,
+         false,
          {"MoveTo 100 450", "LineTo 110 430", "LineTo 120 440"}},
         {"tnSkip joins over a null point",
          {{0, 0}, {10, 20, true}, {20, 10}},
-         true, daFirst, tnSkip, false, false, true,
+         true,
+         daFirst,
+         tnSkip,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "MoveTo 100 450", "LineTo 120 440"}},
         {"tnDontPaint moves over a null point and does not join the next",
          {{0, 0}, {10, 20, true}, {20, 10}, {30, 30}},
-         true, daFirst, tnDontPaint, false, false, true,
+         true,
+         daFirst,
+         tnDontPaint,
+         false,
+         false,
+         true,
          {"MoveTo 100 450", "MoveTo 110 430", "MoveTo 120 440", "LineTo 130 420"}},
         {"stairs go along first",
          {{0, 0}, {10, 20}},
-         true, daFirst, tnIgnore, true, false, true,
+         true,
+         daFirst,
+         tnIgnore,
+         true,
+         false,
+         true,
          {"MoveTo 100 450", "LineTo 110 450", "LineTo 110 430"}},
         {"inverted stairs go up first",
          {{0, 0}, {10, 20}},
-         true, daFirst, tnIgnore, true, true, true,
+         true,
+         daFirst,
+         tnIgnore,
+         true,
+         true,
+         true,
          {"MoveTo 100 450", "LineTo 100 430", "LineTo 110 430"}},
     };
     for (const DrawCase& c : cases) {
@@ -350,10 +408,10 @@ TEST(FastLineDrawing, AThousandPointsInOneColumn) {
         d.Series.AddPointXY(20, 10);
         d.Series.SetDrawAllPoints(false);
         d.Series.SetDrawAllPointsStyle(style);
-        const std::vector<std::string> expected =
-            style == daFirst ? std::vector<std::string>{"MoveTo 100 450", "LineTo 110 350", "LineTo 120 440"}
-                             : std::vector<std::string>{"MoveTo 100 450", "LineTo 110 350", "MoveTo 110 350",
-                                                        "LineTo 110 301", "LineTo 120 440"};
+        const std::vector<std::string> expected = style == daFirst
+            ? std::vector<std::string>{"MoveTo 100 450", "LineTo 110 350", "LineTo 120 440"}
+            : std::vector<std::string>{"MoveTo 100 450", "LineTo 110 350", "MoveTo 110 350", "LineTo 110 301",
+                                       "LineTo 120 440"};
         EXPECT_EQ(Join(d.Draw()), Join(expected)) << (style == daFirst ? "daFirst" : "daMinMax");
     }
 }
@@ -413,8 +471,8 @@ TEST(FastLineDecimation, AgreesWithNumpysColumns) {
     test::ScaleAxis(d.Chart.Left, -113.7, 287.3, 50, 450);
     std::ostringstream in;
     in.precision(17);
-    in << -3.25 << " " << 517.5 << " " << 100 << " " << 600 << " " << -113.7 << " " << 287.3 << " " << 50 << " "
-       << 450 << "\n";
+    in << -3.25 << " " << 517.5 << " " << 100 << " " << 600 << " " << -113.7 << " " << 287.3 << " " << 50 << " " << 450
+       << "\n";
     double x = -3.25, y = 0;
     std::vector<std::pair<double, double>> pts;
     while (x < 517.5) {
@@ -660,8 +718,7 @@ TEST(FastLineMerge, SetsThePixelsOfEveryPoint) {
             const int perColumn = (s.LastVisibleIndex - s.FirstVisibleIndex) / chart.Plot.Width();
             if (c.Shape != TShape::Steps && perColumn >= 20 && c.NullShare < 0.02)
                 EXPECT_LT(mergedCalls * 3, everyCalls) << mergedCalls << " pieces for " << everyCalls;
-            else
-                EXPECT_LE(mergedCalls, everyCalls);
+            else EXPECT_LE(mergedCalls, everyCalls);
             s.SetParentChart(nullptr);
         }
     }
@@ -715,8 +772,8 @@ TEST(FastLineMerge, EveryPointOtherwise) {
 // ---- mouse ----------------------------------------------------------------------------------
 TEST(FastLine, PointIndexAtHitsPointsAndSegments) {
     TDrawn d;
-    d.Series.AddPointXY(0, 0);    // 100, 450
-    d.Series.AddPointXY(10, 0);   // 110, 450
+    d.Series.AddPointXY(0, 0);  // 100, 450
+    d.Series.AddPointXY(10, 0);  // 110, 450
     d.Series.AddPointXY(20, 10);  // 120, 440
     d.Series.CalcVisiblePointRange();
     const struct {
@@ -724,11 +781,16 @@ TEST(FastLine, PointIndexAtHitsPointsAndSegments) {
         bool Stairs;
         int Index;
     } cases[] = {
-        {100, 450, false, 0}, {110, 450, false, 1}, {105, 450, false, 0}, {115, 445, false, 1},
-        {115, 450, false, -1}, {300, 300, false, -1},
+        {100, 450, false, 0},
+        {110, 450, false, 1},
+        {105, 450, false, 0},
+        {115, 445, false, 1},
+        {115, 450, false, -1},
+        {300, 300, false, -1},
         // Stairs: the vertical piece at the later point, the horizontal
         // piece at the earlier one's row.
-        {120, 445, true, 1}, {115, 450, true, 1},
+        {120, 445, true, 1},
+        {115, 450, true, 1},
     };
     for (const auto& c : cases) {
         d.Series.SetStairs(c.Stairs);

@@ -122,10 +122,12 @@ public:
     bool Resolve = true;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TGroupsChart, TComponent)
     .Obj("SeriesGroups", &TGroupsChart::GetGroups)
         .Stored([](const TGroupsChart& c) { return c.list.Groups().Count() > 0; })
 QMX_END_CLASS()
+// clang-format on
 
 // Layout-insensitive form of an object text: its tokens, brackets apart.
 std::string Squeeze(const std::string& text) {
@@ -255,14 +257,17 @@ TEST_F(GroupsStream, ABadStoredIndexIsAReadingErrorAndLeavesTheGroupConsistent) 
     const std::vector<std::string> bad = {"3", "-1", "abc", "", "1.5", "99999999999", "2147483648"};
     for (const std::string& index : bad) {
         SCOPED_TRACE("index '" + index + "'");
-        const std::string text = "object Chart: TGroupsChart\n"
-                                 "  SeriesGroups = <\n"
-                                 "    item\n      Name = 'Bad'\n      Series = ('0' '" + index + "' '1')\n    end\n"
-                                 "    item\n      Name = 'Good'\n      Series = ('2')\n    end>\n"
-                                 "  object A: TChartSeries\n  end\n"
-                                 "  object B: TChartSeries\n  end\n"
-                                 "  object C: TChartSeries\n  end\n"
-                                 "end\n";
+        const std::string text =
+            "object Chart: TGroupsChart\n"
+            "  SeriesGroups = <\n"
+            "    item\n      Name = 'Bad'\n      Series = ('0' '" +
+            index +
+            "' '1')\n    end\n"
+            "    item\n      Name = 'Good'\n      Series = ('2')\n    end>\n"
+            "  object A: TChartSeries\n  end\n"
+            "  object B: TChartSeries\n  end\n"
+            "  object C: TChartSeries\n  end\n"
+            "end\n";
         TGroupsChart chart(nullptr);
         try {
             ReadText(chart, text);
@@ -283,9 +288,10 @@ TEST_F(GroupsStream, ABadStoredIndexIsAReadingErrorAndLeavesTheGroupConsistent) 
 TEST_F(GroupsStream, AFailingGroupKeepsTheMembersItHad) {
     TGroupsChart chart(nullptr);
     chart.Resolve = false;
-    ReadText(chart, "object Chart: TGroupsChart\n  SeriesGroups = <\n    item\n      Name = 'g'\n"
-                    "      Series = ('0' '1')\n    end>\n"
-                    "  object A: TChartSeries\n  end\nend\n");
+    ReadText(chart,
+             "object Chart: TGroupsChart\n  SeriesGroups = <\n    item\n      Name = 'g'\n"
+             "      Series = ('0' '1')\n    end>\n"
+             "  object A: TChartSeries\n  end\nend\n");
     TSeriesGroup& g = chart.list.Groups().GetGroup(0);
     EXPECT_EQ(g.TempSeries(), (std::vector<std::string>{"0", "1"}));
     TChartSeries& a = *chart.list[0];

@@ -304,9 +304,9 @@ TEST(LineSeries, GallerySubTypesInTheirOrder) {
     std::vector<std::string> names;
     TPointSeries point(nullptr);
     point.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
-    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Colors", "Marks", "Hollow", "No Border", "Gradient",
-                                               "Point 2D", "Triangle", "Star", "Circle", "Down Tri.", "Cross",
-                                               "Diamond", "Hexagon"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "Colors", "Marks", "Hollow", "No Border", "Gradient", "Point 2D",
+                                        "Triangle", "Star", "Circle", "Down Tri.", "Cross", "Diamond", "Hexagon"}));
     point.ApplyGallerySubType(9);
     EXPECT_EQ(point.Pointer().GetStyle(), psCircle);
     EXPECT_EQ(point.Pointer().GetHorizSize(), 8);
@@ -362,7 +362,7 @@ TEST(LineSeriesStacking, NegativesPileOnNegativesAndPositivesOnPositives) {
     const struct {
         int Series;
         double Below;  // sum of the series below of the same sign
-        int Y;         // 250 - 4 * (Below + own value)
+        int Y;  // 250 - 4 * (Below + own value)
     } cases[] = {{0, 0, 210}, {1, 0, 270}, {2, 10, 130}, {3, -5, 298}};
     for (const auto& c : cases) {
         EXPECT_EQ(f.S[c.Series].StackedSum(0, false), c.Below) << c.Series;
@@ -654,9 +654,7 @@ TEST(LineSeriesDraw, TheThreeNullTreatments) {
         std::vector<std::string> Lines;
         std::vector<std::string> Pointers;
     } cases[] = {
-        {tnDontPaint,
-         {"100,410>150,370", "250,290>300,250"},
-         {"100,410", "150,370", "250,290", "300,250"}},
+        {tnDontPaint, {"100,410>150,370", "250,290>300,250"}, {"100,410", "150,370", "250,290", "300,250"}},
         // The line bridges the null point; the null point's pointer sits on
         // the point before it.
         {tnSkip,
@@ -792,8 +790,9 @@ TEST(LineSeriesDraw, PointersLieOnTopOfTheLinePieceLeavingThem) {
     DrawRange(s, 0, 2);
     std::vector<std::string> order;
     for (const std::string& sh : chart.Shapes().Shapes) order.push_back(sh.substr(0, sh.find(' ', sh.find(' ') + 1)));
-    EXPECT_EQ(order, (std::vector<std::string>{"line 100,410>150,330", "pointer 100,410", "line 150,330>200,370",
-                                               "pointer 150,330", "pointer 200,370"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"line 100,410>150,330", "pointer 100,410", "line 150,330>200,370",
+                                        "pointer 150,330", "pointer 200,370"}));
 }
 
 TEST(LineSeriesDraw, TwoDLinePiecesRewriteLinePenAndSeriesColour) {
@@ -900,11 +899,12 @@ TEST(LineSeriesPasses, ShadowAndOutlineDrawFirstInTheirColours) {
     s.OutLine().SetWidth(4);
     AddPoints(s, {{0, 10}, {1, 30}});
     DrawRange(s, 0, 1);
-    EXPECT_EQ(chart.Shapes().Of("line"), (std::vector<std::string>{
-                                             "103,413>153,333 $111111 w2",  // shadow, moved by its size
-                                             "100,410>150,330 $222222 w10",  // outline: 4 * 2 + 2
-                                             "100,410>150,330 " + Hex(clBlue) + " w2",  // the line
-                                         }));
+    EXPECT_EQ(chart.Shapes().Of("line"),
+              (std::vector<std::string>{
+                  "103,413>153,333 $111111 w2",  // shadow, moved by its size
+                  "100,410>150,330 $222222 w10",  // outline: 4 * 2 + 2
+                  "100,410>150,330 " + Hex(clBlue) + " w2",  // the line
+              }));
     EXPECT_EQ(chart.Bottom.PixelStart, 100);
     EXPECT_EQ(chart.Left.PixelEnd, 450);
     EXPECT_EQ(s.LinePen().GetWidth(), 2);

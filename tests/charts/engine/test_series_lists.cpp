@@ -182,9 +182,15 @@ public:
     TChartAxis& DepthAxis() const override { return *depth; }
     TChartAxis& DepthTopAxis() const override { return *depthTop; }
     bool GetAxisBehind() const override { return behind; }
-    void SetAxisBehind(bool v) override { behind = v; ++Setters; }
+    void SetAxisBehind(bool v) override {
+        behind = v;
+        ++Setters;
+    }
     bool GetAxisVisible() const override { return visible; }
-    void SetAxisVisible(bool v) override { visible = v; ++Setters; }
+    void SetAxisVisible(bool v) override {
+        visible = v;
+        ++Setters;
+    }
 
     TChartAxes axes{*this};
     TChartAxis *bottom, *top, *left, *right, *depth, *depthTop;
@@ -264,9 +270,7 @@ public:
     TRecordingTool(TComponent* owner, std::vector<std::string>& log, std::string name)
         : TChartTool(owner), log_(log), name_(std::move(name)) {}
     ~TRecordingTool() override { log_.push_back("free " + name_); }
-    void ChartEvent(TChartToolEvent e) override {
-        log_.push_back(name_ + " " + std::to_string(static_cast<int>(e)));
-    }
+    void ChartEvent(TChartToolEvent e) override { log_.push_back(name_ + " " + std::to_string(static_cast<int>(e))); }
 
 private:
     std::vector<std::string>& log_;
@@ -329,8 +333,10 @@ public:
     static inline int Alive = 0;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TCountedVisual, TSeriesPointVisual)
 QMX_END_CLASS()
+// clang-format on
 
 TEST(VisualsList, MissingEntriesBecomeCopiesOfAnEnabledTemplate) {
     TChartSeries series(nullptr);

@@ -21,11 +21,11 @@ TEST(MarksMargins, PixelsPerUnitTable) {
         int value, width, height, font;
         int expected;
     } cases[] = {
-        {maPercentFont, 20, 0, 0, 15, 6},    // 20 * 0.02 * 15
-        {maPercentFont, 50, 0, 0, 13, 13},   // 50 is one font height
-        {maPercentFont, 25, 0, 0, 1, 0},     // 0.5: halves go to even
-        {maPercentFont, 75, 0, 0, 1, 2},     // 1.5 -> 2
-        {maPercentSize, 10, 90, 40, 0, 9},   // horizontal sides take the width
+        {maPercentFont, 20, 0, 0, 15, 6},  // 20 * 0.02 * 15
+        {maPercentFont, 50, 0, 0, 13, 13},  // 50 is one font height
+        {maPercentFont, 25, 0, 0, 1, 0},  // 0.5: halves go to even
+        {maPercentFont, 75, 0, 0, 1, 2},  // 1.5 -> 2
+        {maPercentSize, 10, 90, 40, 0, 9},  // horizontal sides take the width
         {maPixels, 7, 90, 40, 99, 7},
     };
     for (const Case& c : cases) {
@@ -148,7 +148,7 @@ TEST(MarksPosition, OverlappingMarkMovesAboveTheEarlierOne) {
     TSeriesMarkPosition first, next;
     TSeriesMarks::PlaceMark(first, 40, 20, 100, 100);  // rows 81..100
     s.Marks().Positions().SetPosition(0, first);
-    TSeriesMarks::PlaceMark(next, 40, 20, 110, 110);   // rows 91..110
+    TSeriesMarks::PlaceMark(next, 40, 20, 110, 110);  // rows 91..110
     s.Marks().MoveAboveOverlaps(0, 1, next);
     EXPECT_EQ(next.TopLeft.Y, 91 + (101 - 91));
 }
@@ -178,7 +178,9 @@ TEST(MarksDrawn, EveryDrawEveryThPointWithATextGetsAMark) {
     EXPECT_EQ(MarkedPoints(s, 4, 8), (std::vector<int>{6}));  // multiples of the index, not of the range
     s.SetStoredPointColor(6, clNone);  // a null point
     s.Marks().Items().GetItem(3).SetVisible(false);
-    s.OnGetMarkText = [](TChartSeries&, int i, std::string& t) { if (i == 9) t.clear(); };
+    s.OnGetMarkText = [](TChartSeries&, int i, std::string& t) {
+        if (i == 9) t.clear();
+    };
     EXPECT_EQ(MarkedPoints(s, 0, 9), (std::vector<int>{0}));
     EXPECT_TRUE(MarkedPoints(s, -1, -1).empty());  // nothing visible
 }
@@ -231,13 +233,12 @@ TEST(MarksHitTest, RotatedMarkIsHitInsideItsTurnedBox) {
         int angle, x, y;
         int expected;
     } cases[] = {
-        {0, 90, 10, 0},  {0, 50, 50, -1},   // flat box
-        {90, 50, 50, 0}, {90, 50, -35, 0},  // inside the standing box only
-        {90, 90, 10, -1}, {90, 35, 10, -1},
-        {450, 50, 50, 0},                   // angle taken mod 360
-        {180, 90, 10, 0}, {180, 50, 25, -1},
-        {45, 50, 10, 0},  {45, 95, 5, -1},  // a corner of the flat box is outside the tilted one
-        {45, 80, -20, 0},                   // along the tilted axis: (50+30, 10-30)
+        {0, 90, 10, 0},   {0, 50, 50, -1},  // flat box
+        {90, 50, 50, 0},  {90, 50, -35, 0},  // inside the standing box only
+        {90, 90, 10, -1}, {90, 35, 10, -1},  {450, 50, 50, 0},  // angle taken mod 360
+        {180, 90, 10, 0}, {180, 50, 25, -1}, {45, 50, 10, 0},
+        {45, 95, 5, -1},  // a corner of the flat box is outside the tilted one
+        {45, 80, -20, 0},  // along the tilted axis: (50+30, 10-30)
     };
     for (const Case& c : cases) {
         s.Marks().Angle = c.angle;
@@ -466,8 +467,8 @@ TEST(MarksItemsStream, BytesFollowTheComponentStreamLayout) {
     s.Marks().WriteItems(m);
     std::string hex;
     for (unsigned char c : m.DataString()) hex += Format("%.2x", {static_cast<int>(c)});
-    const auto r = test::RunCommandWithInput(
-        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/marks_items_oracle.py", hex);
+    const auto r =
+        test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/marks_items_oracle.py", hex);
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     EXPECT_EQ(r.Out, "-\nBevelWidth=300 Text='a\\r\\nb' Transparent=True\n-\n-\n");
 }

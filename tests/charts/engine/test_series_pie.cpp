@@ -94,9 +94,7 @@ struct PieChart {
         pie.DrawVisiblePoints();
         pie.FireAfterDrawValues();
     }
-    std::vector<double> Xs() const {
-        return {pie.XValues().Values().begin(), pie.XValues().Values().end()};
-    }
+    std::vector<double> Xs() const { return {pie.XValues().Values().begin(), pie.XValues().Values().end()}; }
 };
 
 // ---- the slice lists ----------------------------------------------------------------------
@@ -312,8 +310,8 @@ TEST(PieAngles, AgreeWithNumpy) {
         for (double v : k.values) input << ' ' << v;
         input << '\n';
     }
-    const auto r = RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pie_angles_oracle.py",
-                                       input.str());
+    const auto r =
+        RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/pie_angles_oracle.py", input.str());
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     std::istringstream lines(r.Out);
     for (const Case& k : cases) {
@@ -428,8 +426,7 @@ TEST(PieDrawing, ASliceWhoseEndsCoincideIsDrawnOnlyAloneOrWiderThanARadian) {
         c.Pass();
         std::vector<bool> drawn(k.values.size(), false);
         for (const TPieCall& p : c.canvas->Pies) drawn.at(std::stoul(p.Entity)) = true;
-        EXPECT_EQ(c.canvas->Pies.size(), static_cast<size_t>(std::count(drawn.begin(), drawn.end(), true)))
-            << k.what;
+        EXPECT_EQ(c.canvas->Pies.size(), static_cast<size_t>(std::count(drawn.begin(), drawn.end(), true))) << k.what;
         EXPECT_EQ(drawn, k.drawn) << k.what;
     }
 }
@@ -609,11 +606,15 @@ TEST(PieHitTest, FindsTheSliceInsideItsThirtyTwoPointOutline) {
         int index;
     };
     const Case cases[] = {
-        {{150, 50}, 0},  {{50, 50}, 1},  {{50, 150}, 2}, {{150, 150}, 3},
+        {{150, 50}, 0},
+        {{50, 50}, 1},
+        {{50, 150}, 2},
+        {{150, 150}, 3},
         // On the arc's chord side, just inside the circle at 30 degrees.
         {{185, 52}, 0},
         // Outside the circle.
-        {{190, 20}, -1}, {{300, 100}, -1},
+        {{190, 20}, -1},
+        {{300, 100}, -1},
     };
     for (const Case& k : cases) EXPECT_EQ(c.pie.PointIndexAt(k.p.X, k.p.Y), k.index) << k.p.X << "," << k.p.Y;
     // Every slice's outline is 32 projected points.
@@ -632,8 +633,7 @@ TEST(PieHitTest, FindsTheSliceInsideItsThirtyTwoPointOutline) {
 // ---- legend -------------------------------------------------------------------------------
 TEST(PieLegend, ListsTheOtherPointsAndTheirOwnValues) {
     PieChart c;
-    for (const auto& [v, label] : std::vector<std::pair<double, std::string>>{
-             {50, "a"}, {4, "b"}, {30, "c"}, {3, "d"}})
+    for (const auto& [v, label] : std::vector<std::pair<double, std::string>>{{50, "a"}, {4, "b"}, {30, "c"}, {3, "d"}})
         c.pie.AddValue(v, label);
     c.pie.OtherSlice().SetStyle(poBelowValue);
     c.pie.OtherSlice().SetValue(5);
@@ -734,8 +734,7 @@ TEST(PieStream, WritesItsSettingsAndThePointsWithoutTheOtherSlice) {
     ASSERT_EQ(pie->PointCount(), 5);
     const std::string text = ObjectTextOf(chart);
     for (const char* line : {"AngleSize = 180", "DarkPen = 32", "ExplodeBiggest = 15", "MultiPie = mpDisabled",
-                             "OtherSlice.Style = poBelowPercent", "OtherSlice.Value = 10",
-                             "PieMarks.LegSize = 6"})
+                             "OtherSlice.Style = poBelowPercent", "OtherSlice.Value = 10", "PieMarks.LegSize = 6"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // Defaults stay out: the empty text, the legend never made, the
     // ColorEachPoint a pie starts with.
@@ -767,8 +766,9 @@ TEST(PieGallery, EverySubTypeApplies) {
         TPieSeries pie;
         pie.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Patterns", "Exploded", "Shadow", "Marks", "Semi Pie",
-                                                "No Border", "Dark Border"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "Patterns", "Exploded", "Shadow", "Marks", "Semi Pie", "No Border",
+                                        "Dark Border"}));
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         PieChart c{10, 50, 20, 20};
         c.pie.PieGradient()->SetVisible(true);

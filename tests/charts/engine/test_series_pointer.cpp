@@ -26,9 +26,11 @@ public:
     TSeriesPointer Pointer;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TPointerHolder, TComponent)
     .Obj("Pointer", [](const TPointerHolder& h) { return const_cast<TSeriesPointer*>(&h.Pointer); })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -119,7 +121,7 @@ struct PointerFixture : ::testing::Test {
 // Centre (50, 40), half width 4 and half height 3: L 46, R 54, T 37, B 43.
 struct StyleCase {
     TSeriesPointerStyle Style;
-    std::vector<std::string> Flat;   // device calls in 2D
+    std::vector<std::string> Flat;  // device calls in 2D
     std::vector<std::string> Depth;  // depth operations in 3D (front 10, middle 25, back 40)
 };
 
@@ -131,17 +133,15 @@ const std::vector<StyleCase> kStyles = {
     {psCross, {"MoveTo 50 37", "LineTo 50 44", "MoveTo 46 40", "LineTo 55 40"}, {}},
     {psDiagCross, {"MoveTo 46 37", "LineTo 55 44", "MoveTo 54 37", "LineTo 45 44"}, {}},
     {psStar,
-     {"MoveTo 50 37", "LineTo 50 44", "MoveTo 46 40", "LineTo 55 40", "MoveTo 46 37", "LineTo 55 44",
-      "MoveTo 54 37", "LineTo 45 44"},
+     {"MoveTo 50 37", "LineTo 50 44", "MoveTo 46 40", "LineTo 55 40", "MoveTo 46 37", "LineTo 55 44", "MoveTo 54 37",
+      "LineTo 45 44"},
      {}},
     {psDiamond, {"Polygon 46,40 50,37 54,40 50,43"}, {"PolygonAt 46 40 50 37 54 40 50 43 10"}},
     {psSmallDot, {"SetPixel 50 40"}, {"PixelXYZ 50 40 25"}},
     {psNothing, {}, {}},
     {psLeftTriangle, {"Polygon 46,40 54,43 54,37"}, {"PolygonAt 46 40 54 43 54 37 10"}},
     {psRightTriangle, {"Polygon 54,40 46,43 46,37"}, {"PolygonAt 54 40 46 43 46 37 10"}},
-    {psHexagon,
-     {"Polygon 50,37 54,39 54,41 50,43 46,41 46,39"},
-     {"PolygonAt 50 37 54 39 54 41 50 43 46 41 46 39 10"}},
+    {psHexagon, {"Polygon 50,37 54,39 54,41 50,43 46,41 46,39"}, {"PolygonAt 50 37 54 39 54 41 50 43 46 41 46 39 10"}},
     {psVisual, {}, {}},
 };
 
@@ -502,8 +502,8 @@ TEST(SeriesPointer, StreamRoundTripKeepsEverySetting) {
 
 // A stored size of 0 is a reading error, not a pointer that vanishes.
 TEST(SeriesPointer, AStoredSizeOfZeroFailsTheRead) {
-    const std::string bin = ObjectTextToBinary(
-        "object H: TPointerHolder\n  Pointer.HorizSize = 0\n  Pointer.Style = psCircle\nend\n");
+    const std::string bin =
+        ObjectTextToBinary("object H: TPointerHolder\n  Pointer.HorizSize = 0\n  Pointer.Style = psCircle\nend\n");
     TMemoryStream m;
     m.Write(bin.data(), bin.size());
     m.SetPosition(0);

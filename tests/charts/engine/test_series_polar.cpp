@@ -524,7 +524,8 @@ TEST_F(PolarChart, RadarRingsArePolygons) {
     EXPECT_TRUE(found(r.CircleWidth() / 2, r.CircleHeight() / 2)) << text;
     for (const int value : {30, 20, 10})
         EXPECT_TRUE(found(std::nearbyint(r.XRadius() * value / 30.0), std::nearbyint(r.YRadius() * value / 30.0)))
-            << value << "\n" << text;
+            << value << "\n"
+            << text;
     EXPECT_EQ(drawn.size(), 5u) << text;
 }
 
@@ -637,8 +638,8 @@ TEST_F(PolarChart, ScreenPositionsAgreeWithNumpy) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % 100000 / 100000.0;
     };
-    for (const Setup st : {Setup{false, false, 0}, Setup{false, true, 30}, Setup{true, false, 0},
-                           Setup{true, true, 45}}) {
+    for (const Setup st :
+         {Setup{false, false, 0}, Setup{false, true, 30}, Setup{true, false, 0}, Setup{true, true, 45}}) {
         SetUp();
         auto& s = Add();
         s.SetRotationAngle(st.rotation);
@@ -650,9 +651,9 @@ TEST_F(PolarChart, ScreenPositionsAgreeWithNumpy) {
         chart->DrawRecorded();
         const TChartAxis& h = chart->BottomAxis();
         const TChartAxis& v = chart->LeftAxis();
-        data << "chart " << s.CircleXCenter() << ' ' << s.CircleYCenter() << ' ' << s.XRadius() << ' '
-             << s.YRadius() << ' ' << st.rotation << ' ' << h.ScaleMinimum << ' ' << h.ScaleMaximum << ' '
-             << v.ScaleMinimum << ' ' << v.ScaleMaximum << ' ' << st.log << ' ' << st.inverted << '\n';
+        data << "chart " << s.CircleXCenter() << ' ' << s.CircleYCenter() << ' ' << s.XRadius() << ' ' << s.YRadius()
+             << ' ' << st.rotation << ' ' << h.ScaleMinimum << ' ' << h.ScaleMaximum << ' ' << v.ScaleMinimum << ' '
+             << v.ScaleMaximum << ' ' << st.log << ' ' << st.inverted << '\n';
         for (int i = 0; i < s.PointCount(); ++i) {
             int x, y;
             s.ScreenPosOfPoint(i, x, y);
@@ -667,15 +668,16 @@ TEST_F(PolarChart, ScreenPositionsAgreeWithNumpy) {
 // ---- gallery -----------------------------------------------------------------------------
 
 TEST_F(PolarChart, EveryGallerySubTypeApplies) {
-    for (const TClassInfo* cls : {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(),
-                                  &TPolarBarSeries::StaticClassInfo()}) {
+    for (const TClassInfo* cls :
+         {&TPolarSeries::StaticClassInfo(), &TRadarSeries::StaticClassInfo(), &TPolarBarSeries::StaticClassInfo()}) {
         std::vector<std::string> names;
         {
             TPolarSeries probe;
             probe.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
         }
-        ASSERT_EQ(names, (std::vector<std::string>{"Normal", "No Point", "No Line", "Filled", "Labels", "No Border",
-                                                    "No Circle"}));
+        ASSERT_EQ(
+            names,
+            (std::vector<std::string>{"Normal", "No Point", "No Line", "Filled", "Labels", "No Border", "No Circle"}));
         for (int i = 0; i < static_cast<int>(names.size()); ++i) {
             SetUp();
             auto& s = static_cast<TCustomPolarSeries&>(chart->AttachNewSeriesOfClass(*cls));
@@ -755,9 +757,9 @@ TEST(PolarSeries, SettingsAndPointsRoundTripThroughTheComponentStream) {
     s.AddPolar(15, 3);
     s.AddPolar(200, 8);
     const std::string text = test::ObjectTextOf(s);
-    for (const char* line : {"CircleLabels = True", "CircleLabelsInside = True", "CloseCircle = False",
-                             "LabelsMargin = 7", "RotationAngle = 30", "TreatNulls = tnSkip", "Circled = True",
-                             "CirclePen.Width = 2"})
+    for (const char* line :
+         {"CircleLabels = True", "CircleLabelsInside = True", "CloseCircle = False", "LabelsMargin = 7",
+          "RotationAngle = 30", "TreatNulls = tnSkip", "Circled = True", "CirclePen.Width = 2"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     // Defaults are not written.
     EXPECT_EQ(text.find("RadiusValues"), std::string::npos) << text;

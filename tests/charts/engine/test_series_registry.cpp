@@ -55,12 +55,18 @@ public:
     TChartSeries* Target = nullptr;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TRegSeries, TEngineTestSeries)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TRegOtherSeries, TRegSeries)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TRegFunction, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -103,8 +109,9 @@ TEST_F(Registry, PlainDuplicatesAreIgnoredAndVariantsAppended) {
     types.AddSeriesType(reg, &kRegFunction, Text("Reg with function again"), Page("Functions"), 1, 0);
     types.RegisterStandardFunctionType(&kRegFunction, Text("Function"));
     types.RegisterStandardFunctionType(&kRegFunction, Text("Function again"));
-    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Reg", "Reg variant", "Reg variant", "Other",
-                                                         "Reg with function", "Function"}));
+    EXPECT_EQ(
+        Descriptions(),
+        (std::vector<std::string>{"Reg", "Reg variant", "Reg variant", "Other", "Reg with function", "Function"}));
 
     const TPlotSeriesType& first = types.GetType(0);
     EXPECT_EQ(first.SeriesClassRef, reg);
@@ -263,8 +270,8 @@ TEST_F(Registry, CloneCarriesPointsTitleAndColourUnderTheNextFreeName) {
 }
 
 TEST_F(Registry, CloneOfAFastLineKeepsItsClassAndSettings) {
-    auto& source = dynamic_cast<TFastLineSeries&>(
-        CreateNewSeries(&form, chart.get(), &TFastLineSeries::StaticClassInfo()));
+    auto& source =
+        dynamic_cast<TFastLineSeries&>(CreateNewSeries(&form, chart.get(), &TFastLineSeries::StaticClassInfo()));
     source.SetStairs(true);
     source.SetTreatNulls(tnSkip);
     auto& copy = dynamic_cast<TFastLineSeries&>(CloneChartSeries(source));
@@ -401,9 +408,7 @@ TEST_F(Registry, SymbolOfASeriesOnAChartDrawsOnTheGivenCanvasOnly) {
 TEST_F(Registry, SymbolTakesTheLegendsColourAndSymbolPenForTheCall) {
     struct TPenSeries : TRegSeries {
         using TRegSeries::TRegSeries;
-        void DrawLegendSymbol(int, const TRect&) override {
-            SeenPen = ParentChart()->GetLegendSymbolPen();
-        }
+        void DrawLegendSymbol(int, const TRect&) override { SeenPen = ParentChart()->GetLegendSymbolPen(); }
         const TChartPen* SeenPen = nullptr;
     } s(&form);
     TChart legendChart(nullptr);

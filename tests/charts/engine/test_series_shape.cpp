@@ -195,11 +195,7 @@ const std::vector<FigureCase> kFigures = {
     {chasVertLine, {}, {"230,100>230,140"}, {}, {"230,100>230,140@30"}},
     {chasHorizLine, {}, {"200,120>261,120"}, {}, {"200,120>260,120@30"}},
     {chasTriangle, {"Polygon 200,140 230,100 260,140"}, {}, {"TriangleAtDepth 200,140 230,100 260,140 30"}, {}},
-    {chasInvertTriangle,
-     {"Polygon 200,100 230,140 260,100"},
-     {},
-     {"TriangleAtDepth 200,100 230,140 260,100 30"},
-     {}},
+    {chasInvertTriangle, {"Polygon 200,100 230,140 260,100"}, {}, {"TriangleAtDepth 200,100 230,140 260,100 30"}, {}},
     {chasLine, {}, {"200,100>260,140"}, {}, {"200,100>260,140@30"}},
     {chasDiamond,
      {"Polygon 200,120 230,100 260,120 230,140"},
@@ -231,8 +227,9 @@ TEST(ChartShape, EveryFigureFlatAndIn3D) {
         c.shape.SetStyle(chasRectangle);
         c.shape.SetRoundRectangle(true);
         c.DrawAll();
-        EXPECT_EQ(c.Canvas().Calls, (std::vector<std::string>{is3D ? "RectangleAtDepth 200 100 260 140 30"
-                                                                    : "RoundRect 200 100 260 140 12 12"}));
+        EXPECT_EQ(c.Canvas().Calls,
+                  (std::vector<std::string>{is3D ? "RectangleAtDepth 200 100 260 140 30"
+                                                 : "RoundRect 200 100 260 140 12 12"}));
         // See-through solids leave their sides unshaded.
         c.shape.SetStyle(chasCube);
         c.shape.SetTransparent(true);
@@ -259,14 +256,16 @@ struct HitCase {
 
 TEST(ChartShape, HitTestsOfEveryFigure) {
     const HitCase cases[] = {
-        {chasCircle, 230, 120, 0},        {chasCircle, 255, 120, 0},        {chasCircle, 203, 103, -1},
-        {chasVertLine, 230, 130, 0},      {chasVertLine, 232, 130, -1},     {chasVertLine, 230, 143, -1},
-        {chasHorizLine, 215, 120, 0},     {chasHorizLine, 215, 122, -1},
-        {chasTriangle, 205, 138, 0},      {chasTriangle, 205, 105, -1},     {chasPyramid, 230, 102, 0},
-        {chasPyramid, 205, 105, -1},      {chasInvertTriangle, 205, 105, 0}, {chasInvertTriangle, 205, 135, -1},
-        {chasInvertPyramid, 230, 138, 0}, {chasInvertPyramid, 205, 135, -1},
-        {chasLine, 230, 120, 0},          {chasLine, 230, 123, -1},
-        {chasDiamond, 230, 120, 0},       {chasDiamond, 205, 105, -1},
+        {chasCircle, 230, 120, 0},         {chasCircle, 255, 120, 0},
+        {chasCircle, 203, 103, -1},        {chasVertLine, 230, 130, 0},
+        {chasVertLine, 232, 130, -1},      {chasVertLine, 230, 143, -1},
+        {chasHorizLine, 215, 120, 0},      {chasHorizLine, 215, 122, -1},
+        {chasTriangle, 205, 138, 0},       {chasTriangle, 205, 105, -1},
+        {chasPyramid, 230, 102, 0},        {chasPyramid, 205, 105, -1},
+        {chasInvertTriangle, 205, 105, 0}, {chasInvertTriangle, 205, 135, -1},
+        {chasInvertPyramid, 230, 138, 0},  {chasInvertPyramid, 205, 135, -1},
+        {chasLine, 230, 120, 0},           {chasLine, 230, 123, -1},
+        {chasDiamond, 230, 120, 0},        {chasDiamond, 205, 105, -1},
     };
     ShapeChart c(false);
     for (const HitCase& k : cases) {
@@ -381,9 +380,9 @@ TEST(ChartShape, TextLinesByAlignmentAndVerticalPlacement) {
         int X0, X1, Y0;
     };
     const Case cases[] = {
-        {taCenter, vaCenter, 223, 216, 107},       // 230 - 14 / 2, 230 - 28 / 2; 120 - 2 x 13 / 2
-        {taLeftJustify, vaTop, 205, 205, 100},     // 200 + 1 + 4
-        {taRightJustify, vaBottom, 241, 227, 114}, // 260 - 1 - w - 4; 140 - 2 x 13
+        {taCenter, vaCenter, 223, 216, 107},  // 230 - 14 / 2, 230 - 28 / 2; 120 - 2 x 13 / 2
+        {taLeftJustify, vaTop, 205, 205, 100},  // 200 + 1 + 4
+        {taRightJustify, vaBottom, 241, 227, 114},  // 260 - 1 - w - 4; 140 - 2 x 13
     };
     for (const Case& k : cases) {
         ShapeChart c(false);
@@ -394,10 +393,10 @@ TEST(ChartShape, TextLinesByAlignmentAndVerticalPlacement) {
         c.shape.SetVertAlign(k.Vert);
         c.DrawAll();
         const std::string z = std::to_string(c.shape.DepthStart());
-        EXPECT_EQ(c.Canvas().Calls[1], "TextAtDepth " + std::to_string(k.X0) + " " + std::to_string(k.Y0) + " " + z +
-                                           " ab");
-        EXPECT_EQ(c.Canvas().Calls[2], "TextAtDepth " + std::to_string(k.X1) + " " + std::to_string(k.Y0 + 13) +
-                                           " " + z + " cdef");
+        EXPECT_EQ(c.Canvas().Calls[1],
+                  "TextAtDepth " + std::to_string(k.X0) + " " + std::to_string(k.Y0) + " " + z + " ab");
+        EXPECT_EQ(c.Canvas().Calls[2],
+                  "TextAtDepth " + std::to_string(k.X1) + " " + std::to_string(k.Y0 + 13) + " " + z + " cdef");
         EXPECT_EQ(c.Canvas().GetTextAlign(), unsigned{TA_LEFT | TA_TOP});
     }
 }
@@ -545,12 +544,13 @@ TEST(ChartShape, EveryGallerySubTypeApplies) {
     TChartShape probe(nullptr);
     std::vector<std::string> names;
     probe.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
-    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Rectangle", "Vert.Line", "Horiz.Line", "Ellipse",
-                                               "Down Tri.", "Line", "Diamond", "Cube", "Cross", "Diag.Cross", "Star",
-                                               "Pyramid", "Inv. Pyramid", "Hollow"}));
-    const TChartShapeStyle styles[] = {chasCircle,   chasRectangle, chasVertLine, chasHorizLine, chasCircle,
-                                       chasInvertTriangle, chasLine, chasDiamond, chasCube, chasCross,
-                                       chasDiagCross, chasStar, chasPyramid, chasInvertPyramid, chasCircle};
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "Rectangle", "Vert.Line", "Horiz.Line", "Ellipse", "Down Tri.",
+                                        "Line", "Diamond", "Cube", "Cross", "Diag.Cross", "Star", "Pyramid",
+                                        "Inv. Pyramid", "Hollow"}));
+    const TChartShapeStyle styles[] = {chasCircle,         chasRectangle, chasVertLine, chasHorizLine,     chasCircle,
+                                       chasInvertTriangle, chasLine,      chasDiamond,  chasCube,          chasCross,
+                                       chasDiagCross,      chasStar,      chasPyramid,  chasInvertPyramid, chasCircle};
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         TChartShape s(nullptr);
         s.ApplyGallerySubType(i);

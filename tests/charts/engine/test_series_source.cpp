@@ -30,8 +30,10 @@ public:
     int Loads = 0;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TCountingSource, TPlotSeriesSource)
 QMX_END_CLASS()
+// clang-format on
 
 class TOtherSource : public TPlotSeriesSource {
     QMX_DECLARE_CLASS(TOtherSource)
@@ -39,8 +41,10 @@ public:
     using TPlotSeriesSource::TPlotSeriesSource;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TOtherSource, TPlotSeriesSource)
 QMX_END_CLASS()
+// clang-format on
 
 // A series takes a source component only when its chart accepts it.
 TEST(SeriesSource, DeactivatingClearsTheSeriesAndActivatingLoadsItAgain) {
@@ -153,8 +157,9 @@ TEST(SeriesSource, BindingMakesTheSourceTheSeriesDataSource) {
     EXPECT_FALSE(source.IsSourceOf(series));
     // Unbinding asks the series to remove its current source; the list it
     // then clears tells the series once more, of the entry that left.
-    EXPECT_EQ(series.Log, (std::vector<std::string>{"replace TCountingSource", "remove TCountingSource",
-                                                    "remove TCountingSource"}));
+    EXPECT_EQ(
+        series.Log,
+        (std::vector<std::string>{"replace TCountingSource", "remove TCountingSource", "remove TCountingSource"}));
 
     // Every series keeps the list: on a chart the source becomes its
     // DataSource; without a chart nothing can accept it and the source
@@ -188,8 +193,10 @@ public:
     }
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TSourceForm, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 // Reading does not load; the end of reading does, once.
 TEST(SeriesSource, AnActiveSourceReadFromAStreamLoadsOnceWhenReadingEnds) {

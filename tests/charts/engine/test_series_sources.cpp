@@ -246,8 +246,10 @@ public:
     }
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TSourcesForm, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 TEST_F(SourcesTest, SeveralSourcesAreStoredByNameAndFoundWhenReadingEnds) {
     TClassRegistry registry;

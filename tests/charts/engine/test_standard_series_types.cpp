@@ -27,10 +27,14 @@ class TStandInHorizBarSeries : public TStandInBarSeries {
 public:
     using TStandInBarSeries::TStandInBarSeries;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TStandInBarSeries, TEngineTestSeries)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TStandInHorizBarSeries, TStandInBarSeries)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -102,8 +106,9 @@ TEST_F(StandardTypes, TheBarLibraryInsertsItsTwoAfterTheLine) {
     types.InsertSeriesType(2, &TStandInHorizBarSeries::StaticClassInfo(), nullptr,
                            {TChartTextGroup::SeriesTypes, "Horizontal\rBar"}, standard, 2, 0);
     std::vector<Entry> expected = kStandard;
-    expected.insert(expected.begin() + 1, {{"TStandInBarSeries", "Bar", "Standard", 2},
-                                           {"TStandInHorizBarSeries", "Horizontal\rBar", "Standard", 2}});
+    expected.insert(
+        expected.begin() + 1,
+        {{"TStandInBarSeries", "Bar", "Standard", 2}, {"TStandInHorizBarSeries", "Horizontal\rBar", "Standard", 2}});
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(classes.GetClass("TStandInHorizBarSeries"), &TStandInHorizBarSeries::StaticClassInfo());
     // Installing again adds nothing; a variant may go in; out of range raises.
@@ -116,9 +121,8 @@ TEST_F(StandardTypes, TheBarLibraryInsertsItsTwoAfterTheLine) {
     const int count = types.Count();
     EXPECT_THROW(types.InsertSeriesType(-1, &TStandInBarSeries::StaticClassInfo(), nullptr, {}, standard, 2, 2),
                  EListError);
-    EXPECT_THROW(
-        types.InsertSeriesType(count + 1, &TStandInBarSeries::StaticClassInfo(), nullptr, {}, standard, 2, 2),
-        EListError);
+    EXPECT_THROW(types.InsertSeriesType(count + 1, &TStandInBarSeries::StaticClassInfo(), nullptr, {}, standard, 2, 2),
+                 EListError);
     EXPECT_EQ(types.Count(), count);
 }
 

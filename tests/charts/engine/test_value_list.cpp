@@ -50,7 +50,8 @@ public:
     IDialogService* LoadDialogs() override { return Dialogs; }
 
     int Count(const std::string& what) const {
-        return static_cast<int>(std::count_if(Notes.begin(), Notes.end(), [&](const Note& n) { return n.What == what; }));
+        return static_cast<int>(
+            std::count_if(Notes.begin(), Notes.end(), [&](const Note& n) { return n.What == what; }));
     }
 
     TChartValueLists Lists;
@@ -60,10 +61,12 @@ public:
     IDialogService* Dialogs = nullptr;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TListOwner, TComponent)
     .Obj("XValues", [](const TListOwner& o) { return o.XValues; })
     .Obj("YValues", [](const TListOwner& o) { return o.YValues; })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -90,7 +93,11 @@ TEST(ValueList, InsertionFollowsTheOrderAndIsStable) {
         {"ascending in order", loAscending, {1, 2, 2, 5}, {0, 1, 2, 3}, {1, 2, 2, 5}},
         {"descending, equal to last appended", loDescending, {5, 3, 3, 4, 9}, {0, 1, 2, 1, 0}, {9, 5, 4, 3, 3}},
         {"no order appends", loNone, {3, 1, 2}, {0, 1, 2}, {3, 1, 2}},
-        {"a NaN last stops the search: later values go behind it", loAscending, {1, NAN, 0.5}, {0, 1, 2}, {1, NAN, 0.5}},
+        {"a NaN last stops the search: later values go behind it",
+         loAscending,
+         {1, NAN, 0.5},
+         {0, 1, 2},
+         {1, NAN, 0.5}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -101,10 +108,8 @@ TEST(ValueList, InsertionFollowsTheOrderAndIsStable) {
         EXPECT_EQ(indexes, row.indexes);
         ASSERT_EQ(l.Count(), static_cast<int>(row.result.size()));
         for (int i = 0; i < l.Count(); ++i) {
-            if (std::isnan(row.result[i]))
-                EXPECT_TRUE(std::isnan(l[i])) << i;
-            else
-                EXPECT_EQ(l[i], row.result[i]) << i;
+            if (std::isnan(row.result[i])) EXPECT_TRUE(std::isnan(l[i])) << i;
+            else EXPECT_EQ(l[i], row.result[i]) << i;
         }
     }
 }
@@ -190,16 +195,11 @@ TEST(ValueList, StatisticsMatchTheIndexOrderOracle) {
             for (int s = 0; s < steps; ++s) {
                 const unsigned op = rng() % 20;
                 const double v = value(rng) * (rng() % 7 == 0 ? 1e-9 : 1.0);
-                if (op < 12 || l.Count() == 0)
-                    l.AddValue(v);
-                else if (op < 14)
-                    l.InsertValue(static_cast<int>(rng() % (l.Count() + 1)), v);
-                else if (op < 15)
-                    l.DeleteValue(static_cast<int>(rng() % l.Count()));
-                else if (op < 16)
-                    l.SetValueAt(static_cast<int>(rng() % l.Count()), v);
-                else if (op < 17)
-                    l.InsertValue(l.Count(), v);
+                if (op < 12 || l.Count() == 0) l.AddValue(v);
+                else if (op < 14) l.InsertValue(static_cast<int>(rng() % (l.Count() + 1)), v);
+                else if (op < 15) l.DeleteValue(static_cast<int>(rng() % l.Count()));
+                else if (op < 16) l.SetValueAt(static_cast<int>(rng() % l.Count()), v);
+                else if (op < 17) l.InsertValue(l.Count(), v);
                 else {
                     // A read: the cache is current from here on.
                     l.LargestValue();
@@ -215,8 +215,7 @@ TEST(ValueList, StatisticsMatchTheIndexOrderOracle) {
         }
     }
     ASSERT_GT(reads, 100);
-    const std::string cmd =
-        std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/statistics_oracle.py < " + in.string();
+    const std::string cmd = std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/statistics_oracle.py < " + in.string();
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::filesystem::remove_all(dir);
 }
@@ -233,7 +232,8 @@ TEST(ValueList, InPlaceChangesTellTheOwner) {
     o.XValues->Exchange(1, 0);
     o.XValues->FillWithIndices();
     o.XValues->SetValueAt(1, 7);
-    EXPECT_EQ(o.Notes, (std::vector<TListOwner::Note>{{"dependents", 4, 1}, {"dependents", 4, 0}, {"dependents", 4, 1}}));
+    EXPECT_EQ(o.Notes,
+              (std::vector<TListOwner::Note>{{"dependents", 4, 1}, {"dependents", 4, 0}, {"dependents", 4, 1}}));
     EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{0, 7}));
 
     o.Notes.clear();
@@ -255,7 +255,7 @@ TEST(ValueList, SortMovesWholePointsThroughTheOwner) {
         o.XValues->AddValue(xs[i]);
         o.YValues->AddValue(ys[i]);
     }
-    o.XValues->Sort();   // loNone: nothing
+    o.XValues->Sort();  // loNone: nothing
     EXPECT_EQ(ValuesOf(*o.XValues), (std::vector<double>{3, 1, 2, 1}));
     EXPECT_EQ(o.Count("swap"), 0);
 
@@ -361,7 +361,8 @@ TEST(ValueList, SortedFlagFollowsEveryChange) {
              l.ClearAll();
          },
          true},
-        {"descending order appends a smaller value", [](TChartValueList& l) {
+        {"descending order appends a smaller value",
+         [](TChartValueList& l) {
              l.SetOrder(loDescending);
              l.AddValue(0.5);
          },
@@ -398,7 +399,7 @@ TEST(ValueList, VisibleRangeOfTenPoints) {
     };
     auto owned = ListOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     TChartValueList& unsorted = *owned;
-    unsorted.SetValueAt(0, NAN);   // the same values with the flag off: the scans
+    unsorted.SetValueAt(0, NAN);  // the same values with the flag off: the scans
     unsorted.SetValueAt(0, 0);
     ASSERT_FALSE(unsorted.KnownNonDecreasing());
     for (const Row& row : rows) {
@@ -443,8 +444,8 @@ TEST(ValueList, BinaryVisibleRangeEqualsTheLinearScans) {
         }
 
         std::vector<double> v = ValuesOf(l);
-        const bool reallySorted =
-            std::is_sorted(v.begin(), v.end()) && std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
+        const bool reallySorted = std::is_sorted(v.begin(), v.end()) &&
+            std::none_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
         if (l.KnownNonDecreasing()) {
             ASSERT_TRUE(reallySorted) << "run " << run;
             ++binaryRuns;
@@ -509,7 +510,7 @@ TEST(ValueList, ObsoleteMultiplierShowsOneMessageUnlessItIsOne) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
         const std::string text = std::string("object S: TListOwner\n  XValues.Multiplier = ") + row.value +
-                                 "\n  XValues.Order = loDescending\nend\n";
+            "\n  XValues.Order = loDescending\nend\n";
         TMemoryStream m(ObjectTextToBinary(text));
         TScriptedDialogs dialogs;
         if (row.messages) dialogs.AnswerMessage(mrOk);

@@ -226,7 +226,8 @@ TEST(BSpline, InterpolatingVerticesMatchScipysBandedSolver) {
             spline.AddPoint(x, y);
             in << x << " " << y << "\n";
         }
-        const auto r = RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/spline_oracle.py", in.str());
+        const auto r =
+            RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/spline_oracle.py", in.str());
         ASSERT_EQ(r.ExitCode, 0) << r.Out;
         std::istringstream out(r.Out);
         ASSERT_EQ(spline.VertexCount(), static_cast<int>(pts.size()));

@@ -52,7 +52,8 @@ TEST_F(DialogKeysTest, BaseLength) {
         fields_.BaseLength = 100;
         bool open = true;
         Press<TDlugoscPodstawkaForm>([](TDlugoscPodstawkaForm& f) -> TWinControl& { return *f.WartoscRealSpinEdit; },
-                                     c.key, open, [](TDlugoscPodstawkaForm& f) { Type(*f.WartoscRealSpinEdit, "150"); });
+                                     c.key, open,
+                                     [](TDlugoscPodstawkaForm& f) { Type(*f.WartoscRealSpinEdit, "150"); });
         EXPECT_TRUE(dialogs.ShowDlugoscPodstawkaForm());
         EXPECT_FALSE(open);
         EXPECT_DOUBLE_EQ(fields_.BaseLength, c.result);

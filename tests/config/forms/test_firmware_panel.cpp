@@ -61,7 +61,8 @@ TEST(FirmwarePanel, OpenDialogAndStartCaption) {
     f.dialogs.AnswerOpen(f.File("dsp.x00", "%126158000001000102\n%0E81E800000000\n"));
     p.KonfProgramOtworzButton->UserClick();
     ASSERT_EQ(f.dialogs.Requests().size(), 1u);
-    EXPECT_EQ(f.dialogs.Requests()[0].File.Filter, "HEX files (*.x00)|*.x00|MCS files (*.mcs)|*.mcs|All files (*.*)|*.*");
+    EXPECT_EQ(f.dialogs.Requests()[0].File.Filter,
+              "HEX files (*.x00)|*.x00|MCS files (*.mcs)|*.mcs|All files (*.*)|*.*");
     EXPECT_EQ(p.KonfProgramStartButton->GetCaption(), "Program DSP");
     EXPECT_TRUE(p.KonfProgramStartButton->GetEnabled());
     f.dialogs.AnswerOpen(std::nullopt);  // cancelled: nothing changes

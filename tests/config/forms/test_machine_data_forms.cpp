@@ -135,11 +135,11 @@ for name, off, size in fields:
     (raw,) = struct.unpack_from("%ds" % min(n, size), data, off + 1)
     print(name, raw.decode("cp1250"))
 )",
-                                     file);
+                                   file);
     const TNaglowekPliku& h = fields_.CurrentHeader;
     std::string expected = "Sygnatura MACHINE_DATA_NEW_VERSION\nTypMaszyny " + h.TypMaszyny + "\nNumerSeryjny " +
-                           h.NumerSeryjny + "\nOperator " + h.Operator + "\nFirma " + h.Firma + "\nDataPomiaru " +
-                           h.DataPomiaru + "\nOs " + h.Os + "\n";
+        h.NumerSeryjny + "\nOperator " + h.Operator + "\nFirma " + h.Firma + "\nDataPomiaru " + h.DataPomiaru +
+        "\nOs " + h.Os + "\n";
     for (size_t i = 0; i < 5; ++i) expected += "Informacje" + std::to_string(i) + " " + h.Informacje[i] + "\n";
     EXPECT_EQ(out, expected);
     EXPECT_EQ(h.TypMaszyny, "Frezarka \u0141\u00F3d\u017A ?");

@@ -62,9 +62,7 @@ protected:
         g.ShowEditor();
         g.InplaceEditByUser(name);
     }
-    void Axis(int index) {
-        Form().OsComboBox->UserSelect(index);
-    }
+    void Axis(int index) { Form().OsComboBox->UserSelect(index); }
     // A machine in the first table with an ISO value, posted through the dialog.
     void AddThroughDialog(const std::string& name, const std::string& isoValue) {
         Click(nbInsert);

@@ -39,7 +39,7 @@ TEST_F(ControlPlacementTest, WidthFollowsTheCaptionInTheControlsOwnFont) {
         const char* Name;
         TControl* Control;
         int Extra;  // -1: keeps its width
-    } rows[] = {{"label", label, 0},     {"button", button, 0}, {"bit button (a button)", bitBtn, 0},
+    } rows[] = {{"label", label, 0},      {"button", button, 0},       {"bit button (a button)", bitBtn, 0},
                 {"check box", check, 20}, {"radio button", radio, 20}, {"edit", edit, -1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);

@@ -124,10 +124,8 @@ TEST_F(LockDialogTest, OnlyTheWholePasswordUnlocks) {
         bool unlocked;
     };
     const Case cases[] = {
-        {"70318", &THasloForm::HasloZastosujButton, true},
-        {"70317", &THasloForm::HasloZastosujButton, false},
-        {"7031", &THasloForm::HasloZastosujButton, false},
-        {"", &THasloForm::HasloZastosujButton, false},
+        {"70318", &THasloForm::HasloZastosujButton, true}, {"70317", &THasloForm::HasloZastosujButton, false},
+        {"7031", &THasloForm::HasloZastosujButton, false}, {"", &THasloForm::HasloZastosujButton, false},
         {"70318", &THasloForm::HasloAnulujButton, false},
     };
     for (const Case& c : cases) {
@@ -230,8 +228,9 @@ TEST_F(LockDialogTest, IsTranslatedAtEveryShowing) {
     showWith("en");
     showWith("pl");
     showWith("en");
-    EXPECT_EQ(shown, (std::vector<std::string>{"Enter the password|&Cancel", "Podaj has\u0142o|&Anuluj",
-                                               "Enter the password|&Cancel"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Enter the password|&Cancel", "Podaj has\u0142o|&Anuluj",
+                                        "Enter the password|&Cancel"}));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -367,9 +366,10 @@ TEST_F(AboutDialogTest, TheAddressOpensUnderTheHourglassAndTheCursorAlwaysComesB
 // a loader (no bundle) the image stays empty.
 TEST_F(AboutDialogTest, LogoFromThePictureBundle) {
     std::vector<std::pair<const TImage*, std::string>> asked;
-    TAboutFormSlot withPictures{app, language, version, notice, {}, [&](TImage& image, const std::string& name) {
-                                    asked.emplace_back(&image, name);
-                                }};
+    TAboutFormSlot withPictures{
+        app,    language, version,
+        notice, {},       [&](TImage& image, const std::string& name) {
+                                    asked.emplace_back(&image, name); }};
     TAboutForm& about = withPictures.Open();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, about.AboutImage);

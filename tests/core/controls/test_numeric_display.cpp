@@ -13,10 +13,10 @@ TEST(DisplayRounding, HalfAwayFromZero) {
         int N;
         double X, R;
     };
-    for (const Case& c : {Case{1, 2.25, 2.3}, Case{1, -2.25, -2.3}, Case{1, 2.04, 2.0},
-                          Case{0, 2.5, 3.0}, Case{0, -0.5, -1.0}, Case{0, 3.5, 4.0},
-                          Case{2, 1.005, 1.0},  // 100.49999... in binary, as is 12.34565
-                          Case{3, 0.0, 0.0}, Case{4, 12.34565, 12.3456}}) {
+    for (const Case& c :
+         {Case{1, 2.25, 2.3}, Case{1, -2.25, -2.3}, Case{1, 2.04, 2.0}, Case{0, 2.5, 3.0}, Case{0, -0.5, -1.0},
+          Case{0, 3.5, 4.0}, Case{2, 1.005, 1.0},  // 100.49999... in binary, as is 12.34565
+          Case{3, 0.0, 0.0}, Case{4, 12.34565, 12.3456}}) {
         SCOPED_TRACE(c.X);
         EXPECT_DOUBLE_EQ(RoundToPrecision(c.N, c.X), c.R);
     }
@@ -54,10 +54,14 @@ TEST(Display, TextTable) {
              Case{-65.5, 1, '.', true, "-0\xC2\xB0  1'  5.5\""},
              Case{65.5, 1, ',', true, " 0\xC2\xB0  1'  5,5\""},
              Case{3661, 0, '.', true, " 1\xC2\xB0  1'  1\""},
-             Case{3599.5, 1, '.', true, " 0\xC2\xB0" "59'59.5\""},
+             Case{3599.5, 1, '.', true,
+                  " 0\xC2\xB0"
+                  "59'59.5\""},
              Case{7322.25, 2, '.', true, " 2\xC2\xB0  2'  2.25\""},
              Case{-0.25, 2, '.', true, " 0\xC2\xB0  0'  0.25\""},  // whole seconds 0: no sign
-             Case{36000 + 600 + 10.5, 1, '.', true, " 10\xC2\xB0" "10'10.5\""},
+             Case{36000 + 600 + 10.5, 1, '.', true,
+                  " 10\xC2\xB0"
+                  "10'10.5\""},
              // Degrees are held in 16 bits.
              Case{65536.0 * 3600 + 3600, 0, '.', true, " 1\xC2\xB0  0'  0\""},
          }) {
@@ -129,12 +133,10 @@ TEST(Gradient, RunByDirectionAndStyle) {
     EXPECT_EQ(run[0], c1);
     EXPECT_EQ(run[8], c2);
     // Two pixels, three colours: one-line segments in their start colours.
-    EXPECT_EQ(GradientRun(2, D::pdLeftToRight, S::cs3Colors, c1, c2, c3),
-              (std::vector<TColor>{c1, c2}));
+    EXPECT_EQ(GradientRun(2, D::pdLeftToRight, S::cs3Colors, c1, c2, c3), (std::vector<TColor>{c1, c2}));
     EXPECT_EQ(GradientRun(1, D::pdLeftToRight, S::cs3Colors, c1, c2, c3),
               (std::vector<TColor>{c2}));  // first segment empty
-    EXPECT_EQ(GradientRun(3, D::pdLeftToRight, S::cs1Color, c1, c2, c3),
-              (std::vector<TColor>(3, c1)));
+    EXPECT_EQ(GradientRun(3, D::pdLeftToRight, S::cs1Color, c1, c2, c3), (std::vector<TColor>(3, c1)));
     EXPECT_TRUE(GradientRun(0, D::pdLeftToRight, S::cs3Colors, c1, c2, c3).empty());
 }
 

@@ -92,7 +92,7 @@ TEST_F(SmallControlsTest, DisplayDrawsRightAlignedOnItsBackground) {
     EXPECT_EQ(d->LastFit().FontSize, 12);  // fits: no shrinking
     const auto ink = ColumnsWith(canvas, clYellow, 0, 200, 0, 30);
     ASSERT_FALSE(ink.empty());
-    EXPECT_GE(ink.back(), 190);   // right-aligned
+    EXPECT_GE(ink.back(), 190);  // right-aligned
     EXPECT_GT(ink.front(), 100);  // "1.500" is short
     EXPECT_EQ(canvas.GetPixel(5, 5), clBlack);
     EXPECT_EQ(canvas.GetPixel(5, 28), clBlack);
@@ -127,12 +127,10 @@ TEST_F(SmallControlsTest, ProgressBarTextByRangeAndPercentage) {
         std::string text;
     };
     const Case cases[] = {
-        {50, 50, 50, false, "<0%>"},    // empty range
-        {0, 100, 150, false, "<100%>"}, // above the range
-        {0, 100, -5, false, "<0%>"},    // below it
-        {0, 200, 50, true, "<25%>"},
-        {0, 200, 250, true, "<100%>"},
-        {10, 20, 15, false, "<15%>"},
+        {50, 50, 50, false, "<0%>"},  // empty range
+        {0, 100, 150, false, "<100%>"},  // above the range
+        {0, 100, -5, false, "<0%>"},  // below it
+        {0, 200, 50, true, "<25%>"},    {0, 200, 250, true, "<100%>"}, {10, 20, 15, false, "<15%>"},
     };
     auto* bar = new TGradientProgressBar(&owner);
     bar->SetPosTextPrefix("<");
@@ -161,7 +159,7 @@ protected:
 
 TEST_F(ProgressPixels, HalfBarShowsTheFirstGradientSegmentAndBackground) {
     bar->SetPosition(50);  // inner length 100: 50 filled
-    EXPECT_EQ(At(0), ColorToRGB(clBtnShadow));      // sunken border
+    EXPECT_EQ(At(0), ColorToRGB(clBtnShadow));  // sunken border
     EXPECT_EQ(At(101), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(At(1), GradientColor(clGreen, clYellow, 2, 51));
     EXPECT_EQ(At(50), clYellow);  // end of the first half of the 102-pixel run
@@ -291,9 +289,11 @@ class TFontBox : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TFontBox, TCustomControl)
     .Obj("Font", [](const TFontBox& b) { return &b.Font(); }, &TFontBox::SetFont)
 QMX_END_CLASS()
+// clang-format on
 
 class FormResizerTest : public SmallControlsTest {
 protected:

@@ -243,7 +243,7 @@ TEST_F(CompensationFormTest, TheFamilyShowsTheDialogModallyAndTellsTheWindowWhen
     source_.Set({0, 10, 20});
     std::string folder = "/data/first";
     TCompensationDialogs family(TCompensationDialogsContext{&app_, language_, dialogs_, source_,
-                                                           [&folder] { return folder; }, [this] { ++closed_; }});
+                                                            [&folder] { return folder; }, [this] { ++closed_; }});
     ICompensationDialogs& window = family;
     const auto whenModal = [this](std::function<void(TTabelaKompensacjiForm&)> fn) {
         app_.Dispatcher().Post([this, fn] {

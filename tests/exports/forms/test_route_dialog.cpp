@@ -53,8 +53,8 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
     TRouteDialogContext Context() {
-        return TRouteDialogContext{app_, language_, dialogs_, fields_, report_,
-                                   [this] { return fields_.ModeFolders[0]; }};
+        return TRouteDialogContext{app_,    language_, dialogs_,
+                                   fields_, report_,   [this] { return fields_.ModeFolders[0]; }};
     }
     TGcodesForm& Form() {
         if (!form_) {

@@ -20,7 +20,7 @@ namespace qmx::test {
 namespace {
 
 constexpr size_t kOutboxLimit = 64;  // chunks waiting before the simulator is read again
-constexpr int64_t kSplitPauseMs = 4; // longer than the receive thread's poll
+constexpr int64_t kSplitPauseMs = 4;  // longer than the receive thread's poll
 constexpr int64_t kWriteWaitMs = 2000;  // a slow reader is waited for; a gone one fails at once
 
 bool IsDataFrame(const std::vector<uint8_t>& f) {
@@ -287,12 +287,9 @@ bool THeadEmulator::FeedLoader(const std::vector<uint8_t>& bytes) {
 }
 
 void THeadEmulator::HandleControlLine(const std::string& line) {
-    if (line == "reset")
-        resetRequested_ = true;
-    else if (line == "drop")
-        dropRequested_ = true;
-    else if (line == "quit")
-        quit_ = true;
+    if (line == "reset") resetRequested_ = true;
+    else if (line == "drop") dropRequested_ = true;
+    else if (line == "quit") quit_ = true;
 }
 
 void THeadEmulator::StopStreams() {
@@ -342,61 +339,61 @@ void THeadEmulator::IoLoop(TThread& self) {
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const int fd = fds[k].fd;
             switch (kinds[k]) {
-            case 0:
-            case 2: {
-                ssize_t got = kinds[k] == 0 ? ::read(fd, buf, sizeof buf) : ::recv(fd, buf, sizeof buf, 0);
-                if (got > 0) {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    commandBytes_.insert(commandBytes_.end(), buf, buf + got);
-                    stats_.CommandBytesReceived += uint64_t(got);
-                    commandEvent_.SetEvent();
-                } else if (kinds[k] == 0 && got == 0) {
-                    // A given socket whose peer closed: the link is gone.
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    if (servesDescriptor_ && ptyMaster_ == fd) {
-                        ::close(ptyMaster_);
-                        ptyMaster_ = -1;
+                case 0:
+                case 2: {
+                    ssize_t got = kinds[k] == 0 ? ::read(fd, buf, sizeof buf) : ::recv(fd, buf, sizeof buf, 0);
+                    if (got > 0) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        commandBytes_.insert(commandBytes_.end(), buf, buf + got);
+                        stats_.CommandBytesReceived += uint64_t(got);
+                        commandEvent_.SetEvent();
+                    } else if (kinds[k] == 0 && got == 0) {
+                        // A given socket whose peer closed: the link is gone.
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (servesDescriptor_ && ptyMaster_ == fd) {
+                            ::close(ptyMaster_);
+                            ptyMaster_ = -1;
+                        }
+                    } else if (kinds[k] == 2 && (got == 0 || (errno != EAGAIN && errno != EINTR))) {
+                        // The client went away; the next one may connect.
+                        int c = tcpClient_.exchange(-1);
+                        if (c >= 0) ::close(c);
+                        StopStreams();
                     }
-                } else if (kinds[k] == 2 && (got == 0 || (errno != EAGAIN && errno != EINTR))) {
-                    // The client went away; the next one may connect.
-                    int c = tcpClient_.exchange(-1);
-                    if (c >= 0) ::close(c);
-                    StopStreams();
+                    break;
                 }
-                break;
-            }
-            case 1: {
-                int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c >= 0) {
-                    SetNonBlocking(c);
-                    tcpClient_ = c;
-                }
-                break;
-            }
-            case 3: {
-                sockaddr_in from{};
-                socklen_t len = sizeof from;
-                ssize_t got = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-                if (got == 8 && std::memcmp(buf, "QMX50-3D", 8) == 0) {
-                    static const char answer[] = "WLAN-QMX50-3D";
-                    ::sendto(fd, answer, sizeof answer - 1, 0, reinterpret_cast<sockaddr*>(&from), len);
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    ++stats_.DiscoveryAnswers;
-                }
-                break;
-            }
-            case 4: {
-                ssize_t got = ::read(fd, buf, sizeof buf);
-                for (ssize_t i = 0; i < got; ++i) {
-                    if (buf[i] == '\n') {
-                        HandleControlLine(controlLine_);
-                        controlLine_.clear();
-                    } else if (buf[i] != '\r' && controlLine_.size() < 64) {
-                        controlLine_ += char(buf[i]);
+                case 1: {
+                    int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (c >= 0) {
+                        SetNonBlocking(c);
+                        tcpClient_ = c;
                     }
+                    break;
                 }
-                break;
-            }
+                case 3: {
+                    sockaddr_in from{};
+                    socklen_t len = sizeof from;
+                    ssize_t got = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                    if (got == 8 && std::memcmp(buf, "QMX50-3D", 8) == 0) {
+                        static const char answer[] = "WLAN-QMX50-3D";
+                        ::sendto(fd, answer, sizeof answer - 1, 0, reinterpret_cast<sockaddr*>(&from), len);
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        ++stats_.DiscoveryAnswers;
+                    }
+                    break;
+                }
+                case 4: {
+                    ssize_t got = ::read(fd, buf, sizeof buf);
+                    for (ssize_t i = 0; i < got; ++i) {
+                        if (buf[i] == '\n') {
+                            HandleControlLine(controlLine_);
+                            controlLine_.clear();
+                        } else if (buf[i] != '\r' && controlLine_.size() < 64) {
+                            controlLine_ += char(buf[i]);
+                        }
+                    }
+                    break;
+                }
             }
         }
         // A pty nobody has open reports a hang-up at once; do not spin on it.

@@ -19,22 +19,22 @@
 namespace qmx::test {
 
 struct TEmulatorFaults {
-    bool SplitFrames = false;          // each frame in two writes, cut at offsets 1, 2, ... in turn
-    int CrcErrorEvery = 0;             // every n-th 16-byte frame has a damaged data byte
-    bool GarbageBetweenFrames = false; // a few bytes that start no frame before each frame
-    int LoseAckEvery = 0;              // every n-th acknowledgement is not sent
-    int LateAckEvery = 0;              // every n-th acknowledgement comes LateAckMs later
+    bool SplitFrames = false;  // each frame in two writes, cut at offsets 1, 2, ... in turn
+    int CrcErrorEvery = 0;  // every n-th 16-byte frame has a damaged data byte
+    bool GarbageBetweenFrames = false;  // a few bytes that start no frame before each frame
+    int LoseAckEvery = 0;  // every n-th acknowledgement is not sent
+    int LateAckEvery = 0;  // every n-th acknowledgement comes LateAckMs later
     int LateAckMs = 150;
-    int DuplicateAckEvery = 0;         // every n-th acknowledgement is sent twice
-    int ForeignAckEvery = 0;           // every n-th acknowledgement is preceded by one naming another command
-    int DropLinkAfterDataFrames = 0;   // the link is closed after this many data frames
+    int DuplicateAckEvery = 0;  // every n-th acknowledgement is sent twice
+    int ForeignAckEvery = 0;  // every n-th acknowledgement is preceded by one naming another command
+    int DropLinkAfterDataFrames = 0;  // the link is closed after this many data frames
     uint32_t Seed = 1;
 };
 
 struct TEmulatorStats {
     uint64_t MeasurementFramesSent = 0;  // measurement frames written undamaged
     uint64_t DataFramesSent = 0;
-    uint64_t FramesDamaged = 0;          // damaged frames written
+    uint64_t FramesDamaged = 0;  // damaged frames written
     uint64_t AcksLost = 0, AcksLate = 0, AcksDuplicated = 0, AcksForeign = 0;
     uint64_t CommandBytesReceived = 0;
     uint64_t LinkDrops = 0;
@@ -94,7 +94,7 @@ private:
         uint64_t Due = 0;
         bool Measurement = false;  // counts as sent once written
         bool Data = false;
-        bool Damaged = false;      // counts as damaged once written
+        bool Damaged = false;  // counts as damaged once written
     };
     class TIoThread;
     class TCommandThread;
@@ -125,9 +125,9 @@ private:
     int controlFd_ = -1, controlKeep_ = -1;
     std::string controlLine_;
 
-    std::vector<uint8_t> raw_;          // simulator output not yet framed
-    std::deque<TChunk> outbox_;         // in order
-    std::vector<TChunk> late_;          // held back acknowledgements
+    std::vector<uint8_t> raw_;  // simulator output not yet framed
+    std::deque<TChunk> outbox_;  // in order
+    std::vector<TChunk> late_;  // held back acknowledgements
     std::deque<uint8_t> commandBytes_;  // from the link, for the simulator
     TSimpleEvent commandEvent_{false};
     TEmulatorStats stats_;

@@ -27,7 +27,7 @@ struct TLoaderScript {
 };
 
 // The plain erase reports.
-std::vector<uint8_t> DspEraseReport();   // A8 11 22 E D C B A
+std::vector<uint8_t> DspEraseReport();  // A8 11 22 E D C B A
 std::vector<uint8_t> FpgaEraseReport();  // A8 3 D E R
 
 class TLoaderCore {
@@ -64,7 +64,7 @@ private:
     TLoaderScript script_;
     TState state_ = TState::Off;
     int kind_ = 0;
-    std::vector<uint8_t> scan_;   // the last bytes while off
+    std::vector<uint8_t> scan_;  // the last bytes while off
     std::vector<uint8_t> block_;  // the block being received
     std::map<uint32_t, uint8_t> memory_;
     std::vector<uint8_t> received_;

@@ -28,8 +28,7 @@ protected:
 
     // One sample of a run as the signal thread hands it over: the first
     // sample of a run comes with DetectState 0.
-    bool Sample(IPageHandler& handler, double value, bool trigger = false, double channelX = 0,
-                double channelY = 0) {
+    bool Sample(IPageHandler& handler, double value, bool trigger = false, double channelX = 0, double channelY = 0) {
         fields.Value = value;
         fields.ChannelX = channelX;
         fields.ChannelY = channelY;

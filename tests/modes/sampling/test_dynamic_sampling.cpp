@@ -55,7 +55,8 @@ TEST_F(DynamicSampling, StoresInBatchesOfTenUntilTheTotalAndEndsWithTheChart) {
         const int32_t s = script[size_t(i)];
         EXPECT_DOUBLE_EQ(Samples()[i].Dystans, (s >= 0x8000 ? s - 65536 : s) * kNm * 1e-9 / 4) << i;
     }
-    EXPECT_EQ(pages.Calls, (std::vector<std::string>{"CountBar(34)", "DynamicChartRedrawn", "FinishDynamicMeasurement"}));
+    EXPECT_EQ(pages.Calls,
+              (std::vector<std::string>{"CountBar(34)", "DynamicChartRedrawn", "FinishDynamicMeasurement"}));
     EXPECT_EQ(pages.LastDynamicChart.Values.size(), 37u);
     feed(12);
     Sample(handler, 0);

@@ -37,9 +37,9 @@ struct BlockCase {
     uint8_t LinkKind;
     int32_t Exponent;
     int32_t Resolution, OpticsType;
-    int32_t Wanted;   // samples of the block
-    double Rate;      // samples per second
-    double Divisor;   // of every quantity: resolution (first line only) and optics type
+    int32_t Wanted;  // samples of the block
+    double Rate;  // samples per second
+    double Divisor;  // of every quantity: resolution (first line only) and optics type
 };
 const BlockCase kBlocks[] = {
     {"first line", false, lkUsb, 10, 0, 0, 1024, 1000, 1},
@@ -91,8 +91,9 @@ TEST_F(FftSampling, ASingleBlockIsReadOnceAllOfItIsThereAndEndsTheRun) {
             previous = x;
         }
         // Drawn with the spectrum, then the run ends.
-        EXPECT_EQ(pages.Calls, (std::vector<std::string>{"CountBar(" + std::to_string(c.Wanted - 1) + ")",
-                                                         "FftChartsRedrawn", "FinishFFTMeasurement"}));
+        EXPECT_EQ(pages.Calls,
+                  (std::vector<std::string>{"CountBar(" + std::to_string(c.Wanted - 1) + ")", "FftChartsRedrawn",
+                                            "FinishFFTMeasurement"}));
         EXPECT_EQ(Data().SpectrumPoints.Count(), c.Wanted / 2);
         EXPECT_TRUE(pages.LastFftCharts.HasSpectrumSeries);
         // Nothing more is read in this run.

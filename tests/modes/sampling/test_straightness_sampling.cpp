@@ -41,7 +41,7 @@ protected:
 
     struct TStation {
         int Sample = 0;  // the sample that took it
-        int Tick = 0;    // ticks so far
+        int Tick = 0;  // ticks so far
         double Value = 0;
     };
     // Runs samples until done() holds (or limit samples), perTick samples
@@ -78,12 +78,9 @@ protected:
 
 std::string ModeName(const ::testing::TestParamInfo<TAcceptanceMode>& info) {
     switch (info.param) {
-        case TAcceptanceMode::Automatic:
-            return "Automatic";
-        case TAcceptanceMode::Timed:
-            return "Timed";
-        default:
-            return "Manual";
+        case TAcceptanceMode::Automatic: return "Automatic";
+        case TAcceptanceMode::Timed: return "Timed";
+        default: return "Manual";
     }
 }
 
@@ -97,7 +94,8 @@ TEST_P(StraightnessLine, StationsAreTakenWhenTheirTimeRunsOutWhereverTheReflecto
     settings.Time = 1.4;  // whole seconds: 10 ticks
     TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness);
     // The reflector never stands still: the reading climbs every sample.
-    Run(h, 3, [](int n) { return 7.0 * n; }, [&] { return stations.size() == 4; });
+    Run(
+        h, 3, [](int n) { return 7.0 * n; }, [&] { return stations.size() == 4; });
     ASSERT_EQ(stations.size(), 4u);
     ASSERT_EQ(waits.size(), 4u);
     for (size_t k = 0; k < stations.size(); ++k) {
@@ -129,7 +127,8 @@ TEST_F(StraightnessSampling, ManualStationsWaitForTheOperatorAndIgnoreTriggersOf
     // Triggers at samples 40 and 41 (the second falls into the pause) and 200.
     const std::vector<int> pressed{40, 41, 200};
     const auto trigger = [&](int n) { return std::find(pressed.begin(), pressed.end(), n) != pressed.end(); };
-    Run(h, 3, [](int n) { return double(n); }, [] { return false; }, 300, trigger);
+    Run(
+        h, 3, [](int n) { return double(n); }, [] { return false; }, 300, trigger);
     ASSERT_EQ(stations.size(), 2u);
     EXPECT_EQ(stations[0].Sample, 40);
     EXPECT_EQ(stations[1].Sample, 200);
@@ -146,7 +145,8 @@ TEST_F(StraightnessSampling, ALineHoldsAtMost1023StationsAndTheMessageNames1024)
     TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness);
     bool running = true;
     pages.OnFinish = [&] { running = false; };
-    Run(h, 1, [](int n) { return double(n % 50); }, [&] { return !running; });
+    Run(
+        h, 1, [](int n) { return double(n % 50); }, [&] { return !running; });
     ASSERT_FALSE(running);
     EXPECT_EQ(Line().Count(), 1023);
     EXPECT_EQ(stations.size(), 1023u);
@@ -154,7 +154,8 @@ TEST_F(StraightnessSampling, ALineHoldsAtMost1023StationsAndTheMessageNames1024)
     EXPECT_EQ(pages.Count("Error(ErrZaDuzLiczPunkt,1024)"), 1);
     EXPECT_EQ(pages.Calls.back(), "Error(ErrZaDuzLiczPunkt,1024)");
     const int calls = int(pages.Calls.size());
-    Run(h, 1, [](int) { return 1.0; }, [] { return false; }, 50);
+    Run(
+        h, 1, [](int) { return 1.0; }, [] { return false; }, 50);
     EXPECT_EQ(Line().Count(), 1023);
     EXPECT_EQ(int(pages.Calls.size()), calls);
 }
@@ -198,7 +199,8 @@ TEST_F(StraightnessSampling, AutomaticStationsOf3DLinesAfterStepMovesAreAllTaken
     TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness3D);
     // Steps of 0.15 mm in one sample, then standing: the settle count of a
     // station does not carry over into the next one.
-    Run(h, 4, [](int n) { return 0.15 * (n / 30); }, [&] { return stations.size() == 5; }, 400);
+    Run(
+        h, 4, [](int n) { return 0.15 * (n / 30); }, [&] { return stations.size() == 5; }, 400);
     ASSERT_EQ(stations.size(), 5u);
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(Line()[k].Dystans, 0.15 * (k + 1), 1e-12) << k;
 }
@@ -217,7 +219,8 @@ TEST_P(Straightness3DWaits, StationsStoreTheSideChannelsSmoothedOverTheLastThree
     beamY = 0.4;
     // The operator presses at sample 20 and, for the second station, at 400.
     const auto trigger = [&](int n) { return mode == TAcceptanceMode::Manual && (n == 20 || n == 400); };
-    Run(h, 4, [](int n) { return 1.0 + 0.001 * n; }, [&] { return stations.size() == 2; }, 2000, trigger);
+    Run(
+        h, 4, [](int n) { return 1.0 + 0.001 * n; }, [&] { return stations.size() == 2; }, 2000, trigger);
     ASSERT_EQ(stations.size(), 2u);
     // Taken when the averaging begins, then 30 ticks of 0.95 old + 0.05 new.
     const double f = std::pow(0.95, 30);

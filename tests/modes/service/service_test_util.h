@@ -19,7 +19,7 @@ public:
     TServiceFolder() {
         static int n = 0;
         path_ = std::filesystem::temp_directory_path() /
-                ("qmx_service_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+            ("qmx_service_" + std::to_string(getpid()) + "_" + std::to_string(++n));
         std::filesystem::create_directories(path_);
     }
     ~TServiceFolder() {

@@ -160,8 +160,10 @@ TEST_F(OtherPagesTest, HeadTiltAndCheckBoxes) {
     struct TCase {
         bool enable, beam, xyz, xyEnabled, xyzEnabled;
     };
-    const TCase cases[] = {{true, true, true, true, true},   {true, true, false, true, false},
-                           {true, false, true, false, true}, {false, true, true, false, false}};
+    const TCase cases[] = {{true, true, true, true, true},
+                           {true, true, false, true, false},
+                           {true, false, true, false, true},
+                           {false, true, true, false, false}};
     for (const TCase& c : cases) {
         other->LiniowePomiarXYCheckBox->SetChecked(true);
         other->LiniowePomiarXYZCheckBox->SetChecked(true);
@@ -191,8 +193,11 @@ TEST_F(OtherPagesTest, RotaryStateField) {
 
 // The main menu shows the head's serial number as the unsigned number it is.
 TEST_F(OtherPagesTest, MenuShowsTheHeadSerialUnsigned) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {0, "0"}, {123456, "123456"}, {0x7FFFFFFF, "2147483647"}, {0xDEADC0DE, "3735929054"}, {0xFFFFFFFF, "4294967295"}};
+    const std::pair<uint32_t, const char*> cases[] = {{0, "0"},
+                                                      {123456, "123456"},
+                                                      {0x7FFFFFFF, "2147483647"},
+                                                      {0xDEADC0DE, "3735929054"},
+                                                      {0xFFFFFFFF, "4294967295"}};
     for (const auto& [serial, shown] : cases) {
         other->ShowMenuSerial(static_cast<int32_t>(serial));
         EXPECT_EQ(other->MenuWersjaSNSystemLabel->GetCaption(), shown) << serial;

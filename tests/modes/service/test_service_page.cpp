@@ -195,11 +195,21 @@ TEST_F(ServicePageTest, CommandsThatDependOnTheirControls) {
 
 // "&Wróć" from each page the service page can be opened from.
 TEST_F(ServicePageTest, BackFromEachPage) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "menu"}, {1, "menu"}, {2, "ShowReadoutPage"}, {3, "ShowPositioningPage false"},
-        {4, "ShowPositioningReportPage false"}, {5, "ShowPositioningTablePage"}, {6, "ShowVelocityPage"},
-        {7, "ShowStraightnessPage"}, {8, "ShowStraightness3DPage"}, {9, "ShowStraightnessTablePage"},
-        {10, "ShowFlatnessPage true"}, {11, "ShowFFTPage"}, {13, "menu"}, {14, "menu"}, {15, "ShowDynamicPage"}};
+    const std::pair<int, const char*> cases[] = {{0, "menu"},
+                                                 {1, "menu"},
+                                                 {2, "ShowReadoutPage"},
+                                                 {3, "ShowPositioningPage false"},
+                                                 {4, "ShowPositioningReportPage false"},
+                                                 {5, "ShowPositioningTablePage"},
+                                                 {6, "ShowVelocityPage"},
+                                                 {7, "ShowStraightnessPage"},
+                                                 {8, "ShowStraightness3DPage"},
+                                                 {9, "ShowStraightnessTablePage"},
+                                                 {10, "ShowFlatnessPage true"},
+                                                 {11, "ShowFFTPage"},
+                                                 {13, "menu"},
+                                                 {14, "menu"},
+                                                 {15, "ShowDynamicPage"}};
     for (const auto& [before, call] : cases) {
         ops.Calls.clear();
         pageBefore = before;
@@ -223,7 +233,8 @@ TEST_F(ServicePageTest, DisplaysFillTheirControls) {
     EXPECT_EQ(value("SerwisADCRejestrObudowaRealSpinEdit"), 4);
 
     TConverterSettings s;
-    s.Preheating = 100, s.RegulationRange = 200, s.TimeConstant = 3, s.UnitStep = 4, s.Level = 500, s.Fork = 6, s.HoldTime = 7;
+    s.Preheating = 100, s.RegulationRange = 200, s.TimeConstant = 3, s.UnitStep = 4, s.Level = 500, s.Fork = 6,
+    s.HoldTime = 7;
     page->ShowConverterSettings(s);
     EXPECT_EQ(value("SerwisADCGrzanieWstepneRealSpinEdit"), 100);
     EXPECT_EQ(value("SerwisADCZakresRegulacjiRealSpinEdit"), 200);

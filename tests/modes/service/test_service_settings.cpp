@@ -25,8 +25,8 @@ std::ostream& operator<<(std::ostream& os, const TServiceFrame& f) {
 
 // The spin edits' values become integers to the nearest, halves to even.
 TEST(ServiceCommands, RoundsSpinValuesHalvesToEven) {
-    const std::pair<double, int> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
-                                            {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {65535, 65535}};
+    const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},    {-0.5, 0},
+                                            {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {65535, 65535}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(RoundValue(value), expected) << value;
 }
 
@@ -79,7 +79,7 @@ TEST(ServiceCommands, ComputedFrames) {
 // The value PhaseValue keeps: tenths truncated toward zero.
 TEST(ServiceCommands, PhaseTenthsTruncateTowardZero) {
     const std::pair<double, int32_t> cases[] = {{-2.5, -25}, {2.5, 25}, {0.29, 2}, {-0.29, -2}, {9.99, 99},
-                                                {-10, -100}, {0.3, 3}, {2.3, 23}, {-4.1, -41}};
+                                                {-10, -100}, {0.3, 3},  {2.3, 23}, {-4.1, -41}};
     for (const auto& [phase, tenths] : cases) EXPECT_EQ(PhaseTenths(phase), tenths) << phase;
 }
 
@@ -87,12 +87,20 @@ TEST(ServiceCommands, PhaseTenthsTruncateTowardZero) {
 // conversion error.
 TEST(ServiceConverter, DecimalAndHexadecimal) {
     const std::pair<const char*, const char*> toHex[] = {
-        {"300", "2C"}, {"255", "FF"}, {"0", "00"}, {"-1", "FF"}, {"abc", "0"}, {"", "0"}, {"2147483647", "FF"},
-        {"2147483648", "0"}, {"-2147483648", "00"}, {"1.5", "0"}};
+        {"300", "2C"}, {"255", "FF"},        {"0", "00"},         {"-1", "FF"},          {"abc", "0"},
+        {"", "0"},     {"2147483647", "FF"}, {"2147483648", "0"}, {"-2147483648", "00"}, {"1.5", "0"}};
     for (const auto& [dec, hex] : toHex) EXPECT_EQ(DecimalToHexText(dec), hex) << dec;
-    const std::pair<const char*, const char*> toDec[] = {
-        {"FF", "255"}, {"ff", "255"}, {"0", "0"}, {"FFFFFFFF", "-1"}, {"80000000", "-2147483648"},
-        {"7FFFFFFF", "2147483647"}, {"100000000", "0"}, {"xyz", "0"}, {"", "0"}, {"-1", "0"}, {"$FF", "0"}};
+    const std::pair<const char*, const char*> toDec[] = {{"FF", "255"},
+                                                         {"ff", "255"},
+                                                         {"0", "0"},
+                                                         {"FFFFFFFF", "-1"},
+                                                         {"80000000", "-2147483648"},
+                                                         {"7FFFFFFF", "2147483647"},
+                                                         {"100000000", "0"},
+                                                         {"xyz", "0"},
+                                                         {"", "0"},
+                                                         {"-1", "0"},
+                                                         {"$FF", "0"}};
     for (const auto& [hex, dec] : toDec) EXPECT_EQ(HexToDecimalText(hex), dec) << hex;
 }
 
@@ -105,7 +113,7 @@ TEST(ServiceDisplays, TextsOfTheReplies) {
     EXPECT_EQ(PhaseFromReply(0xFFE7), -25);
     EXPECT_DOUBLE_EQ(PhaseShown(-150), -10.0);  // the edit's limit
     EXPECT_DOUBLE_EQ(PhaseShown(150), 10.0);
-    const std::pair<int, const char*> rotary[] = {{0, "init"}, {1, "init"}, {2, "idle"}, {3, ""}, {4, "busy"},
+    const std::pair<int, const char*> rotary[] = {{0, "init"}, {1, "init"}, {2, "idle"},   {3, ""},  {4, "busy"},
                                                   {5, ""},     {17, ""},    {18, "ready"}, {19, ""}, {-1, ""}};
     for (const auto& [state, text] : rotary) EXPECT_EQ(RotaryStateText(state), text) << state;
     EXPECT_EQ(RotaryErrorKey(21), "RotaryErrorCode21");
@@ -140,7 +148,9 @@ TEST(ServiceReturn, ThroughThePageOperations) {
     for (bool second : {false, true}) {
         TRecordingModeOperations ops;
         ReturnFromServicePage(ops, 4, second, nullptr);
-        EXPECT_EQ(ops.Calls, std::vector<std::string>{second ? "ShowPositioningReportPage true" : "ShowPositioningReportPage false"});
+        EXPECT_EQ(
+            ops.Calls,
+            std::vector<std::string>{second ? "ShowPositioningReportPage true" : "ShowPositioningReportPage false"});
     }
 }
 
@@ -221,8 +231,8 @@ TEST(AlignmentChart, SpotsAndColours) {
     EXPECT_DOUBLE_EQ(v.Blue.Y, -5);
     EXPECT_DOUBLE_EQ(v.Red.X, 17);
     EXPECT_DOUBLE_EQ(v.Red.Y, -3.5);
-    EXPECT_TRUE(v.Blue.PowerOk);   // 11 > 10
-    EXPECT_FALSE(v.Red.PowerOk);   // 10 is not above 10
+    EXPECT_TRUE(v.Blue.PowerOk);  // 11 > 10
+    EXPECT_FALSE(v.Red.PowerOk);  // 10 is not above 10
     in.ScaleY = 0;
     v = ComputeAlignment(in, r, r);
     EXPECT_EQ(v.Blue.X, 0);

@@ -124,10 +124,22 @@ TEST(SnifferFilters, WhatEachFrameNeedsToBeTraced) {
         f.link.State.ZnrHead = c.Frame == K::ShortBlock;
         bool sent = false;
         switch (c.Frame) {
-            case K::SentAdc: f.Send(0xAD); sent = true; break;
-            case K::SentSys: f.Send(0xB0); sent = true; break;
-            case K::SentDsp: f.Send(0xD5); sent = true; break;
-            case K::SentOther: f.Send(0x55); sent = true; break;
+            case K::SentAdc:
+                f.Send(0xAD);
+                sent = true;
+                break;
+            case K::SentSys:
+                f.Send(0xB0);
+                sent = true;
+                break;
+            case K::SentDsp:
+                f.Send(0xD5);
+                sent = true;
+                break;
+            case K::SentOther:
+                f.Send(0x55);
+                sent = true;
+                break;
             case K::Adc: f.Receive(Reply(0xAD, 46)); break;
             case K::Sys: f.Receive(Reply(0xB0, 83)); break;
             case K::Data: f.Receive(Reply(0xB0, 5)); break;

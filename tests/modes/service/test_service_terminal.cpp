@@ -30,10 +30,10 @@ TEST(BoundedLists, HoldTheirBoundPlusOneAndKeepTheNewest) {
         int Bound, Added, Held;
     };
     // The 202nd terminal line removes the oldest and keeps 201.
-    for (const TCase c : {TCase{kTerminalListBound, 201, 201}, TCase{kTerminalListBound, 202, 201},
-                          TCase{kTerminalListBound, 1000, 201}, TCase{kFrameViewListBound, 21, 21},
-                          TCase{kFrameViewListBound, 22, 21}, TCase{kConnectionListBound, 600, 501},
-                          TCase{kConnectionListBound, 3, 3}}) {
+    for (const TCase c :
+         {TCase{kTerminalListBound, 201, 201}, TCase{kTerminalListBound, 202, 201},
+          TCase{kTerminalListBound, 1000, 201}, TCase{kFrameViewListBound, 21, 21}, TCase{kFrameViewListBound, 22, 21},
+          TCase{kConnectionListBound, 600, 501}, TCase{kConnectionListBound, 3, 3}}) {
         TLines list;
         for (int i = 1; i <= c.Added; ++i) AddBoundedLine(list, std::to_string(i), c.Bound);
         ASSERT_EQ(list.Count(), c.Held) << c.Bound << " " << c.Added;
@@ -75,8 +75,9 @@ TEST(Recording, DialogCancelledOpenFailureAndWriteFailure) {
     // the box is unchecked again.
     std::vector<std::string> told;
     const std::string missing = dir.File("no/such.txt");
-    EXPECT_FALSE(rec.BoxClicked(true, [&] { return std::optional<std::string>(missing); },
-                                [&](const std::string& name) { told.push_back(name); }));
+    EXPECT_FALSE(rec.BoxClicked(
+        true, [&] { return std::optional<std::string>(missing); },
+        [&](const std::string& name) { told.push_back(name); }));
     EXPECT_FALSE(rec.Recording());
     EXPECT_EQ(told, std::vector<std::string>{missing});
     // A failing write switches the recording off.

@@ -48,16 +48,19 @@ TEST(ApplyPositioningConfig, MenuItemsFollowTheConfigurationAndStateIsCopied) {
     c.RozszerzonyRaport = true;
 
     TMenuStandIn menu;
-    menu.State = {{"KasujNajazdMenuItem", true}, {"KorekcjaWartosciMenuItem", true},
-                  {"StopCyklMenuItem", false}, {"AutomatycznaZmianaZnakuMenuItem", false}};
+    menu.State = {{"KasujNajazdMenuItem", true},
+                  {"KorekcjaWartosciMenuItem", true},
+                  {"StopCyklMenuItem", false},
+                  {"AutomatycznaZmianaZnakuMenuItem", false}};
     TModeGlobals modes;
     TPositioningSettings settings;
     bool extended = false;
     ApplyPositioningConfig(c, menu, {modes, settings, extended});
 
     // Only the switches whose state differs are toggled.
-    EXPECT_EQ(menu.Clicks, (std::vector<std::string>{"AutomatyczneZaliczenieMenuItem", "PunktyListaMenuItem",
-                                                     "KorekcjaWartosciMenuItem", "StopCyklMenuItem"}));
+    EXPECT_EQ(menu.Clicks,
+              (std::vector<std::string>{"AutomatyczneZaliczenieMenuItem", "PunktyListaMenuItem",
+                                        "KorekcjaWartosciMenuItem", "StopCyklMenuItem"}));
     EXPECT_TRUE(modes.Positioning3D);
     EXPECT_TRUE(settings.ForwardOnly);
     EXPECT_EQ(modes.PositioningMethod, 2);
@@ -84,8 +87,9 @@ TEST(ApplyPositioningConfig, ZeroChoosesManualAcceptanceAndGeneratedTargets) {
     TPositioningSettings settings;
     bool extended = true;
     ApplyPositioningConfig(c, menu, {modes, settings, extended});
-    EXPECT_EQ(menu.Clicks, (std::vector<std::string>{"ReczneZaliczenieMenuItem", "PunktyAutomatycznieMenuItem",
-                                                     "KasujNajazdMenuItem"}));
+    EXPECT_EQ(
+        menu.Clicks,
+        (std::vector<std::string>{"ReczneZaliczenieMenuItem", "PunktyAutomatycznieMenuItem", "KasujNajazdMenuItem"}));
     EXPECT_FALSE(modes.Positioning3D);
     EXPECT_FALSE(extended);
 }

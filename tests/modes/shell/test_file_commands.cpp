@@ -107,26 +107,39 @@ struct TFileRowCase {
     std::string Description;  // the dialog key's text before "("
     std::string Extension;
     int Folder;
-    std::string NameText;     // the name key's text
-    std::string Reader;       // the recorded call before the file name
-    std::string ReaderTail;   // after it
+    std::string NameText;  // the name key's text
+    std::string Reader;  // the recorded call before the file name
+    std::string ReaderTail;  // after it
     std::string Writer;
 };
 
 const TFileRowCase kRows[] = {
-    {"positioning", pgPositioning, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile", " false", "WritePositioningFile"},
-    {"positioning report", pgPositioningReport, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile", " false", "WritePositioningFile"},
-    {"positioning table", pgPositioningTable, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile", " false", "WritePositioningFile"},
-    {"rotary", pgPositioning, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false", "WritePositioningFile"},
-    {"rotary report", pgPositioningReport, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false", "WritePositioningFile"},
-    {"rotary table", pgPositioningTable, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false", "WritePositioningFile"},
-    {"velocity", pgVelocity, false, 0, "Velocity data ", "dt3", 1, "Velocity", "ReadVelocityFile", "", "WriteVelocityFile"},
-    {"straightness", pgStraightness, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile", "", "WriteStraightnessFile"},
-    {"straightness 3D", pgStraightness3D, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile", "", "WriteStraightnessFile"},
-    {"straightness table", pgStraightnessTable, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile", "", "WriteStraightnessFile"},
-    {"flatness map", pgFlatness, false, 0, "Flatness data ", "dt5", 3, "Flatness", "ReadFlatnessFile", "", "WriteFlatnessFile"},
-    {"parallelism", pgFlatness, false, 1, "Parallelism data ", "dt8", 3, "Parallelism", "ReadFlatnessFile", "", "WriteFlatnessFile"},
-    {"squareness", pgFlatness, false, 2, "Squareness data ", "dt6", 3, "Squareness", "ReadFlatnessFile", "", "WriteFlatnessFile"},
+    {"positioning", pgPositioning, false, 0, "Positioning data ", "dt2", 0, "Positioning", "ReadPositioningFile",
+     " false", "WritePositioningFile"},
+    {"positioning report", pgPositioningReport, false, 0, "Positioning data ", "dt2", 0, "Positioning",
+     "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"positioning table", pgPositioningTable, false, 0, "Positioning data ", "dt2", 0, "Positioning",
+     "ReadPositioningFile", " false", "WritePositioningFile"},
+    {"rotary", pgPositioning, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false",
+     "WritePositioningFile"},
+    {"rotary report", pgPositioningReport, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile",
+     " false", "WritePositioningFile"},
+    {"rotary table", pgPositioningTable, true, 0, "Rotary data ", "dt11", 7, "Rotary", "ReadPositioningFile", " false",
+     "WritePositioningFile"},
+    {"velocity", pgVelocity, false, 0, "Velocity data ", "dt3", 1, "Velocity", "ReadVelocityFile", "",
+     "WriteVelocityFile"},
+    {"straightness", pgStraightness, false, 0, "Straightness data ", "dt4", 2, "Straightness", "ReadStraightnessFile",
+     "", "WriteStraightnessFile"},
+    {"straightness 3D", pgStraightness3D, false, 0, "Straightness data ", "dt4", 2, "Straightness",
+     "ReadStraightnessFile", "", "WriteStraightnessFile"},
+    {"straightness table", pgStraightnessTable, false, 0, "Straightness data ", "dt4", 2, "Straightness",
+     "ReadStraightnessFile", "", "WriteStraightnessFile"},
+    {"flatness map", pgFlatness, false, 0, "Flatness data ", "dt5", 3, "Flatness", "ReadFlatnessFile", "",
+     "WriteFlatnessFile"},
+    {"parallelism", pgFlatness, false, 1, "Parallelism data ", "dt8", 3, "Parallelism", "ReadFlatnessFile", "",
+     "WriteFlatnessFile"},
+    {"squareness", pgFlatness, false, 2, "Squareness data ", "dt6", 3, "Squareness", "ReadFlatnessFile", "",
+     "WriteFlatnessFile"},
     {"FFT", pgFFT, false, 0, "FFT data ", "dt7", 5, "FFT", "ReadFFTFile", "", "WriteFFTFile"},
     {"MPS", pgMPS, false, 0, "MPS data ", "dt9", 4, "MPS", "ReadMPSFiles", "", "WriteMPSFiles"},
     {"dynamic", pgDynamic, false, 0, "Dynamic data ", "dt10", 6, "Dynamic", "ReadDynamicFile", "", "WriteDynamicFile"},
@@ -397,8 +410,9 @@ TEST_F(FileCommandsTest, UnsavedDataAreSavedInTheCurrentPagesFormatBeforeTheOpen
     EXPECT_EQ(Request(0).Kind, TDialogKind::Save);
     EXPECT_EQ(Request(0).File.DefaultExt, "dt3");
     EXPECT_EQ(Request(1).Kind, TDialogKind::Open);
-    EXPECT_EQ(saving.Calls, (std::vector<std::string>{"QuerySave 1", "WriteVelocityFile /data/first.dt3 false",
-                                                      "ReadVelocityFile /data/next.dt3"}));
+    EXPECT_EQ(saving.Calls,
+              (std::vector<std::string>{"QuerySave 1", "WriteVelocityFile /data/first.dt3 false",
+                                        "ReadVelocityFile /data/next.dt3"}));
     // The saved name is offered by the open dialog until one is chosen.
     EXPECT_EQ(Request(1).File.FileName, "/data/first.dt3");
     ExpectNoFailures();
@@ -416,12 +430,20 @@ TEST_F(FileCommandsTest, RecentFileIsReadWithoutQuestionOrDialog) {
         int Page;
         std::string Call;  // empty: nothing
     } rows[] = {
-        {pgPositioning, "ReadPositioningFile /r/f false"}, {pgPositioningReport, "ReadPositioningFile /r/f false"},
-        {pgPositioningTable, "ReadPositioningFile /r/f false"}, {pgVelocity, "ReadVelocityFile /r/f"},
-        {pgStraightness, "ReadStraightnessFile /r/f"}, {pgStraightness3D, "ReadStraightnessFile /r/f"},
-        {pgStraightnessTable, "ReadStraightnessFile /r/f"}, {pgFlatness, "ReadFlatnessFile /r/f"},
-        {pgFFT, "ReadFFTFile /r/f"}, {pgMPS, "ReadMPSFiles /r/f"}, {pgDynamic, "ReadDynamicFile /r/f"},
-        {pgMenu, ""}, {pgReadout, ""}, {pgService, ""},
+        {pgPositioning, "ReadPositioningFile /r/f false"},
+        {pgPositioningReport, "ReadPositioningFile /r/f false"},
+        {pgPositioningTable, "ReadPositioningFile /r/f false"},
+        {pgVelocity, "ReadVelocityFile /r/f"},
+        {pgStraightness, "ReadStraightnessFile /r/f"},
+        {pgStraightness3D, "ReadStraightnessFile /r/f"},
+        {pgStraightnessTable, "ReadStraightnessFile /r/f"},
+        {pgFlatness, "ReadFlatnessFile /r/f"},
+        {pgFFT, "ReadFFTFile /r/f"},
+        {pgMPS, "ReadMPSFiles /r/f"},
+        {pgDynamic, "ReadDynamicFile /r/f"},
+        {pgMenu, ""},
+        {pgReadout, ""},
+        {pgService, ""},
     };
     state.Fields.DataSaved = false;
     for (const Row& r : rows) {
@@ -443,7 +465,7 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
         Commands().Report(TReportOutput::Preview);
         Commands().Report(TReportOutput::Print);
         const bool hasReport = page == pgPositioningReport || page == pgPositioningTable ||
-                               (page >= pgVelocity && page <= pgFFT) || page == pgMPS || page == pgDynamic;
+            (page >= pgVelocity && page <= pgFFT) || page == pgMPS || page == pgDynamic;
         const std::string n = std::to_string(page);
         const std::vector<std::string> expected =
             hasReport ? std::vector<std::string>{"Preview " + n, "Print " + n} : std::vector<std::string>{};
@@ -456,8 +478,8 @@ TEST_F(FileCommandsTest, PrintAndPreviewCallThePagesReportAndPrintAsksForMachine
     pages.Calls.clear();
     dialogs.AnswerMessage(mrNo).AnswerMessage(mrYes);
     Commands().Report(TReportOutput::Preview);  // no question
-    Commands().Report(TReportOutput::Print);    // No: printed without the dialog
-    Commands().Report(TReportOutput::Print);    // Yes: the dialog, then printed
+    Commands().Report(TReportOutput::Print);  // No: printed without the dialog
+    Commands().Report(TReportOutput::Print);  // Yes: the dialog, then printed
     EXPECT_EQ(dialogs.Requests().size(), 2u);
     EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm"}));
     EXPECT_EQ(pages.Calls, (std::vector<std::string>{"Preview 11", "Print 11", "Print 11"}));
@@ -474,8 +496,9 @@ TEST_F(FileCommandsTest, RouteAndCompensationTableOpenTheirDialogs) {
     dialogs.AnswerMessage(mrYes).AnswerMessage(mrNo);
     Commands().CompensationTable();
     Commands().CompensationTable();
-    EXPECT_EQ(modeDialogs.Calls, (std::vector<std::string>{"ShowDaneMaszynaForm", "ShowTabelaKompensacjiForm",
-                                                           "ShowTabelaKompensacjiForm"}));
+    EXPECT_EQ(
+        modeDialogs.Calls,
+        (std::vector<std::string>{"ShowDaneMaszynaForm", "ShowTabelaKompensacjiForm", "ShowTabelaKompensacjiForm"}));
     ExpectNoFailures();
 }
 

@@ -109,9 +109,7 @@ TEST(ServiceCodeKeys, HashedHandlerOpensWhereThePlainRuleDoes) {
                         seq.push_back(static_cast<uint16_t>(0x60 + rng() % 10));
                     }
                     break;
-                case 4:
-                    seq.push_back(others[rng() % std::size(others)]);
-                    break;
+                case 4: seq.push_back(others[rng() % std::size(others)]); break;
                 default:  // a digit of the code on its own
                     seq.push_back(static_cast<uint16_t>(kCode[rng() % 8]));
                     break;
@@ -139,7 +137,9 @@ TEST(ServiceCodeKeys, NamedSequences) {
     for (char c : kCode) keypadCode.push_back(static_cast<uint16_t>(0x60 + (c - '0')));
     std::vector<uint16_t> wrongThenRight = Keys("4712");
     wrongThenRight.push_back('9');
-    for (uint16_t k : Keys("0583" "47120583")) wrongThenRight.push_back(k);
+    for (uint16_t k : Keys("0583"
+                           "47120583"))
+        wrongThenRight.push_back(k);
     std::vector<uint16_t> spaceInside = Keys("4712");
     spaceInside.push_back(space);
     for (uint16_t k : Keys("0583")) spaceInside.push_back(k);
@@ -215,8 +215,8 @@ TEST(MainKeys, SpaceEnterAndBackspacePerPage) {
             THandler h(TestHash(kCode));
             uint16_t k = key;
             h.keys.FormKeyDown(page, k);
-            EXPECT_EQ(h.ops.Calls, std::string(call).empty() ? std::vector<std::string>{}
-                                                              : std::vector<std::string>{call});
+            EXPECT_EQ(h.ops.Calls,
+                      std::string(call).empty() ? std::vector<std::string>{} : std::vector<std::string>{call});
             EXPECT_EQ(k, key == 0x20 ? 0 : key);
         }
     }

@@ -48,7 +48,9 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
     };
     const auto notPage3 = [](const TMenuInputs& i) { return !i.Running && i.HasData && i.Page != 3; };
     switch (in.Page) {
-        case 3: case 4: case 5:
+        case 3:
+        case 4:
+        case 5:
             add({"PlikMenuItem", "KoniecMenuItem", "EdycjaMenuItem", "PomiarMenuItem", "WidokMenuItem",
                  "TabelaOdchylekMenuItem", "WszystkieCykleMenuItem", "PozycjaKursorMenuItem"});
             add({"OtworzMenuItem", "GenerujTraseMenuItem", "DaneMaszynyMenuItem", "DopuszczalneBledyMaszynMenuItem",
@@ -73,11 +75,14 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
             add({"WidokMenuItem", "TabelaWartosciMenuItem", "PredkoscSredniaMenuItem", "PozycjaKursorMenuItem"});
             help();
             break;
-        case 7: case 8: case 9:
+        case 7:
+        case 8:
+        case 9:
             plainFile();
             machineAndConfig();
             add({"TabelaPomiarowMenuItem"}, NotRD);
-            add({"DlugoscPodstawkaMenuItem"}, [](const TMenuInputs& i) { return !i.Running && i.StraightnessMethod != 3; });
+            add({"DlugoscPodstawkaMenuItem"},
+                [](const TMenuInputs& i) { return !i.Running && i.StraightnessMethod != 3; });
             add({"PomiarMenuItem", "WidokMenuItem", "TabelaOdchylekMenuItem", "PozycjaKursorMenuItem"});
             add({"AutomatyczneZaliczenieMenuItem"},
                 [](const TMenuInputs& i) { return !i.Running && i.StraightnessMethod == 2; });
@@ -90,7 +95,8 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
             if (in.FlatnessPageMode == 2) add({"ProstopadloscMenuItem"}, NotR);
             help();
             break;
-        case 11: case 15:
+        case 11:
+        case 15:
             plainFile();
             machineAndConfig();
             add({"WidokMenuItem", "PozycjaKursorMenuItem"});
@@ -104,8 +110,7 @@ std::vector<TRow> Rows(const TMenuInputs& in) {
             machineAndConfig();
             help();
             break;
-        default:
-            break;
+        default: break;
     }
     return rows;
 }
@@ -147,9 +152,9 @@ std::vector<TMenuInputs> Mixes(int page) {
 
 std::string Describe(const TMenuInputs& in) {
     return "page " + std::to_string(in.Page) + " R" + std::to_string(in.Running) + " D" + std::to_string(in.HasData) +
-           " rot" + std::to_string(in.RotaryMode) + " pm" + std::to_string(in.PositioningMethod) + " sm" +
-           std::to_string(in.StraightnessMethod) + " fpm" + std::to_string(in.FlatnessPageMode) + " circ" +
-           std::to_string(in.CircularityMode);
+        " rot" + std::to_string(in.RotaryMode) + " pm" + std::to_string(in.PositioningMethod) + " sm" +
+        std::to_string(in.StraightnessMethod) + " fpm" + std::to_string(in.FlatnessPageMode) + " circ" +
+        std::to_string(in.CircularityMode);
 }
 
 // Coming from the menu page (which hides everything), each page shows
@@ -213,8 +218,8 @@ TEST(UpdateMenus, AcceptanceAndTargetChecks) {
         bool running, rotary;
         uint8_t pm, sm;
         const char* checkedBefore;  // acceptance item checked before
-        const char* acceptance;     // checked after
-        bool targetsFromList;       // PunktyListaMenuItem checked after
+        const char* acceptance;  // checked after
+        bool targetsFromList;  // PunktyListaMenuItem checked after
     };
     const TCase cases[] = {
         {"linear, timed becomes automatic", 3, false, false, 0, 0, "CzasoweZaliczenieMenuItem",
@@ -245,7 +250,8 @@ TEST(UpdateMenus, AcceptanceAndTargetChecks) {
         in.PositioningMethod = c.pm;
         in.StraightnessMethod = c.sm;
         UpdateMenus(m, in, TRecentFiles());
-        for (const char* a : {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
+        for (const char* a :
+             {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
             EXPECT_EQ(m.Item(a).Checked, std::string(a) == c.acceptance) << a;
         EXPECT_EQ(m.Item("PunktyListaMenuItem").Checked, c.targetsFromList);
         EXPECT_EQ(m.Item("PunktyAutomatycznieMenuItem").Checked, !c.targetsFromList);
@@ -340,9 +346,9 @@ TEST(UpdateMenus, RecentFileListPerPage) {
         const char* file;  // first item's caption; empty: hidden
     };
     const TCase cases[] = {
-        {3, false, 0, "pos.dt"}, {5, true, 0, "rot.dt"},  {6, false, 0, "vel.dt"}, {8, false, 0, "str.dt"},
+        {3, false, 0, "pos.dt"},   {5, true, 0, "rot.dt"},   {6, false, 0, "vel.dt"}, {8, false, 0, "str.dt"},
         {10, false, 0, "flat.dt"}, {10, false, 1, "par.dt"}, {10, false, 2, "sq.dt"}, {11, false, 0, "fft.dt"},
-        {14, false, 0, "mps.dt"},  {15, false, 0, "dyn.dt"}, {2, false, 0, ""},     {12, false, 0, ""},
+        {14, false, 0, "mps.dt"},  {15, false, 0, "dyn.dt"}, {2, false, 0, ""},       {12, false, 0, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.page);

@@ -75,7 +75,7 @@ public:
 
     static std::string Str(const TPlotBox& r) {
         return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
-               std::to_string(r.Bottom);
+            std::to_string(r.Bottom);
     }
     int At(int x, int y) const { return x < 0 || y < 0 || x >= w_ || y >= h_ ? -1 : pixels_[y * w_ + x]; }
     const std::vector<int>& Pixels() const { return pixels_; }
@@ -94,7 +94,8 @@ public:
     std::vector<std::string> Zooms;
 
 private:
-    TPixelChart(std::string name, int w, int h, int repaints, std::vector<std::string> zooms) : TPixelChart(name, w, h) {
+    TPixelChart(std::string name, int w, int h, int repaints, std::vector<std::string> zooms)
+        : TPixelChart(name, w, h) {
         Repaints = repaints;
         Zooms = std::move(zooms);
     }

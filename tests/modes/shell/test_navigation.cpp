@@ -104,8 +104,8 @@ TEST(StartPage, TheServicePageIsAskedForNeverShown) {
         TStartPage start;
     };
     const TCase cases[] = {
-        {pgService, {pgMenu, true}},   {-1, {pgMenu, false}},         {kMainPageCount, {pgMenu, false}},
-        {-7, {pgMenu, false}},         {pgIntro, {pgIntro, false}},   {pgMenu, {pgMenu, false}},
+        {pgService, {pgMenu, true}},     {-1, {pgMenu, false}},       {kMainPageCount, {pgMenu, false}},
+        {-7, {pgMenu, false}},           {pgIntro, {pgIntro, false}}, {pgMenu, {pgMenu, false}},
         {pgReadout, {pgReadout, false}}, {pgFFT, {pgFFT, false}},     {pgDynamic, {pgDynamic, false}},
     };
     for (const TCase& c : cases) EXPECT_EQ(StartPageAfterStartup(c.requested), c.start) << c.requested;
@@ -131,7 +131,9 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         bool lineMode;
         const char* caption;
     };
-    const auto straightness = [](uint8_t method) { return [method](TMainState& s) { s.Modes.StraightnessMethod = method; }; };
+    const auto straightness = [](uint8_t method) {
+        return [method](TMainState& s) { s.Modes.StraightnessMethod = method; };
+    };
     const TCase cases[] = {
         {TModeButton::Readout, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgReadout, 0, false, 0, 0, false,
          "<CapPomLiniow>"},
@@ -139,11 +141,11 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         {TModeButton::Positioning, [](TMainState& s) { s.Modes.PositioningMethod = 2; }, pgPositioning, 0, false, 0, 0,
          false, "<CapPoz> - <InfoMetPom>: <InfoPiel2>"},
         // A rotary run not left through its Menu button: still an angle.
-        {TModeButton::Positioning, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgPositioning, 3, true, 0, 0, false,
-         "<CapRotary> - <InfoMetPom>: <InfoLin>"},
+        {TModeButton::Positioning, [](TMainState& s) { s.Modes.RotaryMode = true; }, pgPositioning, 3, true, 0, 0,
+         false, "<CapRotary> - <InfoMetPom>: <InfoLin>"},
         {TModeButton::Rotary, {}, pgPositioning, 3, true, 0, 0, false, "<CapRotary> - <InfoMetPom>: <InfoLin>"},
-        {TModeButton::Straightness, [](TMainState& s) { s.Fields.FlatnessLineMode = true; }, pgStraightness, 3, false, 0,
-         0, false, "<CapProsto> - <InfoMetPom>: <InfoKatowa>"},
+        {TModeButton::Straightness, [](TMainState& s) { s.Fields.FlatnessLineMode = true; }, pgStraightness, 3, false,
+         0, 0, false, "<CapProsto> - <InfoMetPom>: <InfoKatowa>"},
         {TModeButton::Straightness, straightness(1), pgStraightness, 4, false, 1, 0, false,
          "<CapProsto> - <InfoMetPom>: <InfoWoll>"},
         {TModeButton::Straightness, straightness(2), pgStraightness, 0, false, 2, 0, false,
@@ -151,7 +153,8 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         {TModeButton::PitchYaw, straightness(2), pgStraightness, 3, false, 3, 0, false,
          "<CapProsto> - <InfoMetPom>: <InfoPitch>"},
         {TModeButton::Velocity, {}, pgVelocity, 2, false, 0, 0, false, "<CapPomPred>"},
-        {TModeButton::FFT, [](TMainState& s) { s.Modes.MeasurementKind = 4; }, pgFFT, 4, false, 0, 0, false, "<CapFFT>"},
+        {TModeButton::FFT, [](TMainState& s) { s.Modes.MeasurementKind = 4; }, pgFFT, 4, false, 0, 0, false,
+         "<CapFFT>"},
         {TModeButton::Dynamic, {}, pgDynamic, 0, false, 0, 0, false, "<CapDynamic>"},
         {TModeButton::FlatnessMap, straightness(2), pgFlatness, 3, false, 0, 0, true, "<CapMapPlas> - untitled"},
         {TModeButton::Parallelism, {}, pgFlatness, 0, false, 2, 1, true, "<CapRownolegl> - untitled"},
@@ -228,7 +231,7 @@ TEST(MenuButton, AsksThenLeavesAndClearsThePagesModes) {
     struct TCase {
         int page;
         bool confirm;  // the operator's answer whether to leave a running measurement
-        bool query;    // the mode's save question's answer
+        bool query;  // the mode's save question's answer
         TAsk asked;
         TCalls calls;
         bool leaves;

@@ -69,14 +69,20 @@ TEST(StatusInfo, EachPagesLine) {
          "PozycjonowanieTabelaStatusBar",
          {"InfoLiczCykl: 0", "", "InfoMetPom: InfoLin"},
          {150, 150, 300}},
-        {"velocity", [](TStatusInfoInputs& in, TModeGlobals&) {
+        {"velocity",
+         [](TStatusInfoInputs& in, TModeGlobals&) {
              in.Page = pgVelocity;
              in.CycleCount = 1;
              in.LastCyclePoints = 40;
          },
-         "PredkoscStatusBar", {"InfoLiczPunkt: 40"}, {}},
-        {"velocity without cycles", [](TStatusInfoInputs& in, TModeGlobals&) { in.Page = pgVelocity; },
-         "PredkoscStatusBar", {"InfoLiczPunkt: "}, {}},
+         "PredkoscStatusBar",
+         {"InfoLiczPunkt: 40"},
+         {}},
+        {"velocity without cycles",
+         [](TStatusInfoInputs& in, TModeGlobals&) { in.Page = pgVelocity; },
+         "PredkoscStatusBar",
+         {"InfoLiczPunkt: "},
+         {}},
         {"pitch/yaw without data: the base length",
          [](TStatusInfoInputs& in, TModeGlobals& m) {
              in.Page = pgStraightness;
@@ -115,7 +121,8 @@ TEST(StatusInfo, EachPagesLine) {
          "ProstoliniowoscWykres3DStatusBar",
          {"InfoLiczPunkt: ", "InfoMetPom: InfoWoll", "InfoRodzStat: InfoMetPunktKon"},
          {100, 200, 300}},
-        {"straightness table", [](TStatusInfoInputs& in, TModeGlobals&) { in.Page = pgStraightnessTable; },
+        {"straightness table",
+         [](TStatusInfoInputs& in, TModeGlobals&) { in.Page = pgStraightnessTable; },
          "ProstoliniowoscTabelaStatusBar",
          {"InfoLiczPunkt: ", "InfoMetPom: InfoKatowa", "InfoRodzStat: InfoMetPunktKon"},
          {100, 200, 300}},
@@ -154,7 +161,9 @@ TEST(StatusInfo, EachPagesLine) {
              in.Page = pgFFT;
              in.FFTSamplesExponent = 12;
          },
-         "FFTStatusBar", {"InfoLiczPunkt: 0 / 4096", "InfoPomPojed"}, {200, 400}},
+         "FFTStatusBar",
+         {"InfoLiczPunkt: 0 / 4096", "InfoPomPojed"},
+         {200, 400}},
         {"FFT continuous, second-line head on USB",
          [](TStatusInfoInputs& in, TModeGlobals& m) {
              in.Page = pgFFT;
@@ -165,7 +174,9 @@ TEST(StatusInfo, EachPagesLine) {
              in.LinkKind = 0;
              m.FFTRunMode = 1;
          },
-         "FFTStatusBar", {"InfoLiczPunkt: 300 / 131072", "InfoPomCiag"}, {200, 400}},
+         "FFTStatusBar",
+         {"InfoLiczPunkt: 300 / 131072", "InfoPomCiag"},
+         {200, 400}},
         {"FFT second-line head over WiFi",
          [](TStatusInfoInputs& in, TModeGlobals&) {
              in.Page = pgFFT;
@@ -173,7 +184,9 @@ TEST(StatusInfo, EachPagesLine) {
              in.ZnrHead = true;
              in.LinkKind = 2;
          },
-         "FFTStatusBar", {"InfoLiczPunkt: 0 / 1024", "InfoPomPojed"}, {200, 400}},
+         "FFTStatusBar",
+         {"InfoLiczPunkt: 0 / 1024", "InfoPomPojed"},
+         {200, 400}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

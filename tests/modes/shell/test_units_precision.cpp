@@ -136,7 +136,8 @@ TEST(UnitsAndPrecision, MeteoRangesInTheirUnits) {
 // the table.
 TEST(UnitsAndPrecision, RotaryPositioningLabelsNameTheAngleUnit) {
     EXPECT_EQ(RotaryPositioningLabels(0, Key), (TPositioningLabels{"InfoWartMierz [asec]", "InfoWartZad [asec]"}));
-    EXPECT_EQ(RotaryPositioningLabels(1, Key), (TPositioningLabels{"InfoWartMierz [\u03BCrad]", "InfoWartZad [\u03BCrad]"}));
+    EXPECT_EQ(RotaryPositioningLabels(1, Key),
+              (TPositioningLabels{"InfoWartMierz [\u03BCrad]", "InfoWartZad [\u03BCrad]"}));
     EXPECT_EQ(RotaryPositioningLabels(2, Key), (TPositioningLabels{"InfoWartMierz [deg]", "InfoWartZad [deg]"}));
     EXPECT_EQ(RotaryPositioningLabels(5, Key), (TPositioningLabels{"InfoWartMierz", "InfoWartZad"}));
 }

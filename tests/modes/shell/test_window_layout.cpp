@@ -20,10 +20,8 @@ TEST(WindowSize, OpensAsRememberedWhenTheScreenHoldsIt) {
         TWindowSize opens;
     };
     const TCase cases[] = {
-        {true, 1100, 750, 1920, 1080, {true, 800, 600}},
-        {false, 1100, 750, 1920, 1080, {false, 1100, 750}},
-        {false, 1100, 750, 1100, 750, {false, 1100, 750}},
-        {false, 1100, 750, 1099, 1080, {true, 800, 600}},
+        {true, 1100, 750, 1920, 1080, {true, 800, 600}},   {false, 1100, 750, 1920, 1080, {false, 1100, 750}},
+        {false, 1100, 750, 1100, 750, {false, 1100, 750}}, {false, 1100, 750, 1099, 1080, {true, 800, 600}},
         {false, 1100, 750, 1920, 749, {true, 800, 600}},
     };
     for (const TCase& c : cases) {
@@ -31,8 +29,8 @@ TEST(WindowSize, OpensAsRememberedWhenTheScreenHoldsIt) {
         f.WindowMaximized = c.maximized;
         f.WindowWidth = c.width;
         f.WindowHeight = c.height;
-        EXPECT_EQ(WindowSizeToApply(f, c.screenW, c.screenH), c.opens) << c.width << "x" << c.height << " on "
-                                                                      << c.screenW << "x" << c.screenH;
+        EXPECT_EQ(WindowSizeToApply(f, c.screenW, c.screenH), c.opens)
+            << c.width << "x" << c.height << " on " << c.screenW << "x" << c.screenH;
         EXPECT_EQ(f.WindowMaximized, c.opens.Maximized);
         EXPECT_EQ(f.WindowWidth, c.width);  // the size itself stays remembered
     }
@@ -65,9 +63,22 @@ TEST(PostResize, EachPageAdjustsWhatProportionalScalingCannot) {
         TPostResizeStep step;
     };
     TPostResizeStep none;
-    auto font = [](int size) { TPostResizeStep s; s.FontSize = size; return s; };
-    auto height = [](int h) { TPostResizeStep s; s.Height = h; return s; };
-    auto display = [](int fontHeight, int h) { TPostResizeStep s; s.FontHeight = fontHeight; s.Height = h; return s; };
+    auto font = [](int size) {
+        TPostResizeStep s;
+        s.FontSize = size;
+        return s;
+    };
+    auto height = [](int h) {
+        TPostResizeStep s;
+        s.Height = h;
+        return s;
+    };
+    auto display = [](int fontHeight, int h) {
+        TPostResizeStep s;
+        s.FontHeight = fontHeight;
+        s.Height = h;
+        return s;
+    };
     TPostResizeStep redraw;
     redraw.RedrawStartupStatus = true;
     TPostResizeStep menu;

@@ -4,12 +4,14 @@
 
 namespace qmx::fixtures {
 
+// clang-format off
 QMX_BEGIN_CLASS(TSampleFont, TPersistent)
     .Str("Name", &TSampleFont::Name).Default("Arial")
     .Int("Size", &TSampleFont::Size).Default(8)
     .Int("Color", &TSampleFont::Color).Default(0).Idents(kSampleColorType)
     .Set("Style", &TSampleFont::Style).Default(TSampleOptions{})
 QMX_END_CLASS()
+// clang-format on
 
 void TSampleFont::Assign(const TPersistent& source) {
     if (auto* f = dynamic_cast<const TSampleFont*>(&source)) {
@@ -22,11 +24,13 @@ void TSampleFont::Assign(const TPersistent& source) {
     TPersistent::Assign(source);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TSampleItem, TCollectionItem)
     .Str("Caption", &TSampleItem::Caption)
     .Float("Value", &TSampleItem::Value)
     .Obj("Link", &TSampleItem::Link, [](TSampleItem& i, TComponent* c) { i.Link = c; })
 QMX_END_CLASS()
+// clang-format on
 
 void TSampleItem::Assign(const TPersistent& source) {
     if (auto* i = dynamic_cast<const TSampleItem*>(&source)) {
@@ -38,6 +42,7 @@ void TSampleItem::Assign(const TPersistent& source) {
     TCollectionItem::Assign(source);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TSampleControl, TComponent)
     .Str("Caption", &TSampleControl::Caption)
     .Enum("Shape", &TSampleControl::Shape).Default(shCircle)
@@ -57,6 +62,7 @@ QMX_BEGIN_CLASS(TSampleControl, TComponent)
     .Obj("Buddy", &TSampleControl::GetBuddy, &TSampleControl::SetBuddy)
     .Event("OnClick", &TSampleControl::OnClick)
 QMX_END_CLASS()
+// clang-format on
 
 TSampleControl::TSampleControl(TComponent* owner)
     : TComponent(owner), Font(std::make_unique<TSampleFont>()), Items(TSampleItem::StaticClassInfo(), this) {}
@@ -74,9 +80,7 @@ void TSampleControl::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component == buddy_) buddy_ = nullptr;
 }
 
-void TSampleControl::SetParentComponent(TComponent* parent) {
-    ParentControl = dynamic_cast<TSampleControl*>(parent);
-}
+void TSampleControl::SetParentComponent(TComponent* parent) { ParentControl = dynamic_cast<TSampleControl*>(parent); }
 
 void TSampleControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
     // The root also lists its owned components that sit on no control.
@@ -101,8 +105,8 @@ void TSampleControl::Loaded() {
 }
 
 void RegisterSampleClasses(TClassRegistry& registry) {
-    registry.RegisterClasses({&TSampleControl::StaticClassInfo(), &TSampleFont::StaticClassInfo(),
-                              &TSampleItem::StaticClassInfo()});
+    registry.RegisterClasses(
+        {&TSampleControl::StaticClassInfo(), &TSampleFont::StaticClassInfo(), &TSampleItem::StaticClassInfo()});
 }
 
 std::unique_ptr<TSampleControl> BuildSampleTree() {
@@ -128,7 +132,10 @@ std::unique_ptr<TSampleControl> BuildSampleTree() {
     f.Font->Style = {soItalic};
     f.Lines.Add("linia 1");
     f.Lines.Add("zażółć gęślą jaźń");
-    f.Data = std::string("\x00\x01\xFF" "binary", 9);
+    f.Data = std::string(
+        "\x00\x01\xFF"
+        "binary",
+        9);
     f.OnClick.Name = "SampleFormClick";
 
     auto* panel = new TSampleControl(&f);

@@ -62,23 +62,25 @@ public:
     std::string Caption;
     TSampleShape Shape = shCircle;
     TSampleOptions Options;
-    double Ratio = 0;             // extended on the stream
-    float Scale = 0;              // single
-    double Price = 0;             // currency
-    TDateTime When = 0;           // date
+    double Ratio = 0;  // extended on the stream
+    float Scale = 0;  // single
+    double Price = 0;  // currency
+    TDateTime When = 0;  // date
     int64_t Big = 0;
     char Letter = 'A';
     bool Enabled = true;
     int Count = 0;
-    int Limit = 0;                // stored only while Enabled
+    int Limit = 0;  // stored only while Enabled
     std::unique_ptr<TSampleFont> Font;
     TCollection Items;
     TStringList Lines;
-    std::string Data;             // "Data" binary property
+    std::string Data;  // "Data" binary property
     TEvent<void(TObject&)> OnClick;
 
     TSampleFont* GetFont() const { return Font.get(); }
-    void SetFont(TSampleFont* f) { if (f) Font->Assign(*f); }
+    void SetFont(TSampleFont* f) {
+        if (f) Font->Assign(*f);
+    }
     TCollection* GetItems() const { return const_cast<TCollection*>(&Items); }
     TStrings* GetLines() const { return const_cast<TStringList*>(&Lines); }
     TSampleControl* GetBuddy() const { return buddy_; }

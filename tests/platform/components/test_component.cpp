@@ -92,7 +92,7 @@ TEST(Component, NamesAreIdentifiersUniqueAmongTheOwnersComponents) {
     }
     a->SetName("EDIT1");  // its own name in another case
     EXPECT_EQ(a->GetName(), "EDIT1");
-    b->SetName("");       // many may stay unnamed
+    b->SetName("");  // many may stay unnamed
     auto* c = new TComponent(nullptr);
     c->SetName("edit1");
     EXPECT_THROW(root.InsertComponent(c), EComponentError);

@@ -20,11 +20,24 @@ const std::string kInvalid = "Invalid property value";
 // Builds stream bytes by hand.
 class Bytes {
 public:
-    Bytes& Sig() { s += "TPF0"; return *this; }
-    Bytes& U8(int v) { s.push_back(static_cast<char>(v)); return *this; }
+    Bytes& Sig() {
+        s += "TPF0";
+        return *this;
+    }
+    Bytes& U8(int v) {
+        s.push_back(static_cast<char>(v));
+        return *this;
+    }
     Bytes& Va(VT t) { return U8(static_cast<int>(t)); }
-    Bytes& Str(std::string_view v) { U8(static_cast<int>(v.size())); s += v; return *this; }
-    Bytes& Raw(std::string_view v) { s += v; return *this; }
+    Bytes& Str(std::string_view v) {
+        U8(static_cast<int>(v.size()));
+        s += v;
+        return *this;
+    }
+    Bytes& Raw(std::string_view v) {
+        s += v;
+        return *this;
+    }
     template <class T>
     Bytes& Le(T v) {
         char b[sizeof(T)];
@@ -84,7 +97,10 @@ TEST(ComponentStream, SampleTreeReadsBackIdentically) {
     EXPECT_EQ(f.Font->Style, (TSampleOptions{soItalic}));
     ASSERT_EQ(f.Lines.Count(), 2);
     EXPECT_EQ(f.Lines[1], "zażółć gęślą jaźń");
-    EXPECT_EQ(f.Data, std::string("\x00\x01\xFF" "binary", 9));
+    EXPECT_EQ(f.Data,
+              std::string("\x00\x01\xFF"
+                          "binary",
+                          9));
     EXPECT_EQ(f.OnClick.Name, "SampleFormClick");
 
     ASSERT_EQ(f.ComponentCount(), 3);
@@ -122,7 +138,10 @@ TEST(ComponentStream, ReadsIntoAGivenRootAndKeepsItsNameWhenStoredWithout) {
     auto source = BuildSampleTree();
     source->SetName("");
     const std::string bytes = WriteTree(*source);
-    EXPECT_EQ(bytes.substr(4, 16), std::string("\x0E" "TSampleControl") + '\0');
+    EXPECT_EQ(bytes.substr(4, 16),
+              std::string("\x0E"
+                          "TSampleControl") +
+                  '\0');
 
     TClassRegistry registry = SampleRegistry();
     TSampleControl root(nullptr);
@@ -208,7 +227,10 @@ TEST(ComponentStream, WriterValueEncodings) {
         {[](TWriter& w) { w.WriteIdent("clRed"); }, Bytes().Va(VT::vaIdent).Str("clRed").s},
         {[](TWriter& w) { w.WriteBinary(std::string("\0\1", 2)); },
          Bytes().Va(VT::vaBinary).Le<int32_t>(2).Raw(std::string("\0\1", 2)).s},
-        {[](TWriter& w) { w.WritePrefix(TFilerFlags{ffInherited, ffChildPos}, 3); }, Bytes().U8(0xF3).Va(VT::vaInt8).U8(3).s},
+        {[](TWriter& w) {
+             w.WritePrefix(TFilerFlags{ffInherited, ffChildPos}, 3);
+         },
+         Bytes().U8(0xF3).Va(VT::vaInt8).U8(3).s},
         {[](TWriter& w) { w.WritePrefix(TFilerFlags{ffInline}, 0); }, Bytes().U8(0xF4).s},
         {[](TWriter& w) { w.WritePrefix(TFilerFlags{}, 0); }, ""},
     };
@@ -367,7 +389,8 @@ TEST(ComponentStream, MalformedStreamsRaiseEReadError) {
         {"binary past the end", head().Str("Data").Va(VT::vaBinary).Le<int32_t>(1000).Raw("ab").s},
         {"list nested too deep", deepList},
         {"components nested too deep", deepChildren},
-        {"collection item without list", head().Str("Junk").Va(VT::vaCollection).Va(VT::vaInt8).U8(1).s + "\x02\x00\x00"},
+        {"collection item without list",
+         head().Str("Junk").Va(VT::vaCollection).Va(VT::vaInt8).U8(1).s + "\x02\x00\x00"},
         {"no end of children", head().End().s},
         {"invalid component name", head().End().Str("TSampleControl").Str("1abc").End().End().End().s},
         {"child of a class that is no component", head().End().Str("TSampleFont").Str("F").End().End().End().s},
@@ -384,10 +407,19 @@ TEST(ComponentStream, UnknownPropertyFailsWithThePathAndOnErrorSkipsIt) {
         b.Str("Count").Va(VT::vaInt8).U8(1);
         b.Str("Colour").Va(VT::vaList).Va(VT::vaInt8).U8(1).Va(VT::vaString).Str("x").End();
         b.Str("Font.Weight").Va(VT::vaInt8).U8(2);
-        b.Str("Shape").Va(VT::vaIdent).Str("shHexagon");        // no such identifier
+        b.Str("Shape").Va(VT::vaIdent).Str("shHexagon");  // no such identifier
         b.Str("Options").Va(VT::vaSet).Str("soBold").Str("soBlink").End();
-        b.Str("Tag").Va(VT::vaString).Str("seven");             // wrong value type
-        b.Str("Items").Va(VT::vaCollection).Va(VT::vaList).Str("Bogus").Va(VT::vaTrue).Str("Value").Va(VT::vaInt8).U8(4).End().End();
+        b.Str("Tag").Va(VT::vaString).Str("seven");  // wrong value type
+        b.Str("Items")
+            .Va(VT::vaCollection)
+            .Va(VT::vaList)
+            .Str("Bogus")
+            .Va(VT::vaTrue)
+            .Str("Value")
+            .Va(VT::vaInt8)
+            .U8(4)
+            .End()
+            .End();
         b.Str("Caption").Va(VT::vaString).Str("after");
         b.End();
         b.Str("TUnknownThing").Str("U").Str("A").Va(VT::vaInt8).U8(1).End();  // unknown class, with a child
@@ -409,10 +441,10 @@ TEST(ComponentStream, UnknownPropertyFailsWithThePathAndOnErrorSkipsIt) {
         return true;
     });
     ASSERT_TRUE(root);
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "Property Colour does not exist", "Property Font.Weight does not exist",
-                            kInvalid, kInvalid, kInvalid,
-                            "Property Bogus does not exist", "Class TUnknownThing not found"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Property Colour does not exist", "Property Font.Weight does not exist",
+                                        kInvalid, kInvalid, kInvalid, "Property Bogus does not exist",
+                                        "Class TUnknownThing not found"}));
     EXPECT_EQ(root->Count, 1);
     EXPECT_EQ(root->Shape, shCircle);
     EXPECT_EQ(root->Caption, "after");

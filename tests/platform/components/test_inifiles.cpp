@@ -110,20 +110,20 @@ TEST_F(IniFileTest, ReadStringFollowsTheProfileRules) {
     };
     const Case cases[] = {
         {"Options", "Plain", "value"},
-        {"OPTIONS", "plain", "value"},                    // names ignore case
-        {"Options", "Padded Key", "padded value"},        // name and value trimmed
-        {"Options", "  padded key ", "padded value"},     // the name asked for is trimmed too
+        {"OPTIONS", "plain", "value"},  // names ignore case
+        {"Options", "Padded Key", "padded value"},  // name and value trimmed
+        {"Options", "  padded key ", "padded value"},  // the name asked for is trimmed too
         {"Options", "Key With Spaces", "spaced"},
-        {"Options", "Quoted", "  kept blanks  "},         // one pair of quotes dropped, inside kept
+        {"Options", "Quoted", "  kept blanks  "},  // one pair of quotes dropped, inside kept
         {"Options", "Single", "single"},
-        {"Options", "Mismatch", "\"open'"},               // different quote characters stay
+        {"Options", "Mismatch", "\"open'"},  // different quote characters stay
         {"Options", "LoneQuote", "\""},
         {"Options", "EmptyQuotes", ""},
         {"Options", "Inner", "a \"b\" c"},
-        {"Options", "TwoPairs", "\"x\""},                 // only one pair goes
+        {"Options", "TwoPairs", "\"x\""},  // only one pair goes
         {"Options", "Empty", ""},
-        {"Options", "Equals", "a=b=c"},                   // the first '=' splits
-        {"Options", "Dup", "first"},                      // the first duplicate wins
+        {"Options", "Equals", "a=b=c"},  // the first '=' splits
+        {"Options", "Dup", "first"},  // the first duplicate wins
         {"Options", "Tabbed", "tab"},
         {"Spaced Section", "k", "v"},
         {"Last", "NoNewline", "end"},
@@ -133,13 +133,10 @@ TEST_F(IniFileTest, ReadStringFollowsTheProfileRules) {
 
     // Not there: the default.
     const Case missing[] = {
-        {"Options", "OnlyInSecond", ""},     // a later duplicate section is never consulted
-        {"Options", "Orphan", ""},
-        {"", "Orphan", ""},                  // lines before any section belong to none
-        {"Options", "; a comment", ""},
-        {"Options", "no equals sign on this line", ""},
-        {"Nowhere", "Plain", ""},
-        {"Options", "Missing", ""},
+        {"Options", "OnlyInSecond", ""},  // a later duplicate section is never consulted
+        {"Options", "Orphan", ""},       {"", "Orphan", ""},  // lines before any section belong to none
+        {"Options", "; a comment", ""},  {"Options", "no equals sign on this line", ""},
+        {"Nowhere", "Plain", ""},        {"Options", "Missing", ""},
     };
     for (const Case& c : missing)
         EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), "<def>") << c.section << "/" << c.key;
@@ -149,13 +146,13 @@ TEST_F(IniFileTest, SectionAndKeyListsKeepFileOrderAndFirstSpelling) {
     const TIniFile ini(Make(kReadFixture));
     TStringList list;
     ini.ReadSection("options", list);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"Plain", "Padded Key", "Key With Spaces", "Quoted", "Single",
-                                                      "Mismatch", "LoneQuote", "EmptyQuotes", "Inner", "TwoPairs",
-                                                      "Empty", "Equals", "Dup", "Tabbed"}));
+    EXPECT_EQ(
+        Lines(list),
+        (std::vector<std::string>{"Plain", "Padded Key", "Key With Spaces", "Quoted", "Single", "Mismatch", "LoneQuote",
+                                  "EmptyQuotes", "Inner", "TwoPairs", "Empty", "Equals", "Dup", "Tabbed"}));
 
     ini.ReadSections(list);
-    EXPECT_EQ(Lines(list),
-              (std::vector<std::string>{"Options", "Spaced Section", "Empty Section", "Last"}));
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"Options", "Spaced Section", "Empty Section", "Last"}));
 
     ini.ReadSectionValues("Spaced Section", list);
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"k=v"}));
@@ -189,7 +186,8 @@ TEST_F(IniFileTest, ListsFillTheTargetInOneUpdate) {
 TEST_F(IniFileTest, KeyListHasNoSizeLimit) {
     // Far beyond the 65000 characters a fixed buffer would take.
     std::string text = "[Big]\n";
-    for (int i = 0; i < 4000; ++i) text += "Key_" + std::string(40, 'x') + "_" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "Key_" + std::string(40, 'x') + "_" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     const TIniFile ini(Make(text));
     TStringList keys;
     ini.ReadSection("Big", keys);
@@ -206,43 +204,28 @@ TEST_F(IniFileTest, PolishNamesIgnoreLetterCase) {
 }
 
 TEST_F(IniFileTest, NumbersAndBooleans) {
-    const TIniFile ini(Make("[N]\n"
-                            "dec=42\nneg=-17\nplus=+5\nspaced=  7  \nquoted=\"12\"\n"
-                            "hex=$1F\nhexlow=$ff\nc=0x10\nC=0X7fffffff\nneghex=-$10\n"
-                            "big=3000000000\nmax=9223372036854775807\nmin=-9223372036854775808\n"
-                            "over=9223372036854775808\nhexall=$FFFFFFFFFFFFFFFF\nhexover=$10000000000000000\n"
-                            "text=abc\nempty=\nhalf=12abc\ndollar=$\nzx=0x\nfloat=1.5\ninner=1 2\n"
-                            "f1=1.25\nf2=2,5\nf3=-3e2\nf4=  7  \nf5=x1\n"
-                            "b0=0\nb1=1\nb2=2\nbm=-1\nbt=true\n"));
+    const TIniFile ini(
+        Make("[N]\n"
+             "dec=42\nneg=-17\nplus=+5\nspaced=  7  \nquoted=\"12\"\n"
+             "hex=$1F\nhexlow=$ff\nc=0x10\nC=0X7fffffff\nneghex=-$10\n"
+             "big=3000000000\nmax=9223372036854775807\nmin=-9223372036854775808\n"
+             "over=9223372036854775808\nhexall=$FFFFFFFFFFFFFFFF\nhexover=$10000000000000000\n"
+             "text=abc\nempty=\nhalf=12abc\ndollar=$\nzx=0x\nfloat=1.5\ninner=1 2\n"
+             "f1=1.25\nf2=2,5\nf3=-3e2\nf4=  7  \nf5=x1\n"
+             "b0=0\nb1=1\nb2=2\nbm=-1\nbt=true\n"));
     struct IntCase {
         const char* key;
         int64_t expected;
     };
     const IntCase ints[] = {
-        {"dec", 42},
-        {"neg", -17},
-        {"plus", 5},
-        {"spaced", 7},
-        {"quoted", 12},
-        {"hex", 31},
-        {"hexlow", 255},
-        {"c", 16},
-        {"C", 16},  // "c" and "C" are one key: the first wins
-        {"neghex", -16},
-        {"big", 3000000000},  // beyond 32 bits survives
-        {"max", INT64_MAX},
-        {"min", INT64_MIN},
-        {"over", -1},        // out of range: default
-        {"hexall", -1},      // the 64-bit pattern
-        {"hexover", -1},     // too many digits: default (same -1, checked below)
-        {"text", -1},
-        {"empty", -1},
-        {"half", -1},
-        {"dollar", -1},
-        {"zx", -1},
-        {"float", -1},
-        {"inner", -1},
-        {"missing", -1},
+        {"dec", 42},        {"neg", -17},        {"plus", 5},     {"spaced", 7},  {"quoted", 12},
+        {"hex", 31},        {"hexlow", 255},     {"c", 16},       {"C", 16},  // "c" and "C" are one key: the first wins
+        {"neghex", -16},    {"big", 3000000000},  // beyond 32 bits survives
+        {"max", INT64_MAX}, {"min", INT64_MIN},  {"over", -1},  // out of range: default
+        {"hexall", -1},  // the 64-bit pattern
+        {"hexover", -1},  // too many digits: default (same -1, checked below)
+        {"text", -1},       {"empty", -1},       {"half", -1},    {"dollar", -1}, {"zx", -1},
+        {"float", -1},      {"inner", -1},       {"missing", -1},
     };
     for (const IntCase& c : ints) EXPECT_EQ(ini.ReadInteger("N", c.key, -1), c.expected) << c.key;
     EXPECT_EQ(ini.ReadInteger("N", "hexover", 99), 99);
@@ -290,21 +273,32 @@ TEST_F(IniFileTest, WrittenNumbersReadBack) {
 
 TEST_F(IniFileTest, AnsiFileIsReadInTheCodePage) {
     // "Zażółć gęślą jaźń" and a key "Łódź" in Windows-1250.
-    const std::string ansi = "[Sekcja]\r\nNazwa=Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\r\n\xA3\xF3" "d\x9F=miasto\r\n";
+    const std::string ansi =
+        "[Sekcja]\r\nNazwa=Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\r\n\xA3\xF3"
+        "d\x9F=miasto\r\n";
     TIniFile ini(Make(ansi));
     EXPECT_EQ(ini.ReadString("Sekcja", "Nazwa", ""), "Zażółć gęślą jaźń");
     EXPECT_EQ(ini.ReadString("Sekcja", "łÓdŹ", ""), "miasto");
 
     // Written back as UTF-8, the other lines carrying the same text.
     ini.WriteString("Sekcja", "Nowy", "ąę");
-    EXPECT_EQ(ReadAll(Path()),
-              "[Sekcja]\r\nNazwa=Zażółć gęślą jaźń\r\nŁódź=miasto\r\nNowy=ąę\r\n");
+    EXPECT_EQ(ReadAll(Path()), "[Sekcja]\r\nNazwa=Zażółć gęślą jaźń\r\nŁódź=miasto\r\nNowy=ąę\r\n");
 
     // Names and values handed in as ANSI text are taken the same way.
-    ini.WriteString("Sekcja", "\xA3\xF3" "d\x9F", "\xBF" "aba");
-    EXPECT_EQ(ini.ReadString("Sekcja", "\xA3\xF3" "d\x9F", ""), "żaba");
+    ini.WriteString("Sekcja",
+                    "\xA3\xF3"
+                    "d\x9F",
+                    "\xBF"
+                    "aba");
+    EXPECT_EQ(ini.ReadString("Sekcja",
+                             "\xA3\xF3"
+                             "d\x9F",
+                             ""),
+              "żaba");
     EXPECT_EQ(ini.ReadString("Sekcja", "Łódź", ""), "żaba");
-    EXPECT_TRUE(ini.ValueExists("Sekcja", "\xB3\xF3" "d\x9F"));
+    EXPECT_TRUE(ini.ValueExists("Sekcja",
+                                "\xB3\xF3"
+                                "d\x9F"));
 }
 
 TEST_F(IniFileTest, Utf8WithAndWithoutMarkAndUtf16) {
@@ -318,7 +312,10 @@ TEST_F(IniFileTest, Utf8WithAndWithoutMarkAndUtf16) {
     EXPECT_EQ(ReadAll(Path("bom.ini")), bom + "[S]\nk=kot\n");  // the mark stays
 
     // A marked file with a stray ANSI line: that line alone is taken as ANSI.
-    const TIniFile mixed(Make(bom + "[S]\nk=żółw\nbad=\xBF" "aba\n", "mixed.ini"));
+    const TIniFile mixed(Make(bom +
+                                  "[S]\nk=żółw\nbad=\xBF"
+                                  "aba\n",
+                              "mixed.ini"));
     EXPECT_EQ(mixed.ReadString("S", "k", ""), "żółw");
     EXPECT_EQ(mixed.ReadString("S", "bad", ""), "żaba");
 
@@ -340,7 +337,7 @@ TEST_F(IniFileTest, InPlaceUpdateLeavesEveryOtherByteAlone) {
         "  Device_Name\t=\t  QMX50 old  \r\n"
         "weird line without equals\r\n"
         "\r\n"
-        "[Files]\n"            // mixed line ends stay as they are
+        "[Files]\n"  // mixed line ends stay as they are
         "File_Positioning_0=a.pos\n"
         "[Directory]\r\n"
         "Directory_Flatness=C:\\x";  // no line end at the end of the file
@@ -359,7 +356,8 @@ TEST_F(IniFileTest, InPlaceUpdateLeavesEveryOtherByteAlone) {
 
     // Writing the value the key already has changes nothing, not even the
     // file's identity.
-    struct stat st1 {}, st2 {};
+    struct stat st1 {
+    }, st2{};
     ::stat(Path().c_str(), &st1);
     ini.WriteString("Options", "Type_Connection", "1");
     ini.WriteString("Options", "Device_Name", "QMX51");
@@ -371,11 +369,12 @@ TEST_F(IniFileTest, InPlaceUpdateLeavesEveryOtherByteAlone) {
 
 TEST_F(IniFileTest, NewKeysAndSectionsAreAppendedWhereTheyBelong) {
     TIniFile ini(Make("[A]\r\na1=1\r\n; end of A\r\n\r\n\r\n[B]\r\nb1=1\r\n[A]\r\nlater=1"));
-    ini.WriteString("a", "a2", "2");       // after A's last non-blank line, in the first A
-    ini.WriteString("C", "c1", "3");       // a new section at the end, after a blank line
+    ini.WriteString("a", "a2", "2");  // after A's last non-blank line, in the first A
+    ini.WriteString("C", "c1", "3");  // a new section at the end, after a blank line
     ini.WriteString("B", "b2", "4");
-    EXPECT_EQ(ReadAll(Path()),
-              "[A]\r\na1=1\r\n; end of A\r\na2=2\r\n\r\n\r\n[B]\r\nb1=1\r\nb2=4\r\n[A]\r\nlater=1\r\n\r\n[C]\r\nc1=3\r\n");
+    EXPECT_EQ(
+        ReadAll(Path()),
+        "[A]\r\na1=1\r\n; end of A\r\na2=2\r\n\r\n\r\n[B]\r\nb1=1\r\nb2=4\r\n[A]\r\nlater=1\r\n\r\n[C]\r\nc1=3\r\n");
 }
 
 TEST_F(IniFileTest, ValuesComeBackAsWritten) {
@@ -418,8 +417,8 @@ TEST_F(IniFileTest, ValuesComeBackAsWritten) {
 TEST_F(IniFileTest, NamesThatCannotBeStoredAreRefused) {
     TIniFile ini(Make("[S]\nk=1\n"));
     const std::pair<const char*, const char*> bad[] = {
-        {"", "k"}, {"  ", "k"}, {"a\nb", "k"}, {"S", ""}, {"S", " "}, {"S", "a=b"},
-        {"S", ";c"}, {"S", "[x"}, {"S", "a\rb"},
+        {"", "k"},    {"  ", "k"}, {"a\nb", "k"}, {"S", ""},     {"S", " "},
+        {"S", "a=b"}, {"S", ";c"}, {"S", "[x"},   {"S", "a\rb"},
     };
     for (const auto& [section, key] : bad) {
         EXPECT_THROW(ini.WriteString(section, key, "v"), EWriteError) << section << "/" << key;
@@ -432,7 +431,7 @@ TEST_F(IniFileTest, NamesThatCannotBeStoredAreRefused) {
 
 TEST_F(IniFileTest, RoundTripKeepsKeyOrderAndCase) {
     const std::vector<std::pair<std::string, std::string>> keys = {
-        {"Type_Connection", "0"}, {"zeta", "1"}, {"Alpha", "2"}, {"Wollaston_coeff", "3100"},
+        {"Type_Connection", "0"},    {"zeta", "1"},  {"Alpha", "2"}, {"Wollaston_coeff", "3100"},
         {"Extended precision", "0"}, {"MiXeD", "x"},
     };
     {
@@ -537,7 +536,8 @@ struct OracleEntry {
 
 std::string FromHex(std::string_view hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return out;
 }
 
@@ -557,27 +557,30 @@ std::vector<OracleEntry> ParseWithConfigParser(const std::string& file) {
     while (std::getline(lines, line)) {
         const size_t a = line.find(' ');
         const size_t b = line.find(' ', a + 1);
-        entries.push_back({FromHex(line.substr(0, a)), FromHex(line.substr(a + 1, b - a - 1)), FromHex(line.substr(b + 1))});
+        entries.push_back(
+            {FromHex(line.substr(0, a)), FromHex(line.substr(a + 1, b - a - 1)), FromHex(line.substr(b + 1))});
     }
     return entries;
 }
 
 // configparser keeps enclosing quotes; the profile rules drop one pair.
 std::string DropOneQuotePair(const std::string& v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
 TEST_F(IniFileTest, ConfigParserReadsWhatWeWrite) {
     // Start from a hand-edited file with duplicates, then write over it.
-    Make("; hand-edited\n"
-         "[Options]\n"
-         "Dup=first\n"
-         "Kept Key = kept value\n"
-         "DUP=second\n"
-         "\n"
-         "[Options]\n"
-         "LaterSection=x\n");
+    Make(
+        "; hand-edited\n"
+        "[Options]\n"
+        "Dup=first\n"
+        "Kept Key = kept value\n"
+        "DUP=second\n"
+        "\n"
+        "[Options]\n"
+        "LaterSection=x\n");
     struct Write {
         std::string section, key, value;
     };
@@ -597,8 +600,8 @@ TEST_F(IniFileTest, ConfigParserReadsWhatWeWrite) {
         {"Options", "Bracket", "[not a section]"},
         {"Options", "Lines", "line1\nline2"},
         {"Options", "LoneQuote", "\""},
-        {"Options", "Dup", "updated"},        // the first Dup is updated in place
-        {"Options", "kept key", "new kept"},   // other spelling, same key
+        {"Options", "Dup", "updated"},  // the first Dup is updated in place
+        {"Options", "kept key", "new kept"},  // other spelling, same key
         {"Sekcja Łódź", "Żółty Klucz", "żółty"},
         {"Sekcja Łódź", "MixedCase", "MiXeD"},
         {"Files", "File_Positioning_0", "/home/u/a b.pos"},

@@ -28,8 +28,14 @@ namespace {
 
 class Bin {
 public:
-    Bin& Raw(std::string_view s) { b += s; return *this; }
-    Bin& Byte(int v) { b += static_cast<char>(v); return *this; }
+    Bin& Raw(std::string_view s) {
+        b += s;
+        return *this;
+    }
+    Bin& Byte(int v) {
+        b += static_cast<char>(v);
+        return *this;
+    }
     Bin& Str(std::string_view s) { return Byte(static_cast<int>(s.size())).Raw(s); }
     template <typename T>
     Bin& LE(T v) {
@@ -84,12 +90,8 @@ public:
 };
 
 // A root "object Form1: TForm" with one property P holding `value`.
-std::string OneProp(const Bin& value) {
-    return Bin().Sig().Obj("TForm", "Form1").Prop("P").Raw(value.b).End().End().b;
-}
-std::string OnePropText(const std::string& valueText) {
-    return "object Form1: TForm\n  P = " + valueText + "\nend\n";
-}
+std::string OneProp(const Bin& value) { return Bin().Sig().Obj("TForm", "Form1").Prop("P").Raw(value.b).End().End().b; }
+std::string OnePropText(const std::string& valueText) { return "object Form1: TForm\n  P = " + valueText + "\nend\n"; }
 
 std::string Bytes(size_t n, size_t first = 0) {
     std::string s;
@@ -174,11 +176,10 @@ std::vector<ValueRow> ValueRows() {
         {"list", Bin().List().Int8(1).String("two").List().End().End(), "(\n    1\n    'two'\n    ())"},
         {"nested list", Bin().List().List().Int8(1).End().End(), "(\n    (\n      1))"},
         {"empty collection", Bin().Collection().End(), "<>"},
-        {"collection", Bin().Collection().Item().Prop("X").Int8(7).Prop("Name").String("a").End()
-                           .Item().End().End(),
+        {"collection", Bin().Collection().Item().Prop("X").Int8(7).Prop("Name").String("a").End().Item().End().End(),
          "<\n    item\n      X = 7\n      Name = 'a'\n    end\n    item\n    end>"},
-        {"collection with item indices", Bin().Collection().Int8(2).Item().Prop("X").Int8(7).End()
-                                            .Int16(300).Item().End().End(),
+        {"collection with item indices",
+         Bin().Collection().Int8(2).Item().Prop("X").Int8(7).End().Int16(300).Item().End().End(),
          "<\n    item [2]\n      X = 7\n    end\n    item [300]\n    end>"},
     };
 }
@@ -199,16 +200,16 @@ TEST(ObjectText, LongStringsContinueWithPlusEvery64Characters) {
     } rows[] = {
         {"64 characters fit on the property line", a64, "'" + a64 + "'"},
         {"65 characters start on a line of their own", a64 + "b", "\n    '" + a64 + "' +\n    'b'"},
-        {"an escape that completes a line", a63 + "\rbbbbbbbbbb",
-         "\n    '" + a63 + "'#13 +\n    'bbbbbbbbbb'"},
-        {"three lines", x130,
-         "\n    '" + std::string(64, 'x') + "' +\n    '" + std::string(64, 'x') + "' +\n    'xx'"},
+        {"an escape that completes a line", a63 + "\rbbbbbbbbbb", "\n    '" + a63 + "'#13 +\n    'bbbbbbbbbb'"},
+        {"three lines", x130, "\n    '" + std::string(64, 'x') + "' +\n    '" + std::string(64, 'x') + "' +\n    'xx'"},
         {"only escapes", std::string(66, '\x01'),
-         "\n    " + [] {
-             std::string s;
-             for (int i = 0; i < 64; ++i) s += "#1";
-             return s;
-         }() + " +\n    #1#1"},
+         "\n    " +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 64; ++i) s += "#1";
+                 return s;
+             }() +
+             " +\n    #1#1"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -223,20 +224,41 @@ TEST(ObjectText, ObjectHeadersNestingAndFilerFlags) {
     const std::string binary = Bin()
                                    .Sig()
                                    .Obj("TForm", "Form1")
-                                   .Prop("Caption").String("Main")
-                                   .Prop("Font.Style").Set({"fsBold"})
+                                   .Prop("Caption")
+                                   .String("Main")
+                                   .Prop("Font.Style")
+                                   .Set({"fsBold"})
                                    .End()
-                                   .Prefix(2).Int8(3).Obj("TButton", "Btn")  // child position
-                                   .Prop("Tag").Int8(1)
-                                   .End().End()
-                                   .Prefix(1).Obj("TPanel", "Pnl")  // inherited
+                                   .Prefix(2)
+                                   .Int8(3)
+                                   .Obj("TButton", "Btn")  // child position
+                                   .Prop("Tag")
+                                   .Int8(1)
+                                   .End()
+                                   .End()
+                                   .Prefix(1)
+                                   .Obj("TPanel", "Pnl")  // inherited
                                    .End()
                                    .Obj("TLabel", "")  // nameless child of the inherited panel
-                                   .Prop("Items").Collection().Item().Prop("X").Int8(1).End().End()
-                                   .End().End()
+                                   .Prop("Items")
+                                   .Collection()
+                                   .Item()
+                                   .Prop("X")
+                                   .Int8(1)
                                    .End()
-                                   .Prefix(4).Obj("TFrame", "Frm").End().End()         // inline
-                                   .Prefix(7).Int16(-2).Obj("TFrame", "Both").End().End()  // all flags
+                                   .End()
+                                   .End()
+                                   .End()
+                                   .End()
+                                   .Prefix(4)
+                                   .Obj("TFrame", "Frm")
+                                   .End()
+                                   .End()  // inline
+                                   .Prefix(7)
+                                   .Int16(-2)
+                                   .Obj("TFrame", "Both")
+                                   .End()
+                                   .End()  // all flags
                                    .End()
                                    .b;
     EXPECT_EQ(ObjectBinaryToText(binary),
@@ -266,7 +288,9 @@ TEST(ObjectText, ObjectHeadersNestingAndFilerFlags) {
 TEST(ObjectText, NonAsciiNamesMakeTheTextUtf8WithByteOrderMark) {
     const std::string binary = Bin().Sig().Obj("TForm", "Okno\xC5\x82").Prop("P").Ident("Zielony").End().End().b;
     const std::string text = ObjectBinaryToText(binary);
-    EXPECT_EQ(text, "\xEF\xBB\xBF" "object Okno\xC5\x82: TForm\n  P = Zielony\nend\n");
+    EXPECT_EQ(text,
+              "\xEF\xBB\xBF"
+              "object Okno\xC5\x82: TForm\n  P = Zielony\nend\n");
     EXPECT_EQ(ObjectTextToBinary(text), binary);
 }
 
@@ -308,8 +332,7 @@ TEST(ObjectText, TextValuesAreStoredWithTheirValueTypes) {
         {"int64", "2147483648", Bin().Int64(2147483648LL)},
         {"hex", "$FF", Bin().Int16(255)},
         {"extended", "1.5", Bin().Ext(1.5)},
-        {"extended keeps all 64 mantissa bits", "0.100000000000000000",
-         Bin().ExtRaw(0xCCCCCCCCCCCCCCCDull, 0x3FFB)},
+        {"extended keeps all 64 mantissa bits", "0.100000000000000000", Bin().ExtRaw(0xCCCCCCCCCCCCCCCDull, 0x3FFB)},
         {"extended with exponent", "-2.5E-3", Bin().ExtRaw(0xA3D70A3D70A3D70Aull, 0xBFF6)},
         {"single", "0.5s", Bin().Sgl(0.5f)},
         {"currency holds the stored units", "15000c", Bin().Cur(15000)},
@@ -324,7 +347,9 @@ TEST(ObjectText, TextValuesAreStoredWithTheirValueTypes) {
         {"raw UTF-8 inside quotes", "'Za\xC5\xBC'", Bin().Utf8("Za\xC5\xBC")},
         {"CJK as wide string (shorter than UTF-8)", "#20013#25991", Bin().WString(u"\u4E2D\u6587")},
         {"surrogate pair (UTF-8 no shorter)", "#55357#56832", Bin().WString(u"\U0001F600")},
-        {"lone surrogate kept as wide string", "#55357'a'", Bin().WString(u"\xD83D" u"a")},
+        {"lone surrogate kept as wide string", "#55357'a'",
+         Bin().WString(u"\xD83D"
+                       u"a")},
         {"ident", "alClient", Bin().Ident("alClient")},
         {"dotted ident", "Form1.Button1", Bin().Ident("Form1.Button1")},
         {"false", "false", Bin().False()},
@@ -347,7 +372,8 @@ TEST(ObjectText, TextValuesAreStoredWithTheirValueTypes) {
 
 TEST(ObjectText, TextHeadersAndDottedNames) {
     const std::string text =
-        "\xEF\xBB\xBF" "OBJECT Form1 : TForm\n"
+        "\xEF\xBB\xBF"
+        "OBJECT Form1 : TForm\n"
         "  Font . Name = 'Arial'\n"
         "  Object Btn: TButton [3]\n"
         "  end\n"
@@ -359,11 +385,22 @@ TEST(ObjectText, TextHeadersAndDottedNames) {
     const std::string expected = Bin()
                                      .Sig()
                                      .Obj("TForm", "Form1")
-                                     .Prop("Font.Name").String("Arial")
+                                     .Prop("Font.Name")
+                                     .String("Arial")
                                      .End()
-                                     .Prefix(2).Int8(3).Obj("TButton", "Btn").End().End()
-                                     .Prefix(1).Obj("TPanel", "").End().End()
-                                     .Prefix(4).Obj("TFrame", "Frm").End().End()
+                                     .Prefix(2)
+                                     .Int8(3)
+                                     .Obj("TButton", "Btn")
+                                     .End()
+                                     .End()
+                                     .Prefix(1)
+                                     .Obj("TPanel", "")
+                                     .End()
+                                     .End()
+                                     .Prefix(4)
+                                     .Obj("TFrame", "Frm")
+                                     .End()
+                                     .End()
                                      .End()
                                      .b;
     EXPECT_EQ(Hex(ObjectTextToBinary(text)), Hex(expected));
@@ -418,7 +455,8 @@ TEST(ObjectText, MalformedBinaryRaisesReadError) {
         {"child position not an integer", Bin().Sig().Prefix(2).String("x").Obj("T", "").End().End().b},
         {"collection item without its list", OneProp(Bin().Collection().Int8(1).Int8(2).End())},
         {"lists nested too deep", OneProp(Bin().Raw(std::string(200, '\x01')).Raw(std::string(200, '\0')))},
-        {"objects nested too deep", [] {
+        {"objects nested too deep",
+         [] {
              Bin b;
              b.Sig();
              for (int i = 0; i < 100; ++i) b.Obj("T", "").End();
@@ -490,12 +528,10 @@ TEST(ObjectText, DamagedInputFailsCleanly) {
         }
         try {
             (void)ObjectBinaryToText(b);
-        } catch (const EReadError&) {
-        }
+        } catch (const EReadError&) {}
         try {
             (void)ObjectTextToBinary(t);
-        } catch (const EParserError&) {
-        }
+        } catch (const EParserError&) {}
     }
 }
 
@@ -616,9 +652,9 @@ std::vector<TextToken> Tokenize(std::string_view s, const std::function<char16_t
 }
 
 // Equal by meaning; numbers within the 16 significant digits the text keeps.
-::testing::AssertionResult SameTokens(const std::string& ours, const std::string& theirs,
-                                      const std::function<char16_t(char16_t)>& mapTheirUnit =
-                                          [](char16_t c) { return c; }) {
+::testing::AssertionResult SameTokens(
+    const std::string& ours, const std::string& theirs,
+    const std::function<char16_t(char16_t)>& mapTheirUnit = [](char16_t c) { return c; }) {
     const auto a = Tokenize(ours, [](char16_t c) { return c; });
     const auto b = Tokenize(theirs, mapTheirUnit);
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
@@ -632,11 +668,13 @@ std::vector<TextToken> Tokenize(std::string_view s, const std::function<char16_t
             same = SameText(x.text, y.text);
         else if (same && x.kind == TextToken::Number)
             // 16 significant digits and at most 18 decimals
-            same = x.number == y.number || std::fabs(x.number - y.number) <=
-                   std::max(1e-15L * std::max(std::fabs(x.number), std::fabs(y.number)), 1e-18L);
+            same = x.number == y.number ||
+                std::fabs(x.number - y.number) <=
+                    std::max(1e-15L * std::max(std::fabs(x.number), std::fabs(y.number)), 1e-18L);
         else if (same) same = SameText(x.text, y.text);
         if (!same)
-            return ::testing::AssertionFailure() << "token " << i << " differs: '" << x.text << "' vs '" << y.text << "'";
+            return ::testing::AssertionFailure()
+                << "token " << i << " differs: '" << x.text << "' vs '" << y.text << "'";
     }
     return ::testing::AssertionSuccess();
 }
@@ -654,7 +692,8 @@ std::string StripTrailingBlanks(const std::string& s) {
 class ObjectTextOracle : public test::TFpcObjTextSuite<> {
 protected:
     // Runs the oracle once over all inputs ("b2t" or "t2b").
-    static std::vector<test::TFpcObjText::TResult> Run(const std::string& mode, const std::vector<std::string>& inputs) {
+    static std::vector<test::TFpcObjText::TResult> Run(const std::string& mode,
+                                                       const std::vector<std::string>& inputs) {
         return fpc_->Convert(mode, inputs);
     }
 };
@@ -666,19 +705,19 @@ protected:
 
 // How our text is held against Free Pascal's for one row.
 enum class Check {
-    Exact,           // byte for byte
+    Exact,  // byte for byte
     TrailingBlanks,  // equal once the blanks fpc leaves at line ends ("<  ", "end  ") are dropped
-    Meaning,         // same tokens and values; the layout differs as the row's note says
-    AnsiBytes,       // same meaning once fpc's byte escapes are read in the ANSI code page
-    FpcCannot,       // fpc cannot read this stream; our text is fixed by the layout tests above
+    Meaning,  // same tokens and values; the layout differs as the row's note says
+    AnsiBytes,  // same meaning once fpc's byte escapes are read in the ANSI code page
+    FpcCannot,  // fpc cannot read this stream; our text is fixed by the layout tests above
 };
 
 struct OracleRow {
     std::string label;
     std::string binary;
-    Check check;              // our binary → text against fpc's
-    bool fpcParsesText;       // fpc's text → binary accepts our text
-    bool fpcReadsOurBinary;   // fpc's binary → text reads what our text → binary writes
+    Check check;  // our binary → text against fpc's
+    bool fpcParsesText;  // fpc's text → binary accepts our text
+    bool fpcReadsOurBinary;  // fpc's binary → text reads what our text → binary writes
     std::string note;
 };
 
@@ -690,12 +729,14 @@ std::vector<OracleRow> OracleRows() {
         if (has("single") || has("currency") || has("date")) {
             row.check = Check::FpcCannot;
             row.fpcReadsOurBinary = false;
-            row.note = "fpc 3.2.2's converter stops at value types 15-17 (single, currency, date); parsing, it "
-                       "ignores the type letter and stores extended";
+            row.note =
+                "fpc 3.2.2's converter stops at value types 15-17 (single, currency, date); parsing, it "
+                "ignores the type letter and stores extended";
         } else if (has("extended")) {
             row.check = Check::Meaning;
-            row.note = "fpc writes floats as ' 1.50000000000000000000E+0000'; the text form has fixed notation "
-                       "with 16 significant digits and 18 decimals";
+            row.note =
+                "fpc writes floats as ' 1.50000000000000000000E+0000'; the text form has fixed notation "
+                "with 16 significant digits and 18 decimals";
             if (has("infinity")) row.fpcParsesText = row.fpcReadsOurBinary = false;  // "-INF" is no number
         } else if (has("double")) {
             row.check = Check::FpcCannot;
@@ -703,23 +744,27 @@ std::vector<OracleRow> OracleRows() {
         } else if (has("item indices")) {
             row.check = Check::FpcCannot;
             row.fpcParsesText = row.fpcReadsOurBinary = false;
-            row.note = "fpc expects no list marker after an item index and misreads the items; its parser "
-                       "rejects 'item [2]'";
+            row.note =
+                "fpc expects no list marker after an item index and misreads the items; its parser "
+                "rejects 'item [2]'";
         } else if (has("ANSI")) {
             row.check = Check::AnsiBytes;
-            row.note = "fpc escapes ANSI bytes as their byte values (#191); the text form converts them from the "
-                       "code page first (#380)";
+            row.note =
+                "fpc escapes ANSI bytes as their byte values (#191); the text form converts them from the "
+                "code page first (#380)";
         } else if (has("quote") || has("DEL") || has("list") || has("binary")) {
             row.check = Check::Meaning;
-            row.note = "fpc doubles quotes instead of writing #39, escapes DEL, puts ')' and '}' on lines of "
-                       "their own and always starts binary data on a new line";
+            row.note =
+                "fpc doubles quotes instead of writing #39, escapes DEL, puts ')' and '}' on lines of "
+                "their own and always starts binary data on a new line";
         } else if (has("collection")) {
             row.check = Check::TrailingBlanks;
             row.note = "fpc leaves two blanks after '<' and 'end'";
         } else if (has("bad byte")) {
             row.check = Check::FpcCannot;
-            row.note = "fpc decodes the bad UTF-8 byte into a code beyond Unicode (#8130307); the text form "
-                       "substitutes U+FFFD";
+            row.note =
+                "fpc decodes the bad UTF-8 byte into a code beyond Unicode (#8130307); the text form "
+                "substitutes U+FFFD";
         } else if (row.label == "null") {
             row.check = Check::FpcCannot;
             row.fpcReadsOurBinary = false;
@@ -738,14 +783,30 @@ std::vector<OracleRow> OracleRows() {
                     Bin()
                         .Sig()
                         .Obj("TForm", "Form1")
-                        .Prop("Caption").String("Pomiar d\xB3ugo\x9C" "ci")
-                        .Prop("Font.Name").String("Arial")
+                        .Prop("Caption")
+                        .String("Pomiar d\xB3ugo\x9C"
+                                "ci")
+                        .Prop("Font.Name")
+                        .String("Arial")
                         .End()
-                        .Obj("TPanel", "Panel1").Prop("Align").Ident("alTop").End()
-                        .Obj("TLabel", "Label1").Prop("Tag").Int32(-70000).End().End()
+                        .Obj("TPanel", "Panel1")
+                        .Prop("Align")
+                        .Ident("alTop")
                         .End()
-                        .Prefix(1).Obj("TFrame", "").End().End()
-                        .Prefix(4).Obj("TFrame", "Fr").End().End()
+                        .Obj("TLabel", "Label1")
+                        .Prop("Tag")
+                        .Int32(-70000)
+                        .End()
+                        .End()
+                        .End()
+                        .Prefix(1)
+                        .Obj("TFrame", "")
+                        .End()
+                        .End()
+                        .Prefix(4)
+                        .Obj("TFrame", "Fr")
+                        .End()
+                        .End()
                         .End()
                         .b,
                     Check::AnsiBytes, true, true, "fpc escapes ANSI bytes as their byte values"});
@@ -754,8 +815,8 @@ std::vector<OracleRow> OracleRows() {
                     Check::Meaning, true, true, "fpc writes 'B: TB[4]' without the blank before '['"});
     rows.push_back({"long string", OneProp(Bin().LString(std::string(150, 'q') + "\r\n" + std::string(70, 'r'))),
                     Check::Meaning, true, true, "fpc never breaks long strings into ' +' continuation lines"});
-    rows.push_back({"long wide string", OneProp(Bin().WString(std::u16string(100, u'\u0105'))), Check::Meaning,
-                    true, true, "fpc never breaks long strings into ' +' continuation lines"});
+    rows.push_back({"long wide string", OneProp(Bin().WString(std::u16string(100, u'\u0105'))), Check::Meaning, true,
+                    true, "fpc never breaks long strings into ' +' continuation lines"});
     return rows;
 }
 
@@ -766,7 +827,7 @@ char16_t Cp1250(char16_t byte) {
         case 0xA5: return 0x0104;  // Ą
         case 0xA3: return 0x0141;  // Ł
         case 0x9C: return 0x015B;  // ś
-        default: return byte;      // ó (0xF3) and ASCII keep their code
+        default: return byte;  // ó (0xF3) and ASCII keep their code
     }
 }
 
@@ -791,7 +852,9 @@ TEST_F(ObjectTextOracle, BinaryToTextAgreesWithFreePascal) {
             case Check::Exact: EXPECT_EQ(ours, theirs); break;
             case Check::TrailingBlanks: EXPECT_EQ(ours, StripTrailingBlanks(theirs)); break;
             case Check::Meaning: EXPECT_TRUE(SameTokens(ours, theirs)) << ours << "--- fpc:\n" << theirs; break;
-            case Check::AnsiBytes: EXPECT_TRUE(SameTokens(ours, theirs, Cp1250)) << ours << "--- fpc:\n" << theirs; break;
+            case Check::AnsiBytes:
+                EXPECT_TRUE(SameTokens(ours, theirs, Cp1250)) << ours << "--- fpc:\n" << theirs;
+                break;
             case Check::FpcCannot: break;
         }
     }

@@ -70,7 +70,7 @@ TEST(StringListNotification, EachChangeIsAnnouncedBeforeAndReportedAfter) {
         {"Delete", [&] { list.Delete(0); }, "<2>1"},
         {"SetText", [&] { list.SetText("x\ny\nz"); }, "<1>3"},  // one pair for the whole update
         {"Clear", [&] { list.Clear(); }, "<3>0"},
-        {"Clear empty", [&] { list.Clear(); }, ""},            // nothing changed, nothing said
+        {"Clear empty", [&] { list.Clear(); }, ""},  // nothing changed, nothing said
         {"Failing Get", [&] { EXPECT_THROW(list.Get(0), EListError); }, ""},
         {"Failing Delete", [&] { EXPECT_THROW(list.Delete(0), EListError); }, ""},
     };
@@ -288,8 +288,8 @@ TEST(StringListLookup, SetValueReplacesAddsAndDeletes) {
     Fill(list, {"a=1", "b=2"});
     list.SetValue("A", "10");  // the line takes the name as given
     list.SetValue("c", "3");
-    list.SetValue("b", "");    // an empty value removes the line
-    list.SetValue("zz", "");   // nothing to remove
+    list.SetValue("b", "");  // an empty value removes the line
+    list.SetValue("zz", "");  // nothing to remove
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"A=10", "c=3"}));
 }
 
@@ -433,8 +433,8 @@ protected:
         dir_ = tmpl;
         exe_ = dir_ + "/strlist_oracle";
         const std::string cmd = std::string(QMX_FPC) + " -O1 -v0 " + ShellQuote("-FE" + dir_) + " " +
-                                ShellQuote(std::string(QMX_TEST_DIR) + "/strlist_oracle.pas") + " > " +
-                                ShellQuote(dir_ + "/fpc.log") + " 2>&1";
+            ShellQuote(std::string(QMX_TEST_DIR) + "/strlist_oracle.pas") + " > " + ShellQuote(dir_ + "/fpc.log") +
+            " 2>&1";
         compiled_ = !std::string(QMX_FPC).empty() && std::system(cmd.c_str()) == 0 && fs::exists(exe_);
     }
     static void TearDownTestSuite() {
@@ -519,10 +519,8 @@ TEST_F(StringListPascalOracle, CommaAndDelimitedTextAgree) {
     const std::vector<std::string> answers = Ask(requests);
     ASSERT_EQ(answers.size(), requests.size());
     for (size_t i = 0; i < requests.size(); ++i) {
-        if (requests[i][0] >= 'S')
-            EXPECT_EQ(SplitAnswer(answers[i]), SplitAnswer(expected[i])) << requests[i];
-        else
-            EXPECT_EQ(answers[i], expected[i]) << requests[i];
+        if (requests[i][0] >= 'S') EXPECT_EQ(SplitAnswer(answers[i]), SplitAnswer(expected[i])) << requests[i];
+        else EXPECT_EQ(answers[i], expected[i]) << requests[i];
     }
 }
 
@@ -557,8 +555,15 @@ TEST_F(StringListFileTest, FilesInEachAcceptedEncoding) {
     };
     const Case cases[] = {
         {"UTF-8", "12,5\r\nżółw\r\n"},
-        {"UTF-8 with mark", "\xEF\xBB\xBF" "12,5\r\nżółw\r\n"},
-        {"UTF-16LE with mark", std::string("\xFF\xFE" "1\0" "2\0,\0" "5\0\r\0\n\0\x7C\x01\xF3\0\x42\x01w\0", 22)},
+        {"UTF-8 with mark",
+         "\xEF\xBB\xBF"
+         "12,5\r\nżółw\r\n"},
+        {"UTF-16LE with mark",
+         std::string("\xFF\xFE"
+                     "1\0"
+                     "2\0,\0"
+                     "5\0\r\0\n\0\x7C\x01\xF3\0\x42\x01w\0",
+                     22)},
         {"Windows-1250", "12,5\n\xBF\xF3\xB3w"},
     };
     for (const Case& c : cases) {

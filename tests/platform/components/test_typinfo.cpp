@@ -21,10 +21,12 @@ public:
     explicit TSampleButton(TComponent* owner) : TSampleControl(owner) { Caption = "OK"; }
     int Margin = 0;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TSampleButton, TSampleControl)
     .Str("Caption", &TSampleButton::Caption).Default("OK")
     .Int("Margin", &TSampleButton::Margin).Default(2)
 QMX_END_CLASS()
+// clang-format on
 
 // No metadata of its own: reports its ancestor.
 class TPlainButton : public TSampleButton {
@@ -38,8 +40,10 @@ public:
     using TComponent::TComponent;
     virtual void Run() = 0;
 };
+// clang-format off
 QMX_BEGIN_CLASS(TAbstractThing, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 std::vector<std::string> PropNames(const TClassInfo& c) {
     std::vector<std::string> r;
@@ -74,11 +78,10 @@ TEST(TypInfo, KindsAndEnumerationIdentifiers) {
     const struct {
         const char* name;
         TTypeKind kind;
-    } kinds[] = {{"Caption", TTypeKind::tkString}, {"Shape", TTypeKind::tkEnumeration},
-                 {"Options", TTypeKind::tkSet},    {"Ratio", TTypeKind::tkFloat},
-                 {"Big", TTypeKind::tkInt64},      {"Letter", TTypeKind::tkChar},
-                 {"Enabled", TTypeKind::tkBool},   {"Count", TTypeKind::tkInteger},
-                 {"Font", TTypeKind::tkClass},     {"OnClick", TTypeKind::tkMethod}};
+    } kinds[] = {{"Caption", TTypeKind::tkString}, {"Shape", TTypeKind::tkEnumeration}, {"Options", TTypeKind::tkSet},
+                 {"Ratio", TTypeKind::tkFloat},    {"Big", TTypeKind::tkInt64},         {"Letter", TTypeKind::tkChar},
+                 {"Enabled", TTypeKind::tkBool},   {"Count", TTypeKind::tkInteger},     {"Font", TTypeKind::tkClass},
+                 {"OnClick", TTypeKind::tkMethod}};
     for (const auto& k : kinds) EXPECT_EQ(PropType(c, k.name), k.kind) << k.name;
 
     const TEnumType& shapes = EnumTypeInfo(TSampleShape{});
@@ -135,9 +138,9 @@ TEST(TypInfo, AccessByNameAndItsErrors) {
     } catch (const EPropertyError& e) {
         EXPECT_STREQ(e.what(), "Property Colour does not exist");
     }
-    EXPECT_THROW(GetOrdProp(c, "Caption"), EPropertyError);      // wrong kind
+    EXPECT_THROW(GetOrdProp(c, "Caption"), EPropertyError);  // wrong kind
     EXPECT_THROW(SetObjectProp(c, "Items", nullptr), EPropertyError);  // read-only
-    EXPECT_FALSE(IsPublishedProp(c, "Data"));                    // stream-only
+    EXPECT_FALSE(IsPublishedProp(c, "Data"));  // stream-only
     EXPECT_TRUE(IsPublishedProp(c, "Name"));
 }
 
@@ -146,7 +149,8 @@ TEST(TypInfo, DefaultsAndStoredPredicate) {
     const TClassInfo& ci = c.ClassInfo();
     auto isDefault = [&](const char* n) { return ci.FindProp(n)->IsDefaultValue(c); };
     // Ordinals with a default; floats at 0; strings empty; events unnamed.
-    for (const char* n : {"Shape", "Options", "Big", "Letter", "Enabled", "Count", "Tag", "Ratio", "Caption", "OnClick"})
+    for (const char* n :
+         {"Shape", "Options", "Big", "Letter", "Enabled", "Count", "Tag", "Ratio", "Caption", "OnClick"})
         EXPECT_TRUE(isDefault(n)) << n;
     c.Shape = shSquare;
     c.Letter = 'B';

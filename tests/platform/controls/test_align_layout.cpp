@@ -35,9 +35,8 @@ TEST_P(AlignLayoutTable, PlacesChildren) {
     for (std::size_t i = 0; i < c.Children.size(); ++i) {
         const TControlBounds& b = c.Children[i].Bounds;
         const TControlBounds& e = c.Expected[i];
-        EXPECT_EQ(b, e) << "child " << i << ": got " << b.Left << "," << b.Top << " " << b.Width
-                        << "x" << b.Height << ", want " << e.Left << "," << e.Top << " " << e.Width
-                        << "x" << e.Height;
+        EXPECT_EQ(b, e) << "child " << i << ": got " << b.Left << "," << b.Top << " " << b.Width << "x" << b.Height
+                        << ", want " << e.Left << "," << e.Top << " " << e.Width << "x" << e.Height;
         EXPECT_GE(b.Width, 0);
         EXPECT_GE(b.Height, 0);
     }
@@ -46,11 +45,11 @@ TEST_P(AlignLayoutTable, PlacesChildren) {
 // Main-window shape: tool bar on top, status bar at the bottom, tree and its
 // splitter on the left, the page filling the rest.
 const std::vector<TControlBounds> kShellExpected = {
-    {0, 0, 800, 30},    // tool bar
+    {0, 0, 800, 30},  // tool bar
     {0, 580, 800, 20},  // status bar
     {0, 30, 200, 550},  // tree
     {200, 30, 4, 550},  // splitter
-    {204, 30, 596, 550} // page
+    {204, 30, 596, 550}  // page
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,17 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AlignCase{"shell_in_creation_order",
                   {0, 0, 800, 600},
-                  {Ctl(alTop, {0, 0, 100, 30}, 0), Ctl(alBottom, {0, 0, 100, 20}, 1),
-                   Ctl(alLeft, {0, 0, 200, 10}, 2), Ctl(alLeft, {200, 0, 4, 10}, 3),
-                   Ctl(alClient, {0, 0, 10, 10}, 4)},
+                  {Ctl(alTop, {0, 0, 100, 30}, 0), Ctl(alBottom, {0, 0, 100, 20}, 1), Ctl(alLeft, {0, 0, 200, 10}, 2),
+                   Ctl(alLeft, {200, 0, 4, 10}, 3), Ctl(alClient, {0, 0, 10, 10}, 4)},
                   kShellExpected},
         // The kinds go top, bottom, left, right, client whatever the creation
         // order; the splitter created before the tree still follows it by Left.
         AlignCase{"shell_created_backwards",
                   {0, 0, 800, 600},
-                  {Ctl(alTop, {0, 0, 100, 30}, 4), Ctl(alBottom, {0, 0, 100, 20}, 3),
-                   Ctl(alLeft, {0, 0, 200, 10}, 2), Ctl(alLeft, {200, 0, 4, 10}, 1),
-                   Ctl(alClient, {0, 0, 10, 10}, 0)},
+                  {Ctl(alTop, {0, 0, 100, 30}, 4), Ctl(alBottom, {0, 0, 100, 20}, 3), Ctl(alLeft, {0, 0, 200, 10}, 2),
+                   Ctl(alLeft, {200, 0, 4, 10}, 1), Ctl(alClient, {0, 0, 10, 10}, 0)},
                   kShellExpected},
         AlignCase{"two_top_panels_by_top",
                   {0, 0, 300, 200},
@@ -87,25 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 300, 200},
                   {Ctl(alBottom, {0, 0, 10, 30}, 0), Ctl(alBottom, {0, 10, 10, 20}, 1)},
                   {{0, 150, 300, 30}, {0, 180, 300, 20}}},
-        AlignCase{"right_panels_rightmost_edge_first",
-                  {0, 0, 300, 200},
-                  {Ctl(alRight, {250, 0, 50, 10}, 0), Ctl(alRight, {100, 0, 20, 10}, 1),
-                   Ctl(alClient, {0, 0, 1, 1}, 2)},
-                  {{250, 0, 50, 200}, {230, 0, 20, 200}, {0, 0, 230, 200}}},
+        AlignCase{
+            "right_panels_rightmost_edge_first",
+            {0, 0, 300, 200},
+            {Ctl(alRight, {250, 0, 50, 10}, 0), Ctl(alRight, {100, 0, 20, 10}, 1), Ctl(alClient, {0, 0, 1, 1}, 2)},
+            {{250, 0, 50, 200}, {230, 0, 20, 200}, {0, 0, 230, 200}}},
         AlignCase{"invisible_control_skipped",
                   {0, 0, 300, 200},
-                  {Ctl(alTop, {0, 0, 10, 30}, 0), Ctl(alTop, {5, 7, 11, 40}, 1, false),
-                   Ctl(alClient, {0, 0, 1, 1}, 2)},
+                  {Ctl(alTop, {0, 0, 10, 30}, 0), Ctl(alTop, {5, 7, 11, 40}, 1, false), Ctl(alClient, {0, 0, 1, 1}, 2)},
                   {{0, 0, 300, 30}, {5, 7, 11, 40}, {0, 30, 300, 170}}},
         AlignCase{"client_with_no_height_left",
                   {0, 0, 300, 200},
-                  {Ctl(alTop, {0, 0, 10, 150}, 0), Ctl(alBottom, {0, 0, 10, 120}, 1),
-                   Ctl(alLeft, {0, 0, 40, 10}, 2), Ctl(alClient, {0, 0, 50, 60}, 3)},
+                  {Ctl(alTop, {0, 0, 10, 150}, 0), Ctl(alBottom, {0, 0, 10, 120}, 1), Ctl(alLeft, {0, 0, 40, 10}, 2),
+                   Ctl(alClient, {0, 0, 50, 60}, 3)},
                   {{0, 0, 300, 150}, {0, 80, 300, 120}, {0, 150, 40, 0}, {40, 150, 260, 0}}},
         AlignCase{"client_with_no_width_left",
                   {0, 0, 100, 80},
-                  {Ctl(alLeft, {0, 0, 70, 10}, 0), Ctl(alRight, {0, 0, 60, 10}, 1),
-                   Ctl(alClient, {0, 0, 50, 60}, 2), Ctl(alTop, {0, 0, 5, 10}, 3)},
+                  {Ctl(alLeft, {0, 0, 70, 10}, 0), Ctl(alRight, {0, 0, 60, 10}, 1), Ctl(alClient, {0, 0, 50, 60}, 2),
+                   Ctl(alTop, {0, 0, 5, 10}, 3)},
                   {{0, 10, 70, 70}, {40, 10, 60, 70}, {70, 10, 0, 70}, {0, 0, 100, 10}}},
         AlignCase{"client_origin_offset",
                   {5, 8, 100, 50},
@@ -157,16 +153,15 @@ TEST_P(AnchorTable, FollowsParentResize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnchorTable,
-    ::testing::Values(
-        AnchorCase{"right", akTop | akRight, {110, 40, 50, 20}},
-        AnchorCase{"bottom", akLeft | akBottom, {10, 90, 50, 20}},
-        AnchorCase{"right_bottom", akRight | akBottom, {110, 90, 50, 20}},
-        AnchorCase{"stretch_horizontally", akLeft | akTop | akRight, {10, 40, 150, 20}},
-        AnchorCase{"stretch_both", akLeft | akTop | akRight | akBottom, {10, 40, 150, 70}},
-        // Neither side: the centre keeps its proportion (35 of 400 → 43.75 of
-        // 500, rounded 44, less half the width; 50 of 300 → 58.33 → 58 less 10).
-        AnchorCase{"centred", 0, {19, 48, 50, 20}},
-        AnchorCase{"left_top_only", akLeft | akTop, {10, 40, 50, 20}}),
+    ::testing::Values(AnchorCase{"right", akTop | akRight, {110, 40, 50, 20}},
+                      AnchorCase{"bottom", akLeft | akBottom, {10, 90, 50, 20}},
+                      AnchorCase{"right_bottom", akRight | akBottom, {110, 90, 50, 20}},
+                      AnchorCase{"stretch_horizontally", akLeft | akTop | akRight, {10, 40, 150, 20}},
+                      AnchorCase{"stretch_both", akLeft | akTop | akRight | akBottom, {10, 40, 150, 70}},
+                      // Neither side: the centre keeps its proportion (35 of 400 → 43.75 of
+                      // 500, rounded 44, less half the width; 50 of 300 → 58.33 → 58 less 10).
+                      AnchorCase{"centred", 0, {19, 48, 50, 20}},
+                      AnchorCase{"left_top_only", akLeft | akTop, {10, 40, 50, 20}}),
     [](const ::testing::TestParamInfo<AnchorCase>& info) { return info.param.Name; });
 
 TEST(AlignLayout, StretchedControlShrinksToZeroAndGrowsBack) {

@@ -129,8 +129,8 @@ TEST(CodeSetRules, ScrollBarPositionRunsOnChangeWhenItMoves) {
     bar.SetPosition(30);
     bar.SetPosition(500);  // clamped to Max
     bar.SetPosition(101);  // still Max: no change
-    bar.SetRange(0, 50);   // the range pulls the position in
-    bar.SetRange(0, 60);   // position stays
+    bar.SetRange(0, 50);  // the range pulls the position in
+    bar.SetRange(0, 60);  // position stays
     EXPECT_EQ(seen, (std::vector<int>{30, 100, 50}));
     EXPECT_THROW(bar.SetRange(10, 5), std::invalid_argument);
     EXPECT_EQ(bar.Min(), 0);
@@ -223,7 +223,7 @@ TEST(CodeSetRules, RadioGroupItemIndexRunsOnClickWhenAnotherItemIsChosen) {
     std::vector<int> seen;  // the index the handler sees
     group.OnClick = [&] { seen.push_back(group.Value()); };
     group.SetValue(1);
-    group.SetValue(1);   // the same item: nothing
+    group.SetValue(1);  // the same item: nothing
     group.SetValue(2);
     group.SetValue(-1);  // no item: nothing
     group.SetValue(0);
@@ -253,8 +253,8 @@ TEST(VirtualKeys, KeypadDigitsHaveCodesOfTheirOwn) {
         uint16_t expected;
     };
     const TCase cases[] = {
-        {kRuntimeKey0, false, 0x30}, {kRuntimeKey4, false, 0x34},       {kRuntimeKey9, false, 0x39},
-        {kRuntimeKey0, true, 0x60},  {kRuntimeKey4, true, 0x64},        {kRuntimeKey9, true, 0x69},
+        {kRuntimeKey0, false, 0x30},       {kRuntimeKey4, false, 0x34},   {kRuntimeKey9, false, 0x39},
+        {kRuntimeKey0, true, 0x60},        {kRuntimeKey4, true, 0x64},    {kRuntimeKey9, true, 0x69},
         {kRuntimeEnter, true, vk::Return}, {kRuntimePlus, true, vk::Add}, {kRuntimeA, true, 'A'},
     };
     for (const TCase& c : cases)

@@ -120,7 +120,8 @@ TEST_F(DBControlsTest, NavigatorButtonsFollowPositionAndState) {
     nav.SetDataSource(&source);
     auto enabled = [&] {
         std::string s;
-        for (int i = 0; i < kNavigateBtnCount; ++i) s += nav.Button(static_cast<TNavigateBtn>(i)).GetEnabled() ? '1' : '0';
+        for (int i = 0; i < kNavigateBtnCount; ++i)
+            s += nav.Button(static_cast<TNavigateBtn>(i)).GetEnabled() ? '1' : '0';
         return s;
     };
     // first prior next last insert delete edit post cancel refresh

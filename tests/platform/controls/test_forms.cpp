@@ -367,8 +367,7 @@ TEST_F(FormsTest, MainMenuTakesTheTopAndItsShortcutsFollowKeyPreview) {
     EXPECT_GT(bar, 0);
     EXPECT_EQ(page->BoundsRect(), (TRect{0, 0, 400, 300 - bar}));
 
-    const std::vector<std::pair<uint16_t, TShiftState>> keys = {
-        {'S', TShiftState{ssCtrl}}, {vk::F5, {}}, {'S', {}}};
+    const std::vector<std::pair<uint16_t, TShiftState>> keys = {{'S', TShiftState{ssCtrl}}, {vk::F5, {}}, {'S', {}}};
     for (auto [key, shift] : keys) page->DoKeyDown(key, shift);
     EXPECT_EQ(order, (std::vector<std::string>{"form 83", "save", "form 116", "form 83", "page 83"}));
 
@@ -480,8 +479,9 @@ TEST_F(FormsTest, TimersFireInOrderOnVirtualTime) {
     EXPECT_TRUE(ticks.empty());
     once->SetEnabled(true);  // due at 599
     clock.Advance(401);
-    EXPECT_EQ(ticks, (std::vector<std::string>{"fast@100", "fast@200", "slow@250", "fast@300", "fast@400",
-                                               "fast@500", "slow@500"}));
+    EXPECT_EQ(
+        ticks,
+        (std::vector<std::string>{"fast@100", "fast@200", "slow@250", "fast@300", "fast@400", "fast@500", "slow@500"}));
     ticks.clear();
     fast->SetEnabled(false);
     slow->SetInterval(50);  // restarts at 500
@@ -510,9 +510,7 @@ TEST_F(FormsTest, DialogOnDemandIsCreatedWhenNotOpen) {
     });
     EXPECT_FALSE(slot.Exists());
     TModalResult result = mrNone;
-    auto answer = [&](TModalResult r) {
-        app.Dispatcher().Post([&slot, r] { slot.Form()->SetModalResult(r); });
-    };
+    auto answer = [&](TModalResult r) { app.Dispatcher().Post([&slot, r] { slot.Form()->SetModalResult(r); }); };
 
     // Hidden on close: the same dialog is reused.
     answer(mrOk);
@@ -521,10 +519,12 @@ TEST_F(FormsTest, DialogOnDemandIsCreatedWhenNotOpen) {
     TForm* first = slot.Form();
     answer(mrAbort);
     int prepared = 0;
-    EXPECT_TRUE(slot.ShowModal([&](TForm& f) {
-        ++prepared;
-        EXPECT_EQ(&f, first);
-    }, &result));
+    EXPECT_TRUE(slot.ShowModal(
+        [&](TForm& f) {
+            ++prepared;
+            EXPECT_EQ(&f, first);
+        },
+        &result));
     EXPECT_EQ(result, mrAbort);
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(made, 1);
@@ -666,8 +666,8 @@ TEST_F(FormsTest, ScreenListsTheApplicationsDataModulesWhileTheyExist) {
     auto* first = new TDataModule(app.get());
     auto* form = app->CreateForm<TForm>();
     auto* second = new TDataModule(form);  // through its owners: still the application's
-    TDataModule loose(nullptr);             // no application: on no screen
-    auto* table = new TComponent(second);   // freed with its module
+    TDataModule loose(nullptr);  // no application: on no screen
+    auto* table = new TComponent(second);  // freed with its module
     table->SetName("Table1");
     ASSERT_EQ(app->Screen().DataModuleCount(), 2);
     EXPECT_EQ(app->Screen().DataModules(0), first);

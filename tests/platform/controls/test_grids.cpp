@@ -102,11 +102,11 @@ TEST_F(GridsTest, DefaultDrawingFillsCellsAndOwnerDrawCanPaintOverThem) {
     };
     TImageCanvas canvas(101, 62);
     f.grid->PaintTo(canvas);
-    EXPECT_EQ(canvas.GetPixel(10, 5), RGB(0xDD, 0xDD, 0xDD));   // fixed row
-    EXPECT_EQ(canvas.GetPixel(60, 30), clWhite);                // plain cell
-    EXPECT_EQ(canvas.GetPixel(60, 50), clBlue);                 // owner-drawn
-    EXPECT_EQ(canvas.GetPixel(60, 41), ColorToRGB(clSilver));   // grid line between plain cells
-    EXPECT_EQ(canvas.GetPixel(50, 30), clBlack);                // line of the fixed column
+    EXPECT_EQ(canvas.GetPixel(10, 5), RGB(0xDD, 0xDD, 0xDD));  // fixed row
+    EXPECT_EQ(canvas.GetPixel(60, 30), clWhite);  // plain cell
+    EXPECT_EQ(canvas.GetPixel(60, 50), clBlue);  // owner-drawn
+    EXPECT_EQ(canvas.GetPixel(60, 41), ColorToRGB(clSilver));  // grid line between plain cells
+    EXPECT_EQ(canvas.GetPixel(50, 30), clBlack);  // line of the fixed column
     EXPECT_EQ(canvas.CountPixels(clBlue), 50 * 20);
 }
 

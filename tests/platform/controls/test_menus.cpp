@@ -73,7 +73,7 @@ TEST_F(MenusTest, RadioItemsOfOneGroupExcludeEachOtherAndCodeRunsNothing) {
     EXPECT_FALSE(a->GetChecked());
     EXPECT_TRUE(b->GetChecked());
     EXPECT_TRUE(other->GetChecked());  // another group stays
-    EXPECT_EQ(clicks, 0);               // code runs nothing
+    EXPECT_EQ(clicks, 0);  // code runs nothing
 
     // The operator's choice checks it, then its handler runs once.
     bool checkedInHandler = false;

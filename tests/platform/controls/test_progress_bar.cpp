@@ -32,8 +32,13 @@ TEST_F(ProgressBar, NormalFillsInProportion) {
         int min, max, position, filled;
     };
     const TCase cases[] = {
-        {0, 10, 0, 0}, {0, 10, 3, 30}, {0, 10, 10, 100}, {0, 10, 25, 100},  // kept at Max
-        {0, 10, -4, 0}, {5, 15, 10, 50}, {7, 7, 7, 0},                       // no range: nothing
+        {0, 10, 0, 0},
+        {0, 10, 3, 30},
+        {0, 10, 10, 100},
+        {0, 10, 25, 100},  // kept at Max
+        {0, 10, -4, 0},
+        {5, 15, 10, 50},
+        {7, 7, 7, 0},  // no range: nothing
         {-2147483647, 2147483647, 0, 50},  // no overflow in the range
     };
     for (const TCase& c : cases) {

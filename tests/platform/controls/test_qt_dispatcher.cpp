@@ -91,9 +91,7 @@ TEST_F(QtDispatcher, StoppingAThreadWithdrawsItsPendingCall) {
     TQtDispatcher d;
     std::atomic<bool> ran{false};
     std::atomic<int> result{-1};
-    TFunctionThread worker([&](TFunctionThread& self) {
-        result = d.Synchronize(self, [&] { ran = true; }) ? 1 : 0;
-    });
+    TFunctionThread worker([&](TFunctionThread& self) { result = d.Synchronize(self, [&] { ran = true; }) ? 1 : 0; });
     worker.Start();
     while (d.PendingCount() == 0) std::this_thread::yield();  // the call is queued
     worker.TerminateAndWait();  // window thread: stop and join, running nothing

@@ -171,8 +171,9 @@ TEST_F(StdCtrls, ScrollBarPositionFromCodeRunsOnChangeAndTheOperatorsScrollRunsO
     bar->UserScroll(scLineDown);
     bar->UserScroll(scTrack, 58);
     EXPECT_EQ(bar->GetPosition(), 50);
-    EXPECT_EQ(log, (std::vector<std::string>{"change 10", "change 100", "change 20", "scroll 1 21", "change 21",
-                                             "scroll 5 58", "change 50"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"change 10", "change 100", "change 20", "scroll 1 21", "change 21",
+                                        "scroll 5 58", "change 50"}));
 }
 
 TEST_F(StdCtrls, ComboBoxItemIndexFromCodeRunsNothingAndTheOperatorsChoiceRunsOnClickThenOnChange) {
@@ -231,8 +232,13 @@ TEST_F(StdCtrls, UpDownPositionFromCodeRunsNothingAndTheOperatorsClickAsksThenCl
     ud->SetMax(5);
     std::vector<std::string> log;
     bool allow = true;
-    ud->OnChanging = [&](TObject&, bool& a) { log.push_back("changing " + std::to_string(ud->GetPosition())); a = allow; };
-    ud->OnClick = [&](TObject&, TUDBtnType b) { log.push_back(std::string(b == btNext ? "next " : "prev ") + std::to_string(ud->GetPosition())); };
+    ud->OnChanging = [&](TObject&, bool& a) {
+        log.push_back("changing " + std::to_string(ud->GetPosition()));
+        a = allow;
+    };
+    ud->OnClick = [&](TObject&, TUDBtnType b) {
+        log.push_back(std::string(b == btNext ? "next " : "prev ") + std::to_string(ud->GetPosition()));
+    };
     ud->SetAssociate(edit);
     EXPECT_EQ(edit->GetWidth() + ud->GetWidth(), 60);
     EXPECT_EQ(ud->GetLeft(), 10 + edit->GetWidth());
@@ -295,7 +301,7 @@ TEST_F(StdCtrls, SpeedButtonDownFromCodeRunsNothingAndTheOperatorsClickKeepsTheG
     EXPECT_FALSE(plus->GetDown());
     EXPECT_TRUE(minus->GetDown());
     EXPECT_TRUE(other->GetDown());  // another group is untouched
-    minus->SetDown(false);          // cannot rise by itself
+    minus->SetDown(false);  // cannot rise by itself
     EXPECT_TRUE(minus->GetDown());
     EXPECT_EQ(clicks, 0);
 
@@ -336,10 +342,10 @@ TEST_F(StdCtrls, RadioGroupItemIndexFromCodeClicksOnceForAnotherItem) {
     ASSERT_EQ(group->ButtonCount(), 3);
     EXPECT_EQ(group->Button(2).GetCaption(), "Straightness");
     group->SetItemIndex(1);
-    group->SetItemIndex(1);   // the same: nothing
+    group->SetItemIndex(1);  // the same: nothing
     group->SetItemIndex(-1);  // none: nothing
     EXPECT_FALSE(group->Button(1).GetChecked());
-    group->SetItemIndex(9);   // clamped to the last
+    group->SetItemIndex(9);  // clamped to the last
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_TRUE(group->Button(2).PeerChecked());
 
@@ -631,10 +637,17 @@ TEST_F(StdCtrls, DefaultsOfTheStreamedProperties) {
         const char* text;
     };
     const Row rows[] = {
-        {&label, "AutoSize", "True"},       {&label, "Transparent", "False"},  {&edit, "Text", ""},
-        {&edit, "Color", "clWindow"},       {&panel, "BevelOuter", "bvRaised"}, {&panel, "Alignment", "taCenter"},
-        {&list, "Style", "lbStandard"},     {&list, "ItemIndex", "-1"},         {&speed, "Spacing", "4"},
-        {&speed, "Margin", "-1"},           {&track, "Max", "10"},
+        {&label, "AutoSize", "True"},
+        {&label, "Transparent", "False"},
+        {&edit, "Text", ""},
+        {&edit, "Color", "clWindow"},
+        {&panel, "BevelOuter", "bvRaised"},
+        {&panel, "Alignment", "taCenter"},
+        {&list, "Style", "lbStandard"},
+        {&list, "ItemIndex", "-1"},
+        {&speed, "Spacing", "4"},
+        {&speed, "Margin", "-1"},
+        {&track, "Max", "10"},
     };
     for (const Row& r : rows) {
         const TPropInfo& p = FindPropInfo(*r.obj, r.prop);
@@ -687,9 +700,9 @@ TEST_F(StdCtrls, ImageDestinationRect) {
         {false, false, false, {0, 0, 100, 50}},
         {false, true, false, {74, 11, 174, 61}},
         {true, false, false, {0, 0, 249, 73}},
-        {true, false, true, {0, 0, 146, 73}},     // 249 wide would be 124 high: height limits
+        {true, false, true, {0, 0, 146, 73}},  // 249 wide would be 124 high: height limits
         {true, true, true, {51, 0, 197, 73}},
-        {false, false, true, {0, 0, 100, 50}},    // fits: not enlarged
+        {false, false, true, {0, 0, 100, 50}},  // fits: not enlarged
     };
     for (const Case& c : cases) {
         image->SetStretch(c.stretch);
@@ -736,7 +749,7 @@ TEST_F(StdCtrls, SplitterDragsItsNeighbourWithinTheLimits) {
     EXPECT_EQ(left->GetWidth(), 140);
     EXPECT_EQ(splitter->GetLeft(), 140);
     EXPECT_EQ(rest->GetLeft(), 143);
-    splitter->DoMouseMove({ssLeft}, 1000, 10 );  // the client keeps MinSize
+    splitter->DoMouseMove({ssLeft}, 1000, 10);  // the client keeps MinSize
     EXPECT_EQ(left->GetWidth(), 400 - 3 - 30);
     splitter->DoMouseMove({ssLeft}, -1000, 10);  // the neighbour keeps MinSize
     EXPECT_EQ(left->GetWidth(), 30);
@@ -782,8 +795,8 @@ TEST_F(StdCtrls, ScrollBoxScrollsByTheWheelOverItsChildren) {
     const int bottom = 1000 - box->ClientHeight();
     struct Turn {
         int delta, expect;
-    } turns[] = {{-120, 10 * lines},      {-240, 30 * lines}, {120, 20 * lines}, {-30, 20 * lines + 10},
-                 {1200, 0},               {120, 0},           {-120000, bottom}, {-120, bottom}};
+    } turns[] = {{-120, 10 * lines}, {-240, 30 * lines}, {120, 20 * lines}, {-30, 20 * lines + 10},
+                 {1200, 0},          {120, 0},           {-120000, bottom}, {-120, bottom}};
     for (const Turn& t : turns) {
         test_input::SendWheel(*tall, t.delta, {}, 20, 20);
         EXPECT_EQ(box->VertPosition(), t.expect) << t.delta;

@@ -87,7 +87,10 @@ TEST_F(WindowSupportTest, UnchangedRepaintOnlyShowsTheImageAgain) {
     EXPECT_EQ(GrabPixel(*c, 60, 50), RGB(0, 160, 0));
 
     // What changes the picture paints again: invalidation, a new size, a new colour.
-    struct Step { const char* what; void (*change)(TStripes&); };
+    struct Step {
+        const char* what;
+        void (*change)(TStripes&);
+    };
     const Step steps[] = {
         {"invalidate", [](TStripes& s) { s.Invalidate(); }},
         {"resize", [](TStripes& s) { s.SetWidth(180); }},
@@ -178,9 +181,12 @@ TEST_F(WindowSupportTest, RoundedRegionLeavesTheCornersToTheParent) {
     p->SetWindowRegion(&round);
     ShowForm();
     EXPECT_TRUE(p->HasWindowRegion());
-    struct Probe { int x, y; bool inside; };
-    const Probe probes[] = {{1, 1, false}, {158, 1, false}, {1, 98, false}, {158, 98, false},
-                            {80, 50, true}, {80, 1, true},  {1, 50, true},   {30, 30, true}};
+    struct Probe {
+        int x, y;
+        bool inside;
+    };
+    const Probe probes[] = {{1, 1, false},  {158, 1, false}, {1, 98, false}, {158, 98, false},
+                            {80, 50, true}, {80, 1, true},   {1, 50, true},  {30, 30, true}};
     for (const Probe& k : probes) {
         EXPECT_EQ(p->WindowRegionContains(k.x, k.y), k.inside) << k.x << "," << k.y;
         EXPECT_EQ(GrabPixel(*p, k.x, k.y), k.inside ? kPanelColor : kFormColor) << k.x << "," << k.y;
@@ -216,8 +222,8 @@ TEST_F(WindowSupportTest, MouseEnterLeaveAndButtonsReachTheHandlers) {
     p->OnMouseEnter = [&](TObject&) { seen.push_back("enter"); };
     p->OnMouseLeave = [&](TObject&) { seen.push_back("leave"); };
     p->OnMouseDown = [&](TObject&, TMouseButton b, TShiftState s, int x, int y) {
-        seen.push_back("down " + std::to_string(b) + (s.Contains(ssShift) ? " shift " : " ") + std::to_string(x) +
-                       "," + std::to_string(y));
+        seen.push_back("down " + std::to_string(b) + (s.Contains(ssShift) ? " shift " : " ") + std::to_string(x) + "," +
+                       std::to_string(y));
     };
     p->OnMouseMove = [&](TObject&, TShiftState s, int x, int y) {
         seen.push_back(std::string("move") + (s.Contains(ssLeft) ? " left " : " ") + std::to_string(x) + "," +
@@ -231,8 +237,8 @@ TEST_F(WindowSupportTest, MouseEnterLeaveAndButtonsReachTheHandlers) {
     SendMouseMove(*p, mbLeft, TShiftState{ssLeft}, 30, 40);
     SendMouseUp(*p, mbLeft, {}, 31, 41);
     SendLeave(*p);
-    EXPECT_EQ(seen, (std::vector<std::string>{"enter", "down 1 shift 10,12", "move left 30,40", "up 0 31,41",
-                                              "leave"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"enter", "down 1 shift 10,12", "move left 30,40", "up 0 31,41", "leave"}));
 }
 
 TEST_F(WindowSupportTest, WheelIsHandledWhereItIsOrClimbsToTheForm) {
@@ -241,8 +247,8 @@ TEST_F(WindowSupportTest, WheelIsHandledWhereItIsOrClimbsToTheForm) {
     ShowForm();
     struct Case {
         const char* what;
-        bool wheelHandles;    // the inner OnMouseWheel sets handled
-        bool upDownHandles;   // the inner OnMouseWheelUp/Down set handled
+        bool wheelHandles;  // the inner OnMouseWheel sets handled
+        bool upDownHandles;  // the inner OnMouseWheelUp/Down set handled
         int delta;
         std::vector<std::string> want;
     };
@@ -250,7 +256,11 @@ TEST_F(WindowSupportTest, WheelIsHandledWhereItIsOrClimbsToTheForm) {
         {"wheel handler takes it", true, true, -120, {"inner wheel -120"}},
         {"down handler", false, true, -120, {"inner wheel -120", "inner down"}},
         {"up handler", false, true, 240, {"inner wheel 240", "inner up"}},
-        {"unhandled climbs", false, false, -120, {"inner wheel -120", "inner down", "outer wheel -120", "form wheel -120"}},
+        {"unhandled climbs",
+         false,
+         false,
+         -120,
+         {"inner wheel -120", "inner down", "outer wheel -120", "form wheel -120"}},
     };
     for (const Case& k : cases) {
         std::vector<std::string> seen;
@@ -283,8 +293,7 @@ TEST_F(WindowSupportTest, WheelIsHandledWhereItIsOrClimbsToTheForm) {
         EXPECT_EQ(at, inner->ClientToScreen(TPoint{20, 30})) << k.what;
         // The same climb in code.
         seen.clear();
-        EXPECT_EQ(inner->MouseWheelHandler(TShiftState{ssCtrl}, k.delta, inner->ClientToScreen(TPoint{20, 30})),
-                  true);
+        EXPECT_EQ(inner->MouseWheelHandler(TShiftState{ssCtrl}, k.delta, inner->ClientToScreen(TPoint{20, 30})), true);
         EXPECT_EQ(seen, k.want) << k.what << " (in code)";
     }
 }
@@ -338,7 +347,9 @@ TEST_F(WindowSupportTest, ComboAfterPaintHookDrawsAFlatLookUnlessHovered) {
 
 TEST_F(WindowSupportTest, ComboDropDownIsAtLeastAsWideAsTheCombo) {
     auto* combo = MakeControl<TComboBox>(form, form, "Combo", 20, 20, 145, 21);
-    struct Case { int set, want; };
+    struct Case {
+        int set, want;
+    };
     const Case cases[] = {{0, 145}, {300, 300}, {50, 145}, {145, 145}};
     // The button sits inside the combo at its right edge.
     const TRect button = combo->DropDownButtonRect();
@@ -374,10 +385,10 @@ TEST_F(WindowSupportTest, CustomPanelPublishesNeitherAlignmentNorBorderStyle) {
     EXPECT_TRUE(TCustomPanel::StaticClassInfo().OwnProps().empty());
     std::vector<std::string> own;
     for (const TPropInfo& p : TPanel::StaticClassInfo().OwnProps()) own.push_back(p.Name);
-    EXPECT_EQ(own, (std::vector<std::string>{"Alignment", "BevelInner", "BevelOuter", "BevelWidth", "BorderWidth",
-                                             "BorderStyle", "Color", "Font"}));
-    EXPECT_EQ(TPanel::StaticClassInfo().Props().size(),
-              TCustomControl::StaticClassInfo().Props().size() + own.size());
+    EXPECT_EQ(own,
+              (std::vector<std::string>{"Alignment", "BevelInner", "BevelOuter", "BevelWidth", "BorderWidth",
+                                        "BorderStyle", "Color", "Font"}));
+    EXPECT_EQ(TPanel::StaticClassInfo().Props().size(), TCustomControl::StaticClassInfo().Props().size() + own.size());
     // A name never becomes the caption.
     EXPECT_EQ(bare->GetCaption(), "");
     EXPECT_EQ(panel->GetCaption(), "");

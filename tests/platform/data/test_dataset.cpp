@@ -18,12 +18,13 @@ protected:
     void SetUp() override {
         fileName_ = tmp_.Path() + "t.sqlite3";
         db_.Open(fileName_);
-        db_.CreateTable("machines", {{"Machine_name", TFieldType::ftString, 20, true},
-                                     {"Notes", TFieldType::ftMemo, 0, false},
-                                     {"Ntba_dok_p", TFieldType::ftFloat, 0, false},
-                                     {"Vdi_ps+u", TFieldType::ftFloat, 0, false},
-                                     {"Bsi_ru-", TFieldType::ftFloat, 0, false},
-                                     {"Odd\"name", TFieldType::ftInteger, 0, false}});
+        db_.CreateTable("machines",
+                        {{"Machine_name", TFieldType::ftString, 20, true},
+                         {"Notes", TFieldType::ftMemo, 0, false},
+                         {"Ntba_dok_p", TFieldType::ftFloat, 0, false},
+                         {"Vdi_ps+u", TFieldType::ftFloat, 0, false},
+                         {"Bsi_ru-", TFieldType::ftFloat, 0, false},
+                         {"Odd\"name", TFieldType::ftInteger, 0, false}});
     }
     void AddMachine(TTable& t, const std::string& name, double v) {
         t.Append();
@@ -38,7 +39,8 @@ protected:
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT Machine_name FROM machines ORDER BY rowid", -1, &st, nullptr);
         std::vector<std::string> out;
-        while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         sqlite3_close(db);
         return out;
@@ -165,9 +167,13 @@ TEST_F(DatasetTest, LocateIsExactAndKeepsTheRecordWhenNothingMatches) {
     AddMachine(t, "Mill", 1);
     AddMachine(t, "Lathe", 2);
     AddMachine(t, "Mill", 3);  // duplicates: the first one is found
-    struct Case { const char* value; bool found; double v; };
+    struct Case {
+        const char* value;
+        bool found;
+        double v;
+    };
     const Case cases[] = {{"Mill", true, 1}, {"Lathe", true, 2}, {"mill", false, 0}, {"Mill ", false, 0},
-                          {"Mil", false, 0}, {"", false, 0}, {"%", false, 0}};
+                          {"Mil", false, 0}, {"", false, 0},     {"%", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         t.First();

@@ -47,27 +47,62 @@ TEST(DataSetNews, EachOperationTellsItsDataSources) {
         const char* heard;
     };
     const std::vector<Case> cases = {
-        {"open", [](TMemDataSet& d) { d.Close(); d.Open(); }, "S0 S1 D "},
+        {"open",
+         [](TMemDataSet& d) {
+             d.Close();
+             d.Open();
+         },
+         "S0 S1 D "},
         {"next", [](TMemDataSet& d) { d.Next(); }, "D "},
         {"first on the first record", [](TMemDataSet& d) { d.First(); }, ""},
-        {"next at the end", [](TMemDataSet& d) { d.Last(); d.Next(); }, "D "},
-        {"edit and post", [](TMemDataSet& d) { d.Edit(); d.FieldByName("Value").SetAsFloat(9); d.Post(); },
+        {"next at the end",
+         [](TMemDataSet& d) {
+             d.Last();
+             d.Next();
+         },
+         "D "},
+        {"edit and post",
+         [](TMemDataSet& d) {
+             d.Edit();
+             d.FieldByName("Value").SetAsFloat(9);
+             d.Post();
+         },
          "S2 U S1 D "},
-        {"append and cancel", [](TMemDataSet& d) { d.Append(); d.Cancel(); }, "S3 S1 D "},
+        {"append and cancel",
+         [](TMemDataSet& d) {
+             d.Append();
+             d.Cancel();
+         },
+         "S3 S1 D "},
         {"delete", [](TMemDataSet& d) { d.Delete(); }, "D "},
         {"refresh", [](TMemDataSet& d) { d.Refresh(); }, "D "},
         {"close", [](TMemDataSet& d) { d.Close(); }, "S0 "},
         {"moves while controls are disabled: one change at the end",
-         [](TMemDataSet& d) { d.DisableControls(); d.Next(); d.Next(); d.EnableControls(); }, "D "},
+         [](TMemDataSet& d) {
+             d.DisableControls();
+             d.Next();
+             d.Next();
+             d.EnableControls();
+         },
+         "D "},
         {"nested disabling: told at the outermost enabling",
          [](TMemDataSet& d) {
-             d.DisableControls(); d.DisableControls(); d.Next(); d.EnableControls();
+             d.DisableControls();
+             d.DisableControls();
+             d.Next();
+             d.EnableControls();
              if (d.ControlsDisabled()) d.Next();
              d.EnableControls();
          },
          "D "},
         {"a post while disabled: the update passes, the data change comes at the end",
-         [](TMemDataSet& d) { d.DisableControls(); d.Edit(); d.Post(); d.EnableControls(); }, "U D "},
+         [](TMemDataSet& d) {
+             d.DisableControls();
+             d.Edit();
+             d.Post();
+             d.EnableControls();
+         },
+         "U D "},
     };
     for (const Case& c : cases) {
         auto d = MakeNumbers({1.0, 2.0, 3.0});
@@ -117,8 +152,10 @@ TEST(DataSetAggregates, SummariseTheFieldOverEveryRecordSkippingNulls) {
         TAggregateKind kind;
         TFieldValue expected;
     };
-    const std::vector<Case> cases = {{TAggregateKind::agSum, 6.5},  {TAggregateKind::agCount, int64_t{3}},
-                                     {TAggregateKind::agMin, -1.5}, {TAggregateKind::agMax, 5.0},
+    const std::vector<Case> cases = {{TAggregateKind::agSum, 6.5},
+                                     {TAggregateKind::agCount, int64_t{3}},
+                                     {TAggregateKind::agMin, -1.5},
+                                     {TAggregateKind::agMax, 5.0},
                                      {TAggregateKind::agAvg, 6.5 / 3}};
     for (const Case& c : cases) {
         TMemDataSet d;
@@ -157,7 +194,8 @@ protected:
     void SetUp() override {
         file_ = tmp_.Path() + "d.sqlite3";
         db_.Open(file_);
-        db_.CreateTable("runs", {{"Stamp", TFieldType::ftDateTime, 0, false}, {"Value", TFieldType::ftFloat, 0, false}});
+        db_.CreateTable("runs",
+                        {{"Stamp", TFieldType::ftDateTime, 0, false}, {"Value", TFieldType::ftFloat, 0, false}});
     }
     std::string Raw(const std::string& sql) {
         sqlite3* db = nullptr;
@@ -165,7 +203,8 @@ protected:
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         std::string out;
-        while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "|";
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "|";
         sqlite3_finalize(st);
         sqlite3_close(db);
         return out;

@@ -115,10 +115,15 @@ TEST_F(DataSetKinds, DeclaredTypesOfTablesMadeElsewhereMapToTheNearestKind) {
         << err;
     TTable t(db_, "Odd");
     t.Open();
-    const std::vector<std::pair<TFieldType, int>> want = {
-        {TFieldType::ftString, 1000000000}, {TFieldType::ftWideString, 3}, {TFieldType::ftBCD, 0},
-        {TFieldType::ftTimeStamp, 0},       {TFieldType::ftDateTime, 0},   {TFieldType::ftInteger, 0},
-        {TFieldType::ftMemo, 0},            {TFieldType::ftMemo, 0},       {TFieldType::ftMemo, 0}};
+    const std::vector<std::pair<TFieldType, int>> want = {{TFieldType::ftString, 1000000000},
+                                                          {TFieldType::ftWideString, 3},
+                                                          {TFieldType::ftBCD, 0},
+                                                          {TFieldType::ftTimeStamp, 0},
+                                                          {TFieldType::ftDateTime, 0},
+                                                          {TFieldType::ftInteger, 0},
+                                                          {TFieldType::ftMemo, 0},
+                                                          {TFieldType::ftMemo, 0},
+                                                          {TFieldType::ftMemo, 0}};
     ASSERT_EQ(t.FieldCount(), static_cast<int>(want.size()));
     for (int i = 0; i < t.FieldCount(); ++i) {
         SCOPED_TRACE(t.Fields(i).FieldName());
@@ -142,13 +147,18 @@ TEST_F(DataSetKinds, ValuesThatDoNotFitAreRefusedAndLeaveNoHalfRecord) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {"small above its range", {int64_t{32768}}, "32768 is not a valid value for field 'Small'. The allowed range is -32768 to 32767"},
+        {"small above its range",
+         {int64_t{32768}},
+         "32768 is not a valid value for field 'Small'. The allowed range is -32768 to 32767"},
         {"small below its range", {-32769.0}, "The allowed range is -32768 to 32767"},
         {"word below 0", {int64_t{0}, std::string("-1")}, "-1 is not a valid value for field 'Word'"},
         {"not a number into an integer", {int64_t{0}, int64_t{0}, nan}, "is not a valid integer value"},
         {"beyond 64 bits into an integer", {int64_t{0}, int64_t{0}, 1e300}, "is not a valid integer value"},
-        {"a day count beyond the calendar", {int64_t{0}, int64_t{0}, int64_t{0}, 1e300}, "is not a valid date and time"},
-        {"a Boolean text", {int64_t{0}, int64_t{0}, int64_t{0}, TFieldValue{}, std::string("maybe")},
+        {"a day count beyond the calendar",
+         {int64_t{0}, int64_t{0}, int64_t{0}, 1e300},
+         "is not a valid date and time"},
+        {"a Boolean text",
+         {int64_t{0}, int64_t{0}, int64_t{0}, TFieldValue{}, std::string("maybe")},
          "'maybe' is not a valid boolean value"},
     };
     for (const Case& c : cases) {
@@ -222,10 +232,11 @@ class Queries : public DataSetKinds {
 protected:
     void SetUp() override {
         DataSetKinds::SetUp();
-        db_.CreateTable("Axis", {{"Name", TFieldType::ftString, 20, true},
-                                 {"Pos", TFieldType::ftFloat, 0, false},
-                                 {"Steps", TFieldType::ftSmallint, 0, false},
-                                 {"Day", TFieldType::ftDate, 0, false}});
+        db_.CreateTable("Axis",
+                        {{"Name", TFieldType::ftString, 20, true},
+                         {"Pos", TFieldType::ftFloat, 0, false},
+                         {"Steps", TFieldType::ftSmallint, 0, false},
+                         {"Day", TFieldType::ftDate, 0, false}});
         TTable t(db_, "Axis");
         t.Open();
         struct Row {
@@ -281,8 +292,9 @@ TEST(QueryParams, NamedParametersAreReadFromTheTextOutsideQuotesAndComments) {
 
 TEST_F(Queries, CloseSetReopenRunsTheQueryAgainWithTheNewValues) {
     TQuery q(db_);
-    q.SetSQL("SELECT Name, Pos, Steps, Day, Pos * 2 AS Twice, Steps + 1 AS More, Name || '!' AS Loud "
-             "FROM Axis WHERE Pos > :Low ORDER BY Pos");
+    q.SetSQL(
+        "SELECT Name, Pos, Steps, Day, Pos * 2 AS Twice, Steps + 1 AS More, Name || '!' AS Loud "
+        "FROM Axis WHERE Pos > :Low ORDER BY Pos");
     q.ParamByName("low").SetAsFloat(0);
     q.Open();
     EXPECT_EQ(Names(q), "X;Z;x';");

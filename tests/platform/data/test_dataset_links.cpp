@@ -45,13 +45,35 @@ TEST(DataSetEvents, AroundPostDeleteAndMoves) {
     } cases[] = {
         {"next", [](TMemDataSet& d) { d.Next(); }, "SC2 "},
         {"first on the first", [](TMemDataSet& d) { d.First(); }, ""},
-        {"edit and post", [](TMemDataSet& d) { d.Edit(); d.Post(); }, "BP AP "},
-        {"append and post: the new record is current", [](TMemDataSet& d) {
-             d.Append(); d.FieldByName("Name").SetAsString("z"); d.Post(); }, "BP AP SC4 "},
-        {"required value missing: no event", [](TMemDataSet& d) {
-             d.Append(); try { d.Post(); } catch (const EDatabaseError&) {} d.Cancel(); }, ""},
+        {"edit and post",
+         [](TMemDataSet& d) {
+             d.Edit();
+             d.Post();
+         },
+         "BP AP "},
+        {"append and post: the new record is current",
+         [](TMemDataSet& d) {
+             d.Append();
+             d.FieldByName("Name").SetAsString("z");
+             d.Post();
+         },
+         "BP AP SC4 "},
+        {"required value missing: no event",
+         [](TMemDataSet& d) {
+             d.Append();
+             try {
+                 d.Post();
+             } catch (const EDatabaseError&) {}
+             d.Cancel();
+         },
+         ""},
         {"delete: the next record takes the place", [](TMemDataSet& d) { d.Delete(); }, "BD AD SC1 "},
-        {"set record number posts first", [](TMemDataSet& d) { d.Edit(); d.SetRecNo(3); }, "BP AP SC3 "},
+        {"set record number posts first",
+         [](TMemDataSet& d) {
+             d.Edit();
+             d.SetRecNo(3);
+         },
+         "BP AP SC3 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

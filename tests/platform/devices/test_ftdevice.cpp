@@ -25,9 +25,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-int64_t MsSince(Clock::time_point t0) {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - t0).count();
-}
+int64_t MsSince(Clock::time_point t0) { return std::chrono::duration_cast<milliseconds>(Clock::now() - t0).count(); }
 
 class TTempDir {
 public:
@@ -82,19 +80,36 @@ TEST(FtDeviceList, ConvertersFromSysfsInTtyOrderThenConfiguredDevices) {
     TTempDir root;
     const std::string longName(62, 'L');
     AddUsbDevice(root.Path(), "1-1",
-                 {{"idVendor", "0403"}, {"idProduct", "6001"}, {"product", "QMX50"}, {"serial", "A9XK3L0P"},
-                  {"busnum", "1"}, {"devnum", "7"}, {"bcdDevice", "0600"}, {"bNumInterfaces", " 1"}},
+                 {{"idVendor", "0403"},
+                  {"idProduct", "6001"},
+                  {"product", "QMX50"},
+                  {"serial", "A9XK3L0P"},
+                  {"busnum", "1"},
+                  {"devnum", "7"},
+                  {"bcdDevice", "0600"},
+                  {"bNumInterfaces", " 1"}},
                  {{0, "ttyUSB0"}});
     AddUsbDevice(root.Path(), "1-2", {{"idVendor", "067b"}, {"idProduct", "2303"}, {"product", "USB-Serial"}},
                  {{0, "ttyUSB1"}});
     // 62 ASCII bytes and a two-byte character: the cut at 63 keeps whole characters.
     AddUsbDevice(root.Path(), "1-3",
-                 {{"idVendor", "0403"}, {"idProduct", "6015"}, {"product", longName + "\xC4\x85"},
-                  {"serial", "0123456789ABCDEFGH"}, {"busnum", "1"}, {"devnum", "9"}, {"bcdDevice", "1000"}},
+                 {{"idVendor", "0403"},
+                  {"idProduct", "6015"},
+                  {"product", longName + "\xC4\x85"},
+                  {"serial", "0123456789ABCDEFGH"},
+                  {"busnum", "1"},
+                  {"devnum", "9"},
+                  {"bcdDevice", "1000"}},
                  {{0, "ttyUSB10"}});
     AddUsbDevice(root.Path(), "1-4",
-                 {{"idVendor", "0403"}, {"idProduct", "6010"}, {"product", "Tavik ZNR"}, {"serial", "FT55"},
-                  {"busnum", "1"}, {"devnum", "3"}, {"bcdDevice", "0700"}, {"bNumInterfaces", " 2"}},
+                 {{"idVendor", "0403"},
+                  {"idProduct", "6010"},
+                  {"product", "Tavik ZNR"},
+                  {"serial", "FT55"},
+                  {"busnum", "1"},
+                  {"devnum", "3"},
+                  {"bcdDevice", "0700"},
+                  {"bNumInterfaces", " 2"}},
                  {{0, "ttyUSB2"}, {1, "ttyUSB3"}});
 
     TFtDriver driver;

@@ -57,8 +57,8 @@ public:
         std::vector<uint8_t> out;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (out.size() < count) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -211,7 +211,7 @@ TEST_F(SerialPortTest, RefusesWhatItCannotOpen) {
         {slave, {0, 8, spNone, 1}, EINVAL},
         {slave, {9600, 9, spNone, 1}, EINVAL},
         {slave, {9600, 4, spNone, 1}, EINVAL},
-        {slave, {9600, 8, 7, 1}, EINVAL},         // no such parity
+        {slave, {9600, 8, 7, 1}, EINVAL},  // no such parity
         {slave, {9600, 8, spNone, 3}, EINVAL},
         // A pseudo-terminal keeps 8 bits without parity; a line that would
         // silently run other settings than asked for is refused.
@@ -243,10 +243,11 @@ TEST_F(SerialPortTest, DeviceBelongsToOnePortAtATime) {
 
 TEST_F(SerialPortTest, CloseWhileDataStreamsEndsDeliveryAtOnce) {
     std::atomic<int> calls{0};
-    ASSERT_EQ(port.Open(pty.SlavePath(), {}, [&](const uint8_t*, size_t) {
-                  calls.fetch_add(1);
-                  std::this_thread::sleep_for(1ms);  // a slow consumer
-              }),
+    ASSERT_EQ(port.Open(pty.SlavePath(), {},
+                        [&](const uint8_t*, size_t) {
+                            calls.fetch_add(1);
+                            std::this_thread::sleep_for(1ms);  // a slow consumer
+                        }),
               0);
     std::atomic<bool> stop{false};
     ::fcntl(pty.Master(), F_SETFL, ::fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);  // the feeder must not stall
@@ -270,14 +271,15 @@ TEST_F(SerialPortTest, CloseWhileDataStreamsEndsDeliveryAtOnce) {
 
 TEST_F(SerialPortTest, CloseFromTheDataCallbackReleasesTheDevice) {
     std::atomic<int> calls{0};
-    ASSERT_EQ(port.Open(pty.SlavePath(), {}, [&](const uint8_t* d, size_t n) {
-                  calls.fetch_add(1);
-                  uint8_t echo = 'e';
-                  EXPECT_EQ(port.Write(&echo, 1), 0);  // writing from the reader works
-                  port.Close();
-                  EXPECT_FALSE(port.IsOpen());
-                  EXPECT_EQ(port.Write(&echo, 1), ENOTCONN);
-              }),
+    ASSERT_EQ(port.Open(pty.SlavePath(), {},
+                        [&](const uint8_t* d, size_t n) {
+                            calls.fetch_add(1);
+                            uint8_t echo = 'e';
+                            EXPECT_EQ(port.Write(&echo, 1), 0);  // writing from the reader works
+                            port.Close();
+                            EXPECT_FALSE(port.IsOpen());
+                            EXPECT_EQ(port.Write(&echo, 1), ENOTCONN);
+                        }),
               0);
     pty.Send({'a'});
     EXPECT_EQ(pty.Receive(1), std::vector<uint8_t>{'e'});

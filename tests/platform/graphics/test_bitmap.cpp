@@ -117,8 +117,8 @@ TEST(Bitmap, ReadsBmpsWrittenByThePythonWriterBothRowOrders) {
                 args += " " + c;
             }
             const fs::path file = dir.Path / "py.bmp";
-            RunCommand(Oracle() + " write " + file.string() + " " + std::to_string(bpp) + " " + std::to_string(topdown) +
-                " 4 3" + args);
+            RunCommand(Oracle() + " write " + file.string() + " " + std::to_string(bpp) + " " +
+                       std::to_string(topdown) + " 4 3" + args);
             TBitmap bmp;
             bmp.LoadFromFile(file.string());
             ASSERT_EQ(bmp.GetWidth(), 4);
@@ -144,9 +144,12 @@ TEST(Bitmap, ScanLinesHaveTheDibRowLayout) {
     EXPECT_EQ(bmp.GetPixel(0, 1), clBlue);
     EXPECT_THROW(bmp.ScanLine(2), EInvalidGraphicOperation);
 
-    struct Case { TPixelFormat pf; int width; int bytes; } cases[] = {
-        {pf1bit, 33, 8}, {pf4bit, 9, 8}, {pf8bit, 5, 8}, {pf15bit, 3, 8}, {pf16bit, 2, 4},
-        {pf24bit, 5, 16}, {pf32bit, 3, 12}};
+    struct Case {
+        TPixelFormat pf;
+        int width;
+        int bytes;
+    } cases[] = {{pf1bit, 33, 8}, {pf4bit, 9, 8},   {pf8bit, 5, 8},  {pf15bit, 3, 8},
+                 {pf16bit, 2, 4}, {pf24bit, 5, 16}, {pf32bit, 3, 12}};
     for (const auto& c : cases) EXPECT_EQ(TBitmap(c.width, 1, c.pf).RowBytes(), c.bytes) << c.pf;
 }
 
@@ -185,7 +188,9 @@ TEST(Bitmap, CanvasDrawingAndRowsStayInStep) {
     EXPECT_EQ(bmp.GetPixel(5, 5), clWhite);  // right and bottom edge excluded
     // A row written by hand is what the next drawing sees.
     uint8_t* row = bmp.ScanLine(9);
-    row[0] = 0xFF; row[1] = 0; row[2] = 0;  // blue at (0, 9)
+    row[0] = 0xFF;
+    row[1] = 0;
+    row[2] = 0;  // blue at (0, 9)
     TCanvas& c = bmp.Canvas();
     EXPECT_EQ(c.GetPixel(0, 9), clBlue);
     c.Brush().SetColor(clLime);
@@ -263,7 +268,8 @@ TEST(Bitmap, JpegRoundTripWithinTolerance) {
         int worst = 0;
         for (size_t i = 0; i < px.size(); ++i)
             for (int sh : {0, 8, 16})
-                worst = std::max(worst, std::abs(static_cast<int>((got[i] >> sh) & 0xFF) - static_cast<int>((px[i] >> sh) & 0xFF)));
+                worst = std::max(
+                    worst, std::abs(static_cast<int>((got[i] >> sh) & 0xFF) - static_cast<int>((px[i] >> sh) & 0xFF)));
         // Smooth gradients survive high quality almost unchanged.
         EXPECT_LE(worst, quality == 95 ? 8 : 24) << quality;
     }
@@ -306,7 +312,11 @@ TEST(Bitmap, DamagedFilesAreRejectedCleanly) {
         {"huge header size", [](std::string& s) { Put32(s, 14, 0x7FFFFFFF); }},
         {"zero width", [](std::string& s) { Put32(s, 18, 0); }},
         {"negative width", [](std::string& s) { Put32(s, 18, 0xFFFFFFFF); }},
-        {"huge dimensions", [](std::string& s) { Put32(s, 18, 100000); Put32(s, 22, 100000); }},
+        {"huge dimensions",
+         [](std::string& s) {
+             Put32(s, 18, 100000);
+             Put32(s, 22, 100000);
+         }},
         {"most negative height", [](std::string& s) { Put32(s, 22, 0x80000000u); }},
         {"tall", [](std::string& s) { Put32(s, 22, 1000); }},
         {"bits per pixel", [](std::string& s) { s[28] = 2; }},
@@ -351,7 +361,7 @@ TEST(Bitmap, DamagedFilesAreRejectedCleanly) {
 
 TEST(Bitmap, RunLengthBmpIsDecoded) {
     // 4 x 2, 8-bit RLE: bottom row two runs, top row absolute mode.
-    std::string rle = {2, 1, 2, 2, 0, 0,  0, 4, 0, 1, 2, 1, 0, 0, 0, 1};
+    std::string rle = {2, 1, 2, 2, 0, 0, 0, 4, 0, 1, 2, 1, 0, 0, 0, 1};
     std::string pal;
     for (uint32_t c : {0x000000u, 0xFF0000u, 0x00FF00u}) {
         pal += static_cast<char>(c & 0xFF);
@@ -360,19 +370,25 @@ TEST(Bitmap, RunLengthBmpIsDecoded) {
         pal += '\0';
     }
     std::string f(54, '\0');
-    f[0] = 'B'; f[1] = 'M';
+    f[0] = 'B';
+    f[1] = 'M';
     Put32(f, 2, static_cast<uint32_t>(54 + pal.size() + rle.size()));
     Put32(f, 10, static_cast<uint32_t>(54 + pal.size()));
-    Put32(f, 14, 40); Put32(f, 18, 4); Put32(f, 22, 2);
-    f[26] = 1; f[28] = 8;
-    Put32(f, 30, 1); Put32(f, 34, static_cast<uint32_t>(rle.size())); Put32(f, 46, 3);
+    Put32(f, 14, 40);
+    Put32(f, 18, 4);
+    Put32(f, 22, 2);
+    f[26] = 1;
+    f[28] = 8;
+    Put32(f, 30, 1);
+    Put32(f, 34, static_cast<uint32_t>(rle.size()));
+    Put32(f, 46, 3);
     f += pal + rle;
     TMemoryStream m(f);
     TBitmap bmp;
     bmp.LoadFromStream(m);
     EXPECT_EQ(bmp.GetPixelFormat(), pf8bit);
     const auto px = bmp.ToArgb();
-    const uint32_t want[] = {0x000000, 0xFF0000, 0x00FF00, 0xFF0000,   // top: absolute 0 1 2 1
+    const uint32_t want[] = {0x000000, 0xFF0000, 0x00FF00, 0xFF0000,  // top: absolute 0 1 2 1
                              0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00};  // bottom: runs 1 1 2 2
     for (int i = 0; i < 8; ++i) EXPECT_EQ(px[i] & 0xFFFFFF, want[i]) << i;
 }

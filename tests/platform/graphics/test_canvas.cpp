@@ -107,7 +107,10 @@ TEST_F(CanvasTest, EllipseStaysInsideItsBounds) {
 
 // ---- lines ----------------------------------------------------------------------
 TEST_F(CanvasTest, LineToExcludesItsEndPixel) {
-    struct Case { TPoint a, b; int pixels; };
+    struct Case {
+        TPoint a, b;
+        int pixels;
+    };
     const Case cases[] = {{{0, 0}, {10, 0}, 10}, {{5, 10}, {5, 2}, 8}, {{0, 0}, {6, 6}, 6}, {{12, 3}, {2, 8}, 10}};
     for (const Case& k : cases) {
         TImageCanvas c(20, 20);
@@ -164,8 +167,9 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
         for (int i = 0; i < 80; ++i) {
             TPoint p = chain.back();
             if (coin(rng) == 0) p = {far(rng), far(rng)};
-            else p = {std::clamp(p.X + step(rng), -kShift, kRefSize - kShift - 1),
-                      std::clamp(p.Y + step(rng), -kShift, kRefSize - kShift - 1)};
+            else
+                p = {std::clamp(p.X + step(rng), -kShift, kRefSize - kShift - 1),
+                     std::clamp(p.Y + step(rng), -kShift, kRefSize - kShift - 1)};
             chain.push_back(p);
         }
         chains.push_back(std::move(chain));
@@ -179,9 +183,9 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
         bool alternate;
         TPenMode mode;
     };
-    const PenCase pens[] = {{"solid", psSolid, false, pmCopy},   {"dot", psDot, false, pmCopy},
+    const PenCase pens[] = {{"solid", psSolid, false, pmCopy},      {"dot", psDot, false, pmCopy},
                             {"dash dot", psDashDot, false, pmCopy}, {"alternate", psSolid, true, pmCopy},
-                            {"xor", psSolid, false, pmXor},       {"dash xor", psDash, false, pmXor}};
+                            {"xor", psSolid, false, pmXor},         {"dash xor", psDash, false, pmXor}};
     const TRect clips[] = {{30, 40, 170, 150}, {0, 0, kSize, kSize}, {-20, 120, 90, 260}, {50, 60, 51, 140}};
     auto draw = [&](TImageCanvas& c, const PenCase& pen, int shift) {
         c.Pen().SetColor(kRed);
@@ -226,8 +230,9 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
             TImageCanvas c(kSize, kSize);
             c.IntersectClipRect(clip);
             draw(c, pen, 0);
-            check(c, [&](int x, int y) { return x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom; },
-                  std::string(pen.name) + " clip " + std::to_string(clip.Left) + "," + std::to_string(clip.Top));
+            check(
+                c, [&](int x, int y) { return x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom; },
+                std::string(pen.name) + " clip " + std::to_string(clip.Left) + "," + std::to_string(clip.Top));
         }
         // A region of two rectangles.
         TImageCanvas c(kSize, kSize);
@@ -235,22 +240,25 @@ TEST_F(CanvasTest, ClippedLinesSetTheUnclippedPixelsInsideTheClip) {
                                              TRegion::FromRect(Rect(60, 100, 190, 180)), RGN_OR);
         c.SelectClipRgn(&two);
         draw(c, pen, 0);
-        check(c, [](int x, int y) {
-            return (x >= 10 && x < 90 && y >= 10 && y < 70) || (x >= 60 && x < 190 && y >= 100 && y < 180);
-        }, std::string(pen.name) + " region");
+        check(
+            c,
+            [](int x, int y) {
+                return (x >= 10 && x < 90 && y >= 10 && y < 70) || (x >= 60 && x < 190 && y >= 100 && y < 180);
+            },
+            std::string(pen.name) + " region");
         // Regions of one band per row (an ellipse, and a turned box as a
         // rotated 3D chart clips to), with bands of two rectangles.
         const TPoint box[] = {{20, 90}, {120, 10}, {185, 70}, {80, 190}};
-        const TRegion banded[] = {
-            TRegion::FromEllipse(Rect(15, 25, 185, 175)), TRegion::FromPolygon(box),
-            TRegion::Combine(TRegion::FromEllipse(Rect(0, 0, 200, 200)), TRegion::FromEllipse(Rect(60, 60, 140, 140)),
-                             RGN_DIFF)};
+        const TRegion banded[] = {TRegion::FromEllipse(Rect(15, 25, 185, 175)), TRegion::FromPolygon(box),
+                                  TRegion::Combine(TRegion::FromEllipse(Rect(0, 0, 200, 200)),
+                                                   TRegion::FromEllipse(Rect(60, 60, 140, 140)), RGN_DIFF)};
         for (size_t k = 0; k < std::size(banded); ++k) {
             TImageCanvas b(kSize, kSize);
             b.SelectClipRgn(&banded[k]);
             draw(b, pen, 0);
-            check(b, [&](int x, int y) { return banded[k].Contains(x, y); },
-                  std::string(pen.name) + " banded region " + std::to_string(k));
+            check(
+                b, [&](int x, int y) { return banded[k].Contains(x, y); },
+                std::string(pen.name) + " banded region " + std::to_string(k));
         }
     }
 }
@@ -403,7 +411,7 @@ TEST_F(CanvasTest, PieAndChordFillTheirSector) {
     TImageCanvas c(50, 50);
     c.Brush().SetColor(kRed);
     c.Chord(0, 0, 41, 41, 40, 20, 20, 0);
-    EXPECT_EQ(c.GetPixel(34, 8), kRed);    // between chord and arc
+    EXPECT_EQ(c.GetPixel(34, 8), kRed);  // between chord and arc
     EXPECT_EQ(c.GetPixel(25, 16), kWhite);  // between chord and centre
 }
 
@@ -412,14 +420,15 @@ TEST_F(CanvasTest, PolygonFillModes) {
     std::vector<TPoint> star;
     for (int i = 0; i < 5; ++i) {
         const double a = -M_PI / 2 + i * 4 * M_PI / 5;
-        star.push_back({50 + static_cast<int>(std::lround(40 * std::cos(a))), 50 + static_cast<int>(std::lround(40 * std::sin(a)))});
+        star.push_back({50 + static_cast<int>(std::lround(40 * std::cos(a))),
+                        50 + static_cast<int>(std::lround(40 * std::sin(a)))});
     }
     TImageCanvas alt(100, 100);
     alt.Pen().SetStyle(psClear);
     alt.Brush().SetColor(kRed);
     alt.Polygon(star);
     EXPECT_EQ(alt.GetPixel(50, 50), kWhite);  // alternate: the centre is outside
-    EXPECT_EQ(alt.GetPixel(50, 20), kRed);    // a point of the star
+    EXPECT_EQ(alt.GetPixel(50, 20), kRed);  // a point of the star
 
     TImageCanvas wind(100, 100);
     wind.Pen().SetStyle(psClear);
@@ -440,12 +449,26 @@ TEST_F(CanvasTest, PolygonFillModes) {
 // ---- raster operations ----------------------------------------------------------------
 TEST_F(CanvasTest, SixteenPenModesOnKnownPixels) {
     constexpr uint32_t P = 0x3C5AA5, D = 0x0FF00F;  // BGR values
-    struct Case { TPenMode mode; uint32_t want; };
-    const Case cases[] = {
-        {pmBlack, 0},           {pmWhite, 0xFFFFFF},     {pmNop, D},               {pmNot, ~D},
-        {pmCopy, P},            {pmNotCopy, ~P},         {pmMergePenNot, P | ~D},  {pmMaskPenNot, P & ~D},
-        {pmMergeNotPen, ~P | D}, {pmMaskNotPen, ~P & D}, {pmMerge, P | D},         {pmNotMerge, ~(P | D)},
-        {pmMask, P & D},        {pmNotMask, ~(P & D)},   {pmXor, P ^ D},           {pmNotXor, ~(P ^ D)}};
+    struct Case {
+        TPenMode mode;
+        uint32_t want;
+    };
+    const Case cases[] = {{pmBlack, 0},
+                          {pmWhite, 0xFFFFFF},
+                          {pmNop, D},
+                          {pmNot, ~D},
+                          {pmCopy, P},
+                          {pmNotCopy, ~P},
+                          {pmMergePenNot, P | ~D},
+                          {pmMaskPenNot, P & ~D},
+                          {pmMergeNotPen, ~P | D},
+                          {pmMaskNotPen, ~P & D},
+                          {pmMerge, P | D},
+                          {pmNotMerge, ~(P | D)},
+                          {pmMask, P & D},
+                          {pmNotMask, ~(P & D)},
+                          {pmXor, P ^ D},
+                          {pmNotXor, ~(P ^ D)}};
     for (const Case& k : cases) {
         const TColor want = static_cast<TColor>(k.want & 0xFFFFFF);
         TImageCanvas c(20, 20);
@@ -472,12 +495,23 @@ TEST_F(CanvasTest, BlockTransfersWithRasterOperations) {
     TImageCanvas src(10, 10);
     src.Brush().SetColor(static_cast<TColor>(0x00F0F0));
     src.FillRect(Rect(0, 0, 10, 10));
-    struct Case { uint32_t rop; TColor want; };
+    struct Case {
+        uint32_t rop;
+        TColor want;
+    };
     constexpr uint32_t S = 0x00F0F0, D = 0x0F0FF0, P = 0xAA00AA;
-    const Case cases[] = {{SRCCOPY, S},  {SRCAND, S & D}, {SRCPAINT, S | D}, {SRCINVERT, S ^ D},
-                          {NOTSRCCOPY, ~S & 0xFFFFFF}, {MERGEPAINT, (~S | D) & 0xFFFFFF},
-                          {MERGECOPY, S & P}, {DSTINVERT, ~D & 0xFFFFFF}, {PATINVERT, P ^ D},
-                          {SRCERASE, S & ~D & 0xFFFFFF}, {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF}};
+    const Case cases[] = {{SRCCOPY, S},
+                          {SRCAND, S & D},
+                          {SRCPAINT, S | D},
+                          {SRCINVERT, S ^ D},
+                          {NOTSRCCOPY, ~S & 0xFFFFFF},
+                          {MERGEPAINT, (~S | D) & 0xFFFFFF},
+                          {MERGECOPY, S & P},
+                          {DSTINVERT, ~D & 0xFFFFFF},
+                          {PATINVERT, P ^ D},
+                          {SRCERASE, S & ~D & 0xFFFFFF},
+                          {BLACKNESS, 0},
+                          {WHITENESS, 0xFFFFFF}};
     for (const Case& k : cases) {
         TImageCanvas c(10, 10);
         c.Brush().SetColor(static_cast<TColor>(D));
@@ -496,9 +530,12 @@ TEST_F(CanvasTest, BlockTransfersWithRasterOperations) {
 }
 
 TEST_F(CanvasTest, HatchBrushesFollowTheBackgroundMode) {
-    struct Case { TBrushStyle style; int perTile; };
-    const Case cases[] = {{bsHorizontal, 8}, {bsVertical, 8}, {bsFDiagonal, 8}, {bsBDiagonal, 8},
-                          {bsCross, 15}, {bsDiagCross, 16}};
+    struct Case {
+        TBrushStyle style;
+        int perTile;
+    };
+    const Case cases[] = {{bsHorizontal, 8}, {bsVertical, 8}, {bsFDiagonal, 8},
+                          {bsBDiagonal, 8},  {bsCross, 15},   {bsDiagCross, 16}};
     for (const Case& k : cases) {
         TImageCanvas c(16, 16);
         c.Brush().SetColor(kBlue);
@@ -685,15 +722,18 @@ TEST_F(CanvasTest, TextAlignmentFlags) {
     const TSize ext = probe.TextExtent("HHHH");
     const TTextMetric tm = probe.TextMetrics();
     ASSERT_GT(ext.cx, 30);
-    struct Case { unsigned align; int x0, x1; int yTop, yBottom; };
+    struct Case {
+        unsigned align;
+        int x0, x1;
+        int yTop, yBottom;
+    };
     // Expected ink bounds around the reference point (200, 100); tolerance 2 pixels.
     const int cx = 200, cy = 100;
     const int capTop = tm.Ascent - 15;  // cap height of a 20-pixel Liberation Sans is 14..15
-    const Case cases[] = {
-        {TA_LEFT | TA_TOP, cx, cx + ext.cx, cy + capTop, cy + tm.Ascent},
-        {TA_RIGHT | TA_TOP, cx - ext.cx, cx, cy + capTop, cy + tm.Ascent},
-        {TA_CENTER | TA_BASELINE, cx - ext.cx / 2, cx + ext.cx / 2, cy - 15, cy},
-        {TA_LEFT | TA_BOTTOM, cx, cx + ext.cx, cy - tm.Descent - 15, cy - tm.Descent}};
+    const Case cases[] = {{TA_LEFT | TA_TOP, cx, cx + ext.cx, cy + capTop, cy + tm.Ascent},
+                          {TA_RIGHT | TA_TOP, cx - ext.cx, cx, cy + capTop, cy + tm.Ascent},
+                          {TA_CENTER | TA_BASELINE, cx - ext.cx / 2, cx + ext.cx / 2, cy - 15, cy},
+                          {TA_LEFT | TA_BOTTOM, cx, cx + ext.cx, cy - tm.Descent - 15, cy - tm.Descent}};
     for (const Case& k : cases) {
         TImageCanvas c(400, 200);
         c.Font().SetName("Arial");
@@ -868,7 +908,9 @@ TEST(GraphicsObjects, PublishedPropertiesAndDefaults) {
     TFont font;
     names.clear();
     for (const TPropInfo* p : font.ClassInfo().Props()) names.push_back(p->Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Orientation", "Pitch", "Size", "Style"}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{"Charset", "Color", "Height", "Name", "Orientation", "Pitch", "Size", "Style"}));
     SetSetProp(font, "Style", "[fsBold,fsItalic]");
     EXPECT_TRUE(font.GetStyle().Contains(fsItalic));
     EXPECT_EQ(GetOrdProp(font, "Charset"), 1);

@@ -15,8 +15,8 @@ TEST(ColorProperties, NamedColoursMapToTheirIdentifiers) {
     TPen pen;
     TBrush brush;
     TFont font;
-    for (const TObject* obj : {static_cast<const TObject*>(&pen), static_cast<const TObject*>(&brush),
-                               static_cast<const TObject*>(&font)}) {
+    for (const TObject* obj :
+         {static_cast<const TObject*>(&pen), static_cast<const TObject*>(&brush), static_cast<const TObject*>(&font)}) {
         const TPropInfo* p = GetPropInfo(*obj, "Color");
         ASSERT_NE(p, nullptr) << obj->ClassName();
         ASSERT_NE(p->IntegerType, nullptr) << obj->ClassName();

@@ -24,20 +24,30 @@ TEST(Colors, ColorToRGBResolvesFromTheFixedClassicScheme) {
         TColor in;
         int32_t rgb;
     } cases[] = {
-        {clBtnFace, 0xC8D0D4},   {clBtnShadow, 0x808080}, {clBtnHighlight, 0xFFFFFF},
-        {clWindow, 0xFFFFFF},    {clWindowText, 0x000000}, {clInfoBk, 0xE1FFFF},
-        {clInfoText, 0x000000},  {clHighlight, 0x6A240A}, {clHighlightText, 0xFFFFFF},
-        {cl3DDkShadow, 0x404040}, {clActiveCaption, 0x6A240A}, {clGrayText, 0x808080},
+        {clBtnFace, 0xC8D0D4},
+        {clBtnShadow, 0x808080},
+        {clBtnHighlight, 0xFFFFFF},
+        {clWindow, 0xFFFFFF},
+        {clWindowText, 0x000000},
+        {clInfoBk, 0xE1FFFF},
+        {clInfoText, 0x000000},
+        {clHighlight, 0x6A240A},
+        {clHighlightText, 0xFFFFFF},
+        {cl3DDkShadow, 0x404040},
+        {clActiveCaption, 0x6A240A},
+        {clGrayText, 0x808080},
         // Older streams set only the top bit.
         {static_cast<TColor>(0x80000005u), 0xFFFFFF},
         {static_cast<TColor>(0x8000000Fu), 0xC8D0D4},
         // Plain colours and the two markers pass unchanged.
-        {clRed, 0x0000FF}, {0x123456, 0x123456}, {clNone, clNone}, {clDefault, clDefault},
+        {clRed, 0x0000FF},
+        {0x123456, 0x123456},
+        {clNone, clNone},
+        {clDefault, clDefault},
         // An index beyond the scheme is black rather than a stray read.
         {static_cast<TColor>(0xFF0000FFu), 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ColorToRGB(c.in), c.rgb) << std::hex << static_cast<uint32_t>(c.in);
+    for (const auto& c : cases) EXPECT_EQ(ColorToRGB(c.in), c.rgb) << std::hex << static_cast<uint32_t>(c.in);
     EXPECT_EQ(GetRValue(ColorToRGB(clInfoBk)), 255);
     EXPECT_EQ(GetGValue(ColorToRGB(clInfoBk)), 255);
     EXPECT_EQ(GetBValue(ColorToRGB(clInfoBk)), 225);
@@ -77,9 +87,9 @@ TEST(Colors, StringForms) {
         const char* text;
         TColor value;
     } cases[] = {
-        {"clred", clRed},           {"CLBTNFACE", clBtnFace},     {"$00FF8000", 0xFF8000},
-        {"$FF000010", clBtnShadow}, {"0x0000FF", clRed},          {"255", 255},
-        {"-16777201", clBtnFace},   {"4278190095", clBtnFace},    {"$1FFFFFFF", clNone},
+        {"clred", clRed},           {"CLBTNFACE", clBtnFace},  {"$00FF8000", 0xFF8000},
+        {"$FF000010", clBtnShadow}, {"0x0000FF", clRed},       {"255", 255},
+        {"-16777201", clBtnFace},   {"4278190095", clBtnFace}, {"$1FFFFFFF", clNone},
     };
     for (const auto& c : cases) EXPECT_EQ(StringToColor(c.text), c.value) << c.text;
 

@@ -30,8 +30,8 @@ constexpr int kW = 120, kH = 90;
 
 // Twelve cells of a 4 x 3 grid, each its own colour, as a picture mapped
 // cell by cell onto a plane is drawn; then four lines in four colours.
-const TColor kCells[12] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 255, 0),
-                           RGB(0, 255, 255), RGB(255, 0, 255), RGB(10, 20, 30),  RGB(200, 100, 50),
+const TColor kCells[12] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),     RGB(255, 255, 0),
+                           RGB(0, 255, 255), RGB(255, 0, 255), RGB(10, 20, 30),    RGB(200, 100, 50),
                            RGB(255, 0, 0),   RGB(1, 2, 3),     RGB(128, 128, 128), RGB(0, 0, 0)};
 const TColor kLines[4] = {RGB(255, 0, 0), RGB(0, 128, 0), RGB(0, 0, 200), RGB(90, 90, 0)};
 
@@ -212,9 +212,13 @@ TEST_F(DCObjectsTest, IndependentReaderSeesTheColours) {
 // at 600 dpi is 215.9 x 279.4 mm, an A4 page at 300 dpi (2480 x 3508) is
 // 210.0 x 297.0 mm, the 96 dpi reference surface of metafiles 508 x 381 mm.
 TEST_F(DCObjectsTest, DeviceSizeInMillimetresFromPixelsAndResolution) {
-    struct Case { int w, h, dpiX, dpiY, mmW, mmH; };
-    const Case cases[] = {{5100, 6600, 600, 600, 216, 279}, {2480, 3508, 300, 300, 210, 297},
-                          {1920, 1080, 96, 96, 508, 286},   {1000, 1000, 100, 200, 254, 127}};
+    struct Case {
+        int w, h, dpiX, dpiY, mmW, mmH;
+    };
+    const Case cases[] = {{5100, 6600, 600, 600, 216, 279},
+                          {2480, 3508, 300, 300, 210, 297},
+                          {1920, 1080, 96, 96, 508, 286},
+                          {1000, 1000, 100, 200, 254, 127}};
     for (const Case& k : cases) {
         TRecordingDevice dev(k.w, k.h, k.dpiX, k.dpiY);
         TCanvas c(&dev);

@@ -20,8 +20,9 @@ std::string FcMatch(const std::string& family) {
 }  // namespace
 
 TEST(Fonts, HeightsFromPointSizes) {
-    struct Case { int points, ppi, height; } cases[] = {
-        {8, 96, -11}, {10, 96, -13}, {12, 96, -16}, {9, 120, -15}, {72, 96, -96}, {8, 600, -67}};
+    struct Case {
+        int points, ppi, height;
+    } cases[] = {{8, 96, -11}, {10, 96, -13}, {12, 96, -16}, {9, 120, -15}, {72, 96, -96}, {8, 600, -67}};
     for (const auto& c : cases) {
         EXPECT_EQ(FontHeightFromSize(c.points, c.ppi), c.height) << c.points << "pt at " << c.ppi;
         EXPECT_EQ(FontSizeFromHeight(c.height, c.ppi), c.points);
@@ -36,13 +37,20 @@ TEST(Fonts, HeightsFromPointSizes) {
 }
 
 TEST(Fonts, SubstitutionTableNamesInstalledFamilies) {
-    struct Case { const char* requested; const char* family; } cases[] = {
-        {"Arial", "Liberation Sans"},          {"arial", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-        {"MS Sans Serif", "Liberation Sans"},  {"Tahoma", "DejaVu Sans Condensed"},
-        {"Verdana", "DejaVu Sans"},            {"Elektra", "DSEG7 Classic"},
-        {"DS-Digital", "DSEG7 Classic"},       {"Small Fonts", "Liberation Sans"},
-        {"Some Unknown Face", "Some Unknown Face"}};
+    struct Case {
+        const char* requested;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"},
+                 {"arial", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"},
+                 {"MS Sans Serif", "Liberation Sans"},
+                 {"Tahoma", "DejaVu Sans Condensed"},
+                 {"Verdana", "DejaVu Sans"},
+                 {"Elektra", "DSEG7 Classic"},
+                 {"DS-Digital", "DSEG7 Classic"},
+                 {"Small Fonts", "Liberation Sans"},
+                 {"Some Unknown Face", "Some Unknown Face"}};
     for (const auto& c : cases) EXPECT_EQ(SubstituteFontFamily(c.requested), c.family) << c.requested;
 
     // Every family and fallback of the table is really on the machine.
@@ -52,7 +60,8 @@ TEST(Fonts, SubstitutionTableNamesInstalledFamilies) {
         for (const char* fam : {t[i].Family, t[i].Fallback}) {
             // fc-match lists every family name of the matched face.
             const std::string got = "," + FcMatch(fam) + ",";
-            EXPECT_NE(got.find("," + std::string(fam) + ","), std::string::npos) << t[i].Requested << " -> " << fam << ": " << got;
+            EXPECT_NE(got.find("," + std::string(fam) + ","), std::string::npos)
+                << t[i].Requested << " -> " << fam << ": " << got;
         }
     EXPECT_EQ(EmbeddedDisplayFontNames(), (std::vector<std::string>{"Elektra", "DS-Digital"}));
 }

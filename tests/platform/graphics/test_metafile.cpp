@@ -171,7 +171,10 @@ std::unique_ptr<TMetafile> RecordPtr(void (*draw)(TCanvas&), int w = kW, int h =
 
 std::vector<uint32_t> RecordTypes(const TMetafile& mf) {
     std::vector<uint32_t> types;
-    mf.EnumRecords([&](uint32_t t, const uint8_t*, size_t) { types.push_back(t); return true; });
+    mf.EnumRecords([&](uint32_t t, const uint8_t*, size_t) {
+        types.push_back(t);
+        return true;
+    });
     return types;
 }
 
@@ -287,13 +290,33 @@ TEST_F(MetafileTest, RecordsAreStandardEmf) {
     // Frame: the metafile size in 0.01 mm.
     EXPECT_EQ(emf::GetI32(b.data() + 32), mf.GetMMWidth());
     EXPECT_EQ(emf::GetI32(b.data() + 36), mf.GetMMHeight());
-    for (uint32_t t : {emf::EMR_MOVETOEX, emf::EMR_LINETO, emf::EMR_POLYLINE16, emf::EMR_POLYGON16,
-                       emf::EMR_RECTANGLE, emf::EMR_ROUNDRECT, emf::EMR_ELLIPSE, emf::EMR_PIE, emf::EMR_CHORD,
-                       emf::EMR_ARC, emf::EMR_CREATEPEN, emf::EMR_EXTCREATEPEN, emf::EMR_CREATEBRUSHINDIRECT,
-                       emf::EMR_EXTCREATEFONTINDIRECTW, emf::EMR_SELECTOBJECT, emf::EMR_DELETEOBJECT,
-                       emf::EMR_EXTTEXTOUTW, emf::EMR_SETTEXTALIGN, emf::EMR_SETBKMODE, emf::EMR_SETBKCOLOR,
-                       emf::EMR_SAVEDC, emf::EMR_RESTOREDC, emf::EMR_INTERSECTCLIPRECT, emf::EMR_STRETCHDIBITS,
-                       emf::EMR_BITBLT, emf::EMR_SETPIXELV, emf::EMR_FILLRGN})
+    for (uint32_t t : {emf::EMR_MOVETOEX,
+                       emf::EMR_LINETO,
+                       emf::EMR_POLYLINE16,
+                       emf::EMR_POLYGON16,
+                       emf::EMR_RECTANGLE,
+                       emf::EMR_ROUNDRECT,
+                       emf::EMR_ELLIPSE,
+                       emf::EMR_PIE,
+                       emf::EMR_CHORD,
+                       emf::EMR_ARC,
+                       emf::EMR_CREATEPEN,
+                       emf::EMR_EXTCREATEPEN,
+                       emf::EMR_CREATEBRUSHINDIRECT,
+                       emf::EMR_EXTCREATEFONTINDIRECTW,
+                       emf::EMR_SELECTOBJECT,
+                       emf::EMR_DELETEOBJECT,
+                       emf::EMR_EXTTEXTOUTW,
+                       emf::EMR_SETTEXTALIGN,
+                       emf::EMR_SETBKMODE,
+                       emf::EMR_SETBKCOLOR,
+                       emf::EMR_SAVEDC,
+                       emf::EMR_RESTOREDC,
+                       emf::EMR_INTERSECTCLIPRECT,
+                       emf::EMR_STRETCHDIBITS,
+                       emf::EMR_BITBLT,
+                       emf::EMR_SETPIXELV,
+                       emf::EMR_FILLRGN})
         EXPECT_NE(std::find(types.begin(), types.end(), t), types.end()) << "record type " << t;
     // Every object handle used is below nHandles.
     const uint32_t handles = emf::GetU16(b.data() + 56);
@@ -372,16 +395,31 @@ TEST_F(MetafileTest, TextAdvancesAreTheExtentsOfEveryPrefix) {
         int Extra;
     };
     const TFontCase fonts[] = {
-        {"Arial", -13, false, false, 0},         {"Arial", 10, true, false, 0},
+        {"Arial", -13, false, false, 0},          {"Arial", 10, true, false, 0},
         {"Times New Roman", -17, false, true, 0}, {"Courier New", -11, false, false, 0},
-        {"DejaVu Sans", -40, false, false, 2},   {"Arial", -7, false, false, -1},
+        {"DejaVu Sans", -40, false, false, 2},    {"Arial", -7, false, false, -1},
     };
     const std::string texts[] = {
-        "", "A", "AV", "To", "AVATAR Tower", "  leading and trailing  ", "Wq\xC4\x85",
+        "",
+        "A",
+        "AV",
+        "To",
+        "AVATAR Tower",
+        "  leading and trailing  ",
+        "Wq\xC4\x85",
         "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84",  // "Zażółć gęślą jaźń"
-        "\xC5\x81\xC3\x93\xC5\x9A\xC5\xB9", "fi ffi fl office waffle", "-399.875", "Punkt 45", "Strona 12",
-        "a\xF0\x9F\x98\x80" "b",  // a surrogate pair in the middle
-        "tab\there", "\xFF" "bad\xC3", "x\xC2\x9Cy", "1111111111 WWWWWWWWWW iiiiiiiiii",
+        "\xC5\x81\xC3\x93\xC5\x9A\xC5\xB9",
+        "fi ffi fl office waffle",
+        "-399.875",
+        "Punkt 45",
+        "Strona 12",
+        "a\xF0\x9F\x98\x80"
+        "b",  // a surrogate pair in the middle
+        "tab\there",
+        "\xFF"
+        "bad\xC3",
+        "x\xC2\x9Cy",
+        "1111111111 WWWWWWWWWW iiiiiiiiii",
     };
     auto ref = CreateImageDevice(1, 1);
     std::vector<std::vector<int32_t>> expected;
@@ -470,7 +508,8 @@ TEST_F(MetafileTest, IndependentReaderFindsShapesAndTexts) {
     EXPECT_NE(svg.find("#00FF00"), std::string::npos);
     EXPECT_NE(svg.find("#FF0000"), std::string::npos);
     EXPECT_TRUE(std::regex_search(
-        svg, std::regex(R"(<rect x="20(\.0+)?" y="30(\.0+)?" width="100(\.0+)?" height="50(\.0+)?"[^>]*fill="#0000FF")")))
+        svg,
+        std::regex(R"(<rect x="20(\.0+)?" y="30(\.0+)?" width="100(\.0+)?" height="50(\.0+)?"[^>]*fill="#0000FF")")))
         << svg;
     EXPECT_TRUE(std::regex_search(svg, std::regex(R"(<ellipse[^>]*cx="160(\.0+)?"[^>]*cy="40(\.0+)?")"))) << svg;
     EXPECT_TRUE(std::regex_search(svg, std::regex(R"(M\s*10(\.0+)?,140(\.0+)?\s+L\s*200(\.0+)?,150)"))) << svg;
@@ -516,7 +555,8 @@ TEST_F(MetafileTest, PlaysAnEmfWrittenFromThePublishedLayouts) {
     // The page-text search reads the string from nChars and offString.
     bool text = false;
     mf.EnumRecords([&](uint32_t t, const uint8_t* r, size_t) {
-        if (t == emf::EMR_EXTTEXTOUTW && emf::GetU32(r + 44) == 5 && emf::GetU16(r + emf::GetU32(r + 48)) == u'P') text = true;
+        if (t == emf::EMR_EXTTEXTOUTW && emf::GetU32(r + 44) == 5 && emf::GetU16(r + emf::GetU32(r + 48)) == u'P')
+            text = true;
         return true;
     });
     EXPECT_TRUE(text);
@@ -609,8 +649,8 @@ TEST_F(MetafileTest, PlainFormRoundTripsThroughPlaceableWmf) {
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i) sum ^= emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 2 * i);
     EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 20), sum);  // checksum
-    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 10), 120);   // box right
-    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 14), 96);    // units per inch
+    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 10), 120);  // box right
+    EXPECT_EQ(emf::GetU16(reinterpret_cast<const uint8_t*>(w.data()) + 14), 96);  // units per inch
     // The META header's size in words is the whole file after the placeable header.
     EXPECT_EQ(emf::GetU32(reinterpret_cast<const uint8_t*>(w.data()) + 22 + 6) * 2, w.size() - 22);
     s.WriteUInt32(0xCAFEF00D);
@@ -631,11 +671,13 @@ TEST_F(MetafileTest, PlainFormRoundTripsThroughPlaceableWmf) {
     TDibView a = direct.Dib(), b = replay.Dib();
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 120; ++x)
-            if ((a.Row(y)[x] & 0xFFFFFF) != (b.Row(y)[x] & 0xFFFFFF) && !(x >= 8 && x < 50 && y >= 32 && y < 52)) ++differ;
+            if ((a.Row(y)[x] & 0xFFFFFF) != (b.Row(y)[x] & 0xFFFFFF) && !(x >= 8 && x < 50 && y >= 32 && y < 52))
+                ++differ;
     EXPECT_EQ(differ, 0);
     bool text = false;
     back.EnumRecords([&](uint32_t t, const uint8_t* r, size_t) {
-        if (t == emf::EMR_EXTTEXTOUTW && emf::GetU32(r + 44) == 5 && emf::GetU16(r + emf::GetU32(r + 48)) == u'P') text = true;
+        if (t == emf::EMR_EXTTEXTOUTW && emf::GetU32(r + 44) == 5 && emf::GetU16(r + emf::GetU32(r + 48)) == u'P')
+            text = true;
         return true;
     });
     EXPECT_TRUE(text);
@@ -670,7 +712,8 @@ public:
     void RoundRect(const emf::RectL&, int32_t, int32_t) override { ++shapes; }
     void Ellipse(const emf::RectL&) override { ++shapes; }
     void ArcShape(uint32_t, const emf::RectL&, emf::PointL, emf::PointL) override { ++shapes; }
-    void TextOut(emf::PointL, const std::u16string& t, uint32_t, const emf::RectL*, const std::vector<int32_t>&) override {
+    void TextOut(emf::PointL, const std::u16string& t, uint32_t, const emf::RectL*,
+                 const std::vector<int32_t>&) override {
         texts.push_back(t);
     }
     void PatBlt(const emf::RectL&, uint32_t) override { ++shapes; }
@@ -688,13 +731,25 @@ std::vector<uint8_t> Wrap(const std::vector<uint8_t>& body) {
     size_t s = w.Begin(emf::EMR_HEADER);
     w.Rect({0, 0, 99, 99});
     w.Rect({0, 0, 2646, 2646});
-    w.U32(emf::kEmfSignature); w.U32(0x10000); w.U32(0); w.U32(0);
-    w.U16(4); w.U16(0); w.U32(0); w.U32(0); w.U32(0);
-    w.I32(1920); w.I32(1440); w.I32(508); w.I32(381);
+    w.U32(emf::kEmfSignature);
+    w.U32(0x10000);
+    w.U32(0);
+    w.U32(0);
+    w.U16(4);
+    w.U16(0);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.I32(1920);
+    w.I32(1440);
+    w.I32(508);
+    w.I32(381);
     w.End(s);
     w.Raw(body.data(), body.size());
     size_t e = w.Begin(emf::EMR_EOF);
-    w.U32(0); w.U32(16); w.U32(20);
+    w.U32(0);
+    w.U32(16);
+    w.U32(20);
     w.End(e);
     w.PutU32(48, static_cast<uint32_t>(w.Bytes().size()));
     return w.Bytes();
@@ -709,7 +764,11 @@ TEST_F(MetafileTest, MalformedRecordsAreSkipped) {
         return w.Bytes();
     };
     // drawn: what still draws (a text whose advances lie outside keeps its text).
-    struct Case { const char* name; std::vector<uint8_t> body; size_t drawn = 0; };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> body;
+        size_t drawn = 0;
+    };
     const std::vector<Case> cases = {
         {"count beyond record", rec(emf::EMR_POLYLINE16, {0, 0, 10, 10, 0xFFFFFFFF, 0x00010001})},
         {"count overflows 32 bits", rec(emf::EMR_POLYLINE, {0, 0, 10, 10, 0x40000000, 1, 2})},
@@ -717,11 +776,16 @@ TEST_F(MetafileTest, MalformedRecordsAreSkipped) {
         {"polypolygon huge poly count", rec(emf::EMR_POLYPOLYGON16, {0, 0, 0, 0, 0x7FFFFFFF, 3, 1, 1})},
         {"object index out of range", rec(emf::EMR_SELECTOBJECT, {4000})},
         {"create beyond handle table", rec(emf::EMR_CREATEPEN, {70000, 0, 1, 0, 0})},
-        {"text offset past the end", rec(emf::EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1000, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0})},
-        {"text dx past the end", rec(emf::EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 76, 0, 0, 0, 0, 0, 0xFFFFFFFC, 0x41}), 1},
-        {"dib header past the end", rec(emf::EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0xFFFFFFF0, 40, 80, 4, 0, 0xCC0020, 1, 1})},
-        {"dib of absurd size", rec(emf::EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 100000, 100000, 80, 40, 120, 4, 0, 0xCC0020, 10, 10,
-                                                             40, 100000, 100000, 0x00180001, 0, 0, 0, 0, 0, 0, 0})},
+        {"text offset past the end",
+         rec(emf::EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1000, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0})},
+        {"text dx past the end",
+         rec(emf::EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 76, 0, 0, 0, 0, 0, 0xFFFFFFFC, 0x41}), 1},
+        {"dib header past the end",
+         rec(emf::EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0xFFFFFFF0, 40, 80, 4, 0, 0xCC0020, 1, 1})},
+        {"dib of absurd size",
+         rec(emf::EMR_STRETCHDIBITS,
+             {0,        0,  0,  0,  0,      0,      0,          0, 100000, 100000, 80, 40, 120, 4, 0,
+              0xCC0020, 10, 10, 40, 100000, 100000, 0x00180001, 0, 0,      0,      0,  0,  0,   0})},
         {"restore without save", rec(emf::EMR_RESTOREDC, {static_cast<uint32_t>(-5)})},
         {"region count past the end", rec(emf::EMR_EXTSELECTCLIPRGN, {48, 1, 32, 1, 0x10000000, 0, 0, 0, 0, 0})},
         {"non-finite world transform", rec(emf::EMR_SETWORLDTRANSFORM, {0x7F800000, 0, 0, 0x7FC00000, 0, 0})},

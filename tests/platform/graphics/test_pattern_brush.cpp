@@ -81,7 +81,8 @@ TEST_F(PatternBrushTest, PaletteBitmapsGiveTheirColoursAndEmptyOnesTheBrushColou
     c.FillRect(Rect(0, 0, 16, 16));
     const TDibView d = c.Dib();
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(At(d, x, y), x % 8 == y % 8 ? kColorBlack : kColorWhite) << x << "," << y;
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(At(d, x, y), x % 8 == y % 8 ? kColorBlack : kColorWhite) << x << "," << y;
 
     TBitmap empty;
     TImageCanvas e(4, 4);

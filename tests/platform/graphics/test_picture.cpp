@@ -27,17 +27,21 @@ class TPictureHolder : public TComponent {
 public:
     explicit TPictureHolder(TComponent* owner) : TComponent(owner) {}
     TPicture* GetPicture() const { return const_cast<TPicture*>(&picture_); }
-    void SetPicture(TPicture* p) { if (p) picture_.Assign(*p); }
+    void SetPicture(TPicture* p) {
+        if (p) picture_.Assign(*p);
+    }
     int Number = 0;
 
 private:
     TPicture picture_;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TPictureHolder, TComponent)
     .Int("Number", &TPictureHolder::Number).Default(0)
     .Obj("Picture", &TPictureHolder::GetPicture, &TPictureHolder::SetPicture)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -88,10 +92,22 @@ std::string IconFile(int w, int h) {
     TMemoryStream s;
     const int maskRow = ((w + 31) / 32) * 4;
     const uint32_t imageSize = 40 + w * h * 4 + maskRow * h;
-    s.WriteUInt16(0); s.WriteUInt16(1); s.WriteUInt16(1);
-    s.WriteUInt8(static_cast<uint8_t>(w)); s.WriteUInt8(static_cast<uint8_t>(h)); s.WriteUInt8(0); s.WriteUInt8(0);
-    s.WriteUInt16(1); s.WriteUInt16(32); s.WriteUInt32(imageSize); s.WriteUInt32(22);
-    s.WriteUInt32(40); s.WriteInt32(w); s.WriteInt32(2 * h); s.WriteUInt16(1); s.WriteUInt16(32);
+    s.WriteUInt16(0);
+    s.WriteUInt16(1);
+    s.WriteUInt16(1);
+    s.WriteUInt8(static_cast<uint8_t>(w));
+    s.WriteUInt8(static_cast<uint8_t>(h));
+    s.WriteUInt8(0);
+    s.WriteUInt8(0);
+    s.WriteUInt16(1);
+    s.WriteUInt16(32);
+    s.WriteUInt32(imageSize);
+    s.WriteUInt32(22);
+    s.WriteUInt32(40);
+    s.WriteInt32(w);
+    s.WriteInt32(2 * h);
+    s.WriteUInt16(1);
+    s.WriteUInt16(32);
     for (int i = 0; i < 6; ++i) s.WriteUInt32(0);
     for (int y = h - 1; y >= 0; --y)
         for (int x = 0; x < w; ++x) {
@@ -125,9 +141,7 @@ std::vector<uint32_t> Rendered(const TGraphic& g) {
     return b.ToArgb();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -142,7 +156,12 @@ protected:
 // ---- files ------------------------------------------------------------------------------
 
 TEST_F(PictureTest, RasterFormatsRoundTripThroughFilesByExtension) {
-    struct Case { const char* file; const char* loadedClass; int tolerance; const char* signature; };
+    struct Case {
+        const char* file;
+        const char* loadedClass;
+        int tolerance;
+        const char* signature;
+    };
     const Case cases[] = {
         {"a.bmp", "TBitmap", 0, "BM"},
         {"a.png", "TBitmap", 0, "\x89PNG"},
@@ -249,14 +268,13 @@ TEST_F(PictureTest, StreamsAreRecognisedByTheirSignature) {
     wmfData.WriteBuffer(wmf.data(), wmf.size());
     // A plain WMF: the placeable header (22 bytes) left out.
     const std::string plainWmf = wmfData.DataString().substr(22);
-    struct Case { std::string name, bytes, loadedClass; };
+    struct Case {
+        std::string name, bytes, loadedClass;
+    };
     const Case cases[] = {
-        {"bmp", bmpData.DataString(), "TBitmap"},
-        {"png", pngData.DataString(), "TBitmap"},
-        {"jpeg", EncodeJpeg(*bmp, 90), "TJPEGImage"},
-        {"ico", IconFile(8, 8), "TIcon"},
-        {"emf", emfData.DataString(), "TMetafile"},
-        {"placeable wmf", wmfData.DataString(), "TMetafile"},
+        {"bmp", bmpData.DataString(), "TBitmap"},     {"png", pngData.DataString(), "TBitmap"},
+        {"jpeg", EncodeJpeg(*bmp, 90), "TJPEGImage"}, {"ico", IconFile(8, 8), "TIcon"},
+        {"emf", emfData.DataString(), "TMetafile"},   {"placeable wmf", wmfData.DataString(), "TMetafile"},
         {"plain wmf", plainWmf, "TMetafile"},
     };
     for (const Case& c : cases) {
@@ -282,7 +300,10 @@ TEST_F(PictureTest, StreamsAreRecognisedByTheirSignature) {
 TEST_F(PictureTest, ChangesOfThePictureOrItsGraphicAreAnnounced) {
     TPicture p;
     int changes = 0;
-    p.OnChange = [&](TObject& sender) { EXPECT_EQ(&sender, &p); ++changes; };
+    p.OnChange = [&](TObject& sender) {
+        EXPECT_EQ(&sender, &p);
+        ++changes;
+    };
     TBitmap& b = p.Bitmap();  // creates the bitmap
     EXPECT_EQ(changes, 1);
     b.SetSize(4, 4);
@@ -339,8 +360,7 @@ protected:
     std::unique_ptr<TPictureHolder> Read(const std::string& bytes) {
         TMemoryStream s(bytes);
         s.SetPosition(0);
-        return std::unique_ptr<TPictureHolder>(
-            dynamic_cast<TPictureHolder*>(ReadComponentFromStream(s, registry)));
+        return std::unique_ptr<TPictureHolder>(dynamic_cast<TPictureHolder*>(ReadComponentFromStream(s, registry)));
     }
     // The bytes of the Data property as written.
     static std::string DataOf(const TPicture& p) {
@@ -466,7 +486,10 @@ TEST_F(PictureStreamTest, MalformedDataIsRejectedCleanly) {
         for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
         return s;
     };
-    struct Case { const char* name; std::string data; };
+    struct Case {
+        const char* name;
+        std::string data;
+    };
     const Case cases[] = {
         {"empty", ""},
         {"name longer than the data", "\x20TBit"},

@@ -101,8 +101,9 @@ TEST_F(PictureLibrary, ReleasedAtCloseAndUsableAgain) {
 TEST(DarkenPatch, HalvesToEvenInsideThePatchOnly) {
     test::EnsureGuiSession();
     TBitmap b;
-    b.FromArgb(3, 2, std::vector<uint32_t>{0xFFFFFD03u, 0xFF010203u, 0xFF0A0B0Cu,  //
-                                           0xFFFFFFFFu, 0xFF020406u, 0xFF808080u});
+    b.FromArgb(3, 2,
+               std::vector<uint32_t>{0xFFFFFD03u, 0xFF010203u, 0xFF0A0B0Cu,  //
+                                     0xFFFFFFFFu, 0xFF020406u, 0xFF808080u});
     EXPECT_EQ(DarkenPatch(b, 0, 0, 2, 1), 2);
     const std::vector<uint32_t> px = b.ToArgb();
     EXPECT_EQ(px[0], 0xFF807E02u);
@@ -117,11 +118,11 @@ TEST(DarkenPatch, ClippedToTheBitmap) {
         int left, top, width, height, changed;
     };
     const TCase cases[] = {
-        {-5, -5, 7, 6, 2},      // only (0..1, 0) lies on it
-        {2, 1, 100, 100, 1},    // the corner pixel
-        {3, 0, 5, 5, 0},        // right of it
-        {0, 0, 0, 2, 0},        // no width
-        {0, 0, 2, -4, 0},       // negative height
+        {-5, -5, 7, 6, 2},  // only (0..1, 0) lies on it
+        {2, 1, 100, 100, 1},  // the corner pixel
+        {3, 0, 5, 5, 0},  // right of it
+        {0, 0, 0, 2, 0},  // no width
+        {0, 0, 2, -4, 0},  // negative height
         {-2147483000, 0, 10, 2, 0},
     };
     for (const TCase& c : cases) {

@@ -20,9 +20,8 @@ TEST(PngBlend, AlphaScaledByAmount) {
         uint8_t Amount, Alpha, Result;
     };
     // round(alpha / 256 × (amount + 1)), ties to even: 127.5 → 128, 49.8 → 50.
-    for (const Case& c : {Case{127, 255, 128}, Case{127, 100, 50}, Case{127, 0, 0},
-                          Case{255, 255, 255}, Case{0, 255, 1}, Case{0, 128, 0},
-                          Case{127, 1, 0}, Case{63, 2, 0}, Case{127, 3, 2}}) {
+    for (const Case& c : {Case{127, 255, 128}, Case{127, 100, 50}, Case{127, 0, 0}, Case{255, 255, 255},
+                          Case{0, 255, 1}, Case{0, 128, 0}, Case{127, 1, 0}, Case{63, 2, 0}, Case{127, 3, 2}}) {
         SCOPED_TRACE(testing::Message() << int(c.Amount) << " " << int(c.Alpha));
         TPngPixels im = Rgba({uint32_t(c.Alpha) << 24 | 0x123456});
         BlendPngImage(im, c.Amount);
@@ -62,8 +61,7 @@ TEST(PngGray, TowardGreyByAmount) {
     };
     for (const Case& c : {
              // 0.3 × 255 = 76.5 → 76 (ties to even) in every channel.
-             Case{0xFFFF0000, 255, 0xFF4C4C4C},
-             Case{0x80FFFFFF, 255, 0x80FFFFFF},  // white stays white, alpha kept
+             Case{0xFFFF0000, 255, 0xFF4C4C4C}, Case{0x80FFFFFF, 255, 0x80FFFFFF},  // white stays white, alpha kept
              Case{0xFF00FF00, 255, 0xFF969696},  // 0.59 × 255 = 150.45
              // Amount 0: the colour scaled by 255/256 plus grey/256.
              Case{0xFFFF0000, 0, 0xFFFE0000},  // round(254.00) + round(0.297)
@@ -92,8 +90,7 @@ TEST(PngDisabled, BlendThenGrey) {
     const TPngPixels red = Rgba({0xFFFF0000});
     EXPECT_EQ(DisabledPngImage(red, 0).Pixels[0], 0xFFFF0000u);
     EXPECT_EQ(DisabledPngImage(red, pngBlendOnDisabled).Pixels[0], 0x80FF0000u);
-    EXPECT_EQ(DisabledPngImage(red, pngBlendOnDisabled | pngGrayscaleOnDisabled).Pixels[0],
-              0x804C4C4Cu);
+    EXPECT_EQ(DisabledPngImage(red, pngBlendOnDisabled | pngGrayscaleOnDisabled).Pixels[0], 0x804C4C4Cu);
     EXPECT_EQ(red.Pixels[0], 0xFFFF0000u);  // the source image is untouched
 }
 

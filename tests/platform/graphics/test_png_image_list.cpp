@@ -190,8 +190,7 @@ TEST_F(PngImageListTest, RoundTripsThroughTheBinaryComponentStream) {
     list.SetPngOptions(pngGrayscaleOnDisabled);
     auto pic = std::make_unique<TBitmap>(0, 0, pf32bit);
     pic->AlphaFormat = afDefined;
-    const std::vector<uint32_t> px = {0xFFFF0000u, 0x80123456u, 0x00000000u,
-                                      0x01ABCDEFu, 0xFF00FF00u, 0xC0FFFFFFu};
+    const std::vector<uint32_t> px = {0xFFFF0000u, 0x80123456u, 0x00000000u, 0x01ABCDEFu, 0xFF00FF00u, 0xC0FFFFFFu};
     pic->FromArgb(3, 2, px);
     list.AddPngImage(pic.get(), clWindow);
     list.AddPngImage(Solid(3, 2, 0xFF0000FFu).get());
@@ -426,10 +425,10 @@ TEST_F(PngImageListTest, InsertShiftsTheIndexesAndReplaceKeepsCountAndBackground
     png.SetHeight(1);
     TImageList& list = png;
     png.AddPngImage(Solid(1, 1, 0xFF0000FFu).get(), clWindow);  // A
-    png.AddPngImage(Solid(1, 1, 0xFF00FF00u).get());            // B
-    list.InsertMasked(1, Picture({{clFuchsia}}).get(), clFuchsia);      // A M B
+    png.AddPngImage(Solid(1, 1, 0xFF00FF00u).get());  // B
+    list.InsertMasked(1, Picture({{clFuchsia}}).get(), clFuchsia);  // A M B
     list.Insert(0, Picture({{RGB(1, 2, 3)}}).get(), Picture({{RGB(99, 0, 0)}}).get());  // I A M B
-    list.InsertIcon(4, IconOf(1, 1, {0x33445566u}).get());             // I A M B C
+    list.InsertIcon(4, IconOf(1, 1, {0x33445566u}).get());  // I A M B C
     list.Insert(1, nullptr);
     ASSERT_EQ(list.Count(), 5);
     const std::vector<uint32_t> order = {0x63010203u, 0xFF0000FFu, 0x00FF00FFu, 0xFF00FF00u, 0x33445566u};

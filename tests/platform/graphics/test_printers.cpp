@@ -28,14 +28,17 @@ namespace fs = std::filesystem;
 
 std::string Shell(const std::string& cmd) { return test::RunCommand(cmd).Out; }
 
-bool HavePoppler() { return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
+bool HavePoppler() {
+    return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0;
+}
 
 class PrintersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::EnsureGuiSession();
-        dir_ = fs::temp_directory_path() / ("qmx_printers_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+            ("qmx_printers_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -68,12 +71,23 @@ TEST(PaperCodes, SizesOfTheClassicPaperList) {
     struct Case {
         int code, width, length;
     } cases[] = {
-        {DMPAPER_LETTER, 2159, 2794}, {DMPAPER_TABLOID, 2794, 4318}, {DMPAPER_LEDGER, 4318, 2794},
-        {DMPAPER_LEGAL, 2159, 3556},  {DMPAPER_EXECUTIVE, 1905, 2540}, {DMPAPER_A3, 2970, 4200},
-        {DMPAPER_A4, 2100, 2970},     {DMPAPER_A5, 1480, 2100},      {DMPAPER_B5, 1820, 2570},
-        {DMPAPER_ENV_10, 1048, 2413}, {DMPAPER_ENV_DL, 1100, 2200},  {DMPAPER_ENV_C5, 1620, 2290},
-        {19, 984, 2254},              {38, 920, 1651},               {55, 2970, 2100},
-        {DMPAPER_A2, 4200, 5940},     {68, 4450, 3220},
+        {DMPAPER_LETTER, 2159, 2794},
+        {DMPAPER_TABLOID, 2794, 4318},
+        {DMPAPER_LEDGER, 4318, 2794},
+        {DMPAPER_LEGAL, 2159, 3556},
+        {DMPAPER_EXECUTIVE, 1905, 2540},
+        {DMPAPER_A3, 2970, 4200},
+        {DMPAPER_A4, 2100, 2970},
+        {DMPAPER_A5, 1480, 2100},
+        {DMPAPER_B5, 1820, 2570},
+        {DMPAPER_ENV_10, 1048, 2413},
+        {DMPAPER_ENV_DL, 1100, 2200},
+        {DMPAPER_ENV_C5, 1620, 2290},
+        {19, 984, 2254},
+        {38, 920, 1651},
+        {55, 2970, 2100},
+        {DMPAPER_A2, 4200, 5940},
+        {68, 4450, 3220},
     };
     for (const auto& k : cases) {
         int w = 0, l = 0;
@@ -385,9 +399,8 @@ TEST_F(PrintersTest, PaperCodesGiveThePdfPageSizes) {
         int code;
         int wPt, hPt;
     } cases[] = {
-        {DMPAPER_LETTER, 612, 792}, {DMPAPER_LEGAL, 612, 1008}, {DMPAPER_A3, 842, 1191},
-        {DMPAPER_A4, 595, 842},     {DMPAPER_A5, 420, 595},     {DMPAPER_ENV_10, 297, 684},
-        {DMPAPER_EXECUTIVE, 540, 720},
+        {DMPAPER_LETTER, 612, 792}, {DMPAPER_LEGAL, 612, 1008}, {DMPAPER_A3, 842, 1191},       {DMPAPER_A4, 595, 842},
+        {DMPAPER_A5, 420, 595},     {DMPAPER_ENV_10, 297, 684}, {DMPAPER_EXECUTIVE, 540, 720},
     };
     for (const auto& k : cases) {
         const std::string pdf = Path("paper" + std::to_string(k.code) + ".pdf");

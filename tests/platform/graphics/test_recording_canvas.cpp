@@ -65,9 +65,18 @@ TEST(RecordingDevice, EachCallIsOneLineWithItsArguments) {
     } cases[] = {
         {[&] { d.SelectPen(pen); }, "SelectPen style=$10207 width=4 color=$000000 user=3,1"},
         {[&] { d.RoundRect(Rect(0, 0, 9, 8), 3, 2); }, "RoundRect (0,0,9,8) 3 2"},
-        {[&] { d.Arc(Rect(0, 0, 10, 10), {10, 5}, {5, 0}); }, "Arc (0,0,10,10) 10,5 5,0"},
-        {[&] { d.ArcTo(Rect(0, 0, 10, 10), {10, 5}, {5, 0}); }, "ArcTo (0,0,10,10) 10,5 5,0"},
-        {[&] { d.Chord(Rect(0, 0, 10, 10), {0, 5}, {10, 5}); }, "Chord (0,0,10,10) 0,5 10,5"},
+        {[&] {
+             d.Arc(Rect(0, 0, 10, 10), {10, 5}, {5, 0});
+         },
+         "Arc (0,0,10,10) 10,5 5,0"},
+        {[&] {
+             d.ArcTo(Rect(0, 0, 10, 10), {10, 5}, {5, 0});
+         },
+         "ArcTo (0,0,10,10) 10,5 5,0"},
+        {[&] {
+             d.Chord(Rect(0, 0, 10, 10), {0, 5}, {10, 5});
+         },
+         "Chord (0,0,10,10) 0,5 10,5"},
         {[&] { d.Polyline(pts); }, "Polyline 1,2 3,4 5,6 7,8"},
         {[&] { d.PolylineTo({}); }, "PolylineTo -"},
         {[&] { d.PolyPolygon(pts, counts); }, "PolyPolygon 3,1 1,2 3,4 5,6 7,8"},
@@ -110,7 +119,7 @@ TEST(RecordingCanvas, TextMetricsAreFixed) {
         {"Hello", 0, 35},
         {"Hello", 2, 45},
         {"\xC5\xBB\xC3\xB3\xC5\x82w", 0, 28},  // four letters in two-byte UTF-8
-        {"a\xF0\x9F\x98\x80", 0, 21},          // a character outside the 16-bit range takes two units
+        {"a\xF0\x9F\x98\x80", 0, 21},  // a character outside the 16-bit range takes two units
     };
     for (const auto& k : cases) {
         c.SetTextCharacterExtra(k.extra);

@@ -47,11 +47,9 @@ TEST(ChildProcess, DeadChildGivesErrorsNotASignal) {
     ASSERT_EQ(child.ReadLine(line, 5000), R::Line);
     EXPECT_EQ(line, "bye");
     EXPECT_EQ(child.ReadLine(line, 5000), R::Closed);
-    while (child.Running())
-        usleep(1000);
+    while (child.Running()) usleep(1000);
     bool failed = false;
-    for (int i = 0; i < 100 && !failed; ++i)
-        failed = !child.WriteLine(std::string(1000, 'x'));
+    for (int i = 0; i < 100 && !failed; ++i) failed = !child.WriteLine(std::string(1000, 'x'));
     EXPECT_TRUE(failed);
     EXPECT_EQ(child.Finish(), 3);
 }
@@ -66,8 +64,7 @@ TEST(ChildProcess, MissingProgramAndStubbornChild) {
     EXPECT_TRUE(stubborn.Running());
     // It reads nothing: writing gives up instead of blocking.
     bool gaveUp = false;
-    for (int i = 0; i < 1000 && !gaveUp; ++i)
-        gaveUp = !stubborn.WriteLine(std::string(65536, 'x'), 100);
+    for (int i = 0; i < 1000 && !gaveUp; ++i) gaveUp = !stubborn.WriteLine(std::string(65536, 'x'), 100);
     EXPECT_TRUE(gaveUp);
     EXPECT_EQ(stubborn.Finish(100), -1);
     EXPECT_FALSE(stubborn.Running());

@@ -35,8 +35,8 @@ TEST(ModalResults, NumberedAsTheFreePascalRuntimeNumbersThem) {
     std::istringstream in(run.Out);
     for (std::string name; in >> name;) in >> oracle[name];
     const std::map<std::string, int> ours = {
-        {"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},   {"mrAbort", mrAbort},
-        {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore}, {"mrYes", mrYes},       {"mrNo", mrNo},
+        {"mrNone", mrNone},   {"mrOk", mrOk},           {"mrCancel", mrCancel},     {"mrAbort", mrAbort},
+        {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},   {"mrYes", mrYes},           {"mrNo", mrNo},
         {"mrAll", mrAll},     {"mrNoToAll", mrNoToAll}, {"mrYesToAll", mrYesToAll}, {"mrClose", mrClose}};
     EXPECT_EQ(ours, oracle);
     for (const auto& [name, value] : ours) EXPECT_EQ(ModalResultName(value), name);
@@ -82,7 +82,7 @@ TEST(FileDialogs, DefaultExtensionOnlyForNamesWithoutOne) {
         {"/data/run1", "/data/run1.dt2"},
         {"/data/run1.dt2", "/data/run1.dt2"},
         {"/data/run1.txt", "/data/run1.txt"},
-        {"/data.v2/run1", "/data.v2/run1.dt2"},       // a dot in the folder does not count
+        {"/data.v2/run1", "/data.v2/run1.dt2"},  // a dot in the folder does not count
         {"C:\\Pomiary.old\\run1", "C:\\Pomiary.old\\run1.dt2"},
         {"/data/.hidden", "/data/.hidden.dt2"},
         {"/data/", "/data/"},
@@ -150,9 +150,17 @@ TEST(ScriptedDialogs, CommonDialogsReturnTheChoiceOrNothingOnCancel) {
     print.Range = TPrintRange::PageNums;
     print.FromPage = 2;
     print.ToPage = 4;
-    d.AnswerColor(0x0000FF).AnswerColor(std::nullopt).AnswerFont(font).AnswerFont(std::nullopt)
-        .AnswerPrint(print).AnswerPrint(std::nullopt).AnswerPrinterSetup("PDF").AnswerPrinterSetup(std::nullopt)
-        .AnswerFolder("/home/u/Pomiary").AnswerFolder(std::nullopt).AnswerInput(std::nullopt);
+    d.AnswerColor(0x0000FF)
+        .AnswerColor(std::nullopt)
+        .AnswerFont(font)
+        .AnswerFont(std::nullopt)
+        .AnswerPrint(print)
+        .AnswerPrint(std::nullopt)
+        .AnswerPrinterSetup("PDF")
+        .AnswerPrinterSetup(std::nullopt)
+        .AnswerFolder("/home/u/Pomiary")
+        .AnswerFolder(std::nullopt)
+        .AnswerInput(std::nullopt);
 
     EXPECT_EQ(d.ChooseColor(0), 0x0000FF);
     EXPECT_FALSE(d.ChooseColor(0).has_value());
@@ -231,8 +239,7 @@ TEST(ScriptedDialogs, FailsLoudlyOnAnUnexpectedDialog) {
         TScriptedDialogs d;
         try {
             d.MessageBox("T", "C", TMsgButtons::OK, TMsgIcon::Error);
-        } catch (...) {
-        }
+        } catch (...) {}
         EXPECT_EQ(d.Failures().size(), 1u);
     }
 }

@@ -15,8 +15,7 @@ namespace {
 
 const std::string kPolish = "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
 // 'ąćęłńóśźżĄĆĘŁŃÓŚŹŻ'.encode('cp1250')
-const std::string kPolish1250 =
-    "\xb9\xe6\xea\xb3\xf1\xf3\x9c\x9f\xbf\xa5\xc6\xca\xa3\xd1\xd3\x8c\x8f\xaf";
+const std::string kPolish1250 = "\xb9\xe6\xea\xb3\xf1\xf3\x9c\x9f\xbf\xa5\xc6\xca\xa3\xd1\xd3\x8c\x8f\xaf";
 
 std::string Hex(std::string_view s) {
     std::string r;
@@ -30,8 +29,8 @@ std::string Hex(std::string_view s) {
 
 // Hex digits printed by Debian's Python for text.encode(codec).
 std::string PythonEncode(const std::string& text, const std::string& codec) {
-    const std::string cmd = std::string(QMX_PYTHON) + " -c \"import sys; print(sys.argv[1].encode('" + codec +
-                            "').hex())\" '" + text + "'";
+    const std::string cmd =
+        std::string(QMX_PYTHON) + " -c \"import sys; print(sys.argv[1].encode('" + codec + "').hex())\" '" + text + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return "popen failed";
     std::string out;
@@ -57,7 +56,9 @@ TEST(CodePage, PolishLettersMatchPythonsCp1250AndRoundTrip) {
 
 TEST(CodePage, UnmappableAndMalformedInputNeverFails) {
     // Characters the code page cannot hold become '?'.
-    EXPECT_EQ(Utf8ToAnsi("a\xe4\xb8\xad" "b😀c"), "a?b?c");
+    EXPECT_EQ(Utf8ToAnsi("a\xe4\xb8\xad"
+                         "b😀c"),
+              "a?b?c");
     // A byte that starts no UTF-8 sequence stands for the code point of its value:
     // 0xE9 is 'é', which CP1250 holds at 0xE9.
     EXPECT_EQ(Hex(Utf8ToAnsi("x\xe9y")), Hex("x\xe9y"));
@@ -95,10 +96,10 @@ TEST(Utf16, SurrogatePairsAndBadUnits) {
 TEST(Utf8, ValidityLengthAndPrefix) {
     EXPECT_TRUE(IsValidUtf8(kPolish));
     EXPECT_TRUE(IsValidUtf8("𝄞 plain"));
-    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));          // overlong '/'
-    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));      // encoded surrogate
+    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));  // overlong '/'
+    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));  // encoded surrogate
     EXPECT_FALSE(IsValidUtf8("\xf4\x90\x80\x80"));  // beyond U+10FFFF
-    EXPECT_FALSE(IsValidUtf8("ab\xc5"));            // truncated
+    EXPECT_FALSE(IsValidUtf8("ab\xc5"));  // truncated
     EXPECT_FALSE(IsValidUtf8(kPolish1250));
     EXPECT_EQ(Utf8Length(kPolish), 18u);
     EXPECT_EQ(Utf8Left(kPolish, 3), "ąćę");
@@ -168,9 +169,9 @@ TEST(LeadBytes, MultiByteCodePagesOnly) {
 
 // UTF-16 order against the converter's UTF-16 text compared unit by unit.
 TEST(CompareUtf16Units, OrdersByCodeUnits) {
-    const std::vector<std::string> texts = {"", "a", "B", "ab", "abc", "ą", "Ą", "\uFFFD", "\uE000", "\uD7FF",
-                                            "\U0001F600", "\U0001F601", "\U00010000", "x\U0001F600", "x\uFFFD",
-                                            "\xff", "\xc3", "\xc3\xbf"};
+    const std::vector<std::string> texts = {
+        "",       "a",          "B",          "ab",         "abc",         "ą",       "Ą",    "\uFFFD", "\uE000",
+        "\uD7FF", "\U0001F600", "\U0001F601", "\U00010000", "x\U0001F600", "x\uFFFD", "\xff", "\xc3",   "\xc3\xbf"};
     const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = 0; j < texts.size(); ++j) {

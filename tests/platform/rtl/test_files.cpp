@@ -21,16 +21,12 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
     }
 
 private:
@@ -149,8 +145,8 @@ TEST(TempFolder, FollowsAnAbsoluteTmpdirOnly) {
 
 TEST(FindFiles, SortedRegularFilesMatchingTheMask) {
     TTempFolder temp;
-    for (const char* n : {"Qmx50_3D_Polski.lng", "qmx50_3d_english.LNG", "Qmx50_3D_Deutsch.lng", "readme.txt",
-                          "noext", "b.lng.bak"})
+    for (const char* n :
+         {"Qmx50_3D_Polski.lng", "qmx50_3d_english.LNG", "Qmx50_3D_Deutsch.lng", "readme.txt", "noext", "b.lng.bak"})
         WriteFileBytesAtomic(temp.Path() + n, "");
     ForceDirectories(temp.Path() + "Qmx50_3D_Folder.lng");
 
@@ -168,12 +164,24 @@ TEST(FileNames, MatchesMask) {
         const char* mask;
         bool match;
     } cases[] = {
-        {"raport12.tmp", "*.tmp", true},   {"raport12.TMP", "*.tmp", true}, {"raport12.tmpx", "*.tmp", false},
-        {"a.tmp.bak", "*.tmp", false},     {"abc", "a?c", true},            {"ac", "a?c", false},
-        {"abc", "*", true},                {"", "*", true},                 {"", "?", false},
-        {"noext", "*.*", true},            {"x.y", "*.*", true},            {"aXbXc", "a*b*c", true},
-        {"aXbXd", "a*b*c", false},         {"mississippi", "*sip*", true},  {"abc", "ABC", true},
-        {"abcabd", "*abd", true},          {"ab", "ab**", true},            {"Qmx50_3D_Polski.lng", "qmx50_3d_*.LNG", true},
+        {"raport12.tmp", "*.tmp", true},
+        {"raport12.TMP", "*.tmp", true},
+        {"raport12.tmpx", "*.tmp", false},
+        {"a.tmp.bak", "*.tmp", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"abc", "*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"noext", "*.*", true},
+        {"x.y", "*.*", true},
+        {"aXbXc", "a*b*c", true},
+        {"aXbXd", "a*b*c", false},
+        {"mississippi", "*sip*", true},
+        {"abc", "ABC", true},
+        {"abcabd", "*abd", true},
+        {"ab", "ab**", true},
+        {"Qmx50_3D_Polski.lng", "qmx50_3d_*.LNG", true},
     };
     for (auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }
@@ -225,7 +233,7 @@ TEST(FileFunctions, ExistDeleteRenameAndForce) {
     EXPECT_FALSE(DeleteFile(b));
     ASSERT_TRUE(ForceDirectories(temp.Path() + "x/y/z"));
     EXPECT_TRUE(ForceDirectories(temp.Path() + "x/y/z"));  // already there
-    EXPECT_FALSE(DeleteFile(temp.Path() + "x"));           // folders are not deleted
+    EXPECT_FALSE(DeleteFile(temp.Path() + "x"));  // folders are not deleted
     EXPECT_FALSE(ForceDirectories(temp.Path() + "c/sub"));  // below a file
     EXPECT_FALSE(ForceDirectories(""));
     EXPECT_TRUE(IsWritableDirectory(temp.Path()));

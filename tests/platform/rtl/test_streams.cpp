@@ -107,39 +107,39 @@ std::vector<std::string> EdgeExtendeds() {
     const uint64_t one = 0x8000000000000000ull;
     std::vector<std::string> v;
     for (uint16_t sign : {uint16_t(0), uint16_t(0x8000)}) {
-        v.push_back(ExtHex(0, sign));                                    // zero
-        v.push_back(ExtHex(one, sign | 0x3FFF));                         // 1
-        v.push_back(ExtHex(one | 0x400, sign | 0x3FFF));                 // tie, even: down
-        v.push_back(ExtHex(one | 0xC00, sign | 0x3FFF));                 // tie, odd: up
-        v.push_back(ExtHex(one | 0x401, sign | 0x3FFF));                 // above tie
-        v.push_back(ExtHex(one | 0x3FF, sign | 0x3FFF));                 // below tie
-        v.push_back(ExtHex(0xFFFFFFFFFFFFFFFFull, sign | 0x3FFF));       // carry to 2
-        v.push_back(ExtHex(0xFFFFFFFFFFFFF800ull, sign | 0x43FE));       // DBL_MAX
-        v.push_back(ExtHex(0xFFFFFFFFFFFFFBFFull, sign | 0x43FE));       // below half ulp over DBL_MAX
-        v.push_back(ExtHex(0xFFFFFFFFFFFFFC00ull, sign | 0x43FE));       // tie over DBL_MAX: infinity
-        v.push_back(ExtHex(one, sign | 0x43FF));                         // 2^1024: infinity
-        v.push_back(ExtHex(one, sign | 0x7FFE));                         // largest exponent
-        v.push_back(ExtHex(one, sign | 0x3C01));                         // smallest normal double
-        v.push_back(ExtHex(0xFFFFFFFFFFFFFFFFull, sign | 0x3C00));       // rounds up to the smallest normal
-        v.push_back(ExtHex(one, sign | 0x3C00));                         // 2^-1023, subnormal
-        v.push_back(ExtHex(one, sign | 0x3BCD));                         // 2^-1074, smallest subnormal
-        v.push_back(ExtHex(one, sign | 0x3BCC));                         // 2^-1075: tie to zero
-        v.push_back(ExtHex(one | 1, sign | 0x3BCC));                     // just above: smallest subnormal
-        v.push_back(ExtHex(0xC000000000000000ull, sign | 0x3BCD));       // 1.5 * 2^-1074: tie to 2
-        v.push_back(ExtHex(0xA000000000000000ull, sign | 0x3BCE));       // 2.5 * 2^-1074: tie to 2
-        v.push_back(ExtHex(one, sign | 0x3BCB));                         // far below: zero
-        v.push_back(ExtHex(1, sign | 0));                                // extended subnormal
-        v.push_back(ExtHex(0x7FFFFFFFFFFFFFFFull, sign | 0));            // largest extended subnormal
-        v.push_back(ExtHex(one, sign | 0));                              // pseudo-denormal
-        v.push_back(ExtHex(one, sign | 0x7FFF));                         // infinity
-        v.push_back(ExtHex(0xC000000000000000ull, sign | 0x7FFF));       // quiet NaN
-        v.push_back(ExtHex(0x8000000000000001ull, sign | 0x7FFF));       // sNaN, payload below double's
-        v.push_back(ExtHex(0x8123456789ABCDEFull, sign | 0x7FFF));       // sNaN with payload
-        v.push_back(ExtHex(0xC123456789ABCDEFull, sign | 0x7FFF));       // qNaN with payload
-        v.push_back(ExtHex(0, sign | 0x7FFF));                           // pseudo-infinity
-        v.push_back(ExtHex(0x4000000000000000ull, sign | 0x7FFF));       // pseudo-NaN
-        v.push_back(ExtHex(0x4000000000000000ull, sign | 0x3FFF));       // unnormal
-        v.push_back(ExtHex(1, sign | 0x1234));                           // unnormal
+        v.push_back(ExtHex(0, sign));  // zero
+        v.push_back(ExtHex(one, sign | 0x3FFF));  // 1
+        v.push_back(ExtHex(one | 0x400, sign | 0x3FFF));  // tie, even: down
+        v.push_back(ExtHex(one | 0xC00, sign | 0x3FFF));  // tie, odd: up
+        v.push_back(ExtHex(one | 0x401, sign | 0x3FFF));  // above tie
+        v.push_back(ExtHex(one | 0x3FF, sign | 0x3FFF));  // below tie
+        v.push_back(ExtHex(0xFFFFFFFFFFFFFFFFull, sign | 0x3FFF));  // carry to 2
+        v.push_back(ExtHex(0xFFFFFFFFFFFFF800ull, sign | 0x43FE));  // DBL_MAX
+        v.push_back(ExtHex(0xFFFFFFFFFFFFFBFFull, sign | 0x43FE));  // below half ulp over DBL_MAX
+        v.push_back(ExtHex(0xFFFFFFFFFFFFFC00ull, sign | 0x43FE));  // tie over DBL_MAX: infinity
+        v.push_back(ExtHex(one, sign | 0x43FF));  // 2^1024: infinity
+        v.push_back(ExtHex(one, sign | 0x7FFE));  // largest exponent
+        v.push_back(ExtHex(one, sign | 0x3C01));  // smallest normal double
+        v.push_back(ExtHex(0xFFFFFFFFFFFFFFFFull, sign | 0x3C00));  // rounds up to the smallest normal
+        v.push_back(ExtHex(one, sign | 0x3C00));  // 2^-1023, subnormal
+        v.push_back(ExtHex(one, sign | 0x3BCD));  // 2^-1074, smallest subnormal
+        v.push_back(ExtHex(one, sign | 0x3BCC));  // 2^-1075: tie to zero
+        v.push_back(ExtHex(one | 1, sign | 0x3BCC));  // just above: smallest subnormal
+        v.push_back(ExtHex(0xC000000000000000ull, sign | 0x3BCD));  // 1.5 * 2^-1074: tie to 2
+        v.push_back(ExtHex(0xA000000000000000ull, sign | 0x3BCE));  // 2.5 * 2^-1074: tie to 2
+        v.push_back(ExtHex(one, sign | 0x3BCB));  // far below: zero
+        v.push_back(ExtHex(1, sign | 0));  // extended subnormal
+        v.push_back(ExtHex(0x7FFFFFFFFFFFFFFFull, sign | 0));  // largest extended subnormal
+        v.push_back(ExtHex(one, sign | 0));  // pseudo-denormal
+        v.push_back(ExtHex(one, sign | 0x7FFF));  // infinity
+        v.push_back(ExtHex(0xC000000000000000ull, sign | 0x7FFF));  // quiet NaN
+        v.push_back(ExtHex(0x8000000000000001ull, sign | 0x7FFF));  // sNaN, payload below double's
+        v.push_back(ExtHex(0x8123456789ABCDEFull, sign | 0x7FFF));  // sNaN with payload
+        v.push_back(ExtHex(0xC123456789ABCDEFull, sign | 0x7FFF));  // qNaN with payload
+        v.push_back(ExtHex(0, sign | 0x7FFF));  // pseudo-infinity
+        v.push_back(ExtHex(0x4000000000000000ull, sign | 0x7FFF));  // pseudo-NaN
+        v.push_back(ExtHex(0x4000000000000000ull, sign | 0x3FFF));  // unnormal
+        v.push_back(ExtHex(1, sign | 0x1234));  // unnormal
     }
     return v;
 }
@@ -152,10 +152,13 @@ std::vector<std::string> RandomExtendeds(size_t n) {
         uint64_t m = rng();
         uint16_t se;
         switch (i % 4) {
-            case 0: se = static_cast<uint16_t>(rng()); break;                              // anything
-            case 1: se = static_cast<uint16_t>(0x3BC0 + rng() % 0x50); break;              // subnormal edge
-            case 2: se = static_cast<uint16_t>(0x43F0 + rng() % 0x20); break;              // overflow edge
-            default: se = static_cast<uint16_t>(0x3C00 + rng() % 0x800); m |= 0x8000000000000000ull; break;
+            case 0: se = static_cast<uint16_t>(rng()); break;  // anything
+            case 1: se = static_cast<uint16_t>(0x3BC0 + rng() % 0x50); break;  // subnormal edge
+            case 2: se = static_cast<uint16_t>(0x43F0 + rng() % 0x20); break;  // overflow edge
+            default:
+                se = static_cast<uint16_t>(0x3C00 + rng() % 0x800);
+                m |= 0x8000000000000000ull;
+                break;
         }
         if (rng() & 1) se |= 0x8000;
         if (i % 8 == 3) m = (m & ~uint64_t(0x7FF)) | 0x400;  // exact ties
@@ -173,8 +176,8 @@ protected:
         temp_ = new TTempFolder();
         exe_ = temp_->Path() + "extended_oracle";
         std::string cmd = std::string(QMX_FPC) + " -O1 -v0 " + Quote("-FE" + temp_->Path()) + " " +
-                          Quote(std::string(QMX_TEST_DIR) + "/extended_oracle.pas") + " > " +
-                          Quote(temp_->Path() + "fpc.log") + " 2>&1";
+            Quote(std::string(QMX_TEST_DIR) + "/extended_oracle.pas") + " > " + Quote(temp_->Path() + "fpc.log") +
+            " 2>&1";
         compiled_ = std::string(QMX_FPC).size() > 0 && std::system(cmd.c_str()) == 0 && FileExists(exe_);
     }
     static void TearDownTestSuite() {
@@ -265,11 +268,8 @@ TEST(ExtendedFormat, KnownEncodings) {
         double value;
         const char* hex;
     } cases[] = {
-        {1.0, "0000000000000080FF3F"},
-        {-2.0, "000000000000008000C0"},
-        {0.5, "0000000000000080FE3F"},
-        {10.0, "00000000000000A00240"},
-        {0.0, "00000000000000000000"},
+        {1.0, "0000000000000080FF3F"},  {-2.0, "000000000000008000C0"}, {0.5, "0000000000000080FE3F"},
+        {10.0, "00000000000000A00240"}, {0.0, "00000000000000000000"},
     };
     for (auto& c : cases) {
         uint8_t b[10];
@@ -326,16 +326,11 @@ TEST(StreamTypedIO, TruncatedReadsRaiseReadError) {
         size_t size;
         std::function<void(TStream&)> read;
     } cases[] = {
-        {"UInt8", 1, [](TStream& s) { s.ReadUInt8(); }},
-        {"Int16", 2, [](TStream& s) { s.ReadInt16(); }},
-        {"UInt16", 2, [](TStream& s) { s.ReadUInt16(); }},
-        {"Int32", 4, [](TStream& s) { s.ReadInt32(); }},
-        {"UInt32", 4, [](TStream& s) { s.ReadUInt32(); }},
-        {"Int64", 8, [](TStream& s) { s.ReadInt64(); }},
-        {"Single", 4, [](TStream& s) { s.ReadSingle(); }},
-        {"Double", 8, [](TStream& s) { s.ReadDouble(); }},
-        {"Extended", 10, [](TStream& s) { s.ReadExtended(); }},
-        {"Bytes", 5, [](TStream& s) { s.ReadBytes(5); }},
+        {"UInt8", 1, [](TStream& s) { s.ReadUInt8(); }},        {"Int16", 2, [](TStream& s) { s.ReadInt16(); }},
+        {"UInt16", 2, [](TStream& s) { s.ReadUInt16(); }},      {"Int32", 4, [](TStream& s) { s.ReadInt32(); }},
+        {"UInt32", 4, [](TStream& s) { s.ReadUInt32(); }},      {"Int64", 8, [](TStream& s) { s.ReadInt64(); }},
+        {"Single", 4, [](TStream& s) { s.ReadSingle(); }},      {"Double", 8, [](TStream& s) { s.ReadDouble(); }},
+        {"Extended", 10, [](TStream& s) { s.ReadExtended(); }}, {"Bytes", 5, [](TStream& s) { s.ReadBytes(5); }},
     };
     TTempFolder temp;
     for (auto& c : cases) {

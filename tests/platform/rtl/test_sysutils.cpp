@@ -38,9 +38,9 @@ const TFormatSettings& Inv() {
 }
 
 struct Row {
-    std::string input;                  // one line for the oracle
-    std::string ours;                   // our result
-    std::optional<std::string> runtime; // the runtime's text where Free Pascal differs
+    std::string input;  // one line for the oracle
+    std::string ours;  // our result
+    std::optional<std::string> runtime;  // the runtime's text where Free Pascal differs
     std::string why;
 };
 
@@ -50,9 +50,9 @@ Row FF(const std::string& mask, double v, std::optional<std::string> rt = {}, st
 
 Row FSF(double v, char f, int prec, int digits, std::optional<std::string> rt = {}, std::string why = {}) {
     const TFloatFormat ff = f == 'G' ? TFloatFormat::ffGeneral
-                            : f == 'E' ? TFloatFormat::ffExponent
-                            : f == 'F' ? TFloatFormat::ffFixed
-                                       : TFloatFormat::ffNumber;
+        : f == 'E'                   ? TFloatFormat::ffExponent
+        : f == 'F'                   ? TFloatFormat::ffFixed
+                                     : TFloatFormat::ffNumber;
     return {"FSF\t" + Bits(v) + "\t" + f + "\t" + std::to_string(prec) + "\t" + std::to_string(digits),
             FloatToStrF(v, ff, prec, digits, Inv()), std::move(rt), std::move(why)};
 }
@@ -66,9 +66,9 @@ Row FMT(const std::string& fmt, const std::vector<TVarRec>& args, std::optional<
     std::string input = "FMT\t" + fmt;
     for (const TVarRec& a : args) {
         switch (a.kind()) {
-        case TVarRec::Kind::Int: input += "\ti:" + std::to_string(a.asInt()); break;
-        case TVarRec::Kind::Float: input += "\tf:" + Bits(a.asFloat()); break;
-        case TVarRec::Kind::String: input += "\ts:" + a.asString(); break;
+            case TVarRec::Kind::Int: input += "\ti:" + std::to_string(a.asInt()); break;
+            case TVarRec::Kind::Float: input += "\tf:" + Bits(a.asFloat()); break;
+            case TVarRec::Kind::String: input += "\ts:" + a.asString(); break;
         }
     }
     std::string ours;
@@ -103,50 +103,122 @@ std::vector<Row> Table() {
     const std::string zeroNoSign = "a value that rounds to zero takes the zero section and no minus sign";
     return {
         // FormatFloat masks
-        FF("0.000", 1.2345), FF("0.000", -1.2345), FF("#,##0.###", 1234567.8915), FF("#,##0.###", 0.5),
-        FF("#,##0.00", 123), FF("#,##0", -1234567), FF("##0.## %", 12.345), FF("##0.## %", 0),
-        FF("0.00;(0.00);zero", -1.5), FF("0.00;(0.00);zero", 0), FF("0.00;(0.00);zero", 2.5),
+        FF("0.000", 1.2345),
+        FF("0.000", -1.2345),
+        FF("#,##0.###", 1234567.8915),
+        FF("#,##0.###", 0.5),
+        FF("#,##0.00", 123),
+        FF("#,##0", -1234567),
+        FF("##0.## %", 12.345),
+        FF("##0.## %", 0),
+        FF("0.00;(0.00);zero", -1.5),
+        FF("0.00;(0.00);zero", 0),
+        FF("0.00;(0.00);zero", 2.5),
         FF("0.00;;zero", -1.5, "-1.50", "an empty negative section means the positive one with a minus sign"),
-        FF("#0.0#;-#0.0#", -3.14159), FF("0.00", -0.0),
-        FF("0.000E+00", 12345.678), FF("0.0e-0", 0.00012), FF("0.00E+00", -0.0001234), FF("0.0E+00", 9.96),
-        FF("##.##E-00", 1234), FF("#.##E+0", 1234), FF(".00E+0", 1234), FF("0.###E+0", 0), FF("0.000E+00", -0.0),
-        FF("\"x\"0.0'y'", 1.25), FF("\"$\"0.00", -5), FF("x#,##0.0y", -1234.56), FF("##0.0 \"mm\"", -0.25),
-        FF("#", 0), FF("#", 1234.5), FF("#.##", 0.5), FF("0.", 1), FF("0.##", 1), FF("abc", 5),
-        FF("0.0.0", 1.25), FF("00.00,0", 1234.5), FF("0,000", 1234567), FF("#,#", 1234567.5),
-        FF("00000", -12), FF("0000.0000", -3.14159), FF("0", 2.5), FF("0", 0.5), FF("#0.00", 0.005),
-        FF("0.0;-0.0;\"-\"", 0), FF("", 1.5), FF("", 0.00001, "1E-5", "general format below 1E-4 is scientific"),
-        FF("#,##0.00", 1e20), FF(";;", -2),
+        FF("#0.0#;-#0.0#", -3.14159),
+        FF("0.00", -0.0),
+        FF("0.000E+00", 12345.678),
+        FF("0.0e-0", 0.00012),
+        FF("0.00E+00", -0.0001234),
+        FF("0.0E+00", 9.96),
+        FF("##.##E-00", 1234),
+        FF("#.##E+0", 1234),
+        FF(".00E+0", 1234),
+        FF("0.###E+0", 0),
+        FF("0.000E+00", -0.0),
+        FF("\"x\"0.0'y'", 1.25),
+        FF("\"$\"0.00", -5),
+        FF("x#,##0.0y", -1234.56),
+        FF("##0.0 \"mm\"", -0.25),
+        FF("#", 0),
+        FF("#", 1234.5),
+        FF("#.##", 0.5),
+        FF("0.", 1),
+        FF("0.##", 1),
+        FF("abc", 5),
+        FF("0.0.0", 1.25),
+        FF("00.00,0", 1234.5),
+        FF("0,000", 1234567),
+        FF("#,#", 1234567.5),
+        FF("00000", -12),
+        FF("0000.0000", -3.14159),
+        FF("0", 2.5),
+        FF("0", 0.5),
+        FF("#0.00", 0.005),
+        FF("0.0;-0.0;\"-\"", 0),
+        FF("", 1.5),
+        FF("", 0.00001, "1E-5", "general format below 1E-4 is scientific"),
+        FF("#,##0.00", 1e20),
+        FF(";;", -2),
         // Doubles are rounded once from their own digits: 1.005 is 1.00499999999999989...
-        FF("0.00", 1.005), FF("0.00", 2.675),
-        FF("0.00", -0.001, "0.00", zeroNoSign), FF("0", -0.4, "0", zeroNoSign),
-        FF("0.00;(0.00);zero", -0.001, "zero", zeroNoSign), FF("#,##0.###", -0.0004, "0", zeroNoSign),
+        FF("0.00", 1.005),
+        FF("0.00", 2.675),
+        FF("0.00", -0.001, "0.00", zeroNoSign),
+        FF("0", -0.4, "0", zeroNoSign),
+        FF("0.00;(0.00);zero", -0.001, "zero", zeroNoSign),
+        FF("#,##0.###", -0.0004, "0", zeroNoSign),
         FF("0.0;", -2, "-2.0", "an empty negative section means the positive one with a minus sign"),
 
         // FloatToStrF / FloatToStr
-        FSF(1234.5, 'E', 4, 2), FSF(1234.5, 'G', 4, 2), FSF(12345.5, 'G', 4, 2, "1.235E04", "Digits is the minimum exponent length in general format too"),
-        FSF(0.00001, 'G', 15, 3, "1E-005",
-                                                                                       "general format below 1E-4 is scientific"),
-        FSF(-0.001, 'F', 15, 2), FSF(1234567.891, 'N', 15, 2), FSF(-1234567.891, 'N', 15, 0), FSF(2.5, 'F', 15, 0),
-        FSF(0.125, 'F', 15, 2), FSF(-0.0, 'F', 15, 2), FSF(0, 'E', 15, 2), FSF(-123.456, 'E', 6, 0),
-        FSF(1e-10, 'E', 3, 4), FSF(99.995, 'F', 15, 2), FSF(0.1, 'F', 15, 18, "0.100000000000000000", "precision limits the significant digits; the rest are zeros"),
+        FSF(1234.5, 'E', 4, 2),
+        FSF(1234.5, 'G', 4, 2),
+        FSF(12345.5, 'G', 4, 2, "1.235E04", "Digits is the minimum exponent length in general format too"),
+        FSF(0.00001, 'G', 15, 3, "1E-005", "general format below 1E-4 is scientific"),
+        FSF(-0.001, 'F', 15, 2),
+        FSF(1234567.891, 'N', 15, 2),
+        FSF(-1234567.891, 'N', 15, 0),
+        FSF(2.5, 'F', 15, 0),
+        FSF(0.125, 'F', 15, 2),
+        FSF(-0.0, 'F', 15, 2),
+        FSF(0, 'E', 15, 2),
+        FSF(-123.456, 'E', 6, 0),
+        FSF(1e-10, 'E', 3, 4),
+        FSF(99.995, 'F', 15, 2),
+        FSF(0.1, 'F', 15, 18, "0.100000000000000000", "precision limits the significant digits; the rest are zeros"),
         FSF(123.456, 'G', 2, 0),
         FSF(1.23456, 'F', 3, 4, "1.2300", "precision limits the significant digits; the rest are zeros"),
         FSF(1e20, 'F', 15, 2, "1E20", "more integer digits than the precision: scientific form"),
         FSF(1.005, 'F', 15, 2, "1.00", "one rounding from the double's own digits (1.00499999999999989)"),
         FSF(2.675, 'F', 15, 2, "2.67", "one rounding from the double's own digits (2.67499999999999982)"),
-        FS(0.1), FS(0.0001), FS(1e15), FS(1e14), FS(123456789012345678.0), FS(-0.0), FS(2.675), FS(1.5e-7),
-        FS(1e100), FS(1.0 / 3), FS(-2.0 / 3), FS(1e-300), FS(123.456),
+        FS(0.1),
+        FS(0.0001),
+        FS(1e15),
+        FS(1e14),
+        FS(123456789012345678.0),
+        FS(-0.0),
+        FS(2.675),
+        FS(1.5e-7),
+        FS(1e100),
+        FS(1.0 / 3),
+        FS(-2.0 / 3),
+        FS(1e-300),
+        FS(123.456),
         FS(0.00001, "1E-5", "general format below 1E-4 is scientific"),
-        FS(INFINITY, "INF", "the runtime's spelling of special values"), FS(-INFINITY, "-INF", "the runtime's spelling"),
+        FS(INFINITY, "INF", "the runtime's spelling of special values"),
+        FS(-INFINITY, "-INF", "the runtime's spelling"),
         FS(NAN, "NAN", "the runtime's spelling of special values"),
 
         // Format
-        FMT("%s|%d|%5d|%-5d|%.3d", {"ab", 12, -7, 7, -5}), FMT("%f|%.3f|%8.2f|%-8.1f|", {1.5, 2.0005, -3.14159, 2.25}),
-        FMT("%x|%.4x|%X", {255, 10, -1}), FMT("%g|%.3g", {1234.5, 3.14159}), FMT("%n|%.0n", {1234567.891, -1234.5}),
-        FMT("%u", {-1}), FMT("%d", {1.5}), FMT("%f", {1}), FMT("%s", {1}), FMT("%1:s %0:s %s", {"a", "b"}),
-        FMT("%5.2s|%-4s|", {"abcdef", "x"}), FMT("%%|%d", {3}), FMT("%*d|%-*.*f", {4, 2, 7, 2, 1.5}), FMT("%d", {}),
-        FMT("%d", {12345678901LL}), FMT("%x", {-12345678901LL}), FMT("%.1f|%.0f|%.0f", {-0.04, 0.5, -0.5}),
-        FMT("%.20f", {0.1}), FMT("%m|%m", {12.5, -12.5}), FMT("Value: %.4f mm", {0.00015}),
+        FMT("%s|%d|%5d|%-5d|%.3d", {"ab", 12, -7, 7, -5}),
+        FMT("%f|%.3f|%8.2f|%-8.1f|", {1.5, 2.0005, -3.14159, 2.25}),
+        FMT("%x|%.4x|%X", {255, 10, -1}),
+        FMT("%g|%.3g", {1234.5, 3.14159}),
+        FMT("%n|%.0n", {1234567.891, -1234.5}),
+        FMT("%u", {-1}),
+        FMT("%d", {1.5}),
+        FMT("%f", {1}),
+        FMT("%s", {1}),
+        FMT("%1:s %0:s %s", {"a", "b"}),
+        FMT("%5.2s|%-4s|", {"abcdef", "x"}),
+        FMT("%%|%d", {3}),
+        FMT("%*d|%-*.*f", {4, 2, 7, 2, 1.5}),
+        FMT("%d", {}),
+        FMT("%d", {12345678901LL}),
+        FMT("%x", {-12345678901LL}),
+        FMT("%.1f|%.0f|%.0f", {-0.04, 0.5, -0.5}),
+        FMT("%.20f", {0.1}),
+        FMT("%m|%m", {12.5, -12.5}),
+        FMT("Value: %.4f mm", {0.00015}),
         FMT("%e", {1234.5}, "1.23450000000000E+003", "%e uses 15 significant digits"),
         FMT("%g", {0.00001}, "1E-005", "general format below 1E-4 is scientific, three exponent digits"),
         FMT("%g", {1e20}, "1E020", "%g pads the exponent to three digits like %e"),
@@ -154,26 +226,67 @@ std::vector<Row> Table() {
         FMT("%z", {1}, "ERR", "an unknown conversion is an error"),
 
         // Round: banker's rounding
-        RND(0.5), RND(1.5), RND(2.5), RND(-2.5), RND(-0.5), RND(2.5000001), RND(1e15), RND(-3.5),
+        RND(0.5),
+        RND(1.5),
+        RND(2.5),
+        RND(-2.5),
+        RND(-0.5),
+        RND(2.5000001),
+        RND(1e15),
+        RND(-3.5),
 
         // Reading numbers
-        SF("1.5"), SF(" 1.5"), SF("1.5 "), SF("1e3"), SF("-.5"), SF("+2."), SF(""), SF("abc"), SF("1.2.3"),
-        SF("1,234.5"), SF("$10"), SF("1E"), SF("1.5e+2"), SF("0.1"), SF("-1.7976931348623157e308"),
+        SF("1.5"),
+        SF(" 1.5"),
+        SF("1.5 "),
+        SF("1e3"),
+        SF("-.5"),
+        SF("+2."),
+        SF(""),
+        SF("abc"),
+        SF("1.2.3"),
+        SF("1,234.5"),
+        SF("$10"),
+        SF("1E"),
+        SF("1.5e+2"),
+        SF("0.1"),
+        SF("-1.7976931348623157e308"),
         SF("1,5", "3ff8000000000000", "readers take ',' as well as '.' for the decimal separator"),
         SF("inf", "ERR", "infinity is no reading of a number"),
-        SI("12"), SI(" -12"), SI("12 "), SI("$1F"), SI("0x1F"), SI("0X1f"), SI("+7"), SI(""), SI("$"),
-        SI("9223372036854775807"), SI("9223372036854775808"), SI("-9223372036854775808"), SI("-$10"), SI("1.0"),
-        SI("&17", "ERR", "octal prefix is Free Pascal's own"), SI("%101", "ERR", "binary prefix is Free Pascal's own"),
+        SI("12"),
+        SI(" -12"),
+        SI("12 "),
+        SI("$1F"),
+        SI("0x1F"),
+        SI("0X1f"),
+        SI("+7"),
+        SI(""),
+        SI("$"),
+        SI("9223372036854775807"),
+        SI("9223372036854775808"),
+        SI("-9223372036854775808"),
+        SI("-$10"),
+        SI("1.0"),
+        SI("&17", "ERR", "octal prefix is Free Pascal's own"),
+        SI("%101", "ERR", "binary prefix is Free Pascal's own"),
 
         // FormatDateTime
-        FDT("yyyy-mm-dd hh:nn:ss.zzz", 2024, 3, 5, 7, 8, 9, 45), FDT("yy/m/d h:n:s.z", 2024, 3, 5, 7, 8, 9, 45),
-        FDT("ddd dddd mmm mmmm", 2024, 3, 5, 7, 8, 9, 45), FDT("hh:mm am/pm", 2024, 3, 5, 17, 8, 9, 45),
-        FDT("h:mm AM/PM|a/p|ampm", 2024, 3, 5, 0, 8, 9, 45), FDT("h:mm AM/PM|A/P", 2024, 3, 5, 12, 0, 0, 0),
-        FDT("\"Day\" d 'of' mmmm", 2024, 3, 5, 0, 8, 9, 45), FDT("c", 2024, 3, 5, 0, 0, 0, 0),
-        FDT("c", 2024, 3, 5, 13, 0, 0, 0), FDT("ddddd|dddddd|t|tt", 1999, 12, 31, 23, 59, 59, 999),
-        FDT("YYYY MM DD HH NN SS", 1899, 12, 30, 0, 0, 0, 0), FDT("y|yyy|mmmmm|zz|hhh", 2005, 1, 2, 3, 4, 5, 6),
-        FDT("dd/mm/yyyy", 1600, 2, 29, 12, 0, 0, 0), FDT("dd/mm/yyyy hh:nn", 1, 1, 1, 0, 0, 0, 0),
-        FDT("dd/mm/yyyy dddd", 9999, 12, 31, 0, 0, 0, 0), FDT("d mmm yyyy dddd", 2000, 2, 29, 6, 30, 0, 0),
+        FDT("yyyy-mm-dd hh:nn:ss.zzz", 2024, 3, 5, 7, 8, 9, 45),
+        FDT("yy/m/d h:n:s.z", 2024, 3, 5, 7, 8, 9, 45),
+        FDT("ddd dddd mmm mmmm", 2024, 3, 5, 7, 8, 9, 45),
+        FDT("hh:mm am/pm", 2024, 3, 5, 17, 8, 9, 45),
+        FDT("h:mm AM/PM|a/p|ampm", 2024, 3, 5, 0, 8, 9, 45),
+        FDT("h:mm AM/PM|A/P", 2024, 3, 5, 12, 0, 0, 0),
+        FDT("\"Day\" d 'of' mmmm", 2024, 3, 5, 0, 8, 9, 45),
+        FDT("c", 2024, 3, 5, 0, 0, 0, 0),
+        FDT("c", 2024, 3, 5, 13, 0, 0, 0),
+        FDT("ddddd|dddddd|t|tt", 1999, 12, 31, 23, 59, 59, 999),
+        FDT("YYYY MM DD HH NN SS", 1899, 12, 30, 0, 0, 0, 0),
+        FDT("y|yyy|mmmmm|zz|hhh", 2005, 1, 2, 3, 4, 5, 6),
+        FDT("dd/mm/yyyy", 1600, 2, 29, 12, 0, 0, 0),
+        FDT("dd/mm/yyyy hh:nn", 1, 1, 1, 0, 0, 0, 0),
+        FDT("dd/mm/yyyy dddd", 9999, 12, 31, 0, 0, 0, 0),
+        FDT("d mmm yyyy dddd", 2000, 2, 29, 6, 30, 0, 0),
     };
 }
 
@@ -212,8 +325,10 @@ TEST_F(FormatOracle, EveryRowMatchesTheReferenceFormatter) {
 // ---- hand-checked behaviour -----------------------------------------------------
 
 TEST(Rounding, RoundIsBankersAndTruncIntFracKeepTheSign) {
-    const struct { double x; int64_t r; } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999999, 2}, {-2.6, -3}};
+    const struct {
+        double x;
+        int64_t r;
+    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4999999, 2}, {-2.6, -3}};
     for (const auto& c : cases) EXPECT_EQ(Round(c.x), c.r) << c.x;
     EXPECT_EQ(Trunc(-2.7), -2);
     EXPECT_EQ(Trunc(2.7), 2);
@@ -302,7 +417,7 @@ TEST(Dates, DayCountsEncodeAndDecode) {
     EXPECT_EQ(y * 10000 + m * 100 + d, 20250101);
     EXPECT_EQ(h + n + s + ms, 0);
     EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3);  // Tuesday
-    EXPECT_EQ(DayOfWeek(0), 7);                       // 30 Dec 1899 was a Saturday
+    EXPECT_EQ(DayOfWeek(0), 7);  // 30 Dec 1899 was a Saturday
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_FALSE(IsLeapYear(2100));
 }

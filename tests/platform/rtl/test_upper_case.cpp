@@ -20,7 +20,7 @@ TEST(UpperCase, Examples) {
         const char* out;
     } cases[] = {
         {"Odchyłka", "ODCHYŁKA"}, {"oś", "OŚ"}, {"ąćęłńóśźż", "ĄĆĘŁŃÓŚŹŻ"}, {"total 12.5", "TOTAL 12.5"},
-        {"straße", "STRAßE"}, {"", ""}, {"\xff\xc5x", "\xff\xc5X"},  // no UTF-8: bytes kept
+        {"straße", "STRAßE"},     {"", ""},     {"\xff\xc5x", "\xff\xc5X"},  // no UTF-8: bytes kept
     };
     for (const Case& c : cases) EXPECT_EQ(AnsiUpperCase(c.in), c.out) << c.in;
     EXPECT_EQ(WideUpperCase(u"żółw\xD800z"), u"ŻÓŁW\xD800Z");
@@ -32,8 +32,8 @@ TEST(LowerCase, Examples) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"ODCHYŁKA", "odchyłka"}, {"OŚ", "oś"}, {"ĄĆĘŁŃÓŚŹŻ", "ąćęłńóśźż"}, {"TOTAL 12.5", "total 12.5"},
-        {"", ""}, {"\xff\xc5X", "\xff\xc5x"},  // no UTF-8: bytes kept
+        {"ODCHYŁKA", "odchyłka"},     {"OŚ", "oś"}, {"ĄĆĘŁŃÓŚŹŻ", "ąćęłńóśźż"},
+        {"TOTAL 12.5", "total 12.5"}, {"", ""},     {"\xff\xc5X", "\xff\xc5x"},  // no UTF-8: bytes kept
     };
     for (const Case& c : cases) EXPECT_EQ(AnsiLowerCase(c.in), c.out) << c.in;
     EXPECT_EQ(WideLowerCase(u"ŻÓŁW\xDC00Z"), u"żółw\xDC00z");
@@ -43,10 +43,12 @@ TEST(LowerCase, Examples) {
 // Every letter whose mapping is one character, as "code mapped" lines.
 void ExpectAgreesWithPython(const char* method, std::string (*ours)(std::string_view)) {
     const std::string script = std::string(
-        "import sys\n"
-        "for r in ((0x20,0x250),(0x370,0x530),(0x1E00,0x1F00)):\n"
-        "  for c in range(*r):\n"
-        "    u=chr(c).") + method + "()\n"
+                                   "import sys\n"
+                                   "for r in ((0x20,0x250),(0x370,0x530),(0x1E00,0x1F00)):\n"
+                                   "  for c in range(*r):\n"
+                                   "    u=chr(c).") +
+        method +
+        "()\n"
         "    if len(u)==1: sys.stdout.write('%x %x\\n'%(c,ord(u)))\n";
     const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " -", script);
     ASSERT_EQ(r.ExitCode, 0);

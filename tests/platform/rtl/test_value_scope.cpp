@@ -35,9 +35,7 @@ TEST(ValueScope, NestedScopesPutBackTheValueTheyFound) {
     bool busy = false;
     {
         TValueScope outer(busy, true);
-        {
-            TValueScope inner(busy, true);
-        }
+        { TValueScope inner(busy, true); }
         EXPECT_TRUE(busy);
     }
     EXPECT_FALSE(busy);

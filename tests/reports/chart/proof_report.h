@@ -196,8 +196,8 @@ private:
         rep.SetUnits(TRpUnit::MM);
         rep.Page().SetPaperSize(TRpPaperSize::A4);
         rep.Page().SetOrientation(TPrinterOrientation::poPortrait);
-        for (auto set : {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin,
-                          &TRpPage::SetRightMargin})
+        for (auto set :
+             {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
             (rep.Page().*set)(kProofMargin / 10.0);
 
         // Page header: the report's name and the page number from system data.

@@ -144,8 +144,8 @@ public:
         report_->Font().SetName("Arial");
         report_->Font().SetHeight(-13);
         report_->Page().SetPaperSize(TRpPaperSize::A4);
-        for (auto set : {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin,
-                          &TRpPage::SetRightMargin})
+        for (auto set :
+             {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
             (report_->Page().*set)(10);
         // The form's sizes are screen pixels.
         report_->SetUnits(TRpUnit::Pixels);
@@ -278,10 +278,10 @@ struct TListingCase {
 
 TEST_F(FormsShaped, CompensationListingFillsFramedBoxesOf35Rows) {
     const TListingCase cases[] = {
-        {0, 1, {0}},      // the title and the page furniture only
-        {1, 1, {1}},      // one tall row closed at top and bottom
-        {35, 1, {35}},    // the 35th row closes the box
-        {36, 2, {35, 1}}, // a second page with one tall closed row
+        {0, 1, {0}},  // the title and the page furniture only
+        {1, 1, {1}},  // one tall row closed at top and bottom
+        {35, 1, {35}},  // the 35th row closes the box
+        {36, 2, {35, 1}},  // a second page with one tall closed row
     };
     for (const TListingCase& c : cases) {
         SCOPED_TRACE("memo of " + std::to_string(c.Lines) + " lines");
@@ -385,8 +385,8 @@ public:
         report_->Font().SetName("Arial");
         report_->Page().SetPaperSize(TRpPaperSize::A4);
         report_->Page().SetOrientation(TPrinterOrientation::poLandscape);
-        for (auto set : {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin,
-                          &TRpPage::SetRightMargin})
+        for (auto set :
+             {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
             (report_->Page().*set)(10);
         report_->SetZoom(75);
         report_->SetUnits(TRpUnit::Pixels);
@@ -475,8 +475,8 @@ public:
         report_->ShowProgress = false;
         report_->Page().SetPaperSize(TRpPaperSize::A4);
         report_->Page().SetOrientation(TPrinterOrientation::poPortrait);
-        for (auto set : {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin,
-                          &TRpPage::SetRightMargin})
+        for (auto set :
+             {&TRpPage::SetBottomMargin, &TRpPage::SetTopMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
             (report_->Page().*set)(0);
         report_->SetUnits(TRpUnit::Pixels);
         TRpCustomBand* band = report_->CreateStandardBand(rbSummary);

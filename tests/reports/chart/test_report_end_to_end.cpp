@@ -65,9 +65,8 @@ protected:
         const std::string csv = Path("data.csv"), txt = pdf + ".txt";
         WriteProofData(records, csv);
         std::ofstream(txt, std::ios::binary) << PdfLayoutText(pdf);
-        const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
-                                            "/report_text_check.py' '" + csv + "' '" + txt + "' " +
-                                            std::to_string(pages) + " 2>&1");
+        const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/report_text_check.py' '" +
+                                            csv + "' '" + txt + "' " + std::to_string(pages) + " 2>&1");
         EXPECT_EQ(r.ExitCode, 0) << r.Out;
         return r.Out;
     }
@@ -146,8 +145,8 @@ TEST_F(ReportEndToEnd, PreparedSavedLoadedAndPrintedAgreesWithItsData) {
         for (int x = px(left); x <= px(right); ++x)
             if (CountColour(g, x, y, x + 1, y + 1, 255, 0, 0)) minX = std::min(minX, x), maxX = std::max(maxX, x);
     EXPECT_GT(maxX - minX, (px(right) - px(left)) * 6 / 10) << "red from x " << minX << " to " << maxX;
-    std::printf("page 1 at %d dpi: chart %d..%d x %d..%d px, %d red pixels from x %d to %d\n", dpi, px(left),
-                px(right), px(top), px(bottom), redInside, minX, maxX);
+    std::printf("page 1 at %d dpi: chart %d..%d x %d..%d px, %d red pixels from x %d to %d\n", dpi, px(left), px(right),
+                px(top), px(bottom), redInside, minX, maxX);
 }
 
 TEST_F(ReportEndToEnd, OnNeedDataAndPrintGiveTheSameText) {

@@ -163,8 +163,8 @@ TEST_F(RpChartTest, TheReportsZoomDividesTheSizeTheChartIsLaidOutAt) {
         {100, 350, 200, {0, 0, 350, 200}}, {200, 350, 200, {0, 0, 175, 100}},
         {200, 351, 201, {0, 0, 176, 100}},  // 175.5 -> 176, 100.5 -> 100
         {200, 353, 203, {0, 0, 176, 102}},  // 176.5 -> 176, 101.5 -> 102
-        {75, 350, 200, {0, 0, 467, 267}},   // 466.67, 266.67
-        {300, 350, 200, {0, 0, 117, 67}},   // 116.67, 66.67
+        {75, 350, 200, {0, 0, 467, 267}},  // 466.67, 266.67
+        {300, 350, 200, {0, 0, 117, 67}},  // 116.67, 66.67
     };
     TBandRep report(&form_, *engine_);
     for (const Case& c : cases) {
@@ -383,9 +383,9 @@ TEST_F(RpChartReport, OnPrintEmptyingThePaperRectangleLeavesNothingOfTheChartBut
     EXPECT_TRUE(Lines(*page, "StretchDIBits").empty());
     EXPECT_EQ(paper, kReportPaper);
     // The four sides, one pixel wide, inside the rectangle.
-    EXPECT_EQ(FrameStrips(*page), (std::vector<std::string>{
-                                      "PatBlt (76,57,265,58) $F00021", "PatBlt (76,169,265,170) $F00021",
-                                      "PatBlt (76,57,77,170) $F00021", "PatBlt (264,57,265,170) $F00021"}))
+    EXPECT_EQ(FrameStrips(*page),
+              (std::vector<std::string>{"PatBlt (76,57,265,58) $F00021", "PatBlt (76,169,265,170) $F00021",
+                                        "PatBlt (76,57,77,170) $F00021", "PatBlt (264,57,265,170) $F00021"}))
         << page->Text();
 }
 
@@ -496,7 +496,6 @@ TEST_F(RpChartStream, AStreamsInnerChartReplacesTheOneTheControlHas) {
     EXPECT_EQ(existing->GetChart().GetName(), "StoredChart");
     EXPECT_EQ(form_.FindComponent("RpDBChart1"), nullptr);
 }
-
 
 TEST_F(RpChartStream, AReportFormHoldingAChartReadsBackAndPrintsIt) {
     TReportForm stored(*engine_);

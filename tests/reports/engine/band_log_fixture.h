@@ -42,8 +42,8 @@ public:
         TRpCustomBand* band = ParentBand();
         if (!report) return;
         // A probe placed on the report itself logs as "report".
-        log_->push_back({band ? band->GetName() : "report", report->PageNumber, report->CurrentColumn, offsetX,
-                         offsetY});
+        log_->push_back(
+            {band ? band->GetName() : "report", report->PageNumber, report->CurrentColumn, offsetX, offsetY});
     }
 
 private:
@@ -70,8 +70,8 @@ protected:
         report_->Page().SetPaperSize(TRpPaperSize::A4);
         report_->Page().SetOrientation(TPrinterOrientation::poPortrait);
         report_->SetUnits(TRpUnit::MM);
-        for (auto set : {&TRpPage::SetTopMargin, &TRpPage::SetBottomMargin, &TRpPage::SetLeftMargin,
-                         &TRpPage::SetRightMargin})
+        for (auto set :
+             {&TRpPage::SetTopMargin, &TRpPage::SetBottomMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
             (report_->Page().*set)(10);
     }
 

@@ -47,8 +47,9 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureGuiSession();
-        dir_ = fs::temp_directory_path() / ("qmx_rp_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+            ("qmx_rp_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         UsePrinters({PdfPrinter("PDF", Path("out.pdf"))});
@@ -120,7 +121,7 @@ inline std::vector<std::string> MetafileTexts(const TMetafile& m) {
         if (type != 84 || size < 52) return true;
         auto u32 = [rec](size_t at) {
             return uint32_t(rec[at]) | uint32_t(rec[at + 1]) << 8 | uint32_t(rec[at + 2]) << 16 |
-                   uint32_t(rec[at + 3]) << 24;
+                uint32_t(rec[at + 3]) << 24;
         };
         const uint32_t n = u32(44), off = u32(48);
         if (off + 2ull * n > size) return true;
@@ -134,8 +135,9 @@ inline std::vector<std::string> MetafileTexts(const TMetafile& m) {
 
 // ---- the poppler tools' view of a PDF ----
 inline bool HavePoppler() {
-    return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1 && "
-                       "command -v pdftoppm >/dev/null 2>&1") == 0;
+    return std::system(
+               "command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1 && "
+               "command -v pdftoppm >/dev/null 2>&1") == 0;
 }
 
 struct TPdfInfo {
@@ -156,8 +158,7 @@ inline TPdfInfo PdfInfo(const std::string& pdf) {
 }
 
 inline std::string PdfPageText(const std::string& pdf, int page) {
-    return RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf +
-                      "' - 2>&1")
+    return RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' - 2>&1")
         .Out;
 }
 
@@ -188,7 +189,8 @@ inline TGreyPage RenderPdfPage(const std::string& pdf, int page, int dpi, const 
 inline double DarkLineNear(const TGreyPage& g, bool alongRow, int fixed, double expected) {
     const int n = alongRow ? g.Width : g.Height;
     double sum = 0, weight = 0;
-    for (int i = std::max(0, static_cast<int>(expected) - 5); i <= std::min(n - 1, static_cast<int>(expected) + 5); ++i) {
+    for (int i = std::max(0, static_cast<int>(expected) - 5); i <= std::min(n - 1, static_cast<int>(expected) + 5);
+         ++i) {
         const int v = alongRow ? g.At(i, fixed) : g.At(fixed, i);
         const double dark = 255.0 - v;
         if (dark > 60) {

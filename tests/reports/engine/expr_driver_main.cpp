@@ -53,11 +53,11 @@ namespace {
 void Escape(const std::string& text, std::string& out) {
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
         }
     }
 }
@@ -84,7 +84,8 @@ std::unique_ptr<TMemDataSet> MakeMain() {
                      {"FLAG", TFieldType::ftBoolean}});
     main->Open();
     main->AppendRecord({int64_t{1}, int64_t{2147483647}, 2.5, std::string("abc"), int64_t{1}});
-    main->AppendRecord({int64_t{2}, int64_t{-5}, -0.125, std::string("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"), int64_t{0}});
+    main->AppendRecord(
+        {int64_t{2}, int64_t{-5}, -0.125, std::string("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"), int64_t{0}});
     main->AppendRecord({int64_t{3}, int64_t{100}, 1e20, std::string("\xF0\x9F\x98\x80x"), int64_t{1}});
     return main;
 }
@@ -100,11 +101,18 @@ int Run() {
     TRpDataSetList dataSets{main.get()};
     TRpEvEnvironment local(context);
     local.SetDataSets(&dataSets);
-    const char* const variables[][2] = {
-        {"A", "1"},          {"B", "'x'"},         {"C", "A + ID"},           {"ID", "'shadow'"},
-        {"SELF", "SELF + 1"}, {"P", "Q * 2"},      {"Q", "P + 1"},            {"CNT", "COUNT"},
-        {"F", "X * 2"},      {"AV", "AVERAGE(N)"}, {"APPSTARTTIME", "'12:00:00'"},
-        {"APPSTARTDATE", "'2026-01-01'"}};
+    const char* const variables[][2] = {{"A", "1"},
+                                        {"B", "'x'"},
+                                        {"C", "A + ID"},
+                                        {"ID", "'shadow'"},
+                                        {"SELF", "SELF + 1"},
+                                        {"P", "Q * 2"},
+                                        {"Q", "P + 1"},
+                                        {"CNT", "COUNT"},
+                                        {"F", "X * 2"},
+                                        {"AV", "AVERAGE(N)"},
+                                        {"APPSTARTTIME", "'12:00:00'"},
+                                        {"APPSTARTDATE", "'2026-01-01'"}};
     for (const auto& v : variables) local.DefineVariable(v[0], v[1]);
     local.Acquire();
 

@@ -40,6 +40,7 @@ public:
     void Accumulate() override { ++count_; }
     TRpEvResult Compute() override { return TRpEvResult::Integer(count_); }
     void ResetAggregate() override { count_ = 0; }
+
 private:
     int count_ = 0;
 };
@@ -60,8 +61,10 @@ class TTestLibrary : public IRpFunctionLibrary {
 public:
     std::unique_ptr<TRpEvElementFunction> FindFunction(std::string_view name) const override {
         static const std::map<std::string, TRpEvElementClass, std::less<>> classes = {
-            {"TRUE", RpElementClass<TTestTrue>}, {"FALSE", RpElementClass<TTestFalse>},
-            {"IF", RpElementClass<TTestIf>},     {"COUNT", RpElementClass<TTestCount>},
+            {"TRUE", RpElementClass<TTestTrue>},
+            {"FALSE", RpElementClass<TTestFalse>},
+            {"IF", RpElementClass<TTestIf>},
+            {"COUNT", RpElementClass<TTestCount>},
             {"ARGS", RpElementClass<TTestArgs>}};
         const auto it = classes.find(name);
         return it == classes.end() ? nullptr : it->second();

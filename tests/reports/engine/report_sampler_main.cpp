@@ -60,7 +60,8 @@ namespace qmx {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: qmx_report_sampler dialog PDF | record N PDF [MS] | report PDF CSV [MS] | preview PDF |"
+    std::fprintf(stderr,
+                 "usage: qmx_report_sampler dialog PDF | record N PDF [MS] | report PDF CSV [MS] | preview PDF |"
                  " pages N PDF | builder | xml FILE | design\n");
     return 2;
 }
@@ -175,10 +176,8 @@ int RunPages(TRpEngine& engine, TTempFolder& temp, int count) {
 int RunBuilder(TRpEngine& engine, TApplication& app) {
     std::string expression = "SUM(1, 2)";
     const bool ok = ShowExpressionBuilder(app, engine.Expressions(), "Enter expression", expression, nullptr, nullptr);
-    if (ok)
-        std::printf("OK: %s\n", expression.c_str());
-    else
-        std::printf("Cancel\n");
+    if (ok) std::printf("OK: %s\n", expression.c_str());
+    else std::printf("Cancel\n");
     std::fflush(stdout);
     return 0;
 }
@@ -237,7 +236,9 @@ int Main(int argc, char** argv) {
     TQtDialogs dialogs;
     TApplication app(&dialogs);
     TTempFolder temp;
-    const std::string pdf = windowOnly ? std::string("unused.pdf") : mode == "dialog" || mode == "report" || mode == "preview" ? argv[2] : (argc >= 4 ? argv[3] : "");
+    const std::string pdf = windowOnly                              ? std::string("unused.pdf")
+        : mode == "dialog" || mode == "report" || mode == "preview" ? argv[2]
+                                                                    : (argc >= 4 ? argv[3] : "");
     if (pdf.empty()) return Usage();
     TPrinterEntry entry;
     entry.Name = "Report sampler PDF";

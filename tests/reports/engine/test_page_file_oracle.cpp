@@ -180,13 +180,13 @@ TEST_F(ForeignPages, Replay) {
     };
     auto isDark = [](TColor c) { return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128; };
     auto isRed = [](TColor c) { return (c & 0xFF) > 150 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100; };
-    EXPECT_TRUE(near(38, 600, isDark));    // left frame line
+    EXPECT_TRUE(near(38, 600, isDark));  // left frame line
     EXPECT_TRUE(near(400, 1085, isDark));  // bottom frame line
-    EXPECT_TRUE(near(400, 150, isDark));   // the rule
+    EXPECT_TRUE(near(400, 150, isDark));  // the rule
     EXPECT_FALSE(dark(400, 600));
-    EXPECT_TRUE(isRed(bmp.GetPixel(150, 350)));   // inside the clip
+    EXPECT_TRUE(isRed(bmp.GetPixel(150, 350)));  // inside the clip
     EXPECT_FALSE(isRed(bmp.GetPixel(250, 350)));  // clipped away
-    const TColor px = bmp.GetPixel(601, 201);     // the bitmap
+    const TColor px = bmp.GetPixel(601, 201);  // the bitmap
     EXPECT_NE(px, RGB(255, 255, 255));
 }
 

@@ -43,7 +43,7 @@ std::vector<uint8_t> TextEmf(uint32_t type, const std::string& raw, uint32_t nCh
     U32(b, type);
     U32(b, 0);  // size, patched
     for (int i = 0; i < 4; ++i) U32(b, 0);  // bounds
-    U32(b, 1);                              // graphics mode
+    U32(b, 1);  // graphics mode
     U32(b, 0);
     U32(b, 0);  // scales
     U32(b, 10);
@@ -80,13 +80,13 @@ TEST(PageSearch, TextsOnARecordedPage) {
         bool matchCase;
         bool found;
     } cases[] = {
-        {"total", false, true},  {"total", true, false},   {"Total", true, true},   {"TOTAL", false, true},
-        {"Tota", true, true},    {"Totals", false, false}, {"Total", false, true},
-        {"Odchyłka", true, true}, {"odchyłka", false, true}, {"ODCHYŁKA", false, true}, {"odchyłka", true, false},
-        {"oś", false, true},     {"Oś X", true, true},      {"Odchylka", false, false},
-        {"", false, false},      {"", true, false},
+        {"total", false, true},    {"total", true, false},     {"Total", true, true},     {"TOTAL", false, true},
+        {"Tota", true, true},      {"Totals", false, false},   {"Total", false, true},    {"Odchyłka", true, true},
+        {"odchyłka", false, true}, {"ODCHYŁKA", false, true},  {"odchyłka", true, false}, {"oś", false, true},
+        {"Oś X", true, true},      {"Odchylka", false, false}, {"", false, false},        {"", true, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(PageContainsText(c.text, *page, c.matchCase), c.found) << c.text << " " << c.matchCase;
+    for (const Case& c : cases)
+        EXPECT_EQ(PageContainsText(c.text, *page, c.matchCase), c.found) << c.text << " " << c.matchCase;
 }
 
 TEST(PageSearch, NoMatchAcrossTwoRecords) {
@@ -113,10 +113,9 @@ TEST(PageSearch, StringsOutsideTheRecordAreSkipped) {
     struct Case {
         uint32_t type, nChars, offString;
     } cases[] = {
-        {83, 5, 76},           // one character too many
-        {84, 3, 76},           // 6 bytes in a 4-byte string
-        {83, 0xFFFFFFFFu, 76}, {84, 0x80000000u, 76},
-        {83, 4, 0xFFFFFFF0u},  // offset past the end
+        {83, 5, 76},  // one character too many
+        {84, 3, 76},  // 6 bytes in a 4-byte string
+        {83, 0xFFFFFFFFu, 76}, {84, 0x80000000u, 76}, {83, 4, 0xFFFFFFF0u},  // offset past the end
         {83, 4, 200},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,7 @@ TEST(PageCoder, WorkedExamples) {
     } cases[] = {
         {{0}, {0x80}},
         {{'a', 'b', 'c'}, {0x46, 0x3D, 0x01}},
-        {{255}, {0x00, 0x00}},          // 9 bits: a partial second byte
+        {{255}, {0x00, 0x00}},  // 9 bits: a partial second byte
         {{}, {}},
     };
     for (const Case& c : cases) {
@@ -234,7 +234,8 @@ TEST(PageStore, LoadedPagesOfAnySizeReadWhole) {
     std::vector<std::vector<uint8_t>> pages;
     for (int i = 1; i <= 12; ++i) {
         std::vector<std::string> texts{PageText(i)};
-        for (int k = 0; k < (i == 7 ? 600 : i * 8); ++k) texts.push_back(std::string(60, static_cast<char>('a' + k % 26)));
+        for (int k = 0; k < (i == 7 ? 600 : i * 8); ++k)
+            texts.push_back(std::string(60, static_cast<char>('a' + k % 26)));
         auto m = MakePage(texts);
         pages.push_back(m->Bytes());
         list.AddPage(*m);
@@ -417,7 +418,11 @@ TEST(PageStoreDamage, DamagedFilesRaiseAndTheLoadedPagesStay) {
         {"not a page file", false, [](std::string& b) { b = std::string(500, 'x'); }},
         {"empty file", false, [](std::string& b) { b.clear(); }},
         // The probe's scan answers a header far longer than any header.
-        {"header of 851 bytes", false, [](std::string& b) { b = std::string(1000, 'x'); b.replace(900, 3, "EMF"); }},
+        {"header of 851 bytes", false,
+         [](std::string& b) {
+             b = std::string(1000, 'x');
+             b.replace(900, 3, "EMF");
+         }},
         {"last page not a metafile", false, [&](std::string& b) { b[I32At(b, r2 + 4) + 8 + 40] = 'X'; }},
     };
     TTempFolder temp;

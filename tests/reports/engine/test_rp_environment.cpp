@@ -28,9 +28,11 @@ public:
     TRpEvEnvironment Functions;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TEnvHolder, TComponent)
     .Obj("Functions", [](const TEnvHolder& h) { return &h.Functions; })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(Environment, ExpressionsReachVariablesByNameAndSeeLiteralsChangedInPlace)
     struct Case {
         const char* text;
         const char* before;  // PAGENUMBER 0, empty title
-        const char* after;   // PAGENUMBER 3, the title set
+        const char* after;  // PAGENUMBER 3, the title set
     };
     const std::vector<Case> cases = {
         {"PAGENUMBER + 1", "integer:1", "integer:4"},
@@ -272,9 +274,9 @@ TEST_F(StoredEnvironment, NamesAndExpressionsComeBackAsVariables) {
     ev.Environment = &damaged->Functions;
     EXPECT_EQ(Show(ev.EvaluateOnce("Q")), "error:Unknown function : Q");
     damaged->Functions.Release();
-    auto surplus = Read(ObjectTextToBinary(
-        "object Report: TEnvHolder\n  Functions.Strings = (\n    'P')\n"
-        "  Functions.DATA = (\n    '5'\n    '6')\nend\n"));
+    auto surplus =
+        Read(ObjectTextToBinary("object Report: TEnvHolder\n  Functions.Strings = (\n    'P')\n"
+                                "  Functions.DATA = (\n    '5'\n    '6')\nend\n"));
     EXPECT_EQ(surplus->Functions.Count(), 1);
     auto empty = Read(Write(*std::make_unique<TEnvHolder>(nullptr, context)));
     EXPECT_EQ(empty->Functions.Count(), 0);
@@ -312,8 +314,16 @@ class EngineEnvironment : public EngineFixture {};
 
 TEST_F(EngineEnvironment, TheEnginesExpressionsKnowTheStartAndTheApplicationsTitle) {
     TFakeClock clock{0, 45000.25};  // 2023-03-15 06:00
-    TRpEngine engine(registry_, TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
-                                       TFormatSettings::Invariant(), "QMX Kalibrator"});
+    TRpEngine engine(registry_,
+                     TRpEngineServices{*printers_,
+                                       dialogs_,
+                                       dispatcher_,
+                                       temp_,
+                                       nullptr,
+                                       {},
+                                       &clock,
+                                       TFormatSettings::Invariant(),
+                                       "QMX Kalibrator"});
     clock.Advance(3600000);  // captured when the engine was made
     TRpEvaluator ev(engine.Expressions());
     EXPECT_EQ(ResultToText(ev.EvaluateOnce("UPPER(APPNAME) + ' ' + AppStartDate + ' ' + [AppStartTime]"),

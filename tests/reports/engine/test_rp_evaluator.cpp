@@ -31,176 +31,183 @@ void RunTable(TExprFixture& f, const std::vector<TCase>& cases) {
 
 TEST(Evaluator, WorkedExamples) {
     TExprFixture f;
-    RunTable(f, {
-                    {"3 - 2 + 1", "integer:2"},
-                    {"12 / 3 * 2", "float:8"},
-                    {"2 + 3 * 4", "integer:14"},
-                    {"7 / 2", "float:3.5"},
-                    {"7 / 0", "error:Cannot divide by 0"},
-                    {"'Page ' + 5", "string:Page 5"},
-                    {"1 = '1'", "boolean:True"},
-                    {"TRUE + 1", "string:True1"},
-                    {"(1", "error:Missing )"},
-                    {"'abc", "error:Missing '"},
-                    {"[Name", "error:Missing ]"},
-                    {"#", "error:Error in expression : #"},
-                    {"1e5", "float:100000"},
-                    {"1e-5", "error:Illegal character in numeric contant \"1e\""},
-                    {"2147483648", "float:2147483648"},
-                    {"2147483647", "integer:2147483647"},
-                    {"TRUE or FALSE", "boolean:True"},
-                    {"5 or 3", "integer:7"},
-                    {"a or(b)", "error:Unknown function : A OR"},
-                    {"1 < 2 = TRUE", "error:Illegal character in numeric contant \"2 = TRUE\""},
-                    {"'a' < 'B'", "boolean:False"},
-                    {"not TRUE", "boolean:False"},
-                    {"NOT false", "boolean:True"},
-                    {"not 5", "error:Invalid use of NOT"},
-                    {"", "string: "},
-                });
+    RunTable(f,
+             {
+                 {"3 - 2 + 1", "integer:2"},
+                 {"12 / 3 * 2", "float:8"},
+                 {"2 + 3 * 4", "integer:14"},
+                 {"7 / 2", "float:3.5"},
+                 {"7 / 0", "error:Cannot divide by 0"},
+                 {"'Page ' + 5", "string:Page 5"},
+                 {"1 = '1'", "boolean:True"},
+                 {"TRUE + 1", "string:True1"},
+                 {"(1", "error:Missing )"},
+                 {"'abc", "error:Missing '"},
+                 {"[Name", "error:Missing ]"},
+                 {"#", "error:Error in expression : #"},
+                 {"1e5", "float:100000"},
+                 {"1e-5", "error:Illegal character in numeric contant \"1e\""},
+                 {"2147483648", "float:2147483648"},
+                 {"2147483647", "integer:2147483647"},
+                 {"TRUE or FALSE", "boolean:True"},
+                 {"5 or 3", "integer:7"},
+                 {"a or(b)", "error:Unknown function : A OR"},
+                 {"1 < 2 = TRUE", "error:Illegal character in numeric contant \"2 = TRUE\""},
+                 {"'a' < 'B'", "boolean:False"},
+                 {"not TRUE", "boolean:False"},
+                 {"NOT false", "boolean:True"},
+                 {"not 5", "error:Invalid use of NOT"},
+                 {"", "string: "},
+             });
 }
 
 TEST(Evaluator, ChainsOfOneLevel) {
     TExprFixture f;
-    RunTable(f, {
-                    // The right-hand text of - and / is exchanged: left to right.
-                    {"10 - 2 - 3", "integer:5"},
-                    {"10 - 2 + 3 - 4", "integer:7"},
-                    {"12 / 3 / 2", "float:2"},
-                    {"2 * 3 / 4", "float:1.5"},
-                    // ... but quoted and bracketed text is left alone.
-                    {"'a-b' + 'c+d'", "string:a-bc+d"},
-                    {"5 - ('1' + 2)", "error:Cannot subtract string expressions"},
-                    // Other mixes group from the right: 1 + (1 or 2).
-                    {"1 + 1 or 2", "integer:4"},
-                    {"6 and 3 * 2", "integer:6"},
-                    // A comparison in the right-hand text is no operator.
-                    {"1 = 1 = 1", "error:Illegal character in numeric contant \"1 = 1\""},
-                    // Operator characters in the first place are signs, later ones split.
-                    {"-3 * 2", "integer:-6"},
-                    {"+4", "integer:4"},
-                    {"5 + -3", "error:Error in expression :  "},
-                    {"-2147483648", "float:-2147483648"},
-                    {"3 <> 4", "boolean:True"},
-                    {"3 <= 3", "boolean:True"},
-                    {"3 >= 4", "boolean:False"},
-                });
+    RunTable(f,
+             {
+                 // The right-hand text of - and / is exchanged: left to right.
+                 {"10 - 2 - 3", "integer:5"},
+                 {"10 - 2 + 3 - 4", "integer:7"},
+                 {"12 / 3 / 2", "float:2"},
+                 {"2 * 3 / 4", "float:1.5"},
+                 // ... but quoted and bracketed text is left alone.
+                 {"'a-b' + 'c+d'", "string:a-bc+d"},
+                 {"5 - ('1' + 2)", "error:Cannot subtract string expressions"},
+                 // Other mixes group from the right: 1 + (1 or 2).
+                 {"1 + 1 or 2", "integer:4"},
+                 {"6 and 3 * 2", "integer:6"},
+                 // A comparison in the right-hand text is no operator.
+                 {"1 = 1 = 1", "error:Illegal character in numeric contant \"1 = 1\""},
+                 // Operator characters in the first place are signs, later ones split.
+                 {"-3 * 2", "integer:-6"},
+                 {"+4", "integer:4"},
+                 {"5 + -3", "error:Error in expression :  "},
+                 {"-2147483648", "float:-2147483648"},
+                 {"3 <> 4", "boolean:True"},
+                 {"3 <= 3", "boolean:True"},
+                 {"3 >= 4", "boolean:False"},
+             });
 }
 
 TEST(Evaluator, IntegersWrapIn32Bits) {
     TExprFixture f;
-    RunTable(f, {
-                    {"2147483647 + 1", "integer:-2147483648"},
-                    {"0 - 2147483647 - 2", "integer:2147483647"},
-                    {"65536 * 65536", "integer:0"},
-                    {"65537 * 65537", "integer:131073"},
-                    {"46341 * 46341", "integer:-2147479015"},
-                    {"2147483647 * 2147483647", "integer:1"},
-                });
+    RunTable(f,
+             {
+                 {"2147483647 + 1", "integer:-2147483648"},
+                 {"0 - 2147483647 - 2", "integer:2147483647"},
+                 {"65536 * 65536", "integer:0"},
+                 {"65537 * 65537", "integer:131073"},
+                 {"46341 * 46341", "integer:-2147479015"},
+                 {"2147483647 * 2147483647", "integer:1"},
+             });
 }
 
 TEST(Evaluator, OperatorTable) {
     TExprFixture f;
-    RunTable(f, {
-                    {"1 + 2.5", "float:3.5"},
-                    {"0.1 + 0.2 = 0.3", "boolean:False"},
-                    {"1.5 * 2", "float:3"},
-                    {"1 / 0.0", "error:Cannot divide by 0"},
-                    {"1.0 / 0", "error:Cannot divide by 0"},
-                    {"-7 / 2", "float:-3.5"},
-                    {"'b' > 'a'", "boolean:True"},
-                    {"'ab' + 'cd'", "string:abcd"},
-                    {"'a' * 'b'", "error:Cannot multiply string expressions"},
-                    {"'a' / 'b'", "error:Cannot divide string expressions"},
-                    {"'a' or 'b'", "error:Operator OR is not compatible with string expressions"},
-                    {"'a' and 'b'", "error:Operator AND is not compatible with string expressions"},
-                    {"1.5 or 2", "error:Operator OR is not compatible with numeric expressions"},
-                    {"1.5 and 2.5", "error:Operator AND is not compatible with numeric expressions"},
-                    {"12 and 10", "integer:8"},
-                    {"TRUE and FALSE", "boolean:False"},
-                    {"TRUE + FALSE", "error:Cannot add boolean expressions"},
-                    {"TRUE - FALSE", "error:Cannot subtract boolean expressions"},
-                    {"TRUE * FALSE", "error:Cannot multiply boolean expressions"},
-                    {"TRUE / FALSE", "error:Cannot divide boolean expressions"},
-                    {"TRUE < FALSE", "error:Operator < is not compatible with boolean expressions"},
-                    {"TRUE >= FALSE", "error:Operator >= is not compatible with boolean expressions"},
-                    {"TRUE <> FALSE", "boolean:True"},
-                    // Mixed kinds meet as text.
-                    {"TRUE = 1", "boolean:False"},
-                    {"TRUE > 1", "boolean:True"},
-                    {"1.5 + 'x'", "string:1.5x"},
-                    {"TRUE - 1", "error:Cannot subtract string expressions"},
-                    // The first error wins.
-                    {"(1 / 0) + (2 * 'a')", "error:Cannot divide by 0"},
-                    {"'x' + (1 / 0)", "error:Cannot divide by 0"},
-                    {"(TRUE + 1) - (1 / 0)", "error:Cannot divide by 0"},
-                    {"(TRUE + 1) - 1", "error:Cannot subtract string expressions"},
-                });
+    RunTable(f,
+             {
+                 {"1 + 2.5", "float:3.5"},
+                 {"0.1 + 0.2 = 0.3", "boolean:False"},
+                 {"1.5 * 2", "float:3"},
+                 {"1 / 0.0", "error:Cannot divide by 0"},
+                 {"1.0 / 0", "error:Cannot divide by 0"},
+                 {"-7 / 2", "float:-3.5"},
+                 {"'b' > 'a'", "boolean:True"},
+                 {"'ab' + 'cd'", "string:abcd"},
+                 {"'a' * 'b'", "error:Cannot multiply string expressions"},
+                 {"'a' / 'b'", "error:Cannot divide string expressions"},
+                 {"'a' or 'b'", "error:Operator OR is not compatible with string expressions"},
+                 {"'a' and 'b'", "error:Operator AND is not compatible with string expressions"},
+                 {"1.5 or 2", "error:Operator OR is not compatible with numeric expressions"},
+                 {"1.5 and 2.5", "error:Operator AND is not compatible with numeric expressions"},
+                 {"12 and 10", "integer:8"},
+                 {"TRUE and FALSE", "boolean:False"},
+                 {"TRUE + FALSE", "error:Cannot add boolean expressions"},
+                 {"TRUE - FALSE", "error:Cannot subtract boolean expressions"},
+                 {"TRUE * FALSE", "error:Cannot multiply boolean expressions"},
+                 {"TRUE / FALSE", "error:Cannot divide boolean expressions"},
+                 {"TRUE < FALSE", "error:Operator < is not compatible with boolean expressions"},
+                 {"TRUE >= FALSE", "error:Operator >= is not compatible with boolean expressions"},
+                 {"TRUE <> FALSE", "boolean:True"},
+                 // Mixed kinds meet as text.
+                 {"TRUE = 1", "boolean:False"},
+                 {"TRUE > 1", "boolean:True"},
+                 {"1.5 + 'x'", "string:1.5x"},
+                 {"TRUE - 1", "error:Cannot subtract string expressions"},
+                 // The first error wins.
+                 {"(1 / 0) + (2 * 'a')", "error:Cannot divide by 0"},
+                 {"'x' + (1 / 0)", "error:Cannot divide by 0"},
+                 {"(TRUE + 1) - (1 / 0)", "error:Cannot divide by 0"},
+                 {"(TRUE + 1) - 1", "error:Cannot subtract string expressions"},
+             });
 }
 
 TEST(Evaluator, StringsCompareByUtf16CodeUnits) {
     TExprFixture f;
     // U+FF21 is above the surrogates of U+1F600 in UTF-16, below it in code points.
-    RunTable(f, {
-                    {"'\xEF\xBC\xA1' < '\xF0\x9F\x98\x80'", "boolean:False"},
-                    {"'\xF0\x9F\x98\x80' < '\xEF\xBC\xA1'", "boolean:True"},
-                    {"'\xC4\x85' > 'z'", "boolean:True"},
-                    {"'abc' < 'abcd'", "boolean:True"},
-                    {"'Zeta' < 'alpha'", "boolean:True"},
-                });
+    RunTable(f,
+             {
+                 {"'\xEF\xBC\xA1' < '\xF0\x9F\x98\x80'", "boolean:False"},
+                 {"'\xF0\x9F\x98\x80' < '\xEF\xBC\xA1'", "boolean:True"},
+                 {"'\xC4\x85' > 'z'", "boolean:True"},
+                 {"'abc' < 'abcd'", "boolean:True"},
+                 {"'Zeta' < 'alpha'", "boolean:True"},
+             });
 }
 
 TEST(Evaluator, NamesAndCalls) {
     TExprFixture f;
-    RunTable(f, {
-                    {"FOO", "error:Unknown function : FOO"},
-                    {"foo(1)", "error:Unknown function : FOO"},
-                    {"foo()", "error:Unknown function : FOO"},
-                    {"foo (1)", "error:Unknown function : FOO "},
-                    {"foo(1", "error:Unknown function : "},
-                    {"[foo]", "error:Unknown function : foo"},
-                    {"[]", "error:Unknown function : "},
-                    {"true", "boolean:True"},
-                    {"TRUE()", "boolean:True"},
-                    {"TRUE(1)", "error:Too many arguments"},
-                    {"ARGS", "string:0"},
-                    {"ARGS()", "string:0"},
-                    {"ARGS(1, 'a', 2.5)", "string:3|1|a|2.5"},
-                    // Quotes and parentheses hide the separator; brackets do not.
-                    {"ARGS('a,b', (1 + 2))", "string:2|a,b|3"},
-                    {"ARGS([a,b])", "string:2|E:Missing ]|E:Unknown function : B]"},
-                    // The last character is never a separator.
-                    {"ARGS(1,)", "string:1|E:Illegal character in numeric contant \"1,\""},
-                    {"IF(1 > 0, 'yes', 'no')", "string:yes"},
-                    {"IF(1, 2, 3)", "error:Wrong arguments for IF"},
-                    {"12ab", "error:Illegal character in numeric contant \"12ab\""},
-                    {"1.2.3", "error:Illegal character in numeric contant \"1.2.3\""},
-                    {"007", "integer:7"},
-                    {"'it''s'", "string:it''s"},
-                    {"'", "string:"},
-                    {"''", "string:"},
-                    {"   ", "error:Error in expression :  "},
-                    {"  42  ", "integer:42"},
-                });
+    RunTable(f,
+             {
+                 {"FOO", "error:Unknown function : FOO"},
+                 {"foo(1)", "error:Unknown function : FOO"},
+                 {"foo()", "error:Unknown function : FOO"},
+                 {"foo (1)", "error:Unknown function : FOO "},
+                 {"foo(1", "error:Unknown function : "},
+                 {"[foo]", "error:Unknown function : foo"},
+                 {"[]", "error:Unknown function : "},
+                 {"true", "boolean:True"},
+                 {"TRUE()", "boolean:True"},
+                 {"TRUE(1)", "error:Too many arguments"},
+                 {"ARGS", "string:0"},
+                 {"ARGS()", "string:0"},
+                 {"ARGS(1, 'a', 2.5)", "string:3|1|a|2.5"},
+                 // Quotes and parentheses hide the separator; brackets do not.
+                 {"ARGS('a,b', (1 + 2))", "string:2|a,b|3"},
+                 {"ARGS([a,b])", "string:2|E:Missing ]|E:Unknown function : B]"},
+                 // The last character is never a separator.
+                 {"ARGS(1,)", "string:1|E:Illegal character in numeric contant \"1,\""},
+                 {"IF(1 > 0, 'yes', 'no')", "string:yes"},
+                 {"IF(1, 2, 3)", "error:Wrong arguments for IF"},
+                 {"12ab", "error:Illegal character in numeric contant \"12ab\""},
+                 {"1.2.3", "error:Illegal character in numeric contant \"1.2.3\""},
+                 {"007", "integer:7"},
+                 {"'it''s'", "string:it''s"},
+                 {"'", "string:"},
+                 {"''", "string:"},
+                 {"   ", "error:Error in expression :  "},
+                 {"  42  ", "integer:42"},
+             });
 }
 
 // Empty operands are reported, never read past.
 TEST(Evaluator, EmptyOperands) {
     TExprFixture f;
-    RunTable(f, {
-                    {"()", "error:Error in expression : "},
-                    // NOT of the error (any value but a boolean) is its own error.
-                    {"not", "error:Invalid use of NOT"},
-                    {"NOT ", "error:Invalid use of NOT"},
-                    {"ARGS(not)", "string:1|E:Invalid use of NOT"},
-                    {"ARGS(1,,2)", "string:3|1|E:Error in expression : |2"},
-                    {"ARGS(,)", "string:1|E:Error in expression : ,"},
-                    {"ARGS(,1)", "string:2|E:Error in expression : |1"},
-                    {"IF(TRUE,,1)", "error:Error in expression : "},
-                    {"1 +", "error:Illegal character in numeric contant \"1 +\""},
-                    {"1 + ()", "error:Error in expression : "},
-                    {"( )", "error:Error in expression :  "},
-                });
+    RunTable(f,
+             {
+                 {"()", "error:Error in expression : "},
+                 // NOT of the error (any value but a boolean) is its own error.
+                 {"not", "error:Invalid use of NOT"},
+                 {"NOT ", "error:Invalid use of NOT"},
+                 {"ARGS(not)", "string:1|E:Invalid use of NOT"},
+                 {"ARGS(1,,2)", "string:3|1|E:Error in expression : |2"},
+                 {"ARGS(,)", "string:1|E:Error in expression : ,"},
+                 {"ARGS(,1)", "string:2|E:Error in expression : |1"},
+                 {"IF(TRUE,,1)", "error:Error in expression : "},
+                 {"1 +", "error:Illegal character in numeric contant \"1 +\""},
+                 {"1 + ()", "error:Error in expression : "},
+                 {"( )", "error:Error in expression :  "},
+             });
 }
 
 TEST(Evaluator, LocaleDecimalSeparator) {
@@ -379,14 +386,22 @@ struct TFieldFixture : exprtest::TExprFixture {
     TRpDataSetList list{&main, &other};
     TFieldFixture() {
         main.SetName("Main");
-        main.SetFields({{"S", TFieldType::ftString},     {"W", TFieldType::ftWideString},
-                        {"M", TFieldType::ftMemo},       {"I", TFieldType::ftInteger},
-                        {"SI", TFieldType::ftSmallint},  {"LI", TFieldType::ftLargeint},
-                        {"WO", TFieldType::ftWord},      {"F", TFieldType::ftFloat},
-                        {"CU", TFieldType::ftCurrency},  {"BC", TFieldType::ftBCD},
-                        {"FB", TFieldType::ftFMTBcd},    {"B", TFieldType::ftBoolean},
-                        {"D", TFieldType::ftDate},       {"T", TFieldType::ftTime},
-                        {"DT", TFieldType::ftDateTime},  {"TS", TFieldType::ftTimeStamp}});
+        main.SetFields({{"S", TFieldType::ftString},
+                        {"W", TFieldType::ftWideString},
+                        {"M", TFieldType::ftMemo},
+                        {"I", TFieldType::ftInteger},
+                        {"SI", TFieldType::ftSmallint},
+                        {"LI", TFieldType::ftLargeint},
+                        {"WO", TFieldType::ftWord},
+                        {"F", TFieldType::ftFloat},
+                        {"CU", TFieldType::ftCurrency},
+                        {"BC", TFieldType::ftBCD},
+                        {"FB", TFieldType::ftFMTBcd},
+                        {"B", TFieldType::ftBoolean},
+                        {"D", TFieldType::ftDate},
+                        {"T", TFieldType::ftTime},
+                        {"DT", TFieldType::ftDateTime},
+                        {"TS", TFieldType::ftTimeStamp}});
         main.Open();
         main.AppendRecord({std::string("text"), std::string("\xC5\x81\xC3\xB3\xC5\xBA"), std::string("memo"),
                            int64_t{-7}, int64_t{300}, int64_t{4294967301}, int64_t{65535}, 2.5, 1.25, 0.5, 3.75,
@@ -433,9 +448,9 @@ TEST(EvaluatorFields, KindByFieldClass) {
 TEST(EvaluatorFields, NamesFoundInListOrder) {
     TFieldFixture f;
     const std::vector<TCase> cases = {
-        {"i", "integer:-7"},          // the first dataset that has the field
-        {"only", "integer:42"},       // later datasets are searched too
-        {"other.i", "integer:99"},    // a dataset by its name, any letter case
+        {"i", "integer:-7"},  // the first dataset that has the field
+        {"only", "integer:42"},  // later datasets are searched too
+        {"other.i", "integer:99"},  // a dataset by its name, any letter case
         {"MAIN.I + 1", "integer:-6"},
         {"[Other.Only]", "integer:42"},
         {"main.only", "error:Unknown function : MAIN.ONLY"},
@@ -475,8 +490,10 @@ class EngineExpressions : public EngineFixture {};
 
 TEST_F(EngineExpressions, TheEnginesContextHasTheFunctionLibrary) {
     TFakeClock clock{0, 45000.25};
-    TRpEngine engine(registry_, TRpEngineServices{*printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock,
-                                       TFormatSettings::Invariant(), "qmx"});
+    TRpEngine engine(
+        registry_,
+        TRpEngineServices{
+            *printers_, dialogs_, dispatcher_, temp_, nullptr, {}, &clock, TFormatSettings::Invariant(), "qmx"});
     TRpEvaluator ev(engine.Expressions());
     const TRpEvResult r = ev.EvaluateOnce("UPPER(APPNAME) + STR(DIV(7, 2)) + TIME");
     EXPECT_EQ(r.Kind, TRpEvKind::evString);

@@ -134,12 +134,13 @@ TEST_F(BuilderWindows, TheFunctionPageInsertsTheCallFromItsArgumentRows) {
                 b.ChooseFunction(b.Functions->Items().IndexOf("COPY"));
                 EXPECT_EQ(b.FuncName->GetCaption(), "COPY(<X>, <St>,<Len>)");
                 b.ContinueButton->Click();
-                When([&] { return b.FuncParamsPage->GetVisible(); }, [&] {
-                    EXPECT_FALSE(b.MainPage->GetEnabled());
-                    ASSERT_EQ(b.ParamEdits.size(), 3u);
-                    for (size_t i = 0; i < 3; ++i) b.ParamEdits[i]->SetText(c.args[i]);
-                    b.EndPage(TRpBuilderResult::Ok);
-                });
+                When([&] { return b.FuncParamsPage->GetVisible(); },
+                     [&] {
+                         EXPECT_FALSE(b.MainPage->GetEnabled());
+                         ASSERT_EQ(b.ParamEdits.size(), 3u);
+                         for (size_t i = 0; i < 3; ++i) b.ParamEdits[i]->SetText(c.args[i]);
+                         b.EndPage(TRpBuilderResult::Ok);
+                     });
             });
             b.FunctionButton->Click();  // waits for the pages
             EXPECT_TRUE(b.MainPage->GetEnabled());
@@ -288,8 +289,8 @@ namespace {
 // their image indexes, that the platform reads.
 TEST(PreviewGlyphs, FifteenPicturesInImageIndexOrderLoad) {
     test::EnsureGuiSession();
-    const char* const names[] = {"fit",  "zoom100", "width", "first", "previous", "next", "last", "printsetup",
-                                 "print", "load",   "save",  "find",  "goto",     "cancel", "copy"};
+    const char* const names[] = {"fit",   "zoom100", "width", "first", "previous", "next",   "last", "printsetup",
+                                 "print", "load",    "save",  "find",  "goto",     "cancel", "copy"};
     for (int i = 0; i < 15; ++i) {
         char file[64];
         std::snprintf(file, sizeof file, "/data/Preview/%02d_%s.png", i, names[i]);

@@ -98,10 +98,11 @@ TEST_F(BuilderModel, ValidationShowsTheValueOrTheError) {
         {"1=1", "There are no errors. The result is : True"},
         {"1.5", "There are no errors. The result is : 1.5"},
         {"APPNAME", "There are no errors. The result is : QMX"},  // the global one
-        {"1\r\n+2", "There are no errors. The result is : 3"},    // line breaks removed
-        {"''", "ERROR: "},                                           // an empty text is no result
+        {"1\r\n+2", "There are no errors. The result is : 3"},  // line breaks removed
+        {"''", "ERROR: "},  // an empty text is no result
     };
-    for (const Case& c : cases) EXPECT_EQ(RpValidationMessage(context, local.get(), nullptr, c.text), c.message) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(RpValidationMessage(context, local.get(), nullptr, c.text), c.message) << c.text;
     // The environments are released again.
     EXPECT_FALSE(local->IsPrepared());
     auto* global = dynamic_cast<TRpEvEnvironment*>(context.GlobalEnvironment());
@@ -166,7 +167,7 @@ TEST_F(BuilderSettings, FieldsRoundTripAndABadSizeKeepsTheControlsValue) {
     };
     const Case cases[] = {
         {"6", "5", 6, 5},
-        {"", "", 6, 5},        // empty: kept
+        {"", "", 6, 5},  // empty: kept
         {"abc", "12x", 6, 5},  // not a number: kept
         {"8", "", 8, 5},
     };

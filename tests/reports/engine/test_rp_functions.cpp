@@ -173,10 +173,10 @@ TEST_F(Functions, IntAndDivRejectValuesBeyondThirtyTwoBits) {
         {"INT(2147483648.0)", "error:Wrong arguments for INT"},
         {"INT(0 - 2147483649.0)", "error:Wrong arguments for INT"},
         {"INT(1e300)", "error:Wrong arguments for INT"},
-        {"INT(1e300 * 1e300)", "error:Wrong arguments for INT"},                    // infinite
-        {"INT(0 - 1e300 * 1e300)", "error:Wrong arguments for INT"},                // minus infinite
-        {"INT(1e300 * 1e300 - 1e300 * 1e300)", "error:Wrong arguments for INT"},    // not a number
-        {"DIV(2147483647.5, 1)", "error:Wrong arguments for DIV"},                  // rounds to 2^31
+        {"INT(1e300 * 1e300)", "error:Wrong arguments for INT"},  // infinite
+        {"INT(0 - 1e300 * 1e300)", "error:Wrong arguments for INT"},  // minus infinite
+        {"INT(1e300 * 1e300 - 1e300 * 1e300)", "error:Wrong arguments for INT"},  // not a number
+        {"DIV(2147483647.5, 1)", "error:Wrong arguments for DIV"},  // rounds to 2^31
         {"DIV(1, 0 - 2147483648.6)", "error:Wrong arguments for DIV"},
         {"DIV(0 - 2147483648.4, 1)", "integer:-2147483648"},
         {"DIV(1e300 * 1e300, 1)", "error:Wrong arguments for DIV"},
@@ -245,10 +245,10 @@ TEST_F(Functions, CopyCountsCodeUnitsAndKeepsPairsWhole) {
         {1, 2, "a"},  // would end on the first half: one shorter
         {1, 3, "a\U0001F600"},
         {2, 2, "\U0001F600"},
-        {2, 1, ""},                  // only the first half: nothing
-        {3, 2, "b"},                 // starts on the second half: moves on, one shorter
+        {2, 1, ""},  // only the first half: nothing
+        {3, 2, "b"},  // starts on the second half: moves on, one shorter
         {3, 1, ""},
-        {3, 3, "b"},                 // then ends on U+10400's first half
+        {3, 3, "b"},  // then ends on U+10400's first half
         {3, 4, "b\U00010400"},
         {6, 5, "c"},
         {4, 100, "b\U00010400c"},
@@ -361,13 +361,19 @@ TEST_F(Functions, AggregatesStepInAccumulatePassesOnly) {
         {"max of booleans", "MAX(V)", {B(false), B(true), B(false)}, "boolean:True", "integer:0"},
         {"max of strings by code unit", "MAX(V)", {S("B"), S("a"), S("Z")}, "string:a", "integer:0"},
         // U+1F600 is D83D DE00 in UTF-16: below U+FFFD, though above it as a code point.
-        {"max of strings beyond the first plane", "MAX(V)", {S("\U0001F600"), S("\uFFFD")}, "string:\uFFFD",
+        {"max of strings beyond the first plane",
+         "MAX(V)",
+         {S("\U0001F600"), S("\uFFFD")},
+         "string:\uFFFD",
          "integer:0"},
         {"min of floats", "MIN(V)", {F(2.5), F(-1.5)}, "float:-1.5", "integer:0"},
         {"min keeps an error best", "MIN(V)", {E("bad"), I(1)}, "error:bad", "integer:0"},
         {"max with no argument", "MAX()", {I(1)}, "integer:0", "integer:0"},
         {"count", "COUNT", {I(0), I(0), I(0)}, "integer:3", "integer:0"},
-        {"count with an argument", "COUNT(1)", {I(0)}, "error:COUNT - Too many arguments",
+        {"count with an argument",
+         "COUNT(1)",
+         {I(0)},
+         "error:COUNT - Too many arguments",
          "error:COUNT - Too many arguments"},
         // Another kind later: numbers mix as the operators mix them, anything
         // else is skipped.
@@ -435,9 +441,9 @@ TEST_F(Functions, AggregatesInTheBranchNotChosenStepToo) {
 TEST(FunctionLibrary, EntriesInTheBuildersOrderWithTheirTexts) {
     TRpFunctionLibrary lib;
     RegisterExpressionFunctions(lib);
-    const char* names[] = {"IF",  "STR",   "UPPER", "LOWER", "PRETTY", "TIME", "DATE", "COPY", "SUM",    "COUNT",
-                           "MAX", "MIN",   "AVERAGE", "TRUE", "FALSE", "INT",  "FRAC", "SQRT", "DIV", "TYPEOF",
-                           "FORMATNUMERIC"};
+    const char* names[] = {"IF",    "STR", "UPPER", "LOWER", "PRETTY", "TIME",    "DATE",
+                           "COPY",  "SUM", "COUNT", "MAX",   "MIN",    "AVERAGE", "TRUE",
+                           "FALSE", "INT", "FRAC",  "SQRT",  "DIV",    "TYPEOF",  "FORMATNUMERIC"};
     ASSERT_EQ(lib.Count(), static_cast<int>(std::size(names)));
     std::string codes;
     for (int i = 0; i < lib.Count(); ++i) {
@@ -519,21 +525,46 @@ TEST_F(MaskOracle, FormatNumericAgreesWithFreePascal) {
     if (!oracle_->Available()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
     const MaskCase cases[] = {
         // sections: positive; negative; zero
-        {"0.00;(0.00);'zero'", 2.5}, {"0.00;(0.00);'zero'", -2.5}, {"0.00;(0.00);'zero'", 0},
-        {"#,##0;-#,##0", -1234567}, {"0.0;-0.0", 0},
+        {"0.00;(0.00);'zero'", 2.5},
+        {"0.00;(0.00);'zero'", -2.5},
+        {"0.00;(0.00);'zero'", 0},
+        {"#,##0;-#,##0", -1234567},
+        {"0.0;-0.0", 0},
         {"0.0;(0.0);", 0, "0.0", "an empty zero section means the positive one, as an empty negative one does"},
         // grouping: a comma anywhere in the section
-        {"#,##0.00", 1234567.891}, {"0,0.00", 1234.5}, {"0.00,", 1234567.5}, {"#,##0", 999.5}, {"#,##0", -999.5},
+        {"#,##0.00", 1234567.891},
+        {"0,0.00", 1234.5},
+        {"0.00,", 1234567.5},
+        {"#,##0", 999.5},
+        {"#,##0", -999.5},
         // exponents: at least as many digits as zeros follow
-        {"0.00E+00", 12345.678}, {"0.00E-00", 12345.678}, {"0.00E-00", 0.00012345}, {"0.0e+000", -0.00012345},
-        {"#.###E+0", 1234}, {"0.0E+0", 9.96},
+        {"0.00E+00", 12345.678},
+        {"0.00E-00", 12345.678},
+        {"0.00E-00", 0.00012345},
+        {"0.0e+000", -0.00012345},
+        {"#.###E+0", 1234},
+        {"0.0E+0", 9.96},
         // quoted text
-        {"'Total: '0.0", 2.25}, {"\"mm \"0.000", -1.5}, {"0.0' x;y'", 3}, {"'#,0.0'0", 7},
+        {"'Total: '0.0", 2.25},
+        {"\"mm \"0.000", -1.5},
+        {"0.0' x;y'", 3},
+        {"'#,0.0'0", 7},
         // halves away from zero
-        {"0", 0.5}, {"0", 1.5}, {"0", 2.5}, {"0", -2.5}, {"0.00", 0.125}, {"0.00", -0.375}, {"0.0", 0.25},
-        {"#,##0.0", 1234.25}, {"0.000", 2.0005},
+        {"0", 0.5},
+        {"0", 1.5},
+        {"0", 2.5},
+        {"0", -2.5},
+        {"0.00", 0.125},
+        {"0.00", -0.375},
+        {"0.0", 0.25},
+        {"#,##0.0", 1234.25},
+        {"0.000", 2.0005},
         // digits shown only when significant
-        {"#.##", 0.5}, {"##0.0#", 0.125}, {"#", 0}, {"#", 1234.5}, {"00000", 42},
+        {"#.##", 0.5},
+        {"##0.0#", 0.125},
+        {"#", 0},
+        {"#", 1234.5},
+        {"00000", 42},
     };
     std::vector<std::string> lines;
     for (const MaskCase& c : cases) lines.push_back("FF\t" + c.mask + "\t" + Bits(c.value));
@@ -557,8 +588,9 @@ TEST_F(MaskOracle, FormatNumericAgreesWithFreePascal) {
 TEST_F(MaskOracle, CurrencyMasksAgreeWithFreePascal) {
     if (!oracle_->Available()) GTEST_SKIP() << "Free Pascal is not available to build the reference formatter";
     const MaskCase cases[] = {
-        {"%m", 1234.5}, {"%m", -1234.5}, {"%m", 0}, {"%.0m", 2.5}, {"%.0m", 3.5}, {"%.0m", -2.5},
-        {"%.3m", 0.0005}, {"%10m", 1.25}, {"%-12.1m|", -0.25}, {"Total: %m", 1e6}, {"%m net", 1234567.891},
+        {"%m", 1234.5},          {"%m", -1234.5},  {"%m", 0},      {"%.0m", 2.5},       {"%.0m", 3.5},
+        {"%.0m", -2.5},          {"%.3m", 0.0005}, {"%10m", 1.25}, {"%-12.1m|", -0.25}, {"Total: %m", 1e6},
+        {"%m net", 1234567.891},
     };
     std::vector<std::string> lines;
     for (const MaskCase& c : cases) lines.push_back("FMT\t" + c.mask + "\tf:" + Bits(c.value));

@@ -68,8 +68,7 @@ TEST_F(RpPage, LandscapeSwapsTheTableSizeAndTellsTheReport) {
     page.SetOrientation(TPrinterOrientation::poPortrait);
     EXPECT_DOUBLE_EQ(page.GetWidth(), 148);
     EXPECT_DOUBLE_EQ(page.GetLength(), 210);
-    EXPECT_EQ(report.orientations,
-              (std::vector{TPrinterOrientation::poLandscape, TPrinterOrientation::poPortrait}));
+    EXPECT_EQ(report.orientations, (std::vector{TPrinterOrientation::poLandscape, TPrinterOrientation::poPortrait}));
 }
 
 TEST_F(RpPage, WidthAndLengthAreWritableOnlyOnCustomPaper) {
@@ -87,7 +86,7 @@ TEST_F(RpPage, WidthAndLengthAreWritableOnlyOnCustomPaper) {
     EXPECT_DOUBLE_EQ(page.GetWidth(), 100);
     EXPECT_DOUBLE_EQ(page.GetLength(), 150);
     EXPECT_EQ(report.GetWidth(), 378);  // nearest(1000 * 96 / 254 = 377.95)
-    EXPECT_EQ(report.GetHeight(), 567); // nearest(566.93)
+    EXPECT_EQ(report.GetHeight(), 567);  // nearest(566.93)
 
     // A custom page turns by swapping its sides, once per real change.
     page.SetOrientation(TPrinterOrientation::poLandscape);
@@ -123,8 +122,8 @@ TEST_F(RpPage, ReportPanelTakesThePageSizeInPixelsAtItsZoom) {
     struct Case {
         int ppi, zoom, width, height;
     } cases[] = {
-        {96, 100, 794, 1123},   // 793.70, 1122.52
-        {96, 75, 595, 842},     // 595.28, 841.89
+        {96, 100, 794, 1123},  // 793.70, 1122.52
+        {96, 75, 595, 842},  // 595.28, 841.89
         {120, 100, 992, 1403},  // 992.13, 1403.15
         {96, 200, 1587, 2245},  // 1587.40, 2245.04
     };

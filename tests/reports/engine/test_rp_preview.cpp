@@ -116,7 +116,7 @@ TEST_F(RpPreviewTest, ZoomAcceptsTwoToTwoThousandOnly) {
 TEST_F(RpPreviewTest, WithoutAPagePrinterTheImageIsSizedByLetterInMillimetres) {
     TRpPreview& c = Control(216, 560);
     c.SetZoom(100);
-    EXPECT_EQ(c.PreviewImage->GetWidth(), 220);   // round(215.9) + 4
+    EXPECT_EQ(c.PreviewImage->GetWidth(), 220);  // round(215.9) + 4
     EXPECT_EQ(c.PreviewImage->GetHeight(), 283);  // round(279.4) + 4
     c.ZoomToWidth();
     EXPECT_EQ(c.GetZoom(), 95);  // 95 % of the width without a page printer
@@ -147,7 +147,7 @@ TEST_F(RpPreviewTest, ResizeRefitsInFitAndOnlyRecentresOtherwise) {
     const int before = c.GetZoom();
     c.SetBounds(0, 0, 800, 800);
     EXPECT_EQ(c.GetZoom(), 2 * before);  // re-fitted
-    c.SetZoom(50);                        // 112 x 144 image
+    c.SetZoom(50);  // 112 x 144 image
     c.SetBounds(0, 0, 301, 400);
     EXPECT_EQ(c.GetZoom(), 50);
     const int iw = c.PreviewImage->GetWidth();
@@ -257,9 +257,9 @@ TEST_F(RpPreviewTest, TheSheetHasAFrameAndATwoPixelShadow) {
     struct Case {
         int x, y;
         TColor expect;
-    } cases[] = {{0, 0, clBlack},         {0, h - 3, clBlack},      {w - 3, 0, clBlack},   {w - 3, h - 3, clBlack},
-                 {w - 1, 2, clBlack},     {w - 2, h - 1, clBlack},  {2, h - 1, clBlack},   {1, h - 1, grey},
-                 {w - 1, 1, grey},        {w - 2, 0, grey},         {5, 5, clWhite}};
+    } cases[] = {{0, 0, clBlack},     {0, h - 3, clBlack},     {w - 3, 0, clBlack}, {w - 3, h - 3, clBlack},
+                 {w - 1, 2, clBlack}, {w - 2, h - 1, clBlack}, {2, h - 1, clBlack}, {1, h - 1, grey},
+                 {w - 1, 1, grey},    {w - 2, 0, grey},        {5, 5, clWhite}};
     for (const Case& k : cases) EXPECT_EQ(sheet.GetPixel(k.x, k.y), k.expect) << k.x << "," << k.y;
     // Inside the frame the sheet is the page as replayed.
     int differ = 0;
@@ -316,10 +316,10 @@ TEST_F(RpPreviewTest, ThePageImageAtOneHundredPercentIsThePageReplayedInItsFrame
     struct Case {
         int x, y;
         TColor expect;
-    } edges[] = {{0, 0, clBlack},     {0, h - 3, clBlack}, {w - 3, 0, clBlack},   {w - 3, h - 3, clBlack},
-                 {w / 2, 0, clBlack}, {0, h / 2, clBlack}, {w - 1, 2, clBlack},   {w - 2, h / 2, clBlack},
-                 {2, h - 1, clBlack}, {w / 2, h - 2, clBlack}, {w - 1, h - 1, clBlack},
-                 {1, h - 1, box},     {w - 1, 1, box},     {w - 2, 0, box},       {0, h - 2, box}};
+    } edges[] = {{0, 0, clBlack},     {0, h - 3, clBlack},     {w - 3, 0, clBlack},     {w - 3, h - 3, clBlack},
+                 {w / 2, 0, clBlack}, {0, h / 2, clBlack},     {w - 1, 2, clBlack},     {w - 2, h / 2, clBlack},
+                 {2, h - 1, clBlack}, {w / 2, h - 2, clBlack}, {w - 1, h - 1, clBlack}, {1, h - 1, box},
+                 {w - 1, 1, box},     {w - 2, 0, box},         {0, h - 2, box}};
     for (const Case& k : edges) EXPECT_EQ(test_input::GrabPixel(image, k.x, k.y), k.expect) << k.x << "," << k.y;
     c->AttachPrinter(nullptr);
 }
@@ -386,8 +386,8 @@ TEST_F(RpPreviewTest, WhileAPageGeneratesOnlyTheFinishedPagesCanBeReached) {
     p.SetAvailablePages(3);
     dispatcher_.ProcessPending();
     EXPECT_EQ(w.ThumbGrid->GetRowCount(), 3);
-    for (TSpeedButton* b : {w.FirstPage, w.nextPage, w.PreviousPage, w.LastPage, w.Print, w.SaveReport,
-                            w.LoadReport, w.FindButton, w.GotoPageButton, w.PrintSetup})
+    for (TSpeedButton* b : {w.FirstPage, w.nextPage, w.PreviousPage, w.LastPage, w.Print, w.SaveReport, w.LoadReport,
+                            w.FindButton, w.GotoPageButton, w.PrintSetup})
         EXPECT_FALSE(b->GetEnabled()) << b->GetName();
     EXPECT_TRUE(w.CancelButton->GetEnabled());
     uint16_t key = vk::End;
@@ -435,7 +435,9 @@ TEST_F(RpPreviewTest, SaveAppendsTheExtensionOfTheChosenFilter) {
         std::string name;
         int filter;
         std::string written;
-    } cases[] = {{"plain", 2, "plain.BRP"}, {"other", 1, "other.BRP"}, {"kept.brp", 2, "kept.brp"},
+    } cases[] = {{"plain", 2, "plain.BRP"},
+                 {"other", 1, "other.BRP"},
+                 {"kept.brp", 2, "kept.brp"},
                  {"Upper.BrP", 1, "Upper.BrP"}};
     for (const Case& c : cases) {
         dialogs_.AnswerSave(Path(c.name), c.filter);
@@ -561,8 +563,8 @@ TEST_F(RpPreviewTest, KeysPageThroughThePages) {
         uint16_t key;
         TShiftState shift;
         int page;
-    } cases[] = {{vk::Next, {}, 2},     {vk::Next, {}, 3},  {vk::Prior, {}, 2}, {vk::Next, {ssCtrl}, 4},
-                 {vk::Prior, {ssCtrl}, 1}, {vk::End, {}, 4}, {vk::Home, {}, 1},  {vk::Prior, {}, 1}};
+    } cases[] = {{vk::Next, {}, 2},        {vk::Next, {}, 3}, {vk::Prior, {}, 2}, {vk::Next, {ssCtrl}, 4},
+                 {vk::Prior, {ssCtrl}, 1}, {vk::End, {}, 4},  {vk::Home, {}, 1},  {vk::Prior, {}, 1}};
     for (const Case& c : cases) {
         uint16_t key = c.key;
         w.FormKeyDown(key, c.shift);
@@ -656,8 +658,9 @@ TEST_F(RpPreviewTest, TheReportsEventSeesEachActionAndCanTakeItOver) {
     EXPECT_TRUE(clipboard_.HasMetafile());
     w.CancelClick();
     EXPECT_TRUE(r.Cancelled);  // the report's stop request
-    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
-                        {0, ""}, {2, "Copy"}, {6, "Save"}, {2, "Copy"}, {7, "Cancel"}}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<int, std::string>>{{0, ""}, {2, "Copy"}, {6, "Save"}, {2, "Copy"}, {7, "Cancel"}}));
     EXPECT_TRUE(dialogs_.Requests().empty());
     p.ReportWindow = nullptr;
 }

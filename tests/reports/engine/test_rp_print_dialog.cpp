@@ -25,21 +25,39 @@ TEST(RpPrintDialogFlags, FollowTheOptionsRangeCollateAndFile) {
         uint32_t flags;
     } cases[] = {
         // The report's printer set-up: no file box, no selection, warnings on.
-        {"page numbers and warning", {.PageNums = true, .Warning = true}, TPrintRange::AllPages, 0, false,
+        {"page numbers and warning",
+         {.PageNums = true, .Warning = true},
+         TPrintRange::AllPages,
+         0,
+         false,
          hooks | 0x100000 | 0x4},
         {"nothing offered", {}, TPrintRange::AllPages, 0, false, hooks | 0x100000 | 0x8 | 0x4 | 0x80},
-        {"page range chosen, collated", {.PageNums = true, .Warning = true}, TPrintRange::PageNums, 1, false,
+        {"page range chosen, collated",
+         {.PageNums = true, .Warning = true},
+         TPrintRange::PageNums,
+         1,
+         false,
          hooks | 0x2 | 0x10 | 0x100000 | 0x4},
-        {"selection chosen", {.Selection = true, .Warning = true}, TPrintRange::Selection, 0, false,
+        {"selection chosen",
+         {.Selection = true, .Warning = true},
+         TPrintRange::Selection,
+         0,
+         false,
          hooks | 0x1 | 0x100000 | 0x8},
-        {"to file, help", {.PrintToFile = true, .PageNums = true, .Selection = true, .Warning = true, .Help = true},
-         TPrintRange::AllPages, 0, true, hooks | 0x20 | 0x800},
-        {"file box disabled", {.PrintToFile = true, .PageNums = true, .Selection = true, .Warning = true,
-                               .DisablePrintToFile = true},
-         TPrintRange::AllPages, 0, false, hooks | 0x80000},
+        {"to file, help",
+         {.PrintToFile = true, .PageNums = true, .Selection = true, .Warning = true, .Help = true},
+         TPrintRange::AllPages,
+         0,
+         true,
+         hooks | 0x20 | 0x800},
+        {"file box disabled",
+         {.PrintToFile = true, .PageNums = true, .Selection = true, .Warning = true, .DisablePrintToFile = true},
+         TPrintRange::AllPages,
+         0,
+         false,
+         hooks | 0x80000},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PrintDialogFlags(c.options, c.range, c.collate, c.toFile), c.flags) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(PrintDialogFlags(c.options, c.range, c.collate, c.toFile), c.flags) << c.name;
 }
 
 TEST(RpPrintDialogPlace, CentredAcrossAndAThirdDown) {
@@ -59,8 +77,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         TPrinterEntry office = test::PdfPrinter("Office", Path("office.pdf"));
-        office.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                        DM_DEFAULTSOURCE | DM_DUPLEX | DM_COLLATE | DM_COLOR | DM_PRINTQUALITY;
+        office.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_DEFAULTSOURCE |
+            DM_DUPLEX | DM_COLLATE | DM_COLOR | DM_PRINTQUALITY;
         office.Bins = {DMBIN_UPPER, DMBIN_CASSETTE};
         office.DriverCopies = 3;  // the driver keeps its own copy count
         UsePrinters({test::PdfPrinter("PDF", Path("out.pdf")), office});

@@ -36,7 +36,7 @@ std::string Rc(int l, int t, int r, int b) {
 // and lines.
 std::vector<std::string> CornerTicks(int w, int h) {
     const int r = w - 1, b = h - 1;
-    const int ticks[8][4] = {{0, 0, 3, 0}, {0, 0, 0, 3}, {r, 0, r - 3, 0}, {r, 0, r, 3},
+    const int ticks[8][4] = {{0, 0, 3, 0}, {0, 0, 0, 3},     {r, 0, r - 3, 0}, {r, 0, r, 3},
                              {0, b, 3, b}, {0, b, 0, b - 3}, {r, b, r - 3, b}, {r, b, r, b - 3}};
     std::vector<std::string> v;
     for (const auto& t : ticks) {
@@ -67,9 +67,7 @@ std::vector<TTextOut> Texts(const TRecordingCanvas& canvas) {
 
 TEST_F(PaintedControls, TheBaseFillsTicksTheCornersAndScalesItsFrameToTheScreen) {
     // A 2-point frame is 2 / 72 inch: 2.67 screen pixels at 100 %, 1.33 at 50 %.
-    const struct {
-        int zoom, line;
-    } cases[] = {{100, 3}, {50, 1}};
+    const struct { int zoom, line; } cases[] = {{100, 3}, {50, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE("zoom " + std::to_string(c.zoom));
         report_->SetZoom(c.zoom);
@@ -225,7 +223,8 @@ TEST_F(PaintedControls, ShapesOnScreenUseTheControlsPixels) {
             shape->SetRoundFactor(0.1f);
             TRecordingCanvas canvas(201, 51);
             shape->PaintTo(canvas);
-            std::vector<std::string> drawn = Starting(canvas, {"MoveTo", "LineTo", "Rectangle", "RoundRect", "Ellipse"});
+            std::vector<std::string> drawn =
+                Starting(canvas, {"MoveTo", "LineTo", "Rectangle", "RoundRect", "Ellipse"});
             ASSERT_GE(drawn.size(), 16u);
             drawn.erase(drawn.begin(), drawn.begin() + 16);  // the corner ticks
             EXPECT_EQ(drawn, c.drawn);

@@ -470,10 +470,8 @@ TEST_F(RpPrinterTest, HeldPagesPrintAtTheSizeTheyWereRecorded) {
         bool alongRow;
         int fixed;
         double expected;
-    } lines[] = {{true, midY, left * px},
-                 {true, midY, right * px},
-                 {false, midX, top * px},
-                 {false, midX, bottom * px}};
+    } lines[] = {
+        {true, midY, left * px}, {true, midY, right * px}, {false, midX, top * px}, {false, midX, bottom * px}};
     for (const auto& l : lines) {
         const double found = test::DarkLineNear(g, l.alongRow, l.fixed, l.expected);
         ASSERT_GE(found, 0) << "no line near " << l.expected;
@@ -490,11 +488,13 @@ TEST_F(RpPrinterTest, ARefusedPrintJobRaisesThePrinterErrorAndIsNotReportedPrint
         const char* what;
         std::function<void(TRpPrinter&)> print;
     } cases[] = {
-        {"held pages", [&](TRpPrinter& p) {
+        {"held pages",
+         [&](TRpPrinter& p) {
              p.Load(file);
              p.Print();
          }},
-        {"direct job", [](TRpPrinter& p) {
+        {"direct job",
+         [](TRpPrinter& p) {
              p.SetDestination(TRpDestination::PrintJob);
              p.BeginDoc();
              p.NewPage();

@@ -18,13 +18,20 @@ TEST(RpPaperTable, CodesAndSizes) {
         TRpPaperSize paper;
         int code, width, length;
     } cases[] = {
-        {TRpPaperSize::Default, 0, 0, 0},          {TRpPaperSize::Letter, 1, 2159, 2794},
-        {TRpPaperSize::Ledger, 4, 4318, 2794},     {TRpPaperSize::A4, 9, 2100, 2970},
-        {TRpPaperSize::Quarto, 15, 2150, 2750},    {TRpPaperSize::Env9, 19, 984, 2254},
-        {TRpPaperSize::ESheet, 26, 8636, 11176},   {TRpPaperSize::EnvB6, 35, 1760, 1250},
-        {TRpPaperSize::EnvPersonal, 38, 920, 1651}, {TRpPaperSize::Reserved2, 49, 1000, 1000},
-        {TRpPaperSize::A4Trans, 55, 2970, 2100},   {TRpPaperSize::A2, 66, 4200, 5940},
-        {TRpPaperSize::A3ExtraTrans, 68, 4450, 3220}, {TRpPaperSize::Custom, 256, 0, 0},
+        {TRpPaperSize::Default, 0, 0, 0},
+        {TRpPaperSize::Letter, 1, 2159, 2794},
+        {TRpPaperSize::Ledger, 4, 4318, 2794},
+        {TRpPaperSize::A4, 9, 2100, 2970},
+        {TRpPaperSize::Quarto, 15, 2150, 2750},
+        {TRpPaperSize::Env9, 19, 984, 2254},
+        {TRpPaperSize::ESheet, 26, 8636, 11176},
+        {TRpPaperSize::EnvB6, 35, 1760, 1250},
+        {TRpPaperSize::EnvPersonal, 38, 920, 1651},
+        {TRpPaperSize::Reserved2, 49, 1000, 1000},
+        {TRpPaperSize::A4Trans, 55, 2970, 2100},
+        {TRpPaperSize::A2, 66, 4200, 5940},
+        {TRpPaperSize::A3ExtraTrans, 68, 4450, 3220},
+        {TRpPaperSize::Custom, 256, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -41,14 +48,19 @@ TEST(RpPaperTable, GuessTakesTheClosestOfLetterToESheetAndTheFirstOnTies) {
         int width, length;
         TRpPaperSize paper;
     } cases[] = {
-        {210, 297, TRpPaperSize::A4},      {216, 279, TRpPaperSize::Letter}, {215, 279, TRpPaperSize::Letter},
-        {279, 431, TRpPaperSize::Tabloid}, {148, 210, TRpPaperSize::A5},     {297, 420, TRpPaperSize::A3},
-        {215, 330, TRpPaperSize::Folio},   {250, 354, TRpPaperSize::B4},     {863, 1117, TRpPaperSize::ESheet},
+        {210, 297, TRpPaperSize::A4},
+        {216, 279, TRpPaperSize::Letter},
+        {215, 279, TRpPaperSize::Letter},
+        {279, 431, TRpPaperSize::Tabloid},
+        {148, 210, TRpPaperSize::A5},
+        {297, 420, TRpPaperSize::A3},
+        {215, 330, TRpPaperSize::Folio},
+        {250, 354, TRpPaperSize::B4},
+        {863, 1117, TRpPaperSize::ESheet},
         // EnvDL (27) and later entries are not guessed.
         {110, 220, TRpPaperSize::Env9},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(GuessPaperSize(c.width, c.length), c.paper) << c.width << " x " << c.length;
+    for (const auto& c : cases) EXPECT_EQ(GuessPaperSize(c.width, c.length), c.paper) << c.width << " x " << c.length;
 }
 
 TEST(RpBinTable, SharedCodesReadAsTheFirstBin) {
@@ -71,7 +83,7 @@ protected:
     TPrinterEntry Declared() {
         TPrinterEntry e = test::PdfPrinter("Office", Path("office.pdf"), 5.08);
         e.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_DEFAULTSOURCE |
-                   DM_DUPLEX | DM_COLLATE | DM_COLOR | DM_PRINTQUALITY;
+            DM_DUPLEX | DM_COLLATE | DM_COLOR | DM_PRINTQUALITY;
         e.Papers = {DMPAPER_LETTER, DMPAPER_A4, DMPAPER_A5, DMPAPER_USER};
         e.Bins = {DMBIN_UPPER, DMBIN_CASSETTE};
         e.DriverCopies = 3;

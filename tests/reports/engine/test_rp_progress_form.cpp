@@ -24,18 +24,19 @@ class RpProgressFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::EnsureGuiSession();
-        dir_ = fs::temp_directory_path() / ("qmx_rp_progress_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+            ("qmx_rp_progress_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         app_ = std::make_unique<TApplication>(&dialogs_);
         printers_ = std::make_unique<TPrinters>(
             std::vector<TPrinterEntry>{test::PdfPrinter("PDF", (dir_ / "out.pdf").string())});
-        engine_ = std::make_unique<TRpEngine>(registry_,
-            TRpEngineServices{*printers_, dialogs_, app_->Dispatcher(), temp_, app_.get(), [this] {
-                                  app_->ProcessMessages();
-                                  if (onProcess_) onProcess_();
-                              }});
+        engine_ = std::make_unique<TRpEngine>(
+            registry_, TRpEngineServices{*printers_, dialogs_, app_->Dispatcher(), temp_, app_.get(), [this] {
+                                             app_->ProcessMessages();
+                                             if (onProcess_) onProcess_();
+                                         }});
     }
     void TearDown() override {
         engine_.reset();
@@ -65,8 +66,11 @@ TEST_F(RpProgressFormTest, ShowsEveryFifthPercentOfThePagePrinter) {
         int stored;
         int shown;
         const char* info;
-    } cases[] = {{45, 45, "45%  Completed"}, {47, 45, "45%  Completed"}, {0, 0, "0%  Completed"},
-                 {100, 100, "100%  Completed"}, {99, 100, "100%  Completed"}};
+    } cases[] = {{45, 45, "45%  Completed"},
+                 {47, 45, "45%  Completed"},
+                 {0, 0, "0%  Completed"},
+                 {100, 100, "100%  Completed"},
+                 {99, 100, "100%  Completed"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         p.SetProgress(c.stored);

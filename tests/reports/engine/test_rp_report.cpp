@@ -529,7 +529,7 @@ TEST_F(RpReportTest, APrintRequestOfThePreviewPrintsTheReport) {
     r.Prepare();
     TRpPrinter* p = r.RpPrinter();
     p->Prepared = false;  // pages the report must print itself
-    p->Print();           // posts the request
+    p->Print();  // posts the request
     EXPECT_FALSE(fs::exists(Path("out.pdf")));
     dispatcher_.ProcessPending();
     EXPECT_TRUE(fs::exists(Path("out.pdf")));
@@ -620,7 +620,7 @@ protected:
         RpReportTest::SetUp();
         TPrinterEntry office = test::PdfPrinter("Office", Path("office.pdf"));
         office.Fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX | DM_COLLATE |
-                        DM_COLOR | DM_PRINTQUALITY;
+            DM_COLOR | DM_PRINTQUALITY;
         office.Bins = {DMBIN_UPPER, DMBIN_LOWER, DMBIN_CASSETTE};
         UseReportEngine({test::PdfPrinter("PDF", Path("out.pdf")), office});
     }
@@ -775,7 +775,8 @@ TEST_F(RpReportTest, AReportWithBandsAndControlsRoundTripsThroughTheStream) {
     }
     stream.Seek(0, TSeekOrigin::soBeginning);
     const std::string text = ObjectBinaryToText(stream.DataString());
-    for (const char* defined : {"Values", "FontSize", "DATA"}) EXPECT_NE(text.find(defined), std::string::npos) << defined;
+    for (const char* defined : {"Values", "FontSize", "DATA"})
+        EXPECT_NE(text.find(defined), std::string::npos) << defined;
 
     TBandRep back(nullptr, *engine_);
     stream.Seek(0, TSeekOrigin::soBeginning);

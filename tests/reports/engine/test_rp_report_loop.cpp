@@ -214,8 +214,7 @@ TEST_F(BandLoop, LandscapePageEndsAtThePaperWidth) {
     Records(3);
     Run();
     // A4 across: 2100 high, 2000 above the bottom margin; two 900 bands fit.
-    const std::vector<TBandPrint> expected = {
-        {"D", 1, 1, 100, 100}, {"D", 1, 1, 100, 1000}, {"D", 2, 1, 100, 100}};
+    const std::vector<TBandPrint> expected = {{"D", 1, 1, 100, 100}, {"D", 1, 1, 100, 1000}, {"D", 2, 1, 100, 100}};
     EXPECT_EQ(log_, expected);
 }
 
@@ -276,8 +275,8 @@ TEST_F(BandLoop, GroupFootersInnermostFirstHeadersOutermostFirst) {
     data->SetName("Data");
     data->SetFields({{"K1", TFieldType::ftString}, {"K2", TFieldType::ftString}});
     data->Open();
-    for (auto [k1, k2] : std::vector<std::pair<const char*, const char*>>{
-             {"A", "x"}, {"A", "x"}, {"A", "y"}, {"B", "y"}, {"B", "y"}})
+    for (auto [k1, k2] :
+         std::vector<std::pair<const char*, const char*>>{{"A", "x"}, {"A", "x"}, {"A", "y"}, {"B", "y"}, {"B", "y"}})
         data->AppendRecord({std::string(k1), std::string(k2)});
     report_->SetDataSet(data);
 
@@ -297,8 +296,9 @@ TEST_F(BandLoop, GroupFootersInnermostFirstHeadersOutermostFirst) {
     f2->BeforePrint = [&](TObject&, bool&) { footerSees.push_back(data->FieldByName("K2").AsString()); };
 
     Run();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"T", "H1", "H2", "D", "D", "F2", "H2", "D", "F2", "F1", "H1", "H2",
-                                                 "D", "D", "F2", "F1", "S"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"T", "H1", "H2", "D", "D", "F2", "H2", "D", "F2", "F1", "H1", "H2", "D", "D",
+                                        "F2", "F1", "S"}));
     EXPECT_EQ(footerSees, (std::vector<std::string>{"x", "y", "y"}));
 }
 
@@ -366,8 +366,9 @@ TEST_F(BandLoop, EmptySubDetailPrintsItsFrameUnderPrintIfEmpty) {
         sub->OnNeedData() = [](TObject&, bool& more) { more = false; };
         Records(2);
         Run();
-        EXPECT_EQ(Names(), printIfEmpty ? (std::vector<std::string>{"D", "SH", "SF", "D", "SH", "SF"})
-                                        : (std::vector<std::string>{"D", "D"}));
+        EXPECT_EQ(Names(),
+                  printIfEmpty ? (std::vector<std::string>{"D", "SH", "SF", "D", "SH", "SF"})
+                               : (std::vector<std::string>{"D", "D"}));
     }
 }
 
@@ -430,9 +431,9 @@ TEST_F(BandLoop, TwoColumnsStartAtColumnTopNextToTheFirst) {
     EXPECT_NEAR(detail->Size().NativeWidth(), 900, 5);
     const int column2 = 100 + RpNearest(detail->Size().NativeWidth()) + 100;
     const std::vector<TBandPrint> expected = {
-        {"T", 1, 1, 100, 100},      {"CH", 1, 1, 100, 400},      {"D", 1, 1, 100, 500},
-        {"D", 1, 1, 100, 1500},     {"CH", 1, 2, column2, 400},  {"D", 1, 2, column2, 500},
-        {"D", 1, 2, column2, 1500}, {"CH", 2, 1, 100, 100},      {"D", 2, 1, 100, 200},
+        {"T", 1, 1, 100, 100},      {"CH", 1, 1, 100, 400},     {"D", 1, 1, 100, 500},
+        {"D", 1, 1, 100, 1500},     {"CH", 1, 2, column2, 400}, {"D", 1, 2, column2, 500},
+        {"D", 1, 2, column2, 1500}, {"CH", 2, 1, 100, 100},     {"D", 2, 1, 100, 200},
     };
     EXPECT_EQ(log_, expected);
     EXPECT_EQ(columnNumbers, (std::vector<std::string>{"1", "1", "2", "2", "1"}));
@@ -461,11 +462,15 @@ struct TForceCase {
 TEST_F(BandLoop, FirstForcedBreakIsAbsorbed) {
     const std::vector<TForceCase> cases = {
         // The title has just begun page 1: the first detail stays on it.
-        {"ForceNewPage after the title", true, 1,
+        {"ForceNewPage after the title",
+         true,
+         1,
          {{"T", 1, 1, 100, 100}, {"D", 1, 1, 100, 400}, {"D", 2, 1, 100, 100}, {"D", 3, 1, 100, 100}}},
         // The first forced column break of the run in column 1 is absorbed;
         // a page break passes through the remaining column.
-        {"ForceNewColumn", false, 2,
+        {"ForceNewColumn",
+         false,
+         2,
          {{"T", 1, 1, 100, 100}, {"D", 1, 1, 100, 400}, {"D", 1, 2, -1, 400}, {"D", 2, 1, 100, 100}}},
     };
     Band(rbTitle, "T", 30);
@@ -512,9 +517,9 @@ TEST_F(BandLoop, VetoedBandPrintsNothingButItsAfterChildPrintsInItsPlace) {
     Records(3);
     Run();
     const std::vector<TBandPrint> expected = {
-        {"D", 1, 1, 100, 100}, {"DA", 1, 1, 100, 200},
+        {"D", 1, 1, 100, 100},  {"DA", 1, 1, 100, 200},
         {"DA", 1, 1, 100, 250},  // record 2: the detail vetoed, CurrentY unmoved
-        {"D", 1, 1, 100, 300}, {"DA", 1, 1, 100, 400},
+        {"D", 1, 1, 100, 300},  {"DA", 1, 1, 100, 400},
     };
     EXPECT_EQ(log_, expected);
     EXPECT_EQ(afterPrint, (std::vector<bool>{true, false, true}));
@@ -547,8 +552,7 @@ TEST_F(BandLoop, BandTallerThanThePageIsPrintedWhereItIs) {
     Band(rbDetail, "D", 300);  // more than 297 - 20 mm
     Records(2);
     Run();
-    const std::vector<TBandPrint> expected = {
-        {"T", 1, 1, 100, 100}, {"D", 1, 1, 100, 400}, {"D", 1, 1, 100, 3400}};
+    const std::vector<TBandPrint> expected = {{"T", 1, 1, 100, 100}, {"D", 1, 1, 100, 400}, {"D", 1, 1, 100, 3400}};
     EXPECT_EQ(log_, expected);
     EXPECT_EQ(Pages(), 1);
 }
@@ -645,7 +649,9 @@ TEST_F(BandLoop, VerticalLineMarkedTag1000SpansTheStretchedBand) {
     ASSERT_TRUE(page);
     // Vertical lines as (x, top, bottom) from MoveTo/LineTo pairs; the text
     // lines' clip rectangles.
-    struct TVLine { int X, Top, Bottom; };
+    struct TVLine {
+        int X, Top, Bottom;
+    };
     std::vector<TVLine> lines;
     std::map<std::string, TRect> textBoxes;
     int mx = 0, my = 0;
@@ -657,7 +663,8 @@ TEST_F(BandLoop, VerticalLineMarkedTag1000SpansTheStretchedBand) {
             my = y;
         } else if (std::sscanf(call.c_str(), "LineTo %d %d", &x, &y) == 2 && x == mx) {
             lines.push_back({x, std::min(my, y), std::max(my, y)});
-        } else if (std::sscanf(call.c_str(), "ExtTextOut %*d %*d %*d (%d,%d,%d,%d) \"%31[^\"]", &l, &t, &r, &b, text) == 5) {
+        } else if (std::sscanf(call.c_str(), "ExtTextOut %*d %*d %*d (%d,%d,%d,%d) \"%31[^\"]", &l, &t, &r, &b, text) ==
+                   5) {
             textBoxes[text] = TRect{l, t, r, b};
         }
     }
@@ -696,8 +703,10 @@ public:
     TRpEngine* engine_ = nullptr;
 };
 
+// clang-format off
 QMX_BEGIN_CLASS(TReportForm, TComponent)
 QMX_END_CLASS()
+// clang-format on
 
 TEST_F(BandLoop, BandsRoundTripThroughAFormFile) {
     form_.reset();

@@ -27,7 +27,7 @@ namespace {
 
 struct TGrid {
     std::vector<int> Across;  // x of the vertical lines
-    std::vector<int> Down;    // y of the horizontal lines
+    std::vector<int> Down;  // y of the horizontal lines
     std::vector<std::string> Numbers;
 };
 
@@ -66,8 +66,8 @@ TEST(DesignRuler, LinesAndNumbersForEachUnitAndZoom) {
     struct Case {
         TRpUnit units;
         int zoom;
-        double step;   // pixels between lines
-        int every;     // 1: all lines, else majors only
+        double step;  // pixels between lines
+        int every;  // 1: all lines, else majors only
         std::vector<std::string> numbers;
     };
     const double mm5 = 96 / 25.4 * 5;
@@ -77,8 +77,14 @@ TEST(DesignRuler, LinesAndNumbersForEachUnitAndZoom) {
         {TRpUnit::Inches, 50, 12, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6"}},
         // Minor lines gone.
         {TRpUnit::Inches, 49, 11.76, 4, {"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6"}},
-        {TRpUnit::MM, 100, mm5, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3", "4", "5", "6", "7"}},
-        {TRpUnit::MM, 60, mm5 * 0.6, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
+        {TRpUnit::MM,
+         100,
+         mm5,
+         1,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1", "2", "3", "4", "5", "6", "7"}},
+        {TRpUnit::MM, 60, mm5 * 0.6, 1, {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                         "11", "12", "13", "14", "15", "16", "17", "1",  "2",  "3",
+                                         "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13"}},
         {TRpUnit::MM, 50, mm5 * 0.5, 2, {}},  // majors only, no numbers
     };
     for (const Case& c : cases) {
@@ -96,7 +102,7 @@ TEST(DesignRuler, CharactersIgnoreTheZoomAndBandsWriteNoNumbers) {
     test::EnsureGuiSession();
     const int w = 400, h = 100;
     const double across = 80.0 / 12 / 2.54 * 96 / 2.54;  // ten characters of a 12-point font
-    const double down = 145.3 / 12 / 2.54 * 96 / 25.4;   // one line
+    const double down = 145.3 / 12 / 2.54 * 96 / 25.4;  // one line
     for (int zoom : {50, 100}) {
         TRecordingCanvas canvas(w, h);
         RpPaintRuler(canvas, TRpUnit::Characters, {w, h, zoom, 96, 12, true}, RpDesignColorsFor(256));
@@ -170,8 +176,8 @@ TEST(DesignSurface, MarginsColumnTicksAndBandOutlines) {
         // Columns of nearest((800 - 76 - 2 * 19) / 3) = 229 pixels.
         canvas.Clear();
         RpPaintColumnTicks(canvas, g);
-        EXPECT_EQ(Drawn(canvas, "LineTo"), (std::vector<std::string>{"LineTo 267 38", "LineTo 286 38", "LineTo 515 38",
-                                                                      "LineTo 534 38"}));
+        EXPECT_EQ(Drawn(canvas, "LineTo"),
+                  (std::vector<std::string>{"LineTo 267 38", "LineTo 286 38", "LineTo 515 38", "LineTo 534 38"}));
         EXPECT_EQ(Drawn(canvas, "MoveTo").front(), "MoveTo 267 0");
 
         TRecordingCanvas band(800, 60);

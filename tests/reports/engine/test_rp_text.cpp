@@ -147,7 +147,7 @@ TEST_F(StretchingMemo, ALineThatFitsNoPagePrintsClippedOnePerPage) {
     const std::vector<std::string> out = Calls(PageLog(2), "ExtTextOut");
     ASSERT_EQ(out.size(), 1u);
     const int top = RpNearest(100 * 96.0 / 254), bottom = RpNearest(110 * 96.0 / 254);
-    EXPECT_NE(out[0].find("," + std::to_string(top) + ",") , std::string::npos) << out[0];
+    EXPECT_NE(out[0].find("," + std::to_string(top) + ","), std::string::npos) << out[0];
     EXPECT_NE(out[0].find("," + std::to_string(bottom) + ")"), std::string::npos) << out[0];
 }
 
@@ -202,10 +202,10 @@ TEST_F(ExprControl, MasksFormatLikeTheReferenceFormatter) {
         const char* mask;
         std::string text;
     } cases[] = {
-        {"1234.5", "#,##0.00", answers[0]},   // grouped, two decimals
-        {"1234.5", "Total %m", answers[1]},   // the currency format
-        {"2*3", "000", answers[2]},           // an integer through the mask
-        {"2*3", "", "6"},                      // no mask: the plain number
+        {"1234.5", "#,##0.00", answers[0]},  // grouped, two decimals
+        {"1234.5", "Total %m", answers[1]},  // the currency format
+        {"2*3", "000", answers[2]},  // an integer through the mask
+        {"2*3", "", "6"},  // no mask: the plain number
         {"1=1", "", "True"},
         {"'abc'", "#,##0.00", "abc"},
     };
@@ -241,9 +241,8 @@ TEST_F(ExprControl, AggregatesAccumulatePerRecordAndResetAfterPrint) {
     auto* each = Place<TRpExpr>(100, 0, 90, 20);
     each->SetExpression("SUM(X)");
     each->ResetAfterPrint = true;
-    PrepareRecords(3, [this](int n) {
-        TRpEvEnvironment::SetIntegerValue(report_->Functions().FirstElementOf("X"), n * 10);
-    });
+    PrepareRecords(
+        3, [this](int n) { TRpEvEnvironment::SetIntegerValue(report_->Functions().FirstElementOf("X"), n * 10); });
     EXPECT_EQ(PageTexts(1), (std::vector<std::string>{"10", "10", "30", "20", "60", "30"}));
 }
 
@@ -257,7 +256,8 @@ TEST_F(TextControls, SystemDataPrintsThePageNumberAfterItsText) {
     EXPECT_EQ(sys->GetCaption(), "Page (Page#)");
     PrepareRecords(3);
     ASSERT_EQ(PageCount(), 3);
-    for (int page = 1; page <= 3; ++page) EXPECT_EQ(PageTexts(page), std::vector<std::string>{"Page " + std::to_string(page)});
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(PageTexts(page), std::vector<std::string>{"Page " + std::to_string(page)});
 }
 
 TEST_F(TextControls, OnPrintChangesTheTextOfOnePrint) {
@@ -320,8 +320,8 @@ TEST_F(ExprControl, SystemDataOfEachKind) {
     clock_.SetNow(EncodeDate(2023, 3, 15) + EncodeTime(12, 34, 56, 0));
     report_->ReportTitle = "Pozycjonowanie";
     const std::pair<TRpSysDataType, std::string> cases[] = {
-        {rpsTime, answers[0]},          {rpsDate, answers[1]},        {rpsDateTime, answers[2]},
-        {rpsReportTitle, "Pozycjonowanie"}, {rpsDetailCount, "1"}, {rpsDetailNo, "1"},
+        {rpsTime, answers[0]}, {rpsDate, answers[1]}, {rpsDateTime, answers[2]}, {rpsReportTitle, "Pozycjonowanie"},
+        {rpsDetailCount, "1"}, {rpsDetailNo, "1"},
     };
     std::vector<std::string> expected;
     int x = 0;

@@ -19,7 +19,8 @@ int Utf8Chars(const std::string& s) {
 
 std::vector<std::string> Break(const std::string& text, int width, TRpLineBreakOptions o = {}) {
     std::vector<std::string> lines;
-    RpBreakText(text, width, o, [](const std::string& t) { return 7 * Utf8Chars(t) + 1; }, lines);
+    RpBreakText(
+        text, width, o, [](const std::string& t) { return 7 * Utf8Chars(t) + 1; }, lines);
     return lines;
 }
 

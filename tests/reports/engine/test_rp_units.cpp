@@ -23,9 +23,20 @@ TEST(RpNearest, RoundsToTheNearestIntegerWithTiesToEven) {
         double x;
         int expected;
     } cases[] = {
-        {0.5, 0},   {1.5, 2},    {2.5, 2},   {3.5, 4},     {-0.5, 0},   {-1.5, -2}, {-2.5, -2},
-        {2.4999999, 2}, {2.5000001, 3}, {-2.5000001, -3}, {1122.51968503937, 1123}, {793.7007874015748, 794},
-        {0.0, 0},   {-0.0, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999999, 2},
+        {2.5000001, 3},
+        {-2.5000001, -3},
+        {1122.51968503937, 1123},
+        {793.7007874015748, 794},
+        {0.0, 0},
+        {-0.0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -53,8 +64,8 @@ TEST(RpNearest, AgreesWithPythonsRound) {
         }
     std::string in;
     for (const auto& t : texts) in += t + "\n";
-    const auto r = test::RunCommandWithInput(
-        "/usr/bin/python3 -c 'import sys\nfor l in sys.stdin: print(round(float(l)))'", in);
+    const auto r =
+        test::RunCommandWithInput("/usr/bin/python3 -c 'import sys\nfor l in sys.stdin: print(round(float(l)))'", in);
     ASSERT_EQ(r.ExitCode, 0);
     std::istringstream out(r.Out);
     for (const auto& t : texts) {
@@ -105,10 +116,9 @@ TEST(RpFrame, LineWidthFollowsPointsAtTheDeviceResolution) {
         int expected;
     } cases[] = {
         {1, 600 / 254.0, 8},  // nearest(8.33)
-        {1, 96 / 254.0, 1},   // nearest(1.33)
-        {3, 600 / 254.0, 25},
-        {1, 10 / 254.0, 1},   // 0.14 pixel: a line of a point never vanishes
-        {-1, 600 / 254.0, 1}, // one device pixel
+        {1, 96 / 254.0, 1},  // nearest(1.33)
+        {3, 600 / 254.0, 25}, {1, 10 / 254.0, 1},  // 0.14 pixel: a line of a point never vanishes
+        {-1, 600 / 254.0, 1},  // one device pixel
         {0, 600 / 254.0, 0},
     };
     for (const auto& c : cases) {
@@ -135,8 +145,8 @@ TEST(RpFrame, PaintsTheSelectedSidesAsStripsInsideTheRectangle) {
     ASSERT_EQ(fills.size(), 4u);
     EXPECT_NE(fills[0].find("(100,200,1100,208)"), std::string::npos) << fills[0];  // top
     EXPECT_NE(fills[1].find("(100,692,1100,700)"), std::string::npos) << fills[1];  // bottom
-    EXPECT_NE(fills[2].find("(100,200,108,700)"), std::string::npos) << fills[2];   // left
-    EXPECT_NE(fills[3].find("(1092,200,1100,700)"), std::string::npos) << fills[3]; // right
+    EXPECT_NE(fills[2].find("(100,200,108,700)"), std::string::npos) << fills[2];  // left
+    EXPECT_NE(fills[3].find("(1092,200,1100,700)"), std::string::npos) << fills[3];  // right
     for (const auto& f : fills) EXPECT_NE(f.find("0000FF"), std::string::npos) << f;
 }
 

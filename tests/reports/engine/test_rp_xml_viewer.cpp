@@ -112,8 +112,7 @@ TEST_F(XmlDocumentTest, ShapesFilledAndOutlinedInLayerOrder) {
         {"layer 0 over layer 2", 145, 25, kBlue},
         {"layer 2 where nothing covers it", 155, 35, kGreen},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(bmp->GetPixel(Px(c.x), Px(c.y)), c.colour) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(bmp->GetPixel(Px(c.x), Px(c.y)), c.colour) << c.what;
     // Diagonals: 7 falls to the right, 8 rises; each leaves the other's corners white.
     auto inkNear = [&](double x, double y) { return Ink(*bmp, Px(x) - 1, Px(y) - 1, Px(x) + 2, Px(y) + 2).Count; };
     EXPECT_GT(inkNear(80, 50), 0);
@@ -137,7 +136,8 @@ TEST_F(XmlDocumentTest, TextsBoldDecoratedAndRotated) {
     // Underline and strike-out: rows inked across most of the text's width.
     int fullRows = 0;
     for (int y = Px(110); y < Px(122); ++y)
-        if (Ink(*bmp, plain.Bounds.Left, y, plain.Bounds.Right, y + 1).Count > (plain.Bounds.Right - plain.Bounds.Left) * 8 / 10)
+        if (Ink(*bmp, plain.Bounds.Left, y, plain.Bounds.Right, y + 1).Count >
+            (plain.Bounds.Right - plain.Bounds.Left) * 8 / 10)
             ++fullRows;
     EXPECT_GE(fullRows, 2);
     // Plain text runs to the right; rotated by 90 degrees it runs upwards from (X, Y).
@@ -148,9 +148,10 @@ TEST_F(XmlDocumentTest, TextsBoldDecoratedAndRotated) {
     EXPECT_LE(rotated.Bounds.Bottom, Px(140) + 2);
     // Page 2: its text in its own colour.
     auto page2 = doc.RenderPage(2);
-    EXPECT_GT(Ink(*page2, 0, 0, page2->GetWidth(), page2->GetHeight(), [](TColor c) {
-                  return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
-              }).Count, 50);
+    EXPECT_GT(Ink(*page2, 0, 0, page2->GetWidth(), page2->GetHeight(),
+                  [](TColor c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; })
+                  .Count,
+              50);
 }
 
 TEST_F(XmlDocumentTest, PicturesRawAndLzwCodedAtTheirResolution) {
@@ -185,8 +186,8 @@ TEST_F(XmlDocumentTest, SearchListsHitsAndOutlinesThemInRed) {
         return r;
     };
     using V = std::vector<std::pair<int, std::string>>;
-    EXPECT_EQ(texts(doc.Search("TOTAL", false)), (V{{1, "Measured total"}, {1, "Measured total"},
-                                                    {1, "Measured total"}, {2, "second page TOTAL"}}));
+    EXPECT_EQ(texts(doc.Search("TOTAL", false)),
+              (V{{1, "Measured total"}, {1, "Measured total"}, {1, "Measured total"}, {2, "second page TOTAL"}}));
     EXPECT_EQ(texts(doc.Search("TOTAL", true)), (V{{2, "second page TOTAL"}}));
     EXPECT_TRUE(doc.Search("nowhere", false).empty());
     const auto hits = doc.Search("rotated", false);
@@ -304,8 +305,11 @@ TEST_F(XmlDocumentTest, ThumbnailIsWhitePaperOnASelectedRow) {
     struct Case {
         int x, y;
         TColor expect;
-    } cases[] = {{6, 6, kWhite},         {5 + pw - 2, 5 + ph - 2, kWhite}, {2, 2, kSelection},
-                 {5 + pw + 1, 80, kSelection}, {60, 157, kSelection}};
+    } cases[] = {{6, 6, kWhite},
+                 {5 + pw - 2, 5 + ph - 2, kWhite},
+                 {2, 2, kSelection},
+                 {5 + pw + 1, 80, kSelection},
+                 {60, 157, kSelection}};
     for (const Case& k2 : cases) EXPECT_EQ(cell.GetPixel(k2.x, k2.y), k2.expect) << k2.x << "," << k2.y;
     EXPECT_EQ(cell.GetPixel(5 + static_cast<int>(std::lround(20 * 96 / 25.4 * k)),
                             5 + static_cast<int>(std::lround(15 * 96 / 25.4 * k))),
@@ -423,7 +427,7 @@ TEST_F(XmlDocumentTest, ViewerWindowThroughItsFactory) {
         bool enabled;
         int page;  // shown after the search
     } searches[] = {
-        {true, "TOTAL", true, 1, true, 2},   // only the upper-case hit, on page 2
+        {true, "TOTAL", true, 1, true, 2},  // only the upper-case hit, on page 2
         {true, "TOTAL", false, 4, true, 1},  // both cases; the first hit is on page 1
         {false, "absent", false, 4, true, 1},  // cancelled: list and page stay
         {true, "absent", false, 1, false, 1},
@@ -517,9 +521,9 @@ TEST_F(XmlDocumentTest, CopyAndTheToolBar) {
     EXPECT_EQ(same2, total);
     EXPECT_LT(same1, total);
 
-    for (TSpeedButton* b : {v.ZoomFit, v.ZoomToWidth, v.Zoom100, v.FirstPage, v.PreviousPage, v.nextpage, v.LastPage,
-                            v.GotoPageButton, v.FindButton, v.PrintSetup, v.Print, v.SaveReport, v.LoadReport,
-                            v.copybutton, v.cancelbutton}) {
+    for (TSpeedButton* b :
+         {v.ZoomFit, v.ZoomToWidth, v.Zoom100, v.FirstPage, v.PreviousPage, v.nextpage, v.LastPage, v.GotoPageButton,
+          v.FindButton, v.PrintSetup, v.Print, v.SaveReport, v.LoadReport, v.copybutton, v.cancelbutton}) {
         ASSERT_NE(b->GetGlyph(), nullptr) << b->GetName();
         EXPECT_EQ(b->GetGlyph()->GetWidth(), 16) << b->GetName();
     }
@@ -581,10 +585,16 @@ TEST(XmlDocumentValues, ColoursAndHexDigits) {
     const struct {
         const char* text;
         TColor colour;
-    } colours[] = {{"FF0000", kRed},       {"#00ff00", kGreen},    {"clr0000FF", kBlue}, {"12345", kWhite},
-                   {"GG0000", kWhite},     {"", kWhite},           {"102030", RGB(0x10, 0x20, 0x30)}};
+    } colours[] = {{"FF0000", kRed},
+                   {"#00ff00", kGreen},
+                   {"clr0000FF", kBlue},
+                   {"12345", kWhite},
+                   {"GG0000", kWhite},
+                   {"", kWhite},
+                   {"102030", RGB(0x10, 0x20, 0x30)}};
     for (const auto& c : colours) EXPECT_EQ(RpXColor(c.text), c.colour) << c.text;
-    EXPECT_EQ(RpXHexBytes("42 4D\n0a0F-ff"), std::string("\x42\x4D\x00", 3));  // lower case is no digit; an odd digit is dropped
+    EXPECT_EQ(RpXHexBytes("42 4D\n0a0F-ff"),
+              std::string("\x42\x4D\x00", 3));  // lower case is no digit; an odd digit is dropped
 }
 
 // ---- LZW ----
@@ -624,7 +634,8 @@ private:
 TEST(RpLzw, DecodesTheTiffToolsLzwStrip) {
     if (test::RunCommand("command -v ppm2tiff").ExitCode != 0) GTEST_SKIP() << "ppm2tiff (libtiff-tools) missing";
     const fs::path dir = fs::path(QMX_BINARY_DIR) / "xml_tiff";
-    const auto r = test::RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR "/xml/tiff_strip.py " + dir.string() + " 2>&1");
+    const auto r =
+        test::RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR "/xml/tiff_strip.py " + dir.string() + " 2>&1");
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     const std::string source = ReadAll(dir / "source.bin");
     ASSERT_EQ(source.size(), 160u * 120 * 3);
@@ -639,7 +650,9 @@ TEST(RpLzw, CasesOfTheCodeStream) {
     };
     // 258 right after it is made: the previous string and its own first byte.
     EXPECT_EQ(RpLzwDecode(codes({256, 'a', 258, 257})), "aaa");
-    EXPECT_EQ(RpLzwDecode(codes({256, 'a', 'b', 258, 260, 257})), "ababab" "a");
+    EXPECT_EQ(RpLzwDecode(codes({256, 'a', 'b', 258, 260, 257})),
+              "ababab"
+              "a");
     // A clear in the middle starts the table again.
     EXPECT_EQ(RpLzwDecode(codes({'x', 'y', 256, 'z', 257})), "xyz");
     const struct {

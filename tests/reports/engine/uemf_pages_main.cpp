@@ -42,8 +42,8 @@ void Text(EMFTRACK* et, int x, int y, const std::string& utf8OrBytes, bool wide)
         dx.assign(bytes.size(), 9);
         emrtext = emrtext_set(point32_set(x, y), static_cast<U_NUM_STR>(bytes.size()), 1, bytes.data(), U_ETO_NONE,
                               none, dx.data());
-        Add(U_EMREXTTEXTOUTA_set(R(x, y, x + 9 * static_cast<int>(bytes.size()), y + 20), U_GM_COMPATIBLE, 1.0f,
-                                 1.0f, reinterpret_cast<PU_EMRTEXT>(emrtext)),
+        Add(U_EMREXTTEXTOUTA_set(R(x, y, x + 9 * static_cast<int>(bytes.size()), y + 20), U_GM_COMPATIBLE, 1.0f, 1.0f,
+                                 reinterpret_cast<PU_EMRTEXT>(emrtext)),
             et);
     }
     std::free(emrtext);
@@ -63,8 +63,8 @@ void Page(const std::string& file, int n) {
     Add(createpen_set(&pen, eht, logpen_set(U_PS_SOLID, point32_set(2, 0), U_RGB(0, 0, 0))), et);
     Add(selectobject_set(pen, eht), et);
     // The frame and the rule under the title as 16-bit polylines.
-    const U_POINT16 frame[] = {point16_set(38, 38), point16_set(756, 38), point16_set(756, 1085),
-                               point16_set(38, 1085), point16_set(38, 38)};
+    const U_POINT16 frame[] = {point16_set(38, 38), point16_set(756, 38), point16_set(756, 1085), point16_set(38, 1085),
+                               point16_set(38, 38)};
     Add(U_EMRPOLYLINE16_set(R(38, 38, 756, 1085), 5, frame), et);
     const U_POINT16 rule[] = {point16_set(38, 150), point16_set(756, 150)};
     Add(U_EMRPOLYLINE16_set(R(38, 150, 756, 150), 2, rule), et);
@@ -91,9 +91,9 @@ void Page(const std::string& file, int n) {
     }
     U_BITMAPINFOHEADER bh = bitmapinfoheader_set(4, 4, 1, U_BCBM_COLOR24, U_BI_RGB, px.size(), 0, 0, 0, 0);
     PU_BITMAPINFO bi = bitmapinfo_set(bh, nullptr);
-    Add(U_EMRSTRETCHDIBITS_set(R(600, 200, 663, 263), point32_set(600, 200), point32_set(64, 64),
-                               point32_set(0, 0), point32_set(4, 4), U_DIB_RGB_COLORS, U_SRCCOPY, bi,
-                               static_cast<uint32_t>(px.size()), px.data()),
+    Add(U_EMRSTRETCHDIBITS_set(R(600, 200, 663, 263), point32_set(600, 200), point32_set(64, 64), point32_set(0, 0),
+                               point32_set(4, 4), U_DIB_RGB_COLORS, U_SRCCOPY, bi, static_cast<uint32_t>(px.size()),
+                               px.data()),
         et);
     std::free(bi);
 

@@ -20,12 +20,14 @@ bool EditColorValue(IDialogService& dialogs, TColor& color, TCustomColors* custo
 }
 
 // ---- TPlotButton ------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotButton, TBitBtn)
     .Int("Height", &TControl::GetHeight, &TControl::SetHeight).Default(25)
     .Int("Width", &TControl::GetWidth, &TControl::SetWidth).Default(75)
     .Bool("SymbolVisible", &TPlotButton::GetSymbolVisible, &TPlotButton::SetSymbolVisible).Default(true)
     .Int("SymbolWidth", &TPlotButton::GetSymbolWidth, &TPlotButton::SetSymbolWidth).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotButton::TPlotButton(TComponent* owner) : TBitBtn(owner) { SetBounds(GetLeft(), GetTop(), 75, 25); }
 
@@ -68,9 +70,11 @@ void TPlotButton::TextChanged() {
 }
 
 // ---- TButtonColor ------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TButtonColor, TPlotButton)
     .Bool("FullOpen", &TButtonColor::FullOpen).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TButtonColor::TButtonColor(TComponent* owner) : TPlotButton(owner) {}
 
@@ -110,6 +114,7 @@ void TButtonColor::Click() {
 }
 
 // ---- TComboFlat ----------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TComboFlat, TComboBox)
     .Int("Height", &TControl::GetHeight, &TControl::SetHeight).Default(21)
     .Int("ItemHeight", &TComboBox::ItemHeight).Default(13)
@@ -118,9 +123,9 @@ QMX_BEGIN_CLASS(TComboFlat, TComboBox)
     .Int("DropDownWidth", &TComboBox::GetDropDownWidth, &TComboBox::SetDropDownWidth)
         .Stored([](const TComboFlat& c) { return c.GetDropDownWidth() != c.GetWidth(); })
 QMX_END_CLASS()
+// clang-format on
 
-TComboFlat::TComboFlat(TComponent* owner, const TChartCanvasLibrary* library, int primaryLanguage)
-    : TComboBox(owner) {
+TComboFlat::TComboFlat(TComponent* owner, const TChartCanvasLibrary* library, int primaryLanguage) : TComboBox(owner) {
     SetHeight(21);
     ItemHeight = 13;
     SetStyle(csDropDownList);

@@ -94,7 +94,7 @@ std::optional<FontValues> ParseFontTag(std::string_view tag, const FontValues& c
         } else if (name == "COLOR") {
             const std::string c = Upper(Trim(value));
             static constexpr std::pair<std::string_view, TColor> kNames[] = {
-                {"BLACK", 0}, {"RED", 0x0000FF}, {"BLUE", 0xFF0000}, {"YELLOW", 0x00FFFF},
+                {"BLACK", 0},        {"RED", 0x0000FF},   {"BLUE", 0xFF0000}, {"YELLOW", 0x00FFFF},
                 {"WHITE", 0xFFFFFF}, {"GREEN", 0x008000}, {"LIME", 0x00FF00}};
             bool found = false;
             for (const auto& [n, col] : kNames)

@@ -8,12 +8,13 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TImageFiltered, TImage)
     .Obj("Filters", &TImageFiltered::GetFilters, &TImageFiltered::SetFilters).NotStored()
 QMX_END_CLASS()
+// clang-format on
 
-TImageFiltered::TImageFiltered(TComponent* owner)
-    : TImage(owner), filters_(std::make_unique<TFilterItems>(this)) {
+TImageFiltered::TImageFiltered(TComponent* owner) : TImage(owner), filters_(std::make_unique<TFilterItems>(this)) {
     previousChange_ = Picture().OnChange;
     Picture().OnChange = [this](TObject& sender) {
         // Building the cache reads the picture; that is no change.

@@ -13,16 +13,16 @@ namespace qmx {
 
 // ---- class list ---------------------------------------------------------------------------
 TFilterClassList::TFilterClassList() {
-    Register({&TInvertFilter::StaticClassInfo(), &TGrayScaleFilter::StaticClassInfo(),
-              &TMosaicFilter::StaticClassInfo(), &TFlipFilter::StaticClassInfo(),
-              &TReverseFilter::StaticClassInfo(), &TBrightnessFilter::StaticClassInfo(),
-              &TContrastFilter::StaticClassInfo(), &TColorFilter::StaticClassInfo(),
+    Register({&TInvertFilter::StaticClassInfo(),    &TGrayScaleFilter::StaticClassInfo(),
+              &TMosaicFilter::StaticClassInfo(),    &TFlipFilter::StaticClassInfo(),
+              &TReverseFilter::StaticClassInfo(),   &TBrightnessFilter::StaticClassInfo(),
+              &TContrastFilter::StaticClassInfo(),  &TColorFilter::StaticClassInfo(),
               &THueLumSatFilter::StaticClassInfo(), &TBlurFilter::StaticClassInfo(),
-              &TSharpenFilter::StaticClassInfo(), &TGammaCorrectionFilter::StaticClassInfo(),
-              &TEmbossFilter::StaticClassInfo(), &TSoftenFilter::StaticClassInfo(),
-              &TCropFilter::StaticClassInfo(), &TResizeFilter::StaticClassInfo(),
-              &TRotateFilter::StaticClassInfo(), &TMirrorFilter::StaticClassInfo(),
-              &TTileFilter::StaticClassInfo(), &TBevelFilter::StaticClassInfo(),
+              &TSharpenFilter::StaticClassInfo(),   &TGammaCorrectionFilter::StaticClassInfo(),
+              &TEmbossFilter::StaticClassInfo(),    &TSoftenFilter::StaticClassInfo(),
+              &TCropFilter::StaticClassInfo(),      &TResizeFilter::StaticClassInfo(),
+              &TRotateFilter::StaticClassInfo(),    &TMirrorFilter::StaticClassInfo(),
+              &TTileFilter::StaticClassInfo(),      &TBevelFilter::StaticClassInfo(),
               &TZoomFilter::StaticClassInfo()});
 }
 
@@ -60,9 +60,7 @@ void TakeBitmap(TBitmap& target, TBitmap& source) {
     target.Swap(source);
 }
 
-void StretchInto(TBitmap& dst, const TBitmap& src, const TRect& dstRect) {
-    dst.Canvas().StretchDraw(dstRect, src);
-}
+void StretchInto(TBitmap& dst, const TBitmap& src, const TRect& dstRect) { dst.Canvas().StretchDraw(dstRect, src); }
 }  // namespace
 
 std::unique_ptr<TBitmap> ResizedCopy(TBitmap& bitmap, int w, int h) {
@@ -72,74 +70,116 @@ std::unique_ptr<TBitmap> ResizedCopy(TBitmap& bitmap, int w, int h) {
 }
 
 // ---- metadata ----------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TResizeFilter, TPlotFilter)
     .Int("Width", &TResizeFilter::Width).Default(0)
     .Int("Height", &TResizeFilter::Height).Default(0)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TCropFilter, TResizeFilter)
     .Int("Left", &TCropFilter::Left).Default(0)
     .Bool("Smooth", &TCropFilter::Smooth).Default(false)
     .Int("Top", &TCropFilter::Top).Default(0)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TInvertFilter, TPlotFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TGrayScaleFilter, TPlotFilter)
     .Enum("Method", &TGrayScaleFilter::Method).Default(gmSimple)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TFlipFilter, TPlotFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TReverseFilter, TPlotFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TAmountFilter, TPlotFilter)
     .Bool("Percent", &TAmountFilter::Percent).Default(true)
     .Int("Amount", &TAmountFilter::Amount).Default(5)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TMosaicFilter, TAmountFilter)
     .Int("Amount", &TAmountFilter::Amount).Default(8)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TBrightnessFilter, TAmountFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TContrastFilter, TAmountFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TGammaCorrectionFilter, TAmountFilter)
     .Int("Amount", &TAmountFilter::Amount).Default(70)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TColorFilter, TPlotFilter)
     .Int("Red", &TColorFilter::Red).Default(0)
     .Int("Green", &TColorFilter::Green).Default(0)
     .Int("Blue", &TColorFilter::Blue).Default(0)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(THueLumSatFilter, TPlotFilter)
     .Int("Hue", &THueLumSatFilter::Hue).Default(0)
     .Int("Luminance", &THueLumSatFilter::Luminance).Default(0)
     .Int("Saturation", &THueLumSatFilter::Saturation).Default(0)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TSharpenFilter, TConvolveFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TEmbossFilter, TConvolveFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TSoftenFilter, TConvolveFilter)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TRotateFilter, TPlotFilter)
     .Float("Angle", &TRotateFilter::GetAngle, &TRotateFilter::SetAngle)
     .Bool("AutoSize", &TRotateFilter::AutoSize).Default(true)
     .Int("BackColor", &TRotateFilter::BackColor).Default(0xFFFFFF).Idents(ColorPropertyType())
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TMirrorFilter, TPlotFilter)
     .Enum("Direction", &TMirrorFilter::Direction).Default(mdDown)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TTileFilter, TPlotFilter)
     .Int("NumCols", &TTileFilter::NumCols).Default(3)
     .Int("NumRows", &TTileFilter::NumRows).Default(3)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TBevelFilter, TPlotFilter)
     .Int("Bright", &TBevelFilter::Bright).Default(64)
     .Int("Size", &TBevelFilter::Size).Default(15)
 QMX_END_CLASS()
+// clang-format on
+// clang-format off
 QMX_BEGIN_CLASS(TZoomFilter, TPlotFilter)
     .Float("Percent", &TZoomFilter::Percent)
     .Bool("Smooth", &TZoomFilter::Smooth).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 // ---- pixel filters ---------------------------------------------------------------------------------
 void TInvertFilter::Apply(TBitmap& bitmap, const TRect& r) {
@@ -447,8 +487,8 @@ void TZoomFilter::Apply(TBitmap& bitmap, const TRect& r) {
     crop.Smooth = Smooth;
     crop.Width = std::max(1, w - 2 * mx);
     crop.Height = std::max(1, h - 2 * my);
-    const bool whole = r.Left == 0 && r.Top == 0 && r.Right == bitmap.GetWidth() - 1 &&
-                       r.Bottom == bitmap.GetHeight() - 1;
+    const bool whole =
+        r.Left == 0 && r.Top == 0 && r.Right == bitmap.GetWidth() - 1 && r.Bottom == bitmap.GetHeight() - 1;
     if (whole) {
         crop.Left = mx + r.Left;
         crop.Top = my + r.Top;
@@ -559,10 +599,12 @@ void TRotateFilter::Apply(TBitmap& bitmap, const TRect& r) {
     }
     if (angle_ == 90) {
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) std::copy_n(Lines[static_cast<size_t>(y)] + x * 3, 3, out.ScanLine(x) + (H - 1 - y) * 3);
+            for (int x = 0; x < W; ++x)
+                std::copy_n(Lines[static_cast<size_t>(y)] + x * 3, 3, out.ScanLine(x) + (H - 1 - y) * 3);
     } else if (angle_ == 270) {
         for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) std::copy_n(Lines[static_cast<size_t>(y)] + x * 3, 3, out.ScanLine(W - 1 - x) + y * 3);
+            for (int x = 0; x < W; ++x)
+                std::copy_n(Lines[static_cast<size_t>(y)] + x * 3, 3, out.ScanLine(W - 1 - x) + y * 3);
     } else {
         for (int y2 = 0; y2 < nh; ++y2) {
             uint8_t* row = out.ScanLine(y2);
@@ -571,7 +613,8 @@ void TRotateFilter::Apply(TBitmap& bitmap, const TRect& r) {
                 const int dx = x2 - nw / 2;
                 const int sx = RoundHalfEven(dx * c - dy * s + W / 2);
                 const int sy = RoundHalfEven(dx * s + dy * c + H / 2);
-                if (sx >= 0 && sx < W && sy >= 0 && sy < H) std::copy_n(Lines[static_cast<size_t>(sy)] + sx * 3, 3, row + x2 * 3);
+                if (sx >= 0 && sx < W && sy >= 0 && sy < H)
+                    std::copy_n(Lines[static_cast<size_t>(sy)] + sx * 3, 3, row + x2 * 3);
             }
         }
     }

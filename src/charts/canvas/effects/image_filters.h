@@ -192,7 +192,9 @@ public:
     void CreateEditor(TFormCreator& c, std::function<void(TPlotFilter&)> changed) override;
     std::string Description() const override { return "Rotate"; }
     double GetAngle() const { return angle_; }
-    void SetAngle(double v) { if (v != angle_) angle_ = v; }
+    void SetAngle(double v) {
+        if (v != angle_) angle_ = v;
+    }
     bool AutoSize = true;
     TColor BackColor = 0xFFFFFF;
 

@@ -8,9 +8,11 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotFontGradient, TPlotGradient)
     .Bool("Outline", &TPlotFontGradient::GetOutline, &TPlotFontGradient::SetOutline).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 void TPlotFontGradient::Assign(const TPersistent& source) {
     if (const auto* g = dynamic_cast<const TPlotFontGradient*>(&source)) outline_ = g->outline_;
@@ -20,6 +22,7 @@ void TPlotFontGradient::Assign(const TPersistent& source) {
 // The platform font's properties keep their places (Charset, Color, Height,
 // Name, Orientation, Pitch, Size, Style) with the chart font's own stored
 // rules; the effect properties follow.
+// clang-format off
 QMX_BEGIN_CLASS(TPlotFont, TFont)
     .Int("Charset", [](const TPlotFont& f) { return static_cast<int>(f.GetCharset()); },
          [](TPlotFont& f, int v) { f.SetCharset(static_cast<TFontCharset>(v)); }).Default(DEFAULT_CHARSET)
@@ -39,6 +42,7 @@ QMX_BEGIN_CLASS(TPlotFont, TFont)
     .Enum("Quality", &TPlotFont::GetQuality, &TPlotFont::SetQuality).Default(fqBest)
     .Obj("Shadow", [](const TPlotFont& f) { return f.GetShadow(); }, &TPlotFont::SetShadow)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotFont::TPlotFont(TChangeHandler onChange, const TChartCanvasLibrary* library)
     : defaultName_(library ? library->DefaultFontName : std::string("Arial")),
@@ -185,7 +189,8 @@ void InitDefaultChartFont(TChartCanvasLibrary& library, const TChartTexts* texts
     if (std::from_chars(sizeText.data(), end, size).ptr != end || size <= 0) size = 8;
     if (primaryLanguage == kLangJapanese) {
         if (size == 8) size = 9;
-        if (name == "Arial") name = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+        if (name == "Arial")
+            name = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
     }
     library.DefaultFontSize = size;
     library.DefaultFontName = name;

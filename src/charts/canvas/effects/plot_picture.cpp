@@ -12,12 +12,14 @@
 namespace qmx {
 
 // ---- region -------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TFilterRegion, TPersistent)
     .Int("Height", &TFilterRegion::Height).Default(0)
     .Int("Left", &TFilterRegion::Left).Default(0)
     .Int("Top", &TFilterRegion::Top).Default(0)
     .Int("Width", &TFilterRegion::Width).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 void TFilterRegion::Assign(const TPersistent& source) {
     if (const auto* r = dynamic_cast<const TFilterRegion*>(&source)) {
@@ -31,10 +33,12 @@ void TFilterRegion::Assign(const TPersistent& source) {
 }
 
 // ---- filter base ------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotFilter, TCollectionItem)
     .Bool("Enabled", &TPlotFilter::GetEnabled, &TPlotFilter::SetEnabled).Default(true)
     .Obj("Region", &TPlotFilter::GetRegion, &TPlotFilter::SetRegion)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotFilter::TPlotFilter(TCollection* collection) : TCollectionItem(collection) {}
 TPlotFilter::~TPlotFilter() = default;
@@ -109,8 +113,10 @@ void TPlotFilter::ApplyTo(const TClassInfo& filterClass, TBitmap& bitmap) {
 }
 
 // ---- filter list --------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TFilterItems, TCollection)
 QMX_END_CLASS()
+// clang-format on
 
 TFilterItems::TFilterItems(TPersistent* owner) : TCollection(TPlotFilter::StaticClassInfo(), owner) {}
 
@@ -197,9 +203,11 @@ void TFilterItems::ReadItems(TReader& reader, const TFilterClassList* classes) {
 }
 
 // ---- picture -----------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotPicture, TPicture)
     .Obj("Filters", &TPlotPicture::GetFilters, &TPlotPicture::SetFilters).NotStored()
 QMX_END_CLASS()
+// clang-format on
 
 TPlotPicture::TPlotPicture() = default;
 TPlotPicture::~TPlotPicture() = default;
@@ -237,8 +245,10 @@ void TPlotPicture::DefineProperties(TFiler& filer) {
 }
 
 // ---- convolution ---------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TConvolveFilter, TPlotFilter)
 QMX_END_CLASS()
+// clang-format on
 
 TConvolveFilter::TConvolveFilter(TCollection* collection) : TPlotFilter(collection) {}
 
@@ -278,15 +288,27 @@ void TConvolveFilter::Apply(TBitmap& bitmap, const TRect& rect) {
                     Lines[static_cast<size_t>(y)] + (r.Left + 1) * 3);
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TBlurFilter, TConvolveFilter)
     .Int("Amount", &TBlurFilter::GetAmount, &TBlurFilter::SetAmount).Default(1)
     .Int("Steps", &TBlurFilter::GetSteps, &TBlurFilter::SetSteps).Default(1)
 QMX_END_CLASS()
+// clang-format on
 
 TBlurFilter::TBlurFilter(TCollection* collection) : TConvolveFilter(collection) {}
 
-void TBlurFilter::SetAmount(int v) { if (v != amount_) { amount_ = v; PropertyChanged(); } }
-void TBlurFilter::SetSteps(int v) { if (v != steps_) { steps_ = v; PropertyChanged(); } }
+void TBlurFilter::SetAmount(int v) {
+    if (v != amount_) {
+        amount_ = v;
+        PropertyChanged();
+    }
+}
+void TBlurFilter::SetSteps(int v) {
+    if (v != steps_) {
+        steps_ = v;
+        PropertyChanged();
+    }
+}
 
 void TBlurFilter::Apply(TBitmap& bitmap, const TRect& r) {
     for (float& w : Weights) w = 1;

@@ -30,8 +30,7 @@ public:
         int Min = 0;
         int Max = 0;
     };
-    virtual void AddCheckBox(std::string_view prop, std::string_view caption,
-                             std::function<void()> onClick = {}) = 0;
+    virtual void AddCheckBox(std::string_view prop, std::string_view caption, std::function<void()> onClick = {}) = 0;
     virtual void AddColor(std::string_view prop, std::string_view caption) = 0;
     virtual void AddCombo(std::string_view prop) = 0;
     virtual void AddInteger(std::string_view prop, std::string_view caption, int min, int max) = 0;
@@ -91,7 +90,9 @@ public:
     // A filter of that class created inside the collection.
     TPlotFilter* Add(const TClassInfo& filterClass);
     template <class F>
-    F* Add() { return static_cast<F*>(Add(F::StaticClassInfo())); }
+    F* Add() {
+        return static_cast<F*>(Add(F::StaticClassInfo()));
+    }
     void ApplyToBitmap(TBitmap& bitmap);
     void Assign(const TPersistent& source) override;
     bool ChangedFlag = false;
@@ -119,7 +120,9 @@ public:
     const TGraphic* FilteredGraphic();
     void Assign(const TPersistent& source) override;
     void DefineProperties(TFiler& filer) override;
-    void NotifyChange() { if (OnChange) OnChange(*this); }
+    void NotifyChange() {
+        if (OnChange) OnChange(*this);
+    }
 
     // Filter classes "FilterItems" may name (nullptr: the standard catalogue).
     const TFilterClassList* FilterClasses = nullptr;

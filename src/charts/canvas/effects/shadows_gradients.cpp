@@ -13,6 +13,7 @@
 namespace qmx {
 
 // ---- metadata ------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotShadow, TPersistent)
     .Bool("Clip", &TPlotShadow::GetClip, &TPlotShadow::SetClip).Default(false)
     .Int("Color", &TPlotShadow::GetColor, &TPlotShadow::SetColor).Idents(ColorPropertyType())
@@ -27,39 +28,56 @@ QMX_BEGIN_CLASS(TPlotShadow, TPersistent)
     .Bool("Visible", &TPlotShadow::GetVisible, &TPlotShadow::SetVisible)
         .Stored([](const TPlotShadow& s) { return s.GetVisible() != s.DefaultVisible(); })
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotEmboss, TPlotShadow)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPlotGradient, TPersistent)
 QMX_END_CLASS()
+    // clang-format on
 
-#define QMX_GRADIENT_PROPS(Class)                                                                        \
-    .Int("Angle", &Class::GetAngle, &Class::SetAngle).Default(0)                                        \
-    .Int("Balance", &Class::GetBalance, &Class::SetBalance).Default(50)                                 \
-    .Enum("Direction", &Class::GetDirection, &Class::SetDirection)                                      \
-        .Stored([](const Class& g) { return g.GetDirection() != g.DefaultDirection; })                   \
-    .Int("EndColor", &Class::GetEndColor, &Class::SetEndColor).Idents(ColorPropertyType())              \
-        .Stored([](const Class& g) { return g.GetEndColor() != g.DefaultEndColor; })                     \
-    .Int("MidColor", &Class::GetMidColor, &Class::SetMidColor).Default(clNone).Idents(ColorPropertyType()) \
-    .Int("RadialX", &Class::GetRadialX, &Class::SetRadialX).Default(0)                                  \
-    .Int("RadialY", &Class::GetRadialY, &Class::SetRadialY).Default(0)                                  \
-    .Int("StartColor", &Class::GetStartColor, &Class::SetStartColor).Idents(ColorPropertyType())        \
+#define QMX_GRADIENT_PROPS(Class)                                                      \
+    .Int("Angle", &Class::GetAngle, &Class::SetAngle)                                  \
+        .Default(0)                                                                    \
+        .Int("Balance", &Class::GetBalance, &Class::SetBalance)                        \
+        .Default(50)                                                                   \
+        .Enum("Direction", &Class::GetDirection, &Class::SetDirection)                 \
+        .Stored([](const Class& g) { return g.GetDirection() != g.DefaultDirection; }) \
+        .Int("EndColor", &Class::GetEndColor, &Class::SetEndColor)                     \
+        .Idents(ColorPropertyType())                                                   \
+        .Stored([](const Class& g) { return g.GetEndColor() != g.DefaultEndColor; })   \
+        .Int("MidColor", &Class::GetMidColor, &Class::SetMidColor)                     \
+        .Default(clNone)                                                               \
+        .Idents(ColorPropertyType())                                                   \
+        .Int("RadialX", &Class::GetRadialX, &Class::SetRadialX)                        \
+        .Default(0)                                                                    \
+        .Int("RadialY", &Class::GetRadialY, &Class::SetRadialY)                        \
+        .Default(0)                                                                    \
+        .Int("StartColor", &Class::GetStartColor, &Class::SetStartColor)               \
+        .Idents(ColorPropertyType())                                                   \
         .Stored([](const Class& g) { return g.GetStartColor() != g.DefaultStartColor; })
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotGradient, TCustomPlotGradient)
     QMX_GRADIENT_PROPS(TPlotGradient)
     .Obj("SubGradient", &TPlotGradient::GetSubGradient, &TPlotGradient::SetSubGradient)
     .Bool("Visible", &TPlotGradient::GetVisible, &TPlotGradient::SetVisible)
         .Stored([](const TPlotGradient& g) { return g.GetVisible() != g.DefaultVisible; })
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TSubGradient, TCustomPlotGradient)
     QMX_GRADIENT_PROPS(TSubGradient)
     .Int("Transparency", &TSubGradient::GetTransparency, &TSubGradient::SetTransparency).Default(50)
     .Bool("Visible", &TSubGradient::GetVisible, &TSubGradient::SetVisible)
         .Stored([](const TSubGradient& g) { return g.GetVisible() != g.DefaultVisible; })
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 TPlotCanvas3D* AsGdi(TPlotCanvas& c) { return dynamic_cast<TPlotCanvas3D*>(&c); }
@@ -88,8 +106,7 @@ struct TEndBlend {
     ~TEndBlend() {
         try {
             if (blend) canvas.EndBlending(std::move(blend));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 };
 
@@ -295,7 +312,8 @@ void TPlotShadow::DrawSmooth(TCanvas3D& canvas, const TRect& r, std::span<const 
         } else {
             const TRect inner{ah, av, W - ah, H - av};
             if (isEllipse) wc.Ellipse(inner);
-            else if (roundSize > 0) wc.RoundRect(inner.Left, inner.Top, inner.Right, inner.Bottom, roundSize, roundSize);
+            else if (roundSize > 0)
+                wc.RoundRect(inner.Left, inner.Top, inner.Right, inner.Bottom, roundSize, roundSize);
             else wc.Rectangle(inner);
         }
     }
@@ -354,7 +372,8 @@ void TPlotShadow::DrawSmooth(TCanvas3D& canvas, const TRect& r, std::span<const 
                 if (sy < 0 || sy >= H) continue;
                 const int w = kv[static_cast<size_t>(k)];
                 total += w;
-                for (int c = 0; c < 3; ++c) s[c] += static_cast<int64_t>(w) * tmp[(static_cast<size_t>(sy) * W + x) * 3 + c];
+                for (int c = 0; c < 3; ++c)
+                    s[c] += static_cast<int64_t>(w) * tmp[(static_cast<size_t>(sy) * W + x) * 3 + c];
             }
             if (total == 0) continue;
             uint8_t* p = drow + (X + x) * bpp;
@@ -699,7 +718,8 @@ TColor GradientStepColor(TColor c1, TColor c2, int i, int n, int balance) {
     if (n <= 0) return c1;
     if (balance == 50) return RGB(r1 + i * (r2 - r1) / n, g1 + i * (g2 - g1) / n, b1 + i * (b2 - b1) / n);
     const double f = std::pow((i + 1.0) / (n + 1.0), 0.5 + 0.015 * balance);
-    return RGB(std::clamp(r1 + RoundHalfEven((r2 - r1) * f), 0, 255), std::clamp(g1 + RoundHalfEven((g2 - g1) * f), 0, 255),
+    return RGB(std::clamp(r1 + RoundHalfEven((r2 - r1) * f), 0, 255),
+               std::clamp(g1 + RoundHalfEven((g2 - g1) * f), 0, 255),
                std::clamp(b1 + RoundHalfEven((b2 - b1) * f), 0, 255));
 }
 
@@ -843,8 +863,7 @@ void FillGradientBands(TPlotCanvas3D& canvas, const TRect& r, const TGradientFil
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

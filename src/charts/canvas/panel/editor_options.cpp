@@ -54,7 +54,8 @@ void Write(const std::string& fileName, F write) {
 }  // namespace
 
 bool TEditorOptions::ReadEditorBool(std::string_view name, bool def) const {
-    return ReadOr(fileName_, name, [&](TIniFile& ini) { return ini.ReadBool(kEditorOptionsKey, name, def); }, def);
+    return ReadOr(
+        fileName_, name, [&](TIniFile& ini) { return ini.ReadBool(kEditorOptionsKey, name, def); }, def);
 }
 
 int TEditorOptions::ReadEditorInteger(std::string_view name, int def) const {
@@ -70,8 +71,7 @@ int TEditorOptions::ReadEditorInteger(std::string_view name, int def) const {
 
 std::string TEditorOptions::ReadEditorString(std::string_view name, std::string_view def) const {
     return ReadOr(
-        fileName_, name, [&](TIniFile& ini) { return ini.ReadString(kEditorOptionsKey, name, def); },
-        std::string(def));
+        fileName_, name, [&](TIniFile& ini) { return ini.ReadString(kEditorOptionsKey, name, def); }, std::string(def));
 }
 
 void TEditorOptions::SaveEditorBool(std::string_view name, bool value) const {

@@ -626,21 +626,29 @@ constexpr TChartTextEntry kFurtherTable[] = {
     {G::ToolDescriptions, "Allows drawing custom lines by dragging the mouse.", {}},
     {G::ToolDescriptions, "Displays a custom legend at any location inside Chart.", {}},
     {G::ToolDescriptions, "Allows dragging and resizing Gantt bars.", {}},
-    {G::ToolDescriptions, "Displays \"tips\" or \"hints\" when the end-user moves or clicks the mouse over a series point.", {}},
+    {G::ToolDescriptions,
+     "Displays \"tips\" or \"hints\" when the end-user moves or clicks the mouse over a series point.",
+     {}},
     {G::ToolDescriptions, "Displays a graphical signal when the mouse is moving near a series point.", {}},
     {G::ToolDescriptions, "Outlines or expands Pie slices when moving or clicking with mouse.", {}},
     {G::ToolDescriptions, "Performs growing animation of Series points.", {}},
     {G::ToolDescriptions, "Displays clickable arrows at axis start and ending points, to scroll axis.", {}},
     {G::ToolDescriptions, "Displays a coloured rectangle (band) at the specified axis and position.", {}},
     {G::ToolDescriptions, "Displays a draggable line across axes.", {}},
-    {G::ToolDescriptions, "Grid Band tool, use it to display a coloured rectangles (bands) at the grid lines of the specified axis and position.", {}},
+    {G::ToolDescriptions,
+     "Grid Band tool, use it to display a coloured rectangles (bands) at the grid lines of the specified axis and position.",
+     {}},
     {G::ToolDescriptions, "Exchanges X and Z coordinates to rotate Series 90 degree.", {}},
     {G::ToolDescriptions, "Displays custom text at any location inside Chart.", {}},
     {G::ToolDescriptions, "Displays custom text at any location inside Chart within a resizable box.", {}},
     {G::ToolDescriptions, "Allows rotating Chart dragging with mouse button.", {}},
-    {G::ToolDescriptions, "Displays a picture using the specified Series axes as boundaries. When the axis are zoomed or scrolled, the picture will follow the new boundaries.", {}},
+    {G::ToolDescriptions,
+     "Displays a picture using the specified Series axes as boundaries. When the axis are zoomed or scrolled, the picture will follow the new boundaries.",
+     {}},
     {G::ToolDescriptions, "Displays a 2 dimensional \"light\" effect over the chart Canvas.", {}},
-    {G::ToolDescriptions, "Displays a visual indication of selecting a Surface cell when the user moves the mouse over a surface series.", {}},
+    {G::ToolDescriptions,
+     "Displays a visual indication of selecting a Surface cell when the user moves the mouse over a surface series.",
+     {}},
     {G::ToolDescriptions, "Allows the scrolling of Axes by mouse dragging", {}},
     {G::ToolDescriptions, "Allows scrolling of the Chart Legend.", {}},
     {G::ToolDescriptions, "Restricts Series painting outside Series associated axes boundaries.", {}},
@@ -764,9 +772,9 @@ bool IsFurther(TChartTextGroup g) { return g >= TChartTextGroup::FurtherMessages
 
 void TChartTexts::AddTable(bool further) {
     // Drop what an earlier assignment of this table left.
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return IsFurther(e.group) == further; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return IsFurther(e.group) == further; }),
+        entries_.end());
     const std::span<const TChartTextEntry> table =
         further ? std::span<const TChartTextEntry>(kFurtherTable) : std::span<const TChartTextEntry>(kMainTable);
     for (const TChartTextEntry& e : table) {

@@ -17,11 +17,33 @@ namespace qmx {
 // toolbar caption and a menu entry).
 enum class TChartTextGroup : uint8_t {
     // main table
-    Messages, UnraisedMessages, Questions, Formats, SeriesTypes, Functions, GalleryPages,
-    SampleLabels, ValueLists, SubTypes, ChartParts, Filters, Palettes, ExportFormats, Captions,
+    Messages,
+    UnraisedMessages,
+    Questions,
+    Formats,
+    SeriesTypes,
+    Functions,
+    GalleryPages,
+    SampleLabels,
+    ValueLists,
+    SubTypes,
+    ChartParts,
+    Filters,
+    Palettes,
+    ExportFormats,
+    Captions,
     // further table
-    FurtherMessages, FurtherSeriesTypes, FurtherFunctions, FurtherGalleryPages, FurtherValueLists,
-    FurtherSubTypes, FurtherLabels, Tools, ToolDescriptions, Maps, FurtherExportFormats,
+    FurtherMessages,
+    FurtherSeriesTypes,
+    FurtherFunctions,
+    FurtherGalleryPages,
+    FurtherValueLists,
+    FurtherSubTypes,
+    FurtherLabels,
+    Tools,
+    ToolDescriptions,
+    Maps,
+    FurtherExportFormats,
     ToolbarCaptions
 };
 

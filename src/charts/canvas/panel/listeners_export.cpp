@@ -32,8 +32,10 @@ int TPlotEventListeners::RemoveListener(IPanelEventListener* listener) {
     return index;
 }
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotExportData, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 std::string TPlotExportData::ExportText() { return {}; }
 

@@ -19,9 +19,9 @@ std::string TStringsStack::Pop() {
 
 std::string XmlEncodingName(std::string_view localeName) {
     const bool japanese = localeName.size() >= 2 && (localeName[0] == 'j' || localeName[0] == 'J') &&
-                          (localeName[1] == 'a' || localeName[1] == 'A') &&
-                          (localeName.size() == 2 || localeName[2] == '_' || localeName[2] == '.' ||
-                           localeName[2] == '-' || localeName[2] == '@');
+        (localeName[1] == 'a' || localeName[1] == 'A') &&
+        (localeName.size() == 2 || localeName[2] == '_' || localeName[2] == '.' || localeName[2] == '-' ||
+         localeName[2] == '@');
     return japanese ? "shift_jis" : "UTF-16";
 }
 
@@ -67,7 +67,7 @@ std::string ElementName(std::string_view s) {
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.' || c == ':' || u >= 0x80;
+            c == '-' || c == '.' || c == ':' || u >= 0x80;
         out += ok ? c : '_';
     }
     if (out.empty() || (out[0] >= '0' && out[0] <= '9') || out[0] == '-' || out[0] == '.') out.insert(out.begin(), '_');
@@ -85,10 +85,8 @@ public:
         while (pos_ < in_.size()) {
             const std::string s = Trim(in_[pos_++]);
             if (s.empty()) continue;
-            if (IsObjectLine(s))
-                ObjectLine(s);
-            else
-                OtherLine(s);
+            if (IsObjectLine(s)) ObjectLine(s);
+            else OtherLine(s);
         }
         // Unbalanced input: close what is still open.
         CloseD(0);

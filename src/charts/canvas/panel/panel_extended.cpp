@@ -9,17 +9,21 @@
 namespace qmx {
 
 // ---- zoom pen and brush --------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotZoomPen, TChartPen)
     .Int("Color", &TPen::GetColor, &TPen::SetColor).Idents(ColorPropertyType())
         .Stored([](const TPlotZoomPen& p) { return p.GetColor() != p.DefaultColor; })
 QMX_END_CLASS()
+// clang-format on
 
 TPlotZoomPen::TPlotZoomPen(TChangeHandler onChange) : TChartPen(std::move(onChange)) { SetColor(0xFFFFFF); }
 
+// clang-format off
 QMX_BEGIN_CLASS(TPlotZoomBrush, TChartBrush)
     .Int("Color", &TBrush::GetColor, &TBrush::SetColor).Default(0xFFFFFF).Idents(ColorPropertyType())
     .Enum("Style", &TBrush::GetStyle, &TBrush::SetStyle).Default(bsClear)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotZoomBrush::TPlotZoomBrush(TChangeHandler onChange) : TChartBrush(std::move(onChange)) {
     SetColor(0xFFFFFF);
@@ -27,6 +31,7 @@ TPlotZoomBrush::TPlotZoomBrush(TChangeHandler onChange) : TChartBrush(std::move(
 }
 
 // ---- TPlotZoom -----------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotZoom, TZoomPanning)
     .Bool("Allow", &TPlotZoom::Allow).Default(true)
     .Bool("Animated", &TPlotZoom::Animated).Default(false)
@@ -40,6 +45,7 @@ QMX_BEGIN_CLASS(TPlotZoom, TZoomPanning)
     .Bool("UpLeftZooms", &TPlotZoom::UpLeftZooms).Default(false)
     .Bool("History", &TPlotZoom::GetHistory, &TPlotZoom::SetHistory).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotZoom::TPlotZoom() = default;
 TPlotZoom::~TPlotZoom() = default;
@@ -91,12 +97,14 @@ void TPlotZoom::Assign(const TPersistent& source) {
 }
 
 // ---- TBackImage ----------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TBackImage, TPlotPicture)
     .Bool("Inside", &TBackImage::GetInside, &TBackImage::SetInside).Default(false)
     .Int("Left", &TBackImage::GetLeft, &TBackImage::SetLeft).Default(0)
     .Enum("Mode", &TBackImage::GetMode, &TBackImage::SetMode).Default(pbmStretch)
     .Int("Top", &TBackImage::GetTop, &TBackImage::SetTop).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
 void TBackImage::SetInside(bool v) {
     if (v != inside_) {
@@ -134,6 +142,7 @@ void TBackImage::Assign(const TPersistent& source) {
 }
 
 // ---- TCustomPlotPanelExtended --------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPlotPanelExtended, TCustomPlotPanel)
     .Enum("AllowPanning", &TCustomPlotPanelExtended::AllowPanning).Default(pmBoth)
     .Obj("BackImage", &TCustomPlotPanelExtended::GetBackImage, &TCustomPlotPanelExtended::SetBackImage)
@@ -154,6 +163,7 @@ QMX_BEGIN_CLASS(TCustomPlotPanelExtended, TCustomPlotPanel)
     .Event("OnUndoZoom", &TCustomPlotPanelExtended::OnUndoZoom)
     .Event("OnZoom", &TCustomPlotPanelExtended::OnZoom)
 QMX_END_CLASS()
+// clang-format on
 
 TCustomPlotPanelExtended::TCustomPlotPanelExtended(TComponent* owner, const TChartCanvasLibrary* library)
     : TCustomPlotPanel(owner, library), zoom_(std::make_unique<TPlotZoom>()) {}
@@ -199,9 +209,7 @@ void TCustomPlotPanelExtended::SetBackImage(const TBackImage* v) {
     }
 }
 
-bool TCustomPlotPanelExtended::GetBackImageInside() const {
-    return HasBackImage() && backImage_->GetInside();
-}
+bool TCustomPlotPanelExtended::GetBackImageInside() const { return HasBackImage() && backImage_->GetInside(); }
 void TCustomPlotPanelExtended::SetBackImageInside(bool v) { GetBackImage()->SetInside(v); }
 TPlotBackImageMode TCustomPlotPanelExtended::GetBackImageMode() const { return GetBackImage()->GetMode(); }
 void TCustomPlotPanelExtended::SetBackImageMode(TPlotBackImageMode v) { GetBackImage()->SetMode(v); }
@@ -342,14 +350,16 @@ void TCustomPlotPanelExtended::WritePrintMargins(TWriter& writer) const {
 
 void TCustomPlotPanelExtended::DefineProperties(TFiler& filer) {
     TCustomPlotPanel::DefineProperties(filer);
-    filer.DefineProperty("AllowZoom", [this](TReader& r) { zoom_->Allow = r.ReadBoolean(); }, nullptr, false);
-    filer.DefineProperty("AnimatedZoom", [this](TReader& r) { zoom_->Animated = r.ReadBoolean(); }, nullptr,
-                         false);
-    filer.DefineProperty("AnimatedZoomSteps", [this](TReader& r) { zoom_->AnimatedSteps = r.ReadInteger(); },
-                         nullptr, false);
+    filer.DefineProperty(
+        "AllowZoom", [this](TReader& r) { zoom_->Allow = r.ReadBoolean(); }, nullptr, false);
+    filer.DefineProperty(
+        "AnimatedZoom", [this](TReader& r) { zoom_->Animated = r.ReadBoolean(); }, nullptr, false);
+    filer.DefineProperty(
+        "AnimatedZoomSteps", [this](TReader& r) { zoom_->AnimatedSteps = r.ReadInteger(); }, nullptr, false);
     const bool differs = PrintMargins != TRect{15, 15, 15, 15};
-    filer.DefineProperty("PrintMargins", [this](TReader& r) { ReadPrintMargins(r); },
-                         [this](TWriter& w) { WritePrintMargins(w); }, differs);
+    filer.DefineProperty(
+        "PrintMargins", [this](TReader& r) { ReadPrintMargins(r); }, [this](TWriter& w) { WritePrintMargins(w); },
+        differs);
 }
 
 // ---- back image placement ------------------------------------------------------------------
@@ -401,8 +411,7 @@ void DrawBackImageInRect(TBackImage& b, TCustomPlotPanel& panel, TRect r, int z)
             for (int x = 0; x < w; x += pw) {
                 if (z > 0 && !ortho)
                     c.DrawBitmapOnPlane(TRect{r.Left + x, r.Top + y, r.Left + x + pw, r.Top + y + ph}, g, cpZ, z);
-                else
-                    c.Draw(r.Left + x, r.Top + y, g);
+                else c.Draw(r.Left + x, r.Top + y, g);
             }
         return;
     }

@@ -18,8 +18,10 @@
 namespace qmx {
 
 // ---- TZoomPanning ------------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TZoomPanning, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 void TZoomPanning::Start(int x, int y) {
     AnchorX = DragX = x;
@@ -33,8 +35,10 @@ void TZoomPanning::OrderCorners() {
 }
 
 // ---- TCustomPanelNoCaption -------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPanelNoCaption, TCustomPanel)
 QMX_END_CLASS()
+// clang-format on
 
 // The platform panel never sets its caption from the component name, so
 // nothing is to be removed here.
@@ -74,6 +78,7 @@ public:
 
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPlotPanel, TCustomPanelNoCaption)
     .Obj("Border", &TCustomPlotPanel::Border, &TCustomPlotPanel::SetBorder)
     .Int("BorderRound", &TCustomPlotPanel::GetBorderRound, &TCustomPlotPanel::SetBorderRound).Default(0)
@@ -101,6 +106,7 @@ QMX_BEGIN_CLASS(TCustomPlotPanel, TCustomPanelNoCaption)
     .Int("BorderWidth", &TCustomPanel::GetBorderWidth, &TCustomPanel::SetBorderWidth).Default(0)
     .Int("Color", &TControl::GetColor, &TControl::SetColor).Default(clBtnFace).Idents(ColorPropertyType())
 QMX_END_CLASS()
+// clang-format on
 
 TCustomPlotPanel::TCustomPlotPanel(TComponent* owner, const TChartCanvasLibrary* library)
     : TCustomPanelNoCaption(owner), library_(library) {
@@ -123,9 +129,7 @@ TCustomPlotPanel::~TCustomPlotPanel() {
     canvas_.reset();
 }
 
-const TChartCanvasLibrary& TCustomPlotPanel::Options() const {
-    return library_ ? *library_ : DefaultPanelOptions();
-}
+const TChartCanvasLibrary& TCustomPlotPanel::Options() const { return library_ ? *library_ : DefaultPanelOptions(); }
 
 void TCustomPlotPanel::SetBorder(const TChartHiddenPen* v) {
     if (v) border_->Assign(*v);
@@ -439,7 +443,8 @@ void TCustomPlotPanel::ReadBorderStyle(TReader& reader) {
 
 void TCustomPlotPanel::DefineProperties(TFiler& filer) {
     TCustomPanelNoCaption::DefineProperties(filer);
-    filer.DefineProperty("BorderStyle", [this](TReader& r) { ReadBorderStyle(r); }, nullptr, false);
+    filer.DefineProperty(
+        "BorderStyle", [this](TReader& r) { ReadBorderStyle(r); }, nullptr, false);
 }
 
 // ---- listeners and mouse -------------------------------------------------------------------
@@ -592,8 +597,7 @@ TRect TCustomPlotPanel::ProportionalPrintMargins() const {
                 c = py > 0 ? static_cast<double>(p.PixelsPerInchX()) / py : 1.0;
                 havePage = true;
             }
-        } catch (const EPrinter&) {
-        }
+        } catch (const EPrinter&) {}
     }
     if (!havePage) {
         pw = Options().ScreenSize.cx;

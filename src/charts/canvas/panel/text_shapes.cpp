@@ -23,8 +23,10 @@ TFourPoints RotateRectCorners(const TRect& r, double angle) {
 }
 
 // ---- TPlotCustomShapeBrushPen --------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotCustomShapeBrushPen, TPersistent)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotCustomShapeBrushPen::TPlotCustomShapeBrushPen() {
     auto changed = [this](TObject&) { Changed(); };
@@ -63,8 +65,10 @@ void TPlotCustomShapeBrushPen::Assign(const TPersistent& source) {
 }
 
 // ---- TPlotCustomShape ----------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotCustomShape, TPlotCustomShapeBrushPen)
 QMX_END_CLASS()
+// clang-format on
 
 TPlotCustomShape::TPlotCustomShape(TCustomPlotPanel* panel) {
     SetParent(panel);
@@ -172,8 +176,7 @@ void TPlotCustomShape::DrawOutline(TCanvas3D& c, const TRect& r, double angle, i
     }
 }
 
-void TPlotCustomShape::DrawShadowCopy(TCanvas3D& c, TPlotShadow& s, int sign, const TRect& r, double angle,
-                                      int z) {
+void TPlotCustomShape::DrawShadowCopy(TCanvas3D& c, TPlotShadow& s, int sign, const TRect& r, double angle, int z) {
     if (shapeStyle_ == fosEllipse) {
         s.DrawEllipse(c, r, z);
     } else {
@@ -268,15 +271,20 @@ void TPlotCustomShape::ReadShadowColor(TReader& reader) {
 
 void TPlotCustomShape::DefineProperties(TFiler& filer) {
     TPlotCustomShapeBrushPen::DefineProperties(filer);
-    filer.DefineProperty("ShadowColor", [this](TReader& r) { ReadShadowColor(r); }, nullptr, false);
-    filer.DefineProperty("ShadowSize", [this](TReader& r) {
-        const int size = r.ReadInteger();
-        if (!shadow_) shadow_ = std::make_unique<TPlotShadow>([this](TObject&) { Changed(); });
-        shadow_->SetSize(size);
-    }, nullptr, false);
+    filer.DefineProperty(
+        "ShadowColor", [this](TReader& r) { ReadShadowColor(r); }, nullptr, false);
+    filer.DefineProperty(
+        "ShadowSize",
+        [this](TReader& r) {
+            const int size = r.ReadInteger();
+            if (!shadow_) shadow_ = std::make_unique<TPlotShadow>([this](TObject&) { Changed(); });
+            shadow_->SetSize(size);
+        },
+        nullptr, false);
 }
 
 // ---- TPlotShape ----------------------------------------------------------------------------
+// clang-format off
 QMX_BEGIN_CLASS(TPlotShape, TPlotCustomShape)
     .Enum("Bevel", &TPlotShape::GetBevel, &TPlotShape::SetBevel).Default(bvNone)
     .Int("BevelWidth", &TPlotShape::GetBevelWidth, &TPlotShape::SetBevelWidth).Default(2)
@@ -298,5 +306,6 @@ QMX_BEGIN_CLASS(TPlotShape, TPlotCustomShape)
         .Stored([](const TPlotShape& s) { return s.GetTransparent() != s.TransparentDefault; })
     .Bool("Visible", &TPlotShape::GetVisible, &TPlotShape::SetVisible).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 }  // namespace qmx

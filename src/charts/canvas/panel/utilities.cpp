@@ -27,12 +27,9 @@ bool IsPointNearLine(TPoint p, int x0, int y0, int x1, int y1, int tolerance) {
         distance = std::hypot(px - x0, py - y0);
     } else {
         const double t = ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy);
-        if (t < 0)
-            distance = std::hypot(px - x0, py - y0);
-        else if (t > 1)
-            distance = std::hypot(px - x1, py - y1);
-        else
-            distance = std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+        if (t < 0) distance = std::hypot(px - x0, py - y0);
+        else if (t > 1) distance = std::hypot(px - x1, py - y1);
+        else distance = std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
     }
     return distance <= static_cast<double>(tolerance) + 1.0;
 }
@@ -56,8 +53,8 @@ bool IsPointInPolygon(TPoint p, std::span<const TPoint> points, int highIndex) {
         const TPoint& pj = points[static_cast<size_t>(j)];
         if ((p.Y >= pi.Y && p.Y < pj.Y) || (p.Y >= pj.Y && p.Y < pi.Y)) {
             const double x = (static_cast<double>(pj.X) - pi.X) * (static_cast<double>(p.Y) - pi.Y) /
-                                 (static_cast<double>(pj.Y) - pi.Y) +
-                             pi.X;
+                    (static_cast<double>(pj.Y) - pi.Y) +
+                pi.X;
             if (p.X < x) inside = !inside;
         }
     }
@@ -102,10 +99,33 @@ constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinute = 1.0 / 1440.0;
 constexpr double kHour = 1.0 / 24.0;
 
-constexpr std::array<double, kDateTimeStepCount> kSteps{
-    1.0 / 86400000000.0, 1.0 / 86400000.0, kSecond, 5 * kSecond, 10 * kSecond, 15 * kSecond,
-    30 * kSecond, kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute, 30 * kMinute,
-    kHour, 2 * kHour, 6 * kHour, 12 * kHour, 1, 2, 3, 7, 15, 30, 60, 90, 120, 182, 365};
+constexpr std::array<double, kDateTimeStepCount> kSteps{1.0 / 86400000000.0,
+                                                        1.0 / 86400000.0,
+                                                        kSecond,
+                                                        5 * kSecond,
+                                                        10 * kSecond,
+                                                        15 * kSecond,
+                                                        30 * kSecond,
+                                                        kMinute,
+                                                        5 * kMinute,
+                                                        10 * kMinute,
+                                                        15 * kMinute,
+                                                        30 * kMinute,
+                                                        kHour,
+                                                        2 * kHour,
+                                                        6 * kHour,
+                                                        12 * kHour,
+                                                        1,
+                                                        2,
+                                                        3,
+                                                        7,
+                                                        15,
+                                                        30,
+                                                        60,
+                                                        90,
+                                                        120,
+                                                        182,
+                                                        365};
 
 // Day counts of 1 January 0001 and of the day after 31 December 9999.
 constexpr double kFirstDate = -693593.0;
@@ -166,12 +186,9 @@ TDateTime RoundDateToStep(int stepIndex, TDateTime x) {
     if (stepIndex < dtHalfMonth || !InDateRange(x)) return x;
     int year, month, day;
     DecodeDate(x, year, month, day);
-    if (stepIndex == dtHalfMonth)
-        day = day < 15 ? 1 : 15;
-    else if (stepIndex <= dtSixMonths)
-        day = 1;
-    else if (stepIndex == dtOneYear)
-        day = month = 1;
+    if (stepIndex == dtHalfMonth) day = day < 15 ? 1 : 15;
+    else if (stepIndex <= dtSixMonths) day = 1;
+    else if (stepIndex == dtOneYear) day = month = 1;
     TDateTime out;
     return TryEncodeDate(year, month, day, out) ? out : x;
 }
@@ -253,10 +270,8 @@ void SortWithCallbacks(int first, int last, const TSortCompare& compare, const T
             while (j > l && compare(m, j) < 0) --j;
             if (i < j) {
                 swap(i, j);
-                if (i == m)
-                    m = j;
-                else if (j == m)
-                    m = i;
+                if (i == m) m = j;
+                else if (j == m) m = i;
             }
             if (i <= j) {
                 ++i;
@@ -305,10 +320,8 @@ std::string LocalizeNumberSeparators(std::string_view text, const TFormatSetting
     std::string out(text);
     if (fs.ThousandSeparator == fs.DecimalSeparator) return out;
     for (char& c : out) {
-        if (c == ',')
-            c = fs.ThousandSeparator;
-        else if (c == '.')
-            c = fs.DecimalSeparator;
+        if (c == ',') c = fs.ThousandSeparator;
+        else if (c == '.') c = fs.DecimalSeparator;
     }
     return out;
 }
@@ -317,10 +330,8 @@ std::string NeutralizeNumberSeparators(std::string_view text, const TFormatSetti
     std::string out(text);
     if (fs.ThousandSeparator == fs.DecimalSeparator) return out;
     for (char& c : out) {
-        if (c == fs.ThousandSeparator)
-            c = ',';
-        else if (c == fs.DecimalSeparator)
-            c = '.';
+        if (c == fs.ThousandSeparator) c = ',';
+        else if (c == fs.DecimalSeparator) c = '.';
     }
     return out;
 }
@@ -330,10 +341,8 @@ std::string ReplaceChar(std::string_view text, char ch, char replacement) {
     if (ch == replacement) return std::string(text);
     out.reserve(text.size());
     for (char c : text) {
-        if (c != ch)
-            out += c;
-        else if (replacement != '\0')
-            out += replacement;
+        if (c != ch) out += c;
+        else if (replacement != '\0') out += replacement;
     }
     return out;
 }
@@ -349,9 +358,8 @@ int FindSubText(std::string_view sub, std::string_view text) {
 
 std::span<const TColor> BuiltInPalette() {
     static constexpr std::array<TColor, 20> kPalette{
-        0x0000FF, 0x008000, 0x00FFFF, 0xFF0000, 0xFFFFFF, 0x808080, 0xFF00FF,
-        0x808000, 0x800000, 0x000080, 0x00FF00, 0x008080, 0x800080, 0xC0C0C0,
-        0xFFFF00, 0x000000, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
+        0x0000FF, 0x008000, 0x00FFFF, 0xFF0000, 0xFFFFFF, 0x808080, 0xFF00FF, 0x808000, 0x800000, 0x000080,
+        0x00FF00, 0x008080, 0x800080, 0xC0C0C0, 0xFFFF00, 0x000000, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
     return kPalette;
 }
 
@@ -462,10 +470,8 @@ void TChartPanelUnit::SetDefaultPalette() {
 }
 
 void TChartPanelUnit::SetPaletteColors(std::span<const TColor> colors) {
-    if (colors.size() <= 1)
-        SetDefaultPalette();
-    else
-        palette_.assign(colors.begin(), colors.end());
+    if (colors.size() <= 1) SetDefaultPalette();
+    else palette_.assign(colors.begin(), colors.end());
 }
 
 void TChartPanelUnit::RegisterHandCursor(TScreen& screen, const std::string& cursorFile) {

@@ -48,11 +48,33 @@ inline constexpr int kDateTimeStepCount = 27;
 inline constexpr int kNoDateTimeStep = 27;
 // Indexes of the calendar steps.
 enum TDateTimeStep {
-    dtOneMicroSecond, dtOneMillisecond, dtOneSecond, dtFiveSeconds, dtTenSeconds,
-    dtFifteenSeconds, dtThirtySeconds, dtOneMinute, dtFiveMinutes, dtTenMinutes,
-    dtFifteenMinutes, dtThirtyMinutes, dtOneHour, dtTwoHours, dtSixHours, dtTwelveHours,
-    dtOneDay, dtTwoDays, dtThreeDays, dtOneWeek, dtHalfMonth, dtOneMonth, dtTwoMonths,
-    dtThreeMonths, dtFourMonths, dtSixMonths, dtOneYear
+    dtOneMicroSecond,
+    dtOneMillisecond,
+    dtOneSecond,
+    dtFiveSeconds,
+    dtTenSeconds,
+    dtFifteenSeconds,
+    dtThirtySeconds,
+    dtOneMinute,
+    dtFiveMinutes,
+    dtTenMinutes,
+    dtFifteenMinutes,
+    dtThirtyMinutes,
+    dtOneHour,
+    dtTwoHours,
+    dtSixHours,
+    dtTwelveHours,
+    dtOneDay,
+    dtTwoDays,
+    dtThreeDays,
+    dtOneWeek,
+    dtHalfMonth,
+    dtOneMonth,
+    dtTwoMonths,
+    dtThreeMonths,
+    dtFourMonths,
+    dtSixMonths,
+    dtOneYear
 };
 // The step of an index 0..26, in days.
 double DateTimeStep(int index);

@@ -20,11 +20,14 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustom3DSeries, TChartSeries)
     .Int("TimesZOrder", &TCustom3DSeries::GetTimesZOrder, &TCustom3DSeries::SetTimesZOrder).Default(3)
     .Obj("ZValues", &TCustom3DSeries::ZValues, &TCustom3DSeries::SetZValues)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPoint3DSeries, TCustom3DSeries)
     .Obj("BaseLine", &TPoint3DSeries::BaseLine, &TPoint3DSeries::SetBaseLine)
     .Float("DepthSize", &TPoint3DSeries::GetDepthSize, &TPoint3DSeries::SetDepthSize)
@@ -34,11 +37,14 @@ QMX_BEGIN_CLASS(TPoint3DSeries, TCustom3DSeries)
     .Event("OnClickPointer", &TPoint3DSeries::OnClickPointer)
     .Event("OnGetPointerStyle", &TPoint3DSeries::OnGetPointerStyle)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TBubble3DSeries, TPoint3DSeries)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(true)
     .Obj("RadiusValues", &TBubble3DSeries::RadiusValues, &TBubble3DSeries::SetRadiusValues)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -100,9 +106,7 @@ TChartValueList* TCustom3DSeries::ValueListOfAxis(const TChartAxis& axis) const 
     return TChartSeries::ValueListOfAxis(axis);
 }
 
-bool TCustom3DSeries::UsesAxis(const TChartAxis& axis) const {
-    return axis.IsDepth || TChartSeries::UsesAxis(axis);
-}
+bool TCustom3DSeries::UsesAxis(const TChartAxis& axis) const { return axis.IsDepth || TChartSeries::UsesAxis(axis); }
 
 void TCustom3DSeries::DrawPointMark(int index, const std::string& text, TSeriesMarkPosition& position) {
     if (index != -1) Marks().ZPosition = CalcZPos(index);
@@ -253,9 +257,8 @@ void TPoint3DSeries::DrawVisiblePoints() {
     ISeriesParentChart* chart = ParentChart();
     const TChartPen& pen = LinePen();
     batchLine_ = chart && !chart->ChartCanvas().SupportsEntities && !pointer_->GetVisible() &&
-                 !baseLine_->GetVisible() && pen.GetVisible() && pen.GetStyle() == psSolid &&
-                 pen.GetMode() == pmCopy && !pen.GetSmallDots() &&
-                 (pen.GetWidth() < 2 || pen.GetEndStyle() == esRound);
+        !baseLine_->GetVisible() && pen.GetVisible() && pen.GetStyle() == psSolid && pen.GetMode() == pmCopy &&
+        !pen.GetSmallDots() && (pen.GetWidth() < 2 || pen.GetEndStyle() == esRound);
     if (!batchLine_) {
         TCustom3DSeries::DrawVisiblePoints();
         return;
@@ -484,8 +487,7 @@ void RegisterPoint3DSeriesTypes(TChartEngineContext& context) {
     TPlotSeriesTypes& types = context.SeriesTypes();
     const TChartTextRef page{TChartTextGroup::GalleryPages, "3D"};
     types.RegisterSeriesType(&TPoint3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Point 3D"}, page, 1);
-    types.RegisterSeriesType(&TBubble3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Bubble 3D"}, page,
-                             1);
+    types.RegisterSeriesType(&TBubble3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Bubble 3D"}, page, 1);
 }
 
 void UnregisterPoint3DSeriesTypes(TChartEngineContext& context) {

@@ -155,8 +155,7 @@ public:
     TChartValueList& RadiusValues() const { return *radiusValues_; }
     void SetRadiusValues(const TChartValueList* v);
     // The new point's index, -1 when OnBeforeAdd refused it.
-    int AddBubble(double x, double y, double z, double radius, const std::string& label = {},
-                  TColor color = clDefault);
+    int AddBubble(double x, double y, double z, double radius, const std::string& label = {}, TColor color = clDefault);
 
     void CalcPointDepth(int index) override;
     int PointDepthHalfSize(int index) const override;

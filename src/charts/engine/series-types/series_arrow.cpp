@@ -13,6 +13,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TArrowSeries, TPointSeries)
     .Int("ArrowHeight", &TArrowSeries::GetArrowHeight, &TArrowSeries::SetArrowHeight).Default(4)
     .Int("ArrowPercent", &TArrowSeries::GetArrowPercent, &TArrowSeries::SetArrowPercent).Default(50)
@@ -22,6 +23,7 @@ QMX_BEGIN_CLASS(TArrowSeries, TPointSeries)
     .Obj("StartXValues", &TArrowSeries::GetStartXValues)
     .Obj("StartYValues", &TArrowSeries::GetStartYValues)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -181,7 +183,7 @@ void TArrowSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
 
 void RegisterArrowSeriesType(TChartEngineContext& context) {
     context.SeriesTypes().RegisterSeriesType(&TArrowSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Arrow"},
-                             {TChartTextGroup::GalleryPages, "Extended"}, 2);
+                                             {TChartTextGroup::GalleryPages, "Extended"}, 2);
 }
 
 }  // namespace qmx

@@ -11,11 +11,13 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TBubbleSeries, TPointSeries)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(true)
     .Obj("RadiusValues", &TBubbleSeries::RadiusValues, &TBubbleSeries::SetRadiusValues)
     .Bool("Squared", &TBubbleSeries::GetSquared, &TBubbleSeries::SetSquared).Default(true)
 QMX_END_CLASS()
+// clang-format on
 
 TBubbleSeries::TBubbleSeries(TComponent* owner) : TPointSeries(owner) {
     radiusValues_ = &AddValueList("Radius");

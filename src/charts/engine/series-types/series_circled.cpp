@@ -15,12 +15,17 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TCircledShadow, TPlotShadow)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TCircledEmboss, TPlotEmboss)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TCircledSeries, TChartSeries)
     .Bool("Circled", &TCircledSeries::GetCircled, &TCircledSeries::SetCircled).Default(false)
     .Int("CustomXRadius", &TCircledSeries::GetCustomXRadius, &TCircledSeries::SetCustomXRadius).Default(0)
@@ -28,6 +33,7 @@ QMX_BEGIN_CLASS(TCircledSeries, TChartSeries)
     .Obj("Emboss", &TCircledSeries::Emboss, &TCircledSeries::SetEmboss)
     .Obj("Shadow", &TCircledSeries::Shadow, &TCircledSeries::SetShadow)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 

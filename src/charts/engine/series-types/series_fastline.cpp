@@ -12,6 +12,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TFastLineSeries, TChartSeries)
     .Bool("AutoRepaint", &TFastLineSeries::GetAutoRepaint, &TFastLineSeries::SetAutoRepaint).Default(true)
     .Bool("DrawAllPoints", &TFastLineSeries::GetDrawAllPoints, &TFastLineSeries::SetDrawAllPoints).Default(true)
@@ -23,6 +24,7 @@ QMX_BEGIN_CLASS(TFastLineSeries, TChartSeries)
     .Bool("Stairs", &TFastLineSeries::GetStairs, &TFastLineSeries::SetStairs).Default(false)
     .Enum("TreatNulls", &TFastLineSeries::GetTreatNulls, &TFastLineSeries::SetTreatNulls).Default(tnIgnore)
 QMX_END_CLASS()
+// clang-format on
 
 TFastLineSeries::TFastLineSeries(TComponent* owner) : TChartSeries(owner), penColor_(Pen().GetColor()) {
     KeepEdgePoints = true;
@@ -296,7 +298,7 @@ bool TFastLineSeries::ColumnsAreRuns() const {
     const TChartAxis* h = HorizAxisRef();
     const TChartAxis* v = VertAxisRef();
     return h && v && !h->GetLogarithmic() && !v->GetLogarithmic() && !h->IsDepth && !v->IsDepth &&
-           XValues().KnownNonDecreasing();
+        XValues().KnownNonDecreasing();
 }
 
 // The last index of the run: try the hint (the next run is likely as long

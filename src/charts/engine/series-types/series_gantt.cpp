@@ -11,6 +11,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TGanttSeries, TPointSeries)
     .Bool("ColorEachPoint", &TChartSeries::GetColorEachPoint, &TChartSeries::SetColorEachPoint).Default(true)
     .Obj("ConnectingPen", &TGanttSeries::ConnectingPen, &TGanttSeries::SetConnectingPen)
@@ -18,11 +19,12 @@ QMX_BEGIN_CLASS(TGanttSeries, TPointSeries)
     .Obj("NextTask", &TGanttSeries::NextTask, &TGanttSeries::SetNextTask)
     .Obj("StartValues", &TGanttSeries::StartValues, &TGanttSeries::SetStartValues)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 // The rows of the sample tasks, from the library texts.
-constexpr const char* kSampleTasks[10] = {"Design",    "Prototyping", "Development", "Sales",       "Marketing",
-                                          "Testing",   "Manufac.",    "Debugging",   "New Version", "Banking"};
+constexpr const char* kSampleTasks[10] = {"Design",  "Prototyping", "Development", "Sales",       "Marketing",
+                                          "Testing", "Manufac.",    "Debugging",   "New Version", "Banking"};
 }  // namespace
 
 TGanttSeries::TGanttSeries(TComponent* owner) : TPointSeries(owner) {
@@ -171,8 +173,7 @@ void TGanttSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
 }
 
 void RegisterGanttSeriesType(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterSeriesType(&TGanttSeries::StaticClassInfo(),
-                                             {TChartTextGroup::SeriesTypes, "Gantt"},
+    context.SeriesTypes().RegisterSeriesType(&TGanttSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Gantt"},
                                              {TChartTextGroup::GalleryPages, "Standard"}, 1);
 }
 

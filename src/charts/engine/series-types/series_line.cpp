@@ -26,13 +26,18 @@ TClickPointerEvent C::*ClickPointerOf() {
 }
 }  // namespace
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomLineSeries, TChartSeries)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomSeries, TCustomLineSeries)
     .Event("OnGetPointerStyle", &TCustomSeries::OnGetPointerStyle)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TLineSeries, TCustomSeries)
     .Bool("ColorEachLine", &TCustomSeries::GetColorEachLine, &TCustomSeries::SetColorEachLine).Default(true)
     .Obj("Emboss", &TCustomSeries::Emboss, &TCustomSeries::SetEmboss)
@@ -53,10 +58,14 @@ QMX_BEGIN_CLASS(TLineSeries, TCustomSeries)
     .Int("Transparency", &TCustomSeries::GetTransparency, &TCustomSeries::SetTransparency).Default(0)
     .Event("OnClickPointer", ClickPointerOf<TLineSeries>())
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(THorizLineSeries, TLineSeries)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPointSeries, TCustomSeries)
     // The stream default stays true, so a point series writes its false.
     .Bool("ClickableLine", &TCustomSeries::GetClickableLine, &TCustomSeries::SetClickableLine).Default(true)
@@ -65,7 +74,9 @@ QMX_BEGIN_CLASS(TPointSeries, TCustomSeries)
     .Int("Transparency", &TCustomSeries::GetTransparency, &TCustomSeries::SetTransparency).Default(0)
     .Event("OnClickPointer", ClickPointerOf<TPointSeries>())
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TAreaSeries, TCustomSeries)
     .Bool("ColorEachLine", &TCustomSeries::GetColorEachLine, &TCustomSeries::SetColorEachLine).Default(true)
     .Obj("Gradient", &TCustomSeries::GetGradient, &TCustomSeries::SetGradient)
@@ -90,9 +101,12 @@ QMX_BEGIN_CLASS(TAreaSeries, TCustomSeries)
     .Float("YOrigin", &TAreaSeries::GetYOrigin, &TAreaSeries::SetYOrigin).NoDefault()
     .Event("OnClickPointer", ClickPointerOf<TAreaSeries>())
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(THorizAreaSeries, TAreaSeries)
 QMX_END_CLASS()
+// clang-format on
 
 // ---- TCustomLineSeries ---------------------------------------------------------------------
 void TCustomLineSeries::Assign(const TPersistent& source) {
@@ -500,8 +514,7 @@ void TCustomSeries::CalcVisiblePointRange() {
     // Points outside whose pointer still reaches into the chart, and points
     // sharing the edge points' position along the axis.
     while (LastVisibleIndex < count - 1 && PointInChartRect(LastVisibleIndex + 1)) ++LastVisibleIndex;
-    while (LastVisibleIndex < count - 1 &&
-           other.GetValueAt(LastVisibleIndex + 1) == other.GetValueAt(LastVisibleIndex))
+    while (LastVisibleIndex < count - 1 && other.GetValueAt(LastVisibleIndex + 1) == other.GetValueAt(LastVisibleIndex))
         ++LastVisibleIndex;
     while (FirstVisibleIndex > 0 && PointInChartRect(FirstVisibleIndex - 1)) --FirstVisibleIndex;
     while (FirstVisibleIndex > 0 && other.GetValueAt(FirstVisibleIndex - 1) == other.GetValueAt(FirstVisibleIndex))
@@ -511,7 +524,7 @@ void TCustomSeries::CalcVisiblePointRange() {
 bool TCustomSeries::PointerHit(int index, int x, int y, int pointX, int pointY) {
     PreparePointerFor(index);
     return PointerStyleFor(index) != psNothing && std::abs(x - pointX) < pointer_->GetHorizSize() &&
-           std::abs(y - pointY) < pointer_->GetVertSize();
+        std::abs(y - pointY) < pointer_->GetVertSize();
 }
 
 int TCustomSeries::PointIndexAt(int x, int y) {
@@ -535,8 +548,7 @@ int TCustomSeries::PointIndexAt(int x, int y) {
         }
         if (invertedStairs_)
             return IsPointOnLineXY(click, q.X, q.Y, q.X, p.Y) || IsPointOnLineXY(click, q.X, p.Y, p.X, p.Y);
-        if (stairs_)
-            return IsPointOnLineXY(click, q.X, q.Y, p.X, q.Y) || IsPointOnLineXY(click, p.X, q.Y, p.X, p.Y);
+        if (stairs_) return IsPointOnLineXY(click, q.X, q.Y, p.X, q.Y) || IsPointOnLineXY(click, p.X, q.Y, p.X, p.Y);
         return IsPointOnLineXY(click, q.X, q.Y, p.X, p.Y);
     };
     auto inArea = [&](int qi, const TPoint& q, int pi, const TPoint& p) {
@@ -621,7 +633,8 @@ void TLineSeries::ApplyGallerySubType(int index) {
 }
 
 void TLineSeries::PrepareLegendCanvas(int, TColor&, TBrushStyle& brushStyle) {
-    if (ISeriesParentChart* chart = ParentChart()) chart->ChartCanvas().SelectPenWithColor(LinePen(), LinePen().GetColor());
+    if (ISeriesParentChart* chart = ParentChart())
+        chart->ChartCanvas().SelectPenWithColor(LinePen(), LinePen().GetColor());
     brushStyle = GetLineBrush();
 }
 
@@ -811,8 +824,8 @@ void TAreaSeries::PrepareLegendCanvas(int, TColor& backColor, TBrushStyle& brush
 
 void TAreaSeries::AddGallerySubTypes(const TGallerySubTypeCallback& add) {
     TCustomSeries::AddGallerySubTypes(add);
-    for (const char* name : {"Stairs", "Marks", "Colors", "Hollow", "No Lines", "Stack", "Stack 100%", "Points",
-                             "Gradient"})
+    for (const char* name :
+         {"Stairs", "Marks", "Colors", "Hollow", "No Lines", "Stack", "Stack 100%", "Points", "Gradient"})
         add(name);
 }
 

@@ -135,8 +135,7 @@ int TCustomSeries::InterpolatedY(int index, int prevX) const {
     double v;
     if (axis && axis->GetLogarithmic())
         v = y0 > 0 && y1 > 0 ? std::exp(std::log(y0) + (std::log(y1) - std::log(y0)) * (x - x0) / d) : 0;
-    else
-        v = y0 + (x - x0) * (y1 - y0) / d;
+    else v = y0 + (x - x0) * (y1 - y0) / d;
     return ScreenYOfValue(v);
 }
 
@@ -277,8 +276,7 @@ void TCustomSeries::DrawLine2D(int i, int x, int y, TColor pc) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     const bool ownColor = colorEachLine_ || (GetColorEachPoint() && !pointer_->GetVisible());
     PrepareLinePen(canvas, ownColor ? pc : DrawSeriesColor());
-    auto blend = BlendIf(canvas, GetTransparency(),
-                         Inflated(BoundsOf({{PrevX, PrevY}, {x, y}}), LinePen().GetWidth()));
+    auto blend = BlendIf(canvas, GetTransparency(), Inflated(BoundsOf({{PrevX, PrevY}, {x, y}}), LinePen().GetWidth()));
     canvas.MoveTo(PrevX, PrevY);
     if (stairs_) {
         if (invertedStairs_) canvas.LineTo(PrevX, y);
@@ -302,7 +300,7 @@ void TCustomSeries::DrawArea(int i, int x, int y, TColor fill) {
     if (is3D) {
         const bool dontPaint = GetTreatNulls() == tnDontPaint;
         const bool closes = IsLastDrawn(i) || (i + 1 < PointCount() && dontPaint && IsNullPoint(i + 1)) ||
-                            (i > 0 && dontPaint && IsNullPoint(i - 1));
+            (i > 0 && dontPaint && IsNullPoint(i - 1));
         if (closes) {
             if (dark3D_) canvas.SetDarkerBrushColor(canvas.Brush().GetColor(), kDarkAmount);
             if (vertical) canvas.SidePlane(x, y, OriginPos, z0, z1);
@@ -391,16 +389,15 @@ void TCustomSeries::DrawRibbon3D(int i, int x, int y) {
             canvas.PlaneXYZFloat(p0, p1, p2, p3, z0, z0);
         }
         if (IsLastDrawn(i)) {
-            auto blend = BlendIf(
-                canvas, transparency,
-                Inflated(canvas.ProjectRectBounds(TRect{x, y, x + 1, y + lineHeight_}, z0), penWidth));
+            auto blend = BlendIf(canvas, transparency,
+                                 Inflated(canvas.ProjectRectBounds(TRect{x, y, x + 1, y + lineHeight_}, z0), penWidth));
             canvas.SidePlane(x, y, y + lineHeight_, z0, z1);
         }
     }
     // A piece rising faster than the depth direction shows its underside.
     const TColor brushColor = canvas.Brush().GetColor();
     const bool steep = dark3D_ && !canvas.IsTrue3DCanvas() && x != PrevX && SlopeLimit != 0 &&
-                       static_cast<double>(PrevY - y) / (x - PrevX) > SlopeLimit;
+        static_cast<double>(PrevY - y) / (x - PrevX) > SlopeLimit;
     TRestorer restore([&] {
         if (steep) canvas.Brush().SetColor(brushColor);
     });
@@ -408,12 +405,15 @@ void TCustomSeries::DrawRibbon3D(int i, int x, int y) {
     if (canvas.GetMonochrome()) canvas.Brush().SetColor(clWhite);
     std::unique_ptr<TBlendGuard> blend;
     if (transparency > 0) {
-        const TPoint a = canvas.ProjectToScreen(x, y, z0 - penWidth), b = canvas.ProjectToScreen(PrevX, PrevY, z0 - penWidth);
-        const TPoint c = canvas.ProjectToScreen(x, y, z1 + penWidth), d = canvas.ProjectToScreen(PrevX, PrevY, z1 + penWidth);
+        const TPoint a = canvas.ProjectToScreen(x, y, z0 - penWidth),
+                     b = canvas.ProjectToScreen(PrevX, PrevY, z0 - penWidth);
+        const TPoint c = canvas.ProjectToScreen(x, y, z1 + penWidth),
+                     d = canvas.ProjectToScreen(PrevX, PrevY, z1 + penWidth);
         blend = BlendIf(canvas, transparency, BoundsOf({a, b, c, d}));
     }
     if (canvas.IsGradientActive())
-        if (auto* g = dynamic_cast<TCustomPlotGradient*>(canvas.GetGradient())) g->SetStartColor(canvas.Brush().GetColor());
+        if (auto* g = dynamic_cast<TCustomPlotGradient*>(canvas.GetGradient()))
+            g->SetStartColor(canvas.Brush().GetColor());
     canvas.PlaneBetweenDepths(TPoint{x, y}, TPoint{PrevX, PrevY}, z1, z0);
 }
 

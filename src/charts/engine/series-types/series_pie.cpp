@@ -17,6 +17,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TPieOtherSlice, TPersistent)
     .Int("Color", &TPieOtherSlice::GetColor, &TPieOtherSlice::SetColor).Default(clDefault)
         .Idents(ColorPropertyType())
@@ -26,12 +27,16 @@ QMX_BEGIN_CLASS(TPieOtherSlice, TPersistent)
     .Str("Text", &TPieOtherSlice::GetText, &TPieOtherSlice::SetText).Stored(&TPieOtherSlice::TextStored)
     .Float("Value", &TPieOtherSlice::GetValue, &TPieOtherSlice::SetValue).NoDefault()
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPieMarks, TPersistent)
     .Bool("VertCenter", &TPieMarks::GetVertCenter, &TPieMarks::SetVertCenter).Default(false)
     .Int("LegSize", &TPieMarks::GetLegSize, &TPieMarks::SetLegSize).Default(0)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPieSeries, TCircledSeries)
     .Int("AngleSize", &TPieSeries::GetAngleSize, &TPieSeries::SetAngleSize).Default(360)
     .Bool("AutoMarkPosition", &TPieSeries::GetAutoMarkPosition, &TPieSeries::SetAutoMarkPosition).Default(true)
@@ -55,6 +60,7 @@ QMX_BEGIN_CLASS(TPieSeries, TCircledSeries)
     .Int("Transparency", &TPieSeries::GetTransparency, &TPieSeries::SetTransparency).Default(0)
     .Bool("UsePatterns", &TPieSeries::GetUsePatterns, &TPieSeries::SetUsePatterns).Default(false)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -72,8 +78,8 @@ void SetPanelPlotRect(TCustomPlotPanel& panel, const TRect& r) {
 }
 
 // The sample labels, in turn.
-constexpr const char* kSampleLabels[] = {"Cars", "Phones", "Tables", "Monitors", "Lamps", "Keyboards", "Bikes",
-                                         "Chairs"};
+constexpr const char* kSampleLabels[] = {"Cars",  "Phones",    "Tables", "Monitors",
+                                         "Lamps", "Keyboards", "Bikes",  "Chairs"};
 
 }  // namespace
 
@@ -414,8 +420,8 @@ void TPieSeries::ExplodeOffset(int index, int& dx, int& dy) const {
 void TPieSeries::PreparePiePen(int index) {
     ISeriesParentChart* chart = ParentChart();
     if (!chart) return;
-    const TColor color = darkPen_ <= 0 || index < 0 ? PiePen().GetColor()
-                                                    : DarkenColor(PointColor(index), 255 - darkPen_);
+    const TColor color =
+        darkPen_ <= 0 || index < 0 ? PiePen().GetColor() : DarkenColor(PointColor(index), 255 - darkPen_);
     chart->ChartCanvas().SelectPenWithColor(PiePen(), color);
 }
 
@@ -495,7 +501,7 @@ std::vector<int> TPieSeries::DrawOrder() const {
     const double quarter = full / 4;
     auto distance = [&](int i) {
         double a = (static_cast<size_t>(i) < angles_.size() ? angles_[static_cast<size_t>(i)].MidAngle : 0) +
-                   RotationRadians();
+            RotationRadians();
         if (a > full) a -= full;
         if (a <= quarter) return quarter - a;
         if (a - quarter <= kPi) return a - quarter;
@@ -594,8 +600,8 @@ void TPieSeries::DrawSlice(int index) {
     if (chart->GetView3D()) {
         if (Visuals().Existing(index)) return;
         canvas.DrawPie3D(CircleXCenter() + dx, CircleYCenter() - dy, XRadius(), YRadius(), DepthStart(),
-                         SliceDepth(index), a.StartAngle + RotationRadians(), a.EndAngle + RotationRadians(),
-                         dark3D_, drawSliceSides_, 0, bevelPercent_, transparency_);
+                         SliceDepth(index), a.StartAngle + RotationRadians(), a.EndAngle + RotationRadians(), dark3D_,
+                         drawSliceSides_, 0, bevelPercent_, transparency_);
         return;
     }
     const TPoint p1 = AngleToPoint(a.StartAngle, XRadius(), YRadius());
@@ -745,8 +751,7 @@ void TPieSeries::ScreenPosOfPoint(int index, int& x, int& y) const {
 }
 
 int TPieSeries::ScreenXOfPoint(int index) const {
-    if (index >= 0 && index < PointCount() && XValues().Values()[static_cast<size_t>(index)] == kOtherSliceX)
-        return 0;
+    if (index >= 0 && index < PointCount() && XValues().Values()[static_cast<size_t>(index)] == kOtherSliceX) return 0;
     return TCircledSeries::ScreenXOfPoint(index);
 }
 

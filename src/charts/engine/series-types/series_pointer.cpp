@@ -9,6 +9,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TSeriesPointer, TPlotCustomShapeBrushPen)
     .Obj("Brush", &TSeriesPointer::Brush, &TSeriesPointer::SetBrush)
     .Bool("Dark3D", &TSeriesPointer::GetDark3D, &TSeriesPointer::SetDark3D).Default(true)
@@ -26,6 +27,7 @@ QMX_BEGIN_CLASS(TSeriesPointer, TPlotCustomShapeBrushPen)
     .Int("VertSize", &TSeriesPointer::GetVertSize, &TSeriesPointer::SetVertSize).Default(4)
     .Bool("Visible", &TSeriesPointer::GetVisible, &TSeriesPointer::SetVisible)
 QMX_END_CLASS()
+// clang-format on
 
 TSeriesPointer::TSeriesPointer(ISeriesPointerOwner* series) : series_(series) {
     if (series_) SetParent(series_->PointerChart());
@@ -108,10 +110,8 @@ int TSeriesPointer::BackDepth() const {
 
 void TSeriesPointer::PrepareCanvas(TPlotCanvas& canvas, TColor color) const {
     const TChartPen& pen = Pen();
-    if (pen.GetVisible())
-        canvas.SelectPenWithColor(pen, pen.GetColor() == clDefault ? color : pen.GetColor());
-    else
-        canvas.Pen().SetStyle(psClear);
+    if (pen.GetVisible()) canvas.SelectPenWithColor(pen, pen.GetColor() == clDefault ? color : pen.GetColor());
+    else canvas.Pen().SetStyle(psClear);
     TColor fill = Brush().GetColor();
     if (fill == clDefault) fill = Brush().GetStyle() != bsSolid ? Brush().GetBackColor() : color;
     canvas.SelectBrushColors(Brush(), fill, color);
@@ -130,12 +130,9 @@ void TSeriesPointer::DrawEffects(TCanvas3D& canvas, TSeriesPointerStyle style, c
         const TColor brushColor = canvas.Brush().GetColor();
         const TBrushStyle brushStyle = canvas.Brush().GetStyle();
         const TPenStyle penStyle = canvas.Pen().GetStyle();
-        if (style == psRectangle)
-            effect->DrawShape(canvas, r, z, 0, 0);
-        else if (style == psCircle)
-            effect->DrawEllipse(canvas, r, z);
-        else
-            effect->DrawPolygon(canvas, std::span<const TPoint>(hexagon, 6));
+        if (style == psRectangle) effect->DrawShape(canvas, r, z, 0, 0);
+        else if (style == psCircle) effect->DrawEllipse(canvas, r, z);
+        else effect->DrawPolygon(canvas, std::span<const TPoint>(hexagon, 6));
         canvas.Brush().SetColor(brushColor);
         canvas.Brush().SetStyle(brushStyle);
         canvas.Pen().SetStyle(penStyle);
@@ -180,16 +177,12 @@ void TSeriesPointer::DrawShape(TCanvas3D& canvas, bool is3D, int x, int y, int h
     if (!FixedGradient) FollowPointColor(canvas, color);
 
     auto polygon = [&](std::span<const TPoint> pts) {
-        if (is3D)
-            canvas.PolygonAtDepth(pts, f);
-        else
-            canvas.Polygon(pts);
+        if (is3D) canvas.PolygonAtDepth(pts, f);
+        else canvas.Polygon(pts);
     };
     auto line = [&](int x0, int y0, int x1, int y1) {
-        if (is3D)
-            canvas.LineAtDepth(x0, y0, x1, y1, f);
-        else
-            canvas.Line(x0, y0, x1, y1);
+        if (is3D) canvas.LineAtDepth(x0, y0, x1, y1, f);
+        else canvas.Line(x0, y0, x1, y1);
     };
     auto cross = [&] {
         if (is3D) {
@@ -206,63 +199,55 @@ void TSeriesPointer::DrawShape(TCanvas3D& canvas, bool is3D, int x, int y, int h
     };
 
     switch (style) {
-    case psRectangle:
-        if (!is3D)
-            canvas.Rectangle(l, t, r + 1, b + 1);
-        else if (draw3D_)
-            canvas.DrawCube(l, r, t, b, f, k, dark3D_);
-        else
-            canvas.RectangleAtDepth(TRect{l, t, r + 1, b + 1}, f);
-        break;
-    case psCircle:
-        if (!is3D)
-            canvas.Ellipse(l, t, r, b);
-        else if (draw3D_ && canvas.IsTrue3DCanvas())
-            canvas.CircleAtDepth(x, y, m, horizSize);
-        else
-            canvas.EllipseAtDepth(l, t, r, b, f);
-        break;
-    case psTriangle:
-    case psDownTriangle: {
-        const int h = style == psTriangle ? vertSize : -vertSize;
-        if (is3D && draw3D_) {
-            canvas.DrawPyramid(true, l, y - h, r, y + h, f, k, dark3D_);
-        } else {
-            const TPoint pts[3] = {{l, y + h}, {r, y + h}, {x, y - h}};
-            polygon(pts);
+        case psRectangle:
+            if (!is3D) canvas.Rectangle(l, t, r + 1, b + 1);
+            else if (draw3D_) canvas.DrawCube(l, r, t, b, f, k, dark3D_);
+            else canvas.RectangleAtDepth(TRect{l, t, r + 1, b + 1}, f);
+            break;
+        case psCircle:
+            if (!is3D) canvas.Ellipse(l, t, r, b);
+            else if (draw3D_ && canvas.IsTrue3DCanvas()) canvas.CircleAtDepth(x, y, m, horizSize);
+            else canvas.EllipseAtDepth(l, t, r, b, f);
+            break;
+        case psTriangle:
+        case psDownTriangle: {
+            const int h = style == psTriangle ? vertSize : -vertSize;
+            if (is3D && draw3D_) {
+                canvas.DrawPyramid(true, l, y - h, r, y + h, f, k, dark3D_);
+            } else {
+                const TPoint pts[3] = {{l, y + h}, {r, y + h}, {x, y - h}};
+                polygon(pts);
+            }
+            break;
         }
-        break;
-    }
-    case psCross: cross(); break;
-    case psDiagCross: diagonalCross(); break;
-    case psStar:
-        cross();
-        diagonalCross();
-        break;
-    case psDiamond: {
-        const TPoint pts[4] = {{l, y}, {x, t}, {r, y}, {x, b}};
-        polygon(pts);
-        break;
-    }
-    case psSmallDot:
-        if (is3D)
-            canvas.SetPixelXYZ(x, y, m, canvas.Brush().GetColor());
-        else
-            canvas.SetPixel(x, y, canvas.Brush().GetColor());
-        break;
-    case psNothing:
-    case psVisual: break;
-    case psLeftTriangle: {
-        const TPoint pts[3] = {{l, y}, {r, b}, {r, t}};
-        polygon(pts);
-        break;
-    }
-    case psRightTriangle: {
-        const TPoint pts[3] = {{r, y}, {l, b}, {l, t}};
-        polygon(pts);
-        break;
-    }
-    case psHexagon: polygon(hexagon); break;
+        case psCross: cross(); break;
+        case psDiagCross: diagonalCross(); break;
+        case psStar:
+            cross();
+            diagonalCross();
+            break;
+        case psDiamond: {
+            const TPoint pts[4] = {{l, y}, {x, t}, {r, y}, {x, b}};
+            polygon(pts);
+            break;
+        }
+        case psSmallDot:
+            if (is3D) canvas.SetPixelXYZ(x, y, m, canvas.Brush().GetColor());
+            else canvas.SetPixel(x, y, canvas.Brush().GetColor());
+            break;
+        case psNothing:
+        case psVisual: break;
+        case psLeftTriangle: {
+            const TPoint pts[3] = {{l, y}, {r, b}, {r, t}};
+            polygon(pts);
+            break;
+        }
+        case psRightTriangle: {
+            const TPoint pts[3] = {{r, y}, {l, b}, {l, t}};
+            polygon(pts);
+            break;
+        }
+        case psHexagon: polygon(hexagon); break;
     }
 }
 

@@ -18,8 +18,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TCustomPolarSeries, TCircledSeries)
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -43,27 +45,34 @@ TPointerStyleEvent C::*PointerStyleEventOf() {
 
 // The properties the polar and polar bar series publish; the radar leaves
 // out the angle settings.
-#define QMX_POLAR_COMMON(C)                                                                                      \
-    .Obj("Brush", &TChartSeries::Brush, &TChartSeries::SetBrush)                                                 \
-    .Int("CircleBackColor", &TCircledSeries::GetCircleBackColor, &TCircledSeries::SetCircleBackColor)            \
-        .Default(clDefault).Idents(ColorPropertyType())                                                          \
-    .Obj("CircleGradient", &TCircledSeries::GetGradient, &TCircledSeries::SetGradient)                           \
-        .Stored(&TCircledSeries::GradientStored)                                                                 \
-    .Bool("CircleLabels", &TCustomPolarSeries::GetCircleLabels, &TCustomPolarSeries::SetCircleLabels)            \
-        .Default(false)                                                                                          \
-    .Obj("CircleLabelsFont", &TCustomPolarSeries::CircleLabelsFont, &TCustomPolarSeries::SetCircleLabelsFont)    \
-    .Bool("CircleLabelsRotated", &TCustomPolarSeries::GetCircleLabelsRotated,                                    \
-          &TCustomPolarSeries::SetCircleLabelsRotated).Default(false)                                            \
-    .Obj("CirclePen", &TCustomPolarSeries::CirclePen, &TCustomPolarSeries::SetCirclePen)                         \
-    .Bool("CloseCircle", &TCustomPolarSeries::GetCloseCircle, &TCustomPolarSeries::SetCloseCircle).Default(true) \
-    .Int("LabelsMargin", &TCustomPolarSeries::GetLabelsMargin, &TCustomPolarSeries::SetLabelsMargin).Default(3)  \
-    .Obj("Pen", &TChartSeries::Pen, &TChartSeries::SetPen)                                                       \
-    .Obj("Pointer", &TCustomPolarSeries::Pointer, &TCustomPolarSeries::SetPointer)                               \
-    .Float("RadiusIncrement", &TCustomPolarSeries::GetRadiusIncrement, &TCustomPolarSeries::SetRadiusIncrement)  \
-    .Obj("RadiusValues", &TCustomPolarSeries::RadiusValues).Stored(&TCustomPolarSeries::RadiusValuesStored)      \
-    .Int("Transparency", &TCustomPolarSeries::GetTransparency, &TCustomPolarSeries::SetTransparency).Default(0)  \
-    .Event("OnGetPointerStyle", PointerStyleEventOf<C>())
+#define QMX_POLAR_COMMON(C)                                                                                         \
+    .Obj("Brush", &TChartSeries::Brush, &TChartSeries::SetBrush)                                                    \
+        .Int("CircleBackColor", &TCircledSeries::GetCircleBackColor, &TCircledSeries::SetCircleBackColor)           \
+        .Default(clDefault)                                                                                         \
+        .Idents(ColorPropertyType())                                                                                \
+        .Obj("CircleGradient", &TCircledSeries::GetGradient, &TCircledSeries::SetGradient)                          \
+        .Stored(&TCircledSeries::GradientStored)                                                                    \
+        .Bool("CircleLabels", &TCustomPolarSeries::GetCircleLabels, &TCustomPolarSeries::SetCircleLabels)           \
+        .Default(false)                                                                                             \
+        .Obj("CircleLabelsFont", &TCustomPolarSeries::CircleLabelsFont, &TCustomPolarSeries::SetCircleLabelsFont)   \
+        .Bool("CircleLabelsRotated", &TCustomPolarSeries::GetCircleLabelsRotated,                                   \
+              &TCustomPolarSeries::SetCircleLabelsRotated)                                                          \
+        .Default(false)                                                                                             \
+        .Obj("CirclePen", &TCustomPolarSeries::CirclePen, &TCustomPolarSeries::SetCirclePen)                        \
+        .Bool("CloseCircle", &TCustomPolarSeries::GetCloseCircle, &TCustomPolarSeries::SetCloseCircle)              \
+        .Default(true)                                                                                              \
+        .Int("LabelsMargin", &TCustomPolarSeries::GetLabelsMargin, &TCustomPolarSeries::SetLabelsMargin)            \
+        .Default(3)                                                                                                 \
+        .Obj("Pen", &TChartSeries::Pen, &TChartSeries::SetPen)                                                      \
+        .Obj("Pointer", &TCustomPolarSeries::Pointer, &TCustomPolarSeries::SetPointer)                              \
+        .Float("RadiusIncrement", &TCustomPolarSeries::GetRadiusIncrement, &TCustomPolarSeries::SetRadiusIncrement) \
+        .Obj("RadiusValues", &TCustomPolarSeries::RadiusValues)                                                     \
+        .Stored(&TCustomPolarSeries::RadiusValuesStored)                                                            \
+        .Int("Transparency", &TCustomPolarSeries::GetTransparency, &TCustomPolarSeries::SetTransparency)            \
+        .Default(0)                                                                                                 \
+        .Event("OnGetPointerStyle", PointerStyleEventOf<C>())
 
+// clang-format off
 QMX_BEGIN_CLASS(TPolarSeries, TCustomPolarSeries)
     QMX_POLAR_COMMON(TPolarSeries)
     .Float("AngleIncrement", &TCustomPolarSeries::GetAngleIncrement, &TCustomPolarSeries::SetAngleIncrement)
@@ -76,13 +85,18 @@ QMX_BEGIN_CLASS(TPolarSeries, TCustomPolarSeries)
     .Enum("TreatNulls", &TCustomPolarSeries::GetTreatNulls, &TCustomPolarSeries::SetTreatNulls).Default(tnIgnore)
     .Event("OnGetCircleLabel", CircleLabelEventOf<TPolarSeries>())
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TRadarSeries, TCustomPolarSeries)
     QMX_POLAR_COMMON(TRadarSeries)
 QMX_END_CLASS()
+// clang-format on
 
+// clang-format off
 QMX_BEGIN_CLASS(TPolarBarSeries, TPolarSeries)
 QMX_END_CLASS()
+    // clang-format on
 
 #undef QMX_POLAR_COMMON
 
@@ -205,9 +219,7 @@ void TCustomPolarSeries::SetAngleValues(const TChartValueList* v) {
     if (v) XValues().Assign(*v);
 }
 
-double TCustomPolarSeries::PointAngle(int index) const {
-    return GetAngleValues().Values()[static_cast<size_t>(index)];
-}
+double TCustomPolarSeries::PointAngle(int index) const { return GetAngleValues().Values()[static_cast<size_t>(index)]; }
 
 // ---- positions ---------------------------------------------------------------------------
 bool TCustomPolarSeries::RadialDistance(double value, double radius, const TChartAxis& axis, double& distance) {
@@ -251,8 +263,8 @@ TPoint TCustomPolarSeries::RadialPosition(double angle, double value, const TCha
 }
 
 void TCustomPolarSeries::ScreenPosOfPoint(int index, int& x, int& y) const {
-    const TPoint p = RadialPosition(PointAngle(index), YValues().Values()[static_cast<size_t>(index)], VertAxisRef(),
-                                    VertAxisRef());
+    const TPoint p =
+        RadialPosition(PointAngle(index), YValues().Values()[static_cast<size_t>(index)], VertAxisRef(), VertAxisRef());
     x = p.X;
     y = p.Y;
 }
@@ -369,8 +381,8 @@ void TCustomPolarSeries::DrawRing(int radiusX, int radiusY, int z) {
         const TPenStyle style = canvas.Pen().GetStyle();
         canvas.Pen().SetStyle(psClear);
         for (int i = 0; i < ringCount_; ++i)
-            canvas.TriangleAtDepth(TPoint{cx, cy}, corners[static_cast<size_t>(i)],
-                                   corners[static_cast<size_t>(i) + 1], z);
+            canvas.TriangleAtDepth(TPoint{cx, cy}, corners[static_cast<size_t>(i)], corners[static_cast<size_t>(i) + 1],
+                                   z);
         canvas.Pen().SetStyle(style);
     }
     canvas.MoveToXYZ(corners[0].X, corners[0].Y, z);
@@ -711,8 +723,8 @@ void TCustomPolarSeries::DrawLegendSymbol(int index, const TRect& r) {
         pointer_->PrepareCanvas(canvas, color);
         const int hs = std::max(1, std::min(pointer_->GetHorizSize(), (r.Right - r.Left) / 2));
         const int vs = std::max(1, std::min(pointer_->GetVertSize(), (r.Bottom - r.Top) / 2));
-        pointer_->DrawShape(canvas, false, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, hs, vs,
-                            pointer_->GetStyle(), color);
+        pointer_->DrawShape(canvas, false, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, hs, vs, pointer_->GetStyle(),
+                            color);
     }
     if (!line && !pointer_->GetVisible()) TCircledSeries::DrawLegendSymbol(index, r);
 }

@@ -11,6 +11,7 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TChartShape, TChartSeries)
     .Enum("Alignment", &TChartShape::GetAlignment, &TChartShape::SetAlignment).Default(taCenter)
     .Obj("Font", &TChartShape::Font, &TChartShape::SetFont)
@@ -29,6 +30,7 @@ QMX_BEGIN_CLASS(TChartShape, TChartSeries)
     .Float("Y0", [](const TChartShape& s) { return s.StoredCorner(0, false); }, &TChartShape::SetY0).NoDefault()
     .Float("Y1", [](const TChartShape& s) { return s.StoredCorner(1, false); }, &TChartShape::SetY1).NoDefault()
 QMX_END_CLASS()
+// clang-format on
 
 namespace {
 
@@ -48,7 +50,7 @@ int SampleRange(double v) {
 // The two rectangles share at least one pixel.
 bool Overlap(const TRect& a, const TRect& b) {
     return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
-           std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+        std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
 
 }  // namespace
@@ -387,16 +389,15 @@ void TChartShape::AddRandomSamples(TChartRandom& random, int, bool) {
 
 void TChartShape::AddGallerySubTypes(const TGallerySubTypeCallback& add) {
     TChartSeries::AddGallerySubTypes(add);
-    for (const char* name : {"Rectangle", "Vert.Line", "Horiz.Line", "Ellipse", "Down Tri.", "Line", "Diamond",
-                             "Cube", "Cross", "Diag.Cross", "Star", "Pyramid", "Inv. Pyramid", "Hollow"})
+    for (const char* name : {"Rectangle", "Vert.Line", "Horiz.Line", "Ellipse", "Down Tri.", "Line", "Diamond", "Cube",
+                             "Cross", "Diag.Cross", "Star", "Pyramid", "Inv. Pyramid", "Hollow"})
         add(name);
 }
 
 void TChartShape::ApplyGallerySubType(int index) {
-    static constexpr TChartShapeStyle kStyles[] = {chasRectangle, chasVertLine, chasHorizLine, chasCircle,
-                                                   chasInvertTriangle, chasLine, chasDiamond, chasCube,
-                                                   chasCross, chasDiagCross, chasStar, chasPyramid,
-                                                   chasInvertPyramid};
+    static constexpr TChartShapeStyle kStyles[] = {
+        chasRectangle, chasVertLine, chasHorizLine, chasCircle, chasInvertTriangle, chasLine,         chasDiamond,
+        chasCube,      chasCross,    chasDiagCross, chasStar,   chasPyramid,        chasInvertPyramid};
     constexpr int kStyleCount = static_cast<int>(std::size(kStyles));
     if (index >= 1 && index <= kStyleCount) SetStyle(kStyles[index - 1]);
     else if (index == kStyleCount + 1) SetTransparent(!transparent_);
@@ -417,7 +418,8 @@ void TChartShape::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
 }
 
 void RegisterShapeSeriesType(TChartEngineContext& context) {
-    context.SeriesTypes().RegisterStandardSeriesType(&TChartShape::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Shape"});
+    context.SeriesTypes().RegisterStandardSeriesType(&TChartShape::StaticClassInfo(),
+                                                     {TChartTextGroup::SeriesTypes, "Shape"});
 }
 
 }  // namespace qmx

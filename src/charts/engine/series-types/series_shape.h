@@ -19,8 +19,20 @@ namespace qmx {
 class TChartEngineContext;
 
 enum TChartShapeStyle : uint8_t {
-    chasRectangle, chasCircle, chasVertLine, chasHorizLine, chasTriangle, chasInvertTriangle, chasLine,
-    chasDiamond, chasCube, chasCross, chasDiagCross, chasStar, chasPyramid, chasInvertPyramid
+    chasRectangle,
+    chasCircle,
+    chasVertLine,
+    chasHorizLine,
+    chasTriangle,
+    chasInvertTriangle,
+    chasLine,
+    chasDiamond,
+    chasCube,
+    chasCross,
+    chasDiagCross,
+    chasStar,
+    chasPyramid,
+    chasInvertPyramid
 };
 QMX_ENUM_NAMES(TChartShapeStyle, "chasRectangle", "chasCircle", "chasVertLine", "chasHorizLine", "chasTriangle",
                "chasInvertTriangle", "chasLine", "chasDiamond", "chasCube", "chasCross", "chasDiagCross", "chasStar",

@@ -143,8 +143,8 @@ TPanel* TRpExpressionBuilder::MakePage(const std::string& name) {
     return page;
 }
 
-TButton* TRpExpressionBuilder::MakeButton(TWinControl* parent, const std::string& caption, int left, int top,
-                                          int width, std::function<void()> click) {
+TButton* TRpExpressionBuilder::MakeButton(TWinControl* parent, const std::string& caption, int left, int top, int width,
+                                          std::function<void()> click) {
     auto* b = new TButton(this);
     b->SetParent(parent);
     b->SetCaption(caption);
@@ -179,7 +179,8 @@ void TRpExpressionBuilder::ShowPage(TPanel* page) {
 void TRpExpressionBuilder::InsertText(const std::string& text) {
     const std::string current = Expression->GetText();
     const size_t start = std::min(static_cast<size_t>(std::max(Expression->GetSelStart(), 0)), current.size());
-    const size_t length = std::min(static_cast<size_t>(std::max(Expression->GetSelLength(), 0)), current.size() - start);
+    const size_t length =
+        std::min(static_cast<size_t>(std::max(Expression->GetSelLength(), 0)), current.size() - start);
     Expression->SetText(current.substr(0, start) + text + current.substr(start + length));
     Expression->SetSelStart(static_cast<int>(start + text.size()));
     Expression->SetSelLength(0);
@@ -190,7 +191,8 @@ void TRpExpressionBuilder::FillLists() {
     AvailableDatasets->Clear();
     AvailableFields->Clear();
     if (DataSetForm) {
-        std::unique_ptr<TStringList> list = ListDataSets(DataSetForm, true, Application() ? &Application()->Screen() : nullptr);
+        std::unique_ptr<TStringList> list =
+            ListDataSets(DataSetForm, true, Application() ? &Application()->Screen() : nullptr);
         AvailableDatasets->Items().Assign(*list);
     }
     if (AvailableDatasets->Count() > 0) {
@@ -221,10 +223,8 @@ void TRpExpressionBuilder::ChooseVariable(int index) {
     if (index < 0 || index >= AvailableVariables->Count()) return;
     const std::string name = AvailableVariables->Items().Get(index);
     TRpEvEnvironment* from = nullptr;
-    if (LocalEnvironment && LocalEnvironment->IndexOf(name) >= 0)
-        from = LocalEnvironment;
-    else
-        from = dynamic_cast<TRpEvEnvironment*>(context_->GlobalEnvironment());
+    if (LocalEnvironment && LocalEnvironment->IndexOf(name) >= 0) from = LocalEnvironment;
+    else from = dynamic_cast<TRpEvEnvironment*>(context_->GlobalEnvironment());
     const int line = from ? from->IndexOf(name) : -1;
     const auto variable = line >= 0 ? from->Variable(line) : nullptr;
     VariableValue->SetCaption(variable ? variable->Expression() : std::string());
@@ -237,7 +237,8 @@ void TRpExpressionBuilder::ChooseCategory(int index) {
     const TRpLibrary* library = LibraryOf(*context_);
     if (!library) return;
     for (const TRpLibraryEntry* e : RpFunctionsOfCategory(*library, index)) Functions->Items().Add(e->Name);
-    if (Categories->GetItemIndex() != index && index >= 0 && index < Categories->Count()) Categories->SetItemIndex(index);
+    if (Categories->GetItemIndex() != index && index >= 0 && index < Categories->Count())
+        Categories->SetItemIndex(index);
 }
 
 void TRpExpressionBuilder::ChooseFunction(int index) {
@@ -254,7 +255,9 @@ void TRpExpressionBuilder::ChooseFunction(int index) {
 TRpBuilderResult TRpExpressionBuilder::WaitForPage(TPanel* page) {
     PageResult = TRpBuilderResult::None;
     ShowPage(page);
-    WaitUntil(*this, [this] { return PageResult != TRpBuilderResult::None || CancelFlag || Result != TRpBuilderResult::None; });
+    WaitUntil(*this, [this] {
+        return PageResult != TRpBuilderResult::None || CancelFlag || Result != TRpBuilderResult::None;
+    });
     const TRpBuilderResult r = CancelFlag ? TRpBuilderResult::Cancel : PageResult;
     ShowPage(MainPage);
     return r == TRpBuilderResult::None ? TRpBuilderResult::Cancel : r;
@@ -391,7 +394,9 @@ TRpEnvironmentEditor::TRpEnvironmentEditor(TComponent* owner, TRpExprContext& co
     UDFGrid->SetFixedCols(0);
     UDFGrid->SetFixedRows(1);
     UDFGrid->SetOptions(TGridOptions(UDFGrid->GetOptions()).Include(goEditing));
-    UDFGrid->OnSetEditText = [this](TObject&, int col, int row, const std::string& value) { TypeCell(col, row, value); };
+    UDFGrid->OnSetEditText = [this](TObject&, int col, int row, const std::string& value) {
+        TypeCell(col, row, value);
+    };
     UDFGrid->OnDblClick = [this](TObject&) { EditRow(UDFGrid->GetRow()); };
 
     auto button = [this](const std::string& caption, int left, int top, std::function<void()> click) {

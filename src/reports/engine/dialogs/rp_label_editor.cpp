@@ -118,8 +118,7 @@ bool TRpLabelEditor::Edit() {
     if (!control || !app) return false;
     auto* expr = dynamic_cast<TRpExpr*>(control);
     const TFormatSettings& fs = LocaleFormatSettings();
-    std::unique_ptr<TRpLabelEditorForm> dialog(expr ? new TRpExprEditorForm(app)
-                                                    : new TRpLabelEditorForm(app, false));
+    std::unique_ptr<TRpLabelEditorForm> dialog(expr ? new TRpExprEditorForm(app) : new TRpLabelEditorForm(app, false));
     dialog->DoCreate();
     dialog->Fill(RpReadTextSettings(*control, fs));
     if (dialog->BuilderButton && control->ParentReport()) {

@@ -39,8 +39,10 @@ void PaintPageImage(const TMetafile* page, TCanvas& canvas, const TRect& r, bool
 
 // ---- TRpPreviewImage -------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpPreviewImage, TGraphicControl)
 QMX_END_CLASS()
+// clang-format on
 
 TRpPreviewImage::TRpPreviewImage(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 100, 50); }
 
@@ -103,10 +105,12 @@ void TRpPreviewImage::DoMouseDown(TMouseButton button, TShiftState shift, int x,
 
 // ---- TRpPreview ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpPreview, TScrollBox)
     .Int("PageNumber", &TRpPreview::GetPageNumber, &TRpPreview::SetPageNumber).Default(1)
     .Int("Zoom", &TRpPreview::GetZoom, &TRpPreview::SetZoom).Default(100)
 QMX_END_CLASS()
+// clang-format on
 
 TRpPreview::TRpPreview(TComponent* owner) : TScrollBox(owner) {
     PreviewImage = new TRpPreviewImage(this);
@@ -207,10 +211,8 @@ void TRpPreview::ZoomToWidth() {
 }
 
 void TRpPreview::ReapplyZoomState() {
-    if (ZoomState == TRpZoomState::rpZoomToFit)
-        ZoomToFit();
-    else if (ZoomState == TRpZoomState::rpZoomToWidth)
-        ZoomToWidth();
+    if (ZoomState == TRpZoomState::rpZoomToFit) ZoomToFit();
+    else if (ZoomState == TRpZoomState::rpZoomToWidth) ZoomToWidth();
     UpdateZoom();
 }
 

@@ -29,8 +29,7 @@ enum class TRpZoomState : uint8_t { rpZoomToFit = 0, rpZoomToWidth = 1, rpZoomOt
 
 using TRpPageAvailableEvent = TEvent<void(TObject& sender, int pageNum)>;
 using TRpProgressUpdateEvent = TEvent<void(TObject& sender, int progress)>;
-using TRpPreviewHyperlinkEvent =
-    TEvent<void(TObject& sender, int action, const std::string& link, bool& handled)>;
+using TRpPreviewHyperlinkEvent = TEvent<void(TObject& sender, int action, const std::string& link, bool& handled)>;
 
 // Draws a page as a sheet in r: white inside, the page stretched over r,
 // a black outline 3 pixels inside the right and bottom edges and a 2-pixel

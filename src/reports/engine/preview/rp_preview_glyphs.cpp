@@ -67,10 +67,10 @@ void AddPreviewGlyphs(TImageList& images) {
             Triangle(c, false, 0, 8);
             Triangle(c, true, 11, 8);
         },
-        [](TCanvas& c) { Bar(c, 3), Triangle(c, false, 6, 8); },   // first
-        [](TCanvas& c) { Triangle(c, false, 5, 8); },               // previous
-        [](TCanvas& c) { Triangle(c, true, 6, 8); },                // next
-        [](TCanvas& c) { Triangle(c, true, 5, 8), Bar(c, 11); },    // last
+        [](TCanvas& c) { Bar(c, 3), Triangle(c, false, 6, 8); },  // first
+        [](TCanvas& c) { Triangle(c, false, 5, 8); },  // previous
+        [](TCanvas& c) { Triangle(c, true, 6, 8); },  // next
+        [](TCanvas& c) { Triangle(c, true, 5, 8), Bar(c, 11); },  // last
         [](TCanvas& c) {  // printer set-up
             Printer(c);
             c.Brush().SetColor(kBlue);
@@ -78,7 +78,7 @@ void AddPreviewGlyphs(TImageList& images) {
             c.Ellipse(10, 0, 16, 6);
         },
         [](TCanvas& c) { Printer(c); },  // print
-        [](TCanvas& c) {                 // load: a folder
+        [](TCanvas& c) {  // load: a folder
             c.Pen().SetColor(kInk);
             c.Brush().SetColor(0x40C0E0);
             c.Rectangle(1, 4, 15, 14);

@@ -37,8 +37,7 @@ template <class F>
 void Quietly(F&& fn) {
     try {
         fn();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::string Upper(std::string s) {
@@ -54,13 +53,14 @@ std::string CutExtension(std::string e) {
 
 const char* const kSaveTypes[] = {".BRP", ".PDF", ".XLS", ".HTML", ".RTF", ".CSV", ".TXT", ".XML"};
 
-
 }  // namespace
 
 // ---- TSearchDlg ------------------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TSearchDlg, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TSearchDlg::TSearchDlg(TComponent* owner) : TForm(owner) {
     SetName("SearchDlg");
@@ -77,8 +77,10 @@ TSearchDlg::~TSearchDlg() = default;
 
 // ---- TRpStandardPreview ----------------------------------------------------------------
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpStandardPreview, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) : TForm(owner) {
     SetName("RpStandardPreview");
@@ -97,29 +99,34 @@ TRpStandardPreview::TRpStandardPreview(TComponent* owner, TRpPrinter& printer) :
     for (TSpeedButton* b : {ZoomFit, ZoomToWidth, Zoom100}) b->SetGroupIndex(1);
     x += 8;
     FirstPage = MakePreviewToolButton(this, ToolBar1, "FirstPage", x, "First page", [this] { FirstClick(); });
-    PreviousPage = MakePreviewToolButton(this, ToolBar1, "PreviousPage", x, "Previous page", [this] { PreviousClick(); });
+    PreviousPage =
+        MakePreviewToolButton(this, ToolBar1, "PreviousPage", x, "Previous page", [this] { PreviousClick(); });
     nextPage = MakePreviewToolButton(this, ToolBar1, "nextPage", x, "Next page", [this] { NextClick(); });
     LastPage = MakePreviewToolButton(this, ToolBar1, "LastPage", x, "Last page", [this] { LastClick(); });
     x += 8;
-    GotoPageButton = MakePreviewToolButton(this, ToolBar1, "GotoPageButton", x, "Select a Page", [this] { GotoPageClick(); });
+    GotoPageButton =
+        MakePreviewToolButton(this, ToolBar1, "GotoPageButton", x, "Select a Page", [this] { GotoPageClick(); });
     FindButton = MakePreviewToolButton(this, ToolBar1, "FindButton", x, "Search for Text", [this] { FindClick(); });
     x += 8;
-    copybutton = MakePreviewToolButton(this, ToolBar1, "copybutton", x, "Copy page to clipboard", [this] { CopyClick(); });
+    copybutton =
+        MakePreviewToolButton(this, ToolBar1, "copybutton", x, "Copy page to clipboard", [this] { CopyClick(); });
     PrintSetup = MakePreviewToolButton(this, ToolBar1, "PrintSetup", x, "Printer setup", [this] { PrintSetupClick(); });
     Print = MakePreviewToolButton(this, ToolBar1, "Print", x, "Print", [this] { PrintClick(); });
     LoadReport = MakePreviewToolButton(this, ToolBar1, "LoadReport", x, "Load report", [this] { LoadClick(); });
     SaveReport = MakePreviewToolButton(this, ToolBar1, "SaveReport", x, "Save report", [this] { SaveClick(); });
     x += 8;
-    CancelButton = MakePreviewToolButton(this, ToolBar1, "CancelButton", x, "Cancel the report", [this] { CancelClick(); });
+    CancelButton =
+        MakePreviewToolButton(this, ToolBar1, "CancelButton", x, "Cancel the report", [this] { CancelClick(); });
     x += 8;
-    ExitButton = MakePreviewToolButton(this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
+    ExitButton = MakePreviewToolButton(
+        this, ToolBar1, "ExitButton", x, "Close Preview", [this] { ExitClick(); }, 67);
     ExitButton->SetCaption("&Close");
     Images = new TImageList(this);
     Images->SetName("Images");
     AddPreviewGlyphs(*Images);
     // In the order of the image indexes.
-    TSpeedButton* const byIndex[] = {ZoomFit,    Zoom100, ZoomToWidth, FirstPage,  PreviousPage,
-                                     nextPage,   LastPage, PrintSetup, Print,      LoadReport,
+    TSpeedButton* const byIndex[] = {ZoomFit,    Zoom100,    ZoomToWidth,    FirstPage,    PreviousPage,
+                                     nextPage,   LastPage,   PrintSetup,     Print,        LoadReport,
                                      SaveReport, FindButton, GotoPageButton, CancelButton, copybutton};
     for (int i = 0; i < 15; ++i) {
         TBitmap glyph;
@@ -244,9 +251,7 @@ TRpStandardPreview::~TRpStandardPreview() = default;
 
 TRpPrinter* TRpStandardPreview::RpPrinter() const { return printerToken_.expired() ? nullptr : printer_; }
 
-TCustomBandRep* TRpStandardPreview::CurrentPreviewReport() const {
-    return reportToken_.expired() ? nullptr : report_;
-}
+TCustomBandRep* TRpStandardPreview::CurrentPreviewReport() const { return reportToken_.expired() ? nullptr : report_; }
 
 bool TRpStandardPreview::StandPrevEvent(TRpPreviewAction action, const std::string& name) {
     TCustomBandRep* r = CurrentPreviewReport();
@@ -337,8 +342,7 @@ void TRpStandardPreview::FormKeyDown(uint16_t& key, TShiftState shift) {
                     const int before = RpPreview->GetPageNumber();
                     TValueScope clear(PagingByKey, true);
                     PreviousClick();
-                    if (before <= 1)
-                        RpPreview->ScrollTo(RpPreview->HorzPosition(), 0);
+                    if (before <= 1) RpPreview->ScrollTo(RpPreview->HorzPosition(), 0);
                     else
                         RpPreview->ScrollTo(RpPreview->HorzPosition(),
                                             RpPreview->VertRange() - RpPreview->ClientHeight() - inc);
@@ -389,8 +393,7 @@ void TRpStandardPreview::ResizeThumbs() {
     if (pw <= 0 || pl <= 0) return;
     if (ReportOrientation == TPrinterOrientation::poLandscape)
         ThumbHeight = static_cast<int>(std::nearbyint(ThumbWidth / pl * pw - ThumbTextHeight));
-    else
-        ThumbHeight = static_cast<int>(std::nearbyint(ThumbWidth / pw * pl - ThumbTextHeight));
+    else ThumbHeight = static_cast<int>(std::nearbyint(ThumbWidth / pw * pl - ThumbTextHeight));
     if (ThumbHeight > 0) ThumbGrid->SetDefaultRowHeight(ThumbHeight);
     ThumbLeft = static_cast<int>(std::nearbyint((colWidth - ThumbWidth) / 2.0));
     ThumbTop = static_cast<int>(std::nearbyint((ThumbGrid->GetDefaultRowHeight() - ThumbHeight) / 2.0));
@@ -497,10 +500,8 @@ void TRpStandardPreview::PrintClick() {
     TCustomBandRep* r = CurrentPreviewReport();
     const bool reportPrints = !engine.PageFileLoaded && r;
     try {
-        if (reportPrints)
-            r->Print();
-        else
-            p->Print();
+        if (reportPrints) r->Print();
+        else p->Print();
     } catch (const std::exception& ex) {
         // A job the printer refused or a run that failed: said where the
         // operator asked for the print; the pages shown stay.
@@ -559,8 +560,7 @@ void TRpStandardPreview::GotoPageClick() {
     const std::string initial = std::to_string(RpPreview->GetPageNumber());
     char caption[64];
     std::snprintf(caption, sizeof caption, "Select a page from 1 to %d", p->PageCount());
-    const std::string text =
-        p->Engine().Dialogs().InputQuery(caption, "Enter page number", initial).value_or(initial);
+    const std::string text = p->Engine().Dialogs().InputQuery(caption, "Enter page number", initial).value_or(initial);
     int n = 1;
     try {
         size_t used = 0;
@@ -634,10 +634,8 @@ void TRpStandardPreview::SaveClick() {
     std::string name = res.FileName;
     std::string e = Upper(std::filesystem::path(name).extension().string());
     if (e.empty()) {
-        if (res.FilterIndex <= 1)
-            e = ext;
-        else if (res.FilterIndex == 2)
-            e = "BRP";
+        if (res.FilterIndex <= 1) e = ext;
+        else if (res.FilterIndex == 2) e = "BRP";
         else {
             const size_t k = static_cast<size_t>(res.FilterIndex - 3);
             e = k < filters.Entries().size() ? filters.Entries()[k].Extension : ext;

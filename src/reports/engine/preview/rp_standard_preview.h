@@ -39,7 +39,14 @@ class TTabSheet;
 
 // The actions a report's OnStandPrevEvent may take over.
 enum TRpPreviewAction : uint8_t {
-    paCreated = 0, paClosing = 1, paCopy = 2, paPrint = 3, paPrintSetup = 4, paLoad = 5, paSave = 6, paCancel = 7
+    paCreated = 0,
+    paClosing = 1,
+    paCopy = 2,
+    paPrint = 3,
+    paPrintSetup = 4,
+    paLoad = 5,
+    paSave = 6,
+    paCancel = 7
 };
 
 // The search dialog: text and match case; Cancel (SpeedButton1) is the one

@@ -276,8 +276,7 @@ void TRpXMLPageDocument::DrawItems(const Page& page, TCanvas& canvas, double zoo
                 canvas.SetBkMode(TRANSPARENT);
                 canvas.Brush().SetStyle(bsClear);
                 canvas.TextOut(x, y, it.Body);
-                if (!thumbnail)
-                    items_.push_back({x, y, w, h, it.DBR, it.CID, it.Body, rpxText});
+                if (!thumbnail) items_.push_back({x, y, w, h, it.DBR, it.CID, it.Body, rpxText});
             } else if (it.Type == "graphic") {
                 canvas.Pen().SetColor(it.Color);
                 canvas.Pen().SetWidth(it.LW);
@@ -286,13 +285,25 @@ void TRpXMLPageDocument::DrawItems(const Page& page, TCanvas& canvas, double zoo
                 canvas.Brush().SetStyle(fill ? bsSolid : bsClear);
                 canvas.Pen().SetStyle(fill ? psClear : psSolid);
                 switch (it.SP) {
-                case 0: canvas.Rectangle(x, y, x + w, y + h); break;
-                case 1: canvas.Ellipse(x, y, x + w, y + h); break;
-                case 2: canvas.MoveTo(x, y); canvas.LineTo(x + w, y); break;
-                case 3: canvas.MoveTo(x, y); canvas.LineTo(x, y + h); break;
-                case 7: canvas.MoveTo(x, y); canvas.LineTo(x + w, y + h); break;
-                case 8: canvas.MoveTo(x, y + h); canvas.LineTo(x + w, y); break;
-                default: break;
+                    case 0: canvas.Rectangle(x, y, x + w, y + h); break;
+                    case 1: canvas.Ellipse(x, y, x + w, y + h); break;
+                    case 2:
+                        canvas.MoveTo(x, y);
+                        canvas.LineTo(x + w, y);
+                        break;
+                    case 3:
+                        canvas.MoveTo(x, y);
+                        canvas.LineTo(x, y + h);
+                        break;
+                    case 7:
+                        canvas.MoveTo(x, y);
+                        canvas.LineTo(x + w, y + h);
+                        break;
+                    case 8:
+                        canvas.MoveTo(x, y + h);
+                        canvas.LineTo(x + w, y);
+                        break;
+                    default: break;
                 }
                 canvas.Pen().SetStyle(psSolid);
             } else if (it.Type == "image") {
@@ -337,8 +348,8 @@ void TRpXMLPageDocument::DrawItems(const Page& page, TCanvas& canvas, double zoo
                 }
                 const TBitmap& bmp = *it.Picture;
                 const int bmpPPI = bmp.PixelsPerMeterX > 0
-                                       ? std::max(1, static_cast<int>(std::lround(bmp.PixelsPerMeterX * 0.0254)))
-                                       : canvasPPI;
+                    ? std::max(1, static_cast<int>(std::lround(bmp.PixelsPerMeterX * 0.0254)))
+                    : canvasPPI;
                 if (bmpPPI == canvasPPI && zoom == 100) {
                     canvas.Draw(x, y, bmp);
                 } else {

@@ -11,7 +11,10 @@
 
 namespace qmx {
 
-class ERpLzwError : public Exception { public: using Exception::Exception; };
+class ERpLzwError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Decodes input from its start up to the end code. Throws ERpLzwError
 // ("LZWDecode: End of stream", "LZWDecode: code>=idxCodeTable") on damaged

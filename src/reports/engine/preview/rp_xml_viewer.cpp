@@ -19,8 +19,10 @@
 
 namespace qmx {
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpXSearchDlg, TForm)
 QMX_END_CLASS()
+// clang-format on
 
 TRpXSearchDlg::TRpXSearchDlg(TComponent* owner) : TForm(owner) {
     SetName("RpXSearchDlg");
@@ -36,11 +38,12 @@ TRpXSearchDlg::TRpXSearchDlg(TComponent* owner) : TForm(owner) {
 
 TRpXSearchDlg::~TRpXSearchDlg() = default;
 
+// clang-format off
 QMX_BEGIN_CLASS(TRpXStandardViewer, TForm)
 QMX_END_CLASS()
+// clang-format on
 
-TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialogs)
-    : TForm(owner), dialogs_(dialogs) {
+TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialogs) : TForm(owner), dialogs_(dialogs) {
     SetName("BRXViewer");
     SetCaption("Report Preview : ");
     SetWidth(780);
@@ -77,7 +80,8 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
         };
     };
     FirstPage = MakePreviewToolButton(this, ToolBar, "FirstPage", x, "First page", paging(&TRpXViewerModel::FirstPage));
-    PreviousPage = MakePreviewToolButton(this, ToolBar, "PreviousPage", x, "Previous page", paging(&TRpXViewerModel::PreviousPage));
+    PreviousPage = MakePreviewToolButton(this, ToolBar, "PreviousPage", x, "Previous page",
+                                         paging(&TRpXViewerModel::PreviousPage));
     nextpage = MakePreviewToolButton(this, ToolBar, "nextpage", x, "Next page", paging(&TRpXViewerModel::NextPage));
     LastPage = MakePreviewToolButton(this, ToolBar, "LastPage", x, "Last page", paging(&TRpXViewerModel::LastPage));
     x += 8;
@@ -105,13 +109,15 @@ TRpXStandardViewer::TRpXStandardViewer(TComponent* owner, IDialogService* dialog
         AttachDocument(*doc);
         loaded_ = std::move(doc);
     });
-    copybutton = MakePreviewToolButton(this, ToolBar, "copybutton", x, "Copy page to clipboard", [this] { CopyPage(); });
+    copybutton =
+        MakePreviewToolButton(this, ToolBar, "copybutton", x, "Copy page to clipboard", [this] { CopyPage(); });
     x += 8;
     // Nothing here generates pages: cancel stays hidden.
     cancelbutton = MakePreviewToolButton(this, ToolBar, "cancelbutton", x, "Cancel the report", [] {});
     cancelbutton->SetVisible(false);
     x -= cancelbutton->GetWidth();  // takes no room
-    ExitButton = MakePreviewToolButton(this, ToolBar, "ExitButton", x, "Close Preview", [this] { Close(); }, 67);
+    ExitButton = MakePreviewToolButton(
+        this, ToolBar, "ExitButton", x, "Close Preview", [this] { Close(); }, 67);
     ExitButton->SetCaption("&Close");
     Images = new TImageList(this);
     Images->SetName("Images");
