@@ -918,6 +918,10 @@ void TMainForm::FormResizerPostResize(TObject&, TControl* comp, double heightRat
     else if (comp && comp->GetName() == "LinioweWyswietlaczDisplay") in.Control = TResizedControl::ReadoutDisplay;
     const TPostResizeStep step = qmx::FormResizerPostResize(in);
     if (step.FontSize) comp->Font().SetSize(*step.FontSize);
+    // The sniffer's columns are measured in the grid's font: measure again.
+    if (step.FontSize && serviceTools_ &&
+        (comp == serviceTools_->SerwisWyslaneStringGrid || comp == serviceTools_->SerwisOdebraneStringGrid))
+        serviceTools_->ShowSnifferGridTitles(state_.Fields.GridScrollMargin);
     if (step.FontHeight) comp->Font().SetHeight(*step.FontHeight);
     if (step.Height) comp->SetHeight(*step.Height);
     if (step.RedrawStartupStatus) ShowStartupStatus(WstepLabel->GetCaption());
