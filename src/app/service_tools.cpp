@@ -307,9 +307,11 @@ void TServiceTools::BuildSnifferTab() {
     // is as wide as a command, the received frames' one takes the rest.
     const int width = std::max(tab->ClientWidth(), kTabMinWidth);
     const int height = std::max(tab->ClientHeight(), kTabMinHeight);
-    constexpr int kCaptionTop = 196, kGridTop = 214;
+    constexpr int kCaptionTop = 196, kGridTop = 214, kGridFontPoints = 10;
     SerwisWyslaneStringGrid =
         MakeControl<TStringGrid>(&form_, tab, "SerwisWyslaneStringGrid", 4, kGridTop, 100, height - 4 - kGridTop);
+    // Measured in the font the window's resize rule gives grids at its own size.
+    SerwisWyslaneStringGrid->Font().SetSize(kGridFontPoints);
     const int tickWidth = TextWidthIn(*SerwisWyslaneStringGrid, kWidestTick) + 8;
     SerwisWyslaneStringGrid->SetWidth(
         tickWidth + TextWidthIn(*SerwisWyslaneStringGrid, WidestFrameText(*SerwisWyslaneStringGrid, 8)) + 8 +
@@ -317,6 +319,7 @@ void TServiceTools::BuildSnifferTab() {
     const int receivedLeft = SerwisWyslaneStringGrid->GetLeft() + SerwisWyslaneStringGrid->GetWidth() + 4;
     SerwisOdebraneStringGrid = MakeControl<TStringGrid>(&form_, tab, "SerwisOdebraneStringGrid", receivedLeft, kGridTop,
                                                         width - 4 - receivedLeft, height - 4 - kGridTop);
+    SerwisOdebraneStringGrid->Font().SetSize(kGridFontPoints);
     SerwisWyslaneStringGrid->SetAnchors(akLeft | akTop | akBottom);
     SerwisOdebraneStringGrid->SetAnchors(akLeft | akTop | akRight | akBottom);
     for (TStringGrid* grid : {SerwisWyslaneStringGrid, SerwisOdebraneStringGrid}) {

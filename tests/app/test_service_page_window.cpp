@@ -160,10 +160,7 @@ TEST_F(ServicePageWindowTest, TerminalListsShowWholeFrames) {
 
 // The sniffer's two grids: a caption above each, a header row naming the
 // columns, and room for a trace line (tick and frame) inside the tab.
-// Off for now: the window's resize rule sets every grid's font to 10 points
-// times the height ratio, and at that size a 16-byte frame no longer fits the
-// sniffer grid's frame column; the grid has to grow with its font.
-TEST_F(ServicePageWindowTest, DISABLED_SnifferGridsHaveHeadersAndRoom) {
+TEST_F(ServicePageWindowTest, SnifferGridsHaveHeadersAndRoom) {
     TMainForm& f = StartWindow();
     f.SetBounds(0, 0, 800, 600);
     TServiceTools& t = f.ServiceTools();
