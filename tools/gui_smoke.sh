@@ -47,6 +47,8 @@
 # tests/qmx_head_emulator of the program's build folder) the emulator runs
 # are left out, without srec_cat the firmware run.
 set -euo pipefail
+# Absolute, since the runs change folder.
+x11_tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [[ "${1:-}" != "--inner" ]]; then
     exe="${1:-build/src/app/qmx}"
@@ -107,24 +109,7 @@ fail() { echo "gui_smoke: FAIL: $*" >&2; cat "$work"/qmx*.out >&2 || true; kill 
 
 # Closes a window as the desktop's close box does (WM_DELETE_WINDOW).
 close_window() {
-    /usr/bin/python3 - "$1" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-d = x.XOpenDisplay(None)
-win = int(sys.argv[1])
-class Ev(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 20)]
-e = Ev(type=33, window=win, message_type=x.XInternAtom(d, b"WM_PROTOCOLS", 0), format=32)
-e.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XSendEvent(d, win, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-PY
+    /usr/bin/python3 "$x11_tools/x11_close.py" "$1"
 }
 
 # ---- the English run: every page, menu and dialog the operator meets --------------------
