@@ -1,0 +1,56 @@
+// One face for every measurement page: what the main window, its menus and
+// its keys ask of the page shown (or of the page a file belongs to). The
+// window holds one per page of the main notebook, indexed by ProgramMode; a
+// page that is not built yet is a recording stand-in. Window thread only;
+// readers, writers, previews and prints report their own failures and never
+// throw.
+#pragma once
+
+#include <string>
+
+#include "core/mode_operations.h"
+
+namespace qmx {
+
+class IMeasurementMode {
+public:
+    virtual ~IMeasurementMode() = default;
+
+    // The notebook page the mode lives on (core/main_pages.h).
+    virtual int Page() const = 0;
+
+    // ---- entering and leaving ----
+    // The page entry; startHead false re-enters without starting the head
+    // (the cycle buttons' "Next" and "Repeat") and keeps the run's data.
+    virtual void Enter(bool startHead) = 0;
+    // A main-menu mode button of this page: set the mode up, clear its data,
+    // forget the file name and enter with the head started.
+    virtual void ModeButtonClick(TModeButton button) { (void)button, Enter(true); }
+    // After the configuration dialog's Apply (force: even on the cycle buttons).
+    virtual void Reapply(bool force) { (void)force; }
+    // The run ends (Start while running, the last cycle, a device stop).
+    virtual void Finish() {}
+    // Unsaved data: ask whether to save; false when the operator cancelled.
+    virtual bool QuerySave() { return true; }
+
+    // ---- files and reports ----
+    // True when the file was read; add: appended to the run in memory.
+    virtual bool ReadFile(const std::string& fileName, bool add) { return (void)fileName, (void)add, false; }
+    // Without asText the measurement file, with it the text table.
+    virtual bool WriteFile(const std::string& fileName, bool asText) {
+        return (void)fileName, (void)asText, false;
+    }
+    virtual void ReportOutput(TReportOutput output) { (void)output; }
+
+    // ---- keys and menu inputs the window forwards ----
+    // Space: accept the current point; false when nothing was accepted.
+    virtual bool AcceptCurrentPoint() { return false; }
+    virtual void StartClick() {}
+    virtual void ZeroClick() {}
+
+    // ---- layout ----
+    // The page's grids and displays laid out again (show, resize).
+    virtual void Layout() {}
+};
+
+}  // namespace qmx

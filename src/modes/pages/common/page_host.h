@@ -1,0 +1,55 @@
+// What a measurement page asks of the main window that holds it. The window
+// implements it; a page never includes the application's headers, and pages
+// never include each other's. Window thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qmx {
+
+class TComponent;
+class TObject;
+class TImage;
+class TCustomChart;
+class TMainState;
+
+class IPageHost {
+public:
+    virtual ~IPageHost() = default;
+
+    // The window's shared state (modes, fields, collections, settings).
+    virtual TMainState& State() = 0;
+    // The owner of the page's controls (the main window).
+    virtual TComponent& ControlOwner() = 0;
+    // The language text of a key in force.
+    virtual std::string Text(std::string_view key) const = 0;
+
+    // ---- the window ----
+    // The one way the program mode changes (pages: core/main_pages.h's pg…).
+    virtual void SetProgramMode(int page) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void UpdateMenus() = 0;
+    virtual void UpdateStatusInfo() = 0;
+    virtual void ApplyUnitsAndPrecision() = 0;
+    // Enters the page in force again (status-bar clicks, the configuration).
+    virtual void ReenterCurrentMode() = 0;
+    // Leaving a running measurement: false when the operator stays.
+    virtual bool ConfirmLeaveMeasurement() = 0;
+    // File/Open; the report page's add-file button passes itself.
+    virtual void OtworzMenuItemClick(TObject* sender) = 0;
+
+    // ---- results ----
+    // Date, time and meteo into the current header; only when this session
+    // measured into the run (a file read alone keeps its header).
+    virtual void StampMeasurementHeader() = 0;
+    virtual void AttachMeasuringBar(TCustomChart& chart, bool moveOnly) = 0;
+    virtual void DetachMeasuringBar(TCustomChart& chart) = 0;
+    // The current chart's measuring bar drawn again after a dialog or report.
+    virtual void MeasuringBarReset() = 0;
+
+    // ---- pictures ----
+    virtual void LoadPicture(TImage& image, const std::string& name) = 0;
+};
+
+}  // namespace qmx
