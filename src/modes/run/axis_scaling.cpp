@@ -20,7 +20,13 @@ TAxisSpinRange Symmetric(double limit, int precision, std::string_view suffix) {
     return r;
 }
 
-bool AtLimit(double value, double limit, int /*precision*/) { return value == limit; }
+// A field holds its limit rounded to its decimals (the mils limit
+// -1968503.937… as -1968503.94): within half its last decimal counts as at
+// the limit, or the rule would move the other end past the limit, where the
+// field clamps it back, and leave the ends equal.
+bool AtLimit(double value, double limit, int precision) {
+    return std::fabs(value - limit) < 0.5 * std::pow(10.0, -precision);
+}
 
 }  // namespace
 

@@ -131,9 +131,15 @@ void TSkalowanieOsiForm::Keep(TAxisEnd field) {
 }
 
 void TSkalowanieOsiForm::MaximumRealSpinEditExit(TObject&) { Keep(TAxisEnd::Maximum); }
-void TSkalowanieOsiForm::MaximumRealSpinEditEnter(TObject&) { Keep(TAxisEnd::Maximum); }
+void TSkalowanieOsiForm::MaximumRealSpinEditEnter(TObject&) {
+    editing_ = TAxisEnd::Maximum;
+    Keep(TAxisEnd::Maximum);
+}
 void TSkalowanieOsiForm::MinimumRealSpinEditExit(TObject&) { Keep(TAxisEnd::Minimum); }
-void TSkalowanieOsiForm::MinimumRealSpinEditEnter(TObject&) { Keep(TAxisEnd::Minimum); }
+void TSkalowanieOsiForm::MinimumRealSpinEditEnter(TObject&) {
+    editing_ = TAxisEnd::Minimum;
+    Keep(TAxisEnd::Minimum);
+}
 
 void TSkalowanieOsiForm::AutoMaximumCheckBoxClick(TObject&) {
     MaximumRealSpinEdit->SetEnabled(!AutoMaximumCheckBox->GetChecked());
@@ -143,7 +149,16 @@ void TSkalowanieOsiForm::AutoMinimumCheckBoxClick(TObject&) {
     MinimumRealSpinEdit->SetEnabled(!AutoMinimumCheckBox->GetChecked());
 }
 
-void TSkalowanieOsiForm::ZastosujButtonClick(TObject&) { SetModalResult(mrOk); }
+void TSkalowanieOsiForm::ZastosujButtonClick(TObject&) {
+    // Enter applies from inside a field without leaving it, so its exit
+    // handler may not have run: keep the range here, for the field being
+    // edited, or the axis would get a minimum above its maximum and raise.
+    TWinControl* active = ActiveControl();
+    if (active == MinimumRealSpinEdit) Keep(TAxisEnd::Minimum);
+    else if (active == MaximumRealSpinEdit) Keep(TAxisEnd::Maximum);
+    else Keep(editing_);
+    SetModalResult(mrOk);
+}
 
 void TSkalowanieOsiForm::AnulujButtonClick(TObject&) { SetModalResult(mrCancel); }
 

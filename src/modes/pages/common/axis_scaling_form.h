@@ -79,6 +79,8 @@ private:
 
     TAxisScalingContext context_;
     TAxisSpinRange range_;
+    // The field entered last: Zastosuj keeps the range for it.
+    TAxisEnd editing_ = TAxisEnd::Maximum;
 };
 
 // The pages' way to the dialog: creates it when it is not open and runs
