@@ -31,9 +31,9 @@ bool AtLimit(double value, double limit, int precision) {
 }  // namespace
 
 TAxisSpinRange LengthAxisRange(int unitIndex) {
-    const std::string_view suffix =
-        unitIndex >= 0 && unitIndex < static_cast<int>(kUnitNames.size()) ? kUnitNames[static_cast<size_t>(unitIndex)]
-                                                                          : std::string_view{};
+    const std::string_view suffix = unitIndex >= 0 && unitIndex < static_cast<int>(kUnitNames.size())
+        ? kUnitNames[static_cast<size_t>(unitIndex)]
+        : std::string_view{};
     switch (unitIndex) {
         case 0: return Symmetric(kLengthLimitMm, 4, suffix);
         case 1: return Symmetric(MmToUm(kLengthLimitMm), 1, suffix);

@@ -93,7 +93,8 @@ void Shot(TApplication& app, const std::string& folder, const std::string& name)
 void WhenModal(TApplication& app, std::function<void(TSkalowanieOsiForm&)> fn, int tries = 5000) {
     app.Dispatcher().Post([&app, fn, tries] {
         for (int i = 0; i < app.Screen().FormCount(); ++i)
-            if (auto* f = dynamic_cast<TSkalowanieOsiForm*>(app.Screen().Forms(i)); f && f->Modal() && f->GetVisible()) {
+            if (auto* f = dynamic_cast<TSkalowanieOsiForm*>(app.Screen().Forms(i));
+                f && f->Modal() && f->GetVisible()) {
                 fn(*f);
                 return;
             }
@@ -141,8 +142,10 @@ int main(int argc, char** argv) {
         d.AutoMaximumCheckBox->UserClick();
         d.AutoMinimumCheckBox->UserClick();
         d.MaximumRealSpinEdit->SetFocus();
+        Settle(app);
         Type(*d.MaximumRealSpinEdit, "4");
         d.MinimumRealSpinEdit->SetFocus();
+        Settle(app);
         Type(*d.MinimumRealSpinEdit, "9");
         Shot(app, shots, "axis_dialog_typed");
         test_input::SendKey(*d.MinimumRealSpinEdit, vk::Return, {}, '\r');

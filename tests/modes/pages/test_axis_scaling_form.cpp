@@ -42,7 +42,9 @@ protected:
     }
     ~AxisScalingForm() override { chart_->RemoveSeries(*line_); }
 
-    TAxisScalingContext Context() { return {app_, language_, fields_, [this] { return units_; }}; }
+    TAxisScalingContext Context() {
+        return {app_, language_, fields_, [this] { return units_; }};
+    }
     TChartAxis& Axis() { return chart_->LeftAxis(); }
     // A fixed range lo..hi on the axis.
     void Fix(double lo, double hi) {

@@ -36,18 +36,21 @@ void ExpectRange(const TAxisSpinRange& r, const TRow& row) {
 // own unit; an index past the table does the same without a unit.
 TEST(AxisScalingRanges, LengthAndAngleRows) {
     const TRow rows[] = {
-        {0, 50000, 4, "mm"},          {1, 50000000, 1, "\u00B5m"}, {2, kInch, 6, "inch"},
-        {3, kMils, 2, "mils"},        {4, 50000, 1, "asec"},       {5, 50000, 1, "\u03BCrad"},
-        {6, kMils, 2, "deg"},         {7, kMils, 2, "mdeg"},       {8, kMils, 2, ""},
-        {-1, kMils, 2, ""},
+        {0, 50000, 4, "mm"},   {1, 50000000, 1, "\u00B5m"}, {2, kInch, 6, "inch"}, {3, kMils, 2, "mils"},
+        {4, 50000, 1, "asec"}, {5, 50000, 1, "\u03BCrad"},  {6, kMils, 2, "deg"},  {7, kMils, 2, "mdeg"},
+        {8, kMils, 2, ""},     {-1, kMils, 2, ""},
     };
     for (const TRow& row : rows) ExpectRange(LengthAxisRange(row.Index), row);
 }
 
 TEST(AxisScalingRanges, VelocityRows) {
     const TRow rows[] = {
-        {0, 2000000, 3, "mm/s"},  {1, 120000000, 4, "mm/min"},       {2, 2000, 5, "m/s"},
-        {3, 120000, 6, "m/min"},  {4, 78740.15748031497, 5, "in/s"}, {5, 4724409.448818898, 6, "in/min"},
+        {0, 2000000, 3, "mm/s"},
+        {1, 120000000, 4, "mm/min"},
+        {2, 2000, 5, "m/s"},
+        {3, 120000, 6, "m/min"},
+        {4, 78740.15748031497, 5, "in/s"},
+        {5, 4724409.448818898, 6, "in/min"},
         {9, 4724409.448818898, 6, "in/min"},
     };
     for (const TRow& row : rows) ExpectRange(VelocityAxisRange(row.Index), row);
@@ -83,8 +86,7 @@ TEST(AxisScalingKeep, MaximumStaysAboveMinimum) {
         {"minimum typed 7 above 5 and left", &mm, E::Minimum, 5, 7, E::Maximum, 8},
         {"both at the lower limit, maximum left", &mm, E::Maximum, -50000, -50000, E::Maximum, -49999},
         {"both at the upper limit, minimum left", &mm, E::Minimum, 50000, 50000, E::Minimum, 49999},
-        {"um: both at the upper limit, minimum left", &um, E::Minimum, 5e7, 5e7, E::Minimum,
-         5e7 - 1},
+        {"um: both at the upper limit, minimum left", &um, E::Minimum, 5e7, 5e7, E::Minimum, 5e7 - 1},
         // The limit as a 6-decimal field holds it (-1968.503937) counts as the limit.
         {"inch: both at the lower limit, maximum left", &inch, E::Maximum, -1968.503937, -1968.503937, E::Maximum,
          -1967.503937},

@@ -167,8 +167,7 @@ bool TSkalowanieOsiForm::EditAxis(TChartAxis& axis, int kind, bool velocity, boo
     if (velocity) SetVelocityRange(units.VelocityUnit);
     else SetLengthRange(IndeksJednostki(units, kind != 0));
     const std::string letter(1, AxisLetter(kind));
-    SkalowanieOsiLabel->SetCaption(
-        FillLanguagePattern(context_.Language.GetLanguageText("InfoPodZakresOs"), {letter}));
+    SkalowanieOsiLabel->SetCaption(FillLanguagePattern(context_.Language.GetLanguageText("InfoPodZakresOs"), {letter}));
     SetCaption(SkalowanieOsiLabel->GetCaption());
     MaximumRealSpinEdit->SetValue(axis.GetMaximum());
     MinimumRealSpinEdit->SetValue(axis.GetMinimum());
