@@ -175,6 +175,7 @@ void TCustomBarSeries::BeforeChartDraw() {
     ISeriesParentChart* chart = ParentChart();
     if (!chart) return;
     bool reached = false;
+    int kindCount = 0;
     for (TChartSeries* s : chart->SeriesList()) {
         if (!s->GetActive()) continue;
         if (s == this) reached = true;
@@ -183,6 +184,7 @@ void TCustomBarSeries::BeforeChartDraw() {
             if (s->YIsMandatory()) maxBarPoints_ = std::max(maxBarPoints_, n);
             continue;
         }
+        ++kindCount;
         if (maxBarPoints_ == -1 || maxBarPoints_ < n) {
             maxBarPoints_ = n;
             if (sideMargins_ && n > 0) ++maxBarPoints_;
@@ -214,7 +216,10 @@ void TCustomBarSeries::BeforeChartDraw() {
         barOrder_ = it == groups.end() ? 1 : static_cast<int>(it - groups.begin()) + 1;
     }
     const int perPage = chart->GetMaxPointsPerPage();
-    if (multiBar_ == mbSelfStack) maxBarPoints_ = perPage != 0 ? perPage : numBars_;
+    // Self-stacked series stand one per category: their slots are the series
+    // (with the side margin's slot), not the one bar of a category, which
+    // would give a lone series a bar and margins wider than the axis.
+    if (multiBar_ == mbSelfStack) maxBarPoints_ = perPage != 0 ? perPage : kindCount + (sideMargins_ ? 1 : 0);
     else if (perPage > 0) maxBarPoints_ = perPage;
 }
 

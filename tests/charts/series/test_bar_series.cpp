@@ -274,6 +274,32 @@ TEST(BarStacks, ASelfStackedSeriesPilesItsPointsAtItsOwnCategory) {
     EXPECT_TRUE(b[2].SearchVisibleRange);
 }
 
+// Self-stacked series stand one per category: the slots are counted over
+// the series (and the side margin), so a lone series' bar and its margins
+// fit on the axis instead of taking it whole.
+TEST(BarStacks, SelfStackedSeriesShareTheAxisOneSlotEach) {
+    struct Case {
+        int Series;
+        bool SideMargins;
+        int MaxBarPoints, Width;
+    };
+    // 600 div 2 = 300, Round(0.7 x 300) = 210; 600 div 4 = 150 -> 105 -> 106;
+    // 600 div 3 = 200 -> 140.
+    for (const Case c : {Case{1, true, 2, 210}, Case{3, true, 4, 106}, Case{3, false, 3, 140}}) {
+        SCOPED_TRACE(c.Series);
+        BarChart<> b(c.Series);
+        for (auto& s : b.series) Fill(*s, {2, 3, 5});
+        b[0].SetMultiBar(mbSelfStack);
+        b[0].SetSideMargins(c.SideMargins);
+        b.Layout();
+        EXPECT_EQ(b[0].NumBars(), 1);
+        EXPECT_EQ(b[0].MaxBarPoints(), c.MaxBarPoints);
+        EXPECT_EQ(b[0].BarWidth(), c.Width);
+        // The bar and the room on both sides stay within the axis.
+        EXPECT_LT(b[0].BarWidth() + 2 * b[0].BarMargin(), 600 + b[0].BarWidth());
+    }
+}
+
 TEST(BarStacks, PlainBarsStartAtTheOriginOrTheAxisEnd) {
     BarChart<> b(1);
     b.Scale(0, 10, -5, 5);  // value v at 200 - 40 v
