@@ -185,8 +185,10 @@ public:
     // The colour the outline takes: the point's colour darkened by
     // 255 - DarkPen when DarkPen > 0.
     TColor BarPenColor(int index) const;
-    // The gradient's end colour for point index (SetRelativeGradient).
+    // The gradient's end colour for point index (SetRelativeGradient) in its
+    // own colour, or in bar (a shadow's or emboss's colour).
     TColor RelativeGradientEnd(int index) const;
+    TColor RelativeGradientEnd(int index, TColor bar) const;
     // Whether the gradient of point index is drawn with its ends exchanged.
     bool GradientSwapped(int index) const;
 

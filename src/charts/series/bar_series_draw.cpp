@@ -130,8 +130,9 @@ TColor TCustomBarSeries::BarPenColor(int index) const {
     return BarPen().GetColor();
 }
 
-TColor TCustomBarSeries::RelativeGradientEnd(int index) const {
-    const TColor bar = PointColor(index);
+TColor TCustomBarSeries::RelativeGradientEnd(int index) const { return RelativeGradientEnd(index, PointColor(index)); }
+
+TColor TCustomBarSeries::RelativeGradientEnd(int index, TColor bar) const {
     if (!gradientRelative_) return bar;
     const TChartValueList& list = MandatoryList();
     const double v = list.GetValueAt(index);
@@ -267,7 +268,7 @@ void TCustomBarSeries::DrawBar(int index, int a, int b) {
         TPlotGradient& g = Gradient();
         g.SetVisible(style == bsRectGradient);
         if (g.GetVisible()) {
-            g.SetEndColor(RelativeGradientEnd(index));
+            g.SetEndColor(RelativeGradientEnd(index, barColor_));
             swapped = GradientSwapped(index);
             if (swapped) {
                 const TColor s = g.GetStartColor();

@@ -2,9 +2,10 @@
 values worked out here from the demonstration's data: the value axis of the
 stacked chart spans the most negative and the most positive same-sign sums
 of the three series, the 100 % chart 0..100, the self-stacked series reaches
-the sum of its values; three bars share each category of the side-by-side
-chart, the stacked series one column; every cell holds more than its
-background colour.
+the sum of its values in bars narrower than its slot; the second side-all
+series continues after the first one's points; three bars share each
+category of the side-by-side chart, the stacked series one column; every
+cell holds more than its background colour.
 
 usage: bars_demo_check.py <demonstration program>
 """
@@ -42,8 +43,14 @@ def main():
     percent = charts["percent"]
     if (percent["valueMinimum"], percent["valueMaximum"]) != (0, 100):
         failures.append("100 %% extent %s..%s" % (percent["valueMinimum"], percent["valueMaximum"]))
-    if charts["effects"]["selfStackMaximum"] != sum(SELF_STACK):
-        failures.append("self stack reaches %s" % charts["effects"]["selfStackMaximum"])
+    if charts["selfstack"]["selfStackMaximum"] != sum(SELF_STACK):
+        failures.append("self stack reaches %s" % charts["selfstack"]["selfStackMaximum"])
+    # Three self-stacked series: one slot each and the side margin's, 70 %.
+    if not 0 < charts["selfstack"]["barWidth"] < 600 / 4:
+        failures.append("self-stacked bars %s pixels wide" % charts["selfstack"]["barWidth"])
+    # The second side-all series follows the first one's 5 points: 5..8.
+    if charts["sideall"]["secondLargestX"] != 8:
+        failures.append("side all: second series ends at %s" % charts["sideall"]["secondLargestX"])
     if charts["side"]["numBars"] != 3 or charts["side"]["barWidth"] <= 0 or charts["side"]["barWidth"] % 2:
         failures.append("side by side: %s bars of %s pixels" % (charts["side"]["numBars"], charts["side"]["barWidth"]))
     cw, ch = facts["cellWidth"], facts["cellHeight"]
@@ -52,7 +59,7 @@ def main():
         colours = {rows[y][x * bpp:x * bpp + 3] for y in range(y0, y0 + ch, 7) for x in range(x0, x0 + cw, 7)}
         if len(colours) < 4:
             failures.append("%s: only %d colours" % (c["name"], len(colours)))
-    if width != 3 * cw or height != 2 * ch:
+    if width != 3 * cw or height != 3 * ch:
         failures.append("sheet of %dx%d" % (width, height))
     for f in failures:
         print("FAIL:", f)

@@ -6,10 +6,13 @@
 //   stacked    three series stacked, negative values stacking downward
 //   percent    two series stacked to 100 %
 //   horizontal horizontal bars with marks on the bars (centred)
-//   styles3d   one 3D series per shape: pyramid, cylinder, cone, ellipse,
-//              arrow, diamond
-//   effects    self-stacked and gradient bars with shadow, bevel, tick lines
-//              and rounded ends
+//   styles3d   one 3D series per shape, each in its own depth slot:
+//              pyramid, cylinder, cone, ellipse, arrow, diamond
+//   effects    gradient bars with a shadow, bevelled bars, rounded bars with
+//              tick lines
+//   selfstack  three series, each stacked on itself at its own category
+//   sideall    two series one after the other along the axis
+//   stacked3d  stacked bars in 3D, the top series half transparent
 //
 // With --window [seconds] it shows the side-by-side and the 3D chart in a
 // form instead, for a screenshot on a (virtual) display.
@@ -41,7 +44,7 @@ namespace {
 constexpr int kCellW = 600;
 constexpr int kCellH = 420;
 constexpr int kCols = 3;
-constexpr int kRows = 2;
+constexpr int kRows = 3;
 
 const TColor kColors[] = {0xC06020, 0x2080E0, 0x30A050, 0x6040C0, 0x2060A0, 0xA0A020};
 
@@ -104,42 +107,80 @@ void BuildHorizontal(TComponent& page, TChart& chart, std::map<std::string, doub
 
 void BuildStyles3D(TComponent& page, TChart& chart, std::map<std::string, double>& facts) {
     chart.SetView3D(true);
-    chart.SetChart3DPercent(30);
+    chart.SetChart3DPercent(40);
+    chart.View3DOptions().SetOrthogonal(false);
+    chart.View3DOptions().SetRotation(340);
+    chart.View3DOptions().SetElevation(345);
     chart.Title().Text().Add("3D shapes");
     const TBarStyle styles[] = {bsPyramid, bsCilinder, bsCone, bsEllipse, bsArrow, bsDiamond};
     const char* names[] = {"Pyramid", "Cylinder", "Cone", "Ellipse", "Arrow", "Diamond"};
     for (int k = 0; k < 6; ++k) {
         auto& s = NewBars(page, chart, names[k], kColors[k], {3.0 + k % 3, 5.0 - k % 2, 2.0 + k * 0.5});
         s.SetBarStyle(styles[k]);
+        s.SetMultiBar(mbNone);
         s.Marks().SetVisible(false);
     }
     facts["series"] = 6;
 }
 
-void BuildEffects(TComponent& page, TChart& chart, std::map<std::string, double>& facts) {
+void BuildEffects(TComponent& page, TChart& chart, std::map<std::string, double>&) {
     chart.SetView3D(false);
-    chart.Title().Text().Add("Self stack, gradient, shadow, bevel");
-    auto& self = NewBars(page, chart, "Self stacked", kColors[0], {2, 3, 5});
-    self.SetMultiBar(mbSelfStack);
-    self.SetColorEachPoint(true);
-    self.Marks().SetVisible(false);
-    self.SetBarStyle(bsBevel);
-    self.SetBevelSize(3);
-    auto& grad = NewBars(page, chart, "Gradient", kColors[1], {6, 4});
+    chart.Title().Text().Add("Gradient and shadow, bevel, rounded");
+    auto& grad = NewBars(page, chart, "Gradient", kColors[1], {6, 4, 7});
     grad.SetBarStyle(bsRectGradient);
     grad.Shadow().SetVisible(true);
     grad.Shadow().SetHorizSize(5);
     grad.Shadow().SetVertSize(5);
     grad.Shadow().SetSmooth(false);
-    grad.Marks().SetVisible(false);
-    auto& round = NewBars(page, chart, "Rounded", kColors[2], {8, 3});
+    auto& bevel = NewBars(page, chart, "Bevel", kColors[0], {5, 6, 3});
+    bevel.SetBarStyle(bsBevel);
+    bevel.SetBevelSize(3);
+    auto& round = NewBars(page, chart, "Rounded", kColors[2], {8, 3, 5});
     round.SetBarStyle(bsRoundRectangle);
     round.SetBarRound(brAtValue);
     round.TickLines().SetVisible(true);
     round.TickLines().SetColor(clWhite);
-    round.Marks().SetVisible(false);
+    for (TBarSeries* s : {&grad, &bevel, &round}) s->Marks().SetVisible(false);
+}
+
+void BuildSelfStack(TComponent& page, TChart& chart, std::map<std::string, double>& facts) {
+    chart.SetView3D(false);
+    chart.Title().Text().Add("Self stacked");
+    auto& a = NewBars(page, chart, "Run 1", kColors[0], {2, 3, 5});
+    auto& b = NewBars(page, chart, "Run 2", kColors[1], {4, 1, 2, 2});
+    auto& c = NewBars(page, chart, "Run 3", kColors[2], {1, 1, 1, 1, 1});
+    a.SetMultiBar(mbSelfStack);
+    for (TBarSeries* s : {&a, &b, &c}) {
+        s->SetColorEachPoint(true);
+        s->Marks().SetVisible(false);
+    }
+    chart.Legend().SetVisible(false);
     chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
-    facts["selfStackMaximum"] = self.LargestYValue();
+    facts["selfStackMaximum"] = a.LargestYValue();
+    facts["barWidth"] = a.BarWidth();
+}
+
+void BuildSideAll(TComponent& page, TChart& chart, std::map<std::string, double>& facts) {
+    chart.SetView3D(false);
+    chart.Title().Text().Add("Side all");
+    auto& a = NewBars(page, chart, "First", kColors[4], {3, 4, 2, 5, 1});
+    auto& b = NewBars(page, chart, "Second", kColors[5], {2, 6, 3, 4});
+    a.SetMultiBar(mbSideAll);
+    for (TBarSeries* s : {&a, &b}) s->Marks().SetVisible(false);
+    chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
+    facts["categoryMaximum"] = chart.BottomAxis().ScaleMaximum;
+    facts["secondLargestX"] = b.LargestXValue();
+}
+
+void BuildStacked3D(TComponent& page, TChart& chart, std::map<std::string, double>&) {
+    chart.SetView3D(true);
+    chart.Title().Text().Add("Stacked 3D, top half transparent");
+    auto& a = NewBars(page, chart, "Base", kColors[0], {3, 4, 2, 5});
+    auto& b = NewBars(page, chart, "Middle", kColors[1], {2, 1, 3, 1});
+    auto& c = NewBars(page, chart, "Top", kColors[2], {1, 2, 2, 3});
+    a.SetMultiBar(mbStacked);
+    c.SetTransparency(50);
+    for (TBarSeries* s : {&a, &b, &c}) s->Marks().SetVisible(false);
 }
 
 using TBuild = std::function<void(TComponent&, TChart&, std::map<std::string, double>&)>;
@@ -148,9 +189,10 @@ int RunSheet(const std::string& path) {
     TGuiSession session(true);
     TChartCanvasLibrary library;
     InstallChartEffects(library);
-    const std::pair<const char*, TBuild> cells[] = {{"side", BuildSide},         {"stacked", BuildStacked},
-                                                    {"percent", BuildPercent},   {"horizontal", BuildHorizontal},
-                                                    {"styles3d", BuildStyles3D}, {"effects", BuildEffects}};
+    const std::pair<const char*, TBuild> cells[] = {
+        {"side", BuildSide},         {"stacked", BuildStacked},     {"percent", BuildPercent},
+        {"horizontal", BuildHorizontal}, {"styles3d", BuildStyles3D}, {"effects", BuildEffects},
+        {"selfstack", BuildSelfStack}, {"sideall", BuildSideAll},   {"stacked3d", BuildStacked3D}};
     TBitmap sheet;
     sheet.SetSize(kCellW * kCols, kCellH * kRows);
     std::ostringstream json;

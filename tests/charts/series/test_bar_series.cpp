@@ -793,5 +793,29 @@ TEST_F(BarPixels, ATransparentBarLetsTheBarBehindShowThrough) {
     EXPECT_EQ(g, 0);
 }
 
+// The shadow of a gradient bar is the bar's shape in the shadow's colour:
+// its gradient runs to grey, not to the bar's colour.
+TEST_F(BarPixels, TheShadowOfAGradientBarIsGrey) {
+    auto& s = test::NewSeries<TBarSeries>(*chart);
+    s.SetSeriesColor(0x0080FF);
+    s.Marks().SetVisible(false);
+    s.SetBarStyle(bsRectGradient);
+    s.Shadow().SetVisible(true);
+    s.Shadow().SetSmooth(false);
+    s.Shadow().SetHorizSize(6);
+    s.Shadow().SetVertSize(6);
+    Fill(s, {5});
+    auto bmp = Render();
+    const TRect r = NormalizeRect(s.CalcBarBounds(0));
+    // The strip the shadow shows right of the bar, half way down.
+    for (int dy : {-20, 0, 20}) {
+        int red = 0, green = 0, blue = 0;
+        SplitRGB(bmp->GetPixel(r.Right + 3, (r.Top + r.Bottom) / 2 + dy), red, green, blue);
+        EXPECT_EQ(red, green) << dy;
+        EXPECT_EQ(green, blue) << dy;
+        EXPECT_LT(red, 250) << dy;
+    }
+}
+
 }  // namespace
 }  // namespace qmx
