@@ -234,8 +234,7 @@ int TCustomBarSeries::BarWidthFor(int axisPixels, double axisRange) const {
 
 void TCustomBarSeries::CalcBarWidth() {
     const TChartAxis* axis = CategoryAxis();
-    barWidth_ = axis ? BarWidthFor(axis->PixelSize, axis->ScaleMaximum - axis->ScaleMinimum)
-                     : BarWidthFor(0, 0);
+    barWidth_ = axis ? BarWidthFor(axis->PixelSize, axis->ScaleMaximum - axis->ScaleMinimum) : BarWidthFor(0, 0);
 }
 
 int TCustomBarSeries::BarMargin() const {
@@ -655,8 +654,8 @@ void RegisterBarSeriesTypes(TChartEngineContext& context) {
     const TChartTextRef standard{TChartTextGroup::GalleryPages, "Standard"};
     // Places 2 and 3 of the standard types, after the line.
     const int at = std::min(1, types.Count());
-    types.InsertSeriesType(at, &TBarSeries::StaticClassInfo(), nullptr, {TChartTextGroup::SeriesTypes, "Bar"},
-                           standard, 2, 0);
+    types.InsertSeriesType(at, &TBarSeries::StaticClassInfo(), nullptr, {TChartTextGroup::SeriesTypes, "Bar"}, standard,
+                           2, 0);
     types.InsertSeriesType(at + 1, &THorizBarSeries::StaticClassInfo(), nullptr,
                            {TChartTextGroup::SeriesTypes, "Horizontal\rBar"}, standard, 2, 0);
 }

@@ -487,8 +487,7 @@ void TCustomBarSeries::PlaceHorizontalMark(int index, TSeriesMarkPosition& posit
             case mlStart: position.TopLeft.X = p0 + 1; break;
             case mlCenter: position.TopLeft.X = (p0 + pv) / 2 - marks.MarkTextWidth(index) / 2; break;
             case mlEnd:
-                position.TopLeft.X =
-                    pv - marks.MarkTextWidth(index) - RoundHalfEven(marks.Font().GetSize() * 1.2);
+                position.TopLeft.X = pv - marks.MarkTextWidth(index) - RoundHalfEven(marks.Font().GetSize() * 1.2);
                 break;
         }
         return;

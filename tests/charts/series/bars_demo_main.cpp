@@ -189,10 +189,11 @@ int RunSheet(const std::string& path) {
     TGuiSession session(true);
     TChartCanvasLibrary library;
     InstallChartEffects(library);
-    const std::pair<const char*, TBuild> cells[] = {
-        {"side", BuildSide},         {"stacked", BuildStacked},     {"percent", BuildPercent},
-        {"horizontal", BuildHorizontal}, {"styles3d", BuildStyles3D}, {"effects", BuildEffects},
-        {"selfstack", BuildSelfStack}, {"sideall", BuildSideAll},   {"stacked3d", BuildStacked3D}};
+    const std::pair<const char*, TBuild> cells[] = {{"side", BuildSide},           {"stacked", BuildStacked},
+                                                    {"percent", BuildPercent},     {"horizontal", BuildHorizontal},
+                                                    {"styles3d", BuildStyles3D},   {"effects", BuildEffects},
+                                                    {"selfstack", BuildSelfStack}, {"sideall", BuildSideAll},
+                                                    {"stacked3d", BuildStacked3D}};
     TBitmap sheet;
     sheet.SetSize(kCellW * kCols, kCellH * kRows);
     std::ostringstream json;
@@ -206,11 +207,11 @@ int RunSheet(const std::string& path) {
         cells[k].second(page, chart, facts);
         auto bmp = chart.MakeBitmap(clWhite, TRect{0, 0, kCellW, kCellH});
         sheet.Canvas().Draw(static_cast<int>(k % kCols) * kCellW, static_cast<int>(k / kCols) * kCellH, *bmp);
-        const TChartAxis& value = dynamic_cast<TCustomBarSeries&>(*chart.SeriesAt(0)).YIsMandatory()
-            ? chart.LeftAxis()
-            : chart.BottomAxis();
+        const TChartAxis& value =
+            dynamic_cast<TCustomBarSeries&>(*chart.SeriesAt(0)).YIsMandatory() ? chart.LeftAxis() : chart.BottomAxis();
         json << (k ? ",\n" : "\n") << "{\"name\": " << test::JsonQuote(cells[k].first)
-             << ", \"series\": " << chart.NumberOfSeries() << ", \"valueMinimum\": " << test::JsonNumber(value.ScaleMinimum)
+             << ", \"series\": " << chart.NumberOfSeries()
+             << ", \"valueMinimum\": " << test::JsonNumber(value.ScaleMinimum)
              << ", \"valueMaximum\": " << test::JsonNumber(value.ScaleMaximum);
         for (const auto& [key, v] : facts) json << ", " << test::JsonQuote(key) << ": " << test::JsonNumber(v);
         json << "}";

@@ -357,8 +357,8 @@ TEST(BarKind, MultiBarAndSideMarginsReachTheSeriesOfTheSetterClassOnly) {
     c.SetMultiBar(mbStacked100);
     EXPECT_EQ(a.GetMultiBar(), mbStacked100);
     EXPECT_EQ(h.GetMultiBar(), mbSide);
-    for (TChartSeries* s : {static_cast<TChartSeries*>(&a), static_cast<TChartSeries*>(&c),
-                            static_cast<TChartSeries*>(&h)})
+    for (TChartSeries* s :
+         {static_cast<TChartSeries*>(&a), static_cast<TChartSeries*>(&c), static_cast<TChartSeries*>(&h)})
         s->SetParentChart(nullptr);
 }
 
@@ -458,7 +458,7 @@ TEST(BarColours, DarkPenAndRelativeGradient) {
     EXPECT_EQ(b[0].RelativeGradientEnd(1), RGB(200, 100, 40));  // not relative: the bar colour
     b[0].SetGradientRelative(true);
     EXPECT_EQ(b[0].RelativeGradientEnd(0), RGB(200, 100, 40));  // the largest value
-    EXPECT_EQ(b[0].RelativeGradientEnd(1), RGB(100, 50, 20));   // half of it
+    EXPECT_EQ(b[0].RelativeGradientEnd(1), RGB(100, 50, 20));  // half of it
     EXPECT_EQ(b[0].RelativeGradientEnd(2), RGB(200, 100, 40));  // the smallest, below 0
     EXPECT_FALSE(b[0].GradientSwapped(1));
     EXPECT_TRUE(b[0].GradientSwapped(2));
@@ -552,8 +552,8 @@ TEST(BarHit, ShapesAreHitInsideTheirOutlineOnly) {
         {bsPyramid, true, 300, 300, true},     {bsEllipse, true, 272, 205, false},
     };
     for (const Probe& p : probes) {
-        SCOPED_TRACE(std::string(std::to_string(static_cast<int>(p.Style))) + (p.Is3D ? " 3D " : " 2D ") + std::to_string(p.X) +
-                     "," + std::to_string(p.Y));
+        SCOPED_TRACE(std::string(std::to_string(static_cast<int>(p.Style))) + (p.Is3D ? " 3D " : " 2D ") +
+                     std::to_string(p.X) + "," + std::to_string(p.Y));
         BarChart<> b(1, p.Is3D);
         for (int i = 0; i < 10; ++i) b[0].AddPointXY(i, i == 5 ? 5 : 1);
         b[0].SetCustomBarWidth(60);
@@ -591,8 +591,9 @@ TEST(BarGallery, SubTypesAndTheRegistryPlaces) {
     TBarSeries s(nullptr);
     std::vector<std::string> names;
     s.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
-    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Colors", "Pyramid", "Ellipse", "Inv. Pyramid", "Gradient",
-                                               "Stack", "Stack 100%", "Self Stacked", "Sides", "Side All"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "Colors", "Pyramid", "Ellipse", "Inv. Pyramid", "Gradient", "Stack",
+                                        "Stack 100%", "Self Stacked", "Sides", "Side All"}));
     s.ApplyGallerySubType(4);
     EXPECT_EQ(s.GetBarStyle(), bsInvPyramid);
     s.ApplyGallerySubType(8);
@@ -609,9 +610,9 @@ TEST(BarGallery, SubTypesAndTheRegistryPlaces) {
         if (types.GetType(i).PageTitle.Key == "Standard" && types.GetType(i).SeriesClassRef)
             standard.push_back(types.GetType(i).SeriesClassRef->Name());
     standard.resize(std::min<size_t>(standard.size(), 9));
-    EXPECT_EQ(standard, (std::vector<std::string>{"TLineSeries", "TBarSeries", "THorizBarSeries", "TAreaSeries",
-                                                  "TPointSeries", "TPieSeries", "TFastLineSeries", "THorizLineSeries",
-                                                  "THorizAreaSeries"}));
+    EXPECT_EQ(standard,
+              (std::vector<std::string>{"TLineSeries", "TBarSeries", "THorizBarSeries", "TAreaSeries", "TPointSeries",
+                                        "TPieSeries", "TFastLineSeries", "THorizLineSeries", "THorizAreaSeries"}));
     EXPECT_EQ(types.Find(&THorizBarSeries::StaticClassInfo())->Description.Key, "Horizontal\rBar");
     const int count = types.Count();
     RegisterBarSeriesTypes(context);
