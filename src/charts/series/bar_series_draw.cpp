@@ -2,6 +2,7 @@
 // placing their marks, the hit test and the legend symbol.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
@@ -32,6 +33,42 @@ private:
     TChartPen& pen_;
     bool visible_;
 };
+
+// The canvas' cylinder with four sides instead of its sixteen: a box
+// standing on an edge, turned 45 degrees about the bar's axis. Vertical
+// ones run from t (top) to b, horizontal ones from l to r.
+void DrawFourSidedCylinder(TCanvas3D& canvas, bool vertical, int l, int t, int r, int b, int z0, int z1,
+                           bool darkSides) {
+    constexpr int kSides = 4;
+    const TColor face = canvas.Brush().GetStyle() == bsSolid ? canvas.Brush().GetColor() : canvas.GetBackColor();
+    const int rz = (z1 - z0) / 2, cz = (z0 + z1) / 2;
+    const int rad = vertical ? (r - l) / 2 : (b - t) / 2;
+    const int centre = vertical ? (l + r) / 2 : (t + b) / 2;
+    TPoint top[kSides], base[kSides];
+    for (int k = 0; k < kSides; ++k) {
+        const double th = (k - (vertical ? 3 : 4)) * 2 * std::numbers::pi / kSides + std::numbers::pi / 4;
+        const int across = RoundHalfEven(std::sin(th) * rad) + centre;
+        const int depth = cz - RoundHalfEven(std::cos(th) * rz);
+        if (vertical) {
+            base[k] = canvas.ProjectToScreen(across, b, depth);
+            top[k] = canvas.ProjectToScreen(across, t, depth);
+        } else {
+            base[k] = canvas.ProjectToScreen(l, across, depth);
+            top[k] = canvas.ProjectToScreen(r, across, depth);
+        }
+    }
+    for (int k = 1; k <= kSides; ++k) {
+        const int a = k - 1, c = k % kSides;
+        const TPoint q[4] = {top[a], base[a], base[c], top[c]};
+        if (!IsBackFace(q[0], q[1], q[2])) {
+            if (darkSides) canvas.SetDarkerBrushColor(face, 32 * (k - 1));
+            canvas.Polygon(q);
+        }
+    }
+    // The end the view looks at (the top, as the canvas' cylinder has it).
+    if (darkSides) canvas.SetDarkerBrushColor(face, 64);
+    canvas.Polygon(top);
+}
 
 }  // namespace
 
@@ -347,7 +384,8 @@ void TCustomBarSeries::DrawBar(int index, int a, int b) {
             break;
         case bsSlantCube:
             if (is3D) {
-                cylinder();
+                if (vertical) DrawFourSidedCylinder(canvas, true, L, a, R, b, z0, z1, dark3D_);
+                else DrawFourSidedCylinder(canvas, false, a, L, b, R, z0, z1, dark3D_);
             } else {
                 DrawBarRectangle(canvas, style);
                 if (vertical) canvas.VerticalLine(M, a, b);

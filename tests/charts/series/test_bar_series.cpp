@@ -401,6 +401,38 @@ TEST(BarShapes, EachStyleDrawsItsFigureBetweenTheBarEnds) {
     }
 }
 
+// The slant cube is the cylinder with four sides: every face it fills has
+// four corners (no sixteen-sided cap), the sides turned by 45 degrees so
+// that an edge faces the viewer; flat, a rectangle with a line down the
+// middle.
+TEST(BarShapes, TheSlantCubeIsAFourSidedCylinder) {
+    for (bool is3D : {true, false}) {
+        SCOPED_TRACE(is3D);
+        BarChart<> b(1, is3D);
+        for (int i = 0; i < 10; ++i) b[0].AddPointXY(i, i == 5 ? 5 : 1);
+        b[0].SetCustomBarWidth(60);
+        b[0].SetMultiBar(mbNone);
+        b[0].SetBarStyle(bsSlantCube);
+        b.Layout();
+        b.Canvas().ClearAll();
+        b[0].DrawPoint(5);
+        int polygons = 0;
+        for (const std::string& call : b.Canvas().Calls) {
+            if (call.rfind("Polygon", 0) != 0) continue;
+            ++polygons;
+            EXPECT_EQ(std::count(call.begin(), call.end(), ','), 4) << call;
+        }
+        if (is3D) {
+            // Two sides and the top.
+            EXPECT_EQ(polygons, 3) << testing::PrintToString(b.Canvas().Calls);
+        } else {
+            EXPECT_EQ(polygons, 0);
+            EXPECT_NE(std::find(b.Canvas().Calls.begin(), b.Canvas().Calls.end(), "Rectangle 270 200 331 400"),
+                      b.Canvas().Calls.end());
+        }
+    }
+}
+
 TEST(BarShapes, CustomStyleAndNullPointsDrawNothing) {
     BarChart<> b(1);
     Fill(b[0], {4, 5});
