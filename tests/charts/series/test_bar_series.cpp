@@ -599,6 +599,35 @@ TEST(BarHit, ShapesAreHitInsideTheirOutlineOnly) {
     }
 }
 
+TEST(BarHit, HorizontalBarsAreHitAlongTheirValueAxis) {
+    struct Probe {
+        TBarStyle Style;
+        int X, Y;
+        bool Hit;
+    };
+    // The bar of point 5: across 180..220 (category 5 at 200), along 0..300
+    // (value 5). Turned by a quarter, pyramids have their base at the far
+    // end of the value axis and the apex at the near one.
+    const Probe probes[] = {
+        {bsRectangle, 150, 200, true}, {bsRectangle, 150, 225, false},  {bsRectangle, 310, 200, false},
+        {bsPyramid, 290, 185, true},   {bsPyramid, 10, 185, false},     {bsPyramid, 10, 200, true},
+        {bsInvPyramid, 10, 185, true}, {bsInvPyramid, 290, 185, false}, {bsEllipse, 5, 182, false},
+        {bsEllipse, 150, 200, true},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(p.Style)) + " " + std::to_string(p.X) + "," + std::to_string(p.Y));
+        BarChart<THorizBarSeries> b(1);
+        for (int i = 0; i < 10; ++i) b[0].AddPointXY(i == 5 ? 5 : 1, i);
+        b[0].SetCustomBarHeight(40);
+        b[0].SetMultiBar(mbNone);
+        b[0].SetBarStyle(p.Style);
+        b.Layout();
+        b[0].CalcVisiblePointRange();
+        ASSERT_EQ(b[0].CategoryPosition(5), 180);
+        EXPECT_EQ(b[0].BarHit(5, p.X, p.Y), p.Hit);
+    }
+}
+
 // ---- samples, gallery, registry ----------------------------------------------------------------
 TEST(BarSamples, SampleCountAndXValuesFollowTheOtherSeries) {
     BarChart<> b(1);
