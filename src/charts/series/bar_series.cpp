@@ -429,7 +429,11 @@ double TCustomBarSeries::StackedMinValue() const {
     double r = MandatoryList().SmallestValue();
     if (multiBar_ == mbStacked100) {
         r = 0;
-    } else if (multiBar_ == mbStacked || multiBar_ == mbSelfStack) {
+    } else if (multiBar_ == mbSelfStack) {
+        // The running sum: each point's end is the sum up to it.
+        double sum = 0;
+        for (double v : MandatoryList().Values()) r = std::min(r, sum += v);
+    } else if (multiBar_ == mbStacked) {
         for (int i = 0; i < PointCount(); ++i) r = std::min(r, StackOriginValue(i, false) + MandatoryValueAt(i));
     }
     if (useYOrigin_ && r > yOrigin_) r = yOrigin_;

@@ -272,6 +272,12 @@ TEST(BarStacks, ASelfStackedSeriesPilesItsPointsAtItsOwnCategory) {
     EXPECT_EQ(b[2].LastVisibleIndex, 2);
     b[0].SetMultiBar(mbSide);
     EXPECT_TRUE(b[2].SearchVisibleRange);
+    // Falling below the origin: the lowest end of the pile, -2 - 3.
+    b[2].SetMultiBar(mbSelfStack);
+    b[2].ClearPoints();
+    Fill(b[2], {-2, -3, 4});
+    EXPECT_EQ(b[2].SmallestYValue(), -5);
+    EXPECT_EQ(b[2].LargestYValue(), 0);
 }
 
 // Self-stacked series stand one per category: the slots are counted over
