@@ -1548,6 +1548,32 @@ void TMainForm::BuildStateBarsAndEnvironment() {
     };
     link.Connection.ShowWirelessMeteoPanel = wireless;
     link.Receive.Display.ShowWirelessMeteoPanel = wireless;
+    // The meteo thread's values into both groups' labels ("--" without a
+    // sensor; no text: the typed value is in force and the label stays).
+    link.Meteo.Display.ShowApplied = [this, alive](const TMeteoApplied& a) {
+        if (alive.expired()) return;
+        TEnvironmentInputs& e = *environment_;
+        auto show = [](const std::optional<std::string>& text, std::initializer_list<TLabel*> labels) {
+            if (!text) return;
+            for (TLabel* l : labels) l->SetCaption(*text);
+        };
+        show(a.AirTemperatureText, {e.LinioweTemperaturaPowietrzaValueLabel, e.LinioweWiTemperaturaPowietrzaValueLabel,
+                                    e.LinioweWiTemperaturaValueLabel[0]});
+        show(a.MaterialTemperatureText, {e.LinioweTemperaturaMaterialuValueLabel, e.LinioweWiTemperaturaBazyValueLabel});
+        show(a.HumidityText, {e.LinioweWilgotnoscValueLabel, e.LinioweWiWilgotnoscValueLabel});
+        show(a.PressureText, {e.LinioweCisnienieValueLabel, e.LinioweWiCisnienieValueLabel});
+        for (int k = 0; k < 3; ++k) {
+            e.LinioweTemperaturaValueLabel[k]->SetCaption(a.SensorTexts[k]);
+            e.LinioweWiTemperaturaValueLabel[k + 1]->SetCaption(a.SensorTexts[k]);
+        }
+    };
+    link.Meteo.Display.ShowSensorPictures = [this, alive](const TSensorPictures& p) {
+        if (alive.expired() || !LoadPicture) return;
+        for (int k = 0; k < 4; ++k) {
+            LoadPicture(*environment_->LinioweWiTemperaturaBateriaImage[k], p.Battery[k]);
+            LoadPicture(*environment_->LinioweWiTemperaturaSygnalImage[k], p.Signal[k]);
+        }
+    };
 }
 
 void TMainForm::MirrorWirelessMeteo() {

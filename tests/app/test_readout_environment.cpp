@@ -130,5 +130,25 @@ TEST_F(ReadoutEnvironment, OneSetOfMeteoControlsReachingTheMeteoReader) {
     EXPECT_EQ(f.State().Fields.MaterialSensorUsed, (std::array<int, 3>{0, 0, 0}));
 }
 
+// The meteo thread's texts land in both groups; a quantity without a text
+// (its typed value in force) keeps its label.
+TEST_F(ReadoutEnvironment, MeteoValuesInBothGroups) {
+    TMainForm& f = Built();
+    TEnvironmentInputs& env = f.EnvironmentInputs();
+    ASSERT_TRUE(shell_->Link().Meteo.Display.ShowApplied);
+    TMeteoApplied a;
+    a.AirTemperatureText = "20.41 C";
+    a.SensorTexts = {"20.10 C", "--", "20.30 C"};
+    a.PressureText = "1002.5 hPa";
+    shell_->Link().Meteo.Display.ShowApplied(a);
+    for (TLabel* l : {env.LinioweTemperaturaPowietrzaValueLabel, env.LinioweWiTemperaturaPowietrzaValueLabel,
+                      env.LinioweWiTemperaturaValueLabel[0]})
+        EXPECT_EQ(l->GetCaption(), "20.41 C") << l->GetName();
+    EXPECT_EQ(env.LinioweTemperaturaValueLabel[1]->GetCaption(), "--");
+    EXPECT_EQ(env.LinioweWiTemperaturaValueLabel[3]->GetCaption(), "20.30 C");
+    EXPECT_EQ(env.LinioweWiCisnienieValueLabel->GetCaption(), "1002.5 hPa");
+    EXPECT_EQ(env.LinioweWilgotnoscValueLabel->GetCaption(), "--");  // no text: unchanged
+}
+
 }  // namespace
 }  // namespace qmx

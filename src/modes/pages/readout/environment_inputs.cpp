@@ -23,6 +23,7 @@ constexpr int kPictureSize = 24;
 TLabel* ValueLabel(TComponent& owner, TWinControl& parent, const char* name, int left, int top) {
     auto* l = MakeControl<TLabel>(&owner, &parent, name, left, top, kValueWidth, 16);
     l->SetAutoSize(false);
+    l->SetTransparent(true);
     l->SetCaption("--");
     return l;
 }
