@@ -19,6 +19,9 @@
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/state_status_bar.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
@@ -78,6 +81,31 @@ TEST_F(ReadoutEnvironment, EveryStateBarHasTheFivePanels) {
     EXPECT_EQ(bars, 12);  // eight bars, three pages sharing the positioning and straightness ones
 }
 
+// The connection-type timer's blink in the laser-unstable state: the
+// readout's bar paints the laser panel red and button face in turn.
+TEST_F(ReadoutEnvironment, LaserUnstableBarBlinksWithTheTimer) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgReadout);
+    TStatusBar* bar = f.StateStatusBar(pgReadout);
+    ASSERT_NE(bar, nullptr);
+    bar->SetBounds(0, 0, 800, 19);
+    shell_->Link().Acquisition.DeviceState = 3;
+    TTimer* timer = f.Timer("TypPolaczeniaTimer");
+    ASSERT_NE(timer, nullptr);
+    const TRect laser = bar->PanelRect(1);
+    std::vector<TColor> seen;
+    for (int tick = 0; tick < 3; ++tick) {
+        timer->OnTimer(*timer);
+        TImageCanvas c(800, 19);
+        bar->PaintTo(c);
+        seen.push_back(c.GetPixel(laser.Left + 2, laser.Top + 1));
+        EXPECT_EQ(c.GetPixel(bar->PanelRect(0).Left, 4), clLime);  // the link is fine
+    }
+    const TColor face = ColorToRGB(clBtnFace);
+    EXPECT_TRUE((seen == std::vector<TColor>{clRed, face, clRed}) || (seen == std::vector<TColor>{face, clRed, face}))
+        << std::hex << seen[0] << " " << seen[1] << " " << seen[2];
+}
+
 TEST_F(ReadoutEnvironment, HeadOffClickOnTheReadoutBarReentersThePage) {
     TMainForm& f = Built();
     f.SetProgramMode(pgReadout);
@@ -114,6 +142,8 @@ TEST_F(ReadoutEnvironment, OneSetOfMeteoControlsReachingTheMeteoReader) {
     // Typed in mmHg, held in hPa.
     shell_->Settings.PressureUnit = 1;
     shell_->Settings.OnApplyUnits();
+    // The unit change ran the pressure handler on the re-scaled edit.
+    EXPECT_NEAR(shell_->Settings.ManualPressure, env.LinioweCisnienieRealSpinEdit->GetValue() * 1.33322, 1e-9);
     env.LinioweCisnienieRealSpinEdit->SetText("700");
     EXPECT_NEAR(shell_->Settings.ManualPressure, 700 * 1.33322, 1e-9);
     EXPECT_NEAR(meteo.Controls().ManualPressure, 700 * 1.33322, 1e-9);
