@@ -1557,9 +1557,11 @@ void TMainForm::BuildStateBarsAndEnvironment() {
             if (!text) return;
             for (TLabel* l : labels) l->SetCaption(*text);
         };
-        show(a.AirTemperatureText, {e.LinioweTemperaturaPowietrzaValueLabel, e.LinioweWiTemperaturaPowietrzaValueLabel,
-                                    e.LinioweWiTemperaturaValueLabel[0]});
-        show(a.MaterialTemperatureText, {e.LinioweTemperaturaMaterialuValueLabel, e.LinioweWiTemperaturaBazyValueLabel});
+        show(a.AirTemperatureText,
+             {e.LinioweTemperaturaPowietrzaValueLabel, e.LinioweWiTemperaturaPowietrzaValueLabel,
+              e.LinioweWiTemperaturaValueLabel[0]});
+        show(a.MaterialTemperatureText,
+             {e.LinioweTemperaturaMaterialuValueLabel, e.LinioweWiTemperaturaBazyValueLabel});
         show(a.HumidityText, {e.LinioweWilgotnoscValueLabel, e.LinioweWiWilgotnoscValueLabel});
         show(a.PressureText, {e.LinioweCisnienieValueLabel, e.LinioweWiCisnienieValueLabel});
         for (int k = 0; k < 3; ++k) {

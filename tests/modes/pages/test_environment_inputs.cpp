@@ -73,10 +73,14 @@ TEST_F(EnvironmentInputsWindow, BuiltUnderTheirNamesWithTheLimits) {
         int Decimals;
         double Start;
     } limits[] = {
-        {Q::Humidity, false, 10, 100, 1, 0, 50},        {Q::Humidity, true, 10, 100, 1, 0, 50},
-        {Q::Pressure, false, 0, 1200, 1, 1, 1013},      {Q::Pressure, true, 800, 1200, 0.1, 1, 1013.2},
-        {Q::AirTemperature, false, 0, 40, 0.01, 2, 20}, {Q::AirTemperature, true, 0, 40, 0.01, 2, 20},
-        {Q::MaterialTemperature, false, 0, 40, 0.01, 2, 20}, {Q::MaterialTemperature, true, 0, 40, 0.01, 2, 20},
+        {Q::Humidity, false, 10, 100, 1, 0, 50},
+        {Q::Humidity, true, 10, 100, 1, 0, 50},
+        {Q::Pressure, false, 0, 1200, 1, 1, 1013},
+        {Q::Pressure, true, 800, 1200, 0.1, 1, 1013.2},
+        {Q::AirTemperature, false, 0, 40, 0.01, 2, 20},
+        {Q::AirTemperature, true, 0, 40, 0.01, 2, 20},
+        {Q::MaterialTemperature, false, 0, 40, 0.01, 2, 20},
+        {Q::MaterialTemperature, true, 0, 40, 0.01, 2, 20},
     };
     for (const auto& l : limits) {
         TRealSpinEdit& s = env_->SpinEdit(l.Quantity, l.Wireless);

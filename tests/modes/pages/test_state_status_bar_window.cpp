@@ -107,9 +107,7 @@ TEST_F(StateStatusBarWindow, LaserUnstableInBothBlinkPhases) {
 }
 
 TEST_F(StateStatusBarWindow, TextSizeFollowsTheBarHeight) {
-    const struct {
-        int Height, Points;
-    } cases[] = {{95, 50}, {19, 10}};
+    const struct { int Height, Points; } cases[] = {{95, 50}, {19, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE("height " + std::to_string(c.Height));
         bar_->SetBounds(0, 0, 5 * 500, c.Height);

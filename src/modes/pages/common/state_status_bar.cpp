@@ -40,9 +40,9 @@ void TStateStatusBars::DrawPanel(const TStateBarSource& source, TStatusBar& bar,
                                  const TRect& rect) {
     const int index = panel.Index();
     const uint8_t state = source.DeviceState ? source.DeviceState() : 0;
-    const TStatePanelColour colour =
-        StatePanelColour(index, state, source.BlinkPhase && source.BlinkPhase(),
-                         source.RotaryConnected && source.RotaryConnected(), source.ReadingValid && source.ReadingValid());
+    const TStatePanelColour colour = StatePanelColour(index, state, source.BlinkPhase && source.BlinkPhase(),
+                                                      source.RotaryConnected && source.RotaryConnected(),
+                                                      source.ReadingValid && source.ReadingValid());
     TCanvas& c = bar.Canvas();
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(StatePanelFill(colour));
@@ -64,8 +64,7 @@ void TStateStatusBars::Resize(TStatusBar& bar) {
     for (int i = 0; i < panels.Count(); ++i) panels.Items(i)->SetWidth(width);
 }
 
-void TStateStatusBars::Click(const TStateBarSource& source, const TStateBarHandlers& handlers, TStatusBar& bar,
-                             int x) {
+void TStateStatusBars::Click(const TStateBarSource& source, const TStateBarHandlers& handlers, TStatusBar& bar, int x) {
     std::vector<int> widths;
     for (int i = 0; i < bar.Panels().Count(); ++i) widths.push_back(bar.Panels().Items(i)->GetWidth());
     const int panel = StatePanelAt(widths, x);

@@ -68,23 +68,27 @@ void Unwire(TRealSpinEdit* spin) {
 TEnvironmentSpinLimits EnvironmentSpinLimits(TEnvironmentQuantity quantity, bool wireless) {
     switch (quantity) {
         case Q::Humidity: return {10, 100, 1, 0, 50};
-        case Q::Pressure: return wireless ? TEnvironmentSpinLimits{800, 1200, 0.1, 1, 1013.2}
-                                          : TEnvironmentSpinLimits{0, 1200, 1, 1, 1013};
+        case Q::Pressure:
+            return wireless ? TEnvironmentSpinLimits{800, 1200, 0.1, 1, 1013.2}
+                            : TEnvironmentSpinLimits{0, 1200, 1, 1, 1013};
         case Q::AirTemperature:
         case Q::MaterialTemperature: return {0, 40, 0.01, 2, 20};
     }
     return {0, 0, 1, 0, 0};
 }
 
-TEnvironmentInputs::TEnvironmentInputs(TComponent& owner, TWinControl& parent, int left, int top,
-                                       TEnvironmentHost host)
+TEnvironmentInputs::TEnvironmentInputs(TComponent& owner, TWinControl& parent, int left, int top, TEnvironmentHost host)
     : host_(std::move(host)) {
     BuildWired(owner, parent, left, top);
     BuildWireless(owner, parent, left, top);
-    spins_ = {LinioweWilgotnoscRealSpinEdit,     LinioweCisnienieRealSpinEdit,
-              LinioweTemperaturaPowietrzaRealSpinEdit, LinioweTemperaturaMaterialuRealSpinEdit,
-              LinioweWiWilgotnoscRealSpinEdit,   LinioweWiCisnienieRealSpinEdit,
-              LinioweWiTemperaturaPowietrzaRealSpinEdit, LinioweWiTemperaturaBazyRealSpinEdit};
+    spins_ = {LinioweWilgotnoscRealSpinEdit,
+              LinioweCisnienieRealSpinEdit,
+              LinioweTemperaturaPowietrzaRealSpinEdit,
+              LinioweTemperaturaMaterialuRealSpinEdit,
+              LinioweWiWilgotnoscRealSpinEdit,
+              LinioweWiCisnienieRealSpinEdit,
+              LinioweWiTemperaturaPowietrzaRealSpinEdit,
+              LinioweWiTemperaturaBazyRealSpinEdit};
     // Wired after the start values, so building stores nothing.
     const std::pair<Q, void (TEnvironmentInputs::*)()> typed[] = {
         {Q::Humidity, &TEnvironmentInputs::LinioweWilgotnoscRealSpinEditChange},
@@ -93,15 +97,16 @@ TEnvironmentInputs::TEnvironmentInputs(TComponent& owner, TWinControl& parent, i
         {Q::MaterialTemperature, &TEnvironmentInputs::LinioweTemperaturaMaterialuRealSpinEditChange},
     };
     for (const auto& [quantity, handler] : typed)
-        for (bool wireless : {false, true}) WireTyped(SpinEdit(quantity, wireless), [this, h = handler] { (this->*h)(); });
+        for (bool wireless : {false, true})
+            WireTyped(SpinEdit(quantity, wireless), [this, h = handler] { (this->*h)(); });
 }
 
 TEnvironmentInputs::~TEnvironmentInputs() {
     for (TRealSpinEdit* s : spins_) Unwire(s);
-    for (TCheckBox* b : {LinioweWilgotnoscCheckBox, LinioweCisnienieCheckBox, LinioweTemperaturaPowietrzaCheckBox,
-                         LinioweTemperaturaMaterialuCheckBox, LinioweWiCisnienieCheckBox,
-                         LinioweWiTemperaturaPowietrzaCheckBox, LinioweWiWilgotnoscCheckBox,
-                         LinioweWiTemperaturaBazyCheckBox})
+    for (TCheckBox* b :
+         {LinioweWilgotnoscCheckBox, LinioweCisnienieCheckBox, LinioweTemperaturaPowietrzaCheckBox,
+          LinioweTemperaturaMaterialuCheckBox, LinioweWiCisnienieCheckBox, LinioweWiTemperaturaPowietrzaCheckBox,
+          LinioweWiWilgotnoscCheckBox, LinioweWiTemperaturaBazyCheckBox})
         if (b) b->OnClick = nullptr;
     for (int k = 0; k < 4; ++k) {
         if (LinioweWiTemperaturaValueLabel[k]) LinioweWiTemperaturaValueLabel[k]->OnClick = nullptr;
@@ -139,8 +144,8 @@ void TEnvironmentInputs::BuildWired(TComponent& owner, TWinControl& parent, int 
     y += kRowHeight + 4;
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
-        auto* caption = MakeControl<TLabel>(&owner, g, ("LinioweTemperatura" + n + "Label").c_str(),
-                                            8 + k * 96, y, 22, 16);
+        auto* caption =
+            MakeControl<TLabel>(&owner, g, ("LinioweTemperatura" + n + "Label").c_str(), 8 + k * 96, y, 22, 16);
         caption->SetCaption("T" + n);
         LinioweTemperaturaLabel[k] = caption;
         LinioweTemperaturaValueLabel[k] =
@@ -176,8 +181,7 @@ void TEnvironmentInputs::BuildWireless(TComponent& owner, TWinControl& parent, i
     LinioweWiWilgotnoscRealSpinEdit = Spin(owner, *g, "LinioweWiWilgotnoscRealSpinEdit", y, Q::Humidity, true);
     y += kRowHeight;
     LinioweWiTemperaturaBazyCheckBox = MakeBox(owner, *g, "LinioweWiTemperaturaBazyCheckBox", "Temp. bazy", y);
-    LinioweWiTemperaturaBazyValueLabel =
-        ValueLabel(owner, *g, "LinioweWiTemperaturaBazyValueLabel", kValueLeft, y + 2);
+    LinioweWiTemperaturaBazyValueLabel = ValueLabel(owner, *g, "LinioweWiTemperaturaBazyValueLabel", kValueLeft, y + 2);
     LinioweWiTemperaturaBazyRealSpinEdit =
         Spin(owner, *g, "LinioweWiTemperaturaBazyRealSpinEdit", y, Q::MaterialTemperature, true);
     y += kRowHeight + 4;
@@ -192,9 +196,8 @@ void TEnvironmentInputs::BuildWireless(TComponent& owner, TWinControl& parent, i
         LinioweWiTemperaturaValueLabel[k]->SetWidth(kSensorColumn - 6);
         LinioweWiTemperaturaBateriaImage[k] =
             MakeControl<TImage>(&owner, g, (n + "BateriaImage").c_str(), x, y + 38, kPictureSize, kPictureSize);
-        LinioweWiTemperaturaSygnalImage[k] = MakeControl<TImage>(&owner, g, (n + "SygnalImage").c_str(),
-                                                                 x + kPictureSize + 4, y + 38, kPictureSize,
-                                                                 kPictureSize);
+        LinioweWiTemperaturaSygnalImage[k] = MakeControl<TImage>(
+            &owner, g, (n + "SygnalImage").c_str(), x + kPictureSize + 4, y + 38, kPictureSize, kPictureSize);
         if (host_.LoadPicture) {
             host_.LoadPicture(*LinioweWiTemperaturaBateriaImage[k], "bat0");
             host_.LoadPicture(*LinioweWiTemperaturaSygnalImage[k], "syg0");
@@ -207,9 +210,7 @@ void TEnvironmentInputs::BuildWireless(TComponent& owner, TWinControl& parent, i
 
     LinioweWiCisnienieCheckBox->OnClick = [this](TObject&) { LinioweWiCisnienieCheckBoxClick(); };
     LinioweWiWilgotnoscCheckBox->OnClick = [this](TObject&) { LinioweWiWilgotnoscCheckBoxClick(); };
-    LinioweWiTemperaturaPowietrzaCheckBox->OnClick = [this](TObject&) {
-        LinioweWiTemperaturaPowietrzaCheckBoxClick();
-    };
+    LinioweWiTemperaturaPowietrzaCheckBox->OnClick = [this](TObject&) { LinioweWiTemperaturaPowietrzaCheckBoxClick(); };
     LinioweWiTemperaturaBazyCheckBox->OnClick = [this](TObject&) { LinioweWiTemperaturaBazyCheckBoxClick(); };
 }
 
@@ -288,10 +289,10 @@ void TEnvironmentInputs::ShowSensorValue(TWirelessBox box, bool shown) {
         case TWirelessBox::BaseTemperature: value = LinioweWiTemperaturaBazyValueLabel; break;
     }
     value->SetVisible(shown);
-    SpinEdit(box == TWirelessBox::Pressure         ? Q::Pressure
-             : box == TWirelessBox::AirTemperature ? Q::AirTemperature
-             : box == TWirelessBox::Humidity       ? Q::Humidity
-                                                   : Q::MaterialTemperature,
+    SpinEdit(box == TWirelessBox::Pressure             ? Q::Pressure
+                 : box == TWirelessBox::AirTemperature ? Q::AirTemperature
+                 : box == TWirelessBox::Humidity       ? Q::Humidity
+                                                       : Q::MaterialTemperature,
              true)
         .SetVisible(!shown);
 }
