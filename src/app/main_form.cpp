@@ -1535,7 +1535,7 @@ void TMainForm::BuildStateBarsAndEnvironment() {
     host.LoadPicture = [this](TImage& image, const std::string& name) {
         if (LoadPicture) LoadPicture(image, name);
     };
-    environment_ = std::make_unique<TEnvironmentInputs>(*this, *MainNotebook->Page(pgReadout), 8, 200, std::move(host));
+    environment_ = std::make_unique<TEnvironmentInputs>(*this, *MainNotebook->Page(pgReadout), 8, 0, std::move(host));
     LinioweWilgotnoscRealSpinEdit = environment_->LinioweWilgotnoscRealSpinEdit;
     LinioweCisnienieRealSpinEdit = environment_->LinioweCisnienieRealSpinEdit;
     LinioweTemperaturaPowietrzaRealSpinEdit = environment_->LinioweTemperaturaPowietrzaRealSpinEdit;

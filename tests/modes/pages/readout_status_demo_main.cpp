@@ -55,7 +55,7 @@ int Run(const std::string& bundle, const std::string& lng, const std::string& fo
     TApplication app;
     TPictureLibrary pictures(bundle);
     auto* form = new TForm(&app);
-    form->SetBounds(0, 0, 640, 300);
+    form->SetBounds(0, 0, 640, 260);
     form->SetCaption("Readout: device-state bar and meteo groups");
 
     TSettingsData settings;
@@ -69,7 +69,7 @@ int Run(const std::string& bundle, const std::string& lng, const std::string& fo
     };
     TEnvironmentInputs env(*form, *form, 8, 8, host);
     // Both groups at once: the wireless one to the right.
-    env.LinioweWiDaneMeteoGroupBox->SetLeft(316);
+    env.LinioweWiDaneMeteoGroupBox->SetLeft(276);
     env.LinioweWiDaneMeteoGroupBox->SetVisible(true);
     // The wired pressure typed by hand; wireless sensor 2 out of the mean.
     env.LinioweCisnienieCheckBox->UserClick();
@@ -84,7 +84,7 @@ int Run(const std::string& bundle, const std::string& lng, const std::string& fo
     bar->SetName("LinioweStatusBar");
     bar->SetParent(form);
     bar->SetAlign(alBottom);
-    bar->SetHeight(30);
+    bar->SetHeight(24);
     TStateBarSource source;
     source.DeviceState = [] { return uint8_t{3}; };
     source.BlinkPhase = [&phase] { return phase; };

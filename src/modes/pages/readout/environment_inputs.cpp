@@ -16,8 +16,8 @@ constexpr int kRowHeight = 26;
 constexpr int kBoxWidth = 130;
 constexpr int kValueLeft = 144;
 constexpr int kValueWidth = 100;
-constexpr int kGroupWidth = 300;
-constexpr int kSensorColumn = 72;
+constexpr int kGroupWidth = 260;
+constexpr int kSensorColumn = 62;
 constexpr int kPictureSize = 24;
 
 TLabel* ValueLabel(TComponent& owner, TWinControl& parent, const char* name, int left, int top) {
@@ -116,7 +116,7 @@ TEnvironmentInputs::~TEnvironmentInputs() {
 }
 
 void TEnvironmentInputs::BuildWired(TComponent& owner, TWinControl& parent, int left, int top) {
-    auto* g = MakeControl<TGroupBox>(&owner, &parent, "LinioweDaneMeteoGroupBox", left, top, kGroupWidth, 160);
+    auto* g = MakeControl<TGroupBox>(&owner, &parent, "LinioweDaneMeteoGroupBox", left, top, kGroupWidth, 152);
     g->SetCaption("Dane Meteo");
     LinioweDaneMeteoGroupBox = g;
     int y = 20;
@@ -145,12 +145,12 @@ void TEnvironmentInputs::BuildWired(TComponent& owner, TWinControl& parent, int 
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
         auto* caption =
-            MakeControl<TLabel>(&owner, g, ("LinioweTemperatura" + n + "Label").c_str(), 8 + k * 96, y, 22, 16);
+            MakeControl<TLabel>(&owner, g, ("LinioweTemperatura" + n + "Label").c_str(), 8 + k * 84, y, 22, 16);
         caption->SetCaption("T" + n);
         LinioweTemperaturaLabel[k] = caption;
         LinioweTemperaturaValueLabel[k] =
-            ValueLabel(owner, *g, ("LinioweTemperatura" + n + "ValueLabel").c_str(), 30 + k * 96, y);
-        LinioweTemperaturaValueLabel[k]->SetWidth(64);
+            ValueLabel(owner, *g, ("LinioweTemperatura" + n + "ValueLabel").c_str(), 30 + k * 84, y);
+        LinioweTemperaturaValueLabel[k]->SetWidth(56);
     }
 
     LinioweWilgotnoscCheckBox->OnClick = [this](TObject&) { LinioweWilgotnoscCheckBoxClick(); };
@@ -160,7 +160,7 @@ void TEnvironmentInputs::BuildWired(TComponent& owner, TWinControl& parent, int 
 }
 
 void TEnvironmentInputs::BuildWireless(TComponent& owner, TWinControl& parent, int left, int top) {
-    auto* g = MakeControl<TGroupBox>(&owner, &parent, "LinioweWiDaneMeteoGroupBox", left, top, kGroupWidth, 210);
+    auto* g = MakeControl<TGroupBox>(&owner, &parent, "LinioweWiDaneMeteoGroupBox", left, top, kGroupWidth, 198);
     g->SetCaption("Dane WiMeteo");
     g->SetVisible(false);
     LinioweWiDaneMeteoGroupBox = g;
