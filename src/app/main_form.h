@@ -62,6 +62,8 @@ class TMachineDataDialogs;
 class TRouteDialogs;
 class TFormResizer;
 class TAboutFormSlot;
+class TEnvironmentInputs;
+class TStateStatusBars;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -250,6 +252,7 @@ public:
     TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
     TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
     TRealSpinEdit* PozycjonowanieParametryPunktStartowyRealSpinEdit = nullptr;
+    // The wired meteo group's spin edits (EnvironmentInputs()'s).
     TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweTemperaturaPowietrzaRealSpinEdit = nullptr;
@@ -292,6 +295,12 @@ public:
     // MikroSekundaTimer's work: the positioning page's side-axis smoothing
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
+
+    // ---- readout status bars and environment inputs ----
+    // The readout's meteo groups, on the readout page until that page places them.
+    TEnvironmentInputs& EnvironmentInputs() { return *environment_; }
+    // The painter, resizer and click handler of the eight device-state bars.
+    TStateStatusBars& StateStatusBars() { return *stateBarHandlers_; }
 
     // ---- firmware programming: until the configuration dialog embeds the
     // firmware panel, its stand-in shows the panel in a small host form ----
@@ -427,6 +436,13 @@ private:
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- readout status bars and environment inputs ----
+    void BuildStateBarsAndEnvironment();
+    // The wireless group's boxes and sensor flags, and the group in view, to the meteo reader.
+    void MirrorWirelessMeteo();
+    std::unique_ptr<TStateStatusBars> stateBarHandlers_;
+    std::unique_ptr<TEnvironmentInputs> environment_;
 
     // ---- sampling ----
     void CreateSamplingHandlers();
