@@ -36,6 +36,7 @@
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "modes/run/run_flag.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -156,6 +157,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
 
 TMainForm::~TMainForm() {
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
+    shell_.Link().Signal.Display.RunStopped = nullptr;
 }
 
 void TMainForm::BuildMenu() {
@@ -760,6 +762,8 @@ void TMainForm::BuildNavigation() {
     standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
     standInOperations_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
+        // No run in progress, for the acquisition threads too.
+        qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, false);
         // The new run has no file yet.
         if (OpenDialog) OpenDialog->FileName.clear();
     };
@@ -778,6 +782,11 @@ void TMainForm::BuildNavigation() {
                             [this] { return state_.Fields.ModeFolders[0]; }});
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
+    // ---- run flag: a run the device check ends ends for the window too ----
+    shell_.Link().Signal.Display.RunStopped = [this] {
+        FollowAcquisitionRunFlag(state_.Modes, shell_.Link().Acquisition);
+        UpdateAcceptanceControls();
+    };
 }
 
 void TMainForm::ShowStandInPage(int page) {
@@ -812,12 +821,18 @@ void TMainForm::MakeKeyHandler() {
 
 void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
 
+void TMainForm::SetMeasurementRunning(bool running) {
+    qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, running, &state_.Fields);
+    UpdateAcceptanceControls();
+}
+
 IPageHost& TMainForm::PageHost() {
     if (!pageHost_) pageHost_ = std::make_unique<TMainPageHost>(*this);
     return *pageHost_;
 }
 
 void TMainForm::StampMeasurementHeader() {
+    if (!HeaderStampDue(state_.Fields)) return;
     const TCompensationValues v = shell_.Link().Compensation.Snapshot();
     THeaderMeteoValues meteo;
     meteo.AirTemperature = v.AirTemperature;
@@ -972,7 +987,10 @@ void TMainForm::UpdateAcceptanceControls() {
 }
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
-    return OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+    const bool read = OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+    // The run is the file's: its header stays (see StampMeasurementHeader).
+    if (read) state_.Fields.RunMeasured = false;
+    return read;
 }
 
 // ---- file commands: open, save, export, print, recent files -----------------------

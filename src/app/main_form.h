@@ -213,6 +213,10 @@ public:
     // A page registers its face (nullptr: back to the stand-in); menus,
     // keys, file commands and layout reach the page through it.
     void SetPageFace(int page, IMeasurementMode* face);
+    // The run flag: the window's copy and the acquisition threads' together.
+    // When the signal thread's device check ends a run, the window's copy
+    // follows and the acceptance controls with it.
+    void SetMeasurementRunning(bool running);
     IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
     // What the pages ask of the window.
     IPageHost& PageHost();

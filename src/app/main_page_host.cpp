@@ -17,6 +17,7 @@ void TMainPageHost::UpdateStatusInfo() {
 }
 void TMainPageHost::ApplyUnitsAndPrecision() { form_.ApplyUnitsAndPrecision(); }
 void TMainPageHost::ReenterCurrentMode() { form_.ReenterCurrentMode(); }
+void TMainPageHost::SetMeasurementRunning(bool running) { form_.SetMeasurementRunning(running); }
 bool TMainPageHost::ConfirmLeaveMeasurement() { return form_.ConfirmLeaveMeasurement(); }
 void TMainPageHost::OtworzMenuItemClick(TObject* sender) { form_.OtworzMenuItemClick(sender); }
 void TMainPageHost::StampMeasurementHeader() { form_.StampMeasurementHeader(); }

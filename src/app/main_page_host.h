@@ -21,6 +21,7 @@ public:
     void UpdateStatusInfo() override;
     void ApplyUnitsAndPrecision() override;
     void ReenterCurrentMode() override;
+    void SetMeasurementRunning(bool running) override;
     bool ConfirmLeaveMeasurement() override;
     void OtworzMenuItemClick(TObject* sender) override;
     void StampMeasurementHeader() override;

@@ -34,6 +34,8 @@ public:
     virtual void ApplyUnitsAndPrecision() = 0;
     // Enters the page in force again (status-bar clicks, the configuration).
     virtual void ReenterCurrentMode() = 0;
+    // The run flag, the window's and the acquisition's copy together.
+    virtual void SetMeasurementRunning(bool running) = 0;
     // Leaving a running measurement: false when the operator stays.
     virtual bool ConfirmLeaveMeasurement() = 0;
     // File/Open; the report page's add-file button passes itself.
