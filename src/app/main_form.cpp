@@ -770,6 +770,7 @@ void TMainForm::BuildNavigation() {
     standInOperations_.OnRead = [this](const std::string& fileName) { return SayStandInCannotRead(fileName); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+    standInReports_.OnCall = [this](const std::string& call) { shell_.Log("report: " + call); };
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
@@ -791,9 +792,7 @@ void TMainForm::BuildNavigation() {
 
 void TMainForm::ShowStandInPage(int page) {
     SetProgramMode(page);
-    const std::string mode = ModePageCaption(page, state_.Modes, OpenDialog ? OpenDialog->FileName : std::string(),
-                                             [this](const char* key) { return Text(key); });
-    if (!mode.empty()) SetCaption(ProgramCaption() + " - " + mode);
+    ShowPageCaption(page);
     ApplyUnitsAndPrecision();
     if (IsPositioningPage(page) && state_.Modes.RotaryMode) {
         const TPositioningLabels labels =
@@ -824,6 +823,14 @@ void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFa
 void TMainForm::SetMeasurementRunning(bool running) {
     qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, running, &state_.Fields);
     UpdateAcceptanceControls();
+}
+
+void TMainForm::ShowPageCaption(int page) {
+    const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
+                                                  OpenDialog ? OpenDialog->FileName : std::string(),
+                                                  [this](const char* key) { return Text(key); });
+    // Pages of no measurement keep the caption they have.
+    if (!caption.empty()) SetCaption(caption);
 }
 
 IPageHost& TMainForm::PageHost() {

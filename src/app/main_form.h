@@ -15,6 +15,7 @@
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
+#include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
@@ -220,6 +221,13 @@ public:
     IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
     // What the pages ask of the window.
     IPageHost& PageHost();
+    // The report forms' calls (the recording stand-in until they are built;
+    // nullptr goes back to it).
+    IModeReports& ModeReports() { return *modeReports_; }
+    void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
+    TRecordingModeReports& StandInReports() { return standInReports_; }
+    // The family's caption of a page (program name, mode, method or file).
+    void ShowPageCaption(int page);
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
@@ -422,6 +430,8 @@ private:
     TPageFaces pageFaces_{standInOperations_};
     friend class TMainPageHost;
     std::unique_ptr<TMainPageHost> pageHost_;
+    TRecordingModeReports standInReports_;
+    IModeReports* modeReports_ = &standInReports_;
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;

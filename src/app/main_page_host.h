@@ -15,8 +15,12 @@ public:
     TMainState& State() override;
     TComponent& ControlOwner() override;
     std::string Text(std::string_view key) const override;
+    const TLanguage& Language() const override;
+    IDialogService& Dialogs() override;
+    IModeReports& Reports() override;
     void SetProgramMode(int page) override;
     void SetCaption(const std::string& caption) override;
+    void ShowPageCaption(int page) override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
     void ApplyUnitsAndPrecision() override;
@@ -24,6 +28,7 @@ public:
     void SetMeasurementRunning(bool running) override;
     bool ConfirmLeaveMeasurement() override;
     void OtworzMenuItemClick(TObject* sender) override;
+    bool SaveRun() override;
     void StampMeasurementHeader() override;
     void AttachMeasuringBar(TCustomChart& chart, bool moveOnly) override;
     void DetachMeasuringBar(TCustomChart& chart) override;
