@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/chart_measuring_bar.h"
+#include "app/main_page_host.h"
 #include "app/qmx_application.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
@@ -37,6 +38,7 @@
 #include "core/language.h"
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/readout/environment_inputs.h"
+#include "modes/run/run_flag.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -160,6 +162,7 @@ TMainForm::~TMainForm() {
     // Its handlers leave the controls before the controls go.
     environment_.reset();
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
+    shell_.Link().Signal.Display.RunStopped = nullptr;
 }
 
 void TMainForm::BuildMenu() {
@@ -765,12 +768,15 @@ void TMainForm::BuildNavigation() {
     standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
     standInOperations_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
+        // No run in progress, for the acquisition threads too.
+        qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, false);
         // The new run has no file yet.
         if (OpenDialog) OpenDialog->FileName.clear();
     };
     standInOperations_.OnRead = [this](const std::string& fileName) { return SayStandInCannotRead(fileName); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+    standInReports_.OnCall = [this](const std::string& call) { shell_.Log("report: " + call); };
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
@@ -783,13 +789,16 @@ void TMainForm::BuildNavigation() {
                             [this] { return state_.Fields.ModeFolders[0]; }});
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
+    // ---- run flag: a run the device check ends ends for the window too ----
+    shell_.Link().Signal.Display.RunStopped = [this] {
+        FollowAcquisitionRunFlag(state_.Modes, shell_.Link().Acquisition);
+        UpdateAcceptanceControls();
+    };
 }
 
 void TMainForm::ShowStandInPage(int page) {
     SetProgramMode(page);
-    const std::string mode = ModePageCaption(page, state_.Modes, OpenDialog ? OpenDialog->FileName : std::string(),
-                                             [this](const char* key) { return Text(key); });
-    if (!mode.empty()) SetCaption(ProgramCaption() + " - " + mode);
+    ShowPageCaption(page);
     ApplyUnitsAndPrecision();
     if (IsPositioningPage(page) && state_.Modes.RotaryMode) {
         const TPositioningLabels labels =
@@ -808,17 +817,35 @@ bool TMainForm::SayStandInCannotRead(const std::string& fileName) {
     return false;
 }
 
-void TMainForm::SetModeOperations(IModeOperations* operations) {
-    modeOperations_ = operations ? operations : &standInOperations_;
-    MakeKeyHandler();
-}
-
 void TMainForm::MakeKeyHandler() {
-    keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
+    keys_ = std::make_unique<TMainKeyHandler>(pageFaces_, [this] { OpenServicePage(); });
     keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
 }
 
+// ---- the measurement pages: faces and host ----
+
+void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
+
+void TMainForm::SetMeasurementRunning(bool running) {
+    qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, running, &state_.Fields);
+    UpdateAcceptanceControls();
+}
+
+void TMainForm::ShowPageCaption(int page) {
+    const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
+                                                  OpenDialog ? OpenDialog->FileName : std::string(),
+                                                  [this](const char* key) { return Text(key); });
+    // Pages of no measurement keep the caption they have.
+    if (!caption.empty()) SetCaption(caption);
+}
+
+IPageHost& TMainForm::PageHost() {
+    if (!pageHost_) pageHost_ = std::make_unique<TMainPageHost>(*this);
+    return *pageHost_;
+}
+
 void TMainForm::StampMeasurementHeader() {
+    if (!HeaderStampDue(state_.Fields)) return;
     const TCompensationValues v = shell_.Link().Compensation.Snapshot();
     THeaderMeteoValues meteo;
     meteo.AirTemperature = v.AirTemperature;
@@ -973,7 +1000,10 @@ void TMainForm::UpdateAcceptanceControls() {
 }
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
-    return OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+    const bool read = OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+    // The run is the file's: its header stays (see StampMeasurementHeader).
+    if (read) state_.Fields.RunMeasured = false;
+    return read;
 }
 
 // ---- file commands: open, save, export, print, recent files -----------------------
