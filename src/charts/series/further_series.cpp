@@ -22,11 +22,15 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
         f->SetFactor(factor);
         return f;
     };
+    // ---- the 3D grid family ----
+    RegisterGrid3DSeriesTypes(context);
 }
 
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     context.SeriesTypes().UnregisterFunctionType(&TSmoothingFunction::Class);
     context.SmoothingFunctionFactory = nullptr;
+    // ---- the 3D grid family ----
+    UnregisterGrid3DSeriesTypes(context);
 }
 
 void RegisterChartTypes(TChartEngineContext& context) {
