@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -200,6 +202,43 @@ void BM_ColorGridAnchorStretch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * n);
 }
 BENCHMARK(BM_ColorGridAnchorStretch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The anchor with the colours worked out at every drawing, as the series
+// does: each node's value blended linearly between two colours into the
+// image's rows, then the same stretch.
+void BM_ColorGridAnchorColoursAndStretch(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TRect r;
+    {
+        GridChart c(n);
+        c.chart->MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
+        r = NormalizeRect(c.series->RangeRect(0, 0, n, n));
+    }
+    std::vector<double> values(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) values[static_cast<size_t>(z) * n + x] = Height(x, z, n);
+    for (auto _ : state) {
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        const double inv = *hi > *lo ? 1.0 / (*hi - *lo) : 0;
+        QImage nodes(n, n, QImage::Format_RGB32);
+        for (int y = 0; y < n; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(nodes.scanLine(n - 1 - y));
+            for (int x = 0; x < n; ++x) {
+                const double f = (values[static_cast<size_t>(y) * n + x] - *lo) * inv;
+                line[x] = qRgb(static_cast<int>(255 - 127 * f), static_cast<int>(255 - 255 * f),
+                               static_cast<int>(255 - 255 * f));
+            }
+        }
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawImage(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), nodes);
+        painter.end();
+        benchmark::DoNotOptimize(image.pixel(5, 5));
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_ColorGridAnchorColoursAndStretch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qmx
