@@ -154,6 +154,25 @@ TEST_F(SurfaceChart, HideCellsSortsOnlyWhenLookingAlongTheDepth) {
     EXPECT_EQ(sorted[2].substr(2), "2");
 }
 
+// A transparent surface blends every cell on its own (a water fall every
+// band), and leaves no blend open.
+TEST_F(SurfaceChart, TransparencyBlendsEachCell) {
+    TBlendCounter blends;
+    blends.Install(lib);
+    View(345);
+    auto& s = Grid(3, 4);
+    chart->DrawRecorded();
+    EXPECT_EQ(blends.Made, 0);
+    s.SetTransparency(50);
+    chart->DrawRecorded();
+    EXPECT_EQ(blends.Made, 2 * 3);
+    EXPECT_EQ(blends.Open, 0);
+    s.SetWaterFall(true);
+    blends.Made = 0;
+    chart->DrawRecorded();
+    EXPECT_EQ(blends.Made, 2 * 4);
+}
+
 TEST(Surface, WireFrameAndDotFrameExcludeEachOther) {
     TSurfaceSeries s(nullptr);
     s.Pen().SetVisible(false);
