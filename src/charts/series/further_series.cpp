@@ -26,6 +26,8 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
     // ---- bar series ----
     RegisterBarSeriesTypes(context);
     // ---- end of bar series ----
+    // ---- the 3D grid family ----
+    RegisterGrid3DSeriesTypes(context);
 }
 
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
@@ -34,6 +36,8 @@ void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     // ---- bar series ----
     UnregisterBarSeriesTypes(context);
     // ---- end of bar series ----
+    // ---- the 3D grid family ----
+    UnregisterGrid3DSeriesTypes(context);
 }
 
 void RegisterChartTypes(TChartEngineContext& context) {
