@@ -7,8 +7,6 @@
 #include "config/forms/configuration_dialog.h"
 #include "core/controls/display_controls.h"
 #include "core/main_pages.h"
-#include "evaluation/positioning_readings.h"
-#include "evaluation/standards_evaluation.h"
 #include "link/connection.h"
 #include "link/head_link.h"
 #include "modes/shell/apply_positioning_config.h"
@@ -121,12 +119,8 @@ void TAppConfigurationTarget::SaveLogo(const std::string&) {
 void TAppConfigurationTarget::ApplyPositioningConfig(bool rotary) {
     const TSettingsValues& s = shell_.Settings;
     TWindowPositioningMenu menu(window_);
-    // The run's detection values are taken from the settings when the
-    // positioning page enters; here the menus and the modes follow.
-    TPositioningSettings detection;
-    bool extendedReport = false;
     qmx::ApplyPositioningConfig(rotary ? s.RotaryPositioningConfig : s.LinearPositioningConfig, menu,
-                                {window_.State().Modes, detection, extendedReport});
+                                window_.State().Modes);
 }
 
 int TAppConfigurationTarget::CurrentPage() const { return window_.MainNotebook->GetPageIndex(); }
@@ -186,7 +180,9 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     c.MPSActive = [w] { return w->MainNotebook->GetPageIndex() == pgMPS; };
     c.PositioningHasData = [w] {
         const TMainCollections* data = w->State().Data();
-        return data && PositioningHasData(data->CurrentCycles);
+        // The last cycle of the run holds a point.
+        const TCykl* cycles = data ? &data->CurrentCycles : nullptr;
+        return cycles && cycles->Count() > 0 && (*cycles)[cycles->Count() - 1].Punkt.Count() > 0;
     };
     c.FlatnessHasData = [w] {
         const TMainCollections* data = w->State().Data();

@@ -22,7 +22,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
-#include "config/forms/firmware_panel.h"
+#include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/machine_tables.h"
 #include "core/controls/header_listbox.h"
@@ -60,7 +60,9 @@ const std::set<std::string> kSameInBothLanguages = {
     "Write",      "Table",   "Calibrate", "Copyright", "software", "ver",   "Ver",      "Format",      "System",
     "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
     "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
-    "https",      "www",     "corvanel",  "com"};
+    "https",      "www",     "corvanel",  "com",
+    // units and names of the configuration dialog
+    "\u03BCm", "\u03BCrad", "arcsec", "hPa", "mmHg", "inHg", "Wollaston", "Standard"};
 
 // One shown text of a window: "Component.property" or
 // "Component.property.index", as the window's section of a language file
@@ -346,14 +348,21 @@ TEST_F(WindowTextsTest, RouteAndFirmwareDialogs) {
     TFtDriver driver;
     driver.SetSysfsRoot(root_.string());
     driver.SetUseLibFtdi(false);
+    TRecordingConfigurationTarget target;
+    std::vector<std::unique_ptr<TConfigurationDialogContext>> configContexts;
     ExpectTranslated(Both("KonfiguracjaForm", [&](TLanguage& language) -> std::unique_ptr<TForm> {
-        TFirmwarePanelServices services;
-        services.Dispatcher = &dispatcher;
-        services.Clock = &clock;
-        services.Driver = &driver;
-        services.Dialogs = &dialogs_;
-        services.Language = &language;
-        return std::make_unique<TFirmwareHostForm>(nullptr, std::move(services));
+        configContexts.push_back(std::make_unique<TConfigurationDialogContext>(
+            TConfigurationDialogContext{app_, language, dialogs_, target, fields_}));
+        TConfigurationDialogContext& c = *configContexts.back();
+        c.TakeCopy = [&target] { return TakeConfiguration(target.InForce, "en", {}, false, true); };
+        c.Firmware.Dispatcher = &dispatcher;
+        c.Firmware.Clock = &clock;
+        c.Firmware.Driver = &driver;
+        c.Firmware.Dialogs = &dialogs_;
+        c.Firmware.Language = &language;
+        auto form = std::make_unique<TKonfiguracjaForm>(&app_, c);
+        form->DoCreate();
+        return form;
     }));
 }
 

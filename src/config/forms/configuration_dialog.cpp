@@ -671,6 +671,9 @@ void TKonfiguracjaForm::FillLanguages() {
 
 void TKonfiguracjaForm::FormCreate(TObject&) {
     context_.Language.TranslateForm(*this);
+    ListaPortow->SetCells(0, 0, Text("RotaryName"));
+    KonfiguracjaInterfacePageControl->Pages(0)->SetCaption(Text("KonfiguracjaInterfaceTabSheet1_Name"));
+    KonfiguracjaInterfacePageControl->Pages(1)->SetCaption(Text("KonfiguracjaInterfaceTabSheet2_Name"));
     copy_ = context_.TakeCopy();
     TValueScope<bool> quiet(loading_, true);
     const TSettingsValues& s = copy_.Settings;
@@ -1018,7 +1021,7 @@ bool TKonfiguracjaForm::AddressEditExit(TEdit& edit) {
         case TAddressCheck::NotANumber:
             // The text stays as typed.
             context_.Dialogs.MessageBox(
-                {FillLanguagePattern("'%s' is not a valid integer value", {edit.GetText()}), Text("ErrInfo"),
+                {FillLanguagePattern(Text("ErrKonwersjaLiczby"), {edit.GetText()}), Text("ErrInfo"),
                  TMsgButtons::OK, TMsgIcon::Error});
             return false;
     }
