@@ -211,6 +211,8 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     if (!logoName.empty()) {
         s.LogoPath = logoName;
         target.SaveLogo(logoName);
+    } else if (c.LogoPath.empty()) {
+        s.LogoPath.clear();  // its file was gone when the dialog opened
     }
     // 12 units of the chosen system, optics
     s.Units.DistanceUnit = c.Units.DistanceUnit;
