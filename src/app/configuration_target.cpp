@@ -173,8 +173,11 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
     c.TakeCopy = [w, sh] {
         TLinkChoiceState link = ServicePageLink(*sh);
         link.Choice = sh->Link().State.SimulationMode ? lcSimulator : link.Choice;
-        return TakeConfiguration(sh->Settings, sh->Language().LanguageId, link, w->State().Modes.Positioning3D,
-                                 sh->Link().Rotary.Connected());
+        TConfigurationCopy copy = TakeConfiguration(sh->Settings, sh->Language().LanguageId, link,
+                                                    w->State().Modes.Positioning3D, sh->Link().Rotary.Connected());
+        // The folders in force (those the settings left empty have their default).
+        for (int slot : kConfigFolderSlots) copy.Settings.ModeFolders[slot] = w->State().Fields.ModeFolders[slot];
+        return copy;
     };
     // The multi-axis mode is the MPS page's.
     c.MPSActive = [w] { return w->MainNotebook->GetPageIndex() == pgMPS; };
@@ -239,8 +242,15 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
             image->SetStretch(true);
             *picture = f;
         }
-        if (auto* image = dynamic_cast<TImage*>((*picture)->FindComponent("MetodaPomiaruImage")))
-            if (w->LoadPicture) w->LoadPicture(*image, name);
+        // A picture the library does not hold shows no window.
+        auto* image = dynamic_cast<TImage*>((*picture)->FindComponent("MetodaPomiaruImage"));
+        try {
+            if (!image || !w->LoadPicture) return;
+            w->LoadPicture(*image, name);
+        } catch (const std::exception&) {
+            (*picture)->Hide();
+            return;
+        }
         (*picture)->Show();
     };
     c.Comm = &shell.Comm();

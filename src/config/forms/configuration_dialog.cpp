@@ -571,6 +571,8 @@ void TKonfiguracjaForm::BuildRotaryTab() {
     ListaPortow->SetRowCount(2);
     ListaPortow->SetFixedRows(1);
     ListaPortow->SetFixedCols(0);
+    ListaPortow->SetLeftCol(0);
+    ListaPortow->SetCol(0);
     ListaPortow->SetColWidths(0, 320);
     ListaPortow->SetColWidths(1, 80);
     ListaPortow->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});
