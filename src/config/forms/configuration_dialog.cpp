@@ -1077,7 +1077,7 @@ void TKonfiguracjaForm::RotarySzukajButtonClick(TObject&) {
     ListaPortow->SetCells(1, 1, "");
     rotaryPorts_.clear();
     if (!context_.Comm) return;
-    TCommSerialDiscovery discovery(*context_.Comm);
+    TCommSerialDiscovery discovery(*context_.Comm, context_.SerialSysfsRoot);
     TCommSerialDevices devices;
     const int r = discovery.Enum(&devices);
     if (r != 0) {

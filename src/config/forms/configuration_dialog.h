@@ -86,6 +86,8 @@ struct TConfigurationDialogContext {
     TCommContext* Comm = nullptr;
     TCommClient* RotaryClient = nullptr;
     std::function<void(uint32_t port)> ConfigureRotary;
+    // Where the serial ports are looked for (the system's device tree).
+    std::string SerialSysfsRoot = "/sys";
     // A "Tavik ZNR" converter is attached: the firmware tab shows.
     std::function<bool()> ZnrConverterAttached;
     // The firmware panel's services; its reconnect is this dialog's.

@@ -31,7 +31,14 @@
 #include "platform/graphics/picture.h"
 #include "platform/rtl/threads.h"
 #include "platform/rtl/dispatcher.h"
+#include "comm/comm_api.h"
+#include "comm/comm_client.h"
+#include "comm/comm_context.h"
+#include "comm/fake_bindings.h"
+#include "comm/fake_rotary_table.h"
 #include "forms_fixture.h"
+#include "link/link_state.h"
+#include "link/rotary_link.h"
 
 namespace qmx {
 namespace {
@@ -465,6 +472,66 @@ print("ok")
     g->ZastosujButton->UserClick();
     EXPECT_EQ(target_.InForce.LogoPath, "");
     EXPECT_TRUE(g->SciezkaDoLogoEdit->GetText().empty());
+}
+
+// ---- rotary table ---------------------------------------------------------------------------
+
+// A serial port of the device tree (a USB converter, ttyUSB0, COM101) that
+// is the small rotary table's pseudo-terminal: "Szukaj" lists it by its
+// friendly name, "Połącz" reaches the table, the client's events show in
+// the status line.
+TEST_F(ConfigurationDialogTest, RotaryTableConnection) {
+    test::TFakeRotaryTable table{12};
+    ASSERT_TRUE(table.Ok()) << "no pseudo-terminal";
+    const fs::path sys = dir_ / "sys";
+    const fs::path usb = sys / "devices/usb1/1-1", iface = usb / "1-1:1.0";
+    fs::create_directories(iface);
+    fs::create_directories(sys / "bus/usb-serial/drivers/ftdi_sio");
+    fs::create_directory_symlink(sys / "bus/usb-serial/drivers/ftdi_sio", iface / "driver");
+    std::ofstream(usb / "product") << "Rotary Table Controller\n";
+    fs::create_directories(sys / "class/tty/ttyUSB0");
+    fs::create_directory_symlink(iface, sys / "class/tty/ttyUSB0/device");
+
+    TTestDispatcher commThread;
+    test::TFakeBindings fakes;
+    TCommContext comm{commThread, fakes.Make()};
+    TCommAPI api{comm};
+    ASSERT_EQ(api.Load(), kCommSuccess);
+    comm.SerialPorts().Register(101, table.DevicePath());
+    TCommClient client{comm};
+    TLinkState state;
+    TRotaryLink link{state, commThread, client};
+    context_.Comm = &comm;
+    context_.RotaryClient = &client;
+    context_.ConfigureRotary = [&link](uint32_t port) { link.ConfigureClient(port); };
+    context_.SerialSysfsRoot = (dir_ / "empty").string();
+    rotaryConnected_ = true;  // the rotary tab is chosen
+    auto f = Make();
+    link.ShowStatus = [&f](const std::string& key, const std::string& suffix) { f->ShowRotaryStatus(key, suffix); };
+    EXPECT_EQ(f->KonfiguracjaPageControl->GetActivePageIndex(), ctRotary);
+    auto status = [&] { return f->StatusPolaczeniaRotaryEdit->GetText(); };
+
+    f->RotarySzukajButton->UserClick();  // no port at all
+    EXPECT_EQ(status(), language_.GetLanguageText("RotaryNotFound"));
+    f->RotaryPolaczButton->UserClick();
+    EXPECT_EQ(status(), language_.GetLanguageText("RotarySelectPort"));
+
+    context_.SerialSysfsRoot = sys.string();
+    f->RotarySzukajButton->UserClick();
+    ASSERT_EQ(f->ListaPortow->GetRowCount(), 2);
+    EXPECT_EQ(f->ListaPortow->Cells(0, 0), language_.GetLanguageText("RotaryName"));
+    EXPECT_EQ(f->ListaPortow->Cells(0, 1), "Rotary Table Controller (ttyUSB0)");
+    EXPECT_EQ(f->ListaPortow->Cells(1, 1), "COM101");
+    f->ListaPortow->SetRow(1);
+    f->RotaryPolaczButton->UserClick();
+    ASSERT_TRUE(commThread.RunUntil([&] { return link.Connected() && !table.Commands().empty(); }, 5000));
+    EXPECT_EQ(table.Commands().front(), "H");
+    EXPECT_EQ(status(), language_.GetLanguageText("RotaryConnected"));
+    f->RotaryPolaczButton->UserClick();
+    EXPECT_EQ(status(), language_.GetLanguageText("RotaryIsActive"));
+    f->RotaryRozlaczButton->UserClick();
+    ASSERT_TRUE(commThread.RunUntil([&] { return !link.Connected(); }, 5000));
+    link.ShowStatus = nullptr;
 }
 
 }  // namespace
