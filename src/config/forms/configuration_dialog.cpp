@@ -554,6 +554,11 @@ void TKonfiguracjaForm::BuildFirmwareTab() {
     };
     FirmwarePanel = new TFirmwarePanel(this, std::move(services));
     FirmwarePanel->SetParent(Tabs[ctFirmware]);
+    // Not applied nor cancelled while the head is being programmed.
+    FirmwarePanel->OnDialogEnabled = [this](bool enabled) {
+        ZastosujButton->SetEnabled(enabled && !reconnecting_);
+        AnulujButton->SetEnabled(enabled);
+    };
     Tabs[ctFirmware]->SetTabVisible(false);
 }
 
@@ -1003,6 +1008,7 @@ void TKonfiguracjaForm::InterfejsKomunikacjaSzukajButtonClick(TObject&) {
 }
 
 void TKonfiguracjaForm::InterfejsStanPolaczeniaButtonClick(TObject&) {
+    reconnecting_ = true;
     ZastosujButton->SetEnabled(false);
     copy_.Link = LinkFromControls();
     if (context_.Disconnect) context_.Disconnect(copy_.Link);
@@ -1064,7 +1070,8 @@ void TKonfiguracjaForm::SetConnectionProgress(int percent) {
     if (FirmwarePanel) FirmwarePanel->KonfProgramStanPolaczeniaProgressBar->SetPosition(percent);
     // The start-up has ended: the new link may be applied.
     if (percent >= 100) {
-        ZastosujButton->SetEnabled(true);
+        reconnecting_ = false;
+        ZastosujButton->SetEnabled(!FirmwarePanel || !FirmwarePanel->Logic().Running());
         InterfejsStanPolaczeniaButton->SetEnabled(false);
     }
 }
@@ -1344,6 +1351,8 @@ TConfigurationDialogs::TConfigurationDialogs(TConfigurationDialogContext context
 TConfigurationDialogs::~TConfigurationDialogs() = default;
 
 bool TConfigurationDialogs::ShowKonfiguracjaForm() {
+    // Already up (modally): nothing more to show.
+    if (KonfiguracjaFormExists()) return true;
     // A new dialog each time (it frees itself when it closes).
     form_.Free();
     return form_.ShowModal();

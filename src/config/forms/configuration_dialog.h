@@ -316,6 +316,7 @@ private:
     int shownMethod_ = 0;
     int shownFlatnessMethod_ = 0;
     bool simulator_ = false;
+    bool reconnecting_ = false;  // until the start-up after a reconnect ends
 };
 
 // The main window's configuration family.
