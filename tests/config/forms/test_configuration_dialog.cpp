@@ -35,6 +35,8 @@
 #include "comm/comm_client.h"
 #include "comm/comm_context.h"
 #include "comm/fake_bindings.h"
+#include "comm/comm_wifi.h"
+#include "comm/dbus_mock_fixture.h"
 #include "comm/fake_rotary_table.h"
 #include "forms_fixture.h"
 #include "link/link_state.h"
@@ -532,6 +534,49 @@ TEST_F(ConfigurationDialogTest, RotaryTableConnection) {
     f->RotaryRozlaczButton->UserClick();
     ASSERT_TRUE(commThread.RunUntil([&] { return !link.Connected(); }, 5000));
     link.ShowStatus = nullptr;
+}
+
+// ---- SSID search -------------------------------------------------------------------------
+
+// On the NetworkManager mock: "Szukaj..." fills the SSID list with the
+// networks of every WiFi interface, the first chosen, and closes the
+// manager again (a second manager opens). Without NetworkManager nothing.
+TEST_F(ConfigurationDialogTest, SsidSearch) {
+    TTestDispatcher commThread;
+    test::TFakeBindings fakes;
+    TCommBindings bindings = fakes.Make();
+    bindings.WLAN = std::make_unique<TCommWiFiLoader>([] { return MakeNetworkManagerClient(2000); });
+    TCommContext comm{commThread, std::move(bindings)};
+    TCommAPI api{comm};
+    context_.Comm = &comm;
+    {
+        test::TDBusMockTemplate nm{"networkmanager", "org.freedesktop.NetworkManager"};
+        if (!nm.Ok()) GTEST_SKIP() << "no private bus or no NetworkManager mock";
+        auto mock = [&nm](const std::string& method, const std::string& args) {
+            return nm.Call("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock", method, args);
+        };
+        const auto device = mock("AddWiFiDevice", "'mock_wlan', 'wlan0', 30");
+        ASSERT_TRUE(device.has_value());
+        std::string path = *device;
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+        for (const char* ssid : {"Hall 3", "Workshop"})
+            ASSERT_TRUE(mock("AddAccessPoint", "'" + path + "', 'ap_" + std::string(ssid[0] == 'H' ? "h" : "w") +
+                                                   "', '" + ssid + "', '00:11:22:33:44:55', 2, 2412, 54000, 60, 0")
+                            .has_value());
+        ASSERT_EQ(api.Load(), kCommSuccess);
+        auto f = Make();
+        f->InterfejsKonfiguracjaSSIDButton->UserClick();
+        std::vector<std::string> ssids;
+        for (int i = 0; i < f->InterfejsKonfiguracjaSSIDComboBox->Items().Count(); ++i)
+            ssids.push_back(f->InterfejsKonfiguracjaSSIDComboBox->Items()[i]);
+        std::sort(ssids.begin(), ssids.end());
+        EXPECT_EQ(ssids, (std::vector<std::string>{"Hall 3", "Workshop"}));
+        EXPECT_EQ(f->InterfejsKonfiguracjaSSIDComboBox->GetItemIndex(), 0);
+        TCommWiFiManager again(comm);
+        EXPECT_EQ(again.Open(), kCommSuccess);
+        again.Close();
+        api.Unload();
+    }
 }
 
 }  // namespace
