@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include "core/main_pages.h"
 
@@ -124,6 +125,17 @@ TConfigurationCopy TakeConfiguration(const TSettingsValues& settings, const std:
     c.Positioning3D = positioning3D;
     c.RotaryTabLoaded = rotaryConnected;
     return c;
+}
+
+std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name) {
+    const std::string file = std::filesystem::path(name).filename().string();
+    if (file.empty() || file == "." || file == "..") return {};
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::path(folder) / file;
+        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
 }
 
 bool PageReenteredAfterApply(int page) {

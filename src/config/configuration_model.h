@@ -124,6 +124,14 @@ int LinkKindOfChoice(int choice);
 // changed, or a device was chosen before and none is now.
 bool LinkChangeWarns(const TLinkChoiceState& before, const TLinkChoiceState& after);
 
+// ---- the logo -------------------------------------------------------------------------
+
+// The file of a stored logo name (the name only counts, never a path): the
+// first of the folders holding it (the writable logo folder, then the
+// program folder of earlier versions), else "". The dialog and the report's
+// title page find the logo through it.
+std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name);
+
 // ---- the copy -------------------------------------------------------------------------
 
 // The mode folders the dialog edits, in its order, and their slots in the

@@ -91,19 +91,6 @@ constexpr std::array<const char*, 4> kMethodPictures = {"liniowe", "pielgrzym_1"
 
 }  // namespace
 
-std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name) {
-    if (name.empty()) return {};
-    // The name only: a stored path never leads out of the logo folders.
-    const std::string file = std::filesystem::path(name).filename().string();
-    if (file.empty() || file == "." || file == "..") return {};
-    for (const std::string& folder : folders) {
-        std::error_code ec;
-        const std::filesystem::path p = std::filesystem::path(folder) / file;
-        if (std::filesystem::is_regular_file(p, ec)) return p.string();
-    }
-    return {};
-}
-
 // clang-format off
 QMX_BEGIN_CLASS(TKonfiguracjaForm, TForm)
 QMX_END_CLASS()
@@ -994,9 +981,12 @@ void TKonfiguracjaForm::InterfejsKomunikacjaSzukajButtonClick(TObject&) {
     InterfejsKomunikacjaSzukajButton->SetEnabled(false);
     TDeviceList found;
     if (context_.SearchDevices) context_.SearchDevices(found, copy_.Settings.DeviceName);
+    const std::string selected = found.Selected();
     if (!found.Items.empty()) {
         TrimDeviceList(found.Items, LinkKindOfChoice(copy_.Link.Choice),
                        context_.BluetoothCount ? context_.BluetoothCount() : 0);
+        const auto it = std::find(found.Items.begin(), found.Items.end(), selected);
+        found.ItemIndex = it == found.Items.end() ? -1 : static_cast<int>(it - found.Items.begin());
         InterfejsStanPolaczeniaButton->SetEnabled(true);
         if (simulator_) InterfejsKomunikacjaUSBRadioButton->SetChecked(true);
     }

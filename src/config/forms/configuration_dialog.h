@@ -99,9 +99,6 @@ struct TConfigurationDialogContext {
     std::string LanguagesFolder;
 };
 
-// The logo file of a stored name: the first folder holding it, else "".
-std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name);
-
 class TKonfiguracjaForm : public TForm {
     QMX_DECLARE_CLASS(TKonfiguracjaForm)
 public:

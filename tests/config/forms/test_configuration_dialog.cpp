@@ -324,6 +324,41 @@ TEST_F(ConfigurationDialogTest, ReconnectAfterHalfASecond) {
     EXPECT_TRUE(f->ZastosujButton->GetEnabled());
 }
 
+// "&Szukaj": the heads found, trimmed to the link kind (three Bluetooth
+// heads known, then two USB ones); a simulator choice turns to USB; the
+// reconnect is offered.
+TEST_F(ConfigurationDialogTest, DeviceSearch) {
+    context_.BluetoothCount = [] { return 3; };
+    context_.SearchDevices = [](TDeviceList& list, const std::string&) {
+        list.Items = {"QMX-BT1", "QMX-BT2", "QMX-BT3", "QMX50 A", "QMX50 B"};
+        list.ItemIndex = 4;
+    };
+    const struct {
+        int choice;
+        std::vector<std::string> shown;
+        bool usbAfter;
+    } cases[] = {{lcUsb, {"QMX50 A", "QMX50 B"}, true},
+                 {lcBluetooth, {"QMX-BT1", "QMX-BT2", "QMX-BT3"}, false},
+                 {lcSimulator, {"QMX50 A", "QMX50 B"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        link_.Choice = c.choice;
+        auto f = Make();
+        f->InterfejsStanPolaczeniaButton->SetEnabled(false);
+        f->InterfejsKomunikacjaSzukajButton->UserClick();
+        std::vector<std::string> shown;
+        for (int i = 0; i < f->InterfejsKomunikacjaListBox->Items().Count(); ++i)
+            shown.push_back(f->InterfejsKomunikacjaListBox->Items()[i]);
+        EXPECT_EQ(shown, c.shown);
+        // The saved head stays chosen where the list still holds it.
+        EXPECT_EQ(f->InterfejsKomunikacjaListBox->GetItemIndex(), c.choice == lcBluetooth ? -1 : 1);
+        EXPECT_TRUE(f->InterfejsStanPolaczeniaButton->GetEnabled());
+        EXPECT_EQ(f->InterfejsKomunikacjaUSBRadioButton->GetChecked(), c.usbAfter);
+        EXPECT_TRUE(f->InterfejsKomunikacjaSzukajButton->GetEnabled());
+        EXPECT_TRUE(target_.Calls.empty());
+    }
+}
+
 TEST_F(ConfigurationDialogTest, AddressEdits) {
     auto f = Make();
     TEdit& e = *f->InterferjsKomunikacjaAdresMaskEdit;
