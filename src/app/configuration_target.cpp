@@ -195,9 +195,7 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         return false;
     };
     c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };
-    c.ConnectionStateText = [w] {
-        return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption();
-    };
+    c.ConnectionStateText = [w] { return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption(); };
     c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };
     c.SearchDevices = [sh](TDeviceList& list, const std::string& saved) { sh->SearchDevices(list, saved); };
     c.Disconnect = [w, sh](const TLinkChoiceState& link) {

@@ -29,9 +29,7 @@ int ConfigTabForPage(int page, bool rotaryMode, bool rotaryConnected) {
 
 TUnitSystem UnitSystemOf(int distanceUnit) { return distanceUnit >= 2 ? usInch : usMetric; }
 
-double DetectionShown(double mm, TUnitSystem system) {
-    return system == usInch ? mm * 1000.0 / 25.4 : mm * 1000.0;
-}
+double DetectionShown(double mm, TUnitSystem system) { return system == usInch ? mm * 1000.0 / 25.4 : mm * 1000.0; }
 
 double DetectionStored(double shown, TUnitSystem system) {
     return system == usInch ? shown * 25.4 / 1000.0 : shown / 1000.0;
@@ -138,9 +136,7 @@ std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::
     return {};
 }
 
-bool PageReenteredAfterApply(int page) {
-    return (page >= pgReadout && page <= pgFFT) || page == pgDynamic;
-}
+bool PageReenteredAfterApply(int page) { return (page >= pgReadout && page <= pgFFT) || page == pgDynamic; }
 
 void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& target, const std::string& logoName) {
     TSettingsValues& s = target.Settings();
@@ -206,8 +202,7 @@ void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& ta
     s.FFTSingleSamplesExponent = c.FFTSingleSamplesExponent;
     // 9 reference temperature (a second-line head hears it), meteo units, sensors
     s.ReferenceTemperature = c.ReferenceTemperature;
-    if (target.ZnrHead())
-        target.SendFrame(0xAD, 48, static_cast<int>(std::lround(c.ReferenceTemperature * 100.0)), 0);
+    if (target.ZnrHead()) target.SendFrame(0xAD, 48, static_cast<int>(std::lround(c.ReferenceTemperature * 100.0)), 0);
     s.TemperatureUnit = c.TemperatureUnit;
     s.PressureUnit = c.PressureUnit;
     s.HumiditySensor = c.HumiditySensor;

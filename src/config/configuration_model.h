@@ -231,8 +231,8 @@ public:
     }
     bool ZnrHead() const override { return Znr; }
     void SendFrame(int group, int command, int p1, int p2) override {
-        Calls.push_back("frame " + std::to_string(group) + " " + std::to_string(command) + " " +
-                        std::to_string(p1) + " " + std::to_string(p2));
+        Calls.push_back("frame " + std::to_string(group) + " " + std::to_string(command) + " " + std::to_string(p1) +
+                        " " + std::to_string(p2));
     }
     void SaveLogo(const std::string& fileName) override { Calls.push_back("logo " + fileName); }
     void ApplyPositioningConfig(bool rotary) override {

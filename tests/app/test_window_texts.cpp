@@ -60,9 +60,10 @@ const std::set<std::string> kSameInBothLanguages = {
     "Write",      "Table",   "Calibrate", "Copyright", "software", "ver",   "Ver",      "Format",      "System",
     "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
     "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
-    "https",      "www",     "corvanel",  "com",
-    // units and names of the configuration dialog
-    "\u03BCm", "\u03BCrad", "arcsec", "hPa", "mmHg", "inHg", "Wollaston", "Standard"};
+    "https",      "www",     "corvanel",  "com"};
+// The configuration dialog's units and names.
+const std::set<std::string> kSameInBothLanguagesConfiguration = {"\u03BCm", "\u03BCrad", "arcsec",    "hPa",
+                                                                 "mmHg",    "inHg",      "Wollaston", "Standard"};
 
 // One shown text of a window: "Component.property" or
 // "Component.property.index", as the window's section of a language file
@@ -115,7 +116,8 @@ std::string Utf8(const std::u32string& word) {
 bool NeedsTranslation(const std::string& text) {
     std::u32string word;
     auto ends = [&] {
-        const bool foreign = !word.empty() && !IsSymbol(word) && !kSameInBothLanguages.count(Utf8(word));
+        const bool foreign = !word.empty() && !IsSymbol(word) && !kSameInBothLanguages.count(Utf8(word)) &&
+            !kSameInBothLanguagesConfiguration.count(Utf8(word));
         word.clear();
         return foreign;
     };

@@ -43,11 +43,10 @@ TEST(ConfigurationUnits, ShownUnitsAndDecimals) {
         TUnitSystem system;
         bool extended;
         int decimals;
-    } cases[] = {{true, usMetric, true, 3},  {true, usMetric, false, 8}, {true, usInch, false, 3},
+    } cases[] = {{true, usMetric, true, 3},   {true, usMetric, false, 8}, {true, usInch, false, 3},
                  {false, usMetric, false, 3}, {false, usMetric, true, 3}, {false, usInch, true, 3}};
     for (const auto& c : cases)
-        EXPECT_EQ(DetectionDecimals(c.window, c.system, c.extended), c.decimals)
-            << c.window << c.system << c.extended;
+        EXPECT_EQ(DetectionDecimals(c.window, c.system, c.extended), c.decimals) << c.window << c.system << c.extended;
     for (int unit : {0, 1}) EXPECT_EQ(UnitSystemOf(unit), usMetric);
     for (int unit : {2, 3}) EXPECT_EQ(UnitSystemOf(unit), usInch);
 }
@@ -118,14 +117,22 @@ TEST(ConfigurationTabs, TabByPageRotaryModeAndConnection) {
         bool rotary, connected;
         int tab;
     } cases[] = {
-        {pgMenu, false, false, ctInterface},          {pgReadout, false, false, ctInterface},
-        {pgPositioning, false, false, ctPositioning}, {pgPositioningReport, false, false, ctPositioning},
-        {pgPositioningTable, false, false, ctPositioning}, {pgPositioning, true, false, ctRotary},
-        {pgPositioningTable, true, false, ctRotary},  {pgVelocity, false, false, ctVelocity},
-        {pgStraightness, false, false, ctStraightness}, {pgStraightnessTable, false, false, ctStraightness},
-        {pgFlatness, false, false, ctFlatness},       {pgFFT, false, false, ctFFT},
-        {pgReadout, false, true, ctRotary},           {pgFFT, false, true, ctRotary},
-        {pgVelocity, true, false, ctVelocity},        {pgDynamic, false, false, ctInterface},
+        {pgMenu, false, false, ctInterface},
+        {pgReadout, false, false, ctInterface},
+        {pgPositioning, false, false, ctPositioning},
+        {pgPositioningReport, false, false, ctPositioning},
+        {pgPositioningTable, false, false, ctPositioning},
+        {pgPositioning, true, false, ctRotary},
+        {pgPositioningTable, true, false, ctRotary},
+        {pgVelocity, false, false, ctVelocity},
+        {pgStraightness, false, false, ctStraightness},
+        {pgStraightnessTable, false, false, ctStraightness},
+        {pgFlatness, false, false, ctFlatness},
+        {pgFFT, false, false, ctFFT},
+        {pgReadout, false, true, ctRotary},
+        {pgFFT, false, true, ctRotary},
+        {pgVelocity, true, false, ctVelocity},
+        {pgDynamic, false, false, ctInterface},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConfigTabForPage(c.page, c.rotary, c.connected), c.tab) << c.page << c.rotary << c.connected;
@@ -162,14 +169,10 @@ TEST(ConfigurationLink, AddressGroups) {
         const char* text;
         TAddressCheck result;
     } cases[] = {
-        {"192.168.001.300", TAddressCheck::OutOfRange},
-        {"192.168.1  .10 ", TAddressCheck::Valid},
-        {"0  .0  .0  .0  ", TAddressCheck::Valid},
-        {"255.255.255.255", TAddressCheck::Valid},
-        {"256.0  .0  .0  ", TAddressCheck::OutOfRange},
-        {"192.168.   .1  ", TAddressCheck::NotANumber},
-        {"192.168", TAddressCheck::NotANumber},
-        {"1a2.0  .0  .0  ", TAddressCheck::NotANumber},
+        {"192.168.001.300", TAddressCheck::OutOfRange}, {"192.168.1  .10 ", TAddressCheck::Valid},
+        {"0  .0  .0  .0  ", TAddressCheck::Valid},      {"255.255.255.255", TAddressCheck::Valid},
+        {"256.0  .0  .0  ", TAddressCheck::OutOfRange}, {"192.168.   .1  ", TAddressCheck::NotANumber},
+        {"192.168", TAddressCheck::NotANumber},         {"1a2.0  .0  .0  ", TAddressCheck::NotANumber},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckAddressText(c.text), c.result) << c.text;
 }
@@ -186,13 +189,13 @@ TEST(ConfigurationLink, ChangeWarning) {
         TLinkChoiceState before, after;
         bool warns;
     } cases[] = {
-        {link(0, 0), link(0, 0), false},  {link(0, 0), link(1, 0), true},  {link(1, 0), link(2, 0), false},
-        {link(0, 0), link(0, 1), true},   {link(0, 0), link(0, -1), true}, {link(0, -1), link(0, -1), false},
-        {link(0, -1), link(0, 0), true},  {link(2, 0), link(0, 0), true},
+        {link(0, 0), link(0, 0), false}, {link(0, 0), link(1, 0), true},  {link(1, 0), link(2, 0), false},
+        {link(0, 0), link(0, 1), true},  {link(0, 0), link(0, -1), true}, {link(0, -1), link(0, -1), false},
+        {link(0, -1), link(0, 0), true}, {link(2, 0), link(0, 0), true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LinkChangeWarns(c.before, c.after), c.warns) << c.before.Choice << c.before.DeviceIndex << "->"
-                                                               << c.after.Choice << c.after.DeviceIndex;
+        EXPECT_EQ(LinkChangeWarns(c.before, c.after), c.warns)
+            << c.before.Choice << c.before.DeviceIndex << "->" << c.after.Choice << c.after.DeviceIndex;
     EXPECT_EQ(LinkKindOfChoice(0), 0);
     EXPECT_EQ(LinkKindOfChoice(1), 1);
     EXPECT_EQ(LinkKindOfChoice(2), 0);

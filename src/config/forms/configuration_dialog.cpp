@@ -45,8 +45,8 @@ TTabSheet* MakeTab(TComponent* owner, TPageControl* pc, const char* name, const 
     return t;
 }
 
-TRadioGroup* MakeRadioGroup(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int x,
-                            int y, int w, int h, std::initializer_list<const char*> items) {
+TRadioGroup* MakeRadioGroup(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int x, int y,
+                            int w, int h, std::initializer_list<const char*> items) {
     auto* g = MakeControl<TRadioGroup>(owner, parent, name, x, y, w, h);
     g->SetCaption(caption);
     for (const char* i : items) g->Items().Add(i);
@@ -60,15 +60,14 @@ TCheckBox* MakeCheck(TComponent* owner, TWinControl* parent, const char* name, c
     return c;
 }
 
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int x, int y,
-                  int w) {
+TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int x, int y, int w) {
     auto* l = MakeControl<TLabel>(owner, parent, name, x, y, w, 18);
     l->SetCaption(caption);
     return l;
 }
 
-TRealSpinEdit* MakeSpin(TComponent* owner, TWinControl* parent, const char* name, int x, int y, double min,
-                        double max, double increment, int precision) {
+TRealSpinEdit* MakeSpin(TComponent* owner, TWinControl* parent, const char* name, int x, int y, double min, double max,
+                        double increment, int precision) {
     auto* s = MakeControl<TRealSpinEdit>(owner, parent, name, x, y, 110, 24);
     s->SetMinValue(min);
     s->SetMaxValue(max);
@@ -86,7 +85,7 @@ TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, co
 
 // The folder slots' caption keys of the browser's title, in tab order.
 constexpr std::array<const char*, 6> kFolderCaptionKeys = {"CapPoz",     "CapPomPred", "CapProsto",
-                                                          "CapMapPlas", "CapFFT",     "CapRotary"};
+                                                           "CapMapPlas", "CapFFT",     "CapRotary"};
 constexpr std::array<const char*, 4> kMethodPictures = {"liniowe", "pielgrzym_1", "pielgrzym_2", "pielgrzym_3"};
 
 }  // namespace
@@ -106,8 +105,8 @@ TKonfiguracjaForm::TKonfiguracjaForm(TComponent* owner, TConfigurationDialogCont
     SetClientHeight(kTabHeight + 56);
     SetFormFont(*this);
 
-    KonfiguracjaPageControl = MakeControl<TPageControl>(this, this, "KonfiguracjaPageControl", 8, 8, kTabWidth,
-                                                        kTabHeight);
+    KonfiguracjaPageControl =
+        MakeControl<TPageControl>(this, this, "KonfiguracjaPageControl", 8, 8, kTabWidth, kTabHeight);
     const char* tabs[kConfigTabCount][2] = {
         {"InterfejsTabSheet", "I&nterfejs"},
         {"PozycjonowanieTabSheet", "&Pozycjonowanie"},
@@ -178,8 +177,8 @@ void TKonfiguracjaForm::Warn(const std::string& text) {
 
 void TKonfiguracjaForm::BuildLinkTab() {
     TTabSheet* t = Tabs[ctInterface];
-    InterfejsKomunikacjaUSBRadioButton = MakeControl<TRadioButton>(this, t, "InterfejsKomunikacjaUSBRadioButton", 12,
-                                                                   12, 120, 20);
+    InterfejsKomunikacjaUSBRadioButton =
+        MakeControl<TRadioButton>(this, t, "InterfejsKomunikacjaUSBRadioButton", 12, 12, 120, 20);
     InterfejsKomunikacjaUSBRadioButton->SetCaption("&USB");
     InterfejsKomunikacjaRSRadioButton =
         MakeControl<TRadioButton>(this, t, "InterfejsKomunikacjaRSRadioButton", 12, 36, 120, 20);
@@ -187,7 +186,8 @@ void TKonfiguracjaForm::BuildLinkTab() {
     InterfejsKomunikacjaSymulatorRadioButton =
         MakeControl<TRadioButton>(this, t, "InterfejsKomunikacjaSymulatorRadioButton", 12, 60, 120, 20);
     InterfejsKomunikacjaSymulatorRadioButton->SetCaption("&Symulator");
-    InterfejsKomunikacjaWLANButton = MakeControl<TRadioButton>(this, t, "InterfejsKomunikacjaWLANButton", 12, 84, 120, 20);
+    InterfejsKomunikacjaWLANButton =
+        MakeControl<TRadioButton>(this, t, "InterfejsKomunikacjaWLANButton", 12, 84, 120, 20);
     InterfejsKomunikacjaWLANButton->SetCaption("&WiFi");
     InterfejsKomunikacjaWLANButton->SetVisible(false);
     for (TRadioButton* r : {InterfejsKomunikacjaUSBRadioButton, InterfejsKomunikacjaRSRadioButton,
@@ -213,7 +213,8 @@ void TKonfiguracjaForm::BuildLinkTab() {
         btNameLabel->SetCaption(InterfejsKomunikacjaPortComboBox->GetText());
     };
 
-    InterfejsStanPolaczeniaGroupBox = MakeControl<TGroupBox>(this, t, "InterfejsStanPolaczeniaGroupBox", 12, 150, 630, 84);
+    InterfejsStanPolaczeniaGroupBox =
+        MakeControl<TGroupBox>(this, t, "InterfejsStanPolaczeniaGroupBox", 12, 150, 630, 84);
     InterfejsStanPolaczeniaGroupBox->SetCaption("Stan po\u0142\u0105czenia");
     InterfejsStanPolaczeniaEdit =
         MakeControl<TEdit>(this, InterfejsStanPolaczeniaGroupBox, "InterfejsStanPolaczeniaEdit", 10, 22, 470, 24);
@@ -222,8 +223,8 @@ void TKonfiguracjaForm::BuildLinkTab() {
                                                "&Po\u0142\u0105cz ponownie", 490, 20, 130);
     InterfejsStanPolaczeniaButton->SetEnabled(false);
     InterfejsStanPolaczeniaButton->OnClick = [this](TObject& s) { InterfejsStanPolaczeniaButtonClick(s); };
-    InterfejsStanPolaczeniaProgressBar = MakeControl<TProgressBar>(this, InterfejsStanPolaczeniaGroupBox,
-                                                                   "InterfejsStanPolaczeniaProgressBar", 10, 54, 610, 16);
+    InterfejsStanPolaczeniaProgressBar = MakeControl<TProgressBar>(
+        this, InterfejsStanPolaczeniaGroupBox, "InterfejsStanPolaczeniaProgressBar", 10, 54, 610, 16);
 
     // WiFi only.
     KonfiguracjaInterfacePageControl =
@@ -238,13 +239,16 @@ void TKonfiguracjaForm::BuildLinkTab() {
         return e;
     };
     InterferjsKomunikacjaAdresMaskEdit = addressEdit("InterferjsKomunikacjaAdresMaskEdit", "AdresLabel", "Adres IP", 8);
-    InterferjsKomunikacjaMaskaMaskEdit = addressEdit("InterferjsKomunikacjaMaskaMaskEdit", "MaskaLabel", "Maska IP", 36);
-    InterferjsKomunikacjaBramaMaskEdit = addressEdit("InterferjsKomunikacjaBramaMaskEdit", "BramaLabel", "Brama IP", 64);
+    InterferjsKomunikacjaMaskaMaskEdit =
+        addressEdit("InterferjsKomunikacjaMaskaMaskEdit", "MaskaLabel", "Maska IP", 36);
+    InterferjsKomunikacjaBramaMaskEdit =
+        addressEdit("InterferjsKomunikacjaBramaMaskEdit", "BramaLabel", "Brama IP", 64);
     MakeLabel(this, ip, "PortLabel", "Port IP", 250, 11, 60);
     InterferjsKomunikacjaPortSpinEdit = MakeSpin(this, ip, "InterferjsKomunikacjaPortSpinEdit", 310, 8, 0, 65535, 1, 0);
     InterferjsKomunikacjaPortSpinEdit->SetValue(17516);
     InterferjsKomunikacjaPortSpinEdit->SetEnabled(false);
-    InterfejsKomunikacjaDHCPCheckBox = MakeCheck(this, ip, "InterfejsKomunikacjaDHCPCheckBox", "U\u017Cyj DHCP", 250, 40, 140);
+    InterfejsKomunikacjaDHCPCheckBox =
+        MakeCheck(this, ip, "InterfejsKomunikacjaDHCPCheckBox", "U\u017Cyj DHCP", 250, 40, 140);
     InterfejsKomunikacjaAdHocCheckBox = MakeCheck(this, ip, "InterfejsKomunikacjaAdHocCheckBox", "AdHoc", 250, 64, 140);
     InterfejsKomunikacjaDHCPCheckBox->OnClick = [this](TObject& s) {
         if (loading_) return;
@@ -257,7 +261,8 @@ void TKonfiguracjaForm::BuildLinkTab() {
         InterfejsKomunikacjaUSBRadioButtonClick(s);
     };
     MakeLabel(this, wifi, "ZabezpieczenieLabel", "Zabezpieczenie", 8, 11, 100);
-    InterfejsKomunikacjaWEPComboBox = MakeControl<TComboBox>(this, wifi, "InterfejsKomunikacjaWEPComboBox", 110, 8, 100, 24);
+    InterfejsKomunikacjaWEPComboBox =
+        MakeControl<TComboBox>(this, wifi, "InterfejsKomunikacjaWEPComboBox", 110, 8, 100, 24);
     InterfejsKomunikacjaWEPComboBox->SetStyle(csDropDownList);
     InterfejsKomunikacjaWEPComboBox->Items().Add("Brak");
     InterfejsKomunikacjaWEPComboBox->Items().Add("WEP");
@@ -270,7 +275,8 @@ void TKonfiguracjaForm::BuildLinkTab() {
         InterferjsKomunikacjaWEPEdit->SetEnabled(InterfejsKomunikacjaWEPComboBox->GetItemIndex() == 1);
     };
     MakeLabel(this, wifi, "SSIDLabel", "SSID", 8, 41, 100);
-    InterfejsKonfiguracjaSSIDComboBox = MakeControl<TComboBox>(this, wifi, "InterfejsKonfiguracjaSSIDComboBox", 110, 38, 200, 24);
+    InterfejsKonfiguracjaSSIDComboBox =
+        MakeControl<TComboBox>(this, wifi, "InterfejsKonfiguracjaSSIDComboBox", 110, 38, 200, 24);
     InterfejsKonfiguracjaSSIDButton = MakeButton(this, wifi, "InterfejsKonfiguracjaSSIDButton", "Szukaj...", 320, 37);
     InterfejsKonfiguracjaSSIDButton->OnClick = [this](TObject& s) { InterfejsKonfiguracjaSSIDButtonClick(s); };
     MakeLabel(this, wifi, "MACLabel", "MAC", 8, 71, 100);
@@ -295,9 +301,9 @@ void TKonfiguracjaForm::BuildPositioningTab() {
     PozycjonowaniePozycjonowanieProstoliniowoscCheckBox =
         MakeCheck(this, t, "PozycjonowaniePozycjonowanieProstoliniowoscCheckBox",
                   "Jednoczesny pomiar prostoliniowo\u015Bci i prostopadlosci", 12, 194, 400);
-    PozycjonowanieZaliczaniePunktowRadioGroup = MakeRadioGroup(
-        this, t, "PozycjonowanieZaliczaniePunktowRadioGroup", "Zaliczenie punkt\u00F3w", 222, 8, 200, 60,
-        {"R\u0119czne", "Automatyczne"});
+    PozycjonowanieZaliczaniePunktowRadioGroup =
+        MakeRadioGroup(this, t, "PozycjonowanieZaliczaniePunktowRadioGroup", "Zaliczenie punkt\u00F3w", 222, 8, 200, 60,
+                       {"R\u0119czne", "Automatyczne"});
     PozycjonowaniePunktyRadioGroup = MakeRadioGroup(this, t, "PozycjonowaniePunktyRadioGroup", "Punkty", 222, 72, 200,
                                                     60, {"Generowane automatycznie", "Z listy"});
     PozycjonowaniePunktyRadioGroup->OnClick = [this](TObject& s) { PozycjonowaniePunktyClick(s); };
@@ -307,18 +313,19 @@ void TKonfiguracjaForm::BuildPositioningTab() {
         MakeCheck(this, t, "PozycjonowanieStopPoCykluCheckBox", "Stop po ka\u017Cdym cyklu", 432, 36, 220);
     PozycjonowanieKasujNajazdCheckBox =
         MakeCheck(this, t, "PozycjonowanieKasujNajazdCheckBox", "Bez najazdu na punkt startowy", 432, 60, 220);
-    PozycjonowanieAutomatycznaZmianaZnakuCheckBox = MakeCheck(
-        this, t, "PozycjonowanieAutomatycznaZmianaZnakuCheckBox", "Automatyczna zmiana znaku", 432, 84, 220);
+    PozycjonowanieAutomatycznaZmianaZnakuCheckBox =
+        MakeCheck(this, t, "PozycjonowanieAutomatycznaZmianaZnakuCheckBox", "Automatyczna zmiana znaku", 432, 84, 220);
     PozycjonowanieRozszerzonyRaportCheckBox =
         MakeCheck(this, t, "PozycjonowanieRozszerzonyRaportCheckBox", "Rozszerzony raport", 432, 108, 220);
     PozycjonowanieRozszerzonyRaportCheckBox->SetEnabled(false);
 
     auto* g = MakeControl<TGroupBox>(this, t, "PozycjonowanieDetekcjaPunktuGroupBox", 12, 222, 470, 140);
     g->SetCaption("Detekcja punktu");
-    const char* labels[4][2] = {{"PozycjonowanieDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami"},
-                                {"PozycjonowanieDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C"},
-                                {"PozycjonowanieDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o"},
-                                {"PozycjonowanieDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d"}};
+    const char* labels[4][2] = {
+        {"PozycjonowanieDetekcjaPunktuOdstepLabel", "Minimalny odst\u0119p mi\u0119dzy punktami"},
+        {"PozycjonowanieDetekcjaPunktuDrganiaLabel", "Drgania mniejsze ni\u017C"},
+        {"PozycjonowanieDetekcjaPunktuZaliczenieLabel", "Zaliczenie punktu po oko\u0142o"},
+        {"PozycjonowanieDetekcjaPunktuBladLabel", "Dopuszczalny b\u0142\u0105d"}};
     for (int i = 0; i < 4; ++i) MakeLabel(this, g, labels[i][0], labels[i][1], 10, 24 + i * 28, 250);
     PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit =
         MakeSpin(this, g, "PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit", 270, 20, 0, 1e7, 1, 3);
@@ -368,18 +375,20 @@ void TKonfiguracjaForm::BuildPageTabs() {
     ProstoliniowoscMetodaPomiarRadioGroup =
         MakeRadioGroup(this, s, "ProstoliniowoscMetodaPomiarRadioGroup", "Metoda pomiaru", 12, 70, 200, 124,
                        {"&K\u0105towa", "&Wollaston", "&3 D", "&Pitch/Yaw"});
-    ProstoliniowoscRodzajStatystykaRadioGroup = MakeRadioGroup(
-        this, s, "ProstoliniowoscRodzajStatystykaRadioGroup", "Rodzaj statystyki", 222, 70, 300, 100,
-        {"Metoda &punkt\u00F3w ko\u0144cowych", "Metoda &najmniejszych kwadrat\u00F3w", "&Brak"});
-    ProstoliniowoscDetekcjaGroupBox = MakeControl<TGroupBox>(this, s, "ProstoliniowoscDetekcjaGroupBox", 12, 200, 470, 110);
+    ProstoliniowoscRodzajStatystykaRadioGroup =
+        MakeRadioGroup(this, s, "ProstoliniowoscRodzajStatystykaRadioGroup", "Rodzaj statystyki", 222, 70, 300, 100,
+                       {"Metoda &punkt\u00F3w ko\u0144cowych", "Metoda &najmniejszych kwadrat\u00F3w", "&Brak"});
+    ProstoliniowoscDetekcjaGroupBox =
+        MakeControl<TGroupBox>(this, s, "ProstoliniowoscDetekcjaGroupBox", 12, 200, 470, 110);
     ProstoliniowoscDetekcjaGroupBox->SetCaption("Detekcja punktu");
     ProstoliniowoscDetekcjaGroupBox->SetVisible(false);
-    ProstoliniowoscDetekcjaOdstepRealSpinEdit =
-        MakeSpin(this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaOdstepRealSpinEdit", 270, 20, 0, 1e7, 1, 3);
-    ProstoliniowoscDetekcjaDrganiaRealSpinEdit =
-        MakeSpin(this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaDrganiaRealSpinEdit", 270, 48, 0, 1e7, 1, 3);
-    ProstoliniowoscDetekcjaZaliczenieRealSpinEdit = MakeSpin(
-        this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaZaliczenieRealSpinEdit", 270, 76, 0.5, 5, 0.5, 1);
+    ProstoliniowoscDetekcjaOdstepRealSpinEdit = MakeSpin(
+        this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaOdstepRealSpinEdit", 270, 20, 0, 1e7, 1, 3);
+    ProstoliniowoscDetekcjaDrganiaRealSpinEdit = MakeSpin(
+        this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaDrganiaRealSpinEdit", 270, 48, 0, 1e7, 1, 3);
+    ProstoliniowoscDetekcjaZaliczenieRealSpinEdit =
+        MakeSpin(this, ProstoliniowoscDetekcjaGroupBox, "ProstoliniowoscDetekcjaZaliczenieRealSpinEdit", 270, 76, 0.5,
+                 5, 0.5, 1);
     ProstoliniowoscMetodaPomiarRadioGroup->OnClick = [this](TObject&) {
         const bool threeD = ProstoliniowoscMetodaPomiarRadioGroup->GetItemIndex() == 2;
         for (TRealSpinEdit* e : {ProstoliniowoscDetekcjaOdstepRealSpinEdit, ProstoliniowoscDetekcjaDrganiaRealSpinEdit,
@@ -388,12 +397,13 @@ void TKonfiguracjaForm::BuildPageTabs() {
     };
 
     TTabSheet* f = Tabs[ctFlatness];
-    MapaPlaskosciMetodaRadioGroup =
-        MakeRadioGroup(this, f, "MapaPlaskosciMetodaRadioGroup", "Metoda pomiaru", 12, 70, 200, 70, {"Koperta", "Siatka"});
+    MapaPlaskosciMetodaRadioGroup = MakeRadioGroup(this, f, "MapaPlaskosciMetodaRadioGroup", "Metoda pomiaru", 12, 70,
+                                                   200, 70, {"Koperta", "Siatka"});
     MakeLabel(this, f, "MapaPlaskosciOsiPionoweLabel", "Liczba osi pionowych", 232, 84, 170);
     MakeLabel(this, f, "MapaPlaskosciOsiPoziomeLabel", "Liczba osi poziomych", 232, 114, 170);
     MapaPlaskosciOsiPionoweRealSpinEdit = MakeSpin(this, f, "MapaPlaskosciOsiPionoweRealSpinEdit", 410, 80, 3, 8, 1, 0);
-    MapaPlaskosciOsiPoziomeRealSpinEdit = MakeSpin(this, f, "MapaPlaskosciOsiPoziomeRealSpinEdit", 410, 110, 3, 8, 1, 0);
+    MapaPlaskosciOsiPoziomeRealSpinEdit =
+        MakeSpin(this, f, "MapaPlaskosciOsiPoziomeRealSpinEdit", 410, 110, 3, 8, 1, 0);
     MapaPlaskosciMetodaRadioGroup->OnClick = [this](TObject&) {
         const int method = MapaPlaskosciMetodaRadioGroup->GetItemIndex();
         if (!loading_ && method != shownFlatnessMethod_ && context_.FlatnessHasData && context_.FlatnessHasData()) {
@@ -411,8 +421,8 @@ void TKonfiguracjaForm::BuildPageTabs() {
     };
 
     TTabSheet* fft = Tabs[ctFFT];
-    FFTPomiarCiaglyRadioGroup = MakeRadioGroup(this, fft, "FFTPomiarCiaglyRadioGroup", "Pomiar ci\u0105g\u0142y", 12, 70,
-                                               200, 100, {"512", "1024", "2048"});
+    FFTPomiarCiaglyRadioGroup = MakeRadioGroup(this, fft, "FFTPomiarCiaglyRadioGroup", "Pomiar ci\u0105g\u0142y", 12,
+                                               70, 200, 100, {"512", "1024", "2048"});
     FFTPomiarCiaglyRadioGroup->SetVisible(false);
     FFTPomiarPojedynczyRadioGroup = MakeRadioGroup(this, fft, "FFTPomiarPojedynczyRadioGroup", "Pomiar pojedynczy", 222,
                                                    70, 200, 190, {"512", "1024", "2048", "4096", "8192", "16384"});
@@ -424,10 +434,11 @@ void TKonfiguracjaForm::BuildMeteoTab() {
     MakeLabel(this, t, "MeteoTemperaturaOdniesieniaLabel", "Temperatura odniesienia", 12, 16, 180);
     MeteoTemperaturaOdniesieniaRealSpinEdit =
         MakeSpin(this, t, "MeteoTemperaturaOdniesieniaRealSpinEdit", 200, 12, 0, 55, 0.01, 2);
-    MeteoTemperaturaOdniesieniaJednostkaLabel = MakeLabel(this, t, "MeteoTemperaturaOdniesieniaJednostkaLabel",
-                                                          "\u00B0C", 318, 16, 40);
-    MeteoJednostkaTemperaturaRadioGroup = MakeRadioGroup(this, t, "MeteoJednostkaTemperaturaRadioGroup",
-                                                         "Jednostka temperatury", 12, 48, 200, 70, {"\u00B0C", "\u00B0F"});
+    MeteoTemperaturaOdniesieniaJednostkaLabel =
+        MakeLabel(this, t, "MeteoTemperaturaOdniesieniaJednostkaLabel", "\u00B0C", 318, 16, 40);
+    MeteoJednostkaTemperaturaRadioGroup =
+        MakeRadioGroup(this, t, "MeteoJednostkaTemperaturaRadioGroup", "Jednostka temperatury", 12, 48, 200, 70,
+                       {"\u00B0C", "\u00B0F"});
     MeteoJednostkaTemperaturaRadioGroup->OnClick = [this](TObject&) {
         // The reference temperature is kept in °C and shown in the unit.
         const double celsius = copy_.Settings.ReferenceTemperature;
@@ -442,13 +453,16 @@ void TKonfiguracjaForm::BuildMeteoTab() {
         copy_.Settings.ReferenceTemperature =
             MeteoJednostkaTemperaturaRadioGroup->GetItemIndex() == 1 ? (v - 32) / 1.8 : v;
     };
-    MeteoJednostkaCisnienieRadioGroup = MakeRadioGroup(this, t, "MeteoJednostkaCisnienieRadioGroup",
-                                                       "Jednostka ci\u015Bnienia", 222, 48, 200, 90, {"hPa", "mmHg", "inHg"});
-    const char* checks[4][2] = {{"MeteoWilgotnoscCheckBox", "Automatyczny pomiar wilgotno\u015Bci"},
-                                {"MeteoCisnienieCheckBox", "Automatyczny pomiar ci\u015Bnienia"},
-                                {"MeteoTemperaturaPowietrzaCheckBox", "Automatyczny pomiar temperatury powietrza"},
-                                {"MeteoTemperaturaMaterialuCheckBox", "Automatyczny pomiar temperatury materia\u0142u"}};
-    for (int i = 0; i < 4; ++i) MeteoCzujnikCheckBoxes[i] = MakeCheck(this, t, checks[i][0], checks[i][1], 12, 160 + i * 26, 400);
+    MeteoJednostkaCisnienieRadioGroup =
+        MakeRadioGroup(this, t, "MeteoJednostkaCisnienieRadioGroup", "Jednostka ci\u015Bnienia", 222, 48, 200, 90,
+                       {"hPa", "mmHg", "inHg"});
+    const char* checks[4][2] = {
+        {"MeteoWilgotnoscCheckBox", "Automatyczny pomiar wilgotno\u015Bci"},
+        {"MeteoCisnienieCheckBox", "Automatyczny pomiar ci\u015Bnienia"},
+        {"MeteoTemperaturaPowietrzaCheckBox", "Automatyczny pomiar temperatury powietrza"},
+        {"MeteoTemperaturaMaterialuCheckBox", "Automatyczny pomiar temperatury materia\u0142u"}};
+    for (int i = 0; i < 4; ++i)
+        MeteoCzujnikCheckBoxes[i] = MakeCheck(this, t, checks[i][0], checks[i][1], 12, 160 + i * 26, 400);
 }
 
 void TKonfiguracjaForm::BuildGeneralTab() {
@@ -456,8 +470,8 @@ void TKonfiguracjaForm::BuildGeneralTab() {
     OgolneSystemJednostekRadioGroup = MakeRadioGroup(this, t, "OgolneSystemJednostekRadioGroup", "System jednostek", 12,
                                                      8, 150, 64, {"metryczny", "calowy"});
     OgolneSystemJednostekRadioGroup->OnClick = [this](TObject& s) { OgolneSystemJednostekRadioGroupClick(s); };
-    OgolneJednostkaDlugosciRadioGroup =
-        MakeRadioGroup(this, t, "OgolneJednostkaDlugosciRadioGroup", "Jednostka d\u0142ugo\u015Bci", 12, 78, 150, 64, {});
+    OgolneJednostkaDlugosciRadioGroup = MakeRadioGroup(this, t, "OgolneJednostkaDlugosciRadioGroup",
+                                                       "Jednostka d\u0142ugo\u015Bci", 12, 78, 150, 64, {});
     OgolneJednostkaPredkosciRadioGroup = MakeRadioGroup(this, t, "OgolneJednostkaPredkosciRadioGroup",
                                                         "Jednostka pr\u0119dko\u015Bci", 12, 148, 150, 110, {});
     KatJednostkaMetrycznaRadioGroup = MakeRadioGroup(this, t, "KatJednostkaMetrycznaRadioGroup", "Jednostka k\u0105ta",
@@ -468,13 +482,14 @@ void TKonfiguracjaForm::BuildGeneralTab() {
     OgolneRozdzielczoscInterferometrRadioGroup =
         MakeRadioGroup(this, t, "OgolneRozdzielczoscInterferometrRadioGroup", "Rozdzielczo\u015B\u0107 interferometru",
                        172, 78, 230, 64, {"Standard  (10nm)", "Wysoka  (1nm)"});
-    OgolneRozszerzonaPrecyzjaRadioGroup = MakeRadioGroup(this, t, "OgolneRozszerzonaPrecyzjaRadioGroup",
-                                                         "Rozszerzona precyzja", 172, 148, 230, 64, {"Normalna", "Rozszerzona"});
+    OgolneRozszerzonaPrecyzjaRadioGroup =
+        MakeRadioGroup(this, t, "OgolneRozszerzonaPrecyzjaRadioGroup", "Rozszerzona precyzja", 172, 148, 230, 64,
+                       {"Normalna", "Rozszerzona"});
     OgolneRozszerzonaPrecyzjaRadioGroup->OnClick = [this](TObject&) { ShowDetection(); };
     // Every language file: the group grows, the box scrolls.
     InterfejsJezykScrollBox = MakeControl<TScrollBox>(this, t, "InterfejsJezykScrollBox", 412, 8, 236, 370);
-    InterfejsJezykRadioGroup = MakeRadioGroup(this, InterfejsJezykScrollBox, "InterfejsJezykRadioGroup",
-                                              "J\u0119zyk", 0, 0, 210, 40, {});
+    InterfejsJezykRadioGroup =
+        MakeRadioGroup(this, InterfejsJezykScrollBox, "InterfejsJezykRadioGroup", "J\u0119zyk", 0, 0, 210, 40, {});
 }
 
 void TKonfiguracjaForm::BuildWiMeteoTab() {
@@ -504,7 +519,8 @@ void TKonfiguracjaForm::BuildCoefficientsTab() {
         MakeSpin(this, t, "KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit", 210, 12, 10, 1000, 1, 0);
     KonfiguracjaWspolczynnikWollastonRealSpinEdit =
         MakeSpin(this, t, "KonfiguracjaWspolczynnikWollastonRealSpinEdit", 210, 44, 5, 200, 0.01, 2);
-    KonfiguracjaBladKataRealSpinEdit = MakeSpin(this, t, "KonfiguracjaBladKataRealSpinEdit", 210, 76, -120, 120, 0.1, 1);
+    KonfiguracjaBladKataRealSpinEdit =
+        MakeSpin(this, t, "KonfiguracjaBladKataRealSpinEdit", 210, 76, -120, 120, 0.1, 1);
     KonfiguracjaWspolczynnikIK1RealSpinEdit =
         MakeSpin(this, t, "KonfiguracjaWspolczynnikIK1RealSpinEdit", 210, 108, 10, 1000, 0.01, 2);
     MakeLabel(this, t, "KonfiguracjaWspolczynnikiPodstawkaJednostkaLabel", "mm", 328, 16, 40);
@@ -587,12 +603,12 @@ void TKonfiguracjaForm::BuildRotaryTab() {
         MakeSpin(this, run, "PozycjonowanieRotaryLiczbaCykliRealSpinEdit", 150, 138, 1, 255, 1, 0);
     PozycjonowanieRotaryStopPoCykluCheckBox =
         MakeCheck(this, run, "PozycjonowanieRotaryStopPoCykluCheckBox", "Stop po ka\u017Cdym cyklu", 222, 12, 220);
-    PozycjonowanieRotaryKorekcjaWartosciCheckBox = MakeCheck(
-        this, run, "PozycjonowanieRotaryKorekcjaWartosciCheckBox", "Korekcja warto\u015Bci zadanej", 222, 36, 220);
+    PozycjonowanieRotaryKorekcjaWartosciCheckBox = MakeCheck(this, run, "PozycjonowanieRotaryKorekcjaWartosciCheckBox",
+                                                             "Korekcja warto\u015Bci zadanej", 222, 36, 220);
     PozycjonowanieRotaryPomiarPrzodCheckBox =
         MakeCheck(this, run, "PozycjonowanieRotaryPomiarPrzodCheckBox", "Pomiary tylko w prz\u00F3d", 222, 60, 220);
-    PozycjonowanieRotaryKasujNajazdCheckBox = MakeCheck(this, run, "PozycjonowanieRotaryKasujNajazdCheckBox",
-                                                        "Bez najazdu na punkt startowy", 222, 84, 220);
+    PozycjonowanieRotaryKasujNajazdCheckBox =
+        MakeCheck(this, run, "PozycjonowanieRotaryKasujNajazdCheckBox", "Bez najazdu na punkt startowy", 222, 84, 220);
     PozycjonowanieRotaryPunktyRadioGroup = MakeRadioGroup(this, run, "PozycjonowanieRotaryPunktyRadioGroup", "Punkty",
                                                           12, 172, 200, 60, {"Generowane automatycznie", "Z listy"});
     PozycjonowanieRotaryZaliczaniePunktowRadioGroup =
@@ -613,12 +629,15 @@ void TKonfiguracjaForm::BuildRotaryTab() {
     for (int i = 0; i < 4; ++i) MakeLabel(this, detect, labels[i][0], labels[i][1], 12, 16 + i * 32, 250);
     RotaryDetekcjaPunktuOdstepRealSpinEdit =
         MakeSpin(this, detect, "RotaryDetekcjaPunktuOdstepRealSpinEdit", 270, 12, 0, 9999999, 1, 0);
-    RotaryDetekcjaPunktuDrganiaRealSpinEdit = MakeSpin(this, detect, "RotaryDetekcjaPunktuDrganiaRealSpinEdit", 270, 44, 1, 200, 1, 0);
+    RotaryDetekcjaPunktuDrganiaRealSpinEdit =
+        MakeSpin(this, detect, "RotaryDetekcjaPunktuDrganiaRealSpinEdit", 270, 44, 1, 200, 1, 0);
     RotaryDetekcjaPunktuZaliczenieRealSpinEdit =
         MakeSpin(this, detect, "RotaryDetekcjaPunktuZaliczenieRealSpinEdit", 270, 76, 1, 20, 0.5, 1);
     RotaryDetekcjaPunktuBladRealSpinEdit =
         MakeSpin(this, detect, "RotaryDetekcjaPunktuBladRealSpinEdit", 270, 108, 0.01, 9999999, 1, 0);
-    for (int i : {0, 1, 3}) MakeLabel(this, detect, (std::string("RotaryJednostka") + char('0' + i) + "Label").c_str(), "asec", 388, 16 + i * 32, 40);
+    for (int i : {0, 1, 3})
+        MakeLabel(this, detect, (std::string("RotaryJednostka") + char('0' + i) + "Label").c_str(), "asec", 388,
+                  16 + i * 32, 40);
     auto* def = MakeButton(this, detect, "RotaryDomyslneButton", "&Domy\u015Blne", 270, 148);
     def->OnClick = [this](TObject&) {
         RotaryDetekcjaPunktuOdstepRealSpinEdit->SetValue(600);
@@ -645,10 +664,8 @@ void TKonfiguracjaForm::BuildRotaryTab() {
 void TKonfiguracjaForm::FillLanguages() {
     TLista_Jezyk list;
     TStringList paths;
-    if (!context_.LanguagesFolder.empty())
-        FindLanguageFiles(context_.LanguagesFolder, list, paths);
-    else
-        context_.Language.FindLanguageFiles(list, paths);
+    if (!context_.LanguagesFolder.empty()) FindLanguageFiles(context_.LanguagesFolder, list, paths);
+    else context_.Language.FindLanguageFiles(list, paths);
     const int itemHeight = 24;
     InterfejsJezykRadioGroup->Items().Clear();
     languageIds_.clear();
@@ -756,7 +773,8 @@ void TKonfiguracjaForm::LoadControls() {
         const bool f = s.TemperatureUnit == 1;
         MeteoTemperaturaOdniesieniaRealSpinEdit->SetMinValue(f ? 32 : 0);
         MeteoTemperaturaOdniesieniaRealSpinEdit->SetMaxValue(f ? 131 : 55);
-        MeteoTemperaturaOdniesieniaRealSpinEdit->SetValue(f ? s.ReferenceTemperature * 1.8 + 32 : s.ReferenceTemperature);
+        MeteoTemperaturaOdniesieniaRealSpinEdit->SetValue(f ? s.ReferenceTemperature * 1.8 + 32
+                                                            : s.ReferenceTemperature);
         MeteoTemperaturaOdniesieniaJednostkaLabel->SetCaption(f ? "\u00B0F" : "\u00B0C");
     }
     MeteoJednostkaCisnienieRadioGroup->SetItemIndex(s.PressureUnit);
@@ -823,12 +841,12 @@ void TKonfiguracjaForm::ShowDetection() {
         TRealSpinEdit* Edit;
         double Mm, Min;
         bool Window;
-    } rows[] = {{PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep, kWindowMin, true},
-                {PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania, kVibrationMin, false},
-                {PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad, kWindowMin, false},
-                {ProstoliniowoscDetekcjaOdstepRealSpinEdit, copy_.Settings.StraightnessPointDistance, kWindowMin, false},
-                {ProstoliniowoscDetekcjaDrganiaRealSpinEdit, copy_.Settings.StraightnessPointVibration, kVibrationMin,
-                 false}};
+    } rows[] = {
+        {PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep, kWindowMin, true},
+        {PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania, kVibrationMin, false},
+        {PozycjonowanieDetekcjaPunktuBladRealSpinEdit, l.DetekcjaBlad, kWindowMin, false},
+        {ProstoliniowoscDetekcjaOdstepRealSpinEdit, copy_.Settings.StraightnessPointDistance, kWindowMin, false},
+        {ProstoliniowoscDetekcjaDrganiaRealSpinEdit, copy_.Settings.StraightnessPointVibration, kVibrationMin, false}};
     for (const auto& r : rows) {
         r.Edit->SetPrecision(DetectionDecimals(r.Window, sys, extended));
         r.Edit->SetMinValue(DetectionShown(r.Min, sys));
@@ -893,8 +911,7 @@ void TKonfiguracjaForm::ShowMethodDependencies() {
 void TKonfiguracjaForm::PozycjonowanieMetodaClick(TObject&) {
     const int method = PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex();
     if (!loading_ && method != shownMethod_ &&
-        MethodChangeAsks(context_.Target.CurrentPage(),
-                         context_.PositioningHasData && context_.PositioningHasData())) {
+        MethodChangeAsks(context_.Target.CurrentPage(), context_.PositioningHasData && context_.PositioningHasData())) {
         const TModalResult r = context_.Dialogs.MessageBox(
             {Text("InfoZmianMetPoz"), Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning});
         if (r == mrNo) {
@@ -1018,9 +1035,8 @@ bool TKonfiguracjaForm::AddressEditExit(TEdit& edit) {
             return false;
         case TAddressCheck::NotANumber:
             // The text stays as typed.
-            context_.Dialogs.MessageBox(
-                {FillLanguagePattern(Text("ErrKonwersjaLiczby"), {edit.GetText()}), Text("ErrInfo"),
-                 TMsgButtons::OK, TMsgIcon::Error});
+            context_.Dialogs.MessageBox({FillLanguagePattern(Text("ErrKonwersjaLiczby"), {edit.GetText()}),
+                                         Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error});
             return false;
     }
     return true;
@@ -1189,8 +1205,7 @@ bool TKonfiguracjaForm::LoadLogo(const std::string& fileName) {
     shown.Canvas().FillRect(Rect(0, 0, w, h));
     if (picture.GetWidth() <= w && picture.GetHeight() <= h)
         shown.Canvas().Draw((w - picture.GetWidth()) / 2, (h - picture.GetHeight()) / 2, picture);
-    else
-        shown.Canvas().StretchDraw(Rect(0, 0, w, h), picture);
+    else shown.Canvas().StretchDraw(Rect(0, 0, w, h), picture);
     LogoFirmyImage->Picture().SetGraphic(&shown);
     return true;
 }
@@ -1224,8 +1239,8 @@ void TKonfiguracjaForm::Collect() {
     auto lengthOf = [sys](TRealSpinEdit* e, double mm) {
         const double shown = e->GetValue();
         return std::abs(shown - DetectionShown(mm, sys)) <= std::pow(10.0, -e->GetPrecision()) / 2
-                   ? mm
-                   : DetectionStored(shown, sys);
+            ? mm
+            : DetectionStored(shown, sys);
     };
     l.DetekcjaOdstep = lengthOf(PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit, l.DetekcjaOdstep);
     l.DetekcjaDrgania = lengthOf(PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit, l.DetekcjaDrgania);
@@ -1335,8 +1350,7 @@ void TKonfiguracjaForm::FormClose(TObject&, TCloseAction& action) {
 // ---- TConfigurationDialogs ------------------------------------------------------------------
 
 TConfigurationDialogs::TConfigurationDialogs(TConfigurationDialogContext context)
-    : context_(std::move(context)),
-      form_([this] { return new TKonfiguracjaForm(&context_.Application, context_); }) {}
+    : context_(std::move(context)), form_([this] { return new TKonfiguracjaForm(&context_.Application, context_); }) {}
 
 TConfigurationDialogs::~TConfigurationDialogs() = default;
 

@@ -64,8 +64,8 @@ protected:
         context_.Disconnect = [this](const TLinkChoiceState& l) { events_.push_back("disconnect " + l.Device()); };
         context_.ArmReconnect = [this] { events_.push_back("arm reconnect"); };
         context_.SendFrame = [this](int g, int c, int p1, int p2) {
-            events_.push_back("frame " + std::to_string(g) + " " + std::to_string(c) + " " + std::to_string(p1) +
-                              " " + std::to_string(p2));
+            events_.push_back("frame " + std::to_string(g) + " " + std::to_string(c) + " " + std::to_string(p1) + " " +
+                              std::to_string(p2));
         };
         context_.ResetWirelessReadouts = [this] { events_.push_back("readouts --"); };
         context_.ShowPunktyForm = [this] {
@@ -118,9 +118,9 @@ TEST_F(ConfigurationDialogTest, OpensAtThePagesTab) {
         int page;
         bool rotary, connected, znr;
         int tab;
-    } cases[] = {{pgMenu, false, false, false, ctInterface},       {pgPositioning, false, false, false, ctPositioning},
-                 {pgPositioning, true, false, false, ctRotary},     {pgStraightness3D, false, false, false, ctStraightness},
-                 {pgFlatness, false, false, false, ctFlatness},     {pgFFT, false, false, true, ctFFT},
+    } cases[] = {{pgMenu, false, false, false, ctInterface},    {pgPositioning, false, false, false, ctPositioning},
+                 {pgPositioning, true, false, false, ctRotary}, {pgStraightness3D, false, false, false, ctStraightness},
+                 {pgFlatness, false, false, false, ctFlatness}, {pgFFT, false, false, true, ctFFT},
                  {pgVelocity, false, true, false, ctRotary}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -218,8 +218,7 @@ for s, k in [("Options", "Distance_Unit"), ("Options", "Velocity_Unit"), ("Optio
               "Humidity_CheckBox=0\nBase_Lenght=250000\nDirectory_Positioning=/data/pos/\n"
               "Directory_Rotary=/data/rot/\n");
     // A pilgrim-step method put the points on the list (the menu's handler).
-    EXPECT_NE(std::find(target_.Calls.begin(), target_.Calls.end(), "click PunktyListaMenuItem"),
-              target_.Calls.end());
+    EXPECT_NE(std::find(target_.Calls.begin(), target_.Calls.end(), "click PunktyListaMenuItem"), target_.Calls.end());
 }
 
 // ---- unit system and detection ------------------------------------------------------
@@ -380,8 +379,8 @@ TEST_F(ConfigurationDialogTest, AddressEdits) {
         if (*c.key) {
             ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
             const std::string expected = std::string(c.key) == "IPAddressError"
-                                             ? language_.GetLanguageText(c.key)
-                                             : FillLanguagePattern(language_.GetLanguageText(c.key), {c.text});
+                ? language_.GetLanguageText(c.key)
+                : FillLanguagePattern(language_.GetLanguageText(c.key), {c.text});
             EXPECT_EQ(dialogs_.Requests().back().Text, expected);
         } else {
             EXPECT_EQ(dialogs_.Requests().size(), asked);
@@ -595,8 +594,9 @@ TEST_F(ConfigurationDialogTest, SsidSearch) {
         std::string path = *device;
         while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
         for (const char* ssid : {"Hall 3", "Workshop"})
-            ASSERT_TRUE(mock("AddAccessPoint", "'" + path + "', 'ap_" + std::string(ssid[0] == 'H' ? "h" : "w") +
-                                                   "', '" + ssid + "', '00:11:22:33:44:55', 2, 2412, 54000, 60, 0")
+            ASSERT_TRUE(mock("AddAccessPoint",
+                             "'" + path + "', 'ap_" + std::string(ssid[0] == 'H' ? "h" : "w") + "', '" + ssid +
+                                 "', '00:11:22:33:44:55', 2, 2412, 54000, 60, 0")
                             .has_value());
         ASSERT_EQ(api.Load(), kCommSuccess);
         auto f = Make();

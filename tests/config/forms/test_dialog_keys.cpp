@@ -140,10 +140,9 @@ TEST_F(DialogKeysTest, ConfigurationDialog) {
         target.InForce.BaseLength = 100;
         TConfigurationDialogs dialogs(context);
         bool open = true;
-        Press<TKonfiguracjaForm>([](TKonfiguracjaForm& f) -> TWinControl& { return *f.FirmwarePanel->KonfReprogramCheckBox; },
-                                 c.key, open, [](TKonfiguracjaForm& f) {
-                                     f.KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->SetValue(150);
-                                 });
+        Press<TKonfiguracjaForm>(
+            [](TKonfiguracjaForm& f) -> TWinControl& { return *f.FirmwarePanel->KonfReprogramCheckBox; }, c.key, open,
+            [](TKonfiguracjaForm& f) { f.KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->SetValue(150); });
         EXPECT_TRUE(dialogs.ShowKonfiguracjaForm());
         EXPECT_FALSE(open);
         EXPECT_EQ(target.InForce.BaseLength, c.baseLength);
