@@ -2,7 +2,8 @@
 // shots (tools/configuration_dialog_shots.sh): opened by the menu page's
 // button, each shown tab photographed in Polish and in English, the method
 // picture, the inch system applied and the readout showing it, the rotary
-// tab in rotary mode, and the dialog from the menu item.
+// tab in rotary mode, the dialog from the menu item, and the firmware tab
+// with a second-line converter attached.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -113,5 +114,16 @@ int main(int argc, char** argv) {
         d.AnulujButton->UserClick();
     });
     f.MenuItem("KonfiguracjaMenuItem")->Click();
+
+    // A second-line converter attached: the firmware tab shows.
+    f.State().Modes.RotaryMode = false;
+    f.SetProgramMode(pgMenu);
+    shell.Link().Driver.SetExtraDevices({{"/dev/null", "Tavik ZNR converter", "ZNR0001"}});
+    demo::WhenModal<TKonfiguracjaForm>(app, [&app](TKonfiguracjaForm& d) {
+        d.KonfiguracjaPageControl->SetActivePageIndex(ctFirmware);
+        Shot(app, "44_en_firmware_tab");
+        d.AnulujButton->UserClick();
+    });
+    f.MenuKonfiguracjaBitBtn->Click();
     return 0;
 }
