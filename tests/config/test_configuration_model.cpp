@@ -16,22 +16,6 @@ namespace {
 
 // ---- unit system ----------------------------------------------------------------------
 
-// Switching the system back and forth a hundred times, as the dialog
-// converts the shown values each time, leaves what is stored bit-identical:
-// the dialog keeps the millimetre value and only shows a conversion.
-TEST(ConfigurationUnits, SystemSwitchesKeepStoredValues) {
-    for (double mm : {1.0, 0.02, 0.8, 1e-5, 5e-6, 10.0, 0.123456789}) {
-        double stored = mm;
-        TUnitSystem system = usMetric;
-        for (int i = 0; i < 100; ++i) {
-            system = system == usMetric ? usInch : usMetric;
-            const double shown = DetectionShown(stored, system);
-            (void)shown;  // shown, not written back
-        }
-        EXPECT_EQ(std::memcmp(&stored, &mm, sizeof mm), 0) << mm;
-    }
-}
-
 TEST(ConfigurationUnits, ShownUnitsAndDecimals) {
     EXPECT_DOUBLE_EQ(DetectionShown(0.1, usMetric), 100.0);
     EXPECT_DOUBLE_EQ(DetectionShown(0.0254, usInch), 1.0);

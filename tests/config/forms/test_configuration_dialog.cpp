@@ -221,6 +221,20 @@ for s, k in [("Options", "Distance_Unit"), ("Options", "Velocity_Unit"), ("Optio
     EXPECT_NE(std::find(target_.Calls.begin(), target_.Calls.end(), "click PunktyListaMenuItem"), target_.Calls.end());
 }
 
+// The reference temperature typed in °F reaches a second-line head in
+// hundredths of °C: 68 °F is (0xAD, 48, 2000, 0); the settings keep °C.
+TEST_F(ConfigurationDialogTest, ReferenceTemperatureInFahrenheit) {
+    target_.Znr = true;
+    auto f = Make();
+    f->MeteoJednostkaTemperaturaRadioGroup->UserSelect(1);
+    EXPECT_DOUBLE_EQ(f->MeteoTemperaturaOdniesieniaRealSpinEdit->GetValue(), 68.0);
+    f->MeteoTemperaturaOdniesieniaRealSpinEdit->SetValue(71.6);
+    f->ZastosujButton->UserClick();
+    EXPECT_NEAR(target_.InForce.ReferenceTemperature, 22.0, 1e-9);
+    EXPECT_EQ(target_.InForce.TemperatureUnit, 1);
+    EXPECT_NE(std::find(target_.Calls.begin(), target_.Calls.end(), "frame 173 48 2200 0"), target_.Calls.end());
+}
+
 // ---- unit system and detection ------------------------------------------------------
 
 // The operator switches the unit system back and forth a hundred times and
