@@ -9,6 +9,7 @@
 #include "core/main_pages.h"
 #include "link/connection.h"
 #include "link/head_link.h"
+#include "modes/pages/readout/environment_inputs.h"
 #include "modes/shell/apply_positioning_config.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -211,7 +212,12 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         if (TTimer* t = w->Timer("PolaczenieTimer")) t->SetEnabled(true);
     };
     c.SendFrame = [sh](int g, int cmd, int p1, int p2) { sh->Link().Send.WyslijRamke(g, cmd, p1, p2); };
-    c.ResetWirelessReadouts = [sh] { sh->Log("wireless meteo readouts: --"); };
+    // The wireless readouts (air and the four sensors) until the station answers.
+    c.ResetWirelessReadouts = [w] {
+        TEnvironmentInputs& e = w->EnvironmentInputs();
+        e.LinioweWiTemperaturaPowietrzaValueLabel->SetCaption("--");
+        for (TLabel* l : e.LinioweWiTemperaturaValueLabel) l->SetCaption("--");
+    };
     c.ShowPunktyForm = [w] {
         w->ModeOperations().ShowPunktyForm();
         w->UpdateMenus();

@@ -15,10 +15,12 @@
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
+#include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
+#include "modes/run/page_faces.h"
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
@@ -63,6 +65,10 @@ class TMachineDataDialogs;
 class TRouteDialogs;
 class TFormResizer;
 class TAboutFormSlot;
+class TEnvironmentInputs;
+class TStateStatusBars;
+class IPageHost;
+class TMainPageHost;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -156,13 +162,13 @@ public:
 
     // ---- navigation: pages, menus, keys ----
     // What the window asks of the mode pages and of the dialog families.
-    // Until those are built the recording stand-ins answer (and show the
-    // pages); SetModeOperations with nullptr goes back to them. Each dialog
-    // family is put in once: the machine data and routes here, the
-    // compensation tables by the application, the others the stand-in's.
-    IModeOperations& ModeOperations() { return *modeOperations_; }
+    // The mode operations go to the face of each page; until a page
+    // registers its face the recording stand-in answers (and shows the
+    // page). Each dialog family is put in once: the machine data and routes
+    // here, the compensation tables by the application, the others the
+    // stand-in's.
+    IModeOperations& ModeOperations() { return pageFaces_; }
     TModeDialogs& ModeDialogs() { return modeDialogs_; }
-    void SetModeOperations(IModeOperations* operations);
     TRecordingModeOperations& StandInOperations() { return standInOperations_; }
     TRecordingModeDialogs& StandInDialogs() { return standInDialogs_; }
     // The menus' working state (names, order, visibility, checks).
@@ -206,6 +212,25 @@ public:
     // Loads a named picture into an image (the pictures' unit fills it in);
     // without it images stay empty.
     std::function<void(TImage& image, const std::string& name)> LoadPicture;
+
+    // ---- the measurement pages: their faces and the host they ask ----
+    // A page registers its face (nullptr: back to the stand-in); menus,
+    // keys, file commands and layout reach the page through it.
+    void SetPageFace(int page, IMeasurementMode* face);
+    // The run flag: the window's copy and the acquisition threads' together.
+    // When the signal thread's device check ends a run, the window's copy
+    // follows and the acceptance controls with it.
+    void SetMeasurementRunning(bool running);
+    IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
+    // What the pages ask of the window.
+    IPageHost& PageHost();
+    // The report forms' calls (the recording stand-in until they are built;
+    // nullptr goes back to it).
+    IModeReports& ModeReports() { return *modeReports_; }
+    void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
+    TRecordingModeReports& StandInReports() { return standInReports_; }
+    // The family's caption of a page (program name, mode, method or file).
+    void ShowPageCaption(int page);
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
@@ -251,6 +276,7 @@ public:
     TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
     TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
     TRealSpinEdit* PozycjonowanieParametryPunktStartowyRealSpinEdit = nullptr;
+    // The wired meteo group's spin edits (EnvironmentInputs()'s).
     TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweTemperaturaPowietrzaRealSpinEdit = nullptr;
@@ -293,6 +319,12 @@ public:
     // MikroSekundaTimer's work: the positioning page's side-axis smoothing
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
+
+    // ---- readout status bars and environment inputs ----
+    // The readout's meteo groups, on the readout page until that page places them.
+    TEnvironmentInputs& EnvironmentInputs() { return *environment_; }
+    // The painter, resizer and click handler of the eight device-state bars.
+    TStateStatusBars& StateStatusBars() { return *stateBarHandlers_; }
 
     // ---- configuration: the dialog (its firmware tab programs the head) ----
     TConfigurationDialogs& ConfigurationDialogs() { return *configurationDialogs_; }
@@ -396,7 +428,12 @@ private:
     // ---- routes ----
     TRecordingRouteReport routeReport_;
     std::unique_ptr<TRouteDialogs> routeDialogs_;
-    IModeOperations* modeOperations_ = &standInOperations_;
+    // ---- the measurement pages ----
+    TPageFaces pageFaces_{standInOperations_};
+    friend class TMainPageHost;
+    std::unique_ptr<TMainPageHost> pageHost_;
+    TRecordingModeReports standInReports_;
+    IModeReports* modeReports_ = &standInReports_;
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
@@ -420,6 +457,13 @@ private:
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- readout status bars and environment inputs ----
+    void BuildStateBarsAndEnvironment();
+    // The wireless group's boxes and sensor flags, and the group in view, to the meteo reader.
+    void MirrorWirelessMeteo();
+    std::unique_ptr<TStateStatusBars> stateBarHandlers_;
+    std::unique_ptr<TEnvironmentInputs> environment_;
 
     // ---- sampling ----
     void CreateSamplingHandlers();
