@@ -16,6 +16,7 @@
 #include "app/qmx_application.h"
 #include "config/forms/configuration_dialog.h"
 #include "core/main_pages.h"
+#include "modes/pages/readout/environment_inputs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -103,6 +104,29 @@ TEST_F(ConfigurationMenuTest, ReconnectArmsTheWindowsTimer) {
     EXPECT_FALSE(armedEarly);
     EXPECT_TRUE(armedLater);
     EXPECT_TRUE(shell_->Link().State.SimulationMode);  // the reconnect hands the choice on
+}
+
+// "WiMeteo Reconnect": the two frames go to the head at once; 500 ms later
+// the readout's wireless values show "--" until the station answers.
+TEST_F(ConfigurationMenuTest, WirelessMeteoReconnectResetsTheReadouts) {
+    TMainForm& f = StartWindow();
+    TEnvironmentInputs& e = f.EnvironmentInputs();
+    e.LinioweWiTemperaturaPowietrzaValueLabel->SetCaption("21.30 \u00B0C");
+    e.LinioweWiTemperaturaValueLabel[2]->SetCaption("20.10 \u00B0C");
+    std::string early, later, sensor;
+    WhenModal([&](TKonfiguracjaForm& d) {
+        d.bWiMeteoReconnect->UserClick();
+        timers_.Advance(400);
+        early = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
+        timers_.Advance(100);
+        later = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
+        sensor = e.LinioweWiTemperaturaValueLabel[2]->GetCaption();
+        d.AnulujButton->UserClick();
+    });
+    f.MenuKonfiguracjaBitBtn->Click();
+    EXPECT_EQ(early, "21.30 \u00B0C");
+    EXPECT_EQ(later, "--");
+    EXPECT_EQ(sensor, "--");
 }
 
 // Apply, then a method chosen by a mode button, then the end of the run:
