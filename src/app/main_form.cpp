@@ -21,7 +21,8 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
-#include "config/forms/firmware_panel.h"
+#include "app/configuration_target.h"
+#include "config/forms/configuration_dialog.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/form_resizer_component.h"
 #include "core/controls/lock_dialogs.h"
@@ -140,7 +141,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildNavigation();
     BuildFileCommands();
     BuildConnectionTab();
-    BuildFirmwareStandIn();
+    BuildConfigurationDialog();
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
@@ -561,8 +562,8 @@ void TMainForm::SetStartupProgress(int percent) {
     WstepProgressBar->SetPosition(percent);
     // head connection: the service page shows the start-up too.
     SerwisPolaczenieProgressBar->SetPosition(percent);
-    // firmware programming: an open configuration dialog's bar as well.
-    if (firmwareHost_) firmwareHost_->Panel->KonfProgramStanPolaczeniaProgressBar->SetPosition(percent);
+    // configuration: an open dialog's bars as well.
+    if (configurationDialogs_) configurationDialogs_->SetConnectionProgress(percent);
 }
 
 bool TMainForm::StopAcquisition() {
@@ -587,6 +588,15 @@ void TMainForm::WriteSettings() {
     settings.LanguageId = shell_.Language().LanguageId;
     // What the base-length and machine-data dialogs changed survives the run.
     settings.BaseLength = f.BaseLength;
+    // What is in force: folders, methods and the measured quantity as the
+    // configuration dialog and the menus left them.
+    for (int i = 0; i < kModeFolderSlots && i < kModeFolderCount; ++i) settings.ModeFolders[i] = f.ModeFolders[i];
+    settings.EthalonError = f.EthalonError;
+    settings.DeviationGridMode = f.DeviationGridMode;
+    settings.PositioningMethod = state_.Modes.PositioningMethod;
+    settings.StraightnessMethod = state_.Modes.StraightnessMethod;
+    settings.FlatnessMethod = state_.Modes.FlatnessMethod;
+    settings.MeasurementKind = state_.Modes.MeasurementKind;
     settings.CurrentHeader.Operator = f.CurrentHeader.Operator;
     settings.CurrentHeader.Firma = f.CurrentHeader.Firma;
     // The menu's check marks as the operator left them.
@@ -1622,51 +1632,17 @@ void TMainForm::MirrorWirelessMeteo() {
     meteo.SetControls(m);
 }
 
-// ---- firmware programming ------------------------------------------------------------
+// ---- configuration ------------------------------------------------------------------
 
-void TMainForm::BuildFirmwareStandIn() {
-    // The configuration dialog's stand-in shows the firmware panel; its
-    // connection-state edit follows the intro status while it is open.
-    auto earlier = standInDialogs_.OnCall;
-    standInDialogs_.OnCall = [this, earlier](const std::string& call) {
-        if (earlier) earlier(call);
-        const std::string state = "ShowConnectionState ";
-        if (firmwareHost_ && call.rfind(state, 0) == 0)
-            firmwareHost_->Panel->KonfProgramStanPolaczeniaEdit->SetText(call.substr(state.size()));
-        if (call != "ShowKonfiguracjaForm" || firmwareHost_) return;
-        TFirmwarePanelServices services;
-        services.Dispatcher = &shell_.App().Dispatcher();
-        services.Clock = &shell_.Clock();
-        services.Driver = &shell_.Link().Driver;
-        services.Dialogs = &shell_.Dialogs();
-        services.Language = &shell_.Language();
-        services.Disconnect = [this] {
-            // As the disconnect button: the start-up, which writes to the
-            // link itself, ends first.
-            shell_.Link().Startup.Stop();
-            shell_.Connection().DisconnectClick();
-        };
-        services.Reconnect = [this] { FirmwareReconnect(); };
-        std::unique_ptr<TFirmwareHostForm> form = std::make_unique<TFirmwareHostForm>(nullptr, std::move(services));
-        firmwareHost_ = form.get();
-        standInDialogs_.KonfiguracjaOpen = true;
-        // Filled while the dialog is open, with the device in use selected.
-        firmwareDevices_ = {};
-        shell_.SearchDevices(firmwareDevices_, shell_.Link().State.SavedDeviceName);
-        struct TClosed {
-            TMainForm& F;
-            ~TClosed() {
-                F.firmwareHost_ = nullptr;
-                F.standInDialogs_.KonfiguracjaOpen = false;
-            }
-        } closed{*this};
-        form->ShowModal();
+void TMainForm::BuildConfigurationDialog() {
+    configurationTarget_ = std::make_unique<TAppConfigurationTarget>(*this, shell_);
+    configurationDialogs_ = MakeConfigurationDialogs(*this, shell_, *configurationTarget_);
+    modeDialogs_.Configuration = configurationDialogs_.get();
+    // The rotary client's events reach an open dialog's status line.
+    std::weak_ptr<int> life = connectionLife_;
+    shell_.Link().Rotary.ShowStatus = [this, life](const std::string& key, const std::string& suffix) {
+        if (!life.expired()) configurationDialogs_->ShowRotaryStatus(key, suffix);
     };
-}
-
-void TMainForm::FirmwareReconnect() {
-    shell_.Connection().DisconnectClick();
-    if (TTimer* t = Timer("PolaczenieTimer")) t->SetEnabled(true);
 }
 
 // ---- sampling of the velocity, straightness, FFT and dynamic pages ---------------

@@ -57,7 +57,8 @@ class TPageControl;
 class TTabSheet;
 class TRadioButton;
 class TListBox;
-class TFirmwareHostForm;
+class TAppConfigurationTarget;
+class TConfigurationDialogs;
 class TSamplingHandlers;
 class TServiceTools;
 class TMachineDataDialogs;
@@ -325,16 +326,8 @@ public:
     // The painter, resizer and click handler of the eight device-state bars.
     TStateStatusBars& StateStatusBars() { return *stateBarHandlers_; }
 
-    // ---- firmware programming: until the configuration dialog embeds the
-    // firmware panel, its stand-in shows the panel in a small host form ----
-    TFirmwareHostForm* FirmwareHostForm() const { return firmwareHost_; }
-    // The dialog's reconnect (InterfejsStanPolaczeniaButtonClick) as its
-    // stand-in does it: the disconnect button, then the one-shot reconnect.
-    void FirmwareReconnect();
-    // The dialog's device list (InterfejsKomunikacjaListBox), filled by a
-    // device search when the dialog opens; nullptr while it is not open.
-    // The connect button reads it while it exists.
-    const TDeviceList* FirmwareDeviceList() const { return firmwareHost_ ? &firmwareDevices_ : nullptr; }
+    // ---- configuration: the dialog (its firmware tab programs the head) ----
+    TConfigurationDialogs& ConfigurationDialogs() { return *configurationDialogs_; }
     // ---- sampling of the velocity, straightness, FFT and dynamic pages ----
     // Made with the collections (registered with the signal unit), gone
     // before they are freed; null outside.
@@ -403,10 +396,10 @@ private:
     // Expires with the window; the link's calls into it check it.
     std::shared_ptr<int> connectionLife_ = std::make_shared<int>(0);
 
-    // ---- firmware programming ----
-    void BuildFirmwareStandIn();
-    TFirmwareHostForm* firmwareHost_ = nullptr;  // while it is shown
-    TDeviceList firmwareDevices_;
+    // ---- configuration ----
+    void BuildConfigurationDialog();
+    std::unique_ptr<TAppConfigurationTarget> configurationTarget_;
+    std::unique_ptr<TConfigurationDialogs> configurationDialogs_;
     // ---- service page ----
     void BuildServicePage();
     void WireServiceDisplays();

@@ -12,6 +12,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/series/further_series.h"
+#include "config/forms/configuration_dialog.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
 #include "core/controls/lock_dialogs.h"
@@ -219,7 +220,7 @@ void TQmxApplication::WireLink() {
     c.DeviceSource = [this] {
         TConnectSource src;
         // An open configuration dialog's device list comes first.
-        if (const TDeviceList* config = mainForm_ ? mainForm_->FirmwareDeviceList() : nullptr) {
+        if (const TDeviceList* config = mainForm_ ? mainForm_->ConfigurationDialogs().DeviceList() : nullptr) {
             src.Owner = TDeviceListOwner::ConfigDialog;
             src.List = config;
             return src;

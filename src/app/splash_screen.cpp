@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/qmx_application.h"
+#include "config/configuration_model.h"
 #include "core/controls/display_controls.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
@@ -124,20 +125,18 @@ void TSplashScreen::SplashBitBtnClick(TObject&) { SetClientHeight(kSplashExpande
 void TSplashScreen::SplashTypPolaczeniaRadioGroupClick(TObject&) {
     // Bluetooth heads come first in the list, as many as the search found.
     const int btCount = static_cast<int>(shell_.Link().Connection.BluetoothDeviceNames.size());
-    const int total = static_cast<int>(SplashDeviceList.size());
-    int from = 0, to = total;
+    std::vector<std::string> shown = SplashDeviceList;
     switch (SplashTypPolaczeniaRadioGroup->GetItemIndex()) {
         case 1:
             shell_.Link().State.ChosenLinkKind = lkUsb;
-            from = std::min(btCount, total);
+            TrimDeviceList(shown, 0, btCount);
             break;
         case 2:
             shell_.Link().State.ChosenLinkKind = lkBluetooth;
-            to = std::min(btCount, total);
+            TrimDeviceList(shown, 1, btCount);
             break;
         default: break;
     }
-    std::vector<std::string> shown(SplashDeviceList.begin() + from, SplashDeviceList.begin() + to);
     SetDevices(shown, shown.empty() ? -1 : 0);
 }
 

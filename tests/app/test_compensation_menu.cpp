@@ -10,6 +10,7 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "exports/forms/compensation_form.h"
 #include "exports/forms/route_dialog.h"
@@ -44,7 +45,7 @@ TEST_F(CompensationMenuTest, EveryDialogFamilyIsItsOwnImplementation) {
     EXPECT_EQ(d.Compensation, shell_->CompensationDialogs());
     EXPECT_EQ(d.MachineData, &main.MachineDialogs());
     EXPECT_EQ(d.Routes, &main.RouteDialogs());
-    EXPECT_EQ(d.Configuration, static_cast<IConfigurationDialogs*>(&standIn));
+    EXPECT_EQ(d.Configuration, static_cast<IConfigurationDialogs*>(&main.ConfigurationDialogs()));
     EXPECT_NE(d.About, nullptr);
     EXPECT_NE(d.About, static_cast<IAboutDialogs*>(&standIn));
 }

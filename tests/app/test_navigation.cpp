@@ -448,16 +448,6 @@ TEST_F(NavigationTest, AcceptanceControlsFollowTheChosenAcceptance) {
 }
 
 // The intro page's status reaches an open configuration dialog too.
-TEST_F(NavigationTest, StartupStatusReachesAnOpenConfigurationDialog) {
-    TMainForm& f = Built();
-    TRecordingModeDialogs& d = f.StandInDialogs();
-    f.ShowStartupStatus("searching");
-    EXPECT_TRUE(d.Calls.empty());
-    d.KonfiguracjaOpen = true;
-    f.ShowStartupStatus("connected");
-    EXPECT_EQ(d.Calls, std::vector<std::string>{"ShowConnectionState connected"});
-}
-
 TEST_F(NavigationTest, WindowActiveFollowsActivation) {
     TMainForm& f = Built();
     f.DoActivate();

@@ -22,7 +22,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
-#include "config/forms/firmware_panel.h"
+#include "config/forms/configuration_dialog.h"
 #include "config/forms/machine_dialogs.h"
 #include "config/machine_tables.h"
 #include "core/controls/header_listbox.h"
@@ -61,6 +61,9 @@ const std::set<std::string> kSameInBothLanguages = {
     "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
     "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
     "https",      "www",     "corvanel",  "com"};
+// The configuration dialog's units and names.
+const std::set<std::string> kSameInBothLanguagesConfiguration = {"\u03BCm", "\u03BCrad", "arcsec",    "hPa",
+                                                                 "mmHg",    "inHg",      "Wollaston", "Standard"};
 
 // One shown text of a window: "Component.property" or
 // "Component.property.index", as the window's section of a language file
@@ -113,7 +116,8 @@ std::string Utf8(const std::u32string& word) {
 bool NeedsTranslation(const std::string& text) {
     std::u32string word;
     auto ends = [&] {
-        const bool foreign = !word.empty() && !IsSymbol(word) && !kSameInBothLanguages.count(Utf8(word));
+        const bool foreign = !word.empty() && !IsSymbol(word) && !kSameInBothLanguages.count(Utf8(word)) &&
+            !kSameInBothLanguagesConfiguration.count(Utf8(word));
         word.clear();
         return foreign;
     };
@@ -346,14 +350,21 @@ TEST_F(WindowTextsTest, RouteAndFirmwareDialogs) {
     TFtDriver driver;
     driver.SetSysfsRoot(root_.string());
     driver.SetUseLibFtdi(false);
+    TRecordingConfigurationTarget target;
+    std::vector<std::unique_ptr<TConfigurationDialogContext>> configContexts;
     ExpectTranslated(Both("KonfiguracjaForm", [&](TLanguage& language) -> std::unique_ptr<TForm> {
-        TFirmwarePanelServices services;
-        services.Dispatcher = &dispatcher;
-        services.Clock = &clock;
-        services.Driver = &driver;
-        services.Dialogs = &dialogs_;
-        services.Language = &language;
-        return std::make_unique<TFirmwareHostForm>(nullptr, std::move(services));
+        configContexts.push_back(std::make_unique<TConfigurationDialogContext>(
+            TConfigurationDialogContext{app_, language, dialogs_, target, fields_}));
+        TConfigurationDialogContext& c = *configContexts.back();
+        c.TakeCopy = [&target] { return TakeConfiguration(target.InForce, "en", {}, false, true); };
+        c.Firmware.Dispatcher = &dispatcher;
+        c.Firmware.Clock = &clock;
+        c.Firmware.Driver = &driver;
+        c.Firmware.Dialogs = &dialogs_;
+        c.Firmware.Language = &language;
+        auto form = std::make_unique<TKonfiguracjaForm>(&app_, c);
+        form->DoCreate();
+        return form;
     }));
 }
 

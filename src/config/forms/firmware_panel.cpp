@@ -95,38 +95,7 @@ void TFirmwarePanel::ShowState() {
     KonfProgramKasujProgressBar->SetPosition(s.EraseBar);
     KonfProgramProgressBar->SetMax(std::max(1, s.ProgramMax));
     KonfProgramProgressBar->SetPosition(s.ProgramBar);
-    if (auto* host = dynamic_cast<TFirmwareHostForm*>(GetOwner()); host && host->ZamknijButton)
-        host->ZamknijButton->SetEnabled(s.DialogEnabled);
+    if (OnDialogEnabled) OnDialogEnabled(s.DialogEnabled);
 }
-
-// ---- TFirmwareHostForm ---------------------------------------------------------------
-
-// clang-format off
-QMX_BEGIN_CLASS(TFirmwareHostForm, TForm)
-QMX_END_CLASS()
-// clang-format on
-
-TFirmwareHostForm::TFirmwareHostForm(TComponent* owner, TFirmwarePanelServices services) : TForm(owner) {
-    SetName("KonfiguracjaForm");
-    SetCaption("Konfiguracja - Aktualizacja firmware");
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientWidth(440);
-    SetClientHeight(340);
-    TLanguage* language = services.Language;
-    Panel = new TFirmwarePanel(this, std::move(services));
-    Panel->SetParent(this);
-    ZamknijButton = MakeControl<TButton>(this, this, "ZamknijButton", 330, 304, 94, 25);
-    ZamknijButton->SetCaption("&Zamknij");
-    ZamknijButton->ModalResult = mrOk;
-    ZamknijButton->SetDefault(true);
-    ZamknijButton->Cancel = true;
-    OnCloseQuery = [this](TObject&, bool& canClose) { canClose = !Panel->Logic().Running(); };
-    if (language) language->TranslateForm(*this);
-    Panel->ShowState();
-}
-
-// The panel goes first, so its worker ends before the controls it reports to.
-TFirmwareHostForm::~TFirmwareHostForm() { delete Panel; }
 
 }  // namespace qmx

@@ -1,9 +1,8 @@
 // The firmware tab of the configuration dialog: choosing a head image,
 // programming it into a second-line head and the run's status and bars. The
 // work is TFirmwarePanelLogic's (link/firmware_programmer.h), whose worker
-// thread the panel owns; the panel only shows its state. Until the
-// configuration dialog exists, TFirmwareHostForm shows the panel alone.
-// Window thread only.
+// thread the panel owns; the panel only shows its state. The configuration
+// dialog holds it on its firmware tab. Window thread only.
 #pragma once
 
 #include <functional>
@@ -68,23 +67,12 @@ public:
     TFirmwareProgramming& Logic() { return *logic_; }
     // The controls show the logic's state.
     void ShowState();
+    // Told whether the window around may be used (false while a run is on).
+    std::function<void(bool enabled)> OnDialogEnabled;
 
 private:
     TFirmwarePanelServices services_;
     std::unique_ptr<TFirmwareProgramming> logic_;
-};
-
-// A small form holding the firmware panel, shown modally in place of the
-// configuration dialog until that dialog embeds the panel. It cannot be
-// closed while a run is on.
-class TFirmwareHostForm : public TForm {
-    QMX_DECLARE_CLASS(TFirmwareHostForm)
-public:
-    TFirmwareHostForm(TComponent* owner, TFirmwarePanelServices services);
-    ~TFirmwareHostForm() override;
-
-    TFirmwarePanel* Panel = nullptr;
-    TButton* ZamknijButton = nullptr;
 };
 
 }  // namespace qmx

@@ -1,5 +1,5 @@
-// Enter and Esc on each dialog of the machine data and of the firmware
-// programming, pressed as the operator presses them in the focused control
+// Enter and Esc on each dialog of the machine data and on the configuration
+// dialog, pressed as the operator presses them in the focused control
 // while the dialog is up: Enter applies through the dialog's default button,
 // Esc closes through its cancel button and keeps what was there.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "config/forms/configuration_dialog.h"
 #include "config/forms/firmware_panel.h"
 #include "config/forms/machine_dialogs.h"
 #include "core/controls/real_spin_edit.h"
@@ -121,20 +122,30 @@ TEST_F(DialogKeysTest, PermissibleErrors) {
     }
 }
 
-// The firmware window's one button answers both keys.
-TEST_F(DialogKeysTest, FirmwareWindow) {
-    TFirmwarePanelServices services;
-    services.Dispatcher = &app_.Dispatcher();
-    services.Dialogs = &dialogs_;
-    services.Language = &language_;
-    for (uint16_t key : {vk::Return, vk::Escape}) {
-        SCOPED_TRACE(key);
-        TFirmwareHostForm form(&app_, services);
+// The configuration dialog: Enter in the firmware tab's check box applies
+// (the settings take the edited base length), Esc cancels and keeps it.
+TEST_F(DialogKeysTest, ConfigurationDialog) {
+    TRecordingConfigurationTarget target;
+    TConfigurationDialogContext context{app_, language_, dialogs_, target, fields_};
+    context.TakeCopy = [&target] { return TakeConfiguration(target.InForce, "en", {}, false, false); };
+    context.Firmware.Dispatcher = &app_.Dispatcher();
+    context.Firmware.Dialogs = &dialogs_;
+    context.Firmware.Language = &language_;
+    const struct {
+        uint16_t key;
+        double baseLength;
+    } cases[] = {{vk::Return, 150}, {vk::Escape, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        target.InForce.BaseLength = 100;
+        TConfigurationDialogs dialogs(context);
         bool open = true;
-        Press<TFirmwareHostForm>([](TFirmwareHostForm& f) -> TWinControl& { return *f.Panel->KonfReprogramCheckBox; },
-                                 key, open);
-        form.ShowModal();
+        Press<TKonfiguracjaForm>(
+            [](TKonfiguracjaForm& f) -> TWinControl& { return *f.FirmwarePanel->KonfReprogramCheckBox; }, c.key, open,
+            [](TKonfiguracjaForm& f) { f.KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->SetValue(150); });
+        EXPECT_TRUE(dialogs.ShowKonfiguracjaForm());
         EXPECT_FALSE(open);
+        EXPECT_EQ(target.InForce.BaseLength, c.baseLength);
     }
 }
 

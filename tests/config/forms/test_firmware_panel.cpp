@@ -1,6 +1,6 @@
 // The firmware panel as a window: the open dialog's filter and the chosen
 // file's start caption, the run showing in the controls (all disabled while
-// it is on, the host form refusing to close), and the end enabling them.
+// it is on, the window around told so), and the end enabling them.
 #include "config/forms/firmware_panel.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,11 @@ struct TPanelFixture {
 
 TEST(FirmwarePanel, OpenDialogAndStartCaption) {
     TPanelFixture f;
-    TFirmwareHostForm form(nullptr, f.services);
-    TFirmwarePanel& p = *form.Panel;
+    TForm form(nullptr);
+    TFirmwarePanel& p = *new TFirmwarePanel(&form, f.services);
+    p.SetParent(&form);
+    std::vector<bool> windowEnabled;
+    p.OnDialogEnabled = [&windowEnabled](bool enabled) { windowEnabled.push_back(enabled); };
     EXPECT_FALSE(p.KonfProgramStartButton->GetEnabled());
     f.dialogs.AnswerOpen(f.File("dsp.x00", "%126158000001000102\n%0E81E800000000\n"));
     p.KonfProgramOtworzButton->UserClick();
@@ -76,8 +79,11 @@ TEST(FirmwarePanel, OpenDialogAndStartCaption) {
 
 TEST(FirmwarePanel, RunDisablesTheControlsUntilItsEnd) {
     TPanelFixture f;
-    TFirmwareHostForm form(nullptr, f.services);
-    TFirmwarePanel& p = *form.Panel;
+    TForm form(nullptr);
+    TFirmwarePanel& p = *new TFirmwarePanel(&form, f.services);
+    p.SetParent(&form);
+    std::vector<bool> windowEnabled;
+    p.OnDialogEnabled = [&windowEnabled](bool enabled) { windowEnabled.push_back(enabled); };
     f.dialogs.AnswerOpen(f.File("fpga.mcs", ":0400100001020304E2\n:00000001FF\n"));
     p.KonfProgramOtworzButton->UserClick();
     p.KonfProgramStartButton->UserClick();
@@ -85,20 +91,22 @@ TEST(FirmwarePanel, RunDisablesTheControlsUntilItsEnd) {
     EXPECT_FALSE(p.KonfProgramStartButton->GetEnabled());
     EXPECT_FALSE(p.KonfProgramOtworzButton->GetEnabled());
     EXPECT_FALSE(p.KonfReprogramCheckBox->GetEnabled());
-    EXPECT_FALSE(form.ZamknijButton->GetEnabled());
-    EXPECT_FALSE(form.CloseQuery());
+    ASSERT_FALSE(windowEnabled.empty());
+    EXPECT_FALSE(windowEnabled.back());
     ASSERT_TRUE(f.dispatcher.RunUntil([&] { return !p.Logic().Running(); }, 10000));
     EXPECT_EQ(f.calls, (std::vector<std::string>{"disconnect", "reconnect"}));
     EXPECT_EQ(p.KonfProgramStatusEdit->GetText(), "ProgramStatusBladCOM");
     EXPECT_TRUE(p.KonfProgramStartButton->GetEnabled());
-    EXPECT_TRUE(form.ZamknijButton->GetEnabled());
-    EXPECT_TRUE(form.CloseQuery());
+    EXPECT_TRUE(windowEnabled.back());
 }
 
 TEST(FirmwarePanel, RefusedImageShowsTheFileError) {
     TPanelFixture f;
-    TFirmwareHostForm form(nullptr, f.services);
-    TFirmwarePanel& p = *form.Panel;
+    TForm form(nullptr);
+    TFirmwarePanel& p = *new TFirmwarePanel(&form, f.services);
+    p.SetParent(&form);
+    std::vector<bool> windowEnabled;
+    p.OnDialogEnabled = [&windowEnabled](bool enabled) { windowEnabled.push_back(enabled); };
     f.dialogs.AnswerOpen(f.File("bad.mcs", ":020000021000EC\n:00000001FF\n"));
     p.KonfProgramOtworzButton->UserClick();
     p.KonfProgramStartButton->UserClick();

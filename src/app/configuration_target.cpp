@@ -1,0 +1,283 @@
+#include "app/configuration_target.h"
+
+#include <filesystem>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
+#include "core/controls/display_controls.h"
+#include "core/main_pages.h"
+#include "link/connection.h"
+#include "link/head_link.h"
+#include "modes/pages/readout/environment_inputs.h"
+#include "modes/shell/apply_positioning_config.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+
+namespace {
+
+// The window's menu items as the positioning configuration works them.
+class TWindowPositioningMenu : public IPositioningMenu {
+public:
+    explicit TWindowPositioningMenu(TMainForm& window) : window_(window) {}
+    bool Checked(std::string_view item) const override {
+        const TMenuItem* m = window_.MenuItem(item);
+        return m && m->GetChecked();
+    }
+    void Click(std::string_view item) override {
+        if (TMenuItem* m = window_.MenuItem(item)) m->Click();
+    }
+
+private:
+    TMainForm& window_;
+};
+
+}  // namespace
+
+TLinkChoiceState ServicePageLink(TQmxApplication& shell) {
+    TLinkChoiceState s;
+    const TConnectionCommands& c = shell.Connection();
+    s.Choice = c.Controls.LinkChoice;
+    s.Devices = c.ServiceDeviceList.Items;
+    s.DeviceIndex = c.ServiceDeviceList.ItemIndex;
+    s.Dhcp = shell.Settings.WifiDhcp;
+    return s;
+}
+
+void ApplyServicePageLink(TQmxApplication& shell, const TLinkChoiceState& link) {
+    TConnectionCommands& c = shell.Connection();
+    c.ServiceDeviceList.Items = link.Devices;
+    c.ServiceDeviceList.ItemIndex = link.DeviceIndex;
+    THeadLink& head = shell.Link();
+    head.State.ChosenLinkKind = static_cast<uint8_t>(LinkKindOfChoice(link.Choice));
+    if (!link.Device().empty()) head.State.SavedDeviceName = link.Device();
+    c.LinkChoiceClick(link.Choice);
+}
+
+std::string LogoFolder(TQmxApplication& shell) {
+    return (std::filesystem::path(shell.Paths().WritableFolder()) / "Logo").string() + "/";
+}
+
+TSettingsValues& TAppConfigurationTarget::Settings() { return shell_.Settings; }
+
+void TAppConfigurationTarget::FoldersChanged() {
+    for (int slot : kConfigFolderSlots) window_.State().Fields.ModeFolders[slot] = shell_.Settings.ModeFolders[slot];
+}
+
+void TAppConfigurationTarget::SetLanguage(const std::string& id) {
+    shell_.Language().LanguageId = id;
+    window_.ApplyLanguage();
+}
+
+TLinkChoiceState TAppConfigurationTarget::ApplyLink(const TLinkChoiceState& link) {
+    const TLinkChoiceState before = ServicePageLink(shell_);
+    ApplyServicePageLink(shell_, link);
+    return before;
+}
+
+void TAppConfigurationTarget::SetPositioning3D(bool on) { window_.State().Modes.Positioning3D = on; }
+
+bool TAppConfigurationTarget::MenuChecked(std::string_view item) const {
+    const TMenuItem* m = window_.MenuItem(item);
+    return m && m->GetChecked();
+}
+
+void TAppConfigurationTarget::MenuClick(std::string_view item) {
+    if (TMenuItem* m = window_.MenuItem(item)) m->Click();
+}
+
+void TAppConfigurationTarget::SetPositioningMethod(int method, int cycles) {
+    TModeGlobals& modes = window_.State().Modes;
+    modes.PositioningMethod = static_cast<uint8_t>(method);
+    modes.CycleCount = cycles;
+}
+
+void TAppConfigurationTarget::SetPageMethods(int straightness, int straightnessReference, int flatness) {
+    TModeGlobals& modes = window_.State().Modes;
+    modes.StraightnessMethod = static_cast<uint8_t>(straightness);
+    modes.StraightnessReference = static_cast<uint8_t>(straightnessReference);
+    modes.FlatnessMethod = static_cast<uint8_t>(flatness);
+}
+
+bool TAppConfigurationTarget::ZnrHead() const { return shell_.Link().State.ZnrHead; }
+
+void TAppConfigurationTarget::SendFrame(int group, int command, int p1, int p2) {
+    shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+}
+
+void TAppConfigurationTarget::SaveLogo(const std::string&) {
+    // The dialog writes the picture itself (it holds it); nothing more here.
+}
+
+void TAppConfigurationTarget::ApplyPositioningConfig(bool rotary) {
+    const TSettingsValues& s = shell_.Settings;
+    TWindowPositioningMenu menu(window_);
+    qmx::ApplyPositioningConfig(rotary ? s.RotaryPositioningConfig : s.LinearPositioningConfig, menu,
+                                window_.State().Modes);
+}
+
+int TAppConfigurationTarget::CurrentPage() const { return window_.MainNotebook->GetPageIndex(); }
+
+bool TAppConfigurationTarget::RotaryMode() const { return window_.State().Modes.RotaryMode; }
+
+void TAppConfigurationTarget::ReenterPage(int page, bool changed) {
+    IModeOperations& ops = window_.ModeOperations();
+    switch (page) {
+        case pgReadout: ops.ShowReadoutPage(); break;
+        case pgPositioning: ops.ShowPositioningPage(false); break;
+        case pgPositioningReport: ops.ShowPositioningReportPage(false); break;
+        case pgPositioningTable: ops.ShowPositioningTablePage(); break;
+        case pgVelocity: ops.ShowVelocityPage(); break;
+        case pgStraightness:
+            if (changed) ops.PrepareStraightnessRun();
+            else ops.ShowStraightnessPage();
+            break;
+        case pgStraightness3D: ops.ShowStraightness3DPage(); break;
+        case pgStraightnessTable: ops.ShowStraightnessTablePage(); break;
+        case pgFlatness: ops.ShowFlatnessPage(changed); break;
+        case pgFFT: ops.ShowFFTPage(); break;
+        case pgDynamic: ops.ShowDynamicPage(); break;
+        default: return;
+    }
+    if (TStatusBar* bar = window_.StateStatusBar(page)) bar->Repaint();
+}
+
+void TAppConfigurationTarget::SettingsChanged() {
+    shell_.Link().Acquisition.MirrorModes(window_.State().Modes);
+    shell_.SettingsChanged();
+    window_.ApplyUnitsAndPrecision();
+    window_.UpdateMenus();
+    window_.UpdateStatusInfo();
+}
+
+void TAppConfigurationTarget::Warn(const std::string& key) {
+    auto text = [this](const char* k) {
+        std::string t = shell_.Language().GetLanguageText(k);
+        return t.empty() ? std::string(k) : t;
+    };
+    shell_.Dialogs().MessageBox({text(key.c_str()), text("ErrUwag"), TMsgButtons::OK, TMsgIcon::Warning});
+}
+
+std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& window, TQmxApplication& shell,
+                                                                IConfigurationTarget& target) {
+    TConfigurationDialogContext c{shell.App(), shell.Language(), shell.Dialogs(), target, window.State().Fields};
+    TMainForm* w = &window;
+    TQmxApplication* sh = &shell;
+    c.TakeCopy = [w, sh] {
+        TLinkChoiceState link = ServicePageLink(*sh);
+        link.Choice = sh->Link().State.SimulationMode ? lcSimulator : link.Choice;
+        TConfigurationCopy copy = TakeConfiguration(sh->Settings, sh->Language().LanguageId, link,
+                                                    w->State().Modes.Positioning3D, sh->Link().Rotary.Connected());
+        // The folders in force (those the settings left empty have their default).
+        for (int slot : kConfigFolderSlots) copy.Settings.ModeFolders[slot] = w->State().Fields.ModeFolders[slot];
+        return copy;
+    };
+    // The multi-axis mode is the MPS page's.
+    c.MPSActive = [w] { return w->MainNotebook->GetPageIndex() == pgMPS; };
+    c.PositioningHasData = [w] {
+        const TMainCollections* data = w->State().Data();
+        // The last cycle of the run holds a point.
+        const TCykl* cycles = data ? &data->CurrentCycles : nullptr;
+        return cycles && cycles->Count() > 0 && (*cycles)[cycles->Count() - 1].Punkt.Count() > 0;
+    };
+    c.FlatnessHasData = [w] {
+        const TMainCollections* data = w->State().Data();
+        if (!data) return false;
+        for (int i = 0; i < data->FlatnessCycles.Count(); ++i)
+            if (data->FlatnessCycles[i].Punkt.Count() > 0) return true;
+        return false;
+    };
+    c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };
+    c.ConnectionStateText = [w] { return w->WstepLabel->GetCaption() + "    " + w->TypPolaczeniaLabel->GetCaption(); };
+    c.BluetoothCount = [sh] { return static_cast<int>(sh->Link().Connection.BluetoothDeviceNames.size()); };
+    c.SearchDevices = [sh](TDeviceList& list, const std::string& saved) { sh->SearchDevices(list, saved); };
+    c.Disconnect = [w, sh](const TLinkChoiceState& link) {
+        ApplyServicePageLink(*sh, link);
+        // As the disconnect button: the start-up, which writes to the link
+        // itself, ends first.
+        sh->Link().Startup.Stop();
+        sh->Connection().DisconnectClick();
+        w->SerwisPolaczenieProgressBar->SetPosition(0);
+        w->WstepProgressBar->SetPosition(0);
+    };
+    c.ArmReconnect = [w] {
+        if (TTimer* t = w->Timer("PolaczenieTimer")) t->SetEnabled(true);
+    };
+    c.SendFrame = [sh](int g, int cmd, int p1, int p2) { sh->Link().Send.WyslijRamke(g, cmd, p1, p2); };
+    // The wireless readouts (air and the four sensors) until the station answers.
+    c.ResetWirelessReadouts = [w] {
+        TEnvironmentInputs& e = w->EnvironmentInputs();
+        e.LinioweWiTemperaturaPowietrzaValueLabel->SetCaption("--");
+        for (TLabel* l : e.LinioweWiTemperaturaValueLabel) l->SetCaption("--");
+    };
+    c.ShowPunktyForm = [w] {
+        w->ModeOperations().ShowPunktyForm();
+        w->UpdateMenus();
+        w->UpdateStatusInfo();
+        return true;
+    };
+    c.LockPasswordHash = [sh] { return sh->Settings.LockPassword; };
+    c.LoadPicture = [w](TImage& image, const std::string& name) {
+        if (w->LoadPicture) w->LoadPicture(image, name);
+    };
+    // The method picture window: made once, kept by the window, on top.
+    auto picture = std::make_shared<TForm*>(nullptr);
+    c.ShowMethodPicture = [w, picture](const std::string& name) {
+        if (name.empty()) {
+            if (*picture) (*picture)->Hide();
+            return;
+        }
+        if (!*picture) {
+            auto* f = new TForm(w);
+            f->SetName("MetodaPomiaruObrazForm");
+            f->SetBorderStyle(bsSingle);
+            f->SetFormStyle(fsStayOnTop);
+            f->SetBounds(w->GetLeft() + 40, w->GetTop() + 40, 800, 500);
+            auto* image = MakeControl<TImage>(f, f, "MetodaPomiaruImage", 0, 0, 800, 500);
+            image->SetAlign(alClient);
+            image->SetStretch(true);
+            *picture = f;
+        }
+        // A picture the library does not hold shows no window.
+        auto* image = dynamic_cast<TImage*>((*picture)->FindComponent("MetodaPomiaruImage"));
+        try {
+            if (!image || !w->LoadPicture) return;
+            w->LoadPicture(*image, name);
+        } catch (const std::exception&) {
+            (*picture)->Hide();
+            return;
+        }
+        (*picture)->Show();
+    };
+    c.Comm = &shell.Comm();
+    c.RotaryClient = &shell.CommRotaryClient();
+    c.ConfigureRotary = [sh](uint32_t port) { sh->Link().Rotary.ConfigureClient(port); };
+    c.ZnrConverterAttached = [sh] {
+        // The link's own list (outside simulation): the converters attached.
+        if (sh->Link().State.SimulationMode) return false;
+        for (const std::string& d : sh->Link().Usb.DeviceDescriptions())
+            if (d.find(kZnrDeviceTag) != std::string::npos) return true;
+        return false;
+    };
+    c.Firmware.Dispatcher = &shell.App().Dispatcher();
+    c.Firmware.Clock = &shell.Clock();
+    c.Firmware.Driver = &shell.Link().Driver;
+    c.Firmware.Dialogs = &shell.Dialogs();
+    c.Firmware.Language = &shell.Language();
+    c.Firmware.Disconnect = [sh] {
+        sh->Link().Startup.Stop();
+        sh->Connection().DisconnectClick();
+    };
+    c.LogoFolders = {LogoFolder(shell), shell.Paths().ProgramFolder()};
+    return std::make_unique<TConfigurationDialogs>(std::move(c));
+}
+
+}  // namespace qmx

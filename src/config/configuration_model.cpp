@@ -1,0 +1,242 @@
+#include "config/configuration_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "core/main_pages.h"
+
+namespace qmx {
+
+int ConfigTabForPage(int page, bool rotaryMode, bool rotaryConnected) {
+    if (rotaryConnected) return ctRotary;
+    switch (page) {
+        case pgMenu:
+        case pgReadout: return ctInterface;
+        case pgPositioning:
+        case pgPositioningReport:
+        case pgPositioningTable: return rotaryMode ? ctRotary : ctPositioning;
+        case pgVelocity: return ctVelocity;
+        case pgStraightness:
+        case pgStraightness3D:
+        case pgStraightnessTable: return ctStraightness;
+        case pgFlatness: return ctFlatness;
+        case pgFFT: return ctFFT;
+        default: return ctInterface;
+    }
+}
+
+TUnitSystem UnitSystemOf(int distanceUnit) { return distanceUnit >= 2 ? usInch : usMetric; }
+
+double DetectionShown(double mm, TUnitSystem system) { return system == usInch ? mm * 1000.0 / 25.4 : mm * 1000.0; }
+
+double DetectionStored(double shown, TUnitSystem system) {
+    return system == usInch ? shown * 25.4 / 1000.0 : shown / 1000.0;
+}
+
+int DetectionDecimals(bool isWindow, TUnitSystem system, bool extendedPrecision) {
+    if (isWindow && system == usMetric) return extendedPrecision ? 3 : 8;
+    return 3;
+}
+
+std::string_view DetectionUnitCaption(TUnitSystem system) { return system == usInch ? "mils" : "\u00B5m"; }
+
+TWindowVibration WindowFieldLeft(TWindowVibration v) {
+    if (v.Window < 2 * v.Vibration) {
+        v.Vibration = v.Window / 2;
+        if (v.Vibration < kVibrationMin || v.Vibration > kDetectionMax) v = {kWindowMin, kVibrationMin};
+    }
+    return v;
+}
+
+TWindowVibration VibrationFieldLeft(TWindowVibration v) {
+    if (v.Window < 2 * v.Vibration) {
+        v.Window = 2 * v.Vibration;
+        if (v.Window < kWindowMin || v.Window > kDetectionMax) v = {kDetectionMax, kDetectionMax};
+    }
+    return v;
+}
+
+TMethodDependencies MethodDependencies(int method) {
+    const bool linear = method == 0;
+    return {linear, linear, linear};
+}
+
+void ApplyMethodDependencies(TPozycjonowanieKonfiguracja& config) {
+    if (config.MetodaPomiaru == 0) return;
+    config.PomiarPrzod = false;
+    config.AutomatycznaZmianaZnaku = false;
+    config.Punkty = 1;
+}
+
+bool MethodChangeAsks(int page, bool runHasData) { return page != pgReadout && runHasData; }
+
+double RotaryStored(double arcSeconds) { return std::round(arcSeconds); }
+
+void TrimDeviceList(std::vector<std::string>& items, int linkKind, int bluetoothCount) {
+    if (items.empty()) return;
+    const auto n = static_cast<size_t>(std::max(bluetoothCount, 0));
+    if (linkKind == 0) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(n, items.size())));
+    } else if (linkKind == 1) {
+        if (items.size() > n) items.resize(n);
+    }
+}
+
+TAddressCheck CheckAddressText(std::string_view text) {
+    TAddressCheck result = TAddressCheck::Valid;
+    for (size_t start : {0u, 4u, 8u, 12u}) {
+        std::string group(start < text.size() ? text.substr(start, 3) : std::string_view());
+        while (!group.empty() && group.back() == ' ') group.pop_back();
+        while (!group.empty() && group.front() == ' ') group.erase(group.begin());
+        if (group.empty()) return TAddressCheck::NotANumber;
+        for (char c : group)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return TAddressCheck::NotANumber;
+        if (std::stoi(group) > 255) result = TAddressCheck::OutOfRange;
+    }
+    return result;
+}
+
+int LinkKindOfChoice(int choice) {
+    switch (choice) {
+        case 1: return 1;
+        case 3: return 2;
+        default: return 0;
+    }
+}
+
+bool LinkChangeWarns(const TLinkChoiceState& before, const TLinkChoiceState& after) {
+    if ((before.Choice == 0) != (after.Choice == 0)) return true;
+    const std::string was = before.Device(), now = after.Device();
+    if (!now.empty() && now != was) return true;
+    return now.empty() && !was.empty();
+}
+
+TConfigurationCopy TakeConfiguration(const TSettingsValues& settings, const std::string& languageId,
+                                     const TLinkChoiceState& link, bool positioning3D, bool rotaryConnected) {
+    TConfigurationCopy c;
+    c.Settings = settings;
+    c.LanguageId = languageId;
+    c.System = UnitSystemOf(settings.Units.DistanceUnit);
+    c.Link = link;
+    c.Positioning3D = positioning3D;
+    c.RotaryTabLoaded = rotaryConnected;
+    return c;
+}
+
+std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name) {
+    const std::string file = std::filesystem::path(name).filename().string();
+    if (file.empty() || file == "." || file == "..") return {};
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::path(folder) / file;
+        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+    }
+    return {};
+}
+
+bool PageReenteredAfterApply(int page) { return (page >= pgReadout && page <= pgFFT) || page == pgDynamic; }
+
+void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& target, const std::string& logoName) {
+    TSettingsValues& s = target.Settings();
+    const TSettingsValues& c = copy.Settings;
+
+    // 1 folders
+    for (int slot : kConfigFolderSlots) s.ModeFolders[slot] = c.ModeFolders[slot];
+    target.FoldersChanged();
+    // 2 language, the main window translated at once
+    s.LanguageId = copy.LanguageId;
+    target.SetLanguage(copy.LanguageId);
+    // 3 precision
+    s.Units.ExtendedPrecision = c.Units.ExtendedPrecision;
+    // 4 link
+    const TLinkChoiceState before = target.ApplyLink(copy.Link);
+    s.ChosenLinkKind = LinkKindOfChoice(copy.Link.Choice);
+    s.WifiDhcp = copy.Link.Dhcp;
+    if (LinkChangeWarns(before, copy.Link)) target.Warn("InfoZmianPolacz");
+    // 5 three-axis positioning
+    target.SetPositioning3D(copy.Positioning3D);
+    // 6 method, cycles and the menu items of the options
+    const int previousMethod = s.PositioningMethod;
+    const TPozycjonowanieKonfiguracja& lin = c.LinearPositioningConfig;
+    s.PositioningMethod = lin.MetodaPomiaru;
+    target.SetPositioningMethod(lin.MetodaPomiaru, lin.LiczbaCykli);
+    if (lin.Punkty != 0) {
+        if (!target.MenuChecked("PunktyListaMenuItem")) target.MenuClick("PunktyListaMenuItem");
+    } else {
+        target.MenuClick("PunktyAutomatycznieMenuItem");
+    }
+    target.MenuClick(lin.Zaliczanie != 0 ? "AutomatyczneZaliczenieMenuItem" : "ReczneZaliczenieMenuItem");
+    const struct {
+        std::string_view Item;
+        bool Wanted;
+    } toggles[] = {{"KorekcjaWartosciMenuItem", lin.KorekcjaWartosci},
+                   {"StopCyklMenuItem", lin.StopPoCyklu},
+                   {"KasujNajazdMenuItem", lin.KasujNajazd},
+                   {"AutomatycznaZmianaZnakuMenuItem", lin.AutomatycznaZmianaZnaku}};
+    for (const auto& t : toggles)
+        if (target.MenuChecked(t.Item) != t.Wanted) target.MenuClick(t.Item);
+    // 7 both configurations; an unloaded rotary tab leaves the rotary one
+    s.LinearPositioningConfig = lin;
+    s.LinearPositioningConfig.Pomiar3D = copy.Positioning3D;
+    if (copy.RotaryTabLoaded) {
+        s.RotaryPositioningConfig = c.RotaryPositioningConfig;
+        s.RotaryPositioningConfig.Pomiar3D = false;
+        s.RotaryPositioningConfig.RozszerzonyRaport = lin.RozszerzonyRaport;
+    }
+    // 8 velocity unit, straightness, angle unit, methods, flatness, FFT
+    s.Units.VelocityUnit = c.Units.VelocityUnit;
+    s.StraightnessPointDistance = c.StraightnessPointDistance;
+    s.StraightnessPointVibration = c.StraightnessPointVibration;
+    s.StraightnessPointCheckNumber = c.StraightnessPointCheckNumber;
+    s.Units.AngleUnit = c.Units.AngleUnit;
+    const int previousStraightness = s.StraightnessMethod, previousFlatness = s.FlatnessMethod;
+    s.StraightnessMethod = c.StraightnessMethod;
+    s.StraightnessStatisticsType = c.StraightnessStatisticsType;
+    s.FlatnessMethod = c.FlatnessMethod;
+    target.SetPageMethods(c.StraightnessMethod, c.StraightnessStatisticsType, c.FlatnessMethod);
+    s.FlatnessVerticalLines = c.FlatnessVerticalLines;
+    s.FlatnessHorizontalLines = c.FlatnessHorizontalLines;
+    s.FFTContinuousSamplesExponent = c.FFTContinuousSamplesExponent;
+    s.FFTSingleSamplesExponent = c.FFTSingleSamplesExponent;
+    // 9 reference temperature (a second-line head hears it), meteo units, sensors
+    s.ReferenceTemperature = c.ReferenceTemperature;
+    if (target.ZnrHead()) target.SendFrame(0xAD, 48, static_cast<int>(std::lround(c.ReferenceTemperature * 100.0)), 0);
+    s.TemperatureUnit = c.TemperatureUnit;
+    s.PressureUnit = c.PressureUnit;
+    s.HumiditySensor = c.HumiditySensor;
+    s.PressureSensor = c.PressureSensor;
+    s.AirTemperatureSensor = c.AirTemperatureSensor;
+    s.MaterialTemperatureSensor = c.MaterialTemperatureSensor;
+    // 10 coefficients
+    s.BaseLength = c.BaseLength;
+    s.WollastonCoeff = c.WollastonCoeff;
+    s.EthalonError = c.EthalonError;
+    s.AngularOpticsCoeff = c.AngularOpticsCoeff;
+    // 11 logo: its name only; the picture goes to the logo folder
+    if (!logoName.empty()) {
+        s.LogoPath = logoName;
+        target.SaveLogo(logoName);
+    } else if (c.LogoPath.empty()) {
+        s.LogoPath.clear();  // its file was gone when the dialog opened
+    }
+    // 12 units of the chosen system, optics
+    s.Units.DistanceUnit = c.Units.DistanceUnit;
+    s.Units.VelocityUnit = c.Units.VelocityUnit;
+    s.Units.OpticsType = c.Units.OpticsType;
+    s.Units.OpticsResolution = c.Units.OpticsResolution;
+    // 13 the configuration in force
+    const int page = target.CurrentPage();
+    target.ApplyPositioningConfig(target.RotaryMode() && page != pgReadout);
+    target.SettingsChanged();
+    // 14 the page entered again
+    if (!PageReenteredAfterApply(page)) return;
+    bool changed = false;
+    if (page == pgPositioning) changed = previousMethod != s.PositioningMethod;
+    if (page == pgStraightness) changed = previousStraightness != s.StraightnessMethod;
+    if (page == pgFlatness) changed = previousFlatness != s.FlatnessMethod;
+    target.ReenterPage(page, changed);
+}
+
+}  // namespace qmx

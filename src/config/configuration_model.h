@@ -1,0 +1,254 @@
+// The configuration dialog without its window: a copy of what is in force
+// taken when the dialog opens, the rules its controls follow (unit system,
+// detection window and vibration, method dependencies, the tab by page,
+// the device list, address groups) and Apply, which writes the copy back
+// in a fixed order through one interface to the application. Nothing of
+// the copy reaches the program before Apply; Cancel drops it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/main_pages.h"
+#include "core/settings.h"
+
+namespace qmx {
+
+// ---- tabs ---------------------------------------------------------------------------
+
+enum TConfigTab : int {
+    ctInterface = 0,
+    ctPositioning = 1,
+    ctVelocity = 2,
+    ctStraightness = 3,
+    ctFlatness = 4,
+    ctFFT = 5,
+    ctMeteo = 6,
+    ctGeneral = 7,
+    ctWiMeteo = 8,
+    ctCoefficients = 9,
+    ctFirmware = 10,
+    ctRotary = 11,
+};
+inline constexpr int kConfigTabCount = 12;
+
+// The tab the dialog opens at: by the main window's page, the rotary tab in
+// rotary mode on the positioning pages and whenever the rotary table is
+// connected.
+int ConfigTabForPage(int page, bool rotaryMode, bool rotaryConnected);
+
+// ---- unit system and detection lengths -----------------------------------------------
+
+enum TUnitSystem : int { usMetric = 0, usInch = 1 };
+// Distance units 2 and 3 (inch, mils) are the inch system.
+TUnitSystem UnitSystemOf(int distanceUnit);
+// A detection length (mm) as shown: µm in the metric system, mils in the
+// inch system; and back.
+double DetectionShown(double mm, TUnitSystem system);
+double DetectionStored(double shown, TUnitSystem system);
+// Decimals of a shown detection value: the window in the metric system 3
+// with extended precision and 8 without; every other value 3.
+int DetectionDecimals(bool isWindow, TUnitSystem system, bool extendedPrecision);
+// The unit caption beside a detection value ("µm" or "mils").
+std::string_view DetectionUnitCaption(TUnitSystem system);
+
+// Detection bounds (mm).
+inline constexpr double kWindowMin = 1e-5, kVibrationMin = 5e-6, kDetectionMax = 10.0;
+
+struct TWindowVibration {
+    double Window = 0;  // mm
+    double Vibration = 0;
+    bool operator==(const TWindowVibration&) const = default;
+};
+// Leaving the window field: a window under twice the vibration halves into
+// the vibration; a half outside its bounds gives 1e-5 and 5e-6 mm instead.
+TWindowVibration WindowFieldLeft(TWindowVibration v);
+// Leaving the vibration field: a window under twice the vibration becomes
+// twice it; outside the window's bounds both become 10 mm instead.
+TWindowVibration VibrationFieldLeft(TWindowVibration v);
+
+// ---- method dependencies ----------------------------------------------------------
+
+// What a positioning method allows of the dependent controls.
+struct TMethodDependencies {
+    bool ForwardOnlyEnabled = true;
+    bool AutoSignEnabled = true;
+    bool PointsEnabled = true;
+};
+TMethodDependencies MethodDependencies(int method);
+// The configuration as the method leaves it: other than linear, forward
+// only and the automatic sign change cleared and the points from the list.
+void ApplyMethodDependencies(TPozycjonowanieKonfiguracja& config);
+// A method change asks "InfoZmianMetPoz" outside the readout page while the
+// run holds data.
+bool MethodChangeAsks(int page, bool runHasData);
+
+// A rotary detection value (arc seconds) as stored: whole arc seconds.
+double RotaryStored(double arcSeconds);
+
+// ---- link -----------------------------------------------------------------------------
+
+// The device list holds first the Bluetooth devices the main window knows
+// (bluetoothCount), then the USB devices. USB (kind 0) drops the Bluetooth
+// ones, Bluetooth (kind 1) keeps only them; any other kind, or an empty
+// list, leaves it.
+void TrimDeviceList(std::vector<std::string>& items, int linkKind, int bluetoothCount);
+
+// An address edit's text ("192.168.001.010", mask "!099.099.099.099"): each
+// of the four groups (characters 1-3, 5-7, 9-11, 13-15, trailing blanks
+// removed) a whole number 0 to 255.
+enum class TAddressCheck { Valid, OutOfRange, NotANumber };
+TAddressCheck CheckAddressText(std::string_view text);
+
+// The link as the dialog shows it: its radio choice (TLinkChoice order: 0
+// USB, 1 Bluetooth, 2 simulator, 3 WiFi), the device list and its choice,
+// DHCP and AdHoc.
+struct TLinkChoiceState {
+    int Choice = 0;
+    std::vector<std::string> Devices;
+    int DeviceIndex = -1;
+    bool Dhcp = false;
+    bool AdHoc = false;
+    std::string Device() const {
+        return DeviceIndex >= 0 && DeviceIndex < static_cast<int>(Devices.size()) ? Devices[DeviceIndex]
+                                                                                  : std::string();
+    }
+    bool operator==(const TLinkChoiceState&) const = default;
+};
+// Link kind of a choice (the simulator is USB with the simulator flag).
+int LinkKindOfChoice(int choice);
+// Whether Apply says "InfoZmianPolacz": the USB choice or the chosen device
+// changed, or a device was chosen before and none is now.
+bool LinkChangeWarns(const TLinkChoiceState& before, const TLinkChoiceState& after);
+
+// ---- the logo -------------------------------------------------------------------------
+
+// The file of a stored logo name (the name only counts, never a path): the
+// first of the folders holding it (the writable logo folder, then the
+// program folder of earlier versions), else "". The dialog and the report's
+// title page find the logo through it.
+std::string ResolveLogoFile(const std::vector<std::string>& folders, const std::string& name);
+
+// ---- the copy -------------------------------------------------------------------------
+
+// The mode folders the dialog edits, in its order, and their slots in the
+// settings' ModeFolders.
+inline constexpr std::array<int, 6> kConfigFolderSlots = {0, 1, 2, 3, 5, 7};
+
+struct TConfigurationCopy {
+    TSettingsValues Settings;  // everything the dialog edits lives here
+    std::string LanguageId;
+    TUnitSystem System = usMetric;
+    TLinkChoiceState Link;
+    bool Positioning3D = false;
+    bool RotaryTabLoaded = false;  // filled from the rotary configuration
+};
+
+// What Apply acts on, one call per effect, in the order Apply makes them.
+class IConfigurationTarget {
+public:
+    virtual ~IConfigurationTarget() = default;
+    // The settings in force; Apply writes the edited values into them.
+    virtual TSettingsValues& Settings() = 0;
+    // 1 the folders into the window's working copy.
+    virtual void FoldersChanged() = 0;
+    // 2 the language id in force; the main window is translated at once.
+    virtual void SetLanguage(const std::string& id) = 0;
+    // 4 the link choice to the main window's service page (its choice
+    // handler runs, its device list is replaced); answers the state before.
+    virtual TLinkChoiceState ApplyLink(const TLinkChoiceState& link) = 0;
+    // 5 three-axis positioning: the type list, the side-axis tabs, the
+    // results page back on its first tab.
+    virtual void SetPositioning3D(bool on) = 0;
+    // 6 the menu items of the positioning options.
+    virtual bool MenuChecked(std::string_view item) const = 0;
+    virtual void MenuClick(std::string_view item) = 0;
+    // 6 the positioning method and cycle count in force in the window's modes.
+    virtual void SetPositioningMethod(int method, int cycles) = 0;
+    // 8 the straightness method and reference and the flatness method.
+    virtual void SetPageMethods(int straightness, int straightnessReference, int flatness) = 0;
+    // 9 a frame to the head and whether the head is of the second line.
+    virtual bool ZnrHead() const = 0;
+    virtual void SendFrame(int group, int command, int p1, int p2) = 0;
+    // 11 the logo picture kept under the name (writable data folder).
+    virtual void SaveLogo(const std::string& fileName) = 0;
+    // 13 the configuration made the one in force.
+    virtual void ApplyPositioningConfig(bool rotary) = 0;
+    // 14 the current page entered again, told whether its method changed.
+    virtual int CurrentPage() const = 0;
+    virtual bool RotaryMode() const = 0;
+    virtual void ReenterPage(int page, bool changed) = 0;
+    // The threads take the settings in force (once, at the end).
+    virtual void SettingsChanged() = 0;
+    // A warning ("InfoZmianPolacz" under "ErrUwag").
+    virtual void Warn(const std::string& key) = 0;
+};
+
+// The copy of what is in force when the dialog opens.
+TConfigurationCopy TakeConfiguration(const TSettingsValues& settings, const std::string& languageId,
+                                     const TLinkChoiceState& link, bool positioning3D, bool rotaryConnected);
+
+// Apply's fourteen steps in order. logoName: the logo file name chosen (empty:
+// none); the settings keep the name only.
+void ApplyConfiguration(const TConfigurationCopy& copy, IConfigurationTarget& target, const std::string& logoName);
+
+// A target that writes every call down in order ("click StopCyklMenuItem",
+// "frame 173 48 2000 0") and answers from its fields: for tests and for
+// showing the dialog without the program.
+class TRecordingConfigurationTarget : public IConfigurationTarget {
+public:
+    TSettingsValues InForce;
+    std::vector<std::string> Calls;
+    std::vector<std::string> CheckedItems;
+    TLinkChoiceState LinkBefore;
+    bool Znr = false;
+    int Page = pgMenu;
+    bool Rotary = false;
+
+    TSettingsValues& Settings() override { return InForce; }
+    void FoldersChanged() override { Calls.push_back("folders " + InForce.ModeFolders[0]); }
+    void SetLanguage(const std::string& id) override { Calls.push_back("language " + id); }
+    TLinkChoiceState ApplyLink(const TLinkChoiceState& link) override {
+        Calls.push_back("link " + std::to_string(link.Choice) + " " + link.Device());
+        return LinkBefore;
+    }
+    void SetPositioning3D(bool on) override { Calls.push_back(std::string("3D ") + (on ? "1" : "0")); }
+    bool MenuChecked(std::string_view item) const override {
+        for (const auto& i : CheckedItems)
+            if (i == item) return true;
+        return false;
+    }
+    void MenuClick(std::string_view item) override { Calls.push_back("click " + std::string(item)); }
+    void SetPositioningMethod(int method, int cycles) override {
+        Calls.push_back("method " + std::to_string(method) + " " + std::to_string(cycles));
+    }
+    void SetPageMethods(int straightness, int reference, int flatness) override {
+        Calls.push_back("page methods " + std::to_string(straightness) + std::to_string(reference) +
+                        std::to_string(flatness));
+    }
+    bool ZnrHead() const override { return Znr; }
+    void SendFrame(int group, int command, int p1, int p2) override {
+        Calls.push_back("frame " + std::to_string(group) + " " + std::to_string(command) + " " + std::to_string(p1) +
+                        " " + std::to_string(p2));
+    }
+    void SaveLogo(const std::string& fileName) override { Calls.push_back("logo " + fileName); }
+    void ApplyPositioningConfig(bool rotary) override {
+        Calls.push_back(std::string("positioning config ") + (rotary ? "rotary" : "linear"));
+    }
+    int CurrentPage() const override { return Page; }
+    bool RotaryMode() const override { return Rotary; }
+    void ReenterPage(int page, bool changed) override {
+        Calls.push_back("reenter " + std::to_string(page) + (changed ? " changed" : ""));
+    }
+    void SettingsChanged() override { Calls.push_back("settings changed"); }
+    void Warn(const std::string& key) override { Calls.push_back("warn " + key); }
+};
+
+// The page's re-entry after Apply: which pages are re-entered and which of
+// them are told whether their method changed.
+bool PageReenteredAfterApply(int page);
+
+}  // namespace qmx

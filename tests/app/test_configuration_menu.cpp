@@ -1,0 +1,168 @@
+// The configuration dialog in the running program: the main menu page's
+// button and the menu item open it at the page's tab, the intro status and
+// the start-up's progress reach it, the connect button reads its device
+// list, its reconnect arms the window's reconnect timer 500 ms later, and
+// what was applied or chosen in force is in the settings file at the end
+// (read back with Python's configparser).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "config/forms/configuration_dialog.h"
+#include "core/main_pages.h"
+#include "modes/pages/readout/environment_inputs.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+
+namespace qmx {
+namespace {
+
+class ConfigurationMenuTest : public test::QuietShellTest {
+protected:
+    ConfigurationMenuTest() : QuietShellTest("qmx_config_menu_") {}
+
+    // The operator's turn once the dialog is up modally.
+    void WhenModal(std::function<void(TKonfiguracjaForm&)> fn, int tries = 2000) {
+        shell_->App().Dispatcher().Post([this, fn, tries] {
+            TScreen& screen = shell_->App().Screen();
+            for (int i = 0; i < screen.FormCount(); ++i)
+                if (auto* f = dynamic_cast<TKonfiguracjaForm*>(screen.Forms(i)); f && f->Modal()) {
+                    fn(*f);
+                    return;
+                }
+            if (tries > 0) {
+                usleep(1000);
+                WhenModal(fn, tries - 1);
+            } else {
+                ADD_FAILURE() << "no modal dialog";
+            }
+        });
+    }
+};
+
+TEST_F(ConfigurationMenuTest, ButtonAndMenuItemOpenTheDialog) {
+    TMainForm& f = StartWindow();
+    f.SetProgramMode(pgMenu);
+    std::string edit;
+    int progress = -1, tab = -1;
+    TDeviceListOwner source = TDeviceListOwner::ServicePage;
+    WhenModal([&](TKonfiguracjaForm& d) {
+        tab = d.KonfiguracjaPageControl->GetActivePageIndex();
+        f.ShowStartupStatus("connecting");
+        f.SetStartupProgress(40);
+        edit = d.InterfejsStanPolaczeniaEdit->GetText();
+        progress = d.InterfejsStanPolaczeniaProgressBar->GetPosition();
+        source = shell_->Connection().DeviceSource().Owner;
+        d.AnulujButton->UserClick();
+    });
+    f.MenuKonfiguracjaBitBtn->Click();
+    EXPECT_EQ(tab, ctInterface);
+    EXPECT_EQ(edit, "connecting");
+    EXPECT_EQ(progress, 40);
+    EXPECT_EQ(source, TDeviceListOwner::ConfigDialog);
+    EXPECT_FALSE(f.ConfigurationDialogs().KonfiguracjaFormExists());
+    EXPECT_TRUE(f.StandInDialogs().Calls.empty());
+
+    f.SetProgramMode(pgFFT);
+    WhenModal([&](TKonfiguracjaForm& d) {
+        tab = d.KonfiguracjaPageControl->GetActivePageIndex();
+        d.AnulujButton->UserClick();
+    });
+    f.MenuItem("KonfiguracjaMenuItem")->Click();
+    EXPECT_EQ(tab, ctFFT);
+}
+
+// The reconnect disconnects at once and arms the window's one-shot
+// reconnect timer 500 ms later.
+TEST_F(ConfigurationMenuTest, ReconnectArmsTheWindowsTimer) {
+    TMainForm& f = StartWindow();
+    TTimer* reconnect = f.Timer("PolaczenieTimer");
+    ASSERT_FALSE(reconnect->GetEnabled());
+    bool armedEarly = true, armedLater = false;
+    WhenModal([&](TKonfiguracjaForm& d) {
+        d.InterfejsKomunikacjaSymulatorRadioButton->UserClick();  // enables the reconnect
+        d.InterfejsStanPolaczeniaButton->UserClick();
+        timers_.Advance(400);
+        armedEarly = reconnect->GetEnabled();
+        timers_.Advance(100);
+        armedLater = reconnect->GetEnabled();
+        reconnect->SetEnabled(false);  // no connection in this test
+        d.AnulujButton->UserClick();
+    });
+    f.MenuKonfiguracjaBitBtn->Click();
+    EXPECT_FALSE(armedEarly);
+    EXPECT_TRUE(armedLater);
+    EXPECT_TRUE(shell_->Link().State.SimulationMode);  // the reconnect hands the choice on
+}
+
+// "WiMeteo Reconnect": the two frames go to the head at once; 500 ms later
+// the readout's wireless values show "--" until the station answers.
+TEST_F(ConfigurationMenuTest, WirelessMeteoReconnectResetsTheReadouts) {
+    TMainForm& f = StartWindow();
+    TEnvironmentInputs& e = f.EnvironmentInputs();
+    e.LinioweWiTemperaturaPowietrzaValueLabel->SetCaption("21.30 \u00B0C");
+    e.LinioweWiTemperaturaValueLabel[2]->SetCaption("20.10 \u00B0C");
+    std::string early, later, sensor;
+    WhenModal([&](TKonfiguracjaForm& d) {
+        d.bWiMeteoReconnect->UserClick();
+        timers_.Advance(400);
+        early = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
+        timers_.Advance(100);
+        later = e.LinioweWiTemperaturaPowietrzaValueLabel->GetCaption();
+        sensor = e.LinioweWiTemperaturaValueLabel[2]->GetCaption();
+        d.AnulujButton->UserClick();
+    });
+    f.MenuKonfiguracjaBitBtn->Click();
+    EXPECT_EQ(early, "21.30 \u00B0C");
+    EXPECT_EQ(later, "--");
+    EXPECT_EQ(sensor, "--");
+}
+
+// Apply, then a method chosen by a mode button, then the end of the run:
+// the settings file holds what is in force.
+TEST_F(ConfigurationMenuTest, AppliedAndChosenSurviveTheRestart) {
+    TMainForm& f = StartWindow();
+    WhenModal([&](TKonfiguracjaForm& d) {
+        d.FolderEdits[0]->SetText("/runs/pos/");
+        d.FolderEdits[2]->SetText("/runs/str/");
+        d.ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1);
+        d.MapaPlaskosciMetodaRadioGroup->UserSelect(1);
+        d.OgolneSystemJednostekRadioGroup->UserSelect(1);
+        d.ZastosujButton->UserClick();
+    });
+    f.MenuKonfiguracjaBitBtn->Click();
+    EXPECT_EQ(f.State().Fields.ModeFolders[0], "/runs/pos/");
+    EXPECT_EQ(f.State().Modes.StraightnessMethod, 1);
+    // The pitch/yaw button puts its own straightness method in force.
+    f.ModeOperations().ModeButtonClick(TModeButton::PitchYaw);
+    ASSERT_EQ(f.State().Modes.StraightnessMethod, 3);
+    f.Close();
+    const std::string py = (folder_->Root / "read.py").string(), out = (folder_->Root / "read.out").string();
+    std::ofstream(py) << R"(import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8-sig")
+o, d = ini["Options"], ini["Directory"]
+print(d["Directory_Positioning"], d["Directory_Straighness"], o["Straightness_Method"], o["Flatness_Method"],
+      o["Distance_Unit"], sep="|")
+)";
+    const std::string cmd =
+        std::string(QMX_PYTHON) + " " + py + " '" + folder_->SettingsFile() + "' > " + out + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "/runs/pos/|/runs/str/|3|1|2\n");
+}
+
+}  // namespace
+}  // namespace qmx

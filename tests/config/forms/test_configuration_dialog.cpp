@@ -1,0 +1,632 @@
+// The configuration dialog offscreen over a recording target: the tab it
+// opens at, Cancel leaving everything, Apply writing what the controls show
+// (read back from a settings file with Python's configparser), the unit
+// system, detection and method rules as the operator meets them, the link
+// controls acting on the dialog only, the address edits, the WEP key, every
+// language file offered, the coefficient lock, the logo, the reconnect and
+// the wireless meteo with their 500 ms waits.
+#include "config/forms/configuration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/controls/lock_dialogs.h"
+#include "core/controls/real_spin_edit.h"
+#include "core/main_pages.h"
+#include "core/settings.h"
+#include "platform/components/strings.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/devices/ftdevice.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/threads.h"
+#include "platform/rtl/dispatcher.h"
+#include "comm/comm_api.h"
+#include "comm/comm_client.h"
+#include "comm/comm_context.h"
+#include "comm/fake_bindings.h"
+#include "comm/comm_wifi.h"
+#include "comm/dbus_mock_fixture.h"
+#include "comm/fake_rotary_table.h"
+#include "forms_fixture.h"
+#include "link/link_state.h"
+#include "link/rotary_link.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigurationDialogTest : public test::MachineDialogsTest {
+protected:
+    ConfigurationDialogTest() : context_{app_, language_, dialogs_, target_, fields_} {
+        driver_.SetSysfsRoot(dir_.string());
+        driver_.SetUseLibFtdi(false);
+        link_.Devices = {"QMX50 A", "QMX50 B"};
+        link_.DeviceIndex = 0;
+        context_.TakeCopy = [this] {
+            return TakeConfiguration(target_.InForce, language_.LanguageId, link_, positioning3D_, rotaryConnected_);
+        };
+        context_.RotaryConnected = [this] { return rotaryConnected_; };
+        context_.PositioningHasData = [this] { return hasData_; };
+        context_.FlatnessHasData = [this] { return hasData_; };
+        context_.ZnrConverterAttached = [this] { return znr_; };
+        context_.Disconnect = [this](const TLinkChoiceState& l) { events_.push_back("disconnect " + l.Device()); };
+        context_.ArmReconnect = [this] { events_.push_back("arm reconnect"); };
+        context_.SendFrame = [this](int g, int c, int p1, int p2) {
+            events_.push_back("frame " + std::to_string(g) + " " + std::to_string(c) + " " + std::to_string(p1) + " " +
+                              std::to_string(p2));
+        };
+        context_.ResetWirelessReadouts = [this] { events_.push_back("readouts --"); };
+        context_.ShowPunktyForm = [this] {
+            events_.push_back("points dialog");
+            return true;
+        };
+        context_.LockPasswordHash = [] { return std::string(kDefaultLockPasswordHash); };
+        context_.Firmware.Dispatcher = &dispatcher_;
+        context_.Firmware.Clock = &clock_;
+        context_.Firmware.Driver = &driver_;
+        context_.Firmware.Dialogs = &dialogs_;
+        context_.LogoFolders = {(dir_ / "Logo").string(), (dir_ / "program").string()};
+    }
+
+    // A dialog made as ShowKonfiguracjaForm makes it, not shown.
+    std::unique_ptr<TKonfiguracjaForm> Make() {
+        auto f = std::make_unique<TKonfiguracjaForm>(&app_, context_);
+        f->DoCreate();
+        return f;
+    }
+    // Runs the window thread until the condition holds or a second passed.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app_.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    std::string File(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+
+    TRecordingConfigurationTarget target_;
+    TConfigurationDialogContext context_;
+    TLinkChoiceState link_;
+    bool positioning3D_ = false, rotaryConnected_ = false, hasData_ = false, znr_ = false;
+    std::vector<std::string> events_;
+    TTestDispatcher dispatcher_;
+    TSteadyClock clock_;
+    TFtDriver driver_;
+};
+
+// ---- the tab it opens at, the hidden tabs -------------------------------------------
+
+TEST_F(ConfigurationDialogTest, OpensAtThePagesTab) {
+    const struct {
+        int page;
+        bool rotary, connected, znr;
+        int tab;
+    } cases[] = {{pgMenu, false, false, false, ctInterface},    {pgPositioning, false, false, false, ctPositioning},
+                 {pgPositioning, true, false, false, ctRotary}, {pgStraightness3D, false, false, false, ctStraightness},
+                 {pgFlatness, false, false, false, ctFlatness}, {pgFFT, false, false, true, ctFFT},
+                 {pgVelocity, false, true, false, ctRotary}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        target_.Page = c.page;
+        target_.Rotary = c.rotary;
+        rotaryConnected_ = c.connected;
+        znr_ = c.znr;
+        auto f = Make();
+        EXPECT_EQ(f->KonfiguracjaPageControl->GetActivePageIndex(), c.tab);
+        // The rotary tab shows only when chosen by code; the firmware tab
+        // with a second-line converter.
+        EXPECT_FALSE(f->Tabs[ctRotary]->GetTabVisible());
+        EXPECT_EQ(f->Tabs[ctFirmware]->GetTabVisible(), c.znr);
+        EXPECT_TRUE(f->Tabs[ctGeneral]->GetTabVisible());
+    }
+}
+
+// ---- Cancel ------------------------------------------------------------------------------
+
+// Whatever the operator changed, Cancel reaches nothing: settings, modes,
+// link, simulator.
+TEST_F(ConfigurationDialogTest, CancelLeavesEverything) {
+    const TSettingsValues before = target_.InForce;
+    bool stayed = false;
+    WhenModal<TKonfiguracjaForm>([&](TKonfiguracjaForm& f) {
+        f.InterfejsKomunikacjaSymulatorRadioButton->UserClick();
+        f.PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->UserClick();
+        f.OgolneSystemJednostekRadioGroup->UserSelect(1);
+        f.PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(2);
+        f.MeteoJednostkaTemperaturaRadioGroup->UserSelect(1);
+        f.AnulujButton->UserClick();
+        stayed = f.GetModalResult() != mrCancel;
+    });
+    TConfigurationDialogs dialogs(context_);
+    // The family makes its own dialog over a copy of the context.
+    EXPECT_TRUE(dialogs.ShowKonfiguracjaForm());
+    EXPECT_FALSE(stayed);
+    EXPECT_TRUE(target_.Calls.empty());
+    EXPECT_EQ(target_.InForce, before);
+    EXPECT_TRUE(events_.empty());
+    EXPECT_FALSE(dialogs.KonfiguracjaFormExists());
+    EXPECT_TRUE(fields_.MeasuringBarReset);
+}
+
+// ---- Apply and the settings file --------------------------------------------------------
+
+// What the controls show after the operator's changes is what the settings
+// file holds: Apply, save, then Python's configparser reads the keys.
+TEST_F(ConfigurationDialogTest, ApplyReadBackWithConfigparser) {
+    target_.InForce.Units.AngleUnit = 2;  // degrees: shown as the last item, kept
+    auto f = Make();
+    f->FolderEdits[0]->SetText("/data/pos/");
+    f->FolderEdits[5]->SetText("/data/rot/");
+    f->OgolneSystemJednostekRadioGroup->UserSelect(1);
+    f->OgolneJednostkaDlugosciRadioGroup->UserSelect(1);  // mils
+    f->OgolneJednostkaPredkosciRadioGroup->UserSelect(1);  // in/min
+    f->OgolneRozszerzonaPrecyzjaRadioGroup->UserSelect(1);
+    f->OgolneTypInterferometrRadioGroup->UserSelect(1);
+    f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(3);
+    f->PozycjonowanieMetodaPomiaruLiczbaCykliRealSpinEdit->SetValue(5);
+    f->ProstoliniowoscMetodaPomiarRadioGroup->UserSelect(1);
+    f->ProstoliniowoscRodzajStatystykaRadioGroup->UserSelect(2);
+    f->MapaPlaskosciMetodaRadioGroup->UserSelect(1);
+    f->MapaPlaskosciOsiPionoweRealSpinEdit->SetValue(6);
+    f->MeteoJednostkaCisnienieRadioGroup->UserSelect(2);
+    f->MeteoCzujnikCheckBoxes[0]->UserClick();
+    f->KonfiguracjaWspolczynnikiPodstawkaRealSpinEdit->SetValue(250);
+    EXPECT_EQ(f->KatJednostkaMetrycznaRadioGroup->GetItemIndex(), 1);
+    f->ZastosujButton->UserClick();
+    EXPECT_EQ(f->GetModalResult(), mrOk);
+
+    TSettingsModel saved;
+    static_cast<TSettingsValues&>(saved) = target_.InForce;
+    const std::string ini = (dir_ / "qmx.ini").string();
+    ASSERT_TRUE(saved.SaveSettings(ini, (dir_ / "defp.txt").string()));
+    const std::string out = Python(R"(import configparser, sys
+c = configparser.ConfigParser(interpolation=None, strict=False)
+c.optionxform = str
+c.read(sys.argv[1], encoding="utf-8")
+for s, k in [("Options", "Distance_Unit"), ("Options", "Velocity_Unit"), ("Options", "Angle_Unit"),
+             ("Options", "Extended precision"), ("Options", "Optics_Type"), ("Options", "Positioning_Method"),
+             ("Options", "Positioning_Cycles_Number"), ("Options", "Straightness_Method"),
+             ("Options", "Straightness_Statistics_Type"), ("Options", "Flatness_Method"),
+             ("Options", "Flatness_Vertical_Axis"), ("Options", "Pressure_Unit"), ("Options", "Humidity_CheckBox"),
+             ("Options", "Base_Lenght"), ("Directory", "Directory_Positioning"), ("Directory", "Directory_Rotary")]:
+    sec = next(x for x in c.sections() if x.lower() == s.lower())
+    key = next(x for x in c[sec] if x.lower() == k.lower())
+    print(k + "=" + c[sec][key])
+)",
+                                   ini);
+    EXPECT_EQ(out,
+              "Distance_Unit=3\nVelocity_Unit=5\nAngle_Unit=2\nExtended precision=1\nOptics_Type=1\n"
+              "Positioning_Method=3\nPositioning_Cycles_Number=5\nStraightness_Method=1\n"
+              "Straightness_Statistics_Type=2\nFlatness_Method=1\nFlatness_Vertical_Axis=6\nPressure_Unit=2\n"
+              "Humidity_CheckBox=0\nBase_Lenght=250000\nDirectory_Positioning=/data/pos/\n"
+              "Directory_Rotary=/data/rot/\n");
+    // A pilgrim-step method put the points on the list (the menu's handler).
+    EXPECT_NE(std::find(target_.Calls.begin(), target_.Calls.end(), "click PunktyListaMenuItem"), target_.Calls.end());
+}
+
+// The reference temperature typed in °F reaches a second-line head in
+// hundredths of °C: 68 °F is (0xAD, 48, 2000, 0); the settings keep °C.
+TEST_F(ConfigurationDialogTest, ReferenceTemperatureInFahrenheit) {
+    target_.Znr = true;
+    auto f = Make();
+    f->MeteoJednostkaTemperaturaRadioGroup->UserSelect(1);
+    EXPECT_DOUBLE_EQ(f->MeteoTemperaturaOdniesieniaRealSpinEdit->GetValue(), 68.0);
+    f->MeteoTemperaturaOdniesieniaRealSpinEdit->SetValue(71.6);
+    f->ZastosujButton->UserClick();
+    EXPECT_NEAR(target_.InForce.ReferenceTemperature, 22.0, 1e-9);
+    EXPECT_EQ(target_.InForce.TemperatureUnit, 1);
+    EXPECT_NE(std::find(target_.Calls.begin(), target_.Calls.end(), "frame 173 48 2200 0"), target_.Calls.end());
+}
+
+// ---- unit system and detection ------------------------------------------------------
+
+// The operator switches the unit system back and forth a hundred times and
+// applies: the stored millimetres are bit-identical.
+TEST_F(ConfigurationDialogTest, UnitSystemSwitchesKeepStoredMillimetres) {
+    target_.InForce.LinearPositioningConfig.DetekcjaOdstep = 0.123456789;
+    target_.InForce.LinearPositioningConfig.DetekcjaDrgania = 0.0170001;
+    target_.InForce.LinearPositioningConfig.DetekcjaBlad = 0.7777;
+    target_.InForce.StraightnessPointDistance = 0.0999;
+    const TSettingsValues before = target_.InForce;
+    auto f = Make();
+    for (int i = 0; i < 100; ++i) f->OgolneSystemJednostekRadioGroup->UserSelect(i % 2 == 0 ? 1 : 0);
+    EXPECT_EQ(f->PozycjonowanieDetekcjaJednostkaLabels[0]->GetCaption(), "\u00B5m");
+    f->ZastosujButton->UserClick();
+    const auto& a = target_.InForce.LinearPositioningConfig;
+    const auto& b = before.LinearPositioningConfig;
+    EXPECT_EQ(std::memcmp(&a.DetekcjaOdstep, &b.DetekcjaOdstep, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&a.DetekcjaDrgania, &b.DetekcjaDrgania, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&a.DetekcjaBlad, &b.DetekcjaBlad, sizeof(double)), 0);
+    EXPECT_EQ(target_.InForce.StraightnessPointDistance, before.StraightnessPointDistance);
+}
+
+TEST_F(ConfigurationDialogTest, WindowAndVibrationAsShown) {
+    const struct {
+        int system;
+        double window, vibration;  // shown
+        double windowAfter, vibrationAfter;
+        const char* unit;
+    } cases[] = {{0, 100, 60, 100, 50, "\u00B5m"}, {1, 4, 3, 4, 2, "mils"}};
+    for (const auto& c : cases) {
+        auto f = Make();
+        f->OgolneSystemJednostekRadioGroup->UserSelect(c.system);
+        EXPECT_EQ(f->PozycjonowanieDetekcjaJednostkaLabels[1]->GetCaption(), c.unit);
+        f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->SetValue(c.window);
+        f->PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->SetValue(c.vibration);
+        f->DetectionWindowExit(*f);
+        EXPECT_NEAR(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetValue(), c.windowAfter, 1e-6);
+        EXPECT_NEAR(f->PozycjonowanieDetekcjaPunktuDrganiaRealSpinEdit->GetValue(), c.vibrationAfter, 1e-6);
+        // The window shows 8 decimals in the metric system without extended precision.
+        EXPECT_EQ(f->PozycjonowanieDetekcjaPunktuOdstepRealSpinEdit->GetPrecision(), c.system == 0 ? 8 : 3);
+    }
+}
+
+// ---- methods ---------------------------------------------------------------------------
+
+TEST_F(ConfigurationDialogTest, PilgrimStepAndTheQuestion) {
+    target_.InForce.LinearPositioningConfig.PomiarPrzod = true;
+    target_.InForce.LinearPositioningConfig.AutomatycznaZmianaZnaku = true;
+    target_.InForce.LinearPositioningConfig.Punkty = 0;
+    {
+        auto f = Make();
+        f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(1);
+        EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetChecked());
+        EXPECT_FALSE(f->PozycjonowaniePomiarPrzodCheckBox->GetEnabled());
+        EXPECT_FALSE(f->PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetChecked());
+        EXPECT_FALSE(f->PozycjonowanieAutomatycznaZmianaZnakuCheckBox->GetEnabled());
+        EXPECT_EQ(f->PozycjonowaniePunktyRadioGroup->GetItemIndex(), 1);
+        EXPECT_FALSE(f->PozycjonowaniePunktyRadioGroup->GetEnabled());
+        // Forced by the method, not the operator's choice: no point dialog.
+        EXPECT_TRUE(events_.empty());
+    }
+    // With data outside the readout page the change is asked; No restores.
+    hasData_ = true;
+    target_.Page = pgPositioning;
+    for (TModalResult answer : {mrNo, mrYes}) {
+        dialogs_.AnswerMessage(answer);
+        auto f = Make();
+        f->PozycjonowanieMetodaPomiaruRadioGroup->UserSelect(2);
+        EXPECT_EQ(dialogs_.Requests().back().Text, language_.GetLanguageText("InfoZmianMetPoz"));
+        EXPECT_EQ(f->PozycjonowanieMetodaPomiaruRadioGroup->GetItemIndex(), answer == mrNo ? 0 : 2);
+    }
+    // "Z listy" chosen by the operator opens the target-point dialog at once.
+    hasData_ = false;
+    auto f = Make();
+    f->PozycjonowaniePunktyRadioGroup->UserSelect(1);
+    EXPECT_EQ(events_, std::vector<std::string>{"points dialog"});
+}
+
+// ---- link --------------------------------------------------------------------------------
+
+// The radios act on the dialog alone; the reconnect hands the choice on,
+// disconnects, and arms the reconnect about 500 ms later while timers run.
+TEST_F(ConfigurationDialogTest, ReconnectAfterHalfASecond) {
+    auto f = Make();
+    f->InterfejsKomunikacjaRSRadioButton->UserClick();
+    EXPECT_TRUE(target_.Calls.empty());
+    f->InterfejsKomunikacjaPortComboBox->SetItemIndex(1);
+    const auto start = std::chrono::steady_clock::now();
+    f->InterfejsStanPolaczeniaButton->SetEnabled(true);
+    f->InterfejsStanPolaczeniaButton->UserClick();
+    EXPECT_FALSE(f->ZastosujButton->GetEnabled());
+    EXPECT_EQ(events_, std::vector<std::string>{"disconnect QMX50 B"});
+    ASSERT_TRUE(RunUntil([&] { return events_.size() == 2; }));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(events_[1], "arm reconnect");
+    EXPECT_GE(waited, std::chrono::milliseconds(450));
+    EXPECT_FALSE(f->InterfejsStanPolaczeniaButton->GetEnabled());
+    // The start-up's end enables Apply again.
+    f->SetConnectionProgress(100);
+    EXPECT_TRUE(f->ZastosujButton->GetEnabled());
+}
+
+// "&Szukaj": the heads found, trimmed to the link kind (three Bluetooth
+// heads known, then two USB ones); a simulator choice turns to USB; the
+// reconnect is offered.
+TEST_F(ConfigurationDialogTest, DeviceSearch) {
+    context_.BluetoothCount = [] { return 3; };
+    context_.SearchDevices = [](TDeviceList& list, const std::string&) {
+        list.Items = {"QMX-BT1", "QMX-BT2", "QMX-BT3", "QMX50 A", "QMX50 B"};
+        list.ItemIndex = 4;
+    };
+    const struct {
+        int choice;
+        std::vector<std::string> shown;
+        bool usbAfter;
+    } cases[] = {{lcUsb, {"QMX50 A", "QMX50 B"}, true},
+                 {lcBluetooth, {"QMX-BT1", "QMX-BT2", "QMX-BT3"}, false},
+                 {lcSimulator, {"QMX50 A", "QMX50 B"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        link_.Choice = c.choice;
+        auto f = Make();
+        f->InterfejsStanPolaczeniaButton->SetEnabled(false);
+        f->InterfejsKomunikacjaSzukajButton->UserClick();
+        std::vector<std::string> shown;
+        for (int i = 0; i < f->InterfejsKomunikacjaListBox->Items().Count(); ++i)
+            shown.push_back(f->InterfejsKomunikacjaListBox->Items()[i]);
+        EXPECT_EQ(shown, c.shown);
+        // The saved head stays chosen where the list still holds it.
+        EXPECT_EQ(f->InterfejsKomunikacjaListBox->GetItemIndex(), c.choice == lcBluetooth ? -1 : 1);
+        EXPECT_TRUE(f->InterfejsStanPolaczeniaButton->GetEnabled());
+        EXPECT_EQ(f->InterfejsKomunikacjaUSBRadioButton->GetChecked(), c.usbAfter);
+        EXPECT_TRUE(f->InterfejsKomunikacjaSzukajButton->GetEnabled());
+        EXPECT_TRUE(target_.Calls.empty());
+    }
+}
+
+TEST_F(ConfigurationDialogTest, AddressEdits) {
+    auto f = Make();
+    TEdit& e = *f->InterferjsKomunikacjaAdresMaskEdit;
+    const struct {
+        const char* text;
+        bool accepted;
+        const char* after;
+        const char* key;
+    } cases[] = {{"192.168.001.300", false, "", "IPAddressError"},
+                 {"0  .0  .0  .0  ", true, "0  .0  .0  .0  ", ""},
+                 {"255.255.255.255", true, "255.255.255.255", ""},
+                 {"192.168.   .1  ", false, "192.168.   .1  ", "ErrKonwersjaLiczby"}};
+    for (const auto& c : cases) {
+        const size_t asked = dialogs_.Requests().size();
+        if (*c.key) dialogs_.AnswerMessage(mrOk);
+        e.SetText(c.text);
+        EXPECT_EQ(f->AddressEditExit(e), c.accepted) << c.text;
+        EXPECT_EQ(e.GetText(), c.after);
+        if (*c.key) {
+            ASSERT_EQ(dialogs_.Requests().size(), asked + 1);
+            const std::string expected = std::string(c.key) == "IPAddressError"
+                ? language_.GetLanguageText(c.key)
+                : FillLanguagePattern(language_.GetLanguageText(c.key), {c.text});
+            EXPECT_EQ(dialogs_.Requests().back().Text, expected);
+        } else {
+            EXPECT_EQ(dialogs_.Requests().size(), asked);
+        }
+    }
+    // The WEP key is typed behind a password echo and never kept.
+    EXPECT_EQ(f->InterferjsKomunikacjaWEPEdit->GetPasswordChar(), '*');
+}
+
+// ---- wireless meteo ------------------------------------------------------------------------
+
+TEST_F(ConfigurationDialogTest, WirelessMeteoButtons) {
+    auto f = Make();
+    f->bWiMeteoReconnect->UserClick();
+    EXPECT_EQ(events_, (std::vector<std::string>{"frame 176 80 0 0", "frame 176 127 0 0"}));
+    EXPECT_TRUE(f->bWiMeteoReconnect_Info->GetText().empty());
+    ASSERT_TRUE(RunUntil([&] { return !f->bWiMeteoReconnect_Info->GetText().empty(); }));
+    EXPECT_EQ(f->bWiMeteoReconnect_Info->GetText(), language_.GetLanguageText("WiMeteoPotwierdzenie"));
+    EXPECT_EQ(events_.back(), "readouts --");
+    events_.clear();
+    f->bWiMeteoOn->UserClick();
+    EXPECT_EQ(events_, (std::vector<std::string>{"frame 176 80 0 0", "frame 176 121 0 0"}));
+    ASSERT_TRUE(RunUntil([&] { return !f->bWiMeteoOn_Info->GetText().empty(); }));
+}
+
+// ---- languages --------------------------------------------------------------------------
+
+// Fourteen language files: every one is offered (the group scrolls), and
+// the one chosen is applied.
+TEST_F(ConfigurationDialogTest, EveryLanguageFileOffered) {
+    const fs::path folder = dir_ / "lang";
+    fs::create_directories(folder);
+    for (int i = 0; i < 14; ++i)
+        std::ofstream(folder / ("Qmx50_3D_" + std::to_string(100 + i) + ".lng"))
+            << "[ID]\nId_Jezyk=l" << i << "\nNazwa_Jezyk=Language " << i << "\n";
+    context_.LanguagesFolder = folder.string();
+    auto f = Make();
+    ASSERT_EQ(f->InterfejsJezykRadioGroup->Items().Count(), 14);
+    EXPECT_EQ(f->LanguageIds().back(), "l13");
+    f->InterfejsJezykRadioGroup->UserSelect(13);
+    f->ZastosujButton->UserClick();
+    EXPECT_EQ(target_.InForce.LanguageId, "l13");
+    EXPECT_EQ(target_.Calls[1], "language l13");
+}
+
+// ---- coefficient lock ------------------------------------------------------------------------
+
+TEST_F(ConfigurationDialogTest, ServicePasswordUnlocksACoefficient) {
+    auto f = Make();
+    for (const char* typed : {"12345", "70318"}) {
+        WhenModal<THasloForm>([typed](THasloForm& h) {
+            h.HasloEdit->SetText(typed);
+            h.HasloZastosujButton->UserClick();
+        });
+        f->EdycjaButtons[0]->UserClick();
+        EXPECT_EQ(f->KonfiguracjaWspolczynnikWollastonRealSpinEdit->GetEnabled(), std::string(typed) == "70318");
+        EXPECT_FALSE(f->KonfiguracjaBladKataRealSpinEdit->GetEnabled());
+    }
+}
+
+// ---- logo ------------------------------------------------------------------------------------
+
+// Pictures written by Python's struct: a small one is centred on white, a
+// large one stretched; a PNG named ".bmp" and a cut file are no bitmap; a
+// stored name whose file is gone clears the setting. Apply writes the logo
+// into the logo folder only, the setting keeps the name.
+TEST_F(ConfigurationDialogTest, Logo) {
+    const std::string made = Python(R"(import struct, sys, os
+d = sys.argv[1]
+def bmp(name, w, h, bits, colour, cut=False):
+    row = ((w * bits + 31) // 32) * 4
+    pal = b"" if bits == 24 else b"".join(struct.pack("<BBBB", i, i, i, 0) for i in range(256))
+    px = b""
+    for y in range(h):
+        line = bytes(colour) * w if bits == 24 else bytes([200]) * w
+        px += line + b"\0" * (row - len(line))
+    off = 14 + 40 + len(pal)
+    data = struct.pack("<2sIHHI", b"BM", off + len(px), 0, 0, off)
+    data += struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, len(px), 2835, 2835, 256 if bits == 8 else 0, 0)
+    data += pal + px
+    if cut: data = data[:off + 10]
+    open(os.path.join(d, name), "wb").write(data)
+bmp("small.bmp", 20, 10, 24, (0, 0, 255))
+bmp("large.bmp", 600, 300, 8, None)
+bmp("cut.bmp", 40, 40, 24, (0, 255, 0), cut=True)
+open(os.path.join(d, "png.bmp"), "wb").write(b"\x89PNG\r\n\x1a\n" + b"\0" * 40)
+print("ok")
+)",
+                                    dir_.string());
+    ASSERT_EQ(made, "ok\n");
+    auto f = Make();
+    ASSERT_TRUE(f->LoadLogo((dir_ / "small.bmp").string()));
+    TBitmap& shown = f->LogoFirmyImage->Picture().Bitmap();
+    const int w = f->LogoFirmyImage->GetWidth(), h = f->LogoFirmyImage->GetHeight();
+    EXPECT_EQ(shown.GetWidth(), w);
+    EXPECT_EQ(shown.GetPixel(0, 0), clWhite);
+    EXPECT_EQ(shown.GetPixel(w / 2, h / 2), static_cast<TColor>(0x0000FF));  // red, centred
+    ASSERT_TRUE(f->LoadLogo((dir_ / "large.bmp").string()));
+    EXPECT_NE(f->LogoFirmyImage->Picture().Bitmap().GetPixel(0, 0), clWhite);  // stretched over all
+    for (const char* bad : {"png.bmp", "cut.bmp"}) {
+        const size_t asked = dialogs_.Requests().size();
+        dialogs_.AnswerMessage(mrOk);
+        EXPECT_FALSE(f->LoadLogo((dir_ / bad).string())) << bad;
+        ASSERT_EQ(dialogs_.Requests().size(), asked + 1) << bad;
+        EXPECT_EQ(dialogs_.Requests().back().Text, "to nie jest plik bmp");
+    }
+    // Chosen through "...", applied: the logo folder only.
+    dialogs_.AnswerOpen((dir_ / "small.bmp").string());
+    f->SciezkaDoLogoButton->UserClick();
+    EXPECT_EQ(f->SciezkaDoLogoEdit->GetText(), "small.bmp");
+    f->ZastosujButton->UserClick();
+    EXPECT_EQ(target_.InForce.LogoPath, "small.bmp");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "Logo" / "small.bmp"));
+    EXPECT_FALSE(fs::exists(dir_ / "program"));
+    TBitmap back;
+    back.LoadFromFile((dir_ / "Logo" / "small.bmp").string());
+    EXPECT_EQ(back.GetWidth(), w);
+    // The stored name resolves in the logo folder; a name whose file is gone clears.
+    EXPECT_EQ(ResolveLogoFile(context_.LogoFolders, "small.bmp"), (dir_ / "Logo" / "small.bmp").string());
+    EXPECT_EQ(ResolveLogoFile(context_.LogoFolders, "../small.bmp"), (dir_ / "Logo" / "small.bmp").string());
+    target_.InForce.LogoPath = "gone.bmp";
+    target_.Calls.clear();
+    f.reset();
+    auto g = Make();
+    g->ZastosujButton->UserClick();
+    EXPECT_EQ(target_.InForce.LogoPath, "");
+    EXPECT_TRUE(g->SciezkaDoLogoEdit->GetText().empty());
+}
+
+// ---- rotary table ---------------------------------------------------------------------------
+
+// A serial port of the device tree (a USB converter, ttyUSB0, COM101) that
+// is the small rotary table's pseudo-terminal: "Szukaj" lists it by its
+// friendly name, "Połącz" reaches the table, the client's events show in
+// the status line.
+TEST_F(ConfigurationDialogTest, RotaryTableConnection) {
+    test::TFakeRotaryTable table{12};
+    ASSERT_TRUE(table.Ok()) << "no pseudo-terminal";
+    const fs::path sys = dir_ / "sys";
+    const fs::path usb = sys / "devices/usb1/1-1", iface = usb / "1-1:1.0";
+    fs::create_directories(iface);
+    fs::create_directories(sys / "bus/usb-serial/drivers/ftdi_sio");
+    fs::create_directory_symlink(sys / "bus/usb-serial/drivers/ftdi_sio", iface / "driver");
+    std::ofstream(usb / "product") << "Rotary Table Controller\n";
+    fs::create_directories(sys / "class/tty/ttyUSB0");
+    fs::create_directory_symlink(iface, sys / "class/tty/ttyUSB0/device");
+
+    TTestDispatcher commThread;
+    test::TFakeBindings fakes;
+    TCommContext comm{commThread, fakes.Make()};
+    TCommAPI api{comm};
+    ASSERT_EQ(api.Load(), kCommSuccess);
+    comm.SerialPorts().Register(101, table.DevicePath());
+    TCommClient client{comm};
+    TLinkState state;
+    TRotaryLink link{state, commThread, client};
+    context_.Comm = &comm;
+    context_.RotaryClient = &client;
+    context_.ConfigureRotary = [&link](uint32_t port) { link.ConfigureClient(port); };
+    context_.SerialSysfsRoot = (dir_ / "empty").string();
+    rotaryConnected_ = true;  // the rotary tab is chosen
+    auto f = Make();
+    link.ShowStatus = [&f](const std::string& key, const std::string& suffix) { f->ShowRotaryStatus(key, suffix); };
+    EXPECT_EQ(f->KonfiguracjaPageControl->GetActivePageIndex(), ctRotary);
+    auto status = [&] { return f->StatusPolaczeniaRotaryEdit->GetText(); };
+
+    f->RotarySzukajButton->UserClick();  // no port at all
+    EXPECT_EQ(status(), language_.GetLanguageText("RotaryNotFound"));
+    f->RotaryPolaczButton->UserClick();
+    EXPECT_EQ(status(), language_.GetLanguageText("RotarySelectPort"));
+
+    context_.SerialSysfsRoot = sys.string();
+    f->RotarySzukajButton->UserClick();
+    ASSERT_EQ(f->ListaPortow->GetRowCount(), 2);
+    EXPECT_EQ(f->ListaPortow->Cells(0, 0), language_.GetLanguageText("RotaryName"));
+    EXPECT_EQ(f->ListaPortow->Cells(0, 1), "Rotary Table Controller (ttyUSB0)");
+    EXPECT_EQ(f->ListaPortow->Cells(1, 1), "COM101");
+    f->ListaPortow->SetRow(1);
+    f->RotaryPolaczButton->UserClick();
+    ASSERT_TRUE(commThread.RunUntil([&] { return link.Connected() && !table.Commands().empty(); }, 5000));
+    EXPECT_EQ(table.Commands().front(), "H");
+    EXPECT_EQ(status(), language_.GetLanguageText("RotaryConnected"));
+    f->RotaryPolaczButton->UserClick();
+    EXPECT_EQ(status(), language_.GetLanguageText("RotaryIsActive"));
+    f->RotaryRozlaczButton->UserClick();
+    ASSERT_TRUE(commThread.RunUntil([&] { return !link.Connected(); }, 5000));
+    link.ShowStatus = nullptr;
+}
+
+// ---- SSID search -------------------------------------------------------------------------
+
+// On the NetworkManager mock: "Szukaj..." fills the SSID list with the
+// networks of every WiFi interface, the first chosen, and closes the
+// manager again (a second manager opens). Without NetworkManager nothing.
+TEST_F(ConfigurationDialogTest, SsidSearch) {
+    TTestDispatcher commThread;
+    test::TFakeBindings fakes;
+    TCommBindings bindings = fakes.Make();
+    bindings.WLAN = std::make_unique<TCommWiFiLoader>([] { return MakeNetworkManagerClient(2000); });
+    TCommContext comm{commThread, std::move(bindings)};
+    TCommAPI api{comm};
+    context_.Comm = &comm;
+    {
+        test::TDBusMockTemplate nm{"networkmanager", "org.freedesktop.NetworkManager"};
+        if (!nm.Ok()) GTEST_SKIP() << "no private bus or no NetworkManager mock";
+        auto mock = [&nm](const std::string& method, const std::string& args) {
+            return nm.Call("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock", method, args);
+        };
+        const auto device = mock("AddWiFiDevice", "'mock_wlan', 'wlan0', 30");
+        ASSERT_TRUE(device.has_value());
+        std::string path = *device;
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+        for (const char* ssid : {"Hall 3", "Workshop"})
+            ASSERT_TRUE(mock("AddAccessPoint",
+                             "'" + path + "', 'ap_" + std::string(ssid[0] == 'H' ? "h" : "w") + "', '" + ssid +
+                                 "', '00:11:22:33:44:55', 2, 2412, 54000, 60, 0")
+                            .has_value());
+        ASSERT_EQ(api.Load(), kCommSuccess);
+        auto f = Make();
+        f->InterfejsKonfiguracjaSSIDButton->UserClick();
+        std::vector<std::string> ssids;
+        for (int i = 0; i < f->InterfejsKonfiguracjaSSIDComboBox->Items().Count(); ++i)
+            ssids.push_back(f->InterfejsKonfiguracjaSSIDComboBox->Items()[i]);
+        std::sort(ssids.begin(), ssids.end());
+        EXPECT_EQ(ssids, (std::vector<std::string>{"Hall 3", "Workshop"}));
+        EXPECT_EQ(f->InterfejsKonfiguracjaSSIDComboBox->GetItemIndex(), 0);
+        TCommWiFiManager again(comm);
+        EXPECT_EQ(again.Open(), kCommSuccess);
+        again.Close();
+        api.Unload();
+    }
+}
+
+}  // namespace
+}  // namespace qmx
