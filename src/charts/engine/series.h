@@ -268,7 +268,7 @@ public:
     void SetStoredPointColor(int index, TColor color);
     // The point's own colour, else the series colour, else (ColorEachPoint)
     // the palette's.
-    TColor PointColor(int index) const;
+    virtual TColor PointColor(int index) const;
     bool IsNullPoint(int index) const { return PointColor(index) == clNone; }
 
     // ---- deleting ----
