@@ -9,7 +9,7 @@
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/chart.h"
 #include "charts/series/bspline.h"
-#include "charts/series/iso_surface_series.h"
+#include "charts/series/iso_cell_draw.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
@@ -105,7 +105,7 @@ void TContourLevel::SetUpToValue(double v) {
 
 TChartPen& TContourLevel::Pen() const {
     if (!pen_) {
-        pen_ = std::make_unique<TChartPen>([this] {
+        pen_ = std::make_unique<TChartPen>([this](TObject&) {
             if (TContourSeries* s = Series()) s->Repaint();
         });
         pen_->SetColor(color_);
@@ -145,10 +145,7 @@ void TContourLevels::Notify(TCollectionItem* item, TCollectionNotification actio
 
 // ---- marks and smoothing settings ----------------------------------------------------------
 
-template <class T>
-void TContourMarks::Store(T& field, T v) {
-    if (field == v) return;
-    field = v;
+void TContourMarks::Changed() {
     if (series_) series_->Repaint();
 }
 
@@ -224,7 +221,7 @@ TContourSeries::TContourSeries(TComponent* owner) : TCustom3DGridSeries(owner) {
     pointer_->StoreHorizSize(2);
     pointer_->StoreVertSize(2);
     pointer_->Pen().SetVisible(false);
-    frame_ = std::make_unique<TChartHiddenPen>([this] { Repaint(); });
+    frame_ = std::make_unique<TChartHiddenPen>([this](TObject&) { Repaint(); });
     SetColorEachPoint(true);
     Brush().SetStyle(bsClear);
     Marks().SetTransparent(true);
@@ -238,6 +235,16 @@ TContourSeries::~TContourSeries() {
     smoothing_.reset();
     TLevelsBeingSet guard(*this);
     levels_.reset();
+}
+
+void TContourSeries::Added() {
+    TCustom3DGridSeries::Added();
+    pointer_->SetParent(pointerOwner_.PointerChart());
+}
+
+void TContourSeries::Removed() {
+    pointer_->SetParent(nullptr);
+    TCustom3DGridSeries::Removed();
 }
 
 void TContourSeries::Assign(const TPersistent& source) {
@@ -382,7 +389,7 @@ void TContourSeries::ComputeLevelSegments() {
     TContourGrid grid;
     grid.NumX = GetNumXValues();
     grid.NumZ = GetNumZValues();
-    grid.Node = [this](int x, int z) { return GridIndex(x, z); };
+    grid.Node = [this](int x, int z) { return GridIndexAt(x, z); };
     grid.X = XValues().Values();
     grid.Y = YValues().Values();
     grid.Z = ZValues().Values();
@@ -568,7 +575,7 @@ void TContourSeries::DrawLevel(const TLevelDrawing& level, int index, int depth)
 void TContourSeries::DrawFrame(int depth) {
     TCanvas3D& canvas = ParentChart()->ChartCanvas();
     canvas.Brush().SetStyle(bsClear);
-    canvas.AssignPen(*frame_);
+    canvas.SelectPen(*frame_);
     const int x0 = ScreenXOfValue(XValues().SmallestValue());
     const int x1 = ScreenXOfValue(XValues().LargestValue());
     const TChartAxis* axis = LineAxis();
@@ -579,31 +586,64 @@ void TContourSeries::DrawFrame(int depth) {
 }
 
 void TContourSeries::DrawFilled() {
-    // Filled contours are an iso-surface of the same points whose palette
-    // holds one entry per level.
-    TIsoSurfaceSeries iso(nullptr);
-    iso.Internal = true;
-    iso.Assign(*this);
-    iso.SetUseColorRange(false);
-    iso.SetPaletteSteps(levels_->Count());
-    iso.ClearPalette();
-    for (int i = 0; i < levels_->Count(); ++i) iso.InsertPaletteEntry(levels_->Items(i)->GetUpToValue(), LevelColor(i));
-    iso.SetUseYPosition(!yPositionLevel_);
-    iso.SetYPosition(yPosition_);
-    iso.Pen().SetVisible(false);
-    iso.BandPen().SetVisible(false);
-    iso.SetTransparency(transparency_);
-    iso.SetHorizAxis(GetHorizAxis());
-    iso.SetVertAxis(GetVertAxis());
-    // Joining the chart during its drawing is safe: the chart draws from a
-    // copy of its series list. The iso-surface leaves before it goes.
-    iso.SetParentChart(ParentChart());
-    struct TLeave {
-        TIsoSurfaceSeries& s;
-        ~TLeave() { s.SetParentChart(nullptr); }
-    } leave{iso};
-    iso.BeforeChartDraw();
-    iso.DrawVisiblePoints();
+    // The areas between the levels: every cell cut into the bands of a
+    // palette of one entry per level, as an iso-surface draws them, flat
+    // at YPosition unless each level lies at its own height.
+    ISeriesParentChart* chart = ParentChart();
+    TCanvas3D& canvas = chart->ChartCanvas();
+    const bool is3D = Is3D();
+    std::vector<std::pair<double, TColor>> entries;
+    for (int i = 0; i < levels_->Count(); ++i) entries.emplace_back(levels_->Items(i)->GetUpToValue(), LevelColor(i));
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> levels;
+    std::vector<TColor> colors;
+    for (const auto& [v, c] : entries) {
+        levels.push_back(v);
+        colors.push_back(c);
+    }
+    const TChartAxis* vert = VertAxisRef();
+    const TChartAxis* lineAxis = LineAxis();
+    const int flatY = vert ? vert->VertPixelOf(yPosition_) : 0;
+    TIsoCellStyle style;
+    style.Levels = levels;
+    style.Colors = colors;
+    style.Is3D = is3D;
+    double highest = 0;
+    style.HeightOfLevel = [&](double level) {
+        if (!yPositionLevel_ || !vert) return flatY;
+        return vert->VertPixelOf(std::min(level, highest));
+    };
+    canvas.Brush().Assign(Brush());
+    const bool blend = transparency_ > 0 && !canvas.IsTrue3DCanvas();
+    Dx = 1;
+    Dz = 1;
+    for (int z = 1; z < GetNumZValues(); ++z)
+        for (int x = 1; x < GetNumXValues(); ++x) {
+            if (!CellCorners(x, z)) continue;
+            std::array<TIsoScreenCorner, 4> corners;
+            highest = -INFINITY;
+            for (int k = 0; k < 4; ++k) {
+                const int i = Corner[k];
+                TIsoScreenCorner& c = corners[static_cast<size_t>(k)];
+                c.Value = YValueAt(i);
+                highest = std::max(highest, c.Value);
+                c.X = ScreenXOfPoint(i);
+                if (is3D) {
+                    c.Y = yPositionLevel_ ? ScreenYOfPoint(i) : flatY;
+                    c.Z = CalcZPos(i);
+                } else {
+                    c.Y = lineAxis ? lineAxis->PixelOf(ZValues().GetValueAt(i)) : 0;
+                }
+            }
+            if (!blend) {
+                FillIsoCell(canvas, corners, style);
+                continue;
+            }
+            std::vector<TPoint> projected;
+            for (const auto& c : corners) projected.push_back(is3D ? canvas.ProjectToScreen(c.X, c.Y, c.Z) : TPoint{c.X, c.Y});
+            TBlendGuard guard(canvas, CalcPolygonBounds(projected), transparency_);
+            FillIsoCell(canvas, corners, style);
+        }
 }
 
 // ---- marks at points -----------------------------------------------------------------------

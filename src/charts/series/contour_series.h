@@ -94,7 +94,12 @@ public:
 
 private:
     template <class T>
-    void Store(T& field, T v);
+    void Store(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        Changed();
+    }
+    void Changed();
     TContourSeries* series_;
     bool atSegments_ = true;
     int density_ = 4;
@@ -132,6 +137,9 @@ public:
     ~TContourSeries() override;
     void Assign(const TPersistent& source) override;
     std::string EditorClassName() const override { return "TContourSeriesEditor"; }
+    // The pointer follows the series into and out of a chart.
+    void Added() override;
+    void Removed() override;
 
     // ---- published settings ----
     bool GetAutomaticLevels() const { return automaticLevels_; }

@@ -10,6 +10,7 @@
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/smoothing_function.h"
+#include "charts/series/vector_tower_series.h"
 
 namespace qmx {
 
@@ -22,11 +23,17 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
         f->SetFactor(factor);
         return f;
     };
+    // ---- contour, vector 3D, tower and iso-surface series ----
+    RegisterContourVectorTowerTypes(context);
+    // ---- end of contour, vector 3D, tower and iso-surface series ----
 }
 
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     context.SeriesTypes().UnregisterFunctionType(&TSmoothingFunction::Class);
     context.SmoothingFunctionFactory = nullptr;
+    // ---- contour, vector 3D, tower and iso-surface series ----
+    UnregisterContourVectorTowerTypes(context);
+    // ---- end of contour, vector 3D, tower and iso-surface series ----
 }
 
 void RegisterChartTypes(TChartEngineContext& context) {

@@ -7,6 +7,9 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series_registry.h"
+#include "charts/series/contour_series.h"
 #include "charts/series/tower_geometry.h"
 
 namespace qmx {
@@ -42,9 +45,9 @@ TVector3DSeries::TVector3DSeries(TComponent* owner) : TCustom3DPaletteSeries(own
     XValues().SetDateTimeDefault(false);
     XValues().SetDateTime(false);
     SearchVisibleRange = false;
-    startArrow_ = std::make_unique<TChartHiddenPen>([this] { Repaint(); });
+    startArrow_ = std::make_unique<TChartHiddenPen>([this](TObject&) { Repaint(); });
     startArrow_->SetColor(clDefault);
-    endArrow_ = std::make_unique<TChartPen>([this] { Repaint(); });
+    endArrow_ = std::make_unique<TChartPen>([this](TObject&) { Repaint(); });
     endArrow_->SetColor(clDefault);
 }
 
@@ -222,7 +225,12 @@ void TTowerSeries::DrawTower(TCanvas3D& c, const TTowerBox& b) {
         case tsCone: c.DrawCone(true, b.Left, value, b.Right, b.OriginPos, f, k, dark3D_, 0); break;
         case tsPyramid: c.DrawPyramid(true, b.Left, value, b.Right, b.OriginPos, f, k, dark3D_); break;
         case tsSlantCube: {
-            TCylinderSides sides(c, 4);
+            struct TSides {
+                TCanvas3D& c;
+                int was;
+                ~TSides() { c.CylinderSideCount = was; }
+            } sides{c, c.CylinderSideCount};
+            c.CylinderSideCount = 4;
             c.DrawCylinder(true, b.Left, b.Top, b.Right, b.Bottom, f, k, dark3D_);
             break;
         }
@@ -238,7 +246,7 @@ void TTowerSeries::DrawVisiblePoints() {
     c.Brush().SetColor(GetSeriesColor());
     const bool blend = transparency_ > 0 && !c.IsTrue3DCanvas();
     for (const TGridNode& n : TowerDrawOrder(GetNumXValues(), GetNumZValues(), DepthAxisReversed(), ValuesDrawnForward())) {
-        const int index = GridIndex(n.X, n.Z);
+        const int index = GridIndexAt(n.X, n.Z);
         if (index < 0) continue;
         const TColor color = PointColor(index);
         if (color == clNone) continue;
@@ -270,7 +278,7 @@ int TTowerSeries::PointIndexAt(int x, int y) {
     TCanvas3D& c = chart->ChartCanvas();
     const TPoint p{x, y};
     for (const TGridNode& n : TowerHitOrder(GetNumXValues(), GetNumZValues(), DepthAxisReversed(), ValuesDrawnForward())) {
-        const int index = GridIndex(n.X, n.Z);
+        const int index = GridIndexAt(n.X, n.Z);
         if (index < 0 || PointColor(index) == clNone) continue;
         const TTowerBox b = TowerBox(index);
         const TPoint top[4] = {c.ProjectToScreen(b.Left, b.Top, b.Front), c.ProjectToScreen(b.Right, b.Top, b.Front),
@@ -312,7 +320,26 @@ void TTowerSeries::ApplyGallerySubType(int index) {
 
 void TTowerSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     TCustom3DGridSeries::SetupAsGalleryThumbnail(coloredPalette, index);
-    FillSampleGrid(5, 5);
+    SetSampleFilling(true);
+    FillGrid(5, 5);
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void RegisterContourVectorTowerTypes(TChartEngineContext& context) {
+    TPlotSeriesTypes& types = context.SeriesTypes();
+    const TChartTextRef page{TChartTextGroup::GalleryPages, "3D"};
+    types.RegisterSeriesType(&TContourSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Contour"}, page,
+                             1);
+    types.RegisterSeriesType(&TVector3DSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Vector 3D"},
+                             page, 1);
+    types.RegisterSeriesType(&TTowerSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Tower"}, page, 1);
+}
+
+void UnregisterContourVectorTowerTypes(TChartEngineContext& context) {
+    const TSeriesClassRef classes[] = {&TContourSeries::StaticClassInfo(), &TVector3DSeries::StaticClassInfo(),
+                                       &TTowerSeries::StaticClassInfo()};
+    context.SeriesTypes().UnregisterSeriesTypes(classes);
 }
 
 }  // namespace qmx

@@ -14,6 +14,8 @@
 
 namespace qmx {
 
+class TChartEngineContext;
+
 class TVector3DSeries : public TCustom3DPaletteSeries {
     QMX_DECLARE_CLASS(TVector3DSeries)
 public:
@@ -134,5 +136,10 @@ private:
     double origin_ = 0;
     TPlotTransparency transparency_ = 0;
 };
+
+// The contour, vector, tower and iso-surface series on the gallery page
+// "3D" (one series in each thumbnail), and their removal.
+void RegisterContourVectorTowerTypes(TChartEngineContext& context);
+void UnregisterContourVectorTowerTypes(TChartEngineContext& context);
 
 }  // namespace qmx
