@@ -23,6 +23,8 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
         f->SetFactor(factor);
         return f;
     };
+    // ---- the 3D grid family ----
+    RegisterGrid3DSeriesTypes(context);
     // ---- contour, vector 3D, tower and iso-surface series ----
     RegisterContourVectorTowerTypes(context);
     // ---- end of contour, vector 3D, tower and iso-surface series ----
@@ -31,6 +33,8 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     context.SeriesTypes().UnregisterFunctionType(&TSmoothingFunction::Class);
     context.SmoothingFunctionFactory = nullptr;
+    // ---- the 3D grid family ----
+    UnregisterGrid3DSeriesTypes(context);
     // ---- contour, vector 3D, tower and iso-surface series ----
     UnregisterContourVectorTowerTypes(context);
     // ---- end of contour, vector 3D, tower and iso-surface series ----

@@ -155,7 +155,7 @@ TEST(FurtherSeries, RegistrationAddsTheGalleryEntryAndTheSmoothingFactory) {
     TChartEngineContext context(classes);
     EXPECT_FALSE(context.SmoothingFunctionFactory);
     RegisterFurtherSeriesTypes(context);
-    ASSERT_EQ(context.SeriesTypes().Count(), 1);
+    ASSERT_GE(context.SeriesTypes().Count(), 1);
     const TPlotSeriesType& type = context.SeriesTypes().GetType(0);
     EXPECT_EQ(type.FunctionClassRef, &TSmoothingFunction::Class);
     EXPECT_EQ(type.Description.Key, "Smoothing");

@@ -1,0 +1,307 @@
+// The surface and water fall series: which cells they draw and in what
+// order (as the entity-recording canvas sees them), the frames, the holes,
+// the side walls' passes, the point under the mouse, pixels of a real
+// drawing, the gallery and the form stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "charts/canvas/effects/blending.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/engine_test_chart.h"
+#include "charts/series/surface_series.h"
+#include "platform/components/component_stream.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
+
+namespace qmx::test {
+namespace {
+
+// A surface that writes down its side pieces among the cells.
+class TLoggingSurface : public TSurfaceSeries {
+public:
+    using TSurfaceSeries::TSurfaceSeries;
+    void DrawCell(int x, int z) override {
+        Log.push_back("cell");
+        TSurfaceSeries::DrawCell(x, z);
+    }
+    void DrawSidePiece(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int a, int b) override {
+        Log.push_back("side");
+        TSurfaceSeries::DrawSidePiece(p0, p1, p2, p3, a, b);
+    }
+    std::vector<std::string> Log;
+};
+
+struct SurfaceChart : EngineChartFixture {
+    void SetUp() override { MakeChart(true); }
+    // A grid of nx x nz nodes at X 1..nx, Z 1..nz with value x * z.
+    template <class S = TSurfaceSeries>
+    S& Grid(int nx, int nz) {
+        auto& s = NewSeries<S>(*chart);
+        for (int z = 1; z <= nz; ++z)
+            for (int x = 1; x <= nx; ++x) s.AppendXYZ(x, x * z, z);
+        return s;
+    }
+    void View(int rotation, int perspective = 0) {
+        chart->View3DOptions().SetOrthogonal(false);
+        chart->View3DOptions().SetRotation(rotation);
+        chart->View3DOptions().SetElevation(345);
+        chart->View3DOptions().SetPerspective(perspective);
+    }
+    // The cells drawn, in order, as "x,z".
+    std::vector<std::string> Cells() {
+        chart->DrawRecorded();
+        std::vector<std::string> v;
+        for (const std::string& e : chart->Entities())
+            if (e.size() > 1 && e[0] == '+' && e.find(',') != std::string::npos) v.push_back(e.substr(1));
+        return v;
+    }
+};
+
+TEST_F(SurfaceChart, TwoByTwoDrawsOneCellAndOneColumnNone) {
+    View(345);
+    auto& s = Grid(2, 2);
+    EXPECT_EQ(Cells().size(), 1u);
+    s.ClearPoints();
+    for (int z = 1; z <= 4; ++z) s.AppendXYZ(1, z, z);
+    EXPECT_TRUE(Cells().empty());
+    EXPECT_EQ(chart->Recorder().OpenEntities(), 0);
+}
+
+// Rotation 345, depth axis as it is, values forward: column pairs left to
+// right, each from the back row pair to the front one.
+TEST_F(SurfaceChart, Rotation345WalksColumnsLeftToRightAndRowsBackToFront) {
+    View(345);
+    Grid(3, 4);
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"2,4", "2,3", "2,2", "3,4", "3,3", "3,2"}));
+}
+
+// The walk turns with the view: seen from behind (rotation 180) the depth
+// axis runs against the viewer and the rows go front to back.
+TEST_F(SurfaceChart, DrawOrderFollowsTheDepthAxisDirection) {
+    const struct {
+        int rotation;
+        bool inverted;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {345, false, {"2,3", "2,2", "3,3", "3,2"}},
+        {180, false, {"2,1", "2,2", "3,1", "3,2"}},
+        {345, true, {"2,1", "2,2", "3,1", "3,2"}},
+    };
+    auto& s = Grid(3, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation << (c.inverted ? " inverted" : ""));
+        View(c.rotation);
+        chart->DepthAxis().SetInverted(c.inverted);
+        EXPECT_EQ(Cells(), c.cells);
+        EXPECT_EQ(s.Dz, s.DepthAxisReversed() ? 1 : -1);
+    }
+}
+
+TEST_F(SurfaceChart, PerspectiveStraightOnTakesColumnsFromBothEnds) {
+    View(0, 50);
+    Grid(5, 2);
+    // Seen from the left at 0 degrees: the values run forward on an
+    // inverted axis.
+    chart->BottomAxis().SetInverted(true);
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"2,2", "5,2", "3,2", "4,2"}));
+    // Turned away from straight on: the plain walk (backward here).
+    View(345, 50);
+    EXPECT_EQ(Cells(), (std::vector<std::string>{"4,2", "3,2", "2,2", "1,2"}));
+}
+
+// The colour corner has the smaller column and the larger row: with the
+// walk of rotation 345 (dx -1, dz -1) that is corner 1, node [x-1][z].
+TEST_F(SurfaceChart, AClNoneColourCornerLeavesAHole) {
+    View(345);
+    auto& s = Grid(3, 3);
+    s.SetStoredPointColor(3, clNone);  // node [1][2]
+    const auto cells = Cells();
+    // Node [1][2] colours only the cell (2,2) (columns 1..2, rows 1..2).
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), "2,2"), 0);
+    EXPECT_EQ(cells.size(), 3u);
+}
+
+TEST_F(SurfaceChart, WaterFallDrawsEveryRowASurfaceEveryRowPair) {
+    View(345);
+    Grid(3, 4);
+    auto& w = Grid<TWaterFallSeries>(3, 4);
+    EXPECT_TRUE(w.GetWaterFall());
+    chart->DrawRecorded();
+    const auto cells = Cells();
+    // The surface: 2 column pairs x 3 row pairs; the water fall: 2 x 4 bands.
+    EXPECT_EQ(cells.size(), 6u + 8u);
+}
+
+TEST_F(SurfaceChart, HideCellsSortsOnlyWhenLookingAlongTheDepth) {
+    auto& s = Grid(3, 3);
+    View(90);
+    const auto gridOrder = Cells();
+    s.SetHideCells(true);
+    EXPECT_EQ(Cells(), gridOrder) << "the grid order at 90";
+    View(0);
+    // Sorted by the Z of the first corner, largest first.
+    const auto sorted = Cells();
+    ASSERT_EQ(sorted.size(), 4u);
+    EXPECT_EQ(sorted[0].substr(2), "3");
+    EXPECT_EQ(sorted[1].substr(2), "3");
+    EXPECT_EQ(sorted[2].substr(2), "2");
+}
+
+TEST(Surface, WireFrameAndDotFrameExcludeEachOther) {
+    TSurfaceSeries s(nullptr);
+    s.Pen().SetVisible(false);
+    s.SetWireFrame(true);
+    EXPECT_TRUE(s.Pen().GetVisible());
+    s.SetDotFrame(true);
+    EXPECT_FALSE(s.GetWireFrame());
+    s.SetWireFrame(true);
+    EXPECT_FALSE(s.GetDotFrame());
+}
+
+// Every edge of the grid gets its side once per drawing, before the cells
+// or after them as the view decides.
+TEST_F(SurfaceChart, SidesCoverEveryEdgeOnceInOneOfTheTwoPasses) {
+    auto& s = Grid<TLoggingSurface>(4, 3);
+    s.SideBrush().SetStyle(bsSolid);
+    for (int rotation : {0, 90, 180, 270, 345}) {
+        SCOPED_TRACE(rotation);
+        View(rotation);
+        s.Log.clear();
+        chart->DrawRecorded();
+        const auto first = std::find(s.Log.begin(), s.Log.end(), "cell");
+        const auto last = std::find(s.Log.rbegin(), s.Log.rend(), "cell").base();
+        const long before = std::count(s.Log.begin(), first, "side");
+        const long after = std::count(last, s.Log.end(), "side");
+        EXPECT_EQ(std::count(first, last, "side"), 0);
+        // Two X edges of 2 pieces, two Z edges of 3.
+        EXPECT_EQ(before + after, 2 * 2 + 2 * 3);
+    }
+    s.SideBrush().SetStyle(bsClear);
+    s.Log.clear();
+    chart->DrawRecorded();
+    EXPECT_EQ(std::count(s.Log.begin(), s.Log.end(), "side"), 0) << "no sides by default";
+}
+
+// ---- pixels --------------------------------------------------------------------------------
+// A flat-looking view from above: each cell's centre shows the cell's
+// colour, and the mouse over it finds the cell's first corner.
+TEST_F(SurfaceChart, CellCentresShowTheirColoursAndFindTheirPoints) {
+    chart->View3DOptions().SetOrthogonal(true);
+    chart->View3DOptions().SetElevation(315);
+    chart->View3DOptions().SetRotation(360);
+    auto& s = NewSeries<TSurfaceSeries>(*chart);
+    // A flat surface: no cell hides another.
+    for (int z = 1; z <= 3; ++z)
+        for (int x = 1; x <= 3; ++x) s.AppendXYZ(x, 5, z);
+    s.Pen().SetVisible(false);
+    const TColor colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0x808080, 0x008080, 0x800080};
+    for (int i = 0; i < 9; ++i) s.SetStoredPointColor(i, colours[i]);
+    auto bmp = chart->MakeBitmap(clWhite, TRect{0, 0, 600, 400});
+    TCanvas3D& c = chart->Canvas3D();
+    int checked = 0;
+    for (int x = 1; x <= 2; ++x)
+        for (int z = 1; z <= 2; ++z) {
+            s.Dx = 1;
+            s.Dz = 1;
+            ASSERT_TRUE(s.CellCorners(x, z));
+            int sx = 0, sy = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int p = s.Corner[k];
+                const TPoint q = c.ProjectPoint(
+                    TPoint{s.ScreenXOfValue(s.XValueAt(p)), s.ScreenYOfValue(s.YValueAt(p))}, s.CalcZPos(p));
+                sx += q.X;
+                sy += q.Y;
+            }
+            sx /= 4;
+            sy /= 4;
+            // The walk of this view colours a cell by node [x][z + 1]
+            // (smaller column, larger row).
+            const int node = s.GridIndexAt(x, z + 1);
+            EXPECT_EQ(bmp->GetPixel(sx, sy), colours[node]) << x << "," << z;
+            // Near cells first: the hit walk's cell over columns x..x+1 and
+            // rows z..z+1 starts at node [x+1][z].
+            EXPECT_EQ(s.PointIndexAt(sx, sy), s.GridIndexAt(x + 1, z)) << x << "," << z;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 4);
+    EXPECT_EQ(s.PointIndexAt(1, 1), -1);
+}
+
+// ---- gallery and stream --------------------------------------------------------------------
+TEST(Surface, GallerySubTypes) {
+    TWaterFallSeries w(nullptr);
+    std::vector<std::string> names;
+    w.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "Color Range", "Wireframe", "Dot Frame", "Sides", "No Border",
+                                        "No Lines"}));
+    w.ApplyGallerySubType(2);
+    EXPECT_TRUE(w.GetWireFrame());
+    w.ApplyGallerySubType(3);
+    EXPECT_TRUE(w.GetDotFrame());
+    w.ApplyGallerySubType(4);
+    EXPECT_EQ(w.SideBrush().GetStyle(), bsSolid);
+    w.ApplyGallerySubType(5);
+    EXPECT_FALSE(w.Pen().GetVisible());
+    w.ApplyGallerySubType(6);
+    EXPECT_FALSE(w.WaterLines().GetVisible());
+    EXPECT_EQ(w.EditorClassName(), "TWaterFallEditor");
+    TSurfaceSeries s(nullptr);
+    s.Assign(w);
+    EXPECT_FALSE(s.GetWaterFall()) << "a surface takes the settings, not the mode";
+    TWaterFallSeries again(nullptr);
+    again.Assign(s);
+    EXPECT_TRUE(again.GetWaterFall());
+    EXPECT_TRUE(again.GetDotFrame());
+}
+
+TEST(Surface, SettingsAndPointsGoThroughTheFormStream) {
+    EnsureGuiSession();
+    TClassRegistry registry;
+    TChartEngineContext engine(registry);
+    registry.Register<TEngineTestChart>();
+    registry.Register<TSurfaceSeries>();
+    registry.Register<TWaterFallSeries>();
+    TChartCanvasLibrary lib;
+    TEngineTestChart chart(nullptr, &lib);
+    auto& s = *new TWaterFallSeries(&chart);
+    s.SetName("Fall1");
+    s.SetParentChart(&chart);
+    for (int i = 0; i < 6; ++i) s.AppendXYZ(i % 3, i * 1.5, i / 3);
+    s.SetDotFrame(true);
+    s.SetHideCells(true);
+    s.SetSmoothPalette(true);
+    s.SetTransparency(40);
+    s.SideBrush().SetStyle(bsSolid);
+    s.SideLines().SetVisible(true);
+    s.WaterLines().SetColor(0x123456);
+    s.SetPaletteStyle(psStrong);
+    s.SaveDataForced = true;
+    TMemoryStream out;
+    WriteComponentToStream(chart, out);
+    TEngineTestChart again(nullptr, &lib);
+    TMemoryStream in(out.DataString());
+    ReadComponentFromStream(in, registry, &again);
+    ASSERT_EQ(again.SeriesList().size(), 1u);
+    auto* w = dynamic_cast<TWaterFallSeries*>(again.SeriesList()[0]);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->GetDotFrame());
+    EXPECT_TRUE(w->GetHideCells());
+    EXPECT_TRUE(w->GetSmoothPalette());
+    EXPECT_EQ(w->GetTransparency(), 40);
+    EXPECT_EQ(w->SideBrush().GetStyle(), bsSolid);
+    EXPECT_TRUE(w->SideLines().GetVisible());
+    EXPECT_EQ(w->WaterLines().GetColor(), 0x123456u);
+    EXPECT_EQ(w->GetPaletteStyle(), psStrong);
+    EXPECT_EQ(w->PointCount(), 6);
+    EXPECT_EQ(w->ZValues().GetValueAt(5), 1);
+    TMemoryStream back;
+    WriteComponentToStream(again, back);
+    EXPECT_EQ(back.DataString(), out.DataString());
+}
+
+}  // namespace
+}  // namespace qmx::test
