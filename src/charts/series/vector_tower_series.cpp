@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <utility>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/utilities.h"
@@ -10,6 +12,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series_registry.h"
 #include "charts/series/contour_series.h"
+#include "charts/series/iso_surface_series.h"
 #include "charts/series/tower_geometry.h"
 
 namespace qmx {
@@ -326,19 +329,48 @@ void TTowerSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
 
 // ---- registration --------------------------------------------------------------------------
 
+namespace {
+
+// The gallery order of the whole 3D grid family; this unit's types go in
+// after the family members registered before them.
+const char* const kFamilyOrder[] = {"TSurfaceSeries",   "TContourSeries", "TWaterFallSeries", "TColorGridSeries",
+                                    "TVector3DSeries", "TTowerSeries",   "TIsoSurfaceSeries"};
+
+int FamilyPlace(const TClassInfo* cls) {
+    for (int i = 0; i < static_cast<int>(std::size(kFamilyOrder)); ++i)
+        if (cls && cls->Name() == kFamilyOrder[i]) return i;
+    return -1;
+}
+
+}  // namespace
+
 void RegisterContourVectorTowerTypes(TChartEngineContext& context) {
     TPlotSeriesTypes& types = context.SeriesTypes();
-    const TChartTextRef page{TChartTextGroup::GalleryPages, "3D"};
-    types.RegisterSeriesType(&TContourSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Contour"}, page,
-                             1);
-    types.RegisterSeriesType(&TVector3DSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Vector 3D"},
-                             page, 1);
-    types.RegisterSeriesType(&TTowerSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Tower"}, page, 1);
+    const TChartTextRef page{TChartTextGroup::FurtherLabels, "3D"};
+    const std::pair<TSeriesClassRef, const char*> mine[] = {
+        {&TContourSeries::StaticClassInfo(), "Contour"},
+        {&TVector3DSeries::StaticClassInfo(), "Vector 3D"},
+        {&TTowerSeries::StaticClassInfo(), "Tower"},
+        {&TIsoSurfaceSeries::StaticClassInfo(), "Iso-Surface"},
+    };
+    for (const auto& [cls, description] : mine) {
+        const int place = FamilyPlace(cls);
+        // After the last earlier member, else before the first later one.
+        int after = -1;
+        int before = -1;
+        for (int i = 0; i < types.Count(); ++i) {
+            const int p = FamilyPlace(types.GetType(i).SeriesClassRef);
+            if (p >= 0 && p < place) after = i + 1;
+            if (p > place && before < 0) before = i;
+        }
+        const int at = after >= 0 ? after : (before >= 0 ? before : types.Count());
+        types.InsertSeriesType(at, cls, nullptr, {TChartTextGroup::FurtherSeriesTypes, description}, page, 1, 0);
+    }
 }
 
 void UnregisterContourVectorTowerTypes(TChartEngineContext& context) {
     const TSeriesClassRef classes[] = {&TContourSeries::StaticClassInfo(), &TVector3DSeries::StaticClassInfo(),
-                                       &TTowerSeries::StaticClassInfo()};
+                                       &TTowerSeries::StaticClassInfo(), &TIsoSurfaceSeries::StaticClassInfo()};
     context.SeriesTypes().UnregisterSeriesTypes(classes);
 }
 
