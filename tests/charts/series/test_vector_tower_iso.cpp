@@ -366,3 +366,4 @@ TEST(Grid3DRegistration, TheFamilyTakesItsGalleryOrderOnPage3D) {
 
 }  // namespace
 }  // namespace qmx::test
+
