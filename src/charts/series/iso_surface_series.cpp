@@ -177,6 +177,70 @@ void TIsoSurfaceSeries::DrawCell(int x, int z) {
     }
 }
 
+namespace {
+
+// The part of a polygon between two screen heights (top <= y <= bottom),
+// x and depth interpolated along the cut edges.
+std::vector<TPoint3D> ClipToSlab(const std::vector<TPoint3D>& poly, double top, double bottom) {
+    auto clip = [](const std::vector<TPoint3D>& in, double limit, bool keepBelow) {
+        std::vector<TPoint3D> out;
+        const size_t n = in.size();
+        auto inside = [&](const TPoint3D& p) { return keepBelow ? p.Y >= limit : p.Y <= limit; };
+        for (size_t i = 0; i < n; ++i) {
+            const TPoint3D& p = in[i];
+            const TPoint3D& q = in[(i + 1) % n];
+            if (inside(p)) out.push_back(p);
+            if (inside(p) != inside(q)) {
+                const double t = (limit - p.Y) / static_cast<double>(q.Y - p.Y);
+                out.push_back({p.X + RoundHalfEven(t * (q.X - p.X)), RoundHalfEven(limit), p.Z + RoundHalfEven(t * (q.Z - p.Z))});
+            }
+        }
+        return out;
+    };
+    return clip(clip(poly, top, true), bottom, false);
+}
+
+}  // namespace
+
+void TIsoSurfaceSeries::DrawSidePiece(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int a,
+                                      int b) {
+    TCanvas3D& c = ParentChart()->ChartCanvas();
+    const TChartAxis* vert = VertAxisRef();
+    if (!vert || !sides_->GetLevels() || c.Brush().GetStyle() == bsClear || Palette().empty()) {
+        TSurfaceSeries::DrawSidePiece(p0, p1, p2, p3, a, b);
+        return;
+    }
+    // P top, P bottom at depth a; Q bottom, Q top at depth b.
+    const std::vector<TPoint3D> piece = {{p0.X, p0.Y, a}, {p1.X, p1.Y, a}, {p2.X, p2.Y, b}, {p3.X, p3.Y, b}};
+    const int bottomEdge = std::max(p1.Y, p2.Y);
+    const int highestTop = std::min(p0.Y, p3.Y);
+    const TPenStyle penStyle = c.Pen().GetStyle();
+    const TColor sideColor = c.Brush().GetColor();
+    double lower = bottomEdge;
+    for (const TPaletteEntry& e : Palette()) {
+        const int y = vert->VertPixelOf(e.UpToValue);
+        if (y >= lower) continue;  // below the bottom edge or the last slice
+        const std::vector<TPoint3D> slice = ClipToSlab(piece, y, lower);
+        if (slice.size() >= 3 && e.Color != clNone) {
+            c.Pen().SetStyle(psClear);
+            c.Brush().SetColor(e.Color);
+            c.PolygonXYZ(slice);
+        }
+        if (y <= highestTop) break;
+        if (sides_->Pen().GetVisible()) {
+            const std::vector<TPoint3D> line = ClipToSlab(piece, y - 1, y - 1);
+            if (line.size() >= 2) {
+                c.SelectPen(sides_->Pen());
+                c.MoveToXYZ(line.front().X, line.front().Y, line.front().Z);
+                c.LineToXYZ(line.back().X, line.back().Y, line.back().Z);
+            }
+        }
+        lower = y;
+    }
+    c.Pen().SetStyle(penStyle);
+    c.Brush().SetColor(sideColor);
+}
+
 void TIsoSurfaceSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
     TSurfaceSeries::SetupAsGalleryThumbnail(coloredPalette, index);
     SetFastBrush(true);

@@ -59,6 +59,8 @@ public:
 
     void DrawVisiblePoints() override;
     void DrawCell(int x, int z) override;
+    // Banded by the palette (Sides.Levels), level lines in Sides.Pen.
+    void DrawSidePiece(const TPoint& p0, const TPoint& p1, const TPoint& p2, const TPoint& p3, int a, int b) override;
     bool DrawsThroughCanvas() const override { return false; }
     bool SidesVisible() const override;
     void SetupAsGalleryThumbnail(bool coloredPalette, int index) override;

@@ -115,6 +115,7 @@ void BuildIso(TChart& chart, TFacts&) {
     auto& s = FillBump<TIsoSurfaceSeries>(chart, 15);
     s.SetPaletteStyle(psStrong);
     s.SetPaletteSteps(10);
+    s.SideBrush().SetStyle(bsSolid);
 }
 
 void BuildTowers(TChart& chart, TFacts&) {

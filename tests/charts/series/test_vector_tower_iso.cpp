@@ -322,6 +322,24 @@ TEST_F(IsoChart, UseYPositionLaysTheCellFlat) {
     EXPECT_NE(Calls("Polygon"), flat) << "standing: vertices at their values' heights";
 }
 
+TEST_F(IsoChart, SideWallsAreBandedByThePalette) {
+    Make(true, {0.5, 1.5, 2.5});
+    s->SideBrush().SetStyle(bsSolid);
+    s->Sides().SetLevels(false);
+    chart->DrawRecorded();
+    const size_t plain = Calls("Polygon").size();
+    s->Sides().SetLevels(true);
+    chart->DrawRecorded();
+    // Each wall piece rises through more than one band somewhere: more
+    // pieces, in the palette's colours.
+    EXPECT_GT(Calls("Polygon").size(), plain) << Log();
+    EXPECT_NE(Log().find("$00FF00"), std::string::npos);
+    s->Sides().Pen().SetVisible(true);
+    const size_t lines = Calls("LineTo").size();
+    chart->DrawRecorded();
+    EXPECT_GT(Calls("LineTo").size(), lines) << "level lines across the walls";
+}
+
 TEST_F(IsoChart, SettingsRoundTrip) {
     Make(true, {0.5, 1.5, 2.5});
     s->SetUseYPosition(true);
