@@ -26,50 +26,178 @@ bool TContourJoiner::Meet(const TContourPoint& a, const TContourPoint& b) {
 
 namespace {
 
-bool Near(const TContourPoint& a, const TContourPoint& b) {
+bool NearEnd(const TContourPoint& a, const TContourPoint& b) {
     return std::fabs(a.X - b.X) <= 0.0001 && std::fabs(a.Z - b.Z) <= 0.0001;
+}
+
+// Wider than both tolerances (0.00005 a side for Meet, 0.0001 for the
+// merge), so that two points that may join lie in neighbouring cells.
+constexpr double kCell = 0.0002;
+
+long long CellIndex(double v) {
+    const double c = std::floor(v / kCell);
+    constexpr double kLimit = 4.0e18;
+    if (!(c > -kLimit)) return -static_cast<long long>(kLimit);
+    if (!(c < kLimit)) return static_cast<long long>(kLimit);
+    return static_cast<long long>(c);
 }
 
 }  // namespace
 
-void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        TContourPolyline& line = lines_[i];
-        bool front = true;
-        if (Meet(line.front(), p)) line.insert(line.begin(), q);
-        else if (Meet(line.front(), q)) line.insert(line.begin(), p);
-        else {
-            front = false;
-            if (Meet(line.back(), p)) line.push_back(q);
-            else if (Meet(line.back(), q)) line.push_back(p);
-            else continue;
-        }
-        if (lines_.size() > 1) MergeAfterGrowth(i, front);
-        return;
-    }
-    lines_.push_back({p, q});
+void TContourJoiner::TPoints::Regrow(size_t front, size_t back) {
+    // Room for at least as many again at the side that ran out.
+    const size_t n = size();
+    std::vector<TContourPoint> grown(n + front + back);
+    std::copy(begin(), end(), grown.begin() + static_cast<std::ptrdiff_t>(front));
+    buf_ = std::move(grown);
+    head_ = front;
+    tail_ = front + n;
 }
 
-void TContourJoiner::MergeAfterGrowth(size_t grown, bool atFront) {
-    const TContourPoint end = atFront ? lines_[grown].front() : lines_[grown].back();
-    for (size_t j = 0; j < lines_.size(); ++j) {
+void TContourJoiner::TPoints::push_front(const TContourPoint& p) {
+    if (head_ == 0) Regrow(size() + 4, buf_.size() - tail_);
+    buf_[--head_] = p;
+}
+
+void TContourJoiner::TPoints::push_back(const TContourPoint& p) {
+    if (tail_ == buf_.size()) Regrow(head_, size() + 4);
+    buf_[tail_++] = p;
+}
+
+void TContourJoiner::TPoints::append(const TContourPoint* from, const TContourPoint* to) {
+    // [from, to) lies in another line's buffer.
+    const size_t n = static_cast<size_t>(to - from);
+    if (buf_.size() - tail_ < n) Regrow(head_, n + size());
+    std::copy(from, to, buf_.begin() + static_cast<std::ptrdiff_t>(tail_));
+    tail_ += n;
+}
+
+void TContourJoiner::TPoints::prepend(const TContourPoint* from, const TContourPoint* to) {
+    const size_t n = static_cast<size_t>(to - from);
+    if (head_ < n) Regrow(n + size(), buf_.size() - tail_);
+    head_ -= n;
+    std::copy(from, to, buf_.begin() + static_cast<std::ptrdiff_t>(head_));
+}
+
+TContourJoiner::TCellKey TContourJoiner::CellOf(const TContourPoint& p) { return {CellIndex(p.X), CellIndex(p.Z)}; }
+
+void TContourJoiner::Index(const TContourPoint& end, int line) { ends_.emplace(CellOf(end), line); }
+
+void TContourJoiner::Unindex(const TContourPoint& end, int line) {
+    auto [from, to] = ends_.equal_range(CellOf(end));
+    for (auto it = from; it != to; ++it)
+        if (it->second == line) {
+            ends_.erase(it);
+            return;
+        }
+}
+
+void TContourJoiner::Near(const TContourPoint& p, double tolerance, std::vector<int>& out) const {
+    // Only the neighbouring cells that a point within tolerance can reach.
+    const TCellKey c = CellOf(p);
+    const long long x0 = CellIndex(p.X - tolerance), x1 = CellIndex(p.X + tolerance);
+    const long long z0 = CellIndex(p.Z - tolerance), z1 = CellIndex(p.Z + tolerance);
+    for (long long x = std::min(x0, c.first); x <= std::max(x1, c.first); ++x)
+        for (long long z = std::min(z0, c.second); z <= std::max(z1, c.second); ++z) {
+            auto [from, to] = ends_.equal_range({x, z});
+            for (auto it = from; it != to; ++it) out.push_back(it->second);
+        }
+}
+
+std::vector<TContourPolyline> TContourJoiner::Polylines() const {
+    std::vector<TContourPolyline> out;
+    out.reserve(static_cast<size_t>(alive_));
+    for (const auto& line : lines_)
+        if (line->Alive) out.emplace_back(line->Points.begin(), line->Points.end());
+    return out;
+}
+
+void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
+    // Meet: within 0.00005 in X and in Z at most; a little more for the
+    // rounding of the cell positions.
+    constexpr double kMeetReach = 0.00006;
+    candidates_.clear();
+    Near(p, kMeetReach, candidates_);
+    Near(q, kMeetReach, candidates_);
+    std::sort(candidates_.begin(), candidates_.end());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    for (int i : candidates_) {
+        auto& line = lines_[static_cast<size_t>(i)]->Points;
+        bool front = true;
+        TContourPoint added;
+        if (Meet(line.front(), p)) added = q;
+        else if (Meet(line.front(), q)) added = p;
+        else {
+            front = false;
+            if (Meet(line.back(), p)) added = q;
+            else if (Meet(line.back(), q)) added = p;
+            else continue;
+        }
+        if (front) {
+            Unindex(line.front(), i);
+            line.push_front(added);
+            Index(line.front(), i);
+        } else {
+            Unindex(line.back(), i);
+            line.push_back(added);
+            Index(line.back(), i);
+        }
+        if (alive_ > 1) MergeAfterGrowth(i, front);
+        return;
+    }
+    lines_.push_back(std::make_unique<TLine>(TLine{TPoints(p, q), true}));
+    ++alive_;
+    Index(p, static_cast<int>(lines_.size()) - 1);
+    Index(q, static_cast<int>(lines_.size()) - 1);
+}
+
+void TContourJoiner::MergeAfterGrowth(int grown, bool atFront) {
+    const TContourPoint end = atFront ? lines_[static_cast<size_t>(grown)]->Points.front()
+                                      : lines_[static_cast<size_t>(grown)]->Points.back();
+    constexpr double kMergeReach = 0.00011;
+    candidates_.clear();
+    Near(end, kMergeReach, candidates_);
+    std::sort(candidates_.begin(), candidates_.end());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    for (int j : candidates_) {
         if (j == grown) continue;
-        TContourPolyline& other = lines_[j];
-        const bool firstMeets = Near(other.front(), end);
-        if (!firstMeets && !Near(other.back(), end)) continue;
-        TContourPolyline& line = lines_[grown];
+        auto& other = lines_[static_cast<size_t>(j)]->Points;
+        const bool firstMeets = NearEnd(other.front(), end);
+        if (!firstMeets && !NearEnd(other.back(), end)) continue;
+        auto& line = lines_[static_cast<size_t>(grown)]->Points;
+        Unindex(line.front(), grown);
+        Unindex(line.back(), grown);
+        Unindex(other.front(), j);
+        Unindex(other.back(), j);
         // Orient the other line so that it runs on from (or into) the shared
         // point, which is kept once.
+        // The shorter of the two is copied onto the longer.
         if (atFront) {
             // other ... shared, then line without its first point.
-            if (firstMeets) std::reverse(other.begin(), other.end());
-            other.insert(other.end(), line.begin() + 1, line.end());
-            line = std::move(other);
+            if (firstMeets) other.reverse();
+            if (other.size() <= line.size()) {
+                line.pop_front();
+                line.prepend(other.begin(), other.end());
+            } else {
+                other.append(line.begin() + 1, line.end());
+                std::swap(line, other);
+            }
         } else {
-            if (!firstMeets) std::reverse(other.begin(), other.end());
-            line.insert(line.end(), other.begin() + 1, other.end());
+            // line, then other without the shared point.
+            if (!firstMeets) other.reverse();
+            if (other.size() <= line.size()) {
+                line.append(other.begin() + 1, other.end());
+            } else {
+                other.pop_front();
+                other.prepend(line.begin(), line.end());
+                std::swap(line, other);
+            }
         }
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(j));
+        lines_[static_cast<size_t>(j)]->Alive = false;
+        lines_[static_cast<size_t>(j)]->Points.clear();
+        --alive_;
+        Index(line.front(), grown);
+        Index(line.back(), grown);
         return;
     }
 }
@@ -169,7 +297,7 @@ std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& 
     });
     std::vector<std::vector<TContourPolyline>> out;
     out.reserve(levels.size());
-    for (auto& j : joiners) out.push_back(j.Take());
+    for (auto& j : joiners) out.push_back(j.Polylines());
     return out;
 }
 

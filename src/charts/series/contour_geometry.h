@@ -6,8 +6,13 @@
 // its grid and draws what they return. Pure functions; any thread.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -41,18 +46,70 @@ struct TContourGrid {
 // segment goes onto the first polyline one of whose ends it meets
 // (round(10000 * (|dx| + |dz|)) = 0, halves to even), else starts a new
 // one; a polyline that grew is then merged with the first other polyline
-// whose end lies within 0.0001 (in X and in Z) of the grown end.
+// whose end lies within 0.0001 (in X and in Z) of the grown end. The
+// polylines are searched through an index of their ends by place (cells
+// wider than either tolerance), trying only those near the segment, in
+// their order: the same polylines as trying every one in turn.
 class TContourJoiner {
 public:
     void Add(const TContourPoint& p, const TContourPoint& q);
-    const std::vector<TContourPolyline>& Polylines() const { return lines_; }
-    std::vector<TContourPolyline> Take() { return std::move(lines_); }
+    int Count() const { return alive_; }
+    std::vector<TContourPolyline> Polylines() const;
 
     static bool Meet(const TContourPoint& a, const TContourPoint& b);
 
 private:
-    void MergeAfterGrowth(size_t grown, bool atFront);
-    std::vector<TContourPolyline> lines_;
+    // A line's points with room kept at both ends, so that a point put in
+    // front costs no more than one appended.
+    class TPoints {
+    public:
+        TPoints(const TContourPoint& p, const TContourPoint& q) : buf_(4), head_(1), tail_(3) {
+            buf_[1] = p;
+            buf_[2] = q;
+        }
+        const TContourPoint& front() const { return buf_[head_]; }
+        const TContourPoint& back() const { return buf_[tail_ - 1]; }
+        const TContourPoint* begin() const { return buf_.data() + head_; }
+        const TContourPoint* end() const { return buf_.data() + tail_; }
+        size_t size() const { return tail_ - head_; }
+        void push_front(const TContourPoint& p);
+        void push_back(const TContourPoint& p);
+        void pop_front() { ++head_; }
+        void reverse() { std::reverse(buf_.begin() + static_cast<std::ptrdiff_t>(head_), buf_.begin() + static_cast<std::ptrdiff_t>(tail_)); }
+        // Appends or puts in front [from, to) of another line.
+        void append(const TContourPoint* from, const TContourPoint* to);
+        void prepend(const TContourPoint* from, const TContourPoint* to);
+        void clear() { buf_.clear(); buf_.shrink_to_fit(); head_ = tail_ = 0; }
+
+    private:
+        void Regrow(size_t front, size_t back);
+        std::vector<TContourPoint> buf_;
+        size_t head_;
+        size_t tail_;
+    };
+    struct TLine {
+        TPoints Points;
+        bool Alive = true;
+    };
+    using TCellKey = std::pair<long long, long long>;
+    struct TCellHash {
+        size_t operator()(const TCellKey& k) const {
+            return std::hash<long long>()(k.first * 1000003LL ^ k.second);
+        }
+    };
+    static TCellKey CellOf(const TContourPoint& p);
+    // The live lines with an end in the cells a point within tolerance of
+    // p may lie in (in any order, possibly repeated).
+    void Near(const TContourPoint& p, double tolerance, std::vector<int>& out) const;
+    void Index(const TContourPoint& end, int line);
+    void Unindex(const TContourPoint& end, int line);
+    void MergeAfterGrowth(int grown, bool atFront);
+
+    // Held by pointer: growing the list moves no points.
+    std::vector<std::unique_ptr<TLine>> lines_;
+    int alive_ = 0;
+    std::unordered_multimap<TCellKey, int, TCellHash> ends_;
+    std::vector<int> candidates_;
 };
 
 // The raw segments of every level over the grid (before joining), level by

@@ -254,6 +254,109 @@ TEST(ContourJoiner, AGrownLineSwallowsTheLineItNowTouches) {
     }
 }
 
+// The joining as the rule reads, trying every polyline in turn: the model
+// the indexed joiner must match point for point.
+class TLinearJoiner {
+public:
+    void Add(const TContourPoint& p, const TContourPoint& q) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            auto& line = lines[i];
+            bool front = true;
+            if (Meet(line.front(), p)) line.insert(line.begin(), q);
+            else if (Meet(line.front(), q)) line.insert(line.begin(), p);
+            else {
+                front = false;
+                if (Meet(line.back(), p)) line.push_back(q);
+                else if (Meet(line.back(), q)) line.push_back(p);
+                else continue;
+            }
+            if (lines.size() > 1) Merge(i, front);
+            return;
+        }
+        lines.push_back({p, q});
+    }
+    std::vector<TContourPolyline> lines;
+
+private:
+    static bool Meet(const TContourPoint& a, const TContourPoint& b) {
+        return std::nearbyint(10000 * (std::fabs(a.X - b.X) + std::fabs(a.Z - b.Z))) == 0;
+    }
+    static bool Near(const TContourPoint& a, const TContourPoint& b) {
+        return std::fabs(a.X - b.X) <= 0.0001 && std::fabs(a.Z - b.Z) <= 0.0001;
+    }
+    void Merge(size_t grown, bool atFront) {
+        const TContourPoint end = atFront ? lines[grown].front() : lines[grown].back();
+        for (size_t j = 0; j < lines.size(); ++j) {
+            if (j == grown) continue;
+            auto other = lines[j];
+            const bool first = Near(other.front(), end);
+            if (!first && !Near(other.back(), end)) continue;
+            auto& line = lines[grown];
+            if (atFront) {
+                if (first) std::reverse(other.begin(), other.end());
+                other.insert(other.end(), line.begin() + 1, line.end());
+                line = other;
+            } else {
+                if (!first) std::reverse(other.begin(), other.end());
+                line.insert(line.end(), other.begin() + 1, other.end());
+            }
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(j));
+            return;
+        }
+    }
+};
+
+bool Identical(const std::vector<TContourPolyline>& a, const std::vector<TContourPolyline>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size()) return false;
+        for (size_t k = 0; k < a[i].size(); ++k)
+            if (a[i][k].X != b[i][k].X || a[i][k].Z != b[i][k].Z) return false;
+    }
+    return true;
+}
+
+TEST(ContourJoiner, IndexedSearchGivesTheLinesOfTryingEveryOne) {
+    std::mt19937 rng(4545);
+    // Segment soups whose ends lie near a few places, jittered across both
+    // tolerances, in every order: they meet, miss, merge and close rings.
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<int> place(0, 6 + round % 20);
+        std::uniform_real_distribution<double> jitter(-0.00016, 0.00016);
+        auto pick = [&] {
+            const int k = place(rng);
+            return TContourPoint{(k % 5) * 0.5 + (round % 3 ? jitter(rng) : 0.0), (k / 5) * 0.5 + jitter(rng)};
+        };
+        TContourJoiner indexed;
+        TLinearJoiner linear;
+        for (int n = 0; n < 10 + round; ++n) {
+            const TContourPoint p = pick(), q = pick();
+            indexed.Add(p, q);
+            linear.Add(p, q);
+        }
+        ASSERT_TRUE(Identical(indexed.Polylines(), linear.lines));
+    }
+    // And whole grids, with levels on node values (repeated and degenerate
+    // segments) and off them.
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int nx = 6 + round, nz = 5 + round % 7;
+        TGridFixture f(nx, nz, [&](double x, double z) {
+            return round % 2 ? std::round(3 * std::sin(x * 0.7) * std::cos(z * 0.5) + u(rng))
+                             : std::sin(x * 0.9) + std::cos(z * 0.6) + 0.2 * u(rng);
+        });
+        const std::vector<double> levels = {-2, -1, -0.5, 0, 0.25, 1, 1.5, 2};
+        std::vector<TLinearJoiner> linear(levels.size());
+        ContourSegments(f.Grid(), levels, [&](int l, const TContourPoint& p, const TContourPoint& q) {
+            linear[static_cast<size_t>(l)].Add(p, q);
+        });
+        const auto indexed = ContourPolylines(f.Grid(), levels);
+        for (size_t l = 0; l < levels.size(); ++l) ASSERT_TRUE(Identical(indexed[l], linear[l].lines)) << l;
+    }
+}
+
 TEST(ContourLevels, EvenlySpacedFromSmallestToLargest) {
     EXPECT_EQ(ContourAutoLevelValues(0, 9, 10), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(ContourAutoLevelValues(2, 2, 3), (std::vector<double>{2, 2, 2}));
