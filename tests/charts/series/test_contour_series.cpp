@@ -271,6 +271,39 @@ TEST_F(ContourChart, HitTestFindsTheLevelUnderTheMouse) {
     EXPECT_EQ(s->PointIndexAt(X(3), Z(1)), -1);
 }
 
+TEST_F(ContourChart, MarksAlongALineTurnWithIt) {
+    Make(false);
+    // Y = X over 5 x 3 nodes: the level 2.5 runs straight up the screen.
+    std::vector<double> ys;
+    for (int z = 1; z <= 3; ++z)
+        for (int x = 1; x <= 5; ++x) ys.push_back(x);
+    Fill(5, ys);
+    s->Levels().Add()->SetUpToValue(2.5);
+    s->Marks().SetVisible(true);
+    s->ContourMarks().SetDensity(1);
+    chart->DrawRecorded();
+    const auto& log = chart->Recording.Recorder().Log();
+    int turned = 0;
+    for (size_t i = 1; i < log.size(); ++i)
+        if (log[i].find("\"2.5\"") != std::string::npos && log[i].rfind("ExtTextOut", 0) == 0)
+            for (size_t k = i; k-- > 0 && k + 6 > i;)
+                if (log[k].find("esc=900") != std::string::npos) {
+                    ++turned;
+                    break;
+                }
+    EXPECT_GE(turned, 2) << chart->Recording.Recorder().Text();
+    EXPECT_EQ(s->Marks().GetAngle(), 0) << "restored after each mark";
+    // Marks far apart all stay with AntiOverlap; hidden marks leave only
+    // the axis labels.
+    const auto all = Calls("ExtTextOut").size();
+    s->ContourMarks().SetAntiOverlap(true);
+    chart->DrawRecorded();
+    EXPECT_EQ(Calls("ExtTextOut").size(), all);
+    s->Marks().SetVisible(false);
+    chart->DrawRecorded();
+    EXPECT_EQ(Calls("ExtTextOut").size() + static_cast<size_t>(turned), all);
+}
+
 TEST(ContourSmoothing, FivePointsBecomeTwentyOne) {
     const std::vector<TPoint> pts = {{0, 0}, {10, 5}, {20, 0}, {30, 5}, {40, 0}};
     for (bool interpolate : {false, true}) {
