@@ -289,8 +289,7 @@ void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
     }
 }
 
-std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid,
-                                                            std::span<const double> levels) {
+std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels) {
     std::vector<TContourJoiner> joiners(levels.size());
     ContourSegments(grid, levels, [&](int level, const TContourPoint& p, const TContourPoint& q) {
         joiners[static_cast<size_t>(level)].Add(p, q);

@@ -75,11 +75,18 @@ private:
         void push_front(const TContourPoint& p);
         void push_back(const TContourPoint& p);
         void pop_front() { ++head_; }
-        void reverse() { std::reverse(buf_.begin() + static_cast<std::ptrdiff_t>(head_), buf_.begin() + static_cast<std::ptrdiff_t>(tail_)); }
+        void reverse() {
+            std::reverse(buf_.begin() + static_cast<std::ptrdiff_t>(head_),
+                         buf_.begin() + static_cast<std::ptrdiff_t>(tail_));
+        }
         // Appends or puts in front [from, to) of another line.
         void append(const TContourPoint* from, const TContourPoint* to);
         void prepend(const TContourPoint* from, const TContourPoint* to);
-        void clear() { buf_.clear(); buf_.shrink_to_fit(); head_ = tail_ = 0; }
+        void clear() {
+            buf_.clear();
+            buf_.shrink_to_fit();
+            head_ = tail_ = 0;
+        }
 
     private:
         void Regrow(size_t front, size_t back);
@@ -93,9 +100,7 @@ private:
     };
     using TCellKey = std::pair<long long, long long>;
     struct TCellHash {
-        size_t operator()(const TCellKey& k) const {
-            return std::hash<long long>()(k.first * 1000003LL ^ k.second);
-        }
+        size_t operator()(const TCellKey& k) const { return std::hash<long long>()(k.first * 1000003LL ^ k.second); }
     };
     static TCellKey CellOf(const TContourPoint& p);
     // The live lines with an end in the cells a point within tolerance of

@@ -337,8 +337,7 @@ void TContourSeries::CreateAutoLevels() {
         TColor color;
         if (GetColorEachPoint())
             color = d < PointCount() && GetStoredPointColor(d) != clDefault ? PointColor(d) : clDefault;
-        else
-            color = ValueColor(value);
+        else color = ValueColor(value);
         TContourLevel* level;
         if (reuse) {
             level = levels_->Items(d);
@@ -401,8 +400,7 @@ std::vector<TPoint> TContourSeries::ScreenPoints(const TContourPolyline& line) c
     std::vector<TPoint> out;
     out.reserve(line.size());
     const TChartAxis* lineAxis = LineAxis();
-    for (const TContourPoint& p : line)
-        out.push_back({ScreenXOfValue(p.X), lineAxis ? lineAxis->PixelOf(p.Z) : 0});
+    for (const TContourPoint& p : line) out.push_back({ScreenXOfValue(p.X), lineAxis ? lineAxis->PixelOf(p.Z) : 0});
     return out;
 }
 
@@ -640,7 +638,8 @@ void TContourSeries::DrawFilled() {
                 continue;
             }
             std::vector<TPoint> projected;
-            for (const auto& c : corners) projected.push_back(is3D ? canvas.ProjectToScreen(c.X, c.Y, c.Z) : TPoint{c.X, c.Y});
+            for (const auto& c : corners)
+                projected.push_back(is3D ? canvas.ProjectToScreen(c.X, c.Y, c.Z) : TPoint{c.X, c.Y});
             TBlendGuard guard(canvas, CalcPolygonBounds(projected), transparency_);
             FillIsoCell(canvas, corners, style);
         }
@@ -667,9 +666,7 @@ void TContourSeries::DrawPointMark(int index, const std::string& text, TSeriesMa
 
 // ---- legend --------------------------------------------------------------------------------
 
-int TContourSeries::GetPointCount() const {
-    return ContourLegendRowCount(levels_->Count(), GetLegendEvery());
-}
+int TContourSeries::GetPointCount() const { return ContourLegendRowCount(levels_->Count(), GetLegendEvery()); }
 
 TColor TContourSeries::LegendItemColor(int index) const {
     const int level = ContourLegendRowLevel(levels_->Count(), GetLegendEvery(), index);

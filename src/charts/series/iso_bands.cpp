@@ -15,7 +15,7 @@ struct TOutlinePoint {
     TIsoVertex Vertex;
     double Value = 0;
     bool Upward = false;  // a crossing passed from below to above going round
-    int Partner = -1;     // the other end of its cut
+    int Partner = -1;  // the other end of its cut
 };
 
 double PolygonArea(const std::vector<TIsoVertex>& vs) {
@@ -120,8 +120,9 @@ TIsoCellBands CutCellIntoBands(const std::array<double, 4>& values, std::span<co
         }
         for (int k : at) {
             const int partner = outline[static_cast<size_t>(k)].Partner;
-            if (partner > k) out.Cuts.push_back({a, outline[static_cast<size_t>(k)].Vertex,
-                                                 outline[static_cast<size_t>(partner)].Vertex});
+            if (partner > k)
+                out.Cuts.push_back(
+                    {a, outline[static_cast<size_t>(k)].Vertex, outline[static_cast<size_t>(partner)].Vertex});
         }
     }
 
@@ -129,7 +130,8 @@ TIsoCellBands CutCellIntoBands(const std::array<double, 4>& values, std::span<co
     // are traced along the outline, crossing the cell along a cut wherever
     // the outline meets one.
     auto bandOfArc = [&](int k) {
-        const double mid = (outline[static_cast<size_t>(k)].Value + outline[static_cast<size_t>((k + 1) % n)].Value) / 2;
+        const double mid =
+            (outline[static_cast<size_t>(k)].Value + outline[static_cast<size_t>((k + 1) % n)].Value) / 2;
         return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), mid) - levels.begin());
     };
     std::vector<bool> used(static_cast<size_t>(n), false);

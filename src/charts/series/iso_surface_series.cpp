@@ -152,7 +152,8 @@ void TIsoSurfaceSeries::DrawCell(int x, int z) {
     c.Brush().SetStyle(brushStyle);
     if (GetTransparency() > 0 && !c.IsTrue3DCanvas()) {
         std::vector<TPoint> projected;
-        for (const auto& cc : corners) projected.push_back(is3D ? c.ProjectToScreen(cc.X, cc.Y, cc.Z) : TPoint{cc.X, cc.Y});
+        for (const auto& cc : corners)
+            projected.push_back(is3D ? c.ProjectToScreen(cc.X, cc.Y, cc.Z) : TPoint{cc.X, cc.Y});
         TBlendGuard blend(c, CalcPolygonBounds(projected), GetTransparency());
         FillIsoCell(c, corners, style);
     } else {
@@ -166,8 +167,10 @@ void TIsoSurfaceSeries::DrawCell(int x, int z) {
             c.MoveToXYZ(corners[0].X, corners[0].Y, corners[0].Z);
             for (int k : {1, 2, 3, 0}) c.LineToXYZ(corners[k].X, corners[k].Y, corners[k].Z);
         } else {
-            const TPoint outline[5] = {{corners[0].X, corners[0].Y}, {corners[1].X, corners[1].Y},
-                                       {corners[2].X, corners[2].Y}, {corners[3].X, corners[3].Y},
+            const TPoint outline[5] = {{corners[0].X, corners[0].Y},
+                                       {corners[1].X, corners[1].Y},
+                                       {corners[2].X, corners[2].Y},
+                                       {corners[3].X, corners[3].Y},
                                        {corners[0].X, corners[0].Y}};
             c.Polyline(outline);
         }
@@ -192,7 +195,8 @@ std::vector<TPoint3D> ClipToSlab(const std::vector<TPoint3D>& poly, double top, 
             if (inside(p)) out.push_back(p);
             if (inside(p) != inside(q)) {
                 const double t = (limit - p.Y) / static_cast<double>(q.Y - p.Y);
-                out.push_back({p.X + RoundHalfEven(t * (q.X - p.X)), RoundHalfEven(limit), p.Z + RoundHalfEven(t * (q.Z - p.Z))});
+                out.push_back(
+                    {p.X + RoundHalfEven(t * (q.X - p.X)), RoundHalfEven(limit), p.Z + RoundHalfEven(t * (q.Z - p.Z))});
             }
         }
         return out;

@@ -248,7 +248,8 @@ void TTowerSeries::DrawVisiblePoints() {
     c.Brush().Assign(Brush());
     c.Brush().SetColor(GetSeriesColor());
     const bool blend = transparency_ > 0 && !c.IsTrue3DCanvas();
-    for (const TGridNode& n : TowerDrawOrder(GetNumXValues(), GetNumZValues(), DepthAxisReversed(), ValuesDrawnForward())) {
+    for (const TGridNode& n :
+         TowerDrawOrder(GetNumXValues(), GetNumZValues(), DepthAxisReversed(), ValuesDrawnForward())) {
         const int index = GridIndexAt(n.X, n.Z);
         if (index < 0) continue;
         const TColor color = PointColor(index);
@@ -261,7 +262,8 @@ void TTowerSeries::DrawVisiblePoints() {
         }
         TRect r;
         if (towerStyle_ == tsRectangle) {
-            const TPoint top[4] = {c.ProjectToScreen(b.Left, b.Top, b.Front), c.ProjectToScreen(b.Right, b.Top, b.Front),
+            const TPoint top[4] = {c.ProjectToScreen(b.Left, b.Top, b.Front),
+                                   c.ProjectToScreen(b.Right, b.Top, b.Front),
                                    c.ProjectToScreen(b.Right, b.Top, b.Back), c.ProjectToScreen(b.Left, b.Top, b.Back)};
             r = CalcPolygonBounds(top);
         } else {
@@ -280,7 +282,8 @@ int TTowerSeries::PointIndexAt(int x, int y) {
     if (!chart || PointCount() == 0) return -1;
     TCanvas3D& c = chart->ChartCanvas();
     const TPoint p{x, y};
-    for (const TGridNode& n : TowerHitOrder(GetNumXValues(), GetNumZValues(), DepthAxisReversed(), ValuesDrawnForward())) {
+    for (const TGridNode& n :
+         TowerHitOrder(GetNumXValues(), GetNumZValues(), DepthAxisReversed(), ValuesDrawnForward())) {
         const int index = GridIndexAt(n.X, n.Z);
         if (index < 0 || PointColor(index) == clNone) continue;
         const TTowerBox b = TowerBox(index);
@@ -333,7 +336,7 @@ namespace {
 
 // The gallery order of the whole 3D grid family; this unit's types go in
 // after the family members registered before them.
-const char* const kFamilyOrder[] = {"TSurfaceSeries",   "TContourSeries", "TWaterFallSeries", "TColorGridSeries",
+const char* const kFamilyOrder[] = {"TSurfaceSeries",  "TContourSeries", "TWaterFallSeries", "TColorGridSeries",
                                     "TVector3DSeries", "TTowerSeries",   "TIsoSurfaceSeries"};
 
 int FamilyPlace(const TClassInfo* cls) {

@@ -150,8 +150,8 @@ struct TCell {
     const char* Name;
     TBuild Build;
 };
-const TCell kCells[] = {{"lines", BuildLines},   {"filled", BuildFilled}, {"smoothed", BuildSmoothed},
-                        {"iso", BuildIso},       {"towers", BuildTowers}, {"vectors", BuildVectors}};
+const TCell kCells[] = {{"lines", BuildLines}, {"filled", BuildFilled}, {"smoothed", BuildSmoothed},
+                        {"iso", BuildIso},     {"towers", BuildTowers}, {"vectors", BuildVectors}};
 
 TChart& NewChart(TComponent& owner, const TChartCanvasLibrary& library) {
     auto& chart = *new TChart(&owner, &library);

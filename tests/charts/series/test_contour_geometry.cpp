@@ -100,7 +100,7 @@ TEST(ContourSegments, ConeGivesOneClosedLoopRoundItsTip) {
     const auto& loop = lines[0][0];
     ASSERT_EQ(loop.size(), 9u);
     EXPECT_TRUE(Same(loop.front(), loop.back()));
-    std::vector<TContourPoint> want = {{2, 1.5},    {2.5, 2},     {2, 2.5},     {1.5, 2},
+    std::vector<TContourPoint> want = {{2, 1.5},     {2.5, 2},     {2, 2.5},     {1.5, 2},
                                        {1.75, 1.75}, {2.25, 1.75}, {2.25, 2.25}, {1.75, 2.25}};
     for (const auto& w : want)
         EXPECT_EQ(std::count_if(loop.begin(), loop.end() - 1, [&](const auto& p) { return Same(p, w); }), 1)
@@ -121,7 +121,8 @@ TEST(ContourSegments, CellsWithAMissingCornerOrNonFiniteValueGiveNothing) {
     EXPECT_GT(segments, 0);
     f.Y[0] = std::nan("");
     segments = 0;
-    ContourSegments(f.Grid(), std::span(&level, 1), [&](int, const TContourPoint&, const TContourPoint&) { ++segments; });
+    ContourSegments(f.Grid(), std::span(&level, 1),
+                    [&](int, const TContourPoint&, const TContourPoint&) { ++segments; });
     EXPECT_EQ(segments, 0);
 }
 
@@ -161,7 +162,8 @@ TEST(ContourSegments, MatchTheTriangleCutOfAnIndependentModel) {
         for (double l : levels) in << l << " ";
         in << "\n";
         for (size_t i = 0; i < f.X.size(); ++i) in << f.X[i] << " " << f.Z[i] << " " << f.Y[i] << "\n";
-        const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/contour_oracle.py", in.str());
+        const auto r =
+            test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/contour_oracle.py", in.str());
         ASSERT_EQ(r.ExitCode, 0) << r.Out;
         struct Seg {
             int level;
@@ -174,8 +176,9 @@ TEST(ContourSegments, MatchTheTriangleCutOfAnIndependentModel) {
         ASSERT_GT(want.size(), 20u);
 
         std::vector<Seg> raw;
-        ContourSegments(f.Grid(), levels,
-                        [&](int l, const TContourPoint& p, const TContourPoint& q) { raw.push_back({l, p, q}); });
+        ContourSegments(f.Grid(), levels, [&](int l, const TContourPoint& p, const TContourPoint& q) {
+            raw.push_back({l, p, q});
+        });
         // The joined polylines hold the same pieces.
         std::vector<Seg> joined;
         const auto lines = ContourPolylines(f.Grid(), levels);
@@ -191,7 +194,8 @@ TEST(ContourSegments, MatchTheTriangleCutOfAnIndependentModel) {
                 for (size_t i = 0; i < want.size() && !found; ++i) {
                     const Seg& w = want[i];
                     if (taken[i] || w.level != g.level) continue;
-                    if ((Same(w.p, g.p, 1e-9) && Same(w.q, g.q, 1e-9)) || (Same(w.p, g.q, 1e-9) && Same(w.q, g.p, 1e-9)))
+                    if ((Same(w.p, g.p, 1e-9) && Same(w.q, g.q, 1e-9)) ||
+                        (Same(w.p, g.q, 1e-9) && Same(w.q, g.p, 1e-9)))
                         taken[i] = found = true;
                 }
                 EXPECT_TRUE(found) << "level " << g.level << " (" << g.p.X << ", " << g.p.Z << ")-(" << g.q.X << ", "
@@ -207,7 +211,8 @@ TEST(ContourJoiner, EndsMeetWithinTheRoundedTolerance) {
         double dz;
         size_t lines;
     };
-    const Case cases[] = {{"0.00004 rounds to 0", 0.00004, 1}, {"0.00006 rounds to 1", 0.00006, 2},
+    const Case cases[] = {{"0.00004 rounds to 0", 0.00004, 1},
+                          {"0.00006 rounds to 1", 0.00006, 2},
                           {"0.00005 is a half, rounds to even 0", 0.00005, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +228,7 @@ TEST(ContourJoiner, SegmentsGoOnEitherEndInEitherDirection) {
     j.Add({1, 0}, {2, 0});
     j.Add({3, 0}, {2, 0});  // Q meets the last point: P appended
     j.Add({0, 0}, {1, 0});  // Q meets the first point: P in front
-    j.Add({0, 0}, {-1, 0}); // P meets the first point: Q in front
+    j.Add({0, 0}, {-1, 0});  // P meets the first point: Q in front
     ASSERT_EQ(j.Polylines().size(), 1u);
     EXPECT_TRUE(RunsThrough(j.Polylines()[0], {{-1, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 }
@@ -235,9 +240,11 @@ TEST(ContourJoiner, AGrownLineSwallowsTheLineItNowTouches) {
         std::vector<TContourPoint> line;
     };
     const Case cases[] = {
-        {"grown at the back, other runs on", {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, {{1, 0}, {2, 0}}},
+        {"grown at the back, other runs on",
+         {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, {{1, 0}, {2, 0}}},
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-        {"grown at the back, other reversed", {{{0, 0}, {1, 0}}, {{3, 0}, {2, 0}}, {{1, 0}, {2, 0}}},
+        {"grown at the back, other reversed",
+         {{{0, 0}, {1, 0}}, {{3, 0}, {2, 0}}, {{1, 0}, {2, 0}}},
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
         {"grown in front", {{{2, 0}, {3, 0}}, {{0, 0}, {1, 0}}, {{2, 0}, {1, 0}}}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
         // The closing segment meets the first point first: it goes in front.
@@ -379,11 +386,11 @@ TEST(ContourMarks, AngleKeepsTextReadingLeftToRight) {
         int dx, dy, angle;
     };
     // Screen Y grows downwards.
-    const Case cases[] = {{0, 10, 90},   // straight down
+    const Case cases[] = {{0, 10, 90},  // straight down
                           {10, 0, 360},  // to the right
-                          {-10, 0, 0},    // to the left: upright too, as 0
-                          {0, -10, 270}, // straight up
-                          {10, 10, 315},  {10, -10, 45}, {-10, 10, 45}, {-10, -10, 315}};
+                          {-10, 0, 0},  // to the left: upright too, as 0
+                          {0, -10, 270},  // straight up
+                          {10, 10, 315}, {10, -10, 45}, {-10, 10, 45}, {-10, -10, 315}};
     for (const Case& c : cases) EXPECT_EQ(ContourMarkAngle(c.dx, c.dy), c.angle) << c.dx << ", " << c.dy;
 }
 
@@ -405,9 +412,8 @@ TEST(ContourMarks, WalkLeavesAGapForEveryDensityPiece) {
     const std::vector<TPoint> pts = {{0, 0}, {40, 0}, {80, 0}, {120, 0}};
     TWalkLog log;
     ContourMarkWalk(pts, 20, 2, log);
-    const std::vector<std::string> want = {"go 0,0",    "line 0,0",      "line 40,0", "line 50,0",
-                                           "mark 60,0 360", "go 70,0", "line 80,0", "line 120,0",
-                                           "line 120,0"};
+    const std::vector<std::string> want = {"go 0,0",  "line 0,0",  "line 40,0",  "line 50,0", "mark 60,0 360",
+                                           "go 70,0", "line 80,0", "line 120,0", "line 120,0"};
     EXPECT_EQ(log.ops, want);
 }
 

@@ -241,7 +241,7 @@ TEST_F(ContourChart, EndLevelsWithoutLinesShowTheirNodesAsPointers) {
     auto at = [&](int x, int y) {
         return std::count_if(rects.begin(), rects.end(), [&](const std::string& r) {
             return r.find("Rectangle " + std::to_string(x - 2) + "," + std::to_string(y - 2)) == 0 ||
-                   r.find("Rectangle (" + std::to_string(x - 2) + "," + std::to_string(y - 2)) == 0;
+                r.find("Rectangle (" + std::to_string(x - 2) + "," + std::to_string(y - 2)) == 0;
         });
     };
     EXPECT_GE(at(X(1), Z(1)), 1) << chart->Recording.Recorder().Text();
@@ -255,7 +255,7 @@ TEST_F(ContourChart, FrameOutlinesTheGrid) {
     chart->DrawRecorded();
     const auto rects = Calls("Rectangle");
     const std::string want = "Rectangle (" + std::to_string(X(1)) + "," + std::to_string(Z(1)) + "," +
-                             std::to_string(X(2)) + "," + std::to_string(Z(2)) + ")";
+        std::to_string(X(2)) + "," + std::to_string(Z(2)) + ")";
     EXPECT_NE(std::find(rects.begin(), rects.end(), want), rects.end()) << chart->Recording.Recorder().Text();
 }
 

@@ -60,8 +60,8 @@ TEST_F(SeriesChart, VectorEndHeadWingsSitFourPixelsBack) {
     for (const std::string& line : chart->Recording.Recorder().Log())
         if (line.rfind("MoveTo ", 0) == 0 || line.rfind("LineTo ", 0) == 0) log += line + "\n";
     const std::string head = "MoveTo " + std::to_string(x1 - 4) + " " + std::to_string(y1 - 4) + "\nLineTo " +
-                             std::to_string(x1) + " " + std::to_string(y1) + "\nLineTo " + std::to_string(x1 - 4) +
-                             " " + std::to_string(y1 + 4);
+        std::to_string(x1) + " " + std::to_string(y1) + "\nLineTo " + std::to_string(x1 - 4) + " " +
+        std::to_string(y1 + 4);
     EXPECT_NE(log.find(head), std::string::npos) << log;
     // No start head while StartArrow is hidden; showing it adds one.
     const auto lines = Calls("LineTo").size();
@@ -206,8 +206,9 @@ TEST(TowerGallery, SubTypesSetWhatTheyName) {
     TTowerSeries s(nullptr);
     std::vector<std::string> names;
     s.AddGallerySubTypes([&](const std::string& n) { names.push_back(n); });
-    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Color Range", "No Border", "Single Color", "Marks", "Hollow",
-                                               "Rectangle", "Cover", "Circle", "Arrow", "Cone", "Pyramid"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Normal", "Color Range", "No Border", "Single Color", "Marks", "Hollow",
+                                        "Rectangle", "Cover", "Circle", "Arrow", "Cone", "Pyramid"}));
     const TTowerStyle styles[] = {tsRectangle, tsCover, tsCylinder, tsArrow, tsCone, tsPyramid};
     for (int i = 6; i <= 11; ++i) {
         s.ApplyGallerySubType(i);
@@ -374,8 +375,9 @@ TEST(Grid3DRegistration, TheFamilyTakesItsGalleryOrderOnPage3D) {
         const TPlotSeriesType& t = context.SeriesTypes().GetType(i);
         if (t.PageTitle.Key == "3D") page3D.push_back(t.Description.Key);
     }
-    EXPECT_EQ(page3D, (std::vector<std::string>{"Surface", "Contour", "Water Fall", "Color Grid", "Vector 3D", "Tower",
-                                                "Iso-Surface"}));
+    EXPECT_EQ(page3D,
+              (std::vector<std::string>{"Surface", "Contour", "Water Fall", "Color Grid", "Vector 3D", "Tower",
+                                        "Iso-Surface"}));
     EXPECT_NE(classes.GetClass("TContourSeries"), nullptr);
     EXPECT_NE(classes.GetClass("TIsoSurfaceSeries"), nullptr);
     UnregisterFurtherSeriesTypes(context);
@@ -384,4 +386,3 @@ TEST(Grid3DRegistration, TheFamilyTakesItsGalleryOrderOnPage3D) {
 
 }  // namespace
 }  // namespace qmx::test
-
