@@ -37,9 +37,7 @@ public:
     // True when the file was read; add: appended to the run in memory.
     virtual bool ReadFile(const std::string& fileName, bool add) { return (void)fileName, (void)add, false; }
     // Without asText the measurement file, with it the text table.
-    virtual bool WriteFile(const std::string& fileName, bool asText) {
-        return (void)fileName, (void)asText, false;
-    }
+    virtual bool WriteFile(const std::string& fileName, bool asText) { return (void)fileName, (void)asText, false; }
     virtual void ReportOutput(TReportOutput output) { (void)output; }
 
     // ---- keys and menu inputs the window forwards ----

@@ -355,7 +355,9 @@ void TSurfaceSeries::DrawSides(bool farPass) {
     TCanvas3D& c = panel->Canvas3D();
     TEntityScope entity(c, "Sides", nullptr, c.SupportsEntities);
     c.SelectPen(*sideLines_);
-    c.SelectBrushWithColor(*sideBrush_, sideBrush_->GetColor());
+    // clDefault stands for the owner's colour: the series'.
+    const TColor sideColor = sideBrush_->GetColor() == clDefault ? GetSeriesColor() : sideBrush_->GetColor();
+    c.SelectBrushWithColor(*sideBrush_, sideColor);
     const int nx = GetNumXValues(), nz = GetNumZValues();
     const TChartAxis* horiz = HorizAxisRef();
     const bool hInverted = horiz && horiz->GetInverted();

@@ -93,6 +93,8 @@ protected:
     void SetupCanvas();
     // Screen point of point index through the two axes.
     TPoint ScreenPointOf(int index) const;
+    // Screen points of the four corners of the cell DrawCell drew last.
+    const TPoint* CornerPoints() const { return cornerPoints_; }
     // Cell colours stay the series brush's.
     bool ColorsFromSeries = false;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,38 @@ TEST_F(CustomPaletteStream, ACountThatDoesNotFitTheDataIsRefused) {
     TCustom3DPaletteSeries s(nullptr);
     TMemoryStream shortData(std::string("\x01\x00", 2));
     EXPECT_THROW(s.ReadCustomPalette(shortData), EReadError);
+}
+
+// Random property data, truncated and with counts around the data's size:
+// every one is read or refused, never more entries than the data holds.
+TEST_F(CustomPaletteStream, RandomDataIsReadOrRefused) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int read = 0, refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string data(next() % 64, '\0');
+        for (char& ch : data) ch = static_cast<char>(next());
+        if (data.size() >= 4 && round % 2 == 0) {
+            // A count that nearly fits.
+            const int32_t count = static_cast<int32_t>((data.size() - 4) / 12) + static_cast<int32_t>(next() % 3) - 1;
+            std::memcpy(data.data(), &count, 4);
+        }
+        TCustom3DPaletteSeries s(nullptr);
+        TMemoryStream in(data);
+        try {
+            s.ReadCustomPalette(in);
+            ++read;
+            EXPECT_EQ(4 + 12 * s.Palette().size(), data.size());
+        } catch (const EReadError&) {
+            ++refused;
+            EXPECT_TRUE(s.Palette().empty());
+        }
+    }
+    EXPECT_GT(read, 20);
+    EXPECT_GT(refused, 100);
 }
 
 // ---- gallery -------------------------------------------------------------------------------

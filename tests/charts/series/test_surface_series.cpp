@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {
@@ -150,6 +154,25 @@ TEST_F(SurfaceChart, HideCellsSortsOnlyWhenLookingAlongTheDepth) {
     EXPECT_EQ(sorted[2].substr(2), "2");
 }
 
+// A transparent surface blends every cell on its own (a water fall every
+// band), and leaves no blend open.
+TEST_F(SurfaceChart, TransparencyBlendsEachCell) {
+    TBlendCounter blends;
+    blends.Install(lib);
+    View(345);
+    auto& s = Grid(3, 4);
+    chart->DrawRecorded();
+    EXPECT_EQ(blends.Made, 0);
+    s.SetTransparency(50);
+    chart->DrawRecorded();
+    EXPECT_EQ(blends.Made, 2 * 3);
+    EXPECT_EQ(blends.Open, 0);
+    s.SetWaterFall(true);
+    blends.Made = 0;
+    chart->DrawRecorded();
+    EXPECT_EQ(blends.Made, 2 * 4);
+}
+
 TEST(Surface, WireFrameAndDotFrameExcludeEachOther) {
     TSurfaceSeries s(nullptr);
     s.Pen().SetVisible(false);
@@ -228,6 +251,51 @@ TEST_F(SurfaceChart, CellCentresShowTheirColoursAndFindTheirPoints) {
         }
     EXPECT_EQ(checked, 4);
     EXPECT_EQ(s.PointIndexAt(1, 1), -1);
+}
+
+// The dot frame puts every node where the chart's axes and projection put
+// it: the nodes' screen positions against the 3D point oracle (axes and
+// projection written out on their own).
+TEST_F(SurfaceChart, DotFrameNodesAgreeWithTheProjectionOracle) {
+    TView3DOptions& v = chart->View3DOptions();
+    v.SetOrthogonal(false);
+    v.SetRotation(310);
+    v.SetElevation(335);
+    v.SetPerspective(30);
+    v.SetZoom(80);
+    auto& s = NewSeries<TSurfaceSeries>(*chart);
+    std::vector<std::array<double, 3>> pts;
+    for (int z = 1; z <= 3; ++z)
+        for (int x = 1; x <= 4; ++x) pts.push_back({double(x), (x * 37 + z * 11) % 23 * 1.75, double(z)});
+    for (const auto& p : pts) s.AppendXYZ(p[0], p[1], p[2]);
+    s.SetDotFrame(true);
+    chart->DrawRecorded();
+    std::ostringstream in;
+    in.precision(17);
+    for (const TChartAxis* a :
+         {&chart->BottomAxis(), &chart->LeftAxis(), static_cast<TChartAxis*>(&chart->DepthAxis())})
+        in << a->ScaleMinimum << ' ' << a->ScaleMaximum << ' ' << a->PixelStart << ' ' << a->PixelEnd << ' '
+           << a->PixelSize << ' ' << (a->GetInverted() ? 1 : 0) << '\n';
+    const TRect r = chart->PlotRect;
+    in << "rot " << r.Left << ' ' << r.Top << ' ' << r.Right << ' ' << r.Bottom << ' ' << chart->DepthPixels << ' '
+       << v.GetHorizOffset() << ' ' << v.GetVertOffset() << ' ' << v.GetZoom() << ' ' << v.GetElevation() << ' '
+       << v.GetRotation() << ' ' << v.GetTilt() << ' ' << v.GetPerspective() << ' ' << v.GetOrthoAngle() << '\n';
+    for (const auto& p : pts) in << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+    const TCommandResult oracle = RunCommandWithInput(
+        std::string(QMX_PYTHON) + " " + QMX_SOURCE_DIR + "/tests/charts/engine/point3d_oracle.py", in.str());
+    ASSERT_EQ(oracle.ExitCode, 0) << oracle.Out;
+    std::istringstream out(oracle.Out);
+    std::set<std::string> want;
+    for (int x, y; out >> x >> y;) want.insert(std::to_string(x) + " " + std::to_string(y));
+    std::set<std::string> got;
+    for (const std::string& line : chart->Recording.Recorder().Calls("SetPixel")) {
+        std::istringstream l(line);
+        std::string name;
+        int x = 0, y = 0;
+        l >> name >> x >> y;
+        got.insert(std::to_string(x) + " " + std::to_string(y));
+    }
+    EXPECT_EQ(got, want);
 }
 
 // ---- gallery and stream --------------------------------------------------------------------
