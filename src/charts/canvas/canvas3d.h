@@ -382,6 +382,9 @@ public:
     virtual void DrawCube(int l, int r, int t, int b, int z0, int z1, bool darkSides) = 0;
     virtual void DrawCubeAlt(int l, int r, int t, int b, int z0, int z1, bool ignored, bool darkSides) = 0;
     virtual void DrawCylinder(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides) = 0;
+    // Sides of the prism a cylinder is drawn as; the slant-cube shapes set
+    // 4 for one call and restore it.
+    int CylinderSideCount = 16;
     // Flat drawing until ResumeProjection (empty here; the GDI canvas acts).
     virtual void SuspendProjection() {}
     virtual void ResumeProjection() {}

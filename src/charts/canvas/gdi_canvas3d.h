@@ -98,13 +98,18 @@ public:
                    double bodyWidthPercent) override;
     void ClipToCube(const TRect& r, int z0, int z1) override;
     void DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
-                  int topRadiusPercent) override;
+                  int topRadiusPercent) override {
+        DrawConeWithSides(vertical, l, t, r, b, z0, z1, darkSides, topRadiusPercent, 16);
+    }
+    // The cone as a prism of sides faces (at least 3).
+    void DrawConeWithSides(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
+                           int topRadiusPercent, int sides);
     void DrawCube(int l, int r, int t, int b, int z0, int z1, bool darkSides) override;
     void DrawCubeAlt(int l, int r, int t, int b, int z0, int z1, bool, bool darkSides) override {
         DrawCube(l, r, t, b, z0, z1, darkSides);
     }
     void DrawCylinder(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides) override {
-        DrawCone(vertical, l, t, r, b, z0, z1, darkSides, 100);
+        DrawConeWithSides(vertical, l, t, r, b, z0, z1, darkSides, 100, CylinderSideCount);
     }
     void EllipseAtDepth(int l, int t, int r, int b, int z) override;
     void DrawPie3D(int cx, int cy, int rx, int ry, int z0, int z1, double startRad, double endRad, bool darkSides,

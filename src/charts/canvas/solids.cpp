@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "charts/canvas/gdi_canvas3d.h"
 #include "platform/graphics/colors.h"
@@ -77,7 +78,9 @@ void TPlotCanvas3D::DrawCube(int l, int r, int t, int b, int z0, int z1, bool da
     }
 }
 
-void TPlotCanvas3D::DrawCone(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides, int percent) {
+void TPlotCanvas3D::DrawConeWithSides(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides,
+                                      int percent, int sides) {
+    const int n = std::max(3, sides);
     const TColor face = FaceColor(*this);
     const int rz = (z1 - z0) / 2, cz = (z0 + z1) / 2;
     int rad, centre, h;
@@ -91,10 +94,12 @@ void TPlotCanvas3D::DrawCone(bool vertical, int l, int t, int r, int b, int z0, 
         h = r - l;
     }
     const int trad = RoundHalfEven(rad * percent * 0.01), trz = RoundHalfEven(rz * percent * 0.01);
-    TPoint top[kConeSides], base[kConeSides];
-    int topAcross[kConeSides], topDepth[kConeSides];
-    for (int k = 0; k < kConeSides; ++k) {
-        const double th = (k - (vertical ? 3 : 4)) * 2 * std::numbers::pi / kConeSides;
+    std::vector<TPoint> top(static_cast<size_t>(n)), base(static_cast<size_t>(n));
+    std::vector<int> topAcross(static_cast<size_t>(n)), topDepth(static_cast<size_t>(n));
+    // The first side starts a quarter turn before the front (16 sides: 4).
+    const int start = n * (vertical ? 3 : 4) / kConeSides;
+    for (int k = 0; k < n; ++k) {
+        const double th = (k - start) * 2 * std::numbers::pi / n;
         const int across = RoundHalfEven(std::sin(th) * rad) + centre;
         const int depth = cz - RoundHalfEven(std::cos(th) * rz);
         const int tAcross = RoundHalfEven(std::sin(th) * trad) + centre;
@@ -109,11 +114,11 @@ void TPlotCanvas3D::DrawCone(bool vertical, int l, int t, int r, int b, int z0, 
             top[k] = ProjectToScreen(r, tAcross, tDepth);
         }
     }
-    for (int k = 1; k <= kConeSides; ++k) {
-        const int a = k - 1, c = k % kConeSides;
+    for (int k = 1; k <= n; ++k) {
+        const size_t a = static_cast<size_t>(k - 1), c = static_cast<size_t>(k % n);
         const TPoint q[4] = {top[a], base[a], base[c], top[c]};
         if (!IsBackFace(q[0], q[1], q[2])) {
-            if (darkSides && k < kConeSides) SetDarkerBrushColor(face, 8 * (k - 1));
+            if (darkSides && k < n) SetDarkerBrushColor(face, 8 * (k - 1));
             Polygon(q);
         }
     }
@@ -123,8 +128,8 @@ void TPlotCanvas3D::DrawCone(bool vertical, int l, int t, int r, int b, int z0, 
         Polygon(top);
     } else {
         const double f = percent == 0 ? 1.0 : 100.0 / percent;
-        TPoint ring[kConeSides];
-        for (int k = 0; k < kConeSides; ++k)
+        std::vector<TPoint> ring(static_cast<size_t>(n));
+        for (size_t k = 0; k < ring.size(); ++k)
             ring[k] = ProjectToScreen(l, RoundHalfEven(topAcross[k] * f), RoundHalfEven(topDepth[k] * f));
         Polygon(ring);
     }

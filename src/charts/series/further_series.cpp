@@ -11,6 +11,7 @@
 #include "charts/engine/series-types/standard_series_types.h"
 #include "charts/series/bar_series.h"
 #include "charts/series/smoothing_function.h"
+#include "charts/series/vector_tower_series.h"
 
 namespace qmx {
 
@@ -28,6 +29,9 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
     // ---- end of bar series ----
     // ---- the 3D grid family ----
     RegisterGrid3DSeriesTypes(context);
+    // ---- contour, vector 3D, tower and iso-surface series ----
+    RegisterContourVectorTowerTypes(context);
+    // ---- end of contour, vector 3D, tower and iso-surface series ----
 }
 
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
@@ -38,6 +42,9 @@ void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     // ---- end of bar series ----
     // ---- the 3D grid family ----
     UnregisterGrid3DSeriesTypes(context);
+    // ---- contour, vector 3D, tower and iso-surface series ----
+    UnregisterContourVectorTowerTypes(context);
+    // ---- end of contour, vector 3D, tower and iso-surface series ----
 }
 
 void RegisterChartTypes(TChartEngineContext& context) {
