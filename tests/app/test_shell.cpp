@@ -794,7 +794,12 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     EXPECT_EQ(names,
               (std::vector<std::string>{"TLineSeries", "TBarSeries", "THorizBarSeries", "TAreaSeries", "TPointSeries",
                                         "TPieSeries", "TFastLineSeries", "THorizLineSeries", "THorizAreaSeries"}));
-    EXPECT_EQ(types.GetType(types.Count() - 1).Description.Key, "Smoothing");
+    // The smoothing function is among the function types (the further
+    // series types register after it).
+    bool smoothing = false;
+    for (int i = 0; i < types.Count(); ++i)
+        if (types.GetType(i).FunctionClassRef && types.GetType(i).Description.Key == "Smoothing") smoothing = true;
+    EXPECT_TRUE(smoothing);
     // The engine's bubble, Gantt and basic function units offer their types.
     EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);
     EXPECT_NE(types.Find(&TGanttSeries::StaticClassInfo()), nullptr);
