@@ -31,6 +31,7 @@ public:
     bool AcceptCurrentPoint() override { return Calls.push_back("Accept"), true; }
     void StartClick() override { Calls.push_back("Start"); }
     void ZeroClick() override { Calls.push_back("Zero"); }
+    void Layout() override { Calls.push_back("Layout"); }
 
 private:
     int page_;
@@ -83,6 +84,20 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     EXPECT_EQ(f.State().Modes.ProgramMode, pgFFT);
     host.SetCaption("QMX - test");
     EXPECT_EQ(f.GetCaption(), "QMX - test");
+    // The report calls: the stand-in until the report forms come.
+    EXPECT_EQ(&host.Reports(), static_cast<IModeReports*>(&f.StandInReports()));
+    EXPECT_TRUE(host.Reports().PrintPositioningTableReport(TReportOutput::Print));
+    EXPECT_EQ(f.StandInReports().Calls, std::vector<std::string>{"print PrintPositioningTableReport"});
+    TRecordingModeReports own;
+    f.SetModeReports(&own);
+    EXPECT_EQ(&host.Reports(), static_cast<IModeReports*>(&own));
+    f.SetModeReports(nullptr);
+    // The family's caption of the page shown.
+    f.State().Modes.PositioningMethod = 1;
+    host.ShowPageCaption(pgPositioning);
+    EXPECT_EQ(f.GetCaption(),
+              host.Text("CapKalvimor") + " - " + host.Text("CapPoz") + " - " + host.Text("InfoMetPom") + ": " +
+                  host.Text("InfoPiel1"));
     f.State().Fields.MeasuringBarReset = false;
     host.MeasuringBarReset();
     EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
@@ -92,6 +107,23 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     host.ReenterCurrentMode();
     EXPECT_EQ(fft.Calls, std::vector<std::string>{"Enter true"});
     f.SetPageFace(pgFFT, nullptr);
+}
+
+// The window's show (also after a language change) lays every page out
+// through its face; a resize lays out the page shown.
+TEST_F(PageFacesWindowTest, ShowAndResizeLayThePagesOut) {
+    TMainForm& f = StartWindow();
+    f.SetBounds(0, 0, 800, 600);
+    TFaceLog positioning(pgPositioning), velocity(pgVelocity);
+    f.SetPageFace(pgPositioning, &positioning);
+    f.SetPageFace(pgVelocity, &velocity);
+    f.ApplyLanguage();
+    EXPECT_EQ(positioning.Calls, std::vector<std::string>{"Layout"});
+    EXPECT_EQ(velocity.Calls, std::vector<std::string>{"Layout"});
+    f.SetProgramMode(pgVelocity);
+    f.SetBounds(0, 0, 1000, 760);
+    EXPECT_EQ(velocity.Calls, (std::vector<std::string>{"Layout", "Layout"}));
+    EXPECT_EQ(positioning.Calls, std::vector<std::string>{"Layout"});
 }
 
 // One call sets both copies of the run flag; when the device check ends the
