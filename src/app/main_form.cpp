@@ -762,7 +762,9 @@ void TMainForm::BuildNavigation() {
     OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
     OnDeactivate = [this](TObject&) { state_.Fields.WindowActive = false; };
     standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
-    standInOperations_.OnModeButton = [this](TModeButton button) {
+    // What every mode button sets up alike, before the page's face (or its
+    // stand-in) hears it.
+    pageFaces_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
         // No run in progress, for the acquisition threads too.
         qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, false);

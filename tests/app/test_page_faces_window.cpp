@@ -51,7 +51,12 @@ TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
     f.StandInOperations().Calls.clear();
 
     f.SetProgramMode(pgMenu);
+    f.State().Modes.MeasurementKind = 0;
+    f.OpenDialog->FileName = "/m/old.dt3";
     f.ModeButton(TModeButton::Velocity)->Click();
+    // What every mode button sets up, the window did before the face heard it.
+    EXPECT_EQ(f.State().Modes.MeasurementKind, 2);
+    EXPECT_TRUE(f.OpenDialog->FileName.empty());
     EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, "/m/v.dt3"));
     EXPECT_EQ(velocity.Calls,
               (std::vector<std::string>{"Button MenuPredkoscBitBtn", "Button MenuPredkoscBitBtn", "Read /m/v.dt3"}));
