@@ -12,6 +12,7 @@
 #include "link/head_link.h"
 #include "platform/controls/menus.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/report_button.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/notebook.h"
 #include "shell_fixture.h"
@@ -129,6 +130,36 @@ TEST_F(PageFacesWindowTest, ShowAndResizeLayThePagesOut) {
     f.SetBounds(0, 0, 1000, 760);
     EXPECT_EQ(velocity.Calls, (std::vector<std::string>{"Layout", "Layout"}));
     EXPECT_EQ(positioning.Calls, std::vector<std::string>{"Layout"});
+}
+
+// A page's print button over the window's host: off while the report runs,
+// on again after, the measuring bar reset, and a failed table print told
+// under "ErrInfo" in the window's message box.
+TEST_F(PageFacesWindowTest, AFailedPrintOnAPageButtonIsTold) {
+    TMainForm& f = StartWindow();
+    IPageHost& host = f.PageHost();
+    TButton print(nullptr);
+    f.State().Fields.MeasuringBarReset = false;
+    dialogs_.AnswerMessage(mrOk);
+    bool offWhileRunning = false;
+    EXPECT_FALSE(RunPageReport(host, &print, TReportOutput::Print, TReportKind::Table, [&](TReportOutput o) {
+        offWhileRunning = !print.GetEnabled();
+        return host.Reports().PrintPositioningTableReport(o) && false;
+    }));
+    EXPECT_TRUE(offWhileRunning);
+    EXPECT_TRUE(print.GetEnabled());
+    EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    EXPECT_FALSE(host.Text("ErrDrukTab").empty());
+    EXPECT_EQ(dialogs_.Requests().back().Text, host.Text("ErrDrukTab"));
+    EXPECT_EQ(dialogs_.Requests().back().Caption, host.Text("ErrInfo"));
+    EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+    // A preview that fails says nothing.
+    const size_t asked = dialogs_.Requests().size();
+    EXPECT_FALSE(
+        RunPageReport(host, &print, TReportOutput::Preview, TReportKind::Chart, [](TReportOutput) { return false; }));
+    EXPECT_EQ(dialogs_.Requests().size(), asked);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 // One call sets both copies of the run flag; when the device check ends the
