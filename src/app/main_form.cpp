@@ -456,7 +456,9 @@ void TMainForm::ReadMachineNames() {
 void TMainForm::FormShow(TObject&) {
     MenuWersjaLabel->SetCaption(std::string("Ver. ") + kProgramVersion);
     MenuFirmaLabel->SetCaption(NoticeLine());
-    // The grids are sized by their pages; of them only the sniffer's are built yet.
+    // The pages lay out their controls and size their grids' columns from
+    // the grids' client widths (less GridScrollMargin), each through its face.
+    for (int page = 0; page < kMainPageCount; ++page) pageFaces_.Face(page).Layout();
     if (serviceTools_) serviceTools_->ShowSnifferGridTitles(state_.Fields.GridScrollMargin);
     SerwisNazwaKatalogLabel->SetCaption("Program: " + shell_.Paths().ProgramFolder());
 }
@@ -776,7 +778,9 @@ void TMainForm::BuildNavigation() {
     OnActivate = [this](TObject&) { state_.Fields.WindowActive = true; };
     OnDeactivate = [this](TObject&) { state_.Fields.WindowActive = false; };
     standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
-    standInOperations_.OnModeButton = [this](TModeButton button) {
+    // What every mode button sets up alike, before the page's face (or its
+    // stand-in) hears it.
+    pageFaces_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
         // No run in progress, for the acquisition threads too.
         qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, false);
@@ -943,6 +947,8 @@ void TMainForm::FormResize(TObject&) {
         FormResizer->ApplyResize();
         laidOutWidth_ = GetWidth();
         laidOutHeight_ = GetHeight();
+        // The page shown lays its grids out at their new widths.
+        pageFaces_.Face(MainNotebook->GetPageIndex()).Layout();
     }
     RecordWindowSize(state_.Fields, GetWidth(), GetHeight(), GetWindowState() == wsMaximized);
 }

@@ -12,6 +12,7 @@
 #include "link/head_link.h"
 #include "platform/controls/menus.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/report_button.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/notebook.h"
 #include "shell_fixture.h"
@@ -31,6 +32,7 @@ public:
     bool AcceptCurrentPoint() override { return Calls.push_back("Accept"), true; }
     void StartClick() override { Calls.push_back("Start"); }
     void ZeroClick() override { Calls.push_back("Zero"); }
+    void Layout() override { Calls.push_back("Layout"); }
 
 private:
     int page_;
@@ -50,7 +52,12 @@ TEST_F(PageFacesWindowTest, ARegisteredFaceTakesItsPagesCalls) {
     f.StandInOperations().Calls.clear();
 
     f.SetProgramMode(pgMenu);
+    f.State().Modes.MeasurementKind = 0;
+    f.OpenDialog->FileName = "/m/old.dt3";
     f.ModeButton(TModeButton::Velocity)->Click();
+    // What every mode button sets up, the window did before the face heard it.
+    EXPECT_EQ(f.State().Modes.MeasurementKind, 2);
+    EXPECT_TRUE(f.OpenDialog->FileName.empty());
     EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, "/m/v.dt3"));
     EXPECT_EQ(velocity.Calls,
               (std::vector<std::string>{"Button MenuPredkoscBitBtn", "Button MenuPredkoscBitBtn", "Read /m/v.dt3"}));
@@ -83,6 +90,20 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     EXPECT_EQ(f.State().Modes.ProgramMode, pgFFT);
     host.SetCaption("QMX - test");
     EXPECT_EQ(f.GetCaption(), "QMX - test");
+    // The report calls: the stand-in until the report forms come.
+    EXPECT_EQ(&host.Reports(), static_cast<IModeReports*>(&f.StandInReports()));
+    EXPECT_TRUE(host.Reports().PrintPositioningTableReport(TReportOutput::Print));
+    EXPECT_EQ(f.StandInReports().Calls, std::vector<std::string>{"print PrintPositioningTableReport"});
+    TRecordingModeReports own;
+    f.SetModeReports(&own);
+    EXPECT_EQ(&host.Reports(), static_cast<IModeReports*>(&own));
+    f.SetModeReports(nullptr);
+    // The family's caption of the page shown.
+    f.State().Modes.PositioningMethod = 1;
+    host.ShowPageCaption(pgPositioning);
+    EXPECT_EQ(f.GetCaption(),
+              host.Text("CapKalvimor") + " - " + host.Text("CapPoz") + " - " + host.Text("InfoMetPom") + ": " +
+                  host.Text("InfoPiel1"));
     f.State().Fields.MeasuringBarReset = false;
     host.MeasuringBarReset();
     EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
@@ -92,6 +113,53 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     host.ReenterCurrentMode();
     EXPECT_EQ(fft.Calls, std::vector<std::string>{"Enter true"});
     f.SetPageFace(pgFFT, nullptr);
+}
+
+// The window's show (also after a language change) lays every page out
+// through its face; a resize lays out the page shown.
+TEST_F(PageFacesWindowTest, ShowAndResizeLayThePagesOut) {
+    TMainForm& f = StartWindow();
+    f.SetBounds(0, 0, 800, 600);
+    TFaceLog positioning(pgPositioning), velocity(pgVelocity);
+    f.SetPageFace(pgPositioning, &positioning);
+    f.SetPageFace(pgVelocity, &velocity);
+    f.ApplyLanguage();
+    EXPECT_EQ(positioning.Calls, std::vector<std::string>{"Layout"});
+    EXPECT_EQ(velocity.Calls, std::vector<std::string>{"Layout"});
+    f.SetProgramMode(pgVelocity);
+    f.SetBounds(0, 0, 1000, 760);
+    EXPECT_EQ(velocity.Calls, (std::vector<std::string>{"Layout", "Layout"}));
+    EXPECT_EQ(positioning.Calls, std::vector<std::string>{"Layout"});
+}
+
+// A page's print button over the window's host: off while the report runs,
+// on again after, the measuring bar reset, and a failed table print told
+// under "ErrInfo" in the window's message box.
+TEST_F(PageFacesWindowTest, AFailedPrintOnAPageButtonIsTold) {
+    TMainForm& f = StartWindow();
+    IPageHost& host = f.PageHost();
+    TButton print(nullptr);
+    f.State().Fields.MeasuringBarReset = false;
+    dialogs_.AnswerMessage(mrOk);
+    bool offWhileRunning = false;
+    EXPECT_FALSE(RunPageReport(host, &print, TReportOutput::Print, TReportKind::Table, [&](TReportOutput o) {
+        offWhileRunning = !print.GetEnabled();
+        return host.Reports().PrintPositioningTableReport(o) && false;
+    }));
+    EXPECT_TRUE(offWhileRunning);
+    EXPECT_TRUE(print.GetEnabled());
+    EXPECT_TRUE(f.State().Fields.MeasuringBarReset);
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    EXPECT_FALSE(host.Text("ErrDrukTab").empty());
+    EXPECT_EQ(dialogs_.Requests().back().Text, host.Text("ErrDrukTab"));
+    EXPECT_EQ(dialogs_.Requests().back().Caption, host.Text("ErrInfo"));
+    EXPECT_EQ(dialogs_.Requests().back().Icon, TMsgIcon::Error);
+    // A preview that fails says nothing.
+    const size_t asked = dialogs_.Requests().size();
+    EXPECT_FALSE(
+        RunPageReport(host, &print, TReportOutput::Preview, TReportKind::Chart, [](TReportOutput) { return false; }));
+    EXPECT_EQ(dialogs_.Requests().size(), asked);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 // One call sets both copies of the run flag; when the device check ends the

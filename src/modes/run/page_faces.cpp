@@ -139,6 +139,11 @@ int TPageFaces::QueryPage(TCloseQuery mode) {
     return -1;
 }
 
+void TPageFaces::ModeButtonClick(TModeButton button) {
+    if (OnModeButton) OnModeButton(button);
+    Face(ModeButtonPage(button)).ModeButtonClick(button);
+}
+
 bool TPageFaces::QuerySave(TCloseQuery mode) {
     const int page = QueryPage(mode);
     return page < 0 ? true : Face(page).QuerySave();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "core/main_pages.h"
@@ -56,6 +57,11 @@ public:
     // The page whose face answers a mode's save question (-1 for None).
     static int QueryPage(TCloseQuery mode);
 
+    // Hears a mode button before the face of its page does: what every mode
+    // button sets up alike (the window: the measured quantity and switches,
+    // no run, no file name); the page's own set-up is its face's.
+    std::function<void(TModeButton button)> OnModeButton;
+
     // ---- IModeOperations, each to the face of its page ----
     void ShowReadoutPage() override { Face(pgReadout).Enter(true); }
     void ShowPositioningPage(bool startHead) override { Face(pgPositioning).Enter(startHead); }
@@ -72,7 +78,7 @@ public:
     // A fresh straightness run: the page re-applied with force enters anew
     // with cleared data, as after a change of method.
     void PrepareStraightnessRun() override { Face(pgStraightness).Reapply(true); }
-    void ModeButtonClick(TModeButton button) override { Face(ModeButtonPage(button)).ModeButtonClick(button); }
+    void ModeButtonClick(TModeButton button) override;
     bool QuerySave(TCloseQuery mode) override;
     bool ReadPositioningFile(const std::string& f, bool add) override { return Face(pgPositioning).ReadFile(f, add); }
     bool ReadVelocityFile(const std::string& f) override { return Face(pgVelocity).ReadFile(f, false); }

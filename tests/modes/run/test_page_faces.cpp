@@ -210,6 +210,22 @@ TEST(PageFaces, RegisteringAndTakingAwayAFace) {
     EXPECT_EQ(log.Calls.size(), before);
 }
 
+// Every mode button's common set-up is heard before the page's face.
+TEST(PageFaces, ModeButtonsCommonSetUpComesFirst) {
+    TRecordingModeOperations log;
+    TPageFaces faces(log);
+    std::vector<std::string> heard;
+    TLoggingFace flatness(pgFlatness, heard);
+    faces.SetFace(pgFlatness, &flatness);
+    faces.OnModeButton = [&](TModeButton b) { heard.push_back(std::string("set up ") + ModeButtonName(b)); };
+    faces.ModeButtonClick(TModeButton::Parallelism);
+    faces.ModeButtonClick(TModeButton::FFT);
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"set up RownolegloscBitBtn", "10 ModeButtonClick RownolegloscBitBtn",
+                                        "set up MenuFFTBitBtn"}));
+    EXPECT_EQ(log.Calls, std::vector<std::string>{"ModeButtonClick MenuFFTBitBtn"});
+}
+
 // The pages that are no measurement's take no key, no entry and no file.
 TEST(PageFaces, PagesOfNoMeasurementTakeNothing) {
     for (int page : {pgIntro, pgMenu, pgService, pgParallelism}) {
