@@ -226,8 +226,15 @@ void TReadoutPage::PageStep(int step, bool wasXy, bool wasXyz) {
             break;
         case psRunCommand: SendRunCommand(); break;
         case psStoredAlignment:
-            if (AlignmentMode() == 1 && !view_.XyChecked()) view_.SetXyChecked(true);
-            else if (AlignmentMode() == 2 && !view_.XyzChecked()) view_.SetXyzChecked(true);
+            // The box checked and its handler run (once, also when it was
+            // checked already: the run command has just switched XY off).
+            if (AlignmentMode() == 1) {
+                if (view_.XyChecked()) XyCheckBoxClick();
+                else view_.SetXyChecked(true);
+            } else if (AlignmentMode() == 2) {
+                if (view_.XyzChecked()) XyzCheckBoxClick();
+                else view_.SetXyzChecked(true);
+            }
             break;
         case psNotReady: view_.ShowDisplayPage(false); break;
         default: break;
