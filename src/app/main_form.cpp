@@ -10,6 +10,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/main_page_host.h"
+#include "modes/pages/readout/readout_window.h"
 #include "app/qmx_application.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
@@ -138,6 +139,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildFileCommands();
     BuildConnectionTab();
     BuildFirmwareStandIn();
+    BuildReadoutPage();
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
@@ -156,6 +158,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
 
 TMainForm::~TMainForm() {
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
+    shell_.Settings.OnMaterialChanged = nullptr;
 }
 
 void TMainForm::BuildMenu() {
@@ -453,7 +456,8 @@ void TMainForm::FormShow(TObject&) {
 }
 
 void TMainForm::ApplyLanguage() {
-    shell_.Language().TranslateForm(*this);
+    if (readoutPage_) readoutPage_->ApplyLanguage([this] { shell_.Language().TranslateForm(*this); });
+    else shell_.Language().TranslateForm(*this);
     FormShow(*this);
 }
 
@@ -817,6 +821,31 @@ IPageHost& TMainForm::PageHost() {
     return *pageHost_;
 }
 
+void TMainForm::BuildReadoutPage() {
+    TReadoutWindowContext c{PageHost(),
+                            shell_.Link(),
+                            shell_.Clock(),
+                            shell_.Settings,
+                            [this] { shell_.SettingsChanged(); },
+                            *MainNotebook->Page(pgReadout),
+                            [this](TWinControl& parent, const char* name) {
+                                auto* chart = new TChart(this, &shell_.ChartLibrary());
+                                chart->SetName(name);
+                                chart->SetParent(&parent);
+                                chart->EngineContext = &shell_.ChartEngine();
+                                return chart;
+                            },
+                            [] { return false; },
+                            [] { return false; },
+                            [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
+                            [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
+                            {},
+                            [](const std::string& progId) { return IsOleServerInstalled(progId); }};
+    readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
+    SetPageFace(pgReadout, readoutPage_.get());
+    shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
+}
+
 void TMainForm::StampMeasurementHeader() {
     const TCompensationValues v = shell_.Link().Compensation.Snapshot();
     THeaderMeteoValues meteo;
@@ -1075,14 +1104,18 @@ void TMainForm::BuildMeasuringPageStandIns() {
         bar->SetAlign(alBottom);
     }
     auto upDown = [this](int page, const char* name, int top) {
+        // A page that is built brings its own.
+        if (auto* own = dynamic_cast<TUpDown*>(FindComponent(name))) return own;
         auto* u = MakeControl<TUpDown>(this, MainNotebook->Page(page), name, 700, top, 17, 24);
         u->SetMin(0);
         return u;
     };
     auto label = [this](int page, const char* name, int left, int top) {
+        if (auto* own = dynamic_cast<TLabel*>(FindComponent(name))) return own;
         return MakeControl<TLabel>(this, MainNotebook->Page(page), name, left, top, 160, 16);
     };
     auto spin = [this](int page, const char* name, int top) {
+        if (auto* own = dynamic_cast<TRealSpinEdit*>(FindComponent(name))) return own;
         return MakeControl<TRealSpinEdit>(this, MainNotebook->Page(page), name, 560, top, 120, 24);
     };
     LinioweWyswietlaczCyfryUpDown = upDown(pgReadout, "LinioweWyswietlaczCyfryUpDown", 8);
@@ -1112,6 +1145,7 @@ void TMainForm::BuildMeasuringPageStandIns() {
     // page; what it asks and clears is the page's Menu button's.
     for (const TPageMenuButton& b : PageMenuButtons()) {
         const std::string name(b.Name);
+        if (FindComponent(name)) continue;  // the page's own
         auto* button = MakeControl<TButton>(this, MainNotebook->Page(b.Page), name.c_str(), 672, 440, 110, 32);
         button->SetCaption("&Menu");
         button->OnClick = [this, page = b.Page](TObject&) {

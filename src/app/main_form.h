@@ -65,6 +65,7 @@ class TFormResizer;
 class TAboutFormSlot;
 class IPageHost;
 class TMainPageHost;
+class TReadoutPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -418,6 +419,9 @@ private:
     TPageFaces pageFaces_{standInOperations_};
     friend class TMainPageHost;
     std::unique_ptr<TMainPageHost> pageHost_;
+    // The readout page (page 2), built before the window's stand-ins.
+    void BuildReadoutPage();
+    std::unique_ptr<TReadoutPageWindow> readoutPage_;
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;

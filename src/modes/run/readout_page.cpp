@@ -75,6 +75,17 @@ int MaterialCoefficientWord(double coefficient) {
     return word > 65535 ? 65535 : static_cast<int>(word);
 }
 
+double ReadoutDisplayValue(uint8_t kind, double value, const TUnitSettings& u) {
+    switch (kind) {
+        case 0:
+        case 1: return ToDisplayUnit(u.DistanceUnit, value);
+        case 2: return ToVelocityUnit(u.VelocityUnit, value);
+        case 3: return u.AngleUnit == 0 ? value : ArcSecToAngleUnit(u.AngleUnit == 2, value);
+        case 4: return ToSmallLengthUnit(u.WollastonUnit, value);
+        default: return value;
+    }
+}
+
 TReadoutLayout ReadoutLayout(uint8_t kind, int h, bool extendedPrecision, bool cycling) {
     TReadoutLayout l;
     if (kind == 1) {

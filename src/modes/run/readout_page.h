@@ -25,6 +25,7 @@ namespace qmx {
 
 struct TModeGlobals;
 struct TSettingsValues;
+struct TUnitSettings;
 class IClock;
 
 // ---- the type list ---------------------------------------------------------------
@@ -61,6 +62,12 @@ TReadoutUnits NextReadoutUnit(uint8_t kind, TReadoutUnits units);
 // above 65535 is sent as 65535 (the program's own compensation keeps the
 // typed value).
 int MaterialCoefficientWord(double coefficient);
+
+// What the main display shows of a reading in the kind's base unit (mm,
+// mm/s, arc seconds): distances in the readout's distance unit, velocities
+// in its velocity unit, angles as arc seconds (unit 0, shown in angle mode),
+// µrad or degrees, Wollaston values in the Wollaston unit.
+double ReadoutDisplayValue(uint8_t kind, double value, const TUnitSettings& units);
 
 // ---- layout -------------------------------------------------------------------------
 
