@@ -17,6 +17,7 @@
 #include "link/head_link.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/readout/readout_window.h"
+#include "core/controls/display_controls.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
@@ -112,6 +113,31 @@ void BM_ReadoutFrame(benchmark::State& state) {
     state.counters["shown"] = shown.page->DisplayValue();
 }
 BENCHMARK(BM_ReadoutFrame)->Arg(0)->Arg(1)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
+// Its parts: the main display alone (text and paint of a new reading), and
+// the status bar's repaint alone.
+void BM_ReadoutMainDisplayOnly(benchmark::State& state) {
+    Session();
+    TShownReadout shown;
+    shown.page->LayoutDisplays(ReadoutLayout(0, 600, false, false));
+    int64_t n = 0;
+    for (auto _ : state) {
+        ++n;
+        shown.page->LinioweWyswietlaczDisplay->SetValue(123.456789 + double(n) * 1e-5);
+        test_input::ProcessEvents();
+    }
+}
+BENCHMARK(BM_ReadoutMainDisplayOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadoutStatusBarOnly(benchmark::State& state) {
+    Session();
+    TShownReadout shown;
+    for (auto _ : state) {
+        shown.bar->Repaint();
+        test_input::ProcessEvents();
+    }
+}
+BENCHMARK(BM_ReadoutStatusBarOnly)->Unit(benchmark::kMicrosecond);
 
 // The anchor: a worker's synchronized call into a window thread that does
 // nothing, round trip as the signal thread waits for it.

@@ -143,6 +143,18 @@ TTrace StableEntry(const TTrace& typeChange, const TTrace& run, bool wirelessMet
                  MeteoOn(wirelessMeteo), kZero, run, kRequestData});
 }
 
+TEST_F(ReadoutOnEmulator, TheStartReturnsOnTheFirstDataNotOnItsTimeOut) {
+    // The readout's start alone: (0xB0, 50, 0, 1) and the wait for the data.
+    THeadStartSequence start(head, pageClock, ReadoutHeadStart());
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(start.SendStart(true));
+        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("first data after the start command: %.1f ms\n", ms);
+        Settle();
+    }
+}
+
 TEST_F(ReadoutOnEmulator, AStableEntryStartsTheReadingAndReturnsOnTheFirstData) {
     const auto t0 = std::chrono::steady_clock::now();
     const THeadStartResult r = page.ShowReadoutPage();
