@@ -144,9 +144,13 @@ TTrace StableEntry(const TTrace& typeChange, const TTrace& run, bool wirelessMet
 }
 
 TEST_F(ReadoutOnEmulator, TheStartReturnsOnTheFirstDataNotOnItsTimeOut) {
-    // The readout's start alone: (0xB0, 50, 0, 1) and the wait for the data.
+    // The readout's start alone: (0xB0, 50, 0, 1) and the wait for the data,
+    // against a head whose streams are stopped.
     THeadStartSequence start(head, pageClock, ReadoutHeadStart());
     for (int i = 0; i < 5; ++i) {
+        // From a quiet head: its streams stopped first.
+        link->Send.WyslijRamke(0xB0, 60, 0, 0);
+        Settle();
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(start.SendStart(true));
         const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
