@@ -75,8 +75,8 @@ struct TShownReadout {
         form = new TForm(&app);
         form->SetBounds(0, 0, 800, 600);
         host = std::make_unique<TBenchHost>(*form);
-        page = std::make_unique<TReadoutPageWindow>(TReadoutWindowContext{
-            *host, link, clock, settings, {}, *form, {}, {}, {}, {}, {}, {}, {}});
+        page = std::make_unique<TReadoutPageWindow>(
+            TReadoutWindowContext{*host, link, clock, settings, {}, *form, {}, {}, {}, {}, {}, {}, {}});
         bar = new TStatusBar(form);
         bar->SetName("LinioweStatusBar");
         bar->SetParent(form);

@@ -60,7 +60,7 @@ const std::set<std::string> kSameInBothLanguages = {
     "Write",      "Table",   "Calibrate", "Copyright", "software", "ver",   "Ver",      "Format",      "System",
     "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
     "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
-    "https",      "www",     "corvanel",  "com",      "Excel", "Calc",     "Al",          "Cu"};
+    "https",      "www",     "corvanel",  "com",       "Excel",    "Calc",  "Al",       "Cu"};
 
 // One shown text of a window: "Component.property" or
 // "Component.property.index", as the window's section of a language file

@@ -20,7 +20,7 @@ constexpr THeadStartStep kCommonSetUp[] = {Send(58), Do(S::Averaging), Do(S::Met
 constexpr THeadStartStep kPositioningSetUp[] = {Send(58), Do(S::Averaging, W::OnStart), Do(S::MeteoOn), Send(73),
                                                 Wait(kLaserTestWaitMs)};
 // The unstable branch of positioning and straightness.
-constexpr THeadStartStep kStopAndWatch[] = {Page(psNotReady), Send(60),   Do(S::RequestData), Send(87),
+constexpr THeadStartStep kStopAndWatch[] = {Page(psNotReady), Send(60),    Do(S::RequestData), Send(87),
                                             Send(50),         Do(S::Zero), Do(S::StartSignal)};
 // FFT and dynamic zero before 87 and 50.
 constexpr THeadStartStep kStopZeroAndWatch[] = {Page(psNotReady), Send(60), Do(S::RequestData), Do(S::Zero),
@@ -28,27 +28,23 @@ constexpr THeadStartStep kStopZeroAndWatch[] = {Page(psNotReady), Send(60), Do(S
 
 // ---- readout ----
 constexpr THeadStartStep kReadoutSetUp[] = {Page(psLinkUp), Do(S::Averaging), Send(73), Wait(kLaserTestWaitMs)};
-constexpr THeadStartStep kReadoutStable[] = {
-    Page(psRestoreXyz), Page(psReady),         Send(87),           Page(psRestoreXy),  Send(72),
-    Do(S::MeteoOn),     Do(S::Zero),           Page(psRunCommand), Page(psStoredAlignment),
-    Do(S::RequestData), Do(S::StartSignal)};
-constexpr THeadStartStep kReadoutUnstable[] = {Page(psNotReady), Send(60), Page(psRestoreXy), Page(psRestoreXyz),
-                                               Send(87),         Send(50), Do(S::MeteoOn),    Do(S::Zero),
-                                               Do(S::RequestData), Do(S::StartSignal)};
+constexpr THeadStartStep kReadoutStable[] = {Page(psRestoreXyz), Page(psReady),      Send(87),
+                                             Page(psRestoreXy),  Send(72),           Do(S::MeteoOn),
+                                             Do(S::Zero),        Page(psRunCommand), Page(psStoredAlignment),
+                                             Do(S::RequestData), Do(S::StartSignal)};
+constexpr THeadStartStep kReadoutUnstable[] = {
+    Page(psNotReady), Send(60),       Page(psRestoreXy), Page(psRestoreXyz), Send(87),
+    Send(50),         Do(S::MeteoOn), Do(S::Zero),       Do(S::RequestData), Do(S::StartSignal)};
 
 // ---- positioning ----
-constexpr THeadStartStep kPositioningStable[] = {Page(psReady),
-                                                 Page(psPositioning3D),
-                                                 Send(87),
-                                                 Do(S::Zero, W::OnStart),
-                                                 Send(50, W::OnStart),
-                                                 Do(S::RequestData, W::OnStart),
-                                                 Do(S::StartSignal)};
+constexpr THeadStartStep kPositioningStable[] = {
+    Page(psReady),        Page(psPositioning3D),          Send(87),          Do(S::Zero, W::OnStart),
+    Send(50, W::OnStart), Do(S::RequestData, W::OnStart), Do(S::StartSignal)};
 
 // ---- straightness ----
 constexpr THeadStartStep kStraightnessStable[] = {
-    Page(psReady),           Send(87), Do(S::RequestData), Send(50), Page(psStraightness3D),
-    Do(S::Zero, W::NotRunning), Do(S::StartSignal)};
+    Page(psReady),     Send(87), Do(S::RequestData), Send(50), Page(psStraightness3D), Do(S::Zero, W::NotRunning),
+    Do(S::StartSignal)};
 
 // ---- velocity ----
 constexpr THeadStartStep kVelocityStable[] = {Page(psReady), Send(60),    Send(87),          Do(S::RequestData),
@@ -57,29 +53,23 @@ constexpr THeadStartStep kVelocityUnstable[] = {Page(psNotReady), Send(60),    D
                                                 Send(52),         Do(S::Zero), Do(S::StartSignal)};
 
 // ---- FFT ----
-constexpr THeadStartStep kFFTStable[] = {Page(psReady),           Send(87),           Do(S::RequestData),
-                                         Do(S::Zero),             Send(66, W::Running), Send(50, W::NotRunning),
-                                         Do(S::StartSignal)};
+constexpr THeadStartStep kFFTStable[] = {
+    Page(psReady),           Send(87),          Do(S::RequestData), Do(S::Zero), Send(66, W::Running),
+    Send(50, W::NotRunning), Do(S::StartSignal)};
 
 // ---- dynamic ----
-constexpr THeadStartStep kDynamicStable[] = {Page(psReady),
-                                             Send(87),
-                                             Do(S::RequestData),
-                                             Do(S::Zero),
-                                             Page(psDcBlock),
-                                             Page(psDeadTime, W::Running),
-                                             Send(51, W::Running),
-                                             Send(122, W::Running),
-                                             Send(71, W::Running),
-                                             Page(psSampleRate, W::Running),
-                                             Send(50, W::NotRunning),
-                                             Do(S::StartSignal)};
+constexpr THeadStartStep kDynamicStable[] = {Page(psReady),           Send(87),
+                                             Do(S::RequestData),      Do(S::Zero),
+                                             Page(psDcBlock),         Page(psDeadTime, W::Running),
+                                             Send(51, W::Running),    Send(122, W::Running),
+                                             Send(71, W::Running),    Page(psSampleRate, W::Running),
+                                             Send(50, W::NotRunning), Do(S::StartSignal)};
 
 const THeadStartTable kReadout{"readout", 50, false, true, true, kReadoutSetUp, kReadoutStable, kReadoutUnstable};
-const THeadStartTable kPositioning{"positioning", 50,           true,         true, true,
-                                   kPositioningSetUp, kPositioningStable, kStopAndWatch};
-const THeadStartTable kStraightness{"straightness", 50, false, true, true, kCommonSetUp, kStraightnessStable,
-                                    kStopAndWatch};
+const THeadStartTable kPositioning{"positioning",      50,           true, true, true, kPositioningSetUp,
+                                   kPositioningStable, kStopAndWatch};
+const THeadStartTable kStraightness{"straightness",      50,           false, true, true, kCommonSetUp,
+                                    kStraightnessStable, kStopAndWatch};
 const THeadStartTable kVelocity{"velocity", 52, false, true, true, kCommonSetUp, kVelocityStable, kVelocityUnstable};
 const THeadStartTable kFFT{"FFT", 50, false, false, false, kCommonSetUp, kFFTStable, kStopZeroAndWatch};
 const THeadStartTable kDynamic{"dynamic", 50, false, false, false, kCommonSetUp, kDynamicStable, kStopZeroAndWatch};
@@ -122,8 +112,7 @@ bool THeadStartSequence::SendStart(bool start) {
     return clock_.WaitForEvent(firstData, kFirstDataWaitMs) == TWaitResult::wrSignaled;
 }
 
-THeadStartResult THeadStartSequence::Continue(const THeadStartRun& run,
-                                              const std::function<void(int step)>& pageStep) {
+THeadStartResult THeadStartSequence::Continue(const THeadStartRun& run, const std::function<void(int step)>& pageStep) {
     if (!link_.LinkOpen()) return {THeadStartOutcome::NoLink, "InfoBrakInterf"};
     Run(table_.SetUp, run, pageStep);
     if (link_.IsLaserStable()) {

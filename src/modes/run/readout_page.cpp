@@ -136,8 +136,8 @@ void TReadoutPage::SetKind(uint8_t kind) {
 }
 
 void TReadoutPage::Layout(bool cycling) {
-    view_.LayoutDisplays(ReadoutLayout(MeasurementKind(), view_.WindowHeight(),
-                                       ctx_.Settings.Units.ExtendedPrecision, cycling));
+    view_.LayoutDisplays(
+        ReadoutLayout(MeasurementKind(), view_.WindowHeight(), ctx_.Settings.Units.ExtendedPrecision, cycling));
 }
 
 void TReadoutPage::SendRunCommand() {

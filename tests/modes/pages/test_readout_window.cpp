@@ -62,15 +62,25 @@ protected:
         form = new TForm(&app);
         form->SetBounds(0, 0, 800, 600);
         host = std::make_unique<TFakeHost>(*form);
-        page = std::make_unique<TReadoutPageWindow>(TReadoutWindowContext{
-            *host, link, clock, settings, [this] { ++changes; }, *form,
-            [this](TWinControl& parent, const char* name) {
-                auto* chart = new TChart(form);
-                chart->SetName(name);
-                chart->SetParent(&parent);
-                return chart;
-            },
-            {}, {}, {}, {}, {}, {}});
+        page =
+            std::make_unique<TReadoutPageWindow>(TReadoutWindowContext{*host,
+                                                                       link,
+                                                                       clock,
+                                                                       settings,
+                                                                       [this] { ++changes; },
+                                                                       *form,
+                                                                       [this](TWinControl& parent, const char* name) {
+                                                                           auto* chart = new TChart(form);
+                                                                           chart->SetName(name);
+                                                                           chart->SetParent(&parent);
+                                                                           return chart;
+                                                                       },
+                                                                       {},
+                                                                       {},
+                                                                       {},
+                                                                       {},
+                                                                       {},
+                                                                       {}});
     }
     template <class C>
     C* Named(const char* name) const {
@@ -93,19 +103,42 @@ protected:
 };
 
 TEST_F(ReadoutWindowTest, BuildsItsControlsUnderTheirNames) {
-    for (const char* name :
-         {"LinioweNotebook", "LinioweWyswietlaczDisplay", "LinioweWyswietlaczJednostkaValueLabel",
-          "LinioweWyswietlaczJednostkaButton", "LinioweWyswietlaczCyfryUpDown", "LinioweXDisplay", "LinioweYDisplay",
-          "LinioweKomunikatLabel", "LiniowePomiarImage", "LiniowePomiarXYChart", "LiniowePomiarXYCheckBox",
-          "LiniowePomiarXYZCheckBox", "LiniowePomiarTypComboBox", "LiniowePomiarOsComboBox",
-          "LinioweNachylenieWartoscLabel", "LinioweObrotWartoscLabel", "LinioweParametryZnakPlusSpeedButton",
-          "LinioweParametryZnakMinusSpeedButton", "LinioweParametryPunktStartowyRealSpinEdit", "RodzielczoscComboBox",
-          "UsrednianieComboBox", "LinioweMaterialTypComboBox", "LinioweMaterialRozszezalnoscRealSpinEdit",
-          "LinioweZerowanieButton", "LinioweMenuButton", "LinioweRejestracjaButton", "LinioweExcelSpeedButton",
-          "LinioweCalcSpeedButton", "LinioweWyswietlaczPoziomGradientProgressBar",
-          "LinioweKomunikatGradientProgressBar", "LinioweJustowanieBluePointSeries",
-          "LinioweJustowanieRedPointSeries", "LinioweJustowanieBlueArrowSeries", "LinioweJustowanieRedArrowSeries",
-          "LinioweJustowanieHorizontalBlueLineChartShape", "LinioweJustowanieVerticalRedLineChartShape"})
+    for (const char* name : {"LinioweNotebook",
+                             "LinioweWyswietlaczDisplay",
+                             "LinioweWyswietlaczJednostkaValueLabel",
+                             "LinioweWyswietlaczJednostkaButton",
+                             "LinioweWyswietlaczCyfryUpDown",
+                             "LinioweXDisplay",
+                             "LinioweYDisplay",
+                             "LinioweKomunikatLabel",
+                             "LiniowePomiarImage",
+                             "LiniowePomiarXYChart",
+                             "LiniowePomiarXYCheckBox",
+                             "LiniowePomiarXYZCheckBox",
+                             "LiniowePomiarTypComboBox",
+                             "LiniowePomiarOsComboBox",
+                             "LinioweNachylenieWartoscLabel",
+                             "LinioweObrotWartoscLabel",
+                             "LinioweParametryZnakPlusSpeedButton",
+                             "LinioweParametryZnakMinusSpeedButton",
+                             "LinioweParametryPunktStartowyRealSpinEdit",
+                             "RodzielczoscComboBox",
+                             "UsrednianieComboBox",
+                             "LinioweMaterialTypComboBox",
+                             "LinioweMaterialRozszezalnoscRealSpinEdit",
+                             "LinioweZerowanieButton",
+                             "LinioweMenuButton",
+                             "LinioweRejestracjaButton",
+                             "LinioweExcelSpeedButton",
+                             "LinioweCalcSpeedButton",
+                             "LinioweWyswietlaczPoziomGradientProgressBar",
+                             "LinioweKomunikatGradientProgressBar",
+                             "LinioweJustowanieBluePointSeries",
+                             "LinioweJustowanieRedPointSeries",
+                             "LinioweJustowanieBlueArrowSeries",
+                             "LinioweJustowanieRedArrowSeries",
+                             "LinioweJustowanieHorizontalBlueLineChartShape",
+                             "LinioweJustowanieVerticalRedLineChartShape"})
         EXPECT_NE(form->FindComponent(name), nullptr) << name;
     auto* type = Named<TComboBox>("LiniowePomiarTypComboBox");
     ASSERT_EQ(type->Items().Count(), 5);

@@ -106,9 +106,8 @@ protected:
         Await([] { return false; }, 400);
         std::ostringstream hex;
         for (uint8_t b : emu->CommandLog()) hex << std::hex << (b >> 4) << (b & 15) << ' ';
-        const TCommandResult r = RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
-                                                         "/command_frames.py'",
-                                                     hex.str());
+        const TCommandResult r =
+            RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/command_frames.py'", hex.str());
         EXPECT_EQ(r.ExitCode, 0);
         // A frame the head did not acknowledge goes out again (up to six
         // times): repeats in a row are one command.
@@ -139,8 +138,13 @@ protected:
 // page's entry: start, type change (87, run, XY), averaging 102 with "0.1s",
 // 73, then 58, 87, 72, meteo on, zero, run, XY, data request.
 TTrace StableEntry(const TTrace& typeChange, const TTrace& run, bool wirelessMeteo) {
-    return Join({{"B0 50 0 1"}, typeChange, {"B0 102 1 0", "B0 73 0 0", "B0 58 0 0", "B0 87 0 0", "B0 72 0 0"},
-                 MeteoOn(wirelessMeteo), kZero, run, kRequestData});
+    return Join({{"B0 50 0 1"},
+                 typeChange,
+                 {"B0 102 1 0", "B0 73 0 0", "B0 58 0 0", "B0 87 0 0", "B0 72 0 0"},
+                 MeteoOn(wirelessMeteo),
+                 kZero,
+                 run,
+                 kRequestData});
 }
 
 TEST_F(ReadoutOnEmulator, TheStartReturnsOnTheFirstDataNotOnItsTimeOut) {
@@ -179,8 +183,9 @@ TEST_F(ReadoutOnEmulator, VelocityAnd3DDistanceEntries) {
     Settle();
     view.Type = 1;
     page.ShowReadoutPage();
-    EXPECT_EQ(Received(),
-              StableEntry({"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"}, {"B0 50 0 0", "B0 88 0 0"}, Wireless()));
+    EXPECT_EQ(
+        Received(),
+        StableEntry({"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"}, {"B0 50 0 0", "B0 88 0 0"}, Wireless()));
 }
 
 TEST_F(ReadoutOnEmulator, AStoredAlignmentModeSwitchesTheXYChannelOnAtTheFirstEntry) {
@@ -212,9 +217,11 @@ TEST_P(ReadoutOnEmulatorUnstable, StopsTheHeadAndWatchesIt) {
     const THeadStartResult r = page.ShowReadoutPage();
     EXPECT_EQ(r.Outcome, THeadStartOutcome::Unstable);
     EXPECT_EQ(view.Message, c.Message);
-    EXPECT_EQ(Received(), Join({{"B0 50 0 1", "B0 102 1 0", "B0 73 0 0", "B0 60 0 0", "B0 58 0 0", "B0 87 0 0",
-                                 "B0 50 0 0"},
-                                MeteoOn(Wireless()), kZero, kRequestData}));
+    EXPECT_EQ(Received(),
+              Join({{"B0 50 0 1", "B0 102 1 0", "B0 73 0 0", "B0 60 0 0", "B0 58 0 0", "B0 87 0 0", "B0 50 0 0"},
+                    MeteoOn(Wireless()),
+                    kZero,
+                    kRequestData}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, ReadoutOnEmulatorUnstable,
@@ -231,9 +238,10 @@ TEST_F(ReadoutOnEmulator, HandlersSendTheirCommands) {
     page.MaterialChange(4);
     page.CoefficientChange(700);
     page.MaterialChange(0);
-    EXPECT_EQ(Received(), Join({{"B0 102 3 1", "B0 101 3 0", "B0 72 0 0"},
-                                kRequestData,
-                                {"AD 47 1170 0", "AD 47 65535 0", "AD 47 2450 0"}}));
+    EXPECT_EQ(Received(),
+              Join({{"B0 102 3 1", "B0 101 3 0", "B0 72 0 0"},
+                    kRequestData,
+                    {"AD 47 1170 0", "AD 47 65535 0", "AD 47 2450 0"}}));
     // The compensation keeps the typed coefficient.
     EXPECT_DOUBLE_EQ(settings.MaterialUserCoefficient, 700e-6);
 }

@@ -70,11 +70,12 @@ TEST_F(ReadoutPageTest, WithoutALinkOnlyTheStartGoesOutAndTheMessageSaysSo) {
 }
 
 TEST_F(ReadoutPageTest, AStableDistanceEntryStartsTheReadingWithTheXYChannelOff) {
-    EXPECT_EQ(Enter(), Join({kStart,
-                             {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"},
-                             kSetUp,
-                             {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 89 0 0",
-                              "RequestData", "Signal"}}));
+    EXPECT_EQ(Enter(),
+              Join({kStart,
+                    {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"},
+                    kSetUp,
+                    {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 89 0 0", "RequestData",
+                     "Signal"}}));
     EXPECT_TRUE(view.DisplayPage);
     EXPECT_TRUE(view.Zero);
     EXPECT_TRUE(view.Recording);
@@ -87,20 +88,22 @@ TEST_F(ReadoutPageTest, AStableDistanceEntryStartsTheReadingWithTheXYChannelOff)
 TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn) {
     view.Type = 2;
     TTrace t = Enter();
-    EXPECT_EQ(t, Join({kStart,
-                       {"B0 87 0 0", "B0 52 0 0", "B0 89 0 0"},
-                       kSetUp,
-                       {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 52 0 0", "B0 89 0 0",
-                        "RequestData", "Signal"}}));
+    EXPECT_EQ(t,
+              Join({kStart,
+                    {"B0 87 0 0", "B0 52 0 0", "B0 89 0 0"},
+                    kSetUp,
+                    {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 52 0 0", "B0 89 0 0", "RequestData",
+                     "Signal"}}));
     EXPECT_EQ(modes.MeasurementKind, 2);
 
     view.Type = 1;
     t = Enter();
-    EXPECT_EQ(t, Join({kStart,
-                       {"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"},
-                       kSetUp,
-                       {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 88 0 0",
-                        "RequestData", "Signal"}}));
+    EXPECT_EQ(t,
+              Join({kStart,
+                    {"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"},
+                    kSetUp,
+                    {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 88 0 0", "RequestData",
+                     "Signal"}}));
     EXPECT_EQ(modes.MeasurementKind, 1);
     EXPECT_TRUE(view.Layout.XYDisplays);
 }
@@ -118,9 +121,10 @@ TEST_P(ReadoutUnstable, StopsTheHeadButWatchesItsState) {
     head.Stable = false;
     head.Znr = c.Znr;
     head.HeadOn = c.HeadOn;
-    EXPECT_EQ(Enter(), Join({kStart, kSetUp,
-                             {"B0 60 0 0", "B0 58 0 0", "B0 87 0 0", "B0 50 0 0", "MeteoOn", "Zero", "RequestData",
-                              "Signal"}}));
+    EXPECT_EQ(Enter(),
+              Join({kStart,
+                    kSetUp,
+                    {"B0 60 0 0", "B0 58 0 0", "B0 87 0 0", "B0 50 0 0", "MeteoOn", "Zero", "RequestData", "Signal"}}));
     EXPECT_EQ(view.Message, c.Message);
     EXPECT_TRUE(view.Progress);
     EXPECT_FALSE(view.DisplayPage);
@@ -140,11 +144,12 @@ TEST_F(ReadoutPageTest, TheAlignmentChartInUseComesBackAtTheNextEntry) {
     page.ImageClick();  // the picture of a first-line head opens the XY chart
     ASSERT_TRUE(view.Xy);
     ASSERT_EQ(settings.AlignmentMode, 1);
-    EXPECT_EQ(Enter(), Join({kStart,
-                             {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "XY unchecked", "B0 89 0 0"},
-                             kSetUp,
-                             {"B0 58 0 0", "B0 87 0 0", "XY checked", "B0 88 0 0", "B0 72 0 0", "MeteoOn", "Zero",
-                              "B0 50 0 0", "B0 89 0 0", "B0 88 0 0", "RequestData", "Signal"}}));
+    EXPECT_EQ(Enter(),
+              Join({kStart,
+                    {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "XY unchecked", "B0 89 0 0"},
+                    kSetUp,
+                    {"B0 58 0 0", "B0 87 0 0", "XY checked", "B0 88 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0",
+                     "B0 89 0 0", "B0 88 0 0", "RequestData", "Signal"}}));
     EXPECT_TRUE(view.Xy);
     EXPECT_EQ(view.Alignment, TAlignmentView::XYChart);
     EXPECT_EQ(settings.AlignmentMode, 1);
@@ -154,12 +159,12 @@ TEST_F(ReadoutPageTest, TheHeadModeInUseComesBackAtTheNextEntry) {
     Enter();
     view.SetXyzChecked(true);
     ASSERT_EQ(settings.AlignmentMode, 2);
-    EXPECT_EQ(Enter(), Join({kStart,
-                             {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "XYZ unchecked", "RequestData", "B0 94 0 0",
-                              "B0 58 0 0"},
-                             kSetUp,
-                             {"XYZ checked", "B0 59 0 0", "B0 93 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero",
-                              "B0 50 0 0", "B0 89 0 0", "B0 59 0 0", "B0 93 0 0", "RequestData", "Signal"}}));
+    EXPECT_EQ(Enter(),
+              Join({kStart,
+                    {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0", "XYZ unchecked", "RequestData", "B0 94 0 0", "B0 58 0 0"},
+                    kSetUp,
+                    {"XYZ checked", "B0 59 0 0", "B0 93 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0",
+                     "B0 89 0 0", "B0 59 0 0", "B0 93 0 0", "RequestData", "Signal"}}));
     EXPECT_EQ(view.Alignment, TAlignmentView::Head);
     EXPECT_TRUE(view.Tilt);
 }
@@ -167,11 +172,12 @@ TEST_F(ReadoutPageTest, TheHeadModeInUseComesBackAtTheNextEntry) {
 TEST_F(ReadoutPageTest, AStoredAlignmentModeRestoresItsAidAtTheFirstEntry) {
     settings.AlignmentMode = 1;
     TTrace t = Enter();
-    EXPECT_EQ(t, Join({kStart,
-                       {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"},
-                       kSetUp,
-                       {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 89 0 0",
-                        "XY checked", "B0 88 0 0", "RequestData", "Signal"}}));
+    EXPECT_EQ(t,
+              Join({kStart,
+                    {"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"},
+                    kSetUp,
+                    {"B0 58 0 0", "B0 87 0 0", "B0 72 0 0", "MeteoOn", "Zero", "B0 50 0 0", "B0 89 0 0", "XY checked",
+                     "B0 88 0 0", "RequestData", "Signal"}}));
     EXPECT_EQ(view.Alignment, TAlignmentView::XYChart);
 }
 
@@ -428,8 +434,9 @@ TEST_F(ReadoutPageTest, AlignmentAidsFollowTheirTable) {
     page.ImageClick();
     EXPECT_EQ(view.Alignment, TAlignmentView::XYChart);
     page.XyChartClick();
-    EXPECT_EQ(trace, (TTrace{"XY checked", "B0 88 0 0", "B0 89 0 0", "XY unchecked", "B0 89 0 0", "XYZ checked",
-                             "B0 59 0 0", "B0 93 0 0"}));
+    EXPECT_EQ(trace,
+              (TTrace{"XY checked", "B0 88 0 0", "B0 89 0 0", "XY unchecked", "B0 89 0 0", "XYZ checked", "B0 59 0 0",
+                      "B0 93 0 0"}));
     EXPECT_FALSE(view.Xy);
     EXPECT_FALSE(view.XyOn);
     EXPECT_EQ(view.Alignment, TAlignmentView::Head);

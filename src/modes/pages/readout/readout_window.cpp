@@ -93,7 +93,8 @@ void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
     LinioweWyswietlaczJednostkaValueLabel =
         Take<TLabel>(owner, page, "LinioweWyswietlaczJednostkaValueLabel", 620, 10, 150, 24);
     LinioweWyswietlaczJednostkaValueLabel->Font().SetHeight(-20);
-    LinioweWyswietlaczJednostkaButton = Take<TButton>(owner, page, "LinioweWyswietlaczJednostkaButton", 620, 44, 80, 28);
+    LinioweWyswietlaczJednostkaButton =
+        Take<TButton>(owner, page, "LinioweWyswietlaczJednostkaButton", 620, 44, 80, 28);
     LinioweWyswietlaczJednostkaButton->SetCaption("Zmie\u0144");
     LinioweWyswietlaczJednostkaButton->OnClick = [this](TObject&) { logic_.UnitButtonClick(); };
     LinioweWyswietlaczCyfryUpDown = Take<TUpDown>(owner, page, "LinioweWyswietlaczCyfryUpDown", 710, 44, 17, 28);
@@ -118,10 +119,10 @@ void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
         units->SetVisible(false);
         return d;
     };
-    LinioweXDisplay = xy("LinioweXDisplay", "LinioweXLabel", "LinioweXJednostkaLabel", 8, LinioweXLabel,
-                         LinioweXJednostkaLabel);
-    LinioweYDisplay = xy("LinioweYDisplay", "LinioweYLabel", "LinioweYJednostkaLabel", 300, LinioweYLabel,
-                         LinioweYJednostkaLabel);
+    LinioweXDisplay =
+        xy("LinioweXDisplay", "LinioweXLabel", "LinioweXJednostkaLabel", 8, LinioweXLabel, LinioweXJednostkaLabel);
+    LinioweYDisplay =
+        xy("LinioweYDisplay", "LinioweYLabel", "LinioweYJednostkaLabel", 300, LinioweYLabel, LinioweYJednostkaLabel);
 }
 
 void TReadoutPageWindow::BuildMessagePage(TWinControl& page) {
@@ -279,10 +280,9 @@ void TReadoutPageWindow::BuildButtons() {
         return b;
     };
     LinioweZerowanieButton = button("LinioweZerowanieButton", "&Zerowanie", 8, [this] { logic_.ZeroClick(); });
-    LinioweKonfiguracjaButton =
-        button("LinioweKonfiguracjaButton", "Ko&nfiguracja", 126, [this] {
-            if (ctx_.ShowConfiguration) ctx_.ShowConfiguration();
-        });
+    LinioweKonfiguracjaButton = button("LinioweKonfiguracjaButton", "Ko&nfiguracja", 126, [this] {
+        if (ctx_.ShowConfiguration) ctx_.ShowConfiguration();
+    });
     LinioweRejestracjaButton = button("LinioweRejestracjaButton", "&Rejestracja", 244, [this] {
         if (ctx_.ShowRecorder) ctx_.ShowRecorder();
     });
@@ -403,8 +403,8 @@ void TReadoutPageWindow::LayoutDisplays(const TReadoutLayout& l) {
     for (TControl* c : std::initializer_list<TControl*>{LinioweXDisplay, LinioweYDisplay, LinioweXLabel, LinioweYLabel,
                                                         LinioweXJednostkaLabel, LinioweYJednostkaLabel})
         c->SetVisible(l.XYDisplays);
-    for (TControl* c : std::initializer_list<TControl*>{LinioweXLabel, LinioweYLabel, LinioweXJednostkaLabel,
-                                                        LinioweYJednostkaLabel})
+    for (TControl* c :
+         std::initializer_list<TControl*>{LinioweXLabel, LinioweYLabel, LinioweXJednostkaLabel, LinioweYJednostkaLabel})
         c->SetTop(l.DisplayHeight + 20);
 }
 
@@ -489,10 +489,11 @@ std::string TReadoutPageWindow::TemperatureUnitSuffix() const {
 }
 std::string TReadoutPageWindow::LabelText(TReadoutLabel label) const {
     // The environment group's value labels, by their names.
-    static const char* const kNames[] = {"LinioweWilgotnoscValueLabel",           "LinioweCisnienieValueLabel",
-                                         "LinioweTemperaturaPowietrzaValueLabel", "LinioweTemperaturaMaterialuValueLabel",
-                                         "LinioweTemperatura1ValueLabel",         "LinioweTemperatura2ValueLabel",
-                                         "LinioweTemperatura3ValueLabel"};
+    static const char* const kNames[] = {
+        "LinioweWilgotnoscValueLabel",           "LinioweCisnienieValueLabel",
+        "LinioweTemperaturaPowietrzaValueLabel", "LinioweTemperaturaMaterialuValueLabel",
+        "LinioweTemperatura1ValueLabel",         "LinioweTemperatura2ValueLabel",
+        "LinioweTemperatura3ValueLabel"};
     const auto* l =
         dynamic_cast<const TLabel*>(ctx_.Host.ControlOwner().FindComponent(kNames[static_cast<int>(label)]));
     return l ? l->GetCaption() : std::string("--");
