@@ -88,16 +88,16 @@ void TReadoutPageWindow::Build() {
 
 void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
-    LinioweWyswietlaczDisplay = Take<TDisplay>(owner, page, "LinioweWyswietlaczDisplay", 8, 8, 600, 140);
+    LinioweWyswietlaczDisplay = Take<TDisplay>(owner, page, "LinioweWyswietlaczDisplay", 8, 8, 540, 140);
     LinioweWyswietlaczDisplay->SetPrecision(kDigitsMax);
     LinioweWyswietlaczJednostkaValueLabel =
-        Take<TLabel>(owner, page, "LinioweWyswietlaczJednostkaValueLabel", 620, 10, 150, 24);
+        Take<TLabel>(owner, page, "LinioweWyswietlaczJednostkaValueLabel", 690, 10, 90, 24);
     LinioweWyswietlaczJednostkaValueLabel->Font().SetHeight(-20);
     LinioweWyswietlaczJednostkaButton =
-        Take<TButton>(owner, page, "LinioweWyswietlaczJednostkaButton", 620, 44, 80, 28);
+        Take<TButton>(owner, page, "LinioweWyswietlaczJednostkaButton", 690, 44, 66, 28);
     LinioweWyswietlaczJednostkaButton->SetCaption("Zmie\u0144");
     LinioweWyswietlaczJednostkaButton->OnClick = [this](TObject&) { logic_.UnitButtonClick(); };
-    LinioweWyswietlaczCyfryUpDown = Take<TUpDown>(owner, page, "LinioweWyswietlaczCyfryUpDown", 710, 44, 17, 28);
+    LinioweWyswietlaczCyfryUpDown = Take<TUpDown>(owner, page, "LinioweWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     LinioweWyswietlaczCyfryUpDown->SetMin(0);
     LinioweWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
     LinioweWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
@@ -105,7 +105,7 @@ void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
         LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
     };
     LinioweWyswietlaczPoziomGradientProgressBar =
-        Take<TGradientProgressBar>(owner, page, "LinioweWyswietlaczPoziomGradientProgressBar", 620, 120, 150, 16);
+        Take<TGradientProgressBar>(owner, page, "LinioweWyswietlaczPoziomGradientProgressBar", 690, 120, 90, 16);
     auto xy = [&](const char* name, const char* label, const char* unit, int left, TLabel*& caption, TLabel*& units) {
         caption = Take<TLabel>(owner, page, label, left, 118, 24, 20);
         caption->SetCaption(std::string(name).find('X') != std::string::npos ? "X:" : "Y:");
