@@ -37,6 +37,9 @@
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "modes/pages/common/state_status_bar.h"
+#include "modes/pages/readout/environment_inputs.h"
+#include "modes/run/run_flag.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -143,6 +146,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
+    BuildStateBarsAndEnvironment();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -157,7 +161,10 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
 }
 
 TMainForm::~TMainForm() {
+    // Its handlers leave the controls before the controls go.
+    environment_.reset();
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
+    shell_.Link().Signal.Display.RunStopped = nullptr;
     shell_.Settings.OnMaterialChanged = nullptr;
 }
 
@@ -372,6 +379,7 @@ void TMainForm::FormCreate(TObject&) {
         ShowMenuSettings();
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
+        environment_->ShowSettings();
         serviceTools_->SettingsLoaded();
         shell_.Language().LanguageId = settings.LanguageId;
         ApplyLanguage();
@@ -764,12 +772,15 @@ void TMainForm::BuildNavigation() {
     standInOperations_.ShowPage = [this](int page) { ShowStandInPage(page); };
     standInOperations_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
+        // No run in progress, for the acquisition threads too.
+        qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, false);
         // The new run has no file yet.
         if (OpenDialog) OpenDialog->FileName.clear();
     };
     standInOperations_.OnRead = [this](const std::string& fileName) { return SayStandInCannotRead(fileName); };
     standInOperations_.OnCall = [this](const std::string& call) { shell_.Log("mode operation: " + call); };
     standInDialogs_.OnCall = [this](const std::string& call) { shell_.Log("dialog: " + call); };
+    standInReports_.OnCall = [this](const std::string& call) { shell_.Log("report: " + call); };
     // ---- machine data: its three dialogs ----
     machineDialogs_ = std::make_unique<TMachineDataDialogs>(
         TMachineDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields,
@@ -782,13 +793,16 @@ void TMainForm::BuildNavigation() {
                             [this] { return state_.Fields.ModeFolders[0]; }});
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
+    // ---- run flag: a run the device check ends ends for the window too ----
+    shell_.Link().Signal.Display.RunStopped = [this] {
+        FollowAcquisitionRunFlag(state_.Modes, shell_.Link().Acquisition);
+        UpdateAcceptanceControls();
+    };
 }
 
 void TMainForm::ShowStandInPage(int page) {
     SetProgramMode(page);
-    const std::string mode = ModePageCaption(page, state_.Modes, OpenDialog ? OpenDialog->FileName : std::string(),
-                                             [this](const char* key) { return Text(key); });
-    if (!mode.empty()) SetCaption(ProgramCaption() + " - " + mode);
+    ShowPageCaption(page);
     ApplyUnitsAndPrecision();
     if (IsPositioningPage(page) && state_.Modes.RotaryMode) {
         const TPositioningLabels labels =
@@ -815,6 +829,19 @@ void TMainForm::MakeKeyHandler() {
 // ---- the measurement pages: faces and host ----
 
 void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
+
+void TMainForm::SetMeasurementRunning(bool running) {
+    qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, running, &state_.Fields);
+    UpdateAcceptanceControls();
+}
+
+void TMainForm::ShowPageCaption(int page) {
+    const std::string caption = FamilyPageCaption(page, state_.Modes, shell_.Link().State.ZnrHead,
+                                                  OpenDialog ? OpenDialog->FileName : std::string(),
+                                                  [this](const char* key) { return Text(key); });
+    // Pages of no measurement keep the caption they have.
+    if (!caption.empty()) SetCaption(caption);
+}
 
 IPageHost& TMainForm::PageHost() {
     if (!pageHost_) pageHost_ = std::make_unique<TMainPageHost>(*this);
@@ -847,6 +874,7 @@ void TMainForm::BuildReadoutPage() {
 }
 
 void TMainForm::StampMeasurementHeader() {
+    if (!HeaderStampDue(state_.Fields)) return;
     const TCompensationValues v = shell_.Link().Compensation.Snapshot();
     THeaderMeteoValues meteo;
     meteo.AirTemperature = v.AirTemperature;
@@ -1001,7 +1029,10 @@ void TMainForm::UpdateAcceptanceControls() {
 }
 
 bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string& fullPath) {
-    return OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+    const bool read = OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
+    // The run is the file's: its header stays (see StampMeasurementHeader).
+    if (read) state_.Fields.RunMeasured = false;
+    return read;
 }
 
 // ---- file commands: open, save, export, print, recent files -----------------------
@@ -1121,10 +1152,6 @@ void TMainForm::BuildMeasuringPageStandIns() {
     LinioweWyswietlaczCyfryUpDown = upDown(pgReadout, "LinioweWyswietlaczCyfryUpDown", 8);
     LinioweWyswietlaczJednostkaValueLabel = label(pgReadout, "LinioweWyswietlaczJednostkaValueLabel", 560, 12);
     LinioweParametryPunktStartowyRealSpinEdit = spin(pgReadout, "LinioweParametryPunktStartowyRealSpinEdit", 40);
-    LinioweWilgotnoscRealSpinEdit = spin(pgReadout, "LinioweWilgotnoscRealSpinEdit", 72);
-    LinioweCisnienieRealSpinEdit = spin(pgReadout, "LinioweCisnienieRealSpinEdit", 104);
-    LinioweTemperaturaPowietrzaRealSpinEdit = spin(pgReadout, "LinioweTemperaturaPowietrzaRealSpinEdit", 136);
-    LinioweTemperaturaMaterialuRealSpinEdit = spin(pgReadout, "LinioweTemperaturaMaterialuRealSpinEdit", 168);
     PozycjonowanieWyswietlaczMierzonaCyfryUpDown =
         upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
     PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
@@ -1267,10 +1294,15 @@ void TMainForm::ApplyUnitsAndPrecision() {
     }
     if (r.Velocity) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
     if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);
-    SetSpin(*LinioweWilgotnoscRealSpinEdit, r.Humidity);
-    SetSpin(*LinioweCisnienieRealSpinEdit, r.Pressure);
-    SetSpin(*LinioweTemperaturaPowietrzaRealSpinEdit, r.AirTemperature);
-    SetSpin(*LinioweTemperaturaMaterialuRealSpinEdit, r.MaterialTemperature);
+    // ---- readout: environment inputs, both meteo groups ----
+    for (bool wireless : {false, true}) {
+        SetSpin(environment_->SpinEdit(TEnvironmentQuantity::Humidity, wireless), r.Humidity);
+        SetSpin(environment_->SpinEdit(TEnvironmentQuantity::Pressure, wireless), r.Pressure);
+        SetSpin(environment_->SpinEdit(TEnvironmentQuantity::AirTemperature, wireless), r.AirTemperature);
+        SetSpin(environment_->SpinEdit(TEnvironmentQuantity::MaterialTemperature, wireless), r.MaterialTemperature);
+    }
+    // The typed pressure in hPa again from the re-scaled edit.
+    environment_->LinioweCisnienieRealSpinEditChange();
 }
 
 // ---- measuring bar ----------------------------------------------------------------
@@ -1526,6 +1558,102 @@ void TMainForm::PolaczenieTimerTimer(TObject& sender) {
     // One-shot; off before the connection, whose local waits run timers.
     if (auto* t = dynamic_cast<TTimer*>(&sender)) t->SetEnabled(false);
     shell_.Connection().PolaczenieTimer();
+}
+
+// ---- readout status bars and environment inputs --------------------------------------
+
+void TMainForm::BuildStateBarsAndEnvironment() {
+    THeadLink& link = shell_.Link();
+    const std::weak_ptr<int> alive = connectionLife_;
+
+    // One painter, resizer and click handler for the eight device-state bars.
+    TStateBarSource source;
+    source.DeviceState = [this] { return shell_.Link().Acquisition.DeviceState.load(); };
+    source.BlinkPhase = [this] { return state_.Fields.StatusBlinkPhase; };
+    source.RotaryConnected = [this] { return shell_.Link().Rotary.Connected(); };
+    source.ReadingValid = [this] { return shell_.Link().State.ReadingValid.load(); };
+    source.Text = [this](std::string_view key) { return Text(std::string(key).c_str()); };
+    TStateBarHandlers actions;
+    actions.ShowKonfiguracjaForm = [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); };
+    actions.WyslijRamke = [this](int group, int command, int p1, int p2) {
+        shell_.Link().Send.WyslijRamke(group, command, p1, p2);
+    };
+    actions.Sleep = [this](int ms) { shell_.Sleep(ms); };
+    actions.ReenterCurrentMode = [this] { ReenterCurrentMode(); };
+    stateBarHandlers_ = std::make_unique<TStateStatusBars>(std::move(source), std::move(actions));
+    for (TStatusBar* bar : stateBars_)
+        if (bar && bar->Panels().Count() == 0) stateBarHandlers_->Attach(*bar);
+    // The signal thread's device check (through a synchronized call).
+    link.Signal.Display.RepaintStatus = [this, alive](int32_t page, uint8_t) {
+        if (alive.expired()) return;
+        if (TStatusBar* bar = StateStatusBar(page)) bar->Repaint();
+    };
+
+    // ---- readout: environment inputs (on the readout stand-in page until that page places them) ----
+    TEnvironmentHost host;
+    host.Settings = &shell_.Settings;
+    host.SensorUsed = &state_.Fields.MaterialSensorUsed;
+    host.WirelessMeteo = [this] { return shell_.Link().State.WirelessMeteo.load(); };
+    host.SettingsChanged = [this] { shell_.SettingsChanged(); };
+    host.WirelessChanged = [this] { MirrorWirelessMeteo(); };
+    host.LoadPicture = [this](TImage& image, const std::string& name) {
+        if (LoadPicture) LoadPicture(image, name);
+    };
+    environment_ = std::make_unique<TEnvironmentInputs>(*this, *MainNotebook->Page(pgReadout), 8, 0, std::move(host));
+    LinioweWilgotnoscRealSpinEdit = environment_->LinioweWilgotnoscRealSpinEdit;
+    LinioweCisnienieRealSpinEdit = environment_->LinioweCisnienieRealSpinEdit;
+    LinioweTemperaturaPowietrzaRealSpinEdit = environment_->LinioweTemperaturaPowietrzaRealSpinEdit;
+    LinioweTemperaturaMaterialuRealSpinEdit = environment_->LinioweTemperaturaMaterialuRealSpinEdit;
+    // A wireless station answered: its group instead of the wired one.
+    auto wireless = [this, alive] {
+        if (alive.expired()) return;
+        environment_->ShowWirelessGroup(true);
+        MirrorWirelessMeteo();
+    };
+    link.Connection.ShowWirelessMeteoPanel = wireless;
+    link.Receive.Display.ShowWirelessMeteoPanel = wireless;
+    // The meteo thread's values into both groups' labels ("--" without a
+    // sensor; no text: the typed value is in force and the label stays).
+    link.Meteo.Display.ShowApplied = [this, alive](const TMeteoApplied& a) {
+        if (alive.expired()) return;
+        TEnvironmentInputs& e = *environment_;
+        auto show = [](const std::optional<std::string>& text, std::initializer_list<TLabel*> labels) {
+            if (!text) return;
+            for (TLabel* l : labels) l->SetCaption(*text);
+        };
+        show(a.AirTemperatureText,
+             {e.LinioweTemperaturaPowietrzaValueLabel, e.LinioweWiTemperaturaPowietrzaValueLabel,
+              e.LinioweWiTemperaturaValueLabel[0]});
+        show(a.MaterialTemperatureText,
+             {e.LinioweTemperaturaMaterialuValueLabel, e.LinioweWiTemperaturaBazyValueLabel});
+        show(a.HumidityText, {e.LinioweWilgotnoscValueLabel, e.LinioweWiWilgotnoscValueLabel});
+        show(a.PressureText, {e.LinioweCisnienieValueLabel, e.LinioweWiCisnienieValueLabel});
+        for (int k = 0; k < 3; ++k) {
+            e.LinioweTemperaturaValueLabel[k]->SetCaption(a.SensorTexts[k]);
+            e.LinioweWiTemperaturaValueLabel[k + 1]->SetCaption(a.SensorTexts[k]);
+        }
+    };
+    link.Meteo.Display.ShowSensorPictures = [this, alive](const TSensorPictures& p) {
+        if (alive.expired() || !LoadPicture) return;
+        for (int k = 0; k < 4; ++k) {
+            LoadPicture(*environment_->LinioweWiTemperaturaBateriaImage[k], p.Battery[k]);
+            LoadPicture(*environment_->LinioweWiTemperaturaSygnalImage[k], p.Signal[k]);
+        }
+    };
+}
+
+void TMainForm::MirrorWirelessMeteo() {
+    TMeteoReader& meteo = shell_.Link().Meteo;
+    TMeteoControls m = meteo.Controls();
+    m.WiredGroupVisible = !environment_->WirelessGroupShown();
+    const TEnvironmentInputs::TWirelessChecks w = environment_->WirelessChecks();
+    m.Wireless.AirTemperature = w.AirTemperature;
+    m.Wireless.MaterialTemperature = w.BaseTemperature;
+    m.Wireless.Humidity = w.Humidity;
+    m.Wireless.Pressure = w.Pressure;
+    for (size_t k = 0; k < m.MaterialSensorUsed.size(); ++k)
+        m.MaterialSensorUsed[k] = state_.Fields.MaterialSensorUsed[k] != 0;
+    meteo.SetControls(m);
 }
 
 // ---- firmware programming ------------------------------------------------------------

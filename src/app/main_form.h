@@ -15,6 +15,7 @@
 #include "core/main_state.h"
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
+#include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
@@ -63,6 +64,8 @@ class TMachineDataDialogs;
 class TRouteDialogs;
 class TFormResizer;
 class TAboutFormSlot;
+class TEnvironmentInputs;
+class TStateStatusBars;
 class IPageHost;
 class TMainPageHost;
 class TReadoutPageWindow;
@@ -214,9 +217,20 @@ public:
     // A page registers its face (nullptr: back to the stand-in); menus,
     // keys, file commands and layout reach the page through it.
     void SetPageFace(int page, IMeasurementMode* face);
+    // The run flag: the window's copy and the acquisition threads' together.
+    // When the signal thread's device check ends a run, the window's copy
+    // follows and the acceptance controls with it.
+    void SetMeasurementRunning(bool running);
     IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
     // What the pages ask of the window.
     IPageHost& PageHost();
+    // The report forms' calls (the recording stand-in until they are built;
+    // nullptr goes back to it).
+    IModeReports& ModeReports() { return *modeReports_; }
+    void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
+    TRecordingModeReports& StandInReports() { return standInReports_; }
+    // The family's caption of a page (program name, mode, method or file).
+    void ShowPageCaption(int page);
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
@@ -262,6 +276,7 @@ public:
     TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
     TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
     TRealSpinEdit* PozycjonowanieParametryPunktStartowyRealSpinEdit = nullptr;
+    // The wired meteo group's spin edits (EnvironmentInputs()'s).
     TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweTemperaturaPowietrzaRealSpinEdit = nullptr;
@@ -304,6 +319,12 @@ public:
     // MikroSekundaTimer's work: the positioning page's side-axis smoothing
     // and averaging countdown (the page fills it in).
     std::function<void()> OnAveragingTimer;
+
+    // ---- readout status bars and environment inputs ----
+    // The readout's meteo groups, on the readout page until that page places them.
+    TEnvironmentInputs& EnvironmentInputs() { return *environment_; }
+    // The painter, resizer and click handler of the eight device-state bars.
+    TStateStatusBars& StateStatusBars() { return *stateBarHandlers_; }
 
     // ---- firmware programming: until the configuration dialog embeds the
     // firmware panel, its stand-in shows the panel in a small host form ----
@@ -419,6 +440,8 @@ private:
     TPageFaces pageFaces_{standInOperations_};
     friend class TMainPageHost;
     std::unique_ptr<TMainPageHost> pageHost_;
+    TRecordingModeReports standInReports_;
+    IModeReports* modeReports_ = &standInReports_;
     // The readout page (page 2), built before the window's stand-ins.
     void BuildReadoutPage();
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
@@ -445,6 +468,13 @@ private:
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
     TSequenceReport closeReport_;
+
+    // ---- readout status bars and environment inputs ----
+    void BuildStateBarsAndEnvironment();
+    // The wireless group's boxes and sensor flags, and the group in view, to the meteo reader.
+    void MirrorWirelessMeteo();
+    std::unique_ptr<TStateStatusBars> stateBarHandlers_;
+    std::unique_ptr<TEnvironmentInputs> environment_;
 
     // ---- sampling ----
     void CreateSamplingHandlers();

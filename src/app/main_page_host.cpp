@@ -9,6 +9,14 @@ namespace qmx {
 TMainState& TMainPageHost::State() { return form_.State(); }
 TComponent& TMainPageHost::ControlOwner() { return form_; }
 std::string TMainPageHost::Text(std::string_view key) const { return form_.shell_.Language().GetLanguageText(key); }
+const TLanguage& TMainPageHost::Language() const { return form_.shell_.Language(); }
+IDialogService& TMainPageHost::Dialogs() { return form_.shell_.Dialogs(); }
+IModeReports& TMainPageHost::Reports() { return form_.ModeReports(); }
+void TMainPageHost::ShowPageCaption(int page) { form_.ShowPageCaption(page); }
+bool TMainPageHost::SaveRun() {
+    form_.ZapiszMenuItemClick(nullptr);
+    return form_.State().Fields.DataSaved;
+}
 void TMainPageHost::SetProgramMode(int page) { form_.SetProgramMode(page); }
 void TMainPageHost::SetCaption(const std::string& caption) { form_.SetCaption(caption); }
 void TMainPageHost::UpdateMenus() { form_.UpdateMenus(); }
@@ -17,6 +25,7 @@ void TMainPageHost::UpdateStatusInfo() {
 }
 void TMainPageHost::ApplyUnitsAndPrecision() { form_.ApplyUnitsAndPrecision(); }
 void TMainPageHost::ReenterCurrentMode() { form_.ReenterCurrentMode(); }
+void TMainPageHost::SetMeasurementRunning(bool running) { form_.SetMeasurementRunning(running); }
 bool TMainPageHost::ConfirmLeaveMeasurement() { return form_.ConfirmLeaveMeasurement(); }
 void TMainPageHost::OtworzMenuItemClick(TObject* sender) { form_.OtworzMenuItemClick(sender); }
 void TMainPageHost::StampMeasurementHeader() { form_.StampMeasurementHeader(); }

@@ -59,6 +59,8 @@ struct TModeGlobals {
     uint8_t FlatnessPageMode = 0;  // 0 flatness map, 1 parallelism, 2 squareness, 3 none (left)
     bool CircularityMode = false;
     uint8_t FFTRunMode = 0;  // 1 continuous, otherwise single
+    // The positioning page measures one axis of a multi-axis (MPS) run.
+    bool MPSMode = false;
 };
 
 // ---- shared fields ---------------------------------------------------------------------------
@@ -138,6 +140,9 @@ struct TMainFields {
     bool MeasuringBarReset = false;
     bool FlatnessLineMode = false;
     std::array<bool, kAxisAutoScaleCount> AxisAutoScale{};
+    // This session has measured into the run in memory (a run started); a
+    // file read into it clears it. Only then is the header stamped.
+    bool RunMeasured = false;
     // Found Bluetooth devices (stack, name, address at one index); made by
     // the device search.
     std::unique_ptr<std::vector<std::string>> BluetoothStackNames, BluetoothDeviceNames, BluetoothDeviceAddresses;

@@ -469,7 +469,7 @@ void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) 
         in.RotaryMode = acq.RotaryMode;
 
         const TDeviceVerdict v = CheckDeviceState(in);
-        if (v.StopMeasurement) acq.MeasurementRunning = false;
+        if (v.StopMeasurement && acq.MeasurementRunning.exchange(false) && o.Display.RunStopped) o.Display.RunStopped();
         if (v.ClearReadingValid) o.link_.ReadingValid = false;
         if (v.State) acq.DeviceState = *v.State;
         active_ = v.Active;

@@ -152,6 +152,9 @@ struct TSignalDisplay {
     // Posted to the window thread once the link counts as lost; it performs
     // the orderly stop of the link there.
     std::function<void()> OnLinkLost;
+    // The device check has ended a run (window thread, once per run): the
+    // window's copy of the run flag follows.
+    std::function<void()> RunStopped;
 };
 
 // ---- the thread ------------------------------------------------------------------------

@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
     h.Operator = "Anna \u0141\u0119cka";
     h.Firma = "Zak\u0142ad Pomiar\u00F3w";
     h.Informacje = {"Pomiar po wymianie \u015Bruby", "Temperatura hali stabilna", "", "", ""};
+    f.SetMeasurementRunning(true);  // only a run measured here is stamped
     f.StampMeasurementHeader();
+    f.SetMeasurementRunning(false);
     demo::WhenModal<TDaneMaszynaForm>(app, [&app](TDaneMaszynaForm& d) {
         demo::Shot(app, shots, "26_machine_data_pl");
         d.AnulujButton->UserClick();

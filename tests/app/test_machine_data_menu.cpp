@@ -59,6 +59,7 @@ TEST_F(MachineDataMenuTest, StampReadsTheCompensationValuesAndUnits) {
     const TFormatSettings before = LocaleFormatSettings();
     shell_->Settings.TemperatureUnit = 0;
     shell_->Settings.PressureUnit = 0;
+    f.SetMeasurementRunning(true);  // only a run measured here is stamped
     f.StampMeasurementHeader();
     const TNaglowekPliku& h = f.State().Fields.CurrentHeader;
     EXPECT_EQ(h.TemperaturaPowietrza, "21.50 \u00B0C");

@@ -9,6 +9,8 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "core/language.h"
+#include "link/head_link.h"
+#include "platform/controls/menus.h"
 #include "modes/pages/common/page_host.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/notebook.h"
@@ -90,6 +92,68 @@ TEST_F(PageFacesWindowTest, TheHostReachesTheWindow) {
     host.ReenterCurrentMode();
     EXPECT_EQ(fft.Calls, std::vector<std::string>{"Enter true"});
     f.SetPageFace(pgFFT, nullptr);
+}
+
+// One call sets both copies of the run flag; when the device check ends the
+// run (clearing the acquisition's copy and telling the window) the window's
+// copy and the acceptance controls follow; a mode button clears both.
+TEST_F(PageFacesWindowTest, ADeviceCheckStopClearsTheWindowsRunFlag) {
+    TMainForm& f = StartWindow();
+    TAcquisitionState& acq = shell_->Link().Acquisition;
+    f.MenuItem("ReczneZaliczenieMenuItem")->SetChecked(true);
+    f.SetMeasurementRunning(true);
+    EXPECT_TRUE(f.State().Modes.MeasurementRunning);
+    EXPECT_TRUE(acq.MeasurementRunning);
+    EXPECT_TRUE(f.PozycjonowaniePomiarZaliczenieButton->GetVisible());
+
+    acq.MeasurementRunning = false;
+    ASSERT_TRUE(shell_->Link().Signal.Display.RunStopped);
+    shell_->Link().Signal.Display.RunStopped();
+    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(f.PozycjonowaniePomiarZaliczenieButton->GetVisible());
+
+    f.SetMeasurementRunning(true);
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::FFT)->Click();
+    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(acq.MeasurementRunning);
+}
+
+// The header is stamped only when this session measured into the run: a run
+// read from a file keeps its file's date and meteo, also when its page
+// finishes (the report's back button) and stamps.
+TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
+    TMainForm& f = StartWindow();
+    f.StandInOperations().OnRead = nullptr;  // the reader answers true
+    TNaglowekPliku& h = f.State().Fields.CurrentHeader;
+    // A run measured here is stamped.
+    f.SetMeasurementRunning(true);
+    f.SetMeasurementRunning(false);
+    h.DataPomiaru = "from before";
+    f.PageHost().StampMeasurementHeader();
+    EXPECT_NE(h.DataPomiaru, "from before");
+
+    // A file is read: its header stays.
+    f.SetProgramMode(pgPositioning);
+    dialogs_.AnswerOpen(std::string("/r/read.dt2"));
+    f.MenuItem("OtworzMenuItem")->Click();
+    ASSERT_EQ(f.StandInOperations().Calls.back(), "ReadPositioningFile /r/read.dt2 false");
+    h.DataPomiaru = "of the file";
+    h.TemperaturaPowietrza = "19.00 C";
+    f.PageHost().StampMeasurementHeader();
+    EXPECT_EQ(h.DataPomiaru, "of the file");
+    EXPECT_EQ(h.TemperaturaPowietrza, "19.00 C");
+    // The command-line file alike.
+    f.SetMeasurementRunning(true);
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, "/m/v.dt3"));
+    f.PageHost().StampMeasurementHeader();
+    EXPECT_EQ(h.DataPomiaru, "of the file");
+
+    // Measuring into the read run (a further cycle) stamps again.
+    f.SetMeasurementRunning(true);
+    f.PageHost().StampMeasurementHeader();
+    EXPECT_NE(h.DataPomiaru, "of the file");
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -51,22 +51,20 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     f.SetProgramMode(pgVelocity);
     link.Acquisition.MeasurementKind = mkVelocity;
     sampling.Velocity.ClearVelocityCycles();
-    f.State().Modes.MeasurementRunning = true;
-    link.Acquisition.MeasurementRunning = true;
+    f.SetMeasurementRunning(true);
     ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());
     ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 52, 0, 0));  // velocity stream on
     const TPunkt& samples = f.State().Data()->CurrentCycles[0].Punkt;
     ASSERT_TRUE(test::PumpUntil(
         s, [&] { return samples.Count() >= 50; }, 20000));
-    link.Acquisition.MeasurementRunning = false;
-    f.State().Modes.MeasurementRunning = false;
+    f.SetMeasurementRunning(false);
     link.Send.WyslijRamke(0xB0, 53, 0, 0);
     for (int i = 0; i < samples.Count(); ++i) EXPECT_GE(samples[i].Dystans, 0.0) << i;
     EXPECT_EQ(sampling.VelocityHandler.PointIndex(), samples.Count());
 
     // The stand-in page's finish ends the run and stamps the header.
     f.State().Fields.CurrentHeader.DataPomiaru = "";
-    f.State().Modes.MeasurementRunning = true;
+    f.SetMeasurementRunning(true);
     sampling.Pages.FinishVelocityMeasurement();
     EXPECT_FALSE(f.State().Modes.MeasurementRunning);
     EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());

@@ -789,11 +789,11 @@ TEST_F(ShellTest, TheSimulatedResetShowsTheSimulatorWindowWithItsChartAndTheClos
     const TPlotSeriesTypes& types = s.ChartEngine().SeriesTypes();
     EXPECT_EQ(types.Texts, &s.ChartTexts());
     std::vector<std::string> names;
-    for (int i = 0; i < types.Count() && names.size() < 7; ++i)
+    for (int i = 0; i < types.Count() && names.size() < 9; ++i)
         if (types.GetType(i).SeriesClassRef) names.push_back(std::string(types.GetType(i).SeriesClassRef->Name()));
     EXPECT_EQ(names,
-              (std::vector<std::string>{"TLineSeries", "TAreaSeries", "TPointSeries", "TPieSeries", "TFastLineSeries",
-                                        "THorizLineSeries", "THorizAreaSeries"}));
+              (std::vector<std::string>{"TLineSeries", "TBarSeries", "THorizBarSeries", "TAreaSeries", "TPointSeries",
+                                        "TPieSeries", "TFastLineSeries", "THorizLineSeries", "THorizAreaSeries"}));
     EXPECT_EQ(types.GetType(types.Count() - 1).Description.Key, "Smoothing");
     // The engine's bubble, Gantt and basic function units offer their types.
     EXPECT_NE(types.Find(&TBubbleSeries::StaticClassInfo()), nullptr);

@@ -520,6 +520,23 @@ TEST(SignalThreadFrames, FirstStableFrameOnlyArms) {
     EXPECT_NEAR(f.Value, 1000 / 4.0 * kLambda * 1e-6, 1e-12);
 }
 
+// The device check that ends a run tells the window once, so that its copy
+// of the run flag follows; with no run in progress it tells nothing.
+TEST(SignalThreadFrames, DeviceStopTellsTheWindowOnce) {
+    SignalRig rig;
+    int stops = 0;
+    rig.reader.Display.RunStopped = [&] { ++stops; };
+    rig.acq.MeasurementRunning = true;
+    rig.Start();
+    rig.Frame(5, 1000, 0x0008);  // restart frame
+    rig.Frame(5, 1000, 0x0008);  // laser not stable: the run ends
+    rig.Frame(5, 1000, 0x0008);
+    EXPECT_FALSE(rig.acq.MeasurementRunning);
+    EXPECT_EQ(stops, 1);
+    rig.Frame(5, 1000, 0x0009);
+    EXPECT_EQ(stops, 1);
+}
+
 TEST(SignalThreadFrames, CountFilterSmoothsSmallStepsOnly) {
     SignalRig rig;
     rig.Change([](TAcquisitionSettings& s) { s.FilterCoeff = 0.1; });

@@ -9,6 +9,7 @@
 #include "charts/engine/series-types/series_polar.h"
 #include "charts/engine/series-types/series_shape.h"
 #include "charts/engine/series-types/standard_series_types.h"
+#include "charts/series/bar_series.h"
 #include "charts/series/smoothing_function.h"
 
 namespace qmx {
@@ -22,11 +23,17 @@ void RegisterFurtherSeriesTypes(TChartEngineContext& context) {
         f->SetFactor(factor);
         return f;
     };
+    // ---- bar series ----
+    RegisterBarSeriesTypes(context);
+    // ---- end of bar series ----
 }
 
 void UnregisterFurtherSeriesTypes(TChartEngineContext& context) {
     context.SeriesTypes().UnregisterFunctionType(&TSmoothingFunction::Class);
     context.SmoothingFunctionFactory = nullptr;
+    // ---- bar series ----
+    UnregisterBarSeriesTypes(context);
+    // ---- end of bar series ----
 }
 
 void RegisterChartTypes(TChartEngineContext& context) {

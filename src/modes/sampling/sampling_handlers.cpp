@@ -5,6 +5,7 @@
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
 #include "link/signal_thread.h"
+#include "modes/run/run_flag.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -81,8 +82,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
     Pages.KeepCalls = kSamplingStandInCalls;
     // The pages' finish operations: the run ends; the rest is the pages' own.
     Pages.OnFinish = [this] {
-        state_.Modes.MeasurementRunning = false;
-        acquisition_.MeasurementRunning = false;
+        SetMeasurementRunning(state_.Modes, acquisition_, false);
         if (inputs_.RunFinished) inputs_.RunFinished();
         if (inputs_.Log && !Pages.Calls.empty()) inputs_.Log(Pages.Calls.back());
     };

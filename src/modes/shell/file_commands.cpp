@@ -139,16 +139,20 @@ void TFileCommands::AskForMachineData() {
 void TFileCommands::ShowError(std::string_view key) { TMessageBoxes(dialogs_, language_).ShowErrorText(key); }
 
 bool TFileCommands::Read(TModeFileKind kind, const std::string& fileName, bool add) {
+    bool read = false;
     switch (kind) {
-        case K::Positioning: return pages_.ReadPositioningFile(fileName, add);
-        case K::Velocity: return pages_.ReadVelocityFile(fileName);
-        case K::Straightness: return pages_.ReadStraightnessFile(fileName);
-        case K::Flatness: return pages_.ReadFlatnessFile(fileName);
-        case K::FFT: return pages_.ReadFFTFile(fileName);
-        case K::MPS: return pages_.ReadMPSFiles(fileName);
-        case K::Dynamic: return pages_.ReadDynamicFile(fileName);
+        case K::Positioning: read = pages_.ReadPositioningFile(fileName, add); break;
+        case K::Velocity: read = pages_.ReadVelocityFile(fileName); break;
+        case K::Straightness: read = pages_.ReadStraightnessFile(fileName); break;
+        case K::Flatness: read = pages_.ReadFlatnessFile(fileName); break;
+        case K::FFT: read = pages_.ReadFFTFile(fileName); break;
+        case K::MPS: read = pages_.ReadMPSFiles(fileName); break;
+        case K::Dynamic: read = pages_.ReadDynamicFile(fileName); break;
     }
-    return false;
+    // The run is now the file's, with the file's header (added files join
+    // the run in memory and leave it as it was).
+    if (read && !add) state_.Fields.RunMeasured = false;
+    return read;
 }
 
 bool TFileCommands::Write(TModeFileKind kind, const std::string& fileName, bool asText) {

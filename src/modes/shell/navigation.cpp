@@ -179,6 +179,13 @@ std::string ModePageCaption(int page, const TModeGlobals& modes, const std::stri
     }
 }
 
+std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead, const std::string& fileName,
+                              const std::function<std::string(const char*)>& text) {
+    const std::string mode = ModePageCaption(page, modes, fileName, text);
+    if (mode.empty()) return {};
+    return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + mode;
+}
+
 std::span<const TPageMenuButton> PageMenuButtons() { return kPageMenuButtons; }
 
 bool LeaveForMenu(int page, TModeGlobals& modes, IModeOperations& ops, const std::function<bool()>& confirmLeave) {

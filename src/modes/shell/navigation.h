@@ -65,6 +65,13 @@ void SetUpModeButton(TMainState& state, TModeButton button);
 std::string ModePageCaption(int page, const TModeGlobals& modes, const std::string& fileName,
                             const std::function<std::string(const char*)>& text);
 
+// The whole window caption of a page of the measurement family: the
+// program's name ("CapKalvimorZNR" for a second-line head, else
+// "CapKalvimor"), then " - " and ModePageCaption. Empty for the pages that
+// are no measurement's (the caller leaves the caption alone).
+std::string FamilyPageCaption(int page, const TModeGlobals& modes, bool znrHead, const std::string& fileName,
+                              const std::function<std::string(const char*)>& text);
+
 // The "&Menu" button of each measuring page, by its page.
 struct TPageMenuButton {
     int Page;

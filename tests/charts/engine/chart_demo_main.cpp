@@ -3,7 +3,7 @@
 // JSON beside it of what each chart computed. This is the template a page
 // copies: make the TChart on the page, create its series with the page as
 // owner and attach them, set the axis titles, fill the series, and leave the
-// axes to the evaluation's requests (charts/engine/axis_requests.h).
+// axes to the evaluation's requests (modes/pages/common/chart_step.h).
 //
 //   positioning  a replayed positioning run through the report rebuild:
 //                mean, band and reversal lines, single readings, a live
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "charts/canvas/effects/blending.h"
-#include "charts/engine/axis_requests.h"
+#include "modes/pages/common/chart_step.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_line.h"

@@ -514,9 +514,10 @@ def check_gallery(f, demo, sheet):
     for t, subs in by_type.items():
         f.check(subs[0] == "Normal" and len(set(subs)) == len(subs), "gallery: %s sub-types %s" % (t, subs))
     # The standard types first, in their order (the two bar types, a later
-    # library's, go after the line when it is installed).
+    # library's, go after the line).
     order = list(by_type)
-    standard = ["Line", "Area", "Point", "Pie", "Fast Line", "Horizontal\rLine", "Horizontal\rArea"]
+    standard = ["Line", "Bar", "Horizontal\rBar", "Area", "Point", "Pie", "Fast Line", "Horizontal\rLine",
+                "Horizontal\rArea"]
     f.check(order[:len(standard)] == standard, "gallery: the types begin %s" % order[:len(standard)])
     for t, want in SUBTYPES.items():
         if t in by_type:

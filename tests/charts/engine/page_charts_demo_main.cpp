@@ -4,7 +4,7 @@
 // ("<name>_gallery.png"), and a JSON of what was drawn ("<name>.json"). The
 // charts are the template a mode page copies: the page owns its TChart and
 // series, sets them up as its form does, runs the evaluation and moves what
-// it computed into the series and the axes (charts/engine/axis_requests.h).
+// it computed into the series and the axes (modes/pages/common/chart_step.h).
 //
 //   flatness       the flatness map of an envelope run over an 800 x 600 mm
 //                  plate: the highlight series and the sixteen line series
@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "charts/canvas/effects/blending.h"
-#include "charts/engine/axis_requests.h"
+#include "modes/pages/common/chart_step.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"

@@ -155,8 +155,15 @@ TEST(FurtherSeries, RegistrationAddsTheGalleryEntryAndTheSmoothingFactory) {
     TChartEngineContext context(classes);
     EXPECT_FALSE(context.SmoothingFunctionFactory);
     RegisterFurtherSeriesTypes(context);
-    ASSERT_EQ(context.SeriesTypes().Count(), 1);
-    const TPlotSeriesType& type = context.SeriesTypes().GetType(0);
+    // The further series types register beside it.
+    const TPlotSeriesType* found = nullptr;
+    for (int i = 0; i < context.SeriesTypes().Count(); ++i)
+        if (context.SeriesTypes().GetType(i).FunctionClassRef) {
+            ASSERT_EQ(found, nullptr);
+            found = &context.SeriesTypes().GetType(i);
+        }
+    ASSERT_NE(found, nullptr);
+    const TPlotSeriesType& type = *found;
     EXPECT_EQ(type.FunctionClassRef, &TSmoothingFunction::Class);
     EXPECT_EQ(type.Description.Key, "Smoothing");
     EXPECT_EQ(type.PageTitle.Key, "Extended");

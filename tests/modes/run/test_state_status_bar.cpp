@@ -34,17 +34,9 @@ struct TColourRow {
 };
 
 constexpr TColourRow kColours[] = {
-    {0, "GGGG", "GGGG", "FGY"},
-    {1, "RFFF", "RFFF", "YYY"},
-    {2, "GRFF", "GRFF", "FGY"},
-    {3, "GFFF", "GRFF", "FGY"},
-    {4, "GYGG", "GYGG", "FGY"},
-    {5, "GGGF", "GGGR", "FGY"},
-    {6, "GGFG", "GGRG", "FGY"},
-    {7, "GGGG", "GGGG", "FGY"},
-    {8, "GGFR", "GGRF", "FGY"},
-    {9, "GGGG", "GGGG", "FFF"},
-    {10, "GGGG", "GGGG", "YYY"},
+    {0, "GGGG", "GGGG", "FGY"}, {1, "RFFF", "RFFF", "YYY"}, {2, "GRFF", "GRFF", "FGY"},  {3, "GFFF", "GRFF", "FGY"},
+    {4, "GYGG", "GYGG", "FGY"}, {5, "GGGF", "GGGR", "FGY"}, {6, "GGFG", "GGRG", "FGY"},  {7, "GGGG", "GGGG", "FGY"},
+    {8, "GGFR", "GGRF", "FGY"}, {9, "GGGG", "GGGG", "FFF"}, {10, "GGGG", "GGGG", "YYY"},
 };
 
 TEST(StateStatusBar, ColourOfEveryPanelStateAndPhase) {
@@ -84,8 +76,8 @@ TEST(StateStatusBar, PanelUnderTheMouseAtTheEdgesAndRightOfTheLast) {
     const std::vector<int> fifths(kStatePanelCount, w);
     const struct {
         int X, Panel;
-    } cases[] = {{0, 0}, {159, 0}, {160, 1}, {319, 1}, {320, 2}, {639, 3}, {640, 4}, {799, 4}, {800, 4}, {802, 4},
-                 {5000, 4}};
+    } cases[] = {{0, 0},   {159, 0}, {160, 1}, {319, 1}, {320, 2}, {639, 3},
+                 {640, 4}, {799, 4}, {800, 4}, {802, 4}, {5000, 4}};
     for (const auto& c : cases) EXPECT_EQ(StatePanelAt(fifths, c.X), c.Panel) << "x " << c.X;
 
     const std::vector<int> uneven{10, 20, 30};

@@ -208,6 +208,31 @@ TEST(ModePageCaption, ResultPagesNameTheFile) {
         EXPECT_EQ(ModePageCaption(page, modes, file, Key), "") << page;
 }
 
+// The whole caption: the program's name by the head line, then the mode;
+// measuring pages with their method, result pages with the file part or
+// "untitled"; none for the pages of no measurement.
+TEST(FamilyPageCaption, ProgramNameModeAndMethodOrFile) {
+    TModeGlobals modes;
+    modes.PositioningMethod = 2;
+    struct TCase {
+        int page;
+        bool znr;
+        const char* file;
+        const char* caption;
+    };
+    const TCase cases[] = {
+        {pgPositioning, true, "/d/a.dt2", "<CapKalvimorZNR> - <CapPoz> - <InfoMetPom>: <InfoPiel2>"},
+        {pgPositioning, false, "", "<CapKalvimor> - <CapPoz> - <InfoMetPom>: <InfoPiel2>"},
+        {pgPositioningReport, false, "/d/run 1.dt2", "<CapKalvimor> - <CapPoz> - run 1.dt2"},
+        {pgStraightnessTable, true, "", "<CapKalvimorZNR> - <CapProsto> - untitled"},
+        {pgReadout, false, "/d/a.dt2", "<CapKalvimor> - <CapPomLiniow>"},
+        {pgMenu, true, "/d/a.dt2", ""},
+        {pgService, false, "", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FamilyPageCaption(c.page, modes, c.znr, c.file, Key), c.caption) << c.page << " " << c.znr;
+}
+
 // Every page a mode button leads to has its Menu button; the table pages
 // go back with their "Wróć" buttons and have none.
 TEST(PageMenuButtons, EveryModeButtonsPageHasOne) {

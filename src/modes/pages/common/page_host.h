@@ -13,6 +13,9 @@ class TObject;
 class TImage;
 class TCustomChart;
 class TMainState;
+class IDialogService;
+class TLanguage;
+class IModeReports;
 
 class IPageHost {
 public:
@@ -24,20 +27,33 @@ public:
     virtual TComponent& ControlOwner() = 0;
     // The language text of a key in force.
     virtual std::string Text(std::string_view key) const = 0;
+    // The language in force and the dialogs (message boxes, file dialogs).
+    virtual const TLanguage& Language() const = 0;
+    virtual IDialogService& Dialogs() = 0;
+    // The report forms' calls.
+    virtual IModeReports& Reports() = 0;
 
     // ---- the window ----
     // The one way the program mode changes (pages: core/main_pages.h's pg…).
     virtual void SetProgramMode(int page) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
+    // The family's caption of a page (navigation.h's FamilyPageCaption with
+    // the head line and the current file name).
+    virtual void ShowPageCaption(int page) = 0;
     virtual void UpdateMenus() = 0;
     virtual void UpdateStatusInfo() = 0;
     virtual void ApplyUnitsAndPrecision() = 0;
     // Enters the page in force again (status-bar clicks, the configuration).
     virtual void ReenterCurrentMode() = 0;
+    // The run flag, the window's and the acquisition's copy together.
+    virtual void SetMeasurementRunning(bool running) = 0;
     // Leaving a running measurement: false when the operator stays.
     virtual bool ConfirmLeaveMeasurement() = 0;
     // File/Open; the report page's add-file button passes itself.
     virtual void OtworzMenuItemClick(TObject* sender) = 0;
+    // File/Save As, as the save questions run it; true when the run's data
+    // are saved now.
+    virtual bool SaveRun() = 0;
 
     // ---- results ----
     // Date, time and meteo into the current header; only when this session

@@ -2,7 +2,7 @@
 // format of a range, the range with its margin, the zero line, each request
 // kind, and the positioning report's main chart scaled from the calls a
 // replayed report records.
-#include "charts/engine/axis_requests.h"
+#include "modes/pages/common/chart_step.h"
 
 #include <gtest/gtest.h>
 

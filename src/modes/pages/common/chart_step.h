@@ -1,8 +1,9 @@
-// What the evaluation asks of the chart axes, carried out on real axes: the
-// number format and step for a value range, a range widened by a margin, the
-// zero line, the evaluation's format and range requests, and the scaling of
-// the positioning report's main chart. The one chart file that reads
-// evaluation headers; the pages call these after a redraw. Window thread only.
+// The pages' chart step: what the evaluation asks of the chart axes, carried
+// out on real axes: the number format and step for a value range, a range
+// widened by a margin, the zero line, the evaluation's format and range
+// requests, and the scaling of the positioning report's main chart. A page
+// copies the evaluation's view into its chart and then calls these, so the
+// chart engine itself never reads the evaluation. Window thread only.
 #pragma once
 
 #include <functional>

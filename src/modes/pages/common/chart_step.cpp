@@ -1,4 +1,4 @@
-#include "charts/engine/axis_requests.h"
+#include "modes/pages/common/chart_step.h"
 
 #include <cmath>
 
