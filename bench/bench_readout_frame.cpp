@@ -8,10 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "core/language.h"
 #include "core/main_state.h"
+#include "core/mode_reports.h"
 #include "core/settings.h"
 #include "link/fake_comm.h"
 #include "link/head_link.h"
@@ -22,6 +25,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
+#include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 
 namespace {
@@ -40,6 +44,12 @@ public:
     TMainState& State() override { return state_; }
     TComponent& ControlOwner() override { return form_; }
     std::string Text(std::string_view key) const override { return std::string(key); }
+    const TLanguage& Language() const override { return language_; }
+    IDialogService& Dialogs() override { return dialogs_; }
+    IModeReports& Reports() override { return reports_; }
+    void ShowPageCaption(int) override {}
+    void SetMeasurementRunning(bool running) override { state_or().Modes.MeasurementRunning = running; }
+    bool SaveRun() override { return true; }
     void SetProgramMode(int) override {}
     void SetCaption(const std::string&) override {}
     void UpdateMenus() override {}
@@ -55,8 +65,12 @@ public:
     void LoadPicture(TImage&, const std::string&) override {}
 
 private:
+    TMainState& state_or() { return state_; }
     TForm& form_;
     TMainState state_;
+    TLanguage language_{std::filesystem::temp_directory_path().string()};
+    TScriptedDialogs dialogs_;
+    TRecordingModeReports reports_;
 };
 
 struct TShownReadout {

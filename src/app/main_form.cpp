@@ -147,6 +147,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
     BuildStateBarsAndEnvironment();
+    readoutPage_->PlaceEnvironmentGroups();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);

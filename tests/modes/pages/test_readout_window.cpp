@@ -4,6 +4,7 @@
 // real controls, and the material kept over a language change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "charts/engine/axis.h"
@@ -11,7 +12,9 @@
 #include "charts/engine/series.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/language.h"
 #include "core/main_state.h"
+#include "core/mode_reports.h"
 #include "core/settings.h"
 #include "link/fake_comm.h"
 #include "link/head_link.h"
@@ -21,6 +24,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 #include "test_util/gui_test_env.h"
 
@@ -33,6 +37,12 @@ public:
     TMainState& State() override { return state; }
     TComponent& ControlOwner() override { return form_; }
     std::string Text(std::string_view key) const override { return "[" + std::string(key) + "]"; }
+    const TLanguage& Language() const override { return language_; }
+    IDialogService& Dialogs() override { return dialogs_; }
+    IModeReports& Reports() override { return reports_; }
+    void ShowPageCaption(int) override {}
+    void SetMeasurementRunning(bool running) override { state_or().Modes.MeasurementRunning = running; }
+    bool SaveRun() override { return true; }
     void SetProgramMode(int page) override { Mode = page; }
     void SetCaption(const std::string& c) override { Caption = c; }
     void UpdateMenus() override {}
@@ -48,6 +58,10 @@ public:
     void LoadPicture(TImage&, const std::string& name) override { Pictures.push_back(name); }
 
     TMainState state;
+    TMainState& state_or() { return state; }
+    TLanguage language_{std::filesystem::temp_directory_path().string()};
+    TScriptedDialogs dialogs_;
+    TRecordingModeReports reports_;
     int Mode = -1;
     std::string Caption;
     std::vector<std::string> Pictures;

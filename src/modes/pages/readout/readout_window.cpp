@@ -30,6 +30,9 @@ namespace {
 // The XY alignment chart's fixed range, µm.
 constexpr double kAlignmentAxisLimit = 1000;
 constexpr int kDigitsMax = 5;
+// The buttons' row, and where the meteo groups go (below the parameters).
+constexpr int kButtonTop = 508;
+constexpr int kMeteoLeft = 396, kMeteoTop = 292;
 constexpr const char* kMaterials[] = {"Al", "Cu", "D-Al", "Stal", "U\u017cytkownik"};
 constexpr const char* kAveragingItems[] = {"0s", "0.1s", "1s", "10s"};
 constexpr const char* kResolutionItems[] = {"10nm", "1nm"};
@@ -265,14 +268,14 @@ void TReadoutPageWindow::BuildParameterGroup() {
                     ctx_.Settings.Material == 4);
     auto* unit = Take<TLabel>(owner, g, "LinioweMaterialJednostkaLabel", 252, 66, 60, 20);
     unit->SetCaption("\u00b5m/\u00b0C");
-    RotaryParamGroupBox = Take<TGroupBox>(owner, ctx_.Page, "RotaryParamGroupBox", 396, 300, 396, 60);
+    RotaryParamGroupBox = Take<TGroupBox>(owner, ctx_.Page, "RotaryParamGroupBox", 8, 440, 380, 60);
     RotaryParamGroupBox->SetVisible(false);
 }
 
 void TReadoutPageWindow::BuildButtons() {
     TComponent& owner = ctx_.Host.ControlOwner();
     auto button = [&](const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = Take<TButton>(owner, ctx_.Page, name, left, 440, 110, 32);
+        auto* b = Take<TButton>(owner, ctx_.Page, name, left, kButtonTop, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
@@ -288,7 +291,7 @@ void TReadoutPageWindow::BuildButtons() {
     });
     LinioweMenuButton = button("LinioweMenuButton", "&Menu", 672, [this] { logic_.MenuButtonClick(); });
     auto sheet = [&](const char* name, const char* caption, int left) {
-        auto* b = Take<TSpeedButton>(owner, ctx_.Page, name, left, 440, 54, 32);
+        auto* b = Take<TSpeedButton>(owner, ctx_.Page, name, left, kButtonTop, 54, 32);
         b->SetCaption(caption);
         b->SetGroupIndex(2);
         b->SetAllowAllUp(true);
@@ -315,6 +318,12 @@ void TReadoutPageWindow::FillLists() {
     axes.Clear();
     for (const char* key : kAxisKeys) axes.Add(Text(key));
     LiniowePomiarOsComboBox->SetItemIndex(ctx_.Settings.MeasurementAxis);
+}
+
+void TReadoutPageWindow::PlaceEnvironmentGroups() {
+    for (const char* name : {"LinioweDaneMeteoGroupBox", "LinioweWiDaneMeteoGroupBox"})
+        if (auto* g = dynamic_cast<TControl*>(ctx_.Host.ControlOwner().FindComponent(name)))
+            g->SetBounds(kMeteoLeft, kMeteoTop, g->GetWidth(), g->GetHeight());
 }
 
 void TReadoutPageWindow::MaterialLoaded() {

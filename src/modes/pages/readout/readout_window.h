@@ -129,6 +129,9 @@ public:
     bool ZnrHead() const override;
     TDateTime Now() const override;
 
+    // The meteo groups (built after the page) into the place the page keeps
+    // for them.
+    void PlaceEnvironmentGroups();
     // After the settings were read: the material list and the coefficient
     // in force follow the stored material (its change handler runs).
     void MaterialLoaded();
