@@ -1136,23 +1136,20 @@ void TMainForm::BuildMeasuringPageStandIns() {
         bar->SetAlign(alBottom);
     }
     auto upDown = [this](int page, const char* name, int top) {
-        // A page that is built brings its own.
-        if (auto* own = dynamic_cast<TUpDown*>(FindComponent(name))) return own;
         auto* u = MakeControl<TUpDown>(this, MainNotebook->Page(page), name, 700, top, 17, 24);
         u->SetMin(0);
         return u;
     };
     auto label = [this](int page, const char* name, int left, int top) {
-        if (auto* own = dynamic_cast<TLabel*>(FindComponent(name))) return own;
         return MakeControl<TLabel>(this, MainNotebook->Page(page), name, left, top, 160, 16);
     };
     auto spin = [this](int page, const char* name, int top) {
-        if (auto* own = dynamic_cast<TRealSpinEdit*>(FindComponent(name))) return own;
         return MakeControl<TRealSpinEdit>(this, MainNotebook->Page(page), name, 560, top, 120, 24);
     };
-    LinioweWyswietlaczCyfryUpDown = upDown(pgReadout, "LinioweWyswietlaczCyfryUpDown", 8);
-    LinioweWyswietlaczJednostkaValueLabel = label(pgReadout, "LinioweWyswietlaczJednostkaValueLabel", 560, 12);
-    LinioweParametryPunktStartowyRealSpinEdit = spin(pgReadout, "LinioweParametryPunktStartowyRealSpinEdit", 40);
+    // The readout page's own controls.
+    LinioweWyswietlaczCyfryUpDown = readoutPage_->LinioweWyswietlaczCyfryUpDown;
+    LinioweWyswietlaczJednostkaValueLabel = readoutPage_->LinioweWyswietlaczJednostkaValueLabel;
+    LinioweParametryPunktStartowyRealSpinEdit = readoutPage_->LinioweParametryPunktStartowyRealSpinEdit;
     PozycjonowanieWyswietlaczMierzonaCyfryUpDown =
         upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
     PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
