@@ -28,6 +28,7 @@
 #
 #   tools/gui_smoke.sh [path/to/qmx] [screenshot-folder] [path/to/qmx_head_emulator]
 #   GUI_SMOKE_ONLY=english tools/gui_smoke.sh ...    (the English run alone)
+#   GUI_SMOKE_ONLY=readout tools/gui_smoke.sh ...    (its readout page steps alone)
 #
 # Needs xvfb-run and xdotool; the English run also the accessibility bus
 # (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0) and is left out
@@ -37,7 +38,9 @@
 # menu_page, carousel_right, carousel_left, velocity_file_menu,
 # mode_readout, mode_rotary, mode_squareness_edit_menu, mode_pitch_yaw,
 # mode_mps, menu_page_again, about, service_code_keypad, service_page; en_menu_page, en_mode_NN_*, en_menu_*,
-# en_about, en_service_page, en_service_TerminalTabSheet,
+# en_readout, en_readout_later, en_readout_unit, en_readout_kind_3d,
+# en_readout_kind_velocity, en_readout_alignment, en_readout_head,
+# en_readout_back_to_picture, en_about, en_service_page, en_service_TerminalTabSheet,
 # en_service_SnifferTabSheet, en_service_back, each with the texts shown
 # beside it as en_*.txt; emulator_main, emulator_service_page,
 # emulator_disconnected, emulator_connected, emulator_adc_read,
@@ -251,6 +254,66 @@ english_run() {
     shot en_menu_page
     check_texts en_menu_page
 
+    # ---- the readout page: the reading moves, the unit button, the kinds,
+    # the alignment chart with the head's XY readings and the head mode
+    readout_run() {
+        local caption at
+        caption="$(en MenuLinioweBitBtn.caption)"
+        show_mode_button "$caption" || fail "English: no mode button \"$caption\""
+        press "push button" "$caption"
+        wait_page other 5 || fail "English: \"$caption\" left the menu page as it was"
+        echo "gui_smoke: English: readout page \"$title\""
+        sleep 1.5
+        shot en_readout
+        check_texts en_readout
+        sleep 1
+        shot en_readout_later
+        press "push button" "$(en LinioweWyswietlaczJednostkaButton.caption)" ||
+            fail "English: no unit button on the readout page"
+        sleep 1
+        shot en_readout_unit
+        # The kinds: the type list's next entries, chosen as the operator does.
+        local kind
+        for kind in 3d velocity; do
+            at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "combo box" "$(en InfoDyst Strings)" 2>/dev/null ||
+                /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "combo box" "$(en InfoDyst3D Strings)")" ||
+                fail "English: no type list on the readout page"
+            xdotool mousemove $at click 1
+            sleep 0.5
+            xdotool key Down Return
+            sleep 1.5
+            shot "en_readout_kind_$kind"
+            check_texts "en_readout_kind_$kind"
+        done
+        at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "combo box" "$(en InfoPred Strings)")" ||
+            fail "English: the type list does not show velocity"
+        xdotool mousemove $at click 1
+        sleep 0.5
+        xdotool key Up Up Return
+        sleep 1
+        press "check box" "$(en LiniowePomiarXYCheckBox.caption)" || fail "English: no alignment box on the readout page"
+        sleep 2
+        shot en_readout_alignment
+        press "check box" "$(en LiniowePomiarXYCheckBox.caption)"
+        sleep 1
+        press "check box" "$(en LiniowePomiarXYZCheckBox.caption)" || fail "English: no head box on the readout page"
+        sleep 1.5
+        shot en_readout_head
+        check_texts en_readout_head
+        press "check box" "$(en LiniowePomiarXYZCheckBox.caption)"
+        sleep 1
+        shot en_readout_back_to_picture
+        back_to_menu || { dead_ends+=("$caption"); shot en_readout_dead_end; }
+    }
+    readout_run
+    if [[ "${GUI_SMOKE_ONLY:-}" == readout ]]; then
+        end_english
+        kill "$launcher" "$bus" 2>/dev/null || true
+        a11y_pids=()
+        [[ ${#dead_ends[@]} -eq 0 && ${#polish[@]} -eq 0 ]] || english_failed="readout: ${dead_ends[*]} ${polish[*]}"
+        return 0
+    fi
+
     # ---- each mode button, then back to the menu page
     local n=0 key caption
     for key in MenuLinioweBitBtn MenuPozycjonowanieBitBtn MenuProstoliniowoscBitBtn RotaryBitBtn MenuPredkoscBitBtn \
@@ -374,7 +437,7 @@ english_run() {
     fi
 }
 
-if [[ "${GUI_SMOKE_ONLY:-}" == english ]]; then
+if [[ "${GUI_SMOKE_ONLY:-}" == english || "${GUI_SMOKE_ONLY:-}" == readout ]]; then
     cd "$work"
     english_run
     finish

@@ -10,6 +10,7 @@
 
 #include "app/chart_measuring_bar.h"
 #include "app/main_page_host.h"
+#include "modes/pages/readout/readout_window.h"
 #include "app/qmx_application.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
@@ -142,10 +143,12 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildFileCommands();
     BuildConnectionTab();
     BuildConfigurationDialog();
+    BuildReadoutPage();
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
     BuildMeasuringPageStandIns();
     BuildStateBarsAndEnvironment();
+    readoutPage_->PlaceEnvironmentGroups();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -164,6 +167,7 @@ TMainForm::~TMainForm() {
     environment_.reset();
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
     shell_.Link().Signal.Display.RunStopped = nullptr;
+    shell_.Settings.OnMaterialChanged = nullptr;
 }
 
 void TMainForm::BuildMenu() {
@@ -464,7 +468,8 @@ void TMainForm::FormShow(TObject&) {
 }
 
 void TMainForm::ApplyLanguage() {
-    shell_.Language().TranslateForm(*this);
+    if (readoutPage_) readoutPage_->ApplyLanguage([this] { shell_.Language().TranslateForm(*this); });
+    else shell_.Language().TranslateForm(*this);
     FormShow(*this);
 }
 
@@ -858,6 +863,31 @@ IPageHost& TMainForm::PageHost() {
     return *pageHost_;
 }
 
+void TMainForm::BuildReadoutPage() {
+    TReadoutWindowContext c{PageHost(),
+                            shell_.Link(),
+                            shell_.Clock(),
+                            shell_.Settings,
+                            [this] { shell_.SettingsChanged(); },
+                            *MainNotebook->Page(pgReadout),
+                            [this](TWinControl& parent, const char* name) {
+                                auto* chart = new TChart(this, &shell_.ChartLibrary());
+                                chart->SetName(name);
+                                chart->SetParent(&parent);
+                                chart->EngineContext = &shell_.ChartEngine();
+                                return chart;
+                            },
+                            [] { return false; },
+                            [] { return false; },
+                            [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
+                            [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
+                            {},
+                            [](const std::string& progId) { return IsOleServerInstalled(progId); }};
+    readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
+    SetPageFace(pgReadout, readoutPage_.get());
+    shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
+}
+
 void TMainForm::StampMeasurementHeader() {
     if (!HeaderStampDue(state_.Fields)) return;
     const TCompensationValues v = shell_.Link().Compensation.Snapshot();
@@ -1132,9 +1162,10 @@ void TMainForm::BuildMeasuringPageStandIns() {
     auto spin = [this](int page, const char* name, int top) {
         return MakeControl<TRealSpinEdit>(this, MainNotebook->Page(page), name, 560, top, 120, 24);
     };
-    LinioweWyswietlaczCyfryUpDown = upDown(pgReadout, "LinioweWyswietlaczCyfryUpDown", 8);
-    LinioweWyswietlaczJednostkaValueLabel = label(pgReadout, "LinioweWyswietlaczJednostkaValueLabel", 560, 12);
-    LinioweParametryPunktStartowyRealSpinEdit = spin(pgReadout, "LinioweParametryPunktStartowyRealSpinEdit", 40);
+    // The readout page's own controls.
+    LinioweWyswietlaczCyfryUpDown = readoutPage_->LinioweWyswietlaczCyfryUpDown;
+    LinioweWyswietlaczJednostkaValueLabel = readoutPage_->LinioweWyswietlaczJednostkaValueLabel;
+    LinioweParametryPunktStartowyRealSpinEdit = readoutPage_->LinioweParametryPunktStartowyRealSpinEdit;
     PozycjonowanieWyswietlaczMierzonaCyfryUpDown =
         upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
     PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
@@ -1155,6 +1186,7 @@ void TMainForm::BuildMeasuringPageStandIns() {
     // page; what it asks and clears is the page's Menu button's.
     for (const TPageMenuButton& b : PageMenuButtons()) {
         const std::string name(b.Name);
+        if (FindComponent(name)) continue;  // the page's own
         auto* button = MakeControl<TButton>(this, MainNotebook->Page(b.Page), name.c_str(), 672, 440, 110, 32);
         button->SetCaption("&Menu");
         button->OnClick = [this, page = b.Page](TObject&) {

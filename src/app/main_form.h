@@ -69,6 +69,7 @@ class TEnvironmentInputs;
 class TStateStatusBars;
 class IPageHost;
 class TMainPageHost;
+class TReadoutPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -434,6 +435,9 @@ private:
     std::unique_ptr<TMainPageHost> pageHost_;
     TRecordingModeReports standInReports_;
     IModeReports* modeReports_ = &standInReports_;
+    // The readout page (page 2), built before the window's stand-ins.
+    void BuildReadoutPage();
+    std::unique_ptr<TReadoutPageWindow> readoutPage_;
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;

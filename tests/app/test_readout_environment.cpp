@@ -16,6 +16,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
+#include "modes/pages/common/page_host.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/state_status_bar.h"
 #include "platform/controls/comctrls.h"
@@ -113,11 +114,13 @@ TEST_F(ReadoutEnvironment, HeadOffClickOnTheReadoutBarReentersThePage) {
     ASSERT_NE(bar, nullptr);
     bar->SetBounds(0, 0, 800, 19);
     shell_->Link().Acquisition.DeviceState = 2;
-    f.StandInOperations().Calls.clear();
+    // The readout page's entry shows its message afresh (here: no link).
+    auto* message = dynamic_cast<TLabel*>(f.FindComponent("LinioweKomunikatLabel"));
+    ASSERT_NE(message, nullptr);
+    message->SetCaption("");
     test_input::SendMouseUp(*bar, mbLeft, {}, 200, 8);  // the laser panel
     EXPECT_EQ(slept_, (std::vector<int>{50}));
-    ASSERT_FALSE(f.StandInOperations().Calls.empty());
-    EXPECT_EQ(f.StandInOperations().Calls.back(), "ShowReadoutPage");
+    EXPECT_EQ(message->GetCaption(), f.PageHost().Text("InfoBrakInterf"));
     EXPECT_EQ(shell_->Link().Acquisition.DeviceState.load(), 0);
 }
 

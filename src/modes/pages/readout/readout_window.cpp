@@ -1,0 +1,513 @@
+#include "modes/pages/readout/readout_window.h"
+
+#include <algorithm>
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/series_shape.h"
+#include "core/controls/display_controls.h"
+#include "core/controls/real_spin_edit.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/settings.h"
+#include "core/units.h"
+#include "link/head_link.h"
+#include "link/meteo.h"
+#include "link/signal_thread.h"
+#include "modes/pages/common/page_host.h"
+#include "modes/run/readout_setup.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+
+namespace {
+
+// The XY alignment chart's fixed range, µm.
+constexpr double kAlignmentAxisLimit = 1000;
+constexpr int kDigitsMax = 5;
+// The buttons' row, and where the meteo groups go (below the parameters).
+constexpr int kButtonTop = 508;
+constexpr int kMeteoLeft = 396, kMeteoTop = 292;
+constexpr const char* kMaterials[] = {"Al", "Cu", "D-Al", "Stal", "U\u017cytkownik"};
+constexpr const char* kAveragingItems[] = {"0s", "0.1s", "1s", "10s"};
+constexpr const char* kResolutionItems[] = {"10nm", "1nm"};
+constexpr const char* kAxisKeys[] = {"InfoOsX", "InfoOsY", "InfoOsZ"};
+
+template <class C>
+C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
+    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
+        c->SetParent(&parent);
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
+}
+
+}  // namespace
+
+TReadoutPageWindow::TReadoutPageWindow(TReadoutWindowContext context)
+    : ctx_(std::move(context)),
+      head_(ctx_.Link),
+      logic_({head_, ctx_.Clock, ctx_.Host.State().Modes, ctx_.Settings, ctx_.SettingsChanged, ctx_.RotaryTablePresent,
+              ctx_.MPSMode, ctx_.IsOleServerInstalled},
+             *this) {
+    Build();
+    // The displays follow each frame the signal thread hands over; a frame
+    // that comes after this window has gone finds it expired.
+    std::weak_ptr<int> alive = life_;
+    auto previous = ctx_.Link.Signal.Display.ShowFrame;
+    ctx_.Link.Signal.Display.ShowFrame = [this, alive, previous](const TSignalFrameView& v) {
+        if (previous) previous(v);
+        if (!alive.expired()) ShowFrame(v);
+    };
+}
+
+TReadoutPageWindow::~TReadoutPageWindow() {
+    // The controls belong to the main window and may outlive the page.
+    for (TCheckBox* c : {LiniowePomiarXYCheckBox, LiniowePomiarXYZCheckBox})
+        if (c) c->OnClick = nullptr;
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+void TReadoutPageWindow::Build() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    LinioweNotebook = Take<TNotebook>(owner, ctx_.Page, "LinioweNotebook", 8, 8, 784, 170);
+    LinioweNotebook->Pages().Add("LinioweWyswietlaczPage");
+    LinioweNotebook->Pages().Add("LinioweKomunikatPage");
+    BuildDisplayPage(*LinioweNotebook->Page(0));
+    BuildMessagePage(*LinioweNotebook->Page(1));
+    LinioweNotebook->SetPageIndex(1);
+    BuildSetUpGroup();
+    BuildParameterGroup();
+    BuildButtons();
+    FillLists();
+}
+
+void TReadoutPageWindow::BuildDisplayPage(TWinControl& page) {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    LinioweWyswietlaczDisplay = Take<TDisplay>(owner, page, "LinioweWyswietlaczDisplay", 8, 8, 540, 140);
+    LinioweWyswietlaczDisplay->SetPrecision(kDigitsMax);
+    LinioweWyswietlaczJednostkaValueLabel =
+        Take<TLabel>(owner, page, "LinioweWyswietlaczJednostkaValueLabel", 690, 10, 90, 24);
+    LinioweWyswietlaczJednostkaValueLabel->Font().SetHeight(-20);
+    LinioweWyswietlaczJednostkaButton =
+        Take<TButton>(owner, page, "LinioweWyswietlaczJednostkaButton", 690, 44, 66, 28);
+    LinioweWyswietlaczJednostkaButton->SetCaption("Zmie\u0144");
+    LinioweWyswietlaczJednostkaButton->OnClick = [this](TObject&) { logic_.UnitButtonClick(); };
+    LinioweWyswietlaczCyfryUpDown = Take<TUpDown>(owner, page, "LinioweWyswietlaczCyfryUpDown", 760, 44, 17, 28);
+    LinioweWyswietlaczCyfryUpDown->SetMin(0);
+    LinioweWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
+    LinioweWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
+    LinioweWyswietlaczCyfryUpDown->OnClick = [this](TObject&, TUDBtnType) {
+        LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
+    };
+    LinioweWyswietlaczPoziomGradientProgressBar =
+        Take<TGradientProgressBar>(owner, page, "LinioweWyswietlaczPoziomGradientProgressBar", 690, 120, 90, 16);
+    auto xy = [&](const char* name, const char* label, const char* unit, int left, TLabel*& caption, TLabel*& units) {
+        caption = Take<TLabel>(owner, page, label, left, 118, 24, 20);
+        caption->SetCaption(std::string(name).find('X') != std::string::npos ? "X:" : "Y:");
+        units = Take<TLabel>(owner, page, unit, left + 232, 118, 30, 20);
+        units->SetCaption("um");
+        auto* d = Take<TDisplay>(owner, page, name, left + 28, 110, 200, 40);
+        d->Font().SetHeight(-32);
+        d->SetPrecision(0);
+        d->SetVisible(false);
+        caption->SetVisible(false);
+        units->SetVisible(false);
+        return d;
+    };
+    LinioweXDisplay =
+        xy("LinioweXDisplay", "LinioweXLabel", "LinioweXJednostkaLabel", 8, LinioweXLabel, LinioweXJednostkaLabel);
+    LinioweYDisplay =
+        xy("LinioweYDisplay", "LinioweYLabel", "LinioweYJednostkaLabel", 300, LinioweYLabel, LinioweYJednostkaLabel);
+}
+
+void TReadoutPageWindow::BuildMessagePage(TWinControl& page) {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    LinioweKomunikatLabel = Take<TLabel>(owner, page, "LinioweKomunikatLabel", 8, 30, 760, 40);
+    LinioweKomunikatLabel->Font().SetHeight(-24);
+    LinioweKomunikatLabel->SetCaption("...");
+    LinioweKomunikatGradientProgressBar =
+        Take<TGradientProgressBar>(owner, page, "LinioweKomunikatGradientProgressBar", 8, 100, 400, 16);
+    LinioweKomunikatGradientProgressBar->SetVisible(false);
+}
+
+void TReadoutPageWindow::BuildSetUpGroup() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    LiniowePomiarGroupBox = Take<TGroupBox>(owner, ctx_.Page, "LiniowePomiarGroupBox", 8, 184, 380, 250);
+    LiniowePomiarGroupBox->SetCaption("Pomiar");
+    TWinControl& g = *LiniowePomiarGroupBox;
+    LiniowePomiarImage = Take<TImage>(owner, g, "LiniowePomiarImage", 8, 20, 200, 200);
+    LiniowePomiarImage->OnClick = [this](TObject&) { logic_.ImageClick(); };
+    BuildAlignmentChart();
+    LiniowePomiarXYCheckBox = Take<TCheckBox>(owner, g, "LiniowePomiarXYCheckBox", 216, 24, 150, 20);
+    LiniowePomiarXYCheckBox->SetCaption("&Justowanie");
+    LiniowePomiarXYCheckBox->OnClick = [this](TObject&) {
+        ctx_.Link.Acquisition.ReadoutXyChecked = LiniowePomiarXYCheckBox->GetChecked();
+        logic_.XyCheckBoxClick();
+    };
+    LiniowePomiarXYZCheckBox = Take<TCheckBox>(owner, g, "LiniowePomiarXYZCheckBox", 216, 48, 150, 20);
+    LiniowePomiarXYZCheckBox->SetCaption("&G\u0142owica");
+    LiniowePomiarXYZCheckBox->OnClick = [this](TObject&) {
+        ctx_.Link.Acquisition.ReadoutXyzChecked = LiniowePomiarXYZCheckBox->GetChecked();
+        logic_.XyzCheckBoxClick();
+    };
+    for (TCheckBox* c : {LiniowePomiarXYCheckBox, LiniowePomiarXYZCheckBox}) c->SetEnabled(false);
+    LiniowePomiarTypComboBox = Take<TComboBox>(owner, g, "LiniowePomiarTypComboBox", 216, 80, 150, 24);
+    LiniowePomiarTypComboBox->SetStyle(csDropDownList);
+    LiniowePomiarTypComboBox->OnChange = [this](TObject&) { logic_.TypeChange(); };
+    LiniowePomiarOsComboBox = Take<TComboBox>(owner, g, "LiniowePomiarOsComboBox", 216, 112, 150, 24);
+    LiniowePomiarOsComboBox->SetStyle(csDropDownList);
+    LiniowePomiarOsComboBox->OnChange = [this](TObject&) {
+        logic_.AxisChange(LiniowePomiarOsComboBox->GetItemIndex());
+    };
+    LinioweNachylenieWartoscLabel = Take<TLabel>(owner, g, "LinioweNachylenieWartoscLabel", 216, 150, 150, 20);
+    LinioweObrotWartoscLabel = Take<TLabel>(owner, g, "LinioweObrotWartoscLabel", 216, 172, 150, 20);
+    ShowTiltLabels(false);
+}
+
+void TReadoutPageWindow::BuildAlignmentChart() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    LiniowePomiarXYChart = dynamic_cast<TChart*>(owner.FindComponent("LiniowePomiarXYChart"));
+    if (!LiniowePomiarXYChart && ctx_.MakeChart)
+        LiniowePomiarXYChart = ctx_.MakeChart(*LiniowePomiarGroupBox, "LiniowePomiarXYChart");
+    if (!LiniowePomiarXYChart) return;
+    LiniowePomiarXYChart->SetParent(LiniowePomiarGroupBox);
+    LiniowePomiarXYChart->SetBounds(8, 20, 200, 200);
+    LiniowePomiarXYChart->Legend().SetVisible(false);
+    for (TChartAxis* axis : {&LiniowePomiarXYChart->BottomAxis(), &LiniowePomiarXYChart->LeftAxis()}) {
+        axis->SetAutomatic(false);
+        axis->SetMaximum(kAlignmentAxisLimit);
+        axis->SetMinimum(-kAlignmentAxisLimit);
+    }
+    LiniowePomiarXYChart->BottomAxis().Title().SetCaption("um");
+    auto series = [&](auto* tag, const char* name, const char* title) {
+        using S = std::remove_pointer_t<decltype(tag)>;
+        auto* s = new S(&owner);
+        s->SetName(name);
+        if (title) s->SetTitle(title);
+        LiniowePomiarXYChart->AttachSeries(*s);
+        return s;
+    };
+    // The cross lines first, so the spots and arrows draw over them.
+    auto* hb = series((TChartShape*)nullptr, "LinioweJustowanieHorizontalBlueLineChartShape", nullptr);
+    auto* vb = series((TChartShape*)nullptr, "LinioweJustowanieVerticalBlueLineChartShape", nullptr);
+    auto* hr = series((TChartShape*)nullptr, "LinioweJustowanieHorizontalRedLineChartShape", nullptr);
+    auto* vr = series((TChartShape*)nullptr, "LinioweJustowanieVerticalRedLineChartShape", nullptr);
+    for (TChartShape* s : {hb, hr}) s->SetStyle(chasHorizLine);
+    for (TChartShape* s : {vb, vr}) s->SetStyle(chasVertLine);
+    for (TChartShape* s : {hb, vb, hr, vr}) s->SetXYStyle(xysAxis);
+    hb->SetSeriesColor(clBlue);
+    vb->SetSeriesColor(clBlue);
+    hr->SetSeriesColor(clRed);
+    vr->SetSeriesColor(clRed);
+    series((TPointSeries*)nullptr, "LinioweJustowanieRedPointSeries", "Punkt - czerwona");
+    series((TPointSeries*)nullptr, "LinioweJustowanieBluePointSeries", "Punkt - niebieska");
+    series((TArrowSeries*)nullptr, "LinioweJustowanieRedArrowSeries", "Strza\u0142ka - czerwona");
+    series((TArrowSeries*)nullptr, "LinioweJustowanieBlueArrowSeries", "Strza\u0142ka - niebieska");
+    LiniowePomiarXYChart->OnClick = [this](TObject&) { logic_.XyChartClick(); };
+    LiniowePomiarXYChart->SetVisible(false);
+}
+
+void TReadoutPageWindow::BuildParameterGroup() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    LinioweParametryGroupBox = Take<TGroupBox>(owner, ctx_.Page, "LinioweParametryGroupBox", 396, 184, 396, 110);
+    LinioweParametryGroupBox->SetCaption("Parametry");
+    TWinControl& g = *LinioweParametryGroupBox;
+    auto sign = [&](const char* name, const char* caption, int left, bool minus) {
+        auto* b = Take<TSpeedButton>(owner, g, name, left, 22, 26, 26);
+        b->SetCaption(caption);
+        b->SetGroupIndex(1);
+        b->OnClick = [this, minus](TObject&) { logic_.SignClick(minus); };
+        return b;
+    };
+    LinioweParametryZnakPlusSpeedButton = sign("LinioweParametryZnakPlusSpeedButton", "+", 8, false);
+    LinioweParametryZnakMinusSpeedButton = sign("LinioweParametryZnakMinusSpeedButton", "-", 36, true);
+    (ctx_.Settings.DisplayValueSignPlus ? LinioweParametryZnakPlusSpeedButton : LinioweParametryZnakMinusSpeedButton)
+        ->SetDown(true);
+    LinioweParametryPunktStartowyRealSpinEdit =
+        Take<TRealSpinEdit>(owner, g, "LinioweParametryPunktStartowyRealSpinEdit", 70, 22, 130, 26);
+    LinioweParametryPunktStartowyRealSpinEdit->SetPrecision(6);
+    LinioweParametryPunktStartowyRealSpinEdit->SetIncrement(1);
+    LinioweParametryPunktStartowyRealSpinEdit->OnExit = [this](TObject&) {
+        logic_.StartPointChange(LinioweParametryPunktStartowyRealSpinEdit->GetValue());
+    };
+    RodzielczoscComboBox = Take<TComboBox>(owner, g, "RodzielczoscComboBox", 210, 22, 80, 24);
+    UsrednianieComboBox = Take<TComboBox>(owner, g, "UsrednianieComboBox", 300, 22, 80, 24);
+    for (TComboBox* c : {RodzielczoscComboBox, UsrednianieComboBox}) c->SetStyle(csDropDownList);
+    for (const char* s : kResolutionItems) RodzielczoscComboBox->Items().Add(s);
+    for (const char* s : kAveragingItems) UsrednianieComboBox->Items().Add(s);
+    UsrednianieComboBox->SetItemIndex(1);
+    RodzielczoscComboBox->SetItemIndex(0);
+    RodzielczoscComboBox->OnChange = [this](TObject&) {
+        logic_.ResolutionChange(RodzielczoscComboBox->GetItemIndex());
+    };
+    UsrednianieComboBox->OnChange = [this](TObject&) { logic_.AveragingChange(UsrednianieComboBox->GetItemIndex()); };
+    LinioweMaterialTypComboBox = Take<TComboBox>(owner, g, "LinioweMaterialTypComboBox", 8, 62, 130, 24);
+    LinioweMaterialTypComboBox->SetStyle(csDropDownList);
+    for (const char* s : kMaterials) LinioweMaterialTypComboBox->Items().Add(s);
+    LinioweMaterialTypComboBox->SetItemIndex(ctx_.Settings.Material);
+    LinioweMaterialTypComboBox->OnChange = [this](TObject&) {
+        logic_.MaterialChange(LinioweMaterialTypComboBox->GetItemIndex());
+    };
+    LinioweMaterialRozszezalnoscRealSpinEdit =
+        Take<TRealSpinEdit>(owner, g, "LinioweMaterialRozszezalnoscRealSpinEdit", 146, 62, 100, 26);
+    LinioweMaterialRozszezalnoscRealSpinEdit->SetPrecision(1);
+    LinioweMaterialRozszezalnoscRealSpinEdit->SetMinValue(0.1);
+    LinioweMaterialRozszezalnoscRealSpinEdit->SetMaxValue(1000);
+    LinioweMaterialRozszezalnoscRealSpinEdit->OnExit = [this](TObject&) {
+        logic_.CoefficientChange(LinioweMaterialRozszezalnoscRealSpinEdit->GetValue());
+    };
+    ShowCoefficient(MaterialCoefficientOf(ctx_.Settings.Material, ctx_.Settings.MaterialUserCoefficient) * 1e6,
+                    ctx_.Settings.Material == 4);
+    auto* unit = Take<TLabel>(owner, g, "LinioweMaterialJednostkaLabel", 252, 66, 60, 20);
+    unit->SetCaption("\u00b5m/\u00b0C");
+    RotaryParamGroupBox = Take<TGroupBox>(owner, ctx_.Page, "RotaryParamGroupBox", 8, 440, 380, 60);
+    RotaryParamGroupBox->SetVisible(false);
+}
+
+void TReadoutPageWindow::BuildButtons() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    auto button = [&](const char* name, const char* caption, int left, std::function<void()> click) {
+        auto* b = Take<TButton>(owner, ctx_.Page, name, left, kButtonTop, 110, 32);
+        b->SetCaption(caption);
+        b->OnClick = [click = std::move(click)](TObject&) {
+            if (click) click();
+        };
+        return b;
+    };
+    LinioweZerowanieButton = button("LinioweZerowanieButton", "&Zerowanie", 8, [this] { logic_.ZeroClick(); });
+    LinioweKonfiguracjaButton = button("LinioweKonfiguracjaButton", "Ko&nfiguracja", 126, [this] {
+        if (ctx_.ShowConfiguration) ctx_.ShowConfiguration();
+    });
+    LinioweRejestracjaButton = button("LinioweRejestracjaButton", "&Rejestracja", 244, [this] {
+        if (ctx_.ShowRecorder) ctx_.ShowRecorder();
+    });
+    LinioweMenuButton = button("LinioweMenuButton", "&Menu", 672, [this] { logic_.MenuButtonClick(); });
+    auto sheet = [&](const char* name, const char* caption, int left) {
+        auto* b = Take<TSpeedButton>(owner, ctx_.Page, name, left, kButtonTop, 54, 32);
+        b->SetCaption(caption);
+        b->SetGroupIndex(2);
+        b->SetAllowAllUp(true);
+        b->SetEnabled(false);
+        return b;
+    };
+    LinioweExcelSpeedButton = sheet("LinioweExcelSpeedButton", "Excel", 362);
+    LinioweCalcSpeedButton = sheet("LinioweCalcSpeedButton", "Calc", 420);
+    LinioweZerowanieButton->SetEnabled(false);
+    LinioweRejestracjaButton->SetEnabled(false);
+}
+
+void TReadoutPageWindow::FillLists() {
+    const bool znr = ctx_.Link.State.ZnrHead;
+    const bool rotary = ctx_.RotaryTablePresent && ctx_.RotaryTablePresent();
+    const int kind = ctx_.Host.State().Modes.MeasurementKind;
+    int index = LiniowePomiarTypComboBox->GetItemIndex();
+    if (index < 0) index = std::max(0, ReadoutTypeIndex(static_cast<uint8_t>(kind), false, znr, rotary));
+    TStrings& types = LiniowePomiarTypComboBox->Items();
+    types.Clear();
+    for (const TReadoutTypeEntry& e : ReadoutTypeEntries(znr, rotary)) types.Add(Text(e.Key));
+    LiniowePomiarTypComboBox->SetItemIndex(std::min(index, types.Count() - 1));
+    TStrings& axes = LiniowePomiarOsComboBox->Items();
+    axes.Clear();
+    for (const char* key : kAxisKeys) axes.Add(Text(key));
+    LiniowePomiarOsComboBox->SetItemIndex(ctx_.Settings.MeasurementAxis);
+}
+
+void TReadoutPageWindow::PlaceEnvironmentGroups() {
+    for (const char* name : {"LinioweDaneMeteoGroupBox", "LinioweWiDaneMeteoGroupBox"})
+        if (auto* g = dynamic_cast<TControl*>(ctx_.Host.ControlOwner().FindComponent(name)))
+            g->SetBounds(kMeteoLeft, kMeteoTop, g->GetWidth(), g->GetHeight());
+}
+
+void TReadoutPageWindow::MaterialLoaded() {
+    LinioweMaterialTypComboBox->SetItemIndex(ctx_.Settings.Material);
+    logic_.MaterialChange(ctx_.Settings.Material);
+}
+
+void TReadoutPageWindow::ApplyLanguage(const std::function<void()>& translate) {
+    // Translating the material list's entries loses its choice.
+    const int material = LinioweMaterialTypComboBox->GetItemIndex();
+    if (translate) translate();
+    FillLists();
+    LinioweMaterialTypComboBox->SetItemIndex(material);
+}
+
+// ---- the face ------------------------------------------------------------------------------
+
+int TReadoutPageWindow::Page() const { return pgReadout; }
+void TReadoutPageWindow::Enter(bool startHead) {
+    (void)startHead;  // the readout always starts the head
+    logic_.ShowReadoutPage();
+}
+bool TReadoutPageWindow::AcceptCurrentPoint() { return ctx_.Link.Signal.RequestPointAcceptance(); }
+void TReadoutPageWindow::Layout() { logic_.DigitsChange(LinioweWyswietlaczCyfryUpDown->GetPosition()); }
+
+// ---- the frames --------------------------------------------------------------------------------
+
+void TReadoutPageWindow::ShowFrame(const TSignalFrameView& v) {
+    if (v.Page != pgReadout) return;
+    LinioweWyswietlaczPoziomGradientProgressBar->SetPosition(v.SignalLevel);
+    LinioweKomunikatGradientProgressBar->SetPosition(v.SignalLevel);
+    if (!v.HasReadout) return;
+    const TUnitSettings& u = ctx_.Settings.Units;
+    LinioweWyswietlaczDisplay->SetValue(ReadoutDisplayValue(v.Kind, v.Value, u));
+    if (v.Kind == mkDistance3D) {
+        LinioweXDisplay->SetValue(v.ChannelX * 1000);
+        LinioweYDisplay->SetValue(v.ChannelY * 1000);
+    }
+}
+
+// ---- the view ------------------------------------------------------------------------------------
+
+void TReadoutPageWindow::ShowReadoutNotebookPage() { ctx_.Host.SetProgramMode(pgReadout); }
+void TReadoutPageWindow::SetCaption(const std::string& caption) { ctx_.Host.SetCaption(caption); }
+std::string TReadoutPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
+int TReadoutPageWindow::WindowHeight() const {
+    const TControl* c = &ctx_.Page;
+    while (c->GetParent()) c = c->GetParent();
+    return c->GetHeight();
+}
+void TReadoutPageWindow::ShowDisplayPage(bool display) {
+    LinioweNotebook->SetPageIndex(display ? 0 : 1);
+    ctx_.Link.Acquisition.ReadoutFirstPage = display;
+}
+void TReadoutPageWindow::SetMessage(const std::string& text) { LinioweKomunikatLabel->SetCaption(text); }
+void TReadoutPageWindow::ShowMessageProgress(bool visible) { LinioweKomunikatGradientProgressBar->SetVisible(visible); }
+void TReadoutPageWindow::SetMenuButtonCaption(const std::string& caption) { LinioweMenuButton->SetCaption(caption); }
+void TReadoutPageWindow::EnableRecording(bool enabled) { LinioweRejestracjaButton->SetEnabled(enabled); }
+void TReadoutPageWindow::EnableZero(bool enabled) { LinioweZerowanieButton->SetEnabled(enabled); }
+void TReadoutPageWindow::EnableSpreadsheet(bool excel, bool calc) {
+    LinioweExcelSpeedButton->SetEnabled(excel);
+    LinioweCalcSpeedButton->SetEnabled(calc);
+}
+int TReadoutPageWindow::TypeIndex() const { return LiniowePomiarTypComboBox->GetItemIndex(); }
+void TReadoutPageWindow::SetTypeIndex(int index) { LiniowePomiarTypComboBox->SetItemIndex(index); }
+bool TReadoutPageWindow::XyChecked() const { return LiniowePomiarXYCheckBox->GetChecked(); }
+bool TReadoutPageWindow::XyzChecked() const { return LiniowePomiarXYZCheckBox->GetChecked(); }
+bool TReadoutPageWindow::XyEnabled() const { return LiniowePomiarXYCheckBox->GetEnabled(); }
+bool TReadoutPageWindow::XyzEnabled() const { return LiniowePomiarXYZCheckBox->GetEnabled(); }
+void TReadoutPageWindow::SetXyChecked(bool checked) { LiniowePomiarXYCheckBox->SetChecked(checked); }
+void TReadoutPageWindow::SetXyzChecked(bool checked) { LiniowePomiarXYZCheckBox->SetChecked(checked); }
+void TReadoutPageWindow::SetXyEnabled(bool enabled) { LiniowePomiarXYCheckBox->SetEnabled(enabled); }
+void TReadoutPageWindow::SetXyzEnabled(bool enabled) { LiniowePomiarXYZCheckBox->SetEnabled(enabled); }
+void TReadoutPageWindow::SetAxisListEnabled(bool enabled) { LiniowePomiarOsComboBox->SetEnabled(enabled); }
+void TReadoutPageWindow::SelectResolution(int index) { RodzielczoscComboBox->SetItemIndex(index); }
+void TReadoutPageWindow::SelectAveraging(int index) { UsrednianieComboBox->SetItemIndex(index); }
+
+void TReadoutPageWindow::LayoutDisplays(const TReadoutLayout& l) {
+    LinioweWyswietlaczDisplay->Font().SetHeight(l.FontHeight);
+    LinioweWyswietlaczDisplay->SetHeight(std::max(1, l.DisplayHeight));
+    LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
+    for (TDisplay* d : {LinioweXDisplay, LinioweYDisplay}) {
+        d->SetPrecision(l.XYDecimals);
+        d->SetTop(l.DisplayHeight + 12);
+    }
+    for (TControl* c : std::initializer_list<TControl*>{LinioweXDisplay, LinioweYDisplay, LinioweXLabel, LinioweYLabel,
+                                                        LinioweXJednostkaLabel, LinioweYJednostkaLabel})
+        c->SetVisible(l.XYDisplays);
+    for (TControl* c :
+         std::initializer_list<TControl*>{LinioweXLabel, LinioweYLabel, LinioweXJednostkaLabel, LinioweYJednostkaLabel})
+        c->SetTop(l.DisplayHeight + 20);
+}
+
+void TReadoutPageWindow::SetAngleMode(bool on) { LinioweWyswietlaczDisplay->SetAngle(on); }
+void TReadoutPageWindow::SetUnitButtonEnabled(bool enabled) { LinioweWyswietlaczJednostkaButton->SetEnabled(enabled); }
+void TReadoutPageWindow::SetDigitsToMax() {
+    LinioweWyswietlaczCyfryUpDown->SetPosition(LinioweWyswietlaczCyfryUpDown->GetMax());
+    LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
+}
+void TReadoutPageWindow::ShowRotaryParameters(bool visible) { RotaryParamGroupBox->SetVisible(visible); }
+void TReadoutPageWindow::ShowRotaryLinkState(bool readingValid) { (void)readingValid; }
+
+void TReadoutPageWindow::ShowAlignment(TAlignmentView view) {
+    if (LiniowePomiarXYChart) LiniowePomiarXYChart->SetVisible(view == TAlignmentView::XYChart);
+    LiniowePomiarImage->SetVisible(view != TAlignmentView::XYChart);
+    if (view == TAlignmentView::Head) ctx_.Host.LoadPicture(*LiniowePomiarImage, "GLOWICA");
+}
+
+void TReadoutPageWindow::ShowTiltLabels(bool visible) {
+    LinioweNachylenieWartoscLabel->SetVisible(visible);
+    LinioweObrotWartoscLabel->SetVisible(visible);
+}
+
+void TReadoutPageWindow::ShowCoefficient(double shown, bool enabled) {
+    LinioweMaterialRozszezalnoscRealSpinEdit->SetValue(shown);
+    LinioweMaterialRozszezalnoscRealSpinEdit->SetEnabled(enabled);
+}
+
+void TReadoutPageWindow::ApplyUnitsAndPrecision() {
+    ctx_.Host.ApplyUnitsAndPrecision();
+    LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
+}
+
+void TReadoutPageWindow::RefreshReadoutSetup() {
+    TModeGlobals& modes = ctx_.Host.State().Modes;
+    const bool znr = ctx_.Link.State.ZnrHead;
+    const TReadoutSetupFix fix =
+        FixReadoutSetup(modes.MeasurementKind, static_cast<uint8_t>(ctx_.Settings.MeasurementAxis), znr);
+    if (fix.Kind != modes.MeasurementKind || fix.Axis != ctx_.Settings.MeasurementAxis) {
+        modes.MeasurementKind = fix.Kind;
+        ctx_.Settings.MeasurementKind = fix.Kind;
+        ctx_.Settings.MeasurementAxis = fix.Axis;
+        ctx_.Settings.ThirdAxisMeasured = fix.Axis == 2;
+        if (ctx_.SettingsChanged) ctx_.SettingsChanged();
+    }
+    FillLists();
+    if (!XyChecked() && !XyzChecked()) {
+        const std::string picture = ReadoutPictureName(fix.Kind, fix.Axis, znr, fix.VerticalConfiguration);
+        if (!picture.empty()) ctx_.Host.LoadPicture(*LiniowePomiarImage, picture);
+    }
+}
+
+void TReadoutPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
+void TReadoutPageWindow::PositioningButtonClick() {
+    if (ctx_.PositioningButtonClick) ctx_.PositioningButtonClick();
+}
+
+// ---- the readout source ------------------------------------------------------------------------------
+
+int TReadoutPageWindow::MeasurementKind() const { return ctx_.Host.State().Modes.MeasurementKind; }
+double TReadoutPageWindow::DisplayValue() const { return LinioweWyswietlaczDisplay->GetValue(); }
+int TReadoutPageWindow::DisplayPrecision() const { return LinioweWyswietlaczDisplay->GetPrecision(); }
+std::string TReadoutPageWindow::LengthUnitSuffix() const {
+    const int u = ctx_.Settings.Units.DistanceUnit;
+    return u >= 0 && u < 4 ? std::string(kUnitNames[static_cast<size_t>(u)]) : std::string();
+}
+std::string TReadoutPageWindow::VelocityUnitSuffix() const {
+    const int u = ctx_.Settings.Units.VelocityUnit;
+    return u >= 0 && u < 6 ? std::string(kVelocityUnitNames[static_cast<size_t>(u)]) : std::string();
+}
+std::string TReadoutPageWindow::AngleUnitSuffix() const {
+    const int u = ctx_.Settings.Units.AngleUnit;
+    return u >= 0 && u < 3 ? std::string(kAngleUnitNames[static_cast<size_t>(u)]) : std::string();
+}
+std::string TReadoutPageWindow::PressureUnitSuffix() const {
+    static const char* const kUnits[] = {"hPa", "mmHg", "inHg"};
+    const int u = ctx_.Settings.PressureUnit;
+    return u >= 0 && u < 3 ? kUnits[u] : "";
+}
+std::string TReadoutPageWindow::TemperatureUnitSuffix() const {
+    return ctx_.Settings.TemperatureUnit == 1 ? "\u00b0F" : "\u00b0C";
+}
+std::string TReadoutPageWindow::LabelText(TReadoutLabel label) const {
+    // The environment group's value labels, by their names.
+    static const char* const kNames[] = {
+        "LinioweWilgotnoscValueLabel",           "LinioweCisnienieValueLabel",
+        "LinioweTemperaturaPowietrzaValueLabel", "LinioweTemperaturaMaterialuValueLabel",
+        "LinioweTemperatura1ValueLabel",         "LinioweTemperatura2ValueLabel",
+        "LinioweTemperatura3ValueLabel"};
+    const auto* l =
+        dynamic_cast<const TLabel*>(ctx_.Host.ControlOwner().FindComponent(kNames[static_cast<int>(label)]));
+    return l ? l->GetCaption() : std::string("--");
+}
+bool TReadoutPageWindow::ZnrHead() const { return ctx_.Link.State.ZnrHead; }
+TDateTime TReadoutPageWindow::Now() const { return ctx_.Clock.Now(); }
+
+}  // namespace qmx

@@ -1,0 +1,199 @@
+// The linear readout page's window (page 2 of the main notebook): its
+// controls under the names the page's layout gives them, owned by the main
+// window and built before the window's stand-ins (so the window's fields,
+// the service page's other-page operations and the spreadsheet transfer take
+// them), the view the window-free page logic drives, the page's face for the
+// main window and the readout source of the spreadsheet transfer. The
+// displays are written from each frame the signal thread hands over.
+// Window thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/measurement_mode.h"
+#include "exports/spreadsheet_export.h"
+#include "modes/run/head_start_link.h"
+#include "modes/run/readout_page.h"
+
+namespace qmx {
+
+class IPageHost;
+class IClock;
+class THeadLink;
+class TWinControl;
+class TNotebook;
+class TDisplay;
+class TGradientProgressBar;
+class TLabel;
+class TButton;
+class TSpeedButton;
+class TUpDown;
+class TCheckBox;
+class TComboBox;
+class TGroupBox;
+class TImage;
+class TChart;
+class TRealSpinEdit;
+struct TSettingsValues;
+struct TSignalFrameView;
+
+struct TReadoutWindowContext {
+    IPageHost& Host;
+    THeadLink& Link;
+    IClock& Clock;
+    TSettingsValues& Settings;
+    // The settings reach the link's threads (TQmxApplication::SettingsChanged).
+    std::function<void()> SettingsChanged;
+    // The notebook page the controls go on.
+    TWinControl& Page;
+    // A chart as the program makes them (its drawing library).
+    std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
+    std::function<bool()> RotaryTablePresent;
+    std::function<bool()> MPSMode;
+    // The main menu's positioning button (a multi-axis run goes on there).
+    std::function<void()> PositioningButtonClick;
+    std::function<void()> ShowConfiguration;  // "Ko&nfiguracja"
+    std::function<void()> ShowRecorder;  // "&Rejestracja"
+    std::function<bool(const std::string& progId)> IsOleServerInstalled;
+};
+
+class TReadoutPageWindow final : public IMeasurementMode, public IReadoutView, public IReadoutSource {
+public:
+    explicit TReadoutPageWindow(TReadoutWindowContext context);
+    ~TReadoutPageWindow() override;
+    TReadoutPageWindow(const TReadoutPageWindow&) = delete;
+    TReadoutPageWindow& operator=(const TReadoutPageWindow&) = delete;
+
+    TReadoutPage& Logic() { return logic_; }
+    // The displays from one frame of the signal thread (page 2 only).
+    void ShowFrame(const TSignalFrameView& frame);
+
+    // ---- IMeasurementMode ----
+    int Page() const override;
+    void Enter(bool startHead) override;
+    bool AcceptCurrentPoint() override;
+    void ZeroClick() override { logic_.ZeroClick(); }
+    void Layout() override;
+
+    // ---- IReadoutView ----
+    void ShowReadoutNotebookPage() override;
+    void SetCaption(const std::string& caption) override;
+    std::string Text(std::string_view key) const override;
+    int WindowHeight() const override;
+    void ShowDisplayPage(bool display) override;
+    void SetMessage(const std::string& text) override;
+    void ShowMessageProgress(bool visible) override;
+    void SetMenuButtonCaption(const std::string& caption) override;
+    void EnableRecording(bool enabled) override;
+    void EnableZero(bool enabled) override;
+    void EnableSpreadsheet(bool excel, bool calc) override;
+    int TypeIndex() const override;
+    void SetTypeIndex(int index) override;
+    bool XyChecked() const override;
+    bool XyzChecked() const override;
+    bool XyEnabled() const override;
+    bool XyzEnabled() const override;
+    void SetXyChecked(bool checked) override;
+    void SetXyzChecked(bool checked) override;
+    void SetXyEnabled(bool enabled) override;
+    void SetXyzEnabled(bool enabled) override;
+    void SetAxisListEnabled(bool enabled) override;
+    void SelectResolution(int index) override;
+    void SelectAveraging(int index) override;
+    void LayoutDisplays(const TReadoutLayout& layout) override;
+    void SetAngleMode(bool on) override;
+    void SetUnitButtonEnabled(bool enabled) override;
+    void SetDigitsToMax() override;
+    void ShowRotaryParameters(bool visible) override;
+    void ShowRotaryLinkState(bool readingValid) override;
+    void ShowAlignment(TAlignmentView view) override;
+    void ShowTiltLabels(bool visible) override;
+    void ShowCoefficient(double shown, bool enabled) override;
+    void ApplyUnitsAndPrecision() override;
+    void RefreshReadoutSetup() override;
+    void ShowMainMenu() override;
+    void PositioningButtonClick() override;
+
+    // ---- IReadoutSource ----
+    int MeasurementKind() const override;
+    double DisplayValue() const override;
+    int DisplayPrecision() const override;
+    std::string LengthUnitSuffix() const override;
+    std::string VelocityUnitSuffix() const override;
+    std::string AngleUnitSuffix() const override;
+    std::string PressureUnitSuffix() const override;
+    std::string TemperatureUnitSuffix() const override;
+    std::string LabelText(TReadoutLabel label) const override;
+    bool ZnrHead() const override;
+    TDateTime Now() const override;
+
+    // The meteo groups (built after the page) into the place the page keeps
+    // for them.
+    void PlaceEnvironmentGroups();
+    // After the settings were read: the material list and the coefficient
+    // in force follow the stored material (its change handler runs).
+    void MaterialLoaded();
+    // The language in force again (translate: the window's texts): the
+    // lists' texts rebuilt, the material's choice kept.
+    void ApplyLanguage(const std::function<void()>& translate);
+
+    // ---- the controls, by name ----
+    TNotebook* LinioweNotebook = nullptr;
+    TDisplay* LinioweWyswietlaczDisplay = nullptr;
+    TLabel* LinioweWyswietlaczJednostkaValueLabel = nullptr;
+    TButton* LinioweWyswietlaczJednostkaButton = nullptr;
+    TUpDown* LinioweWyswietlaczCyfryUpDown = nullptr;
+    TGradientProgressBar* LinioweWyswietlaczPoziomGradientProgressBar = nullptr;
+    TDisplay* LinioweXDisplay = nullptr;
+    TDisplay* LinioweYDisplay = nullptr;
+    TLabel* LinioweXLabel = nullptr;
+    TLabel* LinioweYLabel = nullptr;
+    TLabel* LinioweXJednostkaLabel = nullptr;
+    TLabel* LinioweYJednostkaLabel = nullptr;
+    TLabel* LinioweKomunikatLabel = nullptr;
+    TGradientProgressBar* LinioweKomunikatGradientProgressBar = nullptr;
+    TGroupBox* LiniowePomiarGroupBox = nullptr;
+    TImage* LiniowePomiarImage = nullptr;
+    TChart* LiniowePomiarXYChart = nullptr;
+    TCheckBox* LiniowePomiarXYCheckBox = nullptr;
+    TCheckBox* LiniowePomiarXYZCheckBox = nullptr;
+    TComboBox* LiniowePomiarTypComboBox = nullptr;
+    TComboBox* LiniowePomiarOsComboBox = nullptr;
+    TLabel* LinioweNachylenieWartoscLabel = nullptr;
+    TLabel* LinioweObrotWartoscLabel = nullptr;
+    TGroupBox* LinioweParametryGroupBox = nullptr;
+    TSpeedButton* LinioweParametryZnakPlusSpeedButton = nullptr;
+    TSpeedButton* LinioweParametryZnakMinusSpeedButton = nullptr;
+    TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
+    TComboBox* RodzielczoscComboBox = nullptr;
+    TComboBox* UsrednianieComboBox = nullptr;
+    TComboBox* LinioweMaterialTypComboBox = nullptr;
+    TRealSpinEdit* LinioweMaterialRozszezalnoscRealSpinEdit = nullptr;
+    TButton* LinioweZerowanieButton = nullptr;
+    TButton* LinioweMenuButton = nullptr;
+    TButton* LinioweKonfiguracjaButton = nullptr;
+    TButton* LinioweRejestracjaButton = nullptr;
+    TSpeedButton* LinioweExcelSpeedButton = nullptr;
+    TSpeedButton* LinioweCalcSpeedButton = nullptr;
+    TGroupBox* RotaryParamGroupBox = nullptr;
+
+private:
+    void Build();
+    void BuildDisplayPage(TWinControl& page);
+    void BuildMessagePage(TWinControl& page);
+    void BuildSetUpGroup();
+    void BuildParameterGroup();
+    void BuildButtons();
+    void BuildAlignmentChart();
+    void FillLists();
+
+    TReadoutWindowContext ctx_;
+    THeadLinkStart head_;
+    TReadoutPage logic_;
+    // Frames handed over after this window has gone find it expired.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace qmx
