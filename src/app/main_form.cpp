@@ -877,8 +877,8 @@ void TMainForm::BuildReadoutPage() {
                                 chart->EngineContext = &shell_.ChartEngine();
                                 return chart;
                             },
-                            [] { return false; },
-                            [] { return false; },
+                            [this] { return shell_.Link().Rotary.EverConnected(); },
+                            [this] { return state_.Modes.MPSMode; },
                             [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
                             [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
                             {},

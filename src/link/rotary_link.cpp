@@ -169,6 +169,7 @@ void TRotaryLink::HandleData(const uint8_t* data, size_t size) {
 
 void TRotaryLink::HandleConnect(int error) {
     if (error == kCommSuccess) {
+        everConnected_ = true;
         if (ShowStatus) ShowStatus("RotaryConnected", "");
         WyslijKomendeStolu("H");
     } else if (ShowStatus) {

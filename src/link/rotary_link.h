@@ -72,6 +72,9 @@ public:
     bool RotaryReady() const { return ready_.load(); }
     // The table's client is connected (IsRotaryTableConnected).
     bool Connected() const;
+    // A table has been connected since the program started (the readout
+    // offers the rotary-table reading from then on).
+    bool EverConnected() const { return everConnected_.load(); }
 
     // ---- window thread ----
     // Sends a command (WyslijKomendeStolu) while no command is outstanding;
@@ -99,6 +102,7 @@ private:
     // alone may be read without it.
     mutable std::mutex claimMutex_;
     std::atomic<bool> ready_{true};
+    std::atomic<bool> everConnected_{false};
     // A command claimed off the window thread whose write is still queued;
     // a status line arriving meanwhile must not make the table ready.
     bool claimPending_ = false;

@@ -205,12 +205,16 @@ TEST_F(RotaryLinkTest, ConnectionEventsShowTheirStatusAndAskTheTable) {
     client.RefusedError = 1002;
     client.Connect();
     dispatcher.ProcessPending();
+    EXPECT_FALSE(link.EverConnected());  // a refused connection is none
     client.Outcome = TFakeCommClient::TOutcome::Connected;
     client.Connect();
     dispatcher.ProcessPending();
     EXPECT_TRUE(link.Connected());
     client.Disconnect();
     dispatcher.ProcessPending();
+    // The readout keeps offering the table's reading after it went.
+    EXPECT_FALSE(link.Connected());
+    EXPECT_TRUE(link.EverConnected());
     EXPECT_EQ(statuses, (std::vector<std::string>{"RotaryError 1002", "RotaryConnected", "RotaryDisconnected"}));
     EXPECT_EQ(Written(), std::vector<std::string>{"H\r"});  // asked on connecting only
 }
