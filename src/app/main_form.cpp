@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/chart_measuring_bar.h"
+#include "app/main_page_host.h"
 #include "app/qmx_application.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
@@ -802,14 +803,18 @@ bool TMainForm::SayStandInCannotRead(const std::string& fileName) {
     return false;
 }
 
-void TMainForm::SetModeOperations(IModeOperations* operations) {
-    modeOperations_ = operations ? operations : &standInOperations_;
-    MakeKeyHandler();
+void TMainForm::MakeKeyHandler() {
+    keys_ = std::make_unique<TMainKeyHandler>(pageFaces_, [this] { OpenServicePage(); });
+    keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
 }
 
-void TMainForm::MakeKeyHandler() {
-    keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
-    keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
+// ---- the measurement pages: faces and host ----
+
+void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
+
+IPageHost& TMainForm::PageHost() {
+    if (!pageHost_) pageHost_ = std::make_unique<TMainPageHost>(*this);
+    return *pageHost_;
 }
 
 void TMainForm::StampMeasurementHeader() {
