@@ -866,7 +866,7 @@ void TMainForm::ShowMenuSettings() {
 void TMainForm::UpdateMenus() {
     PullMenuStates();
     TApplication* app = Application();
-    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_), shell_.RecentFiles, [app] {
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, &positioningRun_.CurrentCycles), shell_.RecentFiles, [app] {
         if (app) app->ProcessMessages();
     });
     PushMenuStates();
@@ -1554,7 +1554,7 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
-    sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal, shell_.Settings,
+    sampling_ = std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal, shell_.Settings,
                                                     shell_.Language(), shell_.Clock(), std::move(inputs));
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).

@@ -16,6 +16,7 @@
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/startup_sequence.h"
+#include "evaluation/positioning_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
@@ -99,6 +100,9 @@ public:
 
     TMainState& State() { return state_; }
     const TMainState& State() const { return state_; }
+    // The positioning run (targets, cycles, statistics, report state).
+    TPositioningRun& PositioningRun() { return positioningRun_; }
+    const TPositioningRun& PositioningRun() const { return positioningRun_; }
 
     // ---- components that start-up and shutdown rely on ----
     TNotebook* MainNotebook = nullptr;
@@ -437,6 +441,7 @@ private:
 
     TQmxApplication& shell_;
     TMainState state_;
+    TPositioningRun positioningRun_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
