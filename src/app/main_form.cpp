@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/chart_measuring_bar.h"
+#include "app/main_page_host.h"
 #include "app/qmx_application.h"
 #include "app/service_tools.h"
 #include "app/splash_screen.h"
@@ -802,14 +803,18 @@ bool TMainForm::SayStandInCannotRead(const std::string& fileName) {
     return false;
 }
 
-void TMainForm::SetModeOperations(IModeOperations* operations) {
-    modeOperations_ = operations ? operations : &standInOperations_;
-    MakeKeyHandler();
+void TMainForm::MakeKeyHandler() {
+    keys_ = std::make_unique<TMainKeyHandler>(pageFaces_, [this] { OpenServicePage(); });
+    keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
 }
 
-void TMainForm::MakeKeyHandler() {
-    keys_ = std::make_unique<TMainKeyHandler>(*modeOperations_, [this] { OpenServicePage(); });
-    keys_->ServiceCode.SetStoredHash(shell_.Settings.ServiceCode);
+// ---- the measurement pages: faces and host ----
+
+void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
+
+IPageHost& TMainForm::PageHost() {
+    if (!pageHost_) pageHost_ = std::make_unique<TMainPageHost>(*this);
+    return *pageHost_;
 }
 
 void TMainForm::StampMeasurementHeader() {
@@ -861,7 +866,7 @@ void TMainForm::ShowMenuSettings() {
 void TMainForm::UpdateMenus() {
     PullMenuStates();
     TApplication* app = Application();
-    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_), shell_.RecentFiles, [app] {
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, &positioningRun_.CurrentCycles), shell_.RecentFiles, [app] {
         if (app) app->ProcessMessages();
     });
     PushMenuStates();
@@ -1549,7 +1554,7 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
-    sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal, shell_.Settings,
+    sampling_ = std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal, shell_.Settings,
                                                     shell_.Language(), shell_.Clock(), std::move(inputs));
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).

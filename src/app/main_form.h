@@ -16,9 +16,11 @@
 #include "core/mode_dialogs.h"
 #include "core/mode_operations.h"
 #include "core/startup_sequence.h"
+#include "evaluation/positioning_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
+#include "modes/run/page_faces.h"
 #include "modes/shell/file_commands.h"
 #include "modes/shell/main_keys.h"
 #include "modes/shell/main_menu.h"
@@ -62,6 +64,8 @@ class TMachineDataDialogs;
 class TRouteDialogs;
 class TFormResizer;
 class TAboutFormSlot;
+class IPageHost;
+class TMainPageHost;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -96,6 +100,9 @@ public:
 
     TMainState& State() { return state_; }
     const TMainState& State() const { return state_; }
+    // The positioning run (targets, cycles, statistics, report state).
+    TPositioningRun& PositioningRun() { return positioningRun_; }
+    const TPositioningRun& PositioningRun() const { return positioningRun_; }
 
     // ---- components that start-up and shutdown rely on ----
     TNotebook* MainNotebook = nullptr;
@@ -155,13 +162,13 @@ public:
 
     // ---- navigation: pages, menus, keys ----
     // What the window asks of the mode pages and of the dialog families.
-    // Until those are built the recording stand-ins answer (and show the
-    // pages); SetModeOperations with nullptr goes back to them. Each dialog
-    // family is put in once: the machine data and routes here, the
-    // compensation tables by the application, the others the stand-in's.
-    IModeOperations& ModeOperations() { return *modeOperations_; }
+    // The mode operations go to the face of each page; until a page
+    // registers its face the recording stand-in answers (and shows the
+    // page). Each dialog family is put in once: the machine data and routes
+    // here, the compensation tables by the application, the others the
+    // stand-in's.
+    IModeOperations& ModeOperations() { return pageFaces_; }
     TModeDialogs& ModeDialogs() { return modeDialogs_; }
-    void SetModeOperations(IModeOperations* operations);
     TRecordingModeOperations& StandInOperations() { return standInOperations_; }
     TRecordingModeDialogs& StandInDialogs() { return standInDialogs_; }
     // The menus' working state (names, order, visibility, checks).
@@ -205,6 +212,14 @@ public:
     // Loads a named picture into an image (the pictures' unit fills it in);
     // without it images stay empty.
     std::function<void(TImage& image, const std::string& name)> LoadPicture;
+
+    // ---- the measurement pages: their faces and the host they ask ----
+    // A page registers its face (nullptr: back to the stand-in); menus,
+    // keys, file commands and layout reach the page through it.
+    void SetPageFace(int page, IMeasurementMode* face);
+    IMeasurementMode& PageFace(int page) const { return pageFaces_.Face(page); }
+    // What the pages ask of the window.
+    IPageHost& PageHost();
 
     // ---- file commands: open, save, export, print, recent files ----
     // File/Open; also the report page's add-file button, which passes itself.
@@ -403,7 +418,10 @@ private:
     // ---- routes ----
     TRecordingRouteReport routeReport_;
     std::unique_ptr<TRouteDialogs> routeDialogs_;
-    IModeOperations* modeOperations_ = &standInOperations_;
+    // ---- the measurement pages ----
+    TPageFaces pageFaces_{standInOperations_};
+    friend class TMainPageHost;
+    std::unique_ptr<TMainPageHost> pageHost_;
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
@@ -423,6 +441,7 @@ private:
 
     TQmxApplication& shell_;
     TMainState state_;
+    TPositioningRun positioningRun_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;

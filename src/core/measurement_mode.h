@@ -12,6 +12,11 @@
 
 namespace qmx {
 
+// Menu commands that belong to one page: the target-point dialog
+// (positioning), the report's results evaluated again with their standards
+// after the permissible errors changed (positioning report).
+enum class TPageCommand { TargetPoints, EvaluateAgainstStandards };
+
 class IMeasurementMode {
 public:
     virtual ~IMeasurementMode() = default;
@@ -21,7 +26,9 @@ public:
 
     // ---- entering and leaving ----
     // The page entry; startHead false re-enters without starting the head
-    // (the cycle buttons' "Next" and "Repeat") and keeps the run's data.
+    // (the cycle buttons' "Next" and "Repeat") and keeps the run's data. On
+    // pages without a head start (results, flatness, MPS) false only shows
+    // the page and true computes and draws afresh.
     virtual void Enter(bool startHead) = 0;
     // A main-menu mode button of this page: set the mode up, clear its data,
     // forget the file name and enter with the head started.
@@ -37,9 +44,7 @@ public:
     // True when the file was read; add: appended to the run in memory.
     virtual bool ReadFile(const std::string& fileName, bool add) { return (void)fileName, (void)add, false; }
     // Without asText the measurement file, with it the text table.
-    virtual bool WriteFile(const std::string& fileName, bool asText) {
-        return (void)fileName, (void)asText, false;
-    }
+    virtual bool WriteFile(const std::string& fileName, bool asText) { return (void)fileName, (void)asText, false; }
     virtual void ReportOutput(TReportOutput output) { (void)output; }
 
     // ---- keys and menu inputs the window forwards ----
@@ -47,6 +52,7 @@ public:
     virtual bool AcceptCurrentPoint() { return false; }
     virtual void StartClick() {}
     virtual void ZeroClick() {}
+    virtual void MenuCommand(TPageCommand command) { (void)command; }
 
     // ---- layout ----
     // The page's grids and displays laid out again (show, resize).

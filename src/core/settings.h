@@ -120,6 +120,10 @@ struct TSettingsData {
     TNaglowekPliku CurrentHeader;
     double FilterCoeff = 0.01;  // "Alfa_coeff"
     int32_t AveragingChoice = -1;  // readout averaging choice; -1 none of the four
+    // The readout's resolution (0 "10nm", 1 "1nm") and alignment aid (0 none,
+    // 1 XY beam alignment, 2 XYZ head); no key of the settings file holds them.
+    int32_t ResolutionIndex = 0;
+    int32_t AlignmentMode = 0;
 
     // -- menu items
     bool StopCykl = false;

@@ -2,9 +2,8 @@
 
 #include <string_view>
 
-#include "core/main_pages.h"
-#include "core/mode_operations.h"
 #include "core/service_lock.h"
+#include "modes/run/page_faces.h"
 
 namespace qmx {
 
@@ -50,20 +49,9 @@ bool TServiceCodeWatch::Key(uint16_t key) {
 
 void TMainKeyHandler::FormKeyDown(int page, uint16_t& key) {
     switch (key) {
-        case kSpace:
-            if (page == pgReadout) ops_.AcceptCurrentPoint();
-            if (page == pgPositioning) ops_.PozycjonowaniePomiarZaliczenieButtonClick();
-            if (page == pgStraightness) ops_.ProstoliniowoscPomiarZaliczenieButtonClick();
-            break;
-        case kEnter:
-            if (page == pgPositioning) ops_.PozycjonowaniePomiarStartButtonClick();
-            if (page == pgStraightness) ops_.ProstoliniowoscPomiarStartButtonClick();
-            break;
-        case kBackspace:
-            if (page == pgReadout) ops_.LinioweZerowanieButtonClick();
-            if (page == pgPositioning) ops_.PozycjonowaniePomiarZerowanieButtonClick();
-            if (page == pgStraightness) ops_.ProstoliniowoscPomiarZerowanieButtonClick();
-            break;
+        case kSpace: faces_.Face(page).AcceptCurrentPoint(); break;
+        case kEnter: faces_.Face(page).StartClick(); break;
+        case kBackspace: faces_.Face(page).ZeroClick(); break;
         default: break;
     }
     const bool opens = ServiceCode.Key(key);

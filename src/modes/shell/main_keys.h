@@ -1,6 +1,7 @@
 // The main window's keys (it sees every key before the focused control):
-// Space, Enter and Backspace work the readout, positioning and
-// straightness pages, and the service access code typed on the main row of
+// Space, Enter and Backspace go to the face of the page shown (accept,
+// start, zero; the readout, positioning and straightness pages take them),
+// and the service access code typed on the main row of
 // digits opens the service page.
 #pragma once
 
@@ -10,7 +11,7 @@
 
 namespace qmx {
 
-class IModeOperations;
+class TPageFaces;
 
 // Watches the keys for the service access code. The code is eight digits of
 // the main row (key codes '0'..'9'; keypad digits are other keys); only its
@@ -51,8 +52,8 @@ bool ServiceCodeCompletesAt(const std::string& code, const std::string& run);
 
 class TMainKeyHandler {
 public:
-    TMainKeyHandler(IModeOperations& ops, std::function<void()> openServicePage)
-        : ops_(ops), openServicePage_(std::move(openServicePage)) {}
+    TMainKeyHandler(const TPageFaces& faces, std::function<void()> openServicePage)
+        : faces_(faces), openServicePage_(std::move(openServicePage)) {}
 
     TServiceCodeWatch ServiceCode;
 
@@ -60,7 +61,7 @@ public:
     void FormKeyDown(int page, uint16_t& key);
 
 private:
-    IModeOperations& ops_;
+    const TPageFaces& faces_;
     std::function<void()> openServicePage_;
 };
 

@@ -345,6 +345,7 @@ void THeadEmulator::IoLoop(TThread& self) {
                     if (got > 0) {
                         std::lock_guard<std::mutex> lock(mutex_);
                         commandBytes_.insert(commandBytes_.end(), buf, buf + got);
+                        commandLog_.insert(commandLog_.end(), buf, buf + got);
                         stats_.CommandBytesReceived += uint64_t(got);
                         commandEvent_.SetEvent();
                     } else if (kinds[k] == 0 && got == 0) {
@@ -572,6 +573,16 @@ void THeadEmulator::FlushDue(uint64_t now) {
         if (written && chunk.Data) ++stats_.DataFramesSent;
         if (written && chunk.Damaged) ++stats_.FramesDamaged;
     }
+}
+
+std::vector<uint8_t> THeadEmulator::CommandLog() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return commandLog_;
+}
+
+void THeadEmulator::ClearCommandLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    commandLog_.clear();
 }
 
 }  // namespace qmx::test

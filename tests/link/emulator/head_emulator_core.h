@@ -87,6 +87,10 @@ public:
     // A copy of the loader as it is now (Off when never armed).
     TLoaderCore Loader() const;
     TEmulatorStats Stats() const;
+    // Every byte the link wrote to the head, in order, since the start or
+    // the last ClearCommandLog.
+    std::vector<uint8_t> CommandLog() const;
+    void ClearCommandLog();
 
 private:
     struct TChunk {
@@ -129,6 +133,7 @@ private:
     std::deque<TChunk> outbox_;  // in order
     std::vector<TChunk> late_;  // held back acknowledgements
     std::deque<uint8_t> commandBytes_;  // from the link, for the simulator
+    std::vector<uint8_t> commandLog_;  // everything the link wrote
     TSimpleEvent commandEvent_{false};
     TEmulatorStats stats_;
     uint64_t frame16Count_ = 0, ackCount_ = 0, dataCount_ = 0, splitOffset_ = 0;

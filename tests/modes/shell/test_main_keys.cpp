@@ -11,6 +11,7 @@
 #include "core/main_pages.h"
 #include "core/mode_operations.h"
 #include "core/service_lock.h"
+#include "modes/run/page_faces.h"
 #include "modes/shell/main_keys.h"
 
 namespace qmx {
@@ -53,8 +54,9 @@ private:
 
 struct THandler {
     TRecordingModeOperations ops;
+    TPageFaces faces{ops};
     int opened = 0;
-    TMainKeyHandler keys{ops, [this] { ++opened; }};
+    TMainKeyHandler keys{faces, [this] { ++opened; }};
     explicit THandler(const std::string& stored) { keys.ServiceCode.SetStoredHash(stored); }
     // Index of each key at which the service page opened.
     std::vector<int> Type(const std::vector<uint16_t>& seq, int page = pgMenu) {

@@ -1,0 +1,32 @@
+#include "app/main_page_host.h"
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/language.h"
+
+namespace qmx {
+
+TMainState& TMainPageHost::State() { return form_.State(); }
+TComponent& TMainPageHost::ControlOwner() { return form_; }
+std::string TMainPageHost::Text(std::string_view key) const { return form_.shell_.Language().GetLanguageText(key); }
+void TMainPageHost::SetProgramMode(int page) { form_.SetProgramMode(page); }
+void TMainPageHost::SetCaption(const std::string& caption) { form_.SetCaption(caption); }
+void TMainPageHost::UpdateMenus() { form_.UpdateMenus(); }
+void TMainPageHost::UpdateStatusInfo() {
+    if (form_.OnUpdateStatusInfo) form_.OnUpdateStatusInfo();
+}
+void TMainPageHost::ApplyUnitsAndPrecision() { form_.ApplyUnitsAndPrecision(); }
+void TMainPageHost::ReenterCurrentMode() { form_.ReenterCurrentMode(); }
+bool TMainPageHost::ConfirmLeaveMeasurement() { return form_.ConfirmLeaveMeasurement(); }
+void TMainPageHost::OtworzMenuItemClick(TObject* sender) { form_.OtworzMenuItemClick(sender); }
+void TMainPageHost::StampMeasurementHeader() { form_.StampMeasurementHeader(); }
+void TMainPageHost::AttachMeasuringBar(TCustomChart& chart, bool moveOnly) {
+    form_.AttachMeasuringBar(chart, moveOnly);
+}
+void TMainPageHost::DetachMeasuringBar(TCustomChart& chart) { form_.DetachMeasuringBar(chart); }
+void TMainPageHost::MeasuringBarReset() { form_.State().Fields.MeasuringBarReset = true; }
+void TMainPageHost::LoadPicture(TImage& image, const std::string& name) {
+    if (form_.LoadPicture) form_.LoadPicture(image, name);
+}
+
+}  // namespace qmx

@@ -1,0 +1,226 @@
+// The readout page's head start and handlers against the head emulator: the
+// real link (converter driver on a pseudo-terminal, send, receive and signal
+// threads) carries the page's commands; the bytes the head received are
+// decoded by an independent reader of the 8-byte frames
+// (command_frames.py) and compared with the commands the page's entry and
+// handlers list. The test thread is the window thread.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "core/main_state.h"
+#include "core/settings.h"
+#include "head_emulator_core.h"
+#include "link/fake_comm.h"
+#include "link/head_link.h"
+#include "link/scaled_clock.h"
+#include "modes/run/head_start_link.h"
+#include "modes/run/readout_page.h"
+#include "platform/rtl/dispatcher.h"
+#include "readout_fakes.h"
+#include "test_util/run_command.h"
+
+namespace qmx::test {
+namespace {
+
+// What one command call puts on the wire.
+const TTrace kRequestData = {"B0 61 0 0", "B0 63 0 0", "B0 65 0 0", "B0 64 0 0"};
+const TTrace kZero = {"B0 72 0 0", "B0 64 0 0"};
+// Meteo on: 121 first when the station is wireless.
+TTrace MeteoOn(bool wireless) { return wireless ? TTrace{"B0 121 0 0", "B0 70 0 0"} : TTrace{"B0 70 0 0"}; }
+
+TTrace Join(std::initializer_list<TTrace> parts) {
+    TTrace all;
+    for (const TTrace& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+class ReadoutOnEmulator : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        emu = new THeadEmulator;
+        ASSERT_TRUE(emu->OpenPty());
+        ASSERT_TRUE(emu->Start());
+        sysfs = std::filesystem::temp_directory_path() / ("qmx_readout_e2e_" + std::to_string(getpid()));
+        std::filesystem::create_directories(sysfs);
+        dispatcher = new TTestDispatcher;
+        rotaryClient = new TFakeCommClient{*dispatcher};
+        link = new THeadLink{*dispatcher, linkClock, *rotaryClient};
+        link->Driver.SetSysfsRoot(sysfs.string());
+        link->Driver.SetUseLibFtdi(false);
+        link->Driver.SetExtraDevices({{emu->PtyPath(), "QMX50", "EMU00001"}});
+        link->Startup.Display.ResetHead = [] {
+            link->ResetHead();
+            emu->Reset();
+        };
+        ASSERT_EQ(link->Connect(0, "", "", "QMX50"), 1);
+        ASSERT_TRUE(link->StartHeadStartup());
+        ASSERT_TRUE(Await([] { return !link->Startup.Running(); }, 30000));
+        ASSERT_TRUE(link->Acquisition.HeadReady);
+        link->Acquisition.ProgramMode = pgReadout;
+    }
+    static void TearDownTestSuite() {
+        link->Shutdown();
+        dispatcher->ProcessPending();
+        delete link;
+        delete rotaryClient;
+        delete dispatcher;
+        delete emu;
+        std::filesystem::remove_all(sysfs);
+    }
+    static bool Wireless() { return link->State.WirelessMeteo; }
+    static bool Await(const std::function<bool()>& done, int64_t ms) { return dispatcher->RunUntil(done, ms); }
+
+    ReadoutOnEmulator()
+        : head(*link),
+          view(trace),
+          page({head, pageClock, modes, settings, [this] { link->ApplySettings(settings); }, [] { return false; },
+                [] { return false; }, [](const std::string&) { return false; }},
+               view) {
+        view.Page = &page;
+    }
+    void SetUp() override {
+        // Laser stable, head on, first-line head; the start-up's frames and
+        // the previous test's are forgotten once the head is quiet.
+        emu->Simulator().SetControls({});
+        link->State.ZnrHead = false;
+        // The status comes with the data: the stream runs while it is read.
+        link->Send.WyslijRamke(0xB0, 50, 0, 0);
+        ASSERT_TRUE(Await([] { return link->Connection.IsLaserStable(); }, 5000));
+        Settle();
+    }
+    // Lets the send queue empty, then forgets what the head received.
+    static void Settle() {
+        Await([] { return false; }, 300);
+        emu->ClearCommandLog();
+    }
+    // The frames the head received since the last Settle, read by the
+    // independent reader; the program's own data requests of its signal
+    // thread (a sample with a weak signal) would show as 61/63/65/64 runs.
+    static TTrace Received() {
+        Await([] { return false; }, 400);
+        std::ostringstream hex;
+        for (uint8_t b : emu->CommandLog()) hex << std::hex << (b >> 4) << (b & 15) << ' ';
+        const TCommandResult r = RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
+                                                         "/command_frames.py'",
+                                                     hex.str());
+        EXPECT_EQ(r.ExitCode, 0);
+        // A frame the head did not acknowledge goes out again (up to six
+        // times): repeats in a row are one command.
+        TTrace lines;
+        std::istringstream in(r.Out);
+        for (std::string line; std::getline(in, line);)
+            if (lines.empty() || lines.back() != line) lines.push_back(line);
+        return lines;
+    }
+
+    static inline THeadEmulator* emu = nullptr;
+    static inline std::filesystem::path sysfs;
+    static inline TTestDispatcher* dispatcher = nullptr;
+    static inline TFakeCommClient* rotaryClient = nullptr;
+    static inline TScaledClock<5> linkClock;
+    static inline THeadLink* link = nullptr;
+
+    TSteadyClock pageClock;
+    TTrace trace;
+    THeadLinkStart head;
+    TFakeReadoutView view;
+    TModeGlobals modes;
+    TSettingsValues settings;
+    TReadoutPage page;
+};
+
+// The stable entry's commands for a run command and XY switch, from the
+// page's entry: start, type change (87, run, XY), averaging 102 with "0.1s",
+// 73, then 58, 87, 72, meteo on, zero, run, XY, data request.
+TTrace StableEntry(const TTrace& typeChange, const TTrace& run, bool wirelessMeteo) {
+    return Join({{"B0 50 0 1"}, typeChange, {"B0 102 1 0", "B0 73 0 0", "B0 58 0 0", "B0 87 0 0", "B0 72 0 0"},
+                 MeteoOn(wirelessMeteo), kZero, run, kRequestData});
+}
+
+TEST_F(ReadoutOnEmulator, AStableEntryStartsTheReadingAndReturnsOnTheFirstData) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const THeadStartResult r = page.ShowReadoutPage();
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(r.Outcome, THeadStartOutcome::Stable);
+    // The entry went on because data came, not because 3000 ms ran out.
+    EXPECT_TRUE(page.FirstDataCame());
+    RecordProperty("EntryMs", std::to_string(ms));
+    std::printf("readout entry on the emulator: %.1f ms (100 ms of it the pause before the laser test)\n", ms);
+    EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"}, {"B0 50 0 0", "B0 89 0 0"}, Wireless()));
+    EXPECT_TRUE(view.DisplayPage);
+}
+
+TEST_F(ReadoutOnEmulator, VelocityAnd3DDistanceEntries) {
+    view.Type = 2;
+    page.ShowReadoutPage();
+    EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 52 0 0", "B0 89 0 0"}, {"B0 52 0 0", "B0 89 0 0"}, Wireless()));
+    Settle();
+    view.Type = 1;
+    page.ShowReadoutPage();
+    EXPECT_EQ(Received(),
+              StableEntry({"B0 94 0 0", "B0 87 0 0", "B0 50 0 0", "B0 88 0 0"}, {"B0 50 0 0", "B0 88 0 0"}, Wireless()));
+}
+
+TEST_F(ReadoutOnEmulator, AStoredAlignmentModeSwitchesTheXYChannelOnAtTheFirstEntry) {
+    settings.AlignmentMode = 1;
+    page.ShowReadoutPage();
+    const TTrace run = {"B0 50 0 0", "B0 89 0 0", "B0 88 0 0"};
+    EXPECT_EQ(Received(), StableEntry({"B0 87 0 0", "B0 50 0 0", "B0 89 0 0"}, run, Wireless()));
+    EXPECT_TRUE(view.Xy);
+}
+
+struct TUnstableHead {
+    const char* Name;
+    bool Znr, HeadOn;
+    const char* Message;
+};
+
+class ReadoutOnEmulatorUnstable : public ReadoutOnEmulator, public ::testing::WithParamInterface<TUnstableHead> {};
+
+TEST_P(ReadoutOnEmulatorUnstable, StopsTheHeadAndWatchesIt) {
+    const TUnstableHead& c = GetParam();
+    TSimulatorControls controls;
+    controls.Stabilized = false;
+    controls.HeadOn = c.HeadOn;
+    emu->Simulator().SetControls(controls);
+    link->State.ZnrHead = c.Znr;
+    link->Send.WyslijRamke(0xB0, 50, 0, 0);
+    ASSERT_TRUE(Await([] { return !link->Connection.IsLaserStable(); }, 5000));
+    Settle();
+    const THeadStartResult r = page.ShowReadoutPage();
+    EXPECT_EQ(r.Outcome, THeadStartOutcome::Unstable);
+    EXPECT_EQ(view.Message, c.Message);
+    EXPECT_EQ(Received(), Join({{"B0 50 0 1", "B0 102 1 0", "B0 73 0 0", "B0 60 0 0", "B0 58 0 0", "B0 87 0 0",
+                                 "B0 50 0 0"},
+                                MeteoOn(Wireless()), kZero, kRequestData}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, ReadoutOnEmulatorUnstable,
+                         ::testing::Values(TUnstableHead{"FirstLine", false, true, "InfoLasTrakWygrz"},
+                                           TUnstableHead{"SecondLineOn", true, true, "InfoLasTrakWygrz"},
+                                           TUnstableHead{"SecondLineOff", true, false, "InfoLaserOff"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ReadoutOnEmulator, HandlersSendTheirCommands) {
+    settings.MeasurementAxis = 2;  // vertical configuration 1
+    page.AveragingChange(3);
+    page.ResolutionChange(1);
+    link->State.ZnrHead = true;
+    page.MaterialChange(4);
+    page.CoefficientChange(700);
+    page.MaterialChange(0);
+    EXPECT_EQ(Received(), Join({{"B0 102 3 1", "B0 101 3 0", "B0 72 0 0"},
+                                kRequestData,
+                                {"AD 47 1170 0", "AD 47 65535 0", "AD 47 2450 0"}}));
+    // The compensation keeps the typed coefficient.
+    EXPECT_DOUBLE_EQ(settings.MaterialUserCoefficient, 700e-6);
+}
+
+}  // namespace
+}  // namespace qmx::test
