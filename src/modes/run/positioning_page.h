@@ -125,6 +125,7 @@ public:
                      IPositioningLiveSink& sink);
 
     TPositioningLiveChart Live;
+    const TPositioningPageContext& Context() const { return ctx_; }
 
     // ---- IMeasurementMode ----
     int Page() const override;
