@@ -36,6 +36,8 @@
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/run/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -337,6 +339,7 @@ void TMainForm::FormCreate(TObject&) {
     steps.SetHook(CreateCollections, [this] {
         state_.CreateCollections();
         CreateSamplingHandlers();
+        CreatePositioningPage();
     });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;
@@ -603,6 +606,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] {
+        FreePositioningPage();
         sampling_.reset();
         state_.FreeCollections();
     });
@@ -1153,10 +1157,13 @@ void TMainForm::UpdateStatusInfo() {
     TStatusInfoInputs in;
     in.Page = page;
     const TMainCollections* data = state_.Data();
-    if (data && data->CurrentCycles.Count() > 0) {
-        in.CycleCount = data->CurrentCycles.Count();
-        in.LastCyclePoints = data->CurrentCycles[in.CycleCount - 1].Punkt.Count();
-        in.StraightnessHasData = data->CurrentCycles[0].Punkt.Count() > 0;
+    // Pages 3-5 count the positioning run's cycles.
+    const bool positioning = page >= pgPositioning && page <= pgPositioningTable;
+    const TCykl* cycles = positioning ? &positioningRun_.CurrentCycles : data ? &data->CurrentCycles : nullptr;
+    if (cycles && cycles->Count() > 0) {
+        in.CycleCount = cycles->Count();
+        in.LastCyclePoints = (*cycles)[in.CycleCount - 1].Punkt.Count();
+        in.StraightnessHasData = (*cycles)[0].Punkt.Count() > 0;
     }
     auto item = [this](const char* name) { return MenuItem(name); };
     if (TMenuItem* i = item("PunktyListaMenuItem")) {
@@ -1562,6 +1569,58 @@ void TMainForm::CreateSamplingHandlers() {
         OnAveragingTimer = [this] {
             if (sampling_) sampling_->AveragingTimerTick();
         };
+}
+
+// ---- the positioning page ---------------------------------------------------------------
+
+void TMainForm::CreatePositioningPage() {
+    THeadLink& link = shell_.Link();
+    headStart_ = std::make_unique<THeadLinkStart>(link);
+    TPositioningPageContext c{*headStart_, shell_.Clock(), state_, positioningRun_, sampling_->AveragingSession};
+    c.Resolution = [this] {
+        // The readout's choices (the same rules as its page).
+        const TSettingsValues& v = shell_.Settings;
+        THeadResolution r;
+        r.AveragingIndex = v.AveragingChoice >= 0 && v.AveragingChoice <= 3 ? v.AveragingChoice : 1;
+        r.ResolutionIndex = v.ResolutionIndex == 1 ? 1 : 0;
+        r.VerticalConfiguration = v.MeasurementAxis == 2 ? 1 : 0;
+        return r;
+    };
+    c.RunningChanged = [&link](bool running) { link.Acquisition.MeasurementRunning = running; };
+    c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
+    c.Save = [this] { ZapiszMenuItemClick(nullptr); };
+    c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
+    TPositioningFormInputs in;
+    in.ChartLibrary = &shell_.ChartLibrary();
+    in.Units = [this] {
+        TUnitSettings u = shell_.Settings.Units;
+        u.RotaryMode = state_.Modes.RotaryMode;
+        u.ProgramMode = state_.Modes.ProgramMode;
+        return u;
+    };
+    in.AskSave = [this] {
+        const TModalResult r =
+            shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"), TMsgButtons::YesNoCancel,
+                                        TMsgIcon::Warning);
+        return r == mrYes ? 1 : r == mrNo ? 0 : -1;
+    };
+    in.ShowError = [this](const std::string& text) {
+        shell_.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    };
+    in.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
+    in.ProcessMessages = [this] {
+        if (TApplication* app = Application()) app->ProcessMessages();
+    };
+    positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
+    SetPageFace(pgPositioning, &positioningPage_->Page());
+    sampling_->PositioningPage.SetTarget(&positioningPage_->Page());
+}
+
+void TMainForm::FreePositioningPage() {
+    if (sampling_) sampling_->PositioningPage.SetTarget(nullptr);
+    SetPageFace(pgPositioning, nullptr);
+    positioningPage_.reset();
+    headStart_.reset();
 }
 
 // ---- service page: head settings, registers and tables --------------------------

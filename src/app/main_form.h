@@ -59,6 +59,8 @@ class TRadioButton;
 class TListBox;
 class TFirmwareHostForm;
 class TSamplingHandlers;
+class THeadLinkStart;
+class TPositioningPageForm;
 class TServiceTools;
 class TMachineDataDialogs;
 class TRouteDialogs;
@@ -451,6 +453,11 @@ private:
     void CreateSamplingHandlers();
     // Last: it goes first, while the collections and the link it uses are there.
     std::unique_ptr<TSamplingHandlers> sampling_;
+    // ---- the positioning page (page 3) ----
+    void CreatePositioningPage();
+    void FreePositioningPage();
+    std::unique_ptr<THeadLinkStart> headStart_;
+    std::unique_ptr<TPositioningPageForm> positioningPage_;
 };
 
 }  // namespace qmx

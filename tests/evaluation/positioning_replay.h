@@ -60,7 +60,7 @@ struct TVisit {
 class TPositioningReplay {
 public:
     explicit TPositioningReplay(const TReplayOptions& o)
-        : Options(o), Session(State, Data, View), Detector(o.Kind, Session), rng_(o.Seed) {
+        : Options(o), Session(State, Data, Relay), Detector(o.Kind, Session), rng_(o.Seed) {
         State.CreateCollections();
         State.Modes.ProgramMode = pgPositioning;
         State.Modes.PositioningMethod = MethodOf(o.Kind);
@@ -208,6 +208,8 @@ public:
     TMainState State;
     TPositioningRun Data;
     TRecordingPositioningView View;
+    // The session's view: the recording one, or a page a test puts in.
+    TPositioningViewRelay Relay{View};
     TPositioningSession Session;
     TPositioningDetector Detector;
     TSignalFields Fields;
