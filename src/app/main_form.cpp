@@ -37,6 +37,9 @@
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/positioning/target_points_form.h"
+#include "modes/pages/positioning/target_value_form.h"
+#include "modes/run/positioning_files.h"
 #include "modes/run/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
@@ -1126,6 +1129,7 @@ void TMainForm::BuildMeasuringPageStandIns() {
 
     OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
     shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
+    WireTargetPointsFile();
     LoadPicture = [this](TImage& image, const std::string& name) { Pictures().LoadBitmap(image.Picture(), name); };
     LoadPictureData = [this](TImage& image, const std::string& name) { Pictures().LoadData(image.Picture(), name); };
 }
@@ -1611,6 +1615,7 @@ void TMainForm::CreatePositioningPage() {
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };
+    WirePositioningFiles(c);
     positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
     SetPageFace(pgPositioning, &positioningPage_->Page());
     sampling_->PositioningPage.SetTarget(&positioningPage_->Page());

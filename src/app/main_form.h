@@ -63,6 +63,10 @@ class THeadLinkStart;
 class TPositioningPageForm;
 class TServiceTools;
 class TMachineDataDialogs;
+class TPositioningFiles;
+class TTargetPointsDialog;
+class TTargetValueDialog;
+struct TPositioningPageContext;
 class TRouteDialogs;
 class TFormResizer;
 class TAboutFormSlot;
@@ -458,6 +462,17 @@ private:
     void FreePositioningPage();
     std::unique_ptr<THeadLinkStart> headStart_;
     std::unique_ptr<TPositioningPageForm> positioningPage_;
+
+    // ---- the positioning files and the target dialogs (main_form_positioning_files.cpp) ----
+    // "defp.txt" read and written with the settings.
+    void WireTargetPointsFile();
+    // The page's file reader and writer, the target points dialog and the
+    // detection's target value dialog.
+    void WirePositioningFiles(TPositioningPageContext& context);
+    std::string lastPointsFile_;
+    std::unique_ptr<TPositioningFiles> positioningFiles_;
+    std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
+    std::unique_ptr<TTargetValueDialog> targetValueDialog_;
 };
 
 }  // namespace qmx

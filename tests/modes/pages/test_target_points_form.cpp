@@ -95,10 +95,12 @@ protected:
         c.LastPointsFile = &lastFile_;
         return c;
     }
-    // Types into the table's selected cell and closes the editor by Enter.
+    // Types into the table's selected cell (the first key opens the
+    // editor, the editor takes the rest) and closes the editor by Enter.
     static void TypeCell(TStringGrid& g, const std::string& text) {
         g.SetFocus();
-        for (char c : text) test_input::SendKey(g, static_cast<uint16_t>(c), {}, c);
+        test_input::SendKey(g, static_cast<uint16_t>(text[0]), {}, text[0]);
+        g.InplaceEditByUser(text);
         test_input::SendKey(g, vk::Return);
     }
 
