@@ -151,4 +151,10 @@ bool SavePointsFile(const TPunkt& points, const std::string& fileName, const TFo
     }
 }
 
+std::string PointsFileFolder(const std::string& lastFile) { return ExtractFilePath(lastFile); }
+
+std::string PointsFileProposedName(const std::string& lastFile, const std::string& defaultName) {
+    return lastFile.empty() ? defaultName : ExtractFileName(lastFile);
+}
+
 }  // namespace qmx

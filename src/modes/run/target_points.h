@@ -78,4 +78,9 @@ bool LoadPointsFile(TPunkt& points, const std::string& fileName, const TFormatSe
 bool SavePointsFile(const TPunkt& points, const std::string& fileName,
                     const TFormatSettings& fs = LocaleFormatSettings());
 
+// The points file dialogs: they start in the last file's folder; saving
+// proposes its name, or defaultName when there is none yet.
+std::string PointsFileFolder(const std::string& lastFile);
+std::string PointsFileProposedName(const std::string& lastFile, const std::string& defaultName);
+
 }  // namespace qmx

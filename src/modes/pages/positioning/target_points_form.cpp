@@ -11,7 +11,6 @@
 #include "modes/run/target_points.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/stdctrls.h"
-#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -278,7 +277,7 @@ void TPunktyForm::ParametryWczytajButtonClick(TObject&) {
     TFileDialogOptions o;
     o.Title = FileTitle();
     o.Filter = FileFilter();
-    if (context_.LastPointsFile) o.InitialDir = ExtractFilePath(*context_.LastPointsFile);
+    if (context_.LastPointsFile) o.InitialDir = PointsFileFolder(*context_.LastPointsFile);
     const TFileDialogResult r = context_.Dialogs.OpenFile(o);
     if (!r.Ok) return;
     if (context_.LastPointsFile) *context_.LastPointsFile = r.FileName;
@@ -298,8 +297,8 @@ void TPunktyForm::ParametryZapiszButtonClick(TObject&) {
     o.Title = FileTitle();
     o.Filter = FileFilter();
     const std::string last = context_.LastPointsFile ? *context_.LastPointsFile : std::string();
-    o.InitialDir = ExtractFilePath(last);
-    o.FileName = last.empty() ? Text("FilePozPunkt") : ExtractFileName(last);
+    o.InitialDir = PointsFileFolder(last);
+    o.FileName = PointsFileProposedName(last, Text("FilePozPunkt"));
     o.DefaultExt = "txt";
     o.OverwritePrompt = true;
     const TFileDialogResult r = context_.Dialogs.SaveFile(o);
