@@ -74,14 +74,21 @@ void TPositioningPageForm::Build(TWinControl& page) {
     } else {
         AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
     }
-    MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
+    // The window made the page's Menu button with the other pages' ones.
+    MeasureMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarMenuButton"));
+    if (MeasureMenuButton) {
+        MeasureMenuButton->SetParent(measuring);
+        MeasureMenuButton->SetBounds(4 + 3 * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+    } else {
+        MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
+    }
     NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
     RepeatButton = MakeButton(owner, cycle, "PozycjonowanieCyklPowtorzButton", "&Powt\u00F3rz", 1);
     ReportButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladanieButton", "&Raport", 2);
     NewButton = MakeButton(owner, cycle, "PozycjonowanieCyklNowyButton", "&Nowy", 3);
     BrowseButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton",
                               "Prz&egl\u0105daj", 4);
-    CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 5);
+    CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieCyklMenuButton", "&Menu", 5);
 
     StartButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarStartButtonClick(); };
     ZeroButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarZerowanieButtonClick(); };
@@ -185,7 +192,13 @@ void TPositioningPageForm::ShowButtonPage(int page) { ButtonNotebook->SetPageInd
 int TPositioningPageForm::ButtonPage() const { return ButtonNotebook->GetPageIndex(); }
 void TPositioningPageForm::ShowPageNotebook(int page) { PageNotebook->SetPageIndex(page); }
 void TPositioningPageForm::SetCaption(const std::string& caption) { host_.SetCaption(caption); }
-void TPositioningPageForm::LoadSetupPicture(const std::string& name) { host_.LoadPicture(*SetupImage, name); }
+void TPositioningPageForm::LoadSetupPicture(const std::string& name) {
+    // A picture missing from the library leaves the set-up page empty.
+    try {
+        host_.LoadPicture(*SetupImage, name);
+    } catch (const std::exception&) {
+    }
+}
 void TPositioningPageForm::HideAveragingBar() { AveragingBar->SetVisible(false); }
 void TPositioningPageForm::SetStartVisible(bool v) { StartButton->SetVisible(v); }
 void TPositioningPageForm::SetStartEnabled(bool e) { StartButton->SetEnabled(e); }
