@@ -1561,8 +1561,9 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
-    sampling_ = std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal, shell_.Settings,
-                                                    shell_.Language(), shell_.Clock(), std::move(inputs));
+    sampling_ =
+        std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal,
+                                            shell_.Settings, shell_.Language(), shell_.Clock(), std::move(inputs));
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)
@@ -1599,9 +1600,8 @@ void TMainForm::CreatePositioningPage() {
         return u;
     };
     in.AskSave = [this] {
-        const TModalResult r =
-            shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"), TMsgButtons::YesNoCancel,
-                                        TMsgIcon::Warning);
+        const TModalResult r = shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"),
+                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
         return r == mrYes ? 1 : r == mrNo ? 0 : -1;
     };
     in.ShowError = [this](const std::string& text) {

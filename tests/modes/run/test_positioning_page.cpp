@@ -15,11 +15,13 @@ namespace {
 using K = TLiveSeriesKind;
 constexpr double kTolerance = 0.0045;
 
-std::string Um(double mm) { return FormatInUnit(TUnitSettings{}, 1, mm, [] {
+std::string Um(double mm) {
+    return FormatInUnit(TUnitSettings{}, 1, mm, [] {
         TFormatSettings f = LocaleFormatSettings();
         f.DecimalSeparator = '.';
         return f;
-    }()); }
+    }());
+}
 
 TReplayOptions Linear(int cycles = 2) {
     TReplayOptions o;
@@ -109,7 +111,8 @@ TEST_P(LinearRun, TwoCyclesOfFivePointsEndOnTheCycleButtonsWithTheLastCycleShown
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinearRun,
-                         ::testing::Values(TLinearCase{"continuous", false, 0}, TLinearCase{"stop_after_cycle", true, 1}),
+                         ::testing::Values(TLinearCase{"continuous", false, 0},
+                                           TLinearCase{"stop_after_cycle", true, 1}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LinearRunControl, StopMidRunFinishesAtOnceAndKeepsWhatWasMeasured) {
