@@ -1565,8 +1565,9 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
-    sampling_ = std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal, shell_.Settings,
-                                                    shell_.Language(), shell_.Clock(), std::move(inputs));
+    sampling_ =
+        std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal,
+                                            shell_.Settings, shell_.Language(), shell_.Clock(), std::move(inputs));
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)
@@ -1594,6 +1595,17 @@ void TMainForm::CreatePositioningPage() {
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.Save = [this] { ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
+    // Until the rotary page and the positioning files have their own code,
+    // their calls go to the stand-in operations as before.
+    c.RotaryButtonClick = [this] { StandInOperations().ModeButtonClick(TModeButton::Rotary); };
+    c.ReadFile = [this](const std::string& f, bool add) { return StandInOperations().ReadPositioningFile(f, add); };
+    c.WriteFile = [this](const std::string& f, bool asText) {
+        return StandInOperations().WritePositioningFile(f, asText);
+    };
+    c.ShowTargetPoints = [this] {
+        StandInOperations().ShowPunktyForm();
+        return true;
+    };
     TPositioningFormInputs in;
     in.ChartLibrary = &shell_.ChartLibrary();
     in.Units = [this] {
@@ -1603,9 +1615,8 @@ void TMainForm::CreatePositioningPage() {
         return u;
     };
     in.AskSave = [this] {
-        const TModalResult r =
-            shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"), TMsgButtons::YesNoCancel,
-                                        TMsgIcon::Warning);
+        const TModalResult r = shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"),
+                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
         return r == mrYes ? 1 : r == mrNo ? 0 : -1;
     };
     in.ShowError = [this](const std::string& text) {

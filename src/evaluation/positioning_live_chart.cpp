@@ -97,7 +97,7 @@ void TPositioningLiveChart::SetPositioningChartTitles(int cycle, int point) {
     titles[2].push_back(Text("InfoWykPoz") + " - Z -" + today);
     if (state_.Modes.MeasurementRunning) {
         const std::string second = Text("InfoCykl") + " - " + std::to_string(cycle + 1) + " / " + Text("InfoPunkt") +
-                                   " - " + std::to_string(point + 1);
+            " - " + std::to_string(point + 1);
         for (auto& t : titles) t.push_back(second);
     }
     for (int c = 0; c < kLiveCharts; ++c) sink_.SetChartTitle(c, titles[c]);
@@ -156,8 +156,8 @@ void TPositioningLiveChart::Show(int c, int p, bool backward, bool redraw, int s
                 else if (!redraw) side = General(x);
                 else {
                     const TPunkt& l = *sideLists[t - 1];
-                    side = FormatInUnit(Options.Units, PositionUnit(), p < l.Count() ? l[p].Dystans : 0.0,
-                                        Options.Format);
+                    side =
+                        FormatInUnit(Options.Units, PositionUnit(), p < l.Count() ? l[p].Dystans : 0.0, Options.Format);
                 }
                 sink_.SetCell(t, 0, p + 1, side);
             }
@@ -264,8 +264,7 @@ void TPositioningLiveChart::RedrawPositioningChart(bool automaticErrorAxis) {
     if (automaticErrorAxis) {
         sink_.SetLeftAxisAutomatic();
     } else {
-        sink_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint,
-                            Options.PointNumberAxis);
+        sink_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint, Options.PointNumberAxis);
     }
     sink_.SetBarSkipMoves(3);
     sink_.ProcessMessages();

@@ -83,9 +83,7 @@ public:
 
     void ClearSeries(int chart, TLiveSeriesKind kind) override { Of(chart, kind).clear(); }
     void AddXY(int chart, TLiveSeriesKind kind, double x, double y) override;
-    int SeriesCount(int chart, TLiveSeriesKind kind) const override {
-        return static_cast<int>(Of(chart, kind).size());
-    }
+    int SeriesCount(int chart, TLiveSeriesKind kind) const override { return static_cast<int>(Of(chart, kind).size()); }
     void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) override;
     void SetChartTitle(int chart, const std::vector<std::string>& lines) override { Titles[chart] = lines; }
     void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) override {

@@ -81,7 +81,9 @@ public:
     void AddPositioningPointToChart(int cycle, int point, bool backward) override {
         Target().AddPositioningPointToChart(cycle, point, backward);
     }
-    void RedrawPositioningChart(bool automaticErrorAxis) override { Target().RedrawPositioningChart(automaticErrorAxis); }
+    void RedrawPositioningChart(bool automaticErrorAxis) override {
+        Target().RedrawPositioningChart(automaticErrorAxis);
+    }
 
 private:
     IPositioningView& fallback_;

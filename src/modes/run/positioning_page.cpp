@@ -55,7 +55,7 @@ std::string TPositioningPage::Caption() const {
     const TModeGlobals& g = ctx_.State.Modes;
     const int method = g.PositioningMethod < 4 ? g.PositioningMethod : 0;
     return view_.Text(ctx_.Link.ZnrHead() ? "CapKalvimorZNR" : "CapKalvimor") + " - " + view_.Text("CapPoz") + " - " +
-           view_.Text("InfoMetPom") + ": " + view_.Text(kMethodKeys[method]);
+        view_.Text("InfoMetPom") + ": " + view_.Text(kMethodKeys[method]);
 }
 
 std::string TPositioningPage::SetupPicture() const {
@@ -112,8 +112,7 @@ THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
     run.Start = start;
     run.Running = g.MeasurementRunning;
     if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
-    const THeadStartResult result =
-        sequence.Continue(run, [this, &run](int step) { PageStep(step, run.Running); });
+    const THeadStartResult result = sequence.Continue(run, [this, &run](int step) { PageStep(step, run.Running); });
     if (result.Outcome == THeadStartOutcome::NoLink) {
         view_.SetMessage(view_.Text("InfoBrakInterf"), true);
         view_.ShowDisplays(false);
@@ -157,9 +156,7 @@ void TPositioningPage::PageStep(int step, bool running) {
             if (g.Positioning3D && ctx_.SwitchXY3D) ctx_.SwitchXY3D();
             view_.SetTypeIndex(g.Positioning3D ? 1 : 0);
             break;
-        case psNotReady:
-            view_.ShowDisplays(false);
-            break;
+        case psNotReady: view_.ShowDisplays(false); break;
         default: break;
     }
 }

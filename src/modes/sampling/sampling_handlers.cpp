@@ -47,9 +47,10 @@ TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, cons
     return s;
 }
 
-TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link, TAcquisitionState& acquisition,
-                                     TSignalReader& signal, const TSettingsValues& settings, const TLanguage& language,
-                                     IClock& clock, TSamplingWindowInputs inputs)
+TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link,
+                                     TAcquisitionState& acquisition, TSignalReader& signal,
+                                     const TSettingsValues& settings, const TLanguage& language, IClock& clock,
+                                     TSamplingWindowInputs inputs)
     : AveragingSession(state, run, PositioningPage),
       LinearDetector(TPageHandlerKind::PositioningLinear, AveragingSession),
       PilgrimDetector(TPageHandlerKind::PilgrimStep, AveragingSession),
@@ -102,10 +103,10 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
 }
 
 TSamplingHandlers::~TSamplingHandlers() {
-    for (TPageHandlerKind kind : {TPageHandlerKind::PositioningLinear, TPageHandlerKind::PilgrimStep,
-                                  TPageHandlerKind::EffectivePilgrimStep, TPageHandlerKind::PilgrimStep3,
-                                  TPageHandlerKind::Velocity, TPageHandlerKind::Straightness,
-                                  TPageHandlerKind::Straightness3D, TPageHandlerKind::Fft, TPageHandlerKind::Dynamic})
+    for (TPageHandlerKind kind :
+         {TPageHandlerKind::PositioningLinear, TPageHandlerKind::PilgrimStep, TPageHandlerKind::EffectivePilgrimStep,
+          TPageHandlerKind::PilgrimStep3, TPageHandlerKind::Velocity, TPageHandlerKind::Straightness,
+          TPageHandlerKind::Straightness3D, TPageHandlerKind::Fft, TPageHandlerKind::Dynamic})
         signal_.SetPageHandler(kind, nullptr);
 }
 

@@ -59,8 +59,8 @@ class TSamplingHandlers {
 public:
     // state: its collections must exist; run: the positioning run (outlives
     // this). Registers the handlers.
-    TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link, TAcquisitionState& acquisition, TSignalReader& signal,
-                      const TSettingsValues& settings, const TLanguage& language, IClock& clock,
+    TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link, TAcquisitionState& acquisition,
+                      TSignalReader& signal, const TSettingsValues& settings, const TLanguage& language, IClock& clock,
                       TSamplingWindowInputs inputs);
     // Takes the handlers back from the signal unit.
     ~TSamplingHandlers();

@@ -92,7 +92,9 @@ public:
     void SetAcceptButton(bool e, bool v) override { r_.SetAcceptButton(e, v), p_.SetAcceptButton(e, v); }
     void HideZeroButton() override { r_.HideZeroButton(), p_.HideZeroButton(); }
     void DefaultBeep() override { r_.DefaultBeep(), p_.DefaultBeep(); }
-    void ShowFormattedError(std::string_view k, int a) override { r_.ShowFormattedError(k, a), p_.ShowFormattedError(k, a); }
+    void ShowFormattedError(std::string_view k, int a) override {
+        r_.ShowFormattedError(k, a), p_.ShowFormattedError(k, a);
+    }
     // The replay's own zero hook moves its offset; the page zeroes the head.
     void ZeroCounter() override { r_.ZeroCounter(), p_.ZeroCounter(); }
     bool SignMinusDown() const override { return r_.SignMinusDown(); }
@@ -118,7 +120,11 @@ private:
 // A replayed machine measuring through the page.
 struct TPageReplay {
     explicit TPageReplay(const TReplayOptions& o)
-        : replay(o), head(trace), clock(trace), view(trace), page(Context(), view, indicators, sink),
+        : replay(o),
+          head(trace),
+          clock(trace),
+          view(trace),
+          page(Context(), view, indicators, sink),
           tee(replay.View, page) {
         // The page runs the run: the replay's stand-in page steps aside.
         replay.View.OnCycleEnded = nullptr;

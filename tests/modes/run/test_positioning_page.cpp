@@ -15,11 +15,13 @@ namespace {
 using K = TLiveSeriesKind;
 constexpr double kTolerance = 0.0045;
 
-std::string Um(double mm) { return FormatInUnit(TUnitSettings{}, 1, mm, [] {
+std::string Um(double mm) {
+    return FormatInUnit(TUnitSettings{}, 1, mm, [] {
         TFormatSettings f = LocaleFormatSettings();
         f.DecimalSeparator = '.';
         return f;
-    }()); }
+    }());
+}
 
 TReplayOptions Linear(int cycles = 2) {
     TReplayOptions o;
@@ -109,7 +111,8 @@ TEST_P(LinearRun, TwoCyclesOfFivePointsEndOnTheCycleButtonsWithTheLastCycleShown
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinearRun,
-                         ::testing::Values(TLinearCase{"continuous", false, 0}, TLinearCase{"stop_after_cycle", true, 1}),
+                         ::testing::Values(TLinearCase{"continuous", false, 0},
+                                           TLinearCase{"stop_after_cycle", true, 1}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LinearRunControl, StopMidRunFinishesAtOnceAndKeepsWhatWasMeasured) {
@@ -256,6 +259,52 @@ TEST(ThreeAxis, SideReadingsAveragedByTheTimerFillTheSideListsChartsAndGrids) {
     EXPECT_EQ(r.sink.Cell(1, 1, 3), Um(c.Punkt_X[2].Xa));
     EXPECT_EQ(r.sink.Cell(2, 2, 3), Um(c.Punkt_Y[2].Xr));
     EXPECT_EQ(r.Count("B0 58 0 0"), 1);
+}
+
+// ---- generated targets, forward only, the point limit -------------------------------------
+
+class GeneratedRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GeneratedRun, TheTurnTakesTheOverrunBackAndTheLinesShowTheLastCycle) {
+    TReplayOptions o;
+    o.Targets.clear();
+    o.ForwardOnly = GetParam();
+    TPageReplay r(o);
+    r.replay.Session.Settings.TargetsAutomatic = true;
+    r.page.StartClick();
+    r.replay.Run();
+    EXPECT_FALSE(r.replay.Running());
+    const TPositioningRun& run = r.replay.Data;
+    ASSERT_EQ(run.TargetPoints.Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(run.TargetPoints[i].Dystans, 10.0 * i);
+    ASSERT_EQ(run.CurrentCycles.Count(), 2);
+    for (const TCyklItem& c : run.CurrentCycles) EXPECT_EQ(c.Punkt.Count(), 4);
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_EQ(r.Count("B0 50 0 1"), 1);
+    ASSERT_EQ(r.sink.Of(0, K::ForwardLine).size(), 4u);
+    EXPECT_EQ(r.sink.Of(0, K::BackwardLine).size(), GetParam() ? 0u : 4u);
+    EXPECT_EQ(r.sink.RowCounts[0], 5);
+    EXPECT_EQ(r.view.Picture, GetParam() ? "liniowe_jednokierunkowe" : "liniowe");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, GeneratedRun, ::testing::Values(false, true),
+                         [](const auto& i) { return std::string(i.param ? "forward_only" : "both_ways"); });
+
+TEST(PointLimit, A1024thPointFinishesTheRunOnTheCycleButtons) {
+    TReplayOptions o;
+    o.Targets.clear();
+    for (int i = 0; i < 1100; ++i) o.Targets.push_back(5.0 * i);
+    o.Cycles = 1;
+    o.ForwardOnly = true;
+    o.Noise = 0.0005;
+    o.Error = [](int, int, bool) { return 0.0; };
+    TPageReplay r(o);
+    r.replay.Session.Settings.ForwardOnly = true;
+    r.Measure(false);
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 1024);
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_EQ(r.indicators.Count("Error(ErrZaDuzLiczPunkt,1024)"), 1);
 }
 
 // ---- the page family -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/series.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
@@ -25,9 +26,8 @@ constexpr int kButtonHeight = 28;
 constexpr std::string_view kTabNames[kLiveCharts] = {"X", "Y", "Z"};
 constexpr std::string_view kChartNames[kLiveCharts] = {"PozycjonowanieWykresChart", "PozycjonowanieWykresXChart",
                                                        "PozycjonowanieWykresYChart"};
-constexpr std::string_view kGridNames[kLiveCharts] = {"PozycjonowanieOdchylkaStringGrid",
-                                                      "PozycjonowanieOdchylkaXStringGrid",
-                                                      "PozycjonowanieOdchylkaYStringGrid"};
+constexpr std::string_view kGridNames[kLiveCharts] = {
+    "PozycjonowanieOdchylkaStringGrid", "PozycjonowanieOdchylkaXStringGrid", "PozycjonowanieOdchylkaYStringGrid"};
 
 TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int slot) {
     auto* b = MakeControl<TButton>(owner, parent, name, 4 + slot * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
@@ -51,6 +51,13 @@ TPositioningPageForm::TPositioningPageForm(IPageHost& host, TPositioningPageCont
     o.Text = [this](std::string_view key) { return host_.Text(key); };
     o.Today = [] { return DateToStr(Now()); };
     if (in_.Units) o.Units = in_.Units();
+    // Legend entries: the direction of each line and point series.
+    for (int c = 0; c < kLiveCharts; ++c)
+        for (TLiveSeriesKind k : {TLiveSeriesKind::ForwardLine, TLiveSeriesKind::ForwardPoints,
+                                  TLiveSeriesKind::BackwardLine, TLiveSeriesKind::BackwardPoints}) {
+            const bool backward = k == TLiveSeriesKind::BackwardLine || k == TLiveSeriesKind::BackwardPoints;
+            if (TChartSeries* s = sink_->Series(c, k)) s->SetTitle(host_.Text(backward ? "InfoWTyl" : "InfoWPrzod"));
+        }
 }
 
 TPositioningPageForm::~TPositioningPageForm() = default;
@@ -74,14 +81,19 @@ void TPositioningPageForm::Build(TWinControl& page) {
     } else {
         AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
     }
-    MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
+    // The window made the page's Menu button with the other pages' ones.
+    // It stays at the page's foot, above the charts, and runs this page's handler.
+    MeasureMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarMenuButton"));
+    if (!MeasureMenuButton) {
+        MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
+    }
     NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
     RepeatButton = MakeButton(owner, cycle, "PozycjonowanieCyklPowtorzButton", "&Powt\u00F3rz", 1);
     ReportButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladanieButton", "&Raport", 2);
     NewButton = MakeButton(owner, cycle, "PozycjonowanieCyklNowyButton", "&Nowy", 3);
-    BrowseButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton",
-                              "Prz&egl\u0105daj", 4);
-    CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 5);
+    BrowseButton =
+        MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton", "Prz&egl\u0105daj", 4);
+    CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieCyklMenuButton", "&Menu", 5);
 
     StartButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarStartButtonClick(); };
     ZeroButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarZerowanieButtonClick(); };
@@ -132,8 +144,8 @@ void TPositioningPageForm::Build(TWinControl& page) {
     PageNotebook->SetAlign(alClient);
     PageNotebook->Pages().Add("Wykresy");
     PageNotebook->Pages().Add("Obraz");
-    DisplayPageControl = MakeControl<TPageControl>(owner, PageNotebook->Page(0), "PozycjonowanieWyswietlaczPageControl",
-                                                   0, 0, 800, 400);
+    DisplayPageControl =
+        MakeControl<TPageControl>(owner, PageNotebook->Page(0), "PozycjonowanieWyswietlaczPageControl", 0, 0, 800, 400);
     DisplayPageControl->SetAlign(alClient);
     for (int t = 0; t < kLiveCharts; ++t) {
         auto* sheet = new TTabSheet(owner);
@@ -165,6 +177,7 @@ void TPositioningPageForm::Build(TWinControl& page) {
     imagePanel->SetCaption("");
     SetupImage = MakeControl<TImage>(owner, imagePanel, "PozycjonowanieImage", 0, 0, 400, 220);
     SetupImage->SetStretch(true);
+    if (MeasureMenuButton->GetParent() == &page) MeasureMenuButton->BringToFront();
 }
 
 // ---- IPositioningPageView -------------------------------------------------------------
@@ -185,7 +198,12 @@ void TPositioningPageForm::ShowButtonPage(int page) { ButtonNotebook->SetPageInd
 int TPositioningPageForm::ButtonPage() const { return ButtonNotebook->GetPageIndex(); }
 void TPositioningPageForm::ShowPageNotebook(int page) { PageNotebook->SetPageIndex(page); }
 void TPositioningPageForm::SetCaption(const std::string& caption) { host_.SetCaption(caption); }
-void TPositioningPageForm::LoadSetupPicture(const std::string& name) { host_.LoadPicture(*SetupImage, name); }
+void TPositioningPageForm::LoadSetupPicture(const std::string& name) {
+    // A picture missing from the library leaves the set-up page empty.
+    try {
+        host_.LoadPicture(*SetupImage, name);
+    } catch (const std::exception&) {}
+}
 void TPositioningPageForm::HideAveragingBar() { AveragingBar->SetVisible(false); }
 void TPositioningPageForm::SetStartVisible(bool v) { StartButton->SetVisible(v); }
 void TPositioningPageForm::SetStartEnabled(bool e) { StartButton->SetEnabled(e); }
@@ -302,9 +320,9 @@ void TPositioningPageForm::ShowTargetValue(int n) {
 }
 void TPositioningPageForm::DrawTargetPictogram(bool) {}
 void TPositioningPageForm::SetLabelVisible(TPositioningLabel label, bool visible) {
-    TLabel* l = label == TPositioningLabel::Searching  ? SearchingLabel
-                : label == TPositioningLabel::InWindow ? InWindowLabel
-                                                       : AcceptedLabel;
+    TLabel* l = label == TPositioningLabel::Searching ? SearchingLabel
+        : label == TPositioningLabel::InWindow        ? InWindowLabel
+                                                      : AcceptedLabel;
     l->SetVisible(visible);
 }
 void TPositioningPageForm::ShowAveragingBar(int maximum, int position) {
