@@ -1595,17 +1595,9 @@ void TMainForm::CreatePositioningPage() {
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.Save = [this] { ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
-    // Until the rotary page and the positioning files have their own code,
-    // their calls go to the stand-in operations as before.
+    // Until the rotary page has its own code, its calls go to the stand-in
+    // operations as before. The files and the target dialogs: WirePositioningFiles.
     c.RotaryButtonClick = [this] { StandInOperations().ModeButtonClick(TModeButton::Rotary); };
-    c.ReadFile = [this](const std::string& f, bool add) { return StandInOperations().ReadPositioningFile(f, add); };
-    c.WriteFile = [this](const std::string& f, bool asText) {
-        return StandInOperations().WritePositioningFile(f, asText);
-    };
-    c.ShowTargetPoints = [this] {
-        StandInOperations().ShowPunktyForm();
-        return true;
-    };
     TPositioningFormInputs in;
     in.ChartLibrary = &shell_.ChartLibrary();
     in.Units = [this] {
