@@ -21,7 +21,9 @@ namespace qmx {
 void TMainForm::WireTargetPointsFile() {
     TSettingsModel& settings = shell_.Settings;
     // The list stays as it was when the file cannot be read.
-    settings.OnLoadTargetPoints = [this](const std::string& name) { LoadPointsFile(positioningRun_.TargetPoints, name); };
+    settings.OnLoadTargetPoints = [this](const std::string& name) {
+        LoadPointsFile(positioningRun_.TargetPoints, name);
+    };
     settings.OnSaveTargetPoints = [this](const std::string& name) {
         if (positioningRun_.TargetPoints.Count() > 0) SavePointsFile(positioningRun_.TargetPoints, name);
     };
@@ -42,7 +44,7 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
         ApplyUnitsAndPrecision();
     };
 
-    TPositioningFileEnv env{positioningRun_, state_.Modes, settings.Units, state_.Fields.CurrentHeader,
+    TPositioningFileEnv env{positioningRun_,  state_.Modes,     settings.Units, state_.Fields.CurrentHeader,
                             shell_.Dialogs(), shell_.Language()};
     env.ApplyHeader = [this](const TNaglowekPliku& h) {
         ApplyFileHeader(state_.Fields.CurrentHeader, h, shell_.Settings.TemperatureUnit);
@@ -60,7 +62,9 @@ void TMainForm::WirePositioningFiles(TPositioningPageContext& c) {
     env.List3DShown = [this] { return positioningPage_ && positioningPage_->TypeIndex() != 0; };
     env.StraightnessReference = [this] { return static_cast<int>(state_.Modes.StraightnessReference); };
     positioningFiles_ = std::make_unique<TPositioningFiles>(std::move(env));
-    c.ReadFile = [this](const std::string& name, bool add) { return positioningFiles_->ReadPositioningFile(name, add); };
+    c.ReadFile = [this](const std::string& name, bool add) {
+        return positioningFiles_->ReadPositioningFile(name, add);
+    };
     c.WriteFile = [this](const std::string& name, bool asText) {
         return positioningFiles_->WritePositioningFile(name, asText);
     };

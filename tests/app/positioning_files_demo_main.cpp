@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     for (const std::string& step : f.CreationReport().Failed) std::cout << "failed step: " << step << std::endl;
     for (const std::string& step : f.CreationReport().Skipped) std::cout << "skipped step: " << step << std::endl;
     const TPunkt& targets = f.PositioningRun().TargetPoints;
-    expect(targets.Count() == 12 && targets[3].Dystans == 125, "menu: 0..500 by 50 and 125 typed, applied (" +
-                                                                   std::to_string(targets.Count()) + " targets)");
+    expect(targets.Count() == 12 && targets[3].Dystans == 125,
+           "menu: 0..500 by 50 and 125 typed, applied (" + std::to_string(targets.Count()) + " targets)");
 
     // 2. The target value dialog as the detection asks it.
     TPositioningSession& session = f.Sampling()->AveragingSession;

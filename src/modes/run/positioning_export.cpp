@@ -74,8 +74,8 @@ public:
                 const TPunkt* values = Values(c, axis);
                 if (r < main.Count() && values && r < values->Count()) {
                     line += FormatInUnit(units_, posUnit, main[r].Dystans, fs_) + "\t" +
-                            FormatInUnit(units_, devUnit, (*values)[r].Xa, fs_) + "\t" +
-                            FormatInUnit(units_, devUnit, (*values)[r].Xr, fs_);
+                        FormatInUnit(units_, devUnit, (*values)[r].Xa, fs_) + "\t" +
+                        FormatInUnit(units_, devUnit, (*values)[r].Xr, fs_);
                 } else {
                     line += "--\t--\t--";
                 }

@@ -92,8 +92,8 @@ bool TPositioningFiles::WriteText(const std::string& fileName) {
         std::unique_ptr<TCykl> sides;
         const bool list3D = env_.List3DShown && env_.List3DShown();
         if (list3D || env_.Modes.Positioning3D)
-            sides = PozycjonowaniePrzygotujStatystyke(
-                env_.Run, env_.StraightnessReference ? env_.StraightnessReference() : 0);
+            sides = PozycjonowaniePrzygotujStatystyke(env_.Run,
+                                                      env_.StraightnessReference ? env_.StraightnessReference() : 0);
         const std::vector<std::string> lines =
             PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, env_.Units, env_.Language, env_.Format);
         std::string bytes;
@@ -154,8 +154,7 @@ bool TPositioningFiles::Read(const std::string& fileName, bool append) {
         if (run.CurrentCycles.Count() > 0) {
             // Cycles of the other axis kind would lose their side axes (or
             // gain copies) at the next save: refused like another length.
-            if (file3D != env_.Modes.Positioning3D ||
-                read[0].Punkt.Count() != run.CurrentCycles[0].Punkt.Count()) {
+            if (file3D != env_.Modes.Positioning3D || read[0].Punkt.Count() != run.CurrentCycles[0].Punkt.Count()) {
                 ShowError("ErrLiczPunktCyklRoz");
                 return false;
             }

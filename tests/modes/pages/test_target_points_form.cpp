@@ -178,9 +178,9 @@ TEST_F(TargetPointsForm, MessagesAndCancelKeepTheRunsList) {
     EXPECT_EQ(Values(targets_), (std::vector<double>{1, 2}));
     std::vector<std::string> texts;
     for (const auto& r : dialogs_.Requests()) texts.push_back(r.Kind == TDialogKind::Open ? "open " + r.Text : r.Text);
-    EXPECT_EQ(texts, (std::vector<std::string>{Text("ErrDystRozZero"), Text("ErrBladWprWartLiczb"),
-                                               "open Target point files ", Text("ErrBladOdczPlikDane"),
-                                               Text("InfoUsunWszPunkt"), Text("ErrZaMalPunkt")}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{Text("ErrDystRozZero"), Text("ErrBladWprWartLiczb"), "open Target point files ",
+                                        Text("ErrBladOdczPlikDane"), Text("InfoUsunWszPunkt"), Text("ErrZaMalPunkt")}));
     EXPECT_EQ(dialogs_.Requests()[2].File.Filter, "Target point files (*.txt)|*.txt|All files (*.*)|*.*");
     EXPECT_EQ(dialogs_.Requests()[4].Buttons, TMsgButtons::OKCancel);
 }
@@ -229,10 +229,10 @@ TEST_F(TargetValueForm, OffersThePlannedTargetAndTakesTheAnswer) {
         const char* Typed;
         double Answer;
     };
-    for (const TCase& k : {TCase{false, 0, 0, 125.5, "125.5000", "mm", "126.25", 126.25},
-                           TCase{false, 2, 0, 254, "10.000000", "inch", "11", 279.4},
-                           TCase{true, 0, 1, 7200, "2.000", "deg", "2.5", 9000},
-                           TCase{true, 0, 0, 7200, "2.000", "deg", "2.5", 9000}}) {
+    for (const TCase& k :
+         {TCase{false, 0, 0, 125.5, "125.5000", "mm", "126.25", 126.25},
+          TCase{false, 2, 0, 254, "10.000000", "inch", "11", 279.4},
+          TCase{true, 0, 1, 7200, "2.000", "deg", "2.5", 9000}, TCase{true, 0, 0, 7200, "2.000", "deg", "2.5", 9000}}) {
         SCOPED_TRACE(k.Shown);
         rotary_ = k.Rotary;
         units_.DistanceUnit = k.DistanceUnit;

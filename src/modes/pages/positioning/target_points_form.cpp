@@ -60,8 +60,7 @@ QMX_BEGIN_CLASS(TPunktyForm, TForm)
 QMX_END_CLASS()
 // clang-format on
 
-TPunktyForm::TPunktyForm(TComponent* owner, const TTargetPointsContext& context)
-    : TForm(owner), context_(context) {
+TPunktyForm::TPunktyForm(TComponent* owner, const TTargetPointsContext& context) : TForm(owner), context_(context) {
     SetName("PunktyForm");
     SetCaption("Punkty Pozycjonowania");
     SetBorderStyle(bsDialog);
@@ -188,8 +187,8 @@ void TPunktyForm::FormCreate(TObject&) {
     EditedPoints.Assign(context_.TargetPoints);
     const int unit = UnitIndex();
     const TTargetSpinSetup setup = TargetPointsSpinSetup(unit);
-    for (TRealSpinEdit* e : {ParametryPunktStartowyRealSpinEdit, ParametryDystansRealSpinEdit,
-                             ParametryOdstepRealSpinEdit}) {
+    for (TRealSpinEdit* e :
+         {ParametryPunktStartowyRealSpinEdit, ParametryDystansRealSpinEdit, ParametryOdstepRealSpinEdit}) {
         e->SetMinValue(setup.MinValue);
         e->SetMaxValue(setup.MaxValue);
         e->SetIncrement(setup.Increment);
@@ -326,8 +325,7 @@ void TPunktyForm::DropCellEdit() {
     RefreshPointsGrid();
 }
 
-void TPunktyForm::TabelaPunktowStringGridDrawCell(TObject&, int col, int row, const TRect& rect,
-                                                  TGridDrawState state) {
+void TPunktyForm::TabelaPunktowStringGridDrawCell(TObject&, int col, int row, const TRect& rect, TGridDrawState state) {
     DrawTableCell(*TabelaPunktowStringGrid, col, row, rect, state);
 }
 
@@ -338,9 +336,9 @@ void TPunktyForm::RefreshPointsGrid() {
     const int n = EditedPoints.Count();
     g.SetRowCount(n + 2);
     g.SetCells(0, 0, Text("InfoNr"));
-    g.SetCells(1, 0,
-               Text("InfoPunkt") + " [" + std::string(kUnitNames[static_cast<size_t>(unit & 0x7f) % kUnitNames.size()]) +
-                   "]");
+    g.SetCells(
+        1, 0,
+        Text("InfoPunkt") + " [" + std::string(kUnitNames[static_cast<size_t>(unit & 0x7f) % kUnitNames.size()]) + "]");
     for (int i = 0; i < n; ++i) {
         g.SetCells(0, i + 1, std::to_string(i));
         g.SetCells(1, i + 1, FormatInUnit(units, unit, EditedPoints[i].Dystans));
@@ -355,8 +353,8 @@ void TPunktyForm::RefreshPointsGrid() {
 
 void TPunktyForm::UpdatePointButtons() {
     const bool any = EditedPoints.Count() > 0;
-    for (TButton* b : {TabelaPunktowUsunPunktButton, TabelaPunktowUsunWszystkieButton, ZastosujButton,
-                       ParametryZapiszButton})
+    for (TButton* b :
+         {TabelaPunktowUsunPunktButton, TabelaPunktowUsunWszystkieButton, ZastosujButton, ParametryZapiszButton})
         b->SetEnabled(any);
 }
 

@@ -95,8 +95,7 @@ public:
     void TakeCellEdit();
     // The edit dropped (Escape): the table shows the list again.
     void DropCellEdit();
-    void TabelaPunktowStringGridDrawCell(TObject& sender, int col, int row, const TRect& rect,
-                                         TGridDrawState state);
+    void TabelaPunktowStringGridDrawCell(TObject& sender, int col, int row, const TRect& rect, TGridDrawState state);
     void TabelaPunktowUsunPunktButtonClick(TObject& sender);
     void TabelaPunktowUsunWszystkieButtonClick(TObject& sender);
     void ZastosujButtonClick(TObject& sender);
