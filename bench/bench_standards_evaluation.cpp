@@ -24,9 +24,9 @@ public:
     double Limit(int, const std::string&) override { return 10.0; }
 };
 
-const TMainCollections& LongRun() {
-    static const TMainCollections data = [] {
-        TMainCollections d;
+const TPositioningRun& LongRun() {
+    static const TPositioningRun data = [] {
+        TPositioningRun d;
         for (int c = 0; c < 30; ++c) {
             TCyklItem& cycle = d.CurrentCycles.Add();
             for (int j = 0; j < 1024; ++j) {
@@ -45,7 +45,7 @@ const TMainCollections& LongRun() {
 }
 
 void BM_Evaluate(benchmark::State& state) {
-    const TMainCollections& data = LongRun();
+    const TPositioningRun& data = LongRun();
     TFixedLimits limits;
     TEvaluationEnvironment env;
     env.Limits = &limits;
@@ -62,7 +62,7 @@ BENCHMARK(BM_Evaluate)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
 // The statistics the report recomputes before every evaluation.
 void BM_MeanAndSigma(benchmark::State& state) {
-    TMainCollections d;
+    TPositioningRun d;
     d.CurrentCycles.Assign(LongRun().CurrentCycles);
     for (auto _ : state) {
         ComputeMeanCycle(d.CurrentCycles, d);
@@ -75,7 +75,7 @@ BENCHMARK(BM_MeanAndSigma)->Unit(benchmark::kMicrosecond);
 // What the report costs for the measured axis under each standard: the mean
 // and sigma lists recomputed from the cycles, then the evaluation.
 void BM_ReportAxis(benchmark::State& state) {
-    TMainCollections d;
+    TPositioningRun d;
     d.CurrentCycles.Assign(LongRun().CurrentCycles);
     TFixedLimits limits;
     TEvaluationEnvironment env;

@@ -8,13 +8,11 @@
 namespace qmx {
 
 const TPunkt& TApplicationCompensationSource::MeanPoints() const {
-    const TMainCollections* data = shell_.MainForm()->State().Data();
-    return data ? data->MeanPoints : noPoints_;
+    return shell_.MainForm()->PositioningRun().MeanPoints;
 }
 
 const TCykl& TApplicationCompensationSource::CurrentCycles() const {
-    const TMainCollections* data = shell_.MainForm()->State().Data();
-    return data ? data->CurrentCycles : noCycles_;
+    return shell_.MainForm()->PositioningRun().CurrentCycles;
 }
 
 const TNaglowekPliku& TApplicationCompensationSource::CurrentHeader() const {

@@ -41,6 +41,11 @@
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/run_flag.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/positioning/target_points_form.h"
+#include "modes/pages/positioning/target_value_form.h"
+#include "modes/run/positioning_files.h"
+#include "modes/run/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -349,6 +354,7 @@ void TMainForm::FormCreate(TObject&) {
     steps.SetHook(CreateCollections, [this] {
         state_.CreateCollections();
         CreateSamplingHandlers();
+        CreatePositioningPage();
     });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;
@@ -628,6 +634,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] {
+        FreePositioningPage();
         sampling_.reset();
         state_.FreeCollections();
     });
@@ -938,7 +945,7 @@ void TMainForm::ShowMenuSettings() {
 void TMainForm::UpdateMenus() {
     PullMenuStates();
     TApplication* app = Application();
-    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_), shell_.RecentFiles, [app] {
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, &positioningRun_.CurrentCycles), shell_.RecentFiles, [app] {
         if (app) app->ProcessMessages();
     });
     PushMenuStates();
@@ -1197,6 +1204,7 @@ void TMainForm::BuildMeasuringPageStandIns() {
 
     OnUpdateStatusInfo = [this] { UpdateStatusInfo(); };
     shell_.Settings.OnApplyUnits = [this] { ApplyUnitsAndPrecision(); };
+    WireTargetPointsFile();
     LoadPicture = [this](TImage& image, const std::string& name) { Pictures().LoadBitmap(image.Picture(), name); };
     LoadPictureData = [this](TImage& image, const std::string& name) { Pictures().LoadData(image.Picture(), name); };
 }
@@ -1228,10 +1236,13 @@ void TMainForm::UpdateStatusInfo() {
     TStatusInfoInputs in;
     in.Page = page;
     const TMainCollections* data = state_.Data();
-    if (data && data->CurrentCycles.Count() > 0) {
-        in.CycleCount = data->CurrentCycles.Count();
-        in.LastCyclePoints = data->CurrentCycles[in.CycleCount - 1].Punkt.Count();
-        in.StraightnessHasData = data->CurrentCycles[0].Punkt.Count() > 0;
+    // Pages 3-5 count the positioning run's cycles.
+    const bool positioning = page >= pgPositioning && page <= pgPositioningTable;
+    const TCykl* cycles = positioning ? &positioningRun_.CurrentCycles : data ? &data->CurrentCycles : nullptr;
+    if (cycles && cycles->Count() > 0) {
+        in.CycleCount = cycles->Count();
+        in.LastCyclePoints = (*cycles)[in.CycleCount - 1].Punkt.Count();
+        in.StraightnessHasData = (*cycles)[0].Punkt.Count() > 0;
     }
     auto item = [this](const char* name) { return MenuItem(name); };
     if (TMenuItem* i = item("PunktyListaMenuItem")) {
@@ -1696,14 +1707,70 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
-    sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal, shell_.Settings,
-                                                    shell_.Language(), shell_.Clock(), std::move(inputs));
+    sampling_ =
+        std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal,
+                                            shell_.Settings, shell_.Language(), shell_.Clock(), std::move(inputs));
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)
         OnAveragingTimer = [this] {
             if (sampling_) sampling_->AveragingTimerTick();
         };
+}
+
+// ---- the positioning page ---------------------------------------------------------------
+
+void TMainForm::CreatePositioningPage() {
+    THeadLink& link = shell_.Link();
+    headStart_ = std::make_unique<THeadLinkStart>(link);
+    TPositioningPageContext c{*headStart_, shell_.Clock(), state_, positioningRun_, sampling_->AveragingSession};
+    c.Resolution = [this] {
+        // The readout's choices (the same rules as its page).
+        const TSettingsValues& v = shell_.Settings;
+        THeadResolution r;
+        r.AveragingIndex = v.AveragingChoice >= 0 && v.AveragingChoice <= 3 ? v.AveragingChoice : 1;
+        r.ResolutionIndex = v.ResolutionIndex == 1 ? 1 : 0;
+        r.VerticalConfiguration = v.MeasurementAxis == 2 ? 1 : 0;
+        return r;
+    };
+    c.RunningChanged = [&link](bool running) { link.Acquisition.MeasurementRunning = running; };
+    c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
+    c.Save = [this] { ZapiszMenuItemClick(nullptr); };
+    c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
+    // Until the rotary page has its own code, its calls go to the stand-in
+    // operations as before. The files and the target dialogs: WirePositioningFiles.
+    c.RotaryButtonClick = [this] { StandInOperations().ModeButtonClick(TModeButton::Rotary); };
+    TPositioningFormInputs in;
+    in.ChartLibrary = &shell_.ChartLibrary();
+    in.Units = [this] {
+        TUnitSettings u = shell_.Settings.Units;
+        u.RotaryMode = state_.Modes.RotaryMode;
+        u.ProgramMode = state_.Modes.ProgramMode;
+        return u;
+    };
+    in.AskSave = [this] {
+        const TModalResult r = shell_.Dialogs().MessageBox(Text("InfoPomNieZap"), Text("ErrUwag"),
+                                                           TMsgButtons::YesNoCancel, TMsgIcon::Warning);
+        return r == mrYes ? 1 : r == mrNo ? 0 : -1;
+    };
+    in.ShowError = [this](const std::string& text) {
+        shell_.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+    };
+    in.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
+    in.ProcessMessages = [this] {
+        if (TApplication* app = Application()) app->ProcessMessages();
+    };
+    WirePositioningFiles(c);
+    positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
+    SetPageFace(pgPositioning, &positioningPage_->Page());
+    sampling_->PositioningPage.SetTarget(&positioningPage_->Page());
+}
+
+void TMainForm::FreePositioningPage() {
+    if (sampling_) sampling_->PositioningPage.SetTarget(nullptr);
+    SetPageFace(pgPositioning, nullptr);
+    positioningPage_.reset();
+    headStart_.reset();
 }
 
 // ---- service page: head settings, registers and tables --------------------------

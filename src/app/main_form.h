@@ -17,6 +17,7 @@
 #include "core/mode_operations.h"
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
+#include "evaluation/positioning_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
@@ -60,8 +61,14 @@ class TListBox;
 class TAppConfigurationTarget;
 class TConfigurationDialogs;
 class TSamplingHandlers;
+class THeadLinkStart;
+class TPositioningPageForm;
 class TServiceTools;
 class TMachineDataDialogs;
+class TPositioningFiles;
+class TTargetPointsDialog;
+class TTargetValueDialog;
+struct TPositioningPageContext;
 class TRouteDialogs;
 class TFormResizer;
 class TAboutFormSlot;
@@ -104,6 +111,9 @@ public:
 
     TMainState& State() { return state_; }
     const TMainState& State() const { return state_; }
+    // The positioning run (targets, cycles, statistics, report state).
+    TPositioningRun& PositioningRun() { return positioningRun_; }
+    const TPositioningRun& PositioningRun() const { return positioningRun_; }
 
     // ---- components that start-up and shutdown rely on ----
     TNotebook* MainNotebook = nullptr;
@@ -457,6 +467,7 @@ private:
 
     TQmxApplication& shell_;
     TMainState state_;
+    TPositioningRun positioningRun_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;
@@ -473,6 +484,22 @@ private:
     void CreateSamplingHandlers();
     // Last: it goes first, while the collections and the link it uses are there.
     std::unique_ptr<TSamplingHandlers> sampling_;
+    // ---- the positioning page (page 3) ----
+    void CreatePositioningPage();
+    void FreePositioningPage();
+    std::unique_ptr<THeadLinkStart> headStart_;
+    std::unique_ptr<TPositioningPageForm> positioningPage_;
+
+    // ---- the positioning files and the target dialogs (main_form_positioning_files.cpp) ----
+    // "defp.txt" read and written with the settings.
+    void WireTargetPointsFile();
+    // The page's file reader and writer, the target points dialog and the
+    // detection's target value dialog.
+    void WirePositioningFiles(TPositioningPageContext& context);
+    std::string lastPointsFile_;
+    std::unique_ptr<TPositioningFiles> positioningFiles_;
+    std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
+    std::unique_ptr<TTargetValueDialog> targetValueDialog_;
 };
 
 }  // namespace qmx

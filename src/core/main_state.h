@@ -88,20 +88,15 @@ inline constexpr int kGridScrollMargin = 22;
 inline constexpr std::string_view kMeasurementResultsFolder = "Measurement results";
 
 // The measurement data of the main window. Created together (at start-up),
-// freed together (at shutdown); ReportCycles is made when a positioning
-// report is prepared.
+// freed together (at shutdown). A positioning run keeps its own data
+// (evaluation/positioning_run.h); CurrentCycles is the other modes'.
 struct TMainCollections {
-    TPunkt TargetPoints;
     TCykl CurrentCycles;
     TCykl MPSCyclesX, MPSCyclesY, MPSCyclesZ;
-    TPunkt MeanPoints, MeanPointsX, MeanPointsY;
-    TPunkt StraightnessXPoints, StraightnessYPoints;
-    TPunkt SigmaPoints, SigmaPointsX, SigmaPointsY;
     TCykl StraightnessCycles;
     TCykl StraightnessRawCycles;
     TCykl FlatnessCycles;
     TPunkt SpectrumPoints;
-    std::unique_ptr<TCykl> ReportCycles;
 };
 
 struct TMainFields {

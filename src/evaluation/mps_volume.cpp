@@ -288,10 +288,12 @@ TMPSDrawResult TMPSVolumeMap::DrawMPSSurfaces(IDispatcher* dispatcher, std::func
     const TCykl* axes[3] = {&data_.MPSCyclesX, &data_.MPSCyclesY, &data_.MPSCyclesZ};
     TMPSMeanTriplet means[3];
     for (int a = 0; a < 3; ++a) {
-        ComputeMeanCycle(*axes[a], data_);
-        means[a].Punkt.Assign(data_.MeanPoints);
-        means[a].PunktX.Assign(data_.MeanPointsX);
-        means[a].PunktY.Assign(data_.MeanPointsY);
+        // Each axis' means come out of the positioning statistics.
+        TPositioningRun scratch;
+        ComputeMeanCycle(*axes[a], scratch);
+        means[a].Punkt.Assign(scratch.MeanPoints);
+        means[a].PunktX.Assign(scratch.MeanPointsX);
+        means[a].PunktY.Assign(scratch.MeanPointsY);
     }
     Chart.Clear();
     MPSForwardNodes.Clear();

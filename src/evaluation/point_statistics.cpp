@@ -28,7 +28,7 @@ const TPunkt& AxisList(const TCyklItem& cycle, int axis) {
 
 // ---- mean and standard deviation ----------------------------------------------------
 
-void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data) {
+void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data) {
     std::array<TPunkt*, 3> mean = {&data.MeanPoints, &data.MeanPointsX, &data.MeanPointsY};
     for (TPunkt* m : mean) m->Clear();
     if (cycles.Count() == 0) return;
@@ -72,7 +72,7 @@ void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data) {
     }
 }
 
-void ComputeCycleStatistics(TMainCollections& data) {
+void ComputeCycleStatistics(TPositioningRun& data) {
     std::array<TPunkt*, 3> sigma = {&data.SigmaPoints, &data.SigmaPointsX, &data.SigmaPointsY};
     for (TPunkt* s : sigma) s->Clear();
     const TCykl& cycles = data.CurrentCycles;
@@ -295,7 +295,7 @@ double SpanOf(double mx, double mn) { return (mx > -kNoValue && mn < kNoValue) ?
 
 }  // namespace
 
-TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex, int startY, int startX) {
+TStraightnessSpan ComputeStraightnessSpan(const TPositioningRun& data, int cycleIndex, int startY, int startX) {
     TStraightnessSpan r;
     if (cycleIndex >= data.CurrentCycles.Count()) return r;
     SearchRange(data.StraightnessYPoints, false, startY, data.StraightnessYPoints.Count() - 1, r.MaxY, r.MinY);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/collections.h"
+#include "evaluation/positioning_run.h"
 
 namespace qmx {
 
@@ -32,14 +33,14 @@ using TMemoSink = std::function<void(const std::string& line)>;
 // beyond the first cycle's length are left out, a point missing from a cycle
 // (a shorter cycle or side list) adds nothing, and a side list of the first
 // cycle shorter than its Punkt ends that mean list there.
-void ComputeMeanCycle(const TCykl& cycles, TMainCollections& data);
+void ComputeMeanCycle(const TCykl& cycles, TPositioningRun& data);
 
-// Rebuilds SigmaPoints, SigmaPointsX, SigmaPointsY from data.CurrentCycles:
+// Rebuilds SigmaPoints, SigmaPointsX, SigmaPointsY from run.CurrentCycles:
 // Xa the forward, Xr the backward and Dystans the pooled standard deviation
 // (forward and backward values together). Missing backward values count as 0,
 // and so do points missing from a cycle; points beyond the first cycle's
 // length are left out.
-void ComputeCycleStatistics(TMainCollections& data);
+void ComputeCycleStatistics(TPositioningRun& data);
 
 // ---- figures of a mean list and its sigma list -----------------------------------
 
@@ -108,7 +109,7 @@ struct TStraightnessSpan {
 // Min, max and span of Xa of StraightnessXPoints from startX and of
 // StraightnessYPoints from startY to the end of each list; nothing is searched
 // when cycleIndex is not below the number of positioning cycles.
-TStraightnessSpan ComputeStraightnessSpan(const TMainCollections& data, int cycleIndex, int startY, int startX);
+TStraightnessSpan ComputeStraightnessSpan(const TPositioningRun& data, int cycleIndex, int startY, int startX);
 
 struct TStraightnessCycleSpan {
     double SpanXr = 0, SpanXa = 0;

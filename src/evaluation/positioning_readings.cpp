@@ -21,14 +21,8 @@ TPositioningSettings PositioningSettingsFromConfig(const TPozycjonowanieKonfigur
     return s;
 }
 
-TMainCollections& TPositioningSession::Data() const {
-    TMainCollections* data = State.Data();
-    if (!data) throw std::logic_error("positioning: collections not created");
-    return *data;
-}
-
 void ClearPositioningCycles(TPositioningSession& s) {
-    TMainCollections& d = s.Data();
+    TPositioningRun& d = s.Data();
     d.CurrentCycles.Clear();
     if (s.Settings.TargetsAutomatic) d.TargetPoints.Clear();
     // The linear method adds each further cycle when the previous one ends;
@@ -41,7 +35,7 @@ void ClearPositioningCycles(TPositioningSession& s) {
 
 bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool backward, double reading,
                              double channelX, double channelY) {
-    TMainCollections& d = s.Data();
+    TPositioningRun& d = s.Data();
     if (cycle < 0 || cycle >= d.CurrentCycles.Count()) return false;
     if (point < 0 || point >= d.TargetPoints.Count()) return false;
     TCyklItem& c = d.CurrentCycles[cycle];
@@ -72,6 +66,7 @@ bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool 
             x.Xa = channelX;
             y.Xa = channelY;
         }
+        d.NoteMeasured();
         return true;
     }
     if (point >= c.Punkt.Count()) return false;
@@ -80,11 +75,12 @@ bool StorePositioningReading(TPositioningSession& s, int cycle, int point, bool 
         if (point < c.Punkt_X.Count()) c.Punkt_X[point].Xr = channelX;
         if (point < c.Punkt_Y.Count()) c.Punkt_Y[point].Xr = channelY;
     }
+    d.NoteMeasured();
     return true;
 }
 
 void DeletePositioningPoint(TPositioningSession& s, int cycle, int point) {
-    TMainCollections& d = s.Data();
+    TPositioningRun& d = s.Data();
     auto drop = [point](TPunkt& list) {
         if (point >= 0 && point < list.Count()) list.Delete(point);
     };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/main_state.h"
+#include "evaluation/positioning_run.h"
 #include "evaluation/positioning_view.h"
 
 namespace qmx {
@@ -46,9 +47,11 @@ inline constexpr int kMaxPositioningPoints = 1024;
 // Everything a positioning run shares between the point detection, the
 // reading store and the averaging timer. The application owns one.
 struct TPositioningSession {
-    TPositioningSession(TMainState& state, IPositioningView& view) : State(state), View(view) {}
+    TPositioningSession(TMainState& state, TPositioningRun& run, IPositioningView& view)
+        : State(state), Run(run), View(view) {}
 
-    TMainState& State;  // mode globals, AveragingCountdown, TargetPoints, CurrentCycles
+    TMainState& State;  // mode globals, AveragingCountdown
+    TPositioningRun& Run;  // targets and cycles
     IPositioningView& View;
     TPositioningSettings Settings;
 
@@ -63,7 +66,7 @@ struct TPositioningSession {
     // confirmed one. Empty: the stored target is kept.
     std::function<double(double)> ConfirmTarget;
 
-    TMainCollections& Data() const;  // logic_error when the collections are not made
+    TPositioningRun& Data() const { return Run; }
 };
 
 // Empties the current cycles (and the target list when targets are

@@ -181,8 +181,7 @@ std::string TPositioningReport::TargetCell(double dystans) const {
 }
 
 void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
-    TMainCollections* data = state_.Data();
-    if (!data) return;
+    TPositioningRun* data = &run_;
     if (view != 2) State.ReportViewMode = static_cast<uint8_t>(view);
 
     for (int c = 0; c < kReportCharts; ++c)
@@ -219,7 +218,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
 }
 
 void TPositioningReport::StatisticsView(bool forwardOnly) {
-    TMainCollections& data = *state_.Data();
+    TPositioningRun& data = run_;
     const bool threeAxis = state_.Modes.Positioning3D;
     const auto& flags = state_.Fields.ReportSeries;
 
@@ -383,7 +382,7 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
 }
 
 void TPositioningReport::CycleView(int shown, bool forwardOnly) {
-    TMainCollections& data = *state_.Data();
+    TPositioningRun& data = run_;
     const bool threeAxis = state_.Modes.Positioning3D;
 
     for (int c = 0; c < kReportCharts; ++c) {

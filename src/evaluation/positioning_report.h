@@ -143,18 +143,6 @@ public:
     void ProcessMessages() override { ++ProcessMessagesCalls; }
 };
 
-// State of the report page kept between rebuilds.
-struct TPositioningReportState {
-    uint8_t ReportViewMode = 0;  // 1 statistics view, 0 cycle view
-    // Points through which the side axes' reference lines run; -1 as last
-    // index: the last point.
-    int RefRangeXFirst = 0;
-    int RefRangeXLast = -1;
-    int RefRangeYFirst = 0;
-    int RefRangeYLast = -1;
-    void ResetRefRanges() { RefRangeXFirst = RefRangeYFirst = 0, RefRangeXLast = RefRangeYLast = -1; }
-};
-
 // Options and services the rebuild reads.
 struct TPositioningReportOptions {
     bool ShowTargetColumn = false;  // tables show targets instead of point numbers
@@ -179,9 +167,10 @@ struct TReportEvaluation {
 
 class TPositioningReport {
 public:
-    TPositioningReport(TMainState& state, IPositioningReportView& view) : state_(state), view_(view) {}
+    TPositioningReport(TMainState& state, TPositioningRun& run, IPositioningReportView& view)
+        : State(run.ReportState), state_(state), run_(run), view_(view) {}
 
-    TPositioningReportState State;
+    TPositioningReportState& State;  // the run's
     TPositioningReportOptions Options;
     TReportEvaluation Evaluation;
     // The MPS page's memo: every straightness deviation computed is written to it.
@@ -209,6 +198,7 @@ private:
     std::string TargetCell(double dystans) const;
 
     TMainState& state_;
+    TPositioningRun& run_;
     IPositioningReportView& view_;
     double minY_ = 0, maxY_ = 0;
 };

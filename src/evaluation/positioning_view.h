@@ -51,6 +51,45 @@ public:
     virtual void RedrawPositioningChart(bool automaticErrorAxis) = 0;
 };
 
+// Passes every call to the view in force: the page once it exists, the
+// fallback until then (and again after the page leaves).
+class TPositioningViewRelay final : public IPositioningView {
+public:
+    explicit TPositioningViewRelay(IPositioningView& fallback) : fallback_(fallback) {}
+    // nullptr: back to the fallback. Not owned.
+    void SetTarget(IPositioningView* target) { target_ = target; }
+    IPositioningView& Target() const { return target_ ? *target_ : fallback_; }
+
+    void ShowTargetValue(int n) override { Target().ShowTargetValue(n); }
+    void DrawTargetPictogram(bool left) override { Target().DrawTargetPictogram(left); }
+    void SetLabelVisible(TPositioningLabel label, bool visible) override { Target().SetLabelVisible(label, visible); }
+    void ShowAveragingBar(int maximum, int position) override { Target().ShowAveragingBar(maximum, position); }
+    void StepAveragingBarDown() override { Target().StepAveragingBarDown(); }
+    void HideAveragingBar() override { Target().HideAveragingBar(); }
+    void SetStartButtonEnabled(bool enabled) override { Target().SetStartButtonEnabled(enabled); }
+    void SetAcceptButton(bool enabled, bool visible) override { Target().SetAcceptButton(enabled, visible); }
+    void HideZeroButton() override { Target().HideZeroButton(); }
+    void DefaultBeep() override { Target().DefaultBeep(); }
+    void ShowFormattedError(std::string_view key, int arg) override { Target().ShowFormattedError(key, arg); }
+    void ZeroCounter() override { Target().ZeroCounter(); }
+    bool SignMinusDown() const override { return Target().SignMinusDown(); }
+    void SignPlusClick() override { Target().SignPlusClick(); }
+    void SignMinusClick() override { Target().SignMinusClick(); }
+    void PositioningCycleEnded() override { Target().PositioningCycleEnded(); }
+    void FinishPositioningMeasurement(int flag) override { Target().FinishPositioningMeasurement(flag); }
+    void SetPositioningChartTitles(int cycle, int point) override { Target().SetPositioningChartTitles(cycle, point); }
+    void AddPositioningPointToChart(int cycle, int point, bool backward) override {
+        Target().AddPositioningPointToChart(cycle, point, backward);
+    }
+    void RedrawPositioningChart(bool automaticErrorAxis) override {
+        Target().RedrawPositioningChart(automaticErrorAxis);
+    }
+
+private:
+    IPositioningView& fallback_;
+    IPositioningView* target_ = nullptr;
+};
+
 // Records every call as text ("ShowTargetValue(3)") in order; the run-control
 // calls also run the hooks a test or replay sets.
 class TRecordingPositioningView : public IPositioningView {

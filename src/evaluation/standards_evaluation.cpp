@@ -213,10 +213,10 @@ TStandardLayout LayoutOf(int standard) {
     }
 }
 
-const TPunkt& MeanOf(const TMainCollections& d, int axis) {
+const TPunkt& MeanOf(const TPositioningRun& d, int axis) {
     return axis == 1 ? d.MeanPointsX : axis == 2 ? d.MeanPointsY : d.MeanPoints;
 }
-const TPunkt& SigmaOf(const TMainCollections& d, int axis) {
+const TPunkt& SigmaOf(const TPositioningRun& d, int axis) {
     return axis == 1 ? d.SigmaPointsX : axis == 2 ? d.SigmaPointsY : d.SigmaPoints;
 }
 
@@ -292,7 +292,7 @@ void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index) {
 
 // ---- evaluation of one axis ---------------------------------------------------
 
-void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list, int& standardIndex,
+void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IResultsList& list, int& standardIndex,
                   int axis) {
     if (axis < 0 || axis > 2) return;
     if (data.CurrentCycles.Count() == 0 || data.MeanPoints.Count() == 0 || data.SigmaPoints.Count() == 0) return;

@@ -14,6 +14,7 @@
 #include "core/collections.h"
 #include "core/main_state.h"
 #include "core/units.h"
+#include "evaluation/positioning_run.h"
 
 namespace qmx {
 
@@ -99,7 +100,7 @@ void SetReportSeriesForStandardZ(TMainFields& fields, TPositioningNorm index);  
 // Fills the results list of one axis (0 measured, 1 second, 2 third) for the
 // standard chosen in that axis's list; a negative choice is set to 0 first.
 // Lists of the run that are empty leave the results list as it was.
-void OcenaWgNormy(TEvaluationEnvironment& env, const TMainCollections& data, IResultsList& list, int& standardIndex,
+void OcenaWgNormy(TEvaluationEnvironment& env, const TPositioningRun& data, IResultsList& list, int& standardIndex,
                   int axis);
 
 }  // namespace qmx

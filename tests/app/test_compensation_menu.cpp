@@ -54,7 +54,7 @@ TEST_F(CompensationMenuTest, TheFileCommandOpensTheDialogModallyAndItsCloseReset
     TMainForm& main = StartWindow();
     shell_->InstallExportDialogs();
     main.State().Fields.CurrentHeader.TypMaszyny = "TX";
-    TMainCollections& data = *main.State().Data();
+    TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;
     data.MeanPoints.Clear();

@@ -31,6 +31,21 @@ protected:
         f.StandInOperations().OnRead = nullptr;
         return f;
     }
+    static TCyklItem Cycle(int points) {
+        TCyklItem c;
+        for (int i = 0; i < points; ++i) c.Punkt.Add() = TPunktItem{10.0 * i, 0.001 * i, -0.001 * i};
+        return c;
+    }
+    // A positioning file of `cycles` cycles of five points, written by the
+    // page's writer; its full name.
+    std::string WritePositioningRun(TMainForm& f, const std::string& name, int cycles) {
+        TPositioningRun& run = f.PositioningRun();
+        run.ClearResults();
+        for (int c = 0; c < cycles; ++c) run.CurrentCycles.Add().Assign(Cycle(5));
+        const std::string file = ::testing::TempDir() + "qmx_filemenu_" + name;
+        EXPECT_TRUE(f.ModeOperations().WritePositioningFile(file, false));
+        return file;
+    }
     static bool Called(const std::vector<std::string>& calls, const std::string& prefix) {
         return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
@@ -66,30 +81,36 @@ TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
 
 TEST_F(FileMenuTest, RecentFileItemOpensItsFileWithoutASaveQuestion) {
     TMainForm& f = Built();
-    shell_->RecentFiles.List(TRecentList::Positioning) = {"/r/first.dt2", "/r/second.dt2"};
+    const std::string first = WritePositioningRun(f, "first.dt2", 1);
+    const std::string second = WritePositioningRun(f, "second.dt2", 2);
+    shell_->RecentFiles.List(TRecentList::Positioning) = {first, second};
     f.SetProgramMode(pgPositioning);
     f.UpdateMenus();
-    f.State().Fields.DataSaved = false;
-    auto& calls = f.StandInOperations().Calls;
-    calls.clear();
+    f.PositioningRun().ClearResults();
+    f.PositioningRun().DataSaved = false;
     const size_t before = dialogs_.Requests().size();
 
     f.MenuItem("Plik1MainMenu")->Click();
-    EXPECT_EQ(calls, (std::vector<std::string>{"ReadPositioningFile /r/second.dt2 false"}));
-    EXPECT_EQ(f.OpenDialog->FileName, "/r/second.dt2");
+    // The positioning page's reader took the file: no question, no dialog.
+    EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 2);
+    EXPECT_EQ(f.OpenDialog->FileName, second);
     EXPECT_EQ(dialogs_.Requests().size(), before);
 }
 
 TEST_F(FileMenuTest, OpenFromTheReportPagesAddButtonAppends) {
     TMainForm& f = Built();
+    const std::string more = WritePositioningRun(f, "more.dt2", 2);
+    const std::string other = WritePositioningRun(f, "other.dt2", 1);
     f.SetProgramMode(pgPositioningReport);
+    f.PositioningRun().ClearResults();
+    f.PositioningRun().CurrentCycles.Add().Assign(Cycle(5));
     TButton add(nullptr);
     add.SetName("PozycjonowanieRaportPrzegladanieDodajButton");
-    dialogs_.AnswerOpen(std::string("/r/more.dt2")).AnswerOpen(std::string("/r/other.dt2"));
+    dialogs_.AnswerOpen(more).AnswerOpen(other);
     f.OtworzMenuItemClick(&add);
-    EXPECT_EQ(f.StandInOperations().Calls.back(), "ReadPositioningFile /r/more.dt2 true");
+    EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 3);  // appended
     f.MenuItem("OtworzMenuItem")->Click();
-    EXPECT_EQ(f.StandInOperations().Calls.back(), "ReadPositioningFile /r/other.dt2 false");
+    EXPECT_EQ(f.PositioningRun().CurrentCycles.Count(), 1);  // replaced
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

@@ -308,22 +308,23 @@ TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
 // page it came from; on the keypad it does not. Space is taken on the way.
 TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
     TMainForm& f = Built();
-    f.SetProgramMode(pgPositioning);
+    // Page 7's face is still a stand-in that writes its calls down.
+    f.SetProgramMode(pgStraightness);
     std::vector<uint16_t> keypad;
     for (char c : std::string("47120583")) keypad.push_back(static_cast<uint16_t>(0x60 + (c - '0')));
     Type(f, keypad);
-    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
     f.StandInOperations().Calls.clear();
     uint16_t space = 0x20;
     f.DoKeyDown(space, {});
     EXPECT_EQ(space, 0);
-    EXPECT_EQ(f.StandInOperations().Calls, std::vector<std::string>{"PozycjonowaniePomiarZaliczenieButtonClick"});
+    EXPECT_EQ(f.StandInOperations().Calls, std::vector<std::string>{"ProstoliniowoscPomiarZaliczenieButtonClick"});
     Type(f, {'4', '4', '7', '1', '2', '0', '5', '8', '3'});
-    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgPositioning);
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
     Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgService);
     EXPECT_EQ(f.State().Modes.ProgramMode, pgService);
-    EXPECT_EQ(f.State().Fields.PageBeforeService, pgPositioning);
+    EXPECT_EQ(f.State().Fields.PageBeforeService, pgStraightness);
 }
 
 // A site's own code from the settings replaces the built-in one.

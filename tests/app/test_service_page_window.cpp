@@ -36,7 +36,7 @@ TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
     ASSERT_NE(back, nullptr);
     for (const auto& [from, call, shown] :
          {std::tuple{pgStraightness, "ShowStraightnessPage", pgStraightness}, std::tuple{pgParallelism, "", pgMenu},
-          std::tuple{pgPositioning, "ShowPositioningPage false", pgPositioning}}) {
+          std::tuple{pgPositioning, "", pgPositioning}}) {  // page 3's own face re-enters it
         f.SetProgramMode(from);
         f.OpenServicePage();
         ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);

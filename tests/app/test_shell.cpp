@@ -611,11 +611,12 @@ TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TMainForm& f = *s.MainForm();
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.QuerySaveResult = false;
-    f.MainNotebook->SetPageIndex(pgPositioningTable);
+    // The velocity page's face is still a stand-in that writes its calls down.
+    f.MainNotebook->SetPageIndex(pgVelocity);
     ops.Calls.clear();
     trace_.clear();
     f.Close();
-    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 1"}));
+    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 2"}));
     EXPECT_TRUE(trace_.empty());  // refused: nothing stopped, nothing written
     EXPECT_TRUE(f.CloseReport().Ran.empty());
     EXPECT_FALSE(s.App().Terminated());

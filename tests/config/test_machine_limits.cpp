@@ -81,7 +81,7 @@ TEST_F(MachineLimitsTest, LookupByNameNullAsZeroAndNoMatchKeepsTheRecord) {
 // Two cycles of five points (µm): forward 0 2 4 1 -1 / 2 2 6 3 -1, backward
 // -2 1 3 0 -3 / -2 3 3 2 -1; the mean and sigma lists made by hand
 // (r = √2; pooled sigmas √(11/3), √(2/3), √2, √(5/3), 1).
-void MakeRun(TMainCollections& d) {
+void MakeRun(TPositioningRun& d) {
     const double fwd[2][5] = {{0, 2, 4, 1, -1}, {2, 2, 6, 3, -1}};
     const double bwd[2][5] = {{-2, 1, 3, 0, -3}, {-2, 3, 3, 2, -1}};
     for (int c = 0; c < 2; ++c) {
@@ -104,7 +104,7 @@ void MakeRun(TMainCollections& d) {
 }
 
 TEST_F(MachineLimitsTest, RowsOfEveryStandardAgainstAStoredMachine) {
-    TMainCollections data;
+    TPositioningRun data;
     MakeRun(data);
     TEvaluationEnvironment env;
     env.Limits = &limits_;

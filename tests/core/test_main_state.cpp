@@ -75,7 +75,6 @@ TEST(MainState, CollectionsExistBetweenCreateAndFree) {
     state.CreateCollections();
     ASSERT_NE(state.Data(), nullptr);
     EXPECT_EQ(state.Data()->CurrentCycles.Count(), 0);
-    EXPECT_EQ(state.Data()->ReportCycles, nullptr);  // made when a report is prepared
     state.FreeCollections();
     EXPECT_EQ(state.Data(), nullptr);
 }

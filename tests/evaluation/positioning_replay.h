@@ -60,7 +60,7 @@ struct TVisit {
 class TPositioningReplay {
 public:
     explicit TPositioningReplay(const TReplayOptions& o)
-        : Options(o), Session(State, View), Detector(o.Kind, Session), rng_(o.Seed) {
+        : Options(o), Session(State, Data, Relay), Detector(o.Kind, Session), rng_(o.Seed) {
         State.CreateCollections();
         State.Modes.ProgramMode = pgPositioning;
         State.Modes.PositioningMethod = MethodOf(o.Kind);
@@ -71,7 +71,7 @@ public:
         Session.Settings.ResetApproach = o.ResetApproach;
         Session.Settings.TargetsAutomatic = o.Targets.empty();
         ClearPositioningCycles(Session);
-        for (double t : o.Targets) State.Data()->TargetPoints.Add().Dystans = t;
+        for (double t : o.Targets) Data.TargetPoints.Add().Dystans = t;
         State.Modes.MeasurementRunning = true;
 
         View.OnZeroCounter = [this] {
@@ -80,7 +80,7 @@ public:
             ++Zeroings;
         };
         View.OnCycleEnded = [this] {
-            TCykl& cycles = State.Data()->CurrentCycles;
+            TCykl& cycles = Data.CurrentCycles;
             if (cycles.Count() < State.Modes.CycleCount) cycles.Add();
             else View.FinishPositioningMeasurement(0);
         };
@@ -206,7 +206,10 @@ public:
 
     TReplayOptions Options;
     TMainState State;
+    TPositioningRun Data;
     TRecordingPositioningView View;
+    // The session's view: the recording one, or a page a test puts in.
+    TPositioningViewRelay Relay{View};
     TPositioningSession Session;
     TPositioningDetector Detector;
     TSignalFields Fields;
@@ -249,17 +252,17 @@ private:
 };
 
 // A finished run of the given method: its cycles and targets.
-struct TPositioningRun {
+struct TReplayedRun {
     TCykl Cycles;
     TPunkt Targets;
     bool Finished = false;
 };
-inline TPositioningRun MakePositioningRun(const TReplayOptions& options) {
+inline TReplayedRun MakePositioningRun(const TReplayOptions& options) {
     TPositioningReplay replay(options);
     replay.Run();
-    TPositioningRun run;
-    run.Cycles.Assign(replay.State.Data()->CurrentCycles);
-    run.Targets.Assign(replay.State.Data()->TargetPoints);
+    TReplayedRun run;
+    run.Cycles.Assign(replay.Data.CurrentCycles);
+    run.Targets.Assign(replay.Data.TargetPoints);
     run.Finished = !replay.Running();
     return run;
 }

@@ -33,7 +33,7 @@ std::string Name(TPageHandlerKind k) {
 
 // Every planned visit left its deviation at its place, and nothing else was stored.
 void ExpectCyclesMatchVisits(const TPositioningReplay& r, int pointsPerCycle, bool backwardExpected) {
-    const TCykl& cycles = r.State.Data()->CurrentCycles;
+    const TCykl& cycles = r.Data.CurrentCycles;
     ASSERT_EQ(cycles.Count(), r.Options.Cycles);
     for (const auto& c : cycles) EXPECT_EQ(c.Punkt.Count(), pointsPerCycle);
     int backwardVisits = 0;
@@ -118,7 +118,7 @@ TEST(ReplayedRun, PilgrimStep3EndsAfterThePairOfTheLastTwoPoints) {
     EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
     ExpectCyclesMatchVisits(r, 5, true);
     // The last target is measured forward only.
-    for (const auto& c : r.State.Data()->CurrentCycles) {
+    for (const auto& c : r.Data.CurrentCycles) {
         EXPECT_EQ(c.Punkt[4].Xr, kNoValue);
         EXPECT_NE(c.Punkt[3].Xr, kNoValue);
     }
@@ -144,7 +144,7 @@ TEST(ReplayedRun, ThreeAxisRunStoresTheSideChannelsAfterTheAveraging) {
     EXPECT_FALSE(r.Running());
     ExpectCyclesMatchVisits(r, 5, true);
     for (const auto& v : r.Visits) {
-        const TCyklItem& c = r.State.Data()->CurrentCycles[v.Cycle];
+        const TCyklItem& c = r.Data.CurrentCycles[v.Cycle];
         const double x = v.Backward ? c.Punkt_X[v.Point].Xr : c.Punkt_X[v.Point].Xa;
         const double y = v.Backward ? c.Punkt_Y[v.Point].Xr : c.Punkt_Y[v.Point].Xa;
         EXPECT_NEAR(x, o.SideX(v.Point), 1e-12);
@@ -169,12 +169,12 @@ TEST(ReplayedRun, GeneratedTargetsTakeTheOverrunBackAtTheTurn) {
     TPositioningReplay r(o);
     r.Run();
     EXPECT_FALSE(r.Running());
-    const TPunkt& targets = r.State.Data()->TargetPoints;
+    const TPunkt& targets = r.Data.TargetPoints;
     ASSERT_EQ(targets.Count(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(targets[i].Dystans, 10.0 * i);
     // The point taken at the turn is deleted once, with a redraw.
     EXPECT_EQ(r.View.Count("RedrawPositioningChart(true)"), 1);
-    const TCykl& cycles = r.State.Data()->CurrentCycles;
+    const TCykl& cycles = r.Data.CurrentCycles;
     ASSERT_EQ(cycles.Count(), 2);
     for (const auto& c : cycles) {
         ASSERT_EQ(c.Punkt.Count(), 4);
@@ -195,8 +195,8 @@ TEST(ReplayedRun, GeneratedTargetsForwardOnlyRestartAtTheTurn) {
     TPositioningReplay r(o);
     r.Run();
     EXPECT_FALSE(r.Running());
-    EXPECT_EQ(r.State.Data()->TargetPoints.Count(), 4);
-    const TCykl& cycles = r.State.Data()->CurrentCycles;
+    EXPECT_EQ(r.Data.TargetPoints.Count(), 4);
+    const TCykl& cycles = r.Data.CurrentCycles;
     ASSERT_EQ(cycles.Count(), 2);
     EXPECT_EQ(cycles[0].Punkt.Count(), 4);
     EXPECT_EQ(cycles[1].Punkt.Count(), 4);
@@ -216,7 +216,7 @@ TEST(ReplayedRun, PointLimitEndsTheRunWithTheMessage) {
     EXPECT_FALSE(r.Running());
     EXPECT_EQ(r.View.Count("Error(ErrZaDuzLiczPunkt,1024)"), 1);
     EXPECT_EQ(r.View.Count("FinishPositioningMeasurement(0)"), 1);
-    EXPECT_EQ(r.State.Data()->CurrentCycles[0].Punkt.Count(), 1024);
+    EXPECT_EQ(r.Data.CurrentCycles[0].Punkt.Count(), 1024);
     EXPECT_EQ(r.View.Calls.back(), "Error(ErrZaDuzLiczPunkt,1024)");
 }
 
@@ -265,13 +265,13 @@ namespace {
 struct Scripted {
     explicit Scripted(TPageHandlerKind kind = TPageHandlerKind::PositioningLinear,
                       std::vector<double> targets = {0, 10, 20})
-        : session(state, view), detector(kind, session) {
+        : session(state, run, view), detector(kind, session) {
         state.CreateCollections();
         state.Modes.PositioningMethod = TPositioningReplay::MethodOf(kind);
         state.Modes.CycleCount = 1;
         session.Settings.TargetsAutomatic = targets.empty();
         ClearPositioningCycles(session);
-        for (double t : targets) state.Data()->TargetPoints.Add().Dystans = t;
+        for (double t : targets) run.TargetPoints.Add().Dystans = t;
     }
     bool Feed(double v, bool trigger = false) {
         f.Value = v;
@@ -284,6 +284,7 @@ struct Scripted {
     int Stored() const { return view.CountPrefix("AddPositioningPointToChart"); }
 
     TMainState state;
+    TPositioningRun run;
     TRecordingPositioningView view;
     TPositioningSession session;
     TPositioningDetector detector;
@@ -312,7 +313,7 @@ TEST(LinearStart, TheAxisMustLeaveByWAndComeBackWithin2WBeforeSettling) {
     EXPECT_EQ(s.Stored(), 0);  // the zeroing stores nothing
     s.Feed(0.001);  // the next sample handed over is accepted at once
     EXPECT_EQ(s.Stored(), 1);
-    EXPECT_NEAR(s.state.Data()->CurrentCycles[0].Punkt[0].Xa, 0.001, 1e-12);
+    EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[0].Xa, 0.001, 1e-12);
 }
 
 TEST(LinearStart, ResetApproachSettlesAtOnceWithoutZeroing) {
@@ -326,7 +327,7 @@ TEST(LinearStart, ResetApproachSettlesAtOnceWithoutZeroing) {
     s.Feed(0.2);
     EXPECT_EQ(s.view.Count("ZeroCounter"), 0);
     EXPECT_EQ(s.Stored(), 1);
-    EXPECT_NEAR(s.state.Data()->CurrentCycles[0].Punkt[0].Xa, 0.2, 1e-12);
+    EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[0].Xa, 0.2, 1e-12);
 }
 
 TEST(LinearStart, AutomaticSignTurnsTheSignWhenTheAxisLeavesInThePlusDirection) {
@@ -369,7 +370,7 @@ TEST(PointSettling, TenSamplesWithinTheBandAcceptAndOneOutsideStartsAgain) {
     EXPECT_EQ(s.Stored(), 1);
     s.Feed(9.54);
     EXPECT_EQ(s.Stored(), 2);
-    EXPECT_NEAR(s.state.Data()->CurrentCycles[0].Punkt[1].Xa, -0.46, 1e-12);
+    EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[1].Xa, -0.46, 1e-12);
 }
 
 TEST(PointSettling, LeavingTheErrorWindowReturnsToTheSearch) {
@@ -426,7 +427,7 @@ TEST(ManualAcceptance, ThreeAxisWaitsForTheAveraging) {
     s.Feed(0);
     ASSERT_EQ(s.Stored(), 1);
     EXPECT_TRUE(s.session.SideAxisPending);
-    const TCyklItem& c = s.state.Data()->CurrentCycles[0];
+    const TCyklItem& c = s.run.CurrentCycles[0];
     EXPECT_NEAR(c.Punkt_X[0].Xa, 0.004, 1e-12);
     EXPECT_NEAR(c.Punkt_Y[0].Xa, -0.002, 1e-12);
 }
@@ -452,7 +453,7 @@ TEST(LinearEnd, TwoWayRunsEndAtPointZeroBackwardOfTheLastCycle) {
     s.Feed(20.1);
     settle(20.1);
     EXPECT_EQ(s.Stored(), 4);
-    EXPECT_NEAR(s.state.Data()->CurrentCycles[0].Punkt[2].Xr, 0.1, 1e-12);
+    EXPECT_NEAR(s.run.CurrentCycles[0].Punkt[2].Xr, 0.1, 1e-12);
     for (double t : {10.0, 0.0}) {
         s.Feed(t + 8);
         s.Feed(t + 5);
@@ -462,7 +463,7 @@ TEST(LinearEnd, TwoWayRunsEndAtPointZeroBackwardOfTheLastCycle) {
     EXPECT_EQ(s.Stored(), 6);
     EXPECT_EQ(s.view.Count("FinishPositioningMeasurement(0)"), 1);
     // The finishing point is still stored after the finish call.
-    EXPECT_NE(s.state.Data()->CurrentCycles[0].Punkt[0].Xr, kNoValue);
+    EXPECT_NE(s.run.CurrentCycles[0].Punkt[0].Xr, kNoValue);
 }
 
 TEST(GeneratedTarget, RotaryTargetsAreWholeDegrees) {
@@ -499,15 +500,16 @@ TEST(GeneratedTarget, RotaryTargetsAreWholeDegrees) {
         }
         const bool manual = c.acceptance == TAcceptanceMode::Manual;
         for (int i = 0; i < 80 && s.Stored() == 0; ++i) s.Feed(c.v, manual);
-        ASSERT_EQ(s.state.Data()->TargetPoints.Count(), 1) << c.v;
-        EXPECT_EQ(s.state.Data()->TargetPoints[0].Dystans, c.target) << c.v;
+        ASSERT_EQ(s.run.TargetPoints.Count(), 1) << c.v;
+        EXPECT_EQ(s.run.TargetPoints[0].Dystans, c.target) << c.v;
     }
 }
 
 TEST(PositioningHandler, OnlyPositioningKindsAreAccepted) {
     TMainState state;
+    TPositioningRun run;
     TRecordingPositioningView view;
-    TPositioningSession session(state, view);
+    TPositioningSession session(state, run, view);
     EXPECT_THROW((TPositioningDetector{TPageHandlerKind::Velocity, session}), std::invalid_argument);
     for (auto k : {TPageHandlerKind::PositioningLinear, TPageHandlerKind::PilgrimStep,
                    TPageHandlerKind::EffectivePilgrimStep, TPageHandlerKind::PilgrimStep3}) {
@@ -524,8 +526,8 @@ TEST(PositioningHandler, ANewRunDoesNotInheritTheSettleCount) {
     s.FeedN(9, 0);  // settling, one sample short of the acceptance
     EXPECT_EQ(s.detector.State().SettleCount, 9);
     s.f.DetectState = 0;  // next run
-    s.state.Data()->CurrentCycles.Clear();
-    s.state.Data()->CurrentCycles.Add();
+    s.run.CurrentCycles.Clear();
+    s.run.CurrentCycles.Add();
     s.Feed(0);
     s.Feed(0);
     s.Feed(0);

@@ -39,9 +39,9 @@ TPunkt Points(std::initializer_list<std::tuple<double, double, double>> pts) {
 // Side axes: Dystans the readings (target + Xa), Xa/Xr the beam channels
 // (X: 10 × the measured value, Y: the measured value + 7).
 struct TwoCycleRun : ::testing::Test {
-    TMainCollections data;
+    TPositioningRun data;
     void SetUpFresh() {
-        data = TMainCollections{};
+        data = TPositioningRun{};
         SetUp();
     }
     void SetUp() override {
@@ -327,7 +327,7 @@ TEST(PointFigures, MeanVelocityAndRunningMean) {
 // ---- spans ----
 
 TEST(Spans, StraightnessSpanOfTheSideLists) {
-    TMainCollections data;
+    TPositioningRun data;
     data.CurrentCycles.Add();
     data.StraightnessXPoints = Points({{0, 9, 0}, {1, -1, 0}, {2, 3, 0}});
     TStraightnessSpan s = ComputeStraightnessSpan(data, 0, 0, 1);
@@ -515,7 +515,7 @@ TEST(StatisticsOracle, RandomRunAgreesWithNumpy) {
     std::normal_distribution<double> noise(0, 0.004);
     std::uniform_real_distribution<double> uni(0, 1);
     constexpr int kCycles = 7, kPoints = 23;
-    TMainCollections data;
+    TPositioningRun data;
     std::ostringstream rows;
     rows.precision(17);
     for (int c = 0; c < kCycles; ++c) {

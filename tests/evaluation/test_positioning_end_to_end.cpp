@@ -34,9 +34,7 @@ private:
 
 // Every standard's rows for a run, measured axis.
 std::map<int, std::vector<TResultLine>> JudgeRun(const TCykl& measured, uint8_t method) {
-    TMainState state;
-    state.CreateCollections();
-    TMainCollections& data = *state.Data();
+    TPositioningRun data;
     data.CurrentCycles.Assign(measured);
     PreparePositioningCyclesForReport(data.CurrentCycles, method, /*forwardOnly=*/false);
     EXPECT_TRUE(PositioningCanEvaluate(data.CurrentCycles));

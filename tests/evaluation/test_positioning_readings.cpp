@@ -16,16 +16,17 @@ namespace {
 
 struct Fixture {
     explicit Fixture(std::vector<double> targets = {0, 100, 200}, uint8_t method = 0, int cycles = 2)
-        : session(state, view) {
+        : session(state, run, view) {
         state.CreateCollections();
         state.Modes.PositioningMethod = method;
         state.Modes.CycleCount = cycles;
         session.Settings.TargetsAutomatic = false;
         ClearPositioningCycles(session);
-        for (double t : targets) state.Data()->TargetPoints.Add().Dystans = t;
+        for (double t : targets) run.TargetPoints.Add().Dystans = t;
     }
-    TCykl& Cycles() { return state.Data()->CurrentCycles; }
+    TCykl& Cycles() { return run.CurrentCycles; }
     TMainState state;
+    TPositioningRun run;
     TRecordingPositioningView view;
     TPositioningSession session;
 };
@@ -125,15 +126,8 @@ TEST(PositioningClear, LinearStartsWithOneCyclePilgrimWithAll) {
         ClearPositioningCycles(f.session);
         EXPECT_EQ(f.Cycles().Count(), c.cycles);
         for (const auto& cy : f.Cycles()) EXPECT_EQ(cy.Punkt.Count(), 0);
-        EXPECT_EQ(f.state.Data()->TargetPoints.Count(), c.targetsLeft);
+        EXPECT_EQ(f.run.TargetPoints.Count(), c.targetsLeft);
     }
-}
-
-TEST(PositioningClear, NeedsTheCollections) {
-    TMainState state;
-    TRecordingPositioningView view;
-    TPositioningSession s(state, view);
-    EXPECT_THROW(ClearPositioningCycles(s), std::logic_error);
 }
 
 TEST(PositioningDelete, TakesTheTargetAndTheCyclePointOutTogether) {
@@ -142,19 +136,19 @@ TEST(PositioningDelete, TakesTheTargetAndTheCyclePointOutTogether) {
     for (int p = 0; p < 4; ++p) StorePositioningReading(f.session, 0, p, false, 10.0 * p + 0.01 * p, p, -p);
     DeletePositioningPoint(f.session, 0, 3);
     const TCyklItem& c = f.Cycles()[0];
-    ASSERT_EQ(f.state.Data()->TargetPoints.Count(), 3);
+    ASSERT_EQ(f.run.TargetPoints.Count(), 3);
     EXPECT_EQ(c.Punkt.Count(), 3);
     EXPECT_EQ(c.Punkt_X.Count(), 3);
     EXPECT_EQ(c.Punkt_Y.Count(), 3);
     DeletePositioningPoint(f.session, 0, 1);
-    EXPECT_EQ(f.state.Data()->TargetPoints[1].Dystans, 20.0);
+    EXPECT_EQ(f.run.TargetPoints[1].Dystans, 20.0);
     EXPECT_EQ(c.Punkt[1].Dystans, 20.0);
     EXPECT_DOUBLE_EQ(c.Punkt_X[1].Xa, 2.0);
     // Out of range: the lists stay as they are.
     DeletePositioningPoint(f.session, 0, 7);
     DeletePositioningPoint(f.session, 4, 0);  // the target goes, no cycle to change
     EXPECT_EQ(c.Punkt.Count(), 2);
-    EXPECT_EQ(f.state.Data()->TargetPoints.Count(), 1);
+    EXPECT_EQ(f.run.TargetPoints.Count(), 1);
 }
 
 TEST(PilgrimRunningMean, SumsOverTheCyclesSoFarDividedByTheirNumber) {

@@ -32,8 +32,9 @@ TFormatSettings Dot() {
 // The side lists' Dystans start as the readings, not the targets.
 struct ReportRun : ::testing::Test {
     TMainState state;
+    TPositioningRun run;
     TRecordingReportView view;
-    TPositioningReport report{state, view};
+    TPositioningReport report{state, run, view};
     std::vector<std::string> memo;
 
     void SetUp() override {
@@ -57,7 +58,7 @@ struct ReportRun : ::testing::Test {
         Add(Data().MeanPoints, 99, 99, 99);
         Add(Data().StraightnessXPoints, 99, 99, 99);
     }
-    TMainCollections& Data() { return *state.Data(); }
+    TPositioningRun& Data() { return run; }
     static void Add(TPunkt& l, double d, double xa, double xr) {
         TPunktItem& p = l.Add();
         p.Dystans = d;

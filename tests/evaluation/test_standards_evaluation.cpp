@@ -65,7 +65,7 @@ public:
 
 // Means and sample deviations of every axis straight from the readings
 // (missing backward values count as 0).
-void MakeStatistics(TMainCollections& d) {
+void MakeStatistics(TPositioningRun& d) {
     const TCykl& cycles = d.CurrentCycles;
     const double n = cycles.Count();
     TPunkt TCyklItem::*lists[3] = {&TCyklItem::Punkt, &TCyklItem::Punkt_X, &TCyklItem::Punkt_Y};
@@ -104,7 +104,7 @@ void MakeStatistics(TMainCollections& d) {
 
 // A run from readings in µm: forward[cycle][point], backward likewise; the
 // side axes carry the same readings.
-void MakeRun(TMainCollections& d, const std::vector<std::vector<double>>& forward,
+void MakeRun(TPositioningRun& d, const std::vector<std::vector<double>>& forward,
              const std::vector<std::vector<double>>& backward, double step = 100) {
     d.CurrentCycles.Clear();
     for (size_t c = 0; c < forward.size(); ++c) {
@@ -165,7 +165,7 @@ protected:
     }
     TLimitsStandIn limits_;
     TEvaluationEnvironment env_;
-    TMainCollections data_;
+    TPositioningRun data_;
 };
 
 TResultLine Hd(const std::string& key) { return {key + ":|[" + kMicro + "]|[" + kMicro + "]", false}; }
@@ -349,7 +349,7 @@ TEST_F(StandardsEvaluationTest, EmptyListsKeepTheResults) {
     list.Add("old", true);
     const auto before = list.Lines;
     for (int which = 0; which < 4; ++which) {
-        TMainCollections d;
+        TPositioningRun d;
         MakeRun(d, kForward, kBackward);
         if (which == 0) d.CurrentCycles.Clear();
         if (which == 1) d.MeanPoints.Clear();
@@ -597,7 +597,7 @@ TEST(PositioningFiguresOracle, OurFiguresAgreeAtCoverageFactorThree) {
             fwd[static_cast<size_t>(c)].push_back(pitch + noise());
             bwd[static_cast<size_t>(c)].push_back(pitch - 2.5 + 0.1 * j + noise());
         }
-    TMainCollections d;
+    TPositioningRun d;
     MakeRun(d, fwd, bwd, 50);
 
     TTempFolder tmp;

@@ -65,7 +65,7 @@ TFixtureSource ReplayedFixture() {
     o.Targets = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     const auto run = test::MakePositioningRun(o);
     EXPECT_TRUE(run.Finished);
-    TMainCollections data;
+    TPositioningRun data;
     ComputeMeanCycle(run.Cycles, data);
     TFixtureSource f;
     f.Mean.Assign(data.MeanPoints);

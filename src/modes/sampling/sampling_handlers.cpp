@@ -48,10 +48,15 @@ TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, cons
     return s;
 }
 
-TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcquisitionState& acquisition,
-                                     TSignalReader& signal, const TSettingsValues& settings, const TLanguage& language,
-                                     IClock& clock, TSamplingWindowInputs inputs)
-    : AveragingSession(state, PositioningView),
+TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link,
+                                     TAcquisitionState& acquisition, TSignalReader& signal,
+                                     const TSettingsValues& settings, const TLanguage& language, IClock& clock,
+                                     TSamplingWindowInputs inputs)
+    : AveragingSession(state, run, PositioningPage),
+      LinearDetector(TPageHandlerKind::PositioningLinear, AveragingSession),
+      PilgrimDetector(TPageHandlerKind::PilgrimStep, AveragingSession),
+      EffectivePilgrimDetector(TPageHandlerKind::EffectivePilgrimStep, AveragingSession),
+      Pilgrim3Detector(TPageHandlerKind::PilgrimStep3, AveragingSession),
       Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
       Straightness(*state.Data(), settings.Units, [this] { Pages.ProcessMessages(); }),
       Dynamic(state.Data()->CurrentCycles, DynamicScaling),
@@ -86,6 +91,10 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
         if (inputs_.RunFinished) inputs_.RunFinished();
         if (inputs_.Log && !Pages.Calls.empty()) inputs_.Log(Pages.Calls.back());
     };
+    signal_.SetPageHandler(TPageHandlerKind::PositioningLinear, &LinearDetector);
+    signal_.SetPageHandler(TPageHandlerKind::PilgrimStep, &PilgrimDetector);
+    signal_.SetPageHandler(TPageHandlerKind::EffectivePilgrimStep, &EffectivePilgrimDetector);
+    signal_.SetPageHandler(TPageHandlerKind::PilgrimStep3, &Pilgrim3Detector);
     signal_.SetPageHandler(TPageHandlerKind::Velocity, &VelocityHandler);
     signal_.SetPageHandler(TPageHandlerKind::Straightness, &StraightnessHandler);
     signal_.SetPageHandler(TPageHandlerKind::Straightness3D, &Straightness3DHandler);
@@ -94,8 +103,10 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
 }
 
 TSamplingHandlers::~TSamplingHandlers() {
-    for (TPageHandlerKind kind : {TPageHandlerKind::Velocity, TPageHandlerKind::Straightness,
-                                  TPageHandlerKind::Straightness3D, TPageHandlerKind::Fft, TPageHandlerKind::Dynamic})
+    for (TPageHandlerKind kind :
+         {TPageHandlerKind::PositioningLinear, TPageHandlerKind::PilgrimStep, TPageHandlerKind::EffectivePilgrimStep,
+          TPageHandlerKind::PilgrimStep3, TPageHandlerKind::Velocity, TPageHandlerKind::Straightness,
+          TPageHandlerKind::Straightness3D, TPageHandlerKind::Fft, TPageHandlerKind::Dynamic})
         signal_.SetPageHandler(kind, nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/settings.h"
 #include "evaluation/dynamic_measurement.h"
+#include "evaluation/point_detection.h"
 #include "evaluation/positioning_readings.h"
 #include "evaluation/positioning_view.h"
 #include "evaluation/sample_scaling.h"
@@ -56,9 +57,10 @@ TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, cons
 
 class TSamplingHandlers {
 public:
-    // state: its collections must exist. Registers the handlers.
-    TSamplingHandlers(TMainState& state, TLinkState& link, TAcquisitionState& acquisition, TSignalReader& signal,
-                      const TSettingsValues& settings, const TLanguage& language, IClock& clock,
+    // state: its collections must exist; run: the positioning run (outlives
+    // this). Registers the handlers.
+    TSamplingHandlers(TMainState& state, TPositioningRun& run, TLinkState& link, TAcquisitionState& acquisition,
+                      TSignalReader& signal, const TSettingsValues& settings, const TLanguage& language, IClock& clock,
                       TSamplingWindowInputs inputs);
     // Takes the handlers back from the signal unit.
     ~TSamplingHandlers();
@@ -68,8 +70,16 @@ public:
     // The 100 ms averaging timer's work (MikroSekundaTimer).
     void AveragingTimerTick();
 
+    // The positioning page's view once the page sets itself as the relay's
+    // target; the recording stand-in until then.
     TRecordingPositioningView PositioningView;
+    TPositioningViewRelay PositioningPage{PositioningView};
     TPositioningSession AveragingSession;
+    // The four positioning methods' point detection over that session.
+    TPositioningDetector LinearDetector;
+    TPositioningDetector PilgrimDetector;
+    TPositioningDetector EffectivePilgrimDetector;
+    TPositioningDetector Pilgrim3Detector;
     // Stands in for the four pages: finishing a run clears the run flag and
     // stamps the header.
     TRecordingSamplingView Pages;

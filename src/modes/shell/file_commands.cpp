@@ -186,17 +186,10 @@ void TFileCommands::Open(bool addToReport) {
         ShowError("ErrBladOdczPlikDane");
         return;
     }
-    if (row->Kind != K::Positioning) {
-        Read(row->Kind, chosen, false);
-        return;
-    }
-    // The reader sets Positioning3D from the file. It is cleared only now a
-    // file is chosen: a cancelled dialog leaves it describing the cycles in
-    // memory, so a later save keeps a 3D run's side axes. A failed read
-    // keeps those cycles, and with them their flag.
-    const bool before = state_.Modes.Positioning3D;
-    state_.Modes.Positioning3D = false;
-    if (!Read(row->Kind, chosen, addToReport)) state_.Modes.Positioning3D = before;
+    // The positioning reader takes Positioning3D from a file only once the
+    // file was read and fits (an append compares it with the run's flag), so
+    // the flag keeps describing the cycles in memory until then.
+    Read(row->Kind, chosen, row->Kind == K::Positioning && addToReport);
 }
 
 void TFileCommands::Save(TSaveCommand command) {

@@ -147,13 +147,13 @@ void TMainMenuModel::ForEach(const std::function<void(TMenuEntry&)>& f) {
     }
 }
 
-bool CurrentModeHasData(int page, const TMainCollections& data) {
+bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning) {
     const TCykl& cycles = data.CurrentCycles;
     const bool firstCycleHoldsPoint = cycles.Count() > 0 && cycles[0].Punkt.Count() > 0;
     switch (page) {
         case pgPositioning:
         case pgPositioningReport:
-        case pgPositioningTable: return PositioningHasData(cycles);
+        case pgPositioningTable: return PositioningHasData(positioning ? *positioning : cycles);
         case pgVelocity:
         case pgStraightness:
         case pgStraightness3D:
@@ -166,12 +166,12 @@ bool CurrentModeHasData(int page, const TMainCollections& data) {
     }
 }
 
-TMenuInputs MenuInputsOf(const TMainState& state) {
+TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning) {
     TMenuInputs in;
     const TModeGlobals& g = state.Modes;
     in.Page = g.ProgramMode;
     in.Running = g.MeasurementRunning;
-    in.HasData = state.Data() && CurrentModeHasData(g.ProgramMode, *state.Data());
+    in.HasData = state.Data() && CurrentModeHasData(g.ProgramMode, *state.Data(), positioning);
     in.RotaryMode = g.RotaryMode;
     in.PositioningMethod = g.PositioningMethod;
     in.StraightnessMethod = g.StraightnessMethod;

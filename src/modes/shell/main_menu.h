@@ -72,12 +72,13 @@ struct TMenuInputs {
 
 // D for a page: pages 3-5 the last cycle of the current cycles holds a
 // point; 6-11 and 15 the first; 14 every MPS axis holds data. Other pages
-// have none.
-bool CurrentModeHasData(int page, const TMainCollections& data);
+// have none. positioning: the positioning run's cycles (pages 3-5 look at
+// data's CurrentCycles without them).
+bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning = nullptr);
 
 // The inputs of the main window's state (D from its collections; none
 // without them).
-TMenuInputs MenuInputsOf(const TMainState& state);
+TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning = nullptr);
 
 // The recent-file list a page shows; none for pages without a File menu.
 std::optional<TRecentList> RecentListOfPage(const TMenuInputs& in);

@@ -187,12 +187,13 @@ void BuildPositioning(TComponent& page, TChart& chart, TFacts& facts) {
     // The run: three cycles over targets 0..100 mm, deviations in µm.
     TMainState state;
     state.CreateCollections();
+    TPositioningRun run;
     for (TReportSeriesSet& s : state.Fields.ReportSeries) {
         s = {};
         s.ForwardMean = s.ForwardBand = s.BackwardMean = s.BackwardBand = s.Reversal = true;
     }
     for (int c = 0; c < 3; ++c) {
-        TCyklItem& cycle = state.Data()->CurrentCycles.Add();
+        TCyklItem& cycle = run.CurrentCycles.Add();
         for (int j = 0; j <= 10; ++j) {
             TPunktItem& p = cycle.Punkt.Add();
             p.Dystans = 10.0 * j;
@@ -201,7 +202,7 @@ void BuildPositioning(TComponent& page, TChart& chart, TFacts& facts) {
             p.Xr = (drift + 1.5 + 0.4 * std::cos(j * 1.3 + c)) / 1000;
         }
     }
-    TPositioningReport report(state, view);
+    TPositioningReport report(state, run, view);
     const std::map<std::string, std::string> english = {
         {"InfoBlad", "Error"}, {"InfoDyst", "Distance"}, {"InfoWykPoz", "Positioning"}};
     report.Options.Text = [english](std::string_view key) {
@@ -221,7 +222,7 @@ void BuildPositioning(TComponent& page, TChart& chart, TFacts& facts) {
     live.Pointer().SetHorizSize(3);
     live.Pointer().SetVertSize(3);
     chart.AttachSeries(live);
-    for (const TPunktItem& p : state.Data()->CurrentCycles[0].Punkt) {
+    for (const TPunktItem& p : run.CurrentCycles[0].Punkt) {
         if (p.Dystans == 50) live.AddNullPointXY(p.Dystans, 0);
         else live.AddPointXY(p.Dystans, p.Xa * 1000);
     }

@@ -207,8 +207,9 @@ TEST_F(AxisRequests, EveryRequestKind) {
 // real chart and the recorded axes call scales it.
 struct ReplayedReport : AxisRequests {
     TMainState state;
+    TPositioningRun run;
     TRecordingReportView view;
-    TPositioningReport report{state, view};
+    TPositioningReport report{state, run, view};
 
     void SetUp() override {
         state.CreateCollections();
@@ -218,7 +219,7 @@ struct ReplayedReport : AxisRequests {
         const double xa[2][5] = {{1, 2, 0, -1, 3}, {3, 2, 2, 1, 5}};
         const double xr[2][5] = {{0, 1, 2, -1, 1}, {2, 3, 0, 1, 3}};
         for (int c = 0; c < 2; ++c) {
-            TCyklItem& cycle = state.Data()->CurrentCycles.Add();
+            TCyklItem& cycle = run.CurrentCycles.Add();
             for (int j = 0; j < 5; ++j) {
                 TPunktItem& p = cycle.Punkt.Add();
                 p.Dystans = 10.0 * j;
@@ -315,8 +316,8 @@ TEST_F(ReplayedReport, FixedEndsPointNumbersAndAnEmptyRun) {
 
     // No cycle holds a point: increments 1, formats as they were, the
     // range untouched (no data), no zero line when zero is on an end.
-    state.Data()->CurrentCycles.Clear();
-    state.Data()->CurrentCycles.Add();
+    run.CurrentCycles.Clear();
+    run.CurrentCycles.Add();
     view = TRecordingReportView{};
     report.WykresRaportuPozycjonowania(0, 1);
     ASSERT_EQ(view.AxesCalls.size(), 1u);

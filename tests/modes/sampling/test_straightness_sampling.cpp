@@ -67,7 +67,8 @@ protected:
     TStraightnessMeasurement measurement{Data(), units};
     TUnitSettings units;
     TRecordingPositioningView positioningView;
-    TPositioningSession session{state, positioningView};
+    TPositioningRun positioningRun;
+    TPositioningSession session{state, positioningRun, positioningView};
     TStraightnessSamplingSettings settings;
     std::unique_ptr<TStraightnessSampling> handler;
     double beamX = 0, beamY = 0, channelX = 0, channelY = 0;

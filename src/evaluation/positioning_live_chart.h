@@ -1,0 +1,156 @@
+// The positioning page's live display without its window: the three live
+// charts (measured axis, second and third axis of a three-axis run) and
+// their deviation tables, extended point by point while a run is measured
+// and rebuilt from the run's cycles after a read, a deleted point or a
+// change of display option. Charts and tables are reached through
+// IPositioningLiveSink, shaped like the report page's view.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/units.h"
+#include "evaluation/positioning_run.h"
+
+namespace qmx {
+
+class TMainState;
+
+// Charts and tables of the live page: 0 measured axis, 1 second, 2 third.
+inline constexpr int kLiveCharts = 3;
+
+enum class TLiveSeriesKind : uint8_t { ZeroLine, ForwardLine, BackwardLine, ForwardPoints, BackwardPoints };
+inline constexpr int kLiveSeriesKinds = 5;
+
+// Component name of a live series ("PozycjonowaniePomiarDoPrzoduXLineSeries").
+std::string LiveSeriesName(int chart, TLiveSeriesKind kind);
+
+// What the live display does to the page's charts and tables.
+class IPositioningLiveSink {
+public:
+    virtual ~IPositioningLiveSink() = default;
+    virtual void ClearSeries(int chart, TLiveSeriesKind kind) = 0;
+    // Line series insert by X (their X values stay ascending); point series append.
+    virtual void AddXY(int chart, TLiveSeriesKind kind, double x, double y) = 0;
+    virtual int SeriesCount(int chart, TLiveSeriesKind kind) const = 0;
+    // Overwrites point index of a series in place.
+    virtual void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) = 0;
+    // One line per element; an empty list empties the title.
+    virtual void SetChartTitle(int chart, const std::vector<std::string>& lines) = 0;
+    virtual void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) = 0;
+    // Empty texts into columns 0-2 of every row.
+    virtual void ClearTable(int table) = 0;
+    virtual void SetCell(int table, int column, int row, const std::string& text) = 0;
+    virtual void SetRowCount(int table, int rows) = 0;
+    // The main chart's left axis follows the data again.
+    virtual void SetLeftAxisAutomatic() = 0;
+    // The main chart's left axis fixed at minY..maxY widened by 5 % where the
+    // flags say so, the zero lines drawn, the axis formats chosen for the
+    // ranges (anyPoint false: increments 1).
+    virtual void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                               bool pointNumberAxis) = 0;
+    virtual void SetBarSkipMoves(int moves) = 0;
+    virtual void ProcessMessages() = 0;
+};
+
+// Keeps what the calls leave, for tests and the benchmark's anchor.
+class TRecordingLiveSink : public IPositioningLiveSink {
+public:
+    using Points = std::vector<std::pair<double, double>>;
+    std::array<std::array<Points, kLiveSeriesKinds>, kLiveCharts> Series{};
+    std::array<std::vector<std::string>, kLiveCharts> Titles{};
+    std::array<std::pair<std::string, std::string>, kLiveCharts> AxisTitles{};
+    std::array<std::map<std::pair<int, int>, std::string>, kLiveCharts> Cells{};  // (column, row)
+    std::array<int, kLiveCharts> RowCounts{};
+    struct AxesCall {
+        bool AutoMin, AutoMax;
+        double MinY, MaxY;
+        bool AnyPoint, PointNumberAxis;
+    };
+    std::vector<AxesCall> AxesCalls;
+    int AutomaticCalls = 0;
+    int BarSkipMoves = 0;
+    int ProcessMessagesCalls = 0;
+
+    Points& Of(int chart, TLiveSeriesKind kind) { return Series[chart][static_cast<int>(kind)]; }
+    const Points& Of(int chart, TLiveSeriesKind kind) const { return Series[chart][static_cast<int>(kind)]; }
+    std::string Cell(int table, int column, int row) const;
+
+    void ClearSeries(int chart, TLiveSeriesKind kind) override { Of(chart, kind).clear(); }
+    void AddXY(int chart, TLiveSeriesKind kind, double x, double y) override;
+    int SeriesCount(int chart, TLiveSeriesKind kind) const override { return static_cast<int>(Of(chart, kind).size()); }
+    void SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) override;
+    void SetChartTitle(int chart, const std::vector<std::string>& lines) override { Titles[chart] = lines; }
+    void SetAxisTitles(int chart, const std::string& left, const std::string& bottom) override {
+        AxisTitles[chart] = {left, bottom};
+    }
+    void ClearTable(int table) override;
+    void SetCell(int table, int column, int row, const std::string& text) override {
+        Cells[table][{column, row}] = text;
+    }
+    void SetRowCount(int table, int rows) override { RowCounts[table] = rows; }
+    void SetLeftAxisAutomatic() override { ++AutomaticCalls; }
+    void ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                       bool pointNumberAxis) override {
+        AxesCalls.push_back({autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis});
+    }
+    void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
+    void ProcessMessages() override { ++ProcessMessagesCalls; }
+};
+
+// Display options the live display reads.
+struct TPositioningLiveOptions {
+    bool PointNumberAxis = false;  // "&Numer punktu": the main chart's X is the point number
+    bool ShowTargetColumn = false;  // the tables' first column shows the target
+    // The main chart's error axis pair: minimum and maximum follow the data.
+    bool AutoMinimum = true;
+    bool AutoMaximum = true;
+    TUnitSettings Units;
+    TFormatSettings Format = LocaleFormatSettings();
+    // Language text of a key; unset gives the key itself.
+    std::function<std::string(std::string_view key)> Text;
+    // Today in the short date format; unset gives an empty text.
+    std::function<std::string()> Today;
+};
+
+class TPositioningLiveChart {
+public:
+    TPositioningLiveChart(const TMainState& state, const TPositioningRun& run, IPositioningLiveSink& sink)
+        : state_(state), run_(run), sink_(sink) {}
+
+    TPositioningLiveOptions Options;
+
+    void SetPositioningChartTitles(int cycle, int point);
+    void SetPositioningAxisTitles();
+    // Shows the point just stored (cycle, point, direction).
+    void AddPositioningPointToChart(int cycle, int point, bool backward);
+    // Rebuilds charts and tables from the run's cycles.
+    void RedrawPositioningChart(bool automaticErrorAxis);
+
+private:
+    std::string Text(std::string_view key) const;
+    int PositionUnit() const;
+    int DeviationUnit() const;
+    double Pos(double v) const;
+    double Dev(double v) const;
+    std::string Txt(double v) const;
+    std::string General(double v) const;
+    std::string MainTargetCell(double shown, int point) const;
+    void SetRows(int rows);
+    bool Pilgrim() const;
+    // Writes one direction of point p of cycle c (live add and redraw).
+    void Show(int c, int p, bool backward, bool redraw, int sideCycle);
+
+    const TMainState& state_;
+    const TPositioningRun& run_;
+    IPositioningLiveSink& sink_;
+    std::array<int, kLiveCharts> rows_{2, 2, 2};
+    double minY_ = 0, maxY_ = 0;
+};
+
+}  // namespace qmx

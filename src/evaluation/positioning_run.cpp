@@ -1,0 +1,35 @@
+#include "evaluation/positioning_run.h"
+
+namespace qmx {
+
+bool TPositioningRun::AnyCycleHoldsPoint() const {
+    for (const TCyklItem& c : CurrentCycles)
+        if (c.Punkt.Count() > 0) return true;
+    return false;
+}
+
+bool TPositioningRun::AppendExtraTarget() {
+    if (ExtraTargetAppended || TargetPoints.Count() == 0) return false;
+    const double last = TargetPoints[TargetPoints.Count() - 1].Dystans;
+    TargetPoints.Add().Dystans = last + kMethod3ExtraTargetStep;
+    ExtraTargetAppended = true;
+    return true;
+}
+
+bool TPositioningRun::RemoveExtraTarget() {
+    if (!ExtraTargetAppended) return false;
+    ExtraTargetAppended = false;
+    if (TargetPoints.Count() == 0) return false;
+    TargetPoints.Delete(TargetPoints.Count() - 1);
+    return true;
+}
+
+void TPositioningRun::ClearResults() {
+    CurrentCycles.Clear();
+    for (TPunkt* p : {&MeanPoints, &MeanPointsX, &MeanPointsY, &SigmaPoints, &SigmaPointsX, &SigmaPointsY,
+                      &StraightnessXPoints, &StraightnessYPoints})
+        p->Clear();
+    ReportCycles.reset();
+}
+
+}  // namespace qmx

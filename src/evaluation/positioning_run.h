@@ -1,0 +1,75 @@
+// The data of one positioning run: the targets, the cycles measured, the
+// statistics lists the report rebuild leaves, the report's own state and
+// what the run knows about itself (saved, measured since its header was
+// stamped, the method-3 extra target). The main window owns one; the point
+// detection, the reading store, the live chart, the report, the files and
+// the exports all work on it. Window thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/collections.h"
+
+namespace qmx {
+
+// State of the report page kept between rebuilds.
+struct TPositioningReportState {
+    uint8_t ReportViewMode = 0;  // 1 statistics view, 0 cycle view
+    // Points through which the side axes' reference lines run; -1 as last
+    // index: the last point.
+    int RefRangeXFirst = 0;
+    int RefRangeXLast = -1;
+    int RefRangeYFirst = 0;
+    int RefRangeYLast = -1;
+    void ResetRefRanges() { RefRangeXFirst = RefRangeYFirst = 0, RefRangeXLast = RefRangeYLast = -1; }
+};
+
+// Method 3 with a target list measures one target beyond the list's last.
+inline constexpr double kMethod3ExtraTargetStep = 2.0;  // base unit (mm, arc seconds)
+
+class TPositioningRun {
+public:
+    // The targets: Dystans = target position in the base unit.
+    TPunkt TargetPoints;
+    // One cycle per pass (linear) or all cycles at once (pilgrim step); per
+    // point Dystans = target, Xa forward and Xr backward deviation, 1e12 not
+    // measured. Punkt_X / Punkt_Y: the side axes of a three-axis run.
+    TCykl CurrentCycles;
+    // Mean and sigma per point of the measured axis and of the side axes
+    // (rebuilt by the statistics), and the side axes' straightness
+    // deviations from their reference lines.
+    TPunkt MeanPoints, MeanPointsX, MeanPointsY;
+    TPunkt SigmaPoints, SigmaPointsX, SigmaPointsY;
+    TPunkt StraightnessXPoints, StraightnessYPoints;
+    // The cycles the report prepared for printing; null outside a report.
+    std::unique_ptr<TCykl> ReportCycles;
+
+    // The run's data were saved or read from a file; cleared when a run takes data.
+    bool DataSaved = true;
+    TPositioningReportState ReportState;
+
+    // ---- run bookkeeping ----
+    // The run measured a point since it was read from a file or its header
+    // was stamped: only then does the finish stamp date, time and meteo.
+    bool MeasuredSinceStamp = false;
+    // Method 3 with a list: the entry appended the extra target (only then
+    // does the finish remove one).
+    bool ExtraTargetAppended = false;
+
+    // Any cycle holds a point (the save question asks then).
+    bool AnyCycleHoldsPoint() const;
+    // The extra target of method 3 appended (last + kMethod3ExtraTargetStep);
+    // false, appending nothing, when there is no target or it is already in.
+    bool AppendExtraTarget();
+    // The appended extra target removed again; false when none was appended.
+    bool RemoveExtraTarget();
+    // A point was stored into the run by this session.
+    void NoteMeasured() { MeasuredSinceStamp = true, DataSaved = false; }
+    // After a stamp or a file read: the header belongs to the data.
+    void NoteHeaderCurrent() { MeasuredSinceStamp = false; }
+    // Cycles and statistics emptied (the targets stay).
+    void ClearResults();
+};
+
+}  // namespace qmx

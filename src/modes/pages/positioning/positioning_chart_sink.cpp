@@ -1,0 +1,138 @@
+#include "modes/pages/positioning/positioning_chart_sink.h"
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/value_list.h"
+#include "modes/pages/common/chart_step.h"
+#include "platform/controls/grids.h"
+
+namespace qmx {
+
+namespace {
+
+using K = TLiveSeriesKind;
+constexpr TColor kBlue = 0xFF0000;  // 0xBBGGRR
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kGrey = 0x808080;
+
+TChartSeries* MakeSeries(TComponent& owner, TChart& chart, int c, K kind) {
+    TCustomSeries* s = nullptr;
+    if (kind == K::ForwardPoints || kind == K::BackwardPoints) s = new TPointSeries(&owner);
+    else s = new TLineSeries(&owner);
+    s->SetName(LiveSeriesName(c, kind));
+    const bool backward = kind == K::BackwardLine || kind == K::BackwardPoints;
+    if (kind == K::ZeroLine) {
+        s->SetSeriesColor(kGrey);
+        s->SetShowInLegend(false);
+        s->Pointer().SetVisible(false);
+    } else {
+        s->SetSeriesColor(backward ? kRed : kBlue);
+        s->Pointer().SetVisible(true);
+        s->Pointer().SetStyle(backward ? psTriangle : psCircle);
+        s->Pointer().SetHorizSize(3);
+        s->Pointer().SetVertSize(3);
+    }
+    // The lines keep their points in X order: an added point is inserted.
+    if (kind == K::ForwardLine || kind == K::BackwardLine || kind == K::ZeroLine) s->XValues().SetOrder(loAscending);
+    else s->XValues().SetOrder(loNone);
+    chart.AttachSeries(*s);
+    return s;
+}
+
+}  // namespace
+
+TPositioningChartSink::TPositioningChartSink(TComponent& owner, const std::array<TChart*, kLiveCharts>& charts,
+                                             const std::array<TStringGrid*, kLiveCharts>& grids)
+    : charts_(charts), grids_(grids) {
+    for (int c = 0; c < kLiveCharts; ++c) {
+        for (int k = 0; k < kLiveSeriesKinds; ++k) series_[c][k] = MakeSeries(owner, *charts_[c], c, static_cast<K>(k));
+        charts_[c]->OnRemoveSeries = [this, c](TChartSeries& s) { Removed(c, s); };
+    }
+}
+
+TPositioningChartSink::~TPositioningChartSink() {
+    for (TChart* chart : charts_)
+        if (chart) chart->OnRemoveSeries = nullptr;
+}
+
+void TPositioningChartSink::Removed(int chart, TChartSeries& series) {
+    for (TChartSeries*& slot : series_[chart])
+        if (slot == &series) slot = nullptr;
+}
+
+TChartSeries* TPositioningChartSink::Find(int chart, TLiveSeriesKind kind) const {
+    const std::string name = LiveSeriesName(chart, kind);
+    TChart& c = *charts_[chart];
+    for (int i = 0; i < c.NumberOfSeries(); ++i)
+        if (TChartSeries* s = c.SeriesAt(i); s && s->GetName() == name) return s;
+    return nullptr;
+}
+
+TChartSeries* TPositioningChartSink::Series(int chart, TLiveSeriesKind kind) {
+    TChartSeries*& slot = series_[chart][static_cast<int>(kind)];
+    // A series the editor replaced is gone from the slot; its replacement
+    // carries the same name.
+    if (!slot) slot = Find(chart, kind);
+    return slot;
+}
+
+void TPositioningChartSink::ClearSeries(int chart, TLiveSeriesKind kind) {
+    if (TChartSeries* s = Series(chart, kind)) s->ClearPoints();
+}
+
+void TPositioningChartSink::AddXY(int chart, TLiveSeriesKind kind, double x, double y) {
+    if (TChartSeries* s = Series(chart, kind)) s->AddPointXY(x, y);
+}
+
+int TPositioningChartSink::SeriesCount(int chart, TLiveSeriesKind kind) const {
+    TChartSeries* s = series_[chart][static_cast<int>(kind)];
+    if (!s) s = Find(chart, kind);
+    return s ? s->PointCount() : 0;
+}
+
+void TPositioningChartSink::SetXY(int chart, TLiveSeriesKind kind, int index, double x, double y) {
+    TChartSeries* s = Series(chart, kind);
+    if (!s || index < 0 || index >= s->PointCount()) return;
+    s->XValues().SetValueAt(index, x);
+    s->YValues().SetValueAt(index, y);
+    s->Repaint();
+}
+
+void TPositioningChartSink::SetChartTitle(int chart, const std::vector<std::string>& lines) {
+    TStrings& text = charts_[chart]->Title().Text();
+    text.Clear();
+    for (const std::string& l : lines) text.Add(l);
+}
+
+void TPositioningChartSink::SetAxisTitles(int chart, const std::string& left, const std::string& bottom) {
+    charts_[chart]->LeftAxis().Title().SetCaption(left);
+    charts_[chart]->BottomAxis().Title().SetCaption(bottom);
+}
+
+void TPositioningChartSink::ClearTable(int table) {
+    TStringGrid& g = *grids_[table];
+    for (int r = 0; r < g.GetRowCount(); ++r)
+        for (int c = 0; c < 3 && c < g.GetColCount(); ++c) g.SetCells(c, r, std::string());
+}
+
+void TPositioningChartSink::SetCell(int table, int column, int row, const std::string& text) {
+    TStringGrid& g = *grids_[table];
+    if (row >= g.GetRowCount()) g.SetRowCount(row + 1);
+    g.SetCells(column, row, text);
+}
+
+void TPositioningChartSink::SetRowCount(int table, int rows) { grids_[table]->SetRowCount(rows); }
+
+void TPositioningChartSink::SetLeftAxisAutomatic() { charts_[0]->LeftAxis().SetAutomatic(true); }
+
+void TPositioningChartSink::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                                          bool pointNumberAxis) {
+    const auto messages = [this] { ProcessMessages(); };
+    TChartSeries* zero = Series(0, K::ZeroLine);
+    if (zero) qmx::ScaleMainAxes(*charts_[0], *zero, autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis, messages);
+    for (int c = 1; c < kLiveCharts; ++c)
+        if (TChartSeries* z = Series(c, K::ZeroLine)) DrawZeroLine(*charts_[c], *z, messages);
+}
+
+}  // namespace qmx

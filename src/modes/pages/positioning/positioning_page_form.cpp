@@ -1,0 +1,348 @@
+#include "modes/pages/positioning/positioning_page_form.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/units.h"
+#include "modes/pages/common/page_host.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr int kButtonWidth = 110;
+constexpr int kButtonHeight = 28;
+constexpr std::string_view kTabNames[kLiveCharts] = {"X", "Y", "Z"};
+constexpr std::string_view kChartNames[kLiveCharts] = {"PozycjonowanieWykresChart", "PozycjonowanieWykresXChart",
+                                                       "PozycjonowanieWykresYChart"};
+constexpr std::string_view kGridNames[kLiveCharts] = {
+    "PozycjonowanieOdchylkaStringGrid", "PozycjonowanieOdchylkaXStringGrid", "PozycjonowanieOdchylkaYStringGrid"};
+
+TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int slot) {
+    auto* b = MakeControl<TButton>(owner, parent, name, 4 + slot * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+    b->SetCaption(caption);
+    return b;
+}
+
+}  // namespace
+
+TPositioningPageForm::TPositioningPageForm(IPageHost& host, TPositioningPageContext context,
+                                           TPositioningFormInputs inputs)
+    : host_(host), in_(std::move(inputs)), run_(context.Run) {
+    TComponent& owner = host_.ControlOwner();
+    auto* notebook = dynamic_cast<TNotebook*>(owner.FindComponent("MainNotebook"));
+    if (!notebook) throw std::logic_error("positioning page: no main notebook");
+    Build(*notebook->Page(pgPositioning));
+    sink_ = std::make_unique<TPositioningChartSink>(owner, Charts, Grids);
+    sink_->OnProcessMessages = in_.ProcessMessages;
+    page_ = std::make_unique<TPositioningPage>(std::move(context), *this, *this, *sink_);
+    TPositioningLiveOptions& o = page_->Live.Options;
+    o.Text = [this](std::string_view key) { return host_.Text(key); };
+    o.Today = [] { return DateToStr(Now()); };
+    if (in_.Units) o.Units = in_.Units();
+    // Legend entries: the direction of each line and point series.
+    for (int c = 0; c < kLiveCharts; ++c)
+        for (TLiveSeriesKind k : {TLiveSeriesKind::ForwardLine, TLiveSeriesKind::ForwardPoints,
+                                  TLiveSeriesKind::BackwardLine, TLiveSeriesKind::BackwardPoints}) {
+            const bool backward = k == TLiveSeriesKind::BackwardLine || k == TLiveSeriesKind::BackwardPoints;
+            if (TChartSeries* s = sink_->Series(c, k)) s->SetTitle(host_.Text(backward ? "InfoWTyl" : "InfoWPrzod"));
+        }
+}
+
+TPositioningPageForm::~TPositioningPageForm() = default;
+
+void TPositioningPageForm::Build(TWinControl& page) {
+    TComponent* owner = &host_.ControlOwner();
+    // Measuring and cycle buttons.
+    ButtonNotebook = MakeControl<TNotebook>(owner, &page, "PozycjonowanieButtonNotebook", 0, 0, 800, 36);
+    ButtonNotebook->SetAlign(alTop);
+    ButtonNotebook->Pages().Add("Pomiar");
+    ButtonNotebook->Pages().Add("Cykl");
+    TPage* measuring = ButtonNotebook->Page(0);
+    TPage* cycle = ButtonNotebook->Page(1);
+    StartButton = MakeButton(owner, measuring, "PozycjonowaniePomiarStartButton", "Start", 0);
+    ZeroButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZerowanieButton", "&Zerowanie", 1);
+    // The window made the accept button early (its key is wired there).
+    AcceptButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarZaliczenieButton"));
+    if (AcceptButton) {
+        AcceptButton->SetParent(measuring);
+        AcceptButton->SetBounds(4 + 2 * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+    } else {
+        AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
+    }
+    // The window made the page's Menu button with the other pages' ones.
+    // It stays at the page's foot, above the charts, and runs this page's handler.
+    MeasureMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarMenuButton"));
+    if (!MeasureMenuButton) {
+        MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
+    }
+    NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
+    RepeatButton = MakeButton(owner, cycle, "PozycjonowanieCyklPowtorzButton", "&Powt\u00F3rz", 1);
+    ReportButton = MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladanieButton", "&Raport", 2);
+    NewButton = MakeButton(owner, cycle, "PozycjonowanieCyklNowyButton", "&Nowy", 3);
+    BrowseButton =
+        MakeButton(owner, cycle, "PozycjonowanieRaportPrzegladaniePierwszySpeedButton", "Prz&egl\u0105daj", 4);
+    CycleMenuButton = MakeButton(owner, cycle, "PozycjonowanieCyklMenuButton", "&Menu", 5);
+
+    StartButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarStartButtonClick(); };
+    ZeroButton->OnClick = [this](TObject&) { page_->PozycjonowaniePomiarZerowanieButtonClick(); };
+    MeasureMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
+    CycleMenuButton->OnClick = [this](TObject&) { page_->PozycjonowanieRaportPrzegladanieMenuButtonClick(); };
+    NextButton->OnClick = [this](TObject&) { page_->PozycjonowanieCyklNastepnyButtonClick(); };
+    RepeatButton->OnClick = [this](TObject&) { page_->PozycjonowanieCyklPowtorzButtonClick(); };
+    NewButton->OnClick = [this](TObject&) { page_->PozycjonowanieCyklNowyButtonClick(); };
+    ReportButton->OnClick = [this](TObject&) {
+        if (page_->Context().ShowReportPage) page_->Context().ShowReportPage(true);
+    };
+    BrowseButton->OnClick = [this](TObject&) {
+        if (page_->Context().ShowReportPage) page_->Context().ShowReportPage(false);
+    };
+
+    // Target and measured panels with the message and the averaging bar.
+    auto* displays = MakeControl<TPanel>(owner, &page, "PozycjonowanieWyswietlaczPanel", 0, 36, 800, 64);
+    displays->SetAlign(alTop);
+    displays->SetCaption("");
+    TargetPanel = MakeControl<TPanel>(owner, displays, "PozycjonowanieWyswietlaczZadanaPanel", 0, 0, 400, 64);
+    TargetPanel->SetAlign(alLeft);
+    TargetPanel->SetCaption("");
+    TargetValueLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaDisplay", 8, 4, 200, 32);
+    TargetValueLabel->Font().SetHeight(-24);
+    TargetValueLabel->SetCaption("0");
+    InWindowLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWOknieLabel", 220, 4, 80, 16);
+    InWindowLabel->SetCaption("W oknie");
+    AcceptedLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieZaliczonyLabel", 220, 22, 80, 16);
+    AcceptedLabel->SetCaption("Zaliczony");
+    SearchingLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieSzukanieLabel", 220, 40, 80, 16);
+    SearchingLabel->SetCaption("Szukanie");
+    MeasuredPanel = MakeControl<TPanel>(owner, displays, "PozycjonowanieWyswietlaczMierzonaPanel", 400, 0, 400, 64);
+    MeasuredPanel->SetAlign(alClient);
+    MeasuredPanel->SetCaption("");
+    TypeComboBox = MakeControl<TComboBox>(owner, MeasuredPanel, "PozycjonowanieTypPomiaruComboBox", 8, 8, 80, 24);
+    TypeComboBox->SetStyle(csDropDownList);
+    TypeComboBox->Items().Add("1D");
+    TypeComboBox->Items().Add("3D");
+    TypeComboBox->SetItemIndex(0);
+    TypeComboBox->OnChange = [this](TObject&) { page_->PozycjonowanieTypPomiaruComboBoxChange(); };
+    MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
+    MessageLabel->Font().SetHeight(-18);
+    AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8, 104, 300, 20);
+    AveragingBar->SetVisible(false);
+
+    // Charts and grids, or the set-up picture.
+    PageNotebook = MakeControl<TNotebook>(owner, &page, "PozycjonowanieNotebook", 0, 130, 800, 400);
+    PageNotebook->SetAlign(alClient);
+    PageNotebook->Pages().Add("Wykresy");
+    PageNotebook->Pages().Add("Obraz");
+    DisplayPageControl =
+        MakeControl<TPageControl>(owner, PageNotebook->Page(0), "PozycjonowanieWyswietlaczPageControl", 0, 0, 800, 400);
+    DisplayPageControl->SetAlign(alClient);
+    for (int t = 0; t < kLiveCharts; ++t) {
+        auto* sheet = new TTabSheet(owner);
+        sheet->SetName("PozycjonowanieWyswietlacz" + std::string(kTabNames[t]) + "TabSheet");
+        sheet->SetPageControl(DisplayPageControl);
+        sheet->SetCaption(std::string(kTabNames[t]));
+        auto* grid = MakeControl<TStringGrid>(owner, sheet, std::string(kGridNames[t]).c_str(), 0, 0, 300, 360);
+        grid->SetAlign(alRight);
+        grid->SetColCount(3);
+        grid->SetRowCount(2);
+        grid->SetFixedRows(1);
+        grid->OnMouseUp = [this, grid](TObject&, TMouseButton, TShiftState, int x, int y) {
+            int col = 0, row = -1;
+            if (grid->MouseToCell(x, y, col, row)) page_->GridHeaderClick(row);
+        };
+        Grids[t] = grid;
+        auto* chart = new TChart(owner, in_.ChartLibrary);
+        chart->SetName(std::string(kChartNames[t]));
+        chart->SetParent(sheet);
+        chart->SetAlign(alClient);
+        chart->SetView3D(false);
+        chart->OnDblClick = [this, chart](TObject&) {
+            if (in_.ChartEditor) in_.ChartEditor(*chart);
+        };
+        Charts[t] = chart;
+    }
+    auto* imagePanel = MakeControl<TPanel>(owner, PageNotebook->Page(1), "PozycjonowanieImagePanel", 0, 0, 800, 400);
+    imagePanel->SetAlign(alClient);
+    imagePanel->SetCaption("");
+    SetupImage = MakeControl<TImage>(owner, imagePanel, "PozycjonowanieImage", 0, 0, 400, 220);
+    SetupImage->SetStretch(true);
+    if (MeasureMenuButton->GetParent() == &page) MeasureMenuButton->BringToFront();
+}
+
+// ---- IPositioningPageView -------------------------------------------------------------
+
+std::string TPositioningPageForm::Text(std::string_view key) const { return host_.Text(key); }
+
+bool TPositioningPageForm::MenuChecked(std::string_view item) const {
+    auto* m = dynamic_cast<TMenuItem*>(host_.ControlOwner().FindComponent(std::string(item)));
+    return m && m->GetChecked();
+}
+
+void TPositioningPageForm::ShowPage() {
+    if (in_.Units) page_->Live.Options.Units = in_.Units();
+    host_.SetProgramMode(pgPositioning);
+}
+void TPositioningPageForm::ShowMainMenu() { host_.SetProgramMode(pgMenu); }
+void TPositioningPageForm::ShowButtonPage(int page) { ButtonNotebook->SetPageIndex(page); }
+int TPositioningPageForm::ButtonPage() const { return ButtonNotebook->GetPageIndex(); }
+void TPositioningPageForm::ShowPageNotebook(int page) { PageNotebook->SetPageIndex(page); }
+void TPositioningPageForm::SetCaption(const std::string& caption) { host_.SetCaption(caption); }
+void TPositioningPageForm::LoadSetupPicture(const std::string& name) {
+    // A picture missing from the library leaves the set-up page empty.
+    try {
+        host_.LoadPicture(*SetupImage, name);
+    } catch (const std::exception&) {}
+}
+void TPositioningPageForm::HideAveragingBar() { AveragingBar->SetVisible(false); }
+void TPositioningPageForm::SetStartVisible(bool v) { StartButton->SetVisible(v); }
+void TPositioningPageForm::SetStartEnabled(bool e) { StartButton->SetEnabled(e); }
+void TPositioningPageForm::SetStartCaption(const std::string& c) { StartButton->SetCaption(c); }
+void TPositioningPageForm::SetZeroVisible(bool v) { ZeroButton->SetVisible(v); }
+void TPositioningPageForm::SetAcceptVisible(bool v) { AcceptButton->SetVisible(v); }
+void TPositioningPageForm::HideTargetIndicators() {
+    InWindowLabel->SetVisible(false);
+    AcceptedLabel->SetVisible(false);
+    SearchingLabel->SetVisible(false);
+}
+void TPositioningPageForm::SetTypeListEnabled(bool e) { TypeComboBox->SetEnabled(e); }
+void TPositioningPageForm::SetTypeIndex(int i) { TypeComboBox->SetItemIndex(i); }
+int TPositioningPageForm::TypeIndex() const { return TypeComboBox->GetItemIndex(); }
+void TPositioningPageForm::ShowDeviationGrids(bool v) {
+    gridsShown_ = v;
+    for (TStringGrid* g : Grids) g->SetVisible(v);
+}
+void TPositioningPageForm::SetMessage(const std::string& text, bool visible) {
+    MessageLabel->SetCaption(text);
+    MessageLabel->SetVisible(visible);
+}
+void TPositioningPageForm::SetStartPointEnabled(bool e) {
+    if (auto* c = dynamic_cast<TControl*>(
+            host_.ControlOwner().FindComponent("PozycjonowanieParametryPunktStartowyRealSpinEdit")))
+        c->SetEnabled(e);
+}
+void TPositioningPageForm::SetMenuButtonCaption(const std::string& c) {
+    MeasureMenuButton->SetCaption(c);
+    CycleMenuButton->SetCaption(c);
+}
+void TPositioningPageForm::SetMenuButtonEnabled(bool e) {
+    MeasureMenuButton->SetEnabled(e);
+    CycleMenuButton->SetEnabled(e);
+}
+void TPositioningPageForm::SetNextEnabled(bool e) { NextButton->SetEnabled(e); }
+void TPositioningPageForm::ShowDisplays(bool v) {
+    TargetPanel->SetVisible(v);
+    MeasuredPanel->SetVisible(v);
+    DisplayPageControl->SetVisible(v);
+}
+void TPositioningPageForm::SetTargetDisplay(double value) {
+    TargetValueLabel->SetCaption(FloatToStrF(value, TFloatFormat::ffFixed, 15, targetDigits_));
+}
+void TPositioningPageForm::ShowSideTabs(bool v) {
+    DisplayPageControl->SetActivePageIndex(0);
+    DisplayPageControl->Pages(1)->SetTabVisible(v);
+    DisplayPageControl->Pages(2)->SetTabVisible(v);
+}
+void TPositioningPageForm::LayoutPicturePanel() {
+    // The picture keeps its aspect ratio 1.813953488372093 inside its panel.
+    TWinControl* panel = SetupImage->GetParent();
+    if (!panel) return;
+    const double ratio = 1.813953488372093;
+    const int w = panel->ClientWidth(), h = panel->ClientHeight();
+    if (w <= 0 || h <= 0) return SetupImage->SetBounds(0, 0, 50, 50);
+    if (w > h * ratio) {
+        const int iw = static_cast<int>(h * ratio);
+        SetupImage->SetBounds((w - iw) / 2, 0, iw, h);
+    } else {
+        const int ih = static_cast<int>(w / ratio);
+        SetupImage->SetBounds(0, (h - ih) / 2, w, ih);
+    }
+}
+void TPositioningPageForm::SetUpLinearDisplays(const std::string& positionUnit) {
+    (void)positionUnit;
+    DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoDyst").empty() ? "X" : "X");
+    if (targetDigits_ == 2) targetDigits_ = 4;
+}
+void TPositioningPageForm::UpdateMenus() { host_.UpdateMenus(); }
+void TPositioningPageForm::UpdateStatusInfo() { host_.UpdateStatusInfo(); }
+void TPositioningPageForm::ApplyUnitsAndPrecision() {
+    host_.ApplyUnitsAndPrecision();
+    if (in_.Units) page_->Live.Options.Units = in_.Units();
+}
+void TPositioningPageForm::UpdateAcceptanceControls() {
+    if (in_.UpdateAcceptanceControls) in_.UpdateAcceptanceControls();
+}
+void TPositioningPageForm::LayoutPositioningGrids() {
+    // Three equal columns less the window's scroll-bar margin.
+    const int margin = host_.State().Fields.GridScrollMargin;
+    for (TStringGrid* g : Grids) {
+        const int w = (g->ClientWidth() - margin) / 3;
+        for (int c = 0; c < 3; ++c) g->SetColWidths(c, w > 8 ? w : 8);
+    }
+}
+void TPositioningPageForm::StampMeasurementHeader() { host_.StampMeasurementHeader(); }
+bool TPositioningPageForm::ConfirmLeaveMeasurement() { return host_.ConfirmLeaveMeasurement(); }
+int TPositioningPageForm::AskSave() { return in_.AskSave ? in_.AskSave() : 0; }
+
+void TPositioningPageForm::OsYMenuItemClick() {
+    if (!in_.AxisDialog || !in_.AutoScalePair) return;
+    auto [autoMin, autoMax] = in_.AutoScalePair();
+    bool mx = *autoMax, mn = *autoMin;
+    if (in_.AxisDialog(Charts[0]->LeftAxis(), mx, mn)) {
+        *autoMax = mx, *autoMin = mn;
+        page_->Live.Options.AutoMaximum = mx;
+        page_->Live.Options.AutoMinimum = mn;
+    }
+    page_->AxisDialogClosed();
+}
+
+void TPositioningPageForm::XAxisMode(bool pointNumber) { page_->XAxisModeChanged(pointNumber); }
+
+// ---- indicators -----------------------------------------------------------------------
+
+void TPositioningPageForm::ShowTargetValue(int n) {
+    double v = 0.0;
+    if (n >= 0 && n < run_.TargetPoints.Count()) {
+        const int unit = IndeksJednostki(page_->Live.Options.Units, false);
+        v = ToDisplayUnit(unit, run_.TargetPoints[n].Dystans);
+    }
+    SetTargetDisplay(v);
+}
+void TPositioningPageForm::DrawTargetPictogram(bool) {}
+void TPositioningPageForm::SetLabelVisible(TPositioningLabel label, bool visible) {
+    TLabel* l = label == TPositioningLabel::Searching ? SearchingLabel
+        : label == TPositioningLabel::InWindow        ? InWindowLabel
+                                                      : AcceptedLabel;
+    l->SetVisible(visible);
+}
+void TPositioningPageForm::ShowAveragingBar(int maximum, int position) {
+    AveragingBar->SetMax(maximum);
+    AveragingBar->SetPosition(position);
+    AveragingBar->SetVisible(true);
+}
+void TPositioningPageForm::StepAveragingBarDown() { AveragingBar->SetPosition(AveragingBar->GetPosition() - 1); }
+void TPositioningPageForm::SetAcceptButton(bool enabled, bool visible) {
+    AcceptButton->SetEnabled(enabled);
+    AcceptButton->SetVisible(visible);
+}
+void TPositioningPageForm::DefaultBeep() {
+    if (in_.Beep) in_.Beep();
+}
+void TPositioningPageForm::ShowFormattedError(std::string_view key, int arg) {
+    std::string text = host_.Text(key);
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(arg));
+    if (in_.ShowError) in_.ShowError(text);
+}
+
+}  // namespace qmx

@@ -1,0 +1,169 @@
+// The positioning page's window (page 3 of the main notebook): the target
+// and measured panels, the measuring and cycle buttons, the message, the
+// averaging bar, the set-up picture and the three live charts with their
+// deviation grids. A thin window over TPositioningPage: it carries the
+// logic's calls out on its controls and passes their events on. Window
+// thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "modes/pages/positioning/positioning_chart_sink.h"
+#include "modes/run/positioning_page.h"
+
+namespace qmx {
+
+class IPageHost;
+class TButton;
+class TChart;
+class TChartAxis;
+struct TChartCanvasLibrary;
+class TComboBox;
+class TImage;
+class TLabel;
+class TNotebook;
+class TPageControl;
+class TPanel;
+class TProgressBar;
+class TStringGrid;
+class TWinControl;
+
+// What the window asks of the program besides the page host.
+struct TPositioningFormInputs {
+    const TChartCanvasLibrary* ChartLibrary = nullptr;
+    // The units in force (settings with the mode mirrors).
+    std::function<TUnitSettings()> Units;
+    // "Oś &Y": the axis scaling dialog on an axis with its automatic pair;
+    // true when applied.
+    std::function<bool(TChartAxis& axis, bool& autoMaximum, bool& autoMinimum)> AxisDialog;
+    // The main live chart's automatic pair (TMainForm.AxisAutoScale).
+    std::function<std::pair<bool*, bool*>()> AutoScalePair;
+    // A chart double click: the chart editor (a stand-in until it exists).
+    std::function<void(TChart& chart)> ChartEditor;
+    // "InfoPomNieZap": 1 yes, 0 no, -1 cancel.
+    std::function<int()> AskSave;
+    std::function<void()> UpdateAcceptanceControls;
+    std::function<void()> LayoutPositioningGrids;
+    std::function<void()> ProcessMessages;
+    std::function<void()> Beep;
+    std::function<void(const std::string& text)> ShowError;
+};
+
+class TPositioningPageForm final : public IPositioningPageView, public IPositioningView {
+public:
+    // Builds the controls on page 3 of the host's main notebook.
+    TPositioningPageForm(IPageHost& host, TPositioningPageContext context, TPositioningFormInputs inputs);
+    ~TPositioningPageForm() override;
+
+    TPositioningPage& Page() { return *page_; }
+    TPositioningChartSink& Sink() { return *sink_; }
+    // The live chart's "Oś &Y" and point-number items (the window's menu).
+    void OsYMenuItemClick();
+    void XAxisMode(bool pointNumber);
+
+    // ---- IPositioningPageView ----
+    std::string Text(std::string_view key) const override;
+    bool MenuChecked(std::string_view item) const override;
+    void ShowPage() override;
+    void ShowMainMenu() override;
+    void ShowButtonPage(int page) override;
+    int ButtonPage() const override;
+    void ShowPageNotebook(int page) override;
+    void SetCaption(const std::string& caption) override;
+    void LoadSetupPicture(const std::string& name) override;
+    void HideAveragingBar() override;
+    void SetStartVisible(bool visible) override;
+    void SetStartEnabled(bool enabled) override;
+    void SetStartCaption(const std::string& caption) override;
+    void SetZeroVisible(bool visible) override;
+    void SetAcceptVisible(bool visible) override;
+    void HideTargetIndicators() override;
+    void SetTypeListEnabled(bool enabled) override;
+    void SetTypeIndex(int index) override;
+    int TypeIndex() const override;
+    void ShowDeviationGrids(bool visible) override;
+    void SetMessage(const std::string& text, bool visible) override;
+    void SetStartPointEnabled(bool enabled) override;
+    void SetMenuButtonCaption(const std::string& caption) override;
+    void SetMenuButtonEnabled(bool enabled) override;
+    void SetNextEnabled(bool enabled) override;
+    void ShowDisplays(bool visible) override;
+    void SetTargetDisplay(double value) override;
+    void ShowSideTabs(bool visible) override;
+    void LayoutPicturePanel() override;
+    void SetUpLinearDisplays(const std::string& positionUnit) override;
+    void UpdateMenus() override;
+    void UpdateStatusInfo() override;
+    void ApplyUnitsAndPrecision() override;
+    void UpdateAcceptanceControls() override;
+    void LayoutPositioningGrids() override;
+    void StampMeasurementHeader() override;
+    bool ConfirmLeaveMeasurement() override;
+    int AskSave() override;
+
+    // ---- IPositioningView: the indicators ----
+    void ShowTargetValue(int n) override;
+    void DrawTargetPictogram(bool left) override;
+    void SetLabelVisible(TPositioningLabel label, bool visible) override;
+    void ShowAveragingBar(int maximum, int position) override;
+    void StepAveragingBarDown() override;
+    void SetStartButtonEnabled(bool enabled) override { SetStartEnabled(enabled); }
+    void SetAcceptButton(bool enabled, bool visible) override;
+    void HideZeroButton() override { SetZeroVisible(false); }
+    void DefaultBeep() override;
+    void ShowFormattedError(std::string_view key, int arg) override;
+    void ZeroCounter() override {}
+    bool SignMinusDown() const override { return signMinus_; }
+    void SignPlusClick() override { signMinus_ = false; }
+    void SignMinusClick() override { signMinus_ = true; }
+    void PositioningCycleEnded() override {}
+    void FinishPositioningMeasurement(int) override {}
+    void SetPositioningChartTitles(int, int) override {}
+    void AddPositioningPointToChart(int, int, bool) override {}
+    void RedrawPositioningChart(bool) override {}
+
+    // Controls (named as the page's layout names them).
+    TNotebook* ButtonNotebook = nullptr;  // PozycjonowanieButtonNotebook
+    TNotebook* PageNotebook = nullptr;  // PozycjonowanieNotebook
+    TButton* StartButton = nullptr;
+    TButton* ZeroButton = nullptr;
+    TButton* AcceptButton = nullptr;
+    TButton* MeasureMenuButton = nullptr;
+    TButton* NextButton = nullptr;
+    TButton* RepeatButton = nullptr;
+    TButton* ReportButton = nullptr;
+    TButton* NewButton = nullptr;
+    TButton* BrowseButton = nullptr;
+    TButton* CycleMenuButton = nullptr;
+    TPanel* TargetPanel = nullptr;
+    TPanel* MeasuredPanel = nullptr;
+    TLabel* TargetValueLabel = nullptr;
+    TLabel* InWindowLabel = nullptr;
+    TLabel* AcceptedLabel = nullptr;
+    TLabel* SearchingLabel = nullptr;
+    TLabel* MessageLabel = nullptr;
+    TComboBox* TypeComboBox = nullptr;
+    TProgressBar* AveragingBar = nullptr;
+    TPageControl* DisplayPageControl = nullptr;
+    std::array<TChart*, kLiveCharts> Charts{};
+    std::array<TStringGrid*, kLiveCharts> Grids{};
+    TImage* SetupImage = nullptr;
+
+private:
+    void Build(TWinControl& page);
+    void LayoutTab(int tab);
+
+    IPageHost& host_;
+    TPositioningFormInputs in_;
+    std::unique_ptr<TPositioningChartSink> sink_;
+    std::unique_ptr<TPositioningPage> page_;
+    TPositioningRun& run_;
+    bool signMinus_ = false;
+    bool gridsShown_ = true;
+    int targetDigits_ = 4;
+};
+
+}  // namespace qmx

@@ -1,0 +1,33 @@
+// The text export of a positioning run: the header's texts, then per axis a
+// table with one column group per cycle (target, forward and backward
+// deviation in the display units) and one row per point. Cycles of unequal
+// length show "--" where a cycle has no point; a stored no-value 1e12 is
+// printed as the number it is. Window-free.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/collections.h"
+#include "core/measurement_file.h"
+#include "core/units.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+class TLanguage;
+class TPositioningRun;
+
+// The side axes of a three-axis run as the report and the export show them:
+// one cycle per run cycle whose Punkt_X and Punkt_Y hold the side axes'
+// deviations from the reference line (0: through the report state's two
+// points per axis, 1: least squares, 2: as measured).
+std::unique_ptr<TCykl> PozycjonowaniePrzygotujStatystyke(const TPositioningRun& run, int straightnessReference);
+
+// The lines of the text export (UTF-8, without line ends).
+std::vector<std::string> PositioningExportLines(const TPositioningRun& run, const TCykl* sideAxes,
+                                                const TNaglowekPliku& header, const TUnitSettings& units,
+                                                const TLanguage& language, const TFormatSettings& fs);
+
+}  // namespace qmx

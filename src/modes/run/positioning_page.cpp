@@ -1,0 +1,334 @@
+#include "modes/run/positioning_page.h"
+
+#include <utility>
+
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/units.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr std::string_view kMethodKeys[] = {"InfoLin", "InfoPiel1", "InfoPiel2", "InfoPiel3"};
+
+}  // namespace
+
+TPositioningPage::TPositioningPage(TPositioningPageContext context, IPositioningPageView& view,
+                                   IPositioningView& indicators, IPositioningLiveSink& sink)
+    : Live(context.State, context.Run, sink), ctx_(std::move(context)), view_(view), ind_(indicators) {}
+
+int TPositioningPage::Page() const { return pgPositioning; }
+
+bool TPositioningPage::TargetsFromList() const { return !ctx_.Session.Settings.TargetsAutomatic; }
+
+void TPositioningPage::SetRunning(bool running) {
+    ctx_.State.Modes.MeasurementRunning = running;
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
+// ---- the family's operations -----------------------------------------------------
+
+void TPositioningPage::ModeButtonClick(TModeButton button) {
+    if (button == TModeButton::Rotary && ctx_.RotaryButtonClick) ctx_.RotaryButtonClick();
+    else MenuPozycjonowanieBitBtnClick();
+}
+
+void TPositioningPage::MenuPozycjonowanieBitBtnClick() {
+    TModeGlobals& g = ctx_.State.Modes;
+    g.MeasurementKind = g.RotaryMode ? 3 : 0;
+    UstawPomiarLinear();
+    ClearPositioningCycles(ctx_.Session);
+    SetRunning(false);
+    if (ctx_.ClearFileName) ctx_.ClearFileName();
+    ShowPositioningPage(true);
+}
+
+void TPositioningPage::UstawPomiarLinear() {
+    view_.SetUpLinearDisplays(std::string(kUnitNames[IndeksJednostki(Live.Options.Units, false)]));
+    if (ctx_.ApplyLinearConfig) ctx_.ApplyLinearConfig();
+    view_.SetStartEnabled(true);
+    view_.SetTypeListEnabled(true);
+}
+
+std::string TPositioningPage::Caption() const {
+    const TModeGlobals& g = ctx_.State.Modes;
+    const int method = g.PositioningMethod < 4 ? g.PositioningMethod : 0;
+    return view_.Text(ctx_.Link.ZnrHead() ? "CapKalvimorZNR" : "CapKalvimor") + " - " + view_.Text("CapPoz") + " - " +
+        view_.Text("InfoMetPom") + ": " + view_.Text(kMethodKeys[method]);
+}
+
+std::string TPositioningPage::SetupPicture() const {
+    switch (ctx_.State.Modes.PositioningMethod) {
+        case 1: return "pielgrzym_1";
+        case 2: return "pielgrzym_2";
+        case 3: return "pielgrzym_3";
+        default: return ctx_.Session.Settings.ForwardOnly ? "liniowe_jednokierunkowe" : "liniowe";
+    }
+}
+
+THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
+    TModeGlobals& g = ctx_.State.Modes;
+    IHeadStartLink& link = ctx_.Link;
+    THeadStartSequence sequence(link, ctx_.Clock, PositioningHeadStart());
+    const bool mps = ctx_.MPSMode && ctx_.MPSMode();
+    // 1. The start command and the wait for the first data.
+    if (start) sequence.SendStart(true);
+    // 2.-3.
+    view_.ShowPage();
+    view_.ShowButtonPage(0);
+    view_.ShowPageNotebook(1);
+    view_.HideAveragingBar();
+    view_.SetStartVisible(false);
+    view_.SetZeroVisible(false);
+    view_.SetAcceptVisible(false);
+    view_.HideTargetIndicators();
+    // 4.
+    view_.SetTypeListEnabled(link.HeadHasXY() && !mps && !g.RotaryMode);
+    if (g.RotaryMode) view_.SetStartEnabled(link.IsReadingValid());
+    // 5.
+    view_.ShowDeviationGrids(view_.MenuChecked("TabelaOdchylekMenuItem"));
+    view_.SetStartCaption(view_.Text("InfoStartBut"));
+    view_.SetMessage("...", true);
+    view_.SetStartPointEnabled(true);
+    view_.LayoutPicturePanel();
+    // 6.
+    if (mps) {
+        view_.SetTypeListEnabled(false);
+        view_.SetTypeIndex(1);
+        view_.SetMenuButtonCaption(view_.Text("ButtonWroc"));
+    } else {
+        view_.SetMenuButtonCaption(view_.Text("ButtonMenu"));
+    }
+    // 7.
+    view_.SetCaption(Caption());
+    view_.LoadSetupPicture(SetupPicture());
+    // 8.
+    view_.ApplyUnitsAndPrecision();
+    RedrawPositioningChart(true);
+    link.ClearDeviceState();
+    // 9.-13.
+    THeadStartRun run;
+    run.Start = start;
+    run.Running = g.MeasurementRunning;
+    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
+    const THeadStartResult result = sequence.Continue(run, [this, &run](int step) { PageStep(step, run.Running); });
+    if (result.Outcome == THeadStartOutcome::NoLink) {
+        view_.SetMessage(view_.Text("InfoBrakInterf"), true);
+        view_.ShowDisplays(false);
+    } else if (result.Outcome == THeadStartOutcome::Unstable) {
+        view_.SetMessage(view_.Text(result.MessageKey), true);
+    }
+    // 14.
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    return result;
+}
+
+void TPositioningPage::PageStep(int step, bool running) {
+    TModeGlobals& g = ctx_.State.Modes;
+    const bool mps = ctx_.MPSMode && ctx_.MPSMode();
+    switch (step) {
+        case psReady: {
+            view_.SetMessage(std::string(), false);
+            const bool pictogram = view_.MenuChecked("PokazPiktogramMenuItem");
+            view_.ShowDisplays(!pictogram);
+            view_.SetStartEnabled(!pictogram);
+            view_.SetTargetDisplay(0.0);
+            view_.SetStartVisible(true);
+            view_.SetZeroVisible(true);
+            view_.UpdateAcceptanceControls();
+            if (running) {
+                view_.ShowPageNotebook(0);
+                if (g.PositioningMethod == 3 && TargetsFromList()) ctx_.Run.AppendExtraTarget();
+                view_.SetZeroVisible(false);
+                view_.SetStartPointEnabled(false);
+                view_.SetStartCaption(view_.Text("InfoStopBut"));
+                ctx_.Run.DataSaved = false;
+                view_.SetTypeListEnabled(false);
+            } else if (!mps && !g.RotaryMode) {
+                view_.SetTypeListEnabled(true);
+            }
+            break;
+        }
+        case psPositioning3D:
+            PozycjonowanieTypPomiaruComboBoxChange();
+            if (g.Positioning3D && ctx_.SwitchXY3D) ctx_.SwitchXY3D();
+            view_.SetTypeIndex(g.Positioning3D ? 1 : 0);
+            break;
+        case psNotReady: view_.ShowDisplays(false); break;
+        default: break;
+    }
+}
+
+void TPositioningPage::FinishPositioningMeasurement() {
+    TModeGlobals& g = ctx_.State.Modes;
+    const bool mps = ctx_.MPSMode && ctx_.MPSMode();
+    // 1.-3.
+    SetRunning(false);
+    if (!mps) view_.SetTypeListEnabled(true);
+    view_.HideTargetIndicators();
+    view_.SetMessage(std::string(), false);
+    view_.SetNextEnabled(g.PositioningMethod == 0);
+    view_.SetMenuButtonEnabled(true);
+    // 4. Only the target the entry appended goes (a run stopped before the
+    // laser was stable appended none).
+    if (g.ProgramMode == pgPositioning && g.PositioningMethod == 3 && TargetsFromList()) ctx_.Run.RemoveExtraTarget();
+    // 5.-6.
+    view_.ShowPage();
+    view_.ShowButtonPage(1);
+    view_.UpdateMenus();
+    view_.LayoutPositioningGrids();
+    view_.UpdateStatusInfo();
+    // A run read from a file keeps its date and conditions until this
+    // session measures into it.
+    if (ctx_.Run.MeasuredSinceStamp) {
+        view_.StampMeasurementHeader();
+        ctx_.Run.NoteHeaderCurrent();
+    }
+    // 7.
+    RedrawPositioningChart(true);
+}
+
+void TPositioningPage::FinishPositioningMeasurement(int /*flag*/) { FinishPositioningMeasurement(); }
+
+void TPositioningPage::ReapplyPositioningPage(bool force) {
+    if (!force && view_.ButtonPage() == 1) {
+        view_.UpdateMenus();
+        view_.UpdateStatusInfo();
+        return;
+    }
+    if (ctx_.State.Modes.RotaryMode && ctx_.RotaryButtonClick) ctx_.RotaryButtonClick();
+    else MenuPozycjonowanieBitBtnClick();
+}
+
+bool TPositioningPage::QuerySavePositioning() {
+    // Any cycle: after "Next" or an early stop of a pilgrim run the last
+    // cycle may be empty while earlier ones hold points.
+    if (!ctx_.Run.AnyCycleHoldsPoint() || ctx_.Run.DataSaved) return true;
+    switch (view_.AskSave()) {
+        case 1:
+            if (ctx_.Save) ctx_.Save();
+            return true;
+        case 0: return true;
+        default: return false;
+    }
+}
+
+bool TPositioningPage::ReadFile(const std::string& fileName, bool add) {
+    if (!ctx_.ReadFile) return false;
+    const bool ok = ctx_.ReadFile(fileName, add);
+    // A file read brings its own header.
+    if (ok && !add) ctx_.Run.NoteHeaderCurrent();
+    return ok;
+}
+
+bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
+    return ctx_.WriteFile ? ctx_.WriteFile(fileName, asText) : false;
+}
+
+// ---- handlers ---------------------------------------------------------------------------
+
+void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
+    if (ctx_.State.Modes.MeasurementRunning) {
+        FinishPositioningMeasurement();
+        return;
+    }
+    if (!QuerySavePositioning()) return;
+    ClearPositioningCycles(ctx_.Session);
+    // A fresh run is this session's: its finish stamps the header.
+    ctx_.Run.NoteMeasured();
+    SetRunning(true);
+    ShowPositioningPage(true);
+}
+
+void TPositioningPage::PozycjonowaniePomiarZerowanieButtonClick() {
+    if (view_.ButtonPage() != 0) return;
+    if (ctx_.ReadoutZero) ctx_.ReadoutZero();
+    else ctx_.Link.ZerujLicznik();
+}
+
+void TPositioningPage::ZeroCounter() {
+    if (ctx_.ReadoutZero) ctx_.ReadoutZero();
+    else ctx_.Link.ZerujLicznik();
+}
+
+bool TPositioningPage::AcceptCurrentPoint() {
+    if (view_.ButtonPage() != 0) return false;
+    if (ctx_.RequestPointAcceptance) ctx_.RequestPointAcceptance();
+    return true;
+}
+
+void TPositioningPage::PozycjonowanieCyklNastepnyButtonClick() {
+    ctx_.Run.CurrentCycles.Add();
+    SetRunning(true);
+    ShowPositioningPage(false);
+    RedrawPositioningChart(true);
+}
+
+void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
+    TCykl& cycles = ctx_.Run.CurrentCycles;
+    if (cycles.Count() > 0) cycles.Delete(cycles.Count() - 1);
+    cycles.Add();
+    SetRunning(true);
+    ShowPositioningPage(false);
+    RedrawPositioningChart(true);
+}
+
+void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
+    if (!QuerySavePositioning()) return;
+    if (ctx_.State.Modes.RotaryMode && ctx_.RotaryButtonClick) ctx_.RotaryButtonClick();
+    else MenuPozycjonowanieBitBtnClick();
+}
+
+void TPositioningPage::PositioningCycleEnded() {
+    const TModeGlobals& g = ctx_.State.Modes;
+    if (!view_.MenuChecked("StopCyklMenuItem") && ctx_.Run.CurrentCycles.Count() < g.CycleCount) {
+        SetRunning(false);
+        PozycjonowanieCyklNastepnyButtonClick();
+    } else {
+        FinishPositioningMeasurement();
+    }
+}
+
+void TPositioningPage::PozycjonowanieRaportPrzegladanieMenuButtonClick() {
+    TModeGlobals& g = ctx_.State.Modes;
+    if (ctx_.MPSMode && ctx_.MPSMode()) {
+        if (!view_.ConfirmLeaveMeasurement()) return;
+        const TCykl& cycles = ctx_.Run.CurrentCycles;
+        if (cycles.Count() > 0 && cycles[cycles.Count() - 1].Punkt.Count() > 0 && ctx_.CopyCyclesToMPS) {
+            ctx_.CopyCyclesToMPS();
+            ctx_.Run.DataSaved = false;
+        }
+        if (ctx_.ShowMPSPage) ctx_.ShowMPSPage();
+        return;
+    }
+    if (!view_.ConfirmLeaveMeasurement() || !QuerySavePositioning()) return;
+    UstawPomiarLinear();
+    if (g.RotaryMode) g.RotaryMode = false;
+    view_.ShowMainMenu();
+}
+
+void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
+    ctx_.State.Modes.Positioning3D = view_.TypeIndex() != 0;
+    view_.ShowSideTabs(ctx_.State.Modes.Positioning3D);
+}
+
+void TPositioningPage::GridHeaderClick(int row) {
+    if (row != 0 || ctx_.State.Modes.MeasurementRunning) return;
+    Live.Options.ShowTargetColumn = !Live.Options.ShowTargetColumn;
+    RedrawPositioningChart(true);
+}
+
+void TPositioningPage::XAxisModeChanged(bool pointNumber) {
+    Live.Options.PointNumberAxis = pointNumber;
+    RedrawPositioningChart(false);
+}
+
+void TPositioningPage::MenuCommand(TPageCommand command) {
+    if (command != TPageCommand::TargetPoints) return;
+    // The target-points dialog of the "Punkty z &listy" item.
+    if (ctx_.ShowTargetPoints) ctx_.ShowTargetPoints();
+}
+
+}  // namespace qmx

@@ -1,0 +1,205 @@
+// The positioning page (page 3) without its window: the main-menu button,
+// the entry with its head start, the finish, the re-apply after the
+// configuration, the save question, the run buttons (Start, Zero, Accept,
+// next, repeat, new, menu), the 1D/3D list and the grid header, and the
+// detection's calls into the page (IPositioningView): indicators go to the
+// window, run control stays here, the live chart is TPositioningLiveChart.
+//
+// Window thread only. The window implements IPositioningPageView over the
+// page's controls and the live sink over its charts and grids. The files,
+// the target-points dialog and the target-value dialog are hooks in the
+// context that their own code fills.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/measurement_mode.h"
+#include "evaluation/positioning_live_chart.h"
+#include "evaluation/positioning_readings.h"
+#include "evaluation/positioning_view.h"
+#include "modes/run/head_start.h"
+
+namespace qmx {
+
+class IClock;
+class TMainState;
+
+// The page's controls and the window's shared steps as the logic uses them.
+// Indicator calls of the detection (labels, target display, pictogram,
+// averaging bar, Start/Accept state, beep, error box, sign buttons) are
+// IPositioningView's and pass straight through.
+class IPositioningPageView {
+public:
+    virtual ~IPositioningPageView() = default;
+    virtual std::string Text(std::string_view key) const = 0;
+    // A menu item's check ("StopCyklMenuItem", "PokazPiktogramMenuItem",
+    // "TabelaOdchylekMenuItem", "PunktyListaMenuItem", …); false when absent.
+    virtual bool MenuChecked(std::string_view item) const = 0;
+
+    // ---- notebooks ----
+    virtual void ShowPage() = 0;  // MainNotebook page 3
+    virtual void ShowMainMenu() = 0;  // MainNotebook page 1
+    virtual void ShowButtonPage(int page) = 0;  // 0 measuring buttons, 1 cycle buttons
+    virtual int ButtonPage() const = 0;
+    virtual void ShowPageNotebook(int page) = 0;  // 0 charts, 1 set-up picture
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void LoadSetupPicture(const std::string& name) = 0;
+
+    // ---- controls ----
+    virtual void HideAveragingBar() = 0;
+    virtual void SetStartVisible(bool visible) = 0;
+    virtual void SetStartEnabled(bool enabled) = 0;
+    virtual void SetStartCaption(const std::string& caption) = 0;
+    virtual void SetZeroVisible(bool visible) = 0;
+    virtual void SetAcceptVisible(bool visible) = 0;
+    // "W oknie", "Zaliczony", "Szukanie" and the pictogram hidden.
+    virtual void HideTargetIndicators() = 0;
+    virtual void SetTypeListEnabled(bool enabled) = 0;
+    virtual void SetTypeIndex(int index) = 0;  // runs no handler
+    virtual int TypeIndex() const = 0;
+    virtual void ShowDeviationGrids(bool visible) = 0;
+    virtual void SetMessage(const std::string& text, bool visible) = 0;
+    virtual void SetStartPointEnabled(bool enabled) = 0;
+    virtual void SetMenuButtonCaption(const std::string& caption) = 0;
+    virtual void SetMenuButtonEnabled(bool enabled) = 0;
+    virtual void SetNextEnabled(bool enabled) = 0;  // "&Następny"
+    // The display page control and the target and measured panels.
+    virtual void ShowDisplays(bool visible) = 0;
+    virtual void SetTargetDisplay(double value) = 0;
+    // Tabs "Y" and "Z" visible in three-axis mode; the control on tab 0.
+    virtual void ShowSideTabs(bool visible) = 0;
+    virtual void LayoutPicturePanel() = 0;
+    // The linear set-up of the displays: plain format, 2 digits become 4, the
+    // labels end in "[unit]", "&Dystans" and tab "X" say "InfoDyst", the
+    // start point, digits and sign controls shown.
+    virtual void SetUpLinearDisplays(const std::string& positionUnit) = 0;
+
+    // ---- the window's shared steps ----
+    virtual void UpdateMenus() = 0;
+    virtual void UpdateStatusInfo() = 0;
+    virtual void ApplyUnitsAndPrecision() = 0;
+    virtual void UpdateAcceptanceControls() = 0;
+    virtual void LayoutPositioningGrids() = 0;
+    virtual void StampMeasurementHeader() = 0;
+    virtual bool ConfirmLeaveMeasurement() = 0;
+    // "InfoPomNieZap" under "ErrUwag", Yes/No/Cancel: 1 yes, 0 no, -1 cancel.
+    virtual int AskSave() = 0;
+};
+
+// What the page works with besides its window.
+struct TPositioningPageContext {
+    IHeadStartLink& Link;
+    IClock& Clock;
+    TMainState& State;
+    TPositioningRun& Run;
+    TPositioningSession& Session;  // the detection's session (its settings, its run)
+    std::function<THeadResolution()> Resolution;  // the readout's averaging and resolution
+    std::function<bool()> MPSMode;
+    // The detection reads the run flag from the acquisition state too.
+    std::function<void(bool running)> RunningChanged;
+    std::function<void()> ClearFileName;  // the current file name emptied
+    std::function<void()> ApplyLinearConfig;  // the linear settings instance in force
+    std::function<void()> RotaryButtonClick;  // "&Rotary" of the main menu
+    std::function<void()> ReadoutZero;  // the readout's zero operation
+    std::function<void()> RequestPointAcceptance;
+    std::function<void()> SwitchXY3D;  // XY channel on, XYZ off
+    std::function<void(bool evaluate)> ShowReportPage;
+    std::function<void()> ShowMPSPage;
+    std::function<void()> CopyCyclesToMPS;  // the cycles to the MPS axis in force
+    std::function<void()> Save;  // File/Save (ZapiszMenuItemClick)
+
+    // ---- filled by the files and dialogs of the page (their own code) ----
+    // ReadPositioningFile / WritePositioningFile; false when unset.
+    std::function<bool(const std::string& fileName, bool add)> ReadFile;
+    std::function<bool(const std::string& fileName, bool asText)> WriteFile;
+    // ShowPunktyForm: true when the dialog could be shown.
+    std::function<bool()> ShowTargetPoints;
+};
+
+class TPositioningPage : public IMeasurementMode, public IPositioningView {
+public:
+    // indicators: the window's indicator side of IPositioningView.
+    TPositioningPage(TPositioningPageContext context, IPositioningPageView& view, IPositioningView& indicators,
+                     IPositioningLiveSink& sink);
+
+    TPositioningLiveChart Live;
+    const TPositioningPageContext& Context() const { return ctx_; }
+
+    // ---- IMeasurementMode ----
+    int Page() const override;
+    void Enter(bool startHead) override { ShowPositioningPage(startHead); }
+    void ModeButtonClick(TModeButton button) override;
+    void Reapply(bool force) override { ReapplyPositioningPage(force); }
+    void Finish() override { FinishPositioningMeasurement(); }
+    bool QuerySave() override { return QuerySavePositioning(); }
+    bool ReadFile(const std::string& fileName, bool add) override;
+    bool WriteFile(const std::string& fileName, bool asText) override;
+    bool AcceptCurrentPoint() override;
+    void StartClick() override { PozycjonowaniePomiarStartButtonClick(); }
+    void ZeroClick() override { PozycjonowaniePomiarZerowanieButtonClick(); }
+    void MenuCommand(TPageCommand command) override;
+    void Layout() override { view_.LayoutPositioningGrids(); }
+
+    // ---- the family's operations ----
+    void MenuPozycjonowanieBitBtnClick();
+    THeadStartResult ShowPositioningPage(bool start);
+    void FinishPositioningMeasurement();
+    void ReapplyPositioningPage(bool force);
+    bool QuerySavePositioning();
+    void UstawPomiarLinear();
+
+    // ---- handlers ----
+    void PozycjonowaniePomiarStartButtonClick();
+    void PozycjonowaniePomiarZerowanieButtonClick();
+    void PozycjonowanieCyklNastepnyButtonClick();
+    void PozycjonowanieCyklPowtorzButtonClick();
+    void PozycjonowanieCyklNowyButtonClick();
+    void PozycjonowanieRaportPrzegladanieMenuButtonClick();
+    void PozycjonowanieTypPomiaruComboBoxChange();
+    // A click in a grid's header row (row 0).
+    void GridHeaderClick(int row);
+    // "&Numer punktu" / "&Dystans", after "Oś &Y".
+    void XAxisModeChanged(bool pointNumber);
+    void AxisDialogClosed() { RedrawPositioningChart(false); }
+
+    // ---- IPositioningView: what the detection calls ----
+    void ShowTargetValue(int n) override { ind_.ShowTargetValue(n); }
+    void DrawTargetPictogram(bool left) override { ind_.DrawTargetPictogram(left); }
+    void SetLabelVisible(TPositioningLabel label, bool visible) override { ind_.SetLabelVisible(label, visible); }
+    void ShowAveragingBar(int maximum, int position) override { ind_.ShowAveragingBar(maximum, position); }
+    void StepAveragingBarDown() override { ind_.StepAveragingBarDown(); }
+    void HideAveragingBar() override { ind_.HideAveragingBar(); }
+    void SetStartButtonEnabled(bool enabled) override { ind_.SetStartButtonEnabled(enabled); }
+    void SetAcceptButton(bool enabled, bool visible) override { ind_.SetAcceptButton(enabled, visible); }
+    void HideZeroButton() override { ind_.HideZeroButton(); }
+    void DefaultBeep() override { ind_.DefaultBeep(); }
+    void ShowFormattedError(std::string_view key, int arg) override { ind_.ShowFormattedError(key, arg); }
+    void ZeroCounter() override;
+    bool SignMinusDown() const override { return ind_.SignMinusDown(); }
+    void SignPlusClick() override { ind_.SignPlusClick(); }
+    void SignMinusClick() override { ind_.SignMinusClick(); }
+    void PositioningCycleEnded() override;
+    void FinishPositioningMeasurement(int flag) override;
+    void SetPositioningChartTitles(int cycle, int point) override { Live.SetPositioningChartTitles(cycle, point); }
+    void AddPositioningPointToChart(int cycle, int point, bool backward) override {
+        Live.AddPositioningPointToChart(cycle, point, backward);
+    }
+    void RedrawPositioningChart(bool automaticErrorAxis) override { Live.RedrawPositioningChart(automaticErrorAxis); }
+
+    // The caption text of the entry (step 7) and the set-up picture's name.
+    std::string Caption() const;
+    std::string SetupPicture() const;
+
+private:
+    void PageStep(int step, bool running);
+    void SetRunning(bool running);
+    bool TargetsFromList() const;
+
+    TPositioningPageContext ctx_;
+    IPositioningPageView& view_;
+    IPositioningView& ind_;
+};
+
+}  // namespace qmx

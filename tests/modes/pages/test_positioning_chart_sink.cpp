@@ -1,0 +1,96 @@
+// The positioning page's charts and grids as the live display writes them,
+// and the chart editor deleting or retyping a live series mid-run.
+#include "modes/pages/positioning/positioning_chart_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_registry.h"
+#include "core/main_state.h"
+#include "platform/controls/grids.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+using K = TLiveSeriesKind;
+
+struct ChartSink : ::testing::Test {
+    static void SetUpTestSuite() { test::EnsureGuiSession(); }
+    std::unique_ptr<TComponent> owner = std::make_unique<TComponent>(nullptr);
+    std::array<TChart*, kLiveCharts> charts{};
+    std::array<TStringGrid*, kLiveCharts> grids{};
+    std::unique_ptr<TPositioningChartSink> sink;
+    TMainState state;
+    TPositioningRun run;
+
+    void SetUp() override {
+        for (int c = 0; c < kLiveCharts; ++c) {
+            charts[c] = new TChart(owner.get());
+            grids[c] = new TStringGrid(owner.get());
+            grids[c]->SetColCount(3);
+        }
+        sink = std::make_unique<TPositioningChartSink>(*owner, charts, grids);
+    }
+    void TearDown() override { sink.reset(); }
+    TChartSeries& Named(int chart, K kind) {
+        TChartSeries* s = sink->Series(chart, kind);
+        EXPECT_NE(s, nullptr);
+        return *s;
+    }
+    // A linear run's point p of cycle 0 and its live add.
+    void Store(TPositioningLiveChart& live, int p) {
+        if (run.CurrentCycles.Count() == 0) run.CurrentCycles.Add();
+        TCyklItem& c = run.CurrentCycles[0];
+        c.Punkt.Add() = {10.0 * p, 0.001 * p, kNoValue};
+        c.Punkt_X.Add();
+        c.Punkt_Y.Add();
+        live.AddPositioningPointToChart(0, p, false);
+    }
+};
+
+TEST_F(ChartSink, SeriesAreMadeByNameAndLinesInsertByX) {
+    EXPECT_EQ(Named(0, K::ForwardLine).GetName(), "PozycjonowaniePomiarDoPrzoduLineSeries");
+    EXPECT_EQ(Named(2, K::BackwardPoints).GetName(), "PozycjonowaniePomiaryDoTyluYLineSeries");
+    EXPECT_FALSE(Named(0, K::ZeroLine).GetShowInLegend());
+    sink->AddXY(0, K::ForwardLine, 20, 1);
+    sink->AddXY(0, K::ForwardLine, 10, 2);
+    TChartSeries& line = Named(0, K::ForwardLine);
+    ASSERT_EQ(line.PointCount(), 2);
+    EXPECT_EQ(line.XValueAt(0), 10);
+    EXPECT_EQ(line.YValueAt(0), 2);
+    sink->AddXY(0, K::ForwardPoints, 20, 1);
+    sink->AddXY(0, K::ForwardPoints, 10, 2);
+    EXPECT_EQ(Named(0, K::ForwardPoints).XValueAt(0), 20);  // points keep their order
+    sink->SetCell(1, 2, 3, "x");
+    EXPECT_EQ(grids[1]->Cells(2, 3), "x");
+}
+
+TEST_F(ChartSink, ADeletedLiveSeriesIsNoLongerWrittenMidRun) {
+    TPositioningLiveChart live(state, run, *sink);
+    Store(live, 0);
+    delete sink->Series(0, K::ForwardLine);  // the chart editor deletes it
+    Store(live, 1);  // must not write into the freed series
+    EXPECT_EQ(sink->Series(0, K::ForwardLine), nullptr);
+    EXPECT_EQ(sink->SeriesCount(0, K::ForwardLine), 0);
+    EXPECT_EQ(Named(1, K::ForwardLine).PointCount(), 2);  // the others go on
+    live.RedrawPositioningChart(true);
+    EXPECT_EQ(grids[0]->Cells(1, 2), "1.0");
+}
+
+TEST_F(ChartSink, ARetypedLiveSeriesIsReachedThroughItsReplacement) {
+    TPositioningLiveChart live(state, run, *sink);
+    Store(live, 0);
+    TChartSeries* s = sink->Series(0, K::ForwardLine);
+    ChangeSeriesClass(s, &TPointSeries::StaticClassInfo());
+    ASSERT_NE(s, nullptr);
+    Store(live, 1);
+    EXPECT_EQ(sink->Series(0, K::ForwardLine), s);
+    EXPECT_EQ(s->PointCount(), 2);  // the old point came with it, the new one followed
+}
+
+}  // namespace
+}  // namespace qmx

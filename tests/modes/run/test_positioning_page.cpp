@@ -1,0 +1,378 @@
+// The positioning page's logic measuring with the replayed machine: the
+// operations it runs (head frames, notebook pages, stamps), the run object
+// and the live series and cells, against what the page family, the run
+// control and the live chart say; and its faults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "modes/run/positioning_page_fakes.h"
+
+namespace qmx::test {
+namespace {
+
+using K = TLiveSeriesKind;
+constexpr double kTolerance = 0.0045;
+
+std::string Um(double mm) {
+    return FormatInUnit(TUnitSettings{}, 1, mm, [] {
+        TFormatSettings f = LocaleFormatSettings();
+        f.DecimalSeparator = '.';
+        return f;
+    }());
+}
+
+TReplayOptions Linear(int cycles = 2) {
+    TReplayOptions o;
+    o.Cycles = cycles;
+    return o;
+}
+
+// Every visit's deviation is in the run at its place.
+void ExpectVisitsStored(const TPageReplay& r) {
+    const TCykl& cycles = r.replay.Data.CurrentCycles;
+    for (const TVisit& v : r.replay.Visits) {
+        ASSERT_LT(v.Cycle, cycles.Count());
+        ASSERT_LT(v.Point, cycles[v.Cycle].Punkt.Count());
+        const TPunktItem& p = cycles[v.Cycle].Punkt[v.Point];
+        EXPECT_DOUBLE_EQ(p.Dystans, v.Target);
+        EXPECT_NEAR(v.Backward ? p.Xr : p.Xa, v.Expected, kTolerance)
+            << "cycle " << v.Cycle << " point " << v.Point << (v.Backward ? " backward" : " forward");
+    }
+}
+
+// ---- linear runs ------------------------------------------------------------------------
+
+struct TLinearCase {
+    const char* name;
+    bool stopAfterCycle;
+    int nextClicks;  // "&Następny" pressed by the operator
+};
+
+class LinearRun : public ::testing::TestWithParam<TLinearCase> {};
+
+TEST_P(LinearRun, TwoCyclesOfFivePointsEndOnTheCycleButtonsWithTheLastCycleShown) {
+    const TLinearCase& c = GetParam();
+    TPageReplay r(Linear());
+    r.view.Checks["StopCyklMenuItem"] = c.stopAfterCycle;
+    r.view.Checks["TabelaOdchylekMenuItem"] = true;
+    r.Measure();
+
+    // Run object: two cycles of five targets, both directions measured.
+    const TPositioningRun& run = r.replay.Data;
+    ASSERT_EQ(run.CurrentCycles.Count(), 2);
+    for (const TCyklItem& cycle : run.CurrentCycles) EXPECT_EQ(cycle.Punkt.Count(), 5);
+    ExpectVisitsStored(r);
+    EXPECT_EQ(r.replay.Visits.size(), 20u);
+    EXPECT_FALSE(run.DataSaved);
+    EXPECT_EQ(run.TargetPoints.Count(), 5);
+
+    // Operations: one head start (the next cycle enters without one), the
+    // run ended on the cycle buttons with "Next" enabled, one stamp.
+    EXPECT_FALSE(r.replay.State.Modes.MeasurementRunning);
+    EXPECT_EQ(r.Count("B0 50 0 1"), 1);
+    EXPECT_EQ(r.Count("B0 58 0 0"), 2);  // the start and the second cycle's entry
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_TRUE(r.view.NextEnabled);
+    EXPECT_EQ(r.view.Stamps, c.stopAfterCycle ? 2 : 1);
+    EXPECT_EQ(r.view.StartCaption, "InfoStopBut");
+    EXPECT_TRUE(r.view.Caption.ends_with("CapPoz - InfoMetPom: InfoLin"));
+    EXPECT_EQ(r.view.Picture, "liniowe");
+
+    // Live display after the finish's redraw: the lines hold the last cycle,
+    // the point series every cycle, the grids the last cycle by point number.
+    const TRecordingLiveSink& s = r.sink;
+    ASSERT_EQ(s.Of(0, K::ForwardLine).size(), 5u);
+    ASSERT_EQ(s.Of(0, K::BackwardLine).size(), 5u);
+    EXPECT_EQ(s.Of(0, K::ForwardPoints).size(), 10u);
+    // The detection finishes before it stores the last reading: the finish's
+    // redraw shows the points before it, the live add then the last one in
+    // its line and row.
+    EXPECT_EQ(s.Of(0, K::BackwardPoints).size(), 9u);
+    for (int p = 0; p < 5; ++p) {
+        const TPunktItem& m = run.CurrentCycles[1].Punkt[p];
+        EXPECT_DOUBLE_EQ(s.Of(0, K::ForwardLine)[p].first, 10.0 * p);
+        EXPECT_DOUBLE_EQ(s.Of(0, K::ForwardLine)[p].second, m.Xa * 1000);  // µm
+        EXPECT_EQ(s.Cell(0, 0, p + 1), std::to_string(p + 1));
+        EXPECT_EQ(s.Cell(0, 1, p + 1), Um(m.Xa));
+        EXPECT_EQ(s.Cell(0, 2, p + 1), Um(m.Xr));
+    }
+    EXPECT_EQ(s.RowCounts[0], 6);
+    EXPECT_EQ(s.Cell(0, 0, 0), "InfoNr");
+    EXPECT_EQ(s.Cell(0, 1, 0), "Xa [\u00B5m]");
+    EXPECT_GE(s.AutomaticCalls, 1);
+
+    // The save question asks now and Yes saves.
+    r.view.AskSaveAnswer = 1;
+    EXPECT_TRUE(r.page.QuerySave());
+    EXPECT_EQ(r.view.AskSaveCalls, 1);
+    EXPECT_TRUE(run.DataSaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinearRun,
+                         ::testing::Values(TLinearCase{"continuous", false, 0},
+                                           TLinearCase{"stop_after_cycle", true, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(LinearRunControl, StopMidRunFinishesAtOnceAndKeepsWhatWasMeasured) {
+    TPageReplay r(Linear());
+    r.page.StartClick();
+    const auto plan = r.replay.Plan();
+    for (int i = 0; i < 3; ++i) r.replay.Visit(plan[static_cast<size_t>(i)]);
+    ASSERT_TRUE(r.replay.Running());
+    EXPECT_EQ(r.view.ButtonPageShown, 0);
+    r.page.StartClick();  // Stop
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_EQ(r.view.Stamps, 1);
+    EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 3);
+    // Zero and Accept do nothing on the cycle buttons.
+    const size_t traced = r.trace.size();
+    r.page.ZeroClick();
+    EXPECT_FALSE(r.page.AcceptCurrentPoint());
+    EXPECT_EQ(r.trace.size(), traced);
+    // Clicking a grid header after the run shows the targets.
+    r.page.GridHeaderClick(0);
+    EXPECT_EQ(r.sink.Cell(0, 0, 2), "10.0000");
+    EXPECT_EQ(r.sink.Cell(0, 0, 0), "Ref [mm]");
+}
+
+TEST(LinearRunControl, AGridHeaderClickDuringARunChangesNothing) {
+    TPageReplay r(Linear());
+    r.page.StartClick();
+    r.page.GridHeaderClick(0);
+    EXPECT_FALSE(r.page.Live.Options.ShowTargetColumn);
+}
+
+TEST(LinearRunControl, RepeatReplacesTheLastCycleByAnEmptyOne) {
+    TPageReplay r(Linear(1));
+    r.Measure();
+    ASSERT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
+    r.page.PozycjonowanieCyklPowtorzButtonClick();
+    EXPECT_TRUE(r.replay.Running());
+    ASSERT_EQ(r.replay.Data.CurrentCycles.Count(), 1);
+    EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 0);
+    EXPECT_EQ(r.Count("B0 50 0 1"), 1);  // no head start for a repeat
+}
+
+// ---- pilgrim-step methods -----------------------------------------------------------------
+
+class PilgrimRun : public ::testing::TestWithParam<TPageHandlerKind> {};
+
+TEST_P(PilgrimRun, AllCyclesFillAndTheLinesShowTheMeanOverTheCycles) {
+    TReplayOptions o;
+    o.Kind = GetParam();
+    o.Cycles = 3;
+    TPageReplay r(o);
+    r.replay.State.Modes.PositioningMethod = TPositioningReplay::MethodOf(o.Kind);
+    r.Measure();
+    const TPositioningRun& run = r.replay.Data;
+    ASSERT_EQ(run.CurrentCycles.Count(), 3);
+    ExpectVisitsStored(r);
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_FALSE(r.view.NextEnabled);  // only the linear method continues
+    EXPECT_EQ(r.view.Stamps, 1);
+    const std::string pictures[] = {"", "pielgrzym_1", "pielgrzym_2", "pielgrzym_3"};
+    EXPECT_EQ(r.view.Picture, pictures[TPositioningReplay::MethodOf(o.Kind)]);
+
+    // Lines: the mean over all cycles of each point (sum / (c + 1)); points:
+    // every single reading.
+    const TRecordingLiveSink& s = r.sink;
+    const int n = run.CurrentCycles[0].Punkt.Count();
+    ASSERT_EQ(static_cast<int>(s.Of(0, K::ForwardLine).size()), n);
+    int readings = 0;
+    for (const auto& c : run.CurrentCycles) readings += c.Punkt.Count();
+    EXPECT_EQ(static_cast<int>(s.Of(0, K::ForwardPoints).size()), readings);
+    for (int p = 0; p < n; ++p) {
+        double sum = 0;
+        for (const auto& c : run.CurrentCycles) sum += c.Punkt[p].Xa;
+        EXPECT_NEAR(s.Of(0, K::ForwardLine)[p].second, sum / 3 * 1000, 1e-9) << p;
+        EXPECT_EQ(s.Cell(0, 1, p + 1), Um(sum / 3));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PilgrimRun,
+                         ::testing::Values(TPageHandlerKind::PilgrimStep, TPageHandlerKind::EffectivePilgrimStep,
+                                           TPageHandlerKind::PilgrimStep3));
+
+// ---- method 3 with a list -------------------------------------------------------------------
+
+TEST(Method3, FourListedTargetsMeasureFiveAndTheListHoldsFourAfter) {
+    TReplayOptions o;
+    o.Kind = TPageHandlerKind::PilgrimStep3;
+    o.Targets = {0, 10, 20, 30};
+    o.Cycles = 2;
+    TPageReplay r(o);
+    r.replay.State.Modes.PositioningMethod = 3;
+    r.page.StartClick();
+    ASSERT_EQ(r.replay.Data.TargetPoints.Count(), 5);
+    EXPECT_DOUBLE_EQ(r.replay.Data.TargetPoints[4].Dystans, 32.0);  // last + 2.0
+    // The replay's plan over the five targets.
+    r.replay.Options.Targets = {0, 10, 20, 30, 32};
+    for (const TVisit& v : r.replay.Plan()) {
+        if (!r.replay.Running()) break;
+        r.replay.Visit(v);
+    }
+    for (int i = 0; i < 40 && r.replay.Running(); ++i) r.replay.MoveTo(-5.0 - i);
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 5);
+    ASSERT_EQ(r.replay.Data.TargetPoints.Count(), 4);
+    EXPECT_DOUBLE_EQ(r.replay.Data.TargetPoints[3].Dystans, 30.0);
+}
+
+TEST(Method3, AStartOnAnUnstableLaserThenStopKeepsEveryListedTarget) {
+    TReplayOptions o;
+    o.Kind = TPageHandlerKind::PilgrimStep3;
+    o.Targets = {0, 10, 20, 30};
+    TPageReplay r(o);
+    r.replay.State.Modes.PositioningMethod = 3;
+    r.head.Stable = false;
+    r.page.StartClick();
+    EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 4);  // nothing appended
+    EXPECT_EQ(r.view.Message, "InfoLasTrakWygrz");
+    r.page.StartClick();  // Stop
+    ASSERT_EQ(r.replay.Data.TargetPoints.Count(), 4);
+    EXPECT_DOUBLE_EQ(r.replay.Data.TargetPoints[3].Dystans, 30.0);
+}
+
+// ---- three-axis --------------------------------------------------------------------------------
+
+TEST(ThreeAxis, SideReadingsAveragedByTheTimerFillTheSideListsChartsAndGrids) {
+    TReplayOptions o = Linear(1);
+    o.ThreeAxis = true;
+    TPageReplay r(o);
+    r.view.Type = 1;  // "3D"
+    r.Measure();
+    EXPECT_TRUE(r.replay.State.Modes.Positioning3D);
+    EXPECT_TRUE(r.view.SideTabs);
+    const TCyklItem& c = r.replay.Data.CurrentCycles[0];
+    ASSERT_EQ(c.Punkt_X.Count(), 5);
+    for (int p = 1; p < 5; ++p) {
+        // Three seconds of 0.95 / 0.05 smoothing from the previous point's
+        // channel value toward this one's: within 5 % of the step.
+        EXPECT_NEAR(c.Punkt_X[p].Xa, o.SideX(p), 0.25 * std::fabs(o.SideX(p) - o.SideX(p - 1)) + 1e-9) << p;
+        EXPECT_NEAR(c.Punkt_Y[p].Xa, o.SideY(p), 0.25 * std::fabs(o.SideY(p) - o.SideY(p - 1)) + 1e-9) << p;
+    }
+    EXPECT_EQ(r.sink.Of(1, K::ForwardLine).size(), 5u);
+    EXPECT_EQ(r.sink.Cell(1, 1, 3), Um(c.Punkt_X[2].Xa));
+    EXPECT_EQ(r.sink.Cell(2, 2, 3), Um(c.Punkt_Y[2].Xr));
+    EXPECT_EQ(r.Count("B0 58 0 0"), 1);
+}
+
+// ---- generated targets, forward only, the point limit -------------------------------------
+
+class GeneratedRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GeneratedRun, TheTurnTakesTheOverrunBackAndTheLinesShowTheLastCycle) {
+    TReplayOptions o;
+    o.Targets.clear();
+    o.ForwardOnly = GetParam();
+    TPageReplay r(o);
+    r.replay.Session.Settings.TargetsAutomatic = true;
+    r.page.StartClick();
+    r.replay.Run();
+    EXPECT_FALSE(r.replay.Running());
+    const TPositioningRun& run = r.replay.Data;
+    ASSERT_EQ(run.TargetPoints.Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(run.TargetPoints[i].Dystans, 10.0 * i);
+    ASSERT_EQ(run.CurrentCycles.Count(), 2);
+    for (const TCyklItem& c : run.CurrentCycles) EXPECT_EQ(c.Punkt.Count(), 4);
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_EQ(r.Count("B0 50 0 1"), 1);
+    ASSERT_EQ(r.sink.Of(0, K::ForwardLine).size(), 4u);
+    EXPECT_EQ(r.sink.Of(0, K::BackwardLine).size(), GetParam() ? 0u : 4u);
+    EXPECT_EQ(r.sink.RowCounts[0], 5);
+    EXPECT_EQ(r.view.Picture, GetParam() ? "liniowe_jednokierunkowe" : "liniowe");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, GeneratedRun, ::testing::Values(false, true),
+                         [](const auto& i) { return std::string(i.param ? "forward_only" : "both_ways"); });
+
+TEST(PointLimit, A1024thPointFinishesTheRunOnTheCycleButtons) {
+    TReplayOptions o;
+    o.Targets.clear();
+    for (int i = 0; i < 1100; ++i) o.Targets.push_back(5.0 * i);
+    o.Cycles = 1;
+    o.ForwardOnly = true;
+    o.Noise = 0.0005;
+    o.Error = [](int, int, bool) { return 0.0; };
+    TPageReplay r(o);
+    r.replay.Session.Settings.ForwardOnly = true;
+    r.Measure(false);
+    EXPECT_FALSE(r.replay.Running());
+    EXPECT_EQ(r.replay.Data.CurrentCycles[0].Punkt.Count(), 1024);
+    EXPECT_EQ(r.view.ButtonPageShown, 1);
+    EXPECT_EQ(r.indicators.Count("Error(ErrZaDuzLiczPunkt,1024)"), 1);
+}
+
+// ---- the page family -----------------------------------------------------------------------
+
+TEST(PageEntry, WithoutALinkNothingIsSentAndTheMessageStays) {
+    TPageReplay r(Linear());
+    r.head.Link = false;
+    r.page.MenuPozycjonowanieBitBtnClick();
+    EXPECT_EQ(r.view.Message, "InfoBrakInterf");
+    EXPECT_FALSE(r.view.StartVisible);
+    EXPECT_EQ(r.Count("B0 58 0 0"), 0);
+}
+
+TEST(PageEntry, QueryOnAnEmptyOrSavedRunAnswersWithoutAsking) {
+    TPageReplay r(Linear());
+    r.replay.Data.DataSaved = false;
+    EXPECT_TRUE(r.page.QuerySave());
+    r.replay.Data.CurrentCycles.Add().Punkt.Add();
+    r.replay.Data.DataSaved = true;
+    EXPECT_TRUE(r.page.QuerySave());
+    EXPECT_EQ(r.view.AskSaveCalls, 0);
+    r.replay.Data.DataSaved = false;
+    r.view.AskSaveAnswer = -1;
+    EXPECT_FALSE(r.page.QuerySave());
+}
+
+// ---- faults ----------------------------------------------------------------------------------------
+
+TEST(PositioningFaults, TheSaveQuestionAsksAfterNextWhenOnlyAnEarlierCycleHoldsPoints) {
+    TPageReplay r(Linear());
+    r.view.Checks["StopCyklMenuItem"] = true;
+    r.page.StartClick();
+    for (const TVisit& v : r.replay.Plan())
+        if (r.replay.Running()) r.replay.Visit(v);
+    ASSERT_EQ(r.view.ButtonPageShown, 1);  // stopped after cycle 1
+    r.page.PozycjonowanieCyklNastepnyButtonClick();
+    ASSERT_EQ(r.replay.Data.CurrentCycles.Count(), 2);
+    ASSERT_EQ(r.replay.Data.CurrentCycles[1].Punkt.Count(), 0);
+    r.view.AskSaveAnswer = -1;
+    EXPECT_FALSE(r.page.QuerySave());
+    EXPECT_EQ(r.view.AskSaveCalls, 1);
+}
+
+TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
+    TPageReplay r(Linear());
+    r.page.MenuPozycjonowanieBitBtnClick();
+    TPositioningRun& run = r.replay.Data;
+    // A file read replaces the run.
+    r.page.Live.Options.Units = TUnitSettings{};
+    bool read = false;
+    TPositioningPageContext c = r.Context();
+    c.ReadFile = [&](const std::string&, bool) {
+        run.ClearResults();
+        TPunktItem& p = run.CurrentCycles.Add().Punkt.Add();
+        p.Dystans = 0, p.Xa = 0.001, p.Xr = 0.002;
+        run.DataSaved = true;
+        return read = true;
+    };
+    TPositioningPage page(c, r.view, r.indicators, r.sink);
+    ASSERT_TRUE(page.ReadFile("/m/a.dt2", false));
+    // The report page's back button finishes the run.
+    page.FinishPositioningMeasurement();
+    EXPECT_EQ(r.view.Stamps, 0);
+    // Measuring into it afterwards stamps again.
+    run.NoteMeasured();
+    page.FinishPositioningMeasurement();
+    EXPECT_EQ(r.view.Stamps, 1);
+}
+
+}  // namespace
+}  // namespace qmx::test
