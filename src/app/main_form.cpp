@@ -36,6 +36,7 @@
 #include "platform/rtl/sysutils.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/language.h"
+#include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/run/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -1619,6 +1620,21 @@ void TMainForm::CreatePositioningPage() {
         shell_.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
     };
     in.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
+    // The live chart's error axis keeps the first pair of automatic flags.
+    in.AutoScalePair = [this] {
+        return std::pair<bool*, bool*>{&state_.Fields.AxisAutoScale[0], &state_.Fields.AxisAutoScale[1]};
+    };
+    in.AxisDialog = [this, units = in.Units, dialog = std::shared_ptr<TAxisScalingDialog>()](
+                        TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, shell_.Language(), state_.Fields, units});
+        }
+        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+    };
+    in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };
