@@ -41,6 +41,7 @@
 #include "modes/pages/common/state_status_bar.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/run_flag.h"
+#include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/positioning/target_points_form.h"
 #include "modes/pages/positioning/target_value_form.h"
@@ -1757,6 +1758,21 @@ void TMainForm::CreatePositioningPage() {
         shell_.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
     };
     in.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
+    // The live chart's error axis keeps the first pair of automatic flags.
+    in.AutoScalePair = [this] {
+        return std::pair<bool*, bool*>{&state_.Fields.AxisAutoScale[0], &state_.Fields.AxisAutoScale[1]};
+    };
+    in.AxisDialog = [this, units = in.Units, dialog = std::shared_ptr<TAxisScalingDialog>()](
+                        TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, shell_.Language(), state_.Fields, units});
+        }
+        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+    };
+    in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };

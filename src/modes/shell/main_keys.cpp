@@ -55,8 +55,11 @@ void TMainKeyHandler::FormKeyDown(int page, uint16_t& key) {
         default: break;
     }
     const bool opens = ServiceCode.Key(key);
-    // Space never reaches the focused control, on any page.
+    // Space never reaches the focused control, on any page; Enter not on the
+    // pages whose Start it ran (a focused Start button would be pressed too:
+    // the run just stopped would start again).
     if (key == kSpace) key = 0;
+    if (key == kEnter && (page == pgPositioning || page == pgStraightness)) key = 0;
     if (opens && openServicePage_) openServicePage_();
 }
 

@@ -219,7 +219,10 @@ TEST(MainKeys, SpaceEnterAndBackspacePerPage) {
             h.keys.FormKeyDown(page, k);
             EXPECT_EQ(h.ops.Calls,
                       std::string(call).empty() ? std::vector<std::string>{} : std::vector<std::string>{call});
-            EXPECT_EQ(k, key == 0x20 ? 0 : key);
+            // Space never reaches the focused control; Enter not when it
+            // ran the page's Start (a focused Start button would start again).
+            const bool taken = key == 0x20 || (key == 0x0D && row && *row->enter);
+            EXPECT_EQ(k, taken ? 0 : key);
         }
     }
     // Digits and other keys pass on untouched.

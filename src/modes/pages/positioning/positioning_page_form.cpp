@@ -5,6 +5,7 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -178,6 +179,37 @@ void TPositioningPageForm::Build(TWinControl& page) {
     SetupImage = MakeControl<TImage>(owner, imagePanel, "PozycjonowanieImage", 0, 0, 400, 220);
     SetupImage->SetStretch(true);
     if (MeasureMenuButton->GetParent() == &page) MeasureMenuButton->BringToFront();
+
+    ChartMenu = new TPopupMenu(owner);
+    ChartMenu->SetName("PozycjonowanieWykresPopupMenu");
+    auto item = [&](const char* name, const char* caption) {
+        auto* i = new TMenuItem(owner);
+        i->SetName(name);
+        i->SetCaption(caption);
+        ChartMenu->Items().Add(i);
+        return i;
+    };
+    PointNumberItem = item("PozycjonowanieNumerPunktuMenuItem", "&Numer punktu");
+    DistanceItem = item("PozycjonowanieDystansMenuItem", "&Dystans");
+    for (TMenuItem* i : {PointNumberItem, DistanceItem}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(1);
+    }
+    DistanceItem->SetChecked(true);
+    AxisYItem = item("PozycjonowanieOsYMenuItem", "O\u015B &Y");
+    AxisYItem->SetCaption("O\u015B &Y");
+    CopyItem = item("PozycjonowanieKopiujDoSchowkaMenuItem", "&Kopiuj do schowka");
+    PointNumberItem->OnClick = [this](TObject&) {
+        PointNumberItem->SetChecked(true);
+        XAxisMode(true);
+    };
+    DistanceItem->OnClick = [this](TObject&) {
+        DistanceItem->SetChecked(true);
+        XAxisMode(false);
+    };
+    AxisYItem->OnClick = [this](TObject&) { OsYMenuItemClick(); };
+    CopyItem->OnClick = [this](TObject&) { CopyChartToClipboard(*Charts[0]); };
+    for (TChart* chart : Charts) chart->SetPopupMenu(ChartMenu);
 }
 
 // ---- IPositioningPageView -------------------------------------------------------------

@@ -27,6 +27,8 @@ class TLabel;
 class TNotebook;
 class TPageControl;
 class TPanel;
+class TPopupMenu;
+class TMenuItem;
 class TProgressBar;
 class TStringGrid;
 class TWinControl;
@@ -151,6 +153,13 @@ public:
     std::array<TChart*, kLiveCharts> Charts{};
     std::array<TStringGrid*, kLiveCharts> Grids{};
     TImage* SetupImage = nullptr;
+    // The live charts' menu: X axis by point number or by position, "Oś &Y",
+    // copy to the clipboard.
+    TPopupMenu* ChartMenu = nullptr;
+    TMenuItem* PointNumberItem = nullptr;
+    TMenuItem* DistanceItem = nullptr;
+    TMenuItem* AxisYItem = nullptr;
+    TMenuItem* CopyItem = nullptr;
 
 private:
     void Build(TWinControl& page);
