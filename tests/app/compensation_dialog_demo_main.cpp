@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     r.Cycles = 3;
     r.Targets = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     const auto run = test::MakePositioningRun(r);
-    TMainCollections& data = *f.State().Data();
+    TPositioningRun& data = f.PositioningRun();
     data.CurrentCycles.Assign(run.Cycles);
     ComputeMeanCycle(data.CurrentCycles, data);
     TNaglowekPliku& h = f.State().Fields.CurrentHeader;
