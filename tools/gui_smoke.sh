@@ -40,7 +40,8 @@
 # mode_mps, menu_page_again, about, service_code_keypad, service_page; en_menu_page, en_mode_NN_*, en_menu_*,
 # en_readout, en_readout_later, en_readout_unit, en_readout_kind_3d,
 # en_readout_kind_velocity, en_readout_alignment, en_readout_head,
-# en_readout_back_to_picture, en_about, en_service_page, en_service_TerminalTabSheet,
+# en_readout_back_to_picture, en_readout_overspeed_a/_b, en_readout_reentered,
+# en_readout_overspeed_gone, en_readout_typed_pressure, en_about, en_service_page, en_service_TerminalTabSheet,
 # en_service_SnifferTabSheet, en_service_back, each with the texts shown
 # beside it as en_*.txt; emulator_main, emulator_service_page,
 # emulator_disconnected, emulator_connected, emulator_adc_read,
@@ -303,6 +304,40 @@ english_run() {
         press "check box" "$(en LiniowePomiarXYZCheckBox.caption)"
         sleep 1
         shot en_readout_back_to_picture
+        # The state bar: the simulated head reports overspeed, the bar's
+        # Velocity panel blinks (two shots half a blink apart), and a click
+        # on that panel enters the page again.
+        if press "check box" "predkosc"; then
+            sleep 1.2
+            shot en_readout_overspeed_a
+            sleep 0.5
+            shot en_readout_overspeed_b
+            local geo w h
+            geo="$(xdotool getwindowgeometry --shell "$main")"
+            w="$(sed -n 's/^WIDTH=//p' <<<"$geo")"
+            h="$(sed -n 's/^HEIGHT=//p' <<<"$geo")"
+            focus_main
+            # Panel 3 of five equal panels, on the bar at the window's foot.
+            xdotool mousemove --window "$main" $((w * 7 / 10)) $((h - 8)) click 1
+            sleep 1.5
+            shot en_readout_reentered
+            press "check box" "predkosc"
+            sleep 1.5
+            shot en_readout_overspeed_gone
+        else
+            echo "gui_smoke: English: no simulator overspeed box, state bar steps left out"
+        fi
+        # The environment inputs: a typed pressure in place of the sensor's.
+        local pressure
+        for pressure in "$(en LinioweWiCisnienieCheckBox.caption)" "$(en LinioweCisnienieCheckBox.caption)"; do
+            if press "check box" "$pressure"; then
+                sleep 1
+                shot en_readout_typed_pressure
+                check_texts en_readout_typed_pressure
+                press "check box" "$pressure"
+                break
+            fi
+        done
         back_to_menu || { dead_ends+=("$caption"); shot en_readout_dead_end; }
     }
     readout_run
