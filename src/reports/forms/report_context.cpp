@@ -13,6 +13,7 @@ std::string TReportContext::Text(const std::string& key) const {
 }
 
 std::string TReportContext::NewPageFile() {
+    if (services_.NewPageFile) return services_.NewPageFile();
     if (!services_.PageFiles) throw std::runtime_error("No report page files");
     return services_.PageFiles->NewPageFile();
 }

@@ -58,6 +58,8 @@ struct TReportServices {
     std::function<const TCykl*()> CurrentCycles;
     std::function<const TCykl*()> ReportCycles;
     std::function<const TCykl*()> StraightnessCycles;
+    // Names page files instead of PageFiles (tests).
+    std::function<std::string()> NewPageFile;
     // The main window redraws the chart under its measuring bar once.
     std::function<void()> MeasuringBarReset;
 };
