@@ -45,7 +45,8 @@ struct TReportHeader {
 struct TReportServices {
     TRpEngine* Engine = nullptr;
     TLanguage* Language = nullptr;
-    const TUnitSettings* Units = nullptr;
+    // The operator's units with the current page in ProgramMode.
+    std::function<TUnitSettings()> Units;
     TReportPageFiles* PageFiles = nullptr;
     // The owner of report forms and of the preview window (the application).
     TComponent* Owner = nullptr;
@@ -89,7 +90,7 @@ public:
     const TCykl* StraightnessCycles() const {
         return services_.StraightnessCycles ? services_.StraightnessCycles() : nullptr;
     }
-    TUnitSettings Units() const { return services_.Units ? *services_.Units : TUnitSettings{}; }
+    TUnitSettings Units() const { return services_.Units ? services_.Units() : TUnitSettings{}; }
     void MeasuringBarReset() const {
         if (services_.MeasuringBarReset) services_.MeasuringBarReset();
     }

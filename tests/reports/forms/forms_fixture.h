@@ -32,7 +32,7 @@ public:
         TReportServices s;
         s.Engine = engine_.get();
         s.Language = language_.get();
-        s.Units = &units_;
+        s.Units = [this] { return units_; };
         s.PageFiles = pageFiles_.get();
         s.Header = [this] { return header_; };
         s.VersionText = [] { return "Ver. 5.0.7"; };
