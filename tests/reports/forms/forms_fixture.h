@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -67,6 +69,11 @@ public:
             lines.push_back(l);
         }
         return lines;
+    }
+    // With QMX_KEEP_PDF set, a copy of the PDF under that folder (to look at).
+    static void Keep(const std::string& pdf, const std::string& name) {
+        if (const char* dir = std::getenv("QMX_KEEP_PDF"))
+            fs::copy_file(pdf, fs::path(dir) / name, fs::copy_options::overwrite_existing);
     }
     // One page's text as pdftotext -layout reads it.
     static std::string LayoutText(const std::string& pdf, int page) {

@@ -71,6 +71,7 @@ TEST_F(ReportForms, CompensationTablesPrintedFramedAndNumbered) {
     fs::remove(Path("out.pdf"));
     AcceptPrint();
     drivers_->PrintCompensationTableReport(all, false);
+    Keep(Path("out.pdf"), "compensation_all.pdf");
     CheckListingPdf(Path("out.pdf"), all, Path("all"));
     EXPECT_NE(LayoutText(Path("out.pdf"), 1).find("Compensation table - positioning"), std::string::npos);
 }

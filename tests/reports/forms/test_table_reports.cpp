@@ -75,6 +75,7 @@ TEST_F(TableReports, OneAxisTablesListEveryPointInOrder) {
         fs::remove(Path("out.pdf"));
         AcceptPrint();
         ASSERT_TRUE(drivers_->PrintPositioningTableReport(TReportOutput::Print));
+        Keep(Path("out.pdf"), oneWay ? "table_one_way.pdf" : "table.pdf");
         const TPdfInfo info = PdfInfo(Path("out.pdf"));
         ASSERT_GE(info.Pages, 2);
         for (const auto& size : info.Sizes) EXPECT_EQ(size, (std::pair<int, int>{595, 842}));
@@ -93,6 +94,7 @@ TEST_F(TableReports, ThreeAxisTableJoinsItsPagesLabelledAcrossAllThree) {
     cycles_ = MakeRun(3, 25, false);
     AcceptPrint();
     ASSERT_TRUE(drivers_->PrintPositioningTableReport(TReportOutput::Print));
+    Keep(Path("out.pdf"), "table_three_axes.pdf");
     const TPdfInfo info = PdfInfo(Path("out.pdf"));
     ASSERT_GE(info.Pages, 3);
     // Three page files and the joined one.
