@@ -156,7 +156,7 @@ TListingReportForm::TListingReportForm(TReportContext& context, const std::strin
     TytulRpLabel->SetCaption(title);
     DaneRpBand = Band("DaneRpBand", rbDetail, kListingRowHeight);
     SetFrameSides(DaneRpBand->Frame(), false, false, true, true);
-    DaneRpLabel = Label(DaneRpBand, "DaneRpLabel", "", 0, 0, 697, 17);
+    DaneRpLabel = Label(DaneRpBand, "DaneRpLabel", "", 8, 0, 697, 17);
     DaneRpLabel->SetWordWrap(true);
     DaneRpLabel->SetTransparent(false);
     RaportBandRep->OnNeedData = [this](TObject&, bool& more) { RaportBandRepNeedData(more); };
