@@ -29,8 +29,8 @@ protected:
     ReportFormsMenuTest() : QuietShellTest("qmx_repforms_menu_") {}
     void SetUp() override {
         QuietShellTest::SetUp();
-        pdf_ = (std::filesystem::temp_directory_path() / ("qmx_repforms_" + std::to_string(::getpid()) + ".pdf"))
-                   .string();
+        pdf_ =
+            (std::filesystem::temp_directory_path() / ("qmx_repforms_" + std::to_string(::getpid()) + ".pdf")).string();
         std::filesystem::remove(pdf_);
         ::setenv("QMX_PDF_PRINTER", ("QMX PDF=" + pdf_).c_str(), 1);
     }

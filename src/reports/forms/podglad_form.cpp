@@ -47,14 +47,14 @@ TPodgladForm::TPodgladForm(TReportContext& context, TComponent* owner) : TForm(o
     PodgladStronaLabel = Make<TLabel>(this, PodgladPanel, "PodgladStronaLabel", 8, 12, 40, 15);
     PodgladStronaLabel->SetCaption("Strona");
     PodgladStronaRealSpinEdit = Spin(this, PodgladPanel, "PodgladStronaRealSpinEdit", 52, 1, 1, 1, 2);
-    PodgladStronaPierwszaSpeedButton = Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaPierwszaSpeedButton", 100,
-                                                          7, 25, 24);
-    PodgladStronaPoprzedniaSpeedButton = Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaPoprzedniaSpeedButton",
-                                                            126, 7, 25, 24);
-    PodgladStronaNastepnaSpeedButton = Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaNastepnaSpeedButton", 152,
-                                                          7, 25, 24);
-    PodgladStronaOstatniaSpeedButton = Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaOstatniaSpeedButton", 178,
-                                                          7, 25, 24);
+    PodgladStronaPierwszaSpeedButton =
+        Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaPierwszaSpeedButton", 100, 7, 25, 24);
+    PodgladStronaPoprzedniaSpeedButton =
+        Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaPoprzedniaSpeedButton", 126, 7, 25, 24);
+    PodgladStronaNastepnaSpeedButton =
+        Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaNastepnaSpeedButton", 152, 7, 25, 24);
+    PodgladStronaOstatniaSpeedButton =
+        Make<TSpeedButton>(this, PodgladPanel, "PodgladStronaOstatniaSpeedButton", 178, 7, 25, 24);
     PodgladStronaPierwszaSpeedButton->SetCaption("|<");
     PodgladStronaPoprzedniaSpeedButton->SetCaption("<");
     PodgladStronaNastepnaSpeedButton->SetCaption(">");
@@ -62,18 +62,19 @@ TPodgladForm::TPodgladForm(TReportContext& context, TComponent* owner) : TForm(o
     PodgladPowiekszenieLabel = Make<TLabel>(this, PodgladPanel, "PodgladPowiekszenieLabel", 215, 12, 75, 15);
     PodgladPowiekszenieLabel->SetCaption("Powiększenie");
     PodgladPowiekszenieRealSpinEdit = Spin(this, PodgladPanel, "PodgladPowiekszenieRealSpinEdit", 295, 10, 500, 100, 3);
-    PodgladPowiekszenieStronaLabel = Make<TLabel>(this, PodgladPanel, "PodgladPowiekszenieStronaLabel", 350, 12, 60, 15);
+    PodgladPowiekszenieStronaLabel =
+        Make<TLabel>(this, PodgladPanel, "PodgladPowiekszenieStronaLabel", 350, 12, 60, 15);
     PodgladPowiekszenieStronaLabel->SetCaption("Strona");
     PodgladPowiekszenie100Label = Make<TLabel>(this, PodgladPanel, "PodgladPowiekszenie100Label", 415, 12, 40, 15);
     PodgladPowiekszenie100Label->SetCaption("100%");
-    PodgladPowiekszenieSzerokoscLabel = Make<TLabel>(this, PodgladPanel, "PodgladPowiekszenieSzerokoscLabel", 460, 12,
-                                                     70, 15);
+    PodgladPowiekszenieSzerokoscLabel =
+        Make<TLabel>(this, PodgladPanel, "PodgladPowiekszenieSzerokoscLabel", 460, 12, 70, 15);
     PodgladPowiekszenieSzerokoscLabel->SetCaption("Szerokość");
     PodgladKopieLabel = Make<TLabel>(this, PodgladPanel, "PodgladKopieLabel", 545, 12, 40, 15);
     PodgladKopieLabel->SetCaption("Kopie");
     PodgladKopieRealSpinEdit = Spin(this, PodgladPanel, "PodgladKopieRealSpinEdit", 585, 1, 99, 1, 2);
-    PodgladUstawieniaDrukarkiSpeedButton = Make<TSpeedButton>(this, PodgladPanel,
-                                                              "PodgladUstawieniaDrukarkiSpeedButton", 640, 7, 25, 24);
+    PodgladUstawieniaDrukarkiSpeedButton =
+        Make<TSpeedButton>(this, PodgladPanel, "PodgladUstawieniaDrukarkiSpeedButton", 640, 7, 25, 24);
     PodgladUstawieniaDrukarkiSpeedButton->SetVisible(false);
     PodgladDrukujSpeedButton = Make<TSpeedButton>(this, PodgladPanel, "PodgladDrukujSpeedButton", 670, 7, 70, 24);
     PodgladDrukujSpeedButton->SetCaption("&Drukuj");
@@ -135,7 +136,9 @@ void TPodgladForm::RefreshToolBar() {
     refreshing_ = false;
 }
 
-void TPodgladForm::ShowEditPage() { PodgladRpPreview->SetPageNumber(static_cast<int>(std::lround(PodgladStronaRealSpinEdit->GetValue()))); }
+void TPodgladForm::ShowEditPage() {
+    PodgladRpPreview->SetPageNumber(static_cast<int>(std::lround(PodgladStronaRealSpinEdit->GetValue())));
+}
 
 void TPodgladForm::StronaChange() {
     if (!refreshing_) ShowEditPage();
@@ -164,7 +167,8 @@ void TPodgladForm::OstatniaClick() {
 }
 
 void TPodgladForm::PowiekszenieChange() {
-    if (!refreshing_) PodgladRpPreview->SetZoom(static_cast<int>(std::lround(PodgladPowiekszenieRealSpinEdit->GetValue())));
+    if (!refreshing_)
+        PodgladRpPreview->SetZoom(static_cast<int>(std::lround(PodgladPowiekszenieRealSpinEdit->GetValue())));
 }
 
 void TPodgladForm::PowiekszenieStronaClick() {

@@ -30,9 +30,7 @@ struct TReportNumbering {
     bool CompositeReportActive = false;  // the table renders into page files
     int PositioningTableAxis = 1;  // 1..3: the axis whose table is made
     // "k / N" of the next page, then the next page's turn.
-    std::string TakePageLabel() {
-        return std::to_string(ReportPageNumber++) + " / " + std::to_string(ReportPageCount);
-    }
+    std::string TakePageLabel() { return std::to_string(ReportPageNumber++) + " / " + std::to_string(ReportPageCount); }
 };
 
 // The description lines of the report pages.

@@ -91,8 +91,8 @@ TRpChildBand* TReportForm::ChildBand(const std::string& name, TRpCustomBand* par
     return band;
 }
 
-TRpLabel* TReportForm::Label(TRpCustomBand* band, const std::string& name, const std::string& caption,
-                             double leftPx, double topPx, double widthPx, double heightPx) {
+TRpLabel* TReportForm::Label(TRpCustomBand* band, const std::string& name, const std::string& caption, double leftPx,
+                             double topPx, double widthPx, double heightPx) {
     auto* label = new TRpLabel(this);
     label->SetName(name);
     label->SetParent(band);
@@ -193,13 +193,11 @@ TTableReportForm::TTableReportForm(TReportContext& context, const std::string& n
     TytulRpLabel->SetCaption(straightness ? "Tabela pomiarów - prostoliniowość" : "Tabela pomiarów");
 
     OpisRpChildBand = ChildBand("OpisRpChildBand", TytulRpBand, 66);
-    const char* captionNames[6] = {"OpisMaszynaRpLabel",    "OpisNrSeryjnyRpLabel",    "OpisOsRpLabel",
+    const char* captionNames[6] = {"OpisMaszynaRpLabel",    "OpisNrSeryjnyRpLabel",   "OpisOsRpLabel",
                                    "OpisNazwaPlikuRpLabel", "OpisDataPomiaruRpLabel", "OpisDataWydrukuRpLabel"};
-    const char* valueNames[6] = {"OpisMaszynaValueRpLabel",    "OpisNrSeryjnyValueRpLabel",
-                                 "OpisOsValueRpLabel",         "OpisNazwaPlikuValueRpLabel",
-                                 "OpisDataPomiaruValueRpLabel", ""};
-    const char* captions[6] = {"Maszyna: ",     "Nr seryjny:",   "Oś:",
-                               "Nazwa pliku: ", "Data pomiaru:", "Data wydruku:"};
+    const char* valueNames[6] = {"OpisMaszynaValueRpLabel",    "OpisNrSeryjnyValueRpLabel",   "OpisOsValueRpLabel",
+                                 "OpisNazwaPlikuValueRpLabel", "OpisDataPomiaruValueRpLabel", ""};
+    const char* captions[6] = {"Maszyna: ", "Nr seryjny:", "Oś:", "Nazwa pliku: ", "Data pomiaru:", "Data wydruku:"};
     for (int i = 0; i < 6; ++i) {
         const double left = i < 3 ? 8 : 360, top = 6 + 20 * (i % 3);
         opisCaptions_[i] = Label(OpisRpChildBand, captionNames[i], captions[i], left, top);
@@ -272,7 +270,10 @@ void TTableReportForm::SetTitle() {
         // The translated design captions.
     } else if (page >= 3 && page <= 5) {
         const int axis = c.Numbering.PositioningTableAxis;
-        text(axis == 2 ? "TabPomPoz3" : axis == 3 ? "TabPomPoz2" : c.Units().RotaryMode ? "TabPomPozAng" : "TabPomPoz",
+        text(axis == 2                  ? "TabPomPoz3"
+                 : axis == 3            ? "TabPomPoz2"
+                 : c.Units().RotaryMode ? "TabPomPozAng"
+                                        : "TabPomPoz",
              TytulRpLabel);
         for (int i = 0; i < 4; ++i) text("TabPomPozKol" + std::to_string(i + 1), Naglowek[i]);
     } else if (page == 6) {
@@ -321,8 +322,8 @@ void TTableReportForm::OpisRpChildBandBeforePrint() {
     // Each value 5 pixels right of its caption.
     for (int i = 0; i < 6; ++i) {
         TRpPrintableSize& cs = opisCaptions_[i]->Size();
-        const double at = cs.GetNative(TRpPrintableSize::LeftIndex) + cs.GetNative(TRpPrintableSize::WidthIndex) +
-            PxToNative(5);
+        const double at =
+            cs.GetNative(TRpPrintableSize::LeftIndex) + cs.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5);
         TRpCustomLabel* value = i < 5 ? static_cast<TRpCustomLabel*>(opisValues_[i])
                                       : static_cast<TRpCustomLabel*>(FindComponent("OpisDataWydrukuRpSysData"));
         if (value) value->Size().SetNative(TRpPrintableSize::LeftIndex, at);
@@ -346,9 +347,9 @@ void TTableReportForm::NrCyklRpBandBeforePrint(bool& printBand) {
     if (!printBand) return;
     NrCyklValueRpLabel->SetCaption(std::to_string(row_.HeaderValue));
     TRpPrintableSize& cs = NrCyklRpLabel->Size();
-    NrCyklValueRpLabel->Size().SetNative(TRpPrintableSize::LeftIndex, cs.GetNative(TRpPrintableSize::LeftIndex) +
-                                                                         cs.GetNative(TRpPrintableSize::WidthIndex) +
-                                                                         PxToNative(5));
+    NrCyklValueRpLabel->Size().SetNative(
+        TRpPrintableSize::LeftIndex,
+        cs.GetNative(TRpPrintableSize::LeftIndex) + cs.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5));
 }
 
 void TTableReportForm::NrStronyRpBandBeforePrint() {

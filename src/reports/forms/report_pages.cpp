@@ -59,8 +59,7 @@ std::vector<std::string> RenderAxisTables(TReportNumbering& n, ITableReportRun& 
     return files;
 }
 
-std::string RenderOneTable(TReportNumbering& n, ITableReportRun& run,
-                           const std::function<std::string()>& newPageFile) {
+std::string RenderOneTable(TReportNumbering& n, ITableReportRun& run, const std::function<std::string()>& newPageFile) {
     const int pages = run.Prepare();
     n.ReportPageCount = n.ReportPageCount - 1 + pages;
     n.ReportPageNumber -= pages;

@@ -267,7 +267,8 @@ int RunListing(TRpEngine& engine, TApplication& app, int count) {
     TRecordingModeReports rest;
     TReportDrivers drivers(context, rest);
     std::vector<std::string> lines;
-    for (int i = 1; i <= count; ++i) lines.push_back("N" + std::to_string(i) + " G01 X" + std::to_string(10 * i) + " F100");
+    for (int i = 1; i <= count; ++i)
+        lines.push_back("N" + std::to_string(i) + " G01 X" + std::to_string(10 * i) + " F100");
     const bool ok = drivers.PrintRouteReport(lines, false);
     std::printf("listing %s\n", ok ? "shown" : "failed");
     std::fflush(stdout);

@@ -101,7 +101,8 @@ public:
         for (const std::string& line : lines) {
             for (const std::string& w : Words(line)) {
                 while (at < words.size() && words[at] != w) ++at;
-                if (at == words.size()) return ::testing::AssertionFailure() << "missing \"" << w << "\" of \"" << line << "\"";
+                if (at == words.size())
+                    return ::testing::AssertionFailure() << "missing \"" << w << "\" of \"" << line << "\"";
                 ++at;
             }
         }

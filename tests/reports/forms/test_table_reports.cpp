@@ -135,7 +135,9 @@ TEST_F(TableReports, AFailedJoinEndsTheDriverWithFalse) {
     cycles_ = MakeRun(2, 5, false);
     int n = 0;
     // The joined file gets no name: the join refuses it.
-    context_->Services().NewPageFile = [&] { return ++n <= 3 ? Path("t" + std::to_string(n) + ".tmp") : std::string(); };
+    context_->Services().NewPageFile = [&] {
+        return ++n <= 3 ? Path("t" + std::to_string(n) + ".tmp") : std::string();
+    };
     const size_t previews = engine_->PreviewRecord()->Calls().size();
     EXPECT_FALSE(drivers_->PrintPositioningTableReport(TReportOutput::Preview));
     EXPECT_EQ(engine_->PreviewRecord()->Calls().size(), previews);
