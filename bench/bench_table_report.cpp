@@ -38,7 +38,8 @@ constexpr int kPoints = 200;
 
 struct TBenchWorld {
     TBenchWorld() : session(true), printers(std::vector<TPrinterEntry>{}) {
-        TRpEngineServices services{.Printers = printers, .Dialogs = dialogs, .Dispatcher = dispatcher, .TempFolder = temp};
+        TRpEngineServices services{
+            .Printers = printers, .Dialogs = dialogs, .Dispatcher = dispatcher, .TempFolder = temp};
         engine = std::make_unique<TRpEngine>(registry, std::move(services));
         files = std::make_unique<TReportPageFiles>(temp);
         for (int c = 0; c < kCycles; ++c) {
