@@ -812,7 +812,7 @@ void TMainForm::BuildNavigation() {
     // ---- routes: the route dialog ----
     routeReport_.OnCall = [this] { shell_.Log("route listing"); };
     routeDialogs_ = std::make_unique<TRouteDialogs>(
-        TRouteDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, routeReport_,
+        TRouteDialogContext{shell_.App(), shell_.Language(), shell_.Dialogs(), state_.Fields, routeReportSwitch_,
                             [this] { return state_.Fields.ModeFolders[0]; }});
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();

@@ -368,6 +368,8 @@ public:
     TRouteDialogs& RouteDialogs() { return *routeDialogs_; }
     // The route listing's stand-in until the report forms print it.
     TRecordingRouteReport& RouteReportStandIn() { return routeReport_; }
+    // The route dialog's listing: the report forms once installed (nullptr: the stand-in).
+    void SetRouteReport(IRouteReport* report) { routeReportSwitch_.Target = report ? report : &routeReport_; }
 
     // What the creation and the close did (names of the steps).
     const TSequenceReport& CreationReport() const { return creationReport_; }
@@ -438,6 +440,14 @@ private:
     std::unique_ptr<TMachineDataDialogs> machineDialogs_;
     // ---- routes ----
     TRecordingRouteReport routeReport_;
+    // Hands the route dialog's listing to the report forms or the stand-in.
+    struct TRouteReportSwitch : IRouteReport {
+        explicit TRouteReportSwitch(IRouteReport* target) : Target(target) {}
+        IRouteReport* Target;
+        bool PrintRouteReport(const std::vector<std::string>& lines, bool print) override {
+            return Target->PrintRouteReport(lines, print);
+        }
+    } routeReportSwitch_{&routeReport_};
     std::unique_ptr<TRouteDialogs> routeDialogs_;
     // ---- the measurement pages ----
     TPageFaces pageFaces_{standInOperations_};

@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/splash_screen.h"
 #include "exports/forms/compensation_form.h"
+#include "reports/forms/report_drivers.h"
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/engine_context.h"
@@ -397,10 +398,47 @@ void TQmxApplication::InstallExportDialogs() {
     main.ModeDialogs().Compensation = compensationDialogs_.get();
 }
 
+void TQmxApplication::InstallReportForms() {
+    TMainForm& main = *mainForm_;
+    TReportServices s;
+    s.Engine = reportEngine_.get();
+    s.Language = language_.get();
+    s.PageFiles = reportFiles_.get();
+    s.Owner = app_.get();
+    s.Units = [this, &main] {
+        TUnitSettings units = Settings.Units;
+        units.ProgramMode = main.State().Modes.ProgramMode;
+        units.RotaryMode = main.State().Modes.RotaryMode;
+        units.StraightnessMethod = main.State().Modes.StraightnessMethod;
+        return units;
+    };
+    s.Header = [&main] {
+        const TNaglowekPliku& h = main.State().Fields.CurrentHeader;
+        const std::string file = main.OpenDialog ? main.OpenDialog->FileName : std::string();
+        return TReportHeader{h.TypMaszyny, h.NumerSeryjny, h.Os, h.DataPomiaru, ExtractFileName(file)};
+    };
+    s.VersionText = [&main] { return main.MenuWersjaLabel ? main.MenuWersjaLabel->GetCaption() : std::string(); };
+    s.ProgramMode = [&main] { return static_cast<int>(main.State().Modes.ProgramMode); };
+    s.Positioning3D = [&main] { return main.State().Modes.Positioning3D; };
+    s.FlatnessPageMode = [&main] { return static_cast<int>(main.State().Modes.FlatnessPageMode); };
+    auto data = [&main] { return main.State().Data(); };
+    s.CurrentCycles = [data]() -> const TCykl* { return data() ? &data()->CurrentCycles : nullptr; };
+    s.ReportCycles = [data]() -> const TCykl* { return data() ? data()->ReportCycles.get() : nullptr; };
+    s.StraightnessCycles = [data]() -> const TCykl* { return data() ? &data()->StraightnessCycles : nullptr; };
+    s.MeasuringBarReset = [&main] { main.State().Fields.MeasuringBarReset = true; };
+    reportContext_ = std::make_unique<TReportContext>(std::move(s));
+    // The measurement report's calls stay with the window's stand-in.
+    reportDrivers_ = std::make_unique<TReportDrivers>(*reportContext_, main.StandInReports());
+    main.SetModeReports(reportDrivers_.get());
+    main.SetRouteReport(reportDrivers_.get());
+    if (compensationDialogs_) compensationDialogs_->SetCompensationReport(reportDrivers_.get());
+}
+
 int TQmxApplication::Run() {
     if (!AcquireSingleInstance()) return 1;
     StartUp();
     InstallExportDialogs();
+    InstallReportForms();
     app_->Run();
     return 0;
 }

@@ -47,6 +47,8 @@ class IClipboard;
 class TChartEngineContext;
 class TPrinters;
 class TRpEngine;
+class TReportContext;
+class TReportDrivers;
 
 inline constexpr const char* kApplicationTitle = "QMX50-3D";
 inline constexpr const char* kProgramVersion = "7.9.19";
@@ -111,6 +113,11 @@ public:
     // window's dialogs; after CreateMainForm.
     void InstallExportDialogs();
     TCompensationDialogs* CompensationDialogs() const { return compensationDialogs_.get(); }
+    // The report forms answer the pages' table reports and the export
+    // dialogs' listings; after InstallExportDialogs.
+    void InstallReportForms();
+    TReportContext* ReportContext() const { return reportContext_.get(); }
+    TReportDrivers* ReportDrivers() const { return reportDrivers_.get(); }
 
     // ---- what the windows share ----
     TGuiSession& Session() { return session_; }
@@ -214,6 +221,9 @@ private:
     std::unique_ptr<THeadLink> link_;
     std::unique_ptr<TApplicationCompensationSource> compensationSource_;
     std::unique_ptr<TCompensationDialogs> compensationDialogs_;
+    // The one report context (page numbering, the forms' services) and the drivers.
+    std::unique_ptr<TReportContext> reportContext_;
+    std::unique_ptr<TReportDrivers> reportDrivers_;
     std::unique_ptr<TConnectionCommands> commands_;
     std::unique_ptr<TSingleInstance> instance_;
     TLinkActions actions_;

@@ -1,5 +1,7 @@
 #include "platform/graphics/printers.h"
 
+#include <cstdlib>
+
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -521,6 +523,18 @@ TPrinters::TPrinters(std::vector<TPrinterEntry> entries) : fixed_(std::move(entr
 std::unique_ptr<TPrinters> TPrinters::System() {
     auto p = std::make_unique<TPrinters>();
     p->system_ = true;
+    // QMX_PDF_PRINTER="name=file.pdf" adds a printer writing PDF files (runs
+    // on machines without a print system).
+    if (const char* env = std::getenv("QMX_PDF_PRINTER")) {
+        const std::string spec = env;
+        const size_t eq = spec.find('=');
+        if (eq != std::string::npos && eq > 0 && eq + 1 < spec.size()) {
+            TPrinterEntry e;
+            e.Name = spec.substr(0, eq);
+            e.PdfFile = spec.substr(eq + 1);
+            p->fixed_.push_back(std::move(e));
+        }
+    }
     return p;
 }
 
@@ -534,6 +548,10 @@ std::vector<TPrinterEntry> TPrinters::List() const {
         TPrinterEntry e;
         e.Name = name.toStdString();
         e.IsDefault = name == def;
+        list.push_back(std::move(e));
+    }
+    for (TPrinterEntry e : fixed_) {
+        e.IsDefault = def.isEmpty() && list.empty();
         list.push_back(std::move(e));
     }
     return list;

@@ -27,6 +27,12 @@
 //                                        "Cancel"
 //   qmx_report_sampler xml FILE          the XML viewer on the document FILE
 //                                        (modal)
+//   qmx_report_sampler podglad N PDF     N recorded pages in the program's own
+//                                        preview window (TPodgladForm, which no
+//                                        menu opens); returns when it closes
+//   qmx_report_sampler listing N PDF     a route listing of N lines through the
+//                                        report forms' driver, previewed in the
+//                                        standard preview window
 //   qmx_report_sampler design            the end-to-end proof report as its
 //                                        design surface on a form; Escape
 //                                        closes it
@@ -38,9 +44,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <string>
 #include <thread>
 
+#include "core/mode_reports.h"
+#include "reports/forms/podglad_form.h"
+#include "reports/forms/report_drivers.h"
 #include "reports/chart/proof_report.h"
 #include "sample_pages.h"
 #include "platform/controls/forms.h"
@@ -226,6 +236,45 @@ int RunDesign(TRpEngine& engine, TApplication& app) {
     return 0;
 }
 
+// The program's own preview window on N recorded pages.
+int RunPodglad(TRpEngine& engine, TApplication& app, int count) {
+    TReportServices services;
+    services.Engine = &engine;
+    services.Owner = &app;
+    TReportContext context(services);
+    TRpPrinter printer(engine);
+    test::RecordPages(printer, count);
+    printer.SetPrinterIndex(0);
+    if (!ShowPodgladForm(context, printer)) return 1;
+    std::printf("podglad shown, %d pages\n", printer.PageCount());
+    std::fflush(stdout);
+    while (context.PodgladForm) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("podglad closed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// A route listing of count lines through the driver, previewed.
+int RunListing(TRpEngine& engine, TApplication& app, int count) {
+    TReportServices services;
+    services.Engine = &engine;
+    services.Owner = &app;
+    services.VersionText = [] { return "Ver. sampler"; };
+    TReportContext context(services);
+    TRecordingModeReports rest;
+    TReportDrivers drivers(context, rest);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i)
+        lines.push_back("N" + std::to_string(i) + " G01 X" + std::to_string(10 * i) + " F100");
+    const bool ok = drivers.PrintRouteReport(lines, false);
+    std::printf("listing %s\n", ok ? "shown" : "failed");
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
 int Main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string mode = argv[1];
@@ -262,6 +311,11 @@ int Main(int argc, char** argv) {
     if (mode == "builder") return RunBuilder(engine, app);
     if (mode == "xml") return RunXml(app, dialogs, argv[2]);
     if (mode == "design") return RunDesign(engine, app);
+    if (mode == "podglad" || mode == "listing") {
+        const int count = std::atoi(argv[2]);
+        if (count < 1) return Usage();
+        return mode == "podglad" ? RunPodglad(engine, app, count) : RunListing(engine, app, count);
+    }
     if (mode == "pages") {
         const int count = std::atoi(argv[2]);
         if (count < 1) return Usage();

@@ -1,0 +1,39 @@
+#include "reports/forms/report_context.h"
+
+#include "core/language.h"
+#include "core/startup_sequence.h"
+
+namespace qmx {
+
+TReportContext::TReportContext(TReportServices services) : services_(std::move(services)) {}
+TReportContext::~TReportContext() = default;
+
+std::string TReportContext::Text(const std::string& key) const {
+    return services_.Language ? services_.Language->GetLanguageText(key) : std::string();
+}
+
+std::string TReportContext::NewPageFile() {
+    if (services_.NewPageFile) return services_.NewPageFile();
+    if (!services_.PageFiles) throw std::runtime_error("No report page files");
+    return services_.PageFiles->NewPageFile();
+}
+
+TTableSource PointTableSource(const TReportContext& context) {
+    TTableSource s;
+    s.Cycles = context.CurrentCycles();
+    s.ReportCycles = context.ReportCycles();
+    s.Axis = context.Numbering.PositioningTableAxis;
+    const bool flatnessFamily = context.FlatnessPageMode() != 3;
+    s.CountCyclesFromOne = flatnessFamily;
+    if (context.ProgramMode() == 7 && flatnessFamily) s.FirstCycle = context.StraightnessSelectedCycle();
+    return s;
+}
+
+TTableSource StraightnessTableSource(const TReportContext& context) {
+    TTableSource s;
+    s.Cycles = context.StraightnessCycles();
+    s.CycleHeaders = false;
+    return s;
+}
+
+}  // namespace qmx

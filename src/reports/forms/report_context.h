@@ -1,0 +1,112 @@
+// The one report context of the program: the page numbering shared by the
+// reports of one document and what the report forms read of the program
+// (engine, language, units, header, version text, current page, cycles,
+// page files). The application owns it and fills the services once; the
+// forms and drivers get it by reference.
+//
+// Window thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/collections.h"
+#include "core/units.h"
+#include "reports/forms/report_rows.h"
+
+namespace qmx {
+
+class TLanguage;
+class TRpEngine;
+class TReportPageFiles;
+class TPodgladForm;
+class TComponent;
+
+// The numbering across the reports of one document.
+struct TReportNumbering {
+    int ReportPageNumber = 1;  // the number the next numbered page carries
+    int ReportPageCount = 1;  // the document's pages
+    bool CompositeReportActive = false;  // the table renders into page files
+    int PositioningTableAxis = 1;  // 1..3: the axis whose table is made
+    // "k / N" of the next page, then the next page's turn.
+    std::string TakePageLabel() { return std::to_string(ReportPageNumber++) + " / " + std::to_string(ReportPageCount); }
+};
+
+// The description lines of the report pages.
+struct TReportHeader {
+    std::string MachineType, SerialNumber, Axis, MeasurementDate;
+    std::string FileName;  // the measurement file's name without folder
+};
+
+// What the forms read of the program; unset functions read as empty.
+struct TReportServices {
+    TRpEngine* Engine = nullptr;
+    TLanguage* Language = nullptr;
+    // The operator's units with the current page in ProgramMode.
+    std::function<TUnitSettings()> Units;
+    TReportPageFiles* PageFiles = nullptr;
+    // The owner of report forms and of the preview window (the application).
+    TComponent* Owner = nullptr;
+    std::function<TReportHeader()> Header;
+    std::function<std::string()> VersionText;
+    std::function<int()> ProgramMode;  // the current page's index
+    std::function<bool()> Positioning3D;
+    std::function<int()> FlatnessPageMode;  // 3: none
+    std::function<int()> StraightnessSelectedCycle;
+    std::function<const TCykl*()> CurrentCycles;
+    std::function<const TCykl*()> ReportCycles;
+    std::function<const TCykl*()> StraightnessCycles;
+    // Names page files instead of PageFiles (tests).
+    std::function<std::string()> NewPageFile;
+    // The main window redraws the chart under its measuring bar once.
+    std::function<void()> MeasuringBarReset;
+};
+
+class TReportContext {
+public:
+    explicit TReportContext(TReportServices services = {});
+    ~TReportContext();
+    TReportContext(const TReportContext&) = delete;
+    TReportContext& operator=(const TReportContext&) = delete;
+
+    TReportServices& Services() { return services_; }
+    TReportNumbering Numbering;
+
+    // Service readers with their defaults.
+    std::string Text(const std::string& key) const;
+    TReportHeader Header() const { return services_.Header ? services_.Header() : TReportHeader{}; }
+    std::string VersionText() const { return services_.VersionText ? services_.VersionText() : std::string(); }
+    int ProgramMode() const { return services_.ProgramMode ? services_.ProgramMode() : 0; }
+    bool Positioning3D() const { return services_.Positioning3D && services_.Positioning3D(); }
+    int FlatnessPageMode() const { return services_.FlatnessPageMode ? services_.FlatnessPageMode() : 3; }
+    int StraightnessSelectedCycle() const {
+        return services_.StraightnessSelectedCycle ? services_.StraightnessSelectedCycle() : 0;
+    }
+    const TCykl* CurrentCycles() const { return services_.CurrentCycles ? services_.CurrentCycles() : nullptr; }
+    const TCykl* ReportCycles() const { return services_.ReportCycles ? services_.ReportCycles() : nullptr; }
+    const TCykl* StraightnessCycles() const {
+        return services_.StraightnessCycles ? services_.StraightnessCycles() : nullptr;
+    }
+    TUnitSettings Units() const { return services_.Units ? services_.Units() : TUnitSettings{}; }
+    void MeasuringBarReset() const {
+        if (services_.MeasuringBarReset) services_.MeasuringBarReset();
+    }
+    // A new page file name (the private folder's; a fresh one every call).
+    std::string NewPageFile();
+
+    // The one preview window (TPodgladForm), while it is open.
+    TPodgladForm* PodgladForm = nullptr;
+
+private:
+    TReportServices services_;
+};
+
+// The point table's source: the current cycles on the numbering's axis (the
+// side axes from the report cycles); with a flatness-family mode on the
+// straightness page from the selected cycle, lines counted from 1.
+TTableSource PointTableSource(const TReportContext& context);
+// The straightness table's: the deviation cycles, no cycle headers.
+TTableSource StraightnessTableSource(const TReportContext& context);
+
+}  // namespace qmx

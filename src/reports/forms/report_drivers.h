@@ -1,0 +1,48 @@
+// The report drivers: the measurement pages' table reports and the export
+// dialogs' listings. Each makes its form, runs it, frees it and answers
+// false when anything failed (the callers say so); nothing escapes.
+//
+// Window thread. The context outlives the drivers; the application owns
+// both and hands the drivers to the main window and the export dialogs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/mode_reports.h"
+#include "exports/compensation_report.h"
+#include "exports/route_report.h"
+#include "reports/forms/report_context.h"
+
+namespace qmx {
+
+class TReportDrivers : public IModeReports, public ICompensationReport, public IRouteReport {
+public:
+    // rest: the calls of the measurement report, which other forms answer.
+    TReportDrivers(TReportContext& context, IModeReports& rest);
+
+    bool PrintMeasurementReport(TReportOutput output, TCustomChart& chart, const std::string& title,
+                                const std::string& description) override;
+    bool PrintMeasurementReportCharts(TReportOutput output, const std::vector<TCustomChart*>& charts,
+                                      const std::vector<std::string>& titles,
+                                      const std::vector<std::string>& descriptions) override;
+    bool PrintPositioningTableReport(TReportOutput output) override;
+    bool PrintStraightnessTableReport(TReportOutput output) override;
+    bool ShowWykresPozycjonowanieRaportParametryForm() override;
+
+    void PrintCompensationTableReport(const std::vector<std::string>& lines, bool preview) override;
+    bool PrintRouteReport(const std::vector<std::string>& lines, bool print) override;
+    // The compensation listing's own result (the dialog's call answers none).
+    bool LastCompensationResult = true;
+
+    // The page files the last table driver wrote, in document order.
+    const std::vector<std::string>& WrittenFiles() const { return written_; }
+    void SetRest(IModeReports& rest) { rest_ = &rest; }
+
+private:
+    TReportContext& context_;
+    IModeReports* rest_;
+    std::vector<std::string> written_;
+};
+
+}  // namespace qmx

@@ -1,0 +1,103 @@
+#include "reports/forms/report_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qmx {
+
+TListingRow TListingCursor::Next(int lineCount) {
+    TListingRow r;
+    const bool last = lineCount == RowsPrinted + 1;
+    if (PageRow == 0) {
+        r.NewPage = PageClosed;
+        r.TopRule = true;
+        r.BottomRule = last;
+        r.BandHeight = kListingFirstRowHeight;
+        r.LabelTop = kListingFirstRowLabelTop;
+        PageRow = 1;
+        PageClosed = false;
+    } else if (PageRow < kListingRowsPerBox - 1 && !last) {
+        ++PageRow;
+    } else {
+        r.BottomRule = true;
+        if (RowsPrinted < lineCount - 1) PageRow = 0;
+        PageClosed = true;
+    }
+    if (RowsPrinted < lineCount) {
+        r.Line = RowsPrinted++;
+        r.More = true;
+    }
+    if (lineCount > 0) r.Progress = RowsPrinted * 100 / lineCount;
+    return r;
+}
+
+void TTableCursor::Reset() {
+    headerDue_ = true;
+    cycle_ = source_.FirstCycle;
+    point_ = -1;
+}
+
+const TPunkt* TTableCursor::PointsOf(int cycle) const {
+    const TCykl* cycles = source_.Axis == 1 ? source_.Cycles : source_.ReportCycles;
+    if (!cycles || cycle < 0 || cycle >= cycles->Count()) return nullptr;
+    const TCyklItem& item = cycles->GetItem(cycle);
+    switch (source_.Axis) {
+        case 1: return &item.Punkt;
+        case 2: return &item.Punkt_X;
+        case 3: return &item.Punkt_Y;
+        default: return nullptr;
+    }
+}
+
+int TTableCursor::PointCount(int cycle) const {
+    const TPunkt* points = PointsOf(cycle);
+    return points ? points->Count() : 0;
+}
+
+TTableRow TTableCursor::Next() {
+    TTableRow r;
+    const int cycles = CycleCount();
+    // A cycle counts when the list of the table's axis holds the point the
+    // row reads: a missing or shorter list is empty.
+    auto hasPoints = [&](int c) { return c >= 0 && c < cycles && PointCount(c) > 0; };
+    auto hasPoint = [&](int c, int p) { return hasPoints(c) && p < PointCount(c); };
+    if (point_ < PointCount(cycle_) - 1) {
+        ++point_;
+    } else {
+        do ++cycle_;
+        while (!hasPoints(cycle_) && cycle_ < cycles);
+        headerDue_ = true;
+        point_ = 0;
+    }
+    if (hasPoint(cycle_, point_)) {
+        r.More = true;
+        r.HeaderDue = source_.CycleHeaders && headerDue_;
+        headerDue_ = false;
+        r.HeaderValue = source_.CountCyclesFromOne ? cycle_ + 1 : cycle_;
+        r.Cycle = cycle_;
+        r.Point = point_;
+        r.Values = PointsOf(cycle_)->GetItem(point_);
+    } else {
+        headerDue_ = false;
+    }
+    r.Progress = cycles > 0 ? std::min(cycle_, cycles) * 100 / cycles : 0;
+    return r;
+}
+
+bool IsNoValue(double x) { return std::fabs(x) >= kNoValue; }
+
+TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units, const TFormatSettings& fs) {
+    const int unit0 = IndeksJednostki(units, false);
+    const int unit1 = IndeksJednostki(units, true);
+    TTableRowText t;
+    t.Point = std::to_string(row.Point);
+    // FormatInUnit converts from the base unit itself: pitch and yaw too
+    // are converted once.
+    auto text = [&](int unit, double x) { return IsNoValue(x) ? std::string("--") : FormatInUnit(units, unit, x, fs); };
+    t.Target = text(unit0, row.Values.Dystans);
+    t.Forward = text(unit1, row.Values.Xa);
+    t.Backward = text(unit1, row.Values.Xr);
+    return t;
+}
+
+}  // namespace qmx

@@ -1,0 +1,140 @@
+// The report forms in the running program: installed, they answer the
+// window's table reports and both export dialogs' listings, which then
+// really print (to the PDF printer QMX_PDF_PRINTER adds).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "exports/forms/compensation_form.h"
+#include "exports/forms/route_dialog.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "reports/forms/report_drivers.h"
+#include "shell_fixture.h"
+#include "test_util/run_command.h"
+
+namespace qmx {
+namespace {
+
+class ReportFormsMenuTest : public test::QuietShellTest {
+protected:
+    ReportFormsMenuTest() : QuietShellTest("qmx_repforms_menu_") {}
+    void SetUp() override {
+        QuietShellTest::SetUp();
+        pdf_ =
+            (std::filesystem::temp_directory_path() / ("qmx_repforms_" + std::to_string(::getpid()) + ".pdf")).string();
+        std::filesystem::remove(pdf_);
+        ::setenv("QMX_PDF_PRINTER", ("QMX PDF=" + pdf_).c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("QMX_PDF_PRINTER");
+        std::filesystem::remove(pdf_);
+        QuietShellTest::TearDown();
+    }
+    TMainForm& Start() {
+        TMainForm& main = StartWindow();
+        shell_->InstallExportDialogs();
+        shell_->InstallReportForms();
+        return main;
+    }
+    void AcceptPrint() {
+        TPrintChoice c;
+        c.Printer = "QMX PDF";
+        dialogs_.AnswerPrint(c);
+    }
+    // Runs fn on the first modal window of type F once it is up.
+    template <class F>
+    void WhenModal(std::function<void(F&)> fn) {
+        TApplication& app = shell_->App();
+        app.Dispatcher().Post([&app, fn] {
+            for (int i = 0; i < app.Screen().FormCount(); ++i)
+                if (auto* f = dynamic_cast<F*>(app.Screen().Forms(i)); f && f->Modal()) fn(*f);
+        });
+    }
+    std::string PdfText() const { return test::RunCommand("pdftotext -layout '" + pdf_ + "' - 2>&1").Out; }
+    std::string pdf_;
+};
+
+TEST_F(ReportFormsMenuTest, TheFormsAnswerTheWindowAndBothDialogs) {
+    TMainForm& main = Start();
+    ASSERT_NE(shell_->ReportDrivers(), nullptr);
+    EXPECT_EQ(&main.ModeReports(), static_cast<IModeReports*>(shell_->ReportDrivers()));
+}
+
+TEST_F(ReportFormsMenuTest, TheRouteDialogsPrintButtonPrintsTheListing) {
+    TMainForm& main = Start();
+    AcceptPrint();
+    std::vector<std::string> shown;
+    WhenModal<TGcodesForm>([&shown](TGcodesForm& d) {
+        shown = d.MemoLines();
+        d.DrukujButton->UserClick();
+        d.ZamknijButton->UserClick();
+    });
+    main.MenuItem("GenerujTraseMenuItem")->Click();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(main.RouteReportStandIn().Calls.empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf_));
+    const std::string text = PdfText();
+    for (const std::string& line : shown) {
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(ReportFormsMenuTest, TheCompensationDialogsPrintButtonPrintsTheTable) {
+    TMainForm& main = Start();
+    main.State().Fields.CurrentHeader.TypMaszyny = "TX";
+    TMainCollections& data = *main.State().Data();
+    data.CurrentCycles.Clear();
+    TPunkt& first = data.CurrentCycles.Add().Punkt;
+    data.MeanPoints.Clear();
+    for (double d : {0.0, 10.0, 20.0}) {
+        first.Add().Dystans = d;
+        TPunktItem& p = data.MeanPoints.Add();
+        p.Dystans = d;
+        p.Xa = d * 1e-4;
+        p.Xr = d * 2e-4;
+    }
+    AcceptPrint();
+    WhenModal<TTabelaKompensacjiForm>([](TTabelaKompensacjiForm& d) {
+        d.DrukujButton->UserClick();
+        d.ZamknijButton->UserClick();
+    });
+    main.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    ASSERT_TRUE(std::filesystem::exists(pdf_));
+    EXPECT_NE(PdfText().find("Qmx50 Linear Error Plot"), std::string::npos);
+}
+
+TEST_F(ReportFormsMenuTest, ThePositioningTableReadsTheWindowsRun) {
+    TMainForm& main = Start();
+    main.State().Modes.ProgramMode = 3;
+    main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
+    TMainCollections& data = *main.State().Data();
+    data.CurrentCycles.Clear();
+    for (int c = 0; c < 2; ++c) {
+        TPunkt& points = data.CurrentCycles.Add().Punkt;
+        for (int j = 0; j < 3; ++j) {
+            TPunktItem& p = points.Add();
+            p.Dystans = 100.0 * j;
+            p.Xa = 0.001 * (j + 1);
+            p.Xr = kNoValue;
+        }
+    }
+    AcceptPrint();
+    EXPECT_TRUE(main.ModeReports().PrintPositioningTableReport(TReportOutput::Print));
+    const std::string text = PdfText();
+    EXPECT_NE(text.find("Frezarka FX-7"), std::string::npos) << text;
+    EXPECT_NE(text.find("200.0000"), std::string::npos) << text;
+    EXPECT_NE(text.find("--"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qmx

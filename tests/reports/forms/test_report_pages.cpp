@@ -1,0 +1,142 @@
+// Joining page files, read back by the independent page-file reader
+// (tests/reports/engine/page_file.py), and the page labels of the point
+// tables across the reports of one document.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "reports/engine/engine_fixture.h"
+#include "reports/forms/report_context.h"
+#include "reports/forms/report_pages.h"
+
+namespace qmx::test {
+namespace {
+
+class JoinPages : public EngineFixture {
+protected:
+    // A page file of count recorded pages.
+    std::string PageFile(const std::string& name, int count) {
+        TRpPrinter printer(*engine_);
+        RecordPages(printer, count);
+        printer.Save(Path(name));
+        return Path(name);
+    }
+    std::string Reader(const std::string& args) {
+        return RunCommand(std::string(QMX_PYTHON) + " " + QMX_SOURCE_DIR "/tests/reports/engine/page_file.py " + args +
+                          " 2>&1")
+            .Out;
+    }
+    static std::string Bytes(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(JoinPages, ArgumentErrorsLastFailingTestWins) {
+    const std::vector<std::string> none;
+    const std::vector<std::string> one{PageFile("a.tmp", 1)};
+    EXPECT_EQ(JoinReportPages("", &one, temp_), -1);
+    EXPECT_EQ(JoinReportPages(Path("j.tmp"), nullptr, temp_), -2);
+    EXPECT_EQ(JoinReportPages("", nullptr, temp_), -2);
+    EXPECT_EQ(JoinReportPages(Path("j.tmp"), &none, temp_), -3);
+    EXPECT_EQ(JoinReportPages("", &none, temp_), -3);
+    EXPECT_FALSE(fs::exists(Path("j.tmp")));
+}
+
+TEST_F(JoinPages, TwoAndThreePagesGiveFiveInListOrder) {
+    // The list names the three-page file first: list order, not name order.
+    const std::vector<std::string> list{PageFile("b.tmp", 3), PageFile("a.tmp", 2)};
+    ASSERT_EQ(JoinReportPages(Path("joined.tmp"), &list, temp_), 0);
+    const std::string dump = Reader("dump " + Path("joined.tmp"));
+    EXPECT_NE(dump.find("\ncount 5\n"), std::string::npos) << dump;
+    // Every page's bytes as in its own file, in list order.
+    fs::create_directories(Path("b")), fs::create_directories(Path("a")), fs::create_directories(Path("j"));
+    Reader("pages " + Path("b.tmp") + " " + Path("b") + " 1 2 3");
+    Reader("pages " + Path("a.tmp") + " " + Path("a") + " 1 2");
+    const std::string out = Reader("pages " + Path("joined.tmp") + " " + Path("j") + " 1 2 3 4 5");
+    const std::vector<std::string> expected{Path("b/page1.emf"), Path("b/page2.emf"), Path("b/page3.emf"),
+                                            Path("a/page1.emf"), Path("a/page2.emf")};
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE("page " + std::to_string(k));
+        const std::string page = Bytes(Path("j/page" + std::to_string(k) + ".emf"));
+        ASSERT_FALSE(page.empty()) << out;
+        EXPECT_EQ(page, Bytes(expected[k - 1]));
+    }
+    // And the program's own reader takes it.
+    TRpPrinter printer(*engine_);
+    printer.Load(Path("joined.tmp"));
+    EXPECT_EQ(printer.PageCount(), 5);
+}
+
+TEST_F(JoinPages, AMissingFileRaisesAndWritesNothing) {
+    const std::vector<std::string> list{PageFile("a.tmp", 2), Path("gone.tmp")};
+    EXPECT_ANY_THROW(JoinReportPages(Path("joined.tmp"), &list, temp_));
+    EXPECT_FALSE(fs::exists(Path("joined.tmp")));
+}
+
+// ---- numbering -------------------------------------------------------------------------------
+
+// Tables of given page counts per axis; each rendered page takes its label.
+class TFakeTables : public ITableReportRun {
+public:
+    TFakeTables(TReportNumbering& n, std::vector<int> pages) : n_(n), pages_(std::move(pages)) {}
+    int Prepare() override {
+        last_.clear();
+        const int count = pages_[static_cast<size_t>(n_.PositioningTableAxis - 1)];
+        for (int i = 0; i < count; ++i) last_.push_back(n_.TakePageLabel());
+        return count;
+    }
+    void Save(const std::string& file) override {
+        Saved.push_back(file);
+        for (auto& l : last_) Labels.push_back(l);
+    }
+    std::vector<std::string> Labels, Saved;
+
+private:
+    TReportNumbering& n_;
+    std::vector<int> pages_;
+    std::vector<std::string> last_;
+};
+
+std::vector<std::string> LabelsFrom(int first, int last, int total) {
+    std::vector<std::string> v;
+    for (int k = first; k <= last; ++k) v.push_back(std::to_string(k) + " / " + std::to_string(total));
+    return v;
+}
+
+TEST(TableNumbering, LabelsAcrossTheDocument) {
+    int fileNo = 0;
+    auto newFile = [&] { return "raport" + std::to_string(fileNo++) + ".tmp"; };
+    {
+        SCOPED_TRACE("standalone three-axis table of 2 + 2 + 1 pages");
+        TReportNumbering n;  // the driver starts from 1 / 1
+        TFakeTables tables(n, {2, 2, 1});
+        const auto files = RenderAxisTables(n, tables, newFile);
+        EXPECT_EQ(tables.Labels, LabelsFrom(1, 5, 5));
+        EXPECT_EQ(files, (std::vector<std::string>{"raport0.tmp", "raport1.tmp", "raport2.tmp"}));
+        EXPECT_EQ(files, tables.Saved);
+        EXPECT_EQ(n.PositioningTableAxis, 1);
+    }
+    {
+        SCOPED_TRACE("one table of two pages after title, protocol and chart");
+        TReportNumbering n;
+        n.ReportPageNumber = 4;  // as the composite report sets them,
+        n.ReportPageCount = 4;  // one place reserved for the table
+        TFakeTables tables(n, {2, 0, 0});
+        EXPECT_EQ(RenderOneTable(n, tables, newFile), "raport3.tmp");
+        EXPECT_EQ(tables.Labels, LabelsFrom(4, 5, 5));
+    }
+    {
+        SCOPED_TRACE("three tables after seven pages");
+        TReportNumbering n;
+        n.ReportPageNumber = 3 + 5;  // three charts interleaved with three protocols
+        n.ReportPageCount = 3 + 4 + 1;
+        TFakeTables tables(n, {2, 2, 1});
+        RenderAxisTables(n, tables, newFile);
+        EXPECT_EQ(tables.Labels, LabelsFrom(8, 12, 12));
+    }
+}
+
+}  // namespace
+}  // namespace qmx::test
