@@ -422,8 +422,12 @@ void TQmxApplication::InstallReportForms() {
     s.Positioning3D = [&main] { return main.State().Modes.Positioning3D; };
     s.FlatnessPageMode = [&main] { return static_cast<int>(main.State().Modes.FlatnessPageMode); };
     auto data = [&main] { return main.State().Data(); };
-    s.CurrentCycles = [data]() -> const TCykl* { return data() ? &data()->CurrentCycles : nullptr; };
-    s.ReportCycles = [data]() -> const TCykl* { return data() ? data()->ReportCycles.get() : nullptr; };
+    // The positioning pages' cycles are their run's; the other pages' the window's.
+    s.CurrentCycles = [data, &main]() -> const TCykl* {
+        if (IsPositioningPage(main.State().Modes.ProgramMode)) return &main.PositioningRun().CurrentCycles;
+        return data() ? &data()->CurrentCycles : nullptr;
+    };
+    s.ReportCycles = [&main]() -> const TCykl* { return main.PositioningRun().ReportCycles.get(); };
     s.StraightnessCycles = [data]() -> const TCykl* { return data() ? &data()->StraightnessCycles : nullptr; };
     s.MeasuringBarReset = [&main] { main.State().Fields.MeasuringBarReset = true; };
     reportContext_ = std::make_unique<TReportContext>(std::move(s));

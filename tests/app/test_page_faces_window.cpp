@@ -201,11 +201,11 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     f.PageHost().StampMeasurementHeader();
     EXPECT_NE(h.DataPomiaru, "from before");
 
-    // A file is read: its header stays.
-    f.SetProgramMode(pgPositioning);
-    dialogs_.AnswerOpen(std::string("/r/read.dt2"));
+    // A file is read (on a page still standing in): its header stays.
+    f.SetProgramMode(pgFlatness);
+    dialogs_.AnswerOpen(std::string("/r/read.dt5"));
     f.MenuItem("OtworzMenuItem")->Click();
-    ASSERT_EQ(f.StandInOperations().Calls.back(), "ReadPositioningFile /r/read.dt2 false");
+    ASSERT_EQ(f.StandInOperations().Calls.back(), "ReadFlatnessFile /r/read.dt5");
     h.DataPomiaru = "of the file";
     h.TemperaturaPowietrza = "19.00 C";
     f.PageHost().StampMeasurementHeader();

@@ -92,7 +92,7 @@ TEST_F(ReportFormsMenuTest, TheRouteDialogsPrintButtonPrintsTheListing) {
 TEST_F(ReportFormsMenuTest, TheCompensationDialogsPrintButtonPrintsTheTable) {
     TMainForm& main = Start();
     main.State().Fields.CurrentHeader.TypMaszyny = "TX";
-    TMainCollections& data = *main.State().Data();
+    TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     TPunkt& first = data.CurrentCycles.Add().Punkt;
     data.MeanPoints.Clear();
@@ -117,7 +117,7 @@ TEST_F(ReportFormsMenuTest, ThePositioningTableReadsTheWindowsRun) {
     TMainForm& main = Start();
     main.State().Modes.ProgramMode = 3;
     main.State().Fields.CurrentHeader.TypMaszyny = "Frezarka FX-7";
-    TMainCollections& data = *main.State().Data();
+    TPositioningRun& data = main.PositioningRun();
     data.CurrentCycles.Clear();
     for (int c = 0; c < 2; ++c) {
         TPunkt& points = data.CurrentCycles.Add().Punkt;

@@ -46,6 +46,9 @@ SUFFIX_PAIR = re.compile(r"\+\s*\(\s*\w+\s*\?\s*\"(\w+)\"\s*:\s*\"(\w+)\"\s*\)")
 NUMBERED = {
     # The rotary table reports error codes 0 to 21.
     "RotaryErrorCode": range(0, 22),
+    # The report tables' four column headers.
+    "TabPomPozKol": range(1, 5),
+    "TabPomProKol": range(1, 5),
 }
 
 
@@ -110,7 +113,7 @@ def used_keys(src):
 
         stems = {}
         for m in NUMBERED_STEM.finditer(code):
-            if KEY_SHAPE.match(m.group(1)):
+            if KEY_SHAPE.match(m.group(1)) or m.group(1) in NUMBERED:
                 stems[m.group(1)] = place(m.start())
         pairs = SUFFIX_PAIR.findall(code)
         for stem, where in stems.items():
@@ -121,7 +124,8 @@ def used_keys(src):
             for code_number in NUMBERED[stem]:
                 use("%s%d" % (stem, code_number), where)
         for m in LOOKUP.finditer(code):
-            use(m.group(1), place(m.start()))
+            if m.group(1) not in stems:
+                use(m.group(1), place(m.start()))
         for m in LITERAL.finditer(code):
             text = m.group(1)
             if text in stems or not KEY_SHAPE.match(text) or text.endswith(COMPONENT_SUFFIXES):

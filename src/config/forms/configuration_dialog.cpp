@@ -635,9 +635,9 @@ void TKonfiguracjaForm::BuildRotaryTab() {
         MakeSpin(this, detect, "RotaryDetekcjaPunktuZaliczenieRealSpinEdit", 270, 76, 1, 20, 0.5, 1);
     RotaryDetekcjaPunktuBladRealSpinEdit =
         MakeSpin(this, detect, "RotaryDetekcjaPunktuBladRealSpinEdit", 270, 108, 0.01, 9999999, 1, 0);
-    for (int i : {0, 1, 3})
-        MakeLabel(this, detect, (std::string("RotaryJednostka") + char('0' + i) + "Label").c_str(), "asec", 388,
-                  16 + i * 32, 40);
+    for (const auto& [name, row] : {std::pair{"RotaryJednostka0Label", 0}, std::pair{"RotaryJednostka1Label", 1},
+                                    std::pair{"RotaryJednostka3Label", 3}})
+        MakeLabel(this, detect, name, "asec", 388, 16 + row * 32, 40);
     auto* def = MakeButton(this, detect, "RotaryDomyslneButton", "&Domy\u015Blne", 270, 148);
     def->OnClick = [this](TObject&) {
         RotaryDetekcjaPunktuOdstepRealSpinEdit->SetValue(600);

@@ -89,6 +89,14 @@ public:
                          std::to_string(z0) + ' ' + std::to_string(z1));
         TPlotCanvas3D::DrawCone(vertical, l, t, r, b, z0, z1, darkSides, topRadiusPercent);
     }
+    // A cylinder is drawn as a prism of the canvas' CylinderSideCount sides,
+    // not through DrawCone: recorded the same way.
+    void DrawCylinder(bool vertical, int l, int t, int r, int b, int z0, int z1, bool darkSides) override {
+        Solids.push_back(Path() + " Cylinder " + std::to_string(vertical) + ' ' + std::to_string(l) + ' ' +
+                         std::to_string(t) + ' ' + std::to_string(r) + ' ' + std::to_string(b) + ' ' +
+                         std::to_string(z0) + ' ' + std::to_string(z1));
+        TPlotCanvas3D::DrawCylinder(vertical, l, t, r, b, z0, z1, darkSides);
+    }
     void TextOut(int x, int y, std::string_view text) override {
         Texts.push_back({Path(), x, y, std::string(text), 0, GetTextAlign(), Font().GetSize()});
         TPlotCanvas3D::TextOut(x, y, text);
