@@ -100,7 +100,6 @@ struct TMainCollections {
     TCykl StraightnessCycles;
     TCykl StraightnessRawCycles;
     TCykl FlatnessCycles;
-    TPunkt SpectrumPoints;
     std::unique_ptr<TCykl> ReportCycles;
 };
 
