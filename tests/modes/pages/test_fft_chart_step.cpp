@@ -13,6 +13,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 
@@ -92,6 +93,70 @@ TEST_F(FFTChartStep, ZeroAmplitudeOnLogarithmicAxisDrawsNothing) {
     ASSERT_GT(step.Spectrum().PointCount(), 0);
     for (int i = 0; i < step.Spectrum().PointCount(); ++i) EXPECT_TRUE(step.Spectrum().IsNullPoint(i)) << i;
     EXPECT_TRUE(spectrumChart->LeftAxis().GetLogarithmic());
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TCircularityResult Circle() {
+    TCircularityResult r;
+    r.Status = TCircularityStatus::Done;
+    r.A = 10;
+    r.B = 19;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = i * 36.0;
+        r.ForwardErrors.push_back({10.0 + i, 1.5 * i});
+        r.BackwardErrors.push_back({10.0 + i, -0.5 * i});
+        r.ZeroLine.push_back({10.0 + i, 0.001 * i});
+        r.PolarForward.push_back({angle, 0.2 + 0.001 * i});
+        r.PolarBackward.push_back({angle, 0.2 - 0.002 * i});
+        r.PolarIdeal.push_back({angle, 0.2});
+    }
+    return r;
+}
+
+std::vector<TPolarPoint> PolarPoints(const TPolarSeries& s) {
+    std::vector<TPolarPoint> out;
+    for (int i = 0; i < s.PointCount(); ++i) out.push_back({s.GetAngleValues()[i], s.RadiusValues()[i]});
+    return out;
+}
+
+TEST_F(FFTChartStep, PolarSeriesEqualTheCircularityResult) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    TFFTChartStep fft(*time, *spectrumChart);
+    TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+    const TCircularityResult r = Circle();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(step.Fill(r));
+    EXPECT_EQ(polar->NumberOfSeries(), 3);
+    EXPECT_EQ(time->NumberOfSeries(), 5);
+    EXPECT_EQ(PolarPoints(step.Forward()), r.PolarForward);
+    EXPECT_EQ(PolarPoints(step.Backward()), r.PolarBackward);
+    EXPECT_EQ(PolarPoints(step.Ideal()), r.PolarIdeal);
+    EXPECT_EQ(step.ForwardErrors().PointCount(), 10);
+    EXPECT_EQ(fft.ZeroLine().PointCount(), 10);
+    for (TChartAxis* a : {&polar->LeftAxis(), &polar->RightAxis(), &polar->TopAxis(), &polar->BottomAxis()}) {
+        EXPECT_FALSE(a->GetAutomatic());
+        EXPECT_EQ(a->GetMinimum(), 0);
+        EXPECT_EQ(a->GetMaximum(), 0.25);
+    }
+}
+
+TEST_F(FFTChartStep, NoCircleDrawsNothing) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    TFFTChartStep fft(*time, *spectrumChart);
+    TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+    ASSERT_TRUE(step.Fill(Circle()));
+    TCircularityResult none;
+    none.Status = TCircularityStatus::NoCircle;
+    EXPECT_FALSE(step.Fill(none));
+    EXPECT_EQ(step.Forward().PointCount(), 0);
+    EXPECT_EQ(step.Backward().PointCount(), 0);
+    EXPECT_EQ(step.Ideal().PointCount(), 0);
+    EXPECT_EQ(step.ForwardErrors().PointCount(), 0);
+    EXPECT_EQ(fft.ZeroLine().PointCount(), 0);
 }
 
 }  // namespace

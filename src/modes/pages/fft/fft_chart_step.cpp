@@ -3,6 +3,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "platform/graphics/colors.h"
 
 namespace qmx {
@@ -20,6 +21,21 @@ void Refill(TFastLineSeries& series, const std::vector<TXYPoint>& points) {
     series.ClearPoints();
     for (const TXYPoint& p : points) series.AddPointXY(p.X, p.Y);
 }
+
+std::unique_ptr<TPolarSeries> NewPolar(TCustomAxisPanel& chart, TColor color) {
+    auto s = std::make_unique<TPolarSeries>(nullptr);
+    s->SetSeriesColor(color);
+    chart.AttachSeries(*s);
+    return s;
+}
+
+void RefillPolar(TPolarSeries& series, const std::vector<TPolarPoint>& points) {
+    series.ClearPoints();
+    for (const TPolarPoint& p : points) series.AddPolar(p.Angle, p.Radius);
+}
+
+// The polar chart's radius range.
+constexpr double kPolarRange = 0.25;
 
 }  // namespace
 
@@ -50,6 +66,52 @@ void TFFTChartStep::Fill(const TFFTChartData& data) {
             if (data.LogY && p.Y <= 0) spectrum_->AddNullPointXY(p.X, p.Y);
             else spectrum_->AddPointXY(p.X, p.Y);
         }
+}
+
+TCircularityChartStep::TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart,
+                                             TFastLineSeries& zeroLine)
+    : time_(timeChart),
+      polar_(polarChart),
+      zeroLine_(zeroLine),
+      forwardErrors_(NewLine(timeChart, clRed)),
+      backwardErrors_(NewLine(timeChart, clBlue)),
+      forward_(NewPolar(polarChart, clRed)),
+      backward_(NewPolar(polarChart, clBlue)),
+      ideal_(NewPolar(polarChart, clGray)) {}
+
+TCircularityChartStep::~TCircularityChartStep() {
+    time_.RemoveSeries(*forwardErrors_);
+    time_.RemoveSeries(*backwardErrors_);
+    polar_.RemoveSeries(*forward_);
+    polar_.RemoveSeries(*backward_);
+    polar_.RemoveSeries(*ideal_);
+}
+
+bool TCircularityChartStep::Fill(const TCircularityResult& result) {
+    if (result.Status == TCircularityStatus::NoData) return false;
+    Clear();
+    if (result.Status != TCircularityStatus::Done) return false;
+    Refill(*forwardErrors_, result.ForwardErrors);
+    Refill(*backwardErrors_, result.BackwardErrors);
+    Refill(zeroLine_, result.ZeroLine);
+    RefillPolar(*forward_, result.PolarForward);
+    RefillPolar(*backward_, result.PolarBackward);
+    RefillPolar(*ideal_, result.PolarIdeal);
+    for (TChartAxis* a : {&polar_.LeftAxis(), &polar_.RightAxis(), &polar_.TopAxis(), &polar_.BottomAxis()}) {
+        a->SetAutomatic(false);
+        a->SetMaximum(kPolarRange);
+        a->SetMinimum(0);
+    }
+    return true;
+}
+
+void TCircularityChartStep::Clear() {
+    forwardErrors_->ClearPoints();
+    backwardErrors_->ClearPoints();
+    zeroLine_.ClearPoints();
+    forward_->ClearPoints();
+    backward_->ClearPoints();
+    ideal_->ClearPoints();
 }
 
 void TFFTChartStep::Clear() {

@@ -9,12 +9,14 @@
 
 #include <memory>
 
+#include "evaluation/circularity.h"
 #include "evaluation/fft_page.h"
 
 namespace qmx {
 
 class TCustomAxisPanel;
 class TFastLineSeries;
+class TPolarSeries;
 
 class TFFTChartStep {
 public:
@@ -36,6 +38,37 @@ private:
     TCustomAxisPanel& time_;
     TCustomAxisPanel& spectrumChart_;
     std::unique_ptr<TFastLineSeries> blue_, red_, grey_, spectrum_;
+};
+
+// The circularity view: the deviations of both passes on the time chart
+// (CyrkulacjaBladwPrzod red, CyrkulacjaBladwTyl blue), the return pass on
+// the time chart's zero-line series, and the polar chart's forward, backward
+// and ideal series with its four axes fixed to 0 … 0.25. Made once, refilled
+// on every drawing; a window without a circle empties every series and
+// answers false (the window shows "ErrBrakOkregu").
+class TCircularityChartStep {
+public:
+    TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart, TFastLineSeries& zeroLine);
+    ~TCircularityChartStep();
+    TCircularityChartStep(const TCircularityChartStep&) = delete;
+    TCircularityChartStep& operator=(const TCircularityChartStep&) = delete;
+
+    // False when nothing was drawn (no data, no circle).
+    bool Fill(const TCircularityResult& result);
+    void Clear();
+
+    TFastLineSeries& ForwardErrors() const { return *forwardErrors_; }
+    TFastLineSeries& BackwardErrors() const { return *backwardErrors_; }
+    TPolarSeries& Forward() const { return *forward_; }
+    TPolarSeries& Backward() const { return *backward_; }
+    TPolarSeries& Ideal() const { return *ideal_; }
+
+private:
+    TCustomAxisPanel& time_;
+    TCustomAxisPanel& polar_;
+    TFastLineSeries& zeroLine_;
+    std::unique_ptr<TFastLineSeries> forwardErrors_, backwardErrors_;
+    std::unique_ptr<TPolarSeries> forward_, backward_, ideal_;
 };
 
 }  // namespace qmx
