@@ -37,7 +37,7 @@ inline constexpr int kFFTContinuousMaxExponent = 11;
 
 // ---- dynamic -----------------------------------------------------------------------
 
-inline constexpr std::array<int32_t, 11> kDynamicRates = {50,   100,   200,   500,   1000, 2000,
+inline constexpr std::array<int32_t, 11> kDynamicRates = {50,   100,   200,   500,   1000,  2000,
                                                           5000, 10000, 20000, 50000, 100000};
 // A first-line head, or any head off the USB link, offers the first five.
 inline constexpr int kDynamicShortRateCount = 5;

@@ -21,9 +21,7 @@ std::vector<std::string> DynamicRateLabels(bool fastMode) {
 
 void TDynamicPage::Send(int command, int p1, int p2) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, p1, p2); }
 
-bool TDynamicPage::FastModeHead() const {
-    return ctx_.Link.ZnrHead() && (ctx_.LinkKind ? ctx_.LinkKind() : 3) == 0;
-}
+bool TDynamicPage::FastModeHead() const { return ctx_.Link.ZnrHead() && (ctx_.LinkKind ? ctx_.LinkKind() : 3) == 0; }
 
 void TDynamicPage::Changed() {
     if (ctx_.RunChanged) ctx_.RunChanged();
@@ -63,10 +61,9 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
     DynamicUstawCRC(true);
     ctx_.Run.DynamicSampleRate = DynamicRateOfItem(view_.RateIndex());
     const bool fastHead = FastModeHead();
-    ctx_.Run.DynamicSampleBudget =
-        view_.DisplayItem() == kVibrometerItem
-            ? kVibrometerBudget
-            : DynamicSampleBudgetOf(view_.MeasuringTime(), ctx_.Run.DynamicSampleRate, fastHead);
+    ctx_.Run.DynamicSampleBudget = view_.DisplayItem() == kVibrometerItem
+        ? kVibrometerBudget
+        : DynamicSampleBudgetOf(view_.MeasuringTime(), ctx_.Run.DynamicSampleRate, fastHead);
     Changed();
     Redraw();
     ctx_.Link.ClearDeviceState();

@@ -19,9 +19,15 @@ enum : uint8_t { stCircleZero = 1, stBlock = 6, stCircleLeave = 7, stCirclePass 
 
 }  // namespace
 
-TFftSampling::TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IFftSamplingView& view, const TLanguage& language,
-                           IClock& clock, std::function<TFftSamplingSettings()> settings)
-    : link_(link), state_(state), run_(run), view_(view), language_(language), clock_(clock), settings_(std::move(settings)) {}
+TFftSampling::TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IFftSamplingView& view,
+                           const TLanguage& language, IClock& clock, std::function<TFftSamplingSettings()> settings)
+    : link_(link),
+      state_(state),
+      run_(run),
+      view_(view),
+      language_(language),
+      clock_(clock),
+      settings_(std::move(settings)) {}
 
 bool TFftSampling::Znr() const { return link_.ZnrHead.load(); }
 bool TFftSampling::ZnrOnUsb() const { return Znr() && link_.LinkKind.load() == lkUsb; }
@@ -163,8 +169,8 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
         // A return pass longer than the outward one runs below its first
         // sample; those samples have no place.
         if (circleIndex_ >= 0) {
-            StoreFFTSample(run_.Cycles, true, secondPass_, circleIndex_, secondPass_ ? 0.0 : d,
-                           secondPass_ ? d : 0.0, 0.0);
+            StoreFFTSample(run_.Cycles, true, secondPass_, circleIndex_, secondPass_ ? 0.0 : d, secondPass_ ? d : 0.0,
+                           0.0);
             if (const auto live = AddFFTSampleToChart(run_.Cycles, s.View, secondPass_, circleIndex_))
                 view_.FftSampleShown(*live);
         }

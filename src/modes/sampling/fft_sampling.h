@@ -50,8 +50,8 @@ struct TFftSamplingSettings {
 
 class TFftSampling final : public IPageHandler {
 public:
-    TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IFftSamplingView& view, const TLanguage& language, IClock& clock,
-                 std::function<TFftSamplingSettings()> settings);
+    TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IFftSamplingView& view, const TLanguage& language,
+                 IClock& clock, std::function<TFftSamplingSettings()> settings);
 
     bool HandleSample(TSignalFields& f) override;
 

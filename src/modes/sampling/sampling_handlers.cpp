@@ -68,13 +68,14 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
                           [this] { return StraightnessSettings(); }),
       Straightness3DHandler(TPageHandlerKind::Straightness3D, Straightness, AveragingSession, Pages, language, clock,
                             [this] { return StraightnessSettings(); }),
-      FftHandler(link, state, FftRun, Pages, language, clock, [this] { return FftSamplingSettingsOf(settings_, state_); }),
+      FftHandler(link, state, FftRun, Pages, language, clock,
+                 [this] { return FftSamplingSettingsOf(settings_, state_); }),
       DynamicHandler(link, Dynamic, DynamicScaling, Pages, language, clock,
                      [this] {
                          TDynamicSamplingSettings s;
                          // The dynamic run's budget, unless the window supplies its own.
                          s.TotalSamples = inputs_.DynamicTotalSamples ? inputs_.DynamicTotalSamples()
-                                                                       : DynamicRun.DynamicSampleBudget;
+                                                                      : DynamicRun.DynamicSampleBudget;
                          return s;
                      }),
       state_(state),

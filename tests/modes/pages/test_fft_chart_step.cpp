@@ -67,8 +67,8 @@ TEST_F(FFTChartStep, ToneSpectrumPeakMatchesNumpy) {
     std::ostringstream in;
     in.precision(17);
     for (int i = 0; i < n; ++i) in << cycles[0].Punkt[i].Dystans * 1000 << "\n";
-    const test::TCommandResult r = test::RunCommandWithInput(
-        std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/fft_tone_oracle.py'", in.str());
+    const test::TCommandResult r =
+        test::RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/fft_tone_oracle.py'", in.str());
     ASSERT_EQ(r.ExitCode, 0) << r.Out;
     std::istringstream out(r.Out);
     int k = 0;

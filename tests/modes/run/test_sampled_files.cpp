@@ -111,8 +111,8 @@ TEST_F(SampledFiles, DynamicVariantGivesRateAndMode) {
         bool Fast;
     };
     const Case cases[] = {
-        {"1001", 1000, true}, {"1000", 1000, false}, {"50", 50, false}, {"100001", 100000, true},
-        {"2000", 2000, true},  // above 1 kHz: fast-mode data, so the eleven-item list shows it
+        {"1001", 1000, true},     {"1000", 1000, false}, {"50", 50, false},
+        {"100001", 100000, true}, {"2000", 2000, true},  // above 1 kHz: fast-mode data, so the eleven-item list shows it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Variant);

@@ -94,9 +94,11 @@ protected:
 
 class FFTPage : public PageFixture {
 protected:
-    FFTPage() : view(trace), page({head, clock, modes, run, saved, single, continuous, boxes, nullptr, nullptr, nullptr,
-                                   [] { return uint8_t(3); }},
-                                  view) {
+    FFTPage()
+        : view(trace),
+          page({head, clock, modes, run, saved, single, continuous, boxes, nullptr, nullptr, nullptr,
+                [] { return uint8_t(3); }},
+               view) {
         run.Clear();
     }
     TFFTRun run{cycles};
@@ -301,8 +303,7 @@ TEST_F(DynamicPage, EntryCommandsInEachBranch) {
     };
     const std::vector<Case> cases = {
         {"idle", false, 1.5, false, 4, 0, with({"186 0 0", "50 0 0"})},
-        {"running, dead time 0", true, 0, false, 4, 0,
-         with({"186 0 0", "51 0 0", "122 0 0", "71 0 0", "174 100 0"})},
+        {"running, dead time 0", true, 0, false, 4, 0, with({"186 0 0", "51 0 0", "122 0 0", "71 0 0", "174 100 0"})},
         {"running, dead time 1.5", true, 1.5, false, 4, 0,
          with({"186 0 0", "184 2 18928", "51 0 0", "122 0 0", "71 0 0", "174 100 0"})},
         {"DC Block", true, 0, true, 0, 0, with({"186 1 0", "51 0 0", "122 0 0", "71 0 0", "174 5 0"})},
