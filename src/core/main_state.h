@@ -96,7 +96,6 @@ struct TMainCollections {
     TCykl StraightnessCycles;
     TCykl StraightnessRawCycles;
     TCykl FlatnessCycles;
-    TPunkt SpectrumPoints;
 };
 
 struct TMainFields {

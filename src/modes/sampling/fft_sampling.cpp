@@ -19,9 +19,15 @@ enum : uint8_t { stCircleZero = 1, stBlock = 6, stCircleLeave = 7, stCirclePass 
 
 }  // namespace
 
-TFftSampling::TFftSampling(TLinkState& link, TMainState& state, IFftSamplingView& view, const TLanguage& language,
-                           IClock& clock, std::function<TFftSamplingSettings()> settings)
-    : link_(link), state_(state), view_(view), language_(language), clock_(clock), settings_(std::move(settings)) {}
+TFftSampling::TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IFftSamplingView& view,
+                           const TLanguage& language, IClock& clock, std::function<TFftSamplingSettings()> settings)
+    : link_(link),
+      state_(state),
+      run_(run),
+      view_(view),
+      language_(language),
+      clock_(clock),
+      settings_(std::move(settings)) {}
 
 bool TFftSampling::Znr() const { return link_.ZnrHead.load(); }
 bool TFftSampling::ZnrOnUsb() const { return Znr() && link_.LinkKind.load() == lkUsb; }
@@ -71,8 +77,7 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     view_.SetCountBarPosition(static_cast<int>(count));
     // The whole block must be there before it is read.
     if (wanted_ <= 0 || count < static_cast<size_t>(wanted_)) return;
-    TMainCollections& data = *state_.Data();
-    ClearFFTCycles(data.CurrentCycles, data.SpectrumPoints);
+    run_.Clear();
     const double rate = ZnrOnUsb() ? 100000.0 : 1000.0;
     const bool znr = Znr();
     const auto scaled = [&](double v) {
@@ -87,12 +92,12 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
         const double velocity = x * rate;
         const double acceleration = i == 0 ? 0.0 : (previous - x) * rate * rate;
         previous = x;
-        StoreFFTSample(data.CurrentCycles, false, false, i, scaled(distance), scaled(velocity), scaled(acceleration));
+        StoreFFTSample(run_.Cycles, false, false, i, scaled(distance), scaled(velocity), scaled(acceleration));
     }
     const TTextLookup text = [this](std::string_view key) { return language_.GetLanguageText(key); };
     const TTickSource ticks = [this] { return static_cast<uint32_t>(clock_.TickCount()); };
     view_.FftChartsRedrawn(
-        RedrawFFTCharts(data.CurrentCycles, data.SpectrumPoints, s.View, false, true, text, clock_.Now(), ticks));
+        RedrawFFTCharts(run_.Cycles, run_.SpectrumPoints, s.View, false, true, text, clock_.Now(), ticks));
     if (s.Continuous) {
         link_.ResetFftSampleBuffer();
     } else {
@@ -136,7 +141,6 @@ void TFftSampling::CircleLeaveStep(TSignalFields& f, const TFftSamplingSettings&
 }
 
 void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& s) {
-    TMainCollections& data = *state_.Data();
     TSampleBuffer& buffer = link_.FftSamples;
     const size_t count = buffer.Count();
     for (size_t i = 0; i < count; ++i) {
@@ -150,7 +154,7 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
                     f.DetectState = kRunEndedState;
                     view_.FinishFFTMeasurement();
                 } else {
-                    DropLastFFTSamples(data.CurrentCycles, circleStill_);
+                    DropLastFFTSamples(run_.Cycles, circleStill_);
                     f.DetectState = stCircleZero;
                 }
                 circleIndex_ -= circleStill_;
@@ -165,9 +169,9 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
         // A return pass longer than the outward one runs below its first
         // sample; those samples have no place.
         if (circleIndex_ >= 0) {
-            StoreFFTSample(data.CurrentCycles, true, secondPass_, circleIndex_, secondPass_ ? 0.0 : d,
-                           secondPass_ ? d : 0.0, 0.0);
-            if (const auto live = AddFFTSampleToChart(data.CurrentCycles, s.View, secondPass_, circleIndex_))
+            StoreFFTSample(run_.Cycles, true, secondPass_, circleIndex_, secondPass_ ? 0.0 : d, secondPass_ ? d : 0.0,
+                           0.0);
+            if (const auto live = AddFFTSampleToChart(run_.Cycles, s.View, secondPass_, circleIndex_))
                 view_.FftSampleShown(*live);
         }
         circleIndex_ += secondPass_ ? -1 : 1;

@@ -19,6 +19,7 @@
 
 #include "core/units.h"
 #include "evaluation/fft_page.h"
+#include "evaluation/sampled_runs.h"
 #include "link/page_handler.h"
 #include "modes/sampling/sampling_view.h"
 
@@ -49,8 +50,8 @@ struct TFftSamplingSettings {
 
 class TFftSampling final : public IPageHandler {
 public:
-    TFftSampling(TLinkState& link, TMainState& state, IFftSamplingView& view, const TLanguage& language, IClock& clock,
-                 std::function<TFftSamplingSettings()> settings);
+    TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IFftSamplingView& view, const TLanguage& language,
+                 IClock& clock, std::function<TFftSamplingSettings()> settings);
 
     bool HandleSample(TSignalFields& f) override;
 
@@ -73,6 +74,7 @@ private:
 
     TLinkState& link_;
     TMainState& state_;
+    TFFTRun& run_;
     IFftSamplingView& view_;
     const TLanguage& language_;
     IClock& clock_;

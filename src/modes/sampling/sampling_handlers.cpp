@@ -60,6 +60,8 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
       Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
       Straightness(*state.Data(), settings.Units, [this] { Pages.ProcessMessages(); }),
       Dynamic(state.Data()->CurrentCycles, DynamicScaling),
+      FftRun(state.Data()->CurrentCycles),
+      DynamicRun(state.Data()->CurrentCycles),
       VelocityHandler(Velocity, Pages,
                       [this] {
                           TVelocityOptions o;
@@ -71,11 +73,14 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
                           [this] { return StraightnessSettings(); }),
       Straightness3DHandler(TPageHandlerKind::Straightness3D, Straightness, AveragingSession, Pages, language, clock,
                             [this] { return StraightnessSettings(); }),
-      FftHandler(link, state, Pages, language, clock, [this] { return FftSamplingSettingsOf(settings_, state_); }),
+      FftHandler(link, state, FftRun, Pages, language, clock,
+                 [this] { return FftSamplingSettingsOf(settings_, state_); }),
       DynamicHandler(link, Dynamic, DynamicScaling, Pages, language, clock,
                      [this] {
                          TDynamicSamplingSettings s;
-                         if (inputs_.DynamicTotalSamples) s.TotalSamples = inputs_.DynamicTotalSamples();
+                         // The dynamic run's budget, unless the window supplies its own.
+                         s.TotalSamples = inputs_.DynamicTotalSamples ? inputs_.DynamicTotalSamples()
+                                                                      : DynamicRun.DynamicSampleBudget;
                          return s;
                      }),
       state_(state),

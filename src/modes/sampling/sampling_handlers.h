@@ -87,6 +87,9 @@ public:
     TStraightnessMeasurement Straightness;
     TSampleScaling DynamicScaling;
     TDynamicMeasurement Dynamic;
+    // The FFT and dynamic runs on the main window's current cycles.
+    TFFTRun FftRun;
+    TDynamicRun DynamicRun;
 
     TVelocitySampling VelocityHandler;
     TStraightnessSampling StraightnessHandler;

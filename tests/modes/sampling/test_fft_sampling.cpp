@@ -23,7 +23,8 @@ protected:
     FftSampling() { fields.Wavelength = kNm; }
 
     TFftSamplingSettings settings;
-    TFftSampling handler{link, state, pages, language, clock, [this] { return settings; }};
+    TFFTRun run{Data().CurrentCycles};
+    TFftSampling handler{link, state, run, pages, language, clock, [this] { return settings; }};
 
     const TPunkt& Samples() { return Data().CurrentCycles[0].Punkt; }
 };
@@ -57,7 +58,7 @@ TEST_F(FftSampling, ASingleBlockIsReadOnceAllOfItIsThereAndEndsTheRun) {
         settings.SingleExponent = c.Exponent;
         settings.Units.OpticsResolution = c.Resolution;
         settings.Units.OpticsType = c.OpticsType;
-        ClearFFTCycles(Data().CurrentCycles, Data().SpectrumPoints);
+        run.Clear();
         fields.DetectState = 0;
         Sample(handler, 0);
         EXPECT_EQ(handler.WantedCount(), c.Wanted);
@@ -94,7 +95,7 @@ TEST_F(FftSampling, ASingleBlockIsReadOnceAllOfItIsThereAndEndsTheRun) {
         EXPECT_EQ(pages.Calls,
                   (std::vector<std::string>{"CountBar(" + std::to_string(c.Wanted - 1) + ")", "FftChartsRedrawn",
                                             "FinishFFTMeasurement"}));
-        EXPECT_EQ(Data().SpectrumPoints.Count(), c.Wanted / 2);
+        EXPECT_EQ(run.SpectrumPoints.Count(), c.Wanted / 2);
         EXPECT_TRUE(pages.LastFftCharts.HasSpectrumSeries);
         // Nothing more is read in this run.
         Sample(handler, 0);
@@ -158,7 +159,7 @@ TEST_F(FftSampling, CircularityRecordsBothPassesBetweenTheirStillStarts) {
     link.LinkKind = lkBluetooth;
     settings.View.CircularityMode = true;
     settings.View.SampleNumbers = true;
-    ClearFFTCycles(Data().CurrentCycles, Data().SpectrumPoints);
+    run.Clear();
     bool running = true;
     pages.OnFinish = [&] { running = false; };
     Sample(handler, 0);

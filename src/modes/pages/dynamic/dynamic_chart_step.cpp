@@ -1,0 +1,43 @@
+#include "modes/pages/dynamic/dynamic_chart_step.h"
+
+#include "charts/engine/axis.h"
+#include "charts/engine/axis_panel.h"
+#include "charts/engine/series-types/series_fastline.h"
+#include "modes/pages/common/chart_step.h"
+#include "platform/graphics/colors.h"
+
+namespace qmx {
+
+namespace {
+std::unique_ptr<TFastLineSeries> NewLine(TCustomAxisPanel& chart, TColor color) {
+    auto s = std::make_unique<TFastLineSeries>(nullptr);
+    s->SetSeriesColor(color);
+    chart.AttachSeries(*s);
+    return s;
+}
+}  // namespace
+
+TDynamicChartStep::TDynamicChartStep(TCustomAxisPanel& chart)
+    : chart_(chart), values_(NewLine(chart, clBlue)), zero_(NewLine(chart, clGray)) {}
+
+TDynamicChartStep::~TDynamicChartStep() {
+    chart_.RemoveSeries(*values_);
+    chart_.RemoveSeries(*zero_);
+}
+
+void TDynamicChartStep::Fill(const TDynamicChartData& data) {
+    values_->ClearPoints();
+    zero_->ClearPoints();
+    if (data.HasValueSeries)
+        for (const TDynamicPoint& p : data.Values) values_->AddPointXY(p.X, p.Y);
+    for (const TDynamicPoint& p : data.ZeroLine) zero_->AddPointXY(p.X, p.Y);
+    ApplyAxisFormat(chart_.BottomAxis(), data.BottomAxis);
+    ApplyAxisFormat(chart_.LeftAxis(), data.LeftAxis);
+}
+
+void TDynamicChartStep::Clear() {
+    values_->ClearPoints();
+    zero_->ClearPoints();
+}
+
+}  // namespace qmx

@@ -1,0 +1,124 @@
+#include "modes/pages/fft/fft_chart_step.h"
+
+#include "charts/engine/axis.h"
+#include "charts/engine/axis_panel.h"
+#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_polar.h"
+#include "platform/graphics/colors.h"
+
+namespace qmx {
+
+namespace {
+
+std::unique_ptr<TFastLineSeries> NewLine(TCustomAxisPanel& chart, TColor color) {
+    auto s = std::make_unique<TFastLineSeries>(nullptr);
+    s->SetSeriesColor(color);
+    chart.AttachSeries(*s);
+    return s;
+}
+
+void Refill(TFastLineSeries& series, const std::vector<TXYPoint>& points) {
+    series.ClearPoints();
+    for (const TXYPoint& p : points) series.AddPointXY(p.X, p.Y);
+}
+
+std::unique_ptr<TPolarSeries> NewPolar(TCustomAxisPanel& chart, TColor color) {
+    auto s = std::make_unique<TPolarSeries>(nullptr);
+    s->SetSeriesColor(color);
+    chart.AttachSeries(*s);
+    return s;
+}
+
+void RefillPolar(TPolarSeries& series, const std::vector<TPolarPoint>& points) {
+    series.ClearPoints();
+    for (const TPolarPoint& p : points) series.AddPolar(p.Angle, p.Radius);
+}
+
+// The polar chart's radius range.
+constexpr double kPolarRange = 0.25;
+
+}  // namespace
+
+TFFTChartStep::TFFTChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& spectrumChart)
+    : time_(timeChart),
+      spectrumChart_(spectrumChart),
+      blue_(NewLine(timeChart, clBlue)),
+      red_(NewLine(timeChart, clRed)),
+      grey_(NewLine(timeChart, clGray)),
+      spectrum_(NewLine(spectrumChart, clRed)) {}
+
+TFFTChartStep::~TFFTChartStep() {
+    time_.RemoveSeries(*blue_);
+    time_.RemoveSeries(*red_);
+    time_.RemoveSeries(*grey_);
+    spectrumChart_.RemoveSeries(*spectrum_);
+}
+
+void TFFTChartStep::Fill(const TFFTChartData& data) {
+    Refill(*blue_, data.HasTimeSeries ? data.TimeSeries : std::vector<TXYPoint>{});
+    Refill(*red_, data.HasTimeSeries ? data.TimeSeries2 : std::vector<TXYPoint>{});
+    Refill(*grey_, data.ZeroLine);
+    spectrumChart_.BottomAxis().SetLogarithmic(data.LogX);
+    spectrumChart_.LeftAxis().SetLogarithmic(data.LogY);
+    spectrum_->ClearPoints();
+    if (data.HasSpectrumSeries)
+        for (const TXYPoint& p : data.Spectrum) {
+            if (data.LogY && p.Y <= 0) spectrum_->AddNullPointXY(p.X, p.Y);
+            else spectrum_->AddPointXY(p.X, p.Y);
+        }
+}
+
+TCircularityChartStep::TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart,
+                                             TFastLineSeries& zeroLine)
+    : time_(timeChart),
+      polar_(polarChart),
+      zeroLine_(zeroLine),
+      forwardErrors_(NewLine(timeChart, clRed)),
+      backwardErrors_(NewLine(timeChart, clBlue)),
+      forward_(NewPolar(polarChart, clRed)),
+      backward_(NewPolar(polarChart, clBlue)),
+      ideal_(NewPolar(polarChart, clGray)) {}
+
+TCircularityChartStep::~TCircularityChartStep() {
+    time_.RemoveSeries(*forwardErrors_);
+    time_.RemoveSeries(*backwardErrors_);
+    polar_.RemoveSeries(*forward_);
+    polar_.RemoveSeries(*backward_);
+    polar_.RemoveSeries(*ideal_);
+}
+
+bool TCircularityChartStep::Fill(const TCircularityResult& result) {
+    if (result.Status == TCircularityStatus::NoData) return false;
+    Clear();
+    if (result.Status != TCircularityStatus::Done) return false;
+    Refill(*forwardErrors_, result.ForwardErrors);
+    Refill(*backwardErrors_, result.BackwardErrors);
+    Refill(zeroLine_, result.ZeroLine);
+    RefillPolar(*forward_, result.PolarForward);
+    RefillPolar(*backward_, result.PolarBackward);
+    RefillPolar(*ideal_, result.PolarIdeal);
+    for (TChartAxis* a : {&polar_.LeftAxis(), &polar_.RightAxis(), &polar_.TopAxis(), &polar_.BottomAxis()}) {
+        a->SetAutomatic(false);
+        a->SetMaximum(kPolarRange);
+        a->SetMinimum(0);
+    }
+    return true;
+}
+
+void TCircularityChartStep::Clear() {
+    forwardErrors_->ClearPoints();
+    backwardErrors_->ClearPoints();
+    zeroLine_.ClearPoints();
+    forward_->ClearPoints();
+    backward_->ClearPoints();
+    ideal_->ClearPoints();
+}
+
+void TFFTChartStep::Clear() {
+    blue_->ClearPoints();
+    red_->ClearPoints();
+    grey_->ClearPoints();
+    spectrum_->ClearPoints();
+}
+
+}  // namespace qmx

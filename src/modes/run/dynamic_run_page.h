@@ -1,0 +1,123 @@
+// The dynamic measurement page (page 15) without its window: the main-menu
+// button with its rate list, Start, the entry on the family's head start
+// (dead time, DC Block, the sampled mode's rate and threshold), the finish,
+// the results view, the parameter handlers, the CRC indicator, the question
+// to save, "Nowy" and "Menu".
+//
+// Window thread only; the CRC report of the receive side is posted to it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "evaluation/dynamic_measurement.h"
+#include "evaluation/sampled_runs.h"
+#include "modes/run/head_start.h"
+
+namespace qmx {
+
+struct TModeGlobals;
+class IClock;
+class TMessageBoxes;
+
+// The rate list's labels ("50 Hz" … "100 kHz"), eleven or five.
+std::vector<std::string> DynamicRateLabels(bool fastMode);
+
+class IDynamicPageView {
+public:
+    virtual ~IDynamicPageView() = default;
+    virtual std::string Text(std::string_view key) const = 0;
+    virtual void ShowDynamicNotebookPage() = 0;  // MainNotebook page 15
+    // The measuring panel (true) or the results panel.
+    virtual void ShowMeasuringPanel(bool measuring) = 0;
+    virtual void UpdateResultsCaption() = 0;  // "CapDynamic" and the file part
+    virtual void ShowDisplayPanel(bool visible) = 0;
+    virtual void ShowStartButton(bool visible) = 0;
+    virtual void SetStartCaption(const std::string& caption) = 0;
+    virtual void SetMessage(const std::string& text, bool visible) = 0;
+    virtual void SetCountBarPosition(int position) = 0;
+    // DynamicSampleRateComboBox refilled (no handler runs) and its index.
+    virtual void SetRateList(const std::vector<std::string>& items, int index) = 0;
+    virtual int RateIndex() const = 0;
+    // DynamicCzasPomiaruSpinEdit: value and maximum.
+    virtual int MeasuringTime() const = 0;
+    virtual void SetMeasuringTime(int seconds) = 0;
+    virtual void SetMeasuringTimeMax(int seconds) = 0;
+    virtual double DeadTime() const = 0;  // DynamicMartwyCzasRealSpinEdit, s
+    virtual int Threshold() const = 0;  // DynamicProgSpinEdit, nm
+    virtual bool DcBlockChecked() const = 0;
+    virtual int DisplayItem() const = 0;  // the radio group's item
+    // Enabled states: rate list, measuring time, dead time, threshold,
+    // DC Block, the radio group.
+    virtual void EnableParameters(bool rate, bool time, bool secondLine, bool display) = 0;
+    // DynamicCRCImage picture 0 / 1 and DynamicCRCLabel's text.
+    virtual void ShowCrc(bool ok, const std::string& text) = 0;
+    virtual void AttachMeasuringBar(bool attached) = 0;
+    virtual void ApplyUnitsAndPrecision() = 0;
+    virtual void DynamicChartRedrawn(const TDynamicChartData& chart) = 0;
+    virtual void ClearChart() = 0;
+    virtual void StopSignal() = 0;
+    virtual void UpdateMenus() = 0;
+    virtual void UpdateStatusInfo() = 0;
+    virtual void StampMeasurementHeader() = 0;
+    virtual bool ConfirmLeaveMeasurement() = 0;
+    virtual void ShowMainMenu() = 0;
+    virtual bool SaveDialog() = 0;
+    virtual void SetFileName(const std::string& name) = 0;
+    // The chart's left-axis automatic flags (AxisAutoScaleFlags).
+    virtual void SetAxisAuto(bool minimum, bool maximum) = 0;
+};
+
+struct TDynamicPageContext {
+    IHeadStartLink& Link;
+    IClock& Clock;
+    TModeGlobals& Modes;
+    TDynamicRun& Run;
+    bool& DataSaved;
+    const TMessageBoxes& Boxes;
+    std::function<THeadResolution()> Resolution;
+    std::function<uint8_t()> LinkKind;  // 0 USB
+    // Draws the chart from the run (the evaluation's RedrawDynamicChart).
+    std::function<TDynamicChartData()> Redraw;
+    // The run's rate and quantity reach the sample conversion.
+    std::function<void()> RunChanged;
+    // Page 15 is shown (the CRC report checks it).
+    std::function<bool()> PageShown;
+};
+
+class TDynamicPage {
+public:
+    TDynamicPage(TDynamicPageContext context, IDynamicPageView& view) : ctx_(std::move(context)), view_(view) {}
+
+    void DynamicBitBtnClick();
+    THeadStartResult ShowDynamicPage();
+    void DynamicPomiarStartButtonClick();
+    void FinishDynamicMeasurement();
+    void ShowDynamicResults();
+    bool QuerySaveDynamic();
+    void NowyClick();
+    void MenuClick();
+
+    void RateChange();  // DynamicSampleRateComboBoxClick
+    void DcBlockClick();  // DynamicUstawDCCheckBoxClick
+    void DisplayChange();  // DynamicParametryWyswietlaniaRadioGroupClick
+    void DynamicUstawCRC(bool ok);
+    // The receive side's CRC failure, on the window thread: shown only while
+    // page 15 is shown and a run goes on.
+    void CrcErrorReported();
+
+    void Redraw();
+    bool FastModeHead() const;  // second-line head on USB
+
+private:
+    void Send(int command, int p1 = 0, int p2 = 0);
+    void Changed();
+
+    TDynamicPageContext ctx_;
+    IDynamicPageView& view_;
+};
+
+}  // namespace qmx

@@ -1,0 +1,211 @@
+#include "modes/run/fft_run_page.h"
+
+#include <algorithm>
+
+#include "core/main_state.h"
+#include "modes/run/page_family.h"
+#include "platform/rtl/threads.h"
+
+namespace qmx {
+
+namespace {
+constexpr std::string_view kWindowLabels[] = {"0.5s", "1s", "2s", "4s", "8s", "16s"};
+}  // namespace
+
+std::vector<std::string> FFTWindowLabels(bool continuous) {
+    const int n = (continuous ? kFFTContinuousMaxExponent : kFFTSingleMaxExponent) - kFFTMinExponent + 1;
+    return {std::begin(kWindowLabels), std::begin(kWindowLabels) + n};
+}
+
+int FFTWindowItem(int exponent, bool continuous) {
+    const int top = (continuous ? kFFTContinuousMaxExponent : kFFTSingleMaxExponent) - kFFTMinExponent;
+    return std::clamp(exponent - kFFTMinExponent, 0, top);
+}
+
+void TFFTPage::Send(int command) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, 0, 0); }
+
+void TFFTPage::MenuFFTBitBtnClick() {
+    ctx_.Run.Clear();
+    ctx_.Modes.MeasurementRunning = false;
+    view_.SetFileName("");
+    ShowFFTPage();
+}
+
+void TFFTPage::CyrkulacjaBitBtnClick() {
+    ctx_.Run.Clear();
+    ctx_.Modes.MeasurementRunning = false;
+    view_.SetFileName("");
+    ctx_.Modes.CircularityMode = true;
+    ShowFFTPage();
+}
+
+void TFFTPage::FillWindowList() {
+    const bool continuous = ctx_.Modes.FFTRunMode == 1;
+    view_.SetWindowList(FFTWindowLabels(continuous),
+                        FFTWindowItem(continuous ? ctx_.ContinuousExponent : ctx_.SingleExponent, continuous));
+}
+
+THeadStartResult TFFTPage::ShowFFTPage() {
+    THeadStartSequence sequence(ctx_.Link, ctx_.Clock, FFTHeadStart());
+    sequence.SendStart(true);
+    view_.ShowFFTNotebookPage(0);
+    view_.ShowDisplayPanel(false);
+    view_.ShowStartButton(false);
+    const bool circularity = ctx_.Modes.CircularityMode;
+    view_.ArrangeForCircularity(circularity);
+    if (circularity) {
+        // "&Dystans" with its redraw, then "Ciągły" with its click.
+        choices_.Quantity = fqDistance;
+        choices_.LogX = choices_.LogY = choices_.ShowConstant = false;
+        view_.ResetCircularityChoices();
+        view_.SetTypeChecked(true);
+        ContinuousClick();
+    }
+    FillWindowList();
+    view_.SetCountBarPosition(0);
+    view_.SetStartCaption(view_.Text("InfoStartBut"));
+    view_.SetMessage("...", true);
+    view_.AttachMeasuringBar(false);
+    view_.ApplyUnitsAndPrecision();
+    Redraw(true);
+    ctx_.Link.ClearDeviceState();
+
+    const bool running = ctx_.Modes.MeasurementRunning;
+    THeadStartRun run;
+    run.Running = running;
+    if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
+    const THeadStartResult r = sequence.Continue(run, [&](int step) {
+        if (step == psReady) {
+            view_.SetMessage("", false);
+            view_.ShowDisplayPanel(true);
+            view_.ShowStartButton(true);
+            if (running) {
+                view_.SetStartCaption(view_.Text("InfoStopBut"));
+                ctx_.DataSaved = false;
+            }
+        }
+    });
+    if (r.Outcome != THeadStartOutcome::Stable) view_.SetMessage(view_.Text(r.MessageKey), true);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    return r;
+}
+
+void TFFTPage::FFTPomiarStartButtonClick() {
+    if (ctx_.Modes.MeasurementRunning) {
+        FinishFFTMeasurement();
+        return;
+    }
+    if (!QuerySaveFFT()) return;
+    ctx_.Run.Clear();
+    ctx_.Modes.MeasurementRunning = true;
+    Redraw(false);
+    ShowFFTPage();
+}
+
+void TFFTPage::FinishFFTMeasurement() {
+    ctx_.Modes.MeasurementRunning = false;
+    Send(67);
+    Send(87);
+    Send(50);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    view_.StampMeasurementHeader();
+    ShowFFTResults();
+}
+
+void TFFTPage::ShowFFTResults() {
+    view_.StopSignal();
+    view_.UpdateResultsCaption();
+    view_.ShowFFTNotebookPage(1);
+    view_.ShowDisplayPanel(false);
+    view_.ArrangeResults(ctx_.Modes.CircularityMode);
+    view_.UpdateMenus();
+    view_.UpdateStatusInfo();
+    if (ctx_.Modes.CircularityMode) view_.CircularityDrawn(DrawCircularityChart(ctx_.Run.Cycles, true));
+    else Redraw(true);
+    view_.AttachMeasuringBar(true);
+}
+
+bool TFFTPage::QuerySaveFFT() {
+    return QuerySaveRun(ctx_.Run.HasData(), ctx_.DataSaved, ctx_.Boxes, [this] { return view_.SaveDialog(); });
+}
+
+void TFFTPage::NowyClick() {
+    if (QuerySaveFFT()) MenuFFTBitBtnClick();
+}
+
+void TFFTPage::MenuClick() {
+    if (!view_.ConfirmLeaveMeasurement() || !QuerySaveFFT()) return;
+    ctx_.Modes.CircularityMode = false;
+    ctx_.Run.Clear();
+    view_.ClearCharts();
+    view_.ShowMainMenu();
+}
+
+void TFFTPage::SingleClick() {
+    ctx_.Modes.FFTRunMode = 0;
+    FillWindowList();
+    view_.UpdateStatusInfo();
+}
+
+void TFFTPage::ContinuousClick() {
+    ctx_.Modes.FFTRunMode = 1;
+    FillWindowList();
+    view_.UpdateStatusInfo();
+}
+
+void TFFTPage::WindowChange(int item) {
+    const bool continuous = ctx_.Modes.FFTRunMode == 1;
+    const int exponent = kFFTMinExponent + FFTWindowItem(kFFTMinExponent + item, continuous);
+    (continuous ? ctx_.ContinuousExponent : ctx_.SingleExponent) = exponent;
+    if (ctx_.SettingsChanged) ctx_.SettingsChanged();
+    view_.UpdateStatusInfo();
+}
+
+void TFFTPage::Choice(bool recompute) {
+    if (!ctx_.Modes.MeasurementRunning) Redraw(recompute);
+}
+
+void TFFTPage::QuantityChange(int quantity) {
+    choices_.Quantity = quantity;
+    Choice(true);
+}
+void TFFTPage::SpectrumViewChange(int view) {
+    choices_.SpectrumView = view;
+    Choice(true);
+}
+void TFFTPage::LogYClick(bool checked) {
+    choices_.LogY = checked;
+    Choice(false);
+}
+void TFFTPage::ConstantClick(bool checked) {
+    choices_.ShowConstant = checked;
+    Choice(false);
+}
+void TFFTPage::LogXClick(bool checked) {
+    choices_.LogX = checked;
+    Choice(false);
+}
+void TFFTPage::SampleNumbersClick(bool sampleNumbers) {
+    choices_.SampleNumbers = sampleNumbers;
+    Choice(true);
+}
+
+TFFTViewOptions TFFTPage::ViewOptions(bool znrHead, uint8_t linkKind) const {
+    TFFTViewOptions o = choices_;
+    o.CircularityMode = ctx_.Modes.CircularityMode;
+    o.ZnrHead = znrHead;
+    o.LinkKind = linkKind;
+    return o;
+}
+
+void TFFTPage::Redraw(bool computeSpectrum) {
+    const TTextLookup text = [this](std::string_view key) { return view_.Text(key); };
+    const TTickSource ticks = ctx_.Ticks ? TTickSource(ctx_.Ticks) : TTickSource([] { return 0u; });
+    view_.FFTChartsRedrawn(RedrawFFTCharts(ctx_.Run.Cycles, ctx_.Run.SpectrumPoints,
+                                           ViewOptions(ctx_.Link.ZnrHead(), ctx_.LinkKind ? ctx_.LinkKind() : 3), false,
+                                           computeSpectrum, text, ctx_.Clock.Now(), ticks));
+}
+
+}  // namespace qmx

@@ -1,0 +1,58 @@
+// The files of the FFT (".dt7") and dynamic (".dt10") pages and their text
+// exports. A read goes through a file context bound to a scratch header: the
+// file is checked whole before the run, CurrentHeader and the recent list
+// change, so a refused file leaves everything as it was.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/measurement_file.h"
+#include "core/units.h"
+#include "evaluation/sampled_runs.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+// What reading and writing change besides the run.
+struct TSampledFileContext {
+    TNaglowekPliku& CurrentHeader;
+    // Takes a file's header into CurrentHeader (the header services'
+    // ApplyFileHeader).
+    std::function<void(const TNaglowekPliku&)> ApplyHeader;
+    std::string CodePage{kDefaultAnsiCodePage};
+};
+
+// The first cycle's points under the current header. False on any failure.
+bool WriteFFTFile(const TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx);
+// Replaces the run (three cycles, the points in the first) and applies the
+// header only when the whole file was read.
+bool ReadFFTFile(TFFTRun& run, const std::string& fileName, TSampledFileContext& ctx);
+
+// The variant is the run's rate, plus 1 when the run was taken in fast mode
+// (by the run, not by the head connected now).
+bool WriteDynamicFile(const TDynamicRun& run, const std::string& fileName, TSampledFileContext& ctx);
+// Refuses a file whose variant is no rate of the table; the run, its rate
+// and mode and CurrentHeader stay as they were then.
+bool ReadDynamicFile(TDynamicRun& run, const std::string& fileName, TSampledFileContext& ctx);
+
+// The text exports: the header block's lines, the column line, one line per
+// sample; CRLF lines in the ANSI code page. Text looks up language texts.
+struct TSampledExportContext {
+    std::vector<std::string> HeaderLines;  // the text exports' header block
+    std::function<std::string(std::string_view)> Text;
+    TUnitSettings Units;
+    int DistanceUnit = 0;  // ReadoutDistanceUnit
+    int VelocityUnit = 0;  // ReadoutVelocityUnit
+    TFormatSettings Format = LocaleFormatSettings();
+    std::string CodePage{kDefaultAnsiCodePage};
+};
+// Time i / 1000 s with two decimals, distance, velocity and acceleration.
+bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx);
+// Time i / rate with two decimals, the distance scaled by the resolution with
+// 20 significant digits and 12 decimals, a trailing tab (the "InfoPrzy"
+// column has no values).
+bool WriteDynamicExport(const TDynamicRun& run, const std::string& fileName, const TSampledExportContext& ctx);
+
+}  // namespace qmx

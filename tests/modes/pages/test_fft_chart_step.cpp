@@ -1,0 +1,163 @@
+// The FFT page's chart step on real charts: the series are reused over many
+// redraws, a pure tone's peak lies where numpy's transform puts it, and a
+// zero amplitude on a logarithmic amplitude axis draws nothing.
+#include "modes/pages/fft/fft_chart_step.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <sstream>
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_polar.h"
+#include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
+
+namespace qmx {
+namespace {
+
+struct FFTChartStep : ::testing::Test {
+    static void SetUpTestSuite() { test::EnsureGuiSession(); }
+    std::unique_ptr<TChart> time = std::make_unique<TChart>(nullptr);
+    std::unique_ptr<TChart> spectrumChart = std::make_unique<TChart>(nullptr);
+    TCykl cycles;
+    TPunkt spectrum;
+
+    // n distance samples (mm) of a tone of f Hz at 1000 samples a second.
+    void Tone(int n, double f, double amplitudeMm) {
+        ClearFFTCycles(cycles, spectrum);
+        for (int i = 0; i < n; ++i)
+            StoreFFTSample(cycles, false, false, i, amplitudeMm * std::sin(2 * std::numbers::pi * f * i / 1000.0), 0,
+                           0);
+    }
+    TFFTChartData Redraw(const TFFTViewOptions& o) {
+        return RedrawFFTCharts(
+            cycles, spectrum, o, false, true, [](std::string_view k) { return std::string(k); }, 0.0,
+            [] { return 0u; });
+    }
+};
+
+TEST_F(FFTChartStep, SeriesAreReusedOverManyRedraws) {
+    TFFTChartStep step(*time, *spectrumChart);
+    Tone(1024, 50, 0.01);
+    const TFFTChartData data = Redraw({});
+    step.Fill(data);
+    const int timeSeries = time->NumberOfSeries(), spectrumSeries = spectrumChart->NumberOfSeries();
+    for (int i = 0; i < 1000; ++i) step.Fill(data);
+    EXPECT_EQ(time->NumberOfSeries(), timeSeries);
+    EXPECT_EQ(spectrumChart->NumberOfSeries(), spectrumSeries);
+    EXPECT_EQ(timeSeries, 3);
+    EXPECT_EQ(spectrumSeries, 1);
+    // The same pictures: the points of the last redraw only.
+    EXPECT_EQ(step.TimeSeries().PointCount(), static_cast<int>(data.TimeSeries.size()));
+    EXPECT_EQ(step.Spectrum().PointCount(), static_cast<int>(data.Spectrum.size()));
+}
+
+TEST_F(FFTChartStep, ToneSpectrumPeakMatchesNumpy) {
+    TFFTChartStep step(*time, *spectrumChart);
+    const int n = 1024;
+    Tone(n, 50, 0.01);
+    const TFFTChartData data = Redraw({});
+    step.Fill(data);
+    // The samples as the spectrum takes them: distances in µm.
+    std::ostringstream in;
+    in.precision(17);
+    for (int i = 0; i < n; ++i) in << cycles[0].Punkt[i].Dystans * 1000 << "\n";
+    const test::TCommandResult r =
+        test::RunCommandWithInput(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/fft_tone_oracle.py'", in.str());
+    ASSERT_EQ(r.ExitCode, 0) << r.Out;
+    std::istringstream out(r.Out);
+    int k = 0;
+    double amplitude = 0;
+    out >> k >> amplitude;
+
+    const TFastLineSeries& s = step.Spectrum();
+    int peak = 1;
+    for (int i = 1; i < s.PointCount(); ++i)
+        if (s.YValueAt(i) > s.YValueAt(peak)) peak = i;
+    EXPECT_NEAR(s.XValueAt(peak), k * 1000.0 / n, 1e-9);
+    EXPECT_NEAR(s.YValueAt(peak), amplitude, 1e-9 * amplitude);
+    EXPECT_NEAR(s.XValueAt(peak), 50.0, 1000.0 / n);
+}
+
+TEST_F(FFTChartStep, ZeroAmplitudeOnLogarithmicAxisDrawsNothing) {
+    TFFTChartStep step(*time, *spectrumChart);
+    Tone(256, 0, 0);  // all zero: every amplitude 0
+    TFFTViewOptions o;
+    o.LogY = true;
+    step.Fill(Redraw(o));
+    ASSERT_GT(step.Spectrum().PointCount(), 0);
+    for (int i = 0; i < step.Spectrum().PointCount(); ++i) EXPECT_TRUE(step.Spectrum().IsNullPoint(i)) << i;
+    EXPECT_TRUE(spectrumChart->LeftAxis().GetLogarithmic());
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TCircularityResult Circle() {
+    TCircularityResult r;
+    r.Status = TCircularityStatus::Done;
+    r.A = 10;
+    r.B = 19;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = i * 36.0;
+        r.ForwardErrors.push_back({10.0 + i, 1.5 * i});
+        r.BackwardErrors.push_back({10.0 + i, -0.5 * i});
+        r.ZeroLine.push_back({10.0 + i, 0.001 * i});
+        r.PolarForward.push_back({angle, 0.2 + 0.001 * i});
+        r.PolarBackward.push_back({angle, 0.2 - 0.002 * i});
+        r.PolarIdeal.push_back({angle, 0.2});
+    }
+    return r;
+}
+
+std::vector<TPolarPoint> PolarPoints(const TPolarSeries& s) {
+    std::vector<TPolarPoint> out;
+    for (int i = 0; i < s.PointCount(); ++i) out.push_back({s.GetAngleValues()[i], s.RadiusValues()[i]});
+    return out;
+}
+
+TEST_F(FFTChartStep, PolarSeriesEqualTheCircularityResult) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    TFFTChartStep fft(*time, *spectrumChart);
+    TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+    const TCircularityResult r = Circle();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(step.Fill(r));
+    EXPECT_EQ(polar->NumberOfSeries(), 3);
+    EXPECT_EQ(time->NumberOfSeries(), 5);
+    EXPECT_EQ(PolarPoints(step.Forward()), r.PolarForward);
+    EXPECT_EQ(PolarPoints(step.Backward()), r.PolarBackward);
+    EXPECT_EQ(PolarPoints(step.Ideal()), r.PolarIdeal);
+    EXPECT_EQ(step.ForwardErrors().PointCount(), 10);
+    EXPECT_EQ(fft.ZeroLine().PointCount(), 10);
+    for (TChartAxis* a : {&polar->LeftAxis(), &polar->RightAxis(), &polar->TopAxis(), &polar->BottomAxis()}) {
+        EXPECT_FALSE(a->GetAutomatic());
+        EXPECT_EQ(a->GetMinimum(), 0);
+        EXPECT_EQ(a->GetMaximum(), 0.25);
+    }
+}
+
+TEST_F(FFTChartStep, NoCircleDrawsNothing) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    TFFTChartStep fft(*time, *spectrumChart);
+    TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+    ASSERT_TRUE(step.Fill(Circle()));
+    TCircularityResult none;
+    none.Status = TCircularityStatus::NoCircle;
+    EXPECT_FALSE(step.Fill(none));
+    EXPECT_EQ(step.Forward().PointCount(), 0);
+    EXPECT_EQ(step.Backward().PointCount(), 0);
+    EXPECT_EQ(step.Ideal().PointCount(), 0);
+    EXPECT_EQ(step.ForwardErrors().PointCount(), 0);
+    EXPECT_EQ(fft.ZeroLine().PointCount(), 0);
+}
+
+}  // namespace
+}  // namespace qmx

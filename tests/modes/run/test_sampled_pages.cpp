@@ -1,0 +1,447 @@
+// The FFT and dynamic pages without their windows: the commands of each
+// entry branch and finish in order, the window and rate lists, the budgets
+// reaching the handler, the display choices during a run and the CRC
+// indicator, each table written from the pages' descriptions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "modes/run/dynamic_run_page.h"
+#include "modes/run/fft_run_page.h"
+#include "platform/rtl/dialogs.h"
+#include "readout_fakes.h"
+
+namespace qmx::test {
+namespace {
+
+// Only the head's frames of a trace, as "cmd p1 p2".
+std::vector<std::string> Frames(const TTrace& t) {
+    std::vector<std::string> out;
+    for (const std::string& s : t)
+        if (s.rfind("B0 ", 0) == 0) out.push_back(s.substr(3));
+    return out;
+}
+
+struct TViewBase {
+    TTrace& Trace;
+    int Redraws = 0;
+    bool DialogSaves = true;
+    void Log(std::string s) { Trace.push_back(std::move(s)); }
+};
+
+class TFakeFFTView final : public IFFTPageView, public TViewBase {
+public:
+    explicit TFakeFFTView(TTrace& t) : TViewBase{t} {}
+    std::vector<std::string> WindowItems;
+    int WindowIndex = -1;
+    bool Continuous = false;
+    TFFTChartData LastCharts;
+    int Circles = 0;
+
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowFFTNotebookPage(int buttonPage) override { Log("page 11/" + std::to_string(buttonPage)); }
+    void UpdateResultsCaption() override { Log("caption"); }
+    void ArrangeForCircularity(bool c) override { Log(c ? "arrange circle" : "arrange fft"); }
+    void ArrangeResults(bool) override {}
+    void ShowDisplayPanel(bool) override {}
+    void ShowStartButton(bool) override {}
+    void SetStartCaption(const std::string& c) override { Log("start " + c); }
+    void SetMessage(const std::string& text, bool visible) override {
+        if (visible) Log("message " + text);
+    }
+    void SetCountBarPosition(int) override {}
+    void SetWindowList(const std::vector<std::string>& items, int index) override {
+        WindowItems = items;
+        WindowIndex = index;
+    }
+    void SetTypeChecked(bool c) override { Continuous = c; }
+    void ResetCircularityChoices() override {}
+    void AttachMeasuringBar(bool) override {}
+    void ApplyUnitsAndPrecision() override {}
+    void FFTChartsRedrawn(const TFFTChartData& c) override {
+        ++Redraws;
+        LastCharts = c;
+    }
+    void CircularityDrawn(const TCircularityResult&) override { ++Circles; }
+    void ClearCharts() override { Log("clear charts"); }
+    void StopSignal() override { Log("stop signal"); }
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+    void StampMeasurementHeader() override { Log("stamp"); }
+    bool ConfirmLeaveMeasurement() override { return true; }
+    void ShowMainMenu() override { Log("page 1"); }
+    bool SaveDialog() override { return DialogSaves; }
+    void SetFileName(const std::string&) override {}
+};
+
+class PageFixture : public ::testing::Test {
+protected:
+    PageFixture() : clock(trace), head(trace) {}
+    TTrace trace;
+    TTraceClock clock;
+    TRecordingHead head;
+    TModeGlobals modes;
+    TCykl cycles;
+    bool saved = true;
+    TLanguage language{std::string(QMX_SOURCE_DIR) + "/data/Languages"};
+    TScriptedDialogs dialogs;
+    TMessageBoxes boxes{dialogs, language};
+};
+
+class FFTPage : public PageFixture {
+protected:
+    FFTPage()
+        : view(trace),
+          page({head, clock, modes, run, saved, single, continuous, boxes, nullptr, nullptr, nullptr,
+                [] { return uint8_t(3); }},
+               view) {
+        run.Clear();
+    }
+    TFFTRun run{cycles};
+    int single = 12, continuous = 10;
+    TFakeFFTView view;
+    TFFTPage page;
+};
+
+struct TEntryCase {
+    const char* Name;
+    bool Link, Stable, Running;
+    std::vector<std::string> Frames;
+    const char* Message;  // shown at the end; "" when none
+};
+
+TEST_F(FFTPage, EntryCommandsInEachBranch) {
+    const std::vector<TEntryCase> cases = {
+        {"idle", true, true, false, {"50 0 1", "58 0 0", "102 1 0", "73 0 0", "87 0 0", "50 0 0"}, ""},
+        {"running", true, true, true, {"50 0 1", "58 0 0", "102 1 0", "73 0 0", "87 0 0", "66 0 0"}, ""},
+        {"unstable",
+         true,
+         false,
+         true,
+         {"50 0 1", "58 0 0", "102 1 0", "73 0 0", "60 0 0", "87 0 0", "50 0 0"},
+         "InfoLasTrakWygrz"},
+        {"no link", false, true, false, {"50 0 1"}, "InfoBrakInterf"},
+    };
+    for (const TEntryCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        head.Link = c.Link;
+        head.Stable = c.Stable;
+        modes.MeasurementRunning = c.Running;
+        trace.clear();
+        page.ShowFFTPage();
+        EXPECT_EQ(Frames(trace), c.Frames);
+        const bool shown = std::find(trace.begin(), trace.end(), std::string("message ") + c.Message) != trace.end();
+        EXPECT_TRUE(*c.Message == 0 || shown);
+        // No first-data wait on this page.
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "wait 3000"), 0);
+    }
+}
+
+TEST_F(FFTPage, FinishSendsStopCommandsStampsAndShowsResults) {
+    modes.MeasurementRunning = true;
+    trace.clear();
+    page.FFTPomiarStartButtonClick();
+    EXPECT_FALSE(modes.MeasurementRunning);
+    EXPECT_EQ(Frames(trace), (std::vector<std::string>{"67 0 0", "87 0 0", "50 0 0"}));
+    const auto stamp = std::find(trace.begin(), trace.end(), "stamp");
+    ASSERT_NE(stamp, trace.end());
+    EXPECT_NE(std::find(stamp, trace.end(), "page 11/1"), trace.end());
+}
+
+TEST_F(FFTPage, EachTypeKeepsItsOwnWindow) {
+    page.SingleClick();
+    EXPECT_EQ(view.WindowItems, (std::vector<std::string>{"0.5s", "1s", "2s", "4s", "8s", "16s"}));
+    page.ContinuousClick();
+    EXPECT_EQ(view.WindowItems, (std::vector<std::string>{"0.5s", "1s", "2s"}));
+    page.WindowChange(2);  // "2s"
+    EXPECT_EQ(continuous, 11);
+    single = 14;
+    page.SingleClick();
+    EXPECT_EQ(view.WindowItems[size_t(view.WindowIndex)], "16s");
+    EXPECT_EQ(single, 14);
+    page.ContinuousClick();
+    EXPECT_EQ(view.WindowItems[size_t(view.WindowIndex)], "2s");
+}
+
+TEST_F(FFTPage, CircularitySurvivesNewAndOnlyMenuClearsIt) {
+    page.CyrkulacjaBitBtnClick();
+    EXPECT_TRUE(modes.CircularityMode);
+    EXPECT_EQ(modes.FFTRunMode, 1);  // "Ciągły" with its click
+    page.NowyClick();
+    EXPECT_TRUE(modes.CircularityMode);
+    page.ShowFFTResults();
+    EXPECT_EQ(view.Circles, 1);
+    page.MenuClick();
+    EXPECT_FALSE(modes.CircularityMode);
+    EXPECT_EQ(trace.back(), "page 1");
+}
+
+TEST_F(FFTPage, DisplayChoicesWhileRunningOnlyStore) {
+    modes.MeasurementRunning = true;
+    const int before = view.Redraws;
+    page.QuantityChange(fqVelocity);
+    page.SpectrumViewChange(svPhase);
+    page.LogXClick(true);
+    page.LogYClick(true);
+    page.ConstantClick(true);
+    page.SampleNumbersClick(true);
+    EXPECT_EQ(view.Redraws, before);
+    EXPECT_EQ(page.Choices().Quantity, fqVelocity);
+    EXPECT_TRUE(page.Choices().LogX);
+    modes.MeasurementRunning = false;
+    page.LogYClick(false);
+    EXPECT_EQ(view.Redraws, before + 1);
+}
+
+TEST_F(FFTPage, UnsavedRunAsksBeforeStartAndCancelKeepsIt) {
+    run.Cycles[0].Punkt.Add().Dystans = 1;
+    saved = false;
+    dialogs.AnswerMessage(mrCancel);
+    page.FFTPomiarStartButtonClick();
+    EXPECT_FALSE(modes.MeasurementRunning);
+    EXPECT_EQ(run.Cycles[0].Punkt.Count(), 1);
+    dialogs.AnswerMessage(mrNo);
+    page.FFTPomiarStartButtonClick();
+    EXPECT_TRUE(modes.MeasurementRunning);
+    EXPECT_FALSE(run.HasData());
+}
+
+// ---- dynamic -------------------------------------------------------------------------
+
+class TFakeDynamicView final : public IDynamicPageView, public TViewBase {
+public:
+    explicit TFakeDynamicView(TTrace& t) : TViewBase{t} {}
+    std::vector<std::string> RateItems;
+    int Rate = 0, Time = 10, TimeMax = 6000, Display = 0, Threshold_ = 0;
+    double Dead = 0;
+    bool DcBlock = false, CrcOk = true;
+    std::string CrcText;
+
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowDynamicNotebookPage() override { Log("page 15"); }
+    void ShowMeasuringPanel(bool) override {}
+    void UpdateResultsCaption() override {}
+    void ShowDisplayPanel(bool) override {}
+    void ShowStartButton(bool) override {}
+    void SetStartCaption(const std::string&) override {}
+    void SetMessage(const std::string& text, bool visible) override {
+        if (visible) Log("message " + text);
+    }
+    void SetCountBarPosition(int) override {}
+    void SetRateList(const std::vector<std::string>& items, int index) override {
+        RateItems = items;
+        Rate = index;
+    }
+    int RateIndex() const override { return Rate; }
+    int MeasuringTime() const override { return Time; }
+    void SetMeasuringTime(int s) override { Time = s; }
+    void SetMeasuringTimeMax(int s) override { TimeMax = s; }
+    double DeadTime() const override { return Dead; }
+    int Threshold() const override { return Threshold_; }
+    bool DcBlockChecked() const override { return DcBlock; }
+    int DisplayItem() const override { return Display; }
+    void EnableParameters(bool, bool, bool, bool) override {}
+    void ShowCrc(bool ok, const std::string& text) override {
+        CrcOk = ok;
+        CrcText = text;
+    }
+    void AttachMeasuringBar(bool) override {}
+    void ApplyUnitsAndPrecision() override {}
+    void DynamicChartRedrawn(const TDynamicChartData&) override {}
+    void ClearChart() override {}
+    void StopSignal() override {}
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+    void StampMeasurementHeader() override { Log("stamp"); }
+    bool ConfirmLeaveMeasurement() override { return true; }
+    void ShowMainMenu() override {}
+    bool SaveDialog() override { return DialogSaves; }
+    void SetFileName(const std::string&) override {}
+    void SetAxisAuto(bool, bool) override {}
+};
+
+class DynamicPage : public PageFixture {
+protected:
+    DynamicPage()
+        : view(trace),
+          page({head, clock, modes, run, saved, boxes, nullptr, [this] { return linkKind; },
+                [this] {
+                    ++redraws;
+                    return TDynamicChartData{};
+                },
+                [this] { ++runChanges; }, [this] { return shown; }},
+               view) {
+        run.Clear();
+    }
+    TDynamicRun run{cycles};
+    uint8_t linkKind = 0;
+    int redraws = 0, runChanges = 0;
+    bool shown = true;
+    TFakeDynamicView view;
+    TDynamicPage page;
+};
+
+TEST_F(DynamicPage, EntryCommandsInEachBranch) {
+    struct Case {
+        const char* Name;
+        bool Running;
+        double Dead;
+        bool DcBlock;
+        int RateItem;
+        int Threshold;
+        std::vector<std::string> Frames;
+    };
+    const std::string common[] = {"50 0 1", "58 0 0", "102 1 0", "73 0 0", "87 0 0"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> v(std::begin(common), std::end(common));
+        v.insert(v.end(), tail.begin(), tail.end());
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"idle", false, 1.5, false, 4, 0, with({"186 0 0", "50 0 0"})},
+        {"running, dead time 0", true, 0, false, 4, 0, with({"186 0 0", "51 0 0", "122 0 0", "71 0 0", "174 100 0"})},
+        {"running, dead time 1.5", true, 1.5, false, 4, 0,
+         with({"186 0 0", "184 2 18928", "51 0 0", "122 0 0", "71 0 0", "174 100 0"})},
+        {"DC Block", true, 0, true, 0, 0, with({"186 1 0", "51 0 0", "122 0 0", "71 0 0", "174 5 0"})},
+        {"100 kHz", true, 0, false, 10, 250, with({"186 0 0", "51 0 0", "122 0 0", "71 0 0", "174 10000 250"})},
+    };
+    head.Znr = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        modes.MeasurementRunning = c.Running;
+        view.Dead = c.Dead;
+        view.DcBlock = c.DcBlock;
+        view.Rate = c.RateItem;
+        view.Threshold_ = c.Threshold;
+        trace.clear();
+        page.ShowDynamicPage();
+        EXPECT_EQ(Frames(trace), c.Frames);
+    }
+}
+
+TEST_F(DynamicPage, FinishSendsStopCommandsAndStamps) {
+    head.Znr = true;
+    view.Rate = 10;
+    modes.MeasurementRunning = true;
+    trace.clear();
+    page.DynamicPomiarStartButtonClick();
+    EXPECT_EQ(Frames(trace), (std::vector<std::string>{"175 0 0", "87 0 0", "50 0 0"}));
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "stamp"), trace.end());
+    EXPECT_TRUE(run.DynamicResultsShown);
+}
+
+TEST_F(DynamicPage, RateListByHeadAndLink) {
+    struct Case {
+        const char* Name;
+        bool Znr;
+        uint8_t Link;
+        int Remembered;
+        size_t Items;
+        int Selected;
+    };
+    const Case cases[] = {
+        {"second line on USB", true, 0, 7, 11, 7},
+        {"first line on USB", false, 0, 7, 5, 4},
+        {"second line on Bluetooth", true, 1, 10, 5, 4},
+        {"second line on WiFi", true, 2, 2, 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        head.Znr = c.Znr;
+        linkKind = c.Link;
+        view.Rate = c.Remembered;
+        page.DynamicBitBtnClick();
+        EXPECT_EQ(view.RateItems.size(), c.Items);
+        EXPECT_EQ(view.Rate, c.Selected);
+    }
+    EXPECT_EQ(view.RateItems.back(), "1 kHz");
+}
+
+TEST_F(DynamicPage, HundredKilohertzLowersTheMeasuringTime) {
+    view.Time = 120;
+    view.Rate = 10;
+    page.RateChange();
+    EXPECT_EQ(view.TimeMax, 60);
+    EXPECT_EQ(view.Time, 60);
+    view.Rate = 0;  // 50 Hz: the maximum grows, the time stays
+    page.RateChange();
+    EXPECT_EQ(view.TimeMax, 120000);
+    EXPECT_EQ(view.Time, 60);
+}
+
+TEST_F(DynamicPage, BudgetByHeadLineAndLink) {
+    struct Case {
+        const char* Name;
+        bool Znr;
+        uint8_t Link;
+        int RateItem;
+        int Time;
+        int32_t Budget;
+    };
+    const Case cases[] = {
+        {"first line, 1 kHz, 10 s", false, 0, 4, 10, 10000},
+        {"first line, 50 Hz, 10 s (decimated later)", false, 0, 0, 10, 10000},
+        {"second line on USB, 50 kHz, 10 s", true, 0, 9, 10, 500000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        head.Znr = c.Znr;
+        linkKind = c.Link;
+        view.Rate = c.RateItem;
+        view.Time = c.Time;
+        page.ShowDynamicPage();
+        EXPECT_EQ(run.DynamicSampleBudget, c.Budget);
+        EXPECT_EQ(run.DynamicSampleRate, kDynamicRates[size_t(c.RateItem)]);
+    }
+}
+
+TEST_F(DynamicPage, DisplayChoiceWhileRunningOnlyStores) {
+    modes.MeasurementRunning = true;
+    const int before = redraws;
+    view.Display = 2;
+    page.DisplayChange();
+    EXPECT_EQ(run.DynamicDisplayKind, 2);
+    EXPECT_EQ(redraws, before);
+    modes.MeasurementRunning = false;
+    page.DisplayChange();
+    EXPECT_EQ(redraws, before + 1);
+}
+
+TEST_F(DynamicPage, CrcErrorShowsOnlyDuringARunOnThisPageUntilTheNextEntry) {
+    page.ShowDynamicPage();
+    EXPECT_TRUE(view.CrcOk);
+    EXPECT_EQ(view.CrcText, "CRCok");
+    page.CrcErrorReported();  // no run
+    EXPECT_TRUE(view.CrcOk);
+    modes.MeasurementRunning = true;
+    shown = false;  // another page
+    page.CrcErrorReported();
+    EXPECT_TRUE(view.CrcOk);
+    shown = true;
+    page.CrcErrorReported();
+    EXPECT_FALSE(view.CrcOk);
+    EXPECT_EQ(view.CrcText, "CRCerror");
+    page.FinishDynamicMeasurement();
+    EXPECT_FALSE(view.CrcOk);  // lasts after the run
+    page.ShowDynamicPage();
+    EXPECT_TRUE(view.CrcOk);
+}
+
+TEST_F(DynamicPage, StartTakesFastModeFromTheHeadOfTheRun) {
+    head.Znr = true;
+    linkKind = 0;
+    page.DynamicPomiarStartButtonClick();
+    EXPECT_TRUE(run.DynamicFastMode);
+    page.FinishDynamicMeasurement();
+    linkKind = 2;  // reconnected over WiFi: the run keeps its mode
+    page.ShowDynamicResults();
+    EXPECT_TRUE(run.DynamicFastMode);
+    EXPECT_EQ(view.RateItems.size(), 11u);
+}
+
+}  // namespace
+}  // namespace qmx::test
