@@ -182,8 +182,7 @@ TEST(ContourSegments, MatchTheTriangleCutOfNumpyAndMatplotlibsTricontour) {
         // on the same triangulation.
         for (const char* oracle : {"/contour_oracle.py", "/tricontour_check.py"}) {
             SCOPED_TRACE(oracle);
-            const auto r =
-                test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + oracle, in.str());
+            const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + oracle, in.str());
             ASSERT_EQ(r.ExitCode, 0) << r.Out;
             std::vector<Seg> want;
             std::istringstream out(r.Out);

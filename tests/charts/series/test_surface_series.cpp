@@ -374,7 +374,6 @@ TEST(Surface, SettingsAndPointsGoThroughTheFormStream) {
     EXPECT_EQ(back.DataString(), out.DataString());
 }
 
-
 // The Free Pascal runtime reads a custom-palette surface's chart stream: the
 // "CustomPalette" property is 4 + 12 x n bytes, the count and then each
 // entry's UpToValue (a Double) and colour (4 bytes), little-endian; its text
@@ -420,7 +419,8 @@ TEST(Surface, TheRuntimeReadsTheCustomPaletteProperty) {
     ASSERT_EQ(bytes.size(), 4 + 12 * n);
     auto le = [&](size_t at, int width) {
         uint64_t v = 0;
-        for (int k = width - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+        for (int k = width - 1; k >= 0; --k)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
         return v;
     };
     EXPECT_EQ(le(0, 4), n);
