@@ -13,19 +13,33 @@
 #include <vector>
 
 #include "platform/components/component.h"
+#include "platform/graphics/graphics.h"
 
 namespace qmx {
 
 class IDialogService;
+class TCanvas3D;
 class TChartAxis;
+class TChartBrush;
+class TChartPen;
 class TChartSeries;
 class TSeriesGroup;
 class TSeriesGroups;
 class TStrings;
 
 // ---- per-point visual objects ----------------------------------------------------------------
+// Where a per-point object draws: a screen rectangle, the chart's height
+// (screen Y turned upward) and the depth range from its back to its front.
+struct TVisualBlock {
+    TRect Rect;
+    int BaseHeight = 0;
+    int ZBack = 0;
+    int ZFront = 0;
+};
+
 // A per-point format object. None is made by this program; series types that
-// draw them hand them their block and colours.
+// draw them hand them their block and colours, and the object draws itself
+// in place of the point.
 class TSeriesPointVisual : public TPersistent {
     QMX_DECLARE_CLASS(TSeriesPointVisual)
 public:
@@ -36,8 +50,19 @@ public:
     bool Enabled = true;
     void Assign(const TPersistent& source) override;
 
+    // The block from a screen rectangle, the chart's height and a depth range.
+    virtual void SetBlockFromRect(const TRect& rect, int baseHeight, int zBack, int zFront) {
+        block_ = {rect, baseHeight, zBack, zFront};
+    }
+    const TVisualBlock& Block() const { return block_; }
+    // Draws the object in its block with the series' pen, brush,
+    // transparency and colour; nothing here.
+    virtual void Draw(TCanvas3D& /*canvas*/, const TChartPen& /*pen*/, const TChartBrush& /*brush*/,
+                      int /*transparency*/, TColor /*color*/) {}
+
 private:
     TComponent* owner_;
+    TVisualBlock block_;
 };
 
 // One entry per point index, sparse; missing entries are none. The list owns

@@ -164,6 +164,9 @@ TChartSeries& CloneChartSeries(TChartSeries& series, TComponent* owner, TCustomA
     TChartSeries& copy = CreateNewSeries(owner, chart, &series.ClassInfo(), SeriesFunctionClass(series));
     // A copy that cannot take the settings is not left behind on the chart.
     std::unique_ptr<TChartSeries> pending(&copy);
+    // The copy's function calculates as the source's does.
+    if (copy.FunctionComponent() && series.FunctionComponent())
+        copy.FunctionComponent()->Assign(*series.FunctionComponent());
     copy.Assign(series);
     return *pending.release();
 }

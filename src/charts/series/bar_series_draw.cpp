@@ -77,6 +77,15 @@ void TCustomBarSeries::DrawPoint(int index) {
     barColor_ = PointColor(index);
     if (barColor_ == clNone) return;
     barBounds_ = CalcBarBounds(index);
+    // A point with its own visual object is drawn by it alone.
+    if (TSeriesPointVisual* visual = Visuals().GetItem(index)) {
+        ISeriesParentChart* chart = ParentChart();
+        if (!chart) return;
+        const TCustomPlotPanel* panel = chart->ChartPanel();
+        visual->SetBlockFromRect(barBounds_, panel ? panel->GetHeight() : 0, DepthEnd(), DepthStart());
+        visual->Draw(chart->ChartCanvas(), BarPen(), BarBrush(), transparency_, barColor_);
+        return;
+    }
     DrawBarWithEffects(index);
 }
 

@@ -36,6 +36,14 @@ void TSmoothingFunction::SetFactor(int v) {
     Recompute();
 }
 
+void TSmoothingFunction::Assign(const TPersistent& source) {
+    if (const auto* f = dynamic_cast<const TSmoothingFunction*>(&source)) {
+        interpolate_ = f->interpolate_;
+        factor_ = f->factor_;
+    }
+    TPlotFunction::Assign(source);
+}
+
 void TSmoothingFunction::CalculateFromSource(TChartSeries& source) {
     TChartSeries* target = ParentSeries();
     if (!target) return;

@@ -28,6 +28,9 @@ public:
     int GetFactor() const { return factor_; }
     void SetFactor(int v);
 
+    // Factor and Interpolate with the base settings, without recalculating.
+    void Assign(const TPersistent& source) override;
+
     std::string EditorClassName() const override { return "TSmoothFuncEditor"; }
     // The target's points become the curve: pieces + 1 points, the first
     // and last at the first and last source point.

@@ -13,6 +13,7 @@
 
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/gdi_canvas3d.h"
+#include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_random.h"
 #include "charts/engine/engine_context.h"
@@ -561,6 +562,12 @@ TEST(Point3D, GalleryListsBothTypesOnThePage3D) {
     EXPECT_EQ(p->Description.Key, "Point 3D");
     EXPECT_EQ(b->Description.Key, "Bubble 3D");
     EXPECT_EQ(p->PageTitle.Key, "3D");
+    // The names and the page are the catalogue's texts, not bare keys.
+    TChartTexts texts;
+    texts.AssignChartTexts();
+    texts.AssignProChartTexts();
+    for (const TChartTextRef* ref : {&p->Description, &b->Description, &p->PageTitle, &b->PageTitle})
+        EXPECT_TRUE(texts.Contains(ref->Group, ref->Key)) << ref->Key;
     EXPECT_EQ(registry.GetClass("TPoint3DSeries"), &TPoint3DSeries::StaticClassInfo());
     UnregisterPoint3DSeriesTypes(context);
     EXPECT_EQ(types.Count(), before);

@@ -1,16 +1,20 @@
 // The 3D grid series drawn for looking at: a sheet of four charts in one PNG
 // named on the command line (a rotated surface with its colour range and
 // sides, a water fall, a flat colour grid with grid lines and a hole, and a
-// colour grid lying on the floor of a 3D chart), or with --window [seconds]
-// a form showing a surface and a colour grid side by side for the given
-// time (default 10 s), for screenshots under a virtual display.
+// colour grid lying on the floor of a 3D chart), with a JSON beside it of
+// each series' grid, values and extents and its chart's axis ranges; or with
+// --window [seconds] a form showing a surface, a colour grid and a tower
+// chart side by side for the given time (default 10 s), for screenshots
+// under a virtual display: a click on a tower puts its index in the title.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -18,10 +22,12 @@
 #include "charts/engine/chart.h"
 #include "charts/series/color_grid_series.h"
 #include "charts/series/surface_series.h"
+#include "charts/series/vector_tower_series.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/gui_session.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/bitmap.h"
+#include "test_util/json_text.h"
 #include "test_util/png_sheet.h"
 
 namespace qmx {
@@ -89,6 +95,45 @@ TColorGridSeries& ColorGrid(TChart& chart) {
     return *s;
 }
 
+// What the check compares: the grid, the values, the extents the series
+// gives its axes and the ranges the axes took when drawn.
+std::string Facts(const char* name, TChart& chart) {
+    auto& s = dynamic_cast<TCustom3DGridSeries&>(*chart.SeriesList().at(0));
+    int holes = 0;
+    for (int i = 0; i < s.PointCount(); ++i) holes += s.PointColor(i) == clNone;
+    const std::pair<const char*, double> facts[] = {
+        {"points", s.PointCount()},
+        {"numX", s.GetNumXValues()},
+        {"numZ", s.GetNumZValues()},
+        {"minY", s.YValues().SmallestValue()},
+        {"maxY", s.YValues().LargestValue()},
+        {"smallestX", s.SmallestXValue()},
+        {"largestX", s.LargestXValue()},
+        {"smallestZ", s.SmallestZValue()},
+        {"largestZ", s.LargestZValue()},
+        {"bottomMinimum", chart.BottomAxis().GetMinimum()},
+        {"bottomMaximum", chart.BottomAxis().GetMaximum()},
+        {"leftMinimum", chart.LeftAxis().GetMinimum()},
+        {"leftMaximum", chart.LeftAxis().GetMaximum()},
+        {"holes", holes},
+    };
+    std::ostringstream json;
+    json << "{\"name\": " << test::JsonQuote(name);
+    for (const auto& [key, v] : facts) json << ", " << test::JsonQuote(key) << ": " << test::JsonNumber(v);
+    json << "}";
+    return json.str();
+}
+
+TTowerSeries& Towers(TChart& chart) {
+    auto* s = new TTowerSeries(&chart);
+    chart.AttachSeries(*s);
+    s->BeginPointUpdate();
+    for (int z = 0; z < 5; ++z)
+        for (int x = 0; x < 5; ++x) s->AppendXYZ(x, 2 + Height(x, z, 5), z);
+    s->EndPointUpdate();
+    return *s;
+}
+
 int RunSheet(const std::string& path) {
     TGuiSession session(true);
     TChartCanvasLibrary lib;
@@ -118,6 +163,14 @@ int RunSheet(const std::string& path) {
     onFloor.SetDrawPlane3D(cpY);
     place(floor, 1, 1);
     test::SavePngFile(sheet, path);
+    std::string jsonPath = path;
+    const auto dot = jsonPath.rfind(".png");
+    jsonPath = (dot == std::string::npos ? jsonPath : jsonPath.substr(0, dot)) + ".json";
+    std::ofstream(jsonPath) << "{\"cellWidth\": " << kW << ", \"cellHeight\": " << kH << ", \"charts\": [\n"
+                            << Facts("surface", surface) << ",\n"
+                            << Facts("waterfall", fall) << ",\n"
+                            << Facts("colorgrid", flat) << ",\n"
+                            << Facts("floor", floor) << "\n]}\n";
     std::printf("%s: surface %d x %d, water fall %d rows, colour grid %d x %d\n", path.c_str(), 24, 24, 12, 16, 16);
     return 0;
 }
@@ -128,7 +181,7 @@ int RunWindow(double seconds) {
     InstallChartEffects(lib);
     TApplication app;
     auto* form = new TForm(&app);
-    form->SetBounds(0, 0, 2 * kW + 30, kH + 20);
+    form->SetBounds(0, 0, 3 * kW + 40, kH + 20);
     form->SetCaption("3D grid series");
     TChart& surface = NewChart(form, lib, "Surface", true);
     surface.SetParent(form);
@@ -138,6 +191,13 @@ int RunWindow(double seconds) {
     grid.SetParent(form);
     grid.SetBounds(kW + 15, 5, kW, kH);
     ColorGrid(grid);
+    TChart& towers = NewChart(form, lib, "Towers", true);
+    towers.SetParent(form);
+    towers.SetBounds(2 * kW + 25, 5, kW, kH);
+    Towers(towers);
+    towers.OnClickSeries = [](TCustomChart& sender, TChartSeries&, int index, TMouseButton, TShiftState, int, int) {
+        sender.Title().Text().SetText("Tower " + std::to_string(index));
+    };
     form->Show();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {

@@ -455,6 +455,93 @@ TEST(BarShapes, CustomStyleAndNullPointsDrawNothing) {
     EXPECT_EQ(b[0].MaxBarPoints(), 4);
 }
 
+// A per-point visual object (none in the program; this one writes down what
+// it is handed) draws its point instead of the bar or the psVisual pointer.
+class TRecordingVisual : public TSeriesPointVisual {
+public:
+    using TSeriesPointVisual::TSeriesPointVisual;
+    void Draw(TCanvas3D& canvas, const TChartPen& pen, const TChartBrush& brush, int transparency,
+              TColor color) override {
+        ++Draws;
+        Canvas = &canvas;
+        Pen = &pen;
+        Brush = &brush;
+        Transparency = transparency;
+        Color = color;
+    }
+    int Draws = 0;
+    const TCanvas3D* Canvas = nullptr;
+    const TChartPen* Pen = nullptr;
+    const TChartBrush* Brush = nullptr;
+    int Transparency = -1;
+    TColor Color = clNone;
+};
+
+TEST(BarShapes, APointsVisualObjectDrawsInsteadOfTheBar) {
+    BarChart<> b(1, true);
+    Fill(b[0], {4, 5, 6});
+    b[0].SetColorEachPoint(true);
+    b[0].SetTransparency(30);
+    auto* visual = new TRecordingVisual(&b[0]);
+    b[0].Visuals().SetItem(1, visual);
+    b.Layout();
+    b.Canvas().ClearAll();
+    b[0].DrawPoint(1);
+    EXPECT_TRUE(b.Canvas().Calls.empty()) << testing::PrintToString(b.Canvas().Calls);
+    ASSERT_EQ(visual->Draws, 1);
+    EXPECT_EQ(visual->Block().Rect, b[0].CalcBarBounds(1));
+    EXPECT_EQ(visual->Block().ZBack, b[0].DepthEnd());
+    EXPECT_EQ(visual->Block().ZFront, b[0].DepthStart());
+    EXPECT_LT(visual->Block().ZFront, visual->Block().ZBack);
+    EXPECT_EQ(visual->Canvas, &b.chart->Canvas());
+    EXPECT_EQ(visual->Pen, &b[0].BarPen());
+    EXPECT_EQ(visual->Brush, &b[0].BarBrush());
+    EXPECT_EQ(visual->Transparency, 30);
+    EXPECT_EQ(visual->Color, b[0].PointColor(1));
+    // The other points draw their bars.
+    b[0].DrawPoint(0);
+    EXPECT_FALSE(b.Canvas().Calls.empty());
+    EXPECT_EQ(visual->Draws, 1);
+}
+
+TEST(PointerVisual, APsVisualPointerIsDrawnByThePointsVisualObjectOnly) {
+    BarChart<> b(0, true);
+    TPointSeries points(nullptr);
+    points.SetParentChart(b.chart.get());
+    Fill(points, {2, 3, 4});
+    points.Pointer().SetStyle(psVisual);
+    points.Pointer().SetHorizSize(5);
+    points.Pointer().SetVertSize(7);
+    points.Pointer().SetTransparency(20);
+    auto* visual = new TRecordingVisual(&points);
+    points.Visuals().SetItem(2, visual);
+    points.BeforeChartDraw();
+    b.chart->LastDepthSlot = -1;
+    points.AssignZOrder();
+    points.ComputeDepthRange();
+    b.Canvas().ClearAll();
+    points.DrawPointerAt(100, 200, 2, 0x123456);
+    ASSERT_EQ(visual->Draws, 1);
+    EXPECT_EQ(visual->Block().Rect, (TRect{95, 193, 105, 207}));
+    EXPECT_EQ(visual->Block().ZBack, points.Pointer().BackDepth());
+    EXPECT_EQ(visual->Block().ZFront, points.Pointer().FrontDepth());
+    EXPECT_EQ(visual->Pen, &points.Pen());
+    EXPECT_EQ(visual->Brush, &points.Brush());
+    EXPECT_EQ(visual->Transparency, 20);
+    EXPECT_EQ(visual->Color, 0x123456);
+    // Without a visual object a psVisual pointer draws nothing; the others
+    // draw their shape.
+    b.Canvas().ClearAll();
+    points.DrawPointerAt(50, 60, 0, 0x123456);
+    EXPECT_EQ(visual->Draws, 1);
+    const auto withoutVisual = b.Canvas().Calls;
+    points.Pointer().SetStyle(psRectangle);
+    b.Canvas().ClearAll();
+    points.DrawPointerAt(50, 60, 0, 0x123456);
+    EXPECT_GT(b.Canvas().Calls.size(), withoutVisual.size());
+    points.SetParentChart(nullptr);
+}
+
 TEST(BarShapes, RoundedAtTheValueEndTakesACornerNoLargerThanTheBar) {
     BarChart<> b(1);
     b.Scale(0, 10, 0, 40);  // value v at 400 - 10 v: a bar of 1 is 10 pixels long

@@ -1,5 +1,6 @@
 // Contour levels, segments and their joining on small grids known by hand,
-// and against an independent cut of the same triangles (contour_oracle.py);
+// and against independent cuts of the same triangles (contour_oracle.py and
+// matplotlib's tricontour, tricontour_check.py);
 // mark angles and the mark walk along a line.
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST(ContourSegments, CellsOutsideEveryLevelAreSkipped) {
     EXPECT_EQ(segments, 0);
 }
 
-TEST(ContourSegments, MatchTheTriangleCutOfAnIndependentModel) {
+TEST(ContourSegments, MatchTheTriangleCutOfNumpyAndMatplotlibsTricontour) {
     std::mt19937 rng(45);
     std::uniform_real_distribution<double> u(-1, 1);
     for (int round = 0; round < 4; ++round) {
@@ -162,19 +163,10 @@ TEST(ContourSegments, MatchTheTriangleCutOfAnIndependentModel) {
         for (double l : levels) in << l << " ";
         in << "\n";
         for (size_t i = 0; i < f.X.size(); ++i) in << f.X[i] << " " << f.Z[i] << " " << f.Y[i] << "\n";
-        const auto r =
-            test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/contour_oracle.py", in.str());
-        ASSERT_EQ(r.ExitCode, 0) << r.Out;
         struct Seg {
             int level;
             TContourPoint p, q;
         };
-        std::vector<Seg> want;
-        std::istringstream out(r.Out);
-        Seg s;
-        while (out >> s.level >> s.p.X >> s.p.Z >> s.q.X >> s.q.Z) want.push_back(s);
-        ASSERT_GT(want.size(), 20u);
-
         std::vector<Seg> raw;
         ContourSegments(f.Grid(), levels, [&](int l, const TContourPoint& p, const TContourPoint& q) {
             raw.push_back({l, p, q});
@@ -186,20 +178,33 @@ TEST(ContourSegments, MatchTheTriangleCutOfAnIndependentModel) {
             for (const auto& line : lines[l])
                 for (size_t k = 1; k < line.size(); ++k) joined.push_back({static_cast<int>(l), line[k - 1], line[k]});
 
-        for (const auto* got : {&raw, &joined}) {
-            ASSERT_EQ(got->size(), want.size());
-            std::vector<bool> taken(want.size(), false);
-            for (const Seg& g : *got) {
-                bool found = false;
-                for (size_t i = 0; i < want.size() && !found; ++i) {
-                    const Seg& w = want[i];
-                    if (taken[i] || w.level != g.level) continue;
-                    if ((Same(w.p, g.p, 1e-9) && Same(w.q, g.q, 1e-9)) ||
-                        (Same(w.p, g.q, 1e-9) && Same(w.q, g.p, 1e-9)))
-                        taken[i] = found = true;
+        // Our own cut of the triangles in numpy, and matplotlib's tricontour
+        // on the same triangulation.
+        for (const char* oracle : {"/contour_oracle.py", "/tricontour_check.py"}) {
+            SCOPED_TRACE(oracle);
+            const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + oracle, in.str());
+            ASSERT_EQ(r.ExitCode, 0) << r.Out;
+            std::vector<Seg> want;
+            std::istringstream out(r.Out);
+            Seg s;
+            while (out >> s.level >> s.p.X >> s.p.Z >> s.q.X >> s.q.Z) want.push_back(s);
+            ASSERT_GT(want.size(), 20u);
+
+            for (const auto* got : {&raw, &joined}) {
+                ASSERT_EQ(got->size(), want.size());
+                std::vector<bool> taken(want.size(), false);
+                for (const Seg& g : *got) {
+                    bool found = false;
+                    for (size_t i = 0; i < want.size() && !found; ++i) {
+                        const Seg& w = want[i];
+                        if (taken[i] || w.level != g.level) continue;
+                        if ((Same(w.p, g.p, 1e-9) && Same(w.q, g.q, 1e-9)) ||
+                            (Same(w.p, g.q, 1e-9) && Same(w.q, g.p, 1e-9)))
+                            taken[i] = found = true;
+                    }
+                    EXPECT_TRUE(found) << "level " << g.level << " (" << g.p.X << ", " << g.p.Z << ")-(" << g.q.X
+                                       << ", " << g.q.Z << ")";
                 }
-                EXPECT_TRUE(found) << "level " << g.level << " (" << g.p.X << ", " << g.p.Z << ")-(" << g.q.X << ", "
-                                   << g.q.Z << ")";
             }
         }
     }

@@ -1,5 +1,6 @@
 // Cutting a cell into colour bands (the cases worked by hand, then random
-// cells with saddles checked point by point by iso_oracle.py), and the arrow
+// cells with saddles checked point by point by iso_oracle.py and as areas by
+// shapely in iso_shapely_check.py), and the arrow
 // heads and tower orders of the vector and tower series.
 #include <gtest/gtest.h>
 
@@ -140,9 +141,13 @@ TEST(IsoBands, RandomCellsAreCoveredOnceBelowTheLastLevel) {
         in << "end\n";
     }
     EXPECT_GT(saddles, 20);
-    const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/iso_oracle.py", in.str());
-    EXPECT_EQ(r.ExitCode, 0) << r.Out;
-    EXPECT_EQ(r.Out.rfind("ok", 0), 0u) << r.Out;
+    // Point by point in numpy, and as areas with shapely's geometry.
+    for (const char* oracle : {"/iso_oracle.py", "/iso_shapely_check.py"}) {
+        SCOPED_TRACE(oracle);
+        const auto r = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + oracle, in.str());
+        EXPECT_EQ(r.ExitCode, 0) << r.Out;
+        EXPECT_EQ(r.Out.rfind("ok", 0), 0u) << r.Out;
+    }
 }
 
 TEST(VectorArrow, WingsPointBackAlongTheLine) {

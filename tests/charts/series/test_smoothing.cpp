@@ -110,6 +110,28 @@ TEST_F(Smoothing, SettingsRecalculateOnlyWhenTheyChange) {
     EXPECT_GT(clears, after);
 }
 
+// A copy of a smoothed series (the report copies the screen chart's series)
+// smooths as the original: its function takes Factor and Interpolate with
+// the base settings, and draws the same curve.
+TEST_F(Smoothing, ACopyOfTheSeriesKeepsFactorAndInterpolate) {
+    Smooth({{0, 0}, {1, 1}, {2, 0}}, false, 8);
+    ASSERT_EQ(target.PointCount(), 25);
+    TSmoothingFunction other(nullptr);
+    other.Assign(*function);
+    EXPECT_EQ(other.GetFactor(), 8);
+    EXPECT_FALSE(other.GetInterpolate());
+    EXPECT_EQ(other.GetPeriod(), 1);
+
+    TChartSeries& copy = CloneChartSeries(target);
+    auto* copied = dynamic_cast<TSmoothingFunction*>(copy.FunctionComponent());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, function);
+    EXPECT_EQ(copied->GetFactor(), 8);
+    EXPECT_FALSE(copied->GetInterpolate());
+    ASSERT_EQ(copy.PointCount(), 25);
+    for (int i = 0; i < 25; ++i) ExpectNear({copy.XValueAt(i), copy.YValueAt(i)}, At(i), std::to_string(i));
+}
+
 // A horizontal series runs its points along Y: a horizontal target smooths
 // a horizontal source along the source's Y values, its Y list ordered; a
 // target of the other orientation keeps its points in the order they come.

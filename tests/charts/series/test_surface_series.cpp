@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/components/component_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "test_util/fpc_objtext.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {
@@ -369,6 +372,71 @@ TEST(Surface, SettingsAndPointsGoThroughTheFormStream) {
     TMemoryStream back;
     WriteComponentToStream(again, back);
     EXPECT_EQ(back.DataString(), out.DataString());
+}
+
+// The Free Pascal runtime reads a custom-palette surface's chart stream: the
+// "CustomPalette" property is 4 + 12 x n bytes, the count and then each
+// entry's UpToValue (a Double) and colour (4 bytes), little-endian; its text
+// form converts back to the same bytes.
+TEST(Surface, TheRuntimeReadsTheCustomPaletteProperty) {
+    TFpcObjText fpc(QMX_FPC, QMX_SOURCE_DIR);
+    if (!fpc.Installed()) GTEST_SKIP() << fpc.Why();
+    ASSERT_TRUE(fpc.Available()) << fpc.Why();
+    EnsureGuiSession();
+    TChartCanvasLibrary lib;
+    TEngineTestChart chart(nullptr, &lib);
+    chart.SetName("C");
+    auto& s = *new TSurfaceSeries(&chart);
+    s.SetName("Surface1");
+    s.SetParentChart(&chart);
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x) s.AppendXYZ(x, x * z - 1.25, z);
+    s.SetPaletteStyle(psCustom);
+    const TColor mine[] = {0x123456, 0x654321, 0xABCDEF, 0x0000FF};
+    const double upTo[] = {-1.25, 0.1, 2.75, 3};
+    s.ClearPalette();
+    for (int i = 0; i < 4; ++i) s.InsertPaletteEntry(upTo[i], mine[i]);
+    ASSERT_EQ(s.Palette().size(), 4u);
+    TMemoryStream m;
+    WriteComponentToStream(chart, m);
+    const std::string binary = m.DataString();
+    const auto text = fpc.Convert("b2t", binary);
+    ASSERT_TRUE(text.Ok) << text.Output;
+    const std::string& t = text.Output;
+    EXPECT_NE(t.find("object Surface1: TSurfaceSeries"), std::string::npos) << t;
+    EXPECT_NE(t.find("PaletteStyle = psCustom"), std::string::npos) << t;
+    const size_t open = t.find("CustomPalette = {");
+    ASSERT_NE(open, std::string::npos) << t;
+    const size_t close = t.find('}', open);
+    ASSERT_NE(close, std::string::npos);
+    std::string bytes;
+    std::string hex;
+    for (size_t i = open + 17; i < close; ++i)
+        if (std::isxdigit(static_cast<unsigned char>(t[i]))) hex += t[i];
+    ASSERT_EQ(hex.size() % 2, 0u);
+    for (size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    const size_t n = s.Palette().size();
+    ASSERT_EQ(bytes.size(), 4 + 12 * n);
+    auto le = [&](size_t at, int width) {
+        uint64_t v = 0;
+        for (int k = width - 1; k >= 0; --k)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+        return v;
+    };
+    EXPECT_EQ(le(0, 4), n);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t bits = le(4 + 12 * i, 8);
+        double value;
+        std::memcpy(&value, &bits, 8);
+        EXPECT_EQ(value, s.Palette()[i].UpToValue);
+        EXPECT_EQ(le(12 + 12 * i, 4), s.Palette()[i].Color);
+        EXPECT_EQ(value, upTo[i]);
+        EXPECT_EQ(le(12 + 12 * i, 4), mine[i]);
+    }
+    const auto back = fpc.Convert("t2b", t);
+    ASSERT_TRUE(back.Ok) << back.Output;
+    EXPECT_TRUE(back.Output == binary);
 }
 
 }  // namespace

@@ -485,9 +485,11 @@ void TBubble3DSeries::SetupAsGalleryThumbnail(bool coloredPalette, int index) {
 // ---- gallery -------------------------------------------------------------------------------
 void RegisterPoint3DSeriesTypes(TChartEngineContext& context) {
     TPlotSeriesTypes& types = context.SeriesTypes();
-    const TChartTextRef page{TChartTextGroup::GalleryPages, "3D"};
-    types.RegisterSeriesType(&TPoint3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Point 3D"}, page, 1);
-    types.RegisterSeriesType(&TBubble3DSeries::StaticClassInfo(), {TChartTextGroup::SeriesTypes, "Bubble 3D"}, page, 1);
+    const TChartTextRef page{TChartTextGroup::FurtherLabels, "3D"};
+    types.RegisterSeriesType(&TPoint3DSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Point 3D"},
+                             page, 1);
+    types.RegisterSeriesType(&TBubble3DSeries::StaticClassInfo(), {TChartTextGroup::FurtherSeriesTypes, "Bubble 3D"},
+                             page, 1);
 }
 
 void UnregisterPoint3DSeriesTypes(TChartEngineContext& context) {

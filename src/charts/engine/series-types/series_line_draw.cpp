@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "charts/canvas/canvas3d.h"
+#include "charts/canvas/panel/plot_panel.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series-types/series_line.h"
 
@@ -453,9 +454,17 @@ void TCustomSeries::DrawPointerAt(int x, int y, int index, TColor color) {
     // The event may have changed the pointer.
     if (OnGetPointerStyle) pointer_->PrepareCanvas(canvas, color);
     TEntityScope group(canvas, "SeriesPointer", nullptr, canvas.SupportsEntities);
-    // Per-point visual objects are not built by this program: a psVisual
-    // pointer draws nothing.
-    if (style == psVisual) return;
+    // A psVisual pointer is drawn by the point's visual object, if any.
+    if (style == psVisual) {
+        if (TSeriesPointVisual* visual = Visuals().GetItem(index)) {
+            const int h = pointer_->GetHorizSize(), v = pointer_->GetVertSize();
+            const TCustomPlotPanel* panel = chart->ChartPanel();
+            visual->SetBlockFromRect(TRect{x - h, y - v, x + h, y + v}, panel ? panel->GetHeight() : 0,
+                                     pointer_->BackDepth(), pointer_->FrontDepth());
+            visual->Draw(canvas, Pen(), Brush(), GetTransparency(), color);
+        }
+        return;
+    }
     pointer_->DrawShape(canvas, chart->GetView3D(), x, y, pointer_->GetHorizSize(), pointer_->GetVertSize(), style,
                         color);
 }
