@@ -82,8 +82,12 @@ void TGalleryChart::SetMarginsFor3D() {
 
 void TGalleryChart::Highlight(bool view3D) {
     highlighted_ = true;
-    if (FocusRotation) View3DOptions().SetRotation(345);
-    if (NumberOfSeries() > 0) ApplyGalleryView(*SeriesAt(0), view3D);
+    // The rotation turns with the focus; charts that keep theirs (the 3D
+    // page's preset views) keep their view too.
+    if (FocusRotation) {
+        View3DOptions().SetRotation(345);
+        if (NumberOfSeries() > 0) ApplyGalleryView(*SeriesAt(0), view3D);
+    }
     Title().Font().SetStyle(TFontStyles{fsBold});
     Title().Font().SetColor(kColorBlack);
     Title().Font().SetSize(10);
@@ -97,8 +101,10 @@ void TGalleryChart::Unhighlight(bool view3D) {
     Title().Font().SetStyle(TFontStyles{});
     Title().Font().SetColor(0x800000);
     Title().Font().SetSize(8);
-    if (FocusRotation) View3DOptions().SetRotation(335);
-    if (NumberOfSeries() > 0) ApplyGalleryView(*SeriesAt(0), view3D);
+    if (FocusRotation) {
+        View3DOptions().SetRotation(335);
+        if (NumberOfSeries() > 0) ApplyGalleryView(*SeriesAt(0), view3D);
+    }
 }
 
 // ---- TChartGalleryPanel ---------------------------------------------------------------
@@ -261,6 +267,17 @@ void TChartGalleryPanel::FillSubGallery(TSeriesClassRef seriesClass) {
     ShowSelected();
 }
 
+void TChartGalleryPanel::FillPresetCharts(TSeriesClassRef seriesClass, int count) {
+    ClearCharts();
+    CalcCellSize();
+    for (int k = 0; k < count; ++k) {
+        TPlotSeriesType type;
+        type.SeriesClassRef = seriesClass;
+        type.PreviewSeriesCount = 1;
+        CreateChart(type, "");
+    }
+}
+
 void TChartGalleryPanel::ShowSelected() {
     if (!selected_)
         for (TGalleryChart* c : charts_)
@@ -277,7 +294,12 @@ void TChartGalleryPanel::ShowSelected() {
 }
 
 void TChartGalleryPanel::SelectChart(TGalleryChart* chart) {
-    if (!chart || chart->Disabled) return;
+    if (!chart) {
+        if (selected_) selected_->Unhighlight(view3D_);
+        selected_ = nullptr;
+        return;
+    }
+    if (chart->Disabled) return;
     if (chart != selected_) {
         selected_ = chart;
         ShowSelected();

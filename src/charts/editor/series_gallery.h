@@ -72,6 +72,9 @@ public:
     void CreateGalleryPage(const std::string& page);
     // One chart per sub-type of the class (the sub-gallery's filling).
     void FillSubGallery(TSeriesClassRef seriesClass);
+    // count charts of one series of the class, none selected (the 3D page's
+    // preset views).
+    void FillPresetCharts(TSeriesClassRef seriesClass, int count);
     const std::vector<TGalleryChart*>& Charts() const { return charts_; }
     TGalleryChart* Selected() const { return selected_; }
     virtual void SelectChart(TGalleryChart* chart);
