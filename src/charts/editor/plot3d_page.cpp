@@ -9,6 +9,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
+#include "charts/editor/tools_page.h"
 
 namespace qmx {
 
@@ -330,6 +331,10 @@ void TFormPlot3D::ApplyView(TGalleryChart& preview) {
     v.SetElevation(o.GetElevation());
 }
 
-void RegisterEditorPages(TClassRegistry& registry) { registry.Register<TFormPlot3D>(); }
+void RegisterEditorPages(TClassRegistry& registry) {
+    registry.Register<TFormPlot3D>();
+    registry.Register<TFormPlotTools>();
+    registry.Register<TFormPlotAnimations>();
+}
 
 }  // namespace qmx
