@@ -95,7 +95,7 @@ void TChartEditForm::BuildControls() {
     BClose->SetDefault(true);
     BClose->Cancel = true;
     BClose->ModalResult = mrCancel;
-    BClose->SetAnchors(akRight | akTop);
+    buttons->OnResize = [this, buttons](TObject&) { BClose->SetLeft(buttons->ClientWidth() - BClose->GetWidth() - 8); };
 
     MainPage = MakeControl<TPageControl>(this, this, "MainPage", 0, 0, 414, 300);
     MainPage->SetAlign(alClient);

@@ -438,8 +438,9 @@ TPlotGallery::TPlotGallery(TComponent* owner, TChartEditorContext* context, bool
     BCancel->Cancel = true;
     BCancel->ModalResult = mrCancel;
 
-    TabTypes = MakeControl<TPageControl>(this, this, "TabTypes", 0, 0, 470, 390);
-    TabTypes->SetAlign(alClient);
+    // The type tabs above, the page tabs with the panel below them.
+    TabTypes = MakeControl<TPageControl>(this, this, "TabTypes", 0, 0, 470, 26);
+    TabTypes->SetAlign(alTop);
     TabSeriesTypes = new TTabSheet(this);
     TabSeriesTypes->SetName("TabSeries");
     TabSeriesTypes->SetPageControl(TabTypes);
