@@ -647,4 +647,19 @@ void TChartEditor::Execute() {
     if (completed && chart_) chart_->StopMouse = true;
 }
 
+void ConfigureProgramChartEditor(TChartEditor& editor) {
+    editor.HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
+    editor.GalleryHeight = 0;
+    editor.GalleryWidth = 0;
+    editor.Height = 0;
+    editor.Width = 0;
+}
+
+void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender) {
+    auto* chart = dynamic_cast<TCustomChart*>(&sender);
+    if (!chart) return;
+    editor.SetChart(chart);
+    editor.Execute();
+}
+
 }  // namespace qmx

@@ -257,4 +257,11 @@ private:
     TChartEditForm* dialog_ = nullptr;
 };
 
+// The settings of the main window's editor (ChartEditor1): the tabs the
+// program hides and no stored sizes.
+void ConfigureProgramChartEditor(TChartEditor& editor);
+// A live chart's double click (the chart is the sender): the editor edits
+// that chart. Senders that are not charts open nothing.
+void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender);
+
 }  // namespace qmx

@@ -352,5 +352,35 @@ TEST_F(EditorTest, ExecuteHandsTheComponentSettingsToTheDialog) {
     EXPECT_EQ(editor.GetChart(), nullptr);
 }
 
+TEST_F(EditorTest, TheDoubleClickedChartIsEdited) {
+    // The program's editor starts bound to no chart: its Execute opens nothing.
+    TChartEditor editor(form);
+    editor.Context = &context;
+    ConfigureProgramChartEditor(editor);
+    int shown = 0;
+    editor.OnShow = [&](TObject&) { ++shown; };
+    editor.Execute();
+    EXPECT_EQ(shown, 0);
+    // A double click on one of the live charts binds that chart.
+    auto* other = new TChart(form);
+    other->SetName("Chart2");
+    TCustomChart* edited = nullptr;
+    editor.OnShow = [&](TObject&) {
+        ++shown;
+        app.Dispatcher().Post([&] {
+            edited = editor.Dialog()->EditedChart();
+            EXPECT_FALSE(editor.Dialog()->SubTabs[cetPaging]->GetTabVisible());
+            EXPECT_FALSE(editor.Dialog()->TabTools->GetTabVisible());
+            editor.Dialog()->SetModalResult(mrCancel);
+        });
+    };
+    EditChartOnDoubleClick(editor, *other);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(edited, other);
+    EXPECT_TRUE(other->StopMouse);
+    EditChartOnDoubleClick(editor, *form);  // not a chart
+    EXPECT_EQ(shown, 1);
+}
+
 }  // namespace
 }  // namespace qmx
