@@ -410,11 +410,11 @@ void TChartEditForm::MainPageChange() {
         OpenSeriesPage();
     } else if (sheet == TabTools || sheet == TabAnimations || sheet == TabExport || sheet == TabPrint ||
                sheet == TabData) {
-        const TChartEditorTab tab = sheet == TabTools        ? cetTools
-                                    : sheet == TabAnimations ? cetAnimations
-                                    : sheet == TabExport     ? cetExport
-                                    : sheet == TabPrint      ? cetPrintPreview
-                                                             : cetSeriesData;
+        const TChartEditorTab tab = sheet == TabTools ? cetTools
+            : sheet == TabAnimations                  ? cetAnimations
+            : sheet == TabExport                      ? cetExport
+            : sheet == TabPrint                       ? cetPrintPreview
+                                                      : cetSeriesData;
         if (TEditorForm* page = PageOf(sheet)) {
             if (auto* p = dynamic_cast<TChartEditorPage*>(page)) p->RefreshPage();
         } else {
@@ -436,8 +436,8 @@ void TChartEditForm::OpenSeriesPage() {
 // ---- command state --------------------------------------------------------------------
 void TChartEditForm::RefreshButtons() {
     TChartSeries* s = LBSeries->SelectedSeries();
-    const bool selected = chart_ && chart_->NumberOfSeries() > 0 && LBSeries->CanFocus() &&
-                          LBSeries->GetItemIndex() >= 0 && s != nullptr;
+    const bool selected =
+        chart_ && chart_->NumberOfSeries() > 0 && LBSeries->CanFocus() && LBSeries->GetItemIndex() >= 0 && s != nullptr;
     const bool inherited = s && s->ComponentState().Contains(csAncestor);
     const TSeriesEditorFlags flags = s && SeriesEditorFlags ? SeriesEditorFlags(*s) : TSeriesEditorFlags{};
     const int multi = LBSeries->SelCount();

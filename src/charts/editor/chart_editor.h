@@ -46,8 +46,8 @@ enum TChartEditorTab : uint8_t {
     cetPrintPreview
 };
 QMX_ENUM_NAMES(TChartEditorTab, "cetMain", "cetGeneral", "cetAxis", "cetTitles", "cetLegend", "cetPanel", "cetPaging",
-               "cetWalls", "cet3D", "cetSeriesGeneral", "cetSeriesMarks", "cetAllSeries", "cetSeriesData",
-               "cetExport", "cetExportNative", "cetTools", "cetAnimations", "cetPrintPreview")
+               "cetWalls", "cet3D", "cetSeriesGeneral", "cetSeriesMarks", "cetAllSeries", "cetSeriesData", "cetExport",
+               "cetExportNative", "cetTools", "cetAnimations", "cetPrintPreview")
 using TChartEditorHiddenTabs = TSet<TChartEditorTab>;
 
 enum TChartEditorOption : uint8_t {

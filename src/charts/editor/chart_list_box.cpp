@@ -129,9 +129,7 @@ std::string TChartListBox::RowText(const TChartSeries& series) const {
     return showNames_ ? series.GetName() : SeriesTitleOrName(series);
 }
 
-int TChartListBox::RowOf(const TChartSeries* series) const {
-    return series ? Items().IndexOfObject(series) : -1;
-}
+int TChartListBox::RowOf(const TChartSeries* series) const { return series ? Items().IndexOfObject(series) : -1; }
 
 void TChartListBox::ApplyLegendCheckStyle() {
     if (chart_ && chart_->Legend().GetCheckBoxes()) SetCheckStyle(chart_->Legend().GetCheckBoxesStyle());
@@ -147,8 +145,7 @@ void TChartListBox::FillList(TChartSeries* preferred) {
     if (OtherItems) {
         try {
             OtherItems->Assign(Items());
-        } catch (const EInvalidOperation&) {
-        }
+        } catch (const EInvalidOperation&) {}
     }
     const int row = RowOf(preferred);
     if (row >= 0) SelectSeries(preferred);
@@ -353,8 +350,8 @@ void TChartListBox::DoMouseDown(TMouseButton button, TShiftState shift, int x, i
         }
         if (!s->ParentChart()) Invalidate();
         if (OnChangeActive) OnChangeActive(*this, *s);
-    } else if (EnableDragSeries && column == colTitle && !inDblClick_ && button == mbLeft &&
-               !shift.Contains(ssShift) && !shift.Contains(ssCtrl)) {
+    } else if (EnableDragSeries && column == colTitle && !inDblClick_ && button == mbLeft && !shift.Contains(ssShift) &&
+               !shift.Contains(ssCtrl)) {
         dragRow_ = row;
     }
     inDblClick_ = false;
@@ -464,8 +461,8 @@ void TChartListBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state
         canvas.Font().Assign(Font());
         canvas.Font().SetColor(fc);
         canvas.Brush().SetStyle(bsClear);
-        canvas.TextOut(rect.Left + ColumnX(colTitle) + 1,
-                       rect.Top + (GetItemHeight() - canvas.TextHeight("W")) / 2, Items()[index]);
+        canvas.TextOut(rect.Left + ColumnX(colTitle) + 1, rect.Top + (GetItemHeight() - canvas.TextHeight("W")) / 2,
+                       Items()[index]);
     }
 }
 

@@ -103,8 +103,8 @@ void EmbedEditorFormFor(TEditorForm& form, TWinControl& parent, TObject* edited)
 }
 
 void AddValueFormatChoices(TStrings& strings) {
-    for (const char* f : {"#,##0.###", "0", "0.0", "0.#", "#.#", "#,##0.00;(#,##0.00)", "00e-0", "#.0 \"x10\" E+0",
-                          "#.# x10E-#"})
+    for (const char* f :
+         {"#,##0.###", "0", "0.0", "0.#", "#.#", "#,##0.00;(#,##0.00)", "00e-0", "#.0 \"x10\" E+0", "#.# x10E-#"})
         strings.Add(f);
 }
 
@@ -206,9 +206,7 @@ void TPenDialog::SetSmallDotsControls(bool smallDots) {
     UDSpace->SetEnabled(smallDots);
 }
 
-void TPenDialog::UpdateStyleEnabled() {
-    CBStyle->SetEnabled(NTFamily || UDWidth->GetPosition() == 1);
-}
+void TPenDialog::UpdateStyleEnabled() { CBStyle->SetEnabled(NTFamily || UDWidth->GetPosition() == 1); }
 
 void TPenDialog::FormShow() {
     if (!backup_) backup_ = std::make_unique<TChartPen>();

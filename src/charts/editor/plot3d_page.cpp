@@ -259,9 +259,9 @@ struct TPresetView {
     int Elevation;
 };
 constexpr TPresetView kPresets[] = {
-    {"2D", false, true, 45, 345, 345},          {"Ortho Right", true, true, 45, 345, 345},
-    {"Ortho Left", true, true, 135, 345, 345},  {"3D Front", true, false, 45, 360, 360},
-    {"3D Right", true, false, 45, 300, 360},    {"3D Left", true, false, 45, 45, 360},
+    {"2D", false, true, 45, 345, 345},         {"Ortho Right", true, true, 45, 345, 345},
+    {"Ortho Left", true, true, 135, 345, 345}, {"3D Front", true, false, 45, 360, 360},
+    {"3D Right", true, false, 45, 300, 360},   {"3D Left", true, false, 45, 45, 360},
 };
 }  // namespace
 
@@ -285,8 +285,8 @@ void TFormPlot3D::ShowViews() {
         panel.SetNumRows(2);
         const TPlotSeriesTypes& types = context_->Engine.SeriesTypes();
         const TSeriesClassRef cls = types.Count() > 0 && types.GetType(0).SeriesClassRef
-                                        ? types.GetType(0).SeriesClassRef
-                                        : &TChartSeries::StaticClassInfo();
+            ? types.GetType(0).SeriesClassRef
+            : &TChartSeries::StaticClassInfo();
         panel.FillPresetCharts(cls, static_cast<int>(std::size(kPresets)));
         for (size_t k = 0; k < panel.Charts().size(); ++k) {
             TGalleryChart& c = *panel.Charts()[k];

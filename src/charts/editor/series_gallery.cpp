@@ -54,7 +54,8 @@ QMX_BEGIN_CLASS(TPlotGallery, TEditorForm)
 QMX_END_CLASS()
 // clang-format on
 
-TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation) : TCustomChart(owner), FocusRotation(focusRotation) {
+TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation)
+    : TCustomChart(owner), FocusRotation(focusRotation) {
     Legend().SetVisible(false);
     Title().Font().SetColor(0x800000);
     View3DOptions().SetOrthogonal(false);
@@ -226,7 +227,8 @@ void TChartGalleryPanel::CreateGalleryPage(const std::string& page) {
     const TPlotSeriesTypes& all = context_->Engine.SeriesTypes();
     for (int i = 0; i < all.Count(); ++i) {
         const TPlotSeriesType& t = all.GetType(i);
-        if (t.PageTitle.Text(all.Texts) == page && (FunctionsMode ? t.FunctionClassRef != nullptr : t.FunctionClassRef == nullptr))
+        if (t.PageTitle.Text(all.Texts) == page &&
+            (FunctionsMode ? t.FunctionClassRef != nullptr : t.FunctionClassRef == nullptr))
             types.push_back(&t);
     }
     const int c = static_cast<int>(types.size());
@@ -492,7 +494,8 @@ void TPlotGallery::FillPageTabs() {
         const std::string page = t.PageTitle.Text(all.Texts);
         if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     }
-    if (auto it = std::find(pages.begin(), pages.end(), std::string("Standard")); it != pages.end() && it != pages.begin())
+    if (auto it = std::find(pages.begin(), pages.end(), std::string("Standard"));
+        it != pages.end() && it != pages.begin())
         std::iter_swap(pages.begin(), it);
     for (const std::string& p : pages) {
         auto* sheet = new TTabSheet(this);
@@ -558,8 +561,7 @@ std::optional<TGalleryChoice> ChooseSeriesType(TChartEditorContext& context, TCo
 
 TChartSeries* CreateSeriesFromGallery(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,
                                       TChartSeries* existing, bool allowFunctions, bool checkCompatible) {
-    const auto choice =
-        ChooseSeriesType(context, owner, chart, checkCompatible ? existing : nullptr, allowFunctions);
+    const auto choice = ChooseSeriesType(context, owner, chart, checkCompatible ? existing : nullptr, allowFunctions);
     if (!choice || !chart) return nullptr;
     TComponent* seriesOwner = existing ? existing->Owner() : chart->Owner();
     TChartSeries& s = CreateNewSeries(seriesOwner, chart, choice->SeriesClass, choice->FunctionClass);
@@ -569,7 +571,8 @@ TChartSeries* CreateSeriesFromGallery(TChartEditorContext& context, TComponent* 
 
 void InstallGalleryHooks(TChartEditorContext& context) {
     TChartEditorContext* ctx = &context;
-    context.AddSeriesGalleryHook = [ctx](TComponent* owner, TCustomAxisPanel* chart, TChartSeries* selected) -> TChartSeries* {
+    context.AddSeriesGalleryHook = [ctx](TComponent* owner, TCustomAxisPanel* chart,
+                                         TChartSeries* selected) -> TChartSeries* {
         auto* c = dynamic_cast<TCustomChart*>(chart);
         if (!c) return nullptr;
         return CreateSeriesFromGallery(*ctx, owner, c, selected, true, false);

@@ -144,9 +144,9 @@ private:
 
 // Shows the gallery (the alternate list dialog when "GalleryMode" is not 0)
 // and gives the chosen type, nullopt on Cancel or no selection.
-std::optional<TGalleryChoice> ChooseSeriesType(TChartEditorContext& context, TComponent* owner,
-                                               TCustomChart* chart, TChartSeries* changing, bool allowFunctions,
-                                               int galleryWidth = 0, int galleryHeight = 0);
+std::optional<TGalleryChoice> ChooseSeriesType(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,
+                                               TChartSeries* changing, bool allowFunctions, int galleryWidth = 0,
+                                               int galleryHeight = 0);
 // The new series of the chosen type on the chart (nullptr: cancelled).
 TChartSeries* CreateSeriesFromGallery(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,
                                       TChartSeries* existing, bool allowFunctions, bool checkCompatible);

@@ -174,7 +174,7 @@ public:
                                                   const std::string& value) = 0;
 
     TModalResult MessageBox(std::string text, std::string caption, TMsgButtons buttons, TMsgIcon icon) {
-        return MessageBox(TMessageBoxRequest{std::move(text), std::move(caption), buttons, icon});
+        return MessageBox(TMessageBoxRequest{std::move(text), std::move(caption), buttons, icon, {}});
     }
     // The edited value, or defaultValue on Cancel.
     std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {

@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     auto* editor = new TChartEditor(form);
     editor->Context = &context;
     editor->TreeView = tree;
-    if (programTabs) editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools,
-                                         cetAnimations};
+    if (programTabs)
+        editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
     chart->OnDblClick = [editor, chart](TObject&) {

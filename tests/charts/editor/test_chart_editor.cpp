@@ -39,8 +39,9 @@ namespace fs = std::filesystem;
 struct EditorTest : ::testing::Test {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
     EditorTest() {
-        dir = fs::temp_directory_path() / ("qmx_editor_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+            ("qmx_editor_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         options = std::make_unique<TEditorOptions>((dir / "chart_editor.ini").string());
@@ -163,8 +164,8 @@ TEST_F(EditorTest, DefaultTabSearch) {
     {  // ... and with Data hidden too, Export.
         auto d = Dialog();
         d->SetChart(chart);
-        d->HiddenTabs = {cetMain,  cetGeneral, cetAxis,       cetTitles, cetLegend,
-                         cetPanel, cetPaging,  cetWalls, cet3D, cetSeriesData};
+        d->HiddenTabs = {cetMain,  cetGeneral, cetAxis,  cetTitles, cetLegend,
+                         cetPanel, cetPaging,  cetWalls, cet3D,     cetSeriesData};
         d->DefaultTabIndex = cetMain;
         d->Show();
         EXPECT_EQ(d->MainPage->GetActivePage(), d->TabExport);
@@ -254,6 +255,20 @@ TEST_F(EditorTest, MalformedEditorFontIsIgnoredAndGroupsStillRead) {
     EXPECT_FALSE(d->EditorOptions.Contains(ceGroups));
 }
 
+TEST_F(EditorTest, StoredTreeModeIsReplacedByTheComponentsTreeView) {
+    // Missing: tree mode on; the component's TreeView decides for the run.
+    auto d = Dialog();
+    EXPECT_TRUE(d->Tree->GetVisible());
+    TChartEditor editor(form);
+    editor.Context = &context;
+    editor.SetChart(chart);
+    bool treeShown = true;
+    ExecuteWith(editor, [&](TChartEditForm& dialog) { treeShown = dialog.Tree->GetVisible(); });
+    EXPECT_FALSE(treeShown);
+    // Never written back.
+    EXPECT_EQ(options->ReadEditorString("TreeMode", "none"), "none");
+}
+
 TEST_F(EditorTest, CommandStateTable) {
     // Written from the rules: selected = series, focusable list, current item.
     struct Case {
@@ -293,9 +308,9 @@ TEST_F(EditorTest, CommandStateTable) {
         if (c.current >= 0) d->LBSeries->SetItemIndex(c.current);
         for (int i = 0; i < c.selectedCount; ++i) d->LBSeries->SetSelected(c.current - i, true);
         d->RefreshButtons();
-        const bool got[7] = {d->BAddSeries->GetEnabled(),        d->BDeleteSeries->GetEnabled(),
-                             d->BRenameSeries->GetEnabled(),     d->BChangeTypeSeries->GetEnabled(),
-                             d->BCloneSeries->GetEnabled(),      d->BMoveUP->GetEnabled(),
+        const bool got[7] = {d->BAddSeries->GetEnabled(),    d->BDeleteSeries->GetEnabled(),
+                             d->BRenameSeries->GetEnabled(), d->BChangeTypeSeries->GetEnabled(),
+                             d->BCloneSeries->GetEnabled(),  d->BMoveUP->GetEnabled(),
                              d->BMoveDown->GetEnabled()};
         for (int i = 0; i < 7; ++i) EXPECT_EQ(got[i], c.want[i]) << "control " << i;
         EXPECT_EQ(d->LBSeries->AllowAddSeries, c.want[0]);

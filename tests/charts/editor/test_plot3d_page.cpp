@@ -110,7 +110,7 @@ TEST_F(Page3DTest, PresetViewsAndReturnToOptions) {
         bool view3D, orthogonal;
         int angle, rotation, elevation;
     };
-    const Row rows[] = {{"2D", false, true, 45, 345, 345},       {"Ortho Right", true, true, 45, 345, 345},
+    const Row rows[] = {{"2D", false, true, 45, 345, 345},         {"Ortho Right", true, true, 45, 345, 345},
                         {"Ortho Left", true, true, 135, 345, 345}, {"3D Front", true, false, 45, 360, 360},
                         {"3D Right", true, false, 45, 300, 360},   {"3D Left", true, false, 45, 45, 360}};
     for (size_t k = 0; k < 6; ++k) {
