@@ -370,6 +370,10 @@ public:
     // Leaves the old list and joins tools (nullptr: none).
     void SetParentTools(TChartTools* tools);
     virtual void ChartEvent(TChartToolEvent event) = 0;
+    // What the editor's tools page lists it as (the class name by default),
+    // and the class name of the form that edits it (none by default).
+    virtual std::string Description() const { return ClassInfo().Name(); }
+    virtual std::string EditorClassName() const { return {}; }
 
 private:
     TChartTools* parent_ = nullptr;

@@ -193,6 +193,7 @@ TModalResult TQtDialogs::MessageBox(const TMessageBoxRequest& request) {
     }
     // The first button is the default, as operators expect of these boxes.
     if (!run.buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(run.buttons.front().first));
+    if (request.Position) box.move(request.Position->Left, request.Position->Top);
     Exec(run);
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& b : run.buttons)

@@ -202,6 +202,7 @@ TModalResult TScriptedDialogs::MessageBox(const TMessageBoxRequest& request) {
     r.Caption = request.Caption;
     r.Buttons = request.Buttons;
     r.Icon = request.Icon;
+    r.Position = request.Position;
     const TAnswer a = Next(std::move(r));
     const auto allowed = ButtonResults(request.Buttons);
     if (std::find(allowed.begin(), allowed.end(), a.Result) == allowed.end())

@@ -45,11 +45,20 @@ std::vector<TModalResult> ButtonResults(TMsgButtons buttons);
 TModalResult CloseResult(TMsgButtons buttons);
 std::string_view ModalResultName(TModalResult result);
 
+// A screen position (top-left corner) of a dialog window.
+struct TDialogPlace {
+    int Left = 0;
+    int Top = 0;
+    bool operator==(const TDialogPlace&) const = default;
+};
+
 struct TMessageBoxRequest {
     std::string Text;
     std::string Caption;
     TMsgButtons Buttons = TMsgButtons::OK;
     TMsgIcon Icon = TMsgIcon::None;
+    // The box's top-left corner on the screen; none: where the system puts it.
+    std::optional<TDialogPlace> Position;
 };
 
 // One entry of a file filter "Text files (*.txt)|*.txt|All files|*.*".
@@ -132,11 +141,6 @@ struct TPrintChoice {
 
 // Where the print dialog's hook puts a w x h window on a sw x sh screen:
 // centred across, a third of the free height down (integer divisions).
-struct TDialogPlace {
-    int Left = 0;
-    int Top = 0;
-    bool operator==(const TDialogPlace&) const = default;
-};
 TDialogPlace PrintDialogPlace(int screenWidth, int screenHeight, int width, int height);
 
 // The sixteen custom colours of the colour dialog (0x00BBGGRR each), kept
@@ -170,7 +174,7 @@ public:
                                                   const std::string& value) = 0;
 
     TModalResult MessageBox(std::string text, std::string caption, TMsgButtons buttons, TMsgIcon icon) {
-        return MessageBox(TMessageBoxRequest{std::move(text), std::move(caption), buttons, icon});
+        return MessageBox(TMessageBoxRequest{std::move(text), std::move(caption), buttons, icon, {}});
     }
     // The edited value, or defaultValue on Cancel.
     std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
@@ -205,6 +209,7 @@ public:
         std::string Value;  // input value, initial folder, current printer
         TCustomColors CustomColors{};  // the custom colours a colour dialog was given
         TPrintChoice PrintChoice;  // what a print dialog was given
+        std::optional<TDialogPlace> Position;  // where a message box was asked to appear
     };
 
     // Queueing answers; nullopt/false stands for Cancel.

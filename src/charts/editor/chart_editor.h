@@ -1,0 +1,267 @@
+// The chart editor: TChartEditor, the component a window holds, whose
+// Execute shows TChartEditForm modally for its chart. The dialog is a frame
+// of two nested tab controls and a button bar; each tab creates its page
+// form on first activation by the class name registered in the engine
+// context's class registry, and a tab whose page no registered class
+// provides stays hidden. The Series tab's list and commands belong to the
+// dialog itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "charts/editor/chart_list_box.h"
+#include "charts/editor/editor_context.h"
+#include "charts/editor/editor_foundation.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+
+namespace qmx {
+
+class TCustomChart;
+class TChartSeries;
+
+enum TChartEditorTab : uint8_t {
+    cetMain,
+    cetGeneral,
+    cetAxis,
+    cetTitles,
+    cetLegend,
+    cetPanel,
+    cetPaging,
+    cetWalls,
+    cet3D,
+    cetSeriesGeneral,
+    cetSeriesMarks,
+    cetAllSeries,
+    cetSeriesData,
+    cetExport,
+    cetExportNative,
+    cetTools,
+    cetAnimations,
+    cetPrintPreview
+};
+QMX_ENUM_NAMES(TChartEditorTab, "cetMain", "cetGeneral", "cetAxis", "cetTitles", "cetLegend", "cetPanel", "cetPaging",
+               "cetWalls", "cet3D", "cetSeriesGeneral", "cetSeriesMarks", "cetAllSeries", "cetSeriesData", "cetExport",
+               "cetExportNative", "cetTools", "cetAnimations", "cetPrintPreview")
+using TChartEditorHiddenTabs = TSet<TChartEditorTab>;
+
+enum TChartEditorOption : uint8_t {
+    ceAdd,
+    ceDelete,
+    ceChange,
+    ceClone,
+    ceDataSource,
+    ceTitle,
+    ceHelp,
+    ceGroups,
+    ceGroupAll,
+    ceOrderSeries,
+    ceAskDelete
+};
+QMX_ENUM_NAMES(TChartEditorOption, "ceAdd", "ceDelete", "ceChange", "ceClone", "ceDataSource", "ceTitle", "ceHelp",
+               "ceGroups", "ceGroupAll", "ceOrderSeries", "ceAskDelete")
+using TChartEditorOptions = TSet<TChartEditorOption>;
+// Everything but ceGroups (stored as 1919).
+inline constexpr TChartEditorOptions kDefaultEditorOptions = TChartEditorOptions::FromBits(1919);
+
+// Per-series restrictions of the editor's commands.
+enum TSeriesEditorFlag : uint8_t { sefTemplate, sefUndeletable, sefTypeFixed, sefUnclonable };
+using TSeriesEditorFlags = TSet<TSeriesEditorFlag>;
+
+// Class names of the pages the tabs create (looked up in the registry).
+namespace editor_pages {
+inline constexpr const char* kGeneral = "TFormPlotGeneral";
+inline constexpr const char* kAxis = "TFormPlotAxis";
+inline constexpr const char* kTitles = "TFormPlotTitles";
+inline constexpr const char* kLegend = "TFormPlotLegend";
+inline constexpr const char* kPanel = "TFormPlotPanel";
+inline constexpr const char* kPaging = "TFormPlotPage";
+inline constexpr const char* kWalls = "TFormPlotWalls";
+inline constexpr const char* k3D = "TFormPlot3D";
+inline constexpr const char* kSeries = "TFormPlotSeries";
+inline constexpr const char* kData = "TChartGridPage";
+inline constexpr const char* kExport = "TPlotExportForm";
+inline constexpr const char* kTools = "TFormPlotTools";
+inline constexpr const char* kAnimations = "TFormPlotAnimations";
+inline constexpr const char* kPrint = "TPlotPreviewForm";
+}  // namespace editor_pages
+
+// A page the tabs create: it gets its chart and dialog before it shows.
+class TChartEditorPage : public TEditorForm {
+    QMX_DECLARE_CLASS(TChartEditorPage)
+public:
+    explicit TChartEditorPage(TComponent* owner);
+    // Called once the page sits in its tab, with the dialog's chart.
+    virtual void SetupPage(class TChartEditForm& dialog, TCustomChart* chart) {}
+    // The tab became active again.
+    virtual void RefreshPage() {}
+};
+
+class TChartEditForm : public TEditorForm {
+    QMX_DECLARE_CLASS(TChartEditForm)
+public:
+    // context: dialogs, options and registry (required).
+    TChartEditForm(TComponent* owner, TChartEditorContext* context);
+    ~TChartEditForm() override;
+
+    TChartEditorContext& Context() const { return *context_; }
+
+    // ---- controls ----
+    TPageControl* MainPage = nullptr;
+    TTabSheet* TabChart = nullptr;
+    TTabSheet* TabSeries = nullptr;
+    TTabSheet* TabData = nullptr;
+    TTabSheet* TabExport = nullptr;
+    TTabSheet* TabTools = nullptr;
+    TTabSheet* TabAnimations = nullptr;
+    TTabSheet* TabPrint = nullptr;
+    TPageControl* SubPage = nullptr;
+    TTabSheet* TabSeriesList = nullptr;
+    TTabSheet* SubTabs[9] = {};  // cetMain .. cet3D
+    TChartListBox* LBSeries = nullptr;
+    TSpeedButton* BMoveUP = nullptr;
+    TSpeedButton* BMoveDown = nullptr;
+    TButton* BAddSeries = nullptr;
+    TButton* BDeleteSeries = nullptr;
+    TButton* BRenameSeries = nullptr;
+    TButton* BCloneSeries = nullptr;
+    TButton* BChangeTypeSeries = nullptr;
+    TSpeedButton* SpeedSeries = nullptr;
+    TPopupMenu* PopupSeries = nullptr;
+    TMenuItem* MenuViewNames = nullptr;
+    TMenuItem* MenuViewGroups = nullptr;
+    TButton* ButtonHelp = nullptr;
+    TButton* BClose = nullptr;
+    TTreeView* Tree = nullptr;
+
+    // ---- state set by the component ----
+    TCustomChart* EditedChart() const { return chart_; }
+    void SetChart(TCustomChart* chart);
+    TChartSeries* StartSeries = nullptr;
+    int DefaultTabIndex = -1;
+    TChartEditorHiddenTabs HiddenTabs;
+    TChartEditorOptions EditorOptions = kDefaultEditorOptions;
+    bool HighlightActiveTab = false;
+    bool RememberPosition = true;
+    bool RememberSize = true;
+    int GalleryHeight = 0;
+    int GalleryWidth = 0;
+    std::string HelpFile;
+    // The screen the stored position is kept on (the application's).
+    int ScreenWidth = 1024;
+    int ScreenHeight = 768;
+    // Per-series restrictions (none: no series is restricted).
+    std::function<TSeriesEditorFlags(const TChartSeries&)> SeriesEditorFlags;
+    // What was wrong with the stored options (a malformed editor font, which
+    // is ignored); empty when nothing was.
+    const std::string& CreationError() const { return creationError_; }
+
+    // ---- behaviour ----
+    void FormShow();
+    void FormDestroy();
+    void RefreshButtons();
+    void SelectDefaultTab();
+    void SelectFirstSeries();
+    void SubPageChange();
+    void MainPageChange();
+    void OpenSeriesPage();
+    // The page form a tab holds, nullptr before it was created.
+    TEditorForm* PageOf(TTabSheet* sheet) const;
+    // The class name a tab's page is created from (empty: part of the dialog).
+    static const char* PageClassOf(TChartEditorTab tab);
+    TTabSheet* SheetOf(TChartEditorTab tab) const;
+
+    // ---- series commands ----
+    void BAddSeriesClick();
+    void BDeleteSeriesClick();
+    void BRenameSeriesClick();
+    void BCloneSeriesClick();
+    void BChangeTypeSeriesClick();
+    void BMoveUpClick();
+    void BMoveDownClick();
+    void ViewNamesClick();
+    void ViewGroupsClick();
+
+private:
+    void BuildControls();
+    void ReadOptions();
+    bool PageRegistered(TChartEditorTab tab) const;
+    TEditorForm* CreatePage(TTabSheet* sheet, const char* className);
+    void ApplyHiddenTabs();
+    void CallPageHooks(TTabSheet* sheet);
+    void Highlight(TPageControl& pages);
+
+    TChartEditorContext* context_;
+    TCustomChart* chart_ = nullptr;
+    std::string creationError_;
+    bool seriesPageCreated_ = false;
+};
+
+class TCustomChartEditor : public TComponent {
+    QMX_DECLARE_CLASS(TCustomChartEditor)
+public:
+    explicit TCustomChartEditor(TComponent* owner);
+    ~TCustomChartEditor() override;
+    TCustomChart* GetChart() const { return chart_; }
+    virtual void SetChart(TCustomChart* chart);
+    virtual void Execute() {}
+    TNotifyEvent OnShow;
+    TNotifyEvent OnClose;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+    TCustomChart* chart_ = nullptr;
+};
+
+class TChartEditor : public TCustomChartEditor {
+    QMX_DECLARE_CLASS(TChartEditor)
+public:
+    explicit TChartEditor(TComponent* owner);
+
+    // Dialogs, options, registry and hooks of the dialog (none: Execute
+    // does nothing).
+    TChartEditorContext* Context = nullptr;
+
+    bool AutoRepaint = true;
+    TChartEditorTab DefaultTab = cetMain;
+    TChartEditorHiddenTabs HideTabs;
+    bool HighLightTabs = false;
+    TChartEditorOptions Options = kDefaultEditorOptions;
+    int PixelsPerInch = 0;
+    bool RememberPosition = false;
+    std::string Title;
+    bool TreeView = false;
+    int GalleryHeight = 0;
+    int GalleryWidth = 0;
+    int Height = 0;
+    int Width = 0;
+    TChangeOrderEvent OnChangeSeriesOrder;
+
+    TChartSeries* GetSeries() const { return series_; }
+    void SetSeries(TChartSeries* series);
+    void SetChart(TCustomChart* chart) override;
+    void Execute() override;
+    // The dialog while Execute shows it.
+    TChartEditForm* Dialog() const { return dialog_; }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TChartSeries* series_ = nullptr;
+    TChartEditForm* dialog_ = nullptr;
+};
+
+// The settings of the main window's editor (ChartEditor1): the tabs the
+// program hides and no stored sizes.
+void ConfigureProgramChartEditor(TChartEditor& editor);
+// A live chart's double click (the chart is the sender): the editor edits
+// that chart. Senders that are not charts open nothing.
+void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender);
+
+}  // namespace qmx

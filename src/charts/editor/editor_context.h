@@ -1,0 +1,50 @@
+// What the chart editor's forms share for one application: the engine
+// context (its class registry holds the editor forms by name), the dialogs
+// they ask through, the stored editor options, the class pictures, and the
+// hooks the series gallery installs. The application owns one beside its
+// engine context; tests make their own. Window thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "charts/engine/series_registry.h"
+
+namespace qmx {
+
+class IDialogService;
+class TChartEngineContext;
+class TClassBitmapLibrary;
+class TComponent;
+class TCustomAxisPanel;
+class TChartSeries;
+class TEditorOptions;
+class TPageControl;
+class TTabSheet;
+class TForm;
+class TCustomChart;
+
+// (editor dialog, chart, tab sheet or nullptr while the dialog shows, main
+// page control).
+using TEditorPageHook = std::function<void(TForm& dialog, TCustomChart* chart, TTabSheet* sheet, TPageControl& pages)>;
+
+struct TChartEditorContext {
+    TChartEngineContext& Engine;
+    IDialogService* Dialogs = nullptr;
+    const TEditorOptions* Options = nullptr;
+    const TClassBitmapLibrary* Bitmaps = nullptr;
+    // Whether the host behaves as the NT family (small-dot pens, end styles);
+    // this program answers true.
+    bool NTFamily = true;
+    // The series gallery's hooks (none: Add and Change do nothing).
+    // Add: (owner, chart, selected series) -> the new series or nullptr.
+    std::function<TChartSeries*(TComponent* owner, TCustomAxisPanel* chart, TChartSeries* selected)>
+        AddSeriesGalleryHook;
+    // Change: (owner, series) -> the class chosen (series then points to its
+    // replacement), nullptr when cancelled.
+    std::function<TSeriesClassRef(TComponent* owner, TChartSeries*& series)> ChangeSeriesGalleryHook;
+    // Called when the editor shows and when a page tab becomes active.
+    std::vector<TEditorPageHook> EditorPageHooks;
+};
+
+}  // namespace qmx

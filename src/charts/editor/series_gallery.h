@@ -1,0 +1,164 @@
+// The series gallery: a grid of miniature charts, one per registered type of
+// a gallery page, with keyboard navigation and the sub-gallery of a type's
+// variants; the dialog that offers it ("VavIdudu Gallery"); and the choices
+// the editor's series list makes through it (add a series, change a series'
+// type) and the function editor (choose a function type).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "charts/editor/editor_context.h"
+#include "charts/editor/editor_foundation.h"
+#include "charts/engine/chart.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+
+namespace qmx {
+
+class TChartGalleryPanel;
+
+// A miniature chart: Tag holds the sub-type it shows.
+class TGalleryChart : public TCustomChart {
+    QMX_DECLARE_CLASS(TGalleryChart)
+public:
+    explicit TGalleryChart(TComponent* owner, bool focusRotation = true);
+    void Highlight(bool view3D);
+    void Unhighlight(bool view3D);
+    bool Highlighted() const { return highlighted_; }
+    bool Disabled = false;
+    bool Smooth = false;
+    bool FocusRotation = true;
+    void SetMarginsFor3D();
+
+private:
+    bool highlighted_ = false;
+};
+
+struct TGalleryChoice {
+    TSeriesClassRef SeriesClass = nullptr;
+    TFunctionClassRef FunctionClass = nullptr;
+    int SubType = 0;
+};
+
+class TChartGalleryPanel : public TPanel {
+    QMX_DECLARE_CLASS(TChartGalleryPanel)
+public:
+    TChartGalleryPanel(TComponent* owner, TChartEditorContext* context);
+    ~TChartGalleryPanel() override;
+
+    bool DisplaySub = true;
+    bool FocusRotation = true;
+    int GetNumRows() const { return numRows_; }
+    void SetNumRows(int v);
+    int GetNumCols() const { return numCols_; }
+    void SetNumCols(int v);
+    bool GetSmooth() const { return smooth_; }
+    void SetSmooth(bool v);
+    bool GetView3D() const { return view3D_; }
+    void SetView3D(bool v);
+    TNotifyEvent OnSelectedChart;
+    TNotifyEvent OnChangeChart;
+    TNotifyEvent OnSubSelected;
+
+    // Function types instead of series types.
+    bool FunctionsMode = false;
+    // Types that cannot take the points of this series are greyed (with
+    // CheckCompatible).
+    bool CheckCompatible = false;
+    TChartSeries* ChangingSeries = nullptr;
+
+    void CreateGalleryPage(const std::string& page);
+    // One chart per sub-type of the class (the sub-gallery's filling).
+    void FillSubGallery(TSeriesClassRef seriesClass);
+    // count charts of one series of the class, none selected (the 3D page's
+    // preset views).
+    void FillPresetCharts(TSeriesClassRef seriesClass, int count);
+    const std::vector<TGalleryChart*>& Charts() const { return charts_; }
+    TGalleryChart* Selected() const { return selected_; }
+    virtual void SelectChart(TGalleryChart* chart);
+    void ShowSelected();
+    bool GetSelectedType(TGalleryChoice& choice) const;
+    // The sub-type k chosen for the selected chart: its series take it (0:
+    // they are made anew).
+    void ApplySubType(int k);
+    // Opens the sub-gallery of the selected chart modally.
+    void ShowSubGallery();
+    // Cell geometry.
+    int CellWidth() const { return cellW_; }
+    int CellHeight() const { return cellH_; }
+    TPoint CellOf(int index) const { return TPoint{index % std::max(1, numCols_), index / std::max(1, numCols_)}; }
+    void DoKeyDown(uint16_t& key, TShiftState shift) override;
+    bool WantsDialogKey(uint16_t) const override { return true; }
+
+protected:
+    void BoundsChanged() override;
+
+private:
+    void CalcCellSize();
+    void PlaceCharts();
+    void ClearCharts();
+    TGalleryChart* CreateChart(const TPlotSeriesType& type, const std::string& title);
+    void ChooseChart(TGalleryChart* chart);
+
+    TChartEditorContext* context_;
+    std::vector<TGalleryChart*> charts_;
+    TGalleryChart* selected_ = nullptr;
+    int numRows_ = 3;
+    int numCols_ = 4;
+    bool smooth_ = false;
+    bool smoothAtStart_ = false;
+    bool view3D_ = true;
+    int cellW_ = 0;
+    int cellH_ = 0;
+};
+
+// The gallery dialog "VavIdudu Gallery".
+class TPlotGallery : public TEditorForm {
+    QMX_DECLARE_CLASS(TPlotGallery)
+public:
+    TPlotGallery(TComponent* owner, TChartEditorContext* context, bool functionsOnly = false);
+    ~TPlotGallery() override;
+    TPageControl* TabTypes = nullptr;
+    TTabSheet* TabSeriesTypes = nullptr;
+    TTabSheet* TabFunctions = nullptr;
+    TPageControl* TabPages = nullptr;
+    TChartGalleryPanel* ChartGalleryPanel1 = nullptr;
+    TCheckBox* CB3D = nullptr;
+    TCheckBox* CBSmooth = nullptr;
+    TComboFlat* CBPalette = nullptr;
+    TButton* BOk = nullptr;
+    TButton* BCancel = nullptr;
+    // A size the caller gives (both above 0): applied, never stored.
+    int CallerWidth = 0;
+    int CallerHeight = 0;
+    void FillPageTabs();
+    void TabPagesChange();
+    void FormShow();
+
+private:
+    TChartEditorContext* context_;
+    bool functionsOnly_;
+};
+
+// Shows the gallery (the alternate list dialog when "GalleryMode" is not 0)
+// and gives the chosen type, nullopt on Cancel or no selection.
+std::optional<TGalleryChoice> ChooseSeriesType(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,
+                                               TChartSeries* changing, bool allowFunctions, int galleryWidth = 0,
+                                               int galleryHeight = 0);
+// The new series of the chosen type on the chart (nullptr: cancelled).
+TChartSeries* CreateSeriesFromGallery(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,
+                                      TChartSeries* existing, bool allowFunctions, bool checkCompatible);
+// Installs the add and change-type hooks into the context.
+void InstallGalleryHooks(TChartEditorContext& context);
+// The function class chosen in the functions-only gallery (nullptr: none).
+TFunctionClassRef ChooseFunctionType(TChartEditorContext& context, TComponent* owner);
+
+// Whether a series of the sample's kind can take the points of series.
+bool GalleryCanCopyPointsFrom(const TChartSeries& sample, const TChartSeries& series);
+// The gallery's 3D switch for one series: base series set their chart's 3D
+// view; the pie and the palette series have their own.
+void ApplyGalleryView(TChartSeries& series, bool view3D);
+
+}  // namespace qmx

@@ -1,0 +1,128 @@
+// The chart editor on a sample chart, as a window to look at and to drive:
+//
+//   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
+//                            [--tab=3d|tools|series] [--gallery]
+//
+// --program-tabs hides the tabs the program's editor hides; --test-tool
+// registers a tool class (with an editor form) that only this sampler and
+// the tests know, so the Tools tab shows; --tab opens the editor on that
+// tab; --gallery opens the series gallery instead of the editor. A double
+// click on the chart opens the editor again.
+#include <cstring>
+#include <string>
+
+#include "charts/editor/chart_editor.h"
+#include "charts/editor/plot3d_page.h"
+#include "charts/editor/series_gallery.h"
+#include "charts/editor/tools_page.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/standard_series_types.h"
+#include "charts/series/bar_series.h"
+#include "charts/series/further_series.h"
+#include "platform/controls/gui_session.h"
+#include "platform/controls/qt_dialogs.h"
+#include "platform/controls/qt_dispatcher.h"
+
+namespace qmx {
+
+class TSamplerMarkerTool : public TChartTool {
+    QMX_DECLARE_CLASS(TSamplerMarkerTool)
+public:
+    explicit TSamplerMarkerTool(TComponent* owner) : TChartTool(owner) {}
+    void ChartEvent(TChartToolEvent) override {}
+    std::string Description() const override { return "Marker"; }
+    std::string EditorClassName() const override { return "TSamplerMarkerEditor"; }
+};
+QMX_BEGIN_CLASS(TSamplerMarkerTool, TChartTool)
+QMX_END_CLASS()
+
+class TSamplerMarkerEditor : public TEditorForm {
+    QMX_DECLARE_CLASS(TSamplerMarkerEditor)
+public:
+    explicit TSamplerMarkerEditor(TComponent* owner) : TEditorForm(owner) {
+        auto* label = MakeControl<TLabel>(this, this, "LMarker", 8, 8, 200, 16);
+        label->SetCaption("Marker tool: no settings");
+        SetBounds(0, 0, 240, 120);
+    }
+};
+QMX_BEGIN_CLASS(TSamplerMarkerEditor, TEditorForm)
+QMX_END_CLASS()
+
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    bool programTabs = false, tree = false, testTool = false, gallery = false;
+    std::string tab;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
+        else if (!std::strcmp(argv[i], "--tree")) tree = true;
+        else if (!std::strcmp(argv[i], "--test-tool")) testTool = true;
+        else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
+        else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
+    }
+    TGuiSession session;
+    TQtDialogs dialogs;
+    TApplication app(&dialogs);
+    TClassRegistry registry;
+    TChartEngineContext engine(registry);
+    RegisterSeriesUnitTypes(engine);
+    RegisterBarSeriesTypes(engine);
+    RegisterFurtherSeriesTypes(engine);
+    RegisterEditorPages(registry);
+    if (testTool) {
+        registry.Register<TSamplerMarkerTool>();
+        registry.Register<TSamplerMarkerEditor>();
+        engine.ChartToolTypes().push_back(&TSamplerMarkerTool::StaticClassInfo());
+    }
+    TChartEditorContext context{engine, &dialogs};
+    InstallGalleryHooks(context);
+
+    auto* form = app.CreateForm<TForm>();
+    form->SetCaption("Chart editor sampler");
+    form->SetBounds(40, 40, 520, 380);
+    auto* chart = new TChart(form);
+    chart->SetName("Chart1");
+    chart->SetParent(form);
+    chart->SetAlign(alClient);
+    chart->EngineContext = &engine;
+    chart->Title().Text().Add("Positioning: deviation");
+    const char* titles[] = {"Forward", "Backward"};
+    for (int k = 0; k < 2; ++k) {
+        auto* s = new TLineSeries(form);
+        s->SetName("Series" + std::to_string(k + 1));
+        s->SetTitle(titles[k]);
+        chart->AttachSeries(*s);
+        for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 50.0, (k ? -1.0 : 1.0) * (i % 4) * 0.7 + k * 0.3);
+    }
+    auto* bar = new TBarSeries(form);
+    bar->SetName("Series3");
+    bar->SetTitle("Reversal");
+    chart->AttachSeries(*bar);
+    for (int i = 0; i <= 10; ++i) bar->AddPointXY(i * 50.0, (i % 3) * 0.4);
+    if (testTool) CreateChartTool(TSamplerMarkerTool::StaticClassInfo(), chart->Tools(), chart, "ChartTool");
+
+    auto* editor = new TChartEditor(form);
+    editor->Context = &context;
+    editor->TreeView = tree;
+    if (programTabs)
+        editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
+    if (tab == "3d") editor->DefaultTab = cet3D;
+    else if (tab == "tools") editor->DefaultTab = cetTools;
+    chart->OnDblClick = [editor, chart](TObject&) {
+        editor->SetChart(chart);
+        editor->Execute();
+    };
+    form->Show();
+    app.Dispatcher().Post([&] {
+        if (gallery) {
+            CreateSeriesFromGallery(context, form, chart, nullptr, true, false);
+        } else {
+            editor->SetChart(chart);
+            editor->Execute();
+        }
+    });
+    app.Run();
+    return 0;
+}

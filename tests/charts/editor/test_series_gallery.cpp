@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/editor/chart_list_box.h"
+#include "charts/editor/series_gallery.h"
+#include "charts/engine/basic_functions.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series-types/standard_series_types.h"
+#include "charts/series/bar_series.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/rtl/dialogs.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+struct GalleryTest : ::testing::Test {
+    static void SetUpTestSuite() { test::EnsureGuiSession(); }
+    GalleryTest() {
+        RegisterSeriesUnitTypes(engine);
+        RegisterBarSeriesTypes(engine);
+        form = new TForm(&app);
+        form->SetBounds(0, 0, 480, 400);
+        panel = new TChartGalleryPanel(form, &context);
+        panel->SetParent(form);
+        panel->SetBounds(0, 0, 440, 330);
+    }
+    TGalleryChart* ChartTitled(TChartGalleryPanel& p, const std::string& title) {
+        for (TGalleryChart* c : p.Charts())
+            if (c->Title().Text().GetText() == title + "\n") return c;
+        return nullptr;
+    }
+    TApplication app;
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    TScriptedDialogs dialogs;
+    TChartEditorContext context{engine, &dialogs};
+    TForm* form;
+    TChartGalleryPanel* panel;
+};
+
+TEST_F(GalleryTest, RowsFollowTheNumberOfTypesOnThePage) {
+    struct Case {
+        int types, rows;
+    };
+    int variant = 100;
+    for (const Case c : {Case{9, 3}, Case{13, 4}, Case{5, 3}}) {
+        SCOPED_TRACE(c.types);
+        const std::string page = "P" + std::to_string(c.types);
+        for (int i = 0; i < c.types; ++i)
+            engine.SeriesTypes().AddSeriesType(&TLineSeries::StaticClassInfo(), nullptr,
+                                               {TChartTextGroup::SeriesTypes, "T" + std::to_string(i)},
+                                               {TChartTextGroup::SeriesTypes, page}, 1, ++variant);
+        panel->CreateGalleryPage(page);
+        EXPECT_EQ(static_cast<int>(panel->Charts().size()), c.types);
+        EXPECT_EQ(panel->GetNumRows(), c.rows);
+        // Chart k sits in column k mod 4, row k div 4.
+        const TGalleryChart* last = panel->Charts().back();
+        const int k = c.types - 1;
+        EXPECT_EQ(last->GetLeft(), panel->GetBevelWidth() + (k % 4) * panel->CellWidth());
+        EXPECT_EQ(last->GetTop(), panel->GetBevelWidth() + (k / 4) * panel->CellHeight());
+    }
+}
+
+TEST_F(GalleryTest, BarSubGalleryAndItsSubTypes) {
+    panel->CreateGalleryPage("Standard");
+    TGalleryChart* bar = ChartTitled(*panel, "Bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->NumberOfSeries(), 2);
+    panel->SelectChart(bar);
+
+    TChartGalleryPanel sub(form, &context);
+    sub.SetBounds(0, 0, 440, 330);
+    sub.FillSubGallery(&TBarSeries::StaticClassInfo());
+    ASSERT_EQ(sub.Charts().size(), 11u);
+    EXPECT_EQ(sub.GetNumRows(), 3);
+    EXPECT_EQ(sub.Charts().front()->Title().Text().GetText(), "Normal\n");
+    EXPECT_EQ(sub.Charts().back()->Title().Text().GetText(), "Side All\n");
+    int stack = -1;
+    for (size_t k = 0; k < sub.Charts().size(); ++k)
+        if (sub.Charts()[k]->Title().Text().GetText() == "Stack\n") stack = static_cast<int>(k);
+    ASSERT_GE(stack, 0);
+    EXPECT_EQ(sub.Charts()[stack]->Tag, stack);
+
+    panel->ApplySubType(stack);
+    EXPECT_EQ(bar->Tag, stack);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(static_cast<TBarSeries*>(bar->SeriesAt(i))->GetMultiBar(), mbStacked);
+    TGalleryChoice choice;
+    ASSERT_TRUE(panel->GetSelectedType(choice));
+    EXPECT_EQ(choice.SeriesClass, &TBarSeries::StaticClassInfo());
+    EXPECT_EQ(choice.SubType, stack);
+
+    // "Normal" makes the series anew.
+    bar->SeriesAt(0)->SetTitle("old");
+    panel->ApplySubType(0);
+    ASSERT_EQ(bar->NumberOfSeries(), 2);
+    EXPECT_EQ(bar->SeriesAt(0)->GetTitle(), "");
+    EXPECT_NE(static_cast<TBarSeries*>(bar->SeriesAt(0))->GetMultiBar(), mbStacked);
+    // Thumbnails show their four sample points.
+    EXPECT_EQ(bar->SeriesAt(0)->PointCount(), 4);
+}
+
+TEST_F(GalleryTest, ChangingTypeGreysIncompatibleTypesAndStartsOnTheCurrentOne) {
+    RegisterPoint3DSeriesTypes(engine);
+    TChart chart(form);
+    auto* area = new TAreaSeries(form);
+    chart.AttachSeries(*area);
+    panel->ChangingSeries = area;
+    panel->CheckCompatible = true;
+    const int pages = engine.SeriesTypes().Count();
+    ASSERT_GT(pages, 0);
+    std::string page3D;
+    for (int i = 0; i < engine.SeriesTypes().Count(); ++i)
+        if (engine.SeriesTypes().GetType(i).SeriesClassRef == &TPoint3DSeries::StaticClassInfo())
+            page3D = engine.SeriesTypes().GetType(i).PageTitle.Key;
+    panel->CreateGalleryPage("Standard");
+    ASSERT_NE(panel->Selected(), nullptr);
+    EXPECT_EQ(&panel->Selected()->SeriesAt(0)->ClassInfo(), &TAreaSeries::StaticClassInfo());
+    for (TGalleryChart* c : panel->Charts()) EXPECT_FALSE(c->Disabled);
+    panel->CreateGalleryPage(page3D);
+    bool sawDisabled = false;
+    for (TGalleryChart* c : panel->Charts())
+        if (&c->SeriesAt(0)->ClassInfo() == &TPoint3DSeries::StaticClassInfo()) {
+            EXPECT_TRUE(c->Disabled);
+            EXPECT_EQ(c->GetCursor(), crNo);
+            sawDisabled = true;
+            // Cannot be chosen.
+            panel->SelectChart(c);
+            EXPECT_NE(panel->Selected(), c);
+        }
+    EXPECT_TRUE(sawDisabled);
+}
+
+TEST_F(GalleryTest, RightInTheLastColumnKeepsTheSelection) {
+    panel->CreateGalleryPage("Standard");
+    ASSERT_GE(panel->Charts().size(), 4u);
+    TGalleryChart* fourth = panel->Charts()[3];
+    panel->SelectChart(fourth);
+    uint16_t key = vk::Right;
+    panel->DoKeyDown(key, {});
+    EXPECT_EQ(panel->Selected(), fourth);
+    key = vk::Left;
+    panel->DoKeyDown(key, {});
+    EXPECT_EQ(panel->Selected(), panel->Charts()[2]);
+    key = vk::Down;
+    panel->DoKeyDown(key, {});
+    EXPECT_EQ(panel->Selected(), panel->Charts()[6]);
+    int chosen = 0;
+    panel->OnSelectedChart = [&](TObject&) { ++chosen; };
+    key = vk::Return;
+    panel->DoKeyDown(key, {});
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(GalleryTest, AddThroughTheHookCreatesTheChosenTypeAndSubType) {
+    InstallGalleryHooks(context);
+    TChart chart(form);
+    chart.SetView3D(false);
+    TChartListBox list(form);
+    list.Context = &context;
+    list.SetChart(&chart);
+    int stack = -1;
+    app.Dispatcher().Post([&] {
+        auto* dialog = dynamic_cast<TPlotGallery*>(app.Screen().ActiveForm());
+        if (!dialog)
+            for (int i = 0; i < app.Screen().FormCount(); ++i)
+                if (auto* g = dynamic_cast<TPlotGallery*>(app.Screen().Forms(i))) dialog = g;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->CB3D->GetChecked());
+        TChartGalleryPanel& p = *dialog->ChartGalleryPanel1;
+        TGalleryChart* bar = ChartTitled(p, "Bar");
+        ASSERT_NE(bar, nullptr);
+        p.SelectChart(bar);
+        TChartGalleryPanel sub(nullptr, &context);
+        sub.FillSubGallery(&TBarSeries::StaticClassInfo());
+        for (size_t k = 0; k < sub.Charts().size(); ++k)
+            if (sub.Charts()[k]->Title().Text().GetText() == "Stack\n") stack = static_cast<int>(k);
+        p.ApplySubType(stack);
+        dialog->BOk->UserClick();
+    });
+    TChartSeries* s = list.AddSeriesGallery();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->InheritsFrom(TBarSeries::StaticClassInfo()));
+    // A lone bar series stacks with a second one it makes.
+    ASSERT_EQ(chart.NumberOfSeries(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(static_cast<TBarSeries*>(chart.SeriesAt(i))->GetMultiBar(), mbStacked);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(s->Owner(), chart.Owner());
+    EXPECT_EQ(list.SelectedSeries(), s);
+
+    // Cancel adds nothing.
+    app.Dispatcher().Post([&] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* g = dynamic_cast<TPlotGallery*>(app.Screen().Forms(i))) g->BCancel->UserClick();
+    });
+    EXPECT_EQ(list.AddSeriesGallery(), nullptr);
+    EXPECT_EQ(chart.NumberOfSeries(), 2);
+}
+
+TEST_F(GalleryTest, FunctionTypesOnlyInTheFunctionGallery) {
+    RegisterBasicFunctionTypes(engine);
+    app.Dispatcher().Post([&] {
+        for (int i = 0; i < app.Screen().FormCount(); ++i)
+            if (auto* g = dynamic_cast<TPlotGallery*>(app.Screen().Forms(i))) {
+                EXPECT_FALSE(g->TabSeriesTypes->GetTabVisible());
+                ASSERT_FALSE(g->ChartGalleryPanel1->Charts().empty());
+                for (TGalleryChart* c : g->ChartGalleryPanel1->Charts())
+                    EXPECT_NE(SeriesFunctionClass(*c->SeriesAt(0)), nullptr);
+                g->BOk->UserClick();
+            }
+    });
+    EXPECT_NE(ChooseFunctionType(context, form), nullptr);
+}
+
+}  // namespace
+}  // namespace qmx
