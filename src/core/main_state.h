@@ -97,8 +97,6 @@ struct TMainCollections {
     TPunkt MeanPoints, MeanPointsX, MeanPointsY;
     TPunkt StraightnessXPoints, StraightnessYPoints;
     TPunkt SigmaPoints, SigmaPointsX, SigmaPointsY;
-    TCykl StraightnessCycles;
-    TCykl StraightnessRawCycles;
     TCykl FlatnessCycles;
     TPunkt SpectrumPoints;
     std::unique_ptr<TCykl> ReportCycles;

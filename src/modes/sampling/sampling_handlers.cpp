@@ -53,7 +53,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TLinkState& link, TAcqui
                                      IClock& clock, TSamplingWindowInputs inputs)
     : AveragingSession(state, PositioningView),
       Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
-      Straightness(*state.Data(), settings.Units, [this] { Pages.ProcessMessages(); }),
+      Straightness(StraightnessRun, settings.Units, [this] { Pages.ProcessMessages(); }),
       Dynamic(state.Data()->CurrentCycles, DynamicScaling),
       VelocityHandler(Velocity, Pages,
                       [this] {
