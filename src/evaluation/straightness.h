@@ -156,7 +156,12 @@ public:
     // lets the window system run pending messages (may be empty).
     TStraightnessMeasurement(TStraightnessRun& data, const TUnitSettings& units,
                              std::function<void()> processMessages = {})
-        : data_(data), units_(units), processMessages_(std::move(processMessages)) {}
+        : data_(&data), units_(units), processMessages_(std::move(processMessages)) {}
+
+    // The run stored into and shown: the page's own, or in line mode the
+    // flatness run whose lines it measures.
+    void UseRun(TStraightnessRun& run) { data_ = &run; }
+    TStraightnessRun& Run() const { return *data_; }
 
     TStraightnessView View;
     TStraightness3DView View3D;
@@ -205,7 +210,7 @@ private:
         if (processMessages_) processMessages_();
     }
 
-    TStraightnessRun& data_;
+    TStraightnessRun* data_;
     const TUnitSettings& units_;
     std::function<void()> processMessages_;
 };
