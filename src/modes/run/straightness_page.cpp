@@ -6,6 +6,7 @@
 #include "core/main_state.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
+#include "modes/run/straightness_files.h"
 
 namespace qmx {
 
@@ -445,6 +446,45 @@ void TStraightnessPage::MirrorClick(int mode) {
     ComputeStraightnessDeviations(c);
     Redraw(false);
     ShowStraightnessSpans();
+}
+
+void TStraightnessPage::ReadStraightnessFile(const std::string& fileName) {
+    if (ctx_.FileContext) {
+        TMeasurementFileContext files = ctx_.FileContext();
+        uint8_t method = ctx_.Modes.StraightnessMethod;
+        if (!LoadStraightnessFile(fileName, Run(), LineMode(), ctx_.Fields.CurrentCycleIndex, files, method,
+                                  files.AngleUnit)) {
+            view_.ErrorBox("ErrBladOdczPlikDane");
+        } else {
+            ctx_.Modes.StraightnessMethod = method;
+            view_.SetMethodItems({}, method);
+            view_.AddRecentFile(fileName);
+            if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
+        }
+    }
+    view_.ClearBarSelection();
+    ShowStraightnessResults();
+}
+
+void TStraightnessPage::WriteStraightnessFile(const std::string& fileName, bool asText) {
+    if (!ctx_.FileContext) return;
+    TMeasurementFileContext files = ctx_.FileContext();
+    TStraightnessRun& run = Run();
+    const int c = ctx_.Fields.CurrentCycleIndex;
+    if (asText) {
+        TPunkt none;
+        const TPunkt& points = c >= 0 && c < run.CurrentCycles.Count() ? run.CurrentCycles[c].Punkt : none;
+        const auto lines = StraightnessExportLines(files.CurrentHeader, points, ctx_.Units,
+                                                   [this](std::string_view k) { return view_.Text(k); });
+        if (!WriteStraightnessExport(view_.SaveDialogFileName(), StraightnessExportBytes(lines, files.CodePage)))
+            view_.ErrorBox("ErrBladZapPlikDane");
+        return;
+    }
+    if (SaveStraightnessFile(fileName, run, c, ctx_.Modes.StraightnessMethod, files.AngleUnit, files))
+        view_.AddRecentFile(fileName);
+    else
+        view_.ErrorBox("ErrBladZapPlikDane");
+    ShowStraightnessResults();
 }
 
 void TStraightnessPage::ChartZoom() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/collections.h"
+#include "core/measurement_file.h"
 #include "evaluation/straightness.h"
 #include "modes/run/head_start.h"
 
@@ -110,6 +111,12 @@ public:
     virtual void ShowFlatnessPage() = 0;  // with rebuild
     virtual void StampMeasurementHeader() = 0;
     virtual void ClearOpenFileName() = 0;
+    // Files: the error box ("ErrInfo", error icon), the straightness recent
+    // list, the save dialog's name (the export's target), the measuring bar.
+    virtual void ErrorBox(std::string_view textKey) = 0;
+    virtual void AddRecentFile(const std::string& fileName) = 0;
+    virtual std::string SaveDialogFileName() const = 0;
+    virtual void ClearBarSelection() = 0;
 };
 
 // The rotate-chart dialog as the page uses it: shows it for the mode and
@@ -139,6 +146,9 @@ struct TStraightnessContext {
     std::function<TDateTime()> Today;
     std::function<void()> StopSignal;  // ZatrzymajOdczytSygnalu
     IMirrorDialog* Mirror = nullptr;
+    // The header and switches the measurement files read and write (its
+    // AngleUnit is the program's angle unit).
+    std::function<TMeasurementFileContext()> FileContext;
 };
 
 // ---- pure rules -------------------------------------------------------------------------
@@ -185,6 +195,9 @@ public:
     void ComputeStraightnessDeviations(int cycle);
     void ShowStraightnessSpans();
     void LayoutStraightnessGrid();
+    void ReadStraightnessFile(const std::string& fileName);
+    // asText: the text export to the save dialog's name.
+    void WriteStraightnessFile(const std::string& fileName, bool asText);
 
     // ---- handlers ----
     // The method selector; false when the operator kept the data (the

@@ -73,6 +73,11 @@ public:
     void ShowFlatnessPage() override { trace_.push_back("flatness"); }
     void StampMeasurementHeader() override { trace_.push_back("stamp"); }
     void ClearOpenFileName() override {}
+    void ErrorBox(std::string_view key) override { trace_.push_back("error " + std::string(key)); }
+    void AddRecentFile(const std::string& f) override { trace_.push_back("recent " + f); }
+    std::string SaveDialogFileName() const override { return ExportName; }
+    void ClearBarSelection() override {}
+    std::string ExportName;
 
     bool Shown(C c) const {
         auto i = Visible.find(c);
