@@ -35,8 +35,8 @@ bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bo
                           TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit);
 // Writes cycle of the run with the variant of method and unit set in the
 // context's header. On success DataSaved is set.
-bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, int cycle, uint8_t method,
-                          int angleUnit, TMeasurementFileContext& ctx);
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, int cycle, uint8_t method, int angleUnit,
+                          TMeasurementFileContext& ctx);
 
 // The export's lines (without line ends), texts by text(key).
 std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& header, const TPunkt& points,

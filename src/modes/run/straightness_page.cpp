@@ -305,8 +305,9 @@ void TStraightnessPage::ShowStraightnessResults() {
     view_.SetVisible(C::HorizontalChartPanel, method == sm3D);
 
     const std::array<int, 2> lines = ctx_.GridLines ? ctx_.GridLines() : std::array<int, 2>{3, 3};
-    view_.SetLineItems(StraightnessLineItems(ctx_.Modes.FlatnessPageMode, ctx_.Modes.FlatnessMethod, lines[0], lines[1]),
-                       ctx_.Fields.CurrentCycleIndex);
+    view_.SetLineItems(
+        StraightnessLineItems(ctx_.Modes.FlatnessPageMode, ctx_.Modes.FlatnessMethod, lines[0], lines[1]),
+        ctx_.Fields.CurrentCycleIndex);
     view_.UpdateMenusAndStatus();
     ComputeStraightnessDeviations(ctx_.Fields.CurrentCycleIndex);
     Redraw(false);
@@ -482,8 +483,7 @@ void TStraightnessPage::WriteStraightnessFile(const std::string& fileName, bool 
     }
     if (SaveStraightnessFile(fileName, run, c, ctx_.Modes.StraightnessMethod, files.AngleUnit, files))
         view_.AddRecentFile(fileName);
-    else
-        view_.ErrorBox("ErrBladZapPlikDane");
+    else view_.ErrorBox("ErrBladZapPlikDane");
     ShowStraightnessResults();
 }
 

@@ -18,11 +18,10 @@ std::vector<TStraightnessTableRow> StraightnessTableRows(const TPunkt& points, u
     const bool threeD = method == sm3D;
     for (int i = 0; i < points.Count(); ++i) {
         const TPunktItem& p = points[i];
-        rows.push_back({std::to_string(i), FormatInUnit(units, position, p.Dystans, fs),
-                        FormatInUnit(units, deviation, p.Xa, fs),
-                        threeD ? FormatInUnit(units, deviation, p.Xr, fs) : "--",
-                        FormatInUnit(units, position, p.Xa, fs),
-                        threeD ? FormatInUnit(units, position, p.Xr, fs) : "--"});
+        rows.push_back(
+            {std::to_string(i), FormatInUnit(units, position, p.Dystans, fs), FormatInUnit(units, deviation, p.Xa, fs),
+             threeD ? FormatInUnit(units, deviation, p.Xr, fs) : "--", FormatInUnit(units, position, p.Xa, fs),
+             threeD ? FormatInUnit(units, position, p.Xr, fs) : "--"});
     }
     return rows;
 }

@@ -100,7 +100,8 @@ TEST_F(RotateChartForm, CancelAndEmptyListChangeNothing) {
 TEST_F(RotateChartForm, TextsInBothLanguages) {
     for (const auto& [id, caption, middle, apply] :
          {std::tuple{"en", "Mirror the chart about the horizontal axis", "about the middle of the chart", "&Apply"},
-          std::tuple{"pl", "Obr\u00f3\u0107 wykres w osi poziomej", "wzgl\u0119dem \u015brodka wykresu", "&Zastosuj"}}) {
+          std::tuple{"pl", "Obr\u00f3\u0107 wykres w osi poziomej", "wzgl\u0119dem \u015brodka wykresu",
+                     "&Zastosuj"}}) {
         language_.LanguageId = id;
         WhenModal([&](TObrocWykresForm& f) {
             EXPECT_EQ(f.GetCaption(), caption);

@@ -55,7 +55,7 @@ TEST_F(StraightnessFilesTest, WrittenVariantsAndValuesReadBackByTheModel) {
         int unit;
         const char* variant;
     };
-    const Case cases[] = {{smAngular, 0, "1"}, {smWollaston, 0, "2"}, {sm3D, 0, "3"},
+    const Case cases[] = {{smAngular, 0, "1"},   {smWollaston, 0, "2"}, {sm3D, 0, "3"},
                           {smPitchYaw, 0, "40"}, {smPitchYaw, 1, "41"}, {smPitchYaw, 2, "4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -98,9 +98,8 @@ TEST_F(StraightnessFilesTest, ModelWrittenFilesSetMethodUnitAndOrder) {
     EXPECT_TRUE(run.DataSaved);
     EXPECT_EQ(header.TypMaszyny, "Mill");
 
-    for (const auto& [variant, wantMethod, wantUnit] :
-         std::vector<std::tuple<std::string, int, int>>{{"40", 3, 0}, {"41", 3, 1}, {"4x", 3, 1}, {"1", 0, 7},
-                                                         {"2", 1, 7}, {"9", 2, 7}}) {
+    for (const auto& [variant, wantMethod, wantUnit] : std::vector<std::tuple<std::string, int, int>>{
+             {"40", 3, 0}, {"41", 3, 1}, {"4x", 3, 1}, {"1", 0, 7}, {"2", 1, 7}, {"9", 2, 7}}) {
         PyWrite(file, variant, "0,0,0");
         method = sm3D;
         unit = 7;
@@ -172,25 +171,31 @@ TEST_F(StraightnessFilesTest, ExportEqualsTheModelByteForByte) {
     header.Cisnienie = "1013";
     header.TemperaturaOdniesienia = "20";
     header.Informacje = {"first note", "", "third note", "", ""};
-    const std::map<std::string, std::string, std::less<>> texts = {
-        {"InfoNazwMasz", "Machine"}, {"InfoNrSer", "Serial no."}, {"InfoOper", "Operator"},
-        {"InfoFirm", "Company"}, {"InfoDataPom", "Date"}, {"InfoOs", "Axis"},
-        {"InfoTempPow", "Air temperature"}, {"InfoTempMat", "Material temperature"}, {"InfoWilg", "Humidity"},
-        {"InfoCis", "Pressure"}, {"InfoTempRef", "Reference temperature"}, {"InfoUwag", "Notes"},
-        {"InfoNr", "No."}, {"InfoDyst", "Distance"}};
+    const std::map<std::string, std::string, std::less<>> texts = {{"InfoNazwMasz", "Machine"},
+                                                                   {"InfoNrSer", "Serial no."},
+                                                                   {"InfoOper", "Operator"},
+                                                                   {"InfoFirm", "Company"},
+                                                                   {"InfoDataPom", "Date"},
+                                                                   {"InfoOs", "Axis"},
+                                                                   {"InfoTempPow", "Air temperature"},
+                                                                   {"InfoTempMat", "Material temperature"},
+                                                                   {"InfoWilg", "Humidity"},
+                                                                   {"InfoCis", "Pressure"},
+                                                                   {"InfoTempRef", "Reference temperature"},
+                                                                   {"InfoUwag", "Notes"},
+                                                                   {"InfoNr", "No."},
+                                                                   {"InfoDyst", "Distance"}};
     TPunkt points;
     points.Add() = {0, 0.0012, 0};
     points.Add() = {10, -0.0005, 0};
     points.Add() = {20.5, 0, 0.003};
     TUnitSettings units;
     const auto lines = StraightnessExportLines(
-        header, points, units, [&](std::string_view k) { return texts.find(k)->second; },
-        TFormatSettings::Invariant());
+        header, points, units, [&](std::string_view k) { return texts.find(k)->second; }, TFormatSettings::Invariant());
     EXPECT_EQ(lines.size(), 12u + 2u + 1u + 3u);
     const std::string ours = Path("ours.txt"), model = Path("model.txt");
     ASSERT_TRUE(WriteStraightnessExport(ours, StraightnessExportBytes(lines)));
-    ASSERT_EQ(RunCommand(Script() + " export '" + model + "' 0.0000,1.2,0.0 10.0000,-0.5,0.0 20.5000,0.0,3.0")
-                  .ExitCode,
+    ASSERT_EQ(RunCommand(Script() + " export '" + model + "' 0.0000,1.2,0.0 10.0000,-0.5,0.0 20.5000,0.0,3.0").ExitCode,
               0);
     EXPECT_EQ(Slurp(ours), Slurp(model));
     EXPECT_FALSE(WriteStraightnessExport(Path("no/such/dir/x.txt"), "x"));

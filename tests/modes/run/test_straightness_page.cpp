@@ -119,8 +119,11 @@ protected:
           view(trace),
           measurement(own, units),
           page({head, clock, modes, fields, measurement, own, lines, language, units, [] { return THeadResolution{}; },
-                [] { return TStraightnessOptions{}; }, [] { return std::array<int, 2>{3, 2}; }, [] { return 0.0; },
-                [this] { trace.push_back("stop signal"); }, &mirror},
+                [] { return TStraightnessOptions{}; },
+                [] {
+                    return std::array<int, 2>{3, 2};
+                },
+                [] { return 0.0; }, [this] { trace.push_back("stop signal"); }, &mirror},
                view) {
         units.ProgramMode = pgStraightness;
     }
@@ -183,8 +186,8 @@ TEST_F(StraightnessPageTest, EntryByMethodAndHeadState) {
          "InfoLasTrakWygrz"},
         {"stable angular", smAngular, true, true, false, false, Join({kStart, kSetUp, stable, {"Zero", "Signal"}}), 3,
          true, false, true, "..."},
-        {"stable 3D", sm3D, true, true, false, false,
-         Join({kStart, kSetUp, stable, {"B0 88 0 0", "Zero", "Signal"}}), 0, true, true, false, "..."},
+        {"stable 3D", sm3D, true, true, false, false, Join({kStart, kSetUp, stable, {"B0 88 0 0", "Zero", "Signal"}}),
+         0, true, true, false, "..."},
         {"running pitch/yaw", smPitchYaw, true, true, true, false, Join({kStart, kSetUp, stable, {"Signal"}}), 3, true,
          false, false, "..."},
         {"simulator", smWollaston, true, true, false, true,
@@ -212,8 +215,8 @@ TEST_F(StraightnessPageTest, EntryByMethodAndHeadState) {
         EXPECT_EQ(view.StartCaption, c.running ? "InfoStopBut" : "InfoStartBut");
         EXPECT_EQ(view.MethodItems, (std::vector<std::string>{"InfoKatowa", "InfoWoll", "Info3D", "InfoPitch"}));
         EXPECT_EQ(view.MethodIndex, c.method);
-        EXPECT_EQ(view.Caption, "CapKalvimor - CapProsto - InfoMetPom: " +
-                                    std::string(StraightnessMethodKey(c.method)));
+        EXPECT_EQ(view.Caption,
+                  "CapKalvimor - CapProsto - InfoMetPom: " + std::string(StraightnessMethodKey(c.method)));
     }
 }
 
@@ -342,8 +345,7 @@ TEST_F(StraightnessPageTest, LineModeMeasuresOneLineOfTheFlatnessRun) {
 TEST(StraightnessLines, ItemsByFlatnessModeAndMethod) {
     EXPECT_EQ(StraightnessLineItems(1, 1, 3, 3), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(StraightnessLineItems(2, 0, 3, 3), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(StraightnessLineItems(0, 0, 3, 3),
-              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(StraightnessLineItems(0, 0, 3, 3), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
     EXPECT_EQ(StraightnessLineItems(0, 1, 1, 2), (std::vector<std::string>{"H1", "V1", "V2"}));
 }
 

@@ -20,8 +20,8 @@ TEST(StraightnessTable, CellsByMethod) {
     fs.DecimalSeparator = ',';
     auto rows = StraightnessTableRows(points, smWollaston, units, Key, fs);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (TStraightnessTableRow{"InfoNr", "InfoDyst [mm]", "Xv [\u00B5m]", "Xh [\u00B5m]", "Dv [mm]",
-                                              "Dh [mm]"}));
+    EXPECT_EQ(rows[0],
+              (TStraightnessTableRow{"InfoNr", "InfoDyst [mm]", "Xv [\u00B5m]", "Xh [\u00B5m]", "Dv [mm]", "Dh [mm]"}));
     // 0.0012 mm: 1,2 µm and 0,0012 mm with the locale's separator.
     EXPECT_EQ(rows[1], (TStraightnessTableRow{"0", "0,0000", "1,2", "--", "0,0012", "--"}));
     EXPECT_EQ(rows[2], (TStraightnessTableRow{"1", "12,5000", "-3,0", "--", "-0,0030", "--"}));
