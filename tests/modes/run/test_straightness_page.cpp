@@ -4,6 +4,9 @@
 // and a recording head, written from the page's description.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -123,7 +126,10 @@ protected:
                 [] {
                     return std::array<int, 2>{3, 2};
                 },
-                [] { return 0.0; }, [this] { trace.push_back("stop signal"); }, &mirror},
+                [] { return 0.0; }, [this] { trace.push_back("stop signal"); }, &mirror,
+                [this] {
+                    return TMeasurementFileContext{fileHeader, filePositioning3D, fileAngleUnit};
+                }},
                view) {
         units.ProgramMode = pgStraightness;
     }
@@ -154,6 +160,9 @@ protected:
     TStraightnessRun own, lines;
     TStraightnessMeasurement measurement;
     TFakeMirror mirror;
+    TNaglowekPliku fileHeader;
+    bool filePositioning3D = false;
+    int fileAngleUnit = 0;
     TStraightnessPage page;
 };
 
@@ -490,6 +499,44 @@ TEST_F(StraightnessPageTest, MirrorAppliesTheChoiceToTheTakenOrderToo) {
     mirror.Confirm = false;
     page.MirrorClick(0);
     EXPECT_EQ(own.CurrentCycles[0].Punkt[0].Dystans, 0);
+}
+
+// ---- files through the page -------------------------------------------------------------
+
+TEST_F(StraightnessPageTest, FilesReportTheirFailuresAndShowTheResults) {
+    const std::string folder = ::testing::TempDir();
+    const std::string file = folder + "/qmx_page_" + std::to_string(::getpid()) + ".dt4";
+    modes.StraightnessMethod = smPitchYaw;
+    fileAngleUnit = 1;
+    Measured({0, 10});
+    trace.clear();
+    page.WriteStraightnessFile(file, false);
+    // Then the results view, whatever happened.
+    EXPECT_EQ(trace, (TTrace{"recent " + file, "stop signal", "page 7/1"}));
+    EXPECT_TRUE(own.DataSaved);
+    EXPECT_EQ(fileHeader.Wariant, "41");
+
+    modes.StraightnessMethod = smAngular;
+    fileAngleUnit = 0;
+    view.ButtonPage = 0;
+    page.ReadStraightnessFile(file);
+    EXPECT_EQ(modes.StraightnessMethod, smPitchYaw);
+    EXPECT_EQ(fileAngleUnit, 1);
+    EXPECT_EQ(view.MethodIndex, smPitchYaw);
+    EXPECT_EQ(view.ButtonPage, 1);
+
+    trace.clear();
+    view.ButtonPage = 0;
+    page.ReadStraightnessFile(folder + "/no such file.dt4");
+    EXPECT_EQ(trace.front(), "error ErrBladOdczPlikDane");
+    EXPECT_EQ(view.ButtonPage, 1);  // shown anyway
+    EXPECT_EQ(own.CurrentCycles[0].Punkt.Count(), 2);
+
+    view.ExportName = folder + "/no/such/dir/x.txt";
+    trace.clear();
+    page.WriteStraightnessFile(file, true);
+    EXPECT_EQ(trace, TTrace{"error ErrBladZapPlikDane"});
+    std::remove(file.c_str());
 }
 
 }  // namespace
