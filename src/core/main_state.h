@@ -56,7 +56,12 @@ struct TModeGlobals {
     uint8_t StraightnessMethod = 0;  // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
     uint8_t StraightnessReference = 0;  // 0 end points, 1 least squares, 2 none
     uint8_t FlatnessMethod = 0;  // 0 envelope, 1 grid
-    uint8_t FlatnessPageMode = 0;  // 0 flatness map, 1 parallelism, 2 squareness, 3 none (left)
+    // 0 flatness map, 1 parallelism, 2 squareness, 3 none: no flatness-family
+    // measurement is active (also before the first visit).
+    uint8_t FlatnessPageMode = 3;
+    // Set by the flatness-family pages: stopping a straightness run leaves
+    // the method selector disabled.
+    bool MethodChoiceFixed = false;
     bool CircularityMode = false;
     uint8_t FFTRunMode = 0;  // 1 continuous, otherwise single
     // The positioning page measures one axis of a multi-axis (MPS) run.
@@ -93,8 +98,6 @@ inline constexpr std::string_view kMeasurementResultsFolder = "Measurement resul
 struct TMainCollections {
     TCykl CurrentCycles;
     TCykl MPSCyclesX, MPSCyclesY, MPSCyclesZ;
-    TCykl StraightnessCycles;
-    TCykl StraightnessRawCycles;
     TCykl FlatnessCycles;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/language.h"
 #include "core/main_state.h"
+#include "evaluation/straightness_run.h"
 #include "evaluation/point_statistics.h"
 #include "platform/rtl/value_scope.h"
 
@@ -106,18 +107,18 @@ void ResampleFlatnessLine(const TPunkt& line, int windows, TPunkt& map) {
 
 void TFlatnessMap::ClearStraightnessCycle(int index) {
     if (index >= 0) {
-        if (index < data_.CurrentCycles.Count()) data_.CurrentCycles[index].Punkt.Clear();
-        if (index < data_.StraightnessCycles.Count()) data_.StraightnessCycles[index].Punkt.Clear();
+        if (index < lines_.CurrentCycles.Count()) lines_.CurrentCycles[index].Punkt.Clear();
+        if (index < lines_.StraightnessCycles.Count()) lines_.StraightnessCycles[index].Punkt.Clear();
         return;
     }
-    for (TCykl* c : {&data_.CurrentCycles, &data_.StraightnessCycles}) {
+    for (TCykl* c : {&lines_.CurrentCycles, &lines_.StraightnessCycles}) {
         c->Clear();
         for (int i = 0; i < kFlatnessLineCount; ++i) c->Add();
     }
 }
 
 bool TFlatnessMap::FlatnessHasData() const {
-    for (const TCyklItem& c : data_.CurrentCycles)
+    for (const TCyklItem& c : lines_.CurrentCycles)
         if (c.Punkt.Count() > 0) return true;
     return false;
 }
@@ -218,14 +219,14 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
         // and diagonals give Y.
         TFlatnessExtents& e = extents_;
         e = {};
-        Extent(data_.StraightnessCycles, {0, 1, 3, 4, 6}, e.X0, e.X1);
-        Extent(data_.StraightnessCycles, {1, 2, 3, 5, 7}, e.Y0, e.Y1);
+        Extent(lines_.StraightnessCycles, {0, 1, 3, 4, 6}, e.X0, e.X1);
+        Extent(lines_.StraightnessCycles, {1, 2, 3, 5, 7}, e.Y0, e.Y1);
         const double W = e.W(), H = e.H();
         const double phi = W != 0 ? std::atan(H / W) : 0.0;
         const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
 
         TCykl work;
-        work.Assign(data_.StraightnessCycles);
+        work.Assign(lines_.StraightnessCycles);
         for (int i = 0; i < work.Count() && i < 8; ++i) {
             TPunkt& line = work[i].Punkt;
             switch (i) {
@@ -369,14 +370,14 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
 
         TFlatnessExtents& e = extents_;
         e = {};
-        Extent(data_.StraightnessCycles, horizontal, e.X0, e.X1);
-        Extent(data_.StraightnessCycles, vertical, e.Y0, e.Y1);
+        Extent(lines_.StraightnessCycles, horizontal, e.X0, e.X1);
+        Extent(lines_.StraightnessCycles, vertical, e.Y0, e.Y1);
         const double W = e.W(), H = e.H();
         auto xOf = [&](int j) { return e.X0 + j * W / (nV - 1); };
         auto yOf = [&](int i) { return e.Y0 + i * H / (nH - 1); };
 
         TCykl work;
-        work.Assign(data_.StraightnessCycles);
+        work.Assign(lines_.StraightnessCycles);
         for (int i = 0; i < work.Count() && i < lines; ++i) {
             if (i < nH) Respread(work[i].Punkt, e.X0, W);
             else Respread(work[i].Punkt, e.Y0, H);

@@ -25,6 +25,7 @@
 namespace qmx {
 
 struct TMainCollections;
+struct TStraightnessRun;
 class TLanguage;
 
 inline constexpr int kFlatnessLineCount = 16;
@@ -83,11 +84,13 @@ void ResampleFlatnessLine(const TPunkt& line, int windows, TPunkt& map);
 
 class TFlatnessMap {
 public:
-    // data: the main window's collections. processMessages lets the window
+    // data: the main window's collections (FlatnessCycles); lines: the
+    // flatness run, one cycle per line. processMessages lets the window
     // system run pending messages between the stages (may be empty); a redraw
     // asked for from there is kept and run once the current one has ended.
-    TFlatnessMap(TMainCollections& data, const TUnitSettings& units, std::function<void()> processMessages = {})
-        : data_(data), units_(units), processMessages_(std::move(processMessages)) {}
+    TFlatnessMap(TMainCollections& data, TStraightnessRun& lines, const TUnitSettings& units,
+                 std::function<void()> processMessages = {})
+        : data_(data), lines_(lines), units_(units), processMessages_(std::move(processMessages)) {}
 
     TFlatnessMapView View;
 
@@ -129,6 +132,7 @@ private:
     }
 
     TMainCollections& data_;
+    TStraightnessRun& lines_;
     const TUnitSettings& units_;
     std::function<void()> processMessages_;
     TFlatnessExtents extents_;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/main_state.h"
+#include "evaluation/straightness_run.h"
 #include "core/units.h"
 #include "platform/rtl/sysutils.h"
 
@@ -305,7 +306,7 @@ TStraightnessSpan ComputeStraightnessSpan(const TPositioningRun& data, int cycle
     return r;
 }
 
-TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex, int firstXa,
+TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TStraightnessRun& data, int cycleIndex, int firstXa,
                                                     int lastXa, int firstXr, int lastXr) {
     TStraightnessCycleSpan r;
     if (cycleIndex < 0 || cycleIndex >= data.StraightnessCycles.Count()) return r;

@@ -19,6 +19,7 @@
 namespace qmx {
 
 struct TMainCollections;
+struct TStraightnessRun;
 
 // Receives one line of text (the MPS page's memo); may be empty.
 using TMemoSink = std::function<void(const std::string& line)>;
@@ -117,8 +118,8 @@ struct TStraightnessCycleSpan {
     double MinXa = kNoValue, MinXr = kNoValue;
 };
 // Min, max and span of Xa over firstXa..lastXa and of Xr over firstXr..lastXr
-// of one cycle's Punkt of StraightnessCycles.
-TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TMainCollections& data, int cycleIndex, int firstXa,
+// of one cycle's Punkt of the run's StraightnessCycles.
+TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TStraightnessRun& data, int cycleIndex, int firstXa,
                                                     int lastXa, int firstXr, int lastXr);
 
 // Largest minus smallest Xa over every point of every FlatnessCycles cycle;

@@ -61,7 +61,7 @@ int TStraightnessMeasurement::PositionUnit() const { return IndeksJednostki(unit
 int TStraightnessMeasurement::DeviationUnit() const { return IndeksJednostki(units_, true); }
 
 void TStraightnessMeasurement::ClearStraightnessCycles() {
-    for (TCykl* c : {&data_.CurrentCycles, &data_.StraightnessCycles, &data_.StraightnessRawCycles}) {
+    for (TCykl* c : {&data_->CurrentCycles, &data_->StraightnessCycles, &data_->StraightnessRawCycles}) {
         c->Clear();
         c->Add();
     }
@@ -69,7 +69,7 @@ void TStraightnessMeasurement::ClearStraightnessCycles() {
 
 void TStraightnessMeasurement::StoreStraightnessReading(const TStraightnessOptions& options, int cycle, int point,
                                                         double reading, double channelX, double channelY) {
-    TPunkt& points = data_.CurrentCycles[cycle].Punkt;
+    TPunkt& points = data_->CurrentCycles[cycle].Punkt;
     points.Add();
     TPunktItem& p = points[point];
     const double base = options.BaseLength;
@@ -100,7 +100,7 @@ void TStraightnessMeasurement::StoreStraightnessReading(const TStraightnessOptio
 }
 
 bool TStraightnessMeasurement::StraightnessHasData() const {
-    return data_.CurrentCycles.Count() > 0 && data_.CurrentCycles[0].Punkt.Count() > 0;
+    return data_->CurrentCycles.Count() > 0 && data_->CurrentCycles[0].Punkt.Count() > 0;
 }
 
 std::string TStraightnessMeasurement::VerticalText(const TStraightnessOptions& options, double xa,
@@ -113,7 +113,7 @@ std::string TStraightnessMeasurement::VerticalText(const TStraightnessOptions& o
 
 void TStraightnessMeasurement::AddStraightnessPointToChart(int cycle, int point, const TStraightnessOptions& options,
                                                            const TFormatSettings& fs) {
-    const TPunktItem& p = data_.CurrentCycles[cycle].Punkt[point];
+    const TPunktItem& p = data_->CurrentCycles[cycle].Punkt[point];
     const double x = ToDisplayUnit(PositionUnit(), p.Dystans);
     const double yv = ToDisplayUnit(DeviationUnit(), p.Xa);
     const double yh = ToDisplayUnit(DeviationUnit(), p.Xr);
@@ -177,13 +177,13 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
 
     double minV = kNoValue, minH = kNoValue;
     double maxV = -kNoValue, maxH = -kNoValue;
-    if (cycle >= 0 && cycle < data_.StraightnessCycles.Count()) {
-        const TPunkt& sorted = data_.StraightnessCycles[cycle].Punkt;
+    if (cycle >= 0 && cycle < data_->StraightnessCycles.Count()) {
+        const TPunkt& sorted = data_->StraightnessCycles[cycle].Punkt;
         const int n = sorted.Count();
         // The point-number view shows the line in the order of measurement
         // when that order is known for this line: a line read from a file,
         // or one that lost an end point since, has only its sorted points.
-        const TCykl& raw = data_.StraightnessRawCycles;
+        const TCykl& raw = data_->StraightnessRawCycles;
         const bool measuredOrder =
             options.VerticalByPointNumber && cycle < raw.Count() && raw[cycle].Punkt.Count() == n;
         const TPunkt& source = measuredOrder ? raw[cycle].Punkt : sorted;
@@ -219,7 +219,7 @@ void TStraightnessMeasurement::RedrawStraightnessCharts(int cycle, bool keepZoom
     View.Vertical.DrawZeroLine = true;
     View.Horizontal.DrawZeroLine = true;
 
-    if (AnyPoints(data_.StraightnessCycles)) {
+    if (AnyPoints(data_->StraightnessCycles)) {
         View.Vertical.BottomAxis = options.VerticalByPointNumber ? TStraightnessAxisFormat{K::FromRange, 0, 0, 0}
                                                                  : TStraightnessAxisFormat{K::FromOwnRange, 0, 0, 0};
         View.Horizontal.BottomAxis = options.HorizontalByPointNumber
@@ -241,8 +241,8 @@ bool TStraightnessMeasurement::GetStraightnessVerticalRange(int cycle, const TSt
                                                             const TStraightnessVisibleRange& verticalAxis,
                                                             const TStraightnessVisibleRange& horizontalAxis,
                                                             TStraightnessRange& range) const {
-    if (cycle < 0 || cycle >= data_.StraightnessCycles.Count()) return false;
-    const TPunkt& line = data_.StraightnessCycles[cycle].Punkt;
+    if (cycle < 0 || cycle >= data_->StraightnessCycles.Count()) return false;
+    const TPunkt& line = data_->StraightnessCycles[cycle].Punkt;
     const int n = line.Count();
     const int posUnit = PositionUnit();
     auto chartRange = [&](bool byPointNumber, const TStraightnessVisibleRange& axis, int& first, int& last) {
@@ -305,8 +305,8 @@ void TStraightnessMeasurement::RedrawStraightness3DChart(int cycle, const TStrai
     double maxV = -kNoValue, maxH = -kNoValue;
     bool haveLine = false;
     double x0 = 0, xn = 0;
-    if (cycle >= 0 && cycle < data_.StraightnessCycles.Count()) {
-        const TPunkt& line = data_.StraightnessCycles[cycle].Punkt;
+    if (cycle >= 0 && cycle < data_->StraightnessCycles.Count()) {
+        const TPunkt& line = data_->StraightnessCycles[cycle].Punkt;
         v.Measured.reserve(static_cast<size_t>(line.Count()));
         for (const TPunktItem& p : line) {
             v.Measured.push_back({R100(pos(p.Dystans)), R100(dev(p.Xa)), R100(dev(p.Xr))});
@@ -361,7 +361,7 @@ void TStraightnessMeasurement::RedrawStraightness3DChart(int cycle, const TStrai
         v.DepthRange = {true, options.Depth3DAuto.Minimum, options.Depth3DAuto.Maximum, 100 * minH, 100 * maxH};
     ProcessMessages();
 
-    if (AnyPoints(data_.StraightnessCycles)) {
+    if (AnyPoints(data_->StraightnessCycles)) {
         v.BottomAxis = v.LeftAxis = v.DepthAxis = {K::FromOwnRange, 0, 0, 0};
     } else {
         v.BottomAxis = v.LeftAxis = v.DepthAxis = {K::Increment, 1, 0, 0};

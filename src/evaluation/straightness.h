@@ -26,11 +26,11 @@
 #include "core/units.h"
 #include "evaluation/chart_requests.h"
 #include "evaluation/point_statistics.h"
+#include "evaluation/straightness_run.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
 
-struct TMainCollections;
 class TLanguage;
 
 enum TStraightnessMethod : uint8_t {
@@ -151,12 +151,17 @@ std::vector<TLineAngles> ApplyStraightnessReference(const TCykl& source, TCykl& 
 
 class TStraightnessMeasurement {
 public:
-    // data: the main window's collections. units: the unit choices in force
+    // data: the run measured and shown. units: the unit choices in force
     // (with the straightness page and method as mode context). processMessages
     // lets the window system run pending messages (may be empty).
-    TStraightnessMeasurement(TMainCollections& data, const TUnitSettings& units,
+    TStraightnessMeasurement(TStraightnessRun& data, const TUnitSettings& units,
                              std::function<void()> processMessages = {})
-        : data_(data), units_(units), processMessages_(std::move(processMessages)) {}
+        : data_(&data), units_(units), processMessages_(std::move(processMessages)) {}
+
+    // The run stored into and shown: the page's own, or in line mode the
+    // flatness run whose lines it measures.
+    void UseRun(TStraightnessRun& run) { data_ = &run; }
+    TStraightnessRun& Run() const { return *data_; }
 
     TStraightnessView View;
     TStraightness3DView View3D;
@@ -205,7 +210,7 @@ private:
         if (processMessages_) processMessages_();
     }
 
-    TMainCollections& data_;
+    TStraightnessRun* data_;
     const TUnitSettings& units_;
     std::function<void()> processMessages_;
 };

@@ -12,6 +12,7 @@
 
 #include "core/language.h"
 #include "core/main_state.h"
+#include "evaluation/straightness_run.h"
 #include "evaluation/flatness_map.h"
 #include "evaluation/point_statistics.h"
 
@@ -43,7 +44,7 @@ std::vector<TPlateLine> GridLines(double L, int nH, int nV, int steps) {
 
 class FlatnessMapTest : public ::testing::Test {
 protected:
-    FlatnessMapTest() : map(data, units, [this] { OnMessages(); }) {
+    FlatnessMapTest() : map(data, lines, units, [this] { OnMessages(); }) {
         units.ProgramMode = pgFlatness;
         folder_ = fs::temp_directory_path() / ("qmx_flat_lang_" + std::to_string(::getpid()));
         fs::create_directories(folder_);
@@ -62,17 +63,17 @@ protected:
 
     // Measures the surface along each line as the page stores it: positions
     // from the line's start, heights, then deviations from the end-point line.
-    void Measure(const std::vector<TPlateLine>& lines, const TSurface& z) {
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const TPlateLine& l = lines[k];
+    void Measure(const std::vector<TPlateLine>& plate, const TSurface& z) {
+        for (size_t k = 0; k < plate.size(); ++k) {
+            const TPlateLine& l = plate[k];
             const double length = std::hypot(l.x1 - l.x0, l.y1 - l.y0);
-            TPunkt& raw = data.CurrentCycles[static_cast<int>(k)].Punkt;
+            TPunkt& raw = lines.CurrentCycles[static_cast<int>(k)].Punkt;
             raw.Clear();
             for (int i = 0; i <= l.steps; ++i) {
                 const double t = static_cast<double>(i) / l.steps;
                 raw.Add() = {t * length, z(l.x0 + t * (l.x1 - l.x0), l.y0 + t * (l.y1 - l.y0)), 0};
             }
-            RemoveEndPointLine(raw, data.StraightnessCycles[static_cast<int>(k)].Punkt);
+            RemoveEndPointLine(raw, lines.StraightnessCycles[static_cast<int>(k)].Punkt);
         }
     }
 
@@ -97,6 +98,7 @@ protected:
     }
 
     TMainCollections data;
+    TStraightnessRun lines;
     TUnitSettings units;
     TFlatnessOptions options;
     TFlatnessMap map;
@@ -170,19 +172,19 @@ TEST(FlatnessResample, PositionsAreAscendingAndEveryWindowHoldsAPoint) {
 // ---- lines and data ------------------------------------------------------------------------
 
 TEST_F(FlatnessMapTest, ClearingMakesSixteenLinesOrEmptiesOne) {
-    EXPECT_EQ(data.CurrentCycles.Count(), kFlatnessLineCount);
-    EXPECT_EQ(data.StraightnessCycles.Count(), kFlatnessLineCount);
+    EXPECT_EQ(lines.CurrentCycles.Count(), kFlatnessLineCount);
+    EXPECT_EQ(lines.StraightnessCycles.Count(), kFlatnessLineCount);
     EXPECT_FALSE(map.FlatnessHasData());
-    data.CurrentCycles[3].Punkt.Add();
-    data.StraightnessCycles[3].Punkt.Add();
-    data.CurrentCycles[4].Punkt.Add();
+    lines.CurrentCycles[3].Punkt.Add();
+    lines.StraightnessCycles[3].Punkt.Add();
+    lines.CurrentCycles[4].Punkt.Add();
     EXPECT_TRUE(map.FlatnessHasData());
     map.ClearStraightnessCycle(3);
-    EXPECT_EQ(data.CurrentCycles[3].Punkt.Count(), 0);
-    EXPECT_EQ(data.StraightnessCycles[3].Punkt.Count(), 0);
-    EXPECT_EQ(data.CurrentCycles[4].Punkt.Count(), 1);
+    EXPECT_EQ(lines.CurrentCycles[3].Punkt.Count(), 0);
+    EXPECT_EQ(lines.StraightnessCycles[3].Punkt.Count(), 0);
+    EXPECT_EQ(lines.CurrentCycles[4].Punkt.Count(), 1);
     map.ClearStraightnessCycle(40);  // no such line: nothing happens
-    EXPECT_EQ(data.CurrentCycles.Count(), kFlatnessLineCount);
+    EXPECT_EQ(lines.CurrentCycles.Count(), kFlatnessLineCount);
 }
 
 // ---- surfaces ---------------------------------------------------------------------------------
@@ -277,9 +279,9 @@ TEST_F(FlatnessMapTest, EdgesAreRampedBetweenTheDiagonalsCorners) {
         line.Clear();
         for (int i = 0; i < n; ++i) line.Add() = {100.0 * i, first + (last - first) * i / (n - 1), 0};
     };
-    for (int i = 0; i < 8; ++i) straight(data.StraightnessCycles[i].Punkt, 6, 0, 0);
-    straight(data.StraightnessCycles[1].Punkt, 8, 0.000, 0.004);  // c00, c11
-    straight(data.StraightnessCycles[3].Punkt, 8, 0.002, 0.001);  // c01, c10
+    for (int i = 0; i < 8; ++i) straight(lines.StraightnessCycles[i].Punkt, 6, 0, 0);
+    straight(lines.StraightnessCycles[1].Punkt, 8, 0.000, 0.004);  // c00, c11
+    straight(lines.StraightnessCycles[3].Punkt, 8, 0.002, 0.001);  // c01, c10
     Redraw();
     struct Edge {
         int line;
@@ -301,7 +303,7 @@ TEST_F(FlatnessMapTest, CentreLinesMeetAtTheMeanCentreHeight) {
     // Flat edges, diagonals with a bump and dip: the tent brings every line
     // through the centre to the mean of their centre heights.
     auto line = [&](int i, int n, double centre) {
-        TPunkt& p = data.StraightnessCycles[i].Punkt;
+        TPunkt& p = lines.StraightnessCycles[i].Punkt;
         p.Clear();
         for (int k = 0; k < n; ++k) p.Add() = {100.0 * k, k == n / 2 ? centre : 0.0, 0};
     };
@@ -329,7 +331,7 @@ TEST_F(FlatnessMapTest, OnePointLineGetsNoRampAndTheMapIsFinished) {
         Measure(method == fmEnvelope ? EnvelopeLines(600, 12) : GridLines(600, 3, 3, 12),
                 [](double x, double y) { return 1e-8 * x * y; });
         // Line 0 measured at one station only.
-        TPunkt& single = data.StraightnessCycles[0].Punkt;
+        TPunkt& single = lines.StraightnessCycles[0].Punkt;
         single.Clear();
         single.Add() = {0, 0.003, 0};
         map.View.BarSkipMoves = 0;

@@ -12,6 +12,7 @@
 
 #include "core/main_state.h"
 #include "core/units.h"
+#include "evaluation/straightness_run.h"
 #include "test_util/run_command.h"
 
 namespace qmx {
@@ -344,7 +345,7 @@ TEST(Spans, StraightnessSpanOfTheSideLists) {
 }
 
 TEST(Spans, StraightnessCycleSpanClipsItsRanges) {
-    TMainCollections data;
+    TStraightnessRun data;
     data.StraightnessCycles.Add().Punkt = Points({{0, 1, 5}, {1, 4, -2}, {2, -3, 0}, {3, 2, 8}});
     const TStraightnessCycleSpan s = ComputeStraightnessCycleSpan(data, 0, -2, 1, 1, 99);
     EXPECT_EQ(s.SpanXa, 3);  // 1, 4

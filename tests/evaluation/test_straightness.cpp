@@ -70,7 +70,7 @@ protected:
     }
     TPunkt& Line() { return data.CurrentCycles[0].Punkt; }
 
-    TMainCollections data;
+    TStraightnessRun data;
     TUnitSettings units;
     TStraightnessOptions options;
     TStraightnessMeasurement s;

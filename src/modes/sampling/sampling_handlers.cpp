@@ -58,7 +58,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
       EffectivePilgrimDetector(TPageHandlerKind::EffectivePilgrimStep, AveragingSession),
       Pilgrim3Detector(TPageHandlerKind::PilgrimStep3, AveragingSession),
       Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
-      Straightness(*state.Data(), settings.Units, [this] { Pages.ProcessMessages(); }),
+      Straightness(StraightnessRun, settings.Units, [this] { Pages.ProcessMessages(); }),
       Dynamic(state.Data()->CurrentCycles, DynamicScaling),
       FftRun(state.Data()->CurrentCycles),
       DynamicRun(state.Data()->CurrentCycles),

@@ -84,6 +84,9 @@ public:
     // stamps the header.
     TRecordingSamplingView Pages;
     TVelocityMeasurement Velocity;
+    // The straightness page's own run (the flatness run is the flatness
+    // pages').
+    TStraightnessRun StraightnessRun;
     TStraightnessMeasurement Straightness;
     TSampleScaling DynamicScaling;
     TDynamicMeasurement Dynamic;

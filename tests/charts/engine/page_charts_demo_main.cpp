@@ -49,6 +49,7 @@
 #include "evaluation/flatness_map.h"
 #include "evaluation/mps_volume.h"
 #include "evaluation/point_statistics.h"
+#include "evaluation/straightness_run.h"
 #include "platform/controls/gui_session.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/colors.h"
@@ -471,9 +472,10 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
     // from the line through its end points.
     TDemoLanguage texts;
     TMainCollections data;
+    TStraightnessRun run;
     TUnitSettings units;
     units.ProgramMode = pgFlatness;
-    TFlatnessMap map(data, units);
+    TFlatnessMap map(data, run, units);
     map.ClearStraightnessCycle(-1);
     TFlatnessOptions options;
     options.Method = grid ? fmGrid : fmEnvelope;
@@ -485,12 +487,12 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
     for (size_t k = 0; k < plate.size(); ++k) {
         const TPlateLine& l = plate[k];
         const double length = std::hypot(l.X1 - l.X0, l.Y1 - l.Y0);
-        TPunkt& raw = data.CurrentCycles[static_cast<int>(k)].Punkt;
+        TPunkt& raw = run.CurrentCycles[static_cast<int>(k)].Punkt;
         for (int i = 0; i <= steps; ++i) {
             const double t = static_cast<double>(i) / steps;
             raw.Add() = {t * length, PlateSurface(l.X0 + t * (l.X1 - l.X0), l.Y0 + t * (l.Y1 - l.Y0)), 0};
         }
-        RemoveEndPointLine(raw, data.StraightnessCycles[static_cast<int>(k)].Punkt);
+        RemoveEndPointLine(raw, run.StraightnessCycles[static_cast<int>(k)].Punkt);
     }
     map.RedrawFlatnessMap(highlightLine, options, *texts.language);
 

@@ -62,9 +62,10 @@ protected:
         }
     }
 
-    const TPunkt& Line() { return Data().CurrentCycles[0].Punkt; }
+    const TPunkt& Line() { return run.CurrentCycles[0].Punkt; }
 
-    TStraightnessMeasurement measurement{Data(), units};
+    TStraightnessRun run;
+    TStraightnessMeasurement measurement{run, units};
     TUnitSettings units;
     TRecordingPositioningView positioningView;
     TPositioningRun positioningRun;

@@ -180,7 +180,8 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
         EXPECT_EQ(state.Modes.MeasurementKind, c.kind);
         EXPECT_EQ(state.Modes.RotaryMode, c.rotary);
         EXPECT_EQ(state.Modes.StraightnessMethod, c.straightnessMethod);
-        EXPECT_EQ(state.Modes.FlatnessPageMode, c.flatnessPageMode);
+        // The other buttons leave it at its start value, 3 (none).
+        EXPECT_EQ(state.Modes.FlatnessPageMode, c.page == pgFlatness ? c.flatnessPageMode : 3);
         const bool setsLineMode = c.page == pgFlatness || c.page == pgStraightness;
         EXPECT_EQ(state.Fields.FlatnessLineMode, setsLineMode ? c.lineMode : lineModeBefore);
         EXPECT_EQ(state.Fields.CurrentCycleIndex, c.page == pgFlatness ? 0 : 3);

@@ -1,0 +1,53 @@
+// The straightness page's ".dt4" file and its text export: the header's
+// variant text carries the method (and the pitch/yaw angle unit), the
+// deviations are stored in thousandths of the base unit, and the export is
+// a tab-separated table of the shown line in the ANSI code page with CR LF.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/collections.h"
+#include "core/measurement_file.h"
+#include "core/units.h"
+#include "evaluation/straightness_run.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+// "1", "2", "3" for angular, Wollaston, 3D; pitch/yaw "40" (arc seconds),
+// "41" (µrad), "4" (degrees).
+std::string StraightnessVariant(uint8_t method, int angleUnit);
+// The method (and for '4' the angle unit) a variant gives: '1'..'4' set the
+// method, anything else leaves both alone. After '4' a second character '0'
+// gives arc seconds, any other µrad, and none (the variant "4") degrees.
+void ApplyStraightnessVariant(std::string_view variant, uint8_t& method, int& angleUnit);
+
+// Reads fileName into the run: in line mode only the cycle lineCycle is
+// replaced, otherwise the whole run becomes that one line (cycle 0). The raw
+// list is the file's order, CurrentCycles sorted; DataSaved set. False when
+// the file is rejected: the run is untouched. Method and unit come from the
+// header's variant.
+bool LoadStraightnessFile(const std::string& fileName, TStraightnessRun& run, bool lineMode, int lineCycle,
+                          TMeasurementFileContext& ctx, uint8_t& method, int& angleUnit);
+// Writes cycle of the run with the variant of method and unit set in the
+// context's header. On success DataSaved is set.
+bool SaveStraightnessFile(const std::string& fileName, TStraightnessRun& run, int cycle, uint8_t method, int angleUnit,
+                          TMeasurementFileContext& ctx);
+
+// The export's lines (without line ends), texts by text(key).
+std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& header, const TPunkt& points,
+                                                 const TUnitSettings& units,
+                                                 const std::function<std::string(std::string_view)>& text,
+                                                 const TFormatSettings& fs = LocaleFormatSettings());
+// The lines in the code page, each ended by CR LF. The Greek mu of "μrad",
+// which the code page lacks, is written as the micro sign.
+std::string StraightnessExportBytes(const std::vector<std::string>& lines,
+                                    std::string_view codePage = kDefaultAnsiCodePage);
+// Writes the bytes; false on any input/output error.
+bool WriteStraightnessExport(const std::string& fileName, const std::string& bytes);
+
+}  // namespace qmx

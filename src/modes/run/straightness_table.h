@@ -1,0 +1,31 @@
+// The straightness table page (page 9) without its window: the six-column
+// table of the shown line's reduced points, the window caption and the
+// status bar's panel widths.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/collections.h"
+#include "core/units.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+using TStraightnessTableRow = std::array<std::string, 6>;
+
+// Row 0 the titles, then one row per point: number, position, Xv and Dv
+// (vertical deviation in the deviation and the position unit), Xh and Dh
+// (horizontal, "--" outside the 3D method).
+std::vector<TStraightnessTableRow> StraightnessTableRows(const TPunkt& points, uint8_t method,
+                                                         const TUnitSettings& units,
+                                                         const std::function<std::string(std::string_view)>& text,
+                                                         const TFormatSettings& fs = LocaleFormatSettings());
+// Status bar panels: a sixth, a third, the rest.
+std::array<int, 3> StraightnessStatusPanels(int clientWidth);
+
+}  // namespace qmx

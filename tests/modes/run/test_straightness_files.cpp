@@ -1,0 +1,212 @@
+// The ".dt4" file and the text export against an independent model of the
+// file family written in Python (straightness_dt4.py): variants, scaling,
+// line mode, rejection, and the export byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/units.h"
+#include "evaluation/straightness.h"
+#include "modes/run/straightness_files.h"
+#include "test_util/run_command.h"
+
+namespace qmx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StraightnessFilesTest : public ::testing::Test {
+protected:
+    StraightnessFilesTest() {
+        folder = fs::temp_directory_path() / ("qmx_dt4_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        ctx.ApplyHeader = [this](const TNaglowekPliku& h) {
+            const std::string variant = header.Wariant;
+            header = h;
+            header.Wariant = variant;
+        };
+    }
+    ~StraightnessFilesTest() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    static std::string Script() { return std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/straightness_dt4.py'"; }
+    std::string PyRead(const std::string& file) const { return RunCommand(Script() + " read '" + file + "'").Out; }
+    void PyWrite(const std::string& file, const std::string& variant, const std::string& points) const {
+        ASSERT_EQ(RunCommand(Script() + " write '" + file + "' '" + variant + "' " + points).ExitCode, 0);
+    }
+
+    fs::path folder;
+    TNaglowekPliku header;
+    bool positioning3D = false;
+    int angleUnit = 0;
+    TMeasurementFileContext ctx{header, positioning3D, angleUnit};
+    TStraightnessRun run;
+};
+
+TEST_F(StraightnessFilesTest, WrittenVariantsAndValuesReadBackByTheModel) {
+    struct Case {
+        uint8_t method;
+        int unit;
+        const char* variant;
+    };
+    const Case cases[] = {{smAngular, 0, "1"},   {smWollaston, 0, "2"}, {sm3D, 0, "3"},
+                          {smPitchYaw, 0, "40"}, {smPitchYaw, 1, "41"}, {smPitchYaw, 2, "4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        run = {};
+        run.CurrentCycles.Add().Punkt.Add() = {0, 0.0012, -0.25};
+        run.CurrentCycles[0].Punkt.Add() = {12.5, 3, 0};
+        run.DataSaved = false;
+        const std::string file = Path(std::string("w") + c.variant + ".dt4");
+        ASSERT_TRUE(SaveStraightnessFile(file, run, 0, c.method, c.unit, ctx));
+        EXPECT_TRUE(run.DataSaved);
+        EXPECT_EQ(PyRead(file), std::string(c.variant) + "\n0 1.2 -250\n12.5 3000 0\n");
+        // And back: method and unit from the variant, values divided again.
+        uint8_t method = 9;
+        int unit = 9;
+        TStraightnessRun back;
+        ASSERT_TRUE(LoadStraightnessFile(file, back, false, 0, ctx, method, unit));
+        EXPECT_EQ(method, c.method);
+        if (c.method == smPitchYaw) EXPECT_EQ(unit, c.unit);
+        else EXPECT_EQ(unit, 9);
+        EXPECT_DOUBLE_EQ(back.CurrentCycles[0].Punkt[0].Xa, 0.0012);
+    }
+}
+
+TEST_F(StraightnessFilesTest, ModelWrittenFilesSetMethodUnitAndOrder) {
+    const std::string file = Path("py.dt4");
+    PyWrite(file, "3", "20,5,1 0,1.2,2 10,-3,4");
+    uint8_t method = smAngular;
+    int unit = 0;
+    run.CurrentCycles.Add().Punkt.Add() = {99, 9, 9};
+    run.DataSaved = false;
+    ASSERT_TRUE(LoadStraightnessFile(file, run, false, 4, ctx, method, unit));
+    EXPECT_EQ(method, sm3D);  // the horizontal chart is the 3D method's
+    ASSERT_EQ(run.CurrentCycles.Count(), 1);
+    const TPunkt& sorted = run.CurrentCycles[0].Punkt;
+    ASSERT_EQ(sorted.Count(), 3);
+    EXPECT_EQ(sorted[0].Dystans, 0);
+    EXPECT_DOUBLE_EQ(sorted[0].Xa, 0.0012);
+    EXPECT_DOUBLE_EQ(sorted[0].Xr, 0.002);
+    EXPECT_EQ(run.StraightnessRawCycles[0].Punkt[0].Dystans, 20);  // file order
+    EXPECT_TRUE(run.DataSaved);
+    EXPECT_EQ(header.TypMaszyny, "Mill");
+
+    for (const auto& [variant, wantMethod, wantUnit] : std::vector<std::tuple<std::string, int, int>>{
+             {"40", 3, 0}, {"41", 3, 1}, {"4x", 3, 1}, {"1", 0, 7}, {"2", 1, 7}, {"9", 2, 7}}) {
+        PyWrite(file, variant, "0,0,0");
+        method = sm3D;
+        unit = 7;
+        ASSERT_TRUE(LoadStraightnessFile(file, run, false, 0, ctx, method, unit));
+        EXPECT_EQ(method, wantMethod) << variant;
+        EXPECT_EQ(unit, wantUnit) << variant;
+    }
+}
+
+// A degrees file carries only "4": the writer leaves the next byte zero, so
+// it must read back as degrees, not µrad.
+TEST(StraightnessVariant, FourAloneIsDegrees) {
+    uint8_t method = 0;
+    int unit = 0;
+    ApplyStraightnessVariant("4", method, unit);
+    EXPECT_EQ(method, smPitchYaw);
+    EXPECT_EQ(unit, 2);
+    ApplyStraightnessVariant("", method, unit);
+    EXPECT_EQ(method, smPitchYaw);
+}
+
+TEST_F(StraightnessFilesTest, LineModeReplacesOnlyTheCurrentLine) {
+    for (int i = 0; i < 3; ++i) run.CurrentCycles.Add().Punkt.Add() = {1.0 * i, 0, 0};
+    const std::string file = Path("line.dt4");
+    PyWrite(file, "2", "0,1,0 5,2,0");
+    uint8_t method = 0;
+    int unit = 0;
+    ASSERT_TRUE(LoadStraightnessFile(file, run, true, 1, ctx, method, unit));
+    ASSERT_EQ(run.CurrentCycles.Count(), 3);
+    EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 1);
+    EXPECT_EQ(run.CurrentCycles[1].Punkt.Count(), 2);
+    EXPECT_EQ(run.CurrentCycles[2].Punkt[0].Dystans, 2);
+}
+
+TEST_F(StraightnessFilesTest, RejectedFileLeavesTheRun) {
+    const std::string file = Path("bad.dt4");
+    std::ofstream(file) << "not a measurement";
+    run.CurrentCycles.Add().Punkt.Add() = {1, 2, 3};
+    run.DataSaved = false;
+    uint8_t method = 1;
+    int unit = 0;
+    EXPECT_FALSE(LoadStraightnessFile(file, run, false, 0, ctx, method, unit));
+    EXPECT_EQ(run.CurrentCycles[0].Punkt.Count(), 1);
+    EXPECT_FALSE(run.DataSaved);
+    EXPECT_EQ(method, 1);
+    EXPECT_FALSE(SaveStraightnessFile(Path("no/such/dir/x.dt4"), run, 0, 1, 0, ctx));
+    EXPECT_FALSE(run.DataSaved);
+}
+
+// ---- export -----------------------------------------------------------------------------
+
+std::string Slurp(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST_F(StraightnessFilesTest, ExportEqualsTheModelByteForByte) {
+    header.TypMaszyny = "Mill";
+    header.NumerSeryjny = "S-1";
+    header.Operator = "Nowak";
+    header.Firma = "Firma";
+    header.DataPomiaru = "2024-03-05";
+    header.Os = "X";
+    header.TemperaturaPowietrza = "20.0";
+    header.TemperaturaMaterialu = "20.1";
+    header.Wilgotnosc = "45";
+    header.Cisnienie = "1013";
+    header.TemperaturaOdniesienia = "20";
+    header.Informacje = {"first note", "", "third note", "", ""};
+    const std::map<std::string, std::string, std::less<>> texts = {{"InfoNazwMasz", "Machine"},
+                                                                   {"InfoNrSer", "Serial no."},
+                                                                   {"InfoOper", "Operator"},
+                                                                   {"InfoFirm", "Company"},
+                                                                   {"InfoDataPom", "Date"},
+                                                                   {"InfoOs", "Axis"},
+                                                                   {"InfoTempPow", "Air temperature"},
+                                                                   {"InfoTempMat", "Material temperature"},
+                                                                   {"InfoWilg", "Humidity"},
+                                                                   {"InfoCis", "Pressure"},
+                                                                   {"InfoTempRef", "Reference temperature"},
+                                                                   {"InfoUwag", "Notes"},
+                                                                   {"InfoNr", "No."},
+                                                                   {"InfoDyst", "Distance"}};
+    TPunkt points;
+    points.Add() = {0, 0.0012, 0};
+    points.Add() = {10, -0.0005, 0};
+    points.Add() = {20.5, 0, 0.003};
+    TUnitSettings units;
+    const auto lines = StraightnessExportLines(
+        header, points, units, [&](std::string_view k) { return texts.find(k)->second; }, TFormatSettings::Invariant());
+    EXPECT_EQ(lines.size(), 12u + 2u + 1u + 3u);
+    const std::string ours = Path("ours.txt"), model = Path("model.txt");
+    ASSERT_TRUE(WriteStraightnessExport(ours, StraightnessExportBytes(lines)));
+    ASSERT_EQ(RunCommand(Script() + " export '" + model + "' 0.0000,1.2,0.0 10.0000,-0.5,0.0 20.5000,0.0,3.0").ExitCode,
+              0);
+    EXPECT_EQ(Slurp(ours), Slurp(model));
+    EXPECT_FALSE(WriteStraightnessExport(Path("no/such/dir/x.txt"), "x"));
+}
+
+// "μrad" has no place in the single-byte code page: the export writes the
+// micro sign instead of "?rad".
+TEST(StraightnessExport, MicroRadiansKeepTheirSign) {
+    const std::string bytes = StraightnessExportBytes({"Hv [\u03BCrad]", "\u00B5m"});
+    EXPECT_EQ(bytes, "Hv [\xB5rad]\r\n\xB5m\r\n");
+}
+
+}  // namespace
+}  // namespace qmx::test
