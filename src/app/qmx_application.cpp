@@ -16,6 +16,7 @@
 #include "config/forms/configuration_dialog.h"
 #include "config/machine_tables.h"
 #include "core/language.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "core/controls/lock_dialogs.h"
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
@@ -424,11 +425,16 @@ void TQmxApplication::InstallReportForms() {
     auto data = [&main] { return main.State().Data(); };
     // The positioning pages' cycles are their run's; the other pages' the window's.
     s.CurrentCycles = [data, &main]() -> const TCykl* {
-        if (IsPositioningPage(main.State().Modes.ProgramMode)) return &main.PositioningRun().CurrentCycles;
+        const int page = main.State().Modes.ProgramMode;
+        if (IsPositioningPage(page)) return &main.PositioningRun().CurrentCycles;
+        if ((page == pgStraightness || page == pgStraightnessTable) && main.Sampling())
+            return &main.Sampling()->StraightnessRun.CurrentCycles;
         return data() ? &data()->CurrentCycles : nullptr;
     };
     s.ReportCycles = [&main]() -> const TCykl* { return main.PositioningRun().ReportCycles.get(); };
-    s.StraightnessCycles = [data]() -> const TCykl* { return data() ? &data()->StraightnessCycles : nullptr; };
+    s.StraightnessCycles = [&main]() -> const TCykl* {
+        return main.Sampling() ? &main.Sampling()->StraightnessRun.StraightnessCycles : nullptr;
+    };
     s.MeasuringBarReset = [&main] { main.State().Fields.MeasuringBarReset = true; };
     reportContext_ = std::make_unique<TReportContext>(std::move(s));
     // The measurement report's calls stay with the window's stand-in.
