@@ -42,6 +42,7 @@
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/run/run_flag.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "modes/pages/velocity/velocity_window.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
 #include "modes/shell/navigation.h"
@@ -149,6 +150,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildMeasuringPageStandIns();
     BuildStateBarsAndEnvironment();
     readoutPage_->PlaceEnvironmentGroups();
+    BuildVelocityPage();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -886,6 +888,36 @@ void TMainForm::BuildReadoutPage() {
     readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     SetPageFace(pgReadout, readoutPage_.get());
     shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
+}
+
+void TMainForm::BuildVelocityPage() {
+    TVelocityWindowContext c{PageHost(),
+                             shell_.Link(),
+                             shell_.Clock(),
+                             shell_.Settings,
+                             *MainNotebook->Page(pgVelocity),
+                             [this](TWinControl& parent, const char* name) {
+                                 auto* chart = new TChart(this, &shell_.ChartLibrary());
+                                 chart->SetName(name);
+                                 chart->SetParent(&parent);
+                                 chart->EngineContext = &shell_.ChartEngine();
+                                 return chart;
+                             },
+                             [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
+                             [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
+                             [this] { return OpenDialog ? OpenDialog->FileName : std::string(); },
+                             [this] {
+                                 if (OpenDialog) OpenDialog->FileName.clear();
+                             },
+                             [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Velocity, f); },
+                             [this] { PageFace(pgReadout).ZeroClick(); },
+                             [this] {
+                                 if (Application()) Application()->ProcessMessages();
+                             }};
+    velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
+    SetPageFace(pgVelocity, velocityPage_.get());
+    PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
+    PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
 }
 
 void TMainForm::StampMeasurementHeader() {
@@ -1698,6 +1730,8 @@ void TMainForm::CreateSamplingHandlers() {
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
     sampling_ = std::make_unique<TSamplingHandlers>(state_, link.State, link.Acquisition, link.Signal, shell_.Settings,
                                                     shell_.Language(), shell_.Clock(), std::move(inputs));
+    // Page 6 shows its samples and ends its runs itself.
+    if (velocityPage_) sampling_->VelocityHandler.SetView(velocityPage_.get());
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)

@@ -70,6 +70,7 @@ class TStateStatusBars;
 class IPageHost;
 class TMainPageHost;
 class TReadoutPageWindow;
+class TVelocityPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -438,6 +439,10 @@ private:
     // The readout page (page 2), built before the window's stand-ins.
     void BuildReadoutPage();
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
+
+    // The velocity page (page 6), built after the controls it takes over.
+    void BuildVelocityPage();
+    std::unique_ptr<TVelocityPageWindow> velocityPage_;
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;
