@@ -125,7 +125,7 @@ void TVelocityPageWindow::Build() {
     PredkoscWyswietlaczPanel->SetVisible(false);
 
     PredkoscWykresChart = ctx_.MakeChart(page, "PredkoscWykresChart");
-    PredkoscWykresChart->SetBounds(8, 124, 560, 330);
+    PredkoscWykresChart->SetBounds(8, 122, 560, 280);
     PredkoscWykresChart->SetView3D(false);
     PredkoscWykresChart->Legend().SetVisible(false);
     auto series = [&](const char* name, const char* title, TColor color) {
@@ -143,11 +143,11 @@ void TVelocityPageWindow::Build() {
     PredkoscWykresKomunikatLabel->Font().SetHeight(-20);
     PredkoscWykresKomunikatLabel->SetVisible(false);
 
-    PredkoscSredniaPanel = Take<TPanel>(owner, page, "PredkoscSredniaPanel", 8, 458, 560, 28);
+    PredkoscSredniaPanel = Take<TPanel>(owner, page, "PredkoscSredniaPanel", 8, 404, 560, 28);
     PredkoscSredniaLabel = Take<TLabel>(owner, *PredkoscSredniaPanel, "PredkoscSredniaLabel", 8, 6, 540, 16);
     PredkoscSredniaPanel->SetVisible(false);
 
-    PredkoscWartosciStringGrid = Take<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 124, 216, 362);
+    PredkoscWartosciStringGrid = Take<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
     PredkoscWartosciStringGrid->SetColCount(3);
     PredkoscWartosciStringGrid->SetRowCount(2);
     PredkoscWartosciStringGrid->SetFixedRows(1);
@@ -190,7 +190,7 @@ void TVelocityPageWindow::Build() {
          [this] { Logic().CopyClick(); });
     PredkoscWykresChart->SetPopupMenu(PredkoscPopupMenu);
 
-    PredkoscButtonNotebook = Take<TNotebook>(owner, page, "PredkoscButtonNotebook", 8, 494, 784, 44);
+    PredkoscButtonNotebook = Take<TNotebook>(owner, page, "PredkoscButtonNotebook", 0, 436, 800, 40);
     PredkoscButtonNotebook->Pages().Add("Pomiar");
     PredkoscButtonNotebook->Pages().Add("Cykl");
     auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
@@ -203,16 +203,16 @@ void TVelocityPageWindow::Build() {
     };
     PredkoscPomiarKomunikatLabel = Take<TLabel>(owner, *PredkoscButtonNotebook->Page(0),
                                                 "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
-    PredkoscPomiarStartButton = button(0, "PredkoscPomiarStartButton", "Start", 420, [this] { Logic().StartClick(); });
+    PredkoscPomiarStartButton = button(0, "PredkoscPomiarStartButton", "Start", 426, [this] { Logic().StartClick(); });
     PredkoscPomiarZaliczenieButton =
-        button(0, "PredkoscPomiarZaliczenieButton", "Zaliczenie &punktu", 538, nullptr);
-    PredkoscPomiarMenuButton = button(0, "PredkoscPomiarMenuButton", "&Menu", 666, [this] { Logic().MenuClick(); });
+        button(0, "PredkoscPomiarZaliczenieButton", "Zaliczenie &punktu", 544, nullptr);
+    PredkoscPomiarMenuButton = button(0, "PredkoscPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
     PredkoscCyklNowyButton = button(1, "PredkoscCyklNowyButton", "&Nowy", 8, [this] { Logic().NewClick(); });
     PredkoscCyklPodgladButton = button(1, "PredkoscCyklPodgladButton", "&Podgl\u0105d", 126,
                                        [this] { Logic().ReportOutput(TReportOutput::Preview); });
     PredkoscCyklDrukujButton = button(1, "PredkoscCyklDrukujButton", "&Drukuj", 244,
                                       [this] { Logic().ReportOutput(TReportOutput::Print); });
-    PredkoscCyklMenuButton = button(1, "PredkoscCyklMenuButton", "&Menu", 666, [this] { Logic().MenuClick(); });
+    PredkoscCyklMenuButton = button(1, "PredkoscCyklMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
     PredkoscButtonNotebook->SetPageIndex(0);
 }
 
