@@ -43,6 +43,7 @@
 #include "modes/run/run_flag.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/pages/velocity/velocity_window.h"
+#include "modes/pages/readout/recorder_form.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
 #include "modes/shell/navigation.h"
@@ -883,7 +884,7 @@ void TMainForm::BuildReadoutPage() {
                             [] { return false; },
                             [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
                             [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
-                            {},
+                            [this] { ShowRejestracjaForm(); },
                             [](const std::string& progId) { return IsOleServerInstalled(progId); }};
     readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     SetPageFace(pgReadout, readoutPage_.get());
@@ -918,6 +919,29 @@ void TMainForm::BuildVelocityPage() {
     SetPageFace(pgVelocity, velocityPage_.get());
     PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
+}
+
+TRejestracjaForm* TMainForm::MakeRecorderForm() {
+    TRecorderFormContext c{shell_.Clock(),
+                           *readoutPage_,
+                           LocaleFormatSettings(),
+                           shell_.Dialogs(),
+                           [this](std::string_view key) { return Text(std::string(key).c_str()); },
+                           [this] { return state_.Fields.ModeFolders[9]; },
+                           [this](TComponent& form) { shell_.Language().TranslateForm(form); }};
+    return new TRejestracjaForm(this, std::move(c));
+}
+
+bool TMainForm::ShowRejestracjaForm() {
+    try {
+        TRejestracjaForm& form = recorderForm_.Open();
+        form.Show();
+        form.SetWindowState(wsNormal);
+        return true;
+    } catch (const std::exception&) {
+        recorderForm_.Free();
+        return false;
+    }
 }
 
 void TMainForm::StampMeasurementHeader() {
