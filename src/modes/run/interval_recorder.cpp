@@ -46,6 +46,8 @@ TIntervalRecorder::TIntervalRecorder(IClock& clock, const IReadoutSource& source
 
 void TIntervalRecorder::SetInterval(TRecorderInterval interval) { interval_ = NormalizeInterval(interval); }
 
+TDateTime TIntervalRecorder::Now() const { return clock_.Now(); }
+
 void TIntervalRecorder::Start() { recording_ = true; }
 void TIntervalRecorder::Stop() { recording_ = false; }
 

@@ -68,6 +68,8 @@ public:
     void Clear();
 
     const std::vector<std::string>& Rows() const { return rows_; }
+    // The wall clock's time now (the rows' and the file name's).
+    TDateTime Now() const;
     int Counter() const { return counter_; }
     bool Saved() const { return saved_; }
 

@@ -6,7 +6,6 @@
 #include "core/controls/real_spin_edit.h"
 #include "platform/controls/header_control.h"
 #include "platform/graphics/canvas.h"
-#include "platform/rtl/threads.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -155,7 +154,7 @@ void TRejestracjaForm::WyczyscButtonClick() {
 
 bool TRejestracjaForm::ZapisButtonClick() {
     TRecorderSaveInputs in{ctx_.Dialogs, ctx_.Text, ctx_.RecordingFolder ? ctx_.RecordingFolder() : std::string(),
-                           lastFileName_, ctx_.Clock.Now()};
+                           lastFileName_, recorder_.Now()};
     const bool saved = SaveRecorderRows(recorder_, in);
     lastFileName_ = in.LastFileName;
     return saved;
