@@ -892,29 +892,30 @@ void TMainForm::BuildReadoutPage() {
 }
 
 void TMainForm::BuildVelocityPage() {
-    TVelocityWindowContext c{PageHost(),
-                             shell_.Link(),
-                             shell_.Clock(),
-                             shell_.Settings,
-                             *MainNotebook->Page(pgVelocity),
-                             [this](TWinControl& parent, const char* name) {
-                                 auto* chart = new TChart(this, &shell_.ChartLibrary());
-                                 chart->SetName(name);
-                                 chart->SetParent(&parent);
-                                 chart->EngineContext = &shell_.ChartEngine();
-                                 return chart;
-                             },
-                             [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
-                             [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
-                             [this] { return OpenDialog ? OpenDialog->FileName : std::string(); },
-                             [this] {
-                                 if (OpenDialog) OpenDialog->FileName.clear();
-                             },
-                             [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Velocity, f); },
-                             [this] { PageFace(pgReadout).ZeroClick(); },
-                             [this] {
-                                 if (Application()) Application()->ProcessMessages();
-                             }};
+    TVelocityWindowContext c{
+        PageHost(),
+        shell_.Link(),
+        shell_.Clock(),
+        shell_.Settings,
+        *MainNotebook->Page(pgVelocity),
+        [this](TWinControl& parent, const char* name) {
+            auto* chart = new TChart(this, &shell_.ChartLibrary());
+            chart->SetName(name);
+            chart->SetParent(&parent);
+            chart->EngineContext = &shell_.ChartEngine();
+            return chart;
+        },
+        [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
+        [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
+        [this] { return OpenDialog ? OpenDialog->FileName : std::string(); },
+        [this] {
+            if (OpenDialog) OpenDialog->FileName.clear();
+        },
+        [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Velocity, f); },
+        [this] { PageFace(pgReadout).ZeroClick(); },
+        [this] {
+            if (Application()) Application()->ProcessMessages();
+        }};
     velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
     SetPageFace(pgVelocity, velocityPage_.get());
     PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;

@@ -24,8 +24,8 @@ void TVelocityRun::Load(const TVelValue& values) {
 }
 
 std::vector<std::string> VelocityExportLines(const TCykl& cycles, const TNaglowekPliku& h,
-                                             const std::function<std::string(std::string_view)>& text,
-                                             int velocityUnit, const TFormatSettings& fs) {
+                                             const std::function<std::string(std::string_view)>& text, int velocityUnit,
+                                             const TFormatSettings& fs) {
     std::vector<std::string> lines;
     const std::pair<std::string_view, const std::string*> fields[] = {
         {"InfoNazwMasz", &h.TypMaszyny},
@@ -45,8 +45,8 @@ std::vector<std::string> VelocityExportLines(const TCykl& cycles, const TNaglowe
     for (const std::string& note : h.Informacje)
         if (!note.empty()) lines.push_back(note);
     const std::string unit = velocityUnit >= 0 && velocityUnit < static_cast<int>(kVelocityUnitNames.size())
-                                 ? std::string(kVelocityUnitNames[static_cast<size_t>(velocityUnit)])
-                                 : std::string();
+        ? std::string(kVelocityUnitNames[static_cast<size_t>(velocityUnit)])
+        : std::string();
     lines.push_back(text("InfoNr") + "\t" + text("InfoCzas") + " [s]\t" + text("InfoPred") + " [" + unit + "]");
     const int n = cycles.Count() > 0 ? cycles[0].Punkt.Count() : 0;
     for (int i = 0; i < n; ++i) {

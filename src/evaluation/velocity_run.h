@@ -49,8 +49,7 @@ private:
 // A sample that never arrived shows "--". UTF-8, no line ends.
 // text: the language text of a key.
 std::vector<std::string> VelocityExportLines(const TCykl& cycles, const TNaglowekPliku& header,
-                                             const std::function<std::string(std::string_view)>& text,
-                                             int velocityUnit,
+                                             const std::function<std::string(std::string_view)>& text, int velocityUnit,
                                              const TFormatSettings& fs = LocaleFormatSettings());
 
 }  // namespace qmx

@@ -50,9 +50,8 @@ TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
     f.MenuItem("ZapiszMenuItem")->Click();
     EXPECT_FALSE(Called(machineDialogs, "ShowDaneMaszynaForm"));
 
-    const std::string written = (std::filesystem::temp_directory_path() /
-                                 ("qmx_file_menu_" + std::to_string(::getpid()) + ".dt3"))
-                                    .string();
+    const std::string written =
+        (std::filesystem::temp_directory_path() / ("qmx_file_menu_" + std::to_string(::getpid()) + ".dt3")).string();
     dialogs_.AnswerSave(written);
     f.MenuItem("ZapiszJakoMenuItem")->Click();
     EXPECT_TRUE(Called(machineDialogs, "ShowDaneMaszynaForm"));

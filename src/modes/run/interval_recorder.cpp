@@ -69,7 +69,7 @@ std::string TIntervalRecorder::RowText(int number, TDateTime now) const {
     fs.TimeSeparator = ':';
     auto label = [&](TReadoutLabel l, size_t n) { return Utf8Left(source_.LabelText(l), n); };
     std::string row = IntToStr(number) + "|" + FormatDateTime(fs.LongTimeFormat, now, fs) + "|" +
-                      FloatToStrF(source_.DisplayValue(), TFloatFormat::ffFixed, 18, source_.DisplayPrecision(), fs);
+        FloatToStrF(source_.DisplayValue(), TFloatFormat::ffFixed, 18, source_.DisplayPrecision(), fs);
     row += "|" + label(TReadoutLabel::Humidity, kHumidityChars);
     row += "|" + label(TReadoutLabel::Pressure, kPressureChars);
     for (TReadoutLabel l : {TReadoutLabel::AirTemperature, TReadoutLabel::T1, TReadoutLabel::T2, TReadoutLabel::T3})

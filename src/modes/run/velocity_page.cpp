@@ -20,8 +20,8 @@ constexpr uint8_t kVelocityKind = 2;
 
 std::string UnitName(int unit) {
     return unit >= 0 && unit < static_cast<int>(kVelocityUnitNames.size())
-               ? std::string(kVelocityUnitNames[static_cast<size_t>(unit)])
-               : std::string();
+        ? std::string(kVelocityUnitNames[static_cast<size_t>(unit)])
+        : std::string();
 }
 
 }  // namespace
@@ -217,9 +217,8 @@ bool TVelocityPage::WriteFile(const std::string& fileName, bool asText) {
     bool ok = false;
     if (asText) {
         const auto lines = VelocityExportLines(
-            ctx_.Run.Cycles(), ctx_.State.Fields.CurrentHeader,
-            [&](std::string_view key) { return view_.Text(key); }, ctx_.VelocityUnit ? ctx_.VelocityUnit() : 0,
-            Format());
+            ctx_.Run.Cycles(), ctx_.State.Fields.CurrentHeader, [&](std::string_view key) { return view_.Text(key); },
+            ctx_.VelocityUnit ? ctx_.VelocityUnit() : 0, Format());
         ok = WriteAnsiLines(fileName, lines);
     } else if (ctx_.FileContext) {
         const TMeasurementFileContext fc = ctx_.FileContext();

@@ -34,8 +34,8 @@ public:
 
     double Value = 123.4567;
     int Precision = 3;
-    std::array<std::string, kReadoutLabelCount> Labels = {"45%",      "1013.2 hPa", "20.12 \u00b0C", "20.50 \u00b0C",
-                                                          "19.87 \u00b0C", "21.00 \u00b0C", "22.25 \u00b0C"};
+    std::array<std::string, kReadoutLabelCount> Labels = {
+        "45%", "1013.2 hPa", "20.12 \u00b0C", "20.50 \u00b0C", "19.87 \u00b0C", "21.00 \u00b0C", "22.25 \u00b0C"};
 };
 
 class IntervalRecorderTest : public ::testing::Test {
@@ -198,12 +198,18 @@ TEST_F(IntervalRecorderTest, CloseQuery) {
             return ok;
         };
     };
-    EXPECT_TRUE(RecorderCloseQuery(recorder, [] { return mrCancel; }, save(true))) << "nothing unsaved";
+    EXPECT_TRUE(RecorderCloseQuery(
+        recorder, [] { return mrCancel; }, save(true)))
+        << "nothing unsaved";
     recorder.AddRecord(45000.5);
-    EXPECT_FALSE(RecorderCloseQuery(recorder, [] { return mrCancel; }, save(true)));
-    EXPECT_FALSE(RecorderCloseQuery(recorder, [] { return mrYes; }, save(false)));
-    EXPECT_TRUE(RecorderCloseQuery(recorder, [] { return mrYes; }, save(true)));
-    EXPECT_TRUE(RecorderCloseQuery(recorder, [] { return mrNo; }, save(true)));
+    EXPECT_FALSE(RecorderCloseQuery(
+        recorder, [] { return mrCancel; }, save(true)));
+    EXPECT_FALSE(RecorderCloseQuery(
+        recorder, [] { return mrYes; }, save(false)));
+    EXPECT_TRUE(RecorderCloseQuery(
+        recorder, [] { return mrYes; }, save(true)));
+    EXPECT_TRUE(RecorderCloseQuery(
+        recorder, [] { return mrNo; }, save(true)));
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(recorder.Rows().size(), 1u);
 }

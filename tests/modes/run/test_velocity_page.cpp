@@ -94,15 +94,26 @@ protected:
     VelocityPageTest() : clock(trace), head(trace), view(trace, state.Modes) {
         language.LoadLanguageStrings("en");
         head.firstData.SetEvent();
-        page.emplace(TVelocityContext{head, clock, state, run, boxes, [] { return THeadResolution{1, 1, 0}; },
-                                      [this] { return unit; }, [this] { return fileName; },
-                                      [this] { fileName.clear(); }, [this](const std::string& f) { recent.push_back(f); },
-                                      [this] {
-                                          return TMeasurementFileContext{state.Fields.CurrentHeader,
-                                                                         state.Modes.Positioning3D, angleUnit, 6};
-                                      },
-                                      [this] { trace.push_back("LinioweZerowanie"); }, {}},
-                     view);
+        page.emplace(
+            TVelocityContext{
+                head,
+                clock,
+                state,
+                run,
+                boxes,
+                [] {
+                    return THeadResolution{1, 1, 0};
+                },
+                [this] { return unit; },
+                [this] { return fileName; },
+                [this] { fileName.clear(); },
+                [this](const std::string& f) { recent.push_back(f); },
+                [this] {
+                    return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D, angleUnit, 6};
+                },
+                [this] { trace.push_back("LinioweZerowanie"); },
+                {}},
+            view);
     }
     ~VelocityPageTest() override {
         std::error_code ec;
@@ -150,8 +161,8 @@ protected:
     std::string fileName;
     std::vector<std::string> recent;
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("qmx_velocity_" + std::to_string(::getpid()) + "_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ("qmx_velocity_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 // The entry's command order in each link state: the start command and its
@@ -357,13 +368,11 @@ TEST_F(VelocityPageTest, Dt3FilesAgainstStructModel) {
     std::ostringstream expected;
     expected << "Tokarka Ż\n";
     for (double v : values) {
-        const TCommandResult r = RunCommand("/usr/bin/python3 -c 'print(repr(float.fromhex(\"" +
-                                            [&] {
-                                                char b[64];
-                                                std::snprintf(b, sizeof b, "%a", v);
-                                                return std::string(b);
-                                            }() +
-                                            "\")))'");
+        const TCommandResult r = RunCommand("/usr/bin/python3 -c 'print(repr(float.fromhex(\"" + [&] {
+            char b[64];
+            std::snprintf(b, sizeof b, "%a", v);
+            return std::string(b);
+        }() + "\")))'");
         expected << r.Out;
     }
     const TCommandResult read = RunCommand("/usr/bin/python3 " + kScript + " read " + written);

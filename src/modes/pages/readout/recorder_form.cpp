@@ -32,8 +32,7 @@ TRejestracjaForm::TRejestracjaForm(TComponent* owner, TRecorderFormContext conte
 
     InterwalLabel = MakeControl<TLabel>(this, this, "InterwalLabel", 8, 30, 70, 16);
     InterwalLabel->SetCaption("Interwa\u0142:");
-    auto spin = [&](const char* label, const char* caption, const char* name, int left, int maximum,
-                    TLabel*& l) {
+    auto spin = [&](const char* label, const char* caption, const char* name, int left, int maximum, TLabel*& l) {
         l = MakeControl<TLabel>(this, this, label, left, 8, 60, 16);
         l->SetCaption(caption);
         auto* s = MakeControl<TRealSpinEdit>(this, this, name, left, 26, 60, 24);

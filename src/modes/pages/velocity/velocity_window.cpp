@@ -74,10 +74,9 @@ TVelocityPage& TVelocityPageWindow::Logic() {
                            *boxes_,
                            [this] {
                                const TSettingsValues& s = ctx_.Settings;
-                               return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3
-                                                          ? s.AveragingChoice
-                                                          : 1,
-                                                      s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
+                               return THeadResolution{
+                                   s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
+                                   s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
                            },
                            [this] { return ctx_.Settings.Units.VelocityUnit; },
                            ctx_.FileName,
@@ -177,9 +176,10 @@ void TVelocityPageWindow::Build() {
         return i;
     };
     TMenuItem* xAxis = item(PredkoscPopupMenu->Items(), "PredkoscOsXMenuItem", "O\u015b &X", {});
-    PredkoscNumerPunktuMenuItem = item(*xAxis, "PredkoscNumerPunktuMenuItem", "&Numer punktu",
-                                       [this] { Logic().NumberedBySampleClick(true); });
-    PredkoscCzasMenuItem = item(*xAxis, "PredkoscCzasMenuItem", "&Czas", [this] { Logic().NumberedBySampleClick(false); });
+    PredkoscNumerPunktuMenuItem =
+        item(*xAxis, "PredkoscNumerPunktuMenuItem", "&Numer punktu", [this] { Logic().NumberedBySampleClick(true); });
+    PredkoscCzasMenuItem =
+        item(*xAxis, "PredkoscCzasMenuItem", "&Czas", [this] { Logic().NumberedBySampleClick(false); });
     for (TMenuItem* i : {PredkoscNumerPunktuMenuItem, PredkoscCzasMenuItem}) {
         i->SetRadioItem(true);
         i->SetGroupIndex(1);
@@ -201,17 +201,16 @@ void TVelocityPageWindow::Build() {
         };
         return b;
     };
-    PredkoscPomiarKomunikatLabel = Take<TLabel>(owner, *PredkoscButtonNotebook->Page(0),
-                                                "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
+    PredkoscPomiarKomunikatLabel =
+        Take<TLabel>(owner, *PredkoscButtonNotebook->Page(0), "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
     PredkoscPomiarStartButton = button(0, "PredkoscPomiarStartButton", "Start", 426, [this] { Logic().StartClick(); });
-    PredkoscPomiarZaliczenieButton =
-        button(0, "PredkoscPomiarZaliczenieButton", "Zaliczenie &punktu", 544, nullptr);
+    PredkoscPomiarZaliczenieButton = button(0, "PredkoscPomiarZaliczenieButton", "Zaliczenie &punktu", 544, nullptr);
     PredkoscPomiarMenuButton = button(0, "PredkoscPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
     PredkoscCyklNowyButton = button(1, "PredkoscCyklNowyButton", "&Nowy", 8, [this] { Logic().NewClick(); });
     PredkoscCyklPodgladButton = button(1, "PredkoscCyklPodgladButton", "&Podgl\u0105d", 126,
                                        [this] { Logic().ReportOutput(TReportOutput::Preview); });
-    PredkoscCyklDrukujButton = button(1, "PredkoscCyklDrukujButton", "&Drukuj", 244,
-                                      [this] { Logic().ReportOutput(TReportOutput::Print); });
+    PredkoscCyklDrukujButton =
+        button(1, "PredkoscCyklDrukujButton", "&Drukuj", 244, [this] { Logic().ReportOutput(TReportOutput::Print); });
     PredkoscCyklMenuButton = button(1, "PredkoscCyklMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
     PredkoscButtonNotebook->SetPageIndex(0);
 }
@@ -263,15 +262,17 @@ void TVelocityPageWindow::ShowChartMessage(const std::string& text) {
     TLabel& l = *PredkoscWykresKomunikatLabel;
     l.SetCaption(text);
     const TChart& c = *PredkoscWykresChart;
-    const TLabelPlace p = VelocityChartMessagePlace(c.GetLeft(), c.GetTop(), c.GetWidth(), c.GetHeight(),
-                                                    l.GetWidth(), l.GetHeight());
+    const TLabelPlace p =
+        VelocityChartMessagePlace(c.GetLeft(), c.GetTop(), c.GetWidth(), c.GetHeight(), l.GetWidth(), l.GetHeight());
     l.SetBounds(p.Left, p.Top, l.GetWidth(), l.GetHeight());
     l.BringToFront();
     l.SetVisible(true);
 }
 void TVelocityPageWindow::HideChartMessage() { PredkoscWykresKomunikatLabel->SetVisible(false); }
 void TVelocityPageWindow::ShowStartButton(bool visible) { PredkoscPomiarStartButton->SetVisible(visible); }
-void TVelocityPageWindow::SetStartCaption(const std::string& caption) { PredkoscPomiarStartButton->SetCaption(caption); }
+void TVelocityPageWindow::SetStartCaption(const std::string& caption) {
+    PredkoscPomiarStartButton->SetCaption(caption);
+}
 void TVelocityPageWindow::ShowAcceptButton(bool visible) { PredkoscPomiarZaliczenieButton->SetVisible(visible); }
 void TVelocityPageWindow::ShowSignButtons(bool visible) {
     PredkoscZnakPlusSpeedButton->SetVisible(visible);
