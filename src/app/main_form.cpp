@@ -48,6 +48,8 @@
 #include "modes/run/positioning_files.h"
 #include "modes/run/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "modes/pages/velocity/velocity_window.h"
+#include "modes/pages/readout/recorder_form.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
 #include "modes/shell/navigation.h"
@@ -155,6 +157,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildMeasuringPageStandIns();
     BuildStateBarsAndEnvironment();
     readoutPage_->PlaceEnvironmentGroups();
+    BuildVelocityPage();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -889,11 +892,65 @@ void TMainForm::BuildReadoutPage() {
                             [this] { return state_.Modes.MPSMode; },
                             [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
                             [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
-                            {},
+                            [this] { ShowRejestracjaForm(); },
                             [](const std::string& progId) { return IsOleServerInstalled(progId); }};
     readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     SetPageFace(pgReadout, readoutPage_.get());
     shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
+}
+
+void TMainForm::BuildVelocityPage() {
+    TVelocityWindowContext c{
+        PageHost(),
+        shell_.Link(),
+        shell_.Clock(),
+        shell_.Settings,
+        *MainNotebook->Page(pgVelocity),
+        [this](TWinControl& parent, const char* name) {
+            auto* chart = new TChart(this, &shell_.ChartLibrary());
+            chart->SetName(name);
+            chart->SetParent(&parent);
+            chart->EngineContext = &shell_.ChartEngine();
+            return chart;
+        },
+        [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
+        [this] { return MenuItem("PredkoscSredniaMenuItem")->GetChecked(); },
+        [this] { return OpenDialog ? OpenDialog->FileName : std::string(); },
+        [this] {
+            if (OpenDialog) OpenDialog->FileName.clear();
+        },
+        [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Velocity, f); },
+        [this] { PageFace(pgReadout).ZeroClick(); },
+        [this] {
+            if (Application()) Application()->ProcessMessages();
+        }};
+    velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
+    SetPageFace(pgVelocity, velocityPage_.get());
+    PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
+    PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
+}
+
+TRejestracjaForm* TMainForm::MakeRecorderForm() {
+    TRecorderFormContext c{shell_.Clock(),
+                           *readoutPage_,
+                           LocaleFormatSettings(),
+                           shell_.Dialogs(),
+                           [this](std::string_view key) { return Text(std::string(key).c_str()); },
+                           [this] { return state_.Fields.ModeFolders[9]; },
+                           [this](TComponent& form) { shell_.Language().TranslateForm(form); }};
+    return new TRejestracjaForm(this, std::move(c));
+}
+
+bool TMainForm::ShowRejestracjaForm() {
+    try {
+        TRejestracjaForm& form = recorderForm_.Open();
+        form.Show();
+        form.SetWindowState(wsNormal);
+        return true;
+    } catch (const std::exception&) {
+        recorderForm_.Free();
+        return false;
+    }
 }
 
 void TMainForm::StampMeasurementHeader() {
@@ -1711,6 +1768,8 @@ void TMainForm::CreateSamplingHandlers() {
     sampling_ =
         std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal,
                                             shell_.Settings, shell_.Language(), shell_.Clock(), std::move(inputs));
+    // Page 6 shows its samples and ends its runs itself.
+    if (velocityPage_) sampling_->VelocityHandler.SetView(velocityPage_.get());
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)

@@ -29,6 +29,7 @@
 #include "modes/shell/window_layout.h"
 #include "modes/service/service_page.h"
 #include "modes/service/service_tables_controls.h"
+#include "modes/pages/readout/recorder_form.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -77,6 +78,7 @@ class TStateStatusBars;
 class IPageHost;
 class TMainPageHost;
 class TReadoutPageWindow;
+class TVelocityPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -458,6 +460,19 @@ private:
     // The readout page (page 2), built before the window's stand-ins.
     void BuildReadoutPage();
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
+
+    // The velocity page (page 6), built after the controls it takes over.
+    void BuildVelocityPage();
+    std::unique_ptr<TVelocityPageWindow> velocityPage_;
+
+    // The interval recorder, opened from the readout page: not modal, on top.
+public:
+    bool ShowRejestracjaForm();
+    TRejestracjaForm* RecorderForm() const { return recorderForm_.Form(); }
+
+private:
+    TFormSlot<TRejestracjaForm> recorderForm_{[this] { return MakeRecorderForm(); }};
+    TRejestracjaForm* MakeRecorderForm();
     TModeDialogs modeDialogs_ = standInDialogs_.All();
     std::array<TBitBtn*, kModeButtonCount> modeButtons_{};
     std::unique_ptr<TMainKeyHandler> keys_;

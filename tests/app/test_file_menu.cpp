@@ -3,8 +3,10 @@
 // item opens its file at once, and Print keeps its item disabled while the
 // page prints.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,10 +65,14 @@ TEST_F(FileMenuTest, SaveItemSavesPlainlyAndSaveAsItemAsksForMachineDataFirst) {
     f.MenuItem("ZapiszMenuItem")->Click();
     EXPECT_FALSE(Called(machineDialogs, "ShowDaneMaszynaForm"));
 
-    dialogs_.AnswerSave(std::string("/data/v.dt3"));
+    const std::string written =
+        (std::filesystem::temp_directory_path() / ("qmx_file_menu_" + std::to_string(::getpid()) + ".dt3")).string();
+    dialogs_.AnswerSave(written);
     f.MenuItem("ZapiszJakoMenuItem")->Click();
     EXPECT_TRUE(Called(machineDialogs, "ShowDaneMaszynaForm"));
-    EXPECT_EQ(f.StandInOperations().Calls.back(), "WriteVelocityFile /data/v.dt3 false");
+    // The velocity page writes its (empty) run.
+    EXPECT_TRUE(std::filesystem::exists(written));
+    std::filesystem::remove(written);
 
     // The pages' save questions call without a sender: as Save As.
     machineDialogs.clear();

@@ -92,7 +92,9 @@ TEST_F(NavigationTest, ModeButtonLeadsToThePageAndItsMenus) {
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.Calls.clear();
     f.ModeButton(TModeButton::Velocity)->Click();
-    EXPECT_EQ(ops.Calls, std::vector<std::string>{"ModeButtonClick MenuPredkoscBitBtn"});
+    // The velocity page is its own face: the stand-ins hear nothing.
+    EXPECT_TRUE(ops.Calls.empty());
+    EXPECT_NE(f.GetCaption().find(shell_->Language().GetLanguageText("CapPomPred")), std::string::npos);
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgVelocity);
     EXPECT_EQ(f.State().Modes.ProgramMode, pgVelocity);
     EXPECT_TRUE(f.MenuItem("PlikMenuItem")->GetVisible());
@@ -151,7 +153,10 @@ TEST_F(NavigationTest, EveryModeButtonsPageLeadsBackToTheMenuPage) {
             << f.GetCaption();
         auto* back = dynamic_cast<TButton*>(f.FindComponent(c.menuButton));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->GetParent(), f.MainNotebook->Page(page));
+        // On the page, or on its button notebook there.
+        const TControl* on = back->GetParent();
+        while (on && on->GetParent() && on != f.MainNotebook->Page(page)) on = on->GetParent();
+        EXPECT_EQ(on, f.MainNotebook->Page(page));
         EXPECT_TRUE(back->GetVisible());
         EXPECT_TRUE(back->GetEnabled());
         EXPECT_EQ(back->GetCaption(), "&Menu");
@@ -220,15 +225,15 @@ TEST_F(NavigationTest, ModeButtonsSetTheirPageModeTitleAndUnits) {
 TEST_F(NavigationTest, MenuButtonKeepsThePageWhenTheSaveQuestionIsCancelled) {
     TMainForm& f = Built();
     f.SetProgramMode(pgMenu);
-    f.ModeButton(TModeButton::Velocity)->Click();
+    f.ModeButton(TModeButton::Straightness)->Click();
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.Calls.clear();
     ops.QuerySaveResult = false;
-    auto* back = dynamic_cast<TButton*>(f.FindComponent("PredkoscPomiarMenuButton"));
+    auto* back = dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscPomiarMenuButton"));
     ASSERT_NE(back, nullptr);
     back->Click();
-    EXPECT_EQ(ops.Calls, std::vector<std::string>{"QuerySave 2"});
-    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgVelocity);
+    EXPECT_EQ(ops.Calls, std::vector<std::string>{"QuerySave 3"});
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
     ops.QuerySaveResult = true;
     back->Click();
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);

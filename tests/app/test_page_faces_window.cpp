@@ -213,7 +213,7 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     EXPECT_EQ(h.TemperaturaPowietrza, "19.00 C");
     // The command-line file alike.
     f.SetMeasurementRunning(true);
-    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Velocity, "/m/v.dt3"));
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Straightness, "/m/s.dt4"));
     f.PageHost().StampMeasurementHeader();
     EXPECT_EQ(h.DataPomiaru, "of the file");
 

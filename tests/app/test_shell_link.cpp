@@ -298,17 +298,14 @@ TEST_F(ShellLinkTest, CommandLineFileOpensOnItsPageAfterTheStartUp) {
     shell_->ShowSplash();
     shell_->CreateMainForm();
     TMainForm& f = *shell_->MainForm();
-    TRecordingModeOperations& ops = f.StandInOperations();
-    // The velocity page is a stand-in: it says that it cannot show the file.
+    // No such file: the velocity page's reader says so.
     dialogs_.AnswerMessage(mrOk);
     shell_->Splash()->SplashButton1->UserClick();
     shell_->ChooseStartupDevice([this] { timers_.Advance(10); });
     ASSERT_TRUE(Pump([&] { return f.MainNotebook->GetPageIndex() == pgVelocity && dialogs_.PendingAnswers() == 0; }));
-    const std::vector<std::string> expected = {"ModeButtonClick MenuPredkoscBitBtn", "ReadVelocityFile " + file};
-    EXPECT_EQ(std::vector<std::string>(ops.Calls.end() - 2, ops.Calls.end()), expected);
     EXPECT_TRUE(f.MenuItem("PlikMenuItem")->GetVisible());
     ASSERT_FALSE(dialogs_.Requests().empty());
-    EXPECT_NE(dialogs_.Requests().back().Text.find(file), std::string::npos);
+    EXPECT_EQ(dialogs_.Requests().back().Text, shell_->Language().GetLanguageText("ErrBladOdczPlikDane"));
     EXPECT_TRUE(dialogs_.Failures().empty());
 
     // Back on the menu page acquisition stops, then the head is told 87,

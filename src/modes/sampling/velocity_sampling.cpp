@@ -8,7 +8,7 @@ namespace qmx {
 
 TVelocitySampling::TVelocitySampling(TVelocityMeasurement& measurement, IVelocitySamplingView& view,
                                      std::function<TVelocityOptions()> options)
-    : measurement_(measurement), view_(view), options_(std::move(options)) {}
+    : measurement_(measurement), standIn_(view), view_(&view), options_(std::move(options)) {}
 
 bool TVelocitySampling::HandleSample(TSignalFields& f) {
     switch (f.DetectState) {
@@ -23,15 +23,15 @@ bool TVelocitySampling::HandleSample(TSignalFields& f) {
             } catch (const std::exception&) {
                 // No cycle to store into: the page never prepared the run.
                 f.DetectState = kRunEndedState;
-                view_.FinishVelocityMeasurement();
+                view_->FinishVelocityMeasurement();
                 break;
             }
-            view_.VelocitySampleShown(pointIndex_);
+            view_->VelocitySampleShown(pointIndex_);
             ++pointIndex_;
             if (pointIndex_ >= kVelocitySampleLimit) {
                 f.DetectState = kRunEndedState;
-                view_.FinishVelocityMeasurement();
-                view_.ShowFormattedError("ErrZaDuzLiczPunkt", kVelocityLimitMessageCount);
+                view_->FinishVelocityMeasurement();
+                view_->ShowFormattedError("ErrZaDuzLiczPunkt", kVelocityLimitMessageCount);
             }
             f.Triggered = false;
             break;

@@ -26,10 +26,14 @@ public:
     bool HandleSample(TSignalFields& f) override;
 
     int PointIndex() const { return pointIndex_; }
+    // The page that shows the samples and ends the run; nullptr goes back
+    // to the view given at construction.
+    void SetView(IVelocitySamplingView* view) { view_ = view ? view : &standIn_; }
 
 private:
     TVelocityMeasurement& measurement_;
-    IVelocitySamplingView& view_;
+    IVelocitySamplingView& standIn_;
+    IVelocitySamplingView* view_;
     std::function<TVelocityOptions()> options_;
     int pointIndex_ = 0;
 };

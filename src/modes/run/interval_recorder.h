@@ -1,0 +1,115 @@
+// The interval recorder without its window: every interval one row with the
+// running number, the time of day, the readout's reading and its
+// environment labels; the rows kept across Start and Stop until cleared,
+// saved as text lines. The interval is measured on the monotonic clock, so
+// the recording goes on across midnight; the time of day is only the row's
+// text. Times and dates are formatted with a copy of the program's format
+// settings: the recorder never changes them. Window thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/dialogs.h"
+#include "platform/rtl/sysutils.h"
+
+namespace qmx {
+
+class IClock;
+class IReadoutSource;
+
+struct TRecorderInterval {
+    int Hours = 0;  // 0..12
+    int Minutes = 0;  // 0..59
+    int Seconds = 1;  // 0..59
+    bool operator==(const TRecorderInterval&) const = default;
+};
+// All three 0 gives 1 s.
+TRecorderInterval NormalizeInterval(TRecorderInterval interval);
+// The seconds field's minimum: 1 when hours and minutes are both 0.
+int SecondsMinimum(int hours, int minutes);
+
+// A section width of the list for a client width less the scroll bar: "Nr"
+// W/14, "Czas" W/7, "Wartość" W/6, "H" .. "T2" W/10 each, "T3" the rest.
+std::vector<int> RecorderSectionWidths(int width);
+
+// The colour of a list column: blue the reading, dark red humidity and
+// pressure, green the temperatures, black the number and time (0x00BBGGRR).
+int32_t RecorderColumnColour(int column);
+
+// Field c of a row ("|"-separated); empty beyond the last.
+std::string RecorderField(std::string_view row, int column);
+
+// Leading characters of the environment labels a row takes.
+inline constexpr int kHumidityChars = 2, kPressureChars = 6, kTemperatureChars = 5;
+
+class TIntervalRecorder {
+public:
+    // format: the program's settings in force (only read).
+    TIntervalRecorder(IClock& clock, const IReadoutSource& source, const TFormatSettings& format);
+
+    void SetInterval(TRecorderInterval interval);
+    TRecorderInterval Interval() const { return interval_; }
+
+    void Start();
+    void Stop();
+    bool Recording() const { return recording_; }
+
+    // The 200 ms timer: a row when recording and more than the interval has
+    // passed since the last row (the first row at the first tick after the
+    // window opened). True when a row was added.
+    bool Tick();
+    // One row with the time of day now.
+    void AddRecord(TDateTime now);
+    void Clear();
+
+    const std::vector<std::string>& Rows() const { return rows_; }
+    // The wall clock's time now (the rows' and the file name's).
+    TDateTime Now() const;
+    int Counter() const { return counter_; }
+    bool Saved() const { return saved_; }
+
+    // The row text of the next number at a time of day.
+    std::string RowText(int number, TDateTime now) const;
+    // Today's date in the short date format with "_" as date separator.
+    std::string SuggestedFileName(TDateTime today) const;
+
+    // Every row as one line; saved on success. False on any failure.
+    bool SaveToFile(const std::string& fileName);
+
+private:
+    IClock& clock_;
+    const IReadoutSource& source_;
+    const TFormatSettings& format_;
+    TRecorderInterval interval_;
+    int32_t counter_ = 1;
+    bool recording_ = false;
+    bool saved_ = true;
+    std::optional<uint64_t> lastRowTick_;
+    std::vector<std::string> rows_;
+};
+
+// The save through the dialog: title "FileText" up to its "(", filter
+// "FileText" with "txt" and "FileAll", the recording folder when the dialog
+// has no name yet, today's date as the proposed name, extension "txt";
+// "ErrBladZapPlikDane" on failure. True when the rows are saved.
+struct TRecorderSaveInputs {
+    IDialogService& Dialogs;
+    std::function<std::string(std::string_view)> Text;
+    std::string RecordingFolder;
+    std::string LastFileName;  // the dialog's file name so far
+    TDateTime Today = 0;
+};
+bool SaveRecorderRows(TIntervalRecorder& recorder, TRecorderSaveInputs& inputs);
+
+// The close query: nothing unsaved closes; otherwise "InfoPomNieZap"
+// (Yes/No/Cancel): No closes, Cancel stays, Yes closes only when the save
+// went through.
+bool RecorderCloseQuery(const TIntervalRecorder& recorder, const std::function<TModalResult()>& ask,
+                        const std::function<bool()>& save);
+
+}  // namespace qmx
