@@ -77,9 +77,7 @@ void TDisplay::RepaintNow() {
     ++repaintRequests_;
     int delay = 0;
     switch (pacer_.Changed(Now(), delay)) {
-        case TPaintPacer::TAction::PaintNow:
-            Repaint();
-            break;
+        case TPaintPacer::TAction::PaintNow: Repaint(); break;
         case TPaintPacer::TAction::PaintLater:
             StopTimer();
             timerId_ = Timers().Start(std::max(1, delay), [this] {
@@ -89,8 +87,7 @@ void TDisplay::RepaintNow() {
                 pacer_.Cancel();
             });
             break;
-        case TPaintPacer::TAction::AlreadyWaiting:
-            break;
+        case TPaintPacer::TAction::AlreadyWaiting: break;
     }
 }
 
