@@ -440,7 +440,7 @@ void TChartAxis::PlaceInChartRect() {
 
 TRect TChartAxis::OffsetRect() const {
     TRect r;
-    int low = minimumOffset_, high = maximumOffset_;
+    int low = DrawnMinimumOffset(), high = DrawnMaximumOffset();
     if (inverted_) std::swap(low, high);
     if (horizontal_) {
         r.Left = low;

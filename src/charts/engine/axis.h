@@ -320,9 +320,16 @@ public:
     // Shrinks the span the data occupy by offsets (Left/Right horizontal,
     // Top/Bottom vertical) while the axis keeps its full length.
     void ApplyPixelOffsets(const TRect& offsets);
-    // The offset rectangle of MinimumOffset and MaximumOffset (exchanged when
-    // Inverted) that ApplyPixelOffsets takes during drawing.
+    // The offset rectangle of the drawn offsets (exchanged when Inverted)
+    // that ApplyPixelOffsets takes during drawing.
     TRect OffsetRect() const;
+    // The offsets of the current drawing: the axis' own, or where that is 0
+    // and the end automatic, the series' margins taken for this drawing.
+    int DrawnMinimumOffset() const { return minimumOffset_ != 0 ? minimumOffset_ : SeriesMinimumOffset; }
+    int DrawnMaximumOffset() const { return maximumOffset_ != 0 ? maximumOffset_ : SeriesMaximumOffset; }
+    // The series' margins of the current drawing (drawing state, not stored).
+    int SeriesMinimumOffset = 0;
+    int SeriesMaximumOffset = 0;
     // Scrolls both ends by offset (the axis becomes fixed). With checkLimits
     // only toward series values beyond the end it moves past.
     void ShiftRange(double offset, bool checkLimits);

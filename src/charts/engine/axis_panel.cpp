@@ -754,7 +754,11 @@ void TCustomAxisPanel::LayoutAxes() {
 }
 
 void TCustomAxisPanel::ApplyAxisOffsets(TChartAxis& axis) {
-    // Offsets taken from the series margins become the axis' own values.
+    // The first series margin asked for an end whose own offset is 0 and
+    // automatic offsets it in this drawing; the axis' properties are left
+    // alone, so a margin that depends on the chart's size follows it.
+    axis.SeriesMinimumOffset = 0;
+    axis.SeriesMaximumOffset = 0;
     for (TChartSeries* s : SeriesList()) {
         if (!s->GetActive() || !s->UsesAxis(axis)) continue;
         int low = 0, high = 0;
@@ -766,13 +770,15 @@ void TCustomAxisPanel::ApplyAxisOffsets(TChartAxis& axis) {
             low = bottom;
             high = top;
         }
-        if (axis.GetMinimumOffset() == 0 && axis.GetAutomaticMinimum()) axis.SetMinimumOffset(low);
-        if (axis.GetMaximumOffset() == 0 && axis.GetAutomaticMaximum()) axis.SetMaximumOffset(high);
+        if (axis.SeriesMinimumOffset == 0 && axis.GetMinimumOffset() == 0 && axis.GetAutomaticMinimum())
+            axis.SeriesMinimumOffset = low;
+        if (axis.SeriesMaximumOffset == 0 && axis.GetMaximumOffset() == 0 && axis.GetAutomaticMaximum())
+            axis.SeriesMaximumOffset = high;
     }
     axis.ApplyPixelOffsets(axis.OffsetRect());
     axis.RoundRangeEnds();
     // Labels moved by an offset push the title out by the label band.
-    if ((axis.GetMinimumOffset() != 0 || axis.GetMaximumOffset() != 0) && axis.GetLabels()) {
+    if ((axis.DrawnMinimumOffset() != 0 || axis.DrawnMaximumOffset() != 0) && axis.GetLabels()) {
         const int outward = axis.GetHorizontal() ? (axis.GetOtherSide() ? -1 : 1) : (axis.GetOtherSide() ? 1 : -1);
         axis.TitleBandPos = axis.LabelBandPos + outward * axis.LabelBandSize();
     }

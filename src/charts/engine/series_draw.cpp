@@ -36,8 +36,8 @@ void TChartSeries::CalcVisiblePointRange() {
         return;
     }
     TRect r = parentChart_->GetPlotRect();
-    const int minOffset = axis->GetMinimumOffset();
-    const int maxOffset = axis->GetMaximumOffset();
+    const int minOffset = axis->DrawnMinimumOffset();
+    const int maxOffset = axis->DrawnMaximumOffset();
     if (minOffset != 0 || maxOffset != 0) {
         r.Left += minOffset;
         r.Right -= maxOffset;

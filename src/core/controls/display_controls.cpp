@@ -1,10 +1,12 @@
 #include "core/controls/display_controls.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/menus.h"
 #include "platform/rtl/sysutils.h"
 
@@ -29,11 +31,64 @@ TDisplay::TDisplay(TComponent* owner) : TGraphicControl(owner), logic_(LocaleFor
     SetBounds(0, 0, 60, 12);
 }
 
-TDisplay::~TDisplay() = default;
+TPaintPacer::TAction TPaintPacer::Changed(int64_t now, int& delayMs) {
+    if (waiting_) return TAction::AlreadyWaiting;
+    const int64_t since = now - lastPaint_;
+    if (!painted_ || since >= kMinIntervalMs || since < 0) return TAction::PaintNow;
+    waiting_ = true;
+    delayMs = static_cast<int>(kMinIntervalMs - since);
+    return TAction::PaintLater;
+}
 
+void TPaintPacer::Painted(int64_t now) {
+    painted_ = true;
+    waiting_ = false;
+    lastPaint_ = now;
+}
+
+TDisplay::~TDisplay() { StopTimer(); }
+
+int64_t TDisplay::Now() const {
+    if (clock_) return clock_();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+ITimerSource& TDisplay::Timers() {
+    if (timers_) return *timers_;
+    if (!ownTimers_) ownTimers_ = std::make_unique<TRuntimeTimerSource>();
+    return *ownTimers_;
+}
+
+void TDisplay::SetTimerSource(ITimerSource* source) {
+    StopTimer();
+    timers_ = source;
+}
+
+void TDisplay::StopTimer() {
+    if (timerId_ == 0) return;
+    Timers().Stop(timerId_);
+    timerId_ = 0;
+}
+
+// A reading that changes with every frame of the head (a thousand a second)
+// is painted at a pace the eye can follow; the text is always current.
 void TDisplay::RepaintNow() {
     ++repaintRequests_;
-    Repaint();
+    int delay = 0;
+    switch (pacer_.Changed(Now(), delay)) {
+        case TPaintPacer::TAction::PaintNow: Repaint(); break;
+        case TPaintPacer::TAction::PaintLater:
+            StopTimer();
+            timerId_ = Timers().Start(std::max(1, delay), [this] {
+                StopTimer();
+                Repaint();
+                // A control that is not shown does not paint: nothing waits any more.
+                pacer_.Cancel();
+            });
+            break;
+        case TPaintPacer::TAction::AlreadyWaiting: break;
+    }
 }
 
 void TDisplay::SetValue(double v) {
@@ -53,6 +108,8 @@ void TDisplay::SetAngle(bool a) {
 }
 
 void TDisplay::Paint() {
+    ++paints_;
+    pacer_.Painted(Now());
     const int w = GetWidth();
     const int h = GetHeight();
     if (w <= 0 || h <= 0) return;

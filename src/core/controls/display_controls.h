@@ -3,6 +3,8 @@
 // that change several times a second never flicker.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,29 @@ class TBitmap;
 
 QMX_ENUM_NAMES(TBarColorStyle, "cs1Color", "cs2Colors", "cs3Colors")
 QMX_ENUM_NAMES(TProgressDirection, "pdLeftToRight", "pdRightToLeft", "pdBottomToTop", "pdTopToBottom")
+
+class ITimerSource;
+
+// The pace of the paints of a reading that may change far faster than an
+// operator can read it: a change paints at once when the last paint is at
+// least MinInterval old; a change within it waits for one paint at its end,
+// which later changes within it join. Times in milliseconds.
+class TPaintPacer {
+public:
+    static constexpr int64_t kMinIntervalMs = 40;  // 25 paints a second
+    enum class TAction { PaintNow, PaintLater, AlreadyWaiting };
+    // A change at now; for PaintLater, delayMs is the wait.
+    TAction Changed(int64_t now, int& delayMs);
+    void Painted(int64_t now);
+    // The waited-for paint did not happen (a control not shown).
+    void Cancel() { waiting_ = false; }
+    bool Waiting() const { return waiting_; }
+
+private:
+    bool painted_ = false;
+    bool waiting_ = false;
+    int64_t lastPaint_ = 0;
+};
 
 // One Double with a fixed number of decimals and its own decimal separator,
 // as a plain number or (Angle) arc seconds as degrees, minutes and seconds;
@@ -40,17 +65,33 @@ public:
     std::string DisplayedText() const { return logic_.Text(); }
     // Font size and text position of the last paint.
     TDisplayFit LastFit() const { return lastFit_; }
-    // How often a setter asked for a repaint.
+    // How often a setter asked for a repaint, and how often it painted.
     int RepaintRequests() const { return repaintRequests_; }
+    int Paints() const { return paints_; }
+    // A change repaints at once unless the last paint was less than
+    // TPaintPacer::kMinIntervalMs ago; then one paint follows at the end of
+    // that time (DisplayedText is always the new value). The clock (ms) and
+    // the timers may be replaced (tests).
+    void SetPaceClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+    void SetTimerSource(ITimerSource* source);
 
     void Paint() override;
 
 private:
     void RepaintNow();
+    int64_t Now() const;
+    ITimerSource& Timers();
+    void StopTimer();
 
     TDisplayLogic logic_;
     TDisplayFit lastFit_;
     int repaintRequests_ = 0;
+    int paints_ = 0;
+    TPaintPacer pacer_;
+    std::function<int64_t()> clock_;
+    std::unique_ptr<ITimerSource> ownTimers_;
+    ITimerSource* timers_ = nullptr;
+    int timerId_ = 0;
 };
 
 // Progress bar filled with one colour, a two- or three-colour gradient or a

@@ -4,10 +4,12 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "platform/graphics/fonts.h"
 #include "platform/graphics/qt_canvas.h"
@@ -548,16 +550,45 @@ int64_t CeilDiv(T a, int64_t b) {
 }
 
 // A region keeps its rectangles in bands from top to bottom (the bottoms
-// never decrease), each band's rectangles from left to right: the band of y
-// is found by a search instead of asking every rectangle, which a clip of a
-// rotated 3D box (one band per row) made the cost of every pixel.
-bool BandedContains(const QRegion& region, int x, int y) {
-    const QRect* end = region.end();
-    const QRect* it = std::lower_bound(region.begin(), end, y, [](const QRect& r, int v) { return r.bottom() < v; });
-    for (; it != end && it->top() <= y; ++it)
-        if (x >= it->left() && x <= it->right()) return true;
-    return false;
-}
+// never decrease), each band's rectangles from left to right. A clip of a
+// rotated 3D box has one band per row; a line moves at most one row a step,
+// so the cursor keeps the band of the row and searches for another only
+// when the row leaves it, instead of once for every pixel.
+class TBandCursor {
+public:
+    explicit TBandCursor(const QRegion& region) : begin_(region.begin()), end_(region.end()) {}
+    bool Contains(int x, int y) {
+        if (y < top_ || y > bottom_) Seek(y);
+        for (const QRect* it = from_; it != to_; ++it)
+            if (x >= it->left() && x <= it->right()) return true;
+        return false;
+    }
+
+private:
+    void Seek(int y) {
+        // First rectangle whose band reaches y (bands never overlap).
+        const QRect* it = std::lower_bound(begin_, end_, y, [](const QRect& r, int v) { return r.bottom() < v; });
+        if (it == end_ || it->top() > y) {
+            // A gap between bands (or past either end): no rectangle.
+            from_ = to_ = it;
+            top_ = it == begin_ ? INT_MIN : (it - 1)->bottom() + 1;
+            bottom_ = it == end_ ? INT_MAX : it->top() - 1;
+            return;
+        }
+        from_ = it;
+        to_ = it;
+        while (to_ != end_ && to_->top() == it->top()) ++to_;
+        top_ = it->top();
+        bottom_ = it->bottom();
+    }
+
+    const QRect* begin_;
+    const QRect* end_;
+    const QRect* from_ = nullptr;
+    const QRect* to_ = nullptr;
+    int top_ = 1;
+    int bottom_ = 0;  // empty until the first look-up
+};
 
 }  // namespace
 
@@ -661,20 +692,39 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
         }
         return;
     }
+    const int dxMaj = xMajor ? sMaj : 0, dyMaj = xMajor ? 0 : sMaj;
+    const int dxMin = xMajor ? 0 : sMin, dyMin = xMajor ? sMin : 0;
+    std::optional<TBandCursor> bands;
+    if (region) bands.emplace(*region);
+    if (!period && s_.Rop2 == R2_COPYPEN) {
+        // Solid in a clip of several rectangles (a rotated 3D box).
+        for (int64_t i = 0; i < n; ++i) {
+            if (bands->Contains(x, y)) bits[at] = color;
+            at += stepMaj;
+            x += dxMaj;
+            y += dyMaj;
+            r += twoMinor;
+            if (r >= twoM) {
+                r -= twoM;
+                at += stepMin;
+                x += dxMin;
+                y += dyMin;
+            }
+        }
+        return;
+    }
     // Dash pattern as on/off per phase.
     bool on[32] = {};
     for (size_t k = 0, p = 0; k < pattern.size(); ++k)
         for (int j = 0; j < pattern[k]; ++j) on[p++] = (k % 2) == 0;
     if (period) phase = static_cast<int>((phase + i0) % period);
-    const int dxMaj = xMajor ? sMaj : 0, dyMaj = xMajor ? 0 : sMaj;
-    const int dxMin = xMajor ? 0 : sMin, dyMin = xMajor ? sMin : 0;
     for (int64_t i = 0; i < n; ++i) {
         bool draw = true;
         if (period) {
             draw = on[phase];
             if (++phase == period) phase = 0;
         }
-        if (draw && (!region || BandedContains(*region, x, y))) PutPixel(bits[at], color);
+        if (draw && (!bands || bands->Contains(x, y))) PutPixel(bits[at], color);
         at += stepMaj;
         x += dxMaj;
         y += dyMaj;
@@ -813,7 +863,7 @@ void TQtCanvasDevice::FillRoundPiece(const TRoundPen& pen, QPointF a, QPointF b)
             std::fill(row + x0, row + x1 + 1, pen.Color);
             continue;
         }
-        // The rectangles of the band of y (see BandedContains): the rows go
+        // The rectangles of the band of y (see TBandCursor): the rows go
         // down, so the band of the first is searched for and the others
         // follow it.
         if (!band) {

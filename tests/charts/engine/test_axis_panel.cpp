@@ -333,23 +333,38 @@ TEST_F(AxisPanel, AutoScaleTakesTheValuesOfTheCurrentPageOnly) {
 }
 
 // ---- offsets and depth ---------------------------------------------------------------------------
-TEST_F(AxisPanel, SeriesMarginsBecomeTheAxisOffsets) {
+// The series' margins offset the axis ends of each drawing; the axis' own
+// offsets (stored in chart files) stay as set, so a margin that changes
+// with the chart's size (bars of a narrower chart) is taken anew each time.
+TEST_F(AxisPanel, SeriesMarginsOffsetTheAxisForEachDrawing) {
     auto& s = Series(5);
     s.Margin = 10;
     chart->LeftAxis().SetAutomaticMinimum(false);
     chart->DrawRecorded();
-    EXPECT_EQ(chart->BottomAxis().GetMinimumOffset(), 10);
-    EXPECT_EQ(chart->BottomAxis().GetMaximumOffset(), 10);
-    EXPECT_EQ(chart->LeftAxis().GetMaximumOffset(), 10);
-    EXPECT_EQ(chart->LeftAxis().GetMinimumOffset(), 0);  // a fixed minimum keeps its own
+    EXPECT_EQ(chart->BottomAxis().DrawnMinimumOffset(), 10);
+    EXPECT_EQ(chart->BottomAxis().DrawnMaximumOffset(), 10);
+    EXPECT_EQ(chart->LeftAxis().DrawnMaximumOffset(), 10);
+    EXPECT_EQ(chart->LeftAxis().DrawnMinimumOffset(), 0);  // a fixed minimum takes none
     // Unused axes take nothing.
-    EXPECT_EQ(chart->TopAxis().GetMinimumOffset(), 0);
-    // Set back to 0, the offset is taken from the series again.
-    chart->BottomAxis().SetMinimumOffset(0);
-    s.Margin = 7;
+    EXPECT_EQ(chart->TopAxis().DrawnMinimumOffset(), 0);
+    // The published offsets are left alone.
+    EXPECT_EQ(chart->BottomAxis().GetMinimumOffset(), 0);
+    EXPECT_EQ(chart->BottomAxis().GetMaximumOffset(), 0);
+    EXPECT_EQ(chart->LeftAxis().GetMaximumOffset(), 0);
+    const double tenPixels = chart->BottomAxis().ScaleMinimum;
+    // A smaller margin in the next drawing gives the smaller offset.
+    s.Margin = 5;
     chart->DrawRecorded();
-    EXPECT_EQ(chart->BottomAxis().GetMinimumOffset(), 7);
-    EXPECT_EQ(chart->BottomAxis().GetMaximumOffset(), 10);
+    EXPECT_EQ(chart->BottomAxis().DrawnMinimumOffset(), 5);
+    EXPECT_EQ(chart->BottomAxis().DrawnMaximumOffset(), 5);
+    EXPECT_GT(chart->BottomAxis().ScaleMinimum, tenPixels);
+    EXPECT_EQ(chart->BottomAxis().GetMinimumOffset(), 0);
+    // An offset of the axis' own wins over the series' margin.
+    chart->BottomAxis().SetMinimumOffset(3);
+    chart->DrawRecorded();
+    EXPECT_EQ(chart->BottomAxis().DrawnMinimumOffset(), 3);
+    EXPECT_EQ(chart->BottomAxis().DrawnMaximumOffset(), 5);
+    EXPECT_EQ(chart->BottomAxis().GetMinimumOffset(), 3);
 }
 
 // Offsets shrink the span the points take; the points at both ends of the

@@ -41,16 +41,14 @@ TEST_F(LineChart, PointersAndMarksWidenTheAxisOffsets) {
     s.Pointer().SetVisible(true);
     s.Pointer().SetHorizSize(6);
     chart->DrawRecorded();
-    EXPECT_EQ(chart->BottomAxis().GetMinimumOffset(), 7);
-    EXPECT_EQ(chart->BottomAxis().GetMaximumOffset(), 7);
-    EXPECT_EQ(chart->LeftAxis().GetMaximumOffset(), 5);
+    EXPECT_EQ(chart->BottomAxis().DrawnMinimumOffset(), 7);
+    EXPECT_EQ(chart->BottomAxis().DrawnMaximumOffset(), 7);
+    EXPECT_EQ(chart->LeftAxis().DrawnMaximumOffset(), 5);
     // Visible marks stand 8 pixels above their points (the callout's
     // Length): the top of the value axis makes room for them.
-    // (An offset once taken stays the axis' own until set back to 0.)
     s.Marks().SetVisible(true);
-    chart->LeftAxis().SetMaximumOffset(0);
     chart->DrawRecorded();
-    EXPECT_EQ(chart->LeftAxis().GetMaximumOffset(), 8);
+    EXPECT_EQ(chart->LeftAxis().DrawnMaximumOffset(), 8);
     EXPECT_EQ(chart->Recorder().OpenEntities(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/components/component_stream.h"
 #include "test_util/gui_test_env.h"
 #include "platform/graphics/recording_canvas.h"
+#include "platform/controls/forms.h"
 #include "platform/controls/spin_button.h"
 #include "platform/rtl/streams.h"
 #include "platform/components/strings.h"
@@ -66,6 +67,54 @@ TEST_F(SmallControlsTest, DisplayShowsTheValueRoundedHalfAwayFromZero) {
     EXPECT_EQ(d->GetPrecision(), 1);
     d->SetDecSep(',');
     EXPECT_EQ(d->DisplayedText(), "-2,3");
+}
+
+// A reading that changes with every frame is painted at most every 40 ms:
+// the first change at once, the changes within 40 ms of a paint by one paint
+// at its end.
+TEST(PaintPacer, PaintsAtOnceOrOnceAtTheEndOfTheInterval) {
+    using A = TPaintPacer::TAction;
+    TPaintPacer p;
+    int delay = -1;
+    EXPECT_EQ(p.Changed(1000, delay), A::PaintNow);  // nothing painted yet
+    p.Painted(1000);
+    EXPECT_EQ(p.Changed(1010, delay), A::PaintLater);
+    EXPECT_EQ(delay, 30);
+    EXPECT_EQ(p.Changed(1020, delay), A::AlreadyWaiting);
+    p.Painted(1040);
+    EXPECT_EQ(p.Changed(1080, delay), A::PaintNow);  // 40 ms after the paint
+    p.Painted(1080);
+    EXPECT_EQ(p.Changed(1119, delay), A::PaintLater);
+    EXPECT_EQ(delay, 1);
+    p.Painted(1120);
+    EXPECT_EQ(p.Changed(1000, delay), A::PaintNow);  // a clock set back
+}
+
+TEST_F(SmallControlsTest, DisplayPacesItsPaintsButShowsEveryValue) {
+    TManualTimerSource timers;
+    int64_t now = 5000;
+    auto* d = new TDisplay(&owner);
+    d->SetPaceClock([&] { return now; });
+    d->SetTimerSource(&timers);
+    d->SetDecSep('.');
+    d->SetPrecision(1);
+    TImageCanvas canvas(60, 12);
+    d->PaintTo(canvas);  // painted at 5000
+    const int paints = d->Paints();
+    const int requests = d->RepaintRequests();
+    now = 5010;
+    d->SetValue(1);
+    d->SetValue(2);
+    EXPECT_EQ(d->DisplayedText(), "2.0");
+    EXPECT_EQ(d->RepaintRequests(), requests + 2);
+    EXPECT_EQ(timers.ActiveCount(), 1u);  // one paint waits for the rest of the 40 ms
+    now = 5040;
+    timers.Advance(30);
+    EXPECT_EQ(timers.ActiveCount(), 0u);
+    EXPECT_EQ(d->Paints(), paints);  // not shown: nothing to paint, nothing waits
+    d->SetValue(3);
+    EXPECT_EQ(timers.ActiveCount(), 0u);  // 40 ms after: at once
+    d->SetTimerSource(nullptr);
 }
 
 TEST_F(SmallControlsTest, DisplayShowsArcSecondsAsDegreesMinutesSeconds) {
