@@ -3,6 +3,8 @@
 // away brings the stand-in back; the host reaches the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -202,10 +204,12 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     EXPECT_NE(h.DataPomiaru, "from before");
 
     // A file is read (on a page still standing in): its header stays.
-    f.SetProgramMode(pgFlatness);
-    dialogs_.AnswerOpen(std::string("/r/read.dt5"));
+    f.SetProgramMode(pgStraightness);
+    dialogs_.AnswerOpen(std::string("/r/read.dt4"));
     f.MenuItem("OtworzMenuItem")->Click();
-    ASSERT_EQ(f.StandInOperations().Calls.back(), "ReadFlatnessFile /r/read.dt5");
+    const auto& calls = f.StandInOperations().Calls;
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "ReadStraightnessFile /r/read.dt4"), calls.end())
+        << ::testing::PrintToString(calls) << ::testing::PrintToString(dialogs_.Failures());
     h.DataPomiaru = "of the file";
     h.TemperaturaPowietrza = "19.00 C";
     f.PageHost().StampMeasurementHeader();

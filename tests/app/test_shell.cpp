@@ -611,12 +611,12 @@ TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TMainForm& f = *s.MainForm();
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.QuerySaveResult = false;
-    // The velocity page's face is still a stand-in that writes its calls down.
-    f.MainNotebook->SetPageIndex(pgVelocity);
+    // The flatness page's face is still a stand-in that writes its calls down.
+    f.MainNotebook->SetPageIndex(pgFlatness);
     ops.Calls.clear();
     trace_.clear();
     f.Close();
-    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 2"}));
+    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 4"}));
     EXPECT_TRUE(trace_.empty());  // refused: nothing stopped, nothing written
     EXPECT_TRUE(f.CloseReport().Ran.empty());
     EXPECT_FALSE(s.App().Terminated());
