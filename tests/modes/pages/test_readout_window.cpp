@@ -4,6 +4,9 @@
 // real controls, and the material kept over a language change.
 #include <gtest/gtest.h>
 
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -55,7 +58,15 @@ public:
     void AttachMeasuringBar(TCustomChart&, bool) override {}
     void DetachMeasuringBar(TCustomChart&) override {}
     void MeasuringBarReset() override {}
-    void LoadPicture(TImage&, const std::string& name) override { Pictures.push_back(name); }
+    void LoadPicture(TImage& image, const std::string& name) override {
+        Pictures.push_back(name);
+        if (!WhitePictures) return;
+        TBitmap& bmp = image.Picture().Bitmap();
+        bmp.SetSize(40, 30);
+        bmp.Canvas().Brush().SetColor(clWhite);
+        bmp.Canvas().FillRect(TRect{0, 0, 40, 30});
+    }
+    bool WhitePictures = false;
 
     TMainState state;
     TMainState& state_or() { return state; }
@@ -217,6 +228,17 @@ TEST_F(ReadoutWindowTest, TheCheckBoxesDriveTheAlignmentViews) {
     EXPECT_EQ(host->Pictures.back(), "GLOWICA");
     EXPECT_TRUE(Named<TLabel>("LinioweNachylenieWartoscLabel")->GetVisible());
     EXPECT_EQ(settings.AlignmentMode, 2);
+}
+
+TEST_F(ReadoutWindowTest, TheSetUpPictureGetsAOnePixelBlackFrame) {
+    host->WhitePictures = true;
+    page->RefreshReadoutSetup();
+    TBitmap& bmp = Named<TImage>("LiniowePomiarImage")->Picture().Bitmap();
+    ASSERT_EQ(bmp.GetWidth(), 40);
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {0, 15}, {39, 15}, {20, 29}})
+        EXPECT_EQ(bmp.Canvas().GetPixel(x, y), clBlack) << x << "," << y;
+    EXPECT_EQ(bmp.Canvas().GetPixel(1, 1), clWhite);
+    EXPECT_EQ(bmp.Canvas().GetPixel(20, 15), clWhite);
 }
 
 TEST_F(ReadoutWindowTest, ALanguageChangeKeepsTheMaterial) {

@@ -20,6 +20,8 @@
 #include "modes/run/readout_setup.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 
@@ -74,6 +76,23 @@ TReadoutPageWindow::~TReadoutPageWindow() {
 }
 
 // ---- building ----------------------------------------------------------------------------
+
+namespace {
+
+// A one-pixel black frame around the set-up picture (a picture that is no
+// bitmap is left as it is: drawing on it would replace it).
+void FramePicture(TImage& image) {
+    auto* bmp = dynamic_cast<TBitmap*>(image.Picture().GetGraphic());
+    if (!bmp || bmp->GetWidth() <= 0 || bmp->GetHeight() <= 0) return;
+    TCanvas& c = bmp->Canvas();
+    c.Pen().SetColor(clBlack);
+    c.Pen().SetStyle(psSolid);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(0, 0, bmp->GetWidth(), bmp->GetHeight());
+    image.Invalidate();
+}
+
+}  // namespace
 
 void TReadoutPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
@@ -463,6 +482,7 @@ void TReadoutPageWindow::RefreshReadoutSetup() {
     if (!XyChecked() && !XyzChecked()) {
         const std::string picture = ReadoutPictureName(fix.Kind, fix.Axis, znr, fix.VerticalConfiguration);
         if (!picture.empty()) ctx_.Host.LoadPicture(*LiniowePomiarImage, picture);
+        FramePicture(*LiniowePomiarImage);
     }
 }
 
