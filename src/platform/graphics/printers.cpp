@@ -526,12 +526,12 @@ std::unique_ptr<TPrinters> TPrinters::System() {
     // QMX_PDF_PRINTER="name=file.pdf" adds a printer writing PDF files (runs
     // on machines without a print system).
     if (const char* env = std::getenv("QMX_PDF_PRINTER")) {
-        const std::string spec = env;
-        const size_t eq = spec.find('=');
-        if (eq != std::string::npos && eq > 0 && eq + 1 < spec.size()) {
+        const std::string setting = env;
+        const size_t eq = setting.find('=');
+        if (eq != std::string::npos && eq > 0 && eq + 1 < setting.size()) {
             TPrinterEntry e;
-            e.Name = spec.substr(0, eq);
-            e.PdfFile = spec.substr(eq + 1);
+            e.Name = setting.substr(0, eq);
+            e.PdfFile = setting.substr(eq + 1);
             p->fixed_.push_back(std::move(e));
         }
     }

@@ -65,7 +65,7 @@ TEST_F(EnvironmentInputsWindow, BuiltUnderTheirNamesWithTheLimits) {
     EXPECT_FALSE(env_->LinioweWilgotnoscRealSpinEdit->GetVisible());
     EXPECT_EQ(pictures_.find("bat0 syg0"), 0u);
 
-    // The Part's table: min, max, step, decimals, start.
+    // The spin edits' limits: min, max, step, decimals, start.
     const struct {
         Q Quantity;
         bool Wireless;

@@ -1,5 +1,5 @@
 // The environment inputs' rules: typed values into the stored ones with the
-// unit conversions (the Part's worked examples: 30 mmHg is 39.9966 hPa,
+// unit conversions (worked examples: 30 mmHg is 39.9966 hPa,
 // 68 °F is 20 °C), nothing stored for a unit out of range, and the wireless
 // group's sensors and "Temp. bazy" on a view that runs a box's handler when
 // its state changes, as the window's check boxes do.
@@ -23,7 +23,7 @@ TEST(EnvironmentRules, TypedValuesStoredInHPaAndCelsius) {
         int PressureUnit, TemperatureUnit;
         double Stored;
     } cases[] = {
-        {Q::Pressure, 30, 1, 0, 39.9966},  // the Part's example
+        {Q::Pressure, 30, 1, 0, 39.9966},  // the worked example
         {Q::Pressure, 1013.2, 0, 1, 1013.2},
         {Q::Pressure, 1, 2, 0, 25.4 * 1.33322},  // an inch of mercury is 25.4 mm of it
         {Q::AirTemperature, 68, 0, 1, 20},

@@ -208,15 +208,15 @@ TEST_F(PositioningFilesTest, OurReaderTakesPythonFiles) {
     for (const TCase& k : {TCase{"0", false, false, 0}, TCase{"1", false, true, 0}, TCase{"02", true, false, 2},
                            TCase{"00", true, false, 0}, TCase{"01", true, false, 1}}) {
         SCOPED_TRACE(k.Variant);
-        std::ostringstream spec;
-        spec.precision(17);
+        std::ostringstream rows;
+        rows.precision(17);
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 4; ++i)
                 for (int l = 0; l < (k.ThreeAxis ? 3 : 1); ++l)
-                    spec << c << ' ' << l << ' ' << 3600.0 * i << ' ' << 0.001 * (i + 1) * (l + 1) + c * 1e-4 << ' '
+                    rows << c << ' ' << l << ' ' << 3600.0 * i << ' ' << 0.001 * (i + 1) * (l + 1) + c * 1e-4 << ' '
                          << (i == 3 && l == 0 ? kNoValue : -0.002 * i) << '\n';
         const std::string name = dir.File("oracle.dt2");
-        const auto w = test::RunCommandWithInput(Oracle() + " write '" + name + "' " + k.Variant, spec.str());
+        const auto w = test::RunCommandWithInput(Oracle() + " write '" + name + "' " + k.Variant, rows.str());
         ASSERT_EQ(w.ExitCode, 0) << w.Out;
         modes.RotaryMode = k.Rotary;
         modes.Positioning3D = !k.ThreeAxis;

@@ -1,6 +1,6 @@
 // The readout's set-up rules: the kind and axis a head allows with the
-// vertical configuration, and the picture table, row by row as the Part
-// gives them.
+// vertical configuration, and the picture table, row by row as the
+// readout defines them.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -2,7 +2,7 @@
 // state and blink phase (and panel 4 with the rotary table absent, valid,
 // invalid), the panel under a click, the action of each click, the font
 // size by bar height and the action sequences. Expected values are the
-// Part's tables written out as a grid, not derived from the code.
+// colour and click tables written out as a grid, not derived from the code.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,5 @@
 // Digits, ranges and unit captions per measurement kind, unit and
-// resolution, as the Part's tables give them.
+// resolution, as the unit tables give them.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -96,7 +96,7 @@ TEST_F(PictureLibrary, ReleasedAtCloseAndUsableAgain) {
     EXPECT_TRUE(library.LoadBitmap(picture, "logo"));
 }
 
-// Halving to even, as the Part's examples give it: 255 -> 128, 253 -> 126,
+// Halving to even, as the worked examples give it: 255 -> 128, 253 -> 126,
 // 3 -> 2, 1 -> 0; alpha and the pixels outside the patch unchanged.
 TEST(DarkenPatch, HalvesToEvenInsideThePatchOnly) {
     test::EnsureGuiSession();

@@ -383,7 +383,7 @@ struct TEmptyCase {
 };
 
 TEST_F(BandLoop, PrintIfEmptyOnBothPaths) {
-    // With a dataset the empty frame includes one detail band (the Part's
+    // With a dataset the empty frame includes one detail band (the loop's
     // rule); OnNeedData prints title and summary with the page furniture
     // but no detail band, whose controls would show stale values.
     const std::vector<TEmptyCase> cases = {
