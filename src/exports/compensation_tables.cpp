@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/ansi_text_file.h"
 #include "evaluation/point_statistics.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
@@ -262,14 +263,7 @@ bool InRange(int index, const std::array<std::string_view, N>&) {
 
 }  // namespace
 
-std::string CompensationFileBytes(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += Utf8ToAnsi(line);
-        bytes += "\r\n";
-    }
-    return bytes;
-}
+std::string CompensationFileBytes(const std::vector<std::string>& lines) { return AnsiTextBytes(lines); }
 
 void SaveCompensationFile(const std::string& fileName, const std::vector<std::string>& lines) {
     const std::string bytes = CompensationFileBytes(lines);

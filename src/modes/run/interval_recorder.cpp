@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/ansi_text_file.h"
 #include "core/language.h"
 #include "exports/spreadsheet_export.h"
 #include "platform/rtl/encoding.h"
@@ -96,13 +97,7 @@ std::string TIntervalRecorder::SuggestedFileName(TDateTime today) const {
 }
 
 bool TIntervalRecorder::SaveToFile(const std::string& fileName) {
-    std::string bytes;
-    for (const std::string& row : rows_) bytes += Utf8ToAnsi(row) + "\r\n";
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return false;
+    if (!SaveAnsiTextFile(fileName, rows_)) return false;
     saved_ = true;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/ansi_text_file.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -96,20 +97,11 @@ bool TPositioningFiles::WriteText(const std::string& fileName) {
                                                       env_.StraightnessReference ? env_.StraightnessReference() : 0);
         const std::vector<std::string> lines =
             PositioningExportLines(env_.Run, sides.get(), env_.CurrentHeader, env_.Units, env_.Language, env_.Format);
-        std::string bytes;
-        for (const std::string& line : lines) {
-            bytes += Utf8ToAnsi(line, env_.CodePage);
-            bytes += "\r\n";
-        }
         // A failed export leaves whatever file was there before.
-        TAtomicFileStream file(fileName);
-        file.WriteBytes(bytes);
-        file.Commit();
-        return true;
-    } catch (...) {
-        ShowError("ErrBladZapPlikDane");
-        return false;
-    }
+        if (SaveAnsiTextFile(fileName, lines, env_.CodePage)) return true;
+    } catch (...) {}
+    ShowError("ErrBladZapPlikDane");
+    return false;
 }
 
 bool TPositioningFiles::ReadPositioningFile(const std::string& fileName, bool append) {

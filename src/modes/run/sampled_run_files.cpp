@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/ansi_text_file.h"
 #include "platform/rtl/encoding.h"
 #include "platform/rtl/streams.h"
 
@@ -43,16 +44,7 @@ void Apply(const TNaglowekPliku& header, TSampledFileContext& ctx) {
 }
 
 bool SaveText(const std::string& fileName, const std::vector<std::string>& lines, const std::string& codePage) {
-    try {
-        std::string bytes;
-        for (const std::string& l : lines) bytes += l + "\r\n";
-        TMemoryStream out;
-        out.WriteBytes(Utf8ToAnsi(bytes, codePage));
-        out.SaveToFile(fileName);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return SaveAnsiTextFile(fileName, lines, codePage);
 }
 
 std::string TimeColumn(const TSampledExportContext& ctx) { return ctx.Text("InfoCzas") + " [s]"; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/ansi_text_file.h"
 #include "evaluation/straightness.h"
 #include "platform/rtl/encoding.h"
 
@@ -108,21 +109,15 @@ std::vector<std::string> StraightnessExportLines(const TNaglowekPliku& h, const 
 }
 
 std::string StraightnessExportBytes(const std::vector<std::string>& lines, std::string_view codePage) {
-    std::string out;
-    for (std::string line : lines) {
+    // Greek mu has no place in the code page; the micro sign has.
+    std::vector<std::string> shown = lines;
+    for (std::string& line : shown)
         for (size_t at; (at = line.find("\u03BC")) != std::string::npos;) line.replace(at, 2, "\u00B5");
-        out += Utf8ToAnsi(line, codePage);
-        out += "\r\n";
-    }
-    return out;
+    return AnsiTextBytes(shown, codePage);
 }
 
 bool WriteStraightnessExport(const std::string& fileName, const std::string& bytes) {
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.close();
-    return static_cast<bool>(f);
+    return SaveBytesAtomically(fileName, bytes);
 }
 
 }  // namespace qmx

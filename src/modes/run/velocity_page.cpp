@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/ansi_text_file.h"
 #include "core/main_state.h"
 #include "core/measurement_file.h"
 #include "core/message_boxes.h"
@@ -34,16 +35,6 @@ TLabelPlace VelocityChartMessagePlace(int chartLeft, int chartTop, int chartWidt
 }
 
 int VelocityGridColumnWidth(int tableWidth, int tableMargin) { return tableWidth / 3 - tableMargin; }
-
-bool WriteAnsiLines(const std::string& fileName, const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += Utf8ToAnsi(line) + "\r\n";
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
 
 bool TVelocityPage::Running() const { return ctx_.State.Modes.MeasurementRunning; }
 
@@ -219,7 +210,7 @@ bool TVelocityPage::WriteFile(const std::string& fileName, bool asText) {
         const auto lines = VelocityExportLines(
             ctx_.Run.Cycles(), ctx_.State.Fields.CurrentHeader, [&](std::string_view key) { return view_.Text(key); },
             ctx_.VelocityUnit ? ctx_.VelocityUnit() : 0, Format());
-        ok = WriteAnsiLines(fileName, lines);
+        ok = SaveAnsiTextFile(fileName, lines);
     } else if (ctx_.FileContext) {
         const TMeasurementFileContext fc = ctx_.FileContext();
         ok = ZapiszPredkosci(ctx_.Run.Values(), fileName, fc);
