@@ -35,39 +35,13 @@ private:
 };
 
 // The canvas' cylinder with four sides instead of its sixteen: a box
-// standing on an edge, turned 45 degrees about the bar's axis. Vertical
-// ones run from t (top) to b, horizontal ones from l to r.
+// standing on an edge (the side count set for this one call).
 void DrawFourSidedCylinder(TCanvas3D& canvas, bool vertical, int l, int t, int r, int b, int z0, int z1,
                            bool darkSides) {
-    constexpr int kSides = 4;
-    const TColor face = canvas.Brush().GetStyle() == bsSolid ? canvas.Brush().GetColor() : canvas.GetBackColor();
-    const int rz = (z1 - z0) / 2, cz = (z0 + z1) / 2;
-    const int rad = vertical ? (r - l) / 2 : (b - t) / 2;
-    const int centre = vertical ? (l + r) / 2 : (t + b) / 2;
-    TPoint top[kSides], base[kSides];
-    for (int k = 0; k < kSides; ++k) {
-        const double th = (k - (vertical ? 3 : 4)) * 2 * std::numbers::pi / kSides + std::numbers::pi / 4;
-        const int across = RoundHalfEven(std::sin(th) * rad) + centre;
-        const int depth = cz - RoundHalfEven(std::cos(th) * rz);
-        if (vertical) {
-            base[k] = canvas.ProjectToScreen(across, b, depth);
-            top[k] = canvas.ProjectToScreen(across, t, depth);
-        } else {
-            base[k] = canvas.ProjectToScreen(l, across, depth);
-            top[k] = canvas.ProjectToScreen(r, across, depth);
-        }
-    }
-    for (int k = 1; k <= kSides; ++k) {
-        const int a = k - 1, c = k % kSides;
-        const TPoint q[4] = {top[a], base[a], base[c], top[c]};
-        if (!IsBackFace(q[0], q[1], q[2])) {
-            if (darkSides) canvas.SetDarkerBrushColor(face, 32 * (k - 1));
-            canvas.Polygon(q);
-        }
-    }
-    // The end the view looks at (the top, as the canvas' cylinder has it).
-    if (darkSides) canvas.SetDarkerBrushColor(face, 64);
-    canvas.Polygon(top);
+    const int was = canvas.CylinderSideCount;
+    canvas.CylinderSideCount = 4;
+    canvas.DrawCylinder(vertical, l, t, r, b, z0, z1, darkSides);
+    canvas.CylinderSideCount = was;
 }
 
 }  // namespace
