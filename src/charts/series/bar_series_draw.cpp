@@ -2,7 +2,6 @@
 // placing their marks, the hit test and the legend symbol.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/panel/plot_panel.h"
