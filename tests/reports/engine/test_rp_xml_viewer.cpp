@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
@@ -41,16 +44,24 @@ std::string ReadAll(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The documents the Python script writes, made once per run.
+// The documents the Python script writes, made once per process. Each test
+// runs as its own process, side by side: a shared folder would be rewritten
+// under a test still reading it.
 const fs::path& Documents() {
-    static const fs::path dir = [] {
-        fs::path d = fs::path(QMX_BINARY_DIR) / "xml_documents";
-        const auto r = test::RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR "/xml/make_documents.py " +
-                                        d.string() + " 2>&1");
-        EXPECT_EQ(r.ExitCode, 0) << r.Out;
-        return d;
-    }();
-    return dir;
+    struct TDocuments {
+        fs::path Dir = fs::path(QMX_BINARY_DIR) / ("xml_documents." + std::to_string(::getpid()));
+        TDocuments() {
+            const auto r = test::RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR "/xml/make_documents.py " +
+                                            Dir.string() + " 2>&1");
+            EXPECT_EQ(r.ExitCode, 0) << r.Out;
+        }
+        ~TDocuments() {
+            std::error_code ec;
+            fs::remove_all(Dir, ec);
+        }
+    };
+    static const TDocuments documents;
+    return documents.Dir;
 }
 
 int Px(double mm, double zoom = 100) { return static_cast<int>(std::lround(mm * 96 / 25.4 * zoom / 100)); }
