@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "charts/canvas/canvas3d.h"
@@ -20,8 +21,9 @@ std::vector<double> ContourAutoLevelValues(double smallest, double largest, int 
 // ---- joining ----
 
 bool TContourJoiner::Meet(const TContourPoint& a, const TContourPoint& b) {
-    // nearbyint rounds halves to even in the default rounding mode.
-    return std::nearbyint(10000.0 * (std::fabs(a.X - b.X) + std::fabs(a.Z - b.Z))) == 0;
+    // A sum of sizes rounds (halves to even) to 0 exactly when it is at
+    // most 0.5; NaN meets nothing.
+    return 10000.0 * (std::fabs(a.X - b.X) + std::fabs(a.Z - b.Z)) <= 0.5;
 }
 
 namespace {
@@ -30,176 +32,219 @@ bool NearEnd(const TContourPoint& a, const TContourPoint& b) {
     return std::fabs(a.X - b.X) <= 0.0001 && std::fabs(a.Z - b.Z) <= 0.0001;
 }
 
-// Wider than both tolerances (0.00005 a side for Meet, 0.0001 for the
-// merge), so that two points that may join lie in neighbouring cells.
-constexpr double kCell = 0.0002;
+// Much wider than both tolerances (0.00005 a side for Meet, 0.0001 for the
+// merge), so that the search around a point mostly stays in its own cell,
+// and still narrow against the spacing of any grid met in practice.
+constexpr double kCellsPerUnit = 500;  // cells of 0.002
 
-long long CellIndex(double v) {
-    const double c = std::floor(v / kCell);
-    constexpr double kLimit = 4.0e18;
-    if (!(c > -kLimit)) return -static_cast<long long>(kLimit);
-    if (!(c < kLimit)) return static_cast<long long>(kLimit);
-    return static_cast<long long>(c);
-}
+// How far around a point the search looks: the merge's 0.0001 and a little
+// more for the rounding of the cell positions. Meet lies within it, so one
+// search serves the segment's point and the merge after it.
+constexpr double kReach = 0.00011;
 
 }  // namespace
 
-void TContourJoiner::TPoints::Regrow(size_t front, size_t back) {
-    // Room for at least as many again at the side that ran out.
-    const size_t n = size();
-    std::vector<TContourPoint> grown(n + front + back);
-    std::copy(begin(), end(), grown.begin() + static_cast<std::ptrdiff_t>(front));
-    buf_ = std::move(grown);
-    head_ = front;
-    tail_ = front + n;
+long long TContourJoiner::CellOf(double v) {
+    const double c = v * kCellsPerUnit;
+    constexpr double kLimit = 4.0e18;
+    if (!(c > -kLimit)) return -static_cast<long long>(kLimit);
+    if (!(c < kLimit)) return static_cast<long long>(kLimit);
+    // The floor without a library call: the cast cuts towards zero.
+    const long long t = static_cast<long long>(c);
+    return static_cast<double>(t) > c ? t - 1 : t;
 }
 
-void TContourJoiner::TPoints::push_front(const TContourPoint& p) {
-    if (head_ == 0) Regrow(size() + 4, buf_.size() - tail_);
-    buf_[--head_] = p;
+int TContourJoiner::NewNode(const TContourPoint& p) {
+    nodes_.push_back(TNode{p, {-1, -1}});
+    return static_cast<int>(nodes_.size()) - 1;
 }
 
-void TContourJoiner::TPoints::push_back(const TContourPoint& p) {
-    if (tail_ == buf_.size()) Regrow(head_, size() + 4);
-    buf_[tail_++] = p;
+void TContourJoiner::LinkEnds(int a, int b) {
+    TNode& na = nodes_[static_cast<size_t>(a)];
+    TNode& nb = nodes_[static_cast<size_t>(b)];
+    na.Link[na.Link[0] < 0 ? 0 : 1] = b;
+    nb.Link[nb.Link[0] < 0 ? 0 : 1] = a;
 }
 
-void TContourJoiner::TPoints::append(const TContourPoint* from, const TContourPoint* to) {
-    // [from, to) lies in another line's buffer.
-    const size_t n = static_cast<size_t>(to - from);
-    if (buf_.size() - tail_ < n) Regrow(head_, n + size());
-    std::copy(from, to, buf_.begin() + static_cast<std::ptrdiff_t>(tail_));
-    tail_ += n;
+int TContourJoiner::DropEnd(int end) {
+    TNode& e = nodes_[static_cast<size_t>(end)];
+    const int next = e.Link[0] >= 0 ? e.Link[0] : e.Link[1];
+    TNode& n = nodes_[static_cast<size_t>(next)];
+    n.Link[n.Link[0] == end ? 0 : 1] = -1;
+    e.Link[0] = e.Link[1] = -1;
+    return next;
 }
 
-void TContourJoiner::TPoints::prepend(const TContourPoint* from, const TContourPoint* to) {
-    const size_t n = static_cast<size_t>(to - from);
-    if (head_ < n) Regrow(n + size(), buf_.size() - tail_);
-    head_ -= n;
-    std::copy(from, to, buf_.begin() + static_cast<std::ptrdiff_t>(head_));
+// ---- the index of the ends ----
+
+size_t TContourJoiner::TEndIndex::Home(long long cx, long long cz, size_t mask) {
+    // Cells of a grid's points share their low bits (a whole X is a
+    // multiple of the cells per unit): every bit is mixed into the low ones.
+    uint64_t h = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(cz);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return static_cast<size_t>(h) & mask;
 }
 
-TContourJoiner::TCellKey TContourJoiner::CellOf(const TContourPoint& p) { return {CellIndex(p.X), CellIndex(p.Z)}; }
-
-void TContourJoiner::Index(const TContourPoint& end, int line) { ends_.emplace(CellOf(end), line); }
-
-void TContourJoiner::Unindex(const TContourPoint& end, int line) {
-    auto [from, to] = ends_.equal_range(CellOf(end));
-    for (auto it = from; it != to; ++it)
-        if (it->second == line) {
-            ends_.erase(it);
-            return;
-        }
+void TContourJoiner::TEndIndex::Grow() {
+    std::vector<TSlot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, 2 * old.size()), TSlot{});
+    const size_t mask = slots_.size() - 1;
+    for (const TSlot& s : old) {
+        if (s.Line < 0) continue;
+        size_t i = Home(s.X, s.Z, mask);
+        while (slots_[i].Line >= 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
 }
 
-void TContourJoiner::Near(const TContourPoint& p, double tolerance, std::vector<int>& out) const {
-    // Only the neighbouring cells that a point within tolerance can reach.
-    const TCellKey c = CellOf(p);
-    const long long x0 = CellIndex(p.X - tolerance), x1 = CellIndex(p.X + tolerance);
-    const long long z0 = CellIndex(p.Z - tolerance), z1 = CellIndex(p.Z + tolerance);
-    for (long long x = std::min(x0, c.first); x <= std::max(x1, c.first); ++x)
-        for (long long z = std::min(z0, c.second); z <= std::max(z1, c.second); ++z) {
-            auto [from, to] = ends_.equal_range({x, z});
-            for (auto it = from; it != to; ++it) out.push_back(it->second);
-        }
+void TContourJoiner::TEndIndex::Add(long long cx, long long cz, int line) {
+    // At most half full: the runs stay short.
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = Home(cx, cz, mask);
+    while (slots_[i].Line >= 0) i = (i + 1) & mask;
+    slots_[i] = TSlot{cx, cz, line};
+    ++used_;
+}
+
+void TContourJoiner::TEndIndex::Remove(long long cx, long long cz, int line) {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    size_t i = Home(cx, cz, mask);
+    for (;; i = (i + 1) & mask) {
+        if (slots_[i].Line < 0) return;
+        if (slots_[i].Line == line && slots_[i].X == cx && slots_[i].Z == cz) break;
+    }
+    --used_;
+    // Later entries of the run whose home is not cyclically in (i, j] move
+    // into the gap, so that every entry stays reachable from its home.
+    for (size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+        if (slots_[j].Line < 0) break;
+        const size_t k = Home(slots_[j].X, slots_[j].Z, mask);
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (stays) continue;
+        slots_[i] = slots_[j];
+        i = j;
+    }
+    slots_[i] = TSlot{};
+}
+
+void TContourJoiner::Near(const TContourPoint& p, std::vector<int>& out) const {
+    // Only the neighbouring cells that a point within reach can lie in.
+    const long long cx = CellOf(p.X), cz = CellOf(p.Z);
+    const long long x0 = std::min(CellOf(p.X - kReach), cx), x1 = std::max(CellOf(p.X + kReach), cx);
+    const long long z0 = std::min(CellOf(p.Z - kReach), cz), z1 = std::max(CellOf(p.Z + kReach), cz);
+    for (long long x = x0; x <= x1; ++x)
+        for (long long z = z0; z <= z1; ++z) ends_.ForEach(x, z, [&](int line) { out.push_back(line); });
 }
 
 std::vector<TContourPolyline> TContourJoiner::Polylines() const {
     std::vector<TContourPolyline> out;
     out.reserve(static_cast<size_t>(alive_));
-    for (const auto& line : lines_)
-        if (line->Alive) out.emplace_back(line->Points.begin(), line->Points.end());
+    for (const TLine& line : lines_) {
+        if (!line.Alive) continue;
+        TContourPolyline& points = out.emplace_back();
+        points.reserve(static_cast<size_t>(line.Size));
+        // From the front: each point's link that does not lead back.
+        for (int prev = -1, at = line.Front; at >= 0;) {
+            const TNode& n = nodes_[static_cast<size_t>(at)];
+            points.push_back(n.P);
+            const int next = n.Link[0] == prev ? n.Link[1] : n.Link[0];
+            prev = at;
+            at = next;
+        }
+    }
     return out;
 }
 
 void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
-    // Meet: within 0.00005 in X and in Z at most; a little more for the
-    // rounding of the cell positions.
-    constexpr double kMeetReach = 0.00006;
-    candidates_.clear();
-    Near(p, kMeetReach, candidates_);
-    Near(q, kMeetReach, candidates_);
-    std::sort(candidates_.begin(), candidates_.end());
-    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-    for (int i : candidates_) {
-        auto& line = lines_[static_cast<size_t>(i)]->Points;
-        bool front = true;
-        TContourPoint added;
-        if (Meet(line.front(), p)) added = q;
-        else if (Meet(line.front(), q)) added = p;
-        else {
-            front = false;
-            if (Meet(line.back(), p)) added = q;
-            else if (Meet(line.back(), q)) added = p;
-            else continue;
-        }
-        if (front) {
-            Unindex(line.front(), i);
-            line.push_front(added);
-            Index(line.front(), i);
-        } else {
-            Unindex(line.back(), i);
-            line.push_back(added);
-            Index(line.back(), i);
-        }
-        if (alive_ > 1) MergeAfterGrowth(i, front);
+    nearP_.clear();
+    nearQ_.clear();
+    Near(p, nearP_);
+    Near(q, nearQ_);
+    // The first line in order with an end meeting either point: every such
+    // line has that end near p or near q.
+    int first = -1;
+    auto consider = [&](int i) {
+        if (first >= 0 && i >= first) return;
+        const TContourPoint& f = FrontOf(i);
+        const TContourPoint& b = BackOf(i);
+        if (Meet(f, p) || Meet(f, q) || Meet(b, p) || Meet(b, q)) first = i;
+    };
+    for (int i : nearP_) consider(i);
+    for (int i : nearQ_) consider(i);
+    if (first < 0) {
+        const int a = NewNode(p), b = NewNode(q);
+        LinkEnds(a, b);
+        lines_.push_back(TLine{a, b, 2, true});
+        ++alive_;
+        Index(p, static_cast<int>(lines_.size()) - 1);
+        Index(q, static_cast<int>(lines_.size()) - 1);
         return;
     }
-    lines_.push_back(std::make_unique<TLine>(TLine{TPoints(p, q), true}));
-    ++alive_;
-    Index(p, static_cast<int>(lines_.size()) - 1);
-    Index(q, static_cast<int>(lines_.size()) - 1);
+    bool front = true;
+    bool addedQ = true;  // the point put on the line: q when p met it
+    if (Meet(FrontOf(first), p)) addedQ = true;
+    else if (Meet(FrontOf(first), q)) addedQ = false;
+    else {
+        front = false;
+        addedQ = Meet(BackOf(first), p);
+    }
+    const TContourPoint& added = addedQ ? q : p;
+    const int node = NewNode(added);
+    TLine& line = lines_[static_cast<size_t>(first)];
+    int& end = front ? line.Front : line.Back;
+    Unindex(nodes_[static_cast<size_t>(end)].P, first);
+    LinkEnds(end, node);
+    end = node;
+    ++line.Size;
+    Index(added, first);
+    // The lines near the new end are those found near the point added;
+    // only the grown line's ends have moved since.
+    if (alive_ > 1) MergeAfterGrowth(first, front, addedQ ? nearQ_ : nearP_);
 }
 
-void TContourJoiner::MergeAfterGrowth(int grown, bool atFront) {
-    const TContourPoint end = atFront ? lines_[static_cast<size_t>(grown)]->Points.front()
-                                      : lines_[static_cast<size_t>(grown)]->Points.back();
-    constexpr double kMergeReach = 0.00011;
-    candidates_.clear();
-    Near(end, kMergeReach, candidates_);
-    std::sort(candidates_.begin(), candidates_.end());
-    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-    for (int j : candidates_) {
-        if (j == grown) continue;
-        auto& other = lines_[static_cast<size_t>(j)]->Points;
-        const bool firstMeets = NearEnd(other.front(), end);
-        if (!firstMeets && !NearEnd(other.back(), end)) continue;
-        auto& line = lines_[static_cast<size_t>(grown)]->Points;
-        Unindex(line.front(), grown);
-        Unindex(line.back(), grown);
-        Unindex(other.front(), j);
-        Unindex(other.back(), j);
-        // Orient the other line so that it runs on from (or into) the shared
-        // point, which is kept once.
-        // The shorter of the two is copied onto the longer.
-        if (atFront) {
-            // other ... shared, then line without its first point.
-            if (firstMeets) other.reverse();
-            if (other.size() <= line.size()) {
-                line.pop_front();
-                line.prepend(other.begin(), other.end());
-            } else {
-                other.append(line.begin() + 1, line.end());
-                std::swap(line, other);
-            }
-        } else {
-            // line, then other without the shared point.
-            if (!firstMeets) other.reverse();
-            if (other.size() <= line.size()) {
-                line.append(other.begin() + 1, other.end());
-            } else {
-                other.pop_front();
-                other.prepend(line.begin(), line.end());
-                std::swap(line, other);
-            }
-        }
-        lines_[static_cast<size_t>(j)]->Alive = false;
-        lines_[static_cast<size_t>(j)]->Points.clear();
-        --alive_;
-        Index(line.front(), grown);
-        Index(line.back(), grown);
-        return;
+void TContourJoiner::MergeAfterGrowth(int grown, bool atFront, const std::vector<int>& near) {
+    const TContourPoint end = atFront ? FrontOf(grown) : BackOf(grown);
+    // The first other line in order with an end within the tolerance.
+    int j = -1;
+    for (int i : near) {
+        if (i == grown || (j >= 0 && i >= j)) continue;
+        if (NearEnd(FrontOf(i), end) || NearEnd(BackOf(i), end)) j = i;
     }
+    if (j < 0) return;
+    TLine& line = lines_[static_cast<size_t>(grown)];
+    TLine& other = lines_[static_cast<size_t>(j)];
+    const bool firstMeets = NearEnd(FrontOf(j), end);
+    Unindex(nodes_[static_cast<size_t>(line.Front)].P, grown);
+    Unindex(nodes_[static_cast<size_t>(line.Back)].P, grown);
+    Unindex(nodes_[static_cast<size_t>(other.Front)].P, j);
+    Unindex(nodes_[static_cast<size_t>(other.Back)].P, j);
+    // The other line runs on from (or into) the shared point, which is kept
+    // once: the other line's where the grown line is put after it, the
+    // grown line's where the other is put after the grown one.
+    if (atFront) {
+        // other ... shared, then the line without its first point.
+        if (firstMeets) std::swap(other.Front, other.Back);
+        const int second = DropEnd(line.Front);
+        LinkEnds(other.Back, second);
+        line.Front = other.Front;
+    } else {
+        // the line, then other without the shared point.
+        if (!firstMeets) std::swap(other.Front, other.Back);
+        const int second = DropEnd(other.Front);
+        LinkEnds(line.Back, second);
+        line.Back = other.Back;
+    }
+    line.Size += other.Size - 1;
+    other.Alive = false;
+    --alive_;
+    Index(nodes_[static_cast<size_t>(line.Front)].P, grown);
+    Index(nodes_[static_cast<size_t>(line.Back)].P, grown);
 }
 
 // ---- CONREC ----

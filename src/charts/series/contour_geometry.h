@@ -6,12 +6,9 @@
 // its grid and draws what they return. Pure functions; any thread.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,8 +45,9 @@ struct TContourGrid {
 // one; a polyline that grew is then merged with the first other polyline
 // whose end lies within 0.0001 (in X and in Z) of the grown end. The
 // polylines are searched through an index of their ends by place (cells
-// wider than either tolerance), trying only those near the segment, in
-// their order: the same polylines as trying every one in turn.
+// wider than either tolerance), trying only those near the segment and
+// taking the first of them in order: the same polylines as trying every one
+// in turn.
 class TContourJoiner {
 public:
     void Add(const TContourPoint& p, const TContourPoint& q);
@@ -59,62 +57,71 @@ public:
     static bool Meet(const TContourPoint& a, const TContourPoint& b);
 
 private:
-    // A line's points with room kept at both ends, so that a point put in
-    // front costs no more than one appended.
-    class TPoints {
+    // A point of a line, linked to its neighbours on the line without a
+    // direction (either link may lead on), so that a line turns round by
+    // exchanging its two ends and two lines join by linking two points:
+    // nothing is copied until the polylines are read out.
+    struct TNode {
+        TContourPoint P;
+        int Link[2];  // -1: none (an end has one)
+    };
+    struct TLine {
+        int Front;
+        int Back;
+        int Size;
+        bool Alive = true;
+    };
+    // The live lines' ends by cell: one entry an end, open addressing with
+    // linear probing; a removed entry pulls the later ones of its run back,
+    // so the table holds only live ends and allocates nothing once grown.
+    class TEndIndex {
     public:
-        TPoints(const TContourPoint& p, const TContourPoint& q) : buf_(4), head_(1), tail_(3) {
-            buf_[1] = p;
-            buf_[2] = q;
-        }
-        const TContourPoint& front() const { return buf_[head_]; }
-        const TContourPoint& back() const { return buf_[tail_ - 1]; }
-        const TContourPoint* begin() const { return buf_.data() + head_; }
-        const TContourPoint* end() const { return buf_.data() + tail_; }
-        size_t size() const { return tail_ - head_; }
-        void push_front(const TContourPoint& p);
-        void push_back(const TContourPoint& p);
-        void pop_front() { ++head_; }
-        void reverse() {
-            std::reverse(buf_.begin() + static_cast<std::ptrdiff_t>(head_),
-                         buf_.begin() + static_cast<std::ptrdiff_t>(tail_));
-        }
-        // Appends or puts in front [from, to) of another line.
-        void append(const TContourPoint* from, const TContourPoint* to);
-        void prepend(const TContourPoint* from, const TContourPoint* to);
-        void clear() {
-            buf_.clear();
-            buf_.shrink_to_fit();
-            head_ = tail_ = 0;
+        void Add(long long cx, long long cz, int line);
+        void Remove(long long cx, long long cz, int line);
+        // The lines with an end in cell (cx, cz), each as often as it has
+        // an end there.
+        template <class F>
+        void ForEach(long long cx, long long cz, F&& f) const {
+            if (slots_.empty()) return;
+            const size_t mask = slots_.size() - 1;
+            for (size_t i = Home(cx, cz, mask); slots_[i].Line >= 0; i = (i + 1) & mask)
+                if (slots_[i].X == cx && slots_[i].Z == cz) f(slots_[i].Line);
         }
 
     private:
-        void Regrow(size_t front, size_t back);
-        std::vector<TContourPoint> buf_;
-        size_t head_;
-        size_t tail_;
+        struct TSlot {
+            long long X = 0;
+            long long Z = 0;
+            int Line = -1;  // -1: free
+        };
+        static size_t Home(long long cx, long long cz, size_t mask);
+        void Grow();
+        std::vector<TSlot> slots_;
+        size_t used_ = 0;
     };
-    struct TLine {
-        TPoints Points;
-        bool Alive = true;
-    };
-    using TCellKey = std::pair<long long, long long>;
-    struct TCellHash {
-        size_t operator()(const TCellKey& k) const { return std::hash<long long>()(k.first * 1000003LL ^ k.second); }
-    };
-    static TCellKey CellOf(const TContourPoint& p);
-    // The live lines with an end in the cells a point within tolerance of
-    // p may lie in (in any order, possibly repeated).
-    void Near(const TContourPoint& p, double tolerance, std::vector<int>& out) const;
-    void Index(const TContourPoint& end, int line);
-    void Unindex(const TContourPoint& end, int line);
-    void MergeAfterGrowth(int grown, bool atFront);
+    const TContourPoint& FrontOf(int line) const { return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Front)].P; }
+    const TContourPoint& BackOf(int line) const { return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Back)].P; }
+    int NewNode(const TContourPoint& p);
+    // Links two ends (each into its free link).
+    void LinkEnds(int a, int b);
+    // Drops an end from its line: its neighbour, now the end.
+    int DropEnd(int end);
+    static long long CellOf(double v);
+    // The lines with an end in the cells a point within reach of p may lie
+    // in (in any order, possibly repeated).
+    void Near(const TContourPoint& p, std::vector<int>& out) const;
+    void Index(const TContourPoint& end, int line) { ends_.Add(CellOf(end.X), CellOf(end.Z), line); }
+    void Unindex(const TContourPoint& end, int line) { ends_.Remove(CellOf(end.X), CellOf(end.Z), line); }
+    // Merges the line grown at one end with the first other line ending
+    // near that end; near holds the lines found near the point added.
+    void MergeAfterGrowth(int grown, bool atFront, const std::vector<int>& near);
 
-    // Held by pointer: growing the list moves no points.
-    std::vector<std::unique_ptr<TLine>> lines_;
+    std::vector<TNode> nodes_;
+    std::vector<TLine> lines_;
     int alive_ = 0;
-    std::unordered_multimap<TCellKey, int, TCellHash> ends_;
-    std::vector<int> candidates_;
+    TEndIndex ends_;
+    std::vector<int> nearP_;
+    std::vector<int> nearQ_;
 };
 
 // The raw segments of every level over the grid (before joining), level by
