@@ -317,7 +317,9 @@ void TColorGridSeries::DrawBitmap(int x0, int z0, int x1, int z1) {
     const int firstColumn = XStartsOffZero() ? x0 : 1;
     const int firstRow = ZStartsOffZero() ? z0 : 1;
     bool holes = Brush().GetStyle() == bsClear;
-    if (!holes) {
+    // Colours from the values alone are worked out row by row straight
+    // into the bitmap; the way below is for other colours and for holes.
+    if (!holes && !(PointColorsFromValues() && PaintNodes(firstColumn, firstRow, width, height))) {
         // Row 0 of the bitmap is the top of the map: the largest row.
         std::vector<TColor> colors(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int r = 0; r < height; ++r)
@@ -387,6 +389,25 @@ void TColorGridSeries::DrawBitmap(int x0, int z0, int x1, int z1) {
         }
         c.DrawBitmapOnPlane(r, drawn, drawPlane3D_, PlanePosition());
     }
+}
+
+bool TColorGridSeries::PaintNodes(int firstColumn, int firstRow, int width, int height) {
+    std::vector<int> nodes(static_cast<size_t>(width));
+    std::vector<TColor> colors(static_cast<size_t>(width));
+    for (int r = 0; r < height; ++r) {
+        const int z = firstRow + height - 1 - r;
+        for (int col = 0; col < width; ++col) nodes[static_cast<size_t>(col)] = GridIndexAt(firstColumn + col, z);
+        ValueColors(nodes, colors.data());
+        uint8_t* line = bitmap_->ScanLine(r);
+        for (int col = 0; col < width; ++col) {
+            const TColor color = colors[static_cast<size_t>(col)];
+            if (color == clNone) return false;
+            line[3 * col] = static_cast<uint8_t>((color >> 16) & 0xFF);
+            line[3 * col + 1] = static_cast<uint8_t>((color >> 8) & 0xFF);
+            line[3 * col + 2] = static_cast<uint8_t>(color & 0xFF);
+        }
+    }
+    return true;
 }
 
 int TColorGridSeries::GridLineNode(int i, bool column) const {

@@ -90,6 +90,10 @@ private:
     double ExtentEnd(bool ofX) const;
     void DrawCells();
     void DrawBitmap(int x0, int z0, int x1, int z1);
+    // Writes the node colours, which come from the values alone
+    // (PointColorsFromValues), into the bitmap's rows; false at the first
+    // hole (a missing node or clNone), the rows then unfinished.
+    bool PaintNodes(int firstColumn, int firstRow, int width, int height);
     void DrawGridLines(const TRect& r);
     void DrawFrame(const TRect& r);
     // X and Z of node i of the grid lines' search.

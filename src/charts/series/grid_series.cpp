@@ -18,8 +18,15 @@ QMX_END_CLASS()
 
 namespace {
 
-// Pascal's Round: to the nearest, halves to even.
-double RoundEven(double v) { return std::nearbyint(v); }
+// Pascal's Round: to the nearest, halves to even. Below 2^51 in size the
+// sum with 1.5 * 2^52 keeps no fraction bits, so the addition itself rounds
+// as nearbyint would, without a library call: the index is rebuilt from
+// every point before every drawing.
+double RoundEven(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    if (std::fabs(v) < 2251799813685248.0) return (v + kShift) - kShift;
+    return std::nearbyint(v);
+}
 
 // The most cells an index may have for n points.
 long long CellLimit(int pointCount) {
@@ -158,7 +165,7 @@ void TCustom3DGridSeries::BuildRegularIndex(double minX, double maxX, double min
         if (!std::isfinite(xs[i]) || !std::isfinite(zs[i])) continue;
         const int x = static_cast<int>(RoundEven(xs[i])) - x0 + 1;
         const int z = static_cast<int>(RoundEven(zs[i])) - z0 + 1;
-        gridIndex_[static_cast<size_t>(x) * static_cast<size_t>(indexNumZ_ + 1) + static_cast<size_t>(z)] =
+        gridIndex_[static_cast<size_t>(z) * static_cast<size_t>(indexNumX_ + 1) + static_cast<size_t>(x)] =
             static_cast<int>(i);
     }
 }
@@ -178,7 +185,7 @@ bool TCustom3DGridSeries::BuildIrregularIndex() {
         const auto pz = std::lower_bound(dz.begin(), dz.end(), zs[i]);
         const size_t x = static_cast<size_t>(px - dx.begin()) + 1;
         const size_t z = static_cast<size_t>(pz - dz.begin()) + 1;
-        gridIndex_[x * static_cast<size_t>(indexNumZ_ + 1) + z] = static_cast<int>(i);
+        gridIndex_[z * static_cast<size_t>(indexNumX_ + 1) + x] = static_cast<int>(i);
     }
     return true;
 }

@@ -66,7 +66,7 @@ public:
     // The point at node [x][z]; -1 for none and outside the index.
     int GridIndexAt(int x, int z) const {
         if (x < 0 || z < 0 || x > indexNumX_ || z > indexNumZ_) return -1;
-        return gridIndex_[static_cast<size_t>(x) * static_cast<size_t>(indexNumZ_ + 1) + static_cast<size_t>(z)];
+        return gridIndex_[static_cast<size_t>(z) * static_cast<size_t>(indexNumX_ + 1) + static_cast<size_t>(x)];
     }
     // Columns and rows the index was made for.
     int IndexNumX() const { return indexNumX_; }
@@ -112,6 +112,8 @@ private:
     bool indexedIrregular_ = false;
     int indexNumX_ = 0;
     int indexNumZ_ = 0;
+    // Row by row (z outer), as the points of a filled grid come: building
+    // and reading along a row walk through memory in order.
     std::vector<int> gridIndex_;
 };
 

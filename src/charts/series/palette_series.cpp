@@ -57,8 +57,15 @@ TColor JoinBytes(int r, int g, int b) {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 
-// Pascal's Round: to the nearest, halves to even.
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Pascal's Round: to the nearest, halves to even. Below 2^51 in size the
+// sum with 1.5 * 2^52 keeps no fraction bits, so the addition itself rounds
+// as nearbyint would (in the same rounding mode), without a library call:
+// the colour of every node of a map goes through here three times.
+int RoundEven(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    if (std::fabs(v) < 2251799813685248.0) return static_cast<int>((v + kShift) - kShift);
+    return static_cast<int>(std::nearbyint(v));
+}
 
 TColor SineColor(double a) {
     const int r = static_cast<int>(std::trunc((std::sin(a / 2) + 1) * 127));
@@ -267,7 +274,7 @@ void TCustom3DPaletteSeries::UpdateValueRange() {
     inverseRange_ = range != 0 ? 1.0 / range : 0.0;
 }
 
-TColor TCustom3DPaletteSeries::RangeColorAt(double f) const {
+inline TColor TCustom3DPaletteSeries::RangeColour(double f) const {
     int c[3];
     if (midColor_ == clNone) {
         for (int k = 0; k < 3; ++k) c[k] = endRGB_[k] + RoundEven(f * rangeRGB_[k]);
@@ -281,6 +288,8 @@ TColor TCustom3DPaletteSeries::RangeColorAt(double f) const {
     return JoinBytes(c[0], c[1], c[2]);
 }
 
+TColor TCustom3DPaletteSeries::RangeColorAt(double f) const { return RangeColour(f); }
+
 TColor TCustom3DPaletteSeries::ValueColor(double value) const {
     if (useColorRange_) {
         if (inverseRange_ == 0) return endColor_;
@@ -291,6 +300,33 @@ TColor TCustom3DPaletteSeries::ValueColor(double value) const {
     }
     if (usePalette_ && !palette_.empty()) return LookupPaletteColor(value);
     return GetSeriesColor();
+}
+
+bool TCustom3DPaletteSeries::PointColorsFromValues() const {
+    return !HasColorList() && !OnGetColor && !GetColorEachPoint() && (useColorRange_ || usePalette_);
+}
+
+void TCustom3DPaletteSeries::ValueColors(std::span<const int> points, TColor* out) const {
+    const auto ys = YValues().Values();
+    if (!useColorRange_) {
+        for (size_t i = 0; i < points.size(); ++i)
+            out[i] = points[i] < 0 ? clNone : ValueColor(ys[static_cast<size_t>(points[i])]);
+        return;
+    }
+    // ValueColor's range branch with the list's extremes read once.
+    const double smallest = YValues().SmallestValue();
+    const double largest = YValues().LargestValue();
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i] < 0) {
+            out[i] = clNone;
+            continue;
+        }
+        const double value = ys[static_cast<size_t>(points[i])];
+        const double d = value - smallest;
+        if (inverseRange_ == 0 || d < 0) out[i] = endColor_;
+        else if (value > largest) out[i] = startColor_;
+        else out[i] = RangeColour(std::min(d * inverseRange_, 1.0));
+    }
 }
 
 TColor TCustom3DPaletteSeries::LookupPaletteColor(double value) const {

@@ -115,6 +115,13 @@ public:
     // The stored colour, else the base's (ColorEachPoint, or neither range
     // nor palette), else ValueColor of Y; OnGetColor last.
     TColor PointColor(int index) const override;
+    // True when PointColor of every point is ValueColor of its Y: no
+    // stored colours, no OnGetColor, no ColorEachPoint, a range or a
+    // palette in use.
+    bool PointColorsFromValues() const;
+    // ValueColor of the Y of each point given (clNone for -1) into out,
+    // the same colours as one by one, the range's bounds read once.
+    void ValueColors(std::span<const int> points, TColor* out) const;
 
     // ---- legend ----
     // The palette entry shown by legend row.
@@ -145,6 +152,8 @@ public:
 
 private:
     void UpdateColorComponents();
+    // RangeColorAt, inline for the loop over many points.
+    TColor RangeColour(double f) const;
     bool HasPaletteLegend() const;
 
     TColor startColor_ = 0x800000;

@@ -53,6 +53,79 @@ TEST(PaletteRange, ColoursAtFractionsAgreeWithNumpyWithAndWithoutMiddleColour) {
     EXPECT_EQ(ours(), answers[1]);
 }
 
+// Black to white: every component's difference is 255 (odd), so tenths
+// fall on halves, which go to the even neighbour.
+TEST(PaletteRange, HalvesBetweenBlackAndWhiteRoundToEvenAsNumpyDoes) {
+    TCustom3DPaletteSeries s(nullptr);
+    s.SetStartColor(0x000000);
+    s.SetEndColor(0xFFFFFF);
+    const std::vector<double> fs = {0.1, 0.3, 0.5, 0.7, 0.9, 0.25, 0.75};
+    std::string fractions, ours;
+    for (double f : fs) {
+        fractions += " " + std::to_string(f);
+        ours += (ours.empty() ? "" : " ") + Hex(s.RangeColorAt(f));
+    }
+    EXPECT_EQ(ours, AskGrid3DOracle({"range 000000 none FFFFFF" + fractions})[0]);
+}
+
+// Many points' colours at once (as the colour grid's bitmap takes them)
+// are those PointColor gives one by one; a missing node is clNone.
+TEST(PaletteRange, ValueColoursOfManyPointsAreThoseOfEachPoint) {
+    struct Case {
+        const char* what;
+        TColor start, mid, end;
+        bool palette;
+        double lo, hi;
+    };
+    const Case cases[] = {
+        {"black to white, halves on every component", 0x000000, clNone, 0xFFFFFF, false, -1, 9},
+        {"odd differences", 0x0305FF, clNone, 0x000000, false, 0, 40},
+        {"middle colour", 0x800000, 0x00FF00, clWhite, false, -5, 5},
+        {"all values equal", 0x800000, clNone, clWhite, false, 3, 3},
+        {"palette", 0x800000, clNone, clWhite, true, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustom3DPaletteSeries s(nullptr);
+        for (int i = 0; i <= 40; ++i) s.AppendXYZ(i, c.lo + (c.hi - c.lo) * i / 40.0, 0);
+        s.UpdateValueRange();
+        s.SetStartColor(c.start);
+        s.SetMidColor(c.mid);
+        s.SetEndColor(c.end);
+        if (c.palette) {
+            s.SetUseColorRange(false);
+            s.SetUsePalette(true);
+        }
+        ASSERT_TRUE(s.PointColorsFromValues());
+        std::vector<int> points;
+        for (int i = s.PointCount() - 1; i >= -1; --i) points.push_back(i);
+        std::vector<TColor> colors(points.size());
+        s.ValueColors(points, colors.data());
+        for (size_t k = 0; k < points.size(); ++k)
+            EXPECT_EQ(Hex(colors[k]), Hex(points[k] < 0 ? clNone : s.PointColor(points[k]))) << points[k];
+    }
+}
+
+// Stored colours, the event and one colour a point take other ways.
+TEST(PaletteRange, ColoursComeFromTheValuesOnlyWithoutOtherSources) {
+    TCustom3DPaletteSeries s(nullptr);
+    FillValues(s, 0, 9);
+    EXPECT_TRUE(s.PointColorsFromValues());
+    s.SetColorEachPoint(true);
+    EXPECT_FALSE(s.PointColorsFromValues());
+    TCustom3DPaletteSeries t(nullptr);
+    FillValues(t, 0, 9);
+    t.SetStoredPointColor(3, 0x0000FF);
+    EXPECT_FALSE(t.PointColorsFromValues());
+    TCustom3DPaletteSeries u(nullptr);
+    FillValues(u, 0, 9);
+    u.OnGetColor = [](TChartSeries&, int, TColor&) {};
+    EXPECT_FALSE(u.PointColorsFromValues());
+    u.OnGetColor = nullptr;
+    u.SetUseColorRange(false);
+    EXPECT_FALSE(u.PointColorsFromValues());
+}
+
 // The cases of the colour rule, value by value.
 TEST(PaletteRange, ValueColourCases) {
     struct Case {
