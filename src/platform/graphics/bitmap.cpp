@@ -97,6 +97,12 @@ unsigned To6(unsigned v) { return (v * 63 + 127) / 255; }
 // One row of a format as 0xAARRGGBB.
 void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQuad>& pal, bool alpha, uint32_t* out) {
     auto idx = [&](unsigned i) { return i < pal.size() ? QuadToArgb(pal[i]) : 0xFF000000u; };
+    // The common true-colour rows without a choice per pixel.
+    if (bits == 24) {
+        for (int x = 0; x < width; ++x)
+            out[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
+        return;
+    }
     for (int x = 0; x < width; ++x) {
         uint32_t p;
         switch (bits) {
@@ -490,8 +496,15 @@ void TBitmap::Assign(const TPersistent& source) {
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     if (Empty()) return;
-    std::vector<uint32_t> px = ToArgb();
-    TDibView v{width_, height_, width_ * 4, reinterpret_cast<const uint8_t*>(px.data())};
+    // As ToArgb, into a buffer not cleared first: every pixel is written.
+    const size_t count = static_cast<size_t>(width_) * height_;
+    std::unique_ptr<uint32_t[]> px(new uint32_t[count]);
+    PullFromDevice();
+    const bool alpha = pf_ == pf32bit && AlphaFormat == afDefined;
+    for (int y = 0; y < height_; ++y)
+        DecodeRow(bits_.data() + static_cast<size_t>(y) * stride_, width_, PixelFormatBits(pf_), palette_, alpha,
+                  px.get() + static_cast<size_t>(y) * width_);
+    TDibView v{width_, height_, width_ * 4, reinterpret_cast<const uint8_t*>(px.get())};
     const TRect src = Rect(0, 0, width_, height_);
     if (!Transparent) {
         canvas.StretchDIBits(rect, src, v, SRCCOPY);
@@ -499,8 +512,8 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
     }
     // Transparent colour: destination kept where the mask is white.
     const uint32_t key = ColorToArgb(GetTransparentColor()) & 0xFFFFFF;
-    std::vector<uint32_t> mask(px.size());
-    for (size_t i = 0; i < px.size(); ++i) mask[i] = (px[i] & 0xFFFFFF) == key ? kWhite : 0xFF000000u;
+    std::vector<uint32_t> mask(count);
+    for (size_t i = 0; i < count; ++i) mask[i] = (px[i] & 0xFFFFFF) == key ? kWhite : 0xFF000000u;
     TDibView m{width_, height_, width_ * 4, reinterpret_cast<const uint8_t*>(mask.data())};
     canvas.StretchDIBits(rect, src, v, SRCINVERT);
     canvas.StretchDIBits(rect, src, m, SRCAND);

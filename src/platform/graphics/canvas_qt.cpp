@@ -556,7 +556,7 @@ int64_t CeilDiv(T a, int64_t b) {
 // when the row leaves it, instead of once for every pixel.
 class TBandCursor {
 public:
-    explicit TBandCursor(const QRegion& region) : begin_(region.begin()), end_(region.end()) {}
+    TBandCursor(const QRegion& region, size_t& hint) : begin_(region.begin()), end_(region.end()), hint_(hint) {}
     bool Contains(int x, int y) {
         if (y < top_ || y > bottom_) Seek(y);
         for (const QRect* it = from_; it != to_; ++it)
@@ -566,8 +566,21 @@ public:
 
 private:
     void Seek(int y) {
-        // First rectangle whose band reaches y (bands never overlap).
-        const QRect* it = std::lower_bound(begin_, end_, y, [](const QRect& r, int v) { return r.bottom() < v; });
+        // A line steps one row at a time: the band next to the last one is
+        // tried first (when it starts or ends right there), else searched.
+        if (from_) {
+            if (y - 1 == bottom_ && to_ != end_ && to_->top() == y) {
+                Band(to_);
+                return;
+            }
+            if (y + 1 == top_ && from_ != begin_ && (from_ - 1)->bottom() == y) {
+                const QRect* it = from_ - 1;
+                while (it != begin_ && (it - 1)->top() == it->top()) --it;
+                Band(it);
+                return;
+            }
+        }
+        const QRect* it = FirstReaching(y);
         if (it == end_ || it->top() > y) {
             // A gap between bands (or past either end): no rectangle.
             from_ = to_ = it;
@@ -575,6 +588,58 @@ private:
             bottom_ = it == end_ ? INT_MAX : it->top() - 1;
             return;
         }
+        Band(it);
+    }
+
+    // The first rectangle whose band reaches y (bands never overlap, so
+    // the bottoms never decrease): from the hint in steps doubling towards
+    // y, then halving between the last two.
+    const QRect* FirstReaching(int y) {
+        const auto above = [y](const QRect& r) { return r.bottom() < y; };
+        const size_t n = static_cast<size_t>(end_ - begin_);
+        if (n == 0) return end_;
+        const QRect* at = begin_ + std::min(hint_, n - 1);
+        const QRect* from;  // the answer lies in [from, to], to == end_ for none
+        const QRect* to;
+        size_t step = 1;
+        if (above(*at)) {
+            from = at + 1;
+            for (;;) {
+                if (static_cast<size_t>(end_ - at) <= step) {
+                    to = end_;
+                    break;
+                }
+                if (!above(at[step])) {
+                    to = at + step;
+                    break;
+                }
+                at += step;
+                from = at + 1;
+                step *= 2;
+            }
+        } else {
+            to = at;
+            for (;;) {
+                if (static_cast<size_t>(at - begin_) < step) {
+                    from = begin_;
+                    break;
+                }
+                if (above(*(at - step))) {
+                    from = at - step + 1;
+                    break;
+                }
+                at -= step;
+                to = at;
+                step *= 2;
+            }
+        }
+        const QRect* it = std::partition_point(from, to == end_ ? end_ : to + 1, above);
+        hint_ = static_cast<size_t>(it - begin_);
+        return it;
+    }
+
+    // The band whose first rectangle is it.
+    void Band(const QRect* it) {
         from_ = it;
         to_ = it;
         while (to_ != end_ && to_->top() == it->top()) ++to_;
@@ -586,6 +651,7 @@ private:
     const QRect* end_;
     const QRect* from_ = nullptr;
     const QRect* to_ = nullptr;
+    size_t& hint_;
     int top_ = 1;
     int bottom_ = 0;  // empty until the first look-up
 };
@@ -695,7 +761,7 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
     const int dxMaj = xMajor ? sMaj : 0, dyMaj = xMajor ? 0 : sMaj;
     const int dxMin = xMajor ? 0 : sMin, dyMin = xMajor ? sMin : 0;
     std::optional<TBandCursor> bands;
-    if (region) bands.emplace(*region);
+    if (region) bands.emplace(*region, bandHint_);
     if (!period && s_.Rop2 == R2_COPYPEN) {
         // Solid in a clip of several rectangles (a rotated 3D box).
         for (int64_t i = 0; i < n; ++i) {
@@ -1470,7 +1536,8 @@ void TQtCanvasDevice::StretchDIBits(const TRect& dst, const TRect& srcRect, cons
     const QRect d(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
     if (d.isEmpty() || s.isEmpty()) return;
     const bool mirrorX = (b.x() < a.x()) != (srcRect.Width() < 0), mirrorY = (b.y() < a.y()) != (srcRect.Height() < 0);
-    QImage part = src.copy(s.normalized());
+    // The whole picture is drawn from the caller's pixels as they are.
+    QImage part = s.normalized() == src.rect() ? src : src.copy(s.normalized());
     if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
     if (rop == SRCCOPY || !image_) {
         QPainter& p = Painter();

@@ -199,6 +199,10 @@ private:
     std::vector<State> saved_;
     bool penDirty_ = true, fontDirty_ = true, clipDirty_ = true;
     int stylePos_ = 0;  // position in the cosmetic dash pattern, carried along a polyline
+    // Where the last clipped line found its band of the clip region: the
+    // next line (the next cell of a chart) mostly starts close by, so the
+    // search for its band starts there (any start gives the same band).
+    size_t bandHint_ = 0;
     // Path being recorded (device coordinates) and whether one is complete.
     bool inPath_ = false;
     bool pathDone_ = false;
