@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -260,7 +261,9 @@ void TSurfaceSeries::DrawCell(int x, int z) {
     const int colourCorner = Dz == 1 ? (Dx == -1 ? 2 : 3) : (Dx == -1 ? 1 : 0);
     TColor color = PointColor(Corner[colourCorner]);
     if (color == clNone) return;
-    TEntityScope entity(c, std::to_string(x) + "," + std::to_string(z), nullptr, c.SupportsEntities);
+    // The cell's name only for a canvas that keeps it.
+    std::optional<TEntityScope> entity;
+    if (c.SupportsEntities) entity.emplace(c, std::to_string(x) + "," + std::to_string(z));
     if (!ColorsFromSeries) {
         if (smoothPalette_) {
             const auto ys = YValues().Values();
