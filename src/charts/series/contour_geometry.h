@@ -99,8 +99,12 @@ private:
         std::vector<TSlot> slots_;
         size_t used_ = 0;
     };
-    const TContourPoint& FrontOf(int line) const { return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Front)].P; }
-    const TContourPoint& BackOf(int line) const { return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Back)].P; }
+    const TContourPoint& FrontOf(int line) const {
+        return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Front)].P;
+    }
+    const TContourPoint& BackOf(int line) const {
+        return nodes_[static_cast<size_t>(lines_[static_cast<size_t>(line)].Back)].P;
+    }
     int NewNode(const TContourPoint& p);
     // Links two ends (each into its free link).
     void LinkEnds(int a, int b);
