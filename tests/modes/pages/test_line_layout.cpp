@@ -12,6 +12,7 @@
 #include "modes/pages/straightness/line_layout.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/colors.h"
 
 namespace qmx::test {
 namespace {

@@ -199,6 +199,7 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         const char* Span;
         const char* DisplayPanel;
         const char* Display;
+        const char* Unit;
         const char* Zero;
         const char* Chart;
         const char* ZeroSeries;
@@ -207,10 +208,12 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
     const TColumn columns[2] = {
         {"ProstoliniowoscPionowyPanel", "ProstoliniowoscWykresPionowyPanel", "ProstoliniowoscWykresPionowyDsLabel",
          "ProstoliniowoscWykresPionowyWyswietlaczPanel", "ProstoliniowoscWykresPionowyDisplay",
+         "ProstoliniowoscWykresPionowyJednostkaLabel",
          "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPionowyChart",
          "ProstoliniowoscPionowyLiniaZeraLineSeries", "ProstoliniowoscPionowyPomiarLineSeries"},
         {"ProstoliniowoscPoziomyPanel", "ProstoliniowoscWykresPoziomyPanel", "ProstoliniowoscWykresPoziomyDsLabel",
          "ProstoliniowoscWykresPoziomyWyswietlaczPanel", "ProstoliniowoscWykresPoziomyDisplay",
+         "ProstoliniowoscWykresPoziomyJednostkaLabel",
          "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPoziomyChart",
          "ProstoliniowoscPoziomyLiniaZeraLineSeries", "ProstoliniowoscPoziomyPomiarLineSeries"},
     };
@@ -223,10 +226,11 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         TPanel* info = MakePanel(owner, *column, k.Info, alTop, 560, kInfoPanelHeight);
         auto* span = Take<TLabel>(owner, *info, k.Span, 6, 6, 400, 16);
         span->Font().SetStyle(TFontStyles{fsBold});
-        TPanel* displayPanel = MakePanel(owner, *info, k.DisplayPanel, alRight, 150, kInfoPanelHeight);
-        auto* display = Take<TDisplay>(owner, *displayPanel, k.Display, 0, 2, 116, 24);
+        TPanel* displayPanel = MakePanel(owner, *info, k.DisplayPanel, alRight, 172, kInfoPanelHeight);
+        auto* display = Take<TDisplay>(owner, *displayPanel, k.Display, 0, 2, 100, 24);
         display->SetPrecision(1);
-        auto* zero = Take<TSpeedButton>(owner, *displayPanel, k.Zero, 120, 2, 26, 24);
+        Take<TLabel>(owner, *displayPanel, k.Unit, 104, 6, 36, 16);
+        auto* zero = Take<TSpeedButton>(owner, *displayPanel, k.Zero, 144, 2, 26, 24);
         zero->SetCaption("0");
         zero->SetAllowAllUp(true);
         zero->SetGroupIndex(10 + i);
