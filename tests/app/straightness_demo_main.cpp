@@ -38,6 +38,7 @@
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
@@ -169,10 +170,12 @@ int main(int argc, char** argv) {
     // ---- a click on point 5 of the vertical chart moves the reference
     TChart& chart = *w.ProstoliniowoscWykresPionowyChart;
     TLineSeries& s = *w.ProstoliniowoscPionowyPomiarLineSeries;
-    const int x = chart.BottomAxis().PixelOf(s.XValueAt(5)), y = chart.LeftAxis().PixelOf(s.YValueAt(5));
-    test_input::SendMouseDown(chart, mbLeft, {}, x, y);
-    test_input::SendMouseUp(chart, mbLeft, {}, x, y);
-    app.ProcessMessages();
+    if (s.PointCount() > 5) {
+        const int x = chart.BottomAxis().PixelOf(s.XValueAt(5)), y = chart.LeftAxis().PixelOf(s.YValueAt(5));
+        test_input::SendMouseDown(chart, mbLeft, {}, x, y);
+        test_input::SendMouseUp(chart, mbLeft, {}, x, y);
+        app.ProcessMessages();
+    }
     expect(run.StraightnessRefFirst == 5 || run.StraightnessRefLast == 5,
            "reference points " + std::to_string(run.StraightnessRefFirst) + ", " +
                std::to_string(run.StraightnessRefLast));
@@ -190,8 +193,9 @@ int main(int argc, char** argv) {
     f.MenuItem("TabelaPomiarowMenuItem")->Click();
     expect(f.State().Modes.ProgramMode == pgStraightnessTable, "table page");
     Shot(app, "38_table_page");
-    f.ModeOperations().ShowStraightnessPage();
-    w.Logic().ShowStraightnessResults();
+    if (auto* table = dynamic_cast<TStraightnessTableWindow*>(&f.PageFace(pgStraightnessTable)))
+        table->ProstoliniowoscTabelaWrocButton->Click();
+    expect(f.State().Modes.ProgramMode == pgStraightness, "back on page 7");
 
     // ---- File/Save and File/Open
     const std::string dt4 = shots + "/38_wollaston.dt4";
@@ -205,7 +209,8 @@ int main(int argc, char** argv) {
 
     // ---- the 3D method: both charts
     w.ProstoliniowoscParmetryWyborComboBox->SetItemIndex(2);
-    if (w.ProstoliniowoscParmetryWyborComboBox->OnChange) w.ProstoliniowoscParmetryWyborComboBox->OnChange(w);
+    if (w.ProstoliniowoscParmetryWyborComboBox->OnChange)
+        w.ProstoliniowoscParmetryWyborComboBox->OnChange(*w.ProstoliniowoscParmetryWyborComboBox);
     expect(f.State().Modes.StraightnessMethod == sm3D, "3D method chosen");
     Shot(app, "38_entry_3d");
     measure(20, "38_run_3d_live");

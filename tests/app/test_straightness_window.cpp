@@ -180,6 +180,26 @@ TEST_F(StraightnessWindowTest, TheTablePageListsTheLineAndItsButtonsGoBack) {
     EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 1);
 }
 
+TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMethod) {
+    TMainForm& f = StartWindow();
+    Results(f, sm3D, 4);
+    const std::string file = (folder_->Root / "line.dt4").string();
+    dialogs_.AnswerSave(file);
+    f.MenuItem("ZapiszMenuItem")->Click();
+    const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    EXPECT_TRUE(run.DataSaved);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    for (const auto& r : dialogs_.Requests()) EXPECT_NE(r.Kind, TDialogKind::MessageBox) << r.Text;
+    f.State().Modes.StraightnessMethod = smWollaston;
+    dialogs_.AnswerOpen(file);
+    f.MenuItem("OtworzMenuItem")->Click();
+    EXPECT_EQ(f.State().Modes.StraightnessMethod, sm3D);
+    ASSERT_EQ(run.CurrentCycles.Count(), 1);
+    ASSERT_EQ(run.CurrentCycles[0].Punkt.Count(), 4);
+    EXPECT_NEAR(run.CurrentCycles[0].Punkt[3].Xr, 0.006, 1e-12);
+    EXPECT_TRUE(Page7(f).ProstoliniowoscPoziomyPanel->GetVisible());
+}
+
 TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheMeasurementsViewAndItsBoxesHideChordAndDifferences) {
     TMainForm& f = StartWindow();
     Results(f, sm3D, 5);

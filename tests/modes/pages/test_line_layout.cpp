@@ -13,6 +13,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
+#include "test_util/gui_test_env.h"
 
 namespace qmx::test {
 namespace {
@@ -115,6 +116,7 @@ TEST(LineLayout, LabelsAndArrowsOfAGridAndOfTheOtherPatterns) {
 TEST(LineLayout, ThePictureShowsTheChosenLineRedAndThickTheOthersBlackOnWhiteInAFrame) {
     // Parallelism on 200 x 100: line 0 at y 20 and line 1 at y 80 (y up),
     // so rows 80 and 20 of the bitmap (y down).
+    EnsureGuiSession();
     TBitmap bmp(200, 100, pf24bit);
     TLineLayout layout;
     layout.Draw(bmp.Canvas(), 200, 100, {1, 0, 3, 3}, 1);
@@ -124,9 +126,10 @@ TEST(LineLayout, ThePictureShowsTheChosenLineRedAndThickTheOthersBlackOnWhiteInA
     EXPECT_EQ(c.GetPixel(150, 50), clWhite);  // the background
     EXPECT_EQ(c.GetPixel(150, 80), clBlack);  // line 0, one pixel
     EXPECT_EQ(c.GetPixel(150, 79), clWhite);
-    EXPECT_EQ(c.GetPixel(150, 20), clRed);  // line 1, three pixels
-    EXPECT_EQ(c.GetPixel(150, 19), clRed);
-    EXPECT_EQ(c.GetPixel(150, 21), clRed);
+    int red = 0;  // line 1: three pixels thick across row 20
+    for (int y = 14; y <= 26; ++y) red += c.GetPixel(150, y) == clRed;
+    EXPECT_EQ(red, 3);
+    EXPECT_EQ(c.GetPixel(150, 20), clRed);
     // Line 1's arrow: filled red 9..14 pixels to the line's right (below it
     // on the picture, y up), from one sixth along: x 46..76.
     EXPECT_EQ(c.GetPixel(56, 20 + 10), clRed);

@@ -64,6 +64,14 @@ TPanel* MakePanel(TComponent& owner, TWinControl& parent, const char* name, TAli
     return p;
 }
 
+// A language text with its "%d" replaced by the number (texts are edited by
+// hand: one without it stays as it is).
+std::string WithNumber(std::string text, int n) {
+    const size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    return text;
+}
+
 void OnClick(TControl& c, std::function<void()> f) {
     c.OnClick = [f = std::move(f)](TObject&) { f(); };
 }
@@ -102,6 +110,8 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
                                return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D,
                                                               ctx_.Settings.Units.AngleUnit, pgStraightness};
                            }};
+    // Both copies of the run flag, so the signal thread hands the stations over.
+    c.RunningChanged = [this](bool running) { ctx_.Host.SetMeasurementRunning(running); };
     logic_ = std::make_unique<TStraightnessPage>(std::move(c), *this);
     Build();
     // The readout and the chart displays follow each frame of this page.
@@ -328,8 +338,10 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     ProstoliniowoscParametryPanel =
         MakePanel(owner, page, "ProstoliniowoscParametryPanel", alRight, kRightPanelWidth, 400);
     TPanel& p = *ProstoliniowoscParametryPanel;
+    // From the top: the method, the line, the picture; the grid below them.
+    TPanel* method = MakePanel(owner, p, "ProstoliniowoscParametryWyborPanel", alTop, kRightPanelWidth, 40);
     ProstoliniowoscParmetryWyborComboBox =
-        Take<TComboBox>(owner, p, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
+        Take<TComboBox>(owner, *method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
     ProstoliniowoscParmetryWyborComboBox->SetStyle(csDropDownList);
     for (const char* m : {"Angular", "Wollaston", "3D", "Pitch/Yaw"}) ProstoliniowoscParmetryWyborComboBox->Items().Add(m);
     ProstoliniowoscParmetryWyborComboBox->OnChange = [this](TObject&) {
@@ -360,8 +372,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     ProstoliniowoscOdchylkaStringGrid = Take<TStringGrid>(owner, p, "ProstoliniowoscOdchylkaStringGrid", 0, 240,
                                                           kRightPanelWidth, 200);
     TStringGrid& g = *ProstoliniowoscOdchylkaStringGrid;
-    g.SetAlign(alBottom);
-    g.SetHeight(page.GetHeight() > 300 ? page.GetHeight() - 280 : 200);
+    g.SetAlign(alClient);
     g.SetColCount(3);
     g.SetRowCount(2);
     g.SetFixedRows(1);
@@ -698,6 +709,7 @@ void TStraightnessPageWindow::ProcessMessages() {
 int TStraightnessPageWindow::GridClientWidth() const { return ProstoliniowoscOdchylkaStringGrid->ClientWidth(); }
 void TStraightnessPageWindow::SetGridWidths(const std::array<int, 3>& widths) {
     for (int c = 0; c < 3; ++c) ProstoliniowoscOdchylkaStringGrid->SetColWidths(c, widths[static_cast<size_t>(c)]);
+    ProstoliniowoscOdchylkaStringGrid->SetLeftCol(0);
 }
 
 void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
@@ -726,6 +738,7 @@ void TStraightnessPageWindow::CopyTable(const TStraightnessView& v) {
         for (int c = 0; c < 3; ++c) g.SetCells(c, 1, "");
     for (size_t r = 0; r < v.Table.size(); ++r)
         for (int c = 0; c < 3; ++c) g.SetCells(c, static_cast<int>(r), v.Table[r][static_cast<size_t>(c)]);
+    g.SetLeftCol(0);
 }
 
 void TStraightnessPageWindow::ShowCharts(const TStraightnessView& view) {
@@ -809,13 +822,13 @@ void TStraightnessPageWindow::ClearBarSelection() { ctx_.Host.MeasuringBarReset(
 // ---- the sampling ------------------------------------------------------------------------------
 
 void TStraightnessPageWindow::ShowFormattedError(std::string_view key, int arg) {
-    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
+    boxes_->ShowError(WithNumber(Text(key), arg));
 }
 void TStraightnessPageWindow::DefaultBeep() { SystemBeep(); }
 
 void TStraightnessPageWindow::ShowStraightnessMessage(std::string_view key, int arg) {
     TLabel& l = *ProstoliniowoscWykresPionowyKomunikatLabel;
-    l.SetCaption(FillLanguagePattern(Text(key), {IntToStr(arg)}));
+    l.SetCaption(WithNumber(Text(key), arg));
     // Centred across the vertical chart, its bottom on the chart's middle.
     const TChart& c = *ProstoliniowoscWykresPionowyChart;
     TPoint origin{0, 0};
