@@ -1870,7 +1870,8 @@ void TMainForm::FreePositioningPage() {
 void TMainForm::CreateStraightnessPages() {
     THeadLink& link = shell_.Link();
     if (TApplication* app = Application())
-        rotateChart_ = std::make_unique<TRotateChartDialog>(TRotateChartContext{*app, shell_.Language(), state_.Fields});
+        rotateChart_ =
+            std::make_unique<TRotateChartDialog>(TRotateChartContext{*app, shell_.Language(), state_.Fields});
     TStraightnessWindowContext c{PageHost(),
                                  link,
                                  shell_.Clock(),
@@ -1906,11 +1907,9 @@ void TMainForm::CreateStraightnessPages() {
         if (!dialog) {
             TApplication* app = Application();
             if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(
-                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] {
-                                        return StraightnessUnitsOf(shell_.Settings.Units,
-                                                                   state_.Modes.StraightnessMethod);
-                                    }});
+            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
+                *app, shell_.Language(), state_.Fields,
+                [this] { return StraightnessUnitsOf(shell_.Settings.Units, state_.Modes.StraightnessMethod); }});
         }
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };

@@ -141,14 +141,17 @@ int main(int argc, char** argv) {
     auto measure = [&](int n, const std::string& liveShot) {
         w.ProstoliniowoscPomiarStartButton->Click();
         bool shotTaken = false;
-        const bool done = Pump(shell, [&] {
-            timers.Advance(100);
-            if (!shotTaken && points() >= n / 2) {
-                Shot(app, liveShot);
-                shotTaken = true;
-            }
-            return points() >= n;
-        }, 120000);
+        const bool done = Pump(
+            shell,
+            [&] {
+                timers.Advance(100);
+                if (!shotTaken && points() >= n / 2) {
+                    Shot(app, liveShot);
+                    shotTaken = true;
+                }
+                return points() >= n;
+            },
+            120000);
         expect(done, std::to_string(points()) + " stations taken");
         expect(w.ProstoliniowoscPionowyPomiarLineSeries->PointCount() == points(), "each station shown live");
         w.ProstoliniowoscPomiarStartButton->Click();  // Stop

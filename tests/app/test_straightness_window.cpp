@@ -44,7 +44,8 @@ TStraightnessPageWindow& Page7(TMainForm& f) {
 void FillLine(TStraightnessRun& run, int n, bool threeD = false) {
     run.CurrentCycles.Clear();
     TCyklItem& c = run.CurrentCycles.Add();
-    for (int i = 0; i < n; ++i) c.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * i + (i == 2 ? 0.005 : 0), threeD ? 0.002 * i : 0};
+    for (int i = 0; i < n; ++i)
+        c.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * i + (i == 2 ? 0.005 : 0), threeD ? 0.002 * i : 0};
 }
 
 TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfterStop) {
@@ -63,7 +64,8 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     THeadLink& link = s.Link();
     s.Splash()->SplashButton1->UserClick();  // the simulator
     s.ChooseStartupDevice([&] { timers.Advance(10); });
-    ASSERT_TRUE(test::PumpUntil(s, [&] { return link.Acquisition.HeadReady.load(); }, 20000));
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return link.Acquisition.HeadReady.load(); }, 20000));
 
     TStraightnessPageWindow& w = Page7(f);
     // The Wollaston method, timed acceptance at a tenth of a second.
@@ -74,7 +76,8 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     f.ModeButton(TModeButton::Straightness)->Click();
     EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness);
     EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 0);
-    ASSERT_TRUE(w.ProstoliniowoscPomiarStartButton->GetVisible()) << w.ProstoliniowoscPomiarKomunikatLabel->GetCaption();
+    ASSERT_TRUE(w.ProstoliniowoscPomiarStartButton->GetVisible())
+        << w.ProstoliniowoscPomiarKomunikatLabel->GetCaption();
     EXPECT_FALSE(w.ProstoliniowoscPoziomyPanel->GetVisible());  // 3D only
 
     w.ProstoliniowoscPomiarStartButton->Click();

@@ -26,8 +26,8 @@ struct TLayoutCase {
 
 std::string CaseText(const TLayoutCase& c) {
     std::ostringstream s;
-    s << int(c.Choice.PageMode) << ',' << int(c.Choice.Method) << ',' << c.Choice.Horizontal << ','
-      << c.Choice.Vertical << ',' << c.W << ',' << c.H;
+    s << int(c.Choice.PageMode) << ',' << int(c.Choice.Method) << ',' << c.Choice.Horizontal << ',' << c.Choice.Vertical
+      << ',' << c.W << ',' << c.H;
     for (auto [x, y] : c.Clicks) s << ',' << x << ':' << y;
     return s.str();
 }

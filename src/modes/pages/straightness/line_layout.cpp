@@ -104,9 +104,7 @@ std::string TLineLayout::Label(int j, const TLayoutChoice& c) {
     return "V" + std::to_string(j - c.Horizontal + 1);
 }
 
-bool TLineLayout::ArrowShown(int j, const TLayoutChoice& c) {
-    return !GridPattern(c) || j == 0 || j == c.Horizontal;
-}
+bool TLineLayout::ArrowShown(int j, const TLayoutChoice& c) { return !GridPattern(c) || j == 0 || j == c.Horizontal; }
 
 void TLineLayout::Draw(TCanvas& canvas, int w, int h, const TLayoutChoice& choice, int highlighted) {
     const int saved = canvas.SaveDC();

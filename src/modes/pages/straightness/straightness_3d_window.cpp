@@ -24,8 +24,7 @@ constexpr int kButtonBarHeight = 44;
 
 }  // namespace
 
-TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page,
-                                             TStraightnessPageWindow& straightness,
+TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page, TStraightnessPageWindow& straightness,
                                              const std::function<TChart*(TWinControl&, const char*)>& makeChart)
     : host_(host),
       straightness_(straightness),
@@ -45,8 +44,8 @@ TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page,
     };
     ProstoliniowoscWykres3DPodgladButton = button("ProstoliniowoscWykres3DPodgladButton", "&Podgl\u0105d", 8,
                                                   [this] { ReportOutput(TReportOutput::Preview); });
-    ProstoliniowoscWykres3DDrukujButton = button("ProstoliniowoscWykres3DDrukujButton", "&Drukuj", 112,
-                                                 [this] { ReportOutput(TReportOutput::Print); });
+    ProstoliniowoscWykres3DDrukujButton =
+        button("ProstoliniowoscWykres3DDrukujButton", "&Drukuj", 112, [this] { ReportOutput(TReportOutput::Print); });
     ProstoliniowoscWykres3DWrocButton = button("ProstoliniowoscWykres3DWrocButton", "&Wr\u00F3\u0107", 690,
                                                [this] { straightness_.Logic().ShowStraightnessResults(); });
     auto box = [&](const char* name, const char* caption, int left) {

@@ -33,8 +33,8 @@ TStraightnessTableWindow::TStraightnessTableWindow(IPageHost& host, TWinControl&
       straightness_(straightness),
       boxes_(std::make_unique<TMessageBoxes>(host.Dialogs(), host.Language())) {
     TComponent& owner = host.ControlOwner();
-    ProstoliniowoscTabelaPanel = MakeControl<TPanel>(&owner, &page, "ProstoliniowoscTabelaPanel", 0, 0, 800,
-                                                     kButtonBarHeight);
+    ProstoliniowoscTabelaPanel =
+        MakeControl<TPanel>(&owner, &page, "ProstoliniowoscTabelaPanel", 0, 0, 800, kButtonBarHeight);
     ProstoliniowoscTabelaPanel->SetAlign(alBottom);
     ProstoliniowoscTabelaPanel->SetCaption("");
     ProstoliniowoscTabelaPanel->SetBevelOuter(bvNone);
@@ -46,8 +46,8 @@ TStraightnessTableWindow::TStraightnessTableWindow(IPageHost& host, TWinControl&
     };
     ProstoliniowoscTabelaPodgladButton = button("ProstoliniowoscTabelaPodgladButton", "&Podgl\u0105d", 8,
                                                 [this] { ReportOutput(TReportOutput::Preview); });
-    ProstoliniowoscTabelaDrukujButton = button("ProstoliniowoscTabelaDrukujButton", "&Drukuj", 112,
-                                               [this] { ReportOutput(TReportOutput::Print); });
+    ProstoliniowoscTabelaDrukujButton =
+        button("ProstoliniowoscTabelaDrukujButton", "&Drukuj", 112, [this] { ReportOutput(TReportOutput::Print); });
     ProstoliniowoscTabelaWrocButton = button("ProstoliniowoscTabelaWrocButton", "&Wr\u00F3\u0107", 690,
                                              [this] { straightness_.Logic().ShowStraightnessResults(); });
 

@@ -83,33 +83,32 @@ TStraightnessPageWindow::TStraightnessPageWindow(TStraightnessWindowContext cont
       head_(ctx_.Link),
       boxes_(std::make_unique<TMessageBoxes>(ctx_.Host.Dialogs(), ctx_.Host.Language())) {
     TMainState& state = ctx_.Host.State();
-    TStraightnessContext c{head_,
-                           ctx_.Clock,
-                           state.Modes,
-                           state.Fields,
-                           ctx_.Measurement,
-                           ctx_.OwnRun,
-                           ctx_.LineRun,
-                           ctx_.Host.Language(),
-                           ctx_.Units,
-                           [this] {
-                               const TSettingsValues& s = ctx_.Settings;
-                               return THeadResolution{
-                                   s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
+    TStraightnessContext c{
+        head_,
+        ctx_.Clock,
+        state.Modes,
+        state.Fields,
+        ctx_.Measurement,
+        ctx_.OwnRun,
+        ctx_.LineRun,
+        ctx_.Host.Language(),
+        ctx_.Units,
+        [this] {
+            const TSettingsValues& s = ctx_.Settings;
+            return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
                                    s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
-                           },
-                           [this] { return Options(); },
-                           [this] {
-                               return std::array<int, 2>{ctx_.Settings.FlatnessHorizontalLines,
-                                                         ctx_.Settings.FlatnessVerticalLines};
-                           },
-                           [this] { return ctx_.Clock.Now(); },
-                           [this] { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); },
-                           ctx_.Mirror,
-                           [this, &state] {
-                               return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D,
-                                                              ctx_.Settings.Units.AngleUnit, pgStraightness};
-                           }};
+        },
+        [this] { return Options(); },
+        [this] {
+            return std::array<int, 2>{ctx_.Settings.FlatnessHorizontalLines, ctx_.Settings.FlatnessVerticalLines};
+        },
+        [this] { return ctx_.Clock.Now(); },
+        [this] { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); },
+        ctx_.Mirror,
+        [this, &state] {
+            return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D,
+                                           ctx_.Settings.Units.AngleUnit, pgStraightness};
+        }};
     // Both copies of the run flag, so the signal thread hands the stations over.
     c.RunningChanged = [this](bool running) { ctx_.Host.SetMeasurementRunning(running); };
     logic_ = std::make_unique<TStraightnessPage>(std::move(c), *this);
@@ -165,8 +164,8 @@ void TStraightnessPageWindow::Build() {
     ProstoliniowoscWyswietlaczPanel =
         MakePanel(owner, page, "ProstoliniowoscWyswietlaczPanel", alTop, 560, kReadoutHeight);
     TPanel& r = *ProstoliniowoscWyswietlaczPanel;
-    ProstoliniowoscWyswietlaczDystansLabel = Take<TLabel>(owner, r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4,
-                                                          200, 16);
+    ProstoliniowoscWyswietlaczDystansLabel =
+        Take<TLabel>(owner, r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4, 200, 16);
     ProstoliniowoscWyswietlaczDisplay = Take<TDisplay>(owner, r, "ProstoliniowoscWyswietlaczDisplay", 8, 22, 380, 58);
     ProstoliniowoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
     ProstoliniowoscWyswietlaczJednostkaLabel =
@@ -218,21 +217,20 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
     const TColumn columns[2] = {
         {"ProstoliniowoscPionowyPanel", "ProstoliniowoscWykresPionowyPanel", "ProstoliniowoscWykresPionowyDsLabel",
          "ProstoliniowoscWykresPionowyWyswietlaczPanel", "ProstoliniowoscWykresPionowyDisplay",
-         "ProstoliniowoscWykresPionowyJednostkaLabel",
-         "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPionowyChart",
-         "ProstoliniowoscPionowyLiniaZeraLineSeries", "ProstoliniowoscPionowyPomiarLineSeries"},
+         "ProstoliniowoscWykresPionowyJednostkaLabel", "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton",
+         "ProstoliniowoscWykresPionowyChart", "ProstoliniowoscPionowyLiniaZeraLineSeries",
+         "ProstoliniowoscPionowyPomiarLineSeries"},
         {"ProstoliniowoscPoziomyPanel", "ProstoliniowoscWykresPoziomyPanel", "ProstoliniowoscWykresPoziomyDsLabel",
          "ProstoliniowoscWykresPoziomyWyswietlaczPanel", "ProstoliniowoscWykresPoziomyDisplay",
-         "ProstoliniowoscWykresPoziomyJednostkaLabel",
-         "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPoziomyChart",
-         "ProstoliniowoscPoziomyLiniaZeraLineSeries", "ProstoliniowoscPoziomyPomiarLineSeries"},
+         "ProstoliniowoscWykresPoziomyJednostkaLabel", "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton",
+         "ProstoliniowoscWykresPoziomyChart", "ProstoliniowoscPoziomyLiniaZeraLineSeries",
+         "ProstoliniowoscPoziomyPomiarLineSeries"},
     };
     // The horizontal column first: aligned to the bottom before the vertical
     // one fills the rest.
     for (int i : {1, 0}) {
         const TColumn& k = columns[i];
-        TPanel* column = MakePanel(owner, parent, k.Column, i == 0 ? alClient : alBottom, 560,
-                                   kHorizontalChartHeight);
+        TPanel* column = MakePanel(owner, parent, k.Column, i == 0 ? alClient : alBottom, 560, kHorizontalChartHeight);
         TPanel* info = MakePanel(owner, *column, k.Info, alTop, 560, kInfoPanelHeight);
         auto* span = Take<TLabel>(owner, *info, k.Span, 6, 6, 400, 16);
         span->Font().SetStyle(TFontStyles{fsBold});
@@ -310,8 +308,7 @@ void TStraightnessPageWindow::BuildChartMenu(int k) {
         return i;
     };
     TMenuItem* xAxis = item(menu->Items(), "OsXMenuItem", "O\u015B &X", {});
-    NumerPunktuMenuItems[k] =
-        item(*xAxis, "NumerPunktuMenuItem", "&Numer punktu", [this, k] { XAxisClick(k, true); });
+    NumerPunktuMenuItems[k] = item(*xAxis, "NumerPunktuMenuItem", "&Numer punktu", [this, k] { XAxisClick(k, true); });
     DystansMenuItems[k] = item(*xAxis, "DystansMenuItem", "&Dystans", [this, k] { XAxisClick(k, false); });
     for (TMenuItem* i : {NumerPunktuMenuItems[k], DystansMenuItems[k]}) {
         i->SetRadioItem(true);
@@ -343,7 +340,8 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     ProstoliniowoscParmetryWyborComboBox =
         Take<TComboBox>(owner, *method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
     ProstoliniowoscParmetryWyborComboBox->SetStyle(csDropDownList);
-    for (const char* m : {"Angular", "Wollaston", "3D", "Pitch/Yaw"}) ProstoliniowoscParmetryWyborComboBox->Items().Add(m);
+    for (const char* m : {"Angular", "Wollaston", "3D", "Pitch/Yaw"})
+        ProstoliniowoscParmetryWyborComboBox->Items().Add(m);
     ProstoliniowoscParmetryWyborComboBox->OnChange = [this](TObject&) {
         const bool table = ctx_.Host.State().Modes.ProgramMode == pgStraightnessTable;
         logic_->MethodChange(ProstoliniowoscParmetryWyborComboBox->GetItemIndex(), table);
@@ -369,8 +367,8 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
                      kRightPanelWidth - 8, kPictureHeight - 8);
     ProstoliniowoscParametryImagePanel->SetVisible(false);
 
-    ProstoliniowoscOdchylkaStringGrid = Take<TStringGrid>(owner, p, "ProstoliniowoscOdchylkaStringGrid", 0, 240,
-                                                          kRightPanelWidth, 200);
+    ProstoliniowoscOdchylkaStringGrid =
+        Take<TStringGrid>(owner, p, "ProstoliniowoscOdchylkaStringGrid", 0, 240, kRightPanelWidth, 200);
     TStringGrid& g = *ProstoliniowoscOdchylkaStringGrid;
     g.SetAlign(alClient);
     g.SetColCount(3);
@@ -406,8 +404,8 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
 
 void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
-    ProstoliniowoscButtonNotebook = Take<TNotebook>(owner, page, "ProstoliniowoscButtonNotebook", 0, 0, 800,
-                                                    kButtonBarHeight);
+    ProstoliniowoscButtonNotebook =
+        Take<TNotebook>(owner, page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeight);
     ProstoliniowoscButtonNotebook->SetAlign(alBottom);
     ProstoliniowoscButtonNotebook->Pages().Add("Pomiar");
     ProstoliniowoscButtonNotebook->Pages().Add("Cykl");
@@ -428,21 +426,20 @@ void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
         button(measuring, "ProstoliniowoscPomiarZerowanieButton", "&Zerowanie", 308, 90, [this] { ZeroClick(); });
     // The accept button and the time controls are the main window's (its
     // menus and keys work with them); they move onto this bar.
-    ProstoliniowoscPomiarZaliczenieButton = button(measuring, "ProstoliniowoscPomiarZaliczenieButton",
-                                                   "Zaliczenie &punktu", 402, 120, nullptr);
+    ProstoliniowoscPomiarZaliczenieButton =
+        button(measuring, "ProstoliniowoscPomiarZaliczenieButton", "Zaliczenie &punktu", 402, 120, nullptr);
     ProstoliniowoscPomiarCzasLabel = Take<TLabel>(owner, measuring, "ProstoliniowoscPomiarCzasLabel", 528, 4, 70, 16);
     ProstoliniowoscPomiarCzasRealSpinEdit =
         Take<TRealSpinEdit>(owner, measuring, "ProstoliniowoscPomiarCzasRealSpinEdit", 528, 20, 70, 22);
     ProstoliniowoscPomiarCzasProgressBar =
         Take<TGradientProgressBar>(owner, measuring, "ProstoliniowoscPomiarCzasProgressBar", 602, 12, 80, 20);
-    ProstoliniowoscUserdnianieProgressBarLabel = Take<TLabel>(owner, measuring,
-                                                              "ProstoliniowoscUserdnianieProgressBarLabel", 602, 14,
-                                                              80, 16);
+    ProstoliniowoscUserdnianieProgressBarLabel =
+        Take<TLabel>(owner, measuring, "ProstoliniowoscUserdnianieProgressBarLabel", 602, 14, 80, 16);
     ProstoliniowoscUserdnianieProgressBarLabel->SetVisible(false);
     ProstoliniowoscPomiarMenuButton =
         button(measuring, "ProstoliniowoscPomiarMenuButton", "&Menu", 690, 100, [this] { logic_->MenuClick(); });
-    ProstoliniowoscPomiarWrocButton =
-        button(measuring, "ProstoliniowoscPomiarWrocButton", "&Wr\u00F3\u0107", 690, 100, [this] { logic_->BackClick(); });
+    ProstoliniowoscPomiarWrocButton = button(measuring, "ProstoliniowoscPomiarWrocButton", "&Wr\u00F3\u0107", 690, 100,
+                                             [this] { logic_->BackClick(); });
     ProstoliniowoscCyklNowyButton =
         button(results, "ProstoliniowoscCyklNowyButton", "&Nowy", 8, 100, [this] { logic_->NewClick(); });
     // Nothing leads from here to a 3D view of the run.
@@ -490,7 +487,8 @@ bool TStraightnessPageWindow::WriteFile(const std::string& fileName, bool asText
 }
 
 void TStraightnessPageWindow::ReportOutput(TReportOutput output) {
-    TButton* button = output == TReportOutput::Print ? ProstoliniowoscCyklDrukujButton : ProstoliniowoscCyklPodgladButton;
+    TButton* button =
+        output == TReportOutput::Print ? ProstoliniowoscCyklDrukujButton : ProstoliniowoscCyklPodgladButton;
     TReportOutputSteps steps;
     steps.EnableButton = [button](bool enabled) { button->SetEnabled(enabled); };
     steps.Call = [this](TReportOutput o) {
@@ -549,8 +547,8 @@ void TStraightnessPageWindow::AxisYClick(int k) {
     TChart& chart = k == 0 ? *ProstoliniowoscWykresPionowyChart : *ProstoliniowoscWykresPoziomyChart;
     auto& a = ctx_.Host.State().Fields.AxisAutoScale;
     const int pair = k == 0 ? kStraightnessVerticalAutoPair : kStraightnessHorizontalAutoPair;
-    if (ctx_.AxisDialog) ctx_.AxisDialog(chart.LeftAxis(), a[static_cast<size_t>(pair)],
-                                         a[static_cast<size_t>(pair) + 1]);
+    if (ctx_.AxisDialog)
+        ctx_.AxisDialog(chart.LeftAxis(), a[static_cast<size_t>(pair)], a[static_cast<size_t>(pair) + 1]);
     Redraw();
 }
 
@@ -716,7 +714,8 @@ void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
     const TStraightnessChartView& v = k == 0 ? view.Vertical : view.Horizontal;
     TChart& chart = k == 0 ? *ProstoliniowoscWykresPionowyChart : *ProstoliniowoscWykresPoziomyChart;
     TLineSeries& measured = k == 0 ? *ProstoliniowoscPionowyPomiarLineSeries : *ProstoliniowoscPoziomyPomiarLineSeries;
-    TLineSeries& zero = k == 0 ? *ProstoliniowoscPionowyLiniaZeraLineSeries : *ProstoliniowoscPoziomyLiniaZeraLineSeries;
+    TLineSeries& zero =
+        k == 0 ? *ProstoliniowoscPionowyLiniaZeraLineSeries : *ProstoliniowoscPoziomyLiniaZeraLineSeries;
     if (v.UndoZoom) chart.CancelZoom();
     chart.Title().Text().Clear();
     for (const std::string& line : v.TitleLines) chart.Title().Text().Add(line);
