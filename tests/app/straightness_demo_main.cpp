@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
 
     // ---- File/Save and File/Open
     const std::string dt4 = shots + "/38_wollaston.dt4";
+    dialogs.AnswerMessage(mrNo);  // no machine data first
     dialogs.AnswerSave(dt4);
     f.MenuItem("ZapiszMenuItem")->Click();
     expect(fs::exists(dt4) && run.DataSaved, "File/Save wrote " + dt4);
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     expect(w.ProstoliniowoscPoziomyPanel->GetVisible(), "the horizontal chart shown in 3D");
     Shot(app, "38_results_3d");
     const std::string dt4_3d = shots + "/38_3d.dt4";
+    dialogs.AnswerMessage(mrNo);
     dialogs.AnswerSave(dt4_3d);
     f.MenuItem("ZapiszMenuItem")->Click();
 
@@ -237,6 +239,7 @@ int main(int argc, char** argv) {
 
     for (const auto& r : dialogs.Requests())
         if (r.Kind == TDialogKind::MessageBox) std::cout << "message: " << r.Text << std::endl;
+    dialogs.AnswerMessage(mrNo);  // the close asks for the unsaved pitch/yaw run
     f.Close();
     link.Shutdown();
     emu.Stop();

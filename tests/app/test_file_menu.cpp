@@ -144,6 +144,7 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     TMainForm& f = Built();
     // The recording dialogs: the route dialog's own menu test opens the real one.
     f.ModeDialogs() = f.StandInDialogs().All();
+    f.State().Modes.FlatnessPageMode = 0;
     f.SetProgramMode(pgFlatness);  // a page still standing in
     dialogs_.AnswerSave(std::string("/data/s.txt"));
     f.MenuItem("GenerujTraseMenuItem")->Click();

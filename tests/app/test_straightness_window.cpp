@@ -108,6 +108,7 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
         << w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
     EXPECT_TRUE(w.ProstoliniowoscWykresPionowyDsLabel->GetVisible());
     EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());  // stamped
+    dialogs.AnswerMessage(mrNo);  // the close asks for the unsaved run
     f.Close();
 }
 
@@ -136,16 +137,16 @@ TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAn
     ASSERT_EQ(measured.PointCount(), 6);
     // Through points 0 and 5 the line is 0.001 mm per point: the bump alone
     // remains, 5 µm at point 2.
-    EXPECT_NEAR(measured.YValues().Value(2), 5.0, 1e-9);
-    EXPECT_NEAR(measured.YValues().Value(4), 0.0, 1e-9);
+    EXPECT_NEAR(measured.YValues().GetValueAt(2), 5.0, 1e-9);
+    EXPECT_NEAR(measured.YValues().GetValueAt(4), 0.0, 1e-9);
     const std::string before = w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
     ASSERT_TRUE(measured.OnClickPointer);
     measured.OnClickPointer(measured, 2, 0, 0);  // the nearer end (the last) moves to 2
     const TStraightnessRun& run = f.Sampling()->StraightnessRun;
     EXPECT_EQ(run.StraightnessRefLast, 2);
     // Through points 0 and 2 the slope is 3.5 µm per point: point 4 lies 3 µm under it.
-    EXPECT_NEAR(measured.YValues().Value(2), 0.0, 1e-9);
-    EXPECT_NEAR(measured.YValues().Value(4), 4 - 4 * 3.5, 1e-9);
+    EXPECT_NEAR(measured.YValues().GetValueAt(2), 0.0, 1e-9);
+    EXPECT_NEAR(measured.YValues().GetValueAt(4), 4 - 4 * 3.5, 1e-9);
     EXPECT_NE(w.ProstoliniowoscWykresPionowyDsLabel->GetCaption(), before);
     // The grid shows the same line; the mirror items serve a line with points.
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), 7);
@@ -160,8 +161,9 @@ TEST_F(StraightnessWindowTest, PitchAndYawShowsAnglesInTheAngleUnitInChartsAndTa
     EXPECT_NE(left.find("asec"), std::string::npos) << left;
     // Stored in arc seconds, shown as they are: point 3 holds 0.003 asec.
     f.State().Modes.StraightnessReference = srNone;
-    w.Redraw();
-    EXPECT_NEAR(w.ProstoliniowoscPionowyPomiarLineSeries->YValues().Value(3), 0.003, 1e-12);
+    w.Logic().ShowStraightnessResults();
+    w.DystansMenuItems[0]->Click();  // by position: the reduced list in position order
+    EXPECT_NEAR(w.ProstoliniowoscPionowyPomiarLineSeries->YValues().GetValueAt(3), 0.003, 1e-12);
     EXPECT_FALSE(w.ProstoliniowoscPoziomyPanel->GetVisible());
 }
 
@@ -187,12 +189,12 @@ TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMet
     TMainForm& f = StartWindow();
     Results(f, sm3D, 4);
     const std::string file = (folder_->Root / "line.dt4").string();
+    dialogs_.AnswerMessage(mrNo);  // no machine data first
     dialogs_.AnswerSave(file);
     f.MenuItem("ZapiszMenuItem")->Click();
     const TStraightnessRun& run = f.Sampling()->StraightnessRun;
     EXPECT_TRUE(run.DataSaved);
     EXPECT_TRUE(dialogs_.Failures().empty());
-    for (const auto& r : dialogs_.Requests()) EXPECT_NE(r.Kind, TDialogKind::MessageBox) << r.Text;
     f.State().Modes.StraightnessMethod = smWollaston;
     dialogs_.AnswerOpen(file);
     f.MenuItem("OtworzMenuItem")->Click();
@@ -213,9 +215,9 @@ TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheMeasurementsViewAndItsBoxesH
     const TStraightness3DView& v = f.Sampling()->Straightness.View3D;
     ASSERT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->PointCount(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->XValues().Value(i), v.Measured[size_t(i)].X);
-        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->YValues().Value(i), v.Measured[size_t(i)].Y);
-        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->ZValues().Value(i), v.Measured[size_t(i)].Z);
+        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->XValues().GetValueAt(i), v.Measured[size_t(i)].X);
+        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->YValues().GetValueAt(i), v.Measured[size_t(i)].Y);
+        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->ZValues().GetValueAt(i), v.Measured[size_t(i)].Z);
     }
     EXPECT_EQ(page->ProstoliniowoscWykres3DCieciwaSeries->PointCount(), int(v.Chord.size()));
     EXPECT_TRUE(page->ProstoliniowoscWykres3DCieciwaSeries->GetActive());

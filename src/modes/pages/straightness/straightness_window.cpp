@@ -48,6 +48,11 @@ constexpr int kPictureHeight = 150;
 template <class C>
 C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
     if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
+        // Taken from its design place after the window captured its layout:
+        // owned anew, so the window's resizer (which forgets a removed
+        // control) no longer moves it back there on a resize.
+        owner.RemoveComponent(c);
+        owner.InsertComponent(c);
         c->SetParent(&parent);
         c->SetBounds(left, top, width, height);
         c->SetVisible(true);
