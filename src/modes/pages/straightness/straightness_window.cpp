@@ -345,7 +345,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     ProstoliniowoscParmetryWyborComboBox =
         Take<TComboBox>(owner, *method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
     ProstoliniowoscParmetryWyborComboBox->SetStyle(csDropDownList);
-    for (const char* m : {"Angular", "Wollaston", "3D", "Pitch/Yaw"})
+    for (const char* m : {"K\u0105towa", "Wollaston", "3D", "Pitch/Yaw"})
         ProstoliniowoscParmetryWyborComboBox->Items().Add(m);
     ProstoliniowoscParmetryWyborComboBox->OnChange = [this](TObject&) {
         const bool table = ctx_.Host.State().Modes.ProgramMode == pgStraightnessTable;
