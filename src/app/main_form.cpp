@@ -49,6 +49,10 @@
 #include "modes/run/head_start_link.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/pages/velocity/velocity_window.h"
+#include "modes/pages/straightness/rotate_chart_form.h"
+#include "modes/pages/straightness/straightness_3d_window.h"
+#include "modes/pages/straightness/straightness_table_window.h"
+#include "modes/pages/straightness/straightness_window.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -359,6 +363,7 @@ void TMainForm::FormCreate(TObject&) {
         state_.CreateCollections();
         CreateSamplingHandlers();
         CreatePositioningPage();
+        CreateStraightnessPages();
     });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;
@@ -535,7 +540,10 @@ void TMainForm::LoadTerminated() {
     // A page asked for on the command line (by its notebook index) in place
     // of the menu; a page the menus guard only through the service code.
     const TStartPage start = StartPageAfterStartup(shell_.StartPage());
-    SetProgramMode(start.Page);
+    // No menu leads to the straightness 3D page: asked for here, it is
+    // entered (with the run in memory, a file named on the command line).
+    if (start.Page == pgStraightness3D) ModeOperations().ShowStraightness3DPage();
+    else SetProgramMode(start.Page);
     if (start.AskServiceCode)
         shell_.Dialogs().MessageBox(Text("InfoKodSerwisowy"), ProgramCaption(), TMsgButtons::OK, TMsgIcon::Information);
 }
@@ -638,6 +646,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] {
+        FreeStraightnessPages();
         FreePositioningPage();
         sampling_.reset();
         state_.FreeCollections();
@@ -1763,6 +1772,14 @@ void TMainForm::CreateSamplingHandlers() {
         return TPointCapture::Automatic;
     };
     inputs.StraightnessTime = [this] { return ProstoliniowoscPomiarCzasRealSpinEdit->GetValue(); };
+    inputs.StraightnessChartOptions = [this](TStraightnessOptions& o) {
+        if (!straightnessPage_) return;
+        const TStraightnessOptions page = straightnessPage_->Options();
+        o.VerticalByPointNumber = page.VerticalByPointNumber;
+        o.HorizontalByPointNumber = page.HorizontalByPointNumber;
+        o.VerticalAuto = page.VerticalAuto;
+        o.HorizontalAuto = page.HorizontalAuto;
+    };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
     sampling_ =
@@ -1846,6 +1863,88 @@ void TMainForm::FreePositioningPage() {
     SetPageFace(pgPositioning, nullptr);
     positioningPage_.reset();
     headStart_.reset();
+}
+
+// ---- the straightness pages -------------------------------------------------------------
+
+void TMainForm::CreateStraightnessPages() {
+    THeadLink& link = shell_.Link();
+    if (TApplication* app = Application())
+        rotateChart_ =
+            std::make_unique<TRotateChartDialog>(TRotateChartContext{*app, shell_.Language(), state_.Fields});
+    TStraightnessWindowContext c{PageHost(),
+                                 link,
+                                 shell_.Clock(),
+                                 shell_.Settings,
+                                 *MainNotebook->Page(pgStraightness),
+                                 sampling_->StraightnessUnits,
+                                 sampling_->Straightness,
+                                 sampling_->StraightnessRun,
+                                 flatnessLines_};
+    auto makeChart = [this](TWinControl& parent, const char* name) {
+        auto* chart = new TChart(this, &shell_.ChartLibrary());
+        chart->SetName(name);
+        chart->SetParent(&parent);
+        chart->EngineContext = &shell_.ChartEngine();
+        return chart;
+    };
+    c.MakeChart = makeChart;
+    c.MenuChecked = [this](const char* item) {
+        const TMenuItem* m = MenuItem(item);
+        return m && m->GetChecked();
+    };
+    c.UpdateAcceptanceControls = [this] { UpdateAcceptanceControls(); };
+    c.ForgetFileName = [this] {
+        if (OpenDialog) OpenDialog->FileName.clear();
+    };
+    c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
+    c.AddRecentFile = [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Straightness, f); };
+    c.ZeroCounter = [this] { PageFace(pgReadout).ZeroClick(); };
+    c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
+    c.ZeroSignalChannel = [&link](int code) { link.Signal.ZeroSignalChannel(code); };
+    c.AxisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
+                                                                          bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
+                *app, shell_.Language(), state_.Fields,
+                [this] { return StraightnessUnitsOf(shell_.Settings.Units, state_.Modes.StraightnessMethod); }});
+        }
+        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+    };
+    c.Mirror = rotateChart_.get();
+    c.ShowFlatnessPage = [this] { ModeOperations().ShowFlatnessPage(true); };
+    c.ShowTablePage = [this] { ModeOperations().ShowStraightnessTablePage(); };
+    c.SkipBarMoves = [this](int moves) { measuringBar_.SkipMoves = moves; };
+    c.ProcessMessages = [this] {
+        if (TApplication* app = Application()) app->ProcessMessages();
+    };
+    straightnessPage_ = std::make_unique<TStraightnessPageWindow>(std::move(c));
+    straightnessTablePage_ = std::make_unique<TStraightnessTableWindow>(
+        PageHost(), *MainNotebook->Page(pgStraightnessTable), *straightnessPage_);
+    straightness3DPage_ = std::make_unique<TStraightness3DWindow>(PageHost(), *MainNotebook->Page(pgStraightness3D),
+                                                                  *straightnessPage_, makeChart);
+    SetPageFace(pgStraightness, straightnessPage_.get());
+    SetPageFace(pgStraightness3D, straightness3DPage_.get());
+    SetPageFace(pgStraightnessTable, straightnessTablePage_.get());
+    // Page 7 shows the stations of both handlers and ends their runs.
+    sampling_->StraightnessHandler.SetView(straightnessPage_.get());
+    sampling_->Straightness3DHandler.SetView(straightnessPage_.get());
+}
+
+void TMainForm::FreeStraightnessPages() {
+    if (sampling_) {
+        sampling_->StraightnessHandler.SetView(nullptr);
+        sampling_->Straightness3DHandler.SetView(nullptr);
+    }
+    SetPageFace(pgStraightness, nullptr);
+    SetPageFace(pgStraightness3D, nullptr);
+    SetPageFace(pgStraightnessTable, nullptr);
+    straightness3DPage_.reset();
+    straightnessTablePage_.reset();
+    straightnessPage_.reset();
+    rotateChart_.reset();
 }
 
 // ---- service page: head settings, registers and tables --------------------------

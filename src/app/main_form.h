@@ -18,6 +18,7 @@
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/straightness_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
@@ -79,6 +80,10 @@ class IPageHost;
 class TMainPageHost;
 class TReadoutPageWindow;
 class TVelocityPageWindow;
+class TStraightnessPageWindow;
+class TStraightnessTableWindow;
+class TStraightness3DWindow;
+class TRotateChartDialog;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -464,6 +469,18 @@ private:
     // The velocity page (page 6), built after the controls it takes over.
     void BuildVelocityPage();
     std::unique_ptr<TVelocityPageWindow> velocityPage_;
+
+    // The straightness pages (7 and 9), made with the sampling handlers
+    // whose run and measurement they show; freed before them.
+    void CreateStraightnessPages();
+    void FreeStraightnessPages();
+    std::unique_ptr<TRotateChartDialog> rotateChart_;
+    std::unique_ptr<TStraightnessPageWindow> straightnessPage_;
+    std::unique_ptr<TStraightnessTableWindow> straightnessTablePage_;
+    std::unique_ptr<TStraightness3DWindow> straightness3DPage_;
+    // The flatness-family run whose lines the straightness page measures in
+    // line mode.
+    TStraightnessRun flatnessLines_;
 
     // The interval recorder, opened from the readout page: not modal, on top.
 public:

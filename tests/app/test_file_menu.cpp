@@ -144,14 +144,15 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     TMainForm& f = Built();
     // The recording dialogs: the route dialog's own menu test opens the real one.
     f.ModeDialogs() = f.StandInDialogs().All();
-    f.SetProgramMode(pgStraightness);
+    f.State().Modes.FlatnessPageMode = 0;
+    f.SetProgramMode(pgFlatness);  // a page still standing in
     dialogs_.AnswerSave(std::string("/data/s.txt"));
     f.MenuItem("GenerujTraseMenuItem")->Click();
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();
     f.MenuItem("EksportMenuItem")->Click();
     EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowGcodesForm"));
     EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowTabelaKompensacjiForm"));
-    EXPECT_EQ(f.StandInOperations().Calls.back(), "WriteStraightnessFile /data/s.txt true");
+    EXPECT_EQ(f.StandInOperations().Calls.back(), "WriteFlatnessFile /data/s.txt true");
     EXPECT_EQ(f.SaveDialog->FileName, "/data/s.txt");
     EXPECT_TRUE(dialogs_.Failures().empty());
 }

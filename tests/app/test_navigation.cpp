@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "app/qmx_application.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/lock_dialogs.h"
@@ -226,15 +227,17 @@ TEST_F(NavigationTest, MenuButtonKeepsThePageWhenTheSaveQuestionIsCancelled) {
     TMainForm& f = Built();
     f.SetProgramMode(pgMenu);
     f.ModeButton(TModeButton::Straightness)->Click();
-    TRecordingModeOperations& ops = f.StandInOperations();
-    ops.Calls.clear();
-    ops.QuerySaveResult = false;
+    // Points of the page's own run not saved yet.
+    TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    run.CurrentCycles.Clear();
+    run.CurrentCycles.Add().Punkt.Add() = TPunktItem{0, 0.001, 0};
+    run.DataSaved = false;
     auto* back = dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscPomiarMenuButton"));
     ASSERT_NE(back, nullptr);
+    dialogs_.AnswerMessage(mrCancel);
     back->Click();
-    EXPECT_EQ(ops.Calls, std::vector<std::string>{"QuerySave 3"});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
-    ops.QuerySaveResult = true;
+    dialogs_.AnswerMessage(mrNo);
     back->Click();
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgMenu);
 }
@@ -313,7 +316,6 @@ TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
 // page it came from; on the keypad it does not. Space is taken on the way.
 TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
     TMainForm& f = Built();
-    // Page 7's face is still a stand-in that writes its calls down.
     f.SetProgramMode(pgStraightness);
     std::vector<uint16_t> keypad;
     for (char c : std::string("47120583")) keypad.push_back(static_cast<uint16_t>(0x60 + (c - '0')));
@@ -323,7 +325,6 @@ TEST_F(NavigationTest, ServiceCodeOnTheMainRowOpensTheServicePage) {
     uint16_t space = 0x20;
     f.DoKeyDown(space, {});
     EXPECT_EQ(space, 0);
-    EXPECT_EQ(f.StandInOperations().Calls, std::vector<std::string>{"ProstoliniowoscPomiarZaliczenieButtonClick"});
     Type(f, {'4', '4', '7', '1', '2', '0', '5', '8', '3'});
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
     Type(f, {'4', '7', '1', '2', '0', '5', '8', '3'});

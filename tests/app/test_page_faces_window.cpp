@@ -204,11 +204,12 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     EXPECT_NE(h.DataPomiaru, "from before");
 
     // A file is read (on a page still standing in): its header stays.
-    f.SetProgramMode(pgStraightness);
-    dialogs_.AnswerOpen(std::string("/r/read.dt4"));
+    f.State().Modes.FlatnessPageMode = 0;
+    f.SetProgramMode(pgFlatness);
+    dialogs_.AnswerOpen(std::string("/r/read.dt5"));
     f.MenuItem("OtworzMenuItem")->Click();
     const auto& calls = f.StandInOperations().Calls;
-    ASSERT_NE(std::find(calls.begin(), calls.end(), "ReadStraightnessFile /r/read.dt4"), calls.end())
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "ReadFlatnessFile /r/read.dt5"), calls.end())
         << ::testing::PrintToString(calls) << ::testing::PrintToString(dialogs_.Failures());
     h.DataPomiaru = "of the file";
     h.TemperaturaPowietrza = "19.00 C";
@@ -217,7 +218,7 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     EXPECT_EQ(h.TemperaturaPowietrza, "19.00 C");
     // The command-line file alike.
     f.SetMeasurementRunning(true);
-    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::Straightness, "/m/s.dt4"));
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, "/m/s.dt5"));
     f.PageHost().StampMeasurementHeader();
     EXPECT_EQ(h.DataPomiaru, "of the file");
 

@@ -28,15 +28,15 @@ protected:
     ServicePageWindowTest() : QuietShellTest("qmx_svc_") {}
 };
 
-// From page 7 "&Wróć" goes through the straightness page's operation; from
-// page 13 to the main menu.
+// From page 7 "&Wróć" goes back to the straightness page (its own face
+// enters it again); from page 13 to the main menu.
 TEST_F(ServicePageWindowTest, BackThroughThePageOperations) {
     TMainForm& f = StartWindow();
     auto* back = dynamic_cast<TButton*>(f.FindComponent("SerwisWrocButton"));
     ASSERT_NE(back, nullptr);
     for (const auto& [from, call, shown] :
-         {std::tuple{pgStraightness, "ShowStraightnessPage", pgStraightness}, std::tuple{pgParallelism, "", pgMenu},
-          std::tuple{pgPositioning, "", pgPositioning}}) {  // page 3's own face re-enters it
+         {std::tuple{pgStraightness, "", pgStraightness}, std::tuple{pgParallelism, "", pgMenu},
+          std::tuple{pgPositioning, "", pgPositioning}}) {  // pages 3 and 7 re-enter through their own faces
         f.SetProgramMode(from);
         f.OpenServicePage();
         ASSERT_EQ(f.MainNotebook->GetPageIndex(), pgService);

@@ -175,7 +175,7 @@ void TStraightnessPage::PrepareStraightnessRun() {
     ctx_.Modes.MeasurementKind = StraightnessMeasurementKind(ctx_.Modes.StraightnessMethod);
     if (!LineMode()) ctx_.Fields.CurrentCycleIndex = 0;
     ClearForRun();
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     view_.ClearOpenFileName();
     ShowStraightnessPage();
 }
@@ -272,15 +272,20 @@ void TStraightnessPage::StartButtonClick() {
     } else {
         if (!QuerySaveStraightness()) return;
         ClearForRun();
-        ctx_.Modes.MeasurementRunning = true;
+        SetRunning(true);
         view_.SetEnabled(TStraightnessControl::MethodSelector, false);
         ShowStraightnessPage();
     }
     PrintPreviewEnabled();
 }
 
+void TStraightnessPage::SetRunning(bool running) {
+    ctx_.Modes.MeasurementRunning = running;
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
 void TStraightnessPage::FinishStraightnessMeasurement() {
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     view_.UpdateMenusAndStatus();
     view_.StampMeasurementHeader();
     TStraightnessRun& run = Run();

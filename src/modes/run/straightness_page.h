@@ -149,6 +149,9 @@ struct TStraightnessContext {
     // The header and switches the measurement files read and write (its
     // AngleUnit is the program's angle unit).
     std::function<TMeasurementFileContext()> FileContext;
+    // The run flag's other copy (the acquisition threads'), set with the
+    // window's; empty: the window's alone.
+    std::function<void(bool running)> RunningChanged;
 };
 
 // ---- pure rules -------------------------------------------------------------------------
@@ -219,6 +222,7 @@ private:
     void ClearForRun();
     std::string Caption() const;
     void PrintPreviewEnabled();
+    void SetRunning(bool running);
 
     TStraightnessContext ctx_;
     IStraightnessPageView& view_;

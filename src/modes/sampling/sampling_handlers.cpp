@@ -1,6 +1,7 @@
 #include "modes/sampling/sampling_handlers.h"
 
 #include "core/language.h"
+#include "core/main_pages.h"
 #include "core/main_state.h"
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
@@ -37,6 +38,13 @@ TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValu
     return s;
 }
 
+TUnitSettings StraightnessUnitsOf(const TUnitSettings& units, uint8_t method) {
+    TUnitSettings u = units;
+    u.ProgramMode = pgStraightness;
+    u.StraightnessMethod = method;
+    return u;
+}
+
 TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state) {
     TFftSamplingSettings s;
     s.Continuous = state.Modes.FFTRunMode == 1;
@@ -58,7 +66,8 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
       EffectivePilgrimDetector(TPageHandlerKind::EffectivePilgrimStep, AveragingSession),
       Pilgrim3Detector(TPageHandlerKind::PilgrimStep3, AveragingSession),
       Velocity(state.Data()->CurrentCycles, [this] { Pages.ProcessMessages(); }),
-      Straightness(StraightnessRun, settings.Units, [this] { Pages.ProcessMessages(); }),
+      StraightnessUnits(StraightnessUnitsOf(settings.Units, state.Modes.StraightnessMethod)),
+      Straightness(StraightnessRun, StraightnessUnits, [this] { Pages.ProcessMessages(); }),
       Dynamic(state.Data()->CurrentCycles, DynamicScaling),
       FftRun(state.Data()->CurrentCycles),
       DynamicRun(state.Data()->CurrentCycles),
@@ -115,10 +124,13 @@ TSamplingHandlers::~TSamplingHandlers() {
         signal_.SetPageHandler(kind, nullptr);
 }
 
-TStraightnessSamplingSettings TSamplingHandlers::StraightnessSettings() const {
+TStraightnessSamplingSettings TSamplingHandlers::StraightnessSettings() {
+    StraightnessUnits = StraightnessUnitsOf(settings_.Units, state_.Modes.StraightnessMethod);
     const TPointCapture acceptance = inputs_.Acceptance ? inputs_.Acceptance() : TPointCapture::Timed;
     const double time = inputs_.StraightnessTime ? inputs_.StraightnessTime() : settings_.StraightnessPeriod;
-    return StraightnessSamplingSettingsOf(settings_, state_, acceptance, time);
+    TStraightnessSamplingSettings s = StraightnessSamplingSettingsOf(settings_, state_, acceptance, time);
+    if (inputs_.StraightnessChartOptions) inputs_.StraightnessChartOptions(s.Options);
+    return s;
 }
 
 void TSamplingHandlers::AveragingTimerTick() {

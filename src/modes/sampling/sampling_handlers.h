@@ -42,6 +42,9 @@ inline constexpr size_t kSamplingStandInCalls = 64;
 struct TSamplingWindowInputs {
     std::function<TPointCapture()> Acceptance;  // the checked acceptance item (default timed)
     std::function<double()> StraightnessTime;  // s (default the setting)
+    // The straightness page's chart choices (X axes by point number, the
+    // automatic axis ends) laid over the options of every sample.
+    std::function<void(TStraightnessOptions&)> StraightnessChartOptions;
     std::function<int32_t()> DynamicTotalSamples;  // set by the dynamic page (default 0)
     // The window's part of a finished run: the header stamp.
     std::function<void()> RunFinished;
@@ -52,6 +55,9 @@ struct TSamplingWindowInputs {
 // The straightness handlers' settings from the program's state.
 TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state,
                                                              TPointCapture acceptance, double time);
+// The units the straightness measurement formats with: the settings' units
+// in the straightness page's mode context (pitch/yaw shows angle units).
+TUnitSettings StraightnessUnitsOf(const TUnitSettings& units, uint8_t method);
 // The FFT handler's settings from the program's state.
 TFftSamplingSettings FftSamplingSettingsOf(const TSettingsValues& settings, const TMainState& state);
 
@@ -87,6 +93,8 @@ public:
     // The straightness page's own run (the flatness run is the flatness
     // pages').
     TStraightnessRun StraightnessRun;
+    // Its units, refreshed before every sample and by the page.
+    TUnitSettings StraightnessUnits;
     TStraightnessMeasurement Straightness;
     TSampleScaling DynamicScaling;
     TDynamicMeasurement Dynamic;
@@ -101,7 +109,7 @@ public:
     TDynamicSampling DynamicHandler;
 
 private:
-    TStraightnessSamplingSettings StraightnessSettings() const;
+    TStraightnessSamplingSettings StraightnessSettings();
 
     TMainState& state_;
     TAcquisitionState& acquisition_;

@@ -18,7 +18,8 @@ TStraightnessSampling::TStraightnessSampling(TPageHandlerKind kind, TStraightnes
     : kind_(kind),
       measurement_(measurement),
       timer_(timer),
-      view_(view),
+      standIn_(view),
+      view_(&view),
       language_(language),
       clock_(clock),
       settings_(std::move(settings)) {
@@ -42,7 +43,7 @@ bool TStraightnessSampling::HandleSample(TSignalFields& f) {
     } catch (const std::exception&) {
         // No line to store into: the page never prepared the run.
         f.DetectState = kRunEndedState;
-        view_.FinishStraightnessMeasurement();
+        view_->FinishStraightnessMeasurement();
     }
     // A trigger counts only for the sample it came with, so one pressed
     // during the pause after a station does not take the next one.
@@ -59,17 +60,17 @@ bool TStraightnessSampling::HandleLine(TSignalFields& f, const TStraightnessSamp
             f.DetectState = 5;
             break;
         case 5:
-            view_.ShowStraightnessMessage("InfoPrzesOdb", pointIndex_);
-            view_.ProcessMessages();
+            view_->ShowStraightnessMessage("InfoPrzesOdb", pointIndex_);
+            view_->ProcessMessages();
             ArmTimer(static_cast<int>(Round(s.Time)) * 10);
             barMaximum_ = Countdown();
-            view_.SetTimeBar(barMaximum_, barMaximum_);
+            view_->SetTimeBar(barMaximum_, barMaximum_);
             f.DetectState = 6;
             break;
         case 6:
             // Automatic acceptance has no stability test here: the station is
             // taken when its time has run out, wherever the reflector is.
-            if (!manual) view_.SetTimeBarPosition(Countdown());
+            if (!manual) view_->SetTimeBarPosition(Countdown());
             if (manual ? f.Triggered : Countdown() == 0) Accept(f, s, 0, 0);
             break;
         case 7:
@@ -100,7 +101,7 @@ bool TStraightnessSampling::Handle3D(TSignalFields& f, const TStraightnessSampli
             break;
         case 1:
             reference_ = f.Value;
-            view_.ShowStraightnessMessage("InfoPrzesOdb", pointIndex_);
+            view_->ShowStraightnessMessage("InfoPrzesOdb", pointIndex_);
             f.DetectState = 5;
             break;
         case 5:
@@ -118,8 +119,8 @@ bool TStraightnessSampling::Handle3D(TSignalFields& f, const TStraightnessSampli
             }
             ArmTimer(waitTicks);
             barMaximum_ = waitTicks;
-            view_.SetAveragingLabelVisible(false);
-            view_.SetTimeBar(barMaximum_, barMaximum_);
+            view_->SetAveragingLabelVisible(false);
+            view_->SetTimeBar(barMaximum_, barMaximum_);
             break;
         case 6:
             TakeSideReadingsAtAveragingStart(f, s);
@@ -137,14 +138,14 @@ bool TStraightnessSampling::Handle3D(TSignalFields& f, const TStraightnessSampli
                 }
             } else if (!manual) {
                 if (Countdown() == 0) Accept(f, s, timer_.SideAxisReadingX, timer_.SideAxisReadingY);
-                view_.SetTimeBarPosition(Countdown());
+                view_->SetTimeBarPosition(Countdown());
             } else if (f.Triggered) {
-                view_.SetAcceptButtonVisible(false);
-                view_.SetTimeBarVisible(true);
+                view_->SetAcceptButtonVisible(false);
+                view_->SetTimeBarVisible(true);
                 ArmTimer(waitTicks);
                 barMaximum_ = waitTicks;
-                view_.SetAveragingLabelVisible(false);
-                view_.SetTimeBar(barMaximum_, barMaximum_);
+                view_->SetAveragingLabelVisible(false);
+                view_->SetTimeBar(barMaximum_, barMaximum_);
                 f.DetectState = 9;
             }
             break;
@@ -167,11 +168,11 @@ bool TStraightnessSampling::Handle3D(TSignalFields& f, const TStraightnessSampli
         case 9:
             TakeSideReadingsAtAveragingStart(f, s);
             if (Countdown() == 0) {
-                view_.SetAcceptButtonVisible(true);
-                view_.SetTimeBarVisible(false);
+                view_->SetAcceptButtonVisible(true);
+                view_->SetTimeBarVisible(false);
                 Accept(f, s, timer_.SideAxisReadingX, timer_.SideAxisReadingY);
             }
-            view_.SetTimeBarPosition(Countdown());
+            view_->SetTimeBarPosition(Countdown());
             break;
         default: break;
     }
@@ -183,24 +184,24 @@ void TStraightnessSampling::TakeSideReadingsAtAveragingStart(const TSignalFields
     if (static_cast<double>(Countdown()) != barMaximum_ - 10.0 * s.Time) return;
     timer_.SideAxisReadingX = f.ChannelX;
     timer_.SideAxisReadingY = f.ChannelY;
-    view_.SetAveragingLabelVisible(true);
+    view_->SetAveragingLabelVisible(true);
 }
 
 void TStraightnessSampling::Accept(TSignalFields& f, const TStraightnessSamplingSettings& s, double channelX,
                                    double channelY) {
     if (pointIndex_ >= kStraightnessStationLimit) {
         f.DetectState = kRunEndedState;
-        view_.FinishStraightnessMeasurement();
-        view_.ShowFormattedError("ErrZaDuzLiczPunkt", kStraightnessLimitMessageCount);
+        view_->FinishStraightnessMeasurement();
+        view_->ShowFormattedError("ErrZaDuzLiczPunkt", kStraightnessLimitMessageCount);
         return;
     }
     const int cycle = timer_.State.Fields.CurrentCycleIndex;
-    view_.ShowStraightnessMessage("InfoPunktZalicz", pointIndex_);
-    view_.DefaultBeep();
+    view_->ShowStraightnessMessage("InfoPunktZalicz", pointIndex_);
+    view_->DefaultBeep();
     measurement_.StoreStraightnessReading(s.Options, cycle, pointIndex_, f.Value, channelX, channelY);
     measurement_.AddStraightnessPointToChart(cycle, pointIndex_, s.Options);
     measurement_.SetStraightnessChartTitles(pointIndex_, s.Options, language_, clock_.Now());
-    view_.StraightnessPointShown(cycle, pointIndex_);
+    view_->StraightnessPointShown(cycle, pointIndex_);
     // The settle count belongs to the station just taken; the next one
     // starts counting afresh.
     settleCount_ = 0;

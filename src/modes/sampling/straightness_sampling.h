@@ -56,6 +56,9 @@ public:
 
     int PointIndex() const { return pointIndex_; }
     double Reference() const { return reference_; }
+    // The page that shows the points and ends the run; nullptr goes back to
+    // the view given at construction.
+    void SetView(IStraightnessSamplingView* view) { view_ = view ? view : &standIn_; }
     int SettleCount() const { return settleCount_; }
 
 private:
@@ -71,7 +74,8 @@ private:
     TPageHandlerKind kind_;
     TStraightnessMeasurement& measurement_;
     TPositioningSession& timer_;
-    IStraightnessSamplingView& view_;
+    IStraightnessSamplingView& standIn_;
+    IStraightnessSamplingView* view_;
     const TLanguage& language_;
     IClock& clock_;
     std::function<TStraightnessSamplingSettings()> settings_;

@@ -1,0 +1,254 @@
+// The straightness pages' windows in the running program: page 7 measures a
+// run on the built-in simulator through the straightness handler (stations
+// appear live, Stop shows charts, grid and spans), a click on a point moves
+// the reference, line mode picks its line on the layout picture; the table
+// page (9) and the 3D page (8) show the line. What the page logic decides
+// is tested without windows; here only what the windows add.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "app/splash_screen.h"
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_3d.h"
+#include "charts/engine/series-types/series_line.h"
+#include "core/controls/real_spin_edit.h"
+#include "link/scaled_clock.h"
+#include "modes/pages/straightness/straightness_3d_window.h"
+#include "modes/pages/straightness/straightness_table_window.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+TStraightnessPageWindow& Page7(TMainForm& f) {
+    auto* w = dynamic_cast<TStraightnessPageWindow*>(&f.PageFace(pgStraightness));
+    EXPECT_NE(w, nullptr);
+    return *w;
+}
+
+// A line of n points 100 mm apart with vertical deviations i * 0.001 mm and
+// a bump of 0.005 mm at point 2.
+void FillLine(TStraightnessRun& run, int n, bool threeD = false) {
+    run.CurrentCycles.Clear();
+    TCyklItem& c = run.CurrentCycles.Add();
+    for (int i = 0; i < n; ++i)
+        c.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * i + (i == 2 ? 0.005 : 0), threeD ? 0.002 * i : 0};
+}
+
+TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfterStop) {
+    test::EnsureGuiSession();
+    test::TShellFolder folder("qmx_straightness_run_");
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    test::TScaledClock<20> clock;
+    std::ofstream(folder.SettingsFile()) << "[Options]\n";
+    auto shell = std::make_unique<TQmxApplication>(
+        folder.Options(dialogs, timers, clock, [] { return std::vector<std::string>{"QMX50 Sim"}; }));
+    TQmxApplication& s = *shell;
+    s.ShowSplash();
+    s.CreateMainForm();
+    TMainForm& f = *s.MainForm();
+    THeadLink& link = s.Link();
+    s.Splash()->SplashButton1->UserClick();  // the simulator
+    s.ChooseStartupDevice([&] { timers.Advance(10); });
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return link.Acquisition.HeadReady.load(); }, 20000));
+
+    TStraightnessPageWindow& w = Page7(f);
+    // The Wollaston method, timed acceptance at a tenth of a second.
+    f.State().Modes.StraightnessMethod = smWollaston;
+    f.State().Fields.BaseLength = 50;
+    f.MenuItem("CzasoweZaliczenieMenuItem")->Click();
+    w.ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
+    f.ModeButton(TModeButton::Straightness)->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness);
+    EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 0);
+    ASSERT_TRUE(w.ProstoliniowoscPomiarStartButton->GetVisible())
+        << w.ProstoliniowoscPomiarKomunikatLabel->GetCaption();
+    EXPECT_FALSE(w.ProstoliniowoscPoziomyPanel->GetVisible());  // 3D only
+
+    w.ProstoliniowoscPomiarStartButton->Click();
+    ASSERT_TRUE(f.State().Modes.MeasurementRunning);
+    const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    // The averaging timer counts each station's wait down.
+    ASSERT_TRUE(test::PumpUntil(s, [&] {
+        timers.Advance(100);
+        return run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() >= 4;
+    }));
+    const int live = w.ProstoliniowoscPionowyPomiarLineSeries->PointCount();
+    EXPECT_GE(live, 4);
+    EXPECT_EQ(live, run.CurrentCycles[0].Punkt.Count());
+    // The charts' X axes show point numbers from the start; the live points
+    // follow them (numbered from 1), not the positions.
+    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->XValueAt(0), 1);
+    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->XValueAt(1), 2);
+    EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), live + 1);
+    EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->Cells(0, live), std::to_string(live));
+
+    w.ProstoliniowoscPomiarStartButton->Click();  // Stop
+    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 1);
+    const int n = run.CurrentCycles[0].Punkt.Count();
+    EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->PointCount(), n);
+    EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), n + 1);
+    EXPECT_EQ(w.ProstoliniowoscWykresPionowyDsLabel->GetCaption().rfind("Min: ", 0), 0u)
+        << w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
+    EXPECT_TRUE(w.ProstoliniowoscWykresPionowyDsLabel->GetVisible());
+    EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());  // stamped
+    dialogs.AnswerMessage(mrNo);  // the close asks for the unsaved run
+    f.Close();
+}
+
+class StraightnessWindowTest : public test::QuietShellTest {
+protected:
+    StraightnessWindowTest() : QuietShellTest("qmx_straightness_window_") {}
+
+    // The results of a line put into the page's own run.
+    TStraightnessPageWindow& Results(TMainForm& f, uint8_t method, int n) {
+        TStraightnessPageWindow& w = Page7(f);
+        f.State().Modes.StraightnessMethod = method;
+        f.State().Modes.StraightnessReference = srEndPoints;
+        TStraightnessRun& run = f.Sampling()->StraightnessRun;
+        FillLine(run, n, method == sm3D);
+        run.ResetReference();
+        f.State().Modes.MeasurementRunning = true;
+        w.Finish();
+        return w;
+    }
+};
+
+TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAndSpansFollow) {
+    TMainForm& f = StartWindow();
+    TStraightnessPageWindow& w = Results(f, smWollaston, 6);
+    TLineSeries& measured = *w.ProstoliniowoscPionowyPomiarLineSeries;
+    ASSERT_EQ(measured.PointCount(), 6);
+    // Through points 0 and 5 the line is 0.001 mm per point: the bump alone
+    // remains, 5 µm at point 2.
+    EXPECT_NEAR(measured.YValues().GetValueAt(2), 5.0, 1e-9);
+    EXPECT_NEAR(measured.YValues().GetValueAt(4), 0.0, 1e-9);
+    const std::string before = w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
+    ASSERT_TRUE(measured.OnClickPointer);
+    measured.OnClickPointer(measured, 2, 0, 0);  // the nearer end (the last) moves to 2
+    const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    EXPECT_EQ(run.StraightnessRefLast, 2);
+    // Through points 0 and 2 the slope is 3.5 µm per point: point 4 lies 3 µm under it.
+    EXPECT_NEAR(measured.YValues().GetValueAt(2), 0.0, 1e-9);
+    EXPECT_NEAR(measured.YValues().GetValueAt(4), 4 - 4 * 3.5, 1e-9);
+    EXPECT_NE(w.ProstoliniowoscWykresPionowyDsLabel->GetCaption(), before);
+    // The grid shows the same line; the mirror items serve a line with points.
+    EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), 7);
+    EXPECT_TRUE(w.OdbijPionMenuItems[0]->GetEnabled());
+}
+
+TEST_F(StraightnessWindowTest, PitchAndYawShowsAnglesInTheAngleUnitInChartsAndTable) {
+    TMainForm& f = StartWindow();
+    shell_->Settings.Units.AngleUnit = 0;  // asec
+    TStraightnessPageWindow& w = Results(f, smPitchYaw, 4);
+    const std::string left = w.ProstoliniowoscWykresPionowyChart->LeftAxis().Title().GetCaption();
+    EXPECT_NE(left.find("asec"), std::string::npos) << left;
+    // Stored in arc seconds, shown as they are: point 3 holds 0.003 asec.
+    f.State().Modes.StraightnessReference = srNone;
+    w.Logic().ShowStraightnessResults();
+    w.DystansMenuItems[0]->Click();  // by position: the reduced list in position order
+    EXPECT_NEAR(w.ProstoliniowoscPionowyPomiarLineSeries->YValues().GetValueAt(3), 0.003, 1e-12);
+    EXPECT_FALSE(w.ProstoliniowoscPoziomyPanel->GetVisible());
+}
+
+TEST_F(StraightnessWindowTest, TheTablePageListsTheLineAndItsButtonsGoBack) {
+    TMainForm& f = StartWindow();
+    TStraightnessPageWindow& w = Results(f, smWollaston, 3);
+    f.MenuItem("TabelaPomiarowMenuItem")->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightnessTable);
+    auto* table = dynamic_cast<TStraightnessTableWindow*>(&f.PageFace(pgStraightnessTable));
+    ASSERT_NE(table, nullptr);
+    TStringGrid& g = *table->ProstoliniowoscTabelaStringGrid;
+    EXPECT_EQ(g.GetRowCount(), 4);
+    EXPECT_EQ(g.GetColCount(), 6);
+    EXPECT_EQ(g.Cells(0, 3), "2");
+    EXPECT_EQ(g.Cells(3, 1), "--");  // no horizontal deviation outside 3D
+    EXPECT_EQ(g.Cells(5, 2), "--");
+    table->ProstoliniowoscTabelaWrocButton->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness);
+    EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 1);
+}
+
+TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMethod) {
+    TMainForm& f = StartWindow();
+    Results(f, sm3D, 4);
+    const std::string file = (folder_->Root / "line.dt4").string();
+    dialogs_.AnswerMessage(mrNo);  // no machine data first
+    dialogs_.AnswerSave(file);
+    f.MenuItem("ZapiszMenuItem")->Click();
+    const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    EXPECT_TRUE(run.DataSaved);
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    f.State().Modes.StraightnessMethod = smWollaston;
+    dialogs_.AnswerOpen(file);
+    f.MenuItem("OtworzMenuItem")->Click();
+    EXPECT_EQ(f.State().Modes.StraightnessMethod, sm3D);
+    ASSERT_EQ(run.CurrentCycles.Count(), 1);
+    ASSERT_EQ(run.CurrentCycles[0].Punkt.Count(), 4);
+    EXPECT_NEAR(run.CurrentCycles[0].Punkt[3].Xr, 0.006, 1e-12);
+    EXPECT_TRUE(Page7(f).ProstoliniowoscPoziomyPanel->GetVisible());
+}
+
+TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheMeasurementsViewAndItsBoxesHideChordAndDifferences) {
+    TMainForm& f = StartWindow();
+    Results(f, sm3D, 5);
+    f.ModeOperations().ShowStraightness3DPage();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
+    auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
+    ASSERT_NE(page, nullptr);
+    const TStraightness3DView& v = f.Sampling()->Straightness.View3D;
+    ASSERT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->PointCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->XValues().GetValueAt(i), v.Measured[size_t(i)].X);
+        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->YValues().GetValueAt(i), v.Measured[size_t(i)].Y);
+        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->ZValues().GetValueAt(i), v.Measured[size_t(i)].Z);
+    }
+    EXPECT_EQ(page->ProstoliniowoscWykres3DCieciwaSeries->PointCount(), int(v.Chord.size()));
+    EXPECT_TRUE(page->ProstoliniowoscWykres3DCieciwaSeries->GetActive());
+    page->ProstoliniowoscWykres3DCieciwaCheckBox->SetChecked(false);
+    EXPECT_FALSE(page->ProstoliniowoscWykres3DCieciwaSeries->GetActive());
+    EXPECT_TRUE(page->ProstoliniowoscWykres3DRoznica1Series->GetActive());
+    page->ProstoliniowoscWykres3DRoznicaCheckBox->SetChecked(false);
+    EXPECT_FALSE(page->ProstoliniowoscWykres3DRoznica1Series->GetActive());
+    EXPECT_FALSE(page->ProstoliniowoscWykres3DRoznica2Series->GetActive());
+}
+
+TEST_F(StraightnessWindowTest, InLineModeAClickOnTheLayoutPictureChoosesTheLine) {
+    TMainForm& f = StartWindow();
+    TStraightnessPageWindow& w = Page7(f);
+    f.State().Fields.FlatnessLineMode = true;
+    f.State().Modes.FlatnessPageMode = 1;  // parallelism: two lines
+    f.State().Fields.CurrentCycleIndex = 0;
+    w.Logic().ShowStraightnessResults();
+    ASSERT_TRUE(w.ProstoliniowoscParametryImagePanel->GetVisible());
+    ASSERT_EQ(w.ProstoliniowoscParametryNrOsiComboBox->Items().Count(), 2);
+    TImage& image = *w.ProstoliniowoscParametryImage;
+    ASSERT_TRUE(image.OnMouseDown);
+    // Line 1 runs across the top margin (20 pixels below the top edge).
+    image.OnMouseDown(image, mbLeft, {}, image.GetWidth() / 2, 22);
+    EXPECT_EQ(f.State().Fields.CurrentCycleIndex, 1);
+    EXPECT_EQ(w.ProstoliniowoscParametryNrOsiComboBox->GetItemIndex(), 1);
+    image.OnMouseDown(image, mbLeft, {}, image.GetWidth() / 2, image.GetHeight() - 22);
+    EXPECT_EQ(f.State().Fields.CurrentCycleIndex, 0);
+    EXPECT_TRUE(w.ProstoliniowoscCyklWrocButton->GetVisible());
+    EXPECT_FALSE(w.ProstoliniowoscCyklMenuButton->GetVisible());
+}
+
+}  // namespace
+}  // namespace qmx
