@@ -403,5 +403,117 @@ TEST(ReportPageReport, OneAxisHandsTheReversalTextAndThreeAxesTheirTitles) {
     EXPECT_EQ(three.run.ReportCycles, nullptr);
 }
 
+// ---- the table page ------------------------------------------------------------------------
+
+TPunkt Points(std::initializer_list<std::array<double, 3>> values) {
+    TPunkt p;
+    for (const auto& v : values) {
+        TPunktItem& i = p.Add();
+        i.Dystans = v[0], i.Xa = v[1], i.Xr = v[2];
+    }
+    return p;
+}
+
+TPositioningTableInput TableInput(bool rotary = false) {
+    TPositioningTableInput in;
+    in.Format = Dot();
+    in.Rotary = rotary;
+    in.Units.RotaryMode = rotary;
+    in.Units.AngleUnit = 2;  // degrees, deviations in millidegrees
+    return in;
+}
+
+TEST(PositioningTableCells, LinearAndRotaryRowsWithTheirTitlesAndUnits) {
+    const TPunkt points = Points({{0, 0, 0}, {10.5, 0.0012, -0.0005}, {20, 0.0031, kNoValue}});
+    const TPositioningTableCells linear = PositioningTableMain(points, TableInput());
+    const TPositioningTableCells wantLinear = {
+        {"InfoNr", "InfoDyst [mm]", "Xa [\u00B5m]", "Xr [\u00B5m]", "Da [mm]", "Dr [mm]"},
+        {"0", "0.0000", "0.0", "0.0", "0.0000", "0.0000"},
+        {"1", "10.5000", "1.2", "-0.5", "0.0012", "-0.0005"},
+        {"2", "20.0000", "3.1", "--", "0.0031", "--"}};
+    EXPECT_EQ(linear, wantLinear);
+
+    // 90 degrees and 3.6 and -7.2 arc seconds: every column in millidegrees.
+    const TPositioningTableCells rotary = PositioningTableMain(Points({{324000, 3.6, -7.2}}), TableInput(true));
+    const TPositioningTableCells wantRotary = {
+        {"InfoNr", "InfoKat [mdeg]", "Xa [mdeg]", "Xr [mdeg]", "Da [mdeg]", "Dr [mdeg]"},
+        {"0", "90000.00", "1.00", "-2.00", "1.00", "-2.00"}};
+    EXPECT_EQ(rotary, wantRotary);
+}
+
+TEST(PositioningTableCells, SideAxesTakeTargetsFromTheRunAndDeviationsFromThePreparedLists) {
+    const TPunkt side = Points({{0, 9, 9}, {10, 9, 9}});
+    const TPunkt deviations = Points({{0, 0.0004, 0.0002}, {10, -0.0011, kNoValue}});
+    const TPositioningTableCells cells = PositioningTableSide(side, &deviations, 3, TableInput());
+    const TPositioningTableCells want = {
+        {"InfoNr", "InfoDyst [mm]", "Xa [\u00B5m]", "Xr [\u00B5m]", "Da [mm]", "Dr [mm]"},
+        {"0", "0.0000", "0.4", "0.2", "0.0004", "0.0002"},
+        {"1", "10.0000", "-1.1", "--", "-0.0011", "--"},
+        {"", "", "", "", "", ""}};
+    EXPECT_EQ(cells, want);
+}
+
+class TFakeTableView final : public IPositioningTablePageView {
+public:
+    std::map<int, TPositioningTableCells> Grids;
+    bool SideTabs = false;
+    int Shown = 0;
+    std::string Caption;
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowPage() override { ++Shown; }
+    void SetCaption(const std::string& c) override { Caption = c; }
+    void ShowSideTabs(bool v) override { SideTabs = v; }
+    void SetCells(int grid, const TPositioningTableCells& cells) override { Grids[grid] = cells; }
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+};
+
+TEST(PositioningTablePage, AThreeAxisRunFillsThreeGridsAndOneAxisOnlyTheMain) {
+    for (bool threeAxis : {true, false}) {
+        TMainState state;
+        TPositioningRun run;
+        run.CurrentCycles.Assign(MakePositioningRun(Cycles(2, threeAxis)).Cycles);
+        state.Modes.Positioning3D = threeAxis;
+        state.Modes.StraightnessReference = 2;  // the side values as measured
+        state.Fields.CurrentCycleIndex = 1;
+        TFakeTableView view;
+        std::vector<std::string> calls;
+        TPositioningTableContext c{state, run};
+        c.Format = Dot();
+        c.ShowReportPage = [&](bool e) { calls.push_back(e ? "report true" : "report false"); };
+        TPositioningTablePage page(std::move(c), view);
+        page.Enter(true);
+        EXPECT_EQ(view.Shown, 1);
+        EXPECT_EQ(view.SideTabs, threeAxis);
+        EXPECT_EQ(view.Caption, "CapKalvimor - CapPoz - untitled");
+        const TCyklItem& shown = run.CurrentCycles[1];
+        const int n = shown.Punkt.Count();
+        ASSERT_EQ(static_cast<int>(view.Grids[0].size()), n + 1);
+        EXPECT_EQ(view.Grids[0][n][0], std::to_string(n - 1));
+        EXPECT_EQ(view.Grids.count(1), threeAxis ? 1u : 0u);
+        if (threeAxis) {
+            ASSERT_EQ(static_cast<int>(view.Grids[1].size()), n + 1);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(view.Grids[1][i + 1][2], FormatInUnit(TUnitSettings{}, 1, shown.Punkt_X[i].Xa, Dot()));
+                EXPECT_EQ(view.Grids[2][i + 1][3], FormatInUnit(TUnitSettings{}, 1, shown.Punkt_Y[i].Xr, Dot()));
+            }
+        }
+        EXPECT_EQ(run.ReportCycles, nullptr);  // freed after use
+        page.WrocClick();
+        EXPECT_EQ(calls, std::vector<std::string>{"report false"});
+    }
+}
+
+TEST(PositioningTableColumns, ALongTextWidensItsColumnForGood) {
+    TGrowingColumns cols;
+    cols.Reset({64, 64});
+    const std::tuple<int, int, bool, int> steps[] = {
+        {0, 50, false, 64}, {0, 64, false, 64}, {0, 80, true, 82}, {0, 70, false, 82}, {1, 65, true, 67}};
+    for (const auto& [col, text, grew, width] : steps) {
+        EXPECT_EQ(cols.Fit(col, text), grew) << col << " " << text;
+        EXPECT_EQ(cols.Width(col), width);
+    }
+}
+
 }  // namespace
 }  // namespace qmx::test
