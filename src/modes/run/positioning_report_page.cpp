@@ -30,6 +30,41 @@ int TPositioningReportPage::CycleCount() const { return ctx_.Run.CurrentCycles.C
 
 int& TPositioningReportPage::Index() { return ctx_.State.Fields.CurrentCycleIndex; }
 
+TResultCell ResultsListCell(const std::string& item, int section, bool exceeded, bool selected) {
+    TResultCell cell;
+    cell.Centred = section > 0;
+    cell.Colour = selected ? TResultColour::White : TResultColour::Black;
+    if (section == 1 && exceeded) cell.Colour = TResultColour::Red;
+    if (section == 2) cell.Colour = TResultColour::DarkShadow;
+    if (item.find('|') == std::string::npos) {
+        if (section == 0) cell.Text = item;
+        return cell;
+    }
+    size_t start = 0;
+    for (int n = 0; n < section; ++n) {
+        const size_t bar = item.find('|', start);
+        if (bar == std::string::npos) return cell;
+        start = bar + 1;
+    }
+    const size_t end = item.find('|', start);
+    cell.Text = item.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return cell;
+}
+
+std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cycleIndex, const TUnitSettings& units,
+                                             const TFormatSettings& fs) {
+    const TStraightnessSpan span = ComputeStraightnessSpan(run, cycleIndex, 0, 0);
+    const int unit = IndeksJednostki(units, true);
+    const std::string suffix = " " + std::string(kUnitNames[unit]);
+    auto text = [&](double mn, double mx, double ds) {
+        const std::string tail = "Ds: " + FormatInUnit(units, unit, ds, fs) + suffix;
+        if (mx <= -kNoValue) return tail;
+        return "Min:" + FormatInUnit(units, unit, mn, fs) + suffix + "  Max:" + FormatInUnit(units, unit, mx, fs) +
+            suffix + "  " + tail;
+    };
+    return {text(span.MinX, span.MaxX, span.SpanX), text(span.MinY, span.MaxY, span.SpanY)};
+}
+
 std::string PositioningResultsCaption(const std::function<std::string(std::string_view)>& text, bool znrHead,
                                       const std::string& fileName) {
     return text(znrHead ? "CapKalvimorZNR" : "CapKalvimor") + " - " + text("CapPoz") + " - " +

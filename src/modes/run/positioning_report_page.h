@@ -31,6 +31,27 @@ class TMainState;
 std::string PositioningResultsCaption(const std::function<std::string(std::string_view)>& text, bool znrHead,
                                       const std::string& fileName);
 
+// One cell of a results list: an item is the name, the value and the limit
+// joined by "|", drawn a part per section; an item without "|" is a heading
+// drawn in section 0 only. The value is red when it exceeds its limit, else
+// white on a selected line and black; the limit always in the dark shadow
+// colour. Section 0 left-aligned, the others centred.
+enum class TResultColour : uint8_t { Black, White, Red, DarkShadow };
+struct TResultCell {
+    std::string Text;
+    TResultColour Colour = TResultColour::Black;
+    bool Centred = false;
+    bool operator==(const TResultCell&) const = default;
+};
+TResultCell ResultsListCell(const std::string& item, int section, bool exceeded, bool selected);
+
+// The span labels of the side charts of a three-axis run ("Y", "Z"): min,
+// max and span of the side axes' straightness deviations, as
+// "Min:" v " " unit "  " "Max:" v " " unit "  " "Ds: " span " " unit, or
+// "Ds: " span " " unit when there is no value.
+std::array<std::string, 2> SideAxisSpanTexts(const TPositioningRun& run, int cycleIndex, const TUnitSettings& units,
+                                             const TFormatSettings& fs);
+
 // The browse buttons whose state the entry sets.
 enum class TReportBrowseButton : uint8_t { First, Previous, Next, Last, Report, Delete, Add };
 
