@@ -64,6 +64,10 @@ class TConfigurationDialogs;
 class TSamplingHandlers;
 class THeadLinkStart;
 class TPositioningPageForm;
+class TPositioningReportForm;
+class TPositioningTableForm;
+class TInsertCycleDialog;
+class IMachineLimits;
 class TServiceTools;
 class TMachineDataDialogs;
 class TPositioningFiles;
@@ -514,6 +518,14 @@ private:
     void FreePositioningPage();
     std::unique_ptr<THeadLinkStart> headStart_;
     std::unique_ptr<TPositioningPageForm> positioningPage_;
+
+    // ---- the positioning report and table pages (main_form_positioning_results.cpp) ----
+    void CreatePositioningResultPages();
+    void FreePositioningResultPages();
+    std::unique_ptr<IMachineLimits> machineLimits_;
+    std::unique_ptr<TInsertCycleDialog> insertCycleDialog_;
+    std::unique_ptr<TPositioningReportForm> positioningReportPage_;
+    std::unique_ptr<TPositioningTableForm> positioningTablePage_;
 
     // ---- the positioning files and the target dialogs (main_form_positioning_files.cpp) ----
     // "defp.txt" read and written with the settings.

@@ -130,6 +130,8 @@ struct TPositioningReportContext {
     std::function<IMachineLimits*()> Limits;
     // The main chart's automatic error-axis pair (minimum, maximum).
     std::function<std::pair<bool*, bool*>()> AutoScalePair;
+    // The File menu's preview and print (the window's report run).
+    std::function<void(TReportOutput output)> ReportOutput;
 };
 
 // What the preview and print hand to the report forms.
@@ -153,6 +155,9 @@ public:
     void Reapply(bool force) override;
     void MenuCommand(TPageCommand command) override;
     void Layout() override { view_.LayoutGrids(); }
+    void ReportOutput(TReportOutput output) override {
+        if (ctx_.ReportOutput) ctx_.ReportOutput(output);
+    }
 
     // ---- the page ----
     void ShowPositioningReportPage(bool evaluate);

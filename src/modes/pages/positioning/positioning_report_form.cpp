@@ -27,7 +27,6 @@
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/canvas.h"
 #include "platform/controls/header_control.h"
-#include "platform/rtl/dialogs.h"
 
 namespace qmx {
 
@@ -135,6 +134,7 @@ TPositioningReportForm::TPositioningReportForm(IPageHost& host, TPositioningRepo
     if (!notebook) throw std::logic_error("positioning report page: no main notebook");
     Build(*notebook->Page(pgPositioningReport));
     for (int a = 0; a < kReportCharts; ++a) lists_[a] = std::make_unique<TResultsListBox>(*ResultsBoxes[a]);
+    context.ReportOutput = [this](TReportOutput output) { ReportOutput(output, nullptr); };
     page_ = std::make_unique<TPositioningReportPage>(std::move(context), *this);
 }
 
@@ -471,9 +471,8 @@ void TPositioningReportForm::SetParametersItemEnabled(bool e) { ParametersItem->
 
 bool TPositioningReportForm::Ask(std::string_view key, TReportQuestion question) {
     const bool okCancel = question == TReportQuestion::OkCancel;
-    const TModalResult r = host_.Dialogs().MessageBox(host_.Text(key), host_.Text("ErrUwag"),
-                                                      okCancel ? TMsgButtons::OKCancel : TMsgButtons::YesNo,
-                                                      TMsgIcon::Warning);
+    const TModalResult r = TMessageBoxes(host_.Dialogs(), host_.Language())
+                               .AskWarning(key, okCancel ? TMsgButtons::OKCancel : TMsgButtons::YesNo);
     return okCancel ? r == mrOk : r == mrYes;
 }
 

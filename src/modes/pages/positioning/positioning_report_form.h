@@ -13,7 +13,7 @@
 #include <string>
 
 #include "modes/run/positioning_report_page.h"
-#include "platform/rtl/object.h"
+#include "platform/controls/controls.h"
 
 namespace qmx {
 
