@@ -244,6 +244,9 @@ public:
     // The report forms' calls (the recording stand-in until they are built;
     // nullptr goes back to it).
     IModeReports& ModeReports() { return *modeReports_; }
+    // The positioning report and table pages' windows (null before the creation steps).
+    TPositioningReportForm* PositioningReportWindow() const { return positioningReportPage_.get(); }
+    TPositioningTableForm* PositioningTableWindow() const { return positioningTablePage_.get(); }
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
     TRecordingModeReports& StandInReports() { return standInReports_; }
     // The family's caption of a page (program name, mode, method or file).

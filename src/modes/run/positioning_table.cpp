@@ -65,13 +65,7 @@ TPositioningTableCells PositioningTableSide(const TPunkt& sidePoints, const TPun
     return rows;
 }
 
-bool TGrowingColumns::Fit(int col, int textWidth) {
-    if (col < 0) return false;
-    if (col >= static_cast<int>(widths_.size())) widths_.resize(static_cast<size_t>(col) + 1, 0);
-    if (textWidth <= widths_[col]) return false;
-    widths_[col] = textWidth + 2;
-    return true;
-}
+int WidenedColumn(int columnWidth, int textWidth) { return textWidth > columnWidth ? textWidth + 2 : columnWidth; }
 
 // ---- the page ----------------------------------------------------------------------------
 

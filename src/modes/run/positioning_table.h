@@ -43,19 +43,9 @@ TPositioningTableCells PositioningTableMain(const TPunkt& points, const TPositio
 TPositioningTableCells PositioningTableSide(const TPunkt& sidePoints, const TPunkt* deviations, int mainPoints,
                                             const TPositioningTableInput& in);
 
-// Column widths that only grow: a text wider than its column makes the
-// column its width + 2 pixels.
-class TGrowingColumns {
-public:
-    // The grid's widths at the start.
-    void Reset(const std::vector<int>& widths) { widths_ = widths; }
-    // True when column col grew to fit a text textWidth wide.
-    bool Fit(int col, int textWidth);
-    int Width(int col) const { return col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[col] : 0; }
-
-private:
-    std::vector<int> widths_;
-};
+// The width of a column that shows a text textWidth wide: a text wider than
+// the column makes it the text's width + 2 pixels; columns never narrow.
+int WidenedColumn(int columnWidth, int textWidth);
 
 class TMainState;
 class TPositioningRun;

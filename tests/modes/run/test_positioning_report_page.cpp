@@ -504,15 +504,9 @@ TEST(PositioningTablePage, AThreeAxisRunFillsThreeGridsAndOneAxisOnlyTheMain) {
     }
 }
 
-TEST(PositioningTableColumns, ALongTextWidensItsColumnForGood) {
-    TGrowingColumns cols;
-    cols.Reset({64, 64});
-    const std::tuple<int, int, bool, int> steps[] = {
-        {0, 50, false, 64}, {0, 64, false, 64}, {0, 80, true, 82}, {0, 70, false, 82}, {1, 65, true, 67}};
-    for (const auto& [col, text, grew, width] : steps) {
-        EXPECT_EQ(cols.Fit(col, text), grew) << col << " " << text;
-        EXPECT_EQ(cols.Width(col), width);
-    }
+TEST(PositioningTableColumns, ALongTextWidensItsColumnAndAShortOneNeverNarrowsIt) {
+    const std::tuple<int, int, int> cases[] = {{64, 50, 64}, {64, 64, 64}, {64, 65, 67}, {82, 70, 82}, {0, 0, 0}};
+    for (const auto& [column, text, want] : cases) EXPECT_EQ(WidenedColumn(column, text), want) << column << " " << text;
 }
 
 }  // namespace

@@ -69,15 +69,14 @@ void TPositioningTableForm::Build(TWinControl& page) {
         grid->SetFixedRows(1);
         grid->SetFixedCols(1);
         for (int c = 0; c < kPositioningTableColumns; ++c) grid->SetColWidths(c, kColumnWidth);
-        columns_[t].Reset(std::vector<int>(kPositioningTableColumns, kColumnWidth));
-        grid->OnDrawCell = [this, grid, t](TObject&, int col, int row, const TRect& rect, TGridDrawState) {
+        grid->OnDrawCell = [grid](TObject&, int col, int row, const TRect& rect, TGridDrawState) {
             TCanvas& c = grid->Canvas();
             c.Font().Assign(grid->Font());
             const std::string text = grid->Cells(col, row);
             const int width = c.TextWidth(text);
             // Wider than its column: the column widens for good.
-            if (width > grid->ColWidths(col) && columns_[t].Fit(col, width))
-                grid->SetColWidths(col, columns_[t].Width(col));
+            const int widened = WidenedColumn(grid->ColWidths(col), width);
+            if (widened != grid->ColWidths(col)) grid->SetColWidths(col, widened);
             c.Brush().SetColor(row == 0 || col == 0 ? static_cast<TColor>(kTableHeaderColour) : clWhite);
             c.FillRect(rect);
             c.Font().SetColor(clBlack);

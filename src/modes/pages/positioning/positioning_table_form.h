@@ -27,7 +27,6 @@ public:
     ~TPositioningTableForm() override;
 
     TPositioningTablePage& Page() { return *page_; }
-    const TGrowingColumns& Columns(int grid) const { return columns_[grid]; }
 
     // ---- IPositioningTablePageView ----
     std::string Text(std::string_view key) const override;
@@ -49,7 +48,6 @@ private:
     bool Print(TReportOutput output, TControl* button);
 
     IPageHost& host_;
-    std::array<TGrowingColumns, 3> columns_;
     std::unique_ptr<TPositioningTablePage> page_;
 };
 
