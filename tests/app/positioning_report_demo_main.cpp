@@ -5,6 +5,7 @@
 // insert-cycle dialog up, and the table page (tools/x11_shot.py).
 //
 //   qmx_positioning_report_demo <program-folder-with-Languages> <shot-folder>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,7 +19,9 @@
 #include "modes/pages/positioning/insert_cycle_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/positioning/positioning_table_form.h"
+#include "core/controls/header_listbox.h"
 #include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/rtl/dialogs.h"
@@ -81,6 +84,9 @@ int main(int argc, char** argv) {
     r.Cycles = 5;
     r.ThreeAxis = true;
     r.Targets = {0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500};
+    // Side axes that bow and wave about their reference lines.
+    r.SideX = [](int p) { return 0.002 * std::sin(0.7 * p); };
+    r.SideY = [](int p) { return 0.0015 * std::cos(0.5 * p) - 0.0001 * p; };
     const test::TReplayedRun replayed = test::MakePositioningRun(r);
     TPositioningRun& run = f.PositioningRun();
     run.ClearResults();
@@ -105,12 +111,12 @@ int main(int argc, char** argv) {
     Shot(app, "37_report_evaluation_y");
     report->PageControl->SetActivePageIndex(0);
 
-    // 3. Back to browsing; the third cycle deleted.
+    // 3. Back to browsing; the second cycle deleted.
     report->ReportBackButton->Click();
     report->BrowseButtons[static_cast<int>(TReportBrowseButton::Next)]->Click();
     dialogs.AnswerMessage(mrYes);
     report->BrowseButtons[static_cast<int>(TReportBrowseButton::Delete)]->Click();
-    expect(run.CurrentCycles.Count() == 4, "cycle 3 deleted (" + std::to_string(run.CurrentCycles.Count()) + " left)");
+    expect(run.CurrentCycles.Count() == 4, "cycle 2 deleted (" + std::to_string(run.CurrentCycles.Count()) + " left)");
     Shot(app, "37_report_deleted");
 
     // 4. "&Dodaj": the insert-cycle dialog, cancelled.

@@ -162,9 +162,10 @@ void TPositioningReportForm::Build(TWinControl& page) {
                  &TPositioningReportPage::PreviousClick);
     browseButton(B::Next, "PozycjonowanieRaportNastepnySpeedButton", ">", 2, &TPositioningReportPage::NextClick);
     browseButton(B::Last, "PozycjonowanieRaportOstatniSpeedButton", ">|", 3, &TPositioningReportPage::LastClick);
-    for (B b : {B::First, B::Previous, B::Next, B::Last})
-        BrowseButtons[static_cast<int>(b)]->SetWidth(kButtonHeight + 8);
-    int left = 4 + 4 * (kButtonHeight + 12);
+    // The four step buttons narrow, side by side; the others after them.
+    constexpr int kStepWidth = kButtonHeight + 8;
+    for (int i = 0; i < 4; ++i) BrowseButtons[i]->SetBounds(4 + i * (kStepWidth + 4), 4, kStepWidth, kButtonHeight);
+    int left = 4 + 4 * (kStepWidth + 4) + 8;
     auto place = [&](TButton* b) {
         b->SetLeft(left);
         left += kButtonWidth + 4;
@@ -309,7 +310,6 @@ void TPositioningReportForm::BuildTab(int t) {
     grid->SetColCount(3);
     grid->SetRowCount(2);
     grid->SetFixedRows(1);
-    grid->SetFixedCols(0);
     grid->OnMouseUp = [this, grid](TObject&, TMouseButton, TShiftState, int x, int y) {
         int col = 0, row = -1;
         if (grid->MouseToCell(x, y, col, row)) page_->GridHeaderClick(row);
@@ -484,6 +484,14 @@ void TPositioningReportForm::SetDistanceCaption(const std::string& text) {
 }
 
 void TPositioningReportForm::LayoutGrids() {
+    // The lists and the Menu button the window made come back to their
+    // design places when the window scales them: they are placed here.
+    for (int t = 0; t < kReportCharts; ++t) {
+        const int w = ResultsPanels[t]->ClientWidth() - 8;
+        StandardLists[t]->SetBounds(4, 4, w > 40 ? w : 40, 24);
+        MachineLists[t]->SetBounds(4, 32, w > 40 ? w : 40, 24);
+    }
+    BrowseMenuButton->SetBounds(BrowseBackButton->GetLeft() + kButtonWidth + 4, 4, kButtonWidth, kButtonHeight);
     // Three equal columns less the window's scroll-bar margin.
     const int margin = host_.State().Fields.GridScrollMargin;
     for (TStringGrid* g : Grids) {
