@@ -66,8 +66,8 @@ void TMainForm::CreatePositioningResultPages() {
     state_.Fields.AxisAutoScale[2] = state_.Fields.AxisAutoScale[3] = true;
     TPositioningReportFormInputs in;
     in.ChartLibrary = &shell_.ChartLibrary();
-    in.AxisDialog = [this, units, dialog = std::shared_ptr<TAxisScalingDialog>()](
-                        TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
+    in.AxisDialog = [this, units, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
+                                                                                  bool& autoMinimum) mutable {
         if (!dialog) {
             TApplication* app = Application();
             if (!app) return false;

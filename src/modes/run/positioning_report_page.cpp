@@ -72,8 +72,8 @@ std::string PositioningResultsCaption(const std::function<std::string(std::strin
 }
 
 std::string TPositioningReportPage::Caption() const {
-    return PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); }, ctx_.ZnrHead && ctx_.ZnrHead(),
-                                     ctx_.FileName ? ctx_.FileName() : std::string());
+    return PositioningResultsCaption([this](std::string_view k) { return view_.Text(k); },
+                                     ctx_.ZnrHead && ctx_.ZnrHead(), ctx_.FileName ? ctx_.FileName() : std::string());
 }
 
 void TPositioningReportPage::UpdateOptions() {

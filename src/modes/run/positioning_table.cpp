@@ -24,8 +24,9 @@ TPositioningTableRow Titles(const TPositioningTableInput& in, bool rotary) {
     const int pos = rotary ? dev : IndeksJednostki(in.Units, false);
     const std::string ps(kUnitNames[static_cast<size_t>(pos)]);
     const std::string ds(kUnitNames[static_cast<size_t>(dev)]);
-    return {Key(in, "InfoNr"), Key(in, rotary ? "InfoKat" : "InfoDyst") + " [" + ps + "]", "Xa [" + ds + "]",
-            "Xr [" + ds + "]", "Da [" + ps + "]", "Dr [" + ps + "]"};
+    return {Key(in, "InfoNr"), Key(in, rotary ? "InfoKat" : "InfoDyst") + " [" + ps + "]",
+            "Xa [" + ds + "]", "Xr [" + ds + "]",
+            "Da [" + ps + "]", "Dr [" + ps + "]"};
 }
 
 }  // namespace
@@ -100,10 +101,10 @@ void TPositioningTablePage::ShowPositioningTablePage() {
         PrepareReportCycles();
         const TCykl* prepared = ctx_.Run.ReportCycles.get();
         const TCyklItem* side = prepared && index >= 0 && index < prepared->Count() ? &(*prepared)[index] : nullptr;
-        view_.SetCells(1, PositioningTableSide(shown ? shown->Punkt_X : kNone, side ? &side->Punkt_X : nullptr,
-                                               main.Count(), in));
-        view_.SetCells(2, PositioningTableSide(shown ? shown->Punkt_Y : kNone, side ? &side->Punkt_Y : nullptr,
-                                               main.Count(), in));
+        view_.SetCells(
+            1, PositioningTableSide(shown ? shown->Punkt_X : kNone, side ? &side->Punkt_X : nullptr, main.Count(), in));
+        view_.SetCells(
+            2, PositioningTableSide(shown ? shown->Punkt_Y : kNone, side ? &side->Punkt_Y : nullptr, main.Count(), in));
         ReleaseReportCycles();
     }
     // 5.

@@ -166,7 +166,8 @@ protected:
             TStringGrid& g = *page->Grids[c];
             EXPECT_EQ(g.GetRowCount(), rec.RowCounts[c]) << "table " << c;
             for (int r = 0; r < g.GetRowCount(); ++r)
-                for (int col = 0; col < 3; ++col) EXPECT_EQ(g.Cells(col, r), rec.Cell(c, col, r)) << c << ":" << col << "," << r;
+                for (int col = 0; col < 3; ++col)
+                    EXPECT_EQ(g.Cells(col, r), rec.Cell(c, col, r)) << c << ":" << col << "," << r;
         }
     }
 };

@@ -155,15 +155,14 @@ TEST_P(BrowseButtons, FollowTheShownCycleAndTheMethod) {
     EXPECT_EQ(f.view.DistanceCaption, "InfoDyst");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrowseButtons,
-    ::testing::Values(TBrowseCase{"firstOfThree", 3, 0, 0, false, true, true, true, true, true},
-                      TBrowseCase{"middleOfThree", 3, 1, 0, true, true, true, true, true, true},
-                      TBrowseCase{"lastOfThree", 3, 2, 0, true, false, true, true, true, true},
-                      TBrowseCase{"none", 0, 0, 0, false, false, false, true, false, true},
-                      TBrowseCase{"pilgrim1", 3, 0, 1, false, true, true, false, false, false},
-                      TBrowseCase{"pilgrim3", 3, 1, 3, true, true, true, false, false, false}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseButtons,
+                         ::testing::Values(TBrowseCase{"firstOfThree", 3, 0, 0, false, true, true, true, true, true},
+                                           TBrowseCase{"middleOfThree", 3, 1, 0, true, true, true, true, true, true},
+                                           TBrowseCase{"lastOfThree", 3, 2, 0, true, false, true, true, true, true},
+                                           TBrowseCase{"none", 0, 0, 0, false, false, false, true, false, true},
+                                           TBrowseCase{"pilgrim1", 3, 0, 1, false, true, true, false, false, false},
+                                           TBrowseCase{"pilgrim3", 3, 1, 3, true, true, true, false, false, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(ReportPageNavigation, StepsStayInsideTheRunAndFirstResetsTheReferencePoints) {
     TReportFixture f(Cycles(3));
@@ -394,7 +393,8 @@ TEST(ReportPageReport, OneAxisHandsTheReversalTextAndThreeAxesTheirTitles) {
     TReportFixture three(Cycles(2, true));
     r = three.page->ReportRequest("Luz");
     EXPECT_TRUE(r.ThreeAxis);
-    EXPECT_EQ(r.Titles, (std::vector<std::string>{"InfoWykPoz", "InfoWykPoz - InfoOsPion", "InfoWykPoz - InfoOsPoziom"}));
+    EXPECT_EQ(r.Titles,
+              (std::vector<std::string>{"InfoWykPoz", "InfoWykPoz - InfoOsPion", "InfoWykPoz - InfoOsPoziom"}));
     EXPECT_EQ(r.Descriptions, (std::vector<std::string>(3)));
     three.page->PrepareReportCycles();
     ASSERT_NE(three.run.ReportCycles, nullptr);
@@ -506,7 +506,8 @@ TEST(PositioningTablePage, AThreeAxisRunFillsThreeGridsAndOneAxisOnlyTheMain) {
 
 TEST(PositioningTableColumns, ALongTextWidensItsColumnAndAShortOneNeverNarrowsIt) {
     const std::tuple<int, int, int> cases[] = {{64, 50, 64}, {64, 64, 64}, {64, 65, 67}, {82, 70, 82}, {0, 0, 0}};
-    for (const auto& [column, text, want] : cases) EXPECT_EQ(WidenedColumn(column, text), want) << column << " " << text;
+    for (const auto& [column, text, want] : cases)
+        EXPECT_EQ(WidenedColumn(column, text), want) << column << " " << text;
 }
 
 }  // namespace

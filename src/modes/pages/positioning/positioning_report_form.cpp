@@ -152,7 +152,8 @@ void TPositioningReportForm::Build(TWinControl& page) {
     TPage* browse = ButtonNotebook->Page(0);
     TPage* report = ButtonNotebook->Page(1);
     using B = TReportBrowseButton;
-    auto browseButton = [&](B b, const char* name, const char* caption, int slot, void (TPositioningReportPage::*click)()) {
+    auto browseButton = [&](B b, const char* name, const char* caption, int slot,
+                            void (TPositioningReportPage::*click)()) {
         TButton* button = MakeButton(owner, browse, name, caption, slot);
         button->OnClick = [this, click](TObject&) { (page_.get()->*click)(); };
         BrowseButtons[static_cast<int>(b)] = button;
@@ -176,8 +177,7 @@ void TPositioningReportForm::Build(TWinControl& page) {
     browseButton(B::Delete, "PozycjonowanieRaportPrzegladanieUsunButton", "&Usu\u0144", 0,
                  &TPositioningReportPage::DeleteClick);
     place(BrowseButtons[static_cast<int>(B::Delete)]);
-    browseButton(B::Add, "PozycjonowanieRaportPrzegladanieDodajButton", "&Dodaj", 0,
-                 &TPositioningReportPage::AddClick);
+    browseButton(B::Add, "PozycjonowanieRaportPrzegladanieDodajButton", "&Dodaj", 0, &TPositioningReportPage::AddClick);
     place(BrowseButtons[static_cast<int>(B::Add)]);
     BrowseBackButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieWrocButton", "&Wr\u00F3\u0107", 0);
     place(BrowseBackButton);
@@ -256,16 +256,16 @@ void TPositioningReportForm::BuildTab(int t) {
     sheet->SetCaption(std::string(kTabNames[t]));
 
     // Results panel: standard and machine lists over the results list.
-    auto* panel = MakeControl<TPanel>(owner, sheet, ("PozycjonowanieRaportWyniki" + axis + "Panel").c_str(), 0, 0,
-                                      330, 400);
+    auto* panel =
+        MakeControl<TPanel>(owner, sheet, ("PozycjonowanieRaportWyniki" + axis + "Panel").c_str(), 0, 0, 330, 400);
     panel->SetAlign(alRight);
     panel->SetCaption("");
     ResultsPanels[t] = panel;
     TComboBox* standard =
         t == 0 ? dynamic_cast<TComboBox*>(owner->FindComponent("PozycjonowanieRaportNormaComboBox")) : nullptr;
     if (!standard)
-        standard = MakeControl<TComboBox>(owner, panel, ("PozycjonowanieRaportNorma" + axis + "ComboBox").c_str(), 0,
-                                          0, 100, 24);
+        standard = MakeControl<TComboBox>(owner, panel, ("PozycjonowanieRaportNorma" + axis + "ComboBox").c_str(), 0, 0,
+                                          100, 24);
     standard->SetParent(panel);
     standard->SetBounds(4, 4, 322, 24);
     standard->SetStyle(csDropDownList);
@@ -287,8 +287,8 @@ void TPositioningReportForm::BuildTab(int t) {
     machine->SetBounds(4, 32, 322, 24);
     machine->OnChange = [this](TObject&) { page_->StandardChange(); };
     MachineLists[t] = machine;
-    auto* box = MakeControl<THeaderListbox>(owner, panel, ("PozycjonowanieRaportWyniki" + axis + "HeaderListbox").c_str(),
-                                            4, 60, 322, 330);
+    auto* box = MakeControl<THeaderListbox>(
+        owner, panel, ("PozycjonowanieRaportWyniki" + axis + "HeaderListbox").c_str(), 4, 60, 322, 330);
     box->SetAlign(alBottom);
     box->SetHeight(320);
     box->SetDelimChar('|');
@@ -332,14 +332,16 @@ void TPositioningReportForm::BuildTab(int t) {
     };
     Grids[t] = grid;
 
-    auto* label = MakeControl<TLabel>(owner, sheet, ("PozycjonowanieRaportLuz" + axis + "Label").c_str(), 0, 0, 300, 20);
+    auto* label =
+        MakeControl<TLabel>(owner, sheet, ("PozycjonowanieRaportLuz" + axis + "Label").c_str(), 0, 0, 300, 20);
     label->SetAlign(alBottom);
     label->SetCaption("");
     label->Font().SetStyle(TFontStyles{fsBold});
     ReversalLabels[t] = label;
     if (t > 0) {
         // The straightness spans of the side axes, visible from the start.
-        auto* span = MakeControl<TLabel>(owner, sheet, ("PozycjonowanieRaportDs" + axis + "Label").c_str(), 0, 0, 300, 20);
+        auto* span =
+            MakeControl<TLabel>(owner, sheet, ("PozycjonowanieRaportDs" + axis + "Label").c_str(), 0, 0, 300, 20);
         span->SetAlign(alBottom);
         span->SetCaption("");
         SpanLabels[t - 1] = span;
@@ -452,10 +454,10 @@ void TPositioningReportForm::ReportOutput(TReportOutput output, TControl* button
                                                     r.Descriptions);
     };
     if (r.ThreeAxis)
-        RunPageReport(host_, button, output, TReportKind::Chart, call, [this] { page_->PrepareReportCycles(); },
-                      [this] { page_->ReleaseReportCycles(); });
-    else
-        RunPageReport(host_, button, output, TReportKind::Chart, call);
+        RunPageReport(
+            host_, button, output, TReportKind::Chart, call, [this] { page_->PrepareReportCycles(); },
+            [this] { page_->ReleaseReportCycles(); });
+    else RunPageReport(host_, button, output, TReportKind::Chart, call);
 }
 
 // ---- IPositioningReportPageView ----------------------------------------------------------------
@@ -593,8 +595,8 @@ void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double mi
 void TPositioningReportForm::ShowSideAxisSpans() {
     TUnitSettings units;
     if (page_->Context().Units) units = page_->Context().Units();
-    const auto texts = SideAxisSpanTexts(page_->Context().Run, host_.State().Fields.CurrentCycleIndex, units,
-                                         page_->Context().Format);
+    const auto texts =
+        SideAxisSpanTexts(page_->Context().Run, host_.State().Fields.CurrentCycleIndex, units, page_->Context().Format);
     for (int i = 0; i < 2; ++i) {
         SpanLabels[i]->SetCaption(texts[i]);
         SpanLabels[i]->SetVisible(true);

@@ -90,7 +90,8 @@ void TPositioningTableForm::Build(TWinControl& page) {
 bool TPositioningTableForm::Print(TReportOutput output, TControl* button) {
     IModeReports& reports = host_.Reports();
     return RunPageReport(
-        host_, button, output, TReportKind::Table, [&reports](TReportOutput o) { return reports.PrintPositioningTableReport(o); },
+        host_, button, output, TReportKind::Table,
+        [&reports](TReportOutput o) { return reports.PrintPositioningTableReport(o); },
         [this] { page_->PrepareReportCycles(); }, [this] { page_->ReleaseReportCycles(); });
 }
 
