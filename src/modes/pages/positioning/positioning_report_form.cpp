@@ -1,5 +1,6 @@
 #include "modes/pages/positioning/positioning_report_form.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -576,15 +577,30 @@ void TPositioningReportForm::ClearTable(int table) {
     for (int r = 0; r < g.GetRowCount(); ++r)
         for (int c = 0; c < 3 && c < g.GetColCount(); ++c) g.SetCells(c, r, std::string());
 }
-void TPositioningReportForm::SetCell(int table, int column, int row, const std::string& text) {
+// A rebuild grows a table one row at a time: the grid grows by doubling and
+// takes its exact row count when the rebuild scales its axes (its last step).
+void TPositioningReportForm::GrowRows(int table, int rows) {
     TStringGrid& g = *Grids[table];
-    if (row >= g.GetRowCount()) g.SetRowCount(row + 1);
-    g.SetCells(column, row, text);
+    if (rows > g.GetRowCount()) g.SetRowCount(std::max(rows, 2 * g.GetRowCount()));
 }
-void TPositioningReportForm::SetRowCount(int table, int rows) { Grids[table]->SetRowCount(rows); }
+void TPositioningReportForm::SetCell(int table, int column, int row, const std::string& text) {
+    if (row >= pendingRows_[table]) pendingRows_[table] = row + 1;
+    GrowRows(table, row + 1);
+    Grids[table]->SetCells(column, row, text);
+}
+void TPositioningReportForm::SetRowCount(int table, int rows) {
+    pendingRows_[table] = rows;
+    if (rows < Grids[table]->GetRowCount() && rows <= 2) Grids[table]->SetRowCount(rows);
+    else GrowRows(table, rows);
+}
+void TPositioningReportForm::ApplyRowCounts() {
+    for (int t = 0; t < kReportCharts; ++t)
+        if (pendingRows_[t] > 0 && Grids[t]->GetRowCount() != pendingRows_[t]) Grids[t]->SetRowCount(pendingRows_[t]);
+}
 
 void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                                            bool pointNumberAxis) {
+    ApplyRowCounts();
     const auto messages = [this] { ProcessMessages(); };
     if (TChartSeries* zero = Series(0, K::ZeroLine))
         qmx::ScaleMainAxes(*ChartsOf[0], *zero, autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis, messages);

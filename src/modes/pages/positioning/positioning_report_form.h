@@ -152,6 +152,8 @@ private:
     TChartSeries* Find(int chart, TReportSeriesKind kind) const;
     void DrawResultCell(int axis, int index, int col, const TRect& rect, bool selected);
     void OsYMenuItemClick();
+    void GrowRows(int table, int rows);
+    void ApplyRowCounts();
 
     IPageHost& host_;
     TPositioningReportFormInputs in_;
@@ -159,6 +161,7 @@ private:
     std::array<std::unique_ptr<TResultsListBox>, kReportCharts> lists_;
     std::unique_ptr<TPositioningReportPage> page_;
     bool gridsShown_ = false;
+    std::array<int, kReportCharts> pendingRows_{};
 };
 
 }  // namespace qmx
