@@ -43,6 +43,10 @@
 #include "modes/run/run_flag.h"
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "evaluation/machine_limits.h"
+#include "modes/pages/positioning/insert_cycle_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
+#include "modes/pages/positioning/positioning_table_form.h"
 #include "modes/pages/positioning/target_points_form.h"
 #include "modes/pages/positioning/target_value_form.h"
 #include "modes/run/positioning_files.h"
@@ -364,6 +368,7 @@ void TMainForm::FormCreate(TObject&) {
         CreateSamplingHandlers();
         CreatePositioningPage();
         CreateStraightnessPages();
+        CreatePositioningResultPages();
     });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;
@@ -646,6 +651,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] {
+        FreePositioningResultPages();
         FreeStraightnessPages();
         FreePositioningPage();
         sampling_.reset();

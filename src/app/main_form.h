@@ -65,6 +65,10 @@ class TConfigurationDialogs;
 class TSamplingHandlers;
 class THeadLinkStart;
 class TPositioningPageForm;
+class TPositioningReportForm;
+class TPositioningTableForm;
+class TInsertCycleDialog;
+class IMachineLimits;
 class TServiceTools;
 class TMachineDataDialogs;
 class TPositioningFiles;
@@ -245,6 +249,9 @@ public:
     // The report forms' calls (the recording stand-in until they are built;
     // nullptr goes back to it).
     IModeReports& ModeReports() { return *modeReports_; }
+    // The positioning report and table pages' windows (null before the creation steps).
+    TPositioningReportForm* PositioningReportWindow() const { return positioningReportPage_.get(); }
+    TPositioningTableForm* PositioningTableWindow() const { return positioningTablePage_.get(); }
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
     TRecordingModeReports& StandInReports() { return standInReports_; }
     // The family's caption of a page (program name, mode, method or file).
@@ -531,6 +538,14 @@ private:
     void FreePositioningPage();
     std::unique_ptr<THeadLinkStart> headStart_;
     std::unique_ptr<TPositioningPageForm> positioningPage_;
+
+    // ---- the positioning report and table pages (main_form_positioning_results.cpp) ----
+    void CreatePositioningResultPages();
+    void FreePositioningResultPages();
+    std::unique_ptr<IMachineLimits> machineLimits_;
+    std::unique_ptr<TInsertCycleDialog> insertCycleDialog_;
+    std::unique_ptr<TPositioningReportForm> positioningReportPage_;
+    std::unique_ptr<TPositioningTableForm> positioningTablePage_;
 
     // ---- the positioning files and the target dialogs (main_form_positioning_files.cpp) ----
     // "defp.txt" read and written with the settings.

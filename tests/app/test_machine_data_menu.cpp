@@ -13,6 +13,8 @@
 #include "app/qmx_application.h"
 #include "config/forms/machine_dialogs.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/main_pages.h"
+#include "core/measurement_mode.h"
 #include "link/head_link.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
@@ -109,11 +111,19 @@ TEST_F(MachineDataMenuTest, MenuItemsOpenTheDialogsAndTheSettingsKeepTheirValues
         tab = d.PageControl->GetActivePageIndex();
         d.ZamknijButton->UserClick();
     });
-    f.StandInOperations().Calls.clear();
+    // The report page's face hears the command (the page judges its results again).
+    struct TCommandFace : IMeasurementMode {
+        int Page() const override { return pgPositioningReport; }
+        void Enter(bool) override {}
+        void MenuCommand(TPageCommand c) override { Commands.push_back(c); }
+        std::vector<TPageCommand> Commands;
+    } face;
+    IMeasurementMode& own = f.PageFace(pgPositioningReport);
+    f.SetPageFace(pgPositioningReport, &face);
     f.MenuItem("DopuszczalneBledyMaszynMenuItem")->Click();
     EXPECT_EQ(tab, 1);
-    const auto& calls = f.StandInOperations().Calls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "EvaluateAgainstStandards"), calls.end());
+    EXPECT_EQ(face.Commands, std::vector<TPageCommand>{TPageCommand::EvaluateAgainstStandards});
+    f.SetPageFace(pgPositioningReport, &own);
     EXPECT_TRUE(f.StandInDialogs().Calls.empty());
 
     f.Close();

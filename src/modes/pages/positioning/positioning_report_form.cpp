@@ -1,0 +1,626 @@
+#include "modes/pages/positioning/positioning_report_form.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_clipboard.h"
+#include "charts/engine/chart_legend.h"
+#include "charts/engine/series-types/series_arrow.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/value_list.h"
+#include "core/controls/header_listbox.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "core/mode_reports.h"
+#include "modes/pages/common/chart_step.h"
+#include "modes/pages/common/page_host.h"
+#include "modes/pages/common/report_button.h"
+#include "modes/run/page_family.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/grids.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/graphics/canvas.h"
+#include "platform/controls/header_control.h"
+
+namespace qmx {
+
+namespace {
+
+using K = TReportSeriesKind;
+constexpr TColor kBlue = 0xFF0000;  // 0xBBGGRR
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kGreen = 0x008000;
+constexpr TColor kGrey = 0x808080;
+constexpr TColor kMagenta = 0xFF00FF;
+constexpr TColor kTeal = 0x808000;
+constexpr TColor kOlive = 0x008080;
+constexpr int kButtonWidth = 96;
+constexpr int kButtonHeight = 28;
+constexpr std::string_view kTabNames[kReportCharts] = {"X", "Y", "Z"};
+constexpr std::string_view kAxisPart[kReportCharts] = {"", "X", "Y"};
+
+bool IsBand(K k) {
+    switch (k) {
+        case K::PlusForward:
+        case K::MinusForward:
+        case K::PlusBackward:
+        case K::MinusBackward:
+        case K::PlusBidirectional:
+        case K::MinusBidirectional:
+        case K::VdiPlusU:
+        case K::VdiMinusU:
+        case K::VdiPlusA:
+        case K::VdiMinusA: return true;
+        default: return false;
+    }
+}
+
+TColor ColourOf(K k) {
+    switch (k) {
+        case K::ZeroLine: return kGrey;
+        case K::MeasurementBackward:
+        case K::ReadingsBackward:
+        case K::ArrowBackward:
+        case K::MeanBackward:
+        case K::PlusBackward:
+        case K::MinusBackward:
+        case K::BandBackward: return kRed;
+        case K::MeanBidirectional:
+        case K::PlusBidirectional:
+        case K::MinusBidirectional:
+        case K::BandBidirectional: return kGreen;
+        case K::VdiMean: return clBlack;
+        case K::VdiPlusU:
+        case K::VdiMinusU:
+        case K::VdiU: return kMagenta;
+        case K::VdiPlusA:
+        case K::VdiMinusA:
+        case K::VdiA: return kTeal;
+        case K::Reversal: return kOlive;
+        default: return kBlue;
+    }
+}
+
+// The legend text of each series kind (language keys; none: not in the legend).
+std::string_view TitleKey(K k) {
+    switch (k) {
+        case K::MeasurementForward:
+        case K::ReadingsForward: return "InfoWPrzod";
+        case K::MeasurementBackward:
+        case K::ReadingsBackward: return "InfoWTyl";
+        case K::MeanForward: return "InfoRapSredniaWPrzod";
+        case K::MeanBackward: return "InfoRapSredniaWTyl";
+        case K::MeanBidirectional: return "InfoRapSredniaDwukier";
+        case K::BandForward: return "InfoRapPasmoWPrzod";
+        case K::BandBackward: return "InfoRapPasmoWTyl";
+        case K::BandBidirectional: return "InfoRapPasmoDwukier";
+        case K::VdiMean: return "InfoRapSredniaVDI";
+        case K::VdiU: return "InfoRapUVDI";
+        case K::VdiA: return "InfoRapAVDI";
+        case K::Reversal: return "InfoLuzZwrot";
+        default: return {};
+    }
+}
+
+TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int slot) {
+    auto* b = MakeControl<TButton>(owner, parent, name, 4 + slot * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+    b->SetCaption(caption);
+    return b;
+}
+
+}  // namespace
+
+// ---- results list --------------------------------------------------------------------------
+
+void TResultsListBox::Clear() { box_.GetItems()->Clear(); }
+
+void TResultsListBox::Add(const std::string& line, bool exceeded) {
+    box_.GetItems()->AddObject(line, exceeded ? &marker_ : nullptr);
+}
+
+// ---- the window ----------------------------------------------------------------------------
+
+TPositioningReportForm::TPositioningReportForm(IPageHost& host, TPositioningReportContext context,
+                                               TPositioningReportFormInputs inputs)
+    : host_(host), in_(std::move(inputs)) {
+    TComponent& owner = host_.ControlOwner();
+    auto* notebook = dynamic_cast<TNotebook*>(owner.FindComponent("MainNotebook"));
+    if (!notebook) throw std::logic_error("positioning report page: no main notebook");
+    Build(*notebook->Page(pgPositioningReport));
+    for (int a = 0; a < kReportCharts; ++a) lists_[a] = std::make_unique<TResultsListBox>(*ResultsBoxes[a]);
+    context.ReportOutput = [this](TReportOutput output) { ReportOutput(output, nullptr); };
+    page_ = std::make_unique<TPositioningReportPage>(std::move(context), *this);
+}
+
+TPositioningReportForm::~TPositioningReportForm() {
+    for (TChart* chart : ChartsOf)
+        if (chart) chart->OnRemoveSeries = nullptr;
+}
+
+void TPositioningReportForm::Build(TWinControl& page) {
+    TComponent* owner = &host_.ControlOwner();
+    ButtonNotebook = MakeControl<TNotebook>(owner, &page, "PozycjonowanieRaportButtonNotebook", 0, 0, 800, 36);
+    ButtonNotebook->SetAlign(alTop);
+    ButtonNotebook->Pages().Add("Przegladanie");
+    ButtonNotebook->Pages().Add("Raport");
+    TPage* browse = ButtonNotebook->Page(0);
+    TPage* report = ButtonNotebook->Page(1);
+    using B = TReportBrowseButton;
+    auto browseButton = [&](B b, const char* name, const char* caption, int slot,
+                            void (TPositioningReportPage::*click)()) {
+        TButton* button = MakeButton(owner, browse, name, caption, slot);
+        button->OnClick = [this, click](TObject&) { (page_.get()->*click)(); };
+        BrowseButtons[static_cast<int>(b)] = button;
+    };
+    browseButton(B::First, "PozycjonowanieRaportPierwszySpeedButton", "|<", 0, &TPositioningReportPage::FirstClick);
+    browseButton(B::Previous, "PozycjonowanieRaportPoprzedniSpeedButton", "<", 1,
+                 &TPositioningReportPage::PreviousClick);
+    browseButton(B::Next, "PozycjonowanieRaportNastepnySpeedButton", ">", 2, &TPositioningReportPage::NextClick);
+    browseButton(B::Last, "PozycjonowanieRaportOstatniSpeedButton", ">|", 3, &TPositioningReportPage::LastClick);
+    // The four step buttons narrow, side by side; the others after them.
+    constexpr int kStepWidth = kButtonHeight + 8;
+    for (int i = 0; i < 4; ++i) BrowseButtons[i]->SetBounds(4 + i * (kStepWidth + 4), 4, kStepWidth, kButtonHeight);
+    int left = 4 + 4 * (kStepWidth + 4) + 8;
+    auto place = [&](TButton* b) {
+        b->SetLeft(left);
+        left += kButtonWidth + 4;
+    };
+    browseButton(B::Report, "PozycjonowanieRaportPrzegladanieRaportButton", "&Raport", 0,
+                 &TPositioningReportPage::ReportClick);
+    place(BrowseButtons[static_cast<int>(B::Report)]);
+    browseButton(B::Delete, "PozycjonowanieRaportPrzegladanieUsunButton", "&Usu\u0144", 0,
+                 &TPositioningReportPage::DeleteClick);
+    place(BrowseButtons[static_cast<int>(B::Delete)]);
+    browseButton(B::Add, "PozycjonowanieRaportPrzegladanieDodajButton", "&Dodaj", 0, &TPositioningReportPage::AddClick);
+    place(BrowseButtons[static_cast<int>(B::Add)]);
+    BrowseBackButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieWrocButton", "&Wr\u00F3\u0107", 0);
+    place(BrowseBackButton);
+    BrowseBackButton->OnClick = [this](TObject&) { page_->BrowseBackClick(); };
+    // The window made the page's Menu button with the other pages' ones.
+    BrowseMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowanieRaportPrzegladanieMenuButton"));
+    if (BrowseMenuButton) {
+        BrowseMenuButton->SetParent(browse);
+        BrowseMenuButton->SetBounds(0, 4, kButtonWidth, kButtonHeight);
+    } else {
+        BrowseMenuButton = MakeButton(owner, browse, "PozycjonowanieRaportPrzegladanieMenuButton", "&Menu", 0);
+    }
+    place(BrowseMenuButton);
+    BrowseMenuButton->OnClick = [this](TObject&) { page_->MenuClick(); };
+
+    PreviewButton = MakeButton(owner, report, "PozycjonowanieRaportPodgladButton", "&Podgl\u0105d", 0);
+    PrintButton = MakeButton(owner, report, "PozycjonowanieRaportDrukujButton", "&Drukuj", 1);
+    ReportBackButton = MakeButton(owner, report, "PozycjonowanieRaportWrocButton", "&Wr\u00F3\u0107", 2);
+    ParametersButton = MakeButton(owner, report, "PozycjonowanieRaportParametryButton", "Pa&rametry", 3);
+    PreviewButton->OnClick = [this](TObject&) { ReportOutput(TReportOutput::Preview, PreviewButton); };
+    PrintButton->OnClick = [this](TObject&) { ReportOutput(TReportOutput::Print, PrintButton); };
+    ReportBackButton->OnClick = [this](TObject&) { page_->ReportBackClick(); };
+    ParametersButton->OnClick = [this](TObject&) { page_->ParametersClick(); };
+
+    PageControl = MakeControl<TPageControl>(owner, &page, "PozycjonowanieRaportPageControl", 0, 36, 800, 500);
+    PageControl->SetAlign(alClient);
+    PageControl->OnChange = [this](TObject&) {
+        const int tab = PageControl->GetActivePageIndex();
+        if (tab >= 0 && tab < kReportCharts) ChartsOf[tab]->Repaint();
+    };
+
+    ChartMenu = new TPopupMenu(owner);
+    ChartMenu->SetName("PozycjonowanieRaportPopupMenu");
+    auto item = [&](const char* name, const char* caption) {
+        auto* i = new TMenuItem(owner);
+        i->SetName(name);
+        i->SetCaption(caption);
+        ChartMenu->Items().Add(i);
+        return i;
+    };
+    PointNumberItem = item("PozycjonowanieRaportNumerPunktuMenuItem", "&Numer punktu");
+    DistanceItem = item("PozycjonowanieRaportDystansMenuItem", "&Dystans");
+    for (TMenuItem* i : {PointNumberItem, DistanceItem}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(1);
+    }
+    DistanceItem->SetChecked(true);
+    AxisYItem = item("PozycjonowanieRaportOsYMenuItem", "O\u015B &Y");
+    ParametersItem = item("PozycjonowanieRaportParametryMenuItem", "&Parametry wy\u015Bwietlania");
+    DeleteFirstItem = item("PozycjonowanieUsunPierwszyPunkt", "Usu\u0144 pierwszy punkt");
+    DeleteLastItem = item("PozycjonowanieUsunOstatniPunkt", "Usu\u0144 ostatni punkt");
+    CopyItem = item("PozycjonowanieRaportKopiujDoSchowkaMenuItem", "&Kopiuj do schowka");
+    PointNumberItem->OnClick = [this](TObject&) {
+        PointNumberItem->SetChecked(true);
+        page_->XAxisModeChanged(true);
+    };
+    DistanceItem->OnClick = [this](TObject&) {
+        DistanceItem->SetChecked(true);
+        page_->XAxisModeChanged(false);
+    };
+    AxisYItem->OnClick = [this](TObject&) { OsYMenuItemClick(); };
+    ParametersItem->OnClick = [this](TObject&) { page_->ParametersClick(); };
+    DeleteFirstItem->OnClick = [this](TObject&) { page_->DeleteFirstPoints(); };
+    DeleteLastItem->OnClick = [this](TObject&) { page_->DeleteLastPoints(); };
+    CopyItem->OnClick = [this](TObject&) { CopyChartToClipboard(*ChartsOf[0]); };
+
+    for (int t = 0; t < kReportCharts; ++t) BuildTab(t);
+}
+
+void TPositioningReportForm::BuildTab(int t) {
+    TComponent* owner = &host_.ControlOwner();
+    const std::string axis(kAxisPart[t]);
+    auto* sheet = new TTabSheet(owner);
+    sheet->SetName("PozycjonowanieRaport" + std::string(kTabNames[t]) + "TabSheet");
+    sheet->SetPageControl(PageControl);
+    sheet->SetCaption(std::string(kTabNames[t]));
+
+    // Results panel: standard and machine lists over the results list.
+    auto* panel =
+        MakeControl<TPanel>(owner, sheet, ("PozycjonowanieRaportWyniki" + axis + "Panel").c_str(), 0, 0, 330, 400);
+    panel->SetAlign(alRight);
+    panel->SetCaption("");
+    ResultsPanels[t] = panel;
+    TComboBox* standard =
+        t == 0 ? dynamic_cast<TComboBox*>(owner->FindComponent("PozycjonowanieRaportNormaComboBox")) : nullptr;
+    if (!standard)
+        standard = MakeControl<TComboBox>(owner, panel, ("PozycjonowanieRaportNorma" + axis + "ComboBox").c_str(), 0, 0,
+                                          100, 24);
+    standard->SetParent(panel);
+    standard->SetBounds(4, 4, 322, 24);
+    standard->SetStyle(csDropDownList);
+    if (standard->Items().Count() == 0) {
+        for (std::string_view name : kPositioningNormNames) standard->Items().Add(std::string(name));
+        standard->SetItemIndex(pnISO230_2);
+    }
+    standard->OnChange = [this](TObject&) { page_->StandardChange(); };
+    StandardLists[t] = standard;
+    static constexpr const char* kMachineNames[kReportCharts] = {"PozycjonowanieRaportMaszynaComboBox",
+                                                                 "PozycjonowanieRaportMaszynaXComboBox",
+                                                                 "PozycjonowanieRaportMaszynaYComboBox"};
+    auto* machine = dynamic_cast<TComboBox*>(owner->FindComponent(kMachineNames[t]));
+    if (!machine) {
+        machine = MakeControl<TComboBox>(owner, panel, kMachineNames[t], 0, 0, 100, 24);
+        machine->SetStyle(csDropDownList);
+    }
+    machine->SetParent(panel);
+    machine->SetBounds(4, 32, 322, 24);
+    machine->OnChange = [this](TObject&) { page_->StandardChange(); };
+    MachineLists[t] = machine;
+    auto* box = MakeControl<THeaderListbox>(
+        owner, panel, ("PozycjonowanieRaportWyniki" + axis + "HeaderListbox").c_str(), 4, 60, 322, 330);
+    box->SetAlign(alBottom);
+    box->SetHeight(320);
+    box->SetDelimChar('|');
+    box->SetLBStyle(hlbOwnerDraw);
+    const std::pair<const char*, int> sections[] = {{"Param.", 170}, {"Wart.", 75}, {"Max.", 75}};
+    for (const auto& [text, width] : sections) {
+        THeaderSection* s = box->GetSections()->Add();
+        s->SetText(text);
+        s->SetWidth(width);
+    }
+    box->OnDrawCell = [this, t](TObject&, int index, int col, TRect& r, TOwnerDrawState state) {
+        DrawResultCell(t, index, col, r, state.Contains(odSelected));
+    };
+    ResultsBoxes[t] = box;
+
+    auto* grid = MakeControl<TStringGrid>(owner, sheet, ("PozycjonowanieRaportOdchylka" + axis + "StringGrid").c_str(),
+                                          0, 0, 270, 360);
+    grid->SetAlign(alRight);
+    grid->SetColCount(3);
+    grid->SetRowCount(2);
+    grid->SetFixedRows(1);
+    grid->OnMouseUp = [this, grid](TObject&, TMouseButton, TShiftState, int x, int y) {
+        int col = 0, row = -1;
+        if (grid->MouseToCell(x, y, col, row)) page_->GridHeaderClick(row);
+    };
+    grid->OnDrawCell = [grid](TObject&, int col, int row, const TRect& rect, TGridDrawState) {
+        // As the live grids: header row and first column bold black on the
+        // header colour, column 1 blue, column 2 red, white elsewhere, centred.
+        TCanvas& c = grid->Canvas();
+        c.Font().Assign(grid->Font());
+        const bool header = row == 0 || col == 0;
+        c.Brush().SetColor(header ? static_cast<TColor>(kTableHeaderColour) : clWhite);
+        c.FillRect(rect);
+        c.Font().SetColor(header ? clBlack : col == 1 ? kBlue : kRed);
+        TFontStyles style;
+        if (header) style.Include(fsBold);
+        c.Font().SetStyle(style);
+        const std::string text = grid->Cells(col, row);
+        c.TextOut(rect.Left + (rect.Right - rect.Left - c.TextWidth(text)) / 2,
+                  rect.Top + (rect.Bottom - rect.Top - c.TextHeight(text)) / 2, text);
+    };
+    Grids[t] = grid;
+
+    auto* label =
+        MakeControl<TLabel>(owner, sheet, ("PozycjonowanieRaportLuz" + axis + "Label").c_str(), 0, 0, 300, 20);
+    label->SetAlign(alBottom);
+    label->SetCaption("");
+    label->Font().SetStyle(TFontStyles{fsBold});
+    ReversalLabels[t] = label;
+    if (t > 0) {
+        // The straightness spans of the side axes, visible from the start.
+        auto* span =
+            MakeControl<TLabel>(owner, sheet, ("PozycjonowanieRaportDs" + axis + "Label").c_str(), 0, 0, 300, 20);
+        span->SetAlign(alBottom);
+        span->SetCaption("");
+        SpanLabels[t - 1] = span;
+    }
+
+    auto* chart = new TChart(owner, in_.ChartLibrary);
+    chart->SetName("PozycjonowanieRaportWykres" + axis + "Chart");
+    chart->SetParent(sheet);
+    chart->SetAlign(alClient);
+    chart->SetView3D(false);
+    chart->SetPopupMenu(ChartMenu);
+    chart->OnDblClick = [this, chart](TObject&) {
+        if (in_.ChartEditor) in_.ChartEditor(*chart);
+    };
+    ChartsOf[t] = chart;
+    MakeSeries(t);
+    chart->OnRemoveSeries = [this, t](TChartSeries& s) {
+        for (TChartSeries*& slot : series_[t])
+            if (slot == &s) slot = nullptr;
+    };
+}
+
+void TPositioningReportForm::MakeSeries(int c) {
+    TComponent& owner = host_.ControlOwner();
+    for (int k = 0; k < kReportSeriesKinds; ++k) {
+        const auto kind = static_cast<K>(k);
+        TCustomSeries* s = nullptr;
+        if (kind == K::ArrowForward || kind == K::ArrowBackward) s = new TArrowSeries(&owner);
+        else if (kind == K::ReadingsForward || kind == K::ReadingsBackward) s = new TPointSeries(&owner);
+        else s = new TLineSeries(&owner);
+        s->SetName(ReportSeriesName(c, kind));
+        s->SetSeriesColor(ColourOf(kind));
+        const std::string_view key = TitleKey(kind);
+        s->SetShowInLegend(!key.empty() && !IsBand(kind));
+        if (!key.empty()) s->SetTitle(host_.Text(key));
+        if (IsBand(kind)) s->LinePen().SetStyle(psDot);
+        const bool pointer = kind == K::MeasurementForward || kind == K::MeasurementBackward ||
+            kind == K::ReadingsForward || kind == K::ReadingsBackward;
+        s->Pointer().SetVisible(pointer);
+        if (pointer) {
+            const bool backward = kind == K::MeasurementBackward || kind == K::ReadingsBackward;
+            s->Pointer().SetStyle(backward ? psTriangle : psCircle);
+            s->Pointer().SetHorizSize(3);
+            s->Pointer().SetVertSize(3);
+        }
+        s->XValues().SetOrder(loNone);
+        s->SetActive(false);
+        // The side charts' forward and backward lines pick the reference points.
+        if (c > 0 && (kind == K::MeasurementForward || kind == K::MeasurementBackward))
+            s->OnClickPointer = [this, c](TCustomSeries& series, int index, int, int) {
+                page_->SideChartPointClick(c, index, series.PointCount() - 1);
+            };
+        ChartsOf[c]->AttachSeries(*s);
+        series_[c][k] = s;
+    }
+}
+
+TChartSeries* TPositioningReportForm::Find(int chart, TReportSeriesKind kind) const {
+    const std::string name = ReportSeriesName(chart, kind);
+    TChart& c = *ChartsOf[chart];
+    for (int i = 0; i < c.NumberOfSeries(); ++i)
+        if (TChartSeries* s = c.SeriesAt(i); s && s->GetName() == name) return s;
+    return nullptr;
+}
+
+TChartSeries* TPositioningReportForm::Series(int chart, TReportSeriesKind kind) {
+    TChartSeries*& slot = series_[chart][static_cast<int>(kind)];
+    if (!slot) slot = Find(chart, kind);
+    return slot;
+}
+
+void TPositioningReportForm::DrawResultCell(int axis, int index, int col, const TRect& rect, bool selected) {
+    THeaderListbox& box = *ResultsBoxes[axis];
+    TStrings* items = box.GetItems();
+    if (!items || index < 0 || index >= items->Count()) return;
+    const TResultCell cell = ResultsListCell(items->Get(index), col, items->GetObject(index) != nullptr, selected);
+    TCanvas& c = box.GetCanvas();
+    switch (cell.Colour) {
+        case TResultColour::Red: c.Font().SetColor(kRed); break;
+        case TResultColour::White: c.Font().SetColor(clWhite); break;
+        case TResultColour::DarkShadow: c.Font().SetColor(cl3DDkShadow); break;
+        case TResultColour::Black: c.Font().SetColor(clBlack); break;
+    }
+    const int x = cell.Centred ? rect.Left + (rect.Right - rect.Left - c.TextWidth(cell.Text)) / 2 : rect.Left + 2;
+    c.TextOut(x, rect.Top + 1, cell.Text);
+}
+
+void TPositioningReportForm::OsYMenuItemClick() {
+    if (!in_.AxisDialog) return;
+    const auto& pair = page_->Context().AutoScalePair;
+    bool* autoMin = nullptr;
+    bool* autoMax = nullptr;
+    if (pair) std::tie(autoMin, autoMax) = pair();
+    bool mx = autoMax ? *autoMax : true, mn = autoMin ? *autoMin : true;
+    if (in_.AxisDialog(ChartsOf[0]->LeftAxis(), mx, mn)) {
+        if (autoMax) *autoMax = mx;
+        if (autoMin) *autoMin = mn;
+    }
+    page_->AxisDialogClosed();
+}
+
+void TPositioningReportForm::ReportOutput(TReportOutput output, TControl* button) {
+    // The print acts only while the report buttons are shown.
+    if (output == TReportOutput::Print && button && ButtonPage() != 1) return;
+    const TPositioningReportRequest r = page_->ReportRequest(ReversalLabels[0]->GetCaption());
+    IModeReports& reports = host_.Reports();
+    auto call = [&](TReportOutput o) {
+        if (!r.ThreeAxis) return reports.PrintMeasurementReport(o, *ChartsOf[0], r.Titles[0], r.Descriptions[0]);
+        return reports.PrintMeasurementReportCharts(o, {ChartsOf[0], ChartsOf[1], ChartsOf[2]}, r.Titles,
+                                                    r.Descriptions);
+    };
+    if (r.ThreeAxis)
+        RunPageReport(
+            host_, button, output, TReportKind::Chart, call, [this] { page_->PrepareReportCycles(); },
+            [this] { page_->ReleaseReportCycles(); });
+    else RunPageReport(host_, button, output, TReportKind::Chart, call);
+}
+
+// ---- IPositioningReportPageView ----------------------------------------------------------------
+
+std::string TPositioningReportForm::Text(std::string_view key) const { return host_.Text(key); }
+
+bool TPositioningReportForm::MenuChecked(std::string_view item) const {
+    auto* m = dynamic_cast<TMenuItem*>(host_.ControlOwner().FindComponent(std::string(item)));
+    return m && m->GetChecked();
+}
+
+void TPositioningReportForm::SetParametersItemEnabled(bool e) { ParametersItem->SetEnabled(e); }
+
+bool TPositioningReportForm::Ask(std::string_view key, TReportQuestion question) {
+    const bool okCancel = question == TReportQuestion::OkCancel;
+    const TModalResult r = TMessageBoxes(host_.Dialogs(), host_.Language())
+                               .AskWarning(key, okCancel ? TMsgButtons::OKCancel : TMsgButtons::YesNo);
+    return okCancel ? r == mrOk : r == mrYes;
+}
+
+void TPositioningReportForm::ShowPage() { host_.SetProgramMode(pgPositioningReport); }
+void TPositioningReportForm::SetCaption(const std::string& caption) { host_.SetCaption(caption); }
+void TPositioningReportForm::SetDistanceCaption(const std::string& text) {
+    PageControl->Pages(0)->SetCaption(text);
+    DistanceItem->SetCaption(text);
+}
+
+void TPositioningReportForm::LayoutGrids() {
+    // The lists and the Menu button the window made come back to their
+    // design places when the window scales them: they are placed here.
+    for (int t = 0; t < kReportCharts; ++t) {
+        const int w = ResultsPanels[t]->ClientWidth() - 8;
+        StandardLists[t]->SetBounds(4, 4, w > 40 ? w : 40, 24);
+        MachineLists[t]->SetBounds(4, 32, w > 40 ? w : 40, 24);
+    }
+    BrowseMenuButton->SetBounds(BrowseBackButton->GetLeft() + kButtonWidth + 4, 4, kButtonWidth, kButtonHeight);
+    // Three equal columns less the window's scroll-bar margin.
+    const int margin = host_.State().Fields.GridScrollMargin;
+    for (TStringGrid* g : Grids) {
+        const int w = (g->ClientWidth() - margin) / 3;
+        for (int c = 0; c < 3; ++c) g->SetColWidths(c, w > 8 ? w : 8);
+    }
+    for (THeaderListbox* box : ResultsBoxes) {
+        THeaderSections* s = box->GetSections();
+        const int w = box->ClientWidth() - margin;
+        if (w <= 0 || s->Count() < 3) continue;
+        s->Items(0)->SetWidth(w / 2);
+        s->Items(1)->SetWidth(w / 4);
+        s->Items(2)->SetWidth(w - w / 2 - w / 4);
+    }
+}
+
+void TPositioningReportForm::ShowSideTabs(bool v) {
+    PageControl->Pages(1)->SetTabVisible(v);
+    PageControl->Pages(2)->SetTabVisible(v);
+}
+void TPositioningReportForm::SelectTab(int tab) { PageControl->SetActivePageIndex(tab); }
+void TPositioningReportForm::ShowButtonPage(int page) { ButtonNotebook->SetPageIndex(page); }
+int TPositioningReportForm::ButtonPage() const { return ButtonNotebook->GetPageIndex(); }
+void TPositioningReportForm::SetButton(TReportBrowseButton b, bool visible, bool enabled) {
+    TButton* button = BrowseButtons[static_cast<int>(b)];
+    button->SetVisible(visible);
+    button->SetEnabled(enabled);
+}
+void TPositioningReportForm::ShowDeviationGrids(bool v) {
+    gridsShown_ = v;
+    for (TStringGrid* g : Grids) g->SetVisible(v);
+}
+void TPositioningReportForm::ShowResultsPanels(bool v) {
+    for (TPanel* p : ResultsPanels) p->SetVisible(v);
+}
+void TPositioningReportForm::SetReversalLabel(const std::string& text, bool visible) {
+    ReversalLabels[0]->SetCaption(text);
+    ReversalLabels[0]->SetVisible(visible);
+    for (int t = 1; t < kReportCharts; ++t)
+        if (!visible) ReversalLabels[t]->SetVisible(false);
+}
+int TPositioningReportForm::StandardIndex(int a) const { return StandardLists[a]->GetItemIndex(); }
+void TPositioningReportForm::SetStandardIndex(int a, int i) { StandardLists[a]->SetItemIndex(i); }
+int TPositioningReportForm::MachineIndex(int a) const { return MachineLists[a]->GetItemIndex(); }
+void TPositioningReportForm::SetMachineIndex(int a, int i) { MachineLists[a]->SetItemIndex(i); }
+std::string TPositioningReportForm::MachineName(int a) const { return MachineLists[a]->GetText(); }
+bool TPositioningReportForm::MachineListEnabled() const { return MachineLists[0]->GetEnabled(); }
+void TPositioningReportForm::AttachMeasuringBar() { host_.AttachMeasuringBar(*ChartsOf[0], true); }
+void TPositioningReportForm::UpdateMenus() { host_.UpdateMenus(); }
+void TPositioningReportForm::UpdateStatusInfo() { host_.UpdateStatusInfo(); }
+
+// ---- IPositioningReportView ---------------------------------------------------------------------
+
+void TPositioningReportForm::ClearSeries(int chart, TReportSeriesKind kind) {
+    if (TChartSeries* s = Series(chart, kind)) s->ClearPoints();
+}
+void TPositioningReportForm::SetSeriesActive(int chart, TReportSeriesKind kind, bool active) {
+    if (TChartSeries* s = Series(chart, kind)) s->SetActive(active);
+}
+void TPositioningReportForm::AddXY(int chart, TReportSeriesKind kind, double x, double y) {
+    if (TChartSeries* s = Series(chart, kind)) s->AddPointXY(x, y);
+}
+void TPositioningReportForm::AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) {
+    if (auto* s = dynamic_cast<TArrowSeries*>(Series(chart, kind))) s->AppendArrow(x0, y0, x1, y1);
+}
+void TPositioningReportForm::SetLegendVisible(int chart, bool visible) {
+    ChartsOf[chart]->Legend().SetVisible(visible);
+}
+void TPositioningReportForm::SetChartTitle(int chart, const std::string& title) {
+    TStrings& text = ChartsOf[chart]->Title().Text();
+    text.Clear();
+    text.Add(title);
+}
+void TPositioningReportForm::SetAxisTitles(int chart, const std::string& left, const std::string& bottom) {
+    ChartsOf[chart]->LeftAxis().Title().SetCaption(left);
+    ChartsOf[chart]->BottomAxis().Title().SetCaption(bottom);
+}
+void TPositioningReportForm::ClearTable(int table) {
+    TStringGrid& g = *Grids[table];
+    for (int r = 0; r < g.GetRowCount(); ++r)
+        for (int c = 0; c < 3 && c < g.GetColCount(); ++c) g.SetCells(c, r, std::string());
+}
+// A rebuild grows a table one row at a time: the grid grows by doubling and
+// takes its exact row count when the rebuild scales its axes (its last step).
+void TPositioningReportForm::GrowRows(int table, int rows) {
+    TStringGrid& g = *Grids[table];
+    if (rows > g.GetRowCount()) g.SetRowCount(std::max(rows, 2 * g.GetRowCount()));
+}
+void TPositioningReportForm::SetCell(int table, int column, int row, const std::string& text) {
+    if (row >= pendingRows_[table]) pendingRows_[table] = row + 1;
+    GrowRows(table, row + 1);
+    Grids[table]->SetCells(column, row, text);
+}
+void TPositioningReportForm::SetRowCount(int table, int rows) {
+    pendingRows_[table] = rows;
+    if (rows < Grids[table]->GetRowCount() && rows <= 2) Grids[table]->SetRowCount(rows);
+    else GrowRows(table, rows);
+}
+void TPositioningReportForm::ApplyRowCounts() {
+    for (int t = 0; t < kReportCharts; ++t)
+        if (pendingRows_[t] > 0 && Grids[t]->GetRowCount() != pendingRows_[t]) Grids[t]->SetRowCount(pendingRows_[t]);
+}
+
+void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
+                                           bool pointNumberAxis) {
+    ApplyRowCounts();
+    const auto messages = [this] { ProcessMessages(); };
+    if (TChartSeries* zero = Series(0, K::ZeroLine))
+        qmx::ScaleMainAxes(*ChartsOf[0], *zero, autoMin, autoMax, minY, maxY, anyPoint, pointNumberAxis, messages);
+    for (int c = 1; c < kReportCharts; ++c)
+        if (TChartSeries* z = Series(c, K::ZeroLine)) DrawZeroLine(*ChartsOf[c], *z, messages);
+}
+
+void TPositioningReportForm::ShowSideAxisSpans() {
+    TUnitSettings units;
+    if (page_->Context().Units) units = page_->Context().Units();
+    const auto texts =
+        SideAxisSpanTexts(page_->Context().Run, host_.State().Fields.CurrentCycleIndex, units, page_->Context().Format);
+    for (int i = 0; i < 2; ++i) {
+        SpanLabels[i]->SetCaption(texts[i]);
+        SpanLabels[i]->SetVisible(true);
+    }
+}
+
+void TPositioningReportForm::ProcessMessages() {
+    if (in_.ProcessMessages) in_.ProcessMessages();
+}
+
+}  // namespace qmx

@@ -1,0 +1,140 @@
+// The positioning report page (page 4) and table page (page 5) of a replayed
+// three-axis run in the main window on a real display, for the
+// virtual-display shots: the browse view, the evaluation view under
+// ISO 230-2 (main axis and a side axis), a cycle deleted, "&Dodaj" with the
+// insert-cycle dialog up, and the table page (tools/x11_shot.py).
+//
+//   qmx_positioning_report_demo <program-folder-with-Languages> <shot-folder>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/dialog_demo.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "evaluation/positioning_replay.h"
+#include "modes/pages/positioning/insert_cycle_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
+#include "modes/pages/positioning/positioning_table_form.h"
+#include "core/controls/header_listbox.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shots;
+
+void Shot(TApplication& app, const std::string& name) {
+    for (int i = 0; i < 20; ++i) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const std::string path = shots + "/" + name + ".png";
+    const std::string cmd = "/usr/bin/python3 '" QMX_SOURCE_DIR "/tools/x11_shot.py' '" + path + "'";
+    if (std::system(cmd.c_str()) == 0) std::cout << "screenshot " << path << "\n";
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    if (argc < 3) {
+        std::cerr << "usage: qmx_positioning_report_demo <program-folder> <shot-folder>\n";
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]);
+    shots = fs::absolute(argv[2]).string();
+    fs::create_directories(shots);
+    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    TQmxOptions o = demo::Options(program, paths, dialogs, timers);
+    TQmxApplication shell(std::move(o));
+    shell.ShowSplash();
+    shell.CreateMainForm();
+    TMainForm& f = *shell.MainForm();
+    TApplication& app = shell.App();
+    f.Show();
+    shell.Language().LanguageId = "en";
+    int failures = 0;
+    const auto expect = [&failures](bool ok, const std::string& what) {
+        std::cout << (ok ? "ok: " : "FAILED: ") << what << std::endl;
+        if (!ok) ++failures;
+    };
+    TPositioningReportForm* report = f.PositioningReportWindow();
+    TPositioningTableForm* table = f.PositioningTableWindow();
+    if (!report || !table) {
+        std::cout << "FAILED: no report or table page" << std::endl;
+        return 1;
+    }
+
+    // A three-axis run of five cycles over eleven targets, replayed.
+    test::TReplayOptions r;
+    r.Cycles = 5;
+    r.ThreeAxis = true;
+    r.Targets = {0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500};
+    // Side axes that bow and wave about their reference lines.
+    r.SideX = [](int p) { return 0.002 * std::sin(0.7 * p); };
+    r.SideY = [](int p) { return 0.0015 * std::cos(0.5 * p) - 0.0001 * p; };
+    const test::TReplayedRun replayed = test::MakePositioningRun(r);
+    TPositioningRun& run = f.PositioningRun();
+    run.ClearResults();
+    run.CurrentCycles.Assign(replayed.Cycles);
+    run.TargetPoints.Assign(replayed.Targets);
+    f.State().Modes.Positioning3D = true;
+    f.State().Fields.CurrentCycleIndex = 1;
+    f.MenuItem("TabelaOdchylekMenuItem")->SetChecked(true);
+
+    // 1. The browse view of cycle 2.
+    report->Page().Enter(false);
+    expect(f.State().Modes.ProgramMode == pgPositioningReport, "page 4 shown");
+    Shot(app, "37_report_browse");
+
+    // 2. The evaluation view under ISO 230-2, the main axis and the "Y" tab.
+    report->StandardLists[0]->SetItemIndex(pnISO230_2);
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
+    expect(report->ButtonPage() == 1, "evaluation view");
+    expect(report->ResultsBoxes[0]->GetItems()->Count() > 0, "results of the main axis listed");
+    Shot(app, "37_report_evaluation");
+    report->PageControl->SetActivePageIndex(1);
+    Shot(app, "37_report_evaluation_y");
+    report->PageControl->SetActivePageIndex(0);
+
+    // 3. Back to browsing; the second cycle deleted.
+    report->ReportBackButton->Click();
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Next)]->Click();
+    dialogs.AnswerMessage(mrYes);
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Delete)]->Click();
+    expect(run.CurrentCycles.Count() == 4, "cycle 2 deleted (" + std::to_string(run.CurrentCycles.Count()) + " left)");
+    Shot(app, "37_report_deleted");
+
+    // 4. "&Dodaj": the insert-cycle dialog, cancelled.
+    demo::WhenModal<TWstawCyklForm>(app, [&app](TWstawCyklForm& d) {
+        Shot(app, "37_insert_cycle");
+        d.AnulujButton->Click();
+    });
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Add)]->Click();
+    expect(run.CurrentCycles.Count() == 4, "insert-cycle dialog cancelled, run unchanged");
+
+    // 5. The table page of the shown cycle.
+    f.MenuItem("TabelaPomiarowMenuItem")->Click();
+    expect(f.State().Modes.ProgramMode == pgPositioningTable, "page 5 shown");
+    Shot(app, "37_table");
+    table->PageControl->SetActivePageIndex(2);
+    Shot(app, "37_table_z");
+
+    for (const auto& q : dialogs.Requests())
+        if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,514 @@
+// The positioning report page's logic on replayed runs: the entry's views
+// and buttons, the navigation, deleting cycles and points (a three-axis run
+// keeps its side lists in step), adding a cycle, the standard lists, the
+// reference picks of the side charts and what the preview hands on; and the
+// table page's cells and growing columns.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "evaluation/positioning_replay.h"
+#include "evaluation/positioning_run.h"
+#include "modes/run/positioning_report_page.h"
+#include "modes/run/positioning_table.h"
+
+namespace qmx::test {
+namespace {
+
+using B = TReportBrowseButton;
+
+TFormatSettings Dot() {
+    TFormatSettings f = LocaleFormatSettings();
+    f.DecimalSeparator = '.';
+    return f;
+}
+
+class TFakeReportView final : public IPositioningReportPageView {
+public:
+    std::map<std::string, bool, std::less<>> Checks;
+    std::vector<std::string> Asked;
+    bool Answer = true;
+    int ButtonPageShown = -1, Tab = -1, PagesShown = 0, BarAttached = 0;
+    bool SideTabs = false, Grids = false, Results = false, ParametersItem = false, ReversalVisible = false;
+    std::string Caption, DistanceCaption, ReversalText;
+    std::map<B, std::pair<bool, bool>> Buttons;  // visible, enabled
+    std::array<int, 3> Standards{1, 1, 1}, Machines{0, 0, 0};
+    std::array<TResultLines, 3> Lists;
+    TRecordingReportView Recorded;
+
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    bool MenuChecked(std::string_view item) const override {
+        auto it = Checks.find(item);
+        return it != Checks.end() && it->second;
+    }
+    void SetParametersItemEnabled(bool e) override { ParametersItem = e; }
+    bool Ask(std::string_view key, TReportQuestion) override {
+        Asked.emplace_back(key);
+        return Answer;
+    }
+    void ShowPage() override { ++PagesShown; }
+    void SetCaption(const std::string& c) override { Caption = c; }
+    void SetDistanceCaption(const std::string& t) override { DistanceCaption = t; }
+    void LayoutGrids() override {}
+    void ShowSideTabs(bool v) override { SideTabs = v; }
+    void SelectTab(int t) override { Tab = t; }
+    void ShowButtonPage(int p) override { ButtonPageShown = p; }
+    int ButtonPage() const override { return ButtonPageShown; }
+    void SetButton(B b, bool visible, bool enabled) override { Buttons[b] = {visible, enabled}; }
+    void ShowDeviationGrids(bool v) override { Grids = v; }
+    void ShowResultsPanels(bool v) override { Results = v; }
+    void SetReversalLabel(const std::string& t, bool v) override { ReversalText = t, ReversalVisible = v; }
+    int StandardIndex(int a) const override { return Standards[a]; }
+    void SetStandardIndex(int a, int i) override { Standards[a] = i; }
+    int MachineIndex(int a) const override { return Machines[a]; }
+    void SetMachineIndex(int a, int i) override { Machines[a] = i; }
+    std::string MachineName(int) const override { return "M1"; }
+    bool MachineListEnabled() const override { return true; }
+    IResultsList& ResultsList(int a) override { return Lists[a]; }
+    IPositioningReportView& Charts() override { return Recorded; }
+    void AttachMeasuringBar() override { ++BarAttached; }
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+
+    bool Enabled(B b) const { return Buttons.at(b).second; }
+    bool Visible(B b) const { return Buttons.at(b).first; }
+};
+
+struct TReportFixture {
+    TMainState state;
+    TPositioningRun run;
+    TFakeReportView view;
+    bool gridShowsReference = false;
+    std::vector<std::string> calls;
+    uint8_t insertAnswer = 0;
+    std::unique_ptr<TPositioningReportPage> page;
+
+    explicit TReportFixture(const TReplayOptions& o = {}, uint8_t method = 0) {
+        const TReplayedRun r = MakePositioningRun(o);
+        run.CurrentCycles.Assign(r.Cycles);
+        run.TargetPoints.Assign(r.Targets);
+        state.Modes.PositioningMethod = method;
+        state.Modes.Positioning3D = o.ThreeAxis;
+        state.Modes.ProgramMode = pgPositioningReport;
+        TPositioningReportContext c{state, run};
+        c.FileName = [] { return std::string("/data/run7.dt2"); };
+        c.Format = Dot();
+        c.GridShowsReference = [this]() -> bool& { return gridShowsReference; };
+        c.SetPositioningType = [this](bool threeAxis) { calls.push_back(threeAxis ? "type 3D" : "type 1D"); };
+        c.FinishMeasurement = [this] { calls.push_back("finish"); };
+        c.MenuButton = [this] { calls.push_back("menu"); };
+        c.MeasureNextCycle = [this] { calls.push_back("next cycle"); };
+        c.OpenAppend = [this] { calls.push_back("open append"); };
+        c.ShowInsertCycle = [this] {
+            calls.push_back("insert dialog");
+            return insertAnswer;
+        };
+        page = std::make_unique<TPositioningReportPage>(std::move(c), view);
+    }
+    TCykl& Cycles() { return run.CurrentCycles; }
+    int& Index() { return state.Fields.CurrentCycleIndex; }
+};
+
+TReplayOptions Cycles(int n, bool threeAxis = false) {
+    TReplayOptions o;
+    o.Cycles = n;
+    o.ThreeAxis = threeAxis;
+    return o;
+}
+
+// ---- entry and navigation ------------------------------------------------------------------
+
+struct TBrowseCase {
+    const char* name;
+    int cycles;
+    int index;
+    uint8_t method;
+    bool first, next, report, deleteVisible, deleteEnabled, addVisible;
+};
+
+class BrowseButtons : public ::testing::TestWithParam<TBrowseCase> {};
+
+TEST_P(BrowseButtons, FollowTheShownCycleAndTheMethod) {
+    const TBrowseCase& c = GetParam();
+    TReportFixture f(Cycles(std::max(c.cycles, 1)), c.method);
+    while (f.Cycles().Count() > c.cycles) f.Cycles().Delete(f.Cycles().Count() - 1);
+    f.Index() = c.index;
+    f.page->Enter(false);
+    EXPECT_EQ(f.view.ButtonPageShown, 0);
+    EXPECT_EQ(f.view.Enabled(B::First), c.first);
+    EXPECT_EQ(f.view.Enabled(B::Previous), c.first);
+    EXPECT_EQ(f.view.Enabled(B::Next), c.next);
+    EXPECT_EQ(f.view.Enabled(B::Last), c.next);
+    EXPECT_EQ(f.view.Enabled(B::Report), c.report);
+    EXPECT_EQ(f.view.Visible(B::Delete), c.deleteVisible);
+    EXPECT_EQ(f.view.Enabled(B::Delete), c.deleteEnabled);
+    EXPECT_EQ(f.view.Visible(B::Add), c.addVisible);
+    EXPECT_FALSE(f.view.ParametersItem);
+    EXPECT_FALSE(f.view.Results);
+    EXPECT_TRUE(f.view.ReversalVisible);
+    EXPECT_EQ(f.view.Tab, 0);
+    EXPECT_EQ(f.view.Caption, "CapKalvimor - CapPoz - run7.dt2");
+    EXPECT_EQ(f.view.DistanceCaption, "InfoDyst");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseButtons,
+                         ::testing::Values(TBrowseCase{"firstOfThree", 3, 0, 0, false, true, true, true, true, true},
+                                           TBrowseCase{"middleOfThree", 3, 1, 0, true, true, true, true, true, true},
+                                           TBrowseCase{"lastOfThree", 3, 2, 0, true, false, true, true, true, true},
+                                           TBrowseCase{"none", 0, 0, 0, false, false, false, true, false, true},
+                                           TBrowseCase{"pilgrim1", 3, 0, 1, false, true, true, false, false, false},
+                                           TBrowseCase{"pilgrim3", 3, 1, 3, true, true, true, false, false, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ReportPageNavigation, StepsStayInsideTheRunAndFirstResetsTheReferencePoints) {
+    TReportFixture f(Cycles(3));
+    f.run.ReportState.RefRangeXFirst = 2, f.run.ReportState.RefRangeYLast = 3;
+    struct Step {
+        void (TPositioningReportPage::*click)();
+        int index;
+    };
+    const Step steps[] = {{&TPositioningReportPage::LastClick, 2},     {&TPositioningReportPage::NextClick, 2},
+                          {&TPositioningReportPage::PreviousClick, 1}, {&TPositioningReportPage::PreviousClick, 0},
+                          {&TPositioningReportPage::PreviousClick, 0}, {&TPositioningReportPage::NextClick, 1}};
+    for (const Step& s : steps) {
+        (f.page.get()->*s.click)();
+        EXPECT_EQ(f.Index(), s.index);
+        EXPECT_EQ(f.view.ButtonPageShown, 0);
+    }
+    EXPECT_EQ(f.run.ReportState.RefRangeXFirst, 2);  // only "first" resets them
+    f.page->FirstClick();
+    EXPECT_EQ(f.Index(), 0);
+    EXPECT_EQ(f.run.ReportState.RefRangeXFirst, 0);
+    EXPECT_EQ(f.run.ReportState.RefRangeYLast, -1);
+}
+
+TEST(ReportPageEntry, OneCycleAsksBeforeEvaluatingAndCancelBrowses) {
+    for (bool ok : {false, true}) {
+        TReportFixture f(Cycles(1));
+        f.view.Answer = ok;
+        f.Index() = 0;
+        f.page->ReportClick();
+        EXPECT_EQ(f.view.Asked, std::vector<std::string>{"InfoZaMaloCyklPunkt"});
+        EXPECT_EQ(f.view.ButtonPageShown, ok ? 1 : 0);
+        EXPECT_EQ(f.view.Results, ok);
+        EXPECT_EQ(f.run.ReportState.ReportViewMode, ok ? 1 : 0);
+    }
+}
+
+TEST(ReportPageEntry, EvaluationViewJudgesEveryAxisOfAThreeAxisRun) {
+    TReportFixture f(Cycles(3, true));
+    f.view.Standards = {pnISO230_2, pnISO230_2, pnISO230_2};
+    f.page->ReportClick();
+    EXPECT_TRUE(f.view.Asked.empty());
+    EXPECT_EQ(f.view.ButtonPageShown, 1);
+    EXPECT_TRUE(f.view.Results);
+    EXPECT_FALSE(f.view.Grids);
+    EXPECT_FALSE(f.view.ReversalVisible);
+    EXPECT_TRUE(f.view.ParametersItem);
+    EXPECT_TRUE(f.view.SideTabs);
+    EXPECT_EQ(f.calls, std::vector<std::string>{"type 3D"});
+    for (int a = 0; a < 3; ++a) EXPECT_FALSE(f.view.Lists[a].Lines.empty()) << "axis " << a;
+    // ISO 230-2 shows the directions' means and the reversal on every chart, NMTBA the bidirectional band.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(f.view.Recorded.Of(c, TReportSeriesKind::MeanForward).Active);
+        EXPECT_TRUE(f.view.Recorded.Of(c, TReportSeriesKind::Reversal).Active);
+        EXPECT_FALSE(f.view.Recorded.Of(c, TReportSeriesKind::MeanBidirectional).Active);
+    }
+    f.view.Standards[0] = pnNMTBA;
+    f.page->StandardChange();
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(f.view.Recorded.Of(c, TReportSeriesKind::PlusBidirectional).Active);
+}
+
+TEST(ReportPageEntry, RotaryRunsNameTheAngleAndTheReversalLabelCarriesTheUnit) {
+    TReportFixture f(Cycles(2));
+    // One cycle whose largest forward-backward difference is 3 µm.
+    TCykl& cycles = f.Cycles();
+    while (cycles.Count() > 1) cycles.Delete(1);
+    TPunkt& p = cycles[0].Punkt;
+    for (int i = 0; i < p.Count(); ++i) p[i].Xa = 0.001, p[i].Xr = 0.002;
+    p[2].Xr = 0.004;
+    f.page->Enter(false);
+    EXPECT_EQ(f.view.ReversalText, "InfoLuzZwrot: 3.0 \u00B5m");
+    f.state.Modes.RotaryMode = true;
+    f.page->Enter(false);
+    EXPECT_EQ(f.view.DistanceCaption, "InfoKat");
+}
+
+// ---- deleting ------------------------------------------------------------------------------
+
+TEST(ReportPageDelete, TheShownCycleGoesAndTheIndexMovesBackOrToTheLast) {
+    struct Case {
+        int index, after;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}}) {
+        TReportFixture f(Cycles(3));
+        const double kept = f.Cycles()[c.index == 0 ? 1 : 0].Punkt[1].Xa;
+        f.run.DataSaved = true;
+        f.Index() = c.index;
+        f.page->DeleteClick();
+        EXPECT_EQ(f.view.Asked, std::vector<std::string>{"InfoKasAktualCykl"});
+        ASSERT_EQ(f.Cycles().Count(), 2);
+        EXPECT_EQ(f.Index(), c.after) << "deleting " << c.index;
+        EXPECT_DOUBLE_EQ(f.Cycles()[0].Punkt[1].Xa, kept);
+        EXPECT_TRUE(f.run.DataSaved);
+    }
+    TReportFixture no(Cycles(3));
+    no.view.Answer = false;
+    no.page->DeleteClick();
+    EXPECT_EQ(no.Cycles().Count(), 3);
+}
+
+TEST(ReportPageDelete, TheOnlyCycleLeavesIndexZeroAndTheStepButtonsOff) {
+    TReportFixture f(Cycles(1));
+    f.page->DeleteClick();
+    EXPECT_EQ(f.Cycles().Count(), 0);
+    EXPECT_EQ(f.Index(), 0);
+    for (B b : {B::First, B::Previous, B::Next, B::Last, B::Delete, B::Report}) EXPECT_FALSE(f.view.Enabled(b));
+}
+
+TEST(ReportPageDelete, FirstAndLastPointsSpareCyclesOfTwoPoints) {
+    struct Case {
+        bool first;
+        int points, after;
+    };
+    for (const Case c : {Case{true, 5, 4}, Case{false, 5, 4}, Case{true, 3, 2}, Case{false, 2, 2}, Case{true, 1, 1}}) {
+        TReportFixture f(Cycles(2));
+        for (TCyklItem& cycle : f.Cycles())
+            while (cycle.Punkt.Count() > c.points) cycle.Punkt.Delete(cycle.Punkt.Count() - 1);
+        const TPunkt before = f.Cycles()[1].Punkt;
+        c.first ? f.page->DeleteFirstPoints() : f.page->DeleteLastPoints();
+        ASSERT_EQ(f.Cycles().Count(), 2);
+        const TPunkt& after = f.Cycles()[1].Punkt;
+        ASSERT_EQ(after.Count(), c.after) << c.points << (c.first ? " first" : " last");
+        const int shift = c.first && c.after < c.points ? 1 : 0;
+        for (int i = 0; i < c.after; ++i) EXPECT_DOUBLE_EQ(after[i].Xa, before[i + shift].Xa);
+        EXPECT_EQ(f.view.ButtonPageShown, 0);
+    }
+}
+
+// Index i of the side lists belongs to the same target as index i of Punkt:
+// removing a point from Punkt alone would hand every side deviation to the
+// next target.
+TEST(ReportPageDelete, AThreeAxisRunLosesTheSamePointFromItsSideLists) {
+    for (bool first : {true, false}) {
+        TReportFixture f(Cycles(2, true));
+        const TCyklItem before = f.Cycles()[0];
+        const int n = before.Punkt.Count();
+        ASSERT_EQ(before.Punkt_X.Count(), n);
+        first ? f.page->DeleteFirstPoints() : f.page->DeleteLastPoints();
+        const TCyklItem& after = f.Cycles()[0];
+        ASSERT_EQ(after.Punkt_X.Count(), n - 1) << (first ? "first" : "last");
+        ASSERT_EQ(after.Punkt_Y.Count(), n - 1);
+        for (int i = 0; i < n - 1; ++i) {
+            const int from = first ? i + 1 : i;
+            EXPECT_DOUBLE_EQ(after.Punkt_X[i].Xa, before.Punkt_X[from].Xa);
+            EXPECT_DOUBLE_EQ(after.Punkt_Y[i].Xr, before.Punkt_Y[from].Xr);
+            EXPECT_DOUBLE_EQ(after.Punkt_X[i].Dystans, after.Punkt[i].Dystans);
+        }
+    }
+}
+
+// ---- adding, lists, references -------------------------------------------------------------
+
+TEST(ReportPageAdd, TheInsertDialogsAnswerChoosesMeasurementOrFile) {
+    const std::pair<uint8_t, std::vector<std::string>> cases[] = {
+        {0, {"insert dialog"}}, {1, {"insert dialog", "next cycle"}}, {2, {"insert dialog", "open append"}}};
+    for (const auto& [answer, calls] : cases) {
+        TReportFixture f(Cycles(2));
+        f.insertAnswer = answer;
+        f.page->AddClick();
+        EXPECT_EQ(f.calls, calls) << int(answer);
+    }
+}
+
+TEST(ReportPageLists, TheSideListsFollowTheMainOnesAtOnce) {
+    TReportFixture f(Cycles(3, true));
+    f.view.Standards = {pnVDI3441, pnJIS6330, pnNMTBA};
+    f.view.Machines = {2, 0, 1};
+    f.page->StandardChange();  // the "Y" list changed
+    EXPECT_EQ(f.view.Standards, (std::array<int, 3>{pnVDI3441, pnVDI3441, pnVDI3441}));
+    EXPECT_EQ(f.view.Machines, (std::array<int, 3>{2, 2, 2}));
+    EXPECT_EQ(f.view.ButtonPageShown, 1);
+}
+
+struct TPickCase {
+    const char* name;
+    int chart, first, last, click;
+    int wantFirst, wantLast;
+};
+
+class ReferencePick : public ::testing::TestWithParam<TPickCase> {};
+
+TEST_P(ReferencePick, TheNearerEndMovesAndATieMovesTheLast) {
+    const TPickCase& c = GetParam();
+    TReportFixture f(Cycles(2, true));
+    f.page->Enter(false);
+    TPositioningReportState& s = f.run.ReportState;
+    int& first = c.chart == 1 ? s.RefRangeXFirst : s.RefRangeYFirst;
+    int& last = c.chart == 1 ? s.RefRangeXLast : s.RefRangeYLast;
+    first = c.first, last = c.last;
+    const size_t before = f.view.Recorded.AxesCalls.size();
+    f.page->SideChartPointClick(c.chart, c.click, 4);
+    EXPECT_EQ(first, c.wantFirst);
+    EXPECT_EQ(last, c.wantLast);
+    EXPECT_EQ(f.view.Recorded.AxesCalls.size(), before + 1);  // redrawn
+    EXPECT_EQ(s.ReportViewMode, 0);  // in the view it was
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReferencePick,
+                         ::testing::Values(TPickCase{"beforeAnyChoiceNearFirst", 1, 0, -1, 1, 1, 4},
+                                           TPickCase{"beforeAnyChoiceNearLast", 1, 0, -1, 3, 0, 3},
+                                           TPickCase{"tieMovesLast", 1, 0, 4, 2, 0, 2},
+                                           TPickCase{"secondSideAxis", 2, 0, -1, 1, 1, 4},
+                                           TPickCase{"lastBelowFirst", 2, 3, 1, 2, 3, 2},
+                                           TPickCase{"lastBelowFirstClickAtZero", 1, 3, 1, 0, 3, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(ReportPageGrid, AHeaderClickTogglesTheSharedReferenceColumnUnlessRunning) {
+    TReportFixture f(Cycles(2));
+    f.page->Enter(false);
+    f.page->GridHeaderClick(1);
+    EXPECT_FALSE(f.gridShowsReference);
+    f.page->GridHeaderClick(0);
+    EXPECT_TRUE(f.gridShowsReference);
+    EXPECT_NE(f.view.Recorded.Cell(0, 0, 1), "1");  // the target, no longer the number
+    f.state.Modes.MeasurementRunning = true;
+    f.page->GridHeaderClick(0);
+    EXPECT_TRUE(f.gridShowsReference);
+}
+
+TEST(ReportPageReport, OneAxisHandsTheReversalTextAndThreeAxesTheirTitles) {
+    TReportFixture one(Cycles(2));
+    TPositioningReportRequest r = one.page->ReportRequest("Luz");
+    EXPECT_FALSE(r.ThreeAxis);
+    EXPECT_EQ(r.Titles, std::vector<std::string>{"InfoWykPoz"});
+    EXPECT_EQ(r.Descriptions, std::vector<std::string>{"Luz"});
+    one.state.Modes.RotaryMode = true;
+    EXPECT_EQ(one.page->ReportRequest("").Titles, std::vector<std::string>{"InfoWykPozAng"});
+
+    TReportFixture three(Cycles(2, true));
+    r = three.page->ReportRequest("Luz");
+    EXPECT_TRUE(r.ThreeAxis);
+    EXPECT_EQ(r.Titles,
+              (std::vector<std::string>{"InfoWykPoz", "InfoWykPoz - InfoOsPion", "InfoWykPoz - InfoOsPoziom"}));
+    EXPECT_EQ(r.Descriptions, (std::vector<std::string>(3)));
+    three.page->PrepareReportCycles();
+    ASSERT_NE(three.run.ReportCycles, nullptr);
+    EXPECT_EQ(three.run.ReportCycles->Count(), 2);
+    three.page->ReleaseReportCycles();
+    EXPECT_EQ(three.run.ReportCycles, nullptr);
+}
+
+// ---- the table page ------------------------------------------------------------------------
+
+TPunkt Points(std::initializer_list<std::array<double, 3>> values) {
+    TPunkt p;
+    for (const auto& v : values) {
+        TPunktItem& i = p.Add();
+        i.Dystans = v[0], i.Xa = v[1], i.Xr = v[2];
+    }
+    return p;
+}
+
+TPositioningTableInput TableInput(bool rotary = false) {
+    TPositioningTableInput in;
+    in.Format = Dot();
+    in.Rotary = rotary;
+    in.Units.RotaryMode = rotary;
+    in.Units.AngleUnit = 2;  // degrees, deviations in millidegrees
+    return in;
+}
+
+TEST(PositioningTableCells, LinearAndRotaryRowsWithTheirTitlesAndUnits) {
+    const TPunkt points = Points({{0, 0, 0}, {10.5, 0.0012, -0.0005}, {20, 0.0031, kNoValue}});
+    const TPositioningTableCells linear = PositioningTableMain(points, TableInput());
+    const TPositioningTableCells wantLinear = {
+        {"InfoNr", "InfoDyst [mm]", "Xa [\u00B5m]", "Xr [\u00B5m]", "Da [mm]", "Dr [mm]"},
+        {"0", "0.0000", "0.0", "0.0", "0.0000", "0.0000"},
+        {"1", "10.5000", "1.2", "-0.5", "0.0012", "-0.0005"},
+        {"2", "20.0000", "3.1", "--", "0.0031", "--"}};
+    EXPECT_EQ(linear, wantLinear);
+
+    // 90 degrees and 3.6 and -7.2 arc seconds: every column in millidegrees.
+    const TPositioningTableCells rotary = PositioningTableMain(Points({{324000, 3.6, -7.2}}), TableInput(true));
+    const TPositioningTableCells wantRotary = {
+        {"InfoNr", "InfoKat [mdeg]", "Xa [mdeg]", "Xr [mdeg]", "Da [mdeg]", "Dr [mdeg]"},
+        {"0", "90000.00", "1.00", "-2.00", "1.00", "-2.00"}};
+    EXPECT_EQ(rotary, wantRotary);
+}
+
+TEST(PositioningTableCells, SideAxesTakeTargetsFromTheRunAndDeviationsFromThePreparedLists) {
+    const TPunkt side = Points({{0, 9, 9}, {10, 9, 9}});
+    const TPunkt deviations = Points({{0, 0.0004, 0.0002}, {10, -0.0011, kNoValue}});
+    const TPositioningTableCells cells = PositioningTableSide(side, &deviations, 3, TableInput());
+    const TPositioningTableCells want = {
+        {"InfoNr", "InfoDyst [mm]", "Xa [\u00B5m]", "Xr [\u00B5m]", "Da [mm]", "Dr [mm]"},
+        {"0", "0.0000", "0.4", "0.2", "0.0004", "0.0002"},
+        {"1", "10.0000", "-1.1", "--", "-0.0011", "--"},
+        {"", "", "", "", "", ""}};
+    EXPECT_EQ(cells, want);
+}
+
+class TFakeTableView final : public IPositioningTablePageView {
+public:
+    std::map<int, TPositioningTableCells> Grids;
+    bool SideTabs = false;
+    int Shown = 0;
+    std::string Caption;
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowPage() override { ++Shown; }
+    void SetCaption(const std::string& c) override { Caption = c; }
+    void ShowSideTabs(bool v) override { SideTabs = v; }
+    void SetCells(int grid, const TPositioningTableCells& cells) override { Grids[grid] = cells; }
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+};
+
+TEST(PositioningTablePage, AThreeAxisRunFillsThreeGridsAndOneAxisOnlyTheMain) {
+    for (bool threeAxis : {true, false}) {
+        TMainState state;
+        TPositioningRun run;
+        run.CurrentCycles.Assign(MakePositioningRun(Cycles(2, threeAxis)).Cycles);
+        state.Modes.Positioning3D = threeAxis;
+        state.Modes.StraightnessReference = 2;  // the side values as measured
+        state.Fields.CurrentCycleIndex = 1;
+        TFakeTableView view;
+        std::vector<std::string> calls;
+        TPositioningTableContext c{state, run};
+        c.Format = Dot();
+        c.ShowReportPage = [&](bool e) { calls.push_back(e ? "report true" : "report false"); };
+        TPositioningTablePage page(std::move(c), view);
+        page.Enter(true);
+        EXPECT_EQ(view.Shown, 1);
+        EXPECT_EQ(view.SideTabs, threeAxis);
+        EXPECT_EQ(view.Caption, "CapKalvimor - CapPoz - untitled");
+        const TCyklItem& shown = run.CurrentCycles[1];
+        const int n = shown.Punkt.Count();
+        ASSERT_EQ(static_cast<int>(view.Grids[0].size()), n + 1);
+        EXPECT_EQ(view.Grids[0][n][0], std::to_string(n - 1));
+        EXPECT_EQ(view.Grids.count(1), threeAxis ? 1u : 0u);
+        if (threeAxis) {
+            ASSERT_EQ(static_cast<int>(view.Grids[1].size()), n + 1);
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(view.Grids[1][i + 1][2], FormatInUnit(TUnitSettings{}, 1, shown.Punkt_X[i].Xa, Dot()));
+                EXPECT_EQ(view.Grids[2][i + 1][3], FormatInUnit(TUnitSettings{}, 1, shown.Punkt_Y[i].Xr, Dot()));
+            }
+        }
+        EXPECT_EQ(run.ReportCycles, nullptr);  // freed after use
+        page.WrocClick();
+        EXPECT_EQ(calls, std::vector<std::string>{"report false"});
+    }
+}
+
+TEST(PositioningTableColumns, ALongTextWidensItsColumnAndAShortOneNeverNarrowsIt) {
+    const std::tuple<int, int, int> cases[] = {{64, 50, 64}, {64, 64, 64}, {64, 65, 67}, {82, 70, 82}, {0, 0, 0}};
+    for (const auto& [column, text, want] : cases)
+        EXPECT_EQ(WidenedColumn(column, text), want) << column << " " << text;
+}
+
+}  // namespace
+}  // namespace qmx::test
