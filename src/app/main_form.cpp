@@ -176,6 +176,7 @@ TMainForm::~TMainForm() {
     environment_.reset();
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
     shell_.Link().Signal.Display.RunStopped = nullptr;
+    shell_.Link().Signal.Display.ReadoutTrigger = nullptr;
     shell_.Settings.OnMaterialChanged = nullptr;
 }
 
@@ -893,10 +894,26 @@ void TMainForm::BuildReadoutPage() {
                             [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
                             [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
                             [this] { ShowRejestracjaForm(); },
-                            [](const std::string& progId) { return IsOleServerInstalled(progId); }};
+                            [](const std::string& progId) { return IsOleServerInstalled(progId); },
+                            [this](bool enabled) { Timer("DodajWartoscOleTimer")->SetEnabled(enabled); },
+                            [this] { BringToFront(); }};
     readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     SetPageFace(pgReadout, readoutPage_.get());
     shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
+    BuildSpreadsheetTransfer();
+}
+
+void TMainForm::BuildSpreadsheetTransfer() {
+    TOfficeSinkSettings office;
+    office.HelperScript = shell_.Paths().DataPath("Office/qmx_calc_helper.py");
+    officeSink_ = std::make_unique<TOfficeCalcSink>(std::move(office));
+    spreadsheet_ = std::make_unique<TSpreadsheetExport>(
+        nullptr, officeSink_.get(), *readoutPage_, [this](std::string_view key) { return Text(std::string(key).c_str()); },
+        spreadsheetFormat_);
+    readoutPage_->AttachSpreadsheet(*spreadsheet_);
+    Timer("DodajWartoscOleTimer")->OnTimer = [this](TObject&) { readoutPage_->SpreadsheetTimerTick(); };
+    // Set before the signal thread starts; it runs on the window thread.
+    shell_.Link().Signal.Display.ReadoutTrigger = [this] { readoutPage_->SpreadsheetTrigger(); };
 }
 
 void TMainForm::BuildVelocityPage() {
