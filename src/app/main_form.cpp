@@ -875,6 +875,29 @@ IPageHost& TMainForm::PageHost() {
     return *pageHost_;
 }
 
+namespace {
+
+struct TAxisScalingInputs {
+    TApplication* Application;
+    TLanguage& Language;
+    TMainFields& Fields;
+    std::function<TUnitSettings()> Units;
+};
+
+// The axis scaling dialog on a chart's vertical axis (velocity: in the
+// velocity unit), made on first use and kept in `dialog`; true when applied.
+bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,
+                      bool velocity, bool& autoMaximum, bool& autoMinimum) {
+    if (!dialog) {
+        if (!in.Application) return false;
+        dialog = std::make_shared<TAxisScalingDialog>(
+            TAxisScalingContext{*in.Application, in.Language, in.Fields, in.Units});
+    }
+    return dialog->ShowAxisScalingForm(axis, 1, velocity, autoMaximum, autoMinimum);
+}
+
+}  // namespace
+
 void TMainForm::BuildReadoutPage() {
     TReadoutWindowContext c{PageHost(),
                             shell_.Link(),
@@ -940,8 +963,17 @@ void TMainForm::BuildVelocityPage() {
         [this] { PageFace(pgReadout).ZeroClick(); },
         [this] {
             if (Application()) Application()->ProcessMessages();
-        }};
+        },
+        [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool velocity, bool& autoMaximum,
+                                                                bool& autoMinimum) mutable {
+            return ShowYAxisScaling(dialog,
+                                    {Application(), shell_.Language(), state_.Fields,
+                                     [this] { return shell_.Settings.Units; }},
+                                    axis, velocity, autoMaximum, autoMinimum);
+        },
+        [this](bool minus) { readoutPage_->Logic().SignClick(minus); }};
     velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
+    MenuItem("PredkoscSredniaMenuItem")->OnClick = [this](TObject&) { velocityPage_->MeanToggled(); };
     SetPageFace(pgVelocity, velocityPage_.get());
     PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
@@ -1840,13 +1872,8 @@ void TMainForm::CreatePositioningPage() {
     };
     in.AxisDialog = [this, units = in.Units, dialog = std::shared_ptr<TAxisScalingDialog>()](
                         TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(
-                TAxisScalingContext{*app, shell_.Language(), state_.Fields, units});
-        }
-        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+        return ShowYAxisScaling(dialog, {Application(), shell_.Language(), state_.Fields, units}, axis, false,
+                                autoMaximum, autoMinimum);
     };
     in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
     in.ProcessMessages = [this] {

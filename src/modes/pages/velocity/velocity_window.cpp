@@ -33,6 +33,9 @@ namespace {
 
 constexpr int kDigitsMax = 5;
 constexpr int kTableMargin = 8;
+// The chart's vertical axis in TMainFields::AxisAutoScale: its automatic
+// minimum and maximum (the axis scaling dialog's choices).
+constexpr int kVelocityAxisAutoMinimum = 10, kVelocityAxisAutoMaximum = 11;
 
 template <class C>
 C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
@@ -117,6 +120,9 @@ void TVelocityPageWindow::Build() {
         b->SetCaption(caption);
         b->SetGroupIndex(3);
         b->SetDown(down);
+        b->OnClick = [this, minus = !down](TObject&) {
+            if (ctx_.SignClick) ctx_.SignClick(minus);
+        };
         return b;
     };
     PredkoscZnakPlusSpeedButton = sign("PredkoscZnakPlusSpeedButton", "+", 690, true);
@@ -135,6 +141,12 @@ void TVelocityPageWindow::Build() {
         PredkoscWykresChart->AttachSeries(*s);
         return s;
     };
+    // A zoom or its undo on the results: the mean of what is visible now.
+    auto visibleMean = [this](TObject&) {
+        if (logic_ && logic_->ResultsShown()) logic_->ShowMeanVelocity();
+    };
+    PredkoscWykresChart->OnZoom = visibleMean;
+    PredkoscWykresChart->OnUndoZoom = visibleMean;
     PredkoscZeroSeries = series("PredkoscZeroSeries", "Linia zera", clBlack);
     PredkoscPomiarSeries = series("PredkoscPomiarSeries", "Pr\u0119dko\u015b\u0107", clBlue);
     PredkoscSredniaSeries = series("PredkoscSredniaSeries", "\u015arednia", clRed);
@@ -275,6 +287,8 @@ void TVelocityPageWindow::SetStartCaption(const std::string& caption) {
 }
 void TVelocityPageWindow::ShowAcceptButton(bool visible) { PredkoscPomiarZaliczenieButton->SetVisible(visible); }
 void TVelocityPageWindow::ShowSignButtons(bool visible) {
+    // The readout's sign, which these buttons share.
+    (ctx_.Settings.DisplayValueSignPlus ? PredkoscZnakPlusSpeedButton : PredkoscZnakMinusSpeedButton)->SetDown(true);
     PredkoscZnakPlusSpeedButton->SetVisible(visible);
     PredkoscZnakMinusSpeedButton->SetVisible(visible);
 }
@@ -298,6 +312,9 @@ TVelocityOptions TVelocityPageWindow::Options() const {
     o.NumberedBySample = NumberedBySample();
     o.ShowMean = ctx_.MeanChecked && ctx_.MeanChecked();
     o.MeasurementRunning = ctx_.Host.State().Modes.MeasurementRunning;
+    const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    o.AxisAutoMinimum = flags[kVelocityAxisAutoMinimum];
+    o.AxisAutoMaximum = flags[kVelocityAxisAutoMaximum];
     return o;
 }
 
@@ -332,7 +349,9 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
 }
 
 std::optional<TVelocityVisibleRange> TVelocityPageWindow::VisibleRange() const {
-    if (PredkoscPomiarSeries->PointCount() == 0) return std::nullopt;
+    // Unzoomed, the bottom axis shows every sample: no range to read off an
+    // axis that may not have been drawn yet.
+    if (PredkoscPomiarSeries->PointCount() == 0 || !PredkoscWykresChart->ZoomApplied) return std::nullopt;
     const TChartAxis& b = PredkoscWykresChart->BottomAxis();
     return TVelocityVisibleRange{AxisShownMinimum(b), AxisShownMaximum(b)};
 }
@@ -341,7 +360,15 @@ void TVelocityPageWindow::CheckXAxisItems(bool bySample) {
     PredkoscNumerPunktuMenuItem->SetChecked(bySample);
     PredkoscCzasMenuItem->SetChecked(!bySample);
 }
-bool TVelocityPageWindow::AxisDialog() { return false; }
+bool TVelocityPageWindow::AxisDialog() {
+    if (!ctx_.AxisDialog) return false;
+    auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    bool autoMaximum = flags[kVelocityAxisAutoMaximum], autoMinimum = flags[kVelocityAxisAutoMinimum];
+    if (!ctx_.AxisDialog(PredkoscWykresChart->LeftAxis(), true, autoMaximum, autoMinimum)) return false;
+    flags[kVelocityAxisAutoMaximum] = autoMaximum;
+    flags[kVelocityAxisAutoMinimum] = autoMinimum;
+    return true;
+}
 void TVelocityPageWindow::CopyChartToClipboard() { qmx::CopyChartToClipboard(*PredkoscWykresChart); }
 void TVelocityPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrecision(); }
 void TVelocityPageWindow::UpdateAcceptanceControls() { PredkoscPomiarZaliczenieButton->SetVisible(true); }
