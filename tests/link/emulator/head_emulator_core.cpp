@@ -293,9 +293,9 @@ void THeadEmulator::HandleControlLine(const std::string& line) {
     else if (line == "trigger") PressTrigger();
 }
 
-void THeadEmulator::PressTrigger(int frames) {
+void THeadEmulator::PressTrigger(int ms) {
     std::lock_guard<std::mutex> lock(mutex_);
-    triggerFrames_ = frames;
+    triggerUntil_ = clock_.TickCount() + uint64_t(ms > 0 ? ms : 0);
 }
 
 void THeadEmulator::StopStreams() {
@@ -465,9 +465,8 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
     const bool ack = !block && !data && (g == 0xB0 || g == 0xAD || g == 0xD5);
     std::vector<uint8_t> f = frame;
     FillConverterRegisters(f);
-    if (measurement && triggerFrames_ > 0) {
+    if (measurement && now < triggerUntil_) {
         // The status word's high byte: the trigger bit.
-        --triggerFrames_;
         f[12] |= 0x02;
         f[15] = Crc8(f.data(), 15);
     }
