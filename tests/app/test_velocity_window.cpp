@@ -22,6 +22,7 @@
 #include "modes/pages/common/axis_scaling_form.h"
 #include "modes/pages/velocity/velocity_window.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
@@ -115,6 +116,27 @@ TEST_F(VelocityWindowTest, ZoomSetsTheMeanOfTheVisibleSamples) {
     EXPECT_EQ(w.PredkoscSredniaLabel->GetCaption(), expected);
     chart.CancelZoom();
     EXPECT_EQ(w.PredkoscSredniaLabel->GetCaption(), "Mean feed rate: 59.500 mm/s");
+}
+
+// While the run goes on each sample also fills its table row (number, time,
+// velocity) and, with the mean shown, the running mean's point.
+TEST_F(VelocityWindowTest, LiveSamplesFillTheTableAndTheRunningMean) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    w->Run().Load(TVelValue{});
+    w->RedrawChart(false);
+    for (int i = 0; i < 4; ++i) {
+        w->Run().Measurement.StoreVelocitySample(i, 10 + 2 * i);
+        w->VelocitySampleShown(i);
+    }
+    TStringGrid& g = *w->PredkoscWartosciStringGrid;
+    ASSERT_EQ(g.GetRowCount(), 5);
+    EXPECT_EQ(g.Cells(0, 4), "4");
+    EXPECT_EQ(g.Cells(1, 4), "0.12");
+    EXPECT_EQ(g.Cells(2, 4), "16.000");
+    ASSERT_EQ(w->PredkoscSredniaSeries->PointCount(), 4);
+    EXPECT_DOUBLE_EQ(w->PredkoscSredniaSeries->YValues()[3], 13.0);  // (10 + 12 + 14 + 16) / 4
 }
 
 // "&Prędkość średnia" toggles the mean line at once.

@@ -1,5 +1,6 @@
 #include "modes/pages/velocity/velocity_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "charts/engine/axis.h"
@@ -405,6 +406,19 @@ void TVelocityPageWindow::VelocitySampleShown(int index) {
     const double v = ToVelocityUnit(ctx_.Settings.Units.VelocityUnit, cycles[0].Punkt[index].Dystans);
     PredkoscPomiarSeries->AddPointXY(TVelocityMeasurement::SampleX(index, NumberedBySample()), v);
     PredkoscWyswietlaczDisplay->SetValue(v);
+    // The sample's table row and, with the mean shown, the running mean, as
+    // the page's measurement lays them out.
+    TVelocityMeasurement& m = Run().Measurement;
+    m.AddVelocitySampleToChart(index, Options());
+    const TVelocityView& view = m.View;
+    TStringGrid& g = *PredkoscWartosciStringGrid;
+    const int rows = static_cast<int>(view.Table.size());
+    const int from = std::max(1, g.GetRowCount() - 1);
+    if (g.GetRowCount() < rows) g.SetRowCount(rows);
+    for (int r = from; r < rows; ++r)
+        for (int c = 0; c < 3; ++c) g.SetCells(c, r, view.Table[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    for (int k = PredkoscSredniaSeries->PointCount(); k < static_cast<int>(view.Mean.size()); ++k)
+        PredkoscSredniaSeries->AddPointXY(view.Mean[static_cast<size_t>(k)].X, view.Mean[static_cast<size_t>(k)].Y);
 }
 
 }  // namespace qmx
