@@ -43,7 +43,7 @@ public:
     std::string PressureUnitSuffix() const override { return "hPa"; }
     std::string TemperatureUnitSuffix() const override { return "\u00b0C"; }
     std::string LabelText(TReadoutLabel l) const override {
-        static const char* labels[] = {"45%",      "1013.2 hPa", "20.12 \u00b0C", "20.50 \u00b0C",
+        static const char* labels[] = {"45%",           "1013.2 hPa",    "20.12 \u00b0C", "20.50 \u00b0C",
                                        "19.87 \u00b0C", "21.00 \u00b0C", "22.25 \u00b0C"};
         return labels[static_cast<int>(l)];
     }
@@ -66,8 +66,9 @@ struct TDayRecorder {
 
     TDayRecorder() {
         form = std::make_unique<TRejestracjaForm>(
-            &app, TRecorderFormContext{clock, readout, format, dialogs, [](std::string_view k) { return std::string(k); },
-                                       [] { return std::string(); }, [](TComponent&) {}});
+            &app,
+            TRecorderFormContext{clock, readout, format, dialogs, [](std::string_view k) { return std::string(k); },
+                                 [] { return std::string(); }, [](TComponent&) {}});
         form->SetBounds(0, 0, 640, 420);
         form->Show();
         for (int i = 0; i < kDayRows; ++i) form->AddRecord(46000.0 + i / 86400.0);

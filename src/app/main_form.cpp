@@ -931,8 +931,8 @@ void TMainForm::BuildSpreadsheetTransfer() {
     office.HelperScript = shell_.Paths().DataPath("Office/qmx_calc_helper.py");
     officeSink_ = std::make_unique<TOfficeCalcSink>(std::move(office));
     spreadsheet_ = std::make_unique<TSpreadsheetExport>(
-        nullptr, officeSink_.get(), *readoutPage_, [this](std::string_view key) { return Text(std::string(key).c_str()); },
-        spreadsheetFormat_);
+        nullptr, officeSink_.get(), *readoutPage_,
+        [this](std::string_view key) { return Text(std::string(key).c_str()); }, spreadsheetFormat_);
     readoutPage_->AttachSpreadsheet(*spreadsheet_);
     Timer("DodajWartoscOleTimer")->OnTimer = [this](TObject&) { readoutPage_->SpreadsheetTimerTick(); };
     // Set before the signal thread starts; it runs on the window thread.
@@ -965,11 +965,10 @@ void TMainForm::BuildVelocityPage() {
             if (Application()) Application()->ProcessMessages();
         },
         [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool velocity, bool& autoMaximum,
-                                                                bool& autoMinimum) mutable {
-            return ShowYAxisScaling(dialog,
-                                    {Application(), shell_.Language(), state_.Fields,
-                                     [this] { return shell_.Settings.Units; }},
-                                    axis, velocity, autoMaximum, autoMinimum);
+                                                               bool& autoMinimum) mutable {
+            return ShowYAxisScaling(
+                dialog, {Application(), shell_.Language(), state_.Fields, [this] { return shell_.Settings.Units; }},
+                axis, velocity, autoMaximum, autoMinimum);
         },
         [this](bool minus) { readoutPage_->Logic().SignClick(minus); }};
     velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));

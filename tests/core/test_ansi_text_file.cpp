@@ -22,7 +22,12 @@ TEST(AnsiTextFile, LinesInTheCodePageEachEndedByCrLf) {
     EXPECT_EQ(AnsiTextBytes({}), "");
     // A broken sequence at a line's end stays that line's: "Å" (its byte
     // read as Latin-1), then the next line as it is.
-    EXPECT_EQ(AnsiTextBytes({"a\xC5", "\xBC" "b"}), AnsiTextBytes({"a\xC5"}) + AnsiTextBytes({"\xBC" "b"}));
+    EXPECT_EQ(AnsiTextBytes({"a\xC5",
+                             "\xBC"
+                             "b"}),
+              AnsiTextBytes({"a\xC5"}) +
+                  AnsiTextBytes({"\xBC"
+                                 "b"}));
 }
 
 TEST(AnsiTextFile, AFailedWriteLeavesThePreviousFileAndSaysSo) {

@@ -9,8 +9,8 @@ std::string_view TSpreadsheetTransfer::AppName(TSheetApplication application) {
 void TSpreadsheetTransfer::ButtonClick(TSheetApplication application) {
     // Released: no further rows; the open sheet stays as it is.
     if (view_.ButtonDown(application)) {
-        const bool started = application == TSheetApplication::Excel ? export_.StartExcelExport()
-                                                                      : export_.StartCalcExport();
+        const bool started =
+            application == TSheetApplication::Excel ? export_.StartExcelExport() : export_.StartCalcExport();
         if (!started) {
             view_.ReleaseButton(application);
             view_.ShowError(OleErrorText(language_, "ErrOleStart", AppName(application)));
@@ -27,8 +27,7 @@ void TSpreadsheetTransfer::Trigger() {
 void TSpreadsheetTransfer::RowTimerTick() {
     for (TSheetApplication application : {TSheetApplication::Excel, TSheetApplication::Calc}) {
         if (!view_.ButtonDown(application)) continue;
-        const bool added =
-            application == TSheetApplication::Excel ? export_.AddExcelRow() : export_.AddCalcRow();
+        const bool added = application == TSheetApplication::Excel ? export_.AddExcelRow() : export_.AddCalcRow();
         if (!added) {
             view_.ReleaseButton(application);
             view_.ShowError(OleErrorText(language_, "ErrOleDod", AppName(application)));

@@ -311,8 +311,8 @@ TEST_F(ReadoutOnEmulator, TriggerPressesGiveRowsInTheOfficeSheet) {
         usleep(200000);
         kill(-officeGroup, SIGKILL);
     }
-    const TCommandResult cells =
-        RunCommand(std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/exports/ods_cells.py' " + dir + "/readings.ods");
+    const TCommandResult cells = RunCommand(std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR +
+                                            "/tests/exports/ods_cells.py' " + dir + "/readings.ods");
     ASSERT_EQ(cells.ExitCode, 0) << cells.Out;
     // The number column of the data rows (row 5 on): 1, 2, 3 and no more.
     std::vector<std::string> numbers;

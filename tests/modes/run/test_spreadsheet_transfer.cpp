@@ -58,8 +58,8 @@ protected:
     TSpreadsheetRecorder excel, calc;
     TFakeReadout readout;
     TFormatSettings fs;
-    TLanguageLookup language =
-        FakeLanguage({{"ErrOleStart", "Nie mo\u017cna uruchomi\u0107 %s"}, {"ErrOleDod", "B\u0142\u0105d zapisu do %s"}});
+    TLanguageLookup language = FakeLanguage(
+        {{"ErrOleStart", "Nie mo\u017cna uruchomi\u0107 %s"}, {"ErrOleDod", "B\u0142\u0105d zapisu do %s"}});
     TSpreadsheetExport exporter{&excel, &calc, readout, language, fs};
     TFakeTransferView view;
     TSpreadsheetTransfer transfer{exporter, language, view};
@@ -118,8 +118,9 @@ TEST_F(SpreadsheetTransferTest, StartFailureReleasesTheButtonWithTheApplications
     view.Calc = true;
     transfer.ButtonClick(TSheetApplication::Calc);
     EXPECT_FALSE(view.Calc);
-    EXPECT_EQ(view.Calls, (std::vector<std::string>{"ReleaseCalc", "Error(Nie mo\u017cna uruchomi\u0107 Calc (OpenOffice))",
-                                                    "Front"}));
+    EXPECT_EQ(
+        view.Calls,
+        (std::vector<std::string>{"ReleaseCalc", "Error(Nie mo\u017cna uruchomi\u0107 Calc (OpenOffice))", "Front"}));
     view.Calls.clear();
     view.Excel = true;
     excel.FailOn = {"Open"};
