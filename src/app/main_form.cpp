@@ -184,6 +184,7 @@ TMainForm::~TMainForm() {
     environment_.reset();
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
     shell_.Link().Signal.Display.RunStopped = nullptr;
+    shell_.Link().Signal.Display.ReadoutTrigger = nullptr;
     shell_.Settings.OnMaterialChanged = nullptr;
 }
 
@@ -889,6 +890,29 @@ IPageHost& TMainForm::PageHost() {
     return *pageHost_;
 }
 
+namespace {
+
+struct TAxisScalingInputs {
+    TApplication* Application;
+    TLanguage& Language;
+    TMainFields& Fields;
+    std::function<TUnitSettings()> Units;
+};
+
+// The axis scaling dialog on a chart's vertical axis (velocity: in the
+// velocity unit), made on first use and kept in `dialog`; true when applied.
+bool ShowYAxisScaling(std::shared_ptr<TAxisScalingDialog>& dialog, const TAxisScalingInputs& in, TChartAxis& axis,
+                      bool velocity, bool& autoMaximum, bool& autoMinimum) {
+    if (!dialog) {
+        if (!in.Application) return false;
+        dialog = std::make_shared<TAxisScalingDialog>(
+            TAxisScalingContext{*in.Application, in.Language, in.Fields, in.Units});
+    }
+    return dialog->ShowAxisScalingForm(axis, 1, velocity, autoMaximum, autoMinimum);
+}
+
+}  // namespace
+
 void TMainForm::BuildReadoutPage() {
     TReadoutWindowContext c{PageHost(),
                             shell_.Link(),
@@ -908,10 +932,26 @@ void TMainForm::BuildReadoutPage() {
                             [this] { pageFaces_.ModeButtonClick(TModeButton::Positioning); },
                             [this] { ModeDialogs().Configuration->ShowKonfiguracjaForm(); },
                             [this] { ShowRejestracjaForm(); },
-                            [](const std::string& progId) { return IsOleServerInstalled(progId); }};
+                            [](const std::string& progId) { return IsOleServerInstalled(progId); },
+                            [this](bool enabled) { Timer("DodajWartoscOleTimer")->SetEnabled(enabled); },
+                            [this] { BringToFront(); }};
     readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     SetPageFace(pgReadout, readoutPage_.get());
     shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
+    BuildSpreadsheetTransfer();
+}
+
+void TMainForm::BuildSpreadsheetTransfer() {
+    TOfficeSinkSettings office;
+    office.HelperScript = shell_.Paths().DataPath("Office/qmx_calc_helper.py");
+    officeSink_ = std::make_unique<TOfficeCalcSink>(std::move(office));
+    spreadsheet_ = std::make_unique<TSpreadsheetExport>(
+        nullptr, officeSink_.get(), *readoutPage_,
+        [this](std::string_view key) { return Text(std::string(key).c_str()); }, spreadsheetFormat_);
+    readoutPage_->AttachSpreadsheet(*spreadsheet_);
+    Timer("DodajWartoscOleTimer")->OnTimer = [this](TObject&) { readoutPage_->SpreadsheetTimerTick(); };
+    // Set before the signal thread starts; it runs on the window thread.
+    shell_.Link().Signal.Display.ReadoutTrigger = [this] { readoutPage_->SpreadsheetTrigger(); };
 }
 
 void TMainForm::BuildVelocityPage() {
@@ -938,8 +978,16 @@ void TMainForm::BuildVelocityPage() {
         [this] { PageFace(pgReadout).ZeroClick(); },
         [this] {
             if (Application()) Application()->ProcessMessages();
-        }};
+        },
+        [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool velocity, bool& autoMaximum,
+                                                               bool& autoMinimum) mutable {
+            return ShowYAxisScaling(
+                dialog, {Application(), shell_.Language(), state_.Fields, [this] { return shell_.Settings.Units; }},
+                axis, velocity, autoMaximum, autoMinimum);
+        },
+        [this](bool minus) { readoutPage_->Logic().SignClick(minus); }};
     velocityPage_ = std::make_unique<TVelocityPageWindow>(std::move(c));
+    MenuItem("PredkoscSredniaMenuItem")->OnClick = [this](TObject&) { velocityPage_->MeanToggled(); };
     SetPageFace(pgVelocity, velocityPage_.get());
     PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
@@ -1846,13 +1894,8 @@ void TMainForm::CreatePositioningPage() {
     };
     in.AxisDialog = [this, units = in.Units, dialog = std::shared_ptr<TAxisScalingDialog>()](
                         TChartAxis& axis, bool& autoMaximum, bool& autoMinimum) mutable {
-        if (!dialog) {
-            TApplication* app = Application();
-            if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(
-                TAxisScalingContext{*app, shell_.Language(), state_.Fields, units});
-        }
-        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+        return ShowYAxisScaling(dialog, {Application(), shell_.Language(), state_.Fields, units}, axis, false,
+                                autoMaximum, autoMinimum);
     };
     in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
     in.ProcessMessages = [this] {

@@ -31,6 +31,7 @@
 #include "modes/service/service_page.h"
 #include "modes/service/service_tables_controls.h"
 #include "modes/pages/readout/recorder_form.h"
+#include "exports/spreadsheet_office.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/controls/forms.h"
 
@@ -472,6 +473,12 @@ private:
     // The readout page (page 2), built before the window's stand-ins.
     void BuildReadoutPage();
     std::unique_ptr<TReadoutPageWindow> readoutPage_;
+    // The spreadsheet transfer's export over the office suite (the workbook
+    // application is never reachable here), reading the readout page.
+    void BuildSpreadsheetTransfer();
+    TFormatSettings spreadsheetFormat_ = LocaleFormatSettings();
+    std::unique_ptr<TOfficeCalcSink> officeSink_;
+    std::unique_ptr<TSpreadsheetExport> spreadsheet_;
 
     // The velocity page (page 6), built after the controls it takes over.
     void BuildVelocityPage();

@@ -5,12 +5,18 @@
 namespace qmx {
 
 std::string AnsiTextBytes(const std::vector<std::string>& lines, std::string_view codePage) {
-    std::string bytes;
+    // One conversion of the whole text: the line ends are the same bytes in
+    // every code page, and a converter per line made a day of recorder rows
+    // cost a third of a second.
+    size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
     for (const std::string& line : lines) {
-        bytes += Utf8ToAnsi(line, codePage);
-        bytes += "\r\n";
+        text += line;
+        text += "\r\n";
     }
-    return bytes;
+    return Utf8ToAnsi(text, codePage);
 }
 
 bool SaveBytesAtomically(const std::string& fileName, const std::string& bytes) {

@@ -20,6 +20,14 @@ TEST(AnsiTextFile, LinesInTheCodePageEachEndedByCrLf) {
               std::string("\xA3\xF3"
                           "d\x9F\r\n\r\n\xB5m\r\n"));
     EXPECT_EQ(AnsiTextBytes({}), "");
+    // A broken sequence at a line's end stays that line's: "Å" (its byte
+    // read as Latin-1), then the next line as it is.
+    EXPECT_EQ(AnsiTextBytes({"a\xC5",
+                             "\xBC"
+                             "b"}),
+              AnsiTextBytes({"a\xC5"}) +
+                  AnsiTextBytes({"\xBC"
+                                 "b"}));
 }
 
 TEST(AnsiTextFile, AFailedWriteLeavesThePreviousFileAndSaysSo) {

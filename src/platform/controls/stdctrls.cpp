@@ -1246,13 +1246,17 @@ void TCustomListBox::BoundsChanged() {
 
 void TCustomListBox::ItemsChanged() {
     if (!multiSelect_) {
-        // The selection moves with its line and goes with it.
-        itemIndex_ = -1;
-        for (int i = 0; i < Count(); ++i)
-            if (items_->Flags(i) & kFlagSelected) {
-                itemIndex_ = i;
-                break;
-            }
+        // The selection moves with its line and goes with it. A line added
+        // after it leaves it where it is: no search of a long list then.
+        const bool stays = itemIndex_ >= 0 && itemIndex_ < Count() && (items_->Flags(itemIndex_) & kFlagSelected);
+        if (!stays) {
+            itemIndex_ = -1;
+            for (int i = 0; i < Count(); ++i)
+                if (items_->Flags(i) & kFlagSelected) {
+                    itemIndex_ = i;
+                    break;
+                }
+        }
     } else if (itemIndex_ >= Count()) {
         itemIndex_ = -1;
     }

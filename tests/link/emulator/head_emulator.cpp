@@ -11,7 +11,8 @@
 // second-line head's firmware programming); --loader-power-on 1|2: the head
 // starts in its loader, announcing itself until 'F' arrives.
 // With --pty the first line on standard output is "PTY <device path>"; then
-// "READY". Control lines: "reset" (send the greeting), "drop", "quit".
+// "READY". Control lines: "reset" (send the greeting), "drop", "quit",
+// "trigger" (the trigger button pressed once).
 #include <signal.h>
 
 #include <cstdio>

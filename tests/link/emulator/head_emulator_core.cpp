@@ -290,6 +290,12 @@ void THeadEmulator::HandleControlLine(const std::string& line) {
     if (line == "reset") resetRequested_ = true;
     else if (line == "drop") dropRequested_ = true;
     else if (line == "quit") quit_ = true;
+    else if (line == "trigger") PressTrigger();
+}
+
+void THeadEmulator::PressTrigger(int ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    triggerUntil_ = clock_.TickCount() + uint64_t(ms > 0 ? ms : 0);
 }
 
 void THeadEmulator::StopStreams() {
@@ -459,6 +465,11 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
     const bool ack = !block && !data && (g == 0xB0 || g == 0xAD || g == 0xD5);
     std::vector<uint8_t> f = frame;
     FillConverterRegisters(f);
+    if (measurement && now < triggerUntil_) {
+        // The status word's high byte: the trigger bit.
+        f[12] |= 0x02;
+        f[15] = Crc8(f.data(), 15);
+    }
     bool damaged = false;
     if (!block) {
         ++frame16Count_;

@@ -73,6 +73,12 @@ public:
     void Reset();
     // Closes the link from the head's side.
     void DropLink();
+    // The head's trigger button pressed once: the trigger bit (0x0200) of
+    // the status word is set in the measurement frames of the next `ms`
+    // milliseconds (an operator's press), then released. Also the control
+    // line "trigger".
+    void PressTrigger(int ms = kTriggerPressMs);
+    static constexpr int kTriggerPressMs = 200;
     bool TcpClientConnected() const { return tcpClient_.load() >= 0; }
 
     THeadSimulator& Simulator() { return *sim_; }
@@ -136,6 +142,7 @@ private:
     std::vector<uint8_t> commandLog_;  // everything the link wrote
     TSimpleEvent commandEvent_{false};
     TEmulatorStats stats_;
+    uint64_t triggerUntil_ = 0;  // measurement frames carry the trigger bit until then
     uint64_t frame16Count_ = 0, ackCount_ = 0, dataCount_ = 0, splitOffset_ = 0;
     uint32_t rng_;
     std::atomic<bool> dropRequested_{false}, resetRequested_{false}, quit_{false};

@@ -231,8 +231,26 @@ TEST_F(IntervalRecorderTest, LongRunAcrossMidnight) {
     }
     EXPECT_EQ(rows, hours * 3600);
     ASSERT_EQ(recorder.Rows().size(), static_cast<size_t>(rows));
-    for (size_t i = 0; i < recorder.Rows().size(); ++i)
-        ASSERT_EQ(RecorderField(recorder.Rows()[i], 0), std::to_string(i + 1));
+    // Numbers 1, 2, 3, ... and times of day that move on by 1 or 2 s (the
+    // wall clock gains 1 ms a row), wrapping once at midnight.
+    int wraps = 0, previous = -1;
+    for (size_t i = 0; i < recorder.Rows().size(); ++i) {
+        const std::string& row = recorder.Rows()[i];
+        ASSERT_EQ(RecorderField(row, 0), std::to_string(i + 1));
+        const std::string t = RecorderField(row, 1);
+        ASSERT_EQ(t.size(), 8u) << row;
+        const int s = std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 + std::stoi(t.substr(6, 2));
+        if (previous >= 0) {
+            int step = s - previous;
+            if (step < 0) {
+                ++wraps;
+                step += 86400;
+            }
+            ASSERT_TRUE(step == 1 || step == 2) << "row " << i + 1 << ": " << t;
+        }
+        previous = s;
+    }
+    EXPECT_EQ(wraps, 1);
 }
 
 }  // namespace

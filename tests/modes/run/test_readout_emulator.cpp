@@ -4,6 +4,7 @@
 // decoded by an independent reader of the 8-byte frames
 // (command_frames.py) and compared with the commands the page's entry and
 // handlers list. The test thread is the window thread.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@
 #include "modes/run/readout_page.h"
 #include "platform/rtl/dispatcher.h"
 #include "readout_fakes.h"
+#include "exports/spreadsheet_fixture.h"
+#include "exports/spreadsheet_office.h"
+#include "modes/run/spreadsheet_transfer.h"
 #include "test_util/run_command.h"
 
 namespace qmx::test {
@@ -54,6 +58,10 @@ protected:
         link->Driver.SetSysfsRoot(sysfs.string());
         link->Driver.SetUseLibFtdi(false);
         link->Driver.SetExtraDevices({{emu->PtyPath(), "QMX50", "EMU00001"}});
+        // The readout trigger reaches the test's transfer (window thread).
+        link->Signal.Display.ReadoutTrigger = [] {
+            if (onTrigger) onTrigger();
+        };
         link->Startup.Display.ResetHead = [] {
             link->ResetHead();
             emu->Reset();
@@ -67,6 +75,7 @@ protected:
     static void TearDownTestSuite() {
         link->Shutdown();
         dispatcher->ProcessPending();
+        onTrigger = nullptr;
         delete link;
         delete rotaryClient;
         delete dispatcher;
@@ -118,6 +127,7 @@ protected:
         return lines;
     }
 
+    static inline std::function<void()> onTrigger;
     static inline THeadEmulator* emu = nullptr;
     static inline std::filesystem::path sysfs;
     static inline TTestDispatcher* dispatcher = nullptr;
@@ -244,6 +254,77 @@ TEST_F(ReadoutOnEmulator, HandlersSendTheirCommands) {
                     {"AD 47 1170 0", "AD 47 65535 0", "AD 47 2450 0"}}));
     // The compensation keeps the typed coefficient.
     EXPECT_DOUBLE_EQ(settings.MaterialUserCoefficient, 700e-6);
+}
+
+// Three presses of the emulated head's trigger button with the Calc button
+// down give three rows in the office suite's sheet, read back from the
+// stored .ods by zipfile; the readout page's one-shot timer is ticked as soon
+// as a trigger armed it.
+TEST_F(ReadoutOnEmulator, TriggerPressesGiveRowsInTheOfficeSheet) {
+    TOfficeSinkSettings office;
+    if (!IsOleServerInstalled(kCalcProgId, office.Office))
+        GTEST_SKIP() << "office suite or its automation module not installed";
+    const std::string dir = std::string(QMX_BINARY_DIR) + "/office_trigger_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    office.HelperScript = std::string(QMX_SOURCE_DIR) + "/data/Office/qmx_calc_helper.py";
+    office.Profile = dir + "/profile";
+    office.Headless = true;
+
+    struct TView final : ISpreadsheetTransferView {
+        bool ButtonDown(TSheetApplication a) const override { return a == TSheetApplication::Calc && Calc; }
+        void ReleaseButton(TSheetApplication) override { Calc = false; }
+        void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
+        void BringMainWindowToFront() override {}
+        void DefaultBeep() override { ++Beeps; }
+        void EnableRowTimer(bool enabled) override { Armed = enabled; }
+        bool Calc = true, Armed = false;
+        int Beeps = 0;
+    } transferView;
+    TFakeReadout readout;
+    TFormatSettings fs;
+    int officeGroup = 0;
+    {
+        TOfficeCalcSink sink(office);
+        TSpreadsheetExport exporter(nullptr, &sink, readout, FakeLanguage(), fs);
+        TSpreadsheetTransfer transfer(exporter, FakeLanguage(), transferView);
+        transfer.ButtonClick(TSheetApplication::Calc);
+        officeGroup = sink.OfficeProcessGroup();
+        ASSERT_TRUE(transferView.Calc) << sink.LastError();
+        onTrigger = [&] { transfer.Trigger(); };
+        ASSERT_EQ(page.ShowReadoutPage().Outcome, THeadStartOutcome::Stable);
+        for (int press = 0; press < 3; ++press) {
+            readout.Value = 1.5 + press;
+            emu->PressTrigger();
+            ASSERT_TRUE(Await([&] { return transferView.Armed; }, 5000)) << "press " << press;
+            transfer.RowTimerTick();
+            // The button released before the next press.
+            Await([] { return false; }, 2 * THeadEmulator::kTriggerPressMs);
+            ASSERT_FALSE(transferView.Armed) << "one trigger per press";
+        }
+        onTrigger = nullptr;
+        EXPECT_EQ(transferView.Beeps, 3);
+        ASSERT_TRUE(sink.StoreDocument(dir + "/readings.ods")) << sink.LastError();
+    }
+    if (officeGroup > 0) {
+        kill(-officeGroup, SIGTERM);
+        usleep(200000);
+        kill(-officeGroup, SIGKILL);
+    }
+    const TCommandResult cells = RunCommand(std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR +
+                                            "/tests/exports/ods_cells.py' " + dir + "/readings.ods");
+    ASSERT_EQ(cells.ExitCode, 0) << cells.Out;
+    // The number column of the data rows (row 5 on): 1, 2, 3 and no more.
+    std::vector<std::string> numbers;
+    std::istringstream in(cells.Out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() == 5 && f[2] == "0" && std::stoi(f[1]) >= 5) numbers.push_back(f[4]);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"})) << cells.Out;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "core/main_state.h"
 #include "core/settings.h"
 #include "modes/run/readout_page.h"
@@ -19,7 +22,7 @@ protected:
           head(trace),
           view(trace),
           page({head, clock, modes, settings, [this] { ++changes; }, [this] { return rotaryTable; },
-                [this] { return mps; }, [](const std::string&) { return false; }},
+                [this] { return mps; }, [this](const std::string& id) { return installed.count(id) > 0; }},
                view) {
         view.Page = &page;
     }
@@ -37,6 +40,7 @@ protected:
     TModeGlobals modes;
     TSettingsValues settings;
     bool rotaryTable = false, mps = false;
+    std::set<std::string> installed;  // the spreadsheet applications registered
     int changes = 0;
     TReadoutPage page;
 };
@@ -83,6 +87,31 @@ TEST_F(ReadoutPageTest, AStableDistanceEntryStartsTheReadingWithTheXYChannelOff)
     EXPECT_TRUE(view.XyzOn);
     EXPECT_EQ(view.Caption, "CapKalvimor - CapPomLiniow");
     EXPECT_EQ(view.MenuCaption, "ButtonMenu");
+}
+
+// The spreadsheet buttons: disabled at every entry, enabled only with a
+// stable laser and their application registered (no office: both stay off).
+TEST_F(ReadoutPageTest, SpreadsheetButtonsNeedAStableLaserAndTheirApplication) {
+    struct TCase {
+        const char* name;
+        bool stable;
+        std::set<std::string> installed;
+        bool excel, calc;
+    } cases[] = {
+        {"nothing installed", true, {}, false, false},
+        {"the office suite", true, {"com.sun.star.ServiceManager"}, false, true},
+        {"both", true, {"Excel.Application", "com.sun.star.ServiceManager"}, true, true},
+        {"laser not stable", false, {"Excel.Application", "com.sun.star.ServiceManager"}, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.Excel = view.Calc = true;
+        head.Stable = c.stable;
+        installed = c.installed;
+        Enter();
+        EXPECT_EQ(view.Excel, c.excel);
+        EXPECT_EQ(view.Calc, c.calc);
+    }
 }
 
 TEST_F(ReadoutPageTest, VelocityRunsWithCommand52And3DDistanceWithTheXYChannelOn) {

@@ -18,11 +18,13 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/run/readout_setup.h"
+#include "platform/rtl/dialogs.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/spin_button.h"
 #include "platform/controls/stdctrls.h"
 
 namespace qmx {
@@ -319,6 +321,12 @@ void TReadoutPageWindow::BuildButtons() {
     };
     LinioweExcelSpeedButton = sheet("LinioweExcelSpeedButton", "Excel", 362);
     LinioweCalcSpeedButton = sheet("LinioweCalcSpeedButton", "Calc", 420);
+    LinioweExcelSpeedButton->OnClick = [this](TObject&) {
+        if (transfer_) transfer_->ButtonClick(TSheetApplication::Excel);
+    };
+    LinioweCalcSpeedButton->OnClick = [this](TObject&) {
+        if (transfer_) transfer_->ButtonClick(TSheetApplication::Calc);
+    };
     LinioweZerowanieButton->SetEnabled(false);
     LinioweRejestracjaButton->SetEnabled(false);
 }
@@ -402,6 +410,35 @@ void TReadoutPageWindow::ShowMessageProgress(bool visible) { LinioweKomunikatGra
 void TReadoutPageWindow::SetMenuButtonCaption(const std::string& caption) { LinioweMenuButton->SetCaption(caption); }
 void TReadoutPageWindow::EnableRecording(bool enabled) { LinioweRejestracjaButton->SetEnabled(enabled); }
 void TReadoutPageWindow::EnableZero(bool enabled) { LinioweZerowanieButton->SetEnabled(enabled); }
+// ---- the spreadsheet transfer ------------------------------------------------------------------
+
+bool TReadoutPageWindow::ButtonDown(TSheetApplication a) const {
+    return (a == TSheetApplication::Excel ? LinioweExcelSpeedButton : LinioweCalcSpeedButton)->GetDown();
+}
+void TReadoutPageWindow::ReleaseButton(TSheetApplication a) {
+    (a == TSheetApplication::Excel ? LinioweExcelSpeedButton : LinioweCalcSpeedButton)->SetDown(false);
+}
+void TReadoutPageWindow::ShowError(const std::string& text) {
+    ctx_.Host.Dialogs().MessageBox(text, Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
+}
+void TReadoutPageWindow::BringMainWindowToFront() {
+    if (ctx_.BringMainWindowToFront) ctx_.BringMainWindowToFront();
+}
+void TReadoutPageWindow::DefaultBeep() { SystemBeep(); }
+void TReadoutPageWindow::EnableRowTimer(bool enabled) {
+    if (ctx_.EnableSpreadsheetTimer) ctx_.EnableSpreadsheetTimer(enabled);
+}
+void TReadoutPageWindow::AttachSpreadsheet(TSpreadsheetExport& exporter) {
+    transfer_ = std::make_unique<TSpreadsheetTransfer>(
+        exporter, [this](std::string_view key) { return Text(key); }, *this);
+}
+void TReadoutPageWindow::SpreadsheetTrigger() {
+    if (transfer_) transfer_->Trigger();
+}
+void TReadoutPageWindow::SpreadsheetTimerTick() {
+    if (transfer_) transfer_->RowTimerTick();
+}
+
 void TReadoutPageWindow::EnableSpreadsheet(bool excel, bool calc) {
     LinioweExcelSpeedButton->SetEnabled(excel);
     LinioweCalcSpeedButton->SetEnabled(calc);

@@ -16,6 +16,7 @@
 #include "exports/spreadsheet_export.h"
 #include "modes/run/head_start_link.h"
 #include "modes/run/readout_page.h"
+#include "modes/run/spreadsheet_transfer.h"
 
 namespace qmx {
 
@@ -57,9 +58,16 @@ struct TReadoutWindowContext {
     std::function<void()> ShowConfiguration;  // "Ko&nfiguracja"
     std::function<void()> ShowRecorder;  // "&Rejestracja"
     std::function<bool(const std::string& progId)> IsOleServerInstalled;
+    // The spreadsheet transfer: the main window's DodajWartoscOleTimer and
+    // bringing the main window to the front.
+    std::function<void(bool enabled)> EnableSpreadsheetTimer;
+    std::function<void()> BringMainWindowToFront;
 };
 
-class TReadoutPageWindow final : public IMeasurementMode, public IReadoutView, public IReadoutSource {
+class TReadoutPageWindow final : public IMeasurementMode,
+                                 public IReadoutView,
+                                 public IReadoutSource,
+                                 public ISpreadsheetTransferView {
 public:
     explicit TReadoutPageWindow(TReadoutWindowContext context);
     ~TReadoutPageWindow() override;
@@ -129,6 +137,22 @@ public:
     bool ZnrHead() const override;
     TDateTime Now() const override;
 
+    // ---- ISpreadsheetTransferView ----
+    bool ButtonDown(TSheetApplication application) const override;
+    void ReleaseButton(TSheetApplication application) override;
+    void ShowError(const std::string& text) override;
+    void BringMainWindowToFront() override;
+    void DefaultBeep() override;
+    void EnableRowTimer(bool enabled) override;
+
+    // The spreadsheet buttons work through the export from now on (it reads
+    // this page and outlives it).
+    void AttachSpreadsheet(TSpreadsheetExport& exporter);
+    // TOdczytSygnaluThread.ReadoutTrigger and DodajWartoscOleTimerTimer;
+    // nothing before AttachSpreadsheet.
+    void SpreadsheetTrigger();
+    void SpreadsheetTimerTick();
+
     // The meteo groups (built after the page) into the place the page keeps
     // for them.
     void PlaceEnvironmentGroups();
@@ -192,6 +216,7 @@ private:
     TReadoutWindowContext ctx_;
     THeadLinkStart head_;
     TReadoutPage logic_;
+    std::unique_ptr<TSpreadsheetTransfer> transfer_;
     // Frames handed over after this window has gone find it expired.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -1,5 +1,6 @@
 #include "modes/pages/velocity/velocity_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "charts/engine/axis.h"
@@ -33,6 +34,9 @@ namespace {
 
 constexpr int kDigitsMax = 5;
 constexpr int kTableMargin = 8;
+// The chart's vertical axis in TMainFields::AxisAutoScale: its automatic
+// minimum and maximum (the axis scaling dialog's choices).
+constexpr int kVelocityAxisAutoMinimum = 10, kVelocityAxisAutoMaximum = 11;
 
 template <class C>
 C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
@@ -117,6 +121,9 @@ void TVelocityPageWindow::Build() {
         b->SetCaption(caption);
         b->SetGroupIndex(3);
         b->SetDown(down);
+        b->OnClick = [this, minus = !down](TObject&) {
+            if (ctx_.SignClick) ctx_.SignClick(minus);
+        };
         return b;
     };
     PredkoscZnakPlusSpeedButton = sign("PredkoscZnakPlusSpeedButton", "+", 690, true);
@@ -135,6 +142,12 @@ void TVelocityPageWindow::Build() {
         PredkoscWykresChart->AttachSeries(*s);
         return s;
     };
+    // A zoom or its undo on the results: the mean of what is visible now.
+    auto visibleMean = [this](TObject&) {
+        if (logic_ && logic_->ResultsShown()) logic_->ShowMeanVelocity();
+    };
+    PredkoscWykresChart->OnZoom = visibleMean;
+    PredkoscWykresChart->OnUndoZoom = visibleMean;
     PredkoscZeroSeries = series("PredkoscZeroSeries", "Linia zera", clBlack);
     PredkoscPomiarSeries = series("PredkoscPomiarSeries", "Pr\u0119dko\u015b\u0107", clBlue);
     PredkoscSredniaSeries = series("PredkoscSredniaSeries", "\u015arednia", clRed);
@@ -275,6 +288,8 @@ void TVelocityPageWindow::SetStartCaption(const std::string& caption) {
 }
 void TVelocityPageWindow::ShowAcceptButton(bool visible) { PredkoscPomiarZaliczenieButton->SetVisible(visible); }
 void TVelocityPageWindow::ShowSignButtons(bool visible) {
+    // The readout's sign, which these buttons share.
+    (ctx_.Settings.DisplayValueSignPlus ? PredkoscZnakPlusSpeedButton : PredkoscZnakMinusSpeedButton)->SetDown(true);
     PredkoscZnakPlusSpeedButton->SetVisible(visible);
     PredkoscZnakMinusSpeedButton->SetVisible(visible);
 }
@@ -298,6 +313,9 @@ TVelocityOptions TVelocityPageWindow::Options() const {
     o.NumberedBySample = NumberedBySample();
     o.ShowMean = ctx_.MeanChecked && ctx_.MeanChecked();
     o.MeasurementRunning = ctx_.Host.State().Modes.MeasurementRunning;
+    const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    o.AxisAutoMinimum = flags[kVelocityAxisAutoMinimum];
+    o.AxisAutoMaximum = flags[kVelocityAxisAutoMaximum];
     return o;
 }
 
@@ -332,7 +350,9 @@ void TVelocityPageWindow::CopyView(const TVelocityView& v) {
 }
 
 std::optional<TVelocityVisibleRange> TVelocityPageWindow::VisibleRange() const {
-    if (PredkoscPomiarSeries->PointCount() == 0) return std::nullopt;
+    // Unzoomed, the bottom axis shows every sample: no range to read off an
+    // axis that may not have been drawn yet.
+    if (PredkoscPomiarSeries->PointCount() == 0 || !PredkoscWykresChart->ZoomApplied) return std::nullopt;
     const TChartAxis& b = PredkoscWykresChart->BottomAxis();
     return TVelocityVisibleRange{AxisShownMinimum(b), AxisShownMaximum(b)};
 }
@@ -341,7 +361,15 @@ void TVelocityPageWindow::CheckXAxisItems(bool bySample) {
     PredkoscNumerPunktuMenuItem->SetChecked(bySample);
     PredkoscCzasMenuItem->SetChecked(!bySample);
 }
-bool TVelocityPageWindow::AxisDialog() { return false; }
+bool TVelocityPageWindow::AxisDialog() {
+    if (!ctx_.AxisDialog) return false;
+    auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    bool autoMaximum = flags[kVelocityAxisAutoMaximum], autoMinimum = flags[kVelocityAxisAutoMinimum];
+    if (!ctx_.AxisDialog(PredkoscWykresChart->LeftAxis(), true, autoMaximum, autoMinimum)) return false;
+    flags[kVelocityAxisAutoMaximum] = autoMaximum;
+    flags[kVelocityAxisAutoMinimum] = autoMinimum;
+    return true;
+}
 void TVelocityPageWindow::CopyChartToClipboard() { qmx::CopyChartToClipboard(*PredkoscWykresChart); }
 void TVelocityPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrecision(); }
 void TVelocityPageWindow::UpdateAcceptanceControls() { PredkoscPomiarZaliczenieButton->SetVisible(true); }
@@ -378,6 +406,19 @@ void TVelocityPageWindow::VelocitySampleShown(int index) {
     const double v = ToVelocityUnit(ctx_.Settings.Units.VelocityUnit, cycles[0].Punkt[index].Dystans);
     PredkoscPomiarSeries->AddPointXY(TVelocityMeasurement::SampleX(index, NumberedBySample()), v);
     PredkoscWyswietlaczDisplay->SetValue(v);
+    // The sample's table row and, with the mean shown, the running mean, as
+    // the page's measurement lays them out.
+    TVelocityMeasurement& m = Run().Measurement;
+    m.AddVelocitySampleToChart(index, Options());
+    const TVelocityView& view = m.View;
+    TStringGrid& g = *PredkoscWartosciStringGrid;
+    const int rows = static_cast<int>(view.Table.size());
+    const int from = std::max(1, g.GetRowCount() - 1);
+    if (g.GetRowCount() < rows) g.SetRowCount(rows);
+    for (int r = from; r < rows; ++r)
+        for (int c = 0; c < 3; ++c) g.SetCells(c, r, view.Table[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    for (int k = PredkoscSredniaSeries->PointCount(); k < static_cast<int>(view.Mean.size()); ++k)
+        PredkoscSredniaSeries->AddPointXY(view.Mean[static_cast<size_t>(k)].X, view.Mean[static_cast<size_t>(k)].Y);
 }
 
 }  // namespace qmx

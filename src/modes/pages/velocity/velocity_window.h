@@ -29,6 +29,7 @@ class TSpeedButton;
 class TUpDown;
 class TPanel;
 class TChart;
+class TChartAxis;
 class TLineSeries;
 class TStringGrid;
 class TPopupMenu;
@@ -54,6 +55,10 @@ struct TVelocityWindowContext {
     std::function<void()> ZeroCounter;
     // Lets the window system run pending messages.
     std::function<void()> ProcessMessages;
+    // The axis scaling dialog on an axis with its automatic pair (true when
+    // applied), and the readout's sign handler (minus: the "-" button).
+    std::function<bool(TChartAxis& axis, bool velocity, bool& autoMaximum, bool& autoMinimum)> AxisDialog;
+    std::function<void(bool minus)> SignClick;
 };
 
 class TVelocityPageWindow final : public IMeasurementMode, public IVelocityView, public IVelocitySamplingView {
@@ -126,6 +131,9 @@ public:
     void ProcessMessages() override;
     void VelocitySampleShown(int index) override;
     void FinishVelocityMeasurement() override { Logic().Finish(); }
+
+    // "&Prędkość średnia" toggled: the mean line follows at once.
+    void MeanToggled() { RedrawChart(true); }
 
     // ---- the controls, by name ----
     TNotebook* PredkoscButtonNotebook = nullptr;
