@@ -74,6 +74,8 @@ struct TReportServices {
     std::function<const TCykl*()> CurrentCycles;
     std::function<const TCykl*()> ReportCycles;
     std::function<const TCykl*()> StraightnessCycles;
+    // The company logo chosen in the configuration (empty: none).
+    std::function<std::string()> LogoFile;
     // The protocol's page data for an axis (1..3).
     std::function<TProtocolPageData(int axis)> ProtocolData;
     // Names page files instead of PageFiles (tests).
