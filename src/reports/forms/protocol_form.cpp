@@ -49,8 +49,8 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
 
     OpisRpBand = ChildBand("OpisRpBand", TytulRpBand, 66);
     Frame(OpisRpBand->Frame());
-    const char* captionNames[6] = {"OpisMaszynaRpLabel",     "OpisNrSeryjnyRpLabel",  "OpisOsRpLabel",
-                                   "OpisNazwaPlikuRpLabel",  "OpisDataPomiaruRpLabel", "OpisDataWydrukuRpLabel"};
+    const char* captionNames[6] = {"OpisMaszynaRpLabel",    "OpisNrSeryjnyRpLabel",   "OpisOsRpLabel",
+                                   "OpisNazwaPlikuRpLabel", "OpisDataPomiaruRpLabel", "OpisDataWydrukuRpLabel"};
     const char* valueNames[5] = {"OpisMaszynaValueRpLabel", "OpisNrSeryjnyValueRpLabel", "OpisOsValueRpLabel",
                                  "OpisNazwaPlikuValueRpLabel", "OpisDataPomiaruValueRpLabel"};
     const char* captions[6] = {"Maszyna: ", "Nr seryjny:", "Oś:", "Nazwa pliku: ", "Data pomiaru:", "Data wydruku:"};
@@ -170,8 +170,8 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
         names.push_back(c.Text(key));
         names.emplace_back();
     }
-    for (const std::string* v : {&h.Humidity, &h.Pressure, &h.AirTemperature, &h.MaterialTemperature,
-                                 &h.ReferenceTemperature}) {
+    for (const std::string* v :
+         {&h.Humidity, &h.Pressure, &h.AirTemperature, &h.MaterialTemperature, &h.ReferenceTemperature}) {
         values.push_back(*v);
         values.emplace_back();
     }

@@ -331,9 +331,7 @@ int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std
     services.Language = &language;
     services.Units = [&] { return units; };
     services.VersionText = [] { return "Ver. sampler"; };
-    services.Header = [] {
-        return TReportHeader{"Tokarka TK-40", "SN 1234", "X", "2026-12-13 10:00", "run.pomiar"};
-    };
+    services.Header = [] { return TReportHeader{"Tokarka TK-40", "SN 1234", "X", "2026-12-13 10:00", "run.pomiar"}; };
     services.ProgramMode = [&] { return units.ProgramMode; };
     services.Positioning3D = [&] { return !straightness; };
     services.CurrentCycles = [&] { return &positioning.CurrentCycles; };

@@ -76,8 +76,7 @@ TEST_F(ProtocolForm, PositioningAxisPrintsItsResultsConditionsNotesAndFirm) {
         << Json({header_.Humidity, header_.Pressure, header_.AirTemperature, header_.MaterialTemperature,
                  header_.ReferenceTemperature})
         << ",\"notes\":" << Json(header_.Notes) << ",\"firm_caption\":\"Company:\",\"firm\":" << Json(header_.Firm)
-        << ",\"operator_caption\":\"Measured by:\",\"operator\":" << Json(header_.Operator)
-        << ",\"label\":\"4 / 7\"}";
+        << ",\"operator_caption\":\"Measured by:\",\"operator\":" << Json(header_.Operator) << ",\"label\":\"4 / 7\"}";
     const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/protocol_check.py '" +
                                         Path("protocol.json") + "' '" + Path("out.pdf") + "' 2>&1");
     EXPECT_EQ(r.ExitCode, 0) << r.Out;

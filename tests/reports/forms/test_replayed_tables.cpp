@@ -51,8 +51,9 @@ std::string UnitsJson(const TUnitSettings& u) {
     auto b = [](bool x) { return std::string(x ? "true" : "false"); };
     return "{\"DistanceUnit\":" + std::to_string(u.DistanceUnit) + ",\"AngleUnit\":" + std::to_string(u.AngleUnit) +
         ",\"ExtendedPrecision\":" + b(u.ExtendedPrecision) + ",\"RotaryMode\":" + b(u.RotaryMode) +
-        ",\"ProgramMode\":" + std::to_string(u.ProgramMode) + ",\"DynamicQuantity\":" +
-        std::to_string(u.DynamicQuantity) + ",\"StraightnessMethod\":" + std::to_string(u.StraightnessMethod) + "}";
+        ",\"ProgramMode\":" + std::to_string(u.ProgramMode) +
+        ",\"DynamicQuantity\":" + std::to_string(u.DynamicQuantity) +
+        ",\"StraightnessMethod\":" + std::to_string(u.StraightnessMethod) + "}";
 }
 
 class TableCheck {
@@ -72,8 +73,8 @@ public:
         return file;
     }
     static TCommandResult Run(const std::string& json, const std::string& pdf) {
-        return RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/table_rows_check.py '" + json + "' '" +
-                          pdf + "' 2>&1");
+        return RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/table_rows_check.py '" + json + "' '" + pdf +
+                          "' 2>&1");
     }
 };
 

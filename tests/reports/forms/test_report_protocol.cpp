@@ -158,9 +158,12 @@ TEST_F(ProtocolOracle, RotateBitmapMatchesTheFormulaByteForByte) {
         int TW, TH;
     };
     const std::vector<TCase> cases = {
-        {"90, even sizes", 64, 40, 90, 40, 64},   {"90, odd sizes", 63, 39, 90, 39, 63},
-        {"90, chart page", 1123, 794, 90, 794, 1123}, {"0", 50, 30, 0, 50, 30},
-        {"180", 51, 30, 180, 51, 30},             {"30", 60, 45, 30, 60, 45},
+        {"90, even sizes", 64, 40, 90, 40, 64},
+        {"90, odd sizes", 63, 39, 90, 39, 63},
+        {"90, chart page", 1123, 794, 90, 794, 1123},
+        {"0", 50, 30, 0, 50, 30},
+        {"180", 51, 30, 180, 51, 30},
+        {"30", 60, 45, 30, 60, 45},
     };
     std::mt19937 rng(7);
     for (const TCase& c : cases) {
@@ -176,10 +179,10 @@ TEST_F(ProtocolOracle, RotateBitmapMatchesTheFormulaByteForByte) {
         RotateBitmap(source, target, c.Angle);
         ASSERT_EQ(target.GetWidth(), c.TW);
         WriteRaw(target, Path("target.raw"));
-        const TCommandResult r = Oracle("rotate '" + Path("source.raw") + "' " + std::to_string(c.W) + " " +
-                                        std::to_string(c.H) + " " + std::to_string(c.Angle) + " '" +
-                                        Path("target.raw") + "' " + std::to_string(c.TW) + " " +
-                                        std::to_string(c.TH) + " 171");
+        const TCommandResult r =
+            Oracle("rotate '" + Path("source.raw") + "' " + std::to_string(c.W) + " " + std::to_string(c.H) + " " +
+                   std::to_string(c.Angle) + " '" + Path("target.raw") + "' " + std::to_string(c.TW) + " " +
+                   std::to_string(c.TH) + " 171");
         EXPECT_EQ(r.ExitCode, 0) << r.Out;
     }
     // The Part's edge case: even width, the target's top row keeps its

@@ -14,7 +14,6 @@
 namespace qmx::test {
 namespace {
 
-
 // Dark pixels of the printed page inside the logo's place (96-dpi pixels
 // of the design, rendered at 50 dpi).
 int DarkInLogo(const std::string& pdf, const std::string& stem) {
@@ -58,7 +57,7 @@ TEST_F(TitleForm, TitleFootAndLogo) {
     for (const char* s : {"Machine:", "Tokarka TK-40", "Serial no.:", "SN 1234", "Axis:", "Measured on:"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_FALSE(std::regex_search(text, std::regex(R"((^|\n)\s*\d+\s*/\s*\d+\s*(\n|$))"))) << "no page label\n"
-                                                                                              << text;
+                                                                                            << text;
     EXPECT_EQ(context_->Numbering.ReportPageNumber, 5);
     EXPECT_GT(DarkInLogo(Path("out.pdf"), Path("with")), 1000);
 
