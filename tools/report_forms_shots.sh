@@ -5,7 +5,11 @@
 #     three pages: shown, paged forward twice, zoomed to the page width,
 #     closed with its close button;
 #  2. "listing": a route listing of 40 lines through the report forms'
-#     driver in the engine's standard preview window (two pages).
+#     driver in the engine's standard preview window (two pages);
+#  3. "tables": the point tables of a replayed three-axis positioning run
+#     (labelled "k / N" across the three) and a pitch/yaw straightness
+#     table in the program's own preview window: first page, next page,
+#     page width, last page.
 #
 #   tools/report_forms_shots.sh [path/to/qmx_report_sampler] [screenshot-folder]
 #
@@ -78,4 +82,26 @@ shot listing_preview
 for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || fail "listing run failed"
 echo "report_forms: $(tr '\n' ';' <"$work/out.txt")"
+# ---- 3. the tables in the program's own preview window ----
+for kind in positioning straightness; do
+    "$exe" tables "$kind" "$work/tables.pdf" >"$work/out.txt" 2>&1 &
+    pid=$!
+    win="$(wait_window "^(Podgląd wydruku|Print preview)$" 60)" || fail "no preview window for the $kind tables"
+    sleep 1
+    shot "tables_${kind}_page1"
+    xdotool mousemove --window "$win" 164 19 click 1   # next page
+    sleep 0.5
+    shot "tables_${kind}_page2"
+    xdotool mousemove --window "$win" 490 19 click 1   # page width
+    sleep 0.5
+    shot "tables_${kind}_width"
+    xdotool mousemove --window "$win" 190 19 click 1   # last page
+    sleep 0.5
+    shot "tables_${kind}_last"
+    xdotool mousemove --window "$win" 785 19 click 1   # close
+    for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$pid" || fail "$kind tables run failed"
+    grep -q "podglad closed" "$work/out.txt" || fail "the window did not close"
+    echo "report_forms: $(tr '\n' ';' <"$work/out.txt")"
+done
 echo "report_forms: OK"

@@ -146,6 +146,18 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65,
 
 TLabel::~TLabel() = default;
 
+void TLabel::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) pressed_ = true;
+    TGraphicControl::DoMouseDown(button, shift, x, y);
+}
+
+void TLabel::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    const bool wasPressed = pressed_ && button == mbLeft;
+    if (button == mbLeft) pressed_ = false;
+    TGraphicControl::DoMouseUp(button, shift, x, y);
+    if (wasPressed && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight()) Click();
+}
+
 void TLabel::SetAlignment(TAlignment v) {
     if (v == alignment_) return;
     alignment_ = v;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/collections.h"
 #include "core/units.h"
@@ -29,6 +30,7 @@ struct TReportNumbering {
     int ReportPageCount = 1;  // the document's pages
     bool CompositeReportActive = false;  // the table renders into page files
     int PositioningTableAxis = 1;  // 1..3: the axis whose table is made
+    int ProtocolAxis = 1;  // 1..3: the axis whose results the next protocol shows
     // "k / N" of the next page, then the next page's turn.
     std::string TakePageLabel() { return std::to_string(ReportPageNumber++) + " / " + std::to_string(ReportPageCount); }
 };
@@ -37,6 +39,21 @@ struct TReportNumbering {
 struct TReportHeader {
     std::string MachineType, SerialNumber, Axis, MeasurementDate;
     std::string FileName;  // the measurement file's name without folder
+    // The protocol's conditions, notes and signature lines, as the header holds them.
+    std::string Humidity, Pressure, AirTemperature, MaterialTemperature, ReferenceTemperature;
+    std::vector<std::string> Notes;
+    std::string Firm, Operator;
+};
+
+// What only a measurement page shows and the protocol prints: the standard
+// and results lines of a positioning axis, the mean-velocity text, the
+// straightness span texts.
+struct TProtocolPageData {
+    std::string Standard;
+    std::vector<std::string> ResultsLines;
+    std::string VelocityText;
+    std::string VerticalSpan, HorizontalSpan;
+    bool Straightness3D = false;  // the horizontal span is printed too
 };
 
 // What the forms read of the program; unset functions read as empty.
@@ -57,6 +74,10 @@ struct TReportServices {
     std::function<const TCykl*()> CurrentCycles;
     std::function<const TCykl*()> ReportCycles;
     std::function<const TCykl*()> StraightnessCycles;
+    // The company logo chosen in the configuration (empty: none).
+    std::function<std::string()> LogoFile;
+    // The protocol's page data for an axis (1..3).
+    std::function<TProtocolPageData(int axis)> ProtocolData;
     // Names page files instead of PageFiles (tests).
     std::function<std::string()> NewPageFile;
     // The main window redraws the chart under its measuring bar once.
@@ -87,6 +108,9 @@ public:
     const TCykl* ReportCycles() const { return services_.ReportCycles ? services_.ReportCycles() : nullptr; }
     const TCykl* StraightnessCycles() const {
         return services_.StraightnessCycles ? services_.StraightnessCycles() : nullptr;
+    }
+    TProtocolPageData ProtocolData(int axis) const {
+        return services_.ProtocolData ? services_.ProtocolData(axis) : TProtocolPageData{};
     }
     TUnitSettings Units() const { return services_.Units ? services_.Units() : TUnitSettings{}; }
     void MeasuringBarReset() const {

@@ -19,6 +19,9 @@ bool TReportDrivers::PrintMeasurementReport(TReportOutput output, TCustomChart& 
 bool TReportDrivers::PrintMeasurementReportCharts(TReportOutput output, const std::vector<TCustomChart*>& charts,
                                                   const std::vector<std::string>& titles,
                                                   const std::vector<std::string>& descriptions) {
+    // Chart i takes title i and description i: arrays that do not pair up
+    // end the report before anything is made.
+    if (charts.empty() || titles.size() != charts.size() || descriptions.size() != charts.size()) return false;
     return rest_->PrintMeasurementReportCharts(output, charts, titles, descriptions);
 }
 

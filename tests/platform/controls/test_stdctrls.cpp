@@ -614,6 +614,28 @@ TEST_F(StdCtrls, LabelAutoSizeFollowsTheTextAndKeepsTheRightEdgeWhenRightAligned
     EXPECT_NE(texts[0].find("\"Distance to the start point:\""), std::string::npos);
 }
 
+// A label takes the operator's click (the preview window's zoom choices are
+// labels): a left press and release inside it, not a release outside or
+// another button.
+TEST_F(StdCtrls, LabelClickedByTheOperator) {
+    auto* label = new TLabel(nullptr);
+    label->SetParent(form.get());
+    label->SetCaption("Page width");
+    int clicks = 0;
+    label->OnClick = [&](TObject&) { ++clicks; };
+    test_input::SendMouseDown(*label, mbLeft, {}, 5, 5);
+    test_input::SendMouseUp(*label, mbLeft, {}, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    test_input::SendMouseDown(*label, mbLeft, {}, 5, 5);
+    test_input::SendMouseUp(*label, mbLeft, {}, label->GetWidth() + 20, 5);
+    EXPECT_EQ(clicks, 1);
+    test_input::SendMouseDown(*label, mbRight, {}, 5, 5);
+    test_input::SendMouseUp(*label, mbRight, {}, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    test_input::SendMouseUp(*label, mbLeft, {}, 5, 5);  // no press before it
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(StdCtrlsText, AccelCharsAreStripped) {
     int accel = 0;
     EXPECT_EQ(StripAccelChars("&File", &accel), "File");

@@ -33,6 +33,13 @@
 //   qmx_report_sampler listing N PDF     a route listing of N lines through the
 //                                        report forms' driver, previewed in the
 //                                        standard preview window
+//   qmx_report_sampler tables KIND PDF   the point tables of a replayed three-axis
+//                                        positioning run (KIND positioning) or
+//                                        the straightness table of a pitch/yaw
+//                                        run in µrad (KIND straightness),
+//                                        rendered into page files as a composite
+//                                        report does, joined and shown in the
+//                                        program's own preview window
 //   qmx_report_sampler design            the end-to-end proof report as its
 //                                        design surface on a form; Escape
 //                                        closes it
@@ -48,7 +55,13 @@
 #include <string>
 #include <thread>
 
+#include "core/language.h"
+#include "core/main_pages.h"
 #include "core/mode_reports.h"
+#include "evaluation/positioning_replay.h"
+#include "evaluation/straightness.h"
+#include "modes/run/positioning_export.h"
+#include "reports/forms/report_pages.h"
 #include "reports/forms/podglad_form.h"
 #include "reports/forms/report_drivers.h"
 #include "reports/chart/proof_report.h"
@@ -72,7 +85,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qmx_report_sampler dialog PDF | record N PDF [MS] | report PDF CSV [MS] | preview PDF |"
-                 " pages N PDF | builder | xml FILE | design\n");
+                 " pages N PDF | builder | xml FILE | design | podglad N PDF | listing N PDF |"
+                 " tables positioning|straightness PDF\n");
     return 2;
 }
 
@@ -275,6 +289,89 @@ int RunListing(TRpEngine& engine, TApplication& app, int count) {
     return ok ? 0 : 1;
 }
 
+// The tables of a measured run in the program's own preview window: the
+// tables rendered into page files as inside a composite report (the page
+// labels count across them), joined, loaded and shown.
+int RunTables(TRpEngine& engine, TApplication& app, TTempFolder& temp, const std::string& kind) {
+    const bool straightness = kind == "straightness";
+    if (!straightness && kind != "positioning") return Usage();
+    TLanguage language(std::string(QMX_SOURCE_DIR) + "/data/Languages");
+    language.LanguageId = "en";
+    TUnitSettings units;
+    units.ProgramMode = straightness ? pgStraightnessTable : pgPositioning;
+    TPositioningRun positioning;
+    TStraightnessRun straight;
+    if (straightness) {
+        units.StraightnessMethod = smPitchYaw;
+        units.AngleUnit = 1;
+        units.ExtendedPrecision = true;
+        TStraightnessMeasurement m(straight, units);
+        TStraightnessOptions options;
+        options.Method = smPitchYaw;
+        options.BaseLength = 100;
+        for (int c = 0; c < 3; ++c) {
+            straight.CurrentCycles.Add();
+            for (int p = 0; p <= 20; ++p)
+                m.StoreStraightnessReading(options, c, p, 1.3 * p - 0.07 * p * p + 0.4 * c, 0, 0);
+        }
+        ApplyStraightnessReference(straight.CurrentCycles, straight.StraightnessCycles, srEndPoints, 0, -1);
+    } else {
+        test::TReplayOptions o;
+        for (int i = 0; i <= 24; ++i) o.Targets.push_back(20.0 * i);
+        o.Cycles = 2;
+        o.ThreeAxis = true;
+        test::TPositioningReplay replay(o);
+        replay.Run();
+        positioning.CurrentCycles.Assign(replay.Data.CurrentCycles);
+        positioning.ReportCycles = PozycjonowaniePrzygotujStatystyke(replay.Data, 1);
+    }
+    TReportServices services;
+    services.Engine = &engine;
+    services.Owner = &app;
+    services.Language = &language;
+    services.Units = [&] { return units; };
+    services.VersionText = [] { return "Ver. sampler"; };
+    services.Header = [] { return TReportHeader{"Tokarka TK-40", "SN 1234", "X", "2026-12-13 10:00", "run.pomiar"}; };
+    services.ProgramMode = [&] { return units.ProgramMode; };
+    services.Positioning3D = [&] { return !straightness; };
+    services.CurrentCycles = [&] { return &positioning.CurrentCycles; };
+    services.ReportCycles = [&] { return positioning.ReportCycles.get(); };
+    services.StraightnessCycles = [&] { return &straight.StraightnessCycles; };
+    int n = 0;
+    services.NewPageFile = [&] { return temp.Path() + "table" + std::to_string(++n) + ".tmp"; };
+    TReportContext context(services);
+    TRecordingModeReports rest;
+    TReportDrivers drivers(context, rest);
+    // The table as the last part of a document whose other parts are not there.
+    context.Numbering.CompositeReportActive = true;
+    context.Numbering.ReportPageNumber = 1;
+    context.Numbering.ReportPageCount = 1;
+    const bool ok = straightness ? drivers.PrintStraightnessTableReport(TReportOutput::Preview)
+                                 : drivers.PrintPositioningTableReport(TReportOutput::Preview);
+    context.Numbering.CompositeReportActive = false;
+    if (!ok) {
+        std::printf("tables failed\n");
+        return 1;
+    }
+    const std::string joined = temp.Path() + "joined.tmp";
+    const std::vector<std::string> files = drivers.WrittenFiles();
+    if (JoinReportPages(joined, &files, temp) != 0) return 1;
+    TRpPrinter printer(engine);
+    printer.Load(joined);
+    printer.Title = straightness ? "Straightness table" : "Positioning tables";
+    printer.SetPrinterIndex(0);
+    if (!ShowPodgladForm(context, printer)) return 1;
+    std::printf("tables shown, %zu page files, %d pages\n", files.size(), printer.PageCount());
+    std::fflush(stdout);
+    while (context.PodgladForm) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("podglad closed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int Main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string mode = argv[1];
@@ -315,6 +412,10 @@ int Main(int argc, char** argv) {
         const int count = std::atoi(argv[2]);
         if (count < 1) return Usage();
         return mode == "podglad" ? RunPodglad(engine, app, count) : RunListing(engine, app, count);
+    }
+    if (mode == "tables") {
+        if (argc < 4) return Usage();
+        return RunTables(engine, app, temp, argv[2]);
     }
     if (mode == "pages") {
         const int count = std::atoi(argv[2]);

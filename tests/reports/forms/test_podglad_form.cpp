@@ -8,6 +8,7 @@
 #include "forms_fixture.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "reports/engine/preview/rp_preview.h"
 #include "reports/forms/podglad_form.h"
 #include "reports/forms/report_forms.h"
@@ -81,6 +82,20 @@ TEST_F(PodgladFormTest, ZoomLimitsAndZoomButtons) {
         EXPECT_EQ(f->PodgladRpPreview->GetZoom(), expected);
         EXPECT_EQ(f->PodgladPowiekszenieRealSpinEdit->GetValue(), expected);
     }
+}
+
+// The zoom choices are labels: the operator's click on one reaches it.
+TEST_F(PodgladFormTest, TheOperatorsClickOnAZoomLabelZooms) {
+    auto printer = Pages(2);
+    TPodgladForm* f = Open(*printer);
+    f->PodgladRpPreview->ZoomToWidth();
+    const int width = f->PodgladRpPreview->GetZoom();
+    f->PodgladRpPreview->SetZoom(33);
+    TLabel& label = *f->PodgladPowiekszenieSzerokoscLabel;
+    test_input::SendMouseDown(label, mbLeft, {}, 3, 3);
+    test_input::SendMouseUp(label, mbLeft, {}, 3, 3);
+    EXPECT_EQ(f->PodgladRpPreview->GetZoom(), width);
+    EXPECT_EQ(f->PodgladPowiekszenieRealSpinEdit->GetValue(), width);
 }
 
 TEST_F(PodgladFormTest, CopiesPrintEachPageThatOften) {
