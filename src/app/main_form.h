@@ -79,6 +79,8 @@ class IPageHost;
 class TMainPageHost;
 class TReadoutPageWindow;
 class TVelocityPageWindow;
+class TFFTPageWindow;
+class TDynamicPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -464,6 +466,19 @@ private:
     // The velocity page (page 6), built after the controls it takes over.
     void BuildVelocityPage();
     std::unique_ptr<TVelocityPageWindow> velocityPage_;
+
+    // The FFT and circularity page (page 11) and the dynamic page (page 15),
+    // over the sampling handlers' runs; the receive side's CRC failures go
+    // to the dynamic page.
+    void BuildSampledPages();
+    std::unique_ptr<TFFTPageWindow> fftPage_;
+    std::unique_ptr<TDynamicPageWindow> dynamicPage_;
+
+public:
+    TFFTPageWindow* FFTPage() const { return fftPage_.get(); }
+    TDynamicPageWindow* DynamicPage() const { return dynamicPage_.get(); }
+
+private:
 
     // The interval recorder, opened from the readout page: not modal, on top.
 public:

@@ -43,6 +43,10 @@ struct TSamplingWindowInputs {
     std::function<TPointCapture()> Acceptance;  // the checked acceptance item (default timed)
     std::function<double()> StraightnessTime;  // s (default the setting)
     std::function<int32_t()> DynamicTotalSamples;  // set by the dynamic page (default 0)
+    // The FFT page's chart choices (default: distance, amplitude, linear)
+    // and the dynamic chart's options of the final drawing.
+    std::function<TFFTViewOptions()> FftView;
+    std::function<TDynamicChartOptions()> DynamicChart;
     // The window's part of a finished run: the header stamp.
     std::function<void()> RunFinished;
     // Lines the stand-in pages write instead of acting ("finish velocity").
