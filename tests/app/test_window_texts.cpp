@@ -60,7 +60,8 @@ const std::set<std::string> kSameInBothLanguages = {
     "Write",      "Table",   "Calibrate", "Copyright", "software", "ver",   "Ver",      "Format",      "System",
     "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
     "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
-    "https",      "www",     "corvanel",  "com",       "Excel",    "Calc",  "Al",       "Cu"};
+    "https",      "www",     "corvanel",  "com",       "Excel",    "Calc",  "Al",       "Cu",
+    "Hz",         "kHz",     "Wollaston"};
 // The configuration dialog's units and names.
 const std::set<std::string> kSameInBothLanguagesConfiguration = {"\u03BCm", "\u03BCrad", "arcsec",    "hPa",
                                                                  "mmHg",    "inHg",      "Wollaston", "Standard"};

@@ -293,7 +293,10 @@ void TDynamicPageWindow::CrcErrorReported() {
 // ---- the view -----------------------------------------------------------------------------------
 
 std::string TDynamicPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
-void TDynamicPageWindow::ShowDynamicNotebookPage() { ctx_.Host.SetProgramMode(pgDynamic); }
+void TDynamicPageWindow::ShowDynamicNotebookPage() {
+    ctx_.Host.SetProgramMode(pgDynamic);
+    ctx_.Host.ShowPageCaption(pgDynamic);
+}
 void TDynamicPageWindow::ShowMeasuringPanel(bool measuring) {
     DynamicPomiarPanel->SetVisible(measuring);
     DynamicRaportPanel->SetVisible(!measuring);

@@ -353,6 +353,7 @@ std::string TFFTPageWindow::Text(std::string_view key) const { return ctx_.Host.
 
 void TFFTPageWindow::ShowFFTNotebookPage(int buttonPage) {
     ctx_.Host.SetProgramMode(pgFFT);
+    if (buttonPage == 0) ctx_.Host.ShowPageCaption(pgFFT);
     FFTButtonNotebook->SetPageIndex(buttonPage);
 }
 
