@@ -114,7 +114,7 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     ASSERT_EQ(state.Modes.ProgramMode, pgDynamic);
     EXPECT_EQ(page.DynamicSampleRateComboBox->Items().Count(), 5);  // a first-line head
     EXPECT_TRUE(page.CrcShownOk());
-    EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), form_->PageHost().Text("CRCok"));
+    EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), shell_->Language().GetLanguageText("CRCok"));
     page.DynamicSampleRateComboBox->UserSelect(4);  // 1 kHz
     page.DynamicCzasPomiaruSpinEdit->SetValue(2);
     ASSERT_TRUE(page.DynamicPomiarStartButton->GetVisible());
@@ -126,7 +126,7 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     EXPECT_EQ(form_->Sampling()->DynamicRun.Cycles[0].Punkt.Count(), 2000);
     EXPECT_EQ(page.ChartStep().Values().PointCount(), 2000);
     EXPECT_FALSE(page.CrcShownOk());
-    EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), form_->PageHost().Text("CRCerror"));
+    EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), shell_->Language().GetLanguageText("CRCerror"));
     // No run: a damaged frame changes nothing; the next entry resets it.
     page.DynamicNowyPomiarButton->Click();
     EXPECT_TRUE(page.CrcShownOk());
