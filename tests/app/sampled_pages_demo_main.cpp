@@ -119,6 +119,12 @@ int main(int argc, char** argv) {
         std::cerr << "not connected\n";
         return 1;
     }
+    // The head's status comes with its data: a stream on until it says stable.
+    // The connection tab connects without the start-up sequence, which the
+    // manual timers never run: the head counts as started.
+    shell.Link().Acquisition.HeadReady = true;
+    shell.Link().Send.WyslijRamke(0xB0, 50, 0, 0);
+    PumpUntil(app, [&] { return shell.Link().Connection.IsLaserStable(); }, 20);
     f.SetProgramMode(pgMenu);
     Shot(app, "00_menu_page");
 
@@ -130,7 +136,12 @@ int main(int argc, char** argv) {
     Shot(app, "01_fft_entry");
     fft.FFTPomiarStartButton->Click();
     emu.Simulator().StartPlayback();
-    const bool fftDone = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 120);
+    const bool fftDone = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    std::cout << "acquisition running " << shell.Link().Acquisition.MeasurementRunning.load() << ", window running "
+              << f.State().Modes.MeasurementRunning << ", buffer " << shell.Link().State.FftSamples.Count() << "\n";
+    for (const std::string& line : shell.LogLines()) std::cout << "log: " << line << "\n";
+    // A run the handler did not end is stopped by Start, as the operator would.
+    if (!fftDone) fft.FFTPomiarStartButton->Click();
     std::cout << "fft run ended: " << fftDone << ", samples " << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << "\n";
     {
         const TFastLineSeries& s = fft.ChartStep().Spectrum();
@@ -149,11 +160,12 @@ int main(int argc, char** argv) {
     fft.FFTPomiarStartButton->Click();
     TFftSampling& handler = f.Sampling()->FftHandler;
     emu.Simulator().StartPlayback();
-    PumpUntil(app, [&] { return handler.SecondPass(); }, 120);
+    PumpUntil(app, [&] { return handler.SecondPass(); }, 60);
     std::cout << "circularity: first pass done\n";
     Shot(app, "04_circularity_running");
     emu.Simulator().StartPlayback();
-    const bool circleDone = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 120);
+    const bool circleDone = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    if (!circleDone) fft.FFTPomiarStartButton->Click();
     std::cout << "circularity ended: " << circleDone << "\n";
     Shot(app, "05_circularity_time");
     fft.FFTPageControl->SetActivePage(fft.FFTWynikiTabSheet);
@@ -172,7 +184,8 @@ int main(int argc, char** argv) {
     dyn.DynamicPomiarStartButton->Click();
     PumpUntil(app, [&] { return !dyn.CrcShownOk(); }, 20);
     Shot(app, "08_dynamic_running");
-    const bool dynDone = PumpUntil(app, [&] { return !f.State().Modes.MeasurementRunning; }, 120);
+    const bool dynDone = PumpUntil(app, [&] { return !f.State().Modes.MeasurementRunning; }, 60);
+    if (!dynDone) dyn.DynamicPomiarStartButton->Click();
     std::cout << "dynamic ended: " << dynDone << ", samples " << f.Sampling()->DynamicRun.Cycles[0].Punkt.Count()
               << ", crc ok " << dyn.CrcShownOk() << "\n";
     Shot(app, "09_dynamic_results");
