@@ -39,7 +39,9 @@ TGuiSession& Session() {
     return session;
 }
 
-double Vibration(int i, int n) { return 0.01 * std::sin(2 * M_PI * 50.0 * i / 1000.0) + 0.002 * std::sin(i * 0.37 + n); }
+double Vibration(int i, int n) {
+    return 0.01 * std::sin(2 * M_PI * 50.0 * i / 1000.0) + 0.002 * std::sin(i * 0.37 + n);
+}
 
 // ---- FFT window ----------------------------------------------------------------------------
 

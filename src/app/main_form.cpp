@@ -949,14 +949,12 @@ void TMainForm::BuildSampledPages() {
         if (!dialog) {
             TApplication* app = Application();
             if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{*app, shell_.Language(), state_.Fields,
-                                                                              [this] {
-                                                                                  TUnitSettings u =
-                                                                                      shell_.Settings.Units;
-                                                                                  u.ProgramMode =
-                                                                                      state_.Modes.ProgramMode;
-                                                                                  return u;
-                                                                              }});
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] {
+                                        TUnitSettings u = shell_.Settings.Units;
+                                        u.ProgramMode = state_.Modes.ProgramMode;
+                                        return u;
+                                    }});
         }
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };

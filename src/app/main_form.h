@@ -479,7 +479,6 @@ public:
     TDynamicPageWindow* DynamicPage() const { return dynamicPage_.get(); }
 
 private:
-
     // The interval recorder, opened from the readout page: not modal, on top.
 public:
     bool ShowRejestracjaForm();

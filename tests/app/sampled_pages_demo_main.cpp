@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
     // manual timers never run: the head counts as started.
     shell.Link().Acquisition.HeadReady = true;
     shell.Link().Send.WyslijRamke(0xB0, 50, 0, 0);
-    PumpUntil(app, [&] { return shell.Link().Connection.IsLaserStable(); }, 20);
+    PumpUntil(
+        app, [&] { return shell.Link().Connection.IsLaserStable(); }, 20);
     f.SetProgramMode(pgMenu);
     Shot(app, "00_menu_page");
 
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
     Shot(app, "01_fft_entry");
     fft.FFTPomiarStartButton->Click();
     emu.Simulator().StartPlayback();
-    const bool fftDone = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    const bool fftDone = PumpUntil(
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
     std::cout << "acquisition running " << shell.Link().Acquisition.MeasurementRunning.load() << ", window running "
               << f.State().Modes.MeasurementRunning << ", buffer " << shell.Link().State.FftSamples.Count() << "\n";
     for (const std::string& line : shell.LogLines()) std::cout << "log: " << line << "\n";
@@ -160,11 +162,13 @@ int main(int argc, char** argv) {
     fft.FFTPomiarStartButton->Click();
     TFftSampling& handler = f.Sampling()->FftHandler;
     emu.Simulator().StartPlayback();
-    PumpUntil(app, [&] { return handler.SecondPass(); }, 60);
+    PumpUntil(
+        app, [&] { return handler.SecondPass(); }, 60);
     std::cout << "circularity: first pass done\n";
     Shot(app, "04_circularity_running");
     emu.Simulator().StartPlayback();
-    const bool circleDone = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    const bool circleDone = PumpUntil(
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
     if (!circleDone) fft.FFTPomiarStartButton->Click();
     std::cout << "circularity ended: " << circleDone << "\n";
     Shot(app, "05_circularity_time");
@@ -182,9 +186,11 @@ int main(int argc, char** argv) {
     faults.CrcErrorEvery = 5;
     emu.SetFaults(faults);
     dyn.DynamicPomiarStartButton->Click();
-    PumpUntil(app, [&] { return !dyn.CrcShownOk(); }, 20);
+    PumpUntil(
+        app, [&] { return !dyn.CrcShownOk(); }, 20);
     Shot(app, "08_dynamic_running");
-    const bool dynDone = PumpUntil(app, [&] { return !f.State().Modes.MeasurementRunning; }, 60);
+    const bool dynDone = PumpUntil(
+        app, [&] { return !f.State().Modes.MeasurementRunning; }, 60);
     if (!dynDone) dyn.DynamicPomiarStartButton->Click();
     std::cout << "dynamic ended: " << dynDone << ", samples " << f.Sampling()->DynamicRun.Cycles[0].Punkt.Count()
               << ", crc ok " << dyn.CrcShownOk() << "\n";

@@ -111,7 +111,8 @@ TEST_F(SampledPagesWindow, DISABLED_FFTSingleWindowFromTheMenuPageEndsInItsResul
         EXPECT_EQ(page.ChartStep().TimeSeries().PointCount(), 512);
         // Amplitudes from 1·df to the last of the 256 spectrum points.
         EXPECT_EQ(page.ChartStep().Spectrum().PointCount(), 255);
-        EXPECT_EQ(page.FFTWykresCzasChart->NumberOfSeries() + page.FFTWykresCzestotliwoscChart->NumberOfSeries(), series);
+        EXPECT_EQ(page.FFTWykresCzasChart->NumberOfSeries() + page.FFTWykresCzestotliwoscChart->NumberOfSeries(),
+                  series);
     }
     page.FFTCyklMenuButton->Click();
     EXPECT_EQ(state.Modes.ProgramMode, pgMenu);

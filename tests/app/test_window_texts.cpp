@@ -55,13 +55,13 @@ namespace fs = std::filesystem;
 // page's table commands). Words in capitals and single letters are
 // abbreviations and symbols ("USB", "ISO", "ON", "X") and need no entry.
 const std::set<std::string> kSameInBothLanguages = {
-    "Bluetooth",  "WiFi",    "Dec",       "Hex",       "Offset",   "delta", "Lambda",   "Laser",       "Meteo",
-    "Terminal",   "Sniffer", "Pitch",     "Yaw",       "Menu",     "Start", "Stop",     "Reset",       "Read",
-    "Write",      "Table",   "Calibrate", "Copyright", "software", "ver",   "Ver",      "Format",      "System",
-    "Operator",   "Program", "Mar",       "RPmax",     "Pa",       "Ps",    "Absolute", "Incremental", "Fanuc",
-    "Heidenhain", "mm",      "um",        "\u00B5m",   "nm",       "inch",  "mils",     "min",         "MHz",
-    "https",      "www",     "corvanel",  "com",       "Excel",    "Calc",  "Al",       "Cu",
-    "Hz",         "kHz",     "Wollaston"};
+    "Bluetooth", "WiFi",     "Dec",         "Hex",      "Offset",     "delta",     "Lambda",   "Laser",
+    "Meteo",     "Terminal", "Sniffer",     "Pitch",    "Yaw",        "Menu",      "Start",    "Stop",
+    "Reset",     "Read",     "Write",       "Table",    "Calibrate",  "Copyright", "software", "ver",
+    "Ver",       "Format",   "System",      "Operator", "Program",    "Mar",       "RPmax",    "Pa",
+    "Ps",        "Absolute", "Incremental", "Fanuc",    "Heidenhain", "mm",        "um",       "\u00B5m",
+    "nm",        "inch",     "mils",        "min",      "MHz",        "https",     "www",      "corvanel",
+    "com",       "Excel",    "Calc",        "Al",       "Cu",         "Hz",        "kHz",      "Wollaston"};
 // The configuration dialog's units and names.
 const std::set<std::string> kSameInBothLanguagesConfiguration = {"\u03BCm", "\u03BCrad", "arcsec",    "hPa",
                                                                  "mmHg",    "inHg",      "Wollaston", "Standard"};

@@ -228,10 +228,25 @@ TEST_F(FFTPage, FilesAndRunFlagThroughThePage) {
     TNaglowekPliku header;
     std::vector<std::string> recent;
     std::vector<bool> flags;
-    TFFTPage files({head, clock, modes, run, saved, single, continuous, boxes, nullptr, nullptr, nullptr,
-                    [] { return uint8_t(3); }, [&](bool r) { flags.push_back(r); },
-                    [&] { return TSampledFileContext{header, [&](const TNaglowekPliku& h) { header = h; }}; },
-                    {}, [&](const std::string& f) { recent.push_back(f); }, {}},
+    TFFTPage files({head,
+                    clock,
+                    modes,
+                    run,
+                    saved,
+                    single,
+                    continuous,
+                    boxes,
+                    nullptr,
+                    nullptr,
+                    nullptr,
+                    [] { return uint8_t(3); },
+                    [&](bool r) { flags.push_back(r); },
+                    [&] {
+                        return TSampledFileContext{header, [&](const TNaglowekPliku& h) { header = h; }};
+                    },
+                    {},
+                    [&](const std::string& f) { recent.push_back(f); },
+                    {}},
                    view);
     files.FFTPomiarStartButtonClick();
     files.FinishFFTMeasurement();

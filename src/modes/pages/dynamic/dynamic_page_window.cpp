@@ -84,43 +84,43 @@ TDynamicPage& TDynamicPageWindow::Logic() {
         if (!sampling) throw std::logic_error("the dynamic page's run is not there yet");
         TMainState& state = ctx_.Host.State();
         TSettingsValues& s = ctx_.Settings;
-        TDynamicPageContext c{head_,
-                              ctx_.Clock,
-                              state.Modes,
-                              sampling->DynamicRun,
-                              state.Fields.DataSaved,
-                              *boxes_,
-                              [&s] {
-                                  return THeadResolution{
-                                      s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
-                                      s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
-                              },
-                              [this] { return ctx_.Link.State.LinkKind.load(); },
-                              [this] { return RedrawChart(); },
-                              [this] {
-                                  if (TSamplingHandlers* h = ctx_.Sampling ? ctx_.Sampling() : nullptr)
-                                      h->DynamicRun.ApplyTo(h->DynamicScaling);
-                              },
-                              [this] { return ctx_.Host.State().Modes.ProgramMode == pgDynamic; },
-                              [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
-                              [&state] {
-                                  return TSampledFileContext{
-                                      state.Fields.CurrentHeader,
-                                      [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
-                              },
-                              [this, &state] {
-                                  TSampledExportContext e;
-                                  const std::function<std::string(std::string_view)> text =
-                                      [this](std::string_view k) { return Text(k); };
-                                  e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
-                                  e.Text = text;
-                                  e.Units = ctx_.Settings.Units;
-                                  e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
-                                  e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
-                                  return e;
-                              },
-                              ctx_.AddRecentFile,
-                              [&state] { state.Fields.RunMeasured = false; }};
+        TDynamicPageContext c{
+            head_,
+            ctx_.Clock,
+            state.Modes,
+            sampling->DynamicRun,
+            state.Fields.DataSaved,
+            *boxes_,
+            [&s] {
+                return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
+                                       s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
+            },
+            [this] { return ctx_.Link.State.LinkKind.load(); },
+            [this] { return RedrawChart(); },
+            [this] {
+                if (TSamplingHandlers* h = ctx_.Sampling ? ctx_.Sampling() : nullptr)
+                    h->DynamicRun.ApplyTo(h->DynamicScaling);
+            },
+            [this] { return ctx_.Host.State().Modes.ProgramMode == pgDynamic; },
+            [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
+            [&state] {
+                return TSampledFileContext{state.Fields.CurrentHeader,
+                                           [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
+            },
+            [this, &state] {
+                TSampledExportContext e;
+                const std::function<std::string(std::string_view)> text = [this](std::string_view k) {
+                    return Text(k);
+                };
+                e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
+                e.Text = text;
+                e.Units = ctx_.Settings.Units;
+                e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
+                e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
+                return e;
+            },
+            ctx_.AddRecentFile,
+            [&state] { state.Fields.RunMeasured = false; }};
         logic_ = std::make_unique<TDynamicPage>(std::move(c), *this);
     }
     return *logic_;
@@ -137,9 +137,9 @@ void TDynamicPageWindow::Build() {
     DynamicWyswietlaczLiczbaDaneLabel =
         Take<TLabel>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     DynamicWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
-    DynamicWyswietlaczLiczbaDaneGradientProgressBar = Take<TGradientProgressBar>(
-        owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, chartWidth - 132,
-        20);
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar =
+        Take<TGradientProgressBar>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar",
+                                   122, 8, chartWidth - 132, 20);
     DynamicWyswietlaczPanel->SetVisible(false);
 
     DynamicChart = ctx_.MakeChart(page, "DynamicChart");
@@ -151,7 +151,8 @@ void TDynamicPageWindow::Build() {
     DynamicParametryPanel =
         Take<TPanel>(owner, page, "DynamicParametryPanel", kPageWidth - kParametersWidth - 4, 4, kParametersWidth, 428);
     TWinControl& panel = *DynamicParametryPanel;
-    DynamicParametryGroupBox = Take<TGroupBox>(owner, panel, "DynamicParametryGroupBox", 4, 4, kParametersWidth - 8, 206);
+    DynamicParametryGroupBox =
+        Take<TGroupBox>(owner, panel, "DynamicParametryGroupBox", 4, 4, kParametersWidth - 8, 206);
     DynamicParametryGroupBox->SetCaption("Parametry");
     TWinControl& group = *DynamicParametryGroupBox;
     auto label = [&](TWinControl& parent, const char* name, const char* caption, int top) {
@@ -247,7 +248,8 @@ void TDynamicPageWindow::Build() {
         return b;
     };
     DynamicPomiarPanel = Take<TPanel>(owner, page, "DynamicPomiarPanel", 0, kButtonsTop, kPageWidth, 40);
-    DynamicPomiarKomunikatLabel = Take<TLabel>(owner, *DynamicPomiarPanel, "DynamicPomiarKomunikatLabel", 8, 12, 400, 20);
+    DynamicPomiarKomunikatLabel =
+        Take<TLabel>(owner, *DynamicPomiarPanel, "DynamicPomiarKomunikatLabel", 8, 12, 400, 20);
     DynamicPomiarStartButton = button(*DynamicPomiarPanel, "DynamicPomiarStartButton", "Start", 544,
                                       [this] { Logic().DynamicPomiarStartButtonClick(); });
     DynamicPomiarMenuButton =
@@ -304,9 +306,7 @@ void TDynamicPageWindow::ShowMeasuringPanel(bool measuring) {
 void TDynamicPageWindow::UpdateResultsCaption() { ctx_.Host.ShowPageCaption(pgDynamic); }
 void TDynamicPageWindow::ShowDisplayPanel(bool visible) { DynamicWyswietlaczPanel->SetVisible(visible); }
 void TDynamicPageWindow::ShowStartButton(bool visible) { DynamicPomiarStartButton->SetVisible(visible); }
-void TDynamicPageWindow::SetStartCaption(const std::string& caption) {
-    DynamicPomiarStartButton->SetCaption(caption);
-}
+void TDynamicPageWindow::SetStartCaption(const std::string& caption) { DynamicPomiarStartButton->SetCaption(caption); }
 void TDynamicPageWindow::SetMessage(const std::string& text, bool visible) {
     DynamicPomiarKomunikatLabel->SetCaption(text);
     DynamicPomiarKomunikatLabel->SetVisible(visible);

@@ -71,49 +71,47 @@ TFFTPage& TFFTPageWindow::Logic() {
         if (!sampling) throw std::logic_error("the FFT page's run is not there yet");
         TMainState& state = ctx_.Host.State();
         TSettingsValues& s = ctx_.Settings;
-        TFFTPageContext c{head_,
-                          ctx_.Clock,
-                          state.Modes,
-                          sampling->FftRun,
-                          state.Fields.DataSaved,
-                          s.FFTSingleSamplesExponent,
-                          s.FFTContinuousSamplesExponent,
-                          *boxes_,
-                          [&s] {
-                              return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice
-                                                                                                      : 1,
-                                                     s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
-                          },
-                          ctx_.SettingsChanged,
-                          [this] { return static_cast<uint32_t>(ctx_.Clock.TickCount()); },
-                          [this] { return ctx_.Link.State.LinkKind.load(); },
-                          [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
-                          [this, &state] {
-                              return TSampledFileContext{state.Fields.CurrentHeader,
-                                                         [&state](const TNaglowekPliku& h) {
-                                                             state.Fields.CurrentHeader = h;
-                                                         }};
-                          },
-                          [this, &state] {
-                              TSampledExportContext e;
-                              const TTextLookup text = [this](std::string_view k) { return Text(k); };
-                              e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
-                              e.Text = text;
-                              e.Units = ctx_.Settings.Units;
-                              e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
-                              e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
-                              return e;
-                          },
-                          ctx_.AddRecentFile,
-                          [&state] { state.Fields.RunMeasured = false; }};
+        TFFTPageContext c{
+            head_,
+            ctx_.Clock,
+            state.Modes,
+            sampling->FftRun,
+            state.Fields.DataSaved,
+            s.FFTSingleSamplesExponent,
+            s.FFTContinuousSamplesExponent,
+            *boxes_,
+            [&s] {
+                return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
+                                       s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
+            },
+            ctx_.SettingsChanged,
+            [this] { return static_cast<uint32_t>(ctx_.Clock.TickCount()); },
+            [this] { return ctx_.Link.State.LinkKind.load(); },
+            [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
+            [this, &state] {
+                return TSampledFileContext{state.Fields.CurrentHeader,
+                                           [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
+            },
+            [this, &state] {
+                TSampledExportContext e;
+                const TTextLookup text = [this](std::string_view k) { return Text(k); };
+                e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
+                e.Text = text;
+                e.Units = ctx_.Settings.Units;
+                e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
+                e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
+                return e;
+            },
+            ctx_.AddRecentFile,
+            [&state] { state.Fields.RunMeasured = false; }};
         logic_ = std::make_unique<TFFTPage>(std::move(c), *this);
     }
     return *logic_;
 }
 
 TFFTViewOptions TFFTPageWindow::ViewOptions() {
-    TFFTViewOptions o = logic_ ? logic_->ViewOptions(ctx_.Link.State.ZnrHead, ctx_.Link.State.LinkKind)
-                               : TFFTViewOptions{};
+    TFFTViewOptions o =
+        logic_ ? logic_->ViewOptions(ctx_.Link.State.ZnrHead, ctx_.Link.State.LinkKind) : TFFTViewOptions{};
     o.ShowTimeChart = !ctx_.TimeChartChecked || ctx_.TimeChartChecked();
     o.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
     return o;
@@ -152,8 +150,7 @@ void TFFTPageWindow::Build() {
     FFTCzasPanel = Take<TPanel>(owner, tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
     FFTWykresCzasChart = ctx_.MakeChart(*FFTCzasPanel, "FFTWykresCzasChart");
     FFTCzasParametryPanel = Take<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
-    auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top,
-                     std::function<void()> click) {
+    auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top, std::function<void()> click) {
         auto* r = Take<TRadioButton>(owner, parent, name, 8, top, kParametersWidth - 16, 20);
         r->SetCaption(caption);
         r->OnClick = [this, click = std::move(click)](TObject&) {
@@ -161,8 +158,9 @@ void TFFTPageWindow::Build() {
         };
         return r;
     };
-    FFTWykresCzasWyswietlanieDystansRadioButton = radio(*FFTCzasParametryPanel, "FFTWykresCzasWyswietlanieDystansRadioButton",
-                                                        "&Dystans", 4, [this] { Logic().QuantityChange(fqDistance); });
+    FFTWykresCzasWyswietlanieDystansRadioButton =
+        radio(*FFTCzasParametryPanel, "FFTWykresCzasWyswietlanieDystansRadioButton", "&Dystans", 4,
+              [this] { Logic().QuantityChange(fqDistance); });
     FFTWykresCzasWyswietlaniePredkoscRadioButton =
         radio(*FFTCzasParametryPanel, "FFTWykresCzasWyswietlaniePredkoscRadioButton", "&Pr\u0119dko\u015b\u0107", 24,
               [this] { Logic().QuantityChange(fqVelocity); });
@@ -184,8 +182,8 @@ void TFFTPageWindow::Build() {
         Take<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116, kParametersWidth - 16, 60);
     FFTTypPomiaruGroupBox->SetCaption("Typ pomiar\u00f3w");
     RadioButton1 = radio(*FFTTypPomiaruGroupBox, "RadioButton1", "Pojedynczy", 16, [this] { Logic().SingleClick(); });
-    RadioButton2 = radio(*FFTTypPomiaruGroupBox, "RadioButton2", "Ci\u0105g\u0142y", 36,
-                         [this] { Logic().ContinuousClick(); });
+    RadioButton2 =
+        radio(*FFTTypPomiaruGroupBox, "RadioButton2", "Ci\u0105g\u0142y", 36, [this] { Logic().ContinuousClick(); });
     updating_ = true;
     RadioButton1->SetChecked(ctx_.Host.State().Modes.FFTRunMode != 1);
     RadioButton2->SetChecked(ctx_.Host.State().Modes.FFTRunMode == 1);
@@ -204,9 +202,9 @@ void TFFTPageWindow::Build() {
     };
     FFTWykresCzestotliwoscSkalaLogYCheckBox = check("FFTWykresCzestotliwoscSkalaLogYCheckBox", "Skala log. o\u015b &Y",
                                                     4, [this](bool v) { Logic().LogYClick(v); });
-    FFTWykresCzestotliwoscSkladowaStalaCheckBox = check("FFTWykresCzestotliwoscSkladowaStalaCheckBox",
-                                                        "S&k\u0142adowa sta\u0142a", 24,
-                                                        [this](bool v) { Logic().ConstantClick(v); });
+    FFTWykresCzestotliwoscSkladowaStalaCheckBox =
+        check("FFTWykresCzestotliwoscSkladowaStalaCheckBox", "S&k\u0142adowa sta\u0142a", 24,
+              [this](bool v) { Logic().ConstantClick(v); });
     FFTWykresCzestotliwoscSkalaLogXCheckBox = check("FFTWykresCzestotliwoscSkalaLogXCheckBox", "Skala log. o\u015b &X",
                                                     44, [this](bool v) { Logic().LogXClick(v); });
     FFTWykresCzestotliwoscWyswietlanieAmplitudaRadioButton =
