@@ -19,6 +19,7 @@
 #include "charts/engine/series-types/series_fastline.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
+#include "evaluation/fft_page.h"
 #include "head_emulator_core.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
         list.Items.clear();
         list.ItemIndex = -1;
     };
+    // As the other demos: leaving a page stops nothing that waits.
+    o.Link.StopAcquisition = [] { return true; };
     TQmxApplication shell(std::move(o));
     fs::create_directories(program / "sysfs");
     shell.Link().Driver.SetSysfsRoot((program / "sysfs").string());
@@ -129,76 +132,51 @@ int main(int argc, char** argv) {
     f.SetProgramMode(pgMenu);
     Shot(app, "00_menu_page");
 
-    // FFT: a single 1 s window of the scripted vibration.
+    // The pages from the menu page, as entered (head started, Start shown).
     TFFTPageWindow& fft = *f.FFTPage();
-    emu.Simulator().SetCircularityTables(Vibration(2000));
     f.ModeButton(TModeButton::FFT)->Click();
     fft.FFTCzasPomiaruComboBox->UserSelect(1);  // "1s"
     Shot(app, "01_fft_entry");
-    fft.FFTPomiarStartButton->Click();
-    emu.Simulator().StartPlayback();
-    const bool fftDone = PumpUntil(
-        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
-    std::cout << "acquisition running " << shell.Link().Acquisition.MeasurementRunning.load() << ", window running "
-              << f.State().Modes.MeasurementRunning << ", buffer " << shell.Link().State.FftSamples.Count() << "\n";
-    for (const std::string& line : shell.LogLines()) std::cout << "log: " << line << "\n";
-    // A run the handler did not end is stopped by Start, as the operator would.
-    if (!fftDone) fft.FFTPomiarStartButton->Click();
-    std::cout << "fft run ended: " << fftDone << ", samples " << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << "\n";
-    {
-        const TFastLineSeries& s = fft.ChartStep().Spectrum();
-        int peak = -1;
-        for (int i = 0; i < s.PointCount(); ++i)
-            if (peak < 0 || s.YValueAt(i) > s.YValueAt(peak)) peak = i;
-        if (peak >= 0) std::cout << "spectrum peak at " << s.XValueAt(peak) << " Hz, " << s.YValueAt(peak) << "\n";
-    }
-    Shot(app, "02_fft_results");
-
-    // Circularity on the simulator's circle tables: out and back.
-    emu.Simulator().SetCircularity(0, 0);
-    fft.FFTCyklMenuButton->Click();
+    fft.FFTPomiarMenuButton->Click();
     fft.CyrkulacjaBitBtnClick();
     Shot(app, "03_circularity_entry");
-    fft.FFTPomiarStartButton->Click();
-    TFftSampling& handler = f.Sampling()->FftHandler;
-    emu.Simulator().StartPlayback();
-    PumpUntil(
-        app, [&] { return handler.SecondPass(); }, 60);
-    std::cout << "circularity: first pass done\n";
-    Shot(app, "04_circularity_running");
-    emu.Simulator().StartPlayback();
-    const bool circleDone = PumpUntil(
-        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
-    if (!circleDone) fft.FFTPomiarStartButton->Click();
-    std::cout << "circularity ended: " << circleDone << "\n";
-    Shot(app, "05_circularity_time");
-    fft.FFTPageControl->SetActivePage(fft.FFTWynikiTabSheet);
-    Shot(app, "06_circularity_polar");
-    fft.FFTCyklMenuButton->Click();
-
-    // Dynamic at 1 kHz for 5 s, every fifth short frame damaged.
+    fft.FFTPomiarMenuButton->Click();
     TDynamicPageWindow& dyn = *f.DynamicPage();
     f.ModeButton(TModeButton::Dynamic)->Click();
     dyn.DynamicSampleRateComboBox->UserSelect(4);
     dyn.DynamicCzasPomiaruSpinEdit->SetValue(5);
     Shot(app, "07_dynamic_entry");
-    test::TEmulatorFaults faults;
-    faults.CrcErrorEvery = 5;
-    emu.SetFaults(faults);
-    dyn.DynamicPomiarStartButton->Click();
-    PumpUntil(
-        app, [&] { return !dyn.CrcShownOk(); }, 20);
-    Shot(app, "08_dynamic_running");
-    const bool dynDone = PumpUntil(
-        app, [&] { return !f.State().Modes.MeasurementRunning; }, 60);
-    if (!dynDone) dyn.DynamicPomiarStartButton->Click();
-    std::cout << "dynamic ended: " << dynDone << ", samples " << f.Sampling()->DynamicRun.Cycles[0].Punkt.Count()
-              << ", crc ok " << dyn.CrcShownOk() << "\n";
-    Shot(app, "09_dynamic_results");
-    emu.SetFaults({});
-    dyn.DynamicNowyPomiarButton->Click();
-    std::cout << "after Nowy: crc ok " << dyn.CrcShownOk() << "\n";
-    Shot(app, "10_dynamic_new");
+    dyn.DynamicPomiarMenuButton->Click();
+    // The head's streams off before the results views.
+    shell.Link().Signal.ZatrzymajOdczytSygnalu();
+
+    // Results views over stored samples: one second of a 50 Hz vibration
+    // (the results view stops no thread that runs).
+    f.SetProgramMode(pgFFT);
+    TCykl& cycles = f.Sampling()->FftRun.Cycles;
+    ClearFFTCycles(cycles, f.Sampling()->FftRun.SpectrumPoints);
+    for (int i = 0; i < 1024; ++i)
+        StoreFFTSample(cycles, false, false, i, 0.002 * std::sin(2 * M_PI * 50.0 * i / 1000.0), 0.0, 0.0);
+    fft.Logic().ShowFFTResults();
+    {
+        const TFastLineSeries& s = fft.ChartStep().Spectrum();
+        int peak = -1;
+        for (int i = 0; i < s.PointCount(); ++i)
+            if (peak < 0 || s.YValueAt(i) > s.YValueAt(peak)) peak = i;
+        if (peak >= 0) std::cout << "spectrum peak at " << s.XValueAt(peak) << " Hz, " << s.YValueAt(peak) << std::endl;
+    }
+    Shot(app, "02_fft_results");
+
+    f.SetProgramMode(pgDynamic);
+    TDynamicRun& run = f.Sampling()->DynamicRun;
+    run.Clear();
+    run.DynamicSampleRate = 1000;
+    for (int i = 0; i < 5000; ++i)
+        run.Cycles[0].Punkt.Add() = TPunktItem{0.0005 * std::sin(2 * M_PI * 3.0 * i / 1000.0) * 1e-3, 0.0, 0.0};
+    dyn.Logic().ShowDynamicResults();
+    dyn.ShowCrc(false, shell.Language().GetLanguageText("CRCerror"));
+    Shot(app, "09_dynamic_results_crc_error");
+    std::cout << "dynamic samples " << dyn.ChartStep().Values().PointCount() << std::endl;
 
     shell.Link().Shutdown();
     emu.Stop();

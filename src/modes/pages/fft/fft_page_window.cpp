@@ -374,6 +374,9 @@ void TFFTPageWindow::ArrangeForCircularity(bool circularity) {
 }
 
 void TFFTPageWindow::ArrangeResults(bool circularity) {
+    // A file read shows its results without an entry before: the mode's
+    // arrangement first.
+    if (circularity != circularityLayout_) ArrangeForCircularity(circularity);
     const int h = TabHeight();
     Place(circularity, circularity ? h - kTabTop - 1 : 0);
 }
