@@ -57,6 +57,8 @@
 #include "modes/pages/straightness/straightness_3d_window.h"
 #include "modes/pages/straightness/straightness_table_window.h"
 #include "modes/pages/straightness/straightness_window.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/shell/menu_page.h"
 #include "modes/shell/menu_settings.h"
@@ -166,6 +168,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildStateBarsAndEnvironment();
     readoutPage_->PlaceEnvironmentGroups();
     BuildVelocityPage();
+    BuildSampledPages();
     OpenDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Open);
     OpenDialog->SetName("OpenDialog");
     SaveDialog = new TShellFileDialog(this, TShellFileDialog::TKind::Save);
@@ -185,6 +188,7 @@ TMainForm::~TMainForm() {
     if (shell_.Settings.OnApplyUnits) shell_.Settings.OnApplyUnits = nullptr;
     shell_.Link().Signal.Display.RunStopped = nullptr;
     shell_.Link().Signal.Display.ReadoutTrigger = nullptr;
+    shell_.Link().Receive.Display.DynamicCrcError = nullptr;
     shell_.Settings.OnMaterialChanged = nullptr;
 }
 
@@ -655,6 +659,8 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         FreePositioningResultPages();
         FreeStraightnessPages();
         FreePositioningPage();
+        if (fftPage_) fftPage_->DropRun();
+        if (dynamicPage_) dynamicPage_->DropRun();
         sampling_.reset();
         state_.FreeCollections();
     });
@@ -991,6 +997,73 @@ void TMainForm::BuildVelocityPage() {
     SetPageFace(pgVelocity, velocityPage_.get());
     PredkoscWyswietlaczCyfryUpDown = velocityPage_->PredkoscWyswietlaczCyfryUpDown;
     PredkoscPomiarZaliczenieButton = velocityPage_->PredkoscPomiarZaliczenieButton;
+}
+
+void TMainForm::BuildSampledPages() {
+    auto makeChart = [this](TWinControl& parent, const char* name) {
+        auto* chart = new TChart(this, &shell_.ChartLibrary());
+        chart->SetName(name);
+        chart->SetParent(&parent);
+        chart->EngineContext = &shell_.ChartEngine();
+        return chart;
+    };
+    auto axisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
+                                                                             bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] {
+                                        TUnitSettings u = shell_.Settings.Units;
+                                        u.ProgramMode = state_.Modes.ProgramMode;
+                                        return u;
+                                    }});
+        }
+        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+    };
+    auto processMessages = [this] {
+        if (Application()) Application()->ProcessMessages();
+    };
+    auto forget = [this] {
+        if (OpenDialog) OpenDialog->FileName.clear();
+    };
+    TFFTWindowContext f{PageHost(),
+                        shell_.Link(),
+                        shell_.Clock(),
+                        shell_.Settings,
+                        *MainNotebook->Page(pgFFT),
+                        makeChart,
+                        [this] { return sampling_.get(); },
+                        [this] { return MenuItem("WykresCzasowyMenuItem")->GetChecked(); },
+                        forget,
+                        [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::FFT, f); },
+                        {},  // the exponents are written with the settings
+                        axisDialog,
+                        processMessages,
+                        [this](const std::string& line) { shell_.Log(line); }};
+    fftPage_ = std::make_unique<TFFTPageWindow>(std::move(f));
+    SetPageFace(pgFFT, fftPage_.get());
+    TDynamicWindowContext d{PageHost(),
+                            shell_.Link(),
+                            shell_.Clock(),
+                            shell_.Settings,
+                            *MainNotebook->Page(pgDynamic),
+                            makeChart,
+                            [this] { return sampling_.get(); },
+                            DynamicCRCPngImageList,
+                            forget,
+                            [this](const std::string& f) { shell_.RecentFiles.AddRecentFile(TRecentList::Dynamic, f); },
+                            axisDialog,
+                            processMessages,
+                            [this](const std::string& line) { shell_.Log(line); }};
+    dynamicPage_ = std::make_unique<TDynamicPageWindow>(std::move(d));
+    SetPageFace(pgDynamic, dynamicPage_.get());
+    // The receive thread's CRC failures reach the window thread already;
+    // the page checks that it is shown and a run goes on.
+    std::weak_ptr<int> alive = connectionLife_;
+    shell_.Link().Receive.Display.DynamicCrcError = [this, alive] {
+        if (!alive.expired() && dynamicPage_) dynamicPage_->CrcErrorReported();
+    };
 }
 
 TRejestracjaForm* TMainForm::MakeRecorderForm() {
@@ -1836,11 +1909,22 @@ void TMainForm::CreateSamplingHandlers() {
     };
     inputs.RunFinished = [this] { StampMeasurementHeader(); };
     inputs.Log = [this](const std::string& line) { shell_.Log("sampling: " + line); };
+    inputs.FftView = [this] { return fftPage_ ? fftPage_->ViewOptions() : TFFTViewOptions{}; };
+    inputs.DynamicChart = [this] { return dynamicPage_ ? dynamicPage_->ChartOptions() : TDynamicChartOptions{}; };
     sampling_ =
         std::make_unique<TSamplingHandlers>(state_, positioningRun_, link.State, link.Acquisition, link.Signal,
                                             shell_.Settings, shell_.Language(), shell_.Clock(), std::move(inputs));
     // Page 6 shows its samples and ends its runs itself.
     if (velocityPage_) sampling_->VelocityHandler.SetView(velocityPage_.get());
+    // Pages 11 and 15 likewise; their logic is made anew over the new runs.
+    if (fftPage_) {
+        fftPage_->DropRun();
+        sampling_->FftHandler.SetView(fftPage_.get());
+    }
+    if (dynamicPage_) {
+        dynamicPage_->DropRun();
+        sampling_->DynamicHandler.SetView(dynamicPage_.get());
+    }
     // The 100 ms averaging timer counts the straightness waits down and
     // smooths the side readings (the positioning page shares it).
     if (!OnAveragingTimer)

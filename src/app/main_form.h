@@ -89,6 +89,8 @@ class TStraightnessPageWindow;
 class TStraightnessTableWindow;
 class TStraightness3DWindow;
 class TRotateChartDialog;
+class TFFTPageWindow;
+class TDynamicPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
@@ -496,6 +498,18 @@ private:
     // line mode.
     TStraightnessRun flatnessLines_;
 
+    // The FFT and circularity page (page 11) and the dynamic page (page 15),
+    // over the sampling handlers' runs; the receive side's CRC failures go
+    // to the dynamic page.
+    void BuildSampledPages();
+    std::unique_ptr<TFFTPageWindow> fftPage_;
+    std::unique_ptr<TDynamicPageWindow> dynamicPage_;
+
+public:
+    TFFTPageWindow* FFTPage() const { return fftPage_.get(); }
+    TDynamicPageWindow* DynamicPage() const { return dynamicPage_.get(); }
+
+private:
     // The interval recorder, opened from the readout page: not modal, on top.
 public:
     bool ShowRejestracjaForm();

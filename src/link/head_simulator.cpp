@@ -433,6 +433,11 @@ void THeadSimulator::SetCircularity(int startPoint, int noise) {
     tables_ = std::move(t);
 }
 
+void THeadSimulator::SetCircularityTables(const TCircularityTables& tables) {
+    std::lock_guard<std::mutex> lock(tableMutex_);
+    tables_ = tables;
+}
+
 TCircularityTables THeadSimulator::CircularityTables() const {
     std::lock_guard<std::mutex> lock(tableMutex_);
     return tables_;

@@ -138,6 +138,8 @@ public:
     // Rebuilds the circularity tables from the two edits' values.
     void SetCircularity(int startPoint, int noise);
     TCircularityTables CircularityTables() const;
+    // Tables made elsewhere (a scripted motion of a test head).
+    void SetCircularityTables(const TCircularityTables& tables);
     // Start button: plays backward first, then forward, alternating; from the start.
     void StartPlayback();
     int Playback() const;  // 0 stopped, 1 forward, 2 backward

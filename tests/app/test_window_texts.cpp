@@ -61,7 +61,10 @@ const std::set<std::string> kSameInBothLanguages = {
     "Heidenhain", "mm", "um", "\u00B5m", "nm", "inch", "mils", "min", "MHz", "https", "www", "corvanel", "com", "Excel",
     "Calc", "Al", "Cu",
     // The report page's standard lists and the limit column of its results.
-    "Corvanel", "Max"};
+    "Corvanel", "Max",
+    // Rate units and the optics' name.
+    "Hz", "kHz", "Wollaston"};
+
 // The configuration dialog's units and names.
 const std::set<std::string> kSameInBothLanguagesConfiguration = {"\u03BCm", "\u03BCrad", "arcsec",    "hPa",
                                                                  "mmHg",    "inHg",      "Wollaston", "Standard"};

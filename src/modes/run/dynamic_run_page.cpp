@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/main_state.h"
+#include "core/message_boxes.h"
 #include "modes/run/page_family.h"
 
 namespace qmx {
@@ -21,6 +22,11 @@ std::vector<std::string> DynamicRateLabels(bool fastMode) {
 
 void TDynamicPage::Send(int command, int p1, int p2) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, p1, p2); }
 
+void TDynamicPage::SetRunning(bool running) {
+    ctx_.Modes.MeasurementRunning = running;
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
 bool TDynamicPage::FastModeHead() const { return ctx_.Link.ZnrHead() && (ctx_.LinkKind ? ctx_.LinkKind() : 3) == 0; }
 
 void TDynamicPage::Changed() {
@@ -33,7 +39,7 @@ void TDynamicPage::Redraw() {
 
 void TDynamicPage::DynamicBitBtnClick() {
     ctx_.Run.Clear();
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     int item = view_.RateIndex();
     const bool full = FastModeHead();
     if (!full && item >= kDynamicShortRateCount) item = kDynamicShortRateCount - 1;
@@ -108,7 +114,7 @@ void TDynamicPage::DynamicPomiarStartButtonClick() {
     }
     if (!QuerySaveDynamic()) return;
     ctx_.Run.Clear();
-    ctx_.Modes.MeasurementRunning = true;
+    SetRunning(true);
     ctx_.Run.DynamicFastMode = FastModeHead();
     view_.SetAxisAuto(true, true);
     Redraw();
@@ -116,7 +122,7 @@ void TDynamicPage::DynamicPomiarStartButtonClick() {
 }
 
 void TDynamicPage::FinishDynamicMeasurement() {
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     Send(view_.DisplayItem() == kVibrometerItem ? 180 : 175);
     Send(87);
     Send(50);
@@ -155,6 +161,49 @@ void TDynamicPage::MenuClick() {
     ctx_.Run.Clear();
     view_.ClearChart();
     view_.ShowMainMenu();
+}
+
+bool TDynamicPage::ReadFile(const std::string& fileName) {
+    bool ok = false;
+    if (ctx_.FileContext) {
+        TSampledFileContext fc = ctx_.FileContext();
+        ok = ReadDynamicFile(ctx_.Run, fileName, fc);
+    }
+    if (ok) {
+        if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
+        ctx_.DataSaved = true;
+        if (ctx_.FileRead) ctx_.FileRead();
+    } else {
+        ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
+    }
+    view_.MeasuringBarReset();
+    ShowDynamicResults();
+    return ok;
+}
+
+bool TDynamicPage::WriteFile(const std::string& fileName, bool asText) {
+    bool ok = false;
+    if (asText) {
+        ok = ctx_.ExportContext && WriteDynamicExport(ctx_.Run, fileName, ctx_.ExportContext());
+    } else if (ctx_.FileContext) {
+        TSampledFileContext fc = ctx_.FileContext();
+        ok = WriteDynamicFile(ctx_.Run, fileName, fc);
+        if (ok) {
+            if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
+            ctx_.DataSaved = true;
+        }
+    }
+    if (!ok) ctx_.Boxes.ShowErrorText("ErrBladZapPlikDane");
+    ShowDynamicResults();
+    return ok;
+}
+
+void TDynamicPage::ReportOutput(TReportOutput output) {
+    TReportOutputSteps steps;
+    steps.EnableButton = [this](bool enabled) { view_.EnablePrintButtons(enabled); };
+    steps.Call = [this](TReportOutput o) { return view_.PrintChart(o); };
+    steps.MeasuringBarReset = [this] { view_.MeasuringBarReset(); };
+    RunReportOutput(output, TReportKind::ChartOnly, steps, ctx_.Boxes);
 }
 
 void TDynamicPage::RateChange() {

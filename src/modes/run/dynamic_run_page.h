@@ -15,7 +15,9 @@
 
 #include "evaluation/dynamic_measurement.h"
 #include "evaluation/sampled_runs.h"
+#include "core/mode_operations.h"
 #include "modes/run/head_start.h"
+#include "modes/run/sampled_run_files.h"
 
 namespace qmx {
 
@@ -69,6 +71,11 @@ public:
     virtual void SetFileName(const std::string& name) = 0;
     // The chart's left-axis automatic flags (AxisAutoScaleFlags).
     virtual void SetAxisAuto(bool minimum, bool maximum) = 0;
+    // DynamicChart through the report forms; false when the report failed.
+    virtual bool PrintChart(TReportOutput output) = 0;
+    virtual void EnablePrintButtons(bool enabled) = 0;
+    // MeasuringBarFlag := 0 / MeasuringBarRedraw.
+    virtual void MeasuringBarReset() = 0;
 };
 
 struct TDynamicPageContext {
@@ -86,6 +93,13 @@ struct TDynamicPageContext {
     std::function<void()> RunChanged;
     // Page 15 is shown (the CRC report checks it).
     std::function<bool()> PageShown;
+    // The run flag's copy the signal thread reads.
+    std::function<void(bool)> RunningChanged;
+    // Files: as the FFT page's.
+    std::function<TSampledFileContext()> FileContext;
+    std::function<TSampledExportContext()> ExportContext;
+    std::function<void(const std::string&)> AddRecentFile;
+    std::function<void()> FileRead;
 };
 
 class TDynamicPage {
@@ -100,6 +114,10 @@ public:
     bool QuerySaveDynamic();
     void NowyClick();
     void MenuClick();
+    // ReadDynamicFile / WriteDynamicFile; the results view follows always.
+    bool ReadFile(const std::string& fileName);
+    bool WriteFile(const std::string& fileName, bool asText);
+    void ReportOutput(TReportOutput output);
 
     void RateChange();  // DynamicSampleRateComboBoxClick
     void DcBlockClick();  // DynamicUstawDCCheckBoxClick
@@ -114,6 +132,7 @@ public:
 
 private:
     void Send(int command, int p1 = 0, int p2 = 0);
+    void SetRunning(bool running);
     void Changed();
 
     TDynamicPageContext ctx_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/main_state.h"
+#include "core/message_boxes.h"
 #include "modes/run/page_family.h"
 #include "platform/rtl/threads.h"
 
@@ -24,16 +25,21 @@ int FFTWindowItem(int exponent, bool continuous) {
 
 void TFFTPage::Send(int command) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, 0, 0); }
 
+void TFFTPage::SetRunning(bool running) {
+    ctx_.Modes.MeasurementRunning = running;
+    if (ctx_.RunningChanged) ctx_.RunningChanged(running);
+}
+
 void TFFTPage::MenuFFTBitBtnClick() {
     ctx_.Run.Clear();
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     view_.SetFileName("");
     ShowFFTPage();
 }
 
 void TFFTPage::CyrkulacjaBitBtnClick() {
     ctx_.Run.Clear();
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     view_.SetFileName("");
     ctx_.Modes.CircularityMode = true;
     ShowFFTPage();
@@ -98,13 +104,13 @@ void TFFTPage::FFTPomiarStartButtonClick() {
     }
     if (!QuerySaveFFT()) return;
     ctx_.Run.Clear();
-    ctx_.Modes.MeasurementRunning = true;
+    SetRunning(true);
     Redraw(false);
     ShowFFTPage();
 }
 
 void TFFTPage::FinishFFTMeasurement() {
-    ctx_.Modes.MeasurementRunning = false;
+    SetRunning(false);
     Send(67);
     Send(87);
     Send(50);
@@ -141,6 +147,49 @@ void TFFTPage::MenuClick() {
     ctx_.Run.Clear();
     view_.ClearCharts();
     view_.ShowMainMenu();
+}
+
+bool TFFTPage::ReadFile(const std::string& fileName) {
+    bool ok = false;
+    if (ctx_.FileContext) {
+        TSampledFileContext fc = ctx_.FileContext();
+        ok = ReadFFTFile(ctx_.Run, fileName, fc);
+    }
+    if (ok) {
+        if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
+        ctx_.DataSaved = true;
+        if (ctx_.FileRead) ctx_.FileRead();
+    } else {
+        ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
+    }
+    view_.MeasuringBarReset();
+    ShowFFTResults();
+    return ok;
+}
+
+bool TFFTPage::WriteFile(const std::string& fileName, bool asText) {
+    bool ok = false;
+    if (asText) {
+        ok = ctx_.ExportContext && WriteFFTExport(ctx_.Run, fileName, ctx_.ExportContext());
+    } else if (ctx_.FileContext) {
+        TSampledFileContext fc = ctx_.FileContext();
+        ok = WriteFFTFile(ctx_.Run, fileName, fc);
+        if (ok) {
+            if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
+            ctx_.DataSaved = true;
+        }
+    }
+    if (!ok) ctx_.Boxes.ShowErrorText("ErrBladZapPlikDane");
+    ShowFFTResults();
+    return ok;
+}
+
+void TFFTPage::ReportOutput(TReportOutput output) {
+    TReportOutputSteps steps;
+    steps.EnableButton = [this](bool enabled) { view_.EnablePrintButtons(enabled); };
+    steps.Call = [this](TReportOutput o) { return view_.PrintCharts(o); };
+    steps.MeasuringBarReset = [this] { view_.MeasuringBarReset(); };
+    RunReportOutput(output, TReportKind::ChartOnly, steps, ctx_.Boxes);
 }
 
 void TFFTPage::SingleClick() {

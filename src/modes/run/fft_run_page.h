@@ -17,7 +17,9 @@
 #include "evaluation/circularity.h"
 #include "evaluation/fft_page.h"
 #include "evaluation/sampled_runs.h"
+#include "core/mode_operations.h"
 #include "modes/run/head_start.h"
+#include "modes/run/sampled_run_files.h"
 
 namespace qmx {
 
@@ -70,6 +72,12 @@ public:
     virtual bool SaveDialog() = 0;
     // The current file name (the open dialog's); "" forgets it.
     virtual void SetFileName(const std::string& name) = 0;
+    // The spectrum and time charts through the report forms; false when the
+    // report failed.
+    virtual bool PrintCharts(TReportOutput output) = 0;
+    virtual void EnablePrintButtons(bool enabled) = 0;
+    // MeasuringBarFlag := 0 / MeasuringBarRedraw.
+    virtual void MeasuringBarReset() = 0;
 };
 
 struct TFFTPageContext {
@@ -85,6 +93,16 @@ struct TFFTPageContext {
     std::function<void()> SettingsChanged;  // after an exponent changed
     std::function<uint32_t()> Ticks;
     std::function<uint8_t()> LinkKind;  // 0 USB
+    // The run flag's copy the signal thread reads (the window's and the
+    // acquisition's go together).
+    std::function<void(bool)> RunningChanged;
+    // Files: the measurement file's context, the text export's, the FFT
+    // recent list, and what a file read changes beside the run (the header
+    // stamp is no longer due).
+    std::function<TSampledFileContext()> FileContext;
+    std::function<TSampledExportContext()> ExportContext;
+    std::function<void(const std::string&)> AddRecentFile;
+    std::function<void()> FileRead;
 };
 
 class TFFTPage {
@@ -100,6 +118,12 @@ public:
     bool QuerySaveFFT();
     void NowyClick();  // "&Nowy"
     void MenuClick();  // "&Menu" of either button page
+    // ReadFFTFile / WriteFFTFile (asText: the text export); the results view
+    // follows in every case.
+    bool ReadFile(const std::string& fileName);
+    bool WriteFile(const std::string& fileName, bool asText);
+    // "&Podgląd" / "&Drukuj": both charts; a failed print says so.
+    void ReportOutput(TReportOutput output);
 
     void SingleClick();  // RadioButton1
     void ContinuousClick();  // RadioButton2
@@ -122,6 +146,7 @@ public:
 
 private:
     void Send(int command);
+    void SetRunning(bool running);
     void FillWindowList();
     void Choice(bool recompute);
 

@@ -15,7 +15,8 @@ TDynamicSampling::TDynamicSampling(TLinkState& link, TDynamicMeasurement& measur
     : link_(link),
       measurement_(measurement),
       scaling_(scaling),
-      view_(view),
+      standIn_(view),
+      view_(&view),
       language_(language),
       clock_(clock),
       settings_(std::move(settings)) {}
@@ -27,13 +28,13 @@ bool TDynamicSampling::HandleSample(TSignalFields& f) {
             total_ = s.TotalSamples;
             sampleIndex_ = 0;
             measurement_.ClearDynamicCycles();
-            view_.SetCountBarMaximum(total_ - 1);
+            view_->SetCountBarMaximum(total_ - 1);
             link_.ResetDynamicSampleBuffer();
             scaling_.ResetDecimation();
             f.DetectState = 6;
             break;
         case 6: {
-            view_.SetCountBarPosition(sampleIndex_);
+            view_->SetCountBarPosition(sampleIndex_);
             TSampleBuffer& buffer = link_.DynamicSamples;
             const size_t count = buffer.Count();
             if (count >= kDynamicBatch) {
@@ -46,9 +47,9 @@ bool TDynamicSampling::HandleSample(TSignalFields& f) {
                 buffer.Consume(count);
             }
             if (sampleIndex_ >= total_ - 1) {
-                view_.DynamicChartRedrawn(measurement_.RedrawDynamicChart(false, s.Chart, language_, clock_));
+                view_->DynamicChartRedrawn(measurement_.RedrawDynamicChart(false, s.Chart, language_, clock_));
                 f.DetectState = kRunEndedState;
-                view_.FinishDynamicMeasurement();
+                view_->FinishDynamicMeasurement();
             }
             f.Triggered = false;
             break;

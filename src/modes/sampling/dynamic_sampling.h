@@ -37,6 +37,10 @@ public:
 
     bool HandleSample(TSignalFields& f) override;
 
+    // The page that shows the run and ends it; nullptr goes back to the view
+    // given at construction.
+    void SetView(IDynamicSamplingView* view) { view_ = view ? view : &standIn_; }
+
     int32_t WantedCount() const { return total_; }  // PointIndex of the run
     int32_t SampleIndex() const { return sampleIndex_; }  // DynamicSampleIndex
 
@@ -44,7 +48,8 @@ private:
     TLinkState& link_;
     TDynamicMeasurement& measurement_;
     TSampleScaling& scaling_;
-    IDynamicSamplingView& view_;
+    IDynamicSamplingView& standIn_;
+    IDynamicSamplingView* view_;
     const TLanguage& language_;
     IClock& clock_;
     std::function<TDynamicSamplingSettings()> settings_;

@@ -24,7 +24,8 @@ TFftSampling::TFftSampling(TLinkState& link, TMainState& state, TFFTRun& run, IF
     : link_(link),
       state_(state),
       run_(run),
-      view_(view),
+      standIn_(view),
+      view_(&view),
       language_(language),
       clock_(clock),
       settings_(std::move(settings)) {}
@@ -51,7 +52,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
         case 0: {
             const int32_t e = s.Continuous ? s.ContinuousExponent : s.SingleExponent;
             wanted_ = static_cast<int32_t>(Round(PowerOfTwo(e))) * (ZnrOnUsb() ? 128 : 1);
-            view_.SetCountBarMaximum(wanted_ - 1);
+            view_->SetCountBarMaximum(wanted_ - 1);
             link_.ResetFftSampleBuffer();
             circleStill_ = 0;
             circleIndex_ = 0;
@@ -74,7 +75,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
 void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     TSampleBuffer& buffer = link_.FftSamples;
     const size_t count = buffer.Count();
-    view_.SetCountBarPosition(static_cast<int>(count));
+    view_->SetCountBarPosition(static_cast<int>(count));
     // The whole block must be there before it is read.
     if (wanted_ <= 0 || count < static_cast<size_t>(wanted_)) return;
     run_.Clear();
@@ -96,13 +97,13 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     }
     const TTextLookup text = [this](std::string_view key) { return language_.GetLanguageText(key); };
     const TTickSource ticks = [this] { return static_cast<uint32_t>(clock_.TickCount()); };
-    view_.FftChartsRedrawn(
+    view_->FftChartsRedrawn(
         RedrawFFTCharts(run_.Cycles, run_.SpectrumPoints, s.View, false, true, text, clock_.Now(), ticks));
     if (s.Continuous) {
         link_.ResetFftSampleBuffer();
     } else {
         f.DetectState = kRunEndedState;
-        view_.FinishFFTMeasurement();
+        view_->FinishFFTMeasurement();
     }
 }
 
@@ -152,7 +153,7 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
                 // of the outward pass are not part of the circle.
                 if (secondPass_) {
                     f.DetectState = kRunEndedState;
-                    view_.FinishFFTMeasurement();
+                    view_->FinishFFTMeasurement();
                 } else {
                     DropLastFFTSamples(run_.Cycles, circleStill_);
                     f.DetectState = stCircleZero;
@@ -172,7 +173,7 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
             StoreFFTSample(run_.Cycles, true, secondPass_, circleIndex_, secondPass_ ? 0.0 : d, secondPass_ ? d : 0.0,
                            0.0);
             if (const auto live = AddFFTSampleToChart(run_.Cycles, s.View, secondPass_, circleIndex_))
-                view_.FftSampleShown(*live);
+                view_->FftSampleShown(*live);
         }
         circleIndex_ += secondPass_ ? -1 : 1;
     }

@@ -55,6 +55,10 @@ public:
 
     bool HandleSample(TSignalFields& f) override;
 
+    // The page that shows the run and ends it; nullptr goes back to the view
+    // given at construction.
+    void SetView(IFftSamplingView* view) { view_ = view ? view : &standIn_; }
+
     // The wanted block (PointIndex of the run).
     int32_t WantedCount() const { return wanted_; }
     bool SecondPass() const { return secondPass_; }
@@ -75,7 +79,8 @@ private:
     TLinkState& link_;
     TMainState& state_;
     TFFTRun& run_;
-    IFftSamplingView& view_;
+    IFftSamplingView& standIn_;
+    IFftSamplingView* view_;
     const TLanguage& language_;
     IClock& clock_;
     std::function<TFftSamplingSettings()> settings_;

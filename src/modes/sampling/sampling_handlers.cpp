@@ -83,13 +83,22 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
       Straightness3DHandler(TPageHandlerKind::Straightness3D, Straightness, AveragingSession, Pages, language, clock,
                             [this] { return StraightnessSettings(); }),
       FftHandler(link, state, FftRun, Pages, language, clock,
-                 [this] { return FftSamplingSettingsOf(settings_, state_); }),
+                 [this] {
+                     TFftSamplingSettings s = FftSamplingSettingsOf(settings_, state_);
+                     if (inputs_.FftView) {
+                         s.View = inputs_.FftView();
+                         s.View.CircularityMode = state_.Modes.CircularityMode;
+                         s.View.VelocityUnit = settings_.Units.VelocityUnit;
+                     }
+                     return s;
+                 }),
       DynamicHandler(link, Dynamic, DynamicScaling, Pages, language, clock,
                      [this] {
                          TDynamicSamplingSettings s;
                          // The dynamic run's budget, unless the window supplies its own.
                          s.TotalSamples = inputs_.DynamicTotalSamples ? inputs_.DynamicTotalSamples()
                                                                       : DynamicRun.DynamicSampleBudget;
+                         if (inputs_.DynamicChart) s.Chart = inputs_.DynamicChart();
                          return s;
                      }),
       state_(state),

@@ -46,6 +46,10 @@ struct TSamplingWindowInputs {
     // automatic axis ends) laid over the options of every sample.
     std::function<void(TStraightnessOptions&)> StraightnessChartOptions;
     std::function<int32_t()> DynamicTotalSamples;  // set by the dynamic page (default 0)
+    // The FFT page's chart choices (default: distance, amplitude, linear)
+    // and the dynamic chart's options of the final drawing.
+    std::function<TFFTViewOptions()> FftView;
+    std::function<TDynamicChartOptions()> DynamicChart;
     // The window's part of a finished run: the header stamp.
     std::function<void()> RunFinished;
     // Lines the stand-in pages write instead of acting ("finish velocity").

@@ -4,6 +4,7 @@
 // indicator, each table written from the pages' descriptions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "modes/run/fft_run_page.h"
 #include "platform/rtl/dialogs.h"
 #include "readout_fakes.h"
+
+#include <unistd.h>
 
 namespace qmx::test {
 namespace {
@@ -76,6 +79,10 @@ public:
     void ShowMainMenu() override { Log("page 1"); }
     bool SaveDialog() override { return DialogSaves; }
     void SetFileName(const std::string&) override {}
+    bool PrintCharts(TReportOutput) override { return Prints; }
+    void EnablePrintButtons(bool) override {}
+    void MeasuringBarReset() override { Log("bar reset"); }
+    bool Prints = true;
 };
 
 class PageFixture : public ::testing::Test {
@@ -212,6 +219,59 @@ TEST_F(FFTPage, UnsavedRunAsksBeforeStartAndCancelKeepsIt) {
 
 // ---- dynamic -------------------------------------------------------------------------
 
+// The page's files: a written file reads back with its recent-list entry
+// and saved flag; a file that cannot be read shows the message, keeps the
+// run and still shows the results; the run flag's copy follows the page's.
+TEST_F(FFTPage, FilesAndRunFlagThroughThePage) {
+    const std::string folder = ::testing::TempDir() + "fft_page_files_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    TNaglowekPliku header;
+    std::vector<std::string> recent;
+    std::vector<bool> flags;
+    TFFTPage files({head,
+                    clock,
+                    modes,
+                    run,
+                    saved,
+                    single,
+                    continuous,
+                    boxes,
+                    nullptr,
+                    nullptr,
+                    nullptr,
+                    [] { return uint8_t(3); },
+                    [&](bool r) { flags.push_back(r); },
+                    [&] {
+                        return TSampledFileContext{header, [&](const TNaglowekPliku& h) { header = h; }};
+                    },
+                    {},
+                    [&](const std::string& f) { recent.push_back(f); },
+                    {}},
+                   view);
+    files.FFTPomiarStartButtonClick();
+    files.FinishFFTMeasurement();
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    run.Cycles[0].Punkt.Add() = TPunktItem{1.5, 2.5, 3.5};
+    saved = false;
+    const std::string name = folder + "/a.dt7";
+    EXPECT_TRUE(files.WriteFile(name, false));
+    EXPECT_TRUE(saved);
+    run.Clear();
+    EXPECT_TRUE(files.ReadFile(name));
+    ASSERT_EQ(run.Cycles[0].Punkt.Count(), 1);
+    EXPECT_EQ(run.Cycles[0].Punkt[0].Xr, 3.5);
+    EXPECT_EQ(recent, (std::vector<std::string>{name, name}));
+
+    dialogs.AnswerMessage(mrOk);
+    trace.clear();
+    EXPECT_FALSE(files.ReadFile(folder + "/missing.dt7"));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, language.GetLanguageText("ErrBladOdczPlikDane"));
+    EXPECT_EQ(run.Cycles[0].Punkt.Count(), 1);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "page 11/1"), trace.end());
+    std::filesystem::remove_all(folder);
+}
+
 class TFakeDynamicView final : public IDynamicPageView, public TViewBase {
 public:
     explicit TFakeDynamicView(TTrace& t) : TViewBase{t} {}
@@ -262,6 +322,9 @@ public:
     bool SaveDialog() override { return DialogSaves; }
     void SetFileName(const std::string&) override {}
     void SetAxisAuto(bool, bool) override {}
+    bool PrintChart(TReportOutput) override { return true; }
+    void EnablePrintButtons(bool) override {}
+    void MeasuringBarReset() override {}
 };
 
 class DynamicPage : public PageFixture {

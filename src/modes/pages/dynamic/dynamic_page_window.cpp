@@ -1,0 +1,423 @@
+#include "modes/pages/dynamic/dynamic_page_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_clipboard.h"
+#include "core/controls/display_controls.h"
+#include "core/controls/real_spin_edit.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "core/mode_reports.h"
+#include "core/settings.h"
+#include "link/head_link.h"
+#include "link/signal_thread.h"
+#include "modes/pages/common/chart_step.h"
+#include "modes/pages/common/page_host.h"
+#include "modes/pages/dynamic/dynamic_chart_step.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/spin_button.h"
+#include "platform/controls/stdctrls.h"
+#include "platform/graphics/png_image_list.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr int kPageWidth = 800;
+constexpr int kParametersWidth = 220;
+constexpr int kButtonsTop = 436;
+// The display choices of the form: distance, velocity, acceleration, angle,
+// Wollaston.
+constexpr const char* kDisplayItems[] = {"Dystans", "Pr\u0119dko\u015b\u0107", "Przyspieszenie", "K\u0105t",
+                                         "Wollaston"};
+
+template <class C>
+C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
+    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
+        c->SetParent(&parent);
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
+}
+
+}  // namespace
+
+TDynamicPageWindow::TDynamicPageWindow(TDynamicWindowContext context)
+    : ctx_(std::move(context)),
+      head_(ctx_.Link),
+      boxes_(std::make_unique<TMessageBoxes>(ctx_.Host.Dialogs(), ctx_.Host.Language())) {
+    Build();
+}
+
+TDynamicPageWindow::~TDynamicPageWindow() { step_.reset(); }
+
+void TDynamicPageWindow::DropRun() { logic_.reset(); }
+
+TDynamicChartOptions TDynamicPageWindow::ChartOptions() const {
+    TDynamicChartOptions o;
+    o.NumberedBySample = DynamicNumerPunktuMenuItem->GetChecked();
+    const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    o.AxisAutoMaximum = flags[kDynamicAxisPair];
+    o.AxisAutoMinimum = flags[kDynamicAxisPair + 1];
+    return o;
+}
+
+TDynamicChartData TDynamicPageWindow::RedrawChart() {
+    TSamplingHandlers* sampling = ctx_.Sampling ? ctx_.Sampling() : nullptr;
+    if (!sampling) return {};
+    return sampling->Dynamic.RedrawDynamicChart(false, ChartOptions(), ctx_.Host.Language(), ctx_.Clock);
+}
+
+TDynamicPage& TDynamicPageWindow::Logic() {
+    if (!logic_) {
+        TSamplingHandlers* sampling = ctx_.Sampling ? ctx_.Sampling() : nullptr;
+        if (!sampling) throw std::logic_error("the dynamic page's run is not there yet");
+        TMainState& state = ctx_.Host.State();
+        TSettingsValues& s = ctx_.Settings;
+        TDynamicPageContext c{
+            head_,
+            ctx_.Clock,
+            state.Modes,
+            sampling->DynamicRun,
+            state.Fields.DataSaved,
+            *boxes_,
+            [&s] {
+                return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
+                                       s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
+            },
+            [this] { return ctx_.Link.State.LinkKind.load(); },
+            [this] { return RedrawChart(); },
+            [this] {
+                if (TSamplingHandlers* h = ctx_.Sampling ? ctx_.Sampling() : nullptr)
+                    h->DynamicRun.ApplyTo(h->DynamicScaling);
+            },
+            [this] { return ctx_.Host.State().Modes.ProgramMode == pgDynamic; },
+            [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
+            [&state] {
+                return TSampledFileContext{state.Fields.CurrentHeader,
+                                           [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
+            },
+            [this, &state] {
+                TSampledExportContext e;
+                const std::function<std::string(std::string_view)> text = [this](std::string_view k) {
+                    return Text(k);
+                };
+                e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
+                e.Text = text;
+                e.Units = ctx_.Settings.Units;
+                e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
+                e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
+                return e;
+            },
+            ctx_.AddRecentFile,
+            [&state] { state.Fields.RunMeasured = false; }};
+        logic_ = std::make_unique<TDynamicPage>(std::move(c), *this);
+    }
+    return *logic_;
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+void TDynamicPageWindow::Build() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    TWinControl& page = ctx_.Page;
+    const int chartWidth = kPageWidth - kParametersWidth - 16;
+
+    DynamicWyswietlaczPanel = Take<TPanel>(owner, page, "DynamicWyswietlaczPanel", 8, 4, chartWidth, 36);
+    DynamicWyswietlaczLiczbaDaneLabel =
+        Take<TLabel>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
+    DynamicWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar =
+        Take<TGradientProgressBar>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar",
+                                   122, 8, chartWidth - 132, 20);
+    DynamicWyswietlaczPanel->SetVisible(false);
+
+    DynamicChart = ctx_.MakeChart(page, "DynamicChart");
+    DynamicChart->SetBounds(8, 44, chartWidth, 388);
+    DynamicChart->SetView3D(false);
+    DynamicChart->Legend().SetVisible(false);
+    step_ = std::make_unique<TDynamicChartStep>(*DynamicChart);
+
+    DynamicParametryPanel =
+        Take<TPanel>(owner, page, "DynamicParametryPanel", kPageWidth - kParametersWidth - 4, 4, kParametersWidth, 428);
+    TWinControl& panel = *DynamicParametryPanel;
+    DynamicParametryGroupBox =
+        Take<TGroupBox>(owner, panel, "DynamicParametryGroupBox", 4, 4, kParametersWidth - 8, 206);
+    DynamicParametryGroupBox->SetCaption("Parametry");
+    TWinControl& group = *DynamicParametryGroupBox;
+    auto label = [&](TWinControl& parent, const char* name, const char* caption, int top) {
+        auto* l = Take<TLabel>(owner, parent, name, 8, top + 4, 110, 16);
+        l->SetCaption(caption);
+        return l;
+    };
+    DynamicSampleRateLabel = label(group, "DynamicSampleRateLabel", "Sample rate:", 18);
+    DynamicSampleRateComboBox = Take<TComboBox>(owner, group, "DynamicSampleRateComboBox", 118, 18, 88, 24);
+    DynamicSampleRateComboBox->SetStyle(csDropDownList);
+    for (const std::string& r : DynamicRateLabels(false)) DynamicSampleRateComboBox->Items().Add(r);
+    DynamicSampleRateComboBox->SetItemIndex(kDynamicShortRateCount - 1);
+    DynamicSampleRateComboBox->OnChange = [this](TObject&) {
+        if (!updating_) Logic().RateChange();
+    };
+    auto spin = [&](const char* name, int top, double min, double max, double step, int precision, double value) {
+        auto* e = Take<TRealSpinEdit>(owner, group, name, 118, top, 88, 24);
+        e->SetPrecision(precision);
+        e->SetIncrement(step);
+        e->SetMinValue(min);
+        e->SetMaxValue(max);
+        e->SetValue(value);
+        return e;
+    };
+    DynamicCzasPomiaruLabel = label(group, "DynamicCzasPomiaruLabel", "Czas pomiaru [s]:", 48);
+    DynamicCzasPomiaruSpinEdit = spin("DynamicCzasPomiaruSpinEdit", 48, 1, 6000, 1, 0, 10);
+    DynamicMartwyCzasLabel = label(group, "DynamicMartwyCzasLabel", "Martwy czas [s]:", 78);
+    DynamicMartwyCzasRealSpinEdit = spin("DynamicMartwyCzasRealSpinEdit", 78, 0, 60, 0.1, 1, 0);
+    DynamicProgLabel = label(group, "DynamicProgLabel", "Pr\u00f3g [nm]:", 108);
+    DynamicProgSpinEdit = spin("DynamicProgSpinEdit", 108, 0, 30000, 1, 0, 0);
+    DynamicUstawDCCheckBox = Take<TCheckBox>(owner, group, "DynamicUstawDCCheckBox", 8, 140, 180, 20);
+    DynamicUstawDCCheckBox->SetCaption("DC Block");
+    DynamicUstawDCCheckBox->OnClick = [this](TObject&) {
+        if (!updating_) Logic().DcBlockClick();
+    };
+    DynamicCRCImage = Take<TImage>(owner, group, "DynamicCRCImage", 8, 166, 32, 32);
+    DynamicCRCImage->SetCenter(true);
+    DynamicCRCLabel = Take<TLabel>(owner, group, "DynamicCRCLabel", 46, 174, 150, 16);
+
+    DynamicParametryWyswietlaniaRadioGroup =
+        Take<TRadioGroup>(owner, panel, "DynamicParametryWyswietlaniaRadioGroup", 4, 214, kParametersWidth - 8, 130);
+    DynamicParametryWyswietlaniaRadioGroup->SetCaption("Wy\u015bwietl");
+    for (const char* item : kDisplayItems) DynamicParametryWyswietlaniaRadioGroup->Items().Add(item);
+    updating_ = true;
+    DynamicParametryWyswietlaniaRadioGroup->SetItemIndex(0);
+    updating_ = false;
+    DynamicParametryWyswietlaniaRadioGroup->OnClick = [this](TObject&) {
+        if (!updating_) Logic().DisplayChange();
+    };
+    // The vibrometer's group: built hidden, no choice of the form shows it.
+    WibrometrGroupBox = Take<TGroupBox>(owner, panel, "WibrometrGroupBox", 4, 4, kParametersWidth - 8, 206);
+    WibrometrGroupBox->SetCaption("Wibrometr");
+    WibrometrGroupBox->SetVisible(false);
+    WibrometrGroupBox->SetEnabled(false);
+
+    DynamicWykresPopupMenu = new TPopupMenu(&owner);
+    DynamicWykresPopupMenu->SetName("DynamicWykresPopupMenu");
+    auto item = [&](TMenuItem& parent, const char* name, const char* caption, std::function<void()> click) {
+        auto* i = new TMenuItem(&owner);
+        i->SetName(name);
+        i->SetCaption(caption);
+        i->OnClick = [click = std::move(click)](TObject&) {
+            if (click) click();
+        };
+        parent.Add(i);
+        return i;
+    };
+    TMenuItem* xAxis = item(DynamicWykresPopupMenu->Items(), "DynamicOsXMenuItem", "O\u015b &X", {});
+    DynamicNumerPunktuMenuItem = item(*xAxis, "DynamicNumerPunktuMenuItem", "Numer punkt\u00f3w", [this] {
+        DynamicNumerPunktuMenuItem->SetChecked(true);
+        Logic().Redraw();
+    });
+    DynamicCzasMenuItem = item(*xAxis, "DynamicCzasMenuItem", "Czas", [this] {
+        DynamicCzasMenuItem->SetChecked(true);
+        Logic().Redraw();
+    });
+    for (TMenuItem* i : {DynamicNumerPunktuMenuItem, DynamicCzasMenuItem}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(1);
+    }
+    DynamicCzasMenuItem->SetChecked(true);
+    item(DynamicWykresPopupMenu->Items(), "DynamicOsYMenuItem", "O\u015b &Y", [this] { AxisYClick(); });
+    item(DynamicWykresPopupMenu->Items(), "DynamicKopiujDoSchowkaMenuItem", "&Kopiuj do schowka",
+         [this] { CopyChartToClipboard(*DynamicChart); });
+
+    auto button = [&](TWinControl& parent, const char* name, const char* caption, int left,
+                      std::function<void()> click) {
+        auto* b = Take<TButton>(owner, parent, name, left, 4, 110, 32);
+        b->SetCaption(caption);
+        b->OnClick = [click = std::move(click)](TObject&) {
+            if (click) click();
+        };
+        return b;
+    };
+    DynamicPomiarPanel = Take<TPanel>(owner, page, "DynamicPomiarPanel", 0, kButtonsTop, kPageWidth, 40);
+    DynamicPomiarKomunikatLabel =
+        Take<TLabel>(owner, *DynamicPomiarPanel, "DynamicPomiarKomunikatLabel", 8, 12, 400, 20);
+    DynamicPomiarStartButton = button(*DynamicPomiarPanel, "DynamicPomiarStartButton", "Start", 544,
+                                      [this] { Logic().DynamicPomiarStartButtonClick(); });
+    DynamicPomiarMenuButton =
+        button(*DynamicPomiarPanel, "DynamicPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
+    DynamicRaportPanel = Take<TPanel>(owner, page, "DynamicRaportPanel", 0, kButtonsTop, kPageWidth, 40);
+    DynamicRaportPodgladButton = button(*DynamicRaportPanel, "DynamicRaportPodgladButton", "&Podgl\u0105d", 8,
+                                        [this] { Logic().ReportOutput(TReportOutput::Preview); });
+    DynamicRaportDrukujButton = button(*DynamicRaportPanel, "DynamicRaportDrukujButton", "&Drukuj", 126,
+                                       [this] { Logic().ReportOutput(TReportOutput::Print); });
+    DynamicNowyPomiarButton =
+        button(*DynamicRaportPanel, "DynamicNowyPomiarButton", "&Nowy", 244, [this] { Logic().NowyClick(); });
+    DynamicRaportMenuButton =
+        button(*DynamicRaportPanel, "DynamicRaportMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
+    DynamicRaportPanel->SetVisible(false);
+    ShowCrc(true, "");
+}
+
+// ---- the face ------------------------------------------------------------------------------
+
+int TDynamicPageWindow::Page() const { return pgDynamic; }
+
+void TDynamicPageWindow::Enter(bool startHead) {
+    (void)startHead;
+    Logic().ShowDynamicPage();
+}
+
+void TDynamicPageWindow::ModeButtonClick(TModeButton button) {
+    (void)button;
+    Logic().DynamicBitBtnClick();
+}
+
+bool TDynamicPageWindow::ReadFile(const std::string& fileName, bool add) {
+    (void)add;
+    return Logic().ReadFile(fileName);
+}
+
+void TDynamicPageWindow::Layout() {}
+
+void TDynamicPageWindow::CrcErrorReported() {
+    if (logic_) logic_->CrcErrorReported();
+}
+
+// ---- the view -----------------------------------------------------------------------------------
+
+std::string TDynamicPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
+void TDynamicPageWindow::ShowDynamicNotebookPage() {
+    ctx_.Host.SetProgramMode(pgDynamic);
+    ctx_.Host.ShowPageCaption(pgDynamic);
+}
+void TDynamicPageWindow::ShowMeasuringPanel(bool measuring) {
+    DynamicPomiarPanel->SetVisible(measuring);
+    DynamicRaportPanel->SetVisible(!measuring);
+}
+void TDynamicPageWindow::UpdateResultsCaption() { ctx_.Host.ShowPageCaption(pgDynamic); }
+void TDynamicPageWindow::ShowDisplayPanel(bool visible) { DynamicWyswietlaczPanel->SetVisible(visible); }
+void TDynamicPageWindow::ShowStartButton(bool visible) { DynamicPomiarStartButton->SetVisible(visible); }
+void TDynamicPageWindow::SetStartCaption(const std::string& caption) { DynamicPomiarStartButton->SetCaption(caption); }
+void TDynamicPageWindow::SetMessage(const std::string& text, bool visible) {
+    DynamicPomiarKomunikatLabel->SetCaption(text);
+    DynamicPomiarKomunikatLabel->SetVisible(visible);
+}
+void TDynamicPageWindow::SetCountBarPosition(int position) {
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar->SetPosition(position);
+}
+void TDynamicPageWindow::SetCountBarMaximum(int maximum) {
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar->SetMin(0);
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar->SetMax(std::max(1, maximum));
+}
+void TDynamicPageWindow::SetRateList(const std::vector<std::string>& items, int index) {
+    updating_ = true;
+    DynamicSampleRateComboBox->Items().Clear();
+    for (const std::string& i : items) DynamicSampleRateComboBox->Items().Add(i);
+    DynamicSampleRateComboBox->SetItemIndex(index);
+    updating_ = false;
+}
+int TDynamicPageWindow::RateIndex() const { return DynamicSampleRateComboBox->GetItemIndex(); }
+int TDynamicPageWindow::MeasuringTime() const {
+    return static_cast<int>(std::lround(DynamicCzasPomiaruSpinEdit->GetValue()));
+}
+void TDynamicPageWindow::SetMeasuringTime(int seconds) { DynamicCzasPomiaruSpinEdit->SetValue(seconds); }
+void TDynamicPageWindow::SetMeasuringTimeMax(int seconds) { DynamicCzasPomiaruSpinEdit->SetMaxValue(seconds); }
+double TDynamicPageWindow::DeadTime() const { return DynamicMartwyCzasRealSpinEdit->GetValue(); }
+int TDynamicPageWindow::Threshold() const { return static_cast<int>(std::lround(DynamicProgSpinEdit->GetValue())); }
+bool TDynamicPageWindow::DcBlockChecked() const { return DynamicUstawDCCheckBox->GetChecked(); }
+int TDynamicPageWindow::DisplayItem() const { return DynamicParametryWyswietlaniaRadioGroup->GetItemIndex(); }
+
+void TDynamicPageWindow::EnableParameters(bool rate, bool time, bool secondLine, bool display) {
+    DynamicSampleRateComboBox->SetEnabled(rate);
+    DynamicCzasPomiaruSpinEdit->SetEnabled(time);
+    DynamicMartwyCzasRealSpinEdit->SetEnabled(secondLine);
+    DynamicProgSpinEdit->SetEnabled(secondLine);
+    DynamicUstawDCCheckBox->SetEnabled(secondLine);
+    DynamicParametryWyswietlaniaRadioGroup->SetEnabled(display);
+}
+
+void TDynamicPageWindow::ShowCrc(bool ok, const std::string& text) {
+    crcOk_ = ok;
+    DynamicCRCLabel->SetCaption(text);
+    if (ctx_.CrcPictures && ctx_.CrcPictures->PngImages().Count() > (ok ? 0 : 1))
+        DynamicCRCImage->Picture().SetGraphic(ctx_.CrcPictures->PngImages().GetItem(ok ? 0 : 1)->PngImage());
+}
+
+void TDynamicPageWindow::AttachMeasuringBar(bool attached) {
+    if (attached) ctx_.Host.AttachMeasuringBar(*DynamicChart, false);
+    else ctx_.Host.DetachMeasuringBar(*DynamicChart);
+}
+
+void TDynamicPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrecision(); }
+
+void TDynamicPageWindow::DynamicChartRedrawn(const TDynamicChartData& d) {
+    TChart& chart = *DynamicChart;
+    if (d.UndoZoom) chart.CancelZoom();
+    chart.Title().Text().Clear();
+    if (!d.Title.empty()) chart.Title().Text().Add(d.Title);
+    chart.LeftAxis().Title().SetCaption(d.LeftAxisTitle);
+    chart.BottomAxis().Title().SetCaption(d.BottomAxisTitle);
+    step_->Fill(d);
+    if (d.HasValueSeries && !d.Values.empty()) {
+        chart.LeftAxis().SetAutomatic(false);
+        SetAxisRangeWithMargin(chart.LeftAxis(), d.LeftAutoMinimum, d.LeftAutoMaximum, d.Minimum, d.Maximum);
+    }
+    if (ctx_.Log) ctx_.Log("dynamic chart: " + std::to_string(d.ElapsedMs) + " ms");
+}
+
+void TDynamicPageWindow::ClearChart() { step_->Clear(); }
+void TDynamicPageWindow::StopSignal() { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); }
+void TDynamicPageWindow::UpdateMenus() { ctx_.Host.UpdateMenus(); }
+void TDynamicPageWindow::UpdateStatusInfo() { ctx_.Host.UpdateStatusInfo(); }
+void TDynamicPageWindow::StampMeasurementHeader() { ctx_.Host.StampMeasurementHeader(); }
+bool TDynamicPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLeaveMeasurement(); }
+void TDynamicPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
+bool TDynamicPageWindow::SaveDialog() { return ctx_.Host.SaveRun(); }
+void TDynamicPageWindow::SetFileName(const std::string& name) {
+    if (name.empty() && ctx_.ForgetFileName) ctx_.ForgetFileName();
+}
+void TDynamicPageWindow::SetAxisAuto(bool minimum, bool maximum) {
+    auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    flags[kDynamicAxisPair] = maximum;
+    flags[kDynamicAxisPair + 1] = minimum;
+}
+bool TDynamicPageWindow::PrintChart(TReportOutput output) {
+    return ctx_.Host.Reports().PrintMeasurementReport(output, *DynamicChart, Text("InfoWykDynamic"), "");
+}
+void TDynamicPageWindow::EnablePrintButtons(bool enabled) {
+    DynamicRaportPodgladButton->SetEnabled(enabled);
+    DynamicRaportDrukujButton->SetEnabled(enabled);
+}
+void TDynamicPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
+
+void TDynamicPageWindow::AxisYClick() {
+    if (!ctx_.AxisDialog) return;
+    auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    bool autoMax = flags[kDynamicAxisPair], autoMin = flags[kDynamicAxisPair + 1];
+    if (ctx_.AxisDialog(DynamicChart->LeftAxis(), autoMax, autoMin)) {
+        flags[kDynamicAxisPair] = autoMax;
+        flags[kDynamicAxisPair + 1] = autoMin;
+        Logic().Redraw();
+    }
+}
+
+// ---- the sampling ------------------------------------------------------------------------------
+
+void TDynamicPageWindow::ShowFormattedError(std::string_view key, int arg) {
+    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
+}
+void TDynamicPageWindow::DefaultBeep() { SystemBeep(); }
+void TDynamicPageWindow::ProcessMessages() {
+    if (ctx_.ProcessMessages) ctx_.ProcessMessages();
+}
+
+}  // namespace qmx

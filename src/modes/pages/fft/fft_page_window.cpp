@@ -1,0 +1,550 @@
+#include "modes/pages/fft/fft_page_window.h"
+
+#include <algorithm>
+
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/chart_clipboard.h"
+#include "charts/engine/series-types/series_fastline.h"
+#include "core/controls/display_controls.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "core/mode_reports.h"
+#include "core/settings.h"
+#include "link/head_link.h"
+#include "link/signal_thread.h"
+#include "modes/pages/common/chart_step.h"
+#include "modes/pages/common/page_host.h"
+#include "modes/pages/fft/fft_chart_step.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/spin_button.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+
+namespace {
+
+constexpr int kPageWidth = 800;
+constexpr int kTabTop = 4;
+constexpr int kDisplayHeight = 36;
+constexpr int kParametersWidth = 184;
+constexpr int kMargin = 4;
+constexpr int kButtonsTop = 436;
+
+template <class C>
+C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
+    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
+        c->SetParent(&parent);
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
+}
+
+}  // namespace
+
+TFFTPageWindow::TFFTPageWindow(TFFTWindowContext context)
+    : ctx_(std::move(context)),
+      head_(ctx_.Link),
+      boxes_(std::make_unique<TMessageBoxes>(ctx_.Host.Dialogs(), ctx_.Host.Language())) {
+    Build();
+}
+
+TFFTPageWindow::~TFFTPageWindow() {
+    // The steps' series leave the charts while these still stand.
+    circleStep_.reset();
+    fftStep_.reset();
+}
+
+void TFFTPageWindow::DropRun() { logic_.reset(); }
+
+TFFTPage& TFFTPageWindow::Logic() {
+    if (!logic_) {
+        TSamplingHandlers* sampling = ctx_.Sampling ? ctx_.Sampling() : nullptr;
+        if (!sampling) throw std::logic_error("the FFT page's run is not there yet");
+        TMainState& state = ctx_.Host.State();
+        TSettingsValues& s = ctx_.Settings;
+        TFFTPageContext c{
+            head_,
+            ctx_.Clock,
+            state.Modes,
+            sampling->FftRun,
+            state.Fields.DataSaved,
+            s.FFTSingleSamplesExponent,
+            s.FFTContinuousSamplesExponent,
+            *boxes_,
+            [&s] {
+                return THeadResolution{s.AveragingChoice >= 0 && s.AveragingChoice <= 3 ? s.AveragingChoice : 1,
+                                       s.ResolutionIndex == 1 ? 1 : 0, s.MeasurementAxis == 2 ? 1 : 0};
+            },
+            ctx_.SettingsChanged,
+            [this] { return static_cast<uint32_t>(ctx_.Clock.TickCount()); },
+            [this] { return ctx_.Link.State.LinkKind.load(); },
+            [this](bool running) { ctx_.Host.SetMeasurementRunning(running); },
+            [this, &state] {
+                return TSampledFileContext{state.Fields.CurrentHeader,
+                                           [&state](const TNaglowekPliku& h) { state.Fields.CurrentHeader = h; }};
+            },
+            [this, &state] {
+                TSampledExportContext e;
+                const TTextLookup text = [this](std::string_view k) { return Text(k); };
+                e.HeaderLines = ExportHeaderLines(state.Fields.CurrentHeader, text);
+                e.Text = text;
+                e.Units = ctx_.Settings.Units;
+                e.DistanceUnit = ctx_.Settings.Units.DistanceUnit;
+                e.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
+                return e;
+            },
+            ctx_.AddRecentFile,
+            [&state] { state.Fields.RunMeasured = false; }};
+        logic_ = std::make_unique<TFFTPage>(std::move(c), *this);
+    }
+    return *logic_;
+}
+
+TFFTViewOptions TFFTPageWindow::ViewOptions() {
+    TFFTViewOptions o =
+        logic_ ? logic_->ViewOptions(ctx_.Link.State.ZnrHead, ctx_.Link.State.LinkKind) : TFFTViewOptions{};
+    o.ShowTimeChart = !ctx_.TimeChartChecked || ctx_.TimeChartChecked();
+    o.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
+    return o;
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+void TFFTPageWindow::Build() {
+    TComponent& owner = ctx_.Host.ControlOwner();
+    TWinControl& page = ctx_.Page;
+
+    FFTPageControl = Take<TPageControl>(owner, page, "FFTPageControl", 0, 0, kPageWidth, kButtonsTop);
+    auto sheet = [&](const char* name, const char* caption) {
+        auto* t = new TTabSheet(&owner);
+        t->SetName(name);
+        t->SetCaption(caption);
+        t->SetPageControl(FFTPageControl);
+        return t;
+    };
+    FFTPomiarTabSheet = sheet("FFTPomiarTabSheet", "Pomiar");
+    FFTWynikiTabSheet = sheet("FFTWynikiTabSheet", "Wyniki");
+    TWinControl& tab = *FFTPomiarTabSheet;
+
+    FFTWyswietlaczPanel =
+        Take<TPanel>(owner, tab, "FFTWyswietlaczPanel", kMargin, kTabTop, kPageWidth - 3 * kMargin, kDisplayHeight);
+    FFTWyswietlaczLiczbaDaneLabel =
+        Take<TLabel>(owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
+    FFTWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
+    FFTWyswietlaczLiczbaDaneGradientProgressBar = Take<TGradientProgressBar>(
+        owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, 320, 20);
+    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetPercentage(false);
+    FFTWyswietlaczPoziomGradientProgressBar = Take<TGradientProgressBar>(
+        owner, *FFTWyswietlaczPanel, "FFTWyswietlaczPoziomGradientProgressBar", 460, 8, 316, 20);
+    FFTWyswietlaczPanel->SetVisible(false);
+
+    FFTCzasPanel = Take<TPanel>(owner, tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
+    FFTWykresCzasChart = ctx_.MakeChart(*FFTCzasPanel, "FFTWykresCzasChart");
+    FFTCzasParametryPanel = Take<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
+    auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top, std::function<void()> click) {
+        auto* r = Take<TRadioButton>(owner, parent, name, 8, top, kParametersWidth - 16, 20);
+        r->SetCaption(caption);
+        r->OnClick = [this, click = std::move(click)](TObject&) {
+            if (!updating_ && click) click();
+        };
+        return r;
+    };
+    FFTWykresCzasWyswietlanieDystansRadioButton =
+        radio(*FFTCzasParametryPanel, "FFTWykresCzasWyswietlanieDystansRadioButton", "&Dystans", 4,
+              [this] { Logic().QuantityChange(fqDistance); });
+    FFTWykresCzasWyswietlaniePredkoscRadioButton =
+        radio(*FFTCzasParametryPanel, "FFTWykresCzasWyswietlaniePredkoscRadioButton", "&Pr\u0119dko\u015b\u0107", 24,
+              [this] { Logic().QuantityChange(fqVelocity); });
+    FFTWykresCzasWyswietlaniePrzyspieszenieRadioButton =
+        radio(*FFTCzasParametryPanel, "FFTWykresCzasWyswietlaniePrzyspieszenieRadioButton", "Przyspiesz&enie", 44,
+              [this] { Logic().QuantityChange(fqAcceleration); });
+    updating_ = true;
+    FFTWykresCzasWyswietlanieDystansRadioButton->SetChecked(true);
+    updating_ = false;
+    FFTCzasPomiaruLabel = Take<TLabel>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
+    FFTCzasPomiaruLabel->SetCaption("Czas pomiaru:");
+    FFTCzasPomiaruComboBox =
+        Take<TComboBox>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88, kParametersWidth - 16, 24);
+    FFTCzasPomiaruComboBox->SetStyle(csDropDownList);
+    FFTCzasPomiaruComboBox->OnChange = [this](TObject&) {
+        if (!updating_) Logic().WindowChange(FFTCzasPomiaruComboBox->GetItemIndex());
+    };
+    FFTTypPomiaruGroupBox =
+        Take<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116, kParametersWidth - 16, 60);
+    FFTTypPomiaruGroupBox->SetCaption("Typ pomiar\u00f3w");
+    RadioButton1 = radio(*FFTTypPomiaruGroupBox, "RadioButton1", "Pojedynczy", 16, [this] { Logic().SingleClick(); });
+    RadioButton2 =
+        radio(*FFTTypPomiaruGroupBox, "RadioButton2", "Ci\u0105g\u0142y", 36, [this] { Logic().ContinuousClick(); });
+    updating_ = true;
+    RadioButton1->SetChecked(ctx_.Host.State().Modes.FFTRunMode != 1);
+    RadioButton2->SetChecked(ctx_.Host.State().Modes.FFTRunMode == 1);
+    updating_ = false;
+
+    FFTWykresCzestotliwoscChart = ctx_.MakeChart(tab, "FFTWykresCzestotliwoscChart");
+    FFTCzestotliwoscParametryPanel =
+        Take<TPanel>(owner, tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
+    auto check = [&](const char* name, const char* caption, int top, std::function<void(bool)> click) {
+        auto* c = Take<TCheckBox>(owner, *FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
+        c->SetCaption(caption);
+        c->OnClick = [this, c, click = std::move(click)](TObject&) {
+            if (!updating_) click(c->GetChecked());
+        };
+        return c;
+    };
+    FFTWykresCzestotliwoscSkalaLogYCheckBox = check("FFTWykresCzestotliwoscSkalaLogYCheckBox", "Skala log. o\u015b &Y",
+                                                    4, [this](bool v) { Logic().LogYClick(v); });
+    FFTWykresCzestotliwoscSkladowaStalaCheckBox =
+        check("FFTWykresCzestotliwoscSkladowaStalaCheckBox", "S&k\u0142adowa sta\u0142a", 24,
+              [this](bool v) { Logic().ConstantClick(v); });
+    FFTWykresCzestotliwoscSkalaLogXCheckBox = check("FFTWykresCzestotliwoscSkalaLogXCheckBox", "Skala log. o\u015b &X",
+                                                    44, [this](bool v) { Logic().LogXClick(v); });
+    FFTWykresCzestotliwoscWyswietlanieAmplitudaRadioButton =
+        radio(*FFTCzestotliwoscParametryPanel, "FFTWykresCzestotliwoscWyswietlanieAmplitudaRadioButton", "Amplituda",
+              72, [this] { Logic().SpectrumViewChange(svAmplitude); });
+    FFTWykresCzestotliwoscWyswietlanieFazaRadioButton =
+        radio(*FFTCzestotliwoscParametryPanel, "FFTWykresCzestotliwoscWyswietlanieFazaRadioButton", "Faza", 92,
+              [this] { Logic().SpectrumViewChange(svPhase); });
+    FFTWykresCzestotliwoscWyswietlanieRzeczywistaRadioButton =
+        radio(*FFTCzestotliwoscParametryPanel, "FFTWykresCzestotliwoscWyswietlanieRzeczywistaRadioButton",
+              "Cz\u0119\u015b\u0107 rzeczywista", 112, [this] { Logic().SpectrumViewChange(svReal); });
+    FFTWykresCzestotliwoscWyswietlanieUrojonaRadioButton =
+        radio(*FFTCzestotliwoscParametryPanel, "FFTWykresCzestotliwoscWyswietlanieUrojonaRadioButton",
+              "Cz\u0119\u015b\u0107 urojona", 132, [this] { Logic().SpectrumViewChange(svImaginary); });
+    updating_ = true;
+    FFTWykresCzestotliwoscWyswietlanieAmplitudaRadioButton->SetChecked(true);
+    updating_ = false;
+
+    FFTWykresKomunikatLabel = Take<TLabel>(owner, tab, "FFTWykresKomunikatLabel", 0, 0, 420, 24);
+    FFTWykresKomunikatLabel->Font().SetHeight(-16);
+    FFTWykresKomunikatLabel->SetVisible(false);
+
+    WykresKolowoscChart = ctx_.MakeChart(*FFTWynikiTabSheet, "WykresKolowoscChart");
+    WykresKolowoscChart->SetBounds(kMargin, kTabTop, kPageWidth - 3 * kMargin, 380);
+
+    for (TChart* c : {FFTWykresCzasChart, FFTWykresCzestotliwoscChart, WykresKolowoscChart}) {
+        c->SetView3D(false);
+        c->Legend().SetVisible(false);
+    }
+    fftStep_ = std::make_unique<TFFTChartStep>(*FFTWykresCzasChart, *FFTWykresCzestotliwoscChart);
+    circleStep_ =
+        std::make_unique<TCircularityChartStep>(*FFTWykresCzasChart, *WykresKolowoscChart, fftStep_->ZeroLine());
+    fftStep_->TimeSeries().SetName("FFTCzasPomiarLineSeries");
+    fftStep_->TimeSeries2().SetName("FFTCzasPomiarLine2Series");
+    fftStep_->ZeroLine().SetName("FFTCzasLiniaZeraLineSeries");
+
+    FFTCzasPopupMenu = new TPopupMenu(&owner);
+    FFTCzasPopupMenu->SetName("FFTCzasPopupMenu");
+    auto item = [&](TMenuItem& parent, const char* name, const char* caption, std::function<void()> click) {
+        auto* i = new TMenuItem(&owner);
+        i->SetName(name);
+        i->SetCaption(caption);
+        i->OnClick = [click = std::move(click)](TObject&) {
+            if (click) click();
+        };
+        parent.Add(i);
+        return i;
+    };
+    TMenuItem* xAxis = item(FFTCzasPopupMenu->Items(), "FFTCzasOsXMenuItem", "O\u015b &X", {});
+    FFTCzasNumerPunktuMenuItem = item(*xAxis, "FFTCzasNumerPunktuMenuItem", "&Numer punktu", [this] {
+        FFTCzasNumerPunktuMenuItem->SetChecked(true);
+        Logic().SampleNumbersClick(true);
+    });
+    FFTCzasMenuItem = item(*xAxis, "FFTCzasMenuItem", "&Czas", [this] {
+        FFTCzasMenuItem->SetChecked(true);
+        Logic().SampleNumbersClick(false);
+    });
+    for (TMenuItem* i : {FFTCzasNumerPunktuMenuItem, FFTCzasMenuItem}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(1);
+    }
+    FFTCzasMenuItem->SetChecked(true);
+    item(FFTCzasPopupMenu->Items(), "FFTCzasOsYMenuItem", "O\u015b &Y", [this] { AxisYClick(); });
+    item(FFTCzasPopupMenu->Items(), "FFTCzasKopiujDoSchowkaMenuItem", "&Kopiuj do schowka",
+         [this] { CopyChartToClipboard(*FFTWykresCzasChart); });
+
+    FFTButtonNotebook = Take<TNotebook>(owner, page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
+    FFTButtonNotebook->Pages().Add("Pomiar");
+    FFTButtonNotebook->Pages().Add("Cykl");
+    auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
+        auto* b = Take<TButton>(owner, *FFTButtonNotebook->Page(p), name, left, 4, 110, 32);
+        b->SetCaption(caption);
+        b->OnClick = [click = std::move(click)](TObject&) {
+            if (click) click();
+        };
+        return b;
+    };
+    FFTPomiarKomunikatLabel =
+        Take<TLabel>(owner, *FFTButtonNotebook->Page(0), "FFTPomiarKomunikatLabel", 8, 12, 400, 20);
+    FFTPomiarStartButton =
+        button(0, "FFTPomiarStartButton", "Start", 544, [this] { Logic().FFTPomiarStartButtonClick(); });
+    FFTPomiarMenuButton = button(0, "FFTPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
+    FFTCyklNowyButton = button(1, "FFTCyklNowyButton", "&Nowy", 8, [this] { Logic().NowyClick(); });
+    FFTCyklPodgladButton = button(1, "FFTCyklPodgladButton", "&Podgl\u0105d", 126,
+                                  [this] { Logic().ReportOutput(TReportOutput::Preview); });
+    FFTCyklDrukujButton =
+        button(1, "FFTCyklDrukujButton", "&Drukuj", 244, [this] { Logic().ReportOutput(TReportOutput::Print); });
+    FFTCyklMenuButton = button(1, "FFTCyklMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
+    FFTButtonNotebook->SetPageIndex(0);
+
+    FFTStatusBar = dynamic_cast<TStatusBar*>(owner.FindComponent("FFTStatusBar"));
+    FFTPageControl->SetActivePage(FFTPomiarTabSheet);
+    Place(false, 0);
+}
+
+int TFFTPageWindow::TabHeight() const {
+    const int h = FFTPomiarTabSheet->GetHeight();
+    return h > 100 ? h : kButtonsTop - 28;
+}
+
+void TFFTPageWindow::Place(bool circularity, int timeHeight) {
+    circularityLayout_ = circularity;
+    const int w = std::max(200, FFTPageControl->GetWidth() - 3 * kMargin);
+    const int h = TabHeight();
+    const int top = circularity ? kTabTop : kTabTop + kDisplayHeight + kMargin;
+    if (timeHeight <= 0) timeHeight = circularity ? h - top - kMargin : (h - top) / 2;
+    FFTWyswietlaczPanel->SetBounds(kMargin, kTabTop, w, kDisplayHeight);
+    FFTCzasPanel->SetBounds(kMargin, top, w, timeHeight);
+    const int chartWidth = circularity ? w : w - kParametersWidth - kMargin;
+    FFTWykresCzasChart->SetBounds(0, 0, chartWidth, timeHeight);
+    FFTCzasParametryPanel->SetBounds(w - kParametersWidth, 0, kParametersWidth, timeHeight);
+    const int spectrumTop = top + timeHeight + kMargin;
+    const int spectrumHeight = std::max(40, h - spectrumTop - kMargin);
+    FFTWykresCzestotliwoscChart->SetBounds(kMargin, spectrumTop, w - kParametersWidth - kMargin, spectrumHeight);
+    FFTCzestotliwoscParametryPanel->SetBounds(kMargin + w - kParametersWidth, spectrumTop, kParametersWidth,
+                                              spectrumHeight);
+    WykresKolowoscChart->SetBounds(kMargin, kTabTop, w, std::max(40, h - kTabTop - kMargin));
+}
+
+// ---- the face ------------------------------------------------------------------------------
+
+int TFFTPageWindow::Page() const { return pgFFT; }
+
+void TFFTPageWindow::Enter(bool startHead) {
+    (void)startHead;  // the page always starts the head
+    Logic().ShowFFTPage();
+}
+
+void TFFTPageWindow::ModeButtonClick(TModeButton button) {
+    (void)button;
+    Logic().MenuFFTBitBtnClick();
+}
+
+bool TFFTPageWindow::ReadFile(const std::string& fileName, bool add) {
+    (void)add;
+    return Logic().ReadFile(fileName);
+}
+
+void TFFTPageWindow::Layout() { Place(circularityLayout_, 0); }
+
+// ---- the view -----------------------------------------------------------------------------------
+
+std::string TFFTPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
+
+void TFFTPageWindow::ShowFFTNotebookPage(int buttonPage) {
+    ctx_.Host.SetProgramMode(pgFFT);
+    if (buttonPage == 0) ctx_.Host.ShowPageCaption(pgFFT);
+    FFTButtonNotebook->SetPageIndex(buttonPage);
+}
+
+void TFFTPageWindow::UpdateResultsCaption() { ctx_.Host.ShowPageCaption(pgFFT); }
+
+void TFFTPageWindow::ArrangeForCircularity(bool circularity) {
+    FFTPomiarTabSheet->SetTabVisible(circularity);
+    FFTWynikiTabSheet->SetTabVisible(circularity);
+    if (FFTStatusBar) FFTStatusBar->SetVisible(!circularity);
+    FFTWyswietlaczLiczbaDaneLabel->SetVisible(!circularity);
+    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetVisible(!circularity);
+    FFTCzasParametryPanel->SetVisible(!circularity);
+    FFTCzestotliwoscParametryPanel->SetVisible(!circularity);
+    FFTWykresCzestotliwoscChart->SetVisible(!circularity);
+    FFTWykresCzestotliwoscChart->SetEnabled(!circularity);
+    FFTCzasPanel->SetVisible(!ctx_.TimeChartChecked || ctx_.TimeChartChecked() || circularity);
+    FFTWykresKomunikatLabel->SetVisible(false);
+    FFTPageControl->SetActivePage(FFTPomiarTabSheet);
+    Place(circularity, 0);
+}
+
+void TFFTPageWindow::ArrangeResults(bool circularity) {
+    // A file read shows its results without an entry before: the mode's
+    // arrangement first.
+    if (circularity != circularityLayout_) ArrangeForCircularity(circularity);
+    const int h = TabHeight();
+    Place(circularity, circularity ? h - kTabTop - 1 : 0);
+}
+
+void TFFTPageWindow::ShowDisplayPanel(bool visible) { FFTWyswietlaczPanel->SetVisible(visible); }
+void TFFTPageWindow::ShowStartButton(bool visible) { FFTPomiarStartButton->SetVisible(visible); }
+void TFFTPageWindow::SetStartCaption(const std::string& caption) { FFTPomiarStartButton->SetCaption(caption); }
+void TFFTPageWindow::SetMessage(const std::string& text, bool visible) {
+    FFTPomiarKomunikatLabel->SetCaption(text);
+    FFTPomiarKomunikatLabel->SetVisible(visible);
+}
+void TFFTPageWindow::SetCountBarPosition(int position) {
+    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetPosition(position);
+}
+void TFFTPageWindow::SetCountBarMaximum(int maximum) {
+    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetMin(0);
+    FFTWyswietlaczLiczbaDaneGradientProgressBar->SetMax(std::max(1, maximum));
+}
+
+void TFFTPageWindow::SetWindowList(const std::vector<std::string>& items, int index) {
+    updating_ = true;
+    FFTCzasPomiaruComboBox->Items().Clear();
+    for (const std::string& i : items) FFTCzasPomiaruComboBox->Items().Add(i);
+    FFTCzasPomiaruComboBox->SetItemIndex(index);
+    updating_ = false;
+}
+
+void TFFTPageWindow::SetTypeChecked(bool continuous) {
+    updating_ = true;
+    (continuous ? RadioButton2 : RadioButton1)->SetChecked(true);
+    updating_ = false;
+}
+
+void TFFTPageWindow::ResetCircularityChoices() {
+    updating_ = true;
+    FFTWykresCzasWyswietlanieDystansRadioButton->SetChecked(true);
+    FFTWykresCzestotliwoscSkalaLogYCheckBox->SetChecked(false);
+    FFTWykresCzestotliwoscSkladowaStalaCheckBox->SetChecked(false);
+    FFTWykresCzestotliwoscSkalaLogXCheckBox->SetChecked(false);
+    updating_ = false;
+}
+
+void TFFTPageWindow::AttachMeasuringBar(bool attached) {
+    for (TChart* c : {FFTWykresCzasChart, FFTWykresCzestotliwoscChart}) {
+        if (attached) ctx_.Host.AttachMeasuringBar(*c, false);
+        else ctx_.Host.DetachMeasuringBar(*c);
+    }
+}
+
+void TFFTPageWindow::ApplyUnitsAndPrecision() { ctx_.Host.ApplyUnitsAndPrecision(); }
+
+void TFFTPageWindow::ShowChartMessage(const std::string& text, const TChart& over) {
+    TLabel& l = *FFTWykresKomunikatLabel;
+    if (l.GetParent() != over.GetParent()) l.SetParent(over.GetParent());
+    l.SetCaption(text);
+    l.SetAlignment(taCenter);
+    const int width = std::max(120, over.GetWidth() - 40);
+    l.SetBounds(over.GetLeft() + (over.GetWidth() - width) / 2, over.GetTop() + over.GetHeight() / 2 - 12, width, 24);
+    l.BringToFront();
+    l.SetVisible(true);
+}
+
+void TFFTPageWindow::FFTChartsRedrawn(const TFFTChartData& d) {
+    TChart& time = *FFTWykresCzasChart;
+    TChart& spectrum = *FFTWykresCzestotliwoscChart;
+    if (d.ResetZoom) {
+        time.CancelZoom();
+        spectrum.CancelZoom();
+    }
+    auto title = [](TChart& c, const std::string& text) {
+        c.Title().Text().Clear();
+        if (!text.empty()) c.Title().Text().Add(text);
+    };
+    title(time, d.Titles.TimeChart);
+    title(spectrum, d.Titles.SpectrumChart);
+    title(*WykresKolowoscChart, d.Titles.PolarChart);
+    time.LeftAxis().Title().SetCaption(d.Titles.TimeVertical);
+    time.BottomAxis().Title().SetCaption(d.Titles.TimeHorizontal);
+    spectrum.LeftAxis().Title().SetCaption(d.Titles.SpectrumVertical);
+    spectrum.BottomAxis().Title().SetCaption(d.Titles.SpectrumHorizontal);
+    fftStep_->Fill(d);
+    if (d.ApplyTimeRange) {
+        const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+        const bool autoMax = flags[kFFTTimeAxisPair], autoMin = flags[kFFTTimeAxisPair + 1];
+        time.LeftAxis().SetAutomatic(false);
+        SetAxisRangeWithMargin(time.LeftAxis(), autoMin, autoMax, d.TimeMin, d.TimeMax);
+    }
+    if (!d.SpectrumProblem.empty() && !ctx_.Host.State().Modes.CircularityMode)
+        ShowChartMessage(d.SpectrumProblem, spectrum);
+    else if (!ctx_.Host.State().Modes.CircularityMode) FFTWykresKomunikatLabel->SetVisible(false);
+    if (ctx_.Log)
+        for (const std::string& line : d.MemoLines) ctx_.Log("FFT: " + line);
+}
+
+void TFFTPageWindow::CircularityDrawn(const TCircularityResult& result) {
+    const bool drawn = circleStep_->Fill(result);
+    if (!drawn && result.Status != TCircularityStatus::NoData) {
+        ShowChartMessage(Text("ErrBrakOkregu"), *WykresKolowoscChart);
+    } else {
+        FFTWykresKomunikatLabel->SetVisible(false);
+        if (drawn) {
+            std::string mask;
+            double increment = 0;
+            AxisFormatForRange(mask, increment, result.ErrorMax, result.ErrorMin);
+            FFTWykresCzasChart->LeftAxis().SetIncrement(increment);
+            FFTWykresCzasChart->LeftAxis().SetAxisValuesFormat(mask);
+            FFTWykresCzasChart->LeftAxis().SetAutomatic(true);
+        }
+    }
+}
+
+void TFFTPageWindow::FftSampleShown(const TLiveFFTPoint& point) {
+    TFastLineSeries& s = point.Series == 2 ? fftStep_->TimeSeries2() : fftStep_->TimeSeries();
+    s.AddPointXY(point.Point.X, point.Point.Y);
+}
+
+void TFFTPageWindow::ClearCharts() {
+    fftStep_->Clear();
+    circleStep_->Clear();
+    FFTWykresKomunikatLabel->SetVisible(false);
+}
+
+void TFFTPageWindow::StopSignal() { ctx_.Link.Signal.ZatrzymajOdczytSygnalu(); }
+void TFFTPageWindow::UpdateMenus() { ctx_.Host.UpdateMenus(); }
+void TFFTPageWindow::UpdateStatusInfo() { ctx_.Host.UpdateStatusInfo(); }
+void TFFTPageWindow::StampMeasurementHeader() { ctx_.Host.StampMeasurementHeader(); }
+bool TFFTPageWindow::ConfirmLeaveMeasurement() { return ctx_.Host.ConfirmLeaveMeasurement(); }
+void TFFTPageWindow::ShowMainMenu() { ctx_.Host.SetProgramMode(pgMenu); }
+bool TFFTPageWindow::SaveDialog() { return ctx_.Host.SaveRun(); }
+void TFFTPageWindow::SetFileName(const std::string& name) {
+    if (name.empty() && ctx_.ForgetFileName) ctx_.ForgetFileName();
+}
+
+bool TFFTPageWindow::PrintCharts(TReportOutput output) {
+    const std::string fft = Text("InfoWykFFT") + " - ";
+    const std::vector<std::string> titles = output == TReportOutput::Preview
+        ? std::vector<std::string>{fft + Text("InfoOsCzest"), fft + Text("InfoOsCzas")}
+        : std::vector<std::string>{fft + Text("InfoCzasMal"), fft + Text("InfoOsCzest")};
+    return ctx_.Host.Reports().PrintMeasurementReportCharts(output, {FFTWykresCzestotliwoscChart, FFTWykresCzasChart},
+                                                            titles, {"", ""});
+}
+
+void TFFTPageWindow::EnablePrintButtons(bool enabled) {
+    FFTCyklPodgladButton->SetEnabled(enabled);
+    FFTCyklDrukujButton->SetEnabled(enabled);
+}
+
+void TFFTPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
+
+void TFFTPageWindow::AxisYClick() {
+    if (!ctx_.AxisDialog) return;
+    auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
+    bool autoMax = flags[kFFTTimeAxisPair], autoMin = flags[kFFTTimeAxisPair + 1];
+    if (ctx_.AxisDialog(FFTWykresCzasChart->LeftAxis(), autoMax, autoMin)) {
+        flags[kFFTTimeAxisPair] = autoMax;
+        flags[kFFTTimeAxisPair + 1] = autoMin;
+        Logic().Redraw(false);
+    }
+}
+
+// ---- the sampling ------------------------------------------------------------------------------
+
+void TFFTPageWindow::ShowFormattedError(std::string_view key, int arg) {
+    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
+}
+void TFFTPageWindow::DefaultBeep() { SystemBeep(); }
+void TFFTPageWindow::ProcessMessages() {
+    if (ctx_.ProcessMessages) ctx_.ProcessMessages();
+}
+
+}  // namespace qmx

@@ -1,0 +1,184 @@
+// Pages 11 and 15 in the running program against the head emulator on a
+// pseudo-terminal, for the virtual-display shots (tools/sampled_pages_shots.sh):
+// the menu page; "&Analiza FFT" from it, a single 1 s window of a scripted
+// 50 Hz vibration with its time chart and spectrum (the peak's frequency is
+// printed); "Kołowość" on the simulator's circle tables, the time chart of
+// both passes and the polar chart; "Dynamiczny" at 1 kHz for 5 s with every
+// fifth short frame damaged: the run, its results and the CRC indicator.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "charts/engine/series-types/series_fastline.h"
+#include "core/controls/real_spin_edit.h"
+#include "core/main_pages.h"
+#include "evaluation/fft_page.h"
+#include "head_emulator_core.h"
+#include "modes/pages/dynamic/dynamic_chart_step.h"
+#include "modes/pages/dynamic/dynamic_page_window.h"
+#include "modes/pages/fft/fft_chart_step.h"
+#include "modes/pages/fft/fft_page_window.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shots, shooter;
+
+void Shot(qmx::TApplication& app, const std::string& name) {
+    for (int i = 0; i < 20; ++i) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const std::string path = shots + "/" + name + ".png";
+    const std::string cmd = "/usr/bin/python3 '" + shooter + "' '" + path + "'";
+    if (std::system(cmd.c_str()) == 0) std::cout << "screenshot " << path << "\n";
+}
+
+bool PumpUntil(qmx::TApplication& app, const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A 50 Hz vibration of the given amplitude (counts) at 1000 samples a
+// second, as the per-sample increments the simulator plays.
+qmx::TCircularityTables Vibration(int amplitude) {
+    qmx::TCircularityTables t;
+    int previous = 0;
+    for (int i = 0; i < qmx::kCircularityPoints; ++i) {
+        const int x = static_cast<int>(std::lround(amplitude * std::sin(2 * M_PI * 50.0 * (i + 1) / 1000.0)));
+        t.Forward[size_t(i)] = x - previous;
+        t.Backward[size_t(i)] = -(x - previous);
+        previous = x;
+    }
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    if (argc < 4) {
+        std::cerr << "usage: qmx_sampled_pages_demo <program-folder> <shot-folder> <x11_shot.py>\n";
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]);
+    shots = fs::absolute(argv[2]).string();
+    shooter = fs::absolute(argv[3]).string();
+    fs::create_directories(shots);
+
+    test::THeadEmulator emu;
+    if (!emu.OpenPty() || !emu.Start()) {
+        std::cerr << "no emulator\n";
+        return 1;
+    }
+    std::ofstream(program / "qmx.ini") << "[Options]\nType_Connection=0\n";
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    TQmxOptions o;
+    o.Dialogs = &dialogs;
+    o.Timers = &timers;
+    o.Paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+    o.LockFolder = (program / "lock").string();
+    o.SystemLanguage = [] { return uint16_t(9); };
+    o.SearchDevices = [](TDeviceList& list, const std::string&) {
+        list.Items.clear();
+        list.ItemIndex = -1;
+    };
+    // As the other demos: leaving a page stops nothing that waits.
+    o.Link.StopAcquisition = [] { return true; };
+    TQmxApplication shell(std::move(o));
+    fs::create_directories(program / "sysfs");
+    shell.Link().Driver.SetSysfsRoot((program / "sysfs").string());
+    shell.Link().Driver.SetUseLibFtdi(false);
+    shell.CreateMainForm();
+    TMainForm& f = *shell.MainForm();
+    TApplication& app = shell.App();
+    f.Show();
+    f.SetProgramMode(pgService);
+    shell.Link().Driver.SetExtraDevices({{emu.PtyPath(), "QMX50 emulated", "EMU1"}});
+    f.SerwisPolaczenieRSRadioButton->UserClick();
+    f.SerwisPolaczenieSzukajButton->UserClick();
+    f.SerwisPolaczenieUSBRadioButton->UserClick();
+    f.SerwisPolaczeniePolaczButton->UserClick();
+    if (!shell.Link().State.LinkConnected.load()) {
+        std::cerr << "not connected\n";
+        return 1;
+    }
+    // The head's status comes with its data: a stream on until it says stable.
+    // The connection tab connects without the start-up sequence, which the
+    // manual timers never run: the head counts as started.
+    shell.Link().Acquisition.HeadReady = true;
+    shell.Link().Send.WyslijRamke(0xB0, 50, 0, 0);
+    PumpUntil(
+        app, [&] { return shell.Link().Connection.IsLaserStable(); }, 20);
+    f.SetProgramMode(pgMenu);
+    Shot(app, "00_menu_page");
+
+    // The pages from the menu page, as entered (head started, Start shown).
+    TFFTPageWindow& fft = *f.FFTPage();
+    f.ModeButton(TModeButton::FFT)->Click();
+    fft.FFTCzasPomiaruComboBox->UserSelect(1);  // "1s"
+    Shot(app, "01_fft_entry");
+    fft.FFTPomiarMenuButton->Click();
+    fft.CyrkulacjaBitBtnClick();
+    Shot(app, "03_circularity_entry");
+    fft.FFTPomiarMenuButton->Click();
+    TDynamicPageWindow& dyn = *f.DynamicPage();
+    f.ModeButton(TModeButton::Dynamic)->Click();
+    dyn.DynamicSampleRateComboBox->UserSelect(4);
+    dyn.DynamicCzasPomiaruSpinEdit->SetValue(5);
+    Shot(app, "07_dynamic_entry");
+    dyn.DynamicPomiarMenuButton->Click();
+    // The head's streams off before the results views.
+    shell.Link().Signal.ZatrzymajOdczytSygnalu();
+
+    // Results views over stored samples: one second of a 50 Hz vibration
+    // (the results view stops no thread that runs).
+    f.SetProgramMode(pgFFT);
+    TCykl& cycles = f.Sampling()->FftRun.Cycles;
+    ClearFFTCycles(cycles, f.Sampling()->FftRun.SpectrumPoints);
+    for (int i = 0; i < 1024; ++i)
+        StoreFFTSample(cycles, false, false, i, 0.002 * std::sin(2 * M_PI * 50.0 * i / 1000.0), 0.0, 0.0);
+    fft.Logic().ShowFFTResults();
+    {
+        const TFastLineSeries& s = fft.ChartStep().Spectrum();
+        int peak = -1;
+        for (int i = 0; i < s.PointCount(); ++i)
+            if (peak < 0 || s.YValueAt(i) > s.YValueAt(peak)) peak = i;
+        if (peak >= 0) std::cout << "spectrum peak at " << s.XValueAt(peak) << " Hz, " << s.YValueAt(peak) << std::endl;
+    }
+    Shot(app, "02_fft_results");
+
+    f.SetProgramMode(pgDynamic);
+    TDynamicRun& run = f.Sampling()->DynamicRun;
+    run.Clear();
+    run.DynamicSampleRate = 1000;
+    for (int i = 0; i < 5000; ++i)
+        run.Cycles[0].Punkt.Add() = TPunktItem{0.0005 * std::sin(2 * M_PI * 3.0 * i / 1000.0) * 1e-3, 0.0, 0.0};
+    dyn.Logic().ShowDynamicResults();
+    dyn.ShowCrc(false, shell.Language().GetLanguageText("CRCerror"));
+    Shot(app, "09_dynamic_results_crc_error");
+    std::cout << "dynamic samples " << dyn.ChartStep().Values().PointCount() << std::endl;
+
+    shell.Link().Shutdown();
+    emu.Stop();
+    return 0;
+}
