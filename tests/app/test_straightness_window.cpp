@@ -153,6 +153,37 @@ TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAn
     EXPECT_TRUE(w.OdbijPionMenuItems[0]->GetEnabled());
 }
 
+// A new run hides the last run's spans; the axis commands redraw the charts
+// only, so they stay hidden; a zoom shows the spans of the line being
+// measured, never the last run's figures.
+TEST_F(StraightnessWindowTest, DuringANewRunTheSpanLabelsNeverShowTheLastRunsFigures) {
+    TMainForm& f = StartWindow();
+    TStraightnessPageWindow& w = Results(f, sm3D, 6);
+    TLabel& vertical = *w.ProstoliniowoscWykresPionowyDsLabel;
+    TLabel& horizontal = *w.ProstoliniowoscWykresPoziomyDsLabel;
+    const std::string last = vertical.GetCaption();
+    ASSERT_EQ(last.rfind("Min: ", 0), 0u) << last;
+    ASSERT_TRUE(vertical.GetVisible());
+    dialogs_.AnswerMessage(mrNo);  // the unsaved line is dropped
+    w.Logic().StartButtonClick();
+    ASSERT_TRUE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(vertical.GetVisible());
+    EXPECT_FALSE(horizontal.GetVisible());
+    for (int k : {0, 1}) {
+        w.DystansMenuItems[k]->Click();
+        w.NumerPunktuMenuItems[k]->Click();
+    }
+    EXPECT_FALSE(vertical.GetVisible()) << vertical.GetCaption();
+    EXPECT_FALSE(horizontal.GetVisible()) << horizontal.GetCaption();
+    TChart& chart = *w.ProstoliniowoscWykresPionowyChart;
+    ASSERT_TRUE(chart.OnZoom);
+    chart.OnZoom(chart);
+    EXPECT_TRUE(vertical.GetVisible());
+    EXPECT_EQ(vertical.GetCaption().rfind("Ds: ", 0), 0u) << vertical.GetCaption();  // no point yet
+    EXPECT_NE(vertical.GetCaption(), last);
+    w.Logic().StartButtonClick();  // Stop
+}
+
 TEST_F(StraightnessWindowTest, PitchAndYawShowsAnglesInTheAngleUnitInChartsAndTable) {
     TMainForm& f = StartWindow();
     shell_->Settings.Units.AngleUnit = 0;  // asec
