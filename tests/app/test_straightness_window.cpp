@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -29,6 +30,7 @@
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
@@ -109,6 +111,59 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     EXPECT_TRUE(w.ProstoliniowoscWykresPionowyDsLabel->GetVisible());
     EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());  // stamped
     dialogs.AnswerMessage(mrNo);  // the close asks for the unsaved run
+    f.Close();
+}
+
+// "--page=8" with a ".dt4" file named on the command line: once the head has
+// started up, the 3D page shows the file's line. The file and the chart's
+// points (position and deviations from the end-point line, times 100,
+// rounded) come from the Python model of the file family.
+TEST(StraightnessWindow, PageEightWithAFileOnTheCommandLineShowsTheFilesLineIn3D) {
+    test::EnsureGuiSession();
+    test::TShellFolder folder("qmx_straightness_page8_");
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    test::TScaledClock<20> clock;
+    std::ofstream(folder.SettingsFile()) << "[Options]\n";
+    const std::string script =
+        std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/straightness_dt4.py'";
+    const std::string points = "0,0,0 100,1.3,-0.7 200,4.1,0.9 300,2.2,1.6 400,3.0,2.4";
+    const std::string file = (folder.Root / "line3d.dt4").string();
+    ASSERT_EQ(test::RunCommand(script + " write '" + file + "' 3 " + points).ExitCode, 0);
+    const test::TCommandResult expected = test::RunCommand(script + " view3d " + points);
+    ASSERT_EQ(expected.ExitCode, 0);
+
+    TQmxOptions o = folder.Options(dialogs, timers, clock, [] { return std::vector<std::string>{"QMX50 Sim"}; });
+    o.Arguments = {file};
+    o.StartPage = pgStraightness3D;
+    auto shell = std::make_unique<TQmxApplication>(std::move(o));
+    TQmxApplication& s = *shell;
+    s.ShowSplash();
+    s.CreateMainForm();
+    TMainForm& f = *s.MainForm();
+    s.Splash()->SplashButton1->UserClick();  // the simulator
+    s.ChooseStartupDevice([&] { timers.Advance(10); });
+    const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() == 5; }, 20000));
+    test::PumpUntil(s, [] { return false; }, 300);  // whatever the start-up still posts
+    EXPECT_EQ(f.State().Modes.StraightnessMethod, sm3D);
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness3D);
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
+    auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
+    ASSERT_NE(page, nullptr);
+    const auto& series = *page->ProstoliniowoscWykres3DPomiarSeries;
+    std::istringstream lines(expected.Out);
+    int i = 0;
+    for (double x, y, z; lines >> x >> y >> z; ++i) {
+        ASSERT_LT(i, series.PointCount());
+        EXPECT_EQ(series.XValues().GetValueAt(i), x) << i;
+        EXPECT_EQ(series.YValues().GetValueAt(i), y) << i;
+        EXPECT_EQ(series.ZValues().GetValueAt(i), z) << i;
+    }
+    EXPECT_EQ(i, 5);
+    EXPECT_EQ(series.PointCount(), 5);
+    EXPECT_TRUE(dialogs.Failures().empty());
     f.Close();
 }
 
