@@ -146,7 +146,7 @@ TEST(StraightnessWindow, PageEightWithAFileOnTheCommandLineShowsTheFilesLineIn3D
     const TStraightnessRun& run = f.Sampling()->StraightnessRun;
     ASSERT_TRUE(test::PumpUntil(
         s, [&] { return run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() == 5; }, 20000));
-    test::PumpUntil(s, [] { return false; }, 300);  // whatever the start-up still posts
+    // The file is read and the page entered in the same posted step.
     EXPECT_EQ(f.State().Modes.StraightnessMethod, sm3D);
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness3D);
     EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
