@@ -1250,6 +1250,11 @@ bool TMainForm::OpenCommandLineFile(TMeasurementFileMode mode, const std::string
     const bool read = OpenMeasurementFileOnPage(ModeOperations(), mode, fullPath);
     // The run is the file's: its header stays (see StampMeasurementHeader).
     if (read) state_.Fields.RunMeasured = false;
+    // The file is read after the start-up's end: a 3D page asked for on the
+    // command line shows the file's line, not the run it held before.
+    if (read && mode == TMeasurementFileMode::Straightness &&
+        StartPageAfterStartup(shell_.StartPage()).Page == pgStraightness3D)
+        ModeOperations().ShowStraightness3DPage();
     return read;
 }
 

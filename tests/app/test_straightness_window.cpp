@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
@@ -29,6 +30,7 @@
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
@@ -112,6 +114,59 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     f.Close();
 }
 
+// "--page=8" with a ".dt4" file named on the command line: once the head has
+// started up, the 3D page shows the file's line. The file and the chart's
+// points (position and deviations from the end-point line, times 100,
+// rounded) come from the Python model of the file family.
+TEST(StraightnessWindow, PageEightWithAFileOnTheCommandLineShowsTheFilesLineIn3D) {
+    test::EnsureGuiSession();
+    test::TShellFolder folder("qmx_straightness_page8_");
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    test::TScaledClock<20> clock;
+    std::ofstream(folder.SettingsFile()) << "[Options]\n";
+    const std::string script =
+        std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/straightness_dt4.py'";
+    const std::string points = "0,0,0 100,1.3,-0.7 200,4.1,0.9 300,2.2,1.6 400,3.0,2.4";
+    const std::string file = (folder.Root / "line3d.dt4").string();
+    ASSERT_EQ(test::RunCommand(script + " write '" + file + "' 3 " + points).ExitCode, 0);
+    const test::TCommandResult expected = test::RunCommand(script + " view3d " + points);
+    ASSERT_EQ(expected.ExitCode, 0);
+
+    TQmxOptions o = folder.Options(dialogs, timers, clock, [] { return std::vector<std::string>{"QMX50 Sim"}; });
+    o.Arguments = {file};
+    o.StartPage = pgStraightness3D;
+    auto shell = std::make_unique<TQmxApplication>(std::move(o));
+    TQmxApplication& s = *shell;
+    s.ShowSplash();
+    s.CreateMainForm();
+    TMainForm& f = *s.MainForm();
+    s.Splash()->SplashButton1->UserClick();  // the simulator
+    s.ChooseStartupDevice([&] { timers.Advance(10); });
+    const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return run.CurrentCycles.Count() > 0 && run.CurrentCycles[0].Punkt.Count() == 5; }, 20000));
+    // The file is read and the page entered in the same posted step.
+    EXPECT_EQ(f.State().Modes.StraightnessMethod, sm3D);
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness3D);
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
+    auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
+    ASSERT_NE(page, nullptr);
+    const auto& series = *page->ProstoliniowoscWykres3DPomiarSeries;
+    std::istringstream lines(expected.Out);
+    int i = 0;
+    for (double x, y, z; lines >> x >> y >> z; ++i) {
+        ASSERT_LT(i, series.PointCount());
+        EXPECT_EQ(series.XValues().GetValueAt(i), x) << i;
+        EXPECT_EQ(series.YValues().GetValueAt(i), y) << i;
+        EXPECT_EQ(series.ZValues().GetValueAt(i), z) << i;
+    }
+    EXPECT_EQ(i, 5);
+    EXPECT_EQ(series.PointCount(), 5);
+    EXPECT_TRUE(dialogs.Failures().empty());
+    f.Close();
+}
+
 class StraightnessWindowTest : public test::QuietShellTest {
 protected:
     StraightnessWindowTest() : QuietShellTest("qmx_straightness_window_") {}
@@ -151,6 +206,37 @@ TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAn
     // The grid shows the same line; the mirror items serve a line with points.
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), 7);
     EXPECT_TRUE(w.OdbijPionMenuItems[0]->GetEnabled());
+}
+
+// A new run hides the last run's spans; the axis commands redraw the charts
+// only, so they stay hidden; a zoom shows the spans of the line being
+// measured, never the last run's figures.
+TEST_F(StraightnessWindowTest, DuringANewRunTheSpanLabelsNeverShowTheLastRunsFigures) {
+    TMainForm& f = StartWindow();
+    TStraightnessPageWindow& w = Results(f, sm3D, 6);
+    TLabel& vertical = *w.ProstoliniowoscWykresPionowyDsLabel;
+    TLabel& horizontal = *w.ProstoliniowoscWykresPoziomyDsLabel;
+    const std::string last = vertical.GetCaption();
+    ASSERT_EQ(last.rfind("Min: ", 0), 0u) << last;
+    ASSERT_TRUE(vertical.GetVisible());
+    dialogs_.AnswerMessage(mrNo);  // the unsaved line is dropped
+    w.Logic().StartButtonClick();
+    ASSERT_TRUE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(vertical.GetVisible());
+    EXPECT_FALSE(horizontal.GetVisible());
+    for (int k : {0, 1}) {
+        w.DystansMenuItems[k]->Click();
+        w.NumerPunktuMenuItems[k]->Click();
+    }
+    EXPECT_FALSE(vertical.GetVisible()) << vertical.GetCaption();
+    EXPECT_FALSE(horizontal.GetVisible()) << horizontal.GetCaption();
+    TChart& chart = *w.ProstoliniowoscWykresPionowyChart;
+    ASSERT_TRUE(chart.OnZoom);
+    chart.OnZoom(chart);
+    EXPECT_TRUE(vertical.GetVisible());
+    EXPECT_EQ(vertical.GetCaption().rfind("Ds: ", 0), 0u) << vertical.GetCaption();  // no point yet
+    EXPECT_NE(vertical.GetCaption(), last);
+    w.Logic().StartButtonClick();  // Stop
 }
 
 TEST_F(StraightnessWindowTest, PitchAndYawShowsAnglesInTheAngleUnitInChartsAndTable) {

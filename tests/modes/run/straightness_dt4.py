@@ -10,6 +10,10 @@ deviations in thousandths of the base unit).
   read FILE                        prints the variant, then one "P XA XR" line per point
   export FILE SUFFIX P,XA,XR ...   writes the export with the test's header texts
                                    (values as shown, deviation suffix µm)
+  view3d P,XA,XR ...               prints the 3D chart's measured points, one "X Y Z"
+                                   line each: position (mm) and the deviations (µm)
+                                   from the line through the first and the last
+                                   point, each times 100 and rounded
 """
 import struct
 import sys
@@ -71,6 +75,14 @@ def export(path, points):
         f.write("".join(l + "\r\n" for l in lines).encode("cp1250"))
 
 
+def view3d(points):
+    x0, a0, r0 = points[0]
+    xn, an, rn = points[-1]
+    for x, a, r in points:
+        t = (x - x0) / (xn - x0)
+        print("%d %d %d" % (round(100 * x), round(100 * (a - a0 - t * (an - a0))), round(100 * (r - r0 - t * (rn - r0)))))
+
+
 def parse(args):
     return [tuple(float(v) if cmd != "export" else v for v in a.split(",")) for a in args]
 
@@ -83,3 +95,5 @@ if __name__ == "__main__":
         read(sys.argv[2])
     elif cmd == "export":
         export(sys.argv[2], [tuple(a.split(",")) for a in sys.argv[3:]])
+    elif cmd == "view3d":
+        view3d([tuple(float(v) for v in a.split(",")) for a in sys.argv[2:]])

@@ -558,13 +558,14 @@ void TStraightnessPageWindow::AxisYClick(int k) {
 }
 
 void TStraightnessPageWindow::Redraw() {
-    // The current line, zoom cancelled, with its spans.
+    // The current line, zoom cancelled. The results' spans follow the new
+    // range; while a run goes on they stay hidden as its entry left them.
     TMainState& state = ctx_.Host.State();
     ctx_.Measurement.UseRun(logic_->Run());
     ctx_.Measurement.RedrawStraightnessCharts(state.Fields.CurrentCycleIndex, false, Options(), ctx_.Host.Language(),
                                               ctx_.Clock.Now());
     ShowCharts(ctx_.Measurement.View);
-    logic_->ShowStraightnessSpans();
+    if (!state.Modes.MeasurementRunning) logic_->ShowStraightnessSpans();
 }
 
 // ---- the view -----------------------------------------------------------------------------------
@@ -721,7 +722,14 @@ void TStraightnessPageWindow::CopyChart(int k, const TStraightnessView& view) {
     TLineSeries& measured = k == 0 ? *ProstoliniowoscPionowyPomiarLineSeries : *ProstoliniowoscPoziomyPomiarLineSeries;
     TLineSeries& zero =
         k == 0 ? *ProstoliniowoscPionowyLiniaZeraLineSeries : *ProstoliniowoscPoziomyLiniaZeraLineSeries;
-    if (v.UndoZoom) chart.CancelZoom();
+    if (v.UndoZoom) {
+        // Cancelled by the program, not undone by the operator: the undo-zoom
+        // handler would show the spans (also while a run hides them).
+        auto undo = std::move(chart.OnUndoZoom);
+        chart.OnUndoZoom = nullptr;
+        chart.CancelZoom();
+        chart.OnUndoZoom = std::move(undo);
+    }
     chart.Title().Text().Clear();
     for (const std::string& line : v.TitleLines) chart.Title().Text().Add(line);
     chart.LeftAxis().Title().SetCaption(v.LeftAxisTitle);
