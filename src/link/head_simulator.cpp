@@ -296,6 +296,11 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
             case 57:
             case 58:
             case 59:
+                // Mode commands: the head goes on measuring (every page entry
+                // sends 58, a further positioning cycle sends no 50 after it).
+                ack();
+                streams_ &= ssMeasurement;
+                break;
             case 60:
                 ack();
                 streams_ = 0;
