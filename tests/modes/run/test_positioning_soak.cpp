@@ -430,7 +430,8 @@ TEST(PositioningSoak, CyclesOverTheEmulatedHeadStoreEveryVisitOnce) {
 // ways; memory flat from the second cycle on (the run itself grows by some
 // 50 kB a cycle).
 TEST(PositioningSoak, DISABLED_EightHoursOfFrames) {
-    const TSoakFigures f = RunSoak(5, 1000, 10);
+    const char* targets = std::getenv("QMX_SOAK_TARGETS");
+    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, 10);
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
     ASSERT_GE(f.ResidentAtCycleEnd.size(), 5u);

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The positioning page at work on a virtual display, in Polish, with the
+# built-in head simulator: the main menu's "Pozycjonowanie", Start, a run of
+# two cycles with targets generated from the readings (the simulator's
+# distance track bar moved by its arrow keys: the zero point, three points
+# forward, the turn and the way back), the chart and grid filled, Stop and
+# the cycle buttons, "Oś Y" (the axis dialog), the target points dialog, and
+# the start point typed on the page (the readout shows the same).
+# Screenshots (pos_*.png) with tools/x11_shot.py; the texts shown beside
+# each as pos_*.txt.
+#
+#   tools/positioning_shots.sh [path/to/qmx] [screenshot-folder]
+#
+# Needs xvfb-run, xdotool and the accessibility bus (at-spi2-core,
+# dbus-x11, python3-gi, gir1.2-atspi-2.0). Takes about two minutes: not a
+# ctest.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [[ "${1:-}" != "--inner" ]]; then
+    exe="$(realpath "${1:-build/src/app/qmx}")"
+    shots="${2:-positioning_shots}"
+    mkdir -p "$shots"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$exe" "$(realpath "$shots")"
+fi
+
+exe="$2"
+shots="$3"
+work="$(mktemp -d)"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
+pids=("$!" "${pids[@]}")
+sleep 1
+
+program="$work/program"
+mkdir -p "$program"
+cp "$exe" "$program/qmx"
+for d in Languages databit.rcc Preview Office; do
+    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
+done
+lng="$program/Languages/Qmx50_3D_Polski.lng"
+pl() {
+    awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
+        f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
+}
+printf '[Options]\nLanguage=pl\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1024\nDisplay_Height=768\n' \
+    >"$program/qmx.ini"
+cd "$program"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 ./qmx --simulator-if-no-head >"$work/qmx.out" 2>&1 &
+pid=$!
+pids=("$pid" "${pids[@]}")
+
+fail() { echo "positioning_shots: FAIL: $*" >&2; cat "$work/qmx.out" >&2 || true; exit 1; }
+shot() {
+    /usr/bin/python3 "$tools/x11_shot.py" "$shots/$1.png"
+    /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" --skip Simulator >"$shots/$1.txt" 2>&1 || true
+    echo "positioning_shots: $shots/$1.png"
+}
+wait_window() {
+    local i id
+    for ((i = 0; i < $2 * 10; i++)); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)"
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+press() {
+    local at
+    at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2")" || return 1
+    xdotool mousemove $at click 1
+    sleep "${3:-1}"
+}
+main="$(wait_window "QMX50-3D.* - " 60)" || fail "no main window"
+sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window"
+sleep 1
+# The simulator's window below the main one, its check boxes and track bar in view.
+xdotool windowmove "$sim" 640 775
+sleep 0.5
+
+press "push button" "$(pl MenuPozycjonowanieBitBtn.caption)" 3 || fail "no Pozycjonowanie button"
+shot pos_01_entry
+
+# Targets generated from the readings.
+press "menu item" "$(pl PomiarMenuItem.caption)" 0.7 || true
+press "menu item" "$(pl PunktyAutomatycznieMenuItem.caption)" 0.7 || xdotool key Escape
+
+# The simulated machine: the track bar moves by keys, 1 step = 1000 counts.
+track() {
+    local k n="$2"
+    xdotool windowraise "$sim"
+    local at
+    at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "slider" "" 2>/dev/null)" || true
+    for ((k = 0; k < n; k++)); do xdotool key --window "$sim" "$1"; done
+    sleep "${3:-2.5}"
+}
+focus_track() {
+    # A click on the track bar's handle, at the middle of the bar.
+    local geo x y
+    geo="$(xdotool getwindowgeometry --shell "$sim")"
+    x="$(sed -n 's/^X=//p' <<<"$geo")"
+    y="$(sed -n 's/^Y=//p' <<<"$geo")"
+    xdotool mousemove $((x + 300)) $((y + 375)) click 1
+    sleep 0.3
+}
+
+press "push button" "$(pl InfoStartBut)" 3 || fail "no Start"
+shot pos_02_started
+focus_track
+one_cycle() {
+    # Forward over three points, the overrun, then back to the zero point.
+    track Right 13; track Right 13; track Right 13; track Right 13
+    track Left 13; track Left 13; track Left 13; track Left 13
+}
+# The zero point: away and back.
+track Left 10; track Right 10 3
+one_cycle
+shot pos_03_first_cycle
+# The second cycle: out past the first point and back over the targets.
+track Left 10; track Right 10 3
+one_cycle
+shot pos_04_second_cycle
+press "push button" "$(pl InfoStopBut)" 2 || true
+shot pos_05_cycle_buttons
+
+# "Oś Y": the axis dialog over the live chart (through its pop-up menu).
+xdotool windowraise "$main"
+geo="$(xdotool getwindowgeometry --shell "$main")"
+mx="$(sed -n 's/^X=//p' <<<"$geo")"
+my="$(sed -n 's/^Y=//p' <<<"$geo")"
+xdotool mousemove $((mx + 300)) $((my + 400)) click 3
+sleep 1
+shot pos_06_chart_menu
+if press "menu item" "$(pl PozycjonowanieOsYMenuItem.caption)" 2; then
+    shot pos_07_axis_dialog
+    xdotool key Escape
+    sleep 1
+fi
+
+# The target points dialog ("Punkty z listy").
+press "menu item" "$(pl PomiarMenuItem.caption)" 0.7 || true
+if press "menu item" "$(pl PunktyListaMenuItem.caption)" 2; then
+    shot pos_08_target_points
+    xdotool key Escape
+    sleep 1
+fi
+shot pos_09_end
+echo "positioning_shots: done"
