@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The positioning page at work on a virtual display, in Polish, with the
-# built-in head simulator: the main menu's "Pozycjonowanie", Start, a run of
-# two cycles with targets generated from the readings (the simulator's
-# distance track bar moved by its arrow keys: the zero point, three points
-# forward, the turn and the way back), the chart and grid filled, Stop and
-# the cycle buttons, "Oś Y" (the axis dialog), the target points dialog, and
-# the start point typed on the page (the readout shows the same).
+# built-in head simulator: the main menu's "Pozycjonowanie", Start, a cycle
+# measured by moving the simulator's distance track bar with its arrow keys
+# (the zero point, three points forward, the overrun, the way back), the
+# chart and grid filled, Stop and the cycle buttons, "Następny" and a second
+# cycle, the live chart's pop-up menu with "Oś Y", the target points dialog.
 # Screenshots (pos_*.png) with tools/x11_shot.py; the texts shown beside
 # each as pos_*.txt.
 #
@@ -80,75 +79,63 @@ press() {
 main="$(wait_window "QMX50-3D.* - " 60)" || fail "no main window"
 sim="$(wait_window "^Simulator$" 30)" || fail "no simulator window"
 sleep 1
-# The simulator's window below the main one, its check boxes and track bar in view.
-xdotool windowmove "$sim" 640 775
+# The simulator's window at the lower right, its track bar and check boxes in view.
+xdotool windowmove "$sim" 680 604
 sleep 0.5
 
 press "push button" "$(pl MenuPozycjonowanieBitBtn.caption)" 3 || fail "no Pozycjonowanie button"
 shot pos_01_entry
-
-# Targets generated from the readings.
-press "menu item" "$(pl PomiarMenuItem.caption)" 0.7 || true
-press "menu item" "$(pl PunktyAutomatycznieMenuItem.caption)" 0.7 || xdotool key Escape
-
-# The simulated machine: the track bar moves by keys, 1 step = 1000 counts.
-track() {
-    local k n="$2"
-    xdotool windowraise "$sim"
-    local at
-    at="$(/usr/bin/python3 "$tools/shown_texts.py" find "$pid" "slider" "" 2>/dev/null)" || true
-    for ((k = 0; k < n; k++)); do xdotool key --window "$sim" "$1"; done
-    sleep "${3:-2.5}"
-}
-focus_track() {
-    # A click on the track bar's handle, at the middle of the bar.
-    local geo x y
-    geo="$(xdotool getwindowgeometry --shell "$sim")"
-    x="$(sed -n 's/^X=//p' <<<"$geo")"
-    y="$(sed -n 's/^Y=//p' <<<"$geo")"
-    xdotool mousemove $((x + 300)) $((y + 375)) click 1
-    sleep 0.3
-}
-
 press "push button" "$(pl InfoStartBut)" 3 || fail "no Start"
 shot pos_02_started
-focus_track
+
+# The simulated machine: the distance track bar, 1 step = 1000 counts
+# (about 0.16 mm). A click on its handle (in the middle at 0) gives it the
+# keys; the arrow keys then move the axis.
+focus_track() {
+    xdotool mousemove $((680 + 300)) $((604 + 361)) click 1
+    sleep 0.3
+}
+track() {
+    local k
+    for ((k = 0; k < $2; k++)); do xdotool key "$1"; done
+    sleep "${3:-2.5}"
+}
+# One cycle: the zero point (away by more than the window and back), three
+# points forward about 2 mm apart, the overrun, and back to the start.
 one_cycle() {
-    # Forward over three points, the overrun, then back to the zero point.
+    focus_track
+    track Left 10
+    track Right 10 3
     track Right 13; track Right 13; track Right 13; track Right 13
     track Left 13; track Left 13; track Left 13; track Left 13
 }
-# The zero point: away and back.
-track Left 10; track Right 10 3
 one_cycle
 shot pos_03_first_cycle
-# The second cycle: out past the first point and back over the targets.
-track Left 10; track Right 10 3
-one_cycle
-shot pos_04_second_cycle
 press "push button" "$(pl InfoStopBut)" 2 || true
-shot pos_05_cycle_buttons
+shot pos_04_cycle_buttons
+press "push button" "$(pl PozycjonowanieCyklNastepnyButton.caption)" 3 || true
+one_cycle
+shot pos_05_second_cycle
+press "push button" "$(pl InfoStopBut)" 2 || true
+shot pos_06_stopped
 
-# "Oś Y": the axis dialog over the live chart (through its pop-up menu).
-xdotool windowraise "$main"
-geo="$(xdotool getwindowgeometry --shell "$main")"
-mx="$(sed -n 's/^X=//p' <<<"$geo")"
-my="$(sed -n 's/^Y=//p' <<<"$geo")"
-xdotool mousemove $((mx + 300)) $((my + 400)) click 3
+# The live chart's pop-up menu and "Oś Y" (the axis dialog).
+xdotool mousemove 300 400 click 3
 sleep 1
-shot pos_06_chart_menu
+shot pos_07_chart_menu
 if press "menu item" "$(pl PozycjonowanieOsYMenuItem.caption)" 2; then
-    shot pos_07_axis_dialog
+    shot pos_08_axis_dialog
     xdotool key Escape
     sleep 1
+else
+    xdotool key Escape
 fi
-
-# The target points dialog ("Punkty z listy").
-press "menu item" "$(pl PomiarMenuItem.caption)" 0.7 || true
+# The target points dialog ("Punkty z listy" of the Pomiar menu).
+press "menu item" "$(pl PomiarMenuItem.caption)" 1 || true
 if press "menu item" "$(pl PunktyListaMenuItem.caption)" 2; then
-    shot pos_08_target_points
+    shot pos_09_target_points
     xdotool key Escape
     sleep 1
 fi
-shot pos_09_end
+shot pos_10_end
 echo "positioning_shots: done"

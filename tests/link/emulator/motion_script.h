@@ -28,7 +28,8 @@ struct TMotionVisit {
 
 struct TMotionOptions {
     double Feed = 25.0;  // mm/s
-    double Lead = 2.0;  // an approach starts this far before its target, mm (the zero point needs more than the detection window)
+    double Lead =
+        2.0;  // an approach starts this far before its target, mm (the zero point needs more than the detection window)
     double Overshoot = 0.05;  // beyond the rest position in the travel direction, mm
     double SettleTauMs = 40.0;  // exponential settling of the overshoot
     int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach

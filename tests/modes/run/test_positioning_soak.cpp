@@ -13,6 +13,9 @@
 // full soak (5 cycles × 1,000 targets both ways, about 8 hours of frames) is
 // DISABLED_ and run by hand:
 //   qmx_modes_run_tests --gtest_also_run_disabled_tests --gtest_filter='PositioningSoak.DISABLED_*'
+// QMX_SOAK_TARGETS sets the targets per cycle of either test, QMX_SOAK_SCALE
+// the ctest's time compression, and QMX_SOAK_TRACE=1 prints the detection's
+// progress every second and each stored visit.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -258,9 +261,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TPositioningSession session(state, run, relay);
     session.Settings.TargetsAutomatic = false;
     TPositioningPageContext context{head, clock, state, run, session};
-    context.RunningChanged = [&](bool running) {
-        SetMeasurementRunning(state.Modes, link.Acquisition, running);
-    };
+    context.RunningChanged = [&](bool running) { SetMeasurementRunning(state.Modes, link.Acquisition, running); };
     TPositioningPage page(context, view, indicators, sink);
     TStoreCounter counter(page);
     relay.SetTarget(&counter);
@@ -302,14 +303,14 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
                 if (std::chrono::steady_clock::now() - last > std::chrono::seconds(1)) {
                     last = std::chrono::steady_clock::now();
                     const auto* th = link.Signal.Thread();
-                    std::printf("soak trace: t %.1f s machine, frames %llu, seen %llu, ready %d, state %d, running %d, "
-                                "detect %d, point %d, cycle %d, value %.4f\n",
-                                double(clock.TickCount()) / 1000.0,
-                                (unsigned long long)emu.Stats().MeasurementFramesSent,
-                                (unsigned long long)(th ? th->FramesSeen() : 0), int(link.Acquisition.HeadReady.load()),
-                                int(link.Acquisition.DeviceState.load()),
-                                int(link.Acquisition.MeasurementRunning.load()), int(detector.State().ZeroPhase),
-                                detector.State().PointIndex, detector.State().CycleIndex, lastValue);
+                    std::printf(
+                        "soak trace: t %.1f s machine, frames %llu, seen %llu, ready %d, state %d, running %d, "
+                        "detect %d, point %d, cycle %d, value %.4f\n",
+                        double(clock.TickCount()) / 1000.0, (unsigned long long)emu.Stats().MeasurementFramesSent,
+                        (unsigned long long)(th ? th->FramesSeen() : 0), int(link.Acquisition.HeadReady.load()),
+                        int(link.Acquisition.DeviceState.load()), int(link.Acquisition.MeasurementRunning.load()),
+                        int(detector.State().ZeroPhase), detector.State().PointIndex, detector.State().CycleIndex,
+                        lastValue);
                 }
             }
             if (counter.CycleEnds + counter.Finishes > cyclesSeen) {
@@ -333,8 +334,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
         for (const std::string& t : trace) std::printf("soak trace: %s\n", t.c_str());
         std::printf("soak trace: button page %d, start caption %s, modes running %d, detect state %d %d %d\n",
                     view.ButtonPageShown, view.StartCaption.c_str(), int(state.Modes.MeasurementRunning),
-                    int(detector.State().PointIndex), int(detector.State().CycleIndex),
-                    int(detector.State().Backward));
+                    int(detector.State().PointIndex), int(detector.State().CycleIndex), int(detector.State().Backward));
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(counter.Finishes, 1) << "the run did not end with its last visit";
@@ -406,10 +406,11 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
 }
 
 void Report(const TSoakFigures& f) {
-    std::printf("soak: %.2f h of machine time in %.1f s (%lld frames), %lld of %lld visits stored, zero offset "
-                "%.3f um, worst %.3f um, count scale %.9f\n",
-                f.MachineHours, f.RealSeconds, static_cast<long long>(f.Frames), static_cast<long long>(f.Stored),
-                static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho);
+    std::printf(
+        "soak: %.2f h of machine time in %.1f s (%lld frames), %lld of %lld visits stored, zero offset "
+        "%.3f um, worst %.3f um, count scale %.9f\n",
+        f.MachineHours, f.RealSeconds, static_cast<long long>(f.Frames), static_cast<long long>(f.Stored),
+        static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho);
     for (size_t i = 0; i < f.ResidentAtCycleEnd.size(); ++i)
         std::printf("soak: resident after cycle %zu: %.1f MB\n", i + 1, double(f.ResidentAtCycleEnd[i]) / 1048576.0);
 }

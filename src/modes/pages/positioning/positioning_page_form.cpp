@@ -136,9 +136,8 @@ void TPositioningPageForm::Build(TWinControl& page) {
     TypeComboBox->Items().Add("3D");
     TypeComboBox->SetItemIndex(0);
     TypeComboBox->OnChange = [this](TObject&) { page_->PozycjonowanieTypPomiaruComboBoxChange(); };
-    StartPointSpinEdit = MakeControl<TRealSpinEdit>(owner, MeasuredPanel,
-                                                    "PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit", 100,
-                                                    8, 130, 24);
+    StartPointSpinEdit = MakeControl<TRealSpinEdit>(
+        owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit", 100, 8, 130, 24);
     StartPointSpinEdit->SetPrecision(6);
     StartPointSpinEdit->SetIncrement(1);
     auto startPoint = [this] {
