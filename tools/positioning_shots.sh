@@ -123,13 +123,12 @@ shot pos_06_stopped
 xdotool mousemove 300 400 click 3
 sleep 1
 shot pos_07_chart_menu
-if press "menu item" "$(pl PozycjonowanieOsYMenuItem.caption)" 2; then
-    shot pos_08_axis_dialog
-    xdotool key Escape
-    sleep 1
-else
-    xdotool key Escape
-fi
+# The pop-up's items are no accessible objects: "Oś Y", its third item, by place.
+xdotool mousemove 340 454 click 1
+sleep 2
+shot pos_08_axis_dialog
+xdotool key Escape
+sleep 1
 # The target points dialog ("Punkty z listy" of the Pomiar menu).
 press "menu item" "$(pl PomiarMenuItem.caption)" 1 || true
 if press "menu item" "$(pl PunktyListaMenuItem.caption)" 2; then

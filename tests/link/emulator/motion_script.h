@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,7 @@ struct TMotionOptions {
     int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach
     int64_t SettleMs = 300;
     int64_t DwellMs = 2200;  // at rest after the settling
-    int64_t StartMs = 1000;  // at rest at the first position before the first visit
+    int64_t StartMs = 2000;  // at rest at the first position before the first visit
     int64_t LeaveMs = 3000;  // after the last visit: moving away at the feed rate
     double Noise = 0.0005;  // uniform ±, mm
     double MmPerCount = 0.000158;  // one count of the head
@@ -89,7 +90,7 @@ public:
     // Time 0 of the script on the head's clock.
     void Begin(uint64_t tickMs) { begin_ = tickMs; }
     uint64_t Duration() const { return uint64_t(duration_); }
-    bool Ended(uint64_t tickMs) const { return tickMs >= begin_ + uint64_t(duration_); }
+    bool Ended(uint64_t tickMs) const { return tickMs >= begin_ + uint64_t(duration_ + waited_.load()); }
 
     // Position (mm) at script time t (ms), without noise.
     double PositionAt(int64_t t) const {
@@ -103,9 +104,26 @@ public:
         return s.To;
     }
 
-    // What the head reports at a tick of its clock.
+    // The operator's side of a visit: the machine stays at rest after its
+    // dwell until the program has stored that many visits (a machine
+    // program that waits for the acceptance), so a loaded computer cannot
+    // make the program miss a visit. Null: a fixed dwell.
+    void WaitForStores(const std::atomic<int64_t>* stored) { stored_ = stored; }
+
+    // What the head reports at a tick of its clock (the simulator's data
+    // thread alone asks).
     TSimulatedMotion At(uint64_t tickMs) const {
-        const int64_t t = tickMs < begin_ ? 0 : std::min<int64_t>(int64_t(tickMs - begin_), duration_);
+        int64_t t = tickMs < begin_ ? 0 : int64_t(tickMs - begin_) - waited_;
+        if (stored_ && next_ < RestStarts.size()) {
+            const int64_t dwellEnd = RestStarts[next_] + o_.DwellMs;
+            if (stored_->load() > int64_t(next_)) {
+                ++next_;
+            } else if (t > dwellEnd) {
+                waited_ += t - dwellEnd;
+                t = dwellEnd;
+            }
+        }
+        t = std::min<int64_t>(t, duration_);
         const double x = PositionAt(t) + Noise(t);
         const int point = SegmentAt(t).Point;
         TSimulatedMotion m;
@@ -152,6 +170,9 @@ private:
     std::vector<TSegment> segments_;
     int64_t duration_ = 0;
     uint64_t begin_ = 0;
+    const std::atomic<int64_t>* stored_ = nullptr;
+    mutable size_t next_ = 0;  // the visit waited for
+    mutable std::atomic<int64_t> waited_{0};  // ms the machine waited for the program
 };
 
 }  // namespace qmx::test

@@ -9,12 +9,12 @@
 //
 // Each visit of the script must be stored once, with the deviation the
 // script gave the machine there, none lost; the process's memory stays flat
-// from cycle to cycle. The ctest run plays about 6 minutes of frames; the
+// from cycle to cycle. The ctest run plays about 3 minutes of frames; the
 // full soak (5 cycles × 1,000 targets both ways, about 8 hours of frames) is
 // DISABLED_ and run by hand:
 //   qmx_modes_run_tests --gtest_also_run_disabled_tests --gtest_filter='PositioningSoak.DISABLED_*'
 // QMX_SOAK_TARGETS sets the targets per cycle of either test, QMX_SOAK_SCALE
-// the ctest's time compression, and QMX_SOAK_TRACE=1 prints the detection's
+// their time compression, and QMX_SOAK_TRACE=1 prints the detection's
 // progress every second and each stored visit.
 #include <unistd.h>
 
@@ -137,6 +137,7 @@ public:
     explicit TStoreCounter(IPositioningView& page) : p_(page) {}
     // [cycle][point][backward]
     std::vector<std::vector<std::array<int, 2>>> Stored;
+    std::atomic<int64_t> StoredCount{0};
     int CycleEnds = 0, Finishes = 0;
     void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
     void DrawTargetPictogram(bool l) override { p_.DrawTargetPictogram(l); }
@@ -171,6 +172,7 @@ public:
             if (size_t(p) >= Stored[size_t(c)].size()) Stored[size_t(c)].resize(size_t(p) + 1, {0, 0});
             ++Stored[size_t(c)][size_t(p)][b ? 1 : 0];
         }
+        ++StoredCount;
         p_.AddPositioningPointToChart(c, p, b);
     }
     void RedrawPositioningChart(bool a) override { p_.RedrawPositioningChart(a); }
@@ -284,7 +286,10 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     fig.MachineHours = double(script.Duration()) / 3.6e6;
 
     clock.SetScale(scale);
-    script.Begin(clock.TickCount());
+    // The machine waits at its first position until the page has started
+    // the head (a loaded machine may take long over the entry).
+    script.Begin(UINT64_MAX / 4);
+    script.WaitForStores(&counter.StoredCount);
     emu.Simulator().SetMotionSource(script.Source());
     const auto realStart = std::chrono::steady_clock::now();
     const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
@@ -294,6 +299,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
             if (v.HasReadout) lastValue = v.Value;
         };
     page.StartClick();
+    script.Begin(clock.TickCount());
     int cyclesSeen = 0;
     const int64_t limitMs = int64_t(double(script.Duration()) / double(scale) * 2) + 60000;
     const bool finished = await(
@@ -415,24 +421,25 @@ void Report(const TSoakFigures& f) {
         std::printf("soak: resident after cycle %zu: %.1f MB\n", i + 1, double(f.ResidentAtCycleEnd[i]) / 1048576.0);
 }
 
-// About 6 minutes of frames in about 35 s: 3 cycles × 20 targets both ways.
-// The program's clock and the head's run 10 times as fast as real time;
-// faster, the pseudo-terminal's buffers hold frames long enough for the
-// machine to move on before the program reads them.
+// About 3 minutes of frames in about 35 s: 3 cycles × 10 targets both ways.
+// The program's clock and the head's run 5 times as fast as real time; on a
+// loaded computer a steeper scale lets the link count as lost (11 missed
+// frames of 510 ms) while the threads wait for a core.
 TEST(PositioningSoak, CyclesOverTheEmulatedHeadStoreEveryVisitOnce) {
     const char* scale = std::getenv("QMX_SOAK_SCALE");
     const char* targets = std::getenv("QMX_SOAK_TARGETS");
-    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 20, scale ? std::atoi(scale) : 10);
+    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 10, scale ? std::atoi(scale) : 5);
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
 }
 
-// About 8.4 hours of frames (50 minutes): 5 cycles × 1,000 targets both
-// ways; memory flat from the second cycle on (the run itself grows by some
-// 50 kB a cycle).
+// About 8.4 hours of frames (some 100 minutes): 5 cycles × 1,000 targets
+// both ways; memory flat from the second cycle on (the run itself grows by
+// some 50 kB a cycle).
 TEST(PositioningSoak, DISABLED_EightHoursOfFrames) {
     const char* targets = std::getenv("QMX_SOAK_TARGETS");
-    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, 10);
+    const char* scale = std::getenv("QMX_SOAK_SCALE");
+    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, scale ? std::atoi(scale) : 5);
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
     ASSERT_GE(f.ResidentAtCycleEnd.size(), 5u);
