@@ -1365,9 +1365,6 @@ void TMainForm::BuildMeasuringPageStandIns() {
     auto label = [this](int page, const char* name, int left, int top) {
         return MakeControl<TLabel>(this, MainNotebook->Page(page), name, left, top, 160, 16);
     };
-    auto spin = [this](int page, const char* name, int top) {
-        return MakeControl<TRealSpinEdit>(this, MainNotebook->Page(page), name, 560, top, 120, 24);
-    };
     // The readout page's own controls.
     LinioweWyswietlaczCyfryUpDown = readoutPage_->LinioweWyswietlaczCyfryUpDown;
     LinioweWyswietlaczJednostkaValueLabel = readoutPage_->LinioweWyswietlaczJednostkaValueLabel;
@@ -1376,8 +1373,6 @@ void TMainForm::BuildMeasuringPageStandIns() {
         upDown(pgPositioning, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 8);
     PozycjonowanieWyswietlaczMierzonaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczMierzonaLabel", 400, 12);
     PozycjonowanieWyswietlaczZadanaLabel = label(pgPositioning, "PozycjonowanieWyswietlaczZadanaLabel", 400, 36);
-    PozycjonowanieParametryPunktStartowyRealSpinEdit =
-        spin(pgPositioning, "PozycjonowanieParametryPunktStartowyRealSpinEdit", 64);
     PredkoscWyswietlaczCyfryUpDown = upDown(pgVelocity, "PredkoscWyswietlaczCyfryUpDown", 8);
     PredkoscWyswietlaczJednostkaLabel = label(pgVelocity, "PredkoscWyswietlaczJednostkaLabel", 400, 12);
     ProstoliniowoscWyswietlaczCyfryUpDown = upDown(pgStraightness, "ProstoliniowoscWyswietlaczCyfryUpDown", 8);
@@ -1499,7 +1494,8 @@ void TMainForm::ApplyUnitsAndPrecision() {
     SetUpDown(*LinioweWyswietlaczCyfryUpDown, r.Readout);
     LinioweWyswietlaczJednostkaValueLabel->SetCaption(r.ReadoutUnit);
     for (TRealSpinEdit* edit :
-         {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieParametryPunktStartowyRealSpinEdit}) {
+         {LinioweParametryPunktStartowyRealSpinEdit, PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit}) {
+        if (!edit) continue;
         if (r.StartPoint) SetSpin(*edit, *r.StartPoint);
         edit->SetEnabled(r.StartPointEnabled);
     }
@@ -1990,8 +1986,17 @@ void TMainForm::CreatePositioningPage() {
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };
+    // The start point set on the page is the readout's: its setting and spin edit follow.
+    c.SetStartPoint = [this](double startPoint) {
+        shell_.Settings.DistanceStartPoint = startPoint;
+        shell_.SettingsChanged();
+        if (LinioweParametryPunktStartowyRealSpinEdit)
+            LinioweParametryPunktStartowyRealSpinEdit->SetValue(
+                ToDisplayUnit(IndeksJednostki(shell_.Settings.Units, false), startPoint));
+    };
     WirePositioningFiles(c);
     positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
+    PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = positioningPage_->StartPointSpinEdit;
     SetPageFace(pgPositioning, &positioningPage_->Page());
     sampling_->PositioningPage.SetTarget(&positioningPage_->Page());
 }
@@ -1999,6 +2004,7 @@ void TMainForm::CreatePositioningPage() {
 void TMainForm::FreePositioningPage() {
     if (sampling_) sampling_->PositioningPage.SetTarget(nullptr);
     SetPageFace(pgPositioning, nullptr);
+    PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
     positioningPage_.reset();
     headStart_.reset();
 }

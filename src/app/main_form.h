@@ -303,7 +303,8 @@ public:
     TLabel* ProstoliniowoscWykresPionowyJednostkaLabel = nullptr;
     TLabel* ProstoliniowoscWykresPoziomyJednostkaLabel = nullptr;
     TRealSpinEdit* LinioweParametryPunktStartowyRealSpinEdit = nullptr;
-    TRealSpinEdit* PozycjonowanieParametryPunktStartowyRealSpinEdit = nullptr;
+    // The positioning page's own (null while the page is not built).
+    TRealSpinEdit* PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;
     // The wired meteo group's spin edits (EnvironmentInputs()'s).
     TRealSpinEdit* LinioweWilgotnoscRealSpinEdit = nullptr;
     TRealSpinEdit* LinioweCisnienieRealSpinEdit = nullptr;

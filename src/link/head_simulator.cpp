@@ -296,6 +296,11 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
             case 57:
             case 58:
             case 59:
+                // Mode commands: the head goes on measuring (every page entry
+                // sends 58, a further positioning cycle sends no 50 after it).
+                ack();
+                streams_ &= ssMeasurement;
+                break;
             case 60:
                 ack();
                 streams_ = 0;
@@ -320,11 +325,14 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
                 ack();
                 on(ssMeteo);
                 break;
-            case 72:
+            case 72: {
                 ack();
                 off(ssMeteo);
                 distance_ = 0;
+                std::lock_guard<std::mutex> lock(motionMutex_);
+                motionZero_ = lastMotion_.Count;
                 break;
+            }
             case 80:
             case 81:
             case 82: reply(0x0D, 0x0A, {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x01, 0x09}); break;
@@ -421,6 +429,13 @@ TSimulatorControls THeadSimulator::Controls() const {
     return controls_;
 }
 
+void THeadSimulator::SetMotionSource(TMotionSource source) {
+    std::lock_guard<std::mutex> lock(motionMutex_);
+    motion_ = std::move(source);
+    lastMotion_ = {};
+    motionZero_ = 0;
+}
+
 void THeadSimulator::SetDistancePosition(int position) { distance_ = std::clamp(position, -450, 450) * 1000; }
 
 void THeadSimulator::SetCircularity(int startPoint, int noise) {
@@ -464,9 +479,21 @@ void THeadSimulator::RunDataPass() {
     const uint8_t streams = streams_;
     const uint16_t status = statusWord_;
     const bool znr = state_.ZnrHead;
+    bool moving = false;
+    TSimulatedMotion motion;
+    int32_t zero = 0;
+    {
+        std::lock_guard<std::mutex> lock(motionMutex_);
+        if (motion_) {
+            lastMotion_ = motion_(clock_.TickCount());
+            motion = lastMotion_;
+            zero = motionZero_;
+            moving = true;
+        }
+    }
 
     if (streams & ssMeasurement) {
-        const int32_t d = distance_;
+        const int32_t d = moving ? int32_t(uint32_t(motion.Count) - uint32_t(zero)) : distance_.load();
         std::vector<uint8_t> data;
         if (znr) {
             // The second head line's count fills bytes 3..9 (56 bits).
@@ -529,10 +556,11 @@ void THeadSimulator::RunDataPass() {
                        WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), 0x40, 0x64, 0xC8}, status, 0));
     }
     if (streams & ssXY) {
-        QueueDataFrame(
-            0xD5, 1,
-            WithStatus({0xF5, 0xDC, 0x0F, 0xE8, 2, uint8_t(RandomBelow(256)), 1, uint8_t(RandomBelow(256)), 100},
-                       status, 255));
+        const uint8_t x0 = moving ? uint8_t(uint16_t(motion.BeamX) >> 8) : 2;
+        const uint8_t x1 = moving ? uint8_t(motion.BeamX) : uint8_t(RandomBelow(256));
+        const uint8_t y0 = moving ? uint8_t(uint16_t(motion.BeamY) >> 8) : 1;
+        const uint8_t y1 = moving ? uint8_t(motion.BeamY) : uint8_t(RandomBelow(256));
+        QueueDataFrame(0xD5, 1, WithStatus({0xF5, 0xDC, 0x0F, 0xE8, x0, x1, y0, y1, 100}, status, 255));
     }
     if (streams & ssXYZ) {
         QueueDataFrame(0xD5, 2,

@@ -85,6 +85,17 @@ private:
     THeadSimulator& simulator_;
 };
 
+// What a motion source gives the simulator at a data pass: the head's count
+// before zeroing and the beam position channels' readings (X and Y as the
+// XY frame carries them).
+struct TSimulatedMotion {
+    int32_t Count = 0;
+    int16_t BeamX = 0;
+    int16_t BeamY = 0;
+};
+// The motion at a time of the simulator's clock (ms).
+using TMotionSource = std::function<TSimulatedMotion(uint64_t tickMs)>;
+
 class THeadSimulator {
 public:
     THeadSimulator(TLinkState& state, IClock& clock, TRandomSource random = {});
@@ -135,6 +146,10 @@ public:
     // Distance track bar position (-450..450): the simulated count is x 1000.
     void SetDistancePosition(int position);
     int32_t Distance() const { return distance_.load(); }
+    // A moving machine in place of the track bar and the random beam bytes
+    // (empty: the track bar again). Zeroing (72) counts from the count the
+    // source gave last.
+    void SetMotionSource(TMotionSource source);
     // Rebuilds the circularity tables from the two edits' values.
     void SetCircularity(int startPoint, int noise);
     TCircularityTables CircularityTables() const;
@@ -178,6 +193,10 @@ private:
 
     std::atomic<uint8_t> streams_{0};
     std::atomic<int32_t> distance_{0};
+    mutable std::mutex motionMutex_;
+    TMotionSource motion_;
+    TSimulatedMotion lastMotion_;
+    int32_t motionZero_ = 0;
     std::atomic<uint16_t> statusWord_{0};
     mutable std::mutex controlsMutex_;
     TSimulatorControls controls_;

@@ -157,6 +157,31 @@ TEST_F(HeadSimulatorTest, CommandsSwitchTheStreams) {
     ReadAll();
 }
 
+// Every page entry sends 58 before its set-up, and the positioning entry of
+// a further cycle ("&Następny", "&Powtórz", the automatic next cycle) sends
+// no 50 after it: the head keeps measuring through its mode commands, or a
+// run of several cycles would lose its link after the first.
+TEST_F(HeadSimulatorTest, ModeCommandsKeepTheMeasurementStream) {
+    for (const uint8_t mode : {57, 58, 59}) {
+        Command(0xB0, 50);
+        Command(0xB0, 88);
+        Command(0xB0, 70);
+        Command(0xB0, 52);
+        ASSERT_EQ(sim.StreamFlags(), ssMeasurement | ssXY | ssMeteo | ssVelocity);
+        Command(0xB0, mode);
+        EXPECT_EQ(sim.StreamFlags(), ssMeasurement) << "after command " << int(mode);
+        ReadAll();
+        sim.RunDataPass();
+        const auto frames = Frames();
+        ASSERT_EQ(frames.size(), 1u) << "after command " << int(mode);
+        EXPECT_EQ(frames[0][2], 5);
+    }
+    // 60 stops the head: no stream goes on.
+    Command(0xB0, 60);
+    EXPECT_EQ(sim.StreamFlags(), 0);
+    ReadAll();
+}
+
 TEST_F(HeadSimulatorTest, TableRequestsAnswerWithNumberedBlocks) {
     Command(0xB0, 97);
     auto frames = Frames();

@@ -320,6 +320,10 @@ void TPositioningPage::GridHeaderClick(int row) {
     RedrawPositioningChart(true);
 }
 
+void TPositioningPage::StartPointChange(double shown) {
+    if (ctx_.SetStartPoint) ctx_.SetStartPoint(FromDisplayUnit(IndeksJednostki(Live.Options.Units, false), shown));
+}
+
 void TPositioningPage::XAxisModeChanged(bool pointNumber) {
     Live.Options.PointNumberAxis = pointNumber;
     RedrawPositioningChart(false);

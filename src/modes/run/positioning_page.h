@@ -109,6 +109,9 @@ struct TPositioningPageContext {
     std::function<void()> ShowMPSPage;
     std::function<void()> CopyCyclesToMPS;  // the cycles to the MPS axis in force
     std::function<void()> Save;  // File/Save (ZapiszMenuItemClick)
+    // The start point (mm) the operator set on the page: the readout's
+    // setting and its spin edit follow.
+    std::function<void(double startPoint)> SetStartPoint;
 
     // ---- filled by the files and dialogs of the page (their own code) ----
     // ReadPositioningFile / WritePositioningFile; false when unset.
@@ -163,6 +166,9 @@ public:
     // "&Numer punktu" / "&Dystans", after "Oś &Y".
     void XAxisModeChanged(bool pointNumber);
     void AxisDialogClosed() { RedrawPositioningChart(false); }
+    // The start-point spin edit's up-down, Exit or Enter: its value in the
+    // position unit shown.
+    void StartPointChange(double shown);
 
     // ---- IPositioningView: what the detection calls ----
     void ShowTargetValue(int n) override { ind_.ShowTargetValue(n); }

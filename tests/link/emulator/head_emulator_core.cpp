@@ -82,8 +82,17 @@ private:
     THeadEmulator& e_;
 };
 
-THeadEmulator::THeadEmulator(const TEmulatorFaults& faults) : faults_(faults), rng_(faults.Seed ? faults.Seed : 1) {
-    sim_ = std::make_unique<THeadSimulator>(state_, clock_);
+THeadEmulator::THeadEmulator(const TEmulatorFaults& faults, IClock* machineClock)
+    : faults_(faults), rng_(faults.Seed ? faults.Seed : 1) {
+    machineClock_ = machineClock ? machineClock : &clock_;
+    sim_ = std::make_unique<THeadSimulator>(state_, *machineClock_);
+}
+
+void THeadEmulator::SetLineSpeed(int bytesPerSecond) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lineBytesPerSecond_ = bytesPerSecond;
+    lineTick_ = 0;
+    lineBudget_ = 0;
 }
 
 THeadEmulator::~THeadEmulator() {
@@ -567,7 +576,18 @@ void THeadEmulator::FlushDue(uint64_t now) {
             ++it;
         }
     }
+    // The line's speed on the head's clock: bytes beyond the budget wait.
+    if (lineBytesPerSecond_ > 0) {
+        const uint64_t t = machineClock_->TickCount();
+        if (lineTick_ == 0) lineTick_ = t;
+        lineBudget_ = std::min(lineBudget_ + double(t - lineTick_) * lineBytesPerSecond_ / 1000.0, 256.0);
+        lineTick_ = t;
+    }
     while (!outbox_.empty() && outbox_.front().Due <= now) {
+        if (lineBytesPerSecond_ > 0) {
+            if (lineBudget_ < double(outbox_.front().Bytes.size())) break;
+            lineBudget_ -= double(outbox_.front().Bytes.size());
+        }
         TChunk chunk = std::move(outbox_.front());
         outbox_.pop_front();
         if (chunk.Bytes.empty()) {

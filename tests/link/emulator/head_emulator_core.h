@@ -43,7 +43,10 @@ struct TEmulatorStats {
 
 class THeadEmulator {
 public:
-    explicit THeadEmulator(const TEmulatorFaults& faults = {});
+    // machineClock: the time of the simulated head's streams and motion
+    // (a compressed one lets a soak run hours of frames); the link's own
+    // timing stays real.
+    explicit THeadEmulator(const TEmulatorFaults& faults = {}, IClock* machineClock = nullptr);
     ~THeadEmulator();
     THeadEmulator(const THeadEmulator&) = delete;
     THeadEmulator& operator=(const THeadEmulator&) = delete;
@@ -64,6 +67,10 @@ public:
 
     bool Start();
     void Stop();
+    // Bytes a second the line carries on the head's clock (0: as fast as
+    // the descriptor takes them); frames beyond it wait in the head, which
+    // drops what it cannot queue, as a head on a serial line does.
+    void SetLineSpeed(int bytesPerSecond);
     // Faults from now on.
     void SetFaults(const TEmulatorFaults& faults);
     bool QuitRequested() const { return quit_.load(); }
@@ -123,6 +130,10 @@ private:
     TEmulatorFaults faults_;
     TLinkState state_;
     TSteadyClock clock_;
+    IClock* machineClock_ = &clock_;
+    int lineBytesPerSecond_ = 0;
+    uint64_t lineTick_ = 0;
+    double lineBudget_ = 0;
     std::unique_ptr<THeadSimulator> sim_;
 
     mutable std::mutex mutex_;  // fds, queues and stats

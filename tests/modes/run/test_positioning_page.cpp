@@ -376,3 +376,33 @@ TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
 
 }  // namespace
 }  // namespace qmx::test
+
+namespace qmx::test {
+namespace {
+
+// The start-point spin edit shows the position unit (millimetres for both
+// metric settings, inches for both imperial ones); the readout's start point
+// is kept in millimetres.
+TEST(PositioningPage, TheStartPointSetOnThePageReachesTheReadoutInMillimetres) {
+    struct Case {
+        int DistanceUnit;
+        double Shown;
+        double Millimetres;
+    };
+    const Case cases[] = {{0, 12.5, 12.5}, {1, -3.25, -3.25}, {2, 1.0, 25.4}, {3, 0.5, 12.7}};
+    for (const Case& k : cases) {
+        TPageReplay r(TReplayOptions{});
+        std::vector<double> set;
+        r.page.Live.Options.Units.DistanceUnit = k.DistanceUnit;
+        TPositioningPageContext c = r.Context();
+        c.SetStartPoint = [&](double mm) { set.push_back(mm); };
+        TPositioningPage page(c, r.view, r.indicators, r.sink);
+        page.Live.Options.Units.DistanceUnit = k.DistanceUnit;
+        page.StartPointChange(k.Shown);
+        ASSERT_EQ(set.size(), 1u) << "unit " << k.DistanceUnit;
+        EXPECT_NEAR(set[0], k.Millimetres, 1e-12) << "unit " << k.DistanceUnit;
+    }
+}
+
+}  // namespace
+}  // namespace qmx::test

@@ -9,6 +9,7 @@
 #include "charts/engine/series.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "core/controls/real_spin_edit.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
 #include "platform/controls/comctrls.h"
@@ -135,6 +136,19 @@ void TPositioningPageForm::Build(TWinControl& page) {
     TypeComboBox->Items().Add("3D");
     TypeComboBox->SetItemIndex(0);
     TypeComboBox->OnChange = [this](TObject&) { page_->PozycjonowanieTypPomiaruComboBoxChange(); };
+    StartPointSpinEdit = MakeControl<TRealSpinEdit>(
+        owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit", 100, 8, 130, 24);
+    StartPointSpinEdit->SetPrecision(6);
+    StartPointSpinEdit->SetIncrement(1);
+    auto startPoint = [this] {
+        if (in_.Units) page_->Live.Options.Units = in_.Units();
+        page_->StartPointChange(StartPointSpinEdit->GetValue());
+    };
+    StartPointSpinEdit->OnUpDownChange = [startPoint](TObject&) { startPoint(); };
+    StartPointSpinEdit->OnExit = [startPoint](TObject&) { startPoint(); };
+    StartPointSpinEdit->OnKeyDown = [startPoint](TObject&, uint16_t& key, TShiftState) {
+        if (key == 13) startPoint();
+    };
     MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
     MessageLabel->Font().SetHeight(-18);
     AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8, 104, 300, 20);
@@ -258,11 +272,7 @@ void TPositioningPageForm::SetMessage(const std::string& text, bool visible) {
     MessageLabel->SetCaption(text);
     MessageLabel->SetVisible(visible);
 }
-void TPositioningPageForm::SetStartPointEnabled(bool e) {
-    if (auto* c = dynamic_cast<TControl*>(
-            host_.ControlOwner().FindComponent("PozycjonowanieParametryPunktStartowyRealSpinEdit")))
-        c->SetEnabled(e);
-}
+void TPositioningPageForm::SetStartPointEnabled(bool e) { StartPointSpinEdit->SetEnabled(e); }
 void TPositioningPageForm::SetMenuButtonCaption(const std::string& c) {
     MeasureMenuButton->SetCaption(c);
     CycleMenuButton->SetCaption(c);

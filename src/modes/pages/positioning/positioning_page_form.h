@@ -30,6 +30,7 @@ class TPanel;
 class TPopupMenu;
 class TMenuItem;
 class TProgressBar;
+class TRealSpinEdit;
 class TStringGrid;
 class TWinControl;
 
@@ -148,6 +149,8 @@ public:
     TLabel* SearchingLabel = nullptr;
     TLabel* MessageLabel = nullptr;
     TComboBox* TypeComboBox = nullptr;
+    // The start point in the position unit; the readout's mirrors it.
+    TRealSpinEdit* StartPointSpinEdit = nullptr;
     TProgressBar* AveragingBar = nullptr;
     TPageControl* DisplayPageControl = nullptr;
     std::array<TChart*, kLiveCharts> Charts{};

@@ -1,0 +1,178 @@
+// The emulated head's machine: a positioning axis driven through a list of
+// visits in time, as the positioning replay drives it sample by sample (a
+// lead-in before each target, travel at a feed rate, an overshoot in the
+// travel direction that settles exponentially, a dwell at rest, seeded
+// noise on every reading) and the beam position channels of the point
+// visited. Its time is the emulated head's clock, so a compressed clock
+// plays hours of machine time in minutes. Read by the head simulator at each
+// data pass (THeadSimulator::SetMotionSource).
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "link/head_simulator.h"
+
+namespace qmx::test {
+
+struct TMotionVisit {
+    int Cycle = 0;
+    int Point = 0;
+    bool Backward = false;
+    double Target = 0;  // nominal position, mm
+    double Expected = 0;  // the machine's deviation there, mm
+};
+
+struct TMotionOptions {
+    double Feed = 25.0;  // mm/s
+    double Lead =
+        2.0;  // an approach starts this far before its target, mm (the zero point needs more than the detection window)
+    double Overshoot = 0.05;  // beyond the rest position in the travel direction, mm
+    double SettleTauMs = 40.0;  // exponential settling of the overshoot
+    int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach
+    int64_t SettleMs = 300;
+    int64_t DwellMs = 2200;  // at rest after the settling
+    int64_t StartMs = 2000;  // at rest at the first position before the first visit
+    int64_t LeaveMs = 3000;  // after the last visit: moving away at the feed rate
+    double Noise = 0.0005;  // uniform ±, mm
+    double MmPerCount = 0.000158;  // one count of the head
+    double CountsPerMicrometre = 18.0;  // beam channels: reading = µm × scale
+    uint32_t Seed = 1;
+    // Beam position channels at a point (mm).
+    std::function<double(int)> SideX = [](int p) { return 0.001 * (p % 50); };
+    std::function<double(int)> SideY = [](int p) { return -0.0005 * (p % 40); };
+};
+
+class TMotionScript {
+public:
+    TMotionScript(const std::vector<TMotionVisit>& visits, const TMotionOptions& o) : o_(o) {
+        double x = visits.empty() ? 0.0 : visits.front().Target;
+        int point = visits.empty() ? 0 : visits.front().Point;
+        int64_t t = 0;
+        auto hold = [&](int64_t ms) {
+            segments_.push_back({t, ms, Kind::Hold, x, x, point});
+            t += ms;
+        };
+        auto move = [&](double to) {
+            if (std::fabs(to - x) < 1e-12) return;
+            const int64_t ms = std::max<int64_t>(1, int64_t(std::ceil(std::fabs(to - x) / o_.Feed * 1000)));
+            segments_.push_back({t, ms, Kind::Move, x, to, point});
+            t += ms;
+            x = to;
+        };
+        hold(o_.StartMs);
+        for (const TMotionVisit& v : visits) {
+            const double dir = v.Backward ? -1.0 : 1.0;
+            const double lead = v.Target - dir * o_.Lead;
+            point = v.Point;
+            if ((x - lead) * dir > 0) {
+                move(lead);
+                hold(o_.LeadHoldMs);
+            }
+            const double rest = v.Target + v.Expected;
+            move(rest + dir * o_.Overshoot);
+            segments_.push_back({t, o_.SettleMs, Kind::Settle, rest + dir * o_.Overshoot, rest, point});
+            t += o_.SettleMs;
+            x = rest;
+            RestStarts.push_back(t);
+            hold(o_.DwellMs);
+        }
+        // Away from the last point, so an end decided on leaving comes too.
+        move(x - o_.Feed * double(o_.LeaveMs) / 1000);
+        hold(1000);
+        duration_ = t;
+    }
+
+    // Time 0 of the script on the head's clock.
+    void Begin(uint64_t tickMs) { begin_ = tickMs; }
+    uint64_t Duration() const { return uint64_t(duration_); }
+    bool Ended(uint64_t tickMs) const { return tickMs >= begin_ + uint64_t(duration_ + waited_.load()); }
+
+    // Position (mm) at script time t (ms), without noise.
+    double PositionAt(int64_t t) const {
+        const TSegment& s = SegmentAt(t);
+        const double u = s.Ms > 0 ? std::clamp(double(t - s.Start) / double(s.Ms), 0.0, 1.0) : 1.0;
+        switch (s.K) {
+            case Kind::Hold: return s.From;
+            case Kind::Move: return s.From + (s.To - s.From) * u;
+            case Kind::Settle: return s.To + (s.From - s.To) * std::exp(-double(t - s.Start) / o_.SettleTauMs);
+        }
+        return s.To;
+    }
+
+    // The operator's side of a visit: the machine stays at rest after its
+    // dwell until the program has stored that many visits (a machine
+    // program that waits for the acceptance), so a loaded computer cannot
+    // make the program miss a visit. Null: a fixed dwell.
+    void WaitForStores(const std::atomic<int64_t>* stored) { stored_ = stored; }
+
+    // What the head reports at a tick of its clock (the simulator's data
+    // thread alone asks).
+    TSimulatedMotion At(uint64_t tickMs) const {
+        int64_t t = tickMs < begin_ ? 0 : int64_t(tickMs - begin_) - waited_;
+        if (stored_ && next_ < RestStarts.size()) {
+            const int64_t dwellEnd = RestStarts[next_] + o_.DwellMs;
+            if (stored_->load() > int64_t(next_)) {
+                ++next_;
+            } else if (t > dwellEnd) {
+                waited_ += t - dwellEnd;
+                t = dwellEnd;
+            }
+        }
+        t = std::min<int64_t>(t, duration_);
+        const double x = PositionAt(t) + Noise(t);
+        const int point = SegmentAt(t).Point;
+        TSimulatedMotion m;
+        m.Count = int32_t(std::llround(x / o_.MmPerCount));
+        // The parser takes Y with the opposite sign.
+        m.BeamX = int16_t(std::lround(o_.SideX(point) * 1000 * o_.CountsPerMicrometre));
+        m.BeamY = int16_t(std::lround(-o_.SideY(point) * 1000 * o_.CountsPerMicrometre));
+        return m;
+    }
+
+    TMotionSource Source() const {
+        return [this](uint64_t tickMs) { return At(tickMs); };
+    }
+
+    // Script times at which each visit comes to rest.
+    std::vector<int64_t> RestStarts;
+
+private:
+    enum class Kind { Hold, Move, Settle };
+    struct TSegment {
+        int64_t Start, Ms;
+        Kind K;
+        double From, To;
+        int Point;
+    };
+
+    const TSegment& SegmentAt(int64_t t) const {
+        auto it = std::upper_bound(segments_.begin(), segments_.end(), t,
+                                   [](int64_t v, const TSegment& s) { return v < s.Start; });
+        return it == segments_.begin() ? segments_.front() : *(it - 1);
+    }
+
+    // Seeded noise, a new value every 5 ms of machine time.
+    double Noise(int64_t t) const {
+        uint64_t h = (uint64_t(t / 5) + 1) * 0x9E3779B97F4A7C15ull ^ (uint64_t(o_.Seed) << 32);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        const double u = double(h >> 11) / double(1ull << 53);  // 0..1
+        return (2 * u - 1) * o_.Noise;
+    }
+
+    TMotionOptions o_;
+    std::vector<TSegment> segments_;
+    int64_t duration_ = 0;
+    uint64_t begin_ = 0;
+    const std::atomic<int64_t>* stored_ = nullptr;
+    mutable size_t next_ = 0;  // the visit waited for
+    mutable std::atomic<int64_t> waited_{0};  // ms the machine waited for the program
+};
+
+}  // namespace qmx::test

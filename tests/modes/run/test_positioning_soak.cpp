@@ -1,0 +1,450 @@
+// A positioning run as the program measures it, over the real link: the head
+// emulator on a pseudo-terminal plays a machine (motion_script.h) on a
+// compressed clock, the converter driver, send, receive and signal threads
+// carry its frames, the linear point detection registered with the signal
+// unit calls the page logic, and the page logic starts the head and runs its
+// further cycles through the head start sequence (58 without a new 50). The
+// program's clock, with the detection's 50 ms pause and the page's waits, is
+// compressed alike. The test thread is the window thread.
+//
+// Each visit of the script must be stored once, with the deviation the
+// script gave the machine there, none lost; the process's memory stays flat
+// from cycle to cycle. The ctest run plays about 3 minutes of frames; the
+// full soak (5 cycles × 1,000 targets both ways, about 8 hours of frames) is
+// DISABLED_ and run by hand:
+//   qmx_modes_run_tests --gtest_also_run_disabled_tests --gtest_filter='PositioningSoak.DISABLED_*'
+// QMX_SOAK_TARGETS sets the targets per cycle of either test, QMX_SOAK_SCALE
+// their time compression, and QMX_SOAK_TRACE=1 prints the detection's
+// progress every second and each stored visit.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/main_state.h"
+#include "evaluation/point_detection.h"
+#include "head_emulator_core.h"
+#include "link/fake_comm.h"
+#include "link/head_link.h"
+#include "link/meteo.h"
+#include "modes/run/head_start_link.h"
+#include "modes/run/positioning_page.h"
+#include "modes/run/run_flag.h"
+#include "motion_script.h"
+#include "platform/rtl/dispatcher.h"
+#include "positioning_page_fakes.h"
+
+namespace qmx::test {
+namespace {
+
+constexpr double kAirT = 22.0, kAirRh = 40.0, kAirP = 1000.0;
+
+// Real time times a scale that may change (the head start-up at a gentle
+// scale, the run at a steep one); tick counts stay monotonic across changes.
+class TCompressedClock final : public IClock {
+public:
+    explicit TCompressedClock(int64_t scale) : scale_(scale) {}
+    void SetScale(int64_t scale) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        baseUs_ = NowUsLocked();
+        baseReal_ = std::chrono::steady_clock::now();
+        scale_ = scale;
+    }
+    uint64_t TickCount() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return 1000 + uint64_t(NowUsLocked() / 1000);
+    }
+    TDateTime Now() override { return 45000.5; }
+    void Sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / Scale())); }
+    TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
+        return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / Scale());
+    }
+
+private:
+    int64_t Scale() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return scale_;
+    }
+    int64_t NowUsLocked() const {
+        const auto real = std::chrono::steady_clock::now() - baseReal_;
+        return baseUs_ + std::chrono::duration_cast<std::chrono::microseconds>(real).count() * scale_;
+    }
+    std::mutex mutex_;
+    int64_t scale_;
+    int64_t baseUs_ = 0;
+    std::chrono::steady_clock::time_point baseReal_ = std::chrono::steady_clock::now();
+};
+
+// The page's indicators and live sink, counting instead of recording: a
+// soak's millions of indicator calls would fill a recording.
+class TCountingIndicators final : public IPositioningView {
+public:
+    int Beeps = 0, Errors = 0;
+    void ShowTargetValue(int) override {}
+    void DrawTargetPictogram(bool) override {}
+    void SetLabelVisible(TPositioningLabel, bool) override {}
+    void ShowAveragingBar(int, int) override {}
+    void StepAveragingBarDown() override {}
+    void HideAveragingBar() override {}
+    void SetStartButtonEnabled(bool) override {}
+    void SetAcceptButton(bool, bool) override {}
+    void HideZeroButton() override {}
+    void DefaultBeep() override { ++Beeps; }
+    void ShowFormattedError(std::string_view, int) override { ++Errors; }
+    void ZeroCounter() override {}
+    bool SignMinusDown() const override { return false; }
+    void SignPlusClick() override {}
+    void SignMinusClick() override {}
+    void PositioningCycleEnded() override {}
+    void FinishPositioningMeasurement(int) override {}
+    void SetPositioningChartTitles(int, int) override {}
+    void AddPositioningPointToChart(int, int, bool) override {}
+    void RedrawPositioningChart(bool) override {}
+};
+
+class TCountingSink final : public IPositioningLiveSink {
+public:
+    int64_t Points = 0, Cells = 0;
+    void ClearSeries(int, TLiveSeriesKind) override {}
+    void AddXY(int, TLiveSeriesKind, double, double) override { ++Points; }
+    int SeriesCount(int, TLiveSeriesKind) const override { return 0; }
+    void SetXY(int, TLiveSeriesKind, int, double, double) override {}
+    void SetChartTitle(int, const std::vector<std::string>&) override {}
+    void SetAxisTitles(int, const std::string&, const std::string&) override {}
+    void ClearTable(int) override {}
+    void SetCell(int, int, int, const std::string&) override { ++Cells; }
+    void SetRowCount(int, int) override {}
+    void SetLeftAxisAutomatic() override {}
+    void ScaleMainAxes(bool, bool, double, double, bool, bool) override {}
+    void SetBarSkipMoves(int) override {}
+    void ProcessMessages() override {}
+};
+
+// Between the detection and the page: counts each stored visit.
+class TStoreCounter final : public IPositioningView {
+public:
+    explicit TStoreCounter(IPositioningView& page) : p_(page) {}
+    // [cycle][point][backward]
+    std::vector<std::vector<std::array<int, 2>>> Stored;
+    std::atomic<int64_t> StoredCount{0};
+    int CycleEnds = 0, Finishes = 0;
+    void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
+    void DrawTargetPictogram(bool l) override { p_.DrawTargetPictogram(l); }
+    void SetLabelVisible(TPositioningLabel l, bool v) override { p_.SetLabelVisible(l, v); }
+    void ShowAveragingBar(int m, int p) override { p_.ShowAveragingBar(m, p); }
+    void StepAveragingBarDown() override { p_.StepAveragingBarDown(); }
+    void HideAveragingBar() override { p_.HideAveragingBar(); }
+    void SetStartButtonEnabled(bool e) override { p_.SetStartButtonEnabled(e); }
+    void SetAcceptButton(bool e, bool v) override { p_.SetAcceptButton(e, v); }
+    void HideZeroButton() override { p_.HideZeroButton(); }
+    void DefaultBeep() override { p_.DefaultBeep(); }
+    void ShowFormattedError(std::string_view k, int a) override { p_.ShowFormattedError(k, a); }
+    void ZeroCounter() override { p_.ZeroCounter(); }
+    bool SignMinusDown() const override { return p_.SignMinusDown(); }
+    void SignPlusClick() override { p_.SignPlusClick(); }
+    void SignMinusClick() override { p_.SignMinusClick(); }
+    void PositioningCycleEnded() override {
+        if (std::getenv("QMX_SOAK_TRACE")) std::printf("soak trace: cycle ended\n");
+        ++CycleEnds;
+        p_.PositioningCycleEnded();
+    }
+    void FinishPositioningMeasurement(int f) override {
+        ++Finishes;
+        p_.FinishPositioningMeasurement(f);
+    }
+    void SetPositioningChartTitles(int c, int p) override { p_.SetPositioningChartTitles(c, p); }
+    void AddPositioningPointToChart(int c, int p, bool b) override {
+        if (std::getenv("QMX_SOAK_TRACE") && (c > 0 || p < 2 || p > 97))
+            std::printf("soak trace: stored cycle %d point %d %s\n", c, p, b ? "back" : "fwd");
+        if (c >= 0 && p >= 0) {
+            if (size_t(c) >= Stored.size()) Stored.resize(size_t(c) + 1);
+            if (size_t(p) >= Stored[size_t(c)].size()) Stored[size_t(c)].resize(size_t(p) + 1, {0, 0});
+            ++Stored[size_t(c)][size_t(p)][b ? 1 : 0];
+        }
+        ++StoredCount;
+        p_.AddPositioningPointToChart(c, p, b);
+    }
+    void RedrawPositioningChart(bool a) override { p_.RedrawPositioningChart(a); }
+
+private:
+    IPositioningView& p_;
+};
+
+int64_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// The machine's deviation at a visit (mm): a smooth pitch error, a reversal
+// and a drift from cycle to cycle; the zero point has none.
+double MachineError(int cycle, int point, bool backward) {
+    if (cycle == 0 && point == 0 && !backward) return 0.0;
+    return 0.003 * std::sin(point / 37.0) + 0.0001 * (point % 7) + (backward ? 0.004 : 0.0) + 0.0005 * cycle;
+}
+
+struct TSoakFigures {
+    double MachineHours = 0, RealSeconds = 0;
+    int64_t Visits = 0, Stored = 0, Frames = 0;
+    double WorstMicrometres = 0;  // of a stored deviation from the script's, less the common offset
+    double OffsetMicrometres = 0;  // of the zero point
+    double Rho = 1;  // the program's length of a count over the script's
+    std::vector<int64_t> ResidentAtCycleEnd;
+};
+
+// Measures cycles × targets (5 mm apart) both ways with the linear method.
+TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
+    TSoakFigures fig;
+    TCompressedClock clock(5);
+    THeadEmulator emu({}, &clock);
+    EXPECT_TRUE(emu.OpenPty());
+    EXPECT_TRUE(emu.Start());
+    // A first-line head's 57600 baud.
+    emu.SetLineSpeed(5760);
+    const auto sysfs = std::filesystem::temp_directory_path() / ("qmx_pos_soak_" + std::to_string(getpid()));
+    std::filesystem::create_directories(sysfs);
+
+    TTestDispatcher dispatcher;
+    TFakeCommClient rotaryClient{dispatcher};
+    THeadLink link{dispatcher, clock, rotaryClient};
+    link.Driver.SetSysfsRoot(sysfs.string());
+    link.Driver.SetUseLibFtdi(false);
+    link.Driver.SetExtraDevices({{emu.PtyPath(), "QMX50", "EMU00001"}});
+    link.Startup.Display.ResetHead = [&] {
+        link.ResetHead();
+        emu.Reset();
+    };
+    const auto await = [&](const std::function<bool()>& done, int64_t ms) { return dispatcher.RunUntil(done, ms); };
+    EXPECT_EQ(link.Connect(0, "", "", "QMX50"), 1);
+    EXPECT_TRUE(link.StartHeadStartup());
+    EXPECT_TRUE(await([&] { return !link.Startup.Running(); }, 30000));
+    EXPECT_TRUE(link.Acquisition.HeadReady);
+    if (!link.Acquisition.HeadReady) return fig;
+
+    // The readout's "0s" averaging: the count is not smoothed.
+    TAcquisitionSettings settings = link.Acquisition.Settings();
+    settings.FilterCoeff = 1.0;
+    link.Acquisition.SetSettings(settings);
+    link.Compensation.SetMeteo(kAirT, 20.0, kAirRh, kAirP, AirFactorOf(kAirT, kAirRh, kAirP));
+    double mmPerCount;
+    {
+        std::lock_guard<std::mutex> lock(link.State.ValuesLock);
+        mmPerCount = link.State.VacuumWavelength * AirFactorOf(kAirT, kAirRh, kAirP) * 1e-9 / 4 * 1000;
+    }
+
+    // The page and its run.
+    TMainState state;
+    state.CreateCollections();
+    state.Modes.ProgramMode = pgPositioning;
+    state.Modes.PositioningMethod = 0;
+    state.Modes.CycleCount = cycles;
+    TPositioningRun run;
+    for (int p = 0; p < targets; ++p) run.TargetPoints.Add().Dystans = 5.0 * p;
+    TTrace trace;
+    TFakePositioningView view(trace);
+    TCountingIndicators indicators;
+    TCountingSink sink;
+    THeadLinkStart head(link);
+    TPositioningViewRelay relay(indicators);
+    TPositioningSession session(state, run, relay);
+    session.Settings.TargetsAutomatic = false;
+    TPositioningPageContext context{head, clock, state, run, session};
+    context.RunningChanged = [&](bool running) { SetMeasurementRunning(state.Modes, link.Acquisition, running); };
+    TPositioningPage page(context, view, indicators, sink);
+    TStoreCounter counter(page);
+    relay.SetTarget(&counter);
+    TPositioningDetector detector(TPageHandlerKind::PositioningLinear, session);
+    link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &detector);
+    link.Acquisition.MeasurementKind = mkDistance;
+    link.Acquisition.ProgramMode = pgPositioning;
+    link.Acquisition.PositioningMethod = 0;
+
+    // The machine's visits, in the linear method's order.
+    std::vector<TMotionVisit> plan;
+    for (int c = 0; c < cycles; ++c) {
+        for (int p = 0; p < targets; ++p) plan.push_back({c, p, false, 5.0 * p, MachineError(c, p, false)});
+        for (int p = targets - 1; p >= 0; --p) plan.push_back({c, p, true, 5.0 * p, MachineError(c, p, true)});
+    }
+    TMotionOptions mo;
+    mo.MmPerCount = mmPerCount;
+    TMotionScript script(plan, mo);
+    fig.Visits = int64_t(plan.size());
+    fig.MachineHours = double(script.Duration()) / 3.6e6;
+
+    clock.SetScale(scale);
+    // The machine waits at its first position until the page has started
+    // the head (a loaded machine may take long over the entry).
+    script.Begin(UINT64_MAX / 4);
+    script.WaitForStores(&counter.StoredCount);
+    emu.Simulator().SetMotionSource(script.Source());
+    const auto realStart = std::chrono::steady_clock::now();
+    const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
+    double lastValue = 0;
+    if (std::getenv("QMX_SOAK_TRACE"))
+        link.Signal.Display.ShowFrame = [&](const TSignalFrameView& v) {
+            if (v.HasReadout) lastValue = v.Value;
+        };
+    page.StartClick();
+    script.Begin(clock.TickCount());
+    int cyclesSeen = 0;
+    const int64_t limitMs = int64_t(double(script.Duration()) / double(scale) * 2) + 60000;
+    const bool finished = await(
+        [&] {
+            if (std::getenv("QMX_SOAK_TRACE")) {
+                static auto last = std::chrono::steady_clock::now();
+                if (std::chrono::steady_clock::now() - last > std::chrono::seconds(1)) {
+                    last = std::chrono::steady_clock::now();
+                    const auto* th = link.Signal.Thread();
+                    std::printf(
+                        "soak trace: t %.1f s machine, frames %llu, seen %llu, ready %d, state %d, running %d, "
+                        "detect %d, point %d, cycle %d, value %.4f\n",
+                        double(clock.TickCount()) / 1000.0, (unsigned long long)emu.Stats().MeasurementFramesSent,
+                        (unsigned long long)(th ? th->FramesSeen() : 0), int(link.Acquisition.HeadReady.load()),
+                        int(link.Acquisition.DeviceState.load()), int(link.Acquisition.MeasurementRunning.load()),
+                        int(detector.State().ZeroPhase), detector.State().PointIndex, detector.State().CycleIndex,
+                        lastValue);
+                }
+            }
+            if (counter.CycleEnds + counter.Finishes > cyclesSeen) {
+                cyclesSeen = counter.CycleEnds + counter.Finishes;
+                fig.ResidentAtCycleEnd.push_back(ResidentBytes());
+            }
+            return counter.Finishes > 0 || script.Ended(clock.TickCount()) || !link.Acquisition.HeadReady;
+        },
+        limitMs);
+    fig.RealSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+    fig.Frames = int64_t(emu.Stats().MeasurementFramesSent - framesBefore);
+    if (std::getenv("QMX_SOAK_TRACE")) {
+        std::printf("soak trace: finished %d, cycle ends %d, finishes %d, head ready %d, device state %d, running %d\n",
+                    int(finished), counter.CycleEnds, counter.Finishes, int(link.Acquisition.HeadReady.load()),
+                    int(link.Acquisition.DeviceState.load()), int(link.Acquisition.MeasurementRunning.load()));
+        for (size_t c = 0; c < counter.Stored.size(); ++c) {
+            int fwd = 0, back = 0;
+            for (const auto& s : counter.Stored[c]) fwd += s[0], back += s[1];
+            std::printf("soak trace: cycle %zu: %d forward, %d backward stored\n", c, fwd, back);
+        }
+        for (const std::string& t : trace) std::printf("soak trace: %s\n", t.c_str());
+        std::printf("soak trace: button page %d, start caption %s, modes running %d, detect state %d %d %d\n",
+                    view.ButtonPageShown, view.StartCaption.c_str(), int(state.Modes.MeasurementRunning),
+                    int(detector.State().PointIndex), int(detector.State().CycleIndex), int(detector.State().Backward));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(counter.Finishes, 1) << "the run did not end with its last visit";
+    EXPECT_TRUE(link.Acquisition.HeadReady) << "the link was lost";
+    EXPECT_EQ(indicators.Errors, 0);
+
+    clock.SetScale(5);
+    emu.Simulator().SetMotionSource({});
+    link.Signal.ZatrzymajOdczytSygnalu();
+    link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, nullptr);
+
+    // Each visit stored once, with the machine's deviation. All readings
+    // count from the zero point, taken as the axis came to rest there: one
+    // offset common to every visit, within the overshoot; around it, a
+    // visit's noise and the zero point's and a count either way.
+    const TCykl& cyclesRun = run.CurrentCycles;
+    EXPECT_EQ(cyclesRun.Count(), cycles);
+    // The program turns counts into lengths by the wavelength its meteo
+    // thread compensated from the head's sensors; the script made them
+    // with the one set before the run.
+    double vacuum;
+    {
+        std::lock_guard<std::mutex> lock(link.State.ValuesLock);
+        vacuum = link.State.VacuumWavelength;
+    }
+    const double rho = link.Compensation.Compensate(vacuum) * 1e-9 / 4 * 1000 / mmPerCount;
+    const auto expected = [&](const TMotionVisit& v) { return v.Expected * rho + v.Target * (rho - 1); };
+    const auto storedValue = [&](const TMotionVisit& v, double& got) {
+        const bool once = size_t(v.Cycle) < counter.Stored.size() &&
+            size_t(v.Point) < counter.Stored[size_t(v.Cycle)].size() &&
+            counter.Stored[size_t(v.Cycle)][size_t(v.Point)][v.Backward ? 1 : 0] == 1;
+        if (!once || v.Cycle >= cyclesRun.Count() || v.Point >= cyclesRun[v.Cycle].Punkt.Count()) return false;
+        const TPunktItem& item = cyclesRun[v.Cycle].Punkt[v.Point];
+        got = v.Backward ? item.Xr : item.Xa;
+        return item.Dystans == v.Target;
+    };
+    double sum = 0;
+    for (const TMotionVisit& v : plan) {
+        double got;
+        if (storedValue(v, got)) sum += got - expected(v), ++fig.Stored;
+    }
+    const double offset = fig.Stored > 0 ? sum / double(fig.Stored) : 0.0;
+    EXPECT_LT(std::fabs(offset), mo.Overshoot);
+    const double tolerance = 2 * mo.Noise + 2 * mmPerCount;
+    int failures = 0;
+    for (const TMotionVisit& v : plan) {
+        // The first few failures tell; thousands would bury them.
+        if (failures > 5) break;
+        double got = 0;
+        const bool stored = storedValue(v, got);
+        EXPECT_TRUE(stored) << "cycle " << v.Cycle << " point " << v.Point << (v.Backward ? " back" : " fwd");
+        if (!stored) {
+            ++failures;
+            continue;
+        }
+        const double error = got - offset - expected(v);
+        fig.WorstMicrometres = std::max(fig.WorstMicrometres, std::fabs(error) * 1000);
+        EXPECT_LT(std::fabs(error), tolerance)
+            << "cycle " << v.Cycle << " point " << v.Point << (v.Backward ? " back" : " fwd");
+        failures += std::fabs(error) >= tolerance;
+    }
+    fig.OffsetMicrometres = offset * 1000;
+    fig.Rho = rho;
+
+    link.Shutdown();
+    dispatcher.ProcessPending();
+    std::filesystem::remove_all(sysfs);
+    return fig;
+}
+
+void Report(const TSoakFigures& f) {
+    std::printf(
+        "soak: %.2f h of machine time in %.1f s (%lld frames), %lld of %lld visits stored, zero offset "
+        "%.3f um, worst %.3f um, count scale %.9f\n",
+        f.MachineHours, f.RealSeconds, static_cast<long long>(f.Frames), static_cast<long long>(f.Stored),
+        static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho);
+    for (size_t i = 0; i < f.ResidentAtCycleEnd.size(); ++i)
+        std::printf("soak: resident after cycle %zu: %.1f MB\n", i + 1, double(f.ResidentAtCycleEnd[i]) / 1048576.0);
+}
+
+// About 3 minutes of frames in about 35 s: 3 cycles × 10 targets both ways.
+// The program's clock and the head's run 5 times as fast as real time; on a
+// loaded computer a steeper scale lets the link count as lost (11 missed
+// frames of 510 ms) while the threads wait for a core.
+TEST(PositioningSoak, CyclesOverTheEmulatedHeadStoreEveryVisitOnce) {
+    const char* scale = std::getenv("QMX_SOAK_SCALE");
+    const char* targets = std::getenv("QMX_SOAK_TARGETS");
+    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 10, scale ? std::atoi(scale) : 5);
+    Report(f);
+    EXPECT_EQ(f.Stored, f.Visits);
+}
+
+// About 8.4 hours of frames (some 100 minutes): 5 cycles × 1,000 targets
+// both ways; memory flat from the second cycle on (the run itself grows by
+// some 50 kB a cycle).
+TEST(PositioningSoak, DISABLED_EightHoursOfFrames) {
+    const char* targets = std::getenv("QMX_SOAK_TARGETS");
+    const char* scale = std::getenv("QMX_SOAK_SCALE");
+    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, scale ? std::atoi(scale) : 5);
+    Report(f);
+    EXPECT_EQ(f.Stored, f.Visits);
+    ASSERT_GE(f.ResidentAtCycleEnd.size(), 5u);
+    EXPECT_LT(f.ResidentAtCycleEnd[4] - f.ResidentAtCycleEnd[1], 4 << 20);
+}
+
+}  // namespace
+}  // namespace qmx::test
