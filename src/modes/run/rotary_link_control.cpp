@@ -54,6 +54,22 @@ void TRotaryLinkControl::RunWhenFree(std::function<void()> request) {
     request();
 }
 
+void TRotaryLinkControl::LinkButtonClick() {
+    if (calibrating_) return;
+    if (ctx_.SetLinkButtonEnabled) ctx_.SetLinkButtonEnabled(false);
+    const bool valid = ctx_.Link.ReadingValid;
+    if (ctx_.SetLinkGlyph) ctx_.SetLinkGlyph(valid);
+    if (valid) {
+        ctx_.Link.ReadingValid = false;
+        if (ctx_.SetStepButtonsEnabled) ctx_.SetStepButtonsEnabled(true);
+    } else if (CalibrateRotaryLink()) {
+        ctx_.Link.RotaryTurns = 0;
+        if (ctx_.SetStepButtonsEnabled) ctx_.SetStepButtonsEnabled(false);
+    }
+    if (ctx_.ReenterCurrentMode) ctx_.ReenterCurrentMode();
+    if (ctx_.SetLinkButtonEnabled) ctx_.SetLinkButtonEnabled(true);
+}
+
 bool TRotaryLinkControl::CalibrateRotaryLink() {
     if (calibrating_) return false;
     calibrating_ = true;

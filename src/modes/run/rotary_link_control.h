@@ -51,6 +51,12 @@ struct TRotaryLinkContext {
     std::function<bool(int steps)> ObrocStol;  // turns the table (TRotaryLink)
     // The service page's two labels.
     std::function<void(const std::string& r, const std::string& beta)> ShowCalibration;
+    // The link button and its glyph (SetRotaryLinkGlyph), the 5-degree
+    // buttons, and the fresh run the button ends with (ReenterCurrentMode).
+    std::function<void(bool)> SetLinkButtonEnabled;
+    std::function<void(bool on)> SetLinkGlyph;
+    std::function<void(bool)> SetStepButtonsEnabled;
+    std::function<void()> ReenterCurrentMode;
 };
 
 class TRotaryLinkControl {
@@ -62,6 +68,12 @@ public:
     // to RunWhenFree meanwhile are carried out, in order, before it returns.
     bool CalibrateRotaryLink();
     bool Calibrating() const { return calibrating_; }
+
+    // The link button: with a valid reading it only switches the link off
+    // (the 5-degree buttons come back); without one it calibrates, and a
+    // calibration that succeeds starts the table's count afresh and takes
+    // the 5-degree buttons away. The button is off meanwhile.
+    void LinkButtonClick();
 
     // Carries out a request that may free the page (a close, a page change)
     // at once, or after the running calibration.

@@ -41,7 +41,11 @@ protected:
                                    [this](const std::string& r, const std::string& beta) {
                                        rLabel = r;
                                        betaLabel = beta;
-                                   }});
+                                   },
+                                   [this](bool on) { ui.push_back(std::string("button ") + (on ? "on" : "off")); },
+                                   [this](bool on) { ui.push_back(std::string("glyph ") + (on ? "on" : "off")); },
+                                   [this](bool on) { ui.push_back(std::string("steps ") + (on ? "on" : "off")); },
+                                   [this] { ui.push_back("reenter"); }});
     }
     double Seconds() { return (clock.TickCount() - start) / 1000.0; }
 
@@ -57,6 +61,7 @@ protected:
     std::vector<std::pair<int, double>> turns;
     std::string rLabel, betaLabel;
     std::function<void()> onMessages;
+    std::vector<std::string> ui;
 };
 
 TEST_F(RotaryCalibrationTest, StepsTheTableEachWayWaitingWithMessagesAndReadsAtEachPosition) {
@@ -139,6 +144,38 @@ TEST(RotaryCalibrationRule, AcceptanceAndGeometryAgreeWithTheModel) {
         }
     }
     EXPECT_EQ(accepted, 10);
+}
+
+TEST_F(RotaryCalibrationTest, WithAValidReadingTheLinkButtonOnlySwitchesTheLinkOff) {
+    link.ReadingValid = true;
+    link.RotaryTurns = 3;
+    TRotaryLinkControl control = MakeControl();
+    control.LinkButtonClick();
+    EXPECT_FALSE(link.ReadingValid);
+    EXPECT_TRUE(turns.empty());
+    EXPECT_EQ(Seconds(), 0.0);
+    EXPECT_EQ(link.RotaryTurns.load(), 3);
+    EXPECT_EQ(ui, (std::vector<std::string>{"button off", "glyph on", "steps on", "reenter", "button on"}));
+}
+
+TEST_F(RotaryCalibrationTest, WithoutAValidReadingTheLinkButtonCalibratesAndStartsTheCountAfresh) {
+    link.RotaryTurns = 3;
+    TRotaryLinkControl control = MakeControl();
+    control.LinkButtonClick();
+    EXPECT_TRUE(link.ReadingValid);
+    EXPECT_EQ(turns.size(), 3u);
+    EXPECT_EQ(link.RotaryTurns.load(), 0);
+    EXPECT_EQ(ui, (std::vector<std::string>{"button off", "glyph off", "steps off", "reenter", "button on"}));
+
+    // A refused calibration changes nothing but the fresh run.
+    link.ReadingValid = false;
+    link.RotaryTurns = 2;
+    Q = 4.8;
+    ui.clear();
+    control.LinkButtonClick();
+    EXPECT_FALSE(link.ReadingValid);
+    EXPECT_EQ(link.RotaryTurns.load(), 2);
+    EXPECT_EQ(ui, (std::vector<std::string>{"button off", "glyph off", "reenter", "button on"}));
 }
 
 // The waits let the window's messages run; a close or a page change among
