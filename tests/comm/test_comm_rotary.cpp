@@ -122,7 +122,8 @@ TEST_F(RotaryTableRunTest, WhileTheTableMovesNoFurtherCommandGoesOut) {
 TEST_F(RotaryTableRunTest, FiveDegreeButtonsStepOnePositionAndNothingWhileTheTableMoves) {
     TAcquisitionState acquisition;
     TFakeClock clock;
-    TRotaryLinkControl buttons({acquisition, state, clock, {}, {}, [this](int steps) { return link.ObrocStol(steps); }, {}});
+    TRotaryLinkControl buttons(
+        {acquisition, state, clock, {}, {}, [this](int steps) { return link.ObrocStol(steps); }, {}});
     ASSERT_EQ(client.Connect(), kCommSuccess);
     ASSERT_TRUE(RunUntil([&] { return link.RotaryReady() && !table.Commands().empty(); }));
 

@@ -24,28 +24,28 @@ namespace {
 class RotaryCalibrationTest : public ::testing::Test {
 protected:
     TRotaryLinkControl MakeControl() {
-        return TRotaryLinkControl({acquisition, link, clock,
-                                   [this] {
-                                       ++messageRuns;
-                                       runningDuringWaits = runningDuringWaits && acquisition.RotaryCalibrationRunning;
-                                       acquisition.AngleCalibrationReading =
-                                           position == 1 ? Q : position == -1 ? S : 0.0;
-                                       if (onMessages) onMessages();
-                                   },
-                                   [this] { zeroedAtSecond = Seconds(); },
-                                   [this](int steps) {
-                                       turns.push_back({steps, Seconds()});
-                                       position += steps;
-                                       return true;
-                                   },
-                                   [this](const std::string& r, const std::string& beta) {
-                                       rLabel = r;
-                                       betaLabel = beta;
-                                   },
-                                   [this](bool on) { ui.push_back(std::string("button ") + (on ? "on" : "off")); },
-                                   [this](bool on) { ui.push_back(std::string("glyph ") + (on ? "on" : "off")); },
-                                   [this](bool on) { ui.push_back(std::string("steps ") + (on ? "on" : "off")); },
-                                   [this] { ui.push_back("reenter"); }});
+        return TRotaryLinkControl(
+            {acquisition, link, clock,
+             [this] {
+                 ++messageRuns;
+                 runningDuringWaits = runningDuringWaits && acquisition.RotaryCalibrationRunning;
+                 acquisition.AngleCalibrationReading = position == 1 ? Q : position == -1 ? S : 0.0;
+                 if (onMessages) onMessages();
+             },
+             [this] { zeroedAtSecond = Seconds(); },
+             [this](int steps) {
+                 turns.push_back({steps, Seconds()});
+                 position += steps;
+                 return true;
+             },
+             [this](const std::string& r, const std::string& beta) {
+                 rLabel = r;
+                 betaLabel = beta;
+             },
+             [this](bool on) { ui.push_back(std::string("button ") + (on ? "on" : "off")); },
+             [this](bool on) { ui.push_back(std::string("glyph ") + (on ? "on" : "off")); },
+             [this](bool on) { ui.push_back(std::string("steps ") + (on ? "on" : "off")); },
+             [this] { ui.push_back("reenter"); }});
     }
     double Seconds() { return (clock.TickCount() - start) / 1000.0; }
 
@@ -103,9 +103,9 @@ TEST_F(RotaryCalibrationTest, ARefusedCalibrationLeavesTheLinkAndGeometryAndShow
 
 TEST(RotaryCalibrationRule, AcceptanceAndGeometryAgreeWithTheModel) {
     const std::vector<std::pair<double, double>> cases = {
-        {4.5, -4.5},   {4.5, -4.3},   {4.5, -4.7},   {-4.5, 4.3},  {-4.5, 4.7},  {4.3, -4.5},   {4.7, -4.5},
-        {-4.3, 4.5},   {-4.7, 4.5},   {4.5, 4.5},    {-4.5, -4.5}, {4.5, 0.0},   {0.0, -4.5},   {4.29, -4.5},
-        {4.5, -4.71},  {4.69, -4.31}, {-4.31, 4.69}, {4.4, -4.6},  {-4.62, 4.41}, {4.301, -4.699}, {4.5, -4.2999},
+        {4.5, -4.5},  {4.5, -4.3},   {4.5, -4.7},   {-4.5, 4.3},  {-4.5, 4.7},   {4.3, -4.5},     {4.7, -4.5},
+        {-4.3, 4.5},  {-4.7, 4.5},   {4.5, 4.5},    {-4.5, -4.5}, {4.5, 0.0},    {0.0, -4.5},     {4.29, -4.5},
+        {4.5, -4.71}, {4.69, -4.31}, {-4.31, 4.69}, {4.4, -4.6},  {-4.62, 4.41}, {4.301, -4.699}, {4.5, -4.2999},
     };
     std::ostringstream in;
     in.precision(17);
