@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,23 @@ struct TRotaryLinkContext {
     std::function<void(bool on)> SetLinkGlyph;
     std::function<void(bool)> SetStepButtonsEnabled;
     std::function<void()> ReenterCurrentMode;
+};
+
+// The link button's glyph (SetRotaryLinkGlyph): image 1 on, 0 off, loaded
+// only when the state differs from the one shown last. The button, the
+// readout entry and the frame parser all call it, often with no change.
+class TRotaryLinkGlyph {
+public:
+    explicit TRotaryLinkGlyph(std::function<void(int image)> load) : load_(std::move(load)) {}
+    void Set(bool on) {
+        if (shown_ == on) return;
+        shown_ = on;
+        if (load_) load_(on ? 1 : 0);
+    }
+
+private:
+    std::function<void(int)> load_;
+    std::optional<bool> shown_;  // none yet: the first call loads
 };
 
 class TRotaryLinkControl {

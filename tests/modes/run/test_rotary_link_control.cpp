@@ -178,6 +178,13 @@ TEST_F(RotaryCalibrationTest, WithoutAValidReadingTheLinkButtonCalibratesAndStar
     EXPECT_EQ(ui, (std::vector<std::string>{"button off", "glyph off", "reenter", "button on"}));
 }
 
+TEST(RotaryLinkGlyph, LoadsItsImageOnlyWhenTheStateChanges) {
+    std::vector<int> loads;
+    TRotaryLinkGlyph glyph([&](int image) { loads.push_back(image); });
+    for (bool on : {false, false, true, true, true, false, true}) glyph.Set(on);
+    EXPECT_EQ(loads, (std::vector<int>{0, 1, 0, 1}));
+}
+
 // The waits let the window's messages run; a close or a page change among
 // them must wait for the calibration, or the page would be freed under it.
 TEST_F(RotaryCalibrationTest, CloseAndPageChangeDuringTheWaitsAreCarriedOutAfterIt) {
