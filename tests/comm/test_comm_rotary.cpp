@@ -14,8 +14,11 @@
 #include "comm/comm_client.h"
 #include "fake_bindings.h"
 #include "link/link_state.h"
+#include "link/acquisition_state.h"
 #include "link/rotary_link.h"
+#include "modes/run/rotary_link_control.h"
 #include "platform/rtl/dispatcher.h"
+#include "platform/rtl/threads.h"
 
 namespace qmx {
 namespace {
@@ -112,6 +115,34 @@ TEST_F(RotaryTableRunTest, WhileTheTableMovesNoFurtherCommandGoesOut) {
     ASSERT_TRUE(RunUntil([&] { return !link.Connected(); }));
     dispatcher.ProcessPending();
     EXPECT_EQ(statuses, (std::vector<std::string>{"RotaryConnected", "RotaryDisconnected"}));
+}
+
+// "+5°" and "-5°" on the positioning page: one position each way, and
+// nothing while the table has not answered its last command.
+TEST_F(RotaryTableRunTest, FiveDegreeButtonsStepOnePositionAndNothingWhileTheTableMoves) {
+    TAcquisitionState acquisition;
+    TFakeClock clock;
+    TRotaryLinkControl buttons(
+        {acquisition, state, clock, {}, {}, [this](int steps) { return link.ObrocStol(steps); }, {}});
+    ASSERT_EQ(client.Connect(), kCommSuccess);
+    ASSERT_TRUE(RunUntil([&] { return link.RotaryReady() && !table.Commands().empty(); }));
+
+    EXPECT_TRUE(buttons.StepTable(+1));  // 70 + 1
+    ASSERT_TRUE(RunUntil([&] { return table.Commands().size() == 2 && link.RotaryReady(); }));
+    EXPECT_EQ(state.RotaryPosition.load(), 71);
+    EXPECT_TRUE(buttons.StepTable(-1));
+    ASSERT_TRUE(RunUntil([&] { return table.Commands().size() == 3 && link.RotaryReady(); }));
+    EXPECT_EQ(state.RotaryPosition.load(), 70);
+
+    table.Silent = true;
+    EXPECT_TRUE(buttons.StepTable(-1));
+    ASSERT_TRUE(table.WaitForCommands(4));
+    EXPECT_FALSE(buttons.StepTable(+1));
+    EXPECT_FALSE(buttons.StepTable(-1));
+    dispatcher.ProcessPending();
+    EXPECT_FALSE(table.WaitForCommands(5, 300));
+    EXPECT_EQ(table.Commands(), (std::vector<std::string>{"H", "A71", "A70", "A69"}));
+    EXPECT_EQ(table.Position(), 69);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(PositioningFilesTest, PythonReaderReadsOurFilesInEveryVariant) {
         const char* Variant;
     };
     for (const TCase& k : {TCase{false, false, 0, "0"}, TCase{true, false, 0, "1"}, TCase{false, true, 2, "02"},
-                           TCase{false, true, 1, "01"}}) {
+                           TCase{false, true, 1, "01"}, TCase{false, true, 0, "00"}}) {
         SCOPED_TRACE(k.Variant);
         FillRun(run);
         modes.Positioning3D = k.ThreeAxis;
