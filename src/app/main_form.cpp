@@ -19,6 +19,7 @@
 #include "config/header_services.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -151,6 +152,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildFileCommands();
     BuildConnectionTab();
     BuildConfigurationDialog();
+    CreateChartEditor();
     BuildReadoutPage();
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
@@ -886,6 +888,7 @@ void TMainForm::BuildReadoutPage() {
                                 chart->SetName(name);
                                 chart->SetParent(&parent);
                                 chart->EngineContext = &shell_.ChartEngine();
+                                BindChartEditor(*chart);
                                 return chart;
                             },
                             [this] { return shell_.Link().Rotary.EverConnected(); },
@@ -911,6 +914,7 @@ void TMainForm::BuildVelocityPage() {
             chart->SetName(name);
             chart->SetParent(&parent);
             chart->EngineContext = &shell_.ChartEngine();
+            BindChartEditor(*chart);
             return chart;
         },
         [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
@@ -1831,7 +1835,9 @@ void TMainForm::CreatePositioningPage() {
         }
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };
-    in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
+    in.ChartEditor = [this](TChart& chart) {
+        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, chart);
+    };
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };

@@ -35,6 +35,7 @@
 
 namespace qmx {
 
+class TChartEditor;
 class TLabel;
 class TBitBtn;
 class TComboBox;
@@ -525,6 +526,17 @@ private:
     std::unique_ptr<TPositioningFiles> positioningFiles_;
     std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
     std::unique_ptr<TTargetValueDialog> targetValueDialog_;
+
+    // ---- the chart editor (main_form_chart_editor.cpp) ----
+public:
+    // Opened on the live chart double-clicked, with the program's hidden
+    // tabs and no stored sizes.
+    TChartEditor* ChartEditor1 = nullptr;
+
+private:
+    void CreateChartEditor();
+    // A double click on the chart opens ChartEditor1 on it.
+    void BindChartEditor(TChart& chart);
 };
 
 }  // namespace qmx
