@@ -57,9 +57,7 @@ struct TEditorRig {
         form->Show();
         test_input::ProcessEvents();
     }
-    ~TEditorRig() {
-        UnregisterFurtherSeriesTypes(engine);
-    }
+    ~TEditorRig() { UnregisterFurtherSeriesTypes(engine); }
     TGuiSession session{true};
     TScriptedDialogs dialogs;
     TApplication app{&dialogs};

@@ -27,8 +27,9 @@ TEST_F(ChartEditorWindowTest, ADoubleClickOnALiveChartOpensTheEditorOnIt) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetOwner(), &f);
     EXPECT_EQ(editor->GetChart(), nullptr);
-    EXPECT_EQ(editor->HideTabs, (TChartEditorHiddenTabs{cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries,
-                                                        cetTools, cetAnimations}));
+    EXPECT_EQ(
+        editor->HideTabs,
+        (TChartEditorHiddenTabs{cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations}));
     EXPECT_EQ(editor->Width, 0);
     EXPECT_EQ(editor->GalleryHeight, 0);
 

@@ -39,9 +39,7 @@ TControl* ControlAt(const TControl& source, QPoint global, QPoint& local) {
     return nullptr;
 }
 
-TControl* TargetOf(const TControlDragInfo& drag) {
-    return drag.Target ? ControlOfWidget(drag.Target.data()) : nullptr;
-}
+TControl* TargetOf(const TControlDragInfo& drag) { return drag.Target ? ControlOfWidget(drag.Target.data()) : nullptr; }
 
 void ShowDragCursor(TControlDragInfo& drag) {
     const QCursor cursor(ToCursorShape(drag.Accepted ? crDrag : crNoDrop));

@@ -628,9 +628,9 @@ TEST(ChartTools, HearDragsOverTheChartAndOfIt) {
     EXPECT_TRUE(dropped);
     // dsDragEnter 0, dsDragLeave 1, dsDragMove 2; the chart has no
     // OnDragOver, so it refuses until its tool says otherwise.
-    EXPECT_EQ(log, (std::vector<std::string>{"drag 0 Panel1 0 30,40 no", "drag 0 Panel1 2 30,40 no",
-                                             "drag 0 Panel1 1 30,40 no", "chart drop 30,40",
-                                             "drag 1 Panel1 0 30,40 yes"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"drag 0 Panel1 0 30,40 no", "drag 0 Panel1 2 30,40 no",
+                                        "drag 0 Panel1 1 30,40 no", "chart drop 30,40", "drag 1 Panel1 0 30,40 yes"}));
 
     log.clear();
     tool->SetActive(false);  // inactive tools hear nothing

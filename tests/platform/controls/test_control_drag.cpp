@@ -77,9 +77,10 @@ TEST_F(DragTest, DropOnAControlThatTakesIt) {
     SendMouseMoveOver(*source, *taker, {ssLeft}, 20, 30);
     SendMouseMoveOver(*source, *taker, {ssLeft}, 25, 30);
     SendMouseUpOver(*source, mbLeft, *taker, {}, 40, 50);
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "start", "source move 14,13", "Taker enter 20,30",
-                                             "Taker move 20,30", "Taker move 25,30", "Taker move 40,50",
-                                             "Taker leave 40,50", "Taker drop 40,50", "end Taker 40,50"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down", "start", "source move 14,13", "Taker enter 20,30", "Taker move 20,30",
+                                        "Taker move 25,30", "Taker move 40,50", "Taker leave 40,50", "Taker drop 40,50",
+                                        "end Taker 40,50"}));
     EXPECT_FALSE(source->Dragging());
 }
 
@@ -88,9 +89,9 @@ TEST_F(DragTest, PassingOverControlsAndEndingWhereNothingTakesIt) {
     SendMouseMoveOver(*source, *taker, {ssLeft}, 5, 5);
     SendMouseMoveOver(*source, *refuser, {ssLeft}, 6, 7);
     SendMouseUpOver(*source, mbLeft, *refuser, {}, 6, 7);
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "start", "Taker enter 5,5", "Taker move 5,5",
-                                             "Taker leave 136,7", "Refuser enter 6,7", "Refuser move 6,7",
-                                             "Refuser leave 6,7", "end none 6,7"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down", "start", "Taker enter 5,5", "Taker move 5,5", "Taker leave 136,7",
+                                        "Refuser enter 6,7", "Refuser move 6,7", "Refuser leave 6,7", "end none 6,7"}));
 }
 
 TEST_F(DragTest, ControlsWithoutDragOverRefuseAndOutsideTheWindowNothingIsAsked) {
@@ -110,8 +111,9 @@ TEST_F(DragTest, ControlsWithoutDragOverRefuseAndOutsideTheWindowNothingIsAsked)
     SendMouseMoveOver(*source, *taker, {ssLeft}, 5, 5);
     SendMouseMoveOver(*source, *source, {ssLeft}, 10, 500);  // below the window
     SendMouseUpOver(*source, mbLeft, *source, {}, 10, 500);
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "start", "form enter 155,5", "form move 155,5",
-                                             "form leave 10,500", "end none 0,0"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down", "start", "form enter 155,5", "form move 155,5", "form leave 10,500",
+                                        "end none 0,0"}));
 }
 
 TEST_F(DragTest, ReleaseBeforeTheThresholdIsAPlainClick) {
@@ -128,8 +130,9 @@ TEST_F(DragTest, ImmediateDragAndZeroThresholdStartWithoutDistance) {
     EXPECT_TRUE(source->Dragging());
     SendMouseMoveOver(*source, *taker, {ssLeft}, 1, 1);
     SendMouseUpOver(*source, mbLeft, *taker, {}, 1, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "start", "Taker enter 1,1", "Taker move 1,1", "Taker leave 1,1",
-                                             "Taker drop 1,1", "end Taker 1,1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down", "start", "Taker enter 1,1", "Taker move 1,1", "Taker leave 1,1",
+                                        "Taker drop 1,1", "end Taker 1,1"}));
     log.clear();
     immediate = false;
     threshold = 0;
@@ -147,8 +150,9 @@ TEST_F(DragTest, EscapeCancelsAndTheTargetHearsItLeave) {
     SendKey(*source, vk::Escape);
     EXPECT_FALSE(source->Dragging());
     SendMouseUpOver(*source, mbLeft, *taker, {}, 20, 20);  // the release after: an ordinary mouse-up
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "start", "Taker enter 20,20", "Taker move 20,20",
-                                             "Taker leave 20,20", "end none 20,20", "source up"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down", "start", "Taker enter 20,20", "Taker move 20,20", "Taker leave 20,20",
+                                        "end none 20,20", "source up"}));
 }
 
 // A handler that frees the control under the pointer leaves the drag going.
@@ -164,8 +168,9 @@ TEST_F(DragTest, TargetFreedDuringTheDrag) {
     SendMouseMoveOver(*source, *refuser, {ssLeft}, -100, 5);  // over the taker
     EXPECT_EQ(taker, nullptr);
     SendMouseUpOver(*source, mbLeft, *refuser, {}, 5, 5);
-    EXPECT_EQ(log, (std::vector<std::string>{"down", "start", "Refuser enter 5,5", "Refuser move 5,5",
-                                             "Refuser leave 5,5", "end none 5,5"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down", "start", "Refuser enter 5,5", "Refuser move 5,5", "Refuser leave 5,5",
+                                        "end none 5,5"}));
 }
 
 }  // namespace
