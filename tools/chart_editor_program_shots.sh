@@ -90,7 +90,7 @@ xdotool key Escape
 sleep 1
 
 # Chart › 3D: the sub-tab row of the Chart tab.
-click_in "$editor" "${TAB3D_X:-330}" "${TAB3D_Y:-40}"
+click_in "$editor" "${TAB3D_X:-74}" "${TAB3D_Y:-34}"
 shot editor_3d_page
 
 xdotool windowfocus --sync "$editor" 2>/dev/null || true
