@@ -89,6 +89,22 @@ xdotool windowfocus --sync "$gallery" 2>/dev/null || true
 xdotool key Escape
 sleep 1
 
+# Add "Bar" (a double click on its miniature), then Change the new series
+# to "Area" the same way.
+xdotool windowfocus --sync "$editor" 2>/dev/null || true
+xdotool key alt+a
+gallery="$(wait_window "^VavIdudu Gallery$" 10)" || fail "no gallery for Add"
+sleep 1
+click_in "$gallery" "${BAR_X:-176}" "${BAR_Y:-107}" 2
+shot editor_bar_added
+xdotool windowfocus --sync "$editor" 2>/dev/null || true
+xdotool key alt+c
+gallery="$(wait_window "^VavIdudu Gallery$" 10)" || fail "no gallery for Change"
+sleep 1
+shot editor_change_gallery
+click_in "$gallery" "${AREA_X:-410}" "${AREA_Y:-107}" 2
+shot editor_area_changed
+
 # Chart › 3D: the sub-tab row of the Chart tab.
 click_in "$editor" "${TAB3D_X:-74}" "${TAB3D_Y:-34}"
 shot editor_3d_page
