@@ -3,7 +3,7 @@
 // 10^4 points each, and filling the gallery's "Standard" page (its
 // miniature charts made and painted, smooth drawing off and on). The
 // anchor in the same run: one full repaint of that chart at the size it
-// has on screen.
+// has on screen, painted by its window.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,17 +68,21 @@ struct TEditorRig {
     TChart* chart = nullptr;
 };
 
+// Made once and left to the process' end: the GUI runtime's own exit
+// clean-up runs after static destructors.
 TEditorRig& Rig() {
-    static TEditorRig rig;
-    return rig;
+    static TEditorRig* rig = new TEditorRig;
+    return *rig;
 }
 
 void BM_ChartRepaintAnchor(benchmark::State& state) {
     TEditorRig& rig = Rig();
     for (auto _ : state) {
+        rig.chart->Invalidate();  // a full repaint, not a copy of the last one
         rig.chart->Repaint();
         benchmark::DoNotOptimize(rig.chart->PeerPaintCount());
     }
+    state.counters["paints"] = rig.chart->PeerPaintCount();
     state.counters["width"] = rig.chart->GetWidth();
     state.counters["height"] = rig.chart->GetHeight();
 }
