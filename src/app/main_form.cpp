@@ -19,6 +19,7 @@
 #include "config/header_services.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
+#include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
@@ -161,6 +162,7 @@ TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), 
     BuildFileCommands();
     BuildConnectionTab();
     BuildConfigurationDialog();
+    CreateChartEditor();
     BuildReadoutPage();
     BuildServicePage();
     serviceTools_ = std::make_unique<TServiceTools>(*this, shell_);
@@ -931,6 +933,7 @@ void TMainForm::BuildReadoutPage() {
                                 chart->SetName(name);
                                 chart->SetParent(&parent);
                                 chart->EngineContext = &shell_.ChartEngine();
+                                BindChartEditor(*chart);
                                 return chart;
                             },
                             [this] { return shell_.Link().Rotary.EverConnected(); },
@@ -972,6 +975,7 @@ void TMainForm::BuildVelocityPage() {
             chart->SetName(name);
             chart->SetParent(&parent);
             chart->EngineContext = &shell_.ChartEngine();
+            BindChartEditor(*chart);
             return chart;
         },
         [this] { return MenuItem("TabelaWartosciMenuItem")->GetChecked(); },
@@ -1982,7 +1986,9 @@ void TMainForm::CreatePositioningPage() {
         return ShowYAxisScaling(dialog, {Application(), shell_.Language(), state_.Fields, units}, axis, false,
                                 autoMaximum, autoMinimum);
     };
-    in.ChartEditor = [](TChart&) {};  // the chart editor is not built yet
+    in.ChartEditor = [this](TChart& chart) {
+        if (ChartEditor1) EditChartOnDoubleClick(*ChartEditor1, chart);
+    };
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };

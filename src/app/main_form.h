@@ -37,6 +37,7 @@
 
 namespace qmx {
 
+class TChartEditor;
 class TLabel;
 class TBitBtn;
 class TComboBox;
@@ -579,6 +580,17 @@ private:
     std::unique_ptr<TPositioningFiles> positioningFiles_;
     std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
     std::unique_ptr<TTargetValueDialog> targetValueDialog_;
+
+    // ---- the chart editor (main_form_chart_editor.cpp) ----
+public:
+    // Opened on the live chart double-clicked, with the program's hidden
+    // tabs and no stored sizes.
+    TChartEditor* ChartEditor1 = nullptr;
+
+private:
+    void CreateChartEditor();
+    // A double click on the chart opens ChartEditor1 on it.
+    void BindChartEditor(TChart& chart);
 };
 
 }  // namespace qmx

@@ -21,6 +21,10 @@
 #include "core/controls/progress_window.h"
 #include "app/simulator_form.h"
 #include "charts/engine/chart.h"
+#include "charts/editor/editor_context.h"
+#include "charts/editor/plot3d_page.h"
+#include "charts/editor/series_gallery.h"
+#include "charts/canvas/panel/editor_options.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
@@ -151,6 +155,14 @@ void TQmxApplication::CreateChartContexts() {
     chartEngine_ = std::make_unique<TChartEngineContext>(classRegistry_);
     chartEngine_->SeriesTypes().Texts = &chartTexts_;
     RegisterChartTypes(*chartEngine_);
+    // The chart editor beside the engine: its pages by class name, the
+    // gallery's add and change-type hooks.
+    RegisterEditorPages(classRegistry_);
+    editorOptions_ = std::make_unique<TEditorOptions>(
+        options_.EditorOptionsFile.empty() ? TEditorOptions::DefaultFileName() : options_.EditorOptionsFile);
+    chartEditor_ = std::make_unique<TChartEditorContext>(TChartEditorContext{*chartEngine_, dialogs_});
+    chartEditor_->Options = editorOptions_.get();
+    InstallGalleryHooks(*chartEditor_);
 }
 
 IProgress& TQmxApplication::Progress() {

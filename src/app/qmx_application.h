@@ -45,6 +45,8 @@ class TProgressWindow;
 class IProgress;
 class IClipboard;
 class TChartEngineContext;
+struct TChartEditorContext;
+class TEditorOptions;
 class TPrinters;
 class TRpEngine;
 class TReportContext;
@@ -83,6 +85,8 @@ struct TQmxOptions {
     TSystemLanguageSource SystemLanguage;
     // Pauses of the shutdown (500 ms after the disconnect); default: the clock.
     std::function<void(int ms)> Sleep;
+    // The chart editor's options file; empty: the user's (TEditorOptions).
+    std::string EditorOptionsFile;
 };
 
 class TQmxApplication {
@@ -173,6 +177,8 @@ public:
     const TFilterClassList& FilterClasses() const { return filterClasses_; }
     const TChartPanelUnit& ChartPanelUnit() const { return panelUnit_; }
     TChartEngineContext& ChartEngine() { return *chartEngine_; }
+    // The chart editor's forms, dialogs, options and gallery hooks.
+    TChartEditorContext& ChartEditor() { return *chartEditor_; }
     TPrinters& Printers() { return *printers_; }
     IClipboard& Clipboard() { return *clipboard_; }
 
@@ -203,6 +209,8 @@ private:
     TFilterClassList filterClasses_;
     TChartPanelUnit panelUnit_;
     std::unique_ptr<TChartEngineContext> chartEngine_;
+    std::unique_ptr<TEditorOptions> editorOptions_;
+    std::unique_ptr<TChartEditorContext> chartEditor_;
     std::unique_ptr<IClock> ownClock_;
     IClock* clock_ = nullptr;
     TProgramPaths paths_;

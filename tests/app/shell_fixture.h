@@ -54,6 +54,7 @@ public:
         o.Clock = &clock;
         o.Paths = TProgramPaths::ForExecutable((Program / "qmx").string(), (Root / "user").string());
         o.LockFolder = (Root / "lock").string();
+        o.EditorOptionsFile = (Root / "user" / "chart_editor.ini").string();
         o.SystemLanguage = [] { return uint16_t(9); };
         o.SearchDevices = [devices = std::move(devices)](TDeviceList& list, const std::string& saved) {
             list.Items = devices();

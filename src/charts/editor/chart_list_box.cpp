@@ -329,11 +329,17 @@ void TChartListBox::DragDropAt(TObject* source, int x, int y) {
     SwapSeries(current, target);
 }
 
+void TChartListBox::DragOver(TObject& source, int, int, TDragState, bool& accept) { accept = AcceptsDrag(&source); }
+
+void TChartListBox::DragDrop(TObject& source, int x, int y) {
+    TCustomListBox::DragDrop(source, x, y);
+    DragDropAt(&source, x - BorderWidth(), y - BorderWidth());
+}
+
 void TChartListBox::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     hitPoint_ = TPoint{x, y};
     TCustomListBox::DoMouseDown(button, shift, x, y);
     EndInPlaceEdit(true);
-    dragRow_ = -1;
     if (GetItemIndex() < 0) return;
     const int row = ItemAtPos(TPoint{x, y}, true);
     if (row < 0) return;
@@ -352,7 +358,7 @@ void TChartListBox::DoMouseDown(TMouseButton button, TShiftState shift, int x, i
         if (OnChangeActive) OnChangeActive(*this, *s);
     } else if (EnableDragSeries && column == colTitle && !inDblClick_ && button == mbLeft && !shift.Contains(ssShift) &&
                !shift.Contains(ssCtrl)) {
-        dragRow_ = row;
+        BeginDrag(false);
     }
     inDblClick_ = false;
     if (OnOtherItemsChange) OnOtherItemsChange(*this);
@@ -369,7 +375,6 @@ void TChartListBox::DoMouseMove(TShiftState shift, int x, int y) {
 
 void TChartListBox::DblClick() {
     inDblClick_ = true;
-    dragRow_ = -1;
     const int row = ItemAtPos(hitPoint_, true);
     if (row < 0 || !GetSelected(row)) return;
     auto* s = dynamic_cast<TChartSeries*>(Items().GetObject(row));

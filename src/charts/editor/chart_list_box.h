@@ -101,9 +101,13 @@ public:
     // ---- dragging ----
     // Whether a drag from source may drop here.
     bool AcceptsDrag(TObject* source) const;
-    // A drop from source at (x, y): exchanges the current row with the one
-    // under the point.
+    // A drop from source at client (x, y) of the rows: exchanges the
+    // current row with the one under the point.
     void DragDropAt(TObject* source, int x, int y);
+    // A press on a title begins a drag (after the default threshold); the
+    // list takes only its own rows.
+    void DragOver(TObject& source, int x, int y, TDragState state, bool& accept) override;
+    void DragDrop(TObject& source, int x, int y) override;
 
     // ---- input ----
     void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -137,9 +141,6 @@ private:
     TEdit* editor_ = nullptr;
     TPoint hitPoint_{0, 0};
     bool inDblClick_ = false;
-    // A press on the title column of a row without Shift or Ctrl: the row a
-    // drag would carry (-1: none).
-    int dragRow_ = -1;
 };
 
 }  // namespace qmx

@@ -4,6 +4,7 @@
 
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/editor/chart_list_box.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
@@ -411,6 +412,11 @@ void TChartGalleryPanel::DoKeyDown(uint16_t& key, TShiftState shift) {
     if (index < charts_.size() && !charts_[index]->Disabled) SelectChart(charts_[index]);
 }
 
+// clang-format off
+QMX_BEGIN_CLASS(TPlotGalleryForm, TEditorForm)
+QMX_END_CLASS()
+// clang-format on
+
 // ---- TPlotGallery ---------------------------------------------------------------------
 TPlotGallery::TPlotGallery(TComponent* owner, TChartEditorContext* context, bool functionsOnly)
     : TEditorForm(owner), context_(context), functionsOnly_(functionsOnly) {
@@ -536,10 +542,157 @@ void TPlotGallery::FormShow() {
     FillPageTabs();
 }
 
+// ---- TPlotGalleryForm -----------------------------------------------------------------
+namespace {
+constexpr const char* kAllPages = "(all)";
+}
+
+TPlotGalleryForm::TPlotGalleryForm(TComponent* owner, TChartEditorContext* context)
+    : TEditorForm(owner), context_(context) {
+    SetName("PlotGalleryForm");
+    SetCaption("VezOvodi Rid Gallery");
+    SetPosition(poScreenCenter);
+    SetClientWidth(586);
+    SetClientHeight(379);
+    auto* top = MakeControl<TPanel>(this, this, "PanelTop", 0, 0, 586, 33);
+    top->SetAlign(alTop);
+    top->SetCaption("");
+    auto* label = MakeControl<TLabel>(this, top, "LabelGallery", 8, 10, 40, 13);
+    label->SetCaption("&Gallery:");
+    CBPage = MakeControl<TComboFlat>(this, top, "CBPage", 56, 6, 145, 21);
+    CBPage->SetStyle(csDropDownList);
+    CBPage->SetSorted(true);
+    CB3D = MakeControl<TCheckBox>(this, top, "CB3D", 216, 8, 45, 17);
+    CB3D->SetCaption("&3D");
+    CB3D->SetChecked(true);
+    CBSmooth = MakeControl<TCheckBox>(this, top, "CBSmooth", 268, 8, 70, 17);
+    CBSmooth->SetCaption("&Smooth");
+    auto* bottom = MakeControl<TPanel>(this, this, "PanelBottom", 0, 342, 586, 37);
+    bottom->SetAlign(alBottom);
+    bottom->SetCaption("");
+    BOk = MakeControl<TButton>(this, bottom, "BOk", 422, 6, 75, 25);
+    BOk->SetCaption("OK");
+    BOk->SetDefault(true);
+    BOk->ModalResult = mrOk;
+    BCancel = MakeControl<TButton>(this, bottom, "BCancel", 504, 6, 75, 25);
+    BCancel->SetCaption("Cancel");
+    BCancel->Cancel = true;
+    BCancel->ModalResult = mrCancel;
+
+    // The types of the page as series of a chart no one sees.
+    listChart_ = new TChart(this);
+    listChart_->SetName("GalleryTypesChart");
+    listChart_->EngineContext = &context_->Engine;
+    ChartListBox1 = MakeControl<TChartListBox>(this, this, "ChartListBox1", 0, 33, 180, 309);
+    ChartListBox1->SetAlign(alLeft);
+    ChartListBox1->Context = context_;
+    ChartListBox1->AllowAddSeries = false;
+    ChartListBox1->AllowDeleteSeries = false;
+    ChartListBox1->EnableChangeColor = false;
+    ChartListBox1->EnableDragSeries = false;
+    ChartListBox1->EnableChangeType = false;
+    ChartListBox1->SetShowActiveCheck(false);
+    ChartListBox1->SetShowSeriesColor(false);
+    ChartListBox1->SetItemHeight(24);
+    Splitter1 = MakeControl<TSplitter>(this, this, "Splitter1", 180, 33, 3, 309);
+    Splitter1->SetAlign(alLeft);
+    ChartGalleryPanel1 = new TChartGalleryPanel(this, context_);
+    ChartGalleryPanel1->SetName("ChartGalleryPanel1");
+    ChartGalleryPanel1->SetParent(this);
+    ChartGalleryPanel1->SetAlign(alClient);
+    ChartGalleryPanel1->DisplaySub = false;
+    ChartGalleryPanel1->OnSelectedChart = [this](TObject&) { SetModalResult(mrOk); };
+    if (context_->Options) CBSmooth->SetChecked(context_->Options->ReadEditorBool(kOptSmoothGallery, false));
+    ChartGalleryPanel1->SetSmooth(CBSmooth->GetChecked());
+
+    std::vector<std::string> pages;
+    const TPlotSeriesTypes& all = context_->Engine.SeriesTypes();
+    for (int i = 0; i < all.Count(); ++i) {
+        const TPlotSeriesType& t = all.GetType(i);
+        if (t.FunctionClassRef) continue;
+        const std::string page = t.PageTitle.Text(all.Texts);
+        if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    }
+    for (const std::string& p : pages) CBPage->Items().Add(p);
+    CBPage->SetSorted(false);
+    CBPage->Items().Insert(0, kAllPages);
+    CBPage->SetItemIndex(CBPage->Items().IndexOf("Standard"));
+
+    CBPage->OnChange = [this](TObject&) { CBPageChange(); };
+    ChartListBox1->OnRefresh = [this](TObject&) { ListChange(); };
+    CB3D->OnClick = [this](TObject&) { ChartGalleryPanel1->SetView3D(CB3D->GetChecked()); };
+    CBSmooth->OnClick = [this](TObject&) {
+        ChartGalleryPanel1->SetSmooth(CBSmooth->GetChecked());
+        if (context_->Options) context_->Options->SaveEditorBool(kOptSmoothGallery, CBSmooth->GetChecked());
+    };
+    // The form's keys move in the panel.
+    KeyPreview = true;
+    OnKeyDown = [this](TObject&, uint16_t& key, TShiftState shift) {
+        if (key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down) {
+            ChartGalleryPanel1->DoKeyDown(key, shift);
+            key = 0;
+        }
+    };
+    OnShow = [this](TObject&) { FormShow(); };
+    CBPageChange();
+}
+
+TPlotGalleryForm::~TPlotGalleryForm() { ChartListBox1->SetChart(nullptr); }
+
+void TPlotGalleryForm::CBPageChange() {
+    ChartListBox1->SetChart(nullptr);
+    while (listChart_->NumberOfSeries() > 0) delete listChart_->SeriesAt(0);
+    const std::string page = CBPage->GetItemIndex() >= 0 ? CBPage->Items()[CBPage->GetItemIndex()] : kAllPages;
+    const TPlotSeriesTypes& all = context_->Engine.SeriesTypes();
+    for (int i = 0; i < all.Count(); ++i) {
+        const TPlotSeriesType& t = all.GetType(i);
+        if (t.FunctionClassRef || !t.SeriesClassRef) continue;
+        if (page != kAllPages && t.PageTitle.Text(all.Texts) != page) continue;
+        TChartSeries& s = CreateNewSeries(this, listChart_, t.SeriesClassRef, nullptr);
+        std::string title = t.Description.Text(all.Texts);
+        std::replace(title.begin(), title.end(), '\r', ' ');
+        std::replace(title.begin(), title.end(), '\n', ' ');
+        s.SetTitle(title);
+    }
+    lastClass_ = nullptr;
+    ChartListBox1->SetChart(listChart_);
+}
+
+void TPlotGalleryForm::ListChange() {
+    TChartSeries* s = ChartListBox1->SelectedSeries();
+    if (!s || &s->ClassInfo() == lastClass_) return;
+    lastClass_ = &s->ClassInfo();
+    ChartGalleryPanel1->SetView3D(CB3D->GetChecked());
+    ChartGalleryPanel1->FillSubGallery(lastClass_);
+    const int count = static_cast<int>(ChartGalleryPanel1->Charts().size());
+    const int cols = std::max(1, ChartGalleryPanel1->GetNumCols());
+    ChartGalleryPanel1->SetNumRows(3 * cols >= count ? 3 : count / cols + 1);
+    if (ChartListBox1->CanFocus()) ChartListBox1->SetFocus();
+}
+
+void TPlotGalleryForm::FormShow() {
+    if (CallerWidth > 0 && CallerHeight > 0) {
+        SetWidth(std::max(100, CallerWidth));
+        SetHeight(std::max(100, CallerHeight));
+    }
+}
+
 // ---- choosing -------------------------------------------------------------------------
 std::optional<TGalleryChoice> ChooseSeriesType(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,
                                                TChartSeries* changing, bool allowFunctions, int galleryWidth,
                                                int galleryHeight) {
+    if (context.Options && context.Options->ReadEditorInteger(kOptGalleryMode, 0) != 0) {
+        TPlotGalleryForm dialog(owner, &context);
+        CenterDialogOnOwner(dialog);
+        if (chart) dialog.CB3D->SetChecked(chart->GetView3D());
+        dialog.CallerWidth = galleryWidth;
+        dialog.CallerHeight = galleryHeight;
+        if (dialog.ShowModal() != mrOk) return std::nullopt;
+        TGalleryChoice choice;
+        if (!dialog.ChartGalleryPanel1->GetSelectedType(choice)) return std::nullopt;
+        if (chart) chart->SetView3D(dialog.CB3D->GetChecked());
+        return choice;
+    }
     TPlotGallery dialog(owner, &context);
     CenterDialogOnOwner(dialog);
     if (chart) dialog.CB3D->SetChecked(chart->GetView3D());

@@ -142,6 +142,39 @@ private:
     bool functionsOnly_;
 };
 
+class TChartListBox;
+class TSplitter;
+
+// The alternate gallery "VezOvodi Rid Gallery" ("GalleryMode" not 0): a list
+// of the series types of one gallery page (or all), the chosen type's
+// sub-types as miniature charts beside it. No palette, no function types.
+class TPlotGalleryForm : public TEditorForm {
+    QMX_DECLARE_CLASS(TPlotGalleryForm)
+public:
+    TPlotGalleryForm(TComponent* owner, TChartEditorContext* context);
+    ~TPlotGalleryForm() override;
+    TComboFlat* CBPage = nullptr;
+    TCheckBox* CB3D = nullptr;
+    TCheckBox* CBSmooth = nullptr;
+    TChartListBox* ChartListBox1 = nullptr;
+    TSplitter* Splitter1 = nullptr;
+    TChartGalleryPanel* ChartGalleryPanel1 = nullptr;
+    TButton* BOk = nullptr;
+    TButton* BCancel = nullptr;
+    int CallerWidth = 0;
+    int CallerHeight = 0;
+    // The page's types into the list ("(all)": every page's).
+    void CBPageChange();
+    // The type chosen in the list: its sub-types into the panel.
+    void ListChange();
+    void FormShow();
+
+private:
+    TChartEditorContext* context_;
+    TCustomChart* listChart_ = nullptr;
+    TSeriesClassRef lastClass_ = nullptr;
+};
+
 // Shows the gallery (the alternate list dialog when "GalleryMode" is not 0)
 // and gives the chosen type, nullopt on Cancel or no selection.
 std::optional<TGalleryChoice> ChooseSeriesType(TChartEditorContext& context, TComponent* owner, TCustomChart* chart,

@@ -381,6 +381,29 @@ void TCustomChart::DoKeyPress(char& key) {
     TCustomAxisPanel::DoKeyPress(key);
     mouse_->NotifyToolsKey(TChartKeyEventKind::Press, static_cast<uint8_t>(key), {});
 }
+
+void TCustomChart::DragOver(TObject& source, int x, int y, TDragState state, bool& accept) {
+    TCustomAxisPanel::DragOver(source, x, y, state, accept);
+    mouse_->NotifyToolsDrag(TChartDragEventKind::Over, &source, accept, static_cast<int>(state), x, y);
+}
+
+void TCustomChart::DragDrop(TObject& source, int x, int y) {
+    TCustomAxisPanel::DragDrop(source, x, y);
+    bool accept = true;
+    mouse_->NotifyToolsDrag(TChartDragEventKind::Drop, &source, accept, 0, x, y);
+}
+
+void TCustomChart::DoStartDrag() {
+    TCustomAxisPanel::DoStartDrag();
+    bool accept = true;
+    mouse_->NotifyToolsDrag(TChartDragEventKind::Start, nullptr, accept, 0, 0, 0);
+}
+
+void TCustomChart::DoEndDrag(TObject* target, int x, int y) {
+    TCustomAxisPanel::DoEndDrag(target, x, y);
+    bool accept = target != nullptr;
+    mouse_->NotifyToolsDrag(TChartDragEventKind::End, target, accept, 0, x, y);
+}
 // ==== end of mouse, zoom and scroll =====================================================================
 
 // ---- TChart ----------------------------------------------------------------------------------------

@@ -212,6 +212,12 @@ public:
     void DoKeyDown(uint16_t& key, TShiftState shift) override;
     void DoKeyUp(uint16_t& key, TShiftState shift) override;
     void DoKeyPress(char& key) override;
+    // Dragging onto, and dragging of, the chart: the inherited handling,
+    // then the chart's tools hear it.
+    void DragOver(TObject& source, int x, int y, TDragState state, bool& accept) override;
+    void DragDrop(TObject& source, int x, int y) override;
+    void DoStartDrag() override;
+    void DoEndDrag(TObject* target, int x, int y) override;
 
 private:
     std::unique_ptr<TChartMouse> mouse_ = std::make_unique<TChartMouse>(*this);

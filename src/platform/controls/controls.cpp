@@ -169,6 +169,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), color_(clBtnFace), fo
 }
 
 TControl::~TControl() {
+    if (drag_) TDragAccess::Abandon(*drag_);
     if (auto* peer = dynamic_cast<TPeerLink*>(widget_)) peer->Detach();
     if (parent_) parent_->RemoveControl(this);
     parent_ = nullptr;

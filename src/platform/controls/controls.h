@@ -32,6 +32,7 @@ class TCanvas;
 class TRegion;
 class TWinControl;
 class TPopupMenu;
+struct TControlDragInfo;
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 QMX_ENUM_NAMES(TMouseButton, "mbLeft", "mbRight", "mbMiddle")
@@ -91,6 +92,21 @@ using TPaintEvent = TNotifyEvent;
 using TMouseWheelEvent = TEvent<void(TObject&, TShiftState, int wheelDelta, TPoint mousePos, bool& handled)>;
 using TMouseWheelUpDownEvent = TEvent<void(TObject&, TShiftState, TPoint mousePos, bool& handled)>;
 inline constexpr int WHEEL_DELTA = 120;
+
+// Dragging between the controls of one window: where the pointer is with
+// respect to the control asked (it came over it, moves over it, left it or
+// the drag ends on it).
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+QMX_ENUM_NAMES(TDragState, "dsDragEnter", "dsDragLeave", "dsDragMove")
+// (control under the pointer, control dragged, client x, y, state, accept).
+using TDragOverEvent = TEvent<void(TObject& sender, TObject& source, int x, int y, TDragState state, bool& accept)>;
+// (control dropped on, control dragged, client x, y).
+using TDragDropEvent = TEvent<void(TObject& sender, TObject& source, int x, int y)>;
+// (control dragged, control dropped on or nullptr, its client x, y).
+using TEndDragEvent = TEvent<void(TObject& sender, TObject* target, int x, int y)>;
+// Pixels the pointer moves with the button down before a drag that was not
+// started at once begins.
+inline constexpr int kDefaultDragThreshold = 5;
 
 class TControl : public TComponent {
     QMX_DECLARE_CLASS(TControl)
@@ -175,6 +191,39 @@ public:
     TMouseWheelEvent OnMouseWheel;
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TNotifyEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
+    // ---- dragging ----
+    // Called while the left button is down on this control (from a mouse-down
+    // handler): the control is dragged at once, or when the pointer has
+    // moved more than threshold pixels (negative: kDefaultDragThreshold)
+    // from where the button went down. While it is dragged the pointer's
+    // moves go to the drag (not to the control's mouse events): the control
+    // under the pointer, within the same window, is asked by DragOver
+    // whether it takes the control. Releasing the button asks it a last
+    // time (dsDragLeave); when it accepts, its DragDrop runs. Either way
+    // the dragged control's DoEndDrag closes the drag (target nullptr when
+    // nothing took it). Esc cancels; a release before the drag began
+    // cancels too and is reported as the control's mouse-up.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // A drag is begun (pending or under way).
+    bool Dragging() const;
+    // Ends the drag from code: drop on the control under the pointer when
+    // drop and it accepts, else cancel.
+    void EndDrag(bool drop);
+    // The control is asked while something is dragged over it. Default:
+    // accept := false, then, with OnDragOver, accept := true and the event
+    // decides.
+    virtual void DragOver(TObject& source, int x, int y, TDragState state, bool& accept);
+    // Something was dropped on the control: OnDragDrop.
+    virtual void DragDrop(TObject& source, int x, int y);
+    // The drag of this control began: OnStartDrag.
+    virtual void DoStartDrag();
+    // The drag of this control ended: OnEndDrag.
+    virtual void DoEndDrag(TObject* target, int x, int y);
 
     // ---- input: what the peer reports, and what tests do as the operator ----
     // A click: runs OnClick (classes with state change it first).
@@ -231,6 +280,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend struct TDragAccess;
     void ApplyGeometry();
     void ParentBoundsChanged();
 
@@ -244,6 +294,9 @@ private:
     bool showHint_ = false;
     TCursor cursor_ = crDefault;
     TPopupMenu* popupMenu_ = nullptr;
+    // Screen point of the last press on the peer; the drag begun, if any.
+    TPoint pressPoint_{0, 0};
+    std::unique_ptr<TControlDragInfo> drag_;
 };
 
 // Border of forms; controls with an optional border take bsNone or bsSingle.

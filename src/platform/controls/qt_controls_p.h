@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -42,6 +43,29 @@ void GuardEvent(const TComponent* component, F&& fn) noexcept {
         ReportEventException(component, std::current_exception());
     }
 }
+
+// The drag machinery (controls.h, BeginDrag) as the peers feed it, in
+// screen coordinates. Moved and Released answer whether the drag took the
+// event (the control then does not hear it); Escape whether it cancelled
+// a drag.
+struct TControlDragInfo {
+    bool Started = false;
+    int Threshold = kDefaultDragThreshold;
+    QPoint Start;
+    QPoint Last;
+    // The peer of the control under the pointer (gone when it was freed).
+    QPointer<QWidget> Target;
+    bool Accepted = false;
+    bool CursorSet = false;
+};
+struct TDragAccess {
+    static void Pressed(TControl& control, QPoint global);
+    static bool Moved(TControl& control, QPoint global);
+    static bool Released(TControl& control, QPoint global);
+    static bool Escape(TControl& control);
+    // The dragged control goes: the drag's cursor goes with it.
+    static void Abandon(TControlDragInfo& drag);
+};
 
 // The control a peer shows (nullptr for other widgets).
 TControl* ControlOfWidget(const QWidget* widget);
@@ -84,6 +108,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
+        if (control_) TDragAccess::Pressed(*control_, e->globalPosition().toPoint());
         W::mousePressEvent(e);
         if (control_)
             GuardEvent(control_, [&] {
@@ -94,6 +119,11 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         W::mouseReleaseEvent(e);
+        if (control_ && control_->Dragging()) {
+            bool taken = false;
+            GuardEvent(control_, [&] { taken = TDragAccess::Released(*control_, e->globalPosition().toPoint()); });
+            if (taken) return;
+        }
         if (control_)
             GuardEvent(control_, [&] {
                 control_->DoMouseUp(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
@@ -101,6 +131,16 @@ protected:
             });
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        // While the control is dragged the moves belong to the drag: neither
+        // the widget (a list would select rows) nor the control hears them.
+        if (control_ && control_->Dragging()) {
+            bool taken = false;
+            GuardEvent(control_, [&] { taken = TDragAccess::Moved(*control_, e->globalPosition().toPoint()); });
+            if (taken) {
+                e->accept();
+                return;
+            }
+        }
         W::mouseMoveEvent(e);
         if (control_)
             GuardEvent(control_, [&] {
@@ -157,6 +197,11 @@ protected:
         return w && ControlOfWidget(w) != control_ && this->isAncestorOf(w);
     }
     void keyPressEvent(QKeyEvent* e) override {
+        if (control_ && e->key() == Qt::Key_Escape && control_->Dragging()) {
+            GuardEvent(control_, [&] { TDragAccess::Escape(*control_); });
+            e->accept();
+            return;
+        }
         auto* win = dynamic_cast<TWinControl*>(control_);
         if (!win) {
             W::keyPressEvent(e);

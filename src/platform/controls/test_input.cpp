@@ -101,6 +101,20 @@ void SendMouseUp(TControl& control, TMouseButton button, TShiftState shift, int 
     SendMouse(control, QEvent::MouseButtonRelease, b, HeldButtons(shift) & ~Qt::MouseButtons(b), shift, x, y);
 }
 
+void SendMouseMoveOver(TControl& holder, TControl& over, TShiftState shift, int x, int y) {
+    const QPoint global = PeerOf(over).mapToGlobal(QPoint(x, y));
+    const QPoint local = PeerOf(holder).mapFromGlobal(global);
+    SendMouse(holder, QEvent::MouseMove, Qt::NoButton, HeldButtons(shift), shift, local.x(), local.y());
+}
+
+void SendMouseUpOver(TControl& holder, TMouseButton button, TControl& over, TShiftState shift, int x, int y) {
+    const QPoint global = PeerOf(over).mapToGlobal(QPoint(x, y));
+    const QPoint local = PeerOf(holder).mapFromGlobal(global);
+    const Qt::MouseButton b = RuntimeButton(button);
+    SendMouse(holder, QEvent::MouseButtonRelease, b, HeldButtons(shift) & ~Qt::MouseButtons(b), shift, local.x(),
+              local.y());
+}
+
 void SendDoubleClick(TControl& control, TMouseButton button, TShiftState shift, int x, int y) {
     const Qt::MouseButton b = RuntimeButton(button);
     SendMouse(control, QEvent::MouseButtonDblClick, b, HeldButtons(shift) | b, shift, x, y);

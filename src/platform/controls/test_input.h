@@ -15,6 +15,11 @@ namespace qmx::test_input {
 void SendMouseDown(TControl& control, TMouseButton button, TShiftState shift, int x, int y);
 void SendMouseMove(TControl& control, TMouseButton button, TShiftState shift, int x, int y);
 void SendMouseUp(TControl& control, TMouseButton button, TShiftState shift, int x, int y);
+// A move and a release while `holder` holds the mouse (a button went down
+// on it), with the pointer over `over` at its client (x, y): how a drag
+// from one control to another reaches the window.
+void SendMouseMoveOver(TControl& holder, TControl& over, TShiftState shift, int x, int y);
+void SendMouseUpOver(TControl& holder, TMouseButton button, TControl& over, TShiftState shift, int x, int y);
 void SendDoubleClick(TControl& control, TMouseButton button, TShiftState shift, int x, int y);
 // One wheel turn of delta (120 a notch, positive away from the operator) at
 // client (x, y). An unhandled turn climbs to the parents as it does on screen.

@@ -131,6 +131,51 @@ TEST_F(ListBoxTest, DroppingReordersExceptOntoTheDraggedRow) {
     EXPECT_FALSE(list->AcceptsDrag(list));
 }
 
+// The operator drags a title onto another row: the two series change
+// places. A press on the active box, a drop on the row dragged and a drag
+// from another control change nothing.
+TEST_F(ListBoxTest, OperatorDragsATitleOntoAnotherRow) {
+    using namespace test_input;
+    TLineSeries& a = AddTitled("A");
+    AddTitled("B");
+    TLineSeries& c = AddTitled("C");
+    list->SetChart(chart);
+    const int b = list->BorderWidth();
+    const int x = b + list->ColumnX(TChartListBox::colTitle) + 20;
+    auto rowY = [&](int i) { return b + (list->ItemRect(i).Top + list->ItemRect(i).Bottom) / 2; };
+    auto drag = [&](TControl& from, int x0, int y0, int y1) {
+        SendMouseDown(from, mbLeft, {}, x0, y0);
+        SendMouseMoveOver(from, *list, {ssLeft}, x, (y0 + y1) / 2 + 10);
+        SendMouseMoveOver(from, *list, {ssLeft}, x, y1);
+        SendMouseUpOver(from, mbLeft, *list, {}, x, y1);
+    };
+    drag(*list, x, rowY(0), rowY(0) + 8);  // onto the row dragged
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_FALSE(list->Dragging());
+    const int check = b + list->ColumnX(TChartListBox::colCheck) + 4;
+    drag(*list, check, rowY(0), rowY(2));  // the press toggles Active, nothing is dragged
+    EXPECT_FALSE(a.GetActive());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", "C"}));
+    a.SetActive(true);
+
+    drag(*list, x, rowY(0), rowY(2));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(chart->SeriesAt(0), &c);
+    EXPECT_EQ(list->SelectedSeries(), &a);
+
+    auto* panel = MakeControl<TCustomControl>(form, form, "Other", 320, 0, 60, 60);
+    panel->OnMouseDown = [&](TObject&, TMouseButton, TShiftState, int, int) { panel->BeginDrag(true); };
+    bool taken = true;
+    panel->OnEndDrag = [&](TObject&, TObject* target, int, int) { taken = target != nullptr; };
+    drag(*panel, 10, 10, rowY(1));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "B", "A"}));
+
+    list->EnableDragSeries = false;
+    drag(*list, x, rowY(2), rowY(0));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "B", "A"}));
+}
+
 TEST_F(ListBoxTest, RadioLegendMakesRadioBoxesAndOneActive) {
     TLineSeries& a = Add("A");
     TLineSeries& b = Add("B");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "charts/canvas/panel/editor_options.h"
 #include "charts/editor/chart_list_box.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/basic_functions.h"
@@ -215,6 +219,109 @@ TEST_F(GalleryTest, FunctionTypesOnlyInTheFunctionGallery) {
             }
     });
     EXPECT_NE(ChooseFunctionType(context, form), nullptr);
+}
+
+// The editor options in a file of the test's own.
+struct GalleryOptionsTest : GalleryTest {
+    GalleryOptionsTest() {
+        dir = std::filesystem::temp_directory_path() /
+            ("qmx_gallery_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        options = std::make_unique<TEditorOptions>((dir / "chart_editor.ini").string());
+        context.Options = options.get();
+    }
+    ~GalleryOptionsTest() override { std::filesystem::remove_all(dir); }
+    template <class F>
+    static void OnDialog(TApplication& app, F f) {
+        app.Dispatcher().Post([&app, f] {
+            for (int i = 0; i < app.Screen().FormCount(); ++i)
+                if (auto* g = dynamic_cast<TEditorForm*>(app.Screen().Forms(i))) {
+                    f(*g);
+                    return;
+                }
+            ADD_FAILURE() << "no gallery shown";
+        });
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<TEditorOptions> options;
+};
+
+// "GalleryMode" 1: the list dialog, no palette and no function types; a
+// type from the list and one of its sub-types are what is chosen.
+TEST_F(GalleryOptionsTest, GalleryModeOneOpensTheListDialog) {
+    RegisterBasicFunctionTypes(engine);
+    options->SaveEditorInteger(kOptGalleryMode, 1);
+    TChart chart(form);
+    chart.SetView3D(false);
+    int stack = -1;
+    OnDialog(app, [&](TEditorForm& f) {
+        auto* g = dynamic_cast<TPlotGalleryForm*>(&f);
+        ASSERT_NE(g, nullptr) << f.ClassName();
+        EXPECT_EQ(g->GetCaption(), "VezOvodi Rid Gallery");
+        EXPECT_EQ(g->FindComponent("CBPalette"), nullptr);
+        EXPECT_FALSE(g->CB3D->GetChecked());
+        TStrings& pages = g->CBPage->Items();
+        ASSERT_GT(pages.Count(), 1);
+        EXPECT_EQ(pages[0], "(all)");
+        EXPECT_EQ(pages[g->CBPage->GetItemIndex()], "Standard");
+        EXPECT_EQ(pages.IndexOf("Functions"), -1);
+        // Every page, function types left out.
+        g->CBPage->SetItemIndex(0);
+        g->CBPage->OnChange(*g->CBPage);
+        TChartListBox& list = *g->ChartListBox1;
+        int bar = -1;
+        for (int i = 0; i < list.Count(); ++i) {
+            auto* s = dynamic_cast<TChartSeries*>(list.Items().GetObject(i));
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(SeriesFunctionClass(*s), nullptr) << list.Items()[i];
+            if (list.Items()[i] == "Bar") bar = i;
+        }
+        ASSERT_GE(bar, 0);
+        list.SetItemIndex(bar);
+        list.Click();
+        const auto& charts = g->ChartGalleryPanel1->Charts();
+        ASSERT_EQ(charts.size(), 11u);
+        EXPECT_EQ(g->ChartGalleryPanel1->GetNumRows(), 3);
+        for (size_t k = 0; k < charts.size(); ++k)
+            if (charts[k]->Title().Text().GetText() == "Stack\n") stack = static_cast<int>(k);
+        ASSERT_GE(stack, 0);
+        g->ChartGalleryPanel1->SelectChart(charts[stack]);
+        g->BOk->UserClick();
+    });
+    const auto choice = ChooseSeriesType(context, form, &chart, nullptr, true);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->SeriesClass, &TBarSeries::StaticClassInfo());
+    EXPECT_EQ(choice->FunctionClass, nullptr);
+    EXPECT_EQ(choice->SubType, stack);
+}
+
+// The gallery's size is remembered when the operator resized it; a size the
+// caller gives is applied and not stored.
+TEST_F(GalleryOptionsTest, SizeRememberedButNotACallersSize) {
+    OnDialog(app, [](TEditorForm& f) {
+        f.SetWidth(520);
+        f.SetHeight(450);
+        f.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(ChooseSeriesType(context, form, nullptr, nullptr, true).has_value());
+    EXPECT_EQ(options->ReadEditorInteger("GalleryWidth", -1), 520);
+    EXPECT_EQ(options->ReadEditorInteger("GalleryHeight", -1), 450);
+    int shownWidth = 0;
+    OnDialog(app, [&](TEditorForm& f) {
+        shownWidth = f.GetWidth();
+        f.SetModalResult(mrCancel);
+    });
+    ChooseSeriesType(context, form, nullptr, nullptr, true);
+    EXPECT_EQ(shownWidth, 520);
+    OnDialog(app, [&](TEditorForm& f) {
+        shownWidth = f.GetWidth();
+        f.SetWidth(700);
+        f.SetModalResult(mrCancel);
+    });
+    ChooseSeriesType(context, form, nullptr, nullptr, true, 60, 300);
+    EXPECT_EQ(shownWidth, 100);  // at least 100
+    EXPECT_EQ(options->ReadEditorInteger("GalleryWidth", -1), 520);
 }
 
 }  // namespace

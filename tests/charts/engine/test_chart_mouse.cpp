@@ -19,6 +19,7 @@
 #include "charts/engine/chart_mouse.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
+#include "platform/controls/extctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/test_input.h"
 #include "platform/graphics/recording_canvas.h"
@@ -563,8 +564,15 @@ public:
     void ToolKeyEvent(TChartKeyEventKind kind, uint16_t key, TShiftState) override {
         log_.push_back("key " + std::to_string(static_cast<int>(kind)) + " " + std::to_string(key));
     }
-    void ToolDragEvent(TChartDragEventKind, TObject*, bool&, int, int, int) override {}
+    void ToolDragEvent(TChartDragEventKind kind, TObject* source, bool& accept, int state, int x, int y) override {
+        const auto* c = dynamic_cast<TComponent*>(source);
+        log_.push_back("drag " + std::to_string(static_cast<int>(kind)) + " " + (c ? c->GetName() : "-") + " " +
+                       std::to_string(state) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                       (accept ? "yes" : "no"));
+        if (kind == TChartDragEventKind::Over) accept = TakeDrops;
+    }
     bool Swallow = false;
+    bool TakeDrops = false;
 
 private:
     TCustomChart& chart_;
@@ -587,6 +595,52 @@ TEST(ChartTools, HearMouseWheelAndKeysAndASwallowedPressStartsNothing) {
     const std::string down = "mouse 0 " + std::to_string(p.Left + 50) + "," + std::to_string(p.Top + 50);
     const std::string up = "mouse 2 " + std::to_string(p.Left + 50) + "," + std::to_string(p.Top + 50);
     EXPECT_EQ(log, (std::vector<std::string>{down, up, "wheel 0 0", "wheel 1 -120", "key 0 65"}));
+}
+
+// A panel dragged onto a chart of the same window: the tools hear the drag
+// over the chart and may take it; the drop reaches them after the chart's
+// own OnDragDrop. The chart dragged itself: its start and end.
+TEST(ChartTools, HearDragsOverTheChartAndOfIt) {
+    EnsureGuiSession();
+    using namespace test_input;
+    TChartCanvasLibrary lib;
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->SetBounds(0, 0, 640, 480);
+    auto* panel = MakeControl<TPanel>(form, form, "Panel1", 0, 0, 100, 100);
+    auto* chart = new TChart(form, &lib);
+    chart->SetName("Chart1");
+    chart->SetParent(form);
+    chart->SetBounds(200, 0, 400, 300);
+    std::vector<std::string> log;
+    auto* tool = new TInputTool(*chart, log);
+    chart->Tools().AddTool(*tool);
+    tool->TakeDrops = true;
+    chart->OnDragDrop = [&](TObject&, TObject&, int x, int y) {
+        log.push_back("chart drop " + std::to_string(x) + "," + std::to_string(y));
+    };
+    bool dropped = false;
+    panel->OnMouseDown = [&](TObject&, TMouseButton, TShiftState, int, int) { panel->BeginDrag(true); };
+    panel->OnEndDrag = [&](TObject&, TObject* target, int, int) { dropped = target == chart; };
+    SendMouseDown(*panel, mbLeft, {}, 10, 10);
+    SendMouseMoveOver(*panel, *chart, {ssLeft}, 30, 40);
+    SendMouseUpOver(*panel, mbLeft, *chart, {}, 30, 40);
+    EXPECT_TRUE(dropped);
+    // dsDragEnter 0, dsDragLeave 1, dsDragMove 2; the chart has no
+    // OnDragOver, so it refuses until its tool says otherwise.
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"drag 0 Panel1 0 30,40 no", "drag 0 Panel1 2 30,40 no",
+                                        "drag 0 Panel1 1 30,40 no", "chart drop 30,40", "drag 1 Panel1 0 30,40 yes"}));
+
+    log.clear();
+    tool->SetActive(false);  // inactive tools hear nothing
+    chart->BeginDrag(false);
+    chart->EndDrag(false);
+    EXPECT_TRUE(log.empty());
+    tool->SetActive(true);
+    chart->BeginDrag(false);
+    chart->EndDrag(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"drag 2 - 0 0,0 yes", "drag 3 - 0 0,0 no"}));
 }
 
 // ---- a real chart window ---------------------------------------------------------------------
