@@ -18,7 +18,7 @@
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "evaluation/positioning_run.h"
-#include "evaluation/straightness_run.h"
+#include "evaluation/flatness_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
@@ -487,7 +487,10 @@ private:
     std::unique_ptr<TStraightness3DWindow> straightness3DPage_;
     // The flatness-family run whose lines the straightness page measures in
     // line mode.
-    TStraightnessRun flatnessLines_;
+    TFlatnessRun flatnessRun_;
+
+public:
+    const TFlatnessRun& FlatnessRun() const { return flatnessRun_; }
 
     // The interval recorder, opened from the readout page: not modal, on top.
 public:
