@@ -32,8 +32,7 @@ TAngleDms SplitAngle(double arcSeconds) {
 }
 
 std::string AngleDmsText(const TAngleDms& a) {
-    return std::to_string(a.Degrees) + "\u00B0 " + std::to_string(a.Minutes) + "' " + std::to_string(a.Seconds) +
-           "\"";
+    return std::to_string(a.Degrees) + "\u00B0 " + std::to_string(a.Minutes) + "' " + std::to_string(a.Seconds) + "\"";
 }
 
 std::string SlopeLabelText(bool hasPoints, double slope, const TLanguage& language, const TFormatSettings& fs) {
@@ -49,7 +48,7 @@ std::string AxesAngleText(const TAxesAngle& angle) {
 std::string AxesAngleSecondsText(const TAxesAngle& angle, const TLanguage& language, const TFormatSettings& fs) {
     if (!angle.Valid) return "---";
     return FloatToStrF(angle.Seconds, TFloatFormat::ffFixed, 8, 2, fs) + " " + language.GetLanguageText("InfoSek") +
-           " = " + AngleDmsText(SplitAngle(angle.Seconds));
+        " = " + AngleDmsText(SplitAngle(angle.Seconds));
 }
 
 }  // namespace qmx

@@ -41,8 +41,8 @@ struct TOracleAngle {
 };
 
 std::vector<TOracleAngle> Oracle(const std::string& input) {
-    const auto run = test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/axes_angle_oracle.py",
-                                               input);
+    const auto run =
+        test::RunCommandWithInput(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/axes_angle_oracle.py", input);
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
     std::vector<TOracleAngle> out;
     std::istringstream in(run.Out);
@@ -60,18 +60,42 @@ TEST(AxesAngle, MatchesNumpyForEachReferenceAndComponent) {
         bool checkShown;
     };
     std::vector<Case> cases = {
-        {"equal slopes, squareness", {true, 0, true, true, false}, SlopedLine(9, 400, 30, 0, 0.002),
-         SlopedLine(7, 300, 30, 0, -0.001), {90, 0, 0}, true},
-        {"12 seconds over the right angle", {true, 0, true, true, false}, SlopedLine(9, 400, 20, 0, 0.002),
-         SlopedLine(9, 400, 8, 0, 0), {90, 0, 12}, true},
-        {"negative parallelism", {false, 0, true, false, false}, SlopedLine(11, 500, -40, 0, 0.003),
-         SlopedLine(11, 500, 0, 35.4, 0.001), {0, -1, -15}, true},
-        {"standard error and horizontal components", {true, -7.5, false, false, false},
-         SlopedLine(10, 800, 3, 95.25, 0.004), SlopedLine(6, 250, -2, -1020.5, 0), {}, false},
-        {"least squares", {true, 3.25, true, false, true}, SlopedLine(13, 600, 44, -3, 0.01),
-         SlopedLine(8, 350, 9, 130, -0.02), {}, false},
-        {"least squares parallelism", {false, 0, false, true, true}, SlopedLine(13, 600, 44, -3600.4, 0.01),
-         SlopedLine(8, 350, 9, 130, -0.02), {}, false},
+        {"equal slopes, squareness",
+         {true, 0, true, true, false},
+         SlopedLine(9, 400, 30, 0, 0.002),
+         SlopedLine(7, 300, 30, 0, -0.001),
+         {90, 0, 0},
+         true},
+        {"12 seconds over the right angle",
+         {true, 0, true, true, false},
+         SlopedLine(9, 400, 20, 0, 0.002),
+         SlopedLine(9, 400, 8, 0, 0),
+         {90, 0, 12},
+         true},
+        {"negative parallelism",
+         {false, 0, true, false, false},
+         SlopedLine(11, 500, -40, 0, 0.003),
+         SlopedLine(11, 500, 0, 35.4, 0.001),
+         {0, -1, -15},
+         true},
+        {"standard error and horizontal components",
+         {true, -7.5, false, false, false},
+         SlopedLine(10, 800, 3, 95.25, 0.004),
+         SlopedLine(6, 250, -2, -1020.5, 0),
+         {},
+         false},
+        {"least squares",
+         {true, 3.25, true, false, true},
+         SlopedLine(13, 600, 44, -3, 0.01),
+         SlopedLine(8, 350, 9, 130, -0.02),
+         {},
+         false},
+        {"least squares parallelism",
+         {false, 0, false, true, true},
+         SlopedLine(13, 600, 44, -3600.4, 0.01),
+         SlopedLine(8, 350, 9, 130, -0.02),
+         {},
+         false},
     };
     std::ostringstream input;
     input.precision(17);
@@ -105,14 +129,10 @@ TEST(AxesAngle, SplitCarriesRoundedSecondsIntoMinutes) {
         double seconds;
         TAngleDms dms;
     } const cases[] = {
-        {59.6, {0, 1, 0}},
-        {323999.6, {90, 0, 0}},
-        {-59.6, {0, -1, 0}},
+        {59.6, {0, 1, 0}},       {323999.6, {90, 0, 0}}, {-59.6, {0, -1, 0}},
         {-3599.5, {-1, 0, 0}},  // -3599.5 rounds to even -3600
         {3598.5, {0, 59, 58}},  // ties to even
-        {324012.0, {90, 0, 12}},
-        {-75.4, {0, -1, -15}},
-        {0.4, {0, 0, 0}},
+        {324012.0, {90, 0, 12}}, {-75.4, {0, -1, -15}},  {0.4, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

@@ -142,7 +142,7 @@ std::vector<std::string> FlatnessExportLines(const TNaglowekPliku& header, const
             const TPunkt& points = lines[n].Punkt;
             if (r < points.Count())
                 row += FormatInUnit(units, position, points[r].Dystans, fs) + "\t" +
-                       FormatInUnit(units, deviation, points[r].Xa, fs);
+                    FormatInUnit(units, deviation, points[r].Xa, fs);
             else row += "--\t--";
         }
         out.push_back(row);

@@ -54,8 +54,9 @@ TEST_F(FlatnessFilesTest, GridRoundTripKeepsMethodCountsAndMicrometres) {
     const std::string file = Path("grid.dt5");
     ASSERT_TRUE(SaveFlatnessFile(file, run, {1, 4, 5}, ctx));
     EXPECT_TRUE(run.Saved());
-    EXPECT_EQ(PyRead(file), "methode: 1; axis number (h/v): 4 / 5\n9\n0 0.0 1.2345 -2.0\n0 50.0 -250.0 0.0\n"
-                            "8 10.0 500.0 125.0\n");
+    EXPECT_EQ(PyRead(file),
+              "methode: 1; axis number (h/v): 4 / 5\n9\n0 0.0 1.2345 -2.0\n0 50.0 -250.0 0.0\n"
+              "8 10.0 500.0 125.0\n");
 
     TFlatnessRun back;
     TFlatnessLayout layout;
@@ -143,17 +144,26 @@ TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
     header.Operator = "Nowak";
     header.DataPomiaru = "2024-03-05";
     header.Informacje = {"", "one note", "", "", ""};
-    const std::map<std::string, std::string, std::less<>> texts = {
-        {"InfoMetPom", "Method"},        {"InfoSiat", "Grid"},
-        {"InfoKoper", "Envelope"},       {"InfoLiczOsPoz", "Horizontal lines"},
-        {"InfoLiczOsPion", "Vertical lines"}, {"InfoNazwMasz", "Machine"},
-        {"InfoNrSer", "Serial no."},     {"InfoOper", "Operator"},
-        {"InfoFirm", "Company"},         {"InfoDataPom", "Date"},
-        {"InfoOs", "Axis"},              {"InfoTempPow", "Air temperature"},
-        {"InfoTempMat", "Material temperature"}, {"InfoWilg", "Humidity"},
-        {"InfoCis", "Pressure"},         {"InfoTempRef", "Reference temperature"},
-        {"InfoUwag", "Notes"},           {"InfoNrCykl", "Cycle"},
-        {"InfoNr", "No."},               {"InfoDyst", "Distance"}};
+    const std::map<std::string, std::string, std::less<>> texts = {{"InfoMetPom", "Method"},
+                                                                   {"InfoSiat", "Grid"},
+                                                                   {"InfoKoper", "Envelope"},
+                                                                   {"InfoLiczOsPoz", "Horizontal lines"},
+                                                                   {"InfoLiczOsPion", "Vertical lines"},
+                                                                   {"InfoNazwMasz", "Machine"},
+                                                                   {"InfoNrSer", "Serial no."},
+                                                                   {"InfoOper", "Operator"},
+                                                                   {"InfoFirm", "Company"},
+                                                                   {"InfoDataPom", "Date"},
+                                                                   {"InfoOs", "Axis"},
+                                                                   {"InfoTempPow", "Air temperature"},
+                                                                   {"InfoTempMat", "Material temperature"},
+                                                                   {"InfoWilg", "Humidity"},
+                                                                   {"InfoCis", "Pressure"},
+                                                                   {"InfoTempRef", "Reference temperature"},
+                                                                   {"InfoUwag", "Notes"},
+                                                                   {"InfoNrCykl", "Cycle"},
+                                                                   {"InfoNr", "No."},
+                                                                   {"InfoDyst", "Distance"}};
     TCykl lines;
     lines.Add().Punkt.Add() = {0, 0.0012, 9};
     lines[0].Punkt.Add() = {10, -0.0005, 9};
@@ -175,8 +185,7 @@ TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
         ASSERT_TRUE(WriteFlatnessExport(
             ours, FlatnessExportLines(header, lines, c.layout, units, text, TFormatSettings::Invariant())));
         // Line 1 (empty) lies between the others: its columns hold "--".
-        Py(std::string("export '") + model + "' " + c.args +
-           " 0:0.0000,1.2 0:10.0000,-0.5 0:20.5000,0.0 2:5.0000,2.0");
+        Py(std::string("export '") + model + "' " + c.args + " 0:0.0000,1.2 0:10.0000,-0.5 0:20.5000,0.0 2:5.0000,2.0");
         EXPECT_EQ(Slurp(ours), Slurp(model));
     }
     EXPECT_FALSE(WriteFlatnessExport(Path("no/such/dir/x.txt"), {"x"}));
