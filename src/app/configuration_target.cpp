@@ -189,10 +189,9 @@ std::unique_ptr<TConfigurationDialogs> MakeConfigurationDialogs(TMainForm& windo
         return cycles && cycles->Count() > 0 && (*cycles)[cycles->Count() - 1].Punkt.Count() > 0;
     };
     c.FlatnessHasData = [w] {
-        const TMainCollections* data = w->State().Data();
-        if (!data) return false;
-        for (int i = 0; i < data->FlatnessCycles.Count(); ++i)
-            if (data->FlatnessCycles[i].Punkt.Count() > 0) return true;
+        const TCykl& map = w->FlatnessRun().FlatnessCycles;
+        for (int i = 0; i < map.Count(); ++i)
+            if (map[i].Punkt.Count() > 0) return true;
         return false;
     };
     c.RotaryConnected = [sh] { return sh->Link().Rotary.Connected(); };

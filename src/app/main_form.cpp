@@ -2030,7 +2030,7 @@ void TMainForm::CreateStraightnessPages() {
                                  sampling_->StraightnessUnits,
                                  sampling_->Straightness,
                                  sampling_->StraightnessRun,
-                                 flatnessLines_};
+                                 flatnessRun_.Lines};
     auto makeChart = [this](TWinControl& parent, const char* name) {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);

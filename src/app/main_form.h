@@ -18,7 +18,7 @@
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "evaluation/positioning_run.h"
-#include "evaluation/straightness_run.h"
+#include "evaluation/flatness_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
 #include "link/head_startup.h"
@@ -498,7 +498,10 @@ private:
     std::unique_ptr<TStraightness3DWindow> straightness3DPage_;
     // The flatness-family run whose lines the straightness page measures in
     // line mode.
-    TStraightnessRun flatnessLines_;
+    TFlatnessRun flatnessRun_;
+
+public:
+    const TFlatnessRun& FlatnessRun() const { return flatnessRun_; }
 
     // The FFT and circularity page (page 11) and the dynamic page (page 15),
     // over the sampling handlers' runs; the receive side's CRC failures go

@@ -5,8 +5,7 @@
 #include <exception>
 
 #include "core/language.h"
-#include "core/main_state.h"
-#include "evaluation/straightness_run.h"
+#include "evaluation/flatness_run.h"
 #include "evaluation/point_statistics.h"
 #include "platform/rtl/value_scope.h"
 
@@ -107,18 +106,18 @@ void ResampleFlatnessLine(const TPunkt& line, int windows, TPunkt& map) {
 
 void TFlatnessMap::ClearStraightnessCycle(int index) {
     if (index >= 0) {
-        if (index < lines_.CurrentCycles.Count()) lines_.CurrentCycles[index].Punkt.Clear();
-        if (index < lines_.StraightnessCycles.Count()) lines_.StraightnessCycles[index].Punkt.Clear();
+        if (index < run_.Lines.CurrentCycles.Count()) run_.Lines.CurrentCycles[index].Punkt.Clear();
+        if (index < run_.Lines.StraightnessCycles.Count()) run_.Lines.StraightnessCycles[index].Punkt.Clear();
         return;
     }
-    for (TCykl* c : {&lines_.CurrentCycles, &lines_.StraightnessCycles}) {
+    for (TCykl* c : {&run_.Lines.CurrentCycles, &run_.Lines.StraightnessCycles}) {
         c->Clear();
         for (int i = 0; i < kFlatnessLineCount; ++i) c->Add();
     }
 }
 
 bool TFlatnessMap::FlatnessHasData() const {
-    for (const TCyklItem& c : lines_.CurrentCycles)
+    for (const TCyklItem& c : run_.Lines.CurrentCycles)
         if (c.Punkt.Count() > 0) return true;
     return false;
 }
@@ -165,22 +164,22 @@ void TFlatnessMap::BeginComputation(const TLanguage& language) {
 
 void TFlatnessMap::Lower() {
     double lowest = kNoValue;
-    for (const TCyklItem& c : data_.FlatnessCycles)
+    for (const TCyklItem& c : run_.FlatnessCycles)
         for (const TPunktItem& p : c.Punkt) lowest = std::min(lowest, p.Xa);
     if (lowest >= kNoValue) return;
-    for (TCyklItem& c : data_.FlatnessCycles)
+    for (TCyklItem& c : run_.FlatnessCycles)
         for (TPunktItem& p : c.Punkt) p.Xa -= lowest;
 }
 
 void TFlatnessMap::DrawLine(int line, int highlightLine,
                             const std::function<void(double d, double& x, double& y)>& place, double& minHeight,
                             double& maxHeight) {
-    if (line >= data_.FlatnessCycles.Count() || line >= kFlatnessLineCount) return;
+    if (line >= run_.FlatnessCycles.Count() || line >= kFlatnessLineCount) return;
     const int lengthUnit = IndeksJednostki(units_, false);
     const int heightUnit = IndeksJednostki(units_, true);
     std::vector<TFlatness3DPoint>& series =
         line == highlightLine ? View.Highlight : View.Lines[static_cast<size_t>(line)];
-    for (const TPunktItem& p : data_.FlatnessCycles[line].Punkt) {
+    for (const TPunktItem& p : run_.FlatnessCycles[line].Punkt) {
         double x = 0, y = 0;
         place(p.Dystans, x, y);
         const double h = ToDisplayUnit(heightUnit, p.Xa);
@@ -200,7 +199,7 @@ void TFlatnessMap::FinishAxes(const TFlatnessOptions& options, double minHeight,
     View.DepthRange = {true, a[4], a[5], ToDisplayUnit(lengthUnit, extents_.Y0),
                        ToDisplayUnit(lengthUnit, extents_.Y1)};
     bool any = false;
-    for (const TCyklItem& c : data_.FlatnessCycles) any = any || c.Punkt.Count() > 0;
+    for (const TCyklItem& c : run_.FlatnessCycles) any = any || c.Punkt.Count() > 0;
     using K = TFlatnessAxisFormat::TKind;
     const TFlatnessAxisFormat format =
         any ? TFlatnessAxisFormat{K::FromOwnRange, 0} : TFlatnessAxisFormat{K::Increment, 1};
@@ -213,20 +212,20 @@ void TFlatnessMap::ComputeEnvelopeFlatnessMap(int highlightLine, const TFlatness
                                               const TLanguage& language) {
     BeginComputation(language);
     ProcessMessages();
-    TCykl& map = data_.FlatnessCycles;
+    TCykl& map = run_.FlatnessCycles;
     try {
         // The plate: horizontal lines and diagonals give X, vertical lines
         // and diagonals give Y.
         TFlatnessExtents& e = extents_;
         e = {};
-        Extent(lines_.StraightnessCycles, {0, 1, 3, 4, 6}, e.X0, e.X1);
-        Extent(lines_.StraightnessCycles, {1, 2, 3, 5, 7}, e.Y0, e.Y1);
+        Extent(run_.Lines.StraightnessCycles, {0, 1, 3, 4, 6}, e.X0, e.X1);
+        Extent(run_.Lines.StraightnessCycles, {1, 2, 3, 5, 7}, e.Y0, e.Y1);
         const double W = e.W(), H = e.H();
         const double phi = W != 0 ? std::atan(H / W) : 0.0;
         const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
 
         TCykl work;
-        work.Assign(lines_.StraightnessCycles);
+        work.Assign(run_.Lines.StraightnessCycles);
         for (int i = 0; i < work.Count() && i < 8; ++i) {
             TPunkt& line = work[i].Punkt;
             switch (i) {
@@ -359,7 +358,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
                                           const TLanguage& language) {
     BeginComputation(language);
     ProcessMessages();
-    TCykl& map = data_.FlatnessCycles;
+    TCykl& map = run_.FlatnessCycles;
     try {
         const int nH = std::clamp(options.HorizontalLines, 3, 8);
         const int nV = std::clamp(options.VerticalLines, 3, 8);
@@ -370,14 +369,14 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
 
         TFlatnessExtents& e = extents_;
         e = {};
-        Extent(lines_.StraightnessCycles, horizontal, e.X0, e.X1);
-        Extent(lines_.StraightnessCycles, vertical, e.Y0, e.Y1);
+        Extent(run_.Lines.StraightnessCycles, horizontal, e.X0, e.X1);
+        Extent(run_.Lines.StraightnessCycles, vertical, e.Y0, e.Y1);
         const double W = e.W(), H = e.H();
         auto xOf = [&](int j) { return e.X0 + j * W / (nV - 1); };
         auto yOf = [&](int i) { return e.Y0 + i * H / (nH - 1); };
 
         TCykl work;
-        work.Assign(lines_.StraightnessCycles);
+        work.Assign(run_.Lines.StraightnessCycles);
         for (int i = 0; i < work.Count() && i < lines; ++i) {
             if (i < nH) Respread(work[i].Punkt, e.X0, W);
             else Respread(work[i].Punkt, e.Y0, H);
@@ -455,7 +454,7 @@ void TFlatnessMap::ComputeGridFlatnessMap(int highlightLine, const TFlatnessOpti
 
 std::string TFlatnessMap::FlatnessValueText(const TLanguage& language, const TFormatSettings& fs) const {
     const int unit = IndeksJednostki(units_, true);
-    return language.GetLanguageText("InfoElew") + ": " + FormatInUnit(units_, unit, ComputeFlatnessSpan(data_), fs) +
+    return language.GetLanguageText("InfoElew") + ": " + FormatInUnit(units_, unit, ComputeFlatnessSpan(run_), fs) +
         " " + UnitNameAt(unit);
 }
 

@@ -4,9 +4,9 @@
 // resampled, tied to each other where they meet, lowered so that the lowest
 // point is 0, and prepared as 3D polylines for the map chart.
 //
-// Input: StraightnessCycles, each line as deviations from the straight line
+// Input: the run's lines (StraightnessCycles), each line as deviations from the straight line
 // through its own end points (Dystans from the line's start, Xa the height,
-// mm). Result: FlatnessCycles, one map line per input line (Dystans the
+// mm). Result: the run's FlatnessCycles, one map line per input line (Dystans the
 // position on the map, Xa the map height).
 #pragma once
 
@@ -24,8 +24,7 @@
 
 namespace qmx {
 
-struct TMainCollections;
-struct TStraightnessRun;
+struct TFlatnessRun;
 class TLanguage;
 
 inline constexpr int kFlatnessLineCount = 16;
@@ -84,13 +83,12 @@ void ResampleFlatnessLine(const TPunkt& line, int windows, TPunkt& map);
 
 class TFlatnessMap {
 public:
-    // data: the main window's collections (FlatnessCycles); lines: the
-    // flatness run, one cycle per line. processMessages lets the window
+    // run: the lines (one cycle per line) and the map computed from them.
+    // processMessages lets the window
     // system run pending messages between the stages (may be empty); a redraw
     // asked for from there is kept and run once the current one has ended.
-    TFlatnessMap(TMainCollections& data, TStraightnessRun& lines, const TUnitSettings& units,
-                 std::function<void()> processMessages = {})
-        : data_(data), lines_(lines), units_(units), processMessages_(std::move(processMessages)) {}
+    TFlatnessMap(TFlatnessRun& run, const TUnitSettings& units, std::function<void()> processMessages = {})
+        : run_(run), units_(units), processMessages_(std::move(processMessages)) {}
 
     TFlatnessMapView View;
 
@@ -131,8 +129,7 @@ private:
         if (processMessages_) processMessages_();
     }
 
-    TMainCollections& data_;
-    TStraightnessRun& lines_;
+    TFlatnessRun& run_;
     const TUnitSettings& units_;
     std::function<void()> processMessages_;
     TFlatnessExtents extents_;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/main_state.h"
+#include "evaluation/flatness_run.h"
 #include "evaluation/straightness_run.h"
 #include "core/units.h"
 #include "platform/rtl/sysutils.h"
@@ -318,9 +319,9 @@ TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TStraightnessRun& data
     return r;
 }
 
-double ComputeFlatnessSpan(const TMainCollections& data) {
+double ComputeFlatnessSpan(const TFlatnessRun& run) {
     double mx = -kNoValue, mn = kNoValue;
-    for (const TCyklItem& cycle : data.FlatnessCycles)
+    for (const TCyklItem& cycle : run.FlatnessCycles)
         SearchRange(cycle.Punkt, false, 0, cycle.Punkt.Count() - 1, mx, mn);
     return SpanOf(mx, mn);
 }

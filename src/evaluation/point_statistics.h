@@ -18,7 +18,7 @@
 
 namespace qmx {
 
-struct TMainCollections;
+struct TFlatnessRun;
 struct TStraightnessRun;
 
 // Receives one line of text (the MPS page's memo); may be empty.
@@ -124,7 +124,7 @@ TStraightnessCycleSpan ComputeStraightnessCycleSpan(const TStraightnessRun& data
 
 // Largest minus smallest Xa over every point of every FlatnessCycles cycle;
 // 0 when there is none.
-double ComputeFlatnessSpan(const TMainCollections& data);
+double ComputeFlatnessSpan(const TFlatnessRun& run);
 
 // ---- reference lines -------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "core/main_state.h"
 #include "evaluation/straightness_run.h"
 #include "evaluation/flatness_map.h"
+#include "evaluation/flatness_run.h"
 #include "evaluation/point_statistics.h"
 
 namespace qmx {
@@ -44,7 +45,7 @@ std::vector<TPlateLine> GridLines(double L, int nH, int nV, int steps) {
 
 class FlatnessMapTest : public ::testing::Test {
 protected:
-    FlatnessMapTest() : map(data, lines, units, [this] { OnMessages(); }) {
+    FlatnessMapTest() : map(run, units, [this] { OnMessages(); }) {
         units.ProgramMode = pgFlatness;
         folder_ = fs::temp_directory_path() / ("qmx_flat_lang_" + std::to_string(::getpid()));
         fs::create_directories(folder_);
@@ -81,13 +82,13 @@ protected:
 
     double Lowest() const {
         double lo = kNoValue;
-        for (const TCyklItem& c : data.FlatnessCycles)
+        for (const TCyklItem& c : run.FlatnessCycles)
             for (const TPunktItem& p : c.Punkt) lo = std::min(lo, p.Xa);
         return lo;
     }
     double Highest() const {
         double hi = -kNoValue;
-        for (const TCyklItem& c : data.FlatnessCycles)
+        for (const TCyklItem& c : run.FlatnessCycles)
             for (const TPunktItem& p : c.Punkt) hi = std::max(hi, p.Xa);
         return hi;
     }
@@ -97,8 +98,8 @@ protected:
         if (onMessages) onMessages();
     }
 
-    TMainCollections data;
-    TStraightnessRun lines;
+    TFlatnessRun run;
+    TStraightnessRun& lines = run.Lines;
     TUnitSettings units;
     TFlatnessOptions options;
     TFlatnessMap map;
@@ -202,9 +203,9 @@ TEST_F(FlatnessMapTest, PlanesGiveAFlatMapAtZero) {
             Measure(method == fmEnvelope ? EnvelopeLines(800, 16) : GridLines(800, 4, 5, 16), plane);
             Redraw();
             ASSERT_TRUE(map.FlatnessHasData());
-            for (const TCyklItem& c : data.FlatnessCycles)
+            for (const TCyklItem& c : run.FlatnessCycles)
                 for (const TPunktItem& p : c.Punkt) EXPECT_NEAR(p.Xa, 0, 1e-12);
-            EXPECT_NEAR(ComputeFlatnessSpan(data), 0, 1e-12);
+            EXPECT_NEAR(ComputeFlatnessSpan(run), 0, 1e-12);
         }
     }
 }
@@ -246,7 +247,7 @@ TEST_F(FlatnessMapTest, SphericalBowlGivesItsSag) {
         if (k.tolerance < 1e-3 && (k.nH % 2 == 1 || k.method == fmEnvelope)) EXPECT_NEAR(sag, c * c / R, 1e-6 * sag);
         Redraw();
         EXPECT_EQ(Lowest(), 0.0);
-        const double flatness = ComputeFlatnessSpan(data);
+        const double flatness = ComputeFlatnessSpan(run);
         EXPECT_NEAR(flatness, sag, sag * k.tolerance);
         EXPECT_EQ(flatness, Highest());
     }
@@ -263,11 +264,11 @@ TEST_F(FlatnessMapTest, EnvelopeOfABowlIsSquareWithCornersHighAndCentreLow) {
     EXPECT_NEAR(e.H(), e.W(), 1e-9);
     const double sag = c * c / R;
     for (int line : {0, 2, 4, 5}) {
-        const TPunkt& p = data.FlatnessCycles[line].Punkt;
+        const TPunkt& p = run.FlatnessCycles[line].Punkt;
         EXPECT_NEAR(p[0].Xa, sag, 1e-12);
         EXPECT_NEAR(p[p.Count() - 1].Xa, sag, 1e-12);
     }
-    const TPunkt& d1 = data.FlatnessCycles[1].Punkt;
+    const TPunkt& d1 = run.FlatnessCycles[1].Punkt;
     EXPECT_NEAR(InterpolateAtPosition(d1, false, (e.X0 + e.W() / 2) / std::cos(std::atan(1.0))).Value, 0, 1e-12);
 }
 
@@ -290,7 +291,7 @@ TEST_F(FlatnessMapTest, EdgesAreRampedBetweenTheDiagonalsCorners) {
     for (const Edge& edge :
          {Edge{0, 0.000, 0.001}, Edge{2, 0.000, 0.002}, Edge{4, 0.002, 0.004}, Edge{5, 0.001, 0.004}}) {
         SCOPED_TRACE(edge.line);
-        const TPunkt& p = data.FlatnessCycles[edge.line].Punkt;
+        const TPunkt& p = run.FlatnessCycles[edge.line].Punkt;
         ASSERT_EQ(p.Count(), 10);  // 6 points and 4 fillers
         EXPECT_NEAR(p[p.Count() - 1].Xa - p[0].Xa, edge.to - edge.from, 1e-15);
         // Linear in the point index, fillers included.
@@ -314,10 +315,10 @@ TEST_F(FlatnessMapTest, CentreLinesMeetAtTheMeanCentreHeight) {
     Redraw();
     const TFlatnessExtents& e = map.Extents();
     const double cx = e.X0 + e.W() / 2, cy = e.Y0 + e.H() / 2, diag = cx / std::cos(std::atan(e.H() / e.W()));
-    const double h1 = InterpolateAtPosition(data.FlatnessCycles[1].Punkt, false, diag).Value;
-    EXPECT_NEAR(InterpolateAtPosition(data.FlatnessCycles[3].Punkt, false, diag).Value, h1, 1e-15);
-    EXPECT_NEAR(InterpolateAtPosition(data.FlatnessCycles[6].Punkt, false, cx).Value, h1, 1e-15);
-    EXPECT_NEAR(InterpolateAtPosition(data.FlatnessCycles[7].Punkt, false, cy).Value, h1, 1e-15);
+    const double h1 = InterpolateAtPosition(run.FlatnessCycles[1].Punkt, false, diag).Value;
+    EXPECT_NEAR(InterpolateAtPosition(run.FlatnessCycles[3].Punkt, false, diag).Value, h1, 1e-15);
+    EXPECT_NEAR(InterpolateAtPosition(run.FlatnessCycles[6].Punkt, false, cx).Value, h1, 1e-15);
+    EXPECT_NEAR(InterpolateAtPosition(run.FlatnessCycles[7].Punkt, false, cy).Value, h1, 1e-15);
     EXPECT_EQ(Lowest(), 0.0);
 }
 
@@ -337,8 +338,8 @@ TEST_F(FlatnessMapTest, OnePointLineGetsNoRampAndTheMapIsFinished) {
         map.View.BarSkipMoves = 0;
         Redraw(99);
         EXPECT_EQ(map.View.BarSkipMoves, 3);  // reached the end of the redraw
-        ASSERT_EQ(data.FlatnessCycles[0].Punkt.Count(), 1);
-        EXPECT_EQ(data.FlatnessCycles[0].Punkt[0].Dystans, map.Extents().X0);
+        ASSERT_EQ(run.FlatnessCycles[0].Punkt.Count(), 1);
+        EXPECT_EQ(run.FlatnessCycles[0].Punkt[0].Dystans, map.Extents().X0);
         EXPECT_EQ(Lowest(), 0.0);
         EXPECT_FALSE(map.View.Lines[2].empty());
         EXPECT_TRUE(map.View.Highlight.empty());  // beyond the pattern
@@ -378,7 +379,7 @@ TEST_F(FlatnessMapTest, NoMeasuredLineGivesAnEmptyMapWithUnitIncrements) {
         EXPECT_EQ(map.Extents().X0, 0);
         EXPECT_EQ(map.Extents().X1, 1);
         EXPECT_EQ(map.Extents().Y1, 1);
-        EXPECT_EQ(ComputeFlatnessSpan(data), 0);
+        EXPECT_EQ(ComputeFlatnessSpan(run), 0);
         EXPECT_TRUE(map.View.Highlight.empty());
         for (const auto& l : map.View.Lines) EXPECT_TRUE(l.empty());
         EXPECT_EQ(map.View.BottomAxis.Kind, TFlatnessAxisFormat::TKind::Increment);
@@ -409,7 +410,7 @@ TEST_F(FlatnessMapTest, DrawnPointsAreWholeUnitsOnThePlate) {
             EXPECT_EQ(p.Z, std::nearbyint(p.Z));
             top = std::max(top, p.Y);
         }
-    EXPECT_EQ(top, std::nearbyint(ComputeFlatnessSpan(data) * 1000));
+    EXPECT_EQ(top, std::nearbyint(ComputeFlatnessSpan(run) * 1000));
     EXPECT_EQ(map.View.LeftAxisTitle, "Error [ \u00B5m ]");
     EXPECT_EQ(map.View.BottomAxisTitle, "Distance [ mm ]");
     const TFlatnessAxisRange& left = map.View.LeftRange;
@@ -417,7 +418,7 @@ TEST_F(FlatnessMapTest, DrawnPointsAreWholeUnitsOnThePlate) {
     EXPECT_TRUE(left.SetMinimum);
     EXPECT_FALSE(left.SetMaximum);
     EXPECT_EQ(left.Minimum, 0);
-    EXPECT_NEAR(left.Maximum, ComputeFlatnessSpan(data) * 1000, 1e-9);
+    EXPECT_NEAR(left.Maximum, ComputeFlatnessSpan(run) * 1000, 1e-9);
     EXPECT_FALSE(map.View.DepthRange.SetMinimum);
     EXPECT_EQ(map.View.DepthRange.Maximum, 900);
     EXPECT_TRUE(map.View.BottomRange.SetMinimum && map.View.BottomRange.SetMaximum);
@@ -428,7 +429,7 @@ TEST_F(FlatnessMapTest, DrawnPointsAreWholeUnitsOnThePlate) {
 TEST_F(FlatnessMapTest, FlatnessValueTextShowsTheSpanInTheDeviationUnit) {
     Measure(EnvelopeLines(1000, 20), [](double x, double) { return 1e-8 * (x - 500) * (x - 500); });
     Redraw();
-    const std::string expected = "Flatness: " + FormatInUnit(units, 1, ComputeFlatnessSpan(data)) + " \u00B5m";
+    const std::string expected = "Flatness: " + FormatInUnit(units, 1, ComputeFlatnessSpan(run)) + " \u00B5m";
     EXPECT_EQ(map.FlatnessValueText(*language), expected);
 }
 

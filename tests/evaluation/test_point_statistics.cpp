@@ -12,6 +12,7 @@
 
 #include "core/main_state.h"
 #include "core/units.h"
+#include "evaluation/flatness_run.h"
 #include "evaluation/straightness_run.h"
 #include "test_util/run_command.h"
 
@@ -354,11 +355,11 @@ TEST(Spans, StraightnessCycleSpanClipsItsRanges) {
 }
 
 TEST(Spans, FlatnessSpanOverEveryLine) {
-    TMainCollections data;
-    EXPECT_EQ(ComputeFlatnessSpan(data), 0);
-    data.FlatnessCycles.Add().Punkt = Points({{0, 1, 0}, {1, 2, 0}});
-    data.FlatnessCycles.Add().Punkt = Points({{0, -0.5, 0}});
-    EXPECT_DOUBLE_EQ(ComputeFlatnessSpan(data), 2.5);
+    TFlatnessRun run;
+    EXPECT_EQ(ComputeFlatnessSpan(run), 0);
+    run.FlatnessCycles.Add().Punkt = Points({{0, 1, 0}, {1, 2, 0}});
+    run.FlatnessCycles.Add().Punkt = Points({{0, -0.5, 0}});
+    EXPECT_DOUBLE_EQ(ComputeFlatnessSpan(run), 2.5);
 }
 
 // ---- reference lines ----

@@ -102,11 +102,9 @@ private:
 
 }  // namespace
 
-std::vector<std::string> PositioningExportLines(const TPositioningRun& run, const TCykl* sideAxes,
-                                                const TNaglowekPliku& header, const TUnitSettings& units,
-                                                const TLanguage& language, const TFormatSettings& fs) {
+std::vector<std::string> ExportHeaderLines(const TNaglowekPliku& header,
+                                           const std::function<std::string(std::string_view)>& text) {
     std::vector<std::string> out;
-    const auto text = [&](std::string_view key) { return language.GetLanguageText(key); };
     const std::pair<std::string_view, const std::string*> fields[] = {
         {"InfoNazwMasz", &header.TypMaszyny},
         {"InfoNrSer", &header.NumerSeryjny},
@@ -124,6 +122,14 @@ std::vector<std::string> PositioningExportLines(const TPositioningRun& run, cons
     out.push_back(text("InfoUwag") + ": ");
     for (const std::string& note : header.Informacje)
         if (!note.empty()) out.push_back(note);
+    return out;
+}
+
+std::vector<std::string> PositioningExportLines(const TPositioningRun& run, const TCykl* sideAxes,
+                                                const TNaglowekPliku& header, const TUnitSettings& units,
+                                                const TLanguage& language, const TFormatSettings& fs) {
+    const auto text = [&](std::string_view key) { return language.GetLanguageText(key); };
+    std::vector<std::string> out = ExportHeaderLines(header, text);
     out.emplace_back();
 
     const TExportTable table(run, sideAxes, units, language, fs);

@@ -47,6 +47,7 @@
 #include "core/main_state.h"
 #include "evaluation/circularity.h"
 #include "evaluation/flatness_map.h"
+#include "evaluation/flatness_run.h"
 #include "evaluation/mps_volume.h"
 #include "evaluation/point_statistics.h"
 #include "evaluation/straightness_run.h"
@@ -471,11 +472,11 @@ void BuildFlatness(TComponent& page, TChart& chart, bool grid, TJson& facts) {
     // The run: every line measured in 8 steps, each stored as deviations
     // from the line through its end points.
     TDemoLanguage texts;
-    TMainCollections data;
-    TStraightnessRun run;
+    TFlatnessRun flatness;
+    TStraightnessRun& run = flatness.Lines;
     TUnitSettings units;
     units.ProgramMode = pgFlatness;
-    TFlatnessMap map(data, run, units);
+    TFlatnessMap map(flatness, units);
     map.ClearStraightnessCycle(-1);
     TFlatnessOptions options;
     options.Method = grid ? fmGrid : fmEnvelope;

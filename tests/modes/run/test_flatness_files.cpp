@@ -1,0 +1,195 @@
+// The flatness-family files and export against an independent model written
+// in Python (flatness_files.py): trailer, scaling, old layout, padding, the
+// method and counts a file sets, and the export byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/main_pages.h"
+#include "core/units.h"
+#include "evaluation/flatness_map.h"
+#include "modes/run/flatness_files.h"
+#include "test_util/run_command.h"
+
+namespace qmx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FlatnessFilesTest : public ::testing::Test {
+protected:
+    FlatnessFilesTest() {
+        folder = fs::temp_directory_path() / ("qmx_dt5_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        ctx.ApplyHeader = [this](const TNaglowekPliku& h) { header = h; };
+        ctx.ProgramMode = pgFlatness;
+    }
+    ~FlatnessFilesTest() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    static std::string Script() { return std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/flatness_files.py'"; }
+    std::string PyRead(const std::string& file) const { return RunCommand(Script() + " read '" + file + "'").Out; }
+    void Py(const std::string& args) const { ASSERT_EQ(RunCommand(Script() + " " + args).ExitCode, 0) << args; }
+
+    fs::path folder;
+    TNaglowekPliku header;
+    bool positioning3D = false;
+    int angleUnit = 0;
+    TMeasurementFileContext ctx{header, positioning3D, angleUnit};
+    TFlatnessRun run;
+};
+
+TEST_F(FlatnessFilesTest, GridRoundTripKeepsMethodCountsAndMicrometres) {
+    for (int i = 0; i < 9; ++i) run.Lines.CurrentCycles.Add();
+    run.Lines.CurrentCycles[0].Punkt.Add() = {0, 0.0012345, -0.002};
+    run.Lines.CurrentCycles[0].Punkt.Add() = {50, -0.25, 0};
+    run.Lines.CurrentCycles[8].Punkt.Add() = {10, 0.5, 0.125};
+    run.SetSaved(false);
+    const std::string file = Path("grid.dt5");
+    ASSERT_TRUE(SaveFlatnessFile(file, run, {1, 4, 5}, ctx));
+    EXPECT_TRUE(run.Saved());
+    EXPECT_EQ(PyRead(file),
+              "methode: 1; axis number (h/v): 4 / 5\n9\n0 0.0 1.2345 -2.0\n0 50.0 -250.0 0.0\n"
+              "8 10.0 500.0 125.0\n");
+
+    TFlatnessRun back;
+    TFlatnessLayout layout;
+    ASSERT_TRUE(LoadFlatnessFile(file, back, ctx, layout));
+    EXPECT_EQ(layout, (TFlatnessLayout{1, 4, 5}));
+    EXPECT_TRUE(back.Saved());
+    ASSERT_EQ(back.Lines.CurrentCycles.Count(), kFlatnessLineCount);
+    EXPECT_DOUBLE_EQ(back.Lines.CurrentCycles[0].Punkt[0].Xa, 0.0012345);
+    EXPECT_DOUBLE_EQ(back.Lines.CurrentCycles[8].Punkt[0].Xr, 0.125);
+}
+
+// A file written elsewhere: the lines are sorted by position with the file's
+// order kept as the raw lines; the trailer's method and counts are made valid.
+TEST_F(FlatnessFilesTest, TrailerValuesOutsideTheirRangesReadAsDefaults) {
+    struct Case {
+        const char* trailer;
+        TFlatnessLayout layout;
+    } const cases[] = {
+        {"methode: 1; axis number (h/v): 2 / 9", {1, 3, 3}},
+        {"methode: 0; axis number (h/v): 8 / 3", {0, 8, 3}},
+        {"methode: 2; axis number (h/v): 5 / 6", {0, 5, 6}},
+        {"methode: x; axis number (h/v): 5 / 6", {0, 3, 3}},
+        {"something else", {0, 3, 3}},
+        {"", {0, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trailer);
+        const std::string file = Path("py.dt8");
+        Py("write '" + file + "' '" + c.trailer + "' 0:20,5,1 0:0,1.2,2 1:10,-3,4");
+        TFlatnessLayout layout{7, 7, 7};
+        ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+        EXPECT_EQ(layout, c.layout);
+        const TPunkt& sorted = run.Lines.CurrentCycles[0].Punkt;
+        ASSERT_EQ(sorted.Count(), 2);
+        EXPECT_EQ(sorted[0].Dystans, 0);
+        EXPECT_DOUBLE_EQ(sorted[0].Xa, 0.0012);
+        EXPECT_EQ(run.Lines.StraightnessRawCycles[0].Punkt[0].Dystans, 20);
+        EXPECT_EQ(header.TypMaszyny, "Plate");
+    }
+}
+
+// Two lines in the file: the run still offers sixteen, so measuring any line
+// the page shows finds its cycle.
+TEST_F(FlatnessFilesTest, ShortFilesArePaddedToSixteenLines) {
+    const std::string file = Path("short.dt6");
+    Py("write '" + file + "' 'methode: 0; axis number (h/v): 3 / 3' 0:0,1,1 1:0,2,2");
+    TFlatnessLayout layout;
+    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+    for (const TCykl* c : {&run.Lines.CurrentCycles, &run.Lines.StraightnessRawCycles, &run.Lines.StraightnessCycles})
+        EXPECT_EQ(c->Count(), kFlatnessLineCount);
+    EXPECT_EQ(run.Lines.CurrentCycles[1].Punkt.Count(), 1);
+    EXPECT_EQ(run.Lines.CurrentCycles[15].Punkt.Count(), 0);
+}
+
+TEST_F(FlatnessFilesTest, OldLayoutReadsAndRubbishIsRejected) {
+    const std::string file = Path("old.dt5");
+    Py("writeold '" + file + "' 1 4 5 0:0,1000,0 0:100,-500,0 3:5,2,3");
+    TFlatnessLayout layout;
+    ASSERT_TRUE(LoadFlatnessFile(file, run, ctx, layout));
+    EXPECT_EQ(layout, (TFlatnessLayout{1, 4, 5}));
+    EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[0].Punkt[1].Xa, -0.5);
+    EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[3].Punkt[0].Xr, 0.003);
+    EXPECT_EQ(run.Lines.CurrentCycles.Count(), kFlatnessLineCount);
+
+    // Neither layout: the run and the layout stay.
+    const std::string bad = Path("bad.dt5");
+    std::ofstream(bad, std::ios::binary) << "not a measurement";
+    run.SetSaved(false);
+    layout = {1, 6, 7};
+    EXPECT_FALSE(LoadFlatnessFile(bad, run, ctx, layout));
+    EXPECT_EQ(layout, (TFlatnessLayout{1, 6, 7}));
+    EXPECT_FALSE(run.Saved());
+    EXPECT_DOUBLE_EQ(run.Lines.CurrentCycles[0].Punkt[1].Xa, -0.5);
+}
+
+std::string Slurp(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST_F(FlatnessFilesTest, ExportEqualsTheModelByteForByte) {
+    header.TypMaszyny = "Plate";
+    header.Operator = "Nowak";
+    header.DataPomiaru = "2024-03-05";
+    header.Informacje = {"", "one note", "", "", ""};
+    const std::map<std::string, std::string, std::less<>> texts = {{"InfoMetPom", "Method"},
+                                                                   {"InfoSiat", "Grid"},
+                                                                   {"InfoKoper", "Envelope"},
+                                                                   {"InfoLiczOsPoz", "Horizontal lines"},
+                                                                   {"InfoLiczOsPion", "Vertical lines"},
+                                                                   {"InfoNazwMasz", "Machine"},
+                                                                   {"InfoNrSer", "Serial no."},
+                                                                   {"InfoOper", "Operator"},
+                                                                   {"InfoFirm", "Company"},
+                                                                   {"InfoDataPom", "Date"},
+                                                                   {"InfoOs", "Axis"},
+                                                                   {"InfoTempPow", "Air temperature"},
+                                                                   {"InfoTempMat", "Material temperature"},
+                                                                   {"InfoWilg", "Humidity"},
+                                                                   {"InfoCis", "Pressure"},
+                                                                   {"InfoTempRef", "Reference temperature"},
+                                                                   {"InfoUwag", "Notes"},
+                                                                   {"InfoNrCykl", "Cycle"},
+                                                                   {"InfoNr", "No."},
+                                                                   {"InfoDyst", "Distance"}};
+    TCykl lines;
+    lines.Add().Punkt.Add() = {0, 0.0012, 9};
+    lines[0].Punkt.Add() = {10, -0.0005, 9};
+    lines[0].Punkt.Add() = {20.5, 0, 9};
+    lines.Add();
+    lines.Add().Punkt.Add() = {5, 0.002, 9};
+    const TUnitSettings units;
+    const auto text = [&](std::string_view k) { return texts.find(k)->second; };
+    struct Case {
+        TFlatnessLayout layout;
+        const char* args;
+    } const cases[] = {
+        {{1, 4, 5}, "1 4 5"},
+        {{0, 4, 5}, "0 4 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string ours = Path("ours.txt"), model = Path("model.txt");
+        ASSERT_TRUE(WriteFlatnessExport(
+            ours, FlatnessExportLines(header, lines, c.layout, units, text, TFormatSettings::Invariant())));
+        // Line 1 (empty) lies between the others: its columns hold "--".
+        Py(std::string("export '") + model + "' " + c.args + " 0:0.0000,1.2 0:10.0000,-0.5 0:20.5000,0.0 2:5.0000,2.0");
+        EXPECT_EQ(Slurp(ours), Slurp(model));
+    }
+    EXPECT_FALSE(WriteFlatnessExport(Path("no/such/dir/x.txt"), {"x"}));
+}
+
+}  // namespace
+}  // namespace qmx::test
