@@ -166,5 +166,44 @@ TEST_F(VelocityWindowTest, SignButtonsAreTheReadouts) {
     EXPECT_TRUE(shell_->Settings.DisplayValueSignPlus);
 }
 
+// The sample limit's message puts the number in the language text's "%d".
+TEST_F(VelocityWindowTest, LimitMessageShowsTheNumber) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    dialogs_.AnswerMessage(mrOk);
+    w->ShowFormattedError("ErrZaDuzLiczPunkt", 6000);
+    ASSERT_EQ(dialogs_.Requests().size(), 1u);
+    EXPECT_EQ(dialogs_.Requests()[0].Text,
+              "Too many points! The measurement has been finished at the limit of 6000 points.");
+}
+
+// The main window's controls the page placed on itself (the accept button,
+// the digits up-down, the Menu button) stay on the page across a resize:
+// the resizer scales them from their places there, not from where the main
+// window first put them.
+TEST_F(VelocityWindowTest, TakenControlsStayOnThePageAcrossAResize) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    f.SetProgramMode(pgVelocity);
+    struct TPlace {
+        TControl* Control;
+        TWinControl* Parent;
+        int Left, Top;
+    };
+    std::vector<TPlace> before;
+    for (TControl* c : std::initializer_list<TControl*>{w->PredkoscPomiarZaliczenieButton, w->PredkoscWyswietlaczCyfryUpDown,
+                                                       w->PredkoscPomiarMenuButton})
+        before.push_back({c, c->GetParent(), c->GetLeft(), c->GetTop()});
+    f.OperatorResize(1100, 750);  // ratios 1.375 and 1.25
+    for (const TPlace& p : before) {
+        SCOPED_TRACE(p.Control->GetName());
+        EXPECT_EQ(p.Control->GetParent(), p.Parent);
+        EXPECT_NEAR(p.Control->GetLeft(), p.Left * 1.375, 1.0);
+        EXPECT_NEAR(p.Control->GetTop(), p.Top * 1.25, 1.0);
+    }
+}
+
 }  // namespace
 }  // namespace qmx::test

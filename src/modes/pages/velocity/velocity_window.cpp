@@ -19,6 +19,7 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/page_texts.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
@@ -393,7 +394,7 @@ void TVelocityPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
 // ---- the sampling ------------------------------------------------------------------------------
 
 void TVelocityPageWindow::ShowFormattedError(std::string_view key, int arg) {
-    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
+    boxes_->ShowError(WithNumber(Text(key), arg));
 }
 void TVelocityPageWindow::DefaultBeep() { SystemBeep(); }
 void TVelocityPageWindow::ProcessMessages() {
