@@ -16,6 +16,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
+#include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
 #include "core/settings.h"
@@ -26,6 +27,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/canvas.h"
 #include "shell_fixture.h"
 
 namespace qmx::test {
@@ -203,6 +205,30 @@ TEST_F(VelocityWindowTest, TakenControlsStayOnThePageAcrossAResize) {
         EXPECT_NEAR(p.Control->GetLeft(), p.Left * 1.375, 1.0);
         EXPECT_NEAR(p.Control->GetTop(), p.Top * 1.25, 1.0);
     }
+}
+
+// The page's display is a readout: its digits fill its height as the
+// readout page's do, not the small default font.
+TEST_F(VelocityWindowTest, DisplayDrawsLargeDigits) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    TDisplay& d = *w->PredkoscWyswietlaczDisplay;
+    d.SetValue(12.5);
+    const int width = d.GetWidth(), height = d.GetHeight();
+    TImageCanvas canvas(width, height);
+    d.PaintTo(canvas);
+    const TColor background = canvas.GetPixel(0, 0);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (canvas.GetPixel(x, y) != background) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "nothing drawn";
+    EXPECT_GE(bottom - top + 1, height / 2) << "digits " << bottom - top + 1 << " px high in " << height;
 }
 
 }  // namespace

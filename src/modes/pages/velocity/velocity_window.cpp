@@ -109,6 +109,9 @@ void TVelocityPageWindow::Build() {
     PredkoscWyswietlaczDisplay =
         Take<TDisplay>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
     PredkoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
+    // Large digits as on the readout page: a font 10 px over the display's
+    // height, which the display shrinks until the reading fits its width.
+    PredkoscWyswietlaczDisplay->Font().SetHeight(-(PredkoscWyswietlaczDisplay->GetHeight() + 10));
     PredkoscWyswietlaczCyfryUpDown =
         Take<TUpDown>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     PredkoscWyswietlaczCyfryUpDown->SetMin(0);
