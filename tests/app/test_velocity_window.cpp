@@ -195,8 +195,8 @@ TEST_F(VelocityWindowTest, TakenControlsStayOnThePageAcrossAResize) {
         int Left, Top;
     };
     std::vector<TPlace> before;
-    for (TControl* c : std::initializer_list<TControl*>{w->PredkoscPomiarZaliczenieButton, w->PredkoscWyswietlaczCyfryUpDown,
-                                                       w->PredkoscPomiarMenuButton})
+    for (TControl* c : std::initializer_list<TControl*>{w->PredkoscPomiarZaliczenieButton,
+                                                        w->PredkoscWyswietlaczCyfryUpDown, w->PredkoscPomiarMenuButton})
         before.push_back({c, c->GetParent(), c->GetLeft(), c->GetTop()});
     f.OperatorResize(1100, 750);  // ratios 1.375 and 1.25
     for (const TPlace& p : before) {

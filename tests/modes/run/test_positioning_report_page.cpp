@@ -253,8 +253,9 @@ TEST(ReportPageAllCycles, TheToggleShowsOrHidesTheReportChartsReadings) {
         std::vector<bool> active;
         for (int c = 0; c < kReportCharts; ++c)
             for (int k = 0; k < kReportSeriesKinds; ++k)
-                if (c > 0 || (k != static_cast<int>(TReportSeriesKind::ReadingsForward) &&
-                              k != static_cast<int>(TReportSeriesKind::ReadingsBackward)))
+                if (c > 0 ||
+                    (k != static_cast<int>(TReportSeriesKind::ReadingsForward) &&
+                     k != static_cast<int>(TReportSeriesKind::ReadingsBackward)))
                     active.push_back(recorded.Charts[c][k].Active);
         return active;
     };
