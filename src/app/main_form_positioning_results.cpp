@@ -18,6 +18,7 @@
 #include "modes/run/head_start_link.h"
 #include "modes/run/positioning_page.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
 
@@ -87,6 +88,9 @@ void TMainForm::CreatePositioningResultPages() {
     // "Prz&eglądaj" browses from it with the reference points reset.
     positioningPage_->ReportButton->OnClick = [&report](TObject&) { report.ReportClick(); };
     positioningPage_->BrowseButton->OnClick = [&report](TObject&) { report.FirstClick(); };
+    MenuItem("WszystkieCykleMenuItem")->OnClick = [this](TObject&) {
+        if (positioningReportPage_) positioningReportPage_->Page().AllCyclesToggled();
+    };
 
     TPositioningTableContext t{state_, positioningRun_};
     t.ZnrHead = znr;

@@ -8,6 +8,7 @@
 #include "app/qmx_application.h"
 #include "core/controls/header_listbox.h"
 #include "modes/pages/readout/readout_window.h"
+#include "platform/controls/header_control.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 
@@ -54,6 +55,17 @@ TEST_F(RecorderWindowTest, OpensOnTopRecordsAndKeepsRowsWhenTheSaveIsCancelled) 
     EXPECT_EQ(f.RecorderForm()->Recorder().Counter(), 1);
     EXPECT_TRUE(f.RecorderForm()->Recorder().Rows().empty());
     EXPECT_TRUE(dialogs_.Failures().empty());
+}
+
+// The list's column titles come from the language file like the window's
+// other texts: the shell runs in English here.
+TEST_F(RecorderWindowTest, ColumnTitlesFollowTheLanguage) {
+    TMainForm& f = StartWindow();
+    ASSERT_TRUE(f.ShowRejestracjaForm());
+    THeaderSections* sections = f.RecorderForm()->ListaPomiarowHeaderListbox->GetSections();
+    std::vector<std::string> titles;
+    for (int i = 0; i < sections->Count(); ++i) titles.push_back(sections->Items(i)->GetText());
+    EXPECT_EQ(titles, (std::vector<std::string>{"No.", "Time", "Reading", "H", "P", "T", "T1", "T2", "T3"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_line.h"
+#include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
 #include "core/settings.h"
@@ -26,6 +27,7 @@
 #include "platform/controls/menus.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/graphics/canvas.h"
 #include "shell_fixture.h"
 
 namespace qmx::test {
@@ -164,6 +166,69 @@ TEST_F(VelocityWindowTest, SignButtonsAreTheReadouts) {
     EXPECT_FALSE(shell_->Settings.DisplayValueSignPlus);
     w->PredkoscZnakPlusSpeedButton->UserClick();
     EXPECT_TRUE(shell_->Settings.DisplayValueSignPlus);
+}
+
+// The sample limit's message puts the number in the language text's "%d".
+TEST_F(VelocityWindowTest, LimitMessageShowsTheNumber) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    dialogs_.AnswerMessage(mrOk);
+    w->ShowFormattedError("ErrZaDuzLiczPunkt", 6000);
+    ASSERT_EQ(dialogs_.Requests().size(), 1u);
+    EXPECT_EQ(dialogs_.Requests()[0].Text,
+              "Too many points! The measurement has been finished at the limit of 6000 points.");
+}
+
+// The main window's controls the page placed on itself (the accept button,
+// the digits up-down, the Menu button) stay on the page across a resize:
+// the resizer scales them from their places there, not from where the main
+// window first put them.
+TEST_F(VelocityWindowTest, TakenControlsStayOnThePageAcrossAResize) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    f.SetProgramMode(pgVelocity);
+    struct TPlace {
+        TControl* Control;
+        TWinControl* Parent;
+        int Left, Top;
+    };
+    std::vector<TPlace> before;
+    for (TControl* c : std::initializer_list<TControl*>{w->PredkoscPomiarZaliczenieButton,
+                                                        w->PredkoscWyswietlaczCyfryUpDown, w->PredkoscPomiarMenuButton})
+        before.push_back({c, c->GetParent(), c->GetLeft(), c->GetTop()});
+    f.OperatorResize(1100, 750);  // ratios 1.375 and 1.25
+    for (const TPlace& p : before) {
+        SCOPED_TRACE(p.Control->GetName());
+        EXPECT_EQ(p.Control->GetParent(), p.Parent);
+        EXPECT_NEAR(p.Control->GetLeft(), p.Left * 1.375, 1.0);
+        EXPECT_NEAR(p.Control->GetTop(), p.Top * 1.25, 1.0);
+    }
+}
+
+// The page's display is a readout: its digits fill its height as the
+// readout page's do, not the small default font.
+TEST_F(VelocityWindowTest, DisplayDrawsLargeDigits) {
+    TMainForm& f = StartWindow();
+    auto* w = dynamic_cast<TVelocityPageWindow*>(&f.PageFace(pgVelocity));
+    ASSERT_NE(w, nullptr);
+    TDisplay& d = *w->PredkoscWyswietlaczDisplay;
+    d.SetValue(12.5);
+    const int width = d.GetWidth(), height = d.GetHeight();
+    TImageCanvas canvas(width, height);
+    d.PaintTo(canvas);
+    const TColor background = canvas.GetPixel(0, 0);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (canvas.GetPixel(x, y) != background) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "nothing drawn";
+    EXPECT_GE(bottom - top + 1, height / 2) << "digits " << bottom - top + 1 << " px high in " << height;
 }
 
 }  // namespace

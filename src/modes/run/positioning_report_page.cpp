@@ -268,6 +268,15 @@ void TPositioningReportPage::StandardChange() {
     ShowPositioningReportPage(true);
 }
 
+void TPositioningReportPage::AllCyclesToggled() {
+    // Only the report chart's readings, at once; the next drawing of the page
+    // treats every chart's readings alike.
+    const bool on = view_.MenuChecked("WszystkieCykleMenuItem");
+    report_->Options.AllCycles = on;
+    for (TReportSeriesKind kind : {TReportSeriesKind::ReadingsForward, TReportSeriesKind::ReadingsBackward})
+        view_.Charts().SetSeriesActive(0, kind, on);
+}
+
 void TPositioningReportPage::ParametersClick() {
     if (ctx_.ParametersDialog) ctx_.ParametersDialog();
     Redraw();

@@ -179,6 +179,8 @@ public:
     void StandardChange();  // any of the six lists
     void ParametersClick();  // "Pa&rametry" and "&Parametry wyświetlania"
     void XAxisModeChanged(bool pointNumber);  // "&Numer punktu" / "&Dystans"
+    // "Wszystkie &cykle" of the main menu, its tick already toggled.
+    void AllCyclesToggled();
     void AxisDialogClosed() { Redraw(); }
     // A click on point index of a forward or backward series of a side chart
     // (1 the "Y" tab, 2 the "Z" tab); lastIndex: that series' last index.

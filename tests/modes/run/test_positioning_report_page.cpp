@@ -240,6 +240,37 @@ TEST(ReportPageEntry, RotaryRunsNameTheAngleAndTheReversalLabelCarriesTheUnit) {
 
 // ---- deleting ------------------------------------------------------------------------------
 
+// "Wszystkie &cykle" shows or hides the report chart's two readings series
+// at once, as its tick now says, and later redraws keep its choice.
+TEST(ReportPageAllCycles, TheToggleShowsOrHidesTheReportChartsReadings) {
+    TReportFixture f(Cycles(3));
+    f.view.Checks["WszystkieCykleMenuItem"] = true;
+    f.page->ReportClick();
+    auto& recorded = f.view.Recorded;
+    const auto shown = [&](TReportSeriesKind k) { return recorded.Of(0, k).Active; };
+    ASSERT_TRUE(shown(TReportSeriesKind::ReadingsForward));
+    const auto others = [&] {
+        std::vector<bool> active;
+        for (int c = 0; c < kReportCharts; ++c)
+            for (int k = 0; k < kReportSeriesKinds; ++k)
+                if (c > 0 ||
+                    (k != static_cast<int>(TReportSeriesKind::ReadingsForward) &&
+                     k != static_cast<int>(TReportSeriesKind::ReadingsBackward)))
+                    active.push_back(recorded.Charts[c][k].Active);
+        return active;
+    };
+    const std::vector<bool> before = others();
+    for (bool on : {false, true, false}) {
+        f.view.Checks["WszystkieCykleMenuItem"] = on;
+        f.page->AllCyclesToggled();
+        EXPECT_EQ(shown(TReportSeriesKind::ReadingsForward), on);
+        EXPECT_EQ(shown(TReportSeriesKind::ReadingsBackward), on);
+        EXPECT_EQ(others(), before) << "the other series stay";
+    }
+    f.page->StandardChange();
+    EXPECT_FALSE(shown(TReportSeriesKind::ReadingsForward));
+}
+
 TEST(ReportPageDelete, TheShownCycleGoesAndTheIndexMovesBackOrToTheLast) {
     struct Case {
         int index, after;

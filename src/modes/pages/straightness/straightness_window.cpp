@@ -20,6 +20,7 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/page_texts.h"
 #include "modes/run/page_family.h"
 #include "modes/run/readout_page.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -67,14 +68,6 @@ TPanel* MakePanel(TComponent& owner, TWinControl& parent, const char* name, TAli
     p->SetCaption("");
     p->SetBevelOuter(bvNone);
     return p;
-}
-
-// A language text with its "%d" replaced by the number (texts are edited by
-// hand: one without it stays as it is).
-std::string WithNumber(std::string text, int n) {
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
-    return text;
 }
 
 void OnClick(TControl& c, std::function<void()> f) {

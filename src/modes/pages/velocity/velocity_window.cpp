@@ -19,6 +19,7 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/page_texts.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
@@ -108,6 +109,9 @@ void TVelocityPageWindow::Build() {
     PredkoscWyswietlaczDisplay =
         Take<TDisplay>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
     PredkoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
+    // Large digits as on the readout page: a font 10 px over the display's
+    // height, which the display shrinks until the reading fits its width.
+    PredkoscWyswietlaczDisplay->Font().SetHeight(-(PredkoscWyswietlaczDisplay->GetHeight() + 10));
     PredkoscWyswietlaczCyfryUpDown =
         Take<TUpDown>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     PredkoscWyswietlaczCyfryUpDown->SetMin(0);
@@ -393,7 +397,7 @@ void TVelocityPageWindow::MeasuringBarReset() { ctx_.Host.MeasuringBarReset(); }
 // ---- the sampling ------------------------------------------------------------------------------
 
 void TVelocityPageWindow::ShowFormattedError(std::string_view key, int arg) {
-    boxes_->ShowError(FillLanguagePattern(Text(key), {IntToStr(arg)}));
+    boxes_->ShowError(WithNumber(Text(key), arg));
 }
 void TVelocityPageWindow::DefaultBeep() { SystemBeep(); }
 void TVelocityPageWindow::ProcessMessages() {
