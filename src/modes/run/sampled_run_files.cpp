@@ -88,29 +88,6 @@ bool ReadDynamicFile(TDynamicRun& run, const std::string& fileName, TSampledFile
     return true;
 }
 
-std::vector<std::string> ExportHeaderLines(const TNaglowekPliku& h,
-                                           const std::function<std::string(std::string_view)>& text) {
-    const std::pair<std::string_view, const std::string*> fields[] = {
-        {"InfoNazwMasz", &h.TypMaszyny},
-        {"InfoNrSer", &h.NumerSeryjny},
-        {"InfoOper", &h.Operator},
-        {"InfoFirm", &h.Firma},
-        {"InfoDataPom", &h.DataPomiaru},
-        {"InfoOs", &h.Os},
-        {"InfoTempPow", &h.TemperaturaPowietrza},
-        {"InfoTempMat", &h.TemperaturaMaterialu},
-        {"InfoWilg", &h.Wilgotnosc},
-        {"InfoCis", &h.Cisnienie},
-        {"InfoTempRef", &h.TemperaturaOdniesienia},
-    };
-    std::vector<std::string> lines;
-    for (const auto& [key, value] : fields) lines.push_back(text(key) + ": " + *value);
-    lines.push_back(text("InfoUwag") + ": ");
-    for (const std::string& note : h.Informacje)
-        if (!note.empty()) lines.push_back(note);
-    return lines;
-}
-
 bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx) {
     try {
         std::vector<std::string> lines = ctx.HeaderLines;

@@ -49,12 +49,6 @@ struct TSampledExportContext {
     std::string CodePage{kDefaultAnsiCodePage};
 };
 // Time i / 1000 s with two decimals, distance, velocity and acceleration.
-// The text exports' header block: the eleven header lines "InfoNazwMasz" …
-// "InfoTempRef" with their values, then "InfoUwag" and the note lines that
-// are not empty.
-std::vector<std::string> ExportHeaderLines(const TNaglowekPliku& header,
-                                           const std::function<std::string(std::string_view)>& text);
-
 bool WriteFFTExport(const TFFTRun& run, const std::string& fileName, const TSampledExportContext& ctx);
 // Time i / rate with two decimals, the distance scaled by the resolution with
 // 20 significant digits and 12 decimals, a trailing tab (the "InfoPrzy"
