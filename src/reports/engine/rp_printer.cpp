@@ -400,7 +400,8 @@ void TRpPrinter::PrintHeldPages() {
         const int copies = printer.MakesCopies() ? 1 : std::max<int>(1, dm.Copies);
         const bool collate = dm.Collate != DMCOLLATE_FALSE;
         for (int a = 0; a < (collate ? copies : last - first + 1); ++a)
-            for (int b = 0; b < (collate ? last - first + 1 : copies); ++b) sequence.push_back(first + (collate ? b : a));
+            for (int b = 0; b < (collate ? last - first + 1 : copies); ++b)
+                sequence.push_back(first + (collate ? b : a));
         const int count = static_cast<int>(sequence.size());
         for (int n = 0; n < count; ++n) {
             const int i = sequence[static_cast<size_t>(n)];
