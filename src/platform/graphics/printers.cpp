@@ -389,6 +389,8 @@ void TPrinter::SetOrientation(TPrinterOrientation o) {
 
 int TPrinter::Copies() const { return GetDeviceMode().Copies; }
 
+bool TPrinter::MakesCopies() const { return !d_->IsPdf(); }
+
 void TPrinter::SetCopies(int n) {
     TDeviceMode dm;
     dm.Fields = DM_COPIES;

@@ -100,6 +100,10 @@ public:
     void SetOrientation(TPrinterOrientation o);
     int Copies() const;
     void SetCopies(int n);
+    // The number of copies the printer makes of one job's pages by itself:
+    // a print queue makes Copies(); a PDF file makes none, so the job holds
+    // its copies (each set of pages in order when collated).
+    bool MakesCopies() const;
 
     // ---- capabilities (EPrinter without a printer) ----
     // Paper codes and bins the printer offers.

@@ -393,13 +393,23 @@ void TRpPrinter::PrintHeldPages() {
             }
             return Rect(-Nearest(ox * xf), -Nearest(oy * yf), Nearest((width - ox) * xf), Nearest((length - oy) * yf));
         };
-        const int count = last - first + 1;
-        for (int i = first; i <= last; ++i) {
+        // The pages go once and the device makes the copies; a device that
+        // makes none (a PDF file) gets each copy sent.
+        std::vector<int> sequence;
+        const TDeviceMode dm = printer.GetDeviceMode();
+        const int copies = printer.MakesCopies() ? 1 : std::max<int>(1, dm.Copies);
+        const bool collate = dm.Collate != DMCOLLATE_FALSE;
+        for (int a = 0; a < (collate ? copies : last - first + 1); ++a)
+            for (int b = 0; b < (collate ? last - first + 1 : copies); ++b)
+                sequence.push_back(first + (collate ? b : a));
+        const int count = static_cast<int>(sequence.size());
+        for (int n = 0; n < count; ++n) {
+            const int i = sequence[static_cast<size_t>(n)];
             engine_.ProcessMessages();
-            if (form) SetProgress(Nearest(100.0 * (i - first + 1) / count));
+            if (form) SetProgress(Nearest(100.0 * (n + 1) / count));
             SetPageNumber(i);
             if (const std::unique_ptr<TMetafile> page = GetPage(i)) printer.Canvas().StretchDraw(target(*page), *page);
-            if (i < last) printer.NewPage();
+            if (n < count - 1) printer.NewPage();
             if (cancelled_) {
                 printer.Abort();
                 break;

@@ -337,7 +337,7 @@ void TTableReportForm::JednostkaRpChildBandBeforePrint() {
         return;  // the value columns keep "mm"
     }
     auto suffix = [](int index) { return index >= 0 && index < 8 ? std::string(kUnitNames[index]) : std::string(); };
-    Jednostka[0]->SetCaption(suffix(IndeksJednostki(units, false)));
+    Jednostka[0]->SetCaption(suffix(PositionUnitIndex(units)));
     Jednostka[1]->SetCaption(suffix(IndeksJednostki(units, true)));
     Jednostka[2]->SetCaption(suffix(IndeksJednostki(units, true)));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/main_pages.h"
+
 namespace qmx {
 
 TListingRow TListingCursor::Next(int lineCount) {
@@ -86,8 +88,15 @@ TTableRow TTableCursor::Next() {
 
 bool IsNoValue(double x) { return std::fabs(x) >= kNoValue; }
 
+int PositionUnitIndex(const TUnitSettings& units) {
+    const bool straightness = units.ProgramMode == pgStraightness || units.ProgramMode == pgStraightnessTable;
+    if (straightness && !units.RotaryMode && units.StraightnessMethod == 3)  // pitch and yaw
+        return units.DistanceUnit < 2 ? 0 : 2;
+    return IndeksJednostki(units, false);
+}
+
 TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units, const TFormatSettings& fs) {
-    const int unit0 = IndeksJednostki(units, false);
+    const int unit0 = PositionUnitIndex(units);
     const int unit1 = IndeksJednostki(units, true);
     TTableRowText t;
     t.Point = std::to_string(row.Point);

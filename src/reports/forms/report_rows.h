@@ -99,6 +99,10 @@ struct TTableRowText {
 };
 TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units,
                              const TFormatSettings& fs = LocaleFormatSettings());
+// The display unit of the position column: that of unit 0, except that a
+// straightness line measured by pitch and yaw keeps its positions in length
+// (only its deviations are angles).
+int PositionUnitIndex(const TUnitSettings& units);
 // Not measured: the no-value mark.
 bool IsNoValue(double x);
 

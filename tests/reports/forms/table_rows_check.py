@@ -53,6 +53,14 @@ def unit_index(u, deviation):
     return 3 if deviation else 2
 
 
+def position_unit(u):
+    # A straightness line's positions are lengths along the line, also when
+    # pitch and yaw make its deviations angles.
+    if not u["RotaryMode"] and u["ProgramMode"] in (7, 9) and u["StraightnessMethod"] == 3:
+        return 0 if u["DistanceUnit"] < 2 else 2
+    return unit_index(u, False)
+
+
 def decimals(u, index):
     if not u["ExtendedPrecision"]:
         return DECIMALS[index]
@@ -96,7 +104,7 @@ def expected_rows(data):
             if not straightness:
                 lines.append(("H", c + 1 if flatness_family else c))
             for j, (dystans, xa, xr) in enumerate(points):
-                lines.append(("R", (str(j), text(u, unit_index(u, False), dystans, sep),
+                lines.append(("R", (str(j), text(u, position_unit(u), dystans, sep),
                                     text(u, unit_index(u, True), xa, sep), text(u, unit_index(u, True), xr, sep))))
     return lines
 
@@ -157,7 +165,7 @@ def main():
         errors.append(f"{len(want)} lines expected, {len(got)} printed")
     # The unit row under the column titles on every page.
     u = data["units"]
-    suffixes = [UNITS[unit_index(u, False)][0], UNITS[unit_index(u, True)][0], UNITS[unit_index(u, True)][0]]
+    suffixes = [UNITS[position_unit(u)][0], UNITS[unit_index(u, True)][0], UNITS[unit_index(u, True)][0]]
     unit_pages = sum(1 for words in others if words == suffixes)
     if unit_pages != pages:
         errors.append(f"unit row {suffixes} on {unit_pages} of {pages} pages")

@@ -106,8 +106,13 @@ TEST_F(PodgladFormTest, CopiesPrintEachPageThatOften) {
     f->PodgladKopieRealSpinEdit->SetValue(3);
     EXPECT_EQ(printer->GetCopies(), 3);
     f->PodgladDrukujSpeedButton->Click();
-    // The PDF device records the job's copy count; it writes each page once.
-    EXPECT_EQ(PdfInfo(Path("out.pdf")).Pages, 2);
+    // A PDF file makes no copies of itself: it holds the three copies, each
+    // a whole set of pages in order.
+    ASSERT_EQ(PdfInfo(Path("out.pdf")).Pages, 6);
+    for (int page = 1; page <= 6; ++page)
+        EXPECT_NE(LayoutText(Path("out.pdf"), page).find("Page " + std::to_string((page - 1) % 2 + 1)),
+                  std::string::npos)
+            << "PDF page " << page;
     ASSERT_NE(printer->Printer(), nullptr);
     EXPECT_EQ(printer->Printer()->Copies(), 3);
     EXPECT_TRUE(f->PodgladDrukujSpeedButton->GetEnabled());

@@ -245,9 +245,10 @@ TEST(TableRowText, UnitsNoValueAndPitchYaw) {
         {"mm and micrometres", mm, P(100, 0.0012, -0.0034), {"4", "100.0000", "1.2", "-3.4"}},
         {"backward not measured", mm, P(100, 0.0012, kNoValue), {"4", "100.0000", "1.2", "--"}},
         {"inch and mils", inch, P(100, 0.0012, -0.0034), {"4", "3.937008", "0.05", "-0.13"}},
-        // 1 arc second is 4.848 µrad; both deviations converted once.
-        {"pitch and yaw in microradians", pitchUrad, P(100, 1.0, 2.0), {"4", "484.8", "4.8", "9.7"}},
-        {"pitch and yaw in arc seconds", pitchAsec, P(100, 1.0, 2.0), {"4", "100.0", "1.0", "2.0"}},
+        // 1 arc second is 4.848 µrad; both deviations converted once. The
+        // position is a place along the line, printed in its length unit.
+        {"pitch and yaw in microradians", pitchUrad, P(100, 1.0, 2.0), {"4", "100.000000", "4.8", "9.7"}},
+        {"pitch and yaw in arc seconds", pitchAsec, P(100, 1.0, 2.0), {"4", "100.000000", "1.0", "2.0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
