@@ -286,7 +286,7 @@ TEST_F(NavigationTest, HelpAboutShowsTheAboutDialog) {
 // operator is told so, whichever way it was opened: the Open command, a
 // recent-file item, the command line.
 TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
-    TMainForm& f = Built("[Files]\nFile_Straighness_0=/m/recent.dt4\n");
+    TMainForm& f = Built("[Files]\nFile_Flatness_0=/m/recent.dt5\n");
     const TLanguage& language = shell_->Language();
     auto expectSaid = [&](const std::string& file) {
         ASSERT_FALSE(dialogs_.Requests().empty());
@@ -297,17 +297,17 @@ TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
         EXPECT_EQ(said.Icon, TMsgIcon::Information);
     };
     f.SetProgramMode(pgMenu);
-    f.ModeButton(TModeButton::Straightness)->Click();
-    dialogs_.AnswerOpen(std::string("/m/run.dt4")).AnswerMessage(mrOk);
+    f.ModeButton(TModeButton::FlatnessMap)->Click();
+    dialogs_.AnswerOpen(std::string("/m/run.dt5")).AnswerMessage(mrOk);
     f.MenuItem("OtworzMenuItem")->Click();
-    expectSaid("/m/run.dt4");
+    expectSaid("/m/run.dt5");
     dialogs_.AnswerMessage(mrOk);
     f.MenuItem("Plik0MainMenu")->Click();
-    expectSaid("/m/recent.dt4");
+    expectSaid("/m/recent.dt5");
     dialogs_.AnswerMessage(mrOk);
-    EXPECT_FALSE(f.OpenCommandLineFile(TMeasurementFileMode::Straightness, "/m/cmd.dt4"));
-    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgStraightness);
-    expectSaid("/m/cmd.dt4");
+    EXPECT_FALSE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, "/m/cmd.dt5"));
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFlatness);
+    expectSaid("/m/cmd.dt5");
     EXPECT_TRUE(dialogs_.Failures().empty());
     EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
 }
