@@ -16,6 +16,7 @@
 #include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/library_texts.h"
 #include "charts/engine/chart.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
@@ -983,6 +984,31 @@ TEST_F(Chart, MetafileOnTheClipboardCarriesTheChart) {
     }
     for (const char* w : {"Positioning", "Operator", "Deviation", "Target", "1,000", "Measured", "Nominal"})
         EXPECT_NE(text.find(w), std::string::npos) << w << " in " << text;
+}
+
+// A chart painted onto one canvas and then onto another shows on the second:
+// the buffered picture goes to the canvas of this paint, never to the one an
+// earlier PaintTo left behind (freed by then, as a picture for the clipboard).
+TEST(ChartPaintTo, EachPaintGoesToItsOwnCanvas) {
+    EnsureGuiSession();
+    TChartCanvasLibrary lib;
+    InstallChartEffects(lib);
+    TChart chart(nullptr, &lib);
+    chart.SetBounds(0, 0, 120, 90);
+    chart.SetColor(0x123456);
+    ASSERT_TRUE(chart.GetBufferedDisplay());
+    auto blank = [] {
+        auto b = std::make_unique<TBitmap>(120, 90);
+        b->Canvas().Brush().SetColor(0xFFFFFF);
+        b->Canvas().FillRect({0, 0, 120, 90});
+        return b;
+    };
+    auto first = blank(), second = blank();
+    chart.PaintTo(first->Canvas());
+    ASSERT_EQ(first->GetPixel(60, 2), 0x123456);
+    chart.PaintTo(second->Canvas());
+    EXPECT_EQ(second->GetPixel(60, 2), 0x123456);
+    EXPECT_EQ(first->GetPixel(60, 2), 0x123456);
 }
 
 }  // namespace

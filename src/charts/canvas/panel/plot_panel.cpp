@@ -281,7 +281,12 @@ void TCustomPlotPanel::DrawClient() {
 void TCustomPlotPanel::Paint() {
     if (PrintingActive) return;
     auto* c = dynamic_cast<TPlotCanvas3D*>(canvas_.get());
-    if (c && c->RedrawFromBuffer()) return;
+    if (c) {
+        // The buffered picture goes to this paint's canvas: a PaintTo before
+        // left its own canvas attached, which may be gone by now.
+        c->AttachCanvas(&WindowCanvas());
+        if (c->RedrawFromBuffer()) return;
+    }
     DrawClient();
 }
 
