@@ -4,6 +4,7 @@
 
 #include "core/main_state.h"
 #include "core/message_boxes.h"
+#include "modes/run/sampled_page_files_p.h"
 #include "modes/run/page_family.h"
 
 namespace qmx {
@@ -164,36 +165,14 @@ void TDynamicPage::MenuClick() {
 }
 
 bool TDynamicPage::ReadFile(const std::string& fileName) {
-    bool ok = false;
-    if (ctx_.FileContext) {
-        TSampledFileContext fc = ctx_.FileContext();
-        ok = ReadDynamicFile(ctx_.Run, fileName, fc);
-    }
-    if (ok) {
-        if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
-        ctx_.DataSaved = true;
-        if (ctx_.FileRead) ctx_.FileRead();
-    } else {
-        ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
-    }
+    const bool ok = sampled_page_files::ReadRunFile(ctx_, fileName, ReadDynamicFile);
     view_.MeasuringBarReset();
     ShowDynamicResults();
     return ok;
 }
 
 bool TDynamicPage::WriteFile(const std::string& fileName, bool asText) {
-    bool ok = false;
-    if (asText) {
-        ok = ctx_.ExportContext && WriteDynamicExport(ctx_.Run, fileName, ctx_.ExportContext());
-    } else if (ctx_.FileContext) {
-        TSampledFileContext fc = ctx_.FileContext();
-        ok = WriteDynamicFile(ctx_.Run, fileName, fc);
-        if (ok) {
-            if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
-            ctx_.DataSaved = true;
-        }
-    }
-    if (!ok) ctx_.Boxes.ShowErrorText("ErrBladZapPlikDane");
+    const bool ok = sampled_page_files::WriteRunFile(ctx_, fileName, asText, WriteDynamicFile, WriteDynamicExport);
     ShowDynamicResults();
     return ok;
 }

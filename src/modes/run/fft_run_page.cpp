@@ -4,6 +4,7 @@
 
 #include "core/main_state.h"
 #include "core/message_boxes.h"
+#include "modes/run/sampled_page_files_p.h"
 #include "modes/run/page_family.h"
 #include "platform/rtl/threads.h"
 
@@ -150,36 +151,14 @@ void TFFTPage::MenuClick() {
 }
 
 bool TFFTPage::ReadFile(const std::string& fileName) {
-    bool ok = false;
-    if (ctx_.FileContext) {
-        TSampledFileContext fc = ctx_.FileContext();
-        ok = ReadFFTFile(ctx_.Run, fileName, fc);
-    }
-    if (ok) {
-        if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
-        ctx_.DataSaved = true;
-        if (ctx_.FileRead) ctx_.FileRead();
-    } else {
-        ctx_.Boxes.ShowErrorText("ErrBladOdczPlikDane");
-    }
+    const bool ok = sampled_page_files::ReadRunFile(ctx_, fileName, ReadFFTFile);
     view_.MeasuringBarReset();
     ShowFFTResults();
     return ok;
 }
 
 bool TFFTPage::WriteFile(const std::string& fileName, bool asText) {
-    bool ok = false;
-    if (asText) {
-        ok = ctx_.ExportContext && WriteFFTExport(ctx_.Run, fileName, ctx_.ExportContext());
-    } else if (ctx_.FileContext) {
-        TSampledFileContext fc = ctx_.FileContext();
-        ok = WriteFFTFile(ctx_.Run, fileName, fc);
-        if (ok) {
-            if (ctx_.AddRecentFile) ctx_.AddRecentFile(fileName);
-            ctx_.DataSaved = true;
-        }
-    }
-    if (!ok) ctx_.Boxes.ShowErrorText("ErrBladZapPlikDane");
+    const bool ok = sampled_page_files::WriteRunFile(ctx_, fileName, asText, WriteFFTFile, WriteFFTExport);
     ShowFFTResults();
     return ok;
 }
