@@ -17,14 +17,15 @@
 
 namespace qmx::demo {
 
-// Photographs the whole screen (ImageMagick's "import") once the windows have painted.
+// Photographs the whole screen (the project's X11 shot script) once the
+// windows have painted.
 inline void Shot(TApplication& app, const std::string& folder, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
         app.ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     const std::string path = folder + "/" + name + ".png";
-    const std::string cmd = "import -window root '" + path + "'";
+    const std::string cmd = "/usr/bin/python3 '" QMX_SOURCE_DIR "/tools/x11_shot.py' '" + path + "'";
     if (std::system(cmd.c_str()) == 0) std::cout << "screenshot " << path << "\n";
 }
 

@@ -37,15 +37,7 @@ namespace fs = std::filesystem;
 
 std::string shots;
 
-void Shot(TApplication& app, const std::string& name) {
-    for (int i = 0; i < 20; ++i) {
-        app.ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    const std::string path = shots + "/" + name + ".png";
-    const std::string cmd = "/usr/bin/python3 '" QMX_SOURCE_DIR "/tools/x11_shot.py' '" + path + "'";
-    if (std::system(cmd.c_str()) == 0) std::cout << "screenshot " << path << "\n";
-}
+void Shot(TApplication& app, const std::string& name) { demo::Shot(app, shots, name); }
 
 }  // namespace
 }  // namespace qmx
