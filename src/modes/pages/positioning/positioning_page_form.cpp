@@ -1,5 +1,7 @@
 #include "modes/pages/positioning/positioning_page_form.h"
 
+#include "modes/pages/common/page_texts.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -381,10 +383,7 @@ void TPositioningPageForm::DefaultBeep() {
     if (in_.Beep) in_.Beep();
 }
 void TPositioningPageForm::ShowFormattedError(std::string_view key, int arg) {
-    std::string text = host_.Text(key);
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(arg));
-    if (in_.ShowError) in_.ShowError(text);
+    if (in_.ShowError) in_.ShowError(WithNumber(host_.Text(key), arg));
 }
 
 }  // namespace qmx
