@@ -1,11 +1,10 @@
 #include "modes/pages/positioning/positioning_page_form.h"
 
-#include "modes/pages/common/page_texts.h"
-
 #include <stdexcept>
 #include <utility>
 
 #include "charts/engine/axis.h"
+#include "modes/pages/common/page_texts.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series.h"
