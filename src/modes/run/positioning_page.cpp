@@ -30,7 +30,7 @@ void TPositioningPage::SetRunning(bool running) {
 // ---- the family's operations -----------------------------------------------------
 
 void TPositioningPage::ModeButtonClick(TModeButton button) {
-    if (button == TModeButton::Rotary && ctx_.RotaryButtonClick) ctx_.RotaryButtonClick();
+    if (button == TModeButton::Rotary) RotaryBitBtnClick();
     else MenuPozycjonowanieBitBtnClick();
 }
 
@@ -49,6 +49,25 @@ void TPositioningPage::UstawPomiarLinear() {
     if (ctx_.ApplyLinearConfig) ctx_.ApplyLinearConfig();
     view_.SetStartEnabled(true);
     view_.SetTypeListEnabled(true);
+}
+
+void TPositioningPage::RotaryBitBtnClick() {
+    TModeGlobals& g = ctx_.State.Modes;
+    g.MeasurementKind = 3;
+    g.RotaryMode = true;
+    UstawPomiarRotary(true);
+    view_.SetTypeIndex(0);
+    ClearPositioningCycles(ctx_.Session);
+    SetRunning(false);
+    if (ctx_.ClearFileName) ctx_.ClearFileName();
+    ShowPositioningPage(true);
+}
+
+void TPositioningPage::UstawPomiarRotary(bool rotary) {
+    if (!rotary) return UstawPomiarLinear();
+    view_.SetUpRotaryDisplays(RotaryDisplayFormat(Live.Options.Units.AngleUnit));
+    if (ctx_.ApplyRotaryConfig) ctx_.ApplyRotaryConfig();
+    view_.SetTypeListEnabled(false);
 }
 
 std::string TPositioningPage::Caption() const {
@@ -198,7 +217,7 @@ void TPositioningPage::ReapplyPositioningPage(bool force) {
         view_.UpdateStatusInfo();
         return;
     }
-    if (ctx_.State.Modes.RotaryMode && ctx_.RotaryButtonClick) ctx_.RotaryButtonClick();
+    if (ctx_.State.Modes.RotaryMode) RotaryBitBtnClick();
     else MenuPozycjonowanieBitBtnClick();
 }
 
@@ -277,7 +296,7 @@ void TPositioningPage::PozycjonowanieCyklPowtorzButtonClick() {
 
 void TPositioningPage::PozycjonowanieCyklNowyButtonClick() {
     if (!QuerySavePositioning()) return;
-    if (ctx_.State.Modes.RotaryMode && ctx_.RotaryButtonClick) ctx_.RotaryButtonClick();
+    if (ctx_.State.Modes.RotaryMode) RotaryBitBtnClick();
     else MenuPozycjonowanieBitBtnClick();
 }
 

@@ -20,6 +20,7 @@
 #include "evaluation/positioning_readings.h"
 #include "evaluation/positioning_view.h"
 #include "modes/run/head_start.h"
+#include "modes/run/rotary_setup.h"
 
 namespace qmx {
 
@@ -75,6 +76,10 @@ public:
     // labels end in "[unit]", "&Dystans" and tab "X" say "InfoDyst", the
     // start point, digits and sign controls shown.
     virtual void SetUpLinearDisplays(const std::string& positionUnit) = 0;
+    // The rotary set-up: the displays in the angle unit's format, the labels
+    // without their unit suffix, "&Dystans" and tab "X" say "InfoKat", the
+    // start point, digits and sign controls hidden.
+    virtual void SetUpRotaryDisplays(const TRotaryDisplayFormat& format) = 0;
 
     // ---- the window's shared steps ----
     virtual void UpdateMenus() = 0;
@@ -101,7 +106,7 @@ struct TPositioningPageContext {
     std::function<void(bool running)> RunningChanged;
     std::function<void()> ClearFileName;  // the current file name emptied
     std::function<void()> ApplyLinearConfig;  // the linear settings instance in force
-    std::function<void()> RotaryButtonClick;  // "&Rotary" of the main menu
+    std::function<void()> ApplyRotaryConfig;  // the rotary settings instance in force
     std::function<void()> ReadoutZero;  // the readout's zero operation
     std::function<void()> RequestPointAcceptance;
     std::function<void()> SwitchXY3D;  // XY channel on, XYZ off
@@ -152,6 +157,10 @@ public:
     void ReapplyPositioningPage(bool force);
     bool QuerySavePositioning();
     void UstawPomiarLinear();
+    // "&Rotary" of the main menu: a fresh rotary run on this page.
+    void RotaryBitBtnClick();
+    // The page set up for a rotary (true) or a linear axis.
+    void UstawPomiarRotary(bool rotary);
 
     // ---- handlers ----
     void PozycjonowaniePomiarStartButtonClick();

@@ -58,7 +58,7 @@ public:
     TSimpleEvent& FirstDataEvent() override { return firstData; }
     bool IsLaserStable() override { return Stable; }
     bool IsHeadOn() override { return HeadOn; }
-    bool IsReadingValid() override { return true; }
+    bool IsReadingValid() override { return ReadingValid; }
     bool LinkOpen() override { return Link; }
     bool SimulationMode() override { return Simulation; }
     bool ZnrHead() override { return Znr; }
@@ -67,6 +67,7 @@ public:
     void ClearDeviceState() override { ++DeviceStateClears; }
 
     bool Stable = true, HeadOn = true, Link = true, Simulation = false, Znr = false, HasXY = true, HasXYZ = true;
+    bool ReadingValid = true;  // the rotary table link
     int DeviceStateClears = 0;
     TSimpleEvent firstData;
 

@@ -1,0 +1,315 @@
+// The multi-axis positioning page without its window: its files against an
+// independent Python reader and writer of positioning files
+// (positioning_file_oracle.py), a set moved to another folder, the axis
+// choice on the selection chart, the 3D chart's drag limits, and the save
+// questions.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "modes/run/mps_page.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Oracle() { return std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/positioning_file_oracle.py'"; }
+
+std::string Shell(const std::string& command, const std::string& input = {}) {
+    const std::string in = (fs::temp_directory_path() / ("mps_in_" + std::to_string(::getpid()))).string();
+    std::ofstream(in) << input;
+    std::string out;
+    if (FILE* p = ::popen((command + " < '" + in + "'").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    fs::remove(in);
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+class TFakeMPSView final : public IMPSPageView {
+public:
+    std::vector<std::string> Trace;
+    std::vector<TModalResult> Answers;
+    bool PrintEnabled = false;
+    int Choice = 0, Surfaces = 0, MainMenu = 0;
+
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowPage() override { Trace.push_back("page 14"); }
+    void ShowMainMenu() override { ++MainMenu; }
+    void SetCaption(const std::string& c) override { Trace.push_back("caption " + c); }
+    void SetPrintEnabled(bool e) override { PrintEnabled = e; }
+    void ShowAxisChoice(int n) override { Choice = n; }
+    void ResetCharts() override { Trace.push_back("reset charts"); }
+    void ResetHoverDepth() override {}
+    void DrawSurfaces() override { ++Surfaces; }
+    void ProcessMessages() override {}
+    void ApplyUnitsAndPrecision() override {}
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+    TModalResult MessageBox(const std::string& text, const std::string&, TMsgButtons, TMsgIcon) override {
+        Trace.push_back("ask " + text);
+        if (Answers.empty()) return mrOk;
+        const TModalResult r = Answers.front();
+        Answers.erase(Answers.begin());
+        return r;
+    }
+};
+
+class MPSPageTest : public ::testing::Test {
+protected:
+    MPSPageTest() {
+        state.CreateCollections();
+        dir = fs::temp_directory_path() / ("qmx_mps_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~MPSPageTest() override { fs::remove_all(dir); }
+
+    TMPSPage MakePage() {
+        TMPSPageContext c{state, files};
+        c.AddRecentFile = [this](TRecentList, const std::string& n) { recent.push_back(n); };
+        c.ReadoutButtonClick = [this] { view.Trace.push_back("readout"); };
+        c.Save = [this] { view.Trace.push_back("save"); };
+        return TMPSPage(c, view);
+    }
+    // Axis a: two cycles of three targets 0, 100, 200 mm.
+    void Fill(int a, double base) {
+        TCykl& cycles = a == 0 ? state.Data()->MPSCyclesX : a == 1 ? state.Data()->MPSCyclesY : state.Data()->MPSCyclesZ;
+        cycles.Clear();
+        for (int c = 0; c < 2; ++c) {
+            TCyklItem& cy = cycles.Add();
+            for (int i = 0; i < 3; ++i) {
+                cy.Punkt.Add() = TPunktItem{100.0 * i, base + 0.001 * i + 0.0001 * c, -base};
+                cy.Punkt_X.Add() = TPunktItem{100.0 * i, 0.002 * i, 0.001};
+                cy.Punkt_Y.Add() = TPunktItem{100.0 * i, -0.003 * i, 0.0005};
+            }
+        }
+    }
+
+    TMainState state;
+    TNaglowekPliku header;
+    bool threeAxis = false;
+    int angleUnit = 0;
+    TMeasurementFileContext files{header, threeAxis, angleUnit, pgMPS};
+    TFakeMPSView view;
+    std::vector<std::string> recent;
+    fs::path dir;
+};
+
+TEST_F(MPSPageTest, WritingTableDt9ListsThreeAxisFilesInMicrometresWithVariantOne) {
+    TMPSPage page = MakePage();
+    Fill(0, 0.0123), Fill(1, 0.002), Fill(2, -0.004);
+    const std::string list = (dir / "table.dt9").string();
+    ASSERT_TRUE(page.WriteMPSFiles(list));
+    EXPECT_TRUE(state.Fields.DataSaved);
+    EXPECT_EQ(recent, std::vector<std::string>{list});
+    const std::vector<std::string> lines = Lines(list);
+    ASSERT_EQ(lines.size(), 3u);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ(lines[static_cast<size_t>(a)], (dir / ("table_os" + std::to_string(a + 1) + ".dt2")).string());
+    // Python reads the first axis: variant "1", three lists, 0.0123 mm as 12.3.
+    const std::string out = Shell(Oracle() + " read '" + lines[0] + "'");
+    EXPECT_NE(out.find("variant 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("cycles 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("raw 0 12.3 -12.3\n"), std::string::npos) << out;
+    // The side lists stay in millimetres.
+    EXPECT_NE(out.find("p 0 1 100.0 0.002 0.001\n"), std::string::npos) << out;
+}
+
+TEST_F(MPSPageTest, ASetReadBackHoldsEveryValueAndDrawsTheSurfaces) {
+    TMPSPage page = MakePage();
+    Fill(0, 0.0123), Fill(1, 0.002), Fill(2, -0.004);
+    const std::string list = (dir / "table.dt9").string();
+    ASSERT_TRUE(page.WriteMPSFiles(list));
+    TCykl x;
+    x.Assign(state.Data()->MPSCyclesX);
+    for (int a = 0; a < 3; ++a) page.Axis(a).Clear();
+    state.Fields.DataSaved = false;
+    ASSERT_TRUE(page.ReadMPSFiles(list));
+    EXPECT_TRUE(state.Fields.DataSaved);
+    EXPECT_TRUE(threeAxis);
+    ASSERT_EQ(state.Data()->MPSCyclesX.Count(), 2);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(state.Data()->MPSCyclesX[c].Punkt[i].Xa, x[c].Punkt[i].Xa, 1e-15);
+            EXPECT_DOUBLE_EQ(state.Data()->MPSCyclesX[c].Punkt_X[i].Xa, x[c].Punkt_X[i].Xa);
+        }
+    EXPECT_EQ(view.Surfaces, 1);
+    EXPECT_TRUE(view.PrintEnabled);
+}
+
+// Earlier versions listed absolute names of the machine that wrote the set
+// (drive letters, backslashes): copied elsewhere, the set never opened.
+TEST_F(MPSPageTest, ASetMovedFromAnotherMachineOpensFromItsOwnFolder) {
+    std::string points;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i)
+            for (int l = 0; l < 3; ++l)
+                points += std::to_string(c) + " " + std::to_string(l) + " " + std::to_string(100 * i) + " 0.0" +
+                    std::to_string(i + 1) + " -0.001\n";
+    for (int a = 1; a <= 3; ++a) {
+        const std::string axis = (dir / ("plate_os" + std::to_string(a) + ".dt2")).string();
+        // The axis files as the oracle writes them (main deviations in µm).
+        Shell(Oracle() + " write '" + axis + "' 1", points);
+        ASSERT_TRUE(fs::exists(axis));
+    }
+    const std::string list = (dir / "plate.dt9").string();
+    std::ofstream(list, std::ios::binary) << "C:\\Pomiary\\plate_os1.dt2\r\n"
+                                          << "/home/other/measurements/plate_os2.dt2\r\n"
+                                          << "D:\\Old\\plate_os3.dt2\r\n";
+    TMPSPage page = MakePage();
+    ASSERT_TRUE(page.ReadMPSFiles(list)) << (view.Trace.empty() ? "" : view.Trace.back());
+    ASSERT_EQ(state.Data()->MPSCyclesZ.Count(), 2);
+    EXPECT_NEAR(state.Data()->MPSCyclesZ[1].Punkt[2].Xa, 0.03, 1e-15);
+    EXPECT_NEAR(state.Data()->MPSCyclesY[0].Punkt_X[1].Xa, 0.02, 1e-15);
+}
+
+TEST_F(MPSPageTest, AFailedReadClearsAllThreeAxesAndSaysSo) {
+    TMPSPage page = MakePage();
+    Fill(0, 0.001), Fill(1, 0.001), Fill(2, 0.001);
+    const std::string list = (dir / "table.dt9").string();
+    ASSERT_TRUE(page.WriteMPSFiles(list));
+    struct Case {
+        const char* Name;
+        std::function<void()> Damage;
+    };
+    const Case cases[] = {
+        {"third axis missing", [&] { fs::remove(dir / "table_os3.dt2"); }},
+        {"two lines", [&] { std::ofstream(list) << (dir / "table_os1.dt2").string() << "\n"; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        Fill(0, 0.001), Fill(1, 0.001), Fill(2, 0.001);
+        k.Damage();
+        view.Trace.clear();
+        EXPECT_FALSE(page.ReadMPSFiles(list));
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(page.Axis(a).Count(), 0);
+        EXPECT_EQ(view.Trace.back(), "ask ErrBladOdczPlikDane");
+    }
+}
+
+TEST(MPSSelectionChart, TheNearestArrowWinsAndTiesGoToTheLowerAxis) {
+    struct Case {
+        double X, Y;
+        int Axis;
+    };
+    // Arrow ends: axis 1 (25649, 5), 2 (25649, 60), 3 (25579, 110).
+    const Case cases[] = {
+        {25579, 30, 1},  // the common start: all three at 0
+        {25649, 5, 1},   {25649, 60, 2},     {25579, 110, 3},  {25640.7, 8.9, 1},
+        {25600, 100, 3}, {25620, 48.5, 2},   {25579.9, 30.9, 1},
+        {25579, 31, 1},  // 0 from axis 3, but truncated 0 from axis 1 too: tie
+    };
+    for (const Case& k : cases) EXPECT_EQ(MPSAxisAtChartValue(k.X, k.Y), k.Axis) << k.X << ", " << k.Y;
+    EXPECT_EQ(PointToLineDistance(-7, 50, 0, 90), 7);
+    EXPECT_EQ(PointToLineDistance(0, 10, 70, 30), 9);  // 700 / 76.16 = 9.19
+}
+
+TEST(MPSChartMouse, DragsStayWithinTheirLimits) {
+    TMPSChartMouse m;
+    m.MouseDown(100, 100);
+    m.MouseMove(TMPSDragButton::Left, 300, 100, 400, 300);  // +100: 400 -> 360
+    EXPECT_EQ(m.View.Rotation, 360);
+    m.MouseMove(TMPSDragButton::Left, 0, 100, 400, 300);  // -150: 210 -> 270
+    EXPECT_EQ(m.View.Rotation, 270);
+    m.MouseMove(TMPSDragButton::Left, 3, 97, 400, 300);  // +1 (3/2), elevation +1 past 360
+    EXPECT_EQ(m.View.Rotation, 271);
+    EXPECT_EQ(m.View.Elevation, 360);
+    m.MouseMove(TMPSDragButton::Left, 3, 98, 400, 300);  // -1/2 truncates to 0
+    EXPECT_EQ(m.View.Elevation, 360);
+    m.MouseMove(TMPSDragButton::Right, 3, 400, 400, 300);  // -151
+    EXPECT_EQ(m.View.Zoom, 50);
+    m.MouseMove(TMPSDragButton::Right, 3, 0, 400, 300);  // +200
+    EXPECT_EQ(m.View.Zoom, 150);
+    m.MouseMove(TMPSDragButton::Middle, 5000, 5000, 400, 300);
+    EXPECT_EQ(m.View.HorizOffset, 1200);
+    EXPECT_EQ(m.View.VertOffset, 900);
+    m.MouseMove(TMPSDragButton::None, 0, 0, 400, 300);  // a hover changes nothing
+    EXPECT_EQ(m.View.HorizOffset, 1200);
+}
+
+TEST(MPSPointLabel, ThreeIndexesOrNothing) {
+    int i = -1, j = -1, k = -1;
+    EXPECT_TRUE(ParseMPSPointLabel("3,0,5", i, j, k));
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(j, 0);
+    EXPECT_EQ(k, 5);
+    for (const char* bad : {"", "3,0", "3,0,5,", "a,1,2", "1;2;3"}) EXPECT_FALSE(ParseMPSPointLabel(bad, i, j, k)) << bad;
+}
+
+TEST_F(MPSPageTest, LeavingAsksByTheNumberOfAxesMeasured) {
+    TMPSPage page = MakePage();
+    page.MPSBitBtnClick();
+    EXPECT_TRUE(state.Modes.MPSMode);
+    EXPECT_EQ(view.Choice, 1);
+    EXPECT_FALSE(view.PrintEnabled);
+    // None: leaves unasked.
+    page.MPSMenuButtonClick();
+    EXPECT_EQ(view.MainMenu, 1);
+    EXPECT_FALSE(state.Modes.MPSMode);
+    // One or two: "InfoAplTrakPom", No stays.
+    state.Modes.MPSMode = true;
+    Fill(1, 0.001);
+    view.Trace.clear();
+    view.Answers = {mrNo};
+    page.MPSMenuButtonClick();
+    EXPECT_EQ(view.Trace, std::vector<std::string>{"ask InfoAplTrakPom"});
+    EXPECT_TRUE(state.Modes.MPSMode);
+    // Three unsaved: "InfoPomNieZap"; Cancel stays, Yes saves.
+    Fill(0, 0.001), Fill(2, 0.001);
+    state.Fields.DataSaved = false;
+    view.Answers = {mrCancel};
+    EXPECT_FALSE(page.QuerySaveMPS());
+    view.Trace.clear();
+    view.Answers = {mrYes};
+    page.MPSMenuButtonClick();
+    EXPECT_EQ(view.Trace, (std::vector<std::string>{"ask InfoPomNieZap", "save"}));
+    EXPECT_FALSE(state.Modes.MPSMode);
+}
+
+TEST_F(MPSPageTest, MeasuringAnAxisWithDataAsksFirstAndTheReturnStoresTheRun) {
+    TMPSPage page = MakePage();
+    page.MPSBitBtnClick();
+    page.ShowMPSAxis(2);
+    Fill(1, 0.001);
+    view.Answers = {mrNo};
+    page.MPSPomiarButtonClick();
+    EXPECT_EQ(page.Axis(1).Count(), 2);
+    view.Answers = {mrYes};
+    page.MPSPomiarButtonClick();
+    EXPECT_EQ(page.Axis(1).Count(), 0);
+    EXPECT_EQ(view.Trace.back(), "readout");
+    TCykl run;
+    run.Add().Punkt.Add() = TPunktItem{0, 0.001, 0.002};
+    state.Fields.DataSaved = true;
+    page.StorePositioningRun(run);
+    EXPECT_EQ(page.Axis(1).Count(), 1);
+    EXPECT_EQ(page.Axis(0).Count(), 0);
+    EXPECT_FALSE(state.Fields.DataSaved);
+}
+
+}  // namespace
+}  // namespace qmx
