@@ -24,6 +24,8 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "app/configuration_target.h"
+#include "modes/pages/mps/mps_page_window.h"
+#include "modes/run/rotary_link_control.h"
 #include "config/forms/configuration_dialog.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/form_resizer_component.h"
@@ -376,6 +378,7 @@ void TMainForm::FormCreate(TObject&) {
         CreatePositioningPage();
         CreateStraightnessPages();
         CreatePositioningResultPages();
+        CreateMPSPage();
     });
     steps.SetHook(OpenMachineTables, [this] {
         bool ok = false;
@@ -501,6 +504,7 @@ void TMainForm::ApplyLanguage() {
 }
 
 void TMainForm::SetProgramMode(int page) {
+    if (HeldUntilCalibrationEnds([this, page] { SetProgramMode(page); })) return;
     // Showing another page runs the page-change handler, which comes back here.
     MainNotebook->SetPageIndex(page);
     if (MainNotebook->GetPageIndex() != page) return;  // not a page of the notebook
@@ -611,6 +615,10 @@ bool TMainForm::StopAcquisition() {
 // ---- close ------------------------------------------------------------------------
 
 void TMainForm::FormCloseQuery(TObject&, bool& canClose) {
+    if (HeldUntilCalibrationEnds([this] { Close(); })) {
+        canClose = false;
+        return;
+    }
     const TCloseQuery mode = CloseQueryForPage(MainNotebook->GetPageIndex());
     canClose = mode == TCloseQuery::None || ModeOperations().QuerySave(mode);
 }
@@ -658,6 +666,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         if (pictures_) pictures_->Release();
     });
     steps.SetHook(st::FreeCollections, [this] {
+        FreeMPSPage();
         FreePositioningResultPages();
         FreeStraightnessPages();
         FreePositioningPage();
@@ -944,6 +953,12 @@ void TMainForm::BuildReadoutPage() {
                             [](const std::string& progId) { return IsOleServerInstalled(progId); },
                             [this](bool enabled) { Timer("DodajWartoscOleTimer")->SetEnabled(enabled); },
                             [this] { BringToFront(); }};
+    c.RotaryLinkClick = [this] {
+        if (rotaryLink_) rotaryLink_->LinkButtonClick();
+    };
+    c.RotaryStep = [this](int direction) {
+        if (rotaryLink_) rotaryLink_->StepTable(direction);
+    };
     readoutPage_ = std::make_unique<TReadoutPageWindow>(std::move(c));
     SetPageFace(pgReadout, readoutPage_.get());
     shell_.Settings.OnMaterialChanged = [this] { readoutPage_->MaterialLoaded(); };
@@ -1957,9 +1972,13 @@ void TMainForm::CreatePositioningPage() {
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.Save = [this] { ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };
-    // Until the rotary page has its own code, its calls go to the stand-in
-    // operations as before. The files and the target dialogs: WirePositioningFiles.
-    c.RotaryButtonClick = [this] { StandInOperations().ModeButtonClick(TModeButton::Rotary); };
+    // The settings instance of the axis kind. The files and the target dialogs: WirePositioningFiles.
+    c.ApplyLinearConfig = [this] {
+        if (configurationTarget_) configurationTarget_->ApplyPositioningConfig(false);
+    };
+    c.ApplyRotaryConfig = [this] {
+        if (configurationTarget_) configurationTarget_->ApplyPositioningConfig(true);
+    };
     TPositioningFormInputs in;
     in.ChartLibrary = &shell_.ChartLibrary();
     in.Units = [this] {
@@ -2001,13 +2020,16 @@ void TMainForm::CreatePositioningPage() {
                 ToDisplayUnit(IndeksJednostki(shell_.Settings.Units, false), startPoint));
     };
     WirePositioningFiles(c);
+    WireMPSReturn(c);
     positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
     PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = positioningPage_->StartPointSpinEdit;
     SetPageFace(pgPositioning, &positioningPage_->Page());
     sampling_->PositioningPage.SetTarget(&positioningPage_->Page());
+    WireRotaryLink();
 }
 
 void TMainForm::FreePositioningPage() {
+    FreeRotaryLink();
     if (sampling_) sampling_->PositioningPage.SetTarget(nullptr);
     SetPageFace(pgPositioning, nullptr);
     PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = nullptr;

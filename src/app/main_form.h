@@ -63,6 +63,9 @@ class TTabSheet;
 class TRadioButton;
 class TListBox;
 class TAppConfigurationTarget;
+class TRotaryLinkControl;
+class TMPSPageWindow;
+struct TMeasurementFileContext;
 class TConfigurationDialogs;
 class TSamplingHandlers;
 class THeadLinkStart;
@@ -256,6 +259,11 @@ public:
     // The positioning report and table pages' windows (null before the creation steps).
     TPositioningReportForm* PositioningReportWindow() const { return positioningReportPage_.get(); }
     TPositioningTableForm* PositioningTableWindow() const { return positioningTablePage_.get(); }
+    // Page 3, the readout page, page 14 and the rotary table link (null before the creation steps).
+    TPositioningPageForm* PositioningWindow() const { return positioningPage_.get(); }
+    TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
+    TMPSPageWindow* MPSWindow() const { return mpsPage_.get(); }
+    TRotaryLinkControl* RotaryLink() const { return rotaryLink_.get(); }
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
     TRecordingModeReports& StandInReports() { return standInReports_; }
     // The family's caption of a page (program name, mode, method or file).
@@ -583,6 +591,22 @@ private:
     std::unique_ptr<TPositioningFiles> positioningFiles_;
     std::unique_ptr<TTargetPointsDialog> targetPointsDialog_;
     std::unique_ptr<TTargetValueDialog> targetValueDialog_;
+
+    // ---- the rotary table link (main_form_rotary.cpp) ----
+    void WireRotaryLink();
+    void FreeRotaryLink();
+    // A close or a page change asked for while the link calibration waits
+    // is carried out after it (true: held).
+    bool HeldUntilCalibrationEnds(std::function<void()> request);
+    std::unique_ptr<TRotaryLinkControl> rotaryLink_;
+
+    // ---- the multi-axis positioning page (main_form_mps.cpp) ----
+    void CreateMPSPage();
+    void FreeMPSPage();
+    // The positioning page's return into the MPS axis in force.
+    void WireMPSReturn(TPositioningPageContext& context);
+    std::unique_ptr<TMeasurementFileContext> mpsFiles_;
+    std::unique_ptr<TMPSPageWindow> mpsPage_;
 
     // ---- the chart editor (main_form_chart_editor.cpp) ----
 public:

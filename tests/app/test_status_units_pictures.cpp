@@ -130,6 +130,27 @@ TEST_F(StatusUnitsPictures, InformationBarOfThePage) {
     EXPECT_EQ(bar->Panels()[0]->GetWidth(), bar->ClientWidth() / 3);
 }
 
+// Pages 4 and 5: a quarter, a quarter and the rest of the bar's width, kept
+// when the window is resized after the page was entered.
+TEST_F(StatusUnitsPictures, PositioningResultBarsSplitTheirWidthOnEveryResize) {
+    TMainForm& f = Built(false);
+    for (auto [page, name] : {std::pair{pgPositioningReport, "PozycjonowanieRaportStatusBar"},
+                              std::pair{pgPositioningTable, "PozycjonowanieTabelaStatusBar"}}) {
+        SCOPED_TRACE(name);
+        f.SetBounds(0, 0, 800, 600);
+        f.SetProgramMode(page);
+        TStatusBar* bar = f.InfoStatusBar(name);
+        ASSERT_NE(bar, nullptr);
+        f.SetBounds(0, 0, 1203, 700);
+        const int w = bar->GetWidth();
+        ASSERT_GT(w, 900);
+        ASSERT_EQ(bar->Panels().Count(), 3);
+        EXPECT_EQ(bar->Panels()[0]->GetWidth(), w / 4);
+        EXPECT_EQ(bar->Panels()[1]->GetWidth(), w / 4);
+        EXPECT_EQ(bar->Panels()[2]->GetWidth(), w - 2 * (w / 4));
+    }
+}
+
 // The settings hook runs the unit change: inches on a distance run.
 TEST_F(StatusUnitsPictures, UnitChangeSetsTheDisplays) {
     TMainForm& f = Built(false);

@@ -315,7 +315,33 @@ void TPositioningPageForm::SetUpLinearDisplays(const std::string& positionUnit) 
     (void)positionUnit;
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoDyst").empty() ? "X" : "X");
     if (targetDigits_ == 2) targetDigits_ = 4;
+    ShowLinearControls();
 }
+// ---- rotary set-up -------------------------------------------------------------------
+void TPositioningPageForm::SetUpRotaryDisplays(const TRotaryDisplayFormat& format) {
+    targetDigits_ = format.Digits;
+    // The window's display labels lose their unit suffix.
+    for (const char* name : {"PozycjonowanieWyswietlaczMierzonaLabel", "PozycjonowanieWyswietlaczZadanaLabel"})
+        if (auto* label = dynamic_cast<TLabel*>(host_.ControlOwner().FindComponent(name)))
+            label->SetCaption(DisplayLabelForMode(label->GetCaption(), true, std::string()));
+    DistanceItem->SetCaption(host_.Text("InfoKat"));
+    DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoKat"));
+    // The start point, the digits and the sign buttons belong to a linear axis.
+    StartPointSpinEdit->SetVisible(false);
+    if (auto* c = dynamic_cast<TControl*>(
+            host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
+        c->SetVisible(false);
+}
+
+void TPositioningPageForm::ShowLinearControls() {
+    DistanceItem->SetCaption(host_.Text("InfoDyst"));
+    DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoDyst"));
+    StartPointSpinEdit->SetVisible(true);
+    if (auto* c = dynamic_cast<TControl*>(
+            host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
+        c->SetVisible(true);
+}
+
 void TPositioningPageForm::UpdateMenus() { host_.UpdateMenus(); }
 void TPositioningPageForm::UpdateStatusInfo() { host_.UpdateStatusInfo(); }
 void TPositioningPageForm::ApplyUnitsAndPrecision() {

@@ -98,6 +98,7 @@ public:
     void ShowSideTabs(bool visible) override;
     void LayoutPicturePanel() override;
     void SetUpLinearDisplays(const std::string& positionUnit) override;
+    void SetUpRotaryDisplays(const TRotaryDisplayFormat& format) override;
     void UpdateMenus() override;
     void UpdateStatusInfo() override;
     void ApplyUnitsAndPrecision() override;
@@ -167,6 +168,8 @@ public:
 private:
     void Build(TWinControl& page);
     void LayoutTab(int tab);
+    // The linear axis's controls back after a rotary set-up.
+    void ShowLinearControls();
 
     IPageHost& host_;
     TPositioningFormInputs in_;

@@ -1,6 +1,7 @@
 #include "modes/pages/readout/readout_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
@@ -290,7 +291,63 @@ void TReadoutPageWindow::BuildParameterGroup() {
     auto* unit = Take<TLabel>(owner, g, "LinioweMaterialJednostkaLabel", 252, 66, 60, 20);
     unit->SetCaption("\u00b5m/\u00b0C");
     RotaryParamGroupBox = Take<TGroupBox>(owner, ctx_.Page, "RotaryParamGroupBox", 8, 440, 380, 60);
+    RotaryParamGroupBox->SetCaption("Rotary - parametry");
     RotaryParamGroupBox->SetVisible(false);
+    RotaryLinkSpeedButton = Take<TSpeedButton>(owner, *RotaryParamGroupBox, "RotaryLinkSpeedButton", 10, 20, 72, 36);
+    RotaryLinkSpeedButton->OnClick = [this](TObject&) {
+        if (ctx_.RotaryLinkClick && RotaryLinkSpeedButton->GetEnabled()) ctx_.RotaryLinkClick();
+    };
+    RotaryPlus5Button = Take<TButton>(owner, *RotaryParamGroupBox, "RotaryPlus5Button", 100, 24, 80, 28);
+    RotaryPlus5Button->SetCaption("+5°");
+    RotaryPlus5Button->OnClick = [this](TObject&) {
+        if (ctx_.RotaryStep) ctx_.RotaryStep(+1);
+    };
+    RotaryMinus5Button = Take<TButton>(owner, *RotaryParamGroupBox, "RotaryMinus5Button", 190, 24, 80, 28);
+    RotaryMinus5Button->SetCaption("-5°");
+    RotaryMinus5Button->OnClick = [this](TObject&) {
+        if (ctx_.RotaryStep) ctx_.RotaryStep(-1);
+    };
+    SetRotaryLinkGlyph(false);
+}
+
+namespace {
+
+// RotaryLinkImageList's two 64 × 32 pictures: two chain links, apart and
+// grey (0, off) or joined and green (1, on).
+std::vector<uint32_t> RotaryLinkPixels(int image) {
+    constexpr int w = 64, h = 32;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0u);
+    const bool on = image == 1;
+    const uint32_t colour = on ? 0xFF1E9A2Au : 0xFF8A8A8Au;
+    const double gap = on ? 0.0 : 6.0;
+    const double cx[2] = {22.0 - gap, 42.0 + gap}, cy = 15.5;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (double c : cx) {
+                // An elongated ring: 14 × 9 half axes, 3 pixels thick.
+                const double dx = (x + 0.5 - c) / 14.0, dy = (y + 0.5 - cy) / 9.0;
+                const double r = dx * dx + dy * dy;
+                if (r <= 1.0 && r >= 0.55) px[static_cast<size_t>(y) * w + x] = colour;
+            }
+    return px;
+}
+
+}  // namespace
+
+void TReadoutPageWindow::LoadRotaryLinkImage(int image) {
+    linkImage_ = image;
+    if (!RotaryLinkSpeedButton) return;
+    TBitmap glyph(0, 0, pf32bit);
+    glyph.AlphaFormat = afDefined;
+    glyph.FromArgb(64, 32, RotaryLinkPixels(image));
+    RotaryLinkSpeedButton->SetGlyph(&glyph);
+}
+
+void TReadoutPageWindow::SetRotaryLinkButtonEnabled(bool enabled) { RotaryLinkSpeedButton->SetEnabled(enabled); }
+
+void TReadoutPageWindow::SetRotaryStepButtonsEnabled(bool enabled) {
+    RotaryPlus5Button->SetEnabled(enabled);
+    RotaryMinus5Button->SetEnabled(enabled);
 }
 
 void TReadoutPageWindow::BuildButtons() {
@@ -480,7 +537,7 @@ void TReadoutPageWindow::SetDigitsToMax() {
     LinioweWyswietlaczDisplay->SetPrecision(LinioweWyswietlaczCyfryUpDown->GetPosition());
 }
 void TReadoutPageWindow::ShowRotaryParameters(bool visible) { RotaryParamGroupBox->SetVisible(visible); }
-void TReadoutPageWindow::ShowRotaryLinkState(bool readingValid) { (void)readingValid; }
+void TReadoutPageWindow::ShowRotaryLinkState(bool readingValid) { SetRotaryLinkGlyph(readingValid); }
 
 void TReadoutPageWindow::ShowAlignment(TAlignmentView view) {
     if (LiniowePomiarXYChart) LiniowePomiarXYChart->SetVisible(view == TAlignmentView::XYChart);

@@ -16,6 +16,7 @@
 #include "exports/spreadsheet_export.h"
 #include "modes/run/head_start_link.h"
 #include "modes/run/readout_page.h"
+#include "modes/run/rotary_link_control.h"
 #include "modes/run/spreadsheet_transfer.h"
 
 namespace qmx {
@@ -62,6 +63,9 @@ struct TReadoutWindowContext {
     // bringing the main window to the front.
     std::function<void(bool enabled)> EnableSpreadsheetTimer;
     std::function<void()> BringMainWindowToFront;
+    // The rotary group: the table link button and the 5-degree steps.
+    std::function<void()> RotaryLinkClick;
+    std::function<void(int direction)> RotaryStep;
 };
 
 class TReadoutPageWindow final : public IMeasurementMode,
@@ -202,6 +206,17 @@ public:
     TSpeedButton* LinioweExcelSpeedButton = nullptr;
     TSpeedButton* LinioweCalcSpeedButton = nullptr;
     TGroupBox* RotaryParamGroupBox = nullptr;
+    TSpeedButton* RotaryLinkSpeedButton = nullptr;
+    TButton* RotaryPlus5Button = nullptr;
+    TButton* RotaryMinus5Button = nullptr;
+
+    // ---- the rotary table link ----
+    // SetRotaryLinkGlyph: the button's picture changes only with the state.
+    void SetRotaryLinkGlyph(bool on) { linkGlyph_.Set(on); }
+    // The image in the link button's glyph: 0 off, 1 on, -1 none yet.
+    int RotaryLinkImage() const { return linkImage_; }
+    void SetRotaryLinkButtonEnabled(bool enabled);
+    void SetRotaryStepButtonsEnabled(bool enabled);
 
 private:
     void Build();
@@ -219,6 +234,9 @@ private:
     std::unique_ptr<TSpreadsheetTransfer> transfer_;
     // Frames handed over after this window has gone find it expired.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    void LoadRotaryLinkImage(int image);
+    int linkImage_ = -1;
+    TRotaryLinkGlyph linkGlyph_{[this](int image) { LoadRotaryLinkImage(image); }};
 };
 
 }  // namespace qmx

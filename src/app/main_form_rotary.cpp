@@ -1,0 +1,73 @@
+// The main window's part of the rotary table link: the calibration and the
+// 5-degree steps of the readout page's rotary group, the service page's two
+// calibration labels, and the frame parser's call that follows the link's
+// reading with page 3's Start and the link button's glyph.
+#include <memory>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/main_pages.h"
+#include "link/head_link.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
+#include "modes/run/head_start_link.h"
+#include "modes/run/rotary_link_control.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+
+void TMainForm::WireRotaryLink() {
+    THeadLink& link = shell_.Link();
+    TRotaryLinkContext c{link.Acquisition, link.State, shell_.Clock()};
+    c.ProcessMessages = [this] {
+        if (TApplication* app = Application()) app->ProcessMessages();
+    };
+    c.ZerujLicznik = [this] {
+        if (headStart_) headStart_->ZerujLicznik();
+    };
+    c.ObrocStol = [&link](int steps) { return link.Rotary.ObrocStol(steps); };
+    c.ShowCalibration = [this](const std::string& r, const std::string& beta) {
+        // The service page's calibration group.
+        TWinControl* page = MainNotebook->Page(pgService);
+        auto label = [&](const char* name, int top) {
+            auto* l = dynamic_cast<TLabel*>(FindComponent(name));
+            if (!l && page) l = MakeControl<TLabel>(this, page, name, 420, top, 240, 18);
+            return l;
+        };
+        if (TLabel* l = label("RotaryWartoscRLabel", 460)) l->SetCaption(r);
+        if (TLabel* l = label("RotaryWartoscBetaLabel", 480)) l->SetCaption(beta);
+    };
+    c.SetLinkButtonEnabled = [this](bool on) {
+        if (readoutPage_) readoutPage_->SetRotaryLinkButtonEnabled(on);
+    };
+    c.SetLinkGlyph = [this](bool on) {
+        if (readoutPage_) readoutPage_->SetRotaryLinkGlyph(on);
+    };
+    c.SetStepButtonsEnabled = [this](bool on) {
+        if (readoutPage_) readoutPage_->SetRotaryStepButtonsEnabled(on);
+    };
+    c.ReenterCurrentMode = [this] { ReenterCurrentMode(); };
+    rotaryLink_ = std::make_unique<TRotaryLinkControl>(std::move(c));
+
+    // Every head frame in rotary mode: Start follows the link's reading and
+    // the link button shows it (UpdateRotaryControls).
+    link.Receive.Display.UpdateRotaryControls = [this](bool valid) {
+        if (positioningPage_) positioningPage_->SetStartEnabled(valid);
+        if (readoutPage_) readoutPage_->SetRotaryLinkGlyph(valid);
+    };
+}
+
+void TMainForm::FreeRotaryLink() {
+    shell_.Link().Receive.Display.UpdateRotaryControls = nullptr;
+    rotaryLink_.reset();
+}
+
+bool TMainForm::HeldUntilCalibrationEnds(std::function<void()> request) {
+    if (!rotaryLink_ || !rotaryLink_->Calibrating()) return false;
+    rotaryLink_->RunWhenFree(std::move(request));
+    return true;
+}
+
+}  // namespace qmx

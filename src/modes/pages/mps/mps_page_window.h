@@ -1,0 +1,103 @@
+// The multi-axis positioning page's window (page 14): the axis choice (a
+// chart of three arrows, three labels and three radio buttons), "Pomiar",
+// "Menu", preview and print, the 3D chart of the volume's surfaces with its
+// hover label, and the memo. A thin window over TMPSPage; the surfaces come
+// from TMPSVolumeMap. Window thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/measurement_file.h"
+#include "core/units.h"
+#include "modes/run/mps_page.h"
+
+namespace qmx {
+
+class IPageHost;
+class TArrowSeries;
+class TButton;
+class TChart;
+class TLabel;
+class TMemo;
+class TMessageBoxes;
+class TMPSVolumeMap;
+class TPanel;
+class TPoint3DSeries;
+class TRadioButton;
+class TWinControl;
+
+struct TMPSWindowInputs {
+    std::function<TChart*(TWinControl& parent, const char* name)> MakeChart;
+    std::function<TUnitSettings()> Units;
+    std::function<bool()> ForwardOnly;
+    std::function<std::string()> FileName;
+    std::function<bool()> ZnrHead;
+    std::function<void()> DeviceStateZero;
+    std::function<void()> ReadoutButtonClick;
+    std::function<void()> Save;
+    std::function<void(TRecentList, const std::string&)> AddRecentFile;
+    std::function<void()> ClearFileName;
+    std::function<void(bool threeAxis)> SetPositioningType;
+    std::function<void(const TPunkt& targets)> SetTargets;
+    std::function<void()> ProcessMessages;
+};
+
+class TMPSPageWindow final : public IMPSPageView {
+public:
+    TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementFileContext& files, TMPSWindowInputs inputs);
+    ~TMPSPageWindow() override;
+
+    TMPSPage& Logic() { return *logic_; }
+    const TMPSView3D& View() const { return mouse_.View; }
+    // The hover over the 3D chart at (x, y) (the mouse-move handler's work).
+    void HoverAt(int x, int y);
+
+    // ---- IMPSPageView ----
+    std::string Text(std::string_view key) const override;
+    void ShowPage() override;
+    void ShowMainMenu() override;
+    void SetCaption(const std::string& caption) override;
+    void SetPrintEnabled(bool enabled) override;
+    void ShowAxisChoice(int n) override;
+    void ResetCharts() override;
+    void ResetHoverDepth() override {}
+    void DrawSurfaces() override;
+    void ProcessMessages() override;
+    void ApplyUnitsAndPrecision() override;
+    void UpdateMenus() override;
+    void UpdateStatusInfo() override;
+    TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgButtons buttons,
+                            TMsgIcon icon) override;
+
+    TPanel* MPSPanel = nullptr;
+    TChart* MPSWyborOsiChart = nullptr;
+    std::array<TArrowSeries*, 3> Arrows{};
+    std::array<TLabel*, 3> AxisLabels{};
+    std::array<TRadioButton*, 3> AxisRadioButtons{};
+    TButton* MPSPomiarButton = nullptr;
+    TButton* MPSMenuButton = nullptr;
+    TButton* MPSPodgladButton = nullptr;
+    TButton* MPSDrukujButton = nullptr;
+    TChart* MPSChart = nullptr;
+    // Forward near and far, backward near and far, the worst pair.
+    std::array<TPoint3DSeries*, 5> Series{};
+    TLabel* MPSWykresWspolrzedneLabel = nullptr;
+    TMemo* Memo1 = nullptr;
+
+private:
+    void Print(TReportOutput output);
+    void ApplyView();
+
+    IPageHost& host_;
+    TMPSWindowInputs in_;
+    std::unique_ptr<TMessageBoxes> boxes_;
+    std::unique_ptr<TMPSVolumeMap> map_;
+    std::unique_ptr<TMPSPage> logic_;
+    TMPSChartMouse mouse_;
+    TMPSDragButton drag_ = TMPSDragButton::None;
+};
+
+}  // namespace qmx

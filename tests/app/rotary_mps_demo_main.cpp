@@ -1,0 +1,178 @@
+// Rotary positioning with the rotary table on a pseudo-terminal, and the
+// multi-axis positioning page with three measured axes, in the main window
+// on a real display, for the virtual-display shots: the readout page's
+// rotary group with the table connected and a "+5°" step, page 3 set up for
+// an angle axis, the MPS page after three axes, a left drag and the hover
+// label (tools/x11_shot.py).
+//
+//   qmx_rotary_mps_demo <program-folder-with-Languages> <shot-folder>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/dialog_demo.h"
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "charts/canvas/canvas3d.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_3d.h"
+#include "comm/fake_rotary_table.h"
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "link/head_link.h"
+#include "modes/pages/mps/mps_page_window.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
+#include "modes/run/rotary_link_control.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
+#include "platform/controls/notebook.h"
+#include "platform/controls/stdctrls.h"
+
+namespace qmx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shots;
+
+void Shot(TApplication& app, const std::string& name) { demo::Shot(app, shots, name); }
+
+void Pump(TApplication& app, int ms) {
+    for (int i = 0; i < ms / 5; ++i) {
+        app.ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// One axis: two cycles over five targets; the measured axis bows, the two
+// side directions lean.
+void FillAxis(TCykl& cycles, double bow, double lean) {
+    cycles.Clear();
+    for (int c = 0; c < 2; ++c) {
+        TCyklItem& cy = cycles.Add();
+        for (int i = 0; i < 5; ++i) {
+            const double d = 100.0 * i;
+            cy.Punkt.Add() = TPunktItem{d, bow * std::sin(0.8 * i) + 0.0002 * c, bow * std::sin(0.8 * i) - 0.003};
+            cy.Punkt_X.Add() = TPunktItem{d, lean * i, lean * i + 0.001};
+            cy.Punkt_Y.Add() = TPunktItem{d, -0.5 * lean * i, -0.5 * lean * i - 0.001};
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qmx
+
+int main(int argc, char** argv) {
+    using namespace qmx;
+    if (argc < 3) {
+        std::cerr << "usage: qmx_rotary_mps_demo <program-folder> <shot-folder>\n";
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]);
+    shots = fs::absolute(argv[2]).string();
+    fs::create_directories(shots);
+    const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
+
+    // The table at position 70 on a pseudo-terminal, as serial port 7.
+    test::TFakeRotaryTable table(70);
+    if (!table.Ok()) {
+        std::cout << "FAILED: no pseudo-terminal" << std::endl;
+        return 1;
+    }
+    ::setenv("QMX_COMM_PORTS", ("7=" + table.DevicePath()).c_str(), 1);
+
+    TScriptedDialogs dialogs;
+    TManualTimerSource timers;
+    TQmxOptions o = demo::Options(program, paths, dialogs, timers);
+    TQmxApplication shell(std::move(o));
+    shell.ShowSplash();
+    shell.CreateMainForm();
+    TMainForm& f = *shell.MainForm();
+    TApplication& app = shell.App();
+    f.Show();
+    int failures = 0;
+    const auto expect = [&failures](bool ok, const std::string& what) {
+        std::cout << (ok ? "ok: " : "FAILED: ") << what << std::endl;
+        if (!ok) ++failures;
+    };
+
+    // 1. The table connected: it is asked where it stands ("H").
+    shell.Link().Rotary.ConfigureClient(7);
+    expect(shell.CommRotaryClient().Connect() == 0, "rotary table connected");
+    for (int i = 0; i < 400 && table.Commands().empty(); ++i) Pump(app, 5);
+    expect(!table.Commands().empty() && table.Commands()[0] == "H", "the table asked for its position");
+    Pump(app, 200);
+
+    // 2. The readout page in rotary mode: the rotary group with the link
+    // button (off) and the 5-degree steps; "+5°" turns the table to 71.
+    TReadoutPageWindow* readout = f.ReadoutWindow();
+    f.ModeOperations().ModeButtonClick(TModeButton::Readout);
+    TComboBox& types = *readout->LiniowePomiarTypComboBox;
+    for (int i = 0; i < types.Items().Count(); ++i)
+        if (types.Items()[i] == shell.Language().GetLanguageText("InfoRotary")) {
+            types.SetItemIndex(i);
+            if (types.OnChange) types.OnChange(types);
+        }
+    expect(readout->RotaryParamGroupBox->GetVisible(), "rotary group shown");
+    expect(readout->RotaryLinkImage() == 0, "link button shows 'off'");
+    readout->RotaryPlus5Button->Click();
+    for (int i = 0; i < 400 && table.Position() != 71; ++i) Pump(app, 5);
+    expect(table.Position() == 71, "+5 degrees: table at 71 (" + std::to_string(table.Position()) + ")");
+    Shot(app, "37_rotary_readout");
+
+    // 3. Page 3 for an angle axis.
+    f.ModeOperations().ModeButtonClick(TModeButton::Rotary);
+    TPositioningPageForm* positioning = f.PositioningWindow();
+    expect(f.State().Modes.RotaryMode, "rotary mode");
+    expect(f.State().Modes.ProgramMode == pgPositioning, "page 3 shown");
+    expect(!positioning->TypeComboBox->GetEnabled(), "1D/3D list disabled");
+    Pump(app, 300);
+    Shot(app, "37_rotary_page3");
+    positioning->PageNotebook->SetPageIndex(0);
+    Shot(app, "37_rotary_page3_charts");
+
+    // 4. The MPS page: three axes measured, then drawn.
+    positioning->Page().PozycjonowanieRaportPrzegladanieMenuButtonClick();
+    expect(!f.State().Modes.RotaryMode, "Menu leaves rotary mode");
+    f.ModeOperations().ModeButtonClick(TModeButton::MPS);
+    TMPSPageWindow* mps = f.MPSWindow();
+    expect(mps && f.State().Modes.ProgramMode == pgMPS, "MPS page shown");
+    if (!mps) return 1;
+    expect(!mps->MPSPodgladButton->GetEnabled(), "preview disabled without data");
+    FillAxis(f.State().Data()->MPSCyclesX, 0.004, 0.00002);
+    FillAxis(f.State().Data()->MPSCyclesY, 0.003, -0.00001);
+    FillAxis(f.State().Data()->MPSCyclesZ, 0.002, 0.00003);
+    mps->Logic().ShowMPSAxis(2);
+    mps->Logic().ShowMPSPage(false);
+    expect(mps->Series[0]->PointCount() > 0, "surfaces drawn (" + std::to_string(mps->Series[0]->PointCount()) + " points)");
+    expect(mps->MPSPodgladButton->GetEnabled(), "preview enabled with three axes");
+    Shot(app, "37_mps");
+
+    // 5. A left drag turns the volume (within 270..360); a hover over a
+    // node shows its coordinates.
+    TChart& chart = *mps->MPSChart;
+    TShiftState left;
+    left.Include(ssLeft);
+    chart.OnMouseDown(chart, mbLeft, left, 300, 300);
+    chart.OnMouseMove(chart, left, 200, 260);
+    expect(mps->View().Rotation == 270 && mps->View().Elevation == 360,
+           "drag: rotation " + std::to_string(mps->View().Rotation) + ", elevation " +
+               std::to_string(mps->View().Elevation));
+    Pump(app, 200);
+    TPoint3DSeries& s = *mps->Series[0];
+    const int p = s.PointCount() / 3;
+    const TPoint at = chart.Canvas3D().ProjectToScreen(s.ScreenXOfPoint(p), s.ScreenYOfPoint(p), s.CalcZPos(p));
+    mps->HoverAt(at.X, at.Y);
+    expect(mps->MPSWykresWspolrzedneLabel->GetVisible(),
+           "hover label: '" + mps->MPSWykresWspolrzedneLabel->GetCaption() + "' for node " + s.GetPointLabel(p));
+    Shot(app, "37_mps_hover");
+
+    for (const auto& q : dialogs.Requests())
+        if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;
+    shell.CommRotaryClient().Disconnect();
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,80 @@
+// The rotary table link in the main window: a page change asked for while
+// the link calibration waits (its waits let the window's messages run) is
+// carried out after it; the frame parser's rotary call sets page 3's Start
+// and the link button's glyph; the readout's 5-degree buttons and link
+// button reach the link.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/qmx_application.h"
+#include "core/main_pages.h"
+#include "link/head_link.h"
+#include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/readout/readout_window.h"
+#include "modes/run/rotary_link_control.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/stdctrls.h"
+#include "shell_fixture.h"
+#include "test_util/gui_test_env.h"
+
+namespace qmx {
+namespace {
+
+class RotaryWindowTest : public test::QuietShellTest {
+protected:
+    RotaryWindowTest() : QuietShellTest("qmx_rotary_") {}
+};
+
+// Earlier versions ran the page change at once, under the waiting loop.
+TEST_F(RotaryWindowTest, APageChangeDuringTheCalibrationWaitComesAfterIt) {
+    TMainForm& f = StartWindow();
+    ASSERT_NE(f.RotaryLink(), nullptr);
+    f.SetProgramMode(pgReadout);
+    int pageDuringWait = -1;
+    bool calibrating = false;
+    shell_->App().Dispatcher().Post([&] {
+        calibrating = f.RotaryLink()->Calibrating();
+        f.SetProgramMode(pgMenu);
+        pageDuringWait = f.State().Modes.ProgramMode;
+    });
+    f.ReadoutWindow()->RotaryLinkSpeedButton->Click();
+    ASSERT_TRUE(calibrating);
+    EXPECT_EQ(pageDuringWait, pgReadout);
+    // Carried out once the calibration ended (the fresh run it ends with
+    // comes first: its page is left then).
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgMenu);
+    EXPECT_FALSE(f.RotaryLink()->Calibrating());
+}
+
+TEST_F(RotaryWindowTest, TheFrameParsersRotaryCallSetsStartAndTheLinkGlyph) {
+    TMainForm& f = StartWindow();
+    auto& update = shell_->Link().Receive.Display.UpdateRotaryControls;
+    ASSERT_TRUE(update);
+    update(true);
+    EXPECT_TRUE(f.PositioningWindow()->StartButton->GetEnabled());
+    EXPECT_EQ(f.ReadoutWindow()->RotaryLinkImage(), 1);
+    update(false);
+    EXPECT_FALSE(f.PositioningWindow()->StartButton->GetEnabled());
+    EXPECT_EQ(f.ReadoutWindow()->RotaryLinkImage(), 0);
+}
+
+TEST_F(RotaryWindowTest, WithAValidReadingTheLinkButtonSwitchesTheLinkOffAndBringsTheStepsBack) {
+    TMainForm& f = StartWindow();
+    TReadoutPageWindow& r = *f.ReadoutWindow();
+    shell_->Link().State.ReadingValid = true;
+    r.SetRotaryStepButtonsEnabled(false);
+    r.RotaryLinkSpeedButton->Click();
+    EXPECT_FALSE(shell_->Link().State.ReadingValid);
+    EXPECT_TRUE(r.RotaryPlus5Button->GetEnabled());
+    EXPECT_TRUE(r.RotaryMinus5Button->GetEnabled());
+    EXPECT_TRUE(r.RotaryLinkSpeedButton->GetEnabled());
+    // The glyph showed the state the click found.
+    EXPECT_EQ(r.RotaryLinkImage(), 1);
+}
+
+}  // namespace
+}  // namespace qmx
