@@ -18,6 +18,7 @@
 #include "modes/run/head_start_link.h"
 #include "modes/run/positioning_page.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
@@ -99,6 +100,18 @@ void TMainForm::CreatePositioningResultPages() {
     t.ShowReportPage = [&report](bool evaluate) { report.ShowPositioningReportPage(evaluate); };
     positioningTablePage_ = std::make_unique<TPositioningTableForm>(PageHost(), std::move(t));
     SetPageFace(pgPositioningTable, &positioningTablePage_->Page());
+
+    // Both pages' status bars: a quarter, a quarter and the rest, on every resize.
+    for (const char* name : {"PozycjonowanieRaportStatusBar", "PozycjonowanieTabelaStatusBar"})
+        if (TStatusBar* bar = InfoStatusBar(name))
+            bar->OnResize = [bar](TObject&) {
+                TStatusPanels& panels = bar->Panels();
+                while (panels.Count() < 3) panels.Add();
+                const int w = bar->GetWidth();
+                panels.Items(0)->SetWidth(w / 4);
+                panels.Items(1)->SetWidth(w / 4);
+                panels.Items(2)->SetWidth(w - 2 * (w / 4));
+            };
 }
 
 void TMainForm::FreePositioningResultPages() {
