@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
     };
 
     // 1. The table connected: it is asked where it stands ("H").
+    shell.LoadCommLibraries();
     shell.Link().Rotary.ConfigureClient(7);
-    expect(shell.CommRotaryClient().Connect() == 0, "rotary table connected");
+    const int connected = shell.CommRotaryClient().Connect();
+    expect(connected == 0, "rotary table connected (" + std::to_string(connected) + ")");
     for (int i = 0; i < 400 && table.Commands().empty(); ++i) Pump(app, 5);
     expect(!table.Commands().empty() && table.Commands()[0] == "H", "the table asked for its position");
     Pump(app, 200);

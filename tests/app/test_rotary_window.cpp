@@ -12,6 +12,7 @@
 #include "app/qmx_application.h"
 #include "core/main_pages.h"
 #include "link/head_link.h"
+#include "modes/pages/mps/mps_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/run/rotary_link_control.h"
@@ -74,6 +75,27 @@ TEST_F(RotaryWindowTest, WithAValidReadingTheLinkButtonSwitchesTheLinkOffAndBrin
     EXPECT_TRUE(r.RotaryLinkSpeedButton->GetEnabled());
     // The glyph showed the state the click found.
     EXPECT_EQ(r.RotaryLinkImage(), 1);
+}
+
+}  // namespace
+}  // namespace qmx
+
+namespace qmx {
+namespace {
+
+TEST_F(RotaryWindowTest, TheMPSPageIsTheFaceOfPage14AndTheMenusMPSButtonOpensIt) {
+    TMainForm& f = StartWindow();
+    ASSERT_NE(f.MPSWindow(), nullptr);
+    EXPECT_EQ(&f.PageFace(pgMPS), &f.MPSWindow()->Logic());
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::MPS)->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgMPS);
+    EXPECT_TRUE(f.State().Modes.MPSMode);
+    EXPECT_FALSE(f.MPSWindow()->MPSPodgladButton->GetEnabled());
+    // Its Menu button leaves multi-axis mode (nothing measured: unasked).
+    f.MPSWindow()->MPSMenuButton->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgMenu);
+    EXPECT_FALSE(f.State().Modes.MPSMode);
 }
 
 }  // namespace

@@ -55,11 +55,12 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     for (TChartAxis* a : std::initializer_list<TChartAxis*>{&choice.BottomAxis(), &choice.LeftAxis()})
         a->SetVisible(false);
     choice.BottomAxis().SetAutomatic(false);
-    choice.BottomAxis().SetMinimum(25569);
+    // The maximum first: each bound is checked against the other.
     choice.BottomAxis().SetMaximum(25675);
+    choice.BottomAxis().SetMinimum(25569);
     choice.LeftAxis().SetAutomatic(false);
-    choice.LeftAxis().SetMinimum(0);
     choice.LeftAxis().SetMaximum(120);
+    choice.LeftAxis().SetMinimum(0);
     for (int n = 0; n < 3; ++n) {
         auto* s = new TArrowSeries(&owner);
         s->SetName("MPSWyborOsi" + std::to_string(n + 1) + "Series");
@@ -91,7 +92,16 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
     MPSPodgladButton =
         button("MPSPodgladButton", "&Podgl\u0105d", 370, [this] { Print(TReportOutput::Preview); });
     MPSDrukujButton = button("MPSDrukujButton", "&Drukuj", 410, [this] { Print(TReportOutput::Print); });
-    MPSMenuButton = button("MPSMenuButton", "&Menu", 450, [this] { logic_->MPSMenuButtonClick(); });
+    // The window made the page's Menu button with the other pages' ones: it
+    // joins the column and runs this page's handler.
+    MPSMenuButton = dynamic_cast<TButton*>(owner.FindComponent("MPSMenuButton"));
+    if (MPSMenuButton) {
+        MPSMenuButton->SetParent(&left);
+        MPSMenuButton->SetBounds(8, 450, 234, 32);
+        MPSMenuButton->OnClick = [this](TObject&) { logic_->MPSMenuButtonClick(); };
+    } else {
+        MPSMenuButton = button("MPSMenuButton", "&Menu", 450, [this] { logic_->MPSMenuButtonClick(); });
+    }
     Memo1 = MakeControl<TMemo>(&owner, &left, "Memo1", 8, 490, 234, 100);
     Memo1->Lines().Add("Memo1");
 
