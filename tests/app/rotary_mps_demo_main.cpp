@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     expect(mps && f.State().Modes.ProgramMode == pgMPS, "MPS page shown");
     if (!mps) return 1;
     expect(!mps->MPSPodgladButton->GetEnabled(), "preview disabled without data");
+    expect(mps->MPSMenuButton->GetVisible(), "Menu button shown");
     FillAxis(f.State().Data()->MPSCyclesX, 0.004, 0.00002);
     FillAxis(f.State().Data()->MPSCyclesY, 0.003, -0.00001);
     FillAxis(f.State().Data()->MPSCyclesZ, 0.002, 0.00003);

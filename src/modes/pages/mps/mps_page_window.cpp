@@ -93,11 +93,10 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         button("MPSPodgladButton", "&Podgl\u0105d", 370, [this] { Print(TReportOutput::Preview); });
     MPSDrukujButton = button("MPSDrukujButton", "&Drukuj", 410, [this] { Print(TReportOutput::Print); });
     // The window made the page's Menu button with the other pages' ones: it
-    // joins the column and runs this page's handler.
+    // keeps its place at the page's foot (the window lays it out there) and
+    // runs this page's handler.
     MPSMenuButton = dynamic_cast<TButton*>(owner.FindComponent("MPSMenuButton"));
     if (MPSMenuButton) {
-        MPSMenuButton->SetParent(&left);
-        MPSMenuButton->SetBounds(8, 450, 234, 32);
         MPSMenuButton->OnClick = [this](TObject&) { logic_->MPSMenuButtonClick(); };
     } else {
         MPSMenuButton = button("MPSMenuButton", "&Menu", 450, [this] { logic_->MPSMenuButtonClick(); });
@@ -126,6 +125,7 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         Series[i] = s;
     }
     ApplyView();
+    if (MPSMenuButton->GetParent() == &page) MPSMenuButton->BringToFront();
     MPSWykresWspolrzedneLabel = MakeControl<TLabel>(&owner, &chart, "MPSWykresWspolrzedneLabel", 0, 0, 200, 16);
     MPSWykresWspolrzedneLabel->SetVisible(false);
     chart.OnMouseDown = [this](TObject&, TMouseButton, TShiftState, int x, int y) { mouse_.MouseDown(x, y); };

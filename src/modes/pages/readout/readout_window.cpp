@@ -316,7 +316,8 @@ namespace {
 // grey (0, off) or joined and green (1, on).
 std::vector<uint32_t> RotaryLinkPixels(int image) {
     constexpr int w = 64, h = 32;
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0u);
+    // On the button's face colour: the button draws no transparency.
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFD4D0C8u);
     const bool on = image == 1;
     const uint32_t colour = on ? 0xFF1E9A2Au : 0xFF8A8A8Au;
     const double gap = on ? 0.0 : 6.0;
