@@ -20,6 +20,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "comm/fake_rotary_table.h"
+#include "core/controls/real_spin_edit.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "link/head_link.h"
@@ -134,7 +135,14 @@ int main(int argc, char** argv) {
     expect(!positioning->TypeComboBox->GetEnabled(), "1D/3D list disabled");
     Pump(app, 300);
     Shot(app, "37_rotary_page3");
-    positioning->PageNotebook->SetPageIndex(0);
+    // Without a head the entry hides the displays; shown here as a ready
+    // head shows them: the "Angle" tab, no start point.
+    positioning->ShowDisplays(true);
+    positioning->SetMessage(std::string(), false);
+    positioning->ShowPageNotebook(0);
+    expect(!positioning->StartPointSpinEdit->GetVisible(), "no start point on an angle axis");
+    expect(positioning->DisplayPageControl->Pages(0)->GetCaption() == shell.Language().GetLanguageText("InfoKat"),
+           "tab X reads '" + positioning->DisplayPageControl->Pages(0)->GetCaption() + "'");
     Shot(app, "37_rotary_page3_charts");
 
     // 4. The MPS page: three axes measured, then drawn.
