@@ -122,7 +122,7 @@ TEST_F(FileMenuTest, OpenFromTheReportPagesAddButtonAppends) {
 
 TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
     TMainForm& f = Built();
-    f.SetProgramMode(pgMPS);  // still a stand-in
+    f.SetProgramMode(pgFlatness);  // still a stand-in
     TMenuItem* print = f.MenuItem("DrukujMenuItem");
     TMenuItem* preview = f.MenuItem("PodgladWydrukuMenuItem");
     print->SetEnabled(true);
