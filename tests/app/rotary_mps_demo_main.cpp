@@ -6,6 +6,7 @@
 // label (tools/x11_shot.py).
 //
 //   qmx_rotary_mps_demo <program-folder-with-Languages> <shot-folder>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "link/head_link.h"
 #include "modes/pages/mps/mps_page_window.h"
 #include "modes/pages/positioning/positioning_page_form.h"
+#include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/readout/readout_window.h"
 #include "modes/run/rotary_link_control.h"
 #include "platform/controls/buttons.h"
@@ -181,6 +183,44 @@ int main(int argc, char** argv) {
     expect(mps->MPSWykresWspolrzedneLabel->GetVisible(),
            "hover label: '" + mps->MPSWykresWspolrzedneLabel->GetCaption() + "' for node " + s.GetPointLabel(p));
     Shot(app, "37_mps_hover");
+
+    // 6. Page 4 of a three-axis run of three cycles: its status bar and the
+    // report preview (a preview that does not come back within a minute is
+    // photographed and reported).
+    mps->Logic().MPSMenuButtonClick();
+    TPositioningRun& run = f.PositioningRun();
+    run.ClearResults();
+    for (int c = 0; c < 3; ++c) {
+        TCyklItem& cy = run.CurrentCycles.Add();
+        for (int i = 0; i < 6; ++i) {
+            const double d = 100.0 * i;
+            cy.Punkt.Add() = TPunktItem{d, 0.002 * std::sin(0.9 * i) + 0.0003 * c, 0.002 * std::sin(0.9 * i) - 0.004};
+            cy.Punkt_X.Add() = TPunktItem{d, 0.0004 * i, 0.0004 * i + 0.0005};
+            cy.Punkt_Y.Add() = TPunktItem{d, -0.0003 * i, -0.0003 * i - 0.0004};
+        }
+    }
+    run.TargetPoints.Assign(run.CurrentCycles[0].Punkt);
+    f.State().Modes.Positioning3D = true;
+    TPositioningReportForm* report = f.PositioningReportWindow();
+    report->Page().Enter(false);
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
+    expect(report->ButtonPage() == 1, "evaluation view");
+    Shot(app, "37_report_status");
+    std::atomic<bool> previewDone{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !previewDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (previewDone) return;
+        demo::Shot(app, shots, "37_report_preview_hung");
+        std::cout << "FAILED: the report preview did not come back within a minute" << std::endl;
+        std::_Exit(3);
+    });
+    report->PreviewButton->Click();
+    Pump(app, 1500);
+    previewDone = true;
+    watchdog.join();
+    Shot(app, "37_report_preview");
+    // The measurement report itself is still the window's recording stand-in.
+    for (const std::string& call : f.StandInReports().Calls) std::cout << "report call: " << call << std::endl;
 
     for (const auto& q : dialogs.Requests())
         if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;
