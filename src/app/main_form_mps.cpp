@@ -34,9 +34,8 @@ void TMainForm::WireMPSReturn(TPositioningPageContext& c) {
 
 void TMainForm::CreateMPSPage() {
     if (!state_.Data()) return;
-    mpsFiles_ = std::make_unique<TMeasurementFileContext>(
-        TMeasurementFileContext{state_.Fields.CurrentHeader, state_.Modes.Positioning3D, shell_.Settings.Units.AngleUnit,
-                                pgMPS});
+    mpsFiles_ = std::make_unique<TMeasurementFileContext>(TMeasurementFileContext{
+        state_.Fields.CurrentHeader, state_.Modes.Positioning3D, shell_.Settings.Units.AngleUnit, pgMPS});
     mpsFiles_->ApplyHeader = [this](const TNaglowekPliku& h) {
         ApplyFileHeader(state_.Fields.CurrentHeader, h, shell_.Settings.TemperatureUnit);
     };

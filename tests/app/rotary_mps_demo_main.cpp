@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     FillAxis(f.State().Data()->MPSCyclesZ, 0.002, 0.00003);
     mps->Logic().ShowMPSAxis(2);
     mps->Logic().ShowMPSPage(false);
-    expect(mps->Series[0]->PointCount() > 0, "surfaces drawn (" + std::to_string(mps->Series[0]->PointCount()) + " points)");
+    expect(mps->Series[0]->PointCount() > 0,
+           "surfaces drawn (" + std::to_string(mps->Series[0]->PointCount()) + " points)");
     expect(mps->MPSPodgladButton->GetEnabled(), "preview enabled with three axes");
     Shot(app, "37_mps");
 

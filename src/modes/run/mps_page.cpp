@@ -205,8 +205,8 @@ void TMPSPage::ShowMPSAxis(int n) {
 void TMPSPage::MPSPomiarButtonClick() {
     const TMainCollections* d = ctx_.State.Data();
     if (d && MPSHasData(*d, axis_) &&
-        view_.MessageBox(view_.Text("InfoPomNadpisz"), view_.Text("ErrUwag"), TMsgButtons::YesNo,
-                         TMsgIcon::Warning) != mrYes)
+        view_.MessageBox(view_.Text("InfoPomNadpisz"), view_.Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) !=
+            mrYes)
         return;
     Axis(axis_).Clear();
     if (ctx_.ReadoutButtonClick) ctx_.ReadoutButtonClick();
@@ -238,9 +238,7 @@ void TMPSPage::MPSMenuButtonClick() {
     view_.ShowMainMenu();
 }
 
-bool TMPSPage::WriteFile(const std::string& fileName, bool asText) {
-    return asText ? false : WriteMPSFiles(fileName);
-}
+bool TMPSPage::WriteFile(const std::string& fileName, bool asText) { return asText ? false : WriteMPSFiles(fileName); }
 
 bool TMPSPage::ReadFile(const std::string& fileName, bool add) { return add ? false : ReadMPSFiles(fileName); }
 

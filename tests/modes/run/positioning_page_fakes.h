@@ -59,7 +59,8 @@ public:
     void LayoutPicturePanel() override {}
     void SetUpLinearDisplays(const std::string&) override { trace_.push_back("linear displays"); }
     void SetUpRotaryDisplays(const TRotaryDisplayFormat& f) override {
-        trace_.push_back(std::string("rotary displays ") + (f.AngleFormat ? "dms " : "plain ") + std::to_string(f.Digits));
+        trace_.push_back(std::string("rotary displays ") + (f.AngleFormat ? "dms " : "plain ") +
+                         std::to_string(f.Digits));
     }
     void UpdateMenus() override { ++UpdateMenusCalls; }
     void UpdateStatusInfo() override {}

@@ -81,8 +81,9 @@ class MPSPageTest : public ::testing::Test {
 protected:
     MPSPageTest() {
         state.CreateCollections();
-        dir = fs::temp_directory_path() / ("qmx_mps_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+            ("qmx_mps_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -97,7 +98,9 @@ protected:
     }
     // Axis a: two cycles of three targets 0, 100, 200 mm.
     void Fill(int a, double base) {
-        TCykl& cycles = a == 0 ? state.Data()->MPSCyclesX : a == 1 ? state.Data()->MPSCyclesY : state.Data()->MPSCyclesZ;
+        TCykl& cycles = a == 0 ? state.Data()->MPSCyclesX
+            : a == 1           ? state.Data()->MPSCyclesY
+                               : state.Data()->MPSCyclesZ;
         cycles.Clear();
         for (int c = 0; c < 2; ++c) {
             TCyklItem& cy = cycles.Add();
@@ -219,9 +222,8 @@ TEST(MPSSelectionChart, TheNearestArrowWinsAndTiesGoToTheLowerAxis) {
     // Arrow ends: axis 1 (25649, 5), 2 (25649, 60), 3 (25579, 110).
     const Case cases[] = {
         {25579, 30, 1},  // the common start: all three at 0
-        {25649, 5, 1},   {25649, 60, 2},     {25579, 110, 3},  {25640.7, 8.9, 1},
-        {25600, 100, 3}, {25620, 48.5, 2},   {25579.9, 30.9, 1},
-        {25579, 31, 1},  // 0 from axis 3, but truncated 0 from axis 1 too: tie
+        {25649, 5, 1},    {25649, 60, 2},     {25579, 110, 3}, {25640.7, 8.9, 1}, {25600, 100, 3},
+        {25620, 48.5, 2}, {25579.9, 30.9, 1}, {25579, 31, 1},  // 0 from axis 3, but truncated 0 from axis 1 too: tie
     };
     for (const Case& k : cases) EXPECT_EQ(MPSAxisAtChartValue(k.X, k.Y), k.Axis) << k.X << ", " << k.Y;
     EXPECT_EQ(PointToLineDistance(-7, 50, 0, 90), 7);
@@ -257,7 +259,8 @@ TEST(MPSPointLabel, ThreeIndexesOrNothing) {
     EXPECT_EQ(i, 3);
     EXPECT_EQ(j, 0);
     EXPECT_EQ(k, 5);
-    for (const char* bad : {"", "3,0", "3,0,5,", "a,1,2", "1;2;3"}) EXPECT_FALSE(ParseMPSPointLabel(bad, i, j, k)) << bad;
+    for (const char* bad : {"", "3,0", "3,0,5,", "a,1,2", "1;2;3"})
+        EXPECT_FALSE(ParseMPSPointLabel(bad, i, j, k)) << bad;
 }
 
 TEST_F(MPSPageTest, LeavingAsksByTheNumberOfAxesMeasured) {

@@ -57,8 +57,8 @@ TEST(RotaryPage, TheRotaryButtonSetsUpAnAngleRunInTheAngleUnitsFormat) {
         int AngleUnit;
         const char* Displays;
     };
-    for (const Case& k : {Case{0, "rotary displays dms 2"}, Case{1, "rotary displays plain 2"},
-                          Case{2, "rotary displays plain 4"}}) {
+    for (const Case& k :
+         {Case{0, "rotary displays dms 2"}, Case{1, "rotary displays plain 2"}, Case{2, "rotary displays plain 4"}}) {
         SCOPED_TRACE(k.AngleUnit);
         TPageReplay r(TReplayOptions{});
         int rotaryConfig = 0, linearConfig = 0;

@@ -89,8 +89,7 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         return b;
     };
     MPSPomiarButton = button("MPSPomiarButton", "Pomiar", 330, [this] { logic_->MPSPomiarButtonClick(); });
-    MPSPodgladButton =
-        button("MPSPodgladButton", "&Podgl\u0105d", 370, [this] { Print(TReportOutput::Preview); });
+    MPSPodgladButton = button("MPSPodgladButton", "&Podgl\u0105d", 370, [this] { Print(TReportOutput::Preview); });
     MPSDrukujButton = button("MPSDrukujButton", "&Drukuj", 410, [this] { Print(TReportOutput::Print); });
     // The window made the page's Menu button with the other pages' ones: it
     // keeps its place at the page's foot (the window lays it out there) and
@@ -181,8 +180,7 @@ void TMPSPageWindow::HoverAt(int x, int y) {
     TLabel& label = *MPSWykresWspolrzedneLabel;
     label.SetVisible(false);
     label.Font().SetSize(8);
-    const TMPSNodeArray* grids[2] = {map_ ? &map_->MPSForwardNodes : nullptr,
-                                     map_ ? &map_->MPSBackwardNodes : nullptr};
+    const TMPSNodeArray* grids[2] = {map_ ? &map_->MPSForwardNodes : nullptr, map_ ? &map_->MPSBackwardNodes : nullptr};
     TCanvas3D& canvas = MPSChart->Canvas3D();
     bool found = false;
     for (size_t s = 0; s < Series.size(); ++s) {

@@ -328,8 +328,8 @@ void TPositioningPageForm::SetUpRotaryDisplays(const TRotaryDisplayFormat& forma
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoKat"));
     // The start point, the digits and the sign buttons belong to a linear axis.
     StartPointSpinEdit->SetVisible(false);
-    if (auto* c = dynamic_cast<TControl*>(
-            host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
+    if (auto* c =
+            dynamic_cast<TControl*>(host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
         c->SetVisible(false);
 }
 
@@ -337,8 +337,8 @@ void TPositioningPageForm::ShowLinearControls() {
     DistanceItem->SetCaption(host_.Text("InfoDyst"));
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoDyst"));
     StartPointSpinEdit->SetVisible(true);
-    if (auto* c = dynamic_cast<TControl*>(
-            host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
+    if (auto* c =
+            dynamic_cast<TControl*>(host_.ControlOwner().FindComponent("PozycjonowanieWyswietlaczMierzonaCyfryUpDown")))
         c->SetVisible(true);
 }
 
