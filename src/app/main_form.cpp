@@ -1435,9 +1435,14 @@ void TMainForm::UpdateStatusInfo() {
     TStatusInfoInputs in;
     in.Page = page;
     const TMainCollections* data = state_.Data();
-    // Pages 3-5 count the positioning run's cycles.
+    // Pages 3-5 count the positioning run's cycles, pages 7-9 the line the
+    // straightness page measures (its own run, or the flatness run's).
     const bool positioning = page >= pgPositioning && page <= pgPositioningTable;
-    const TCykl* cycles = positioning ? &positioningRun_.CurrentCycles : data ? &data->CurrentCycles : nullptr;
+    const bool straightness = page >= pgStraightness && page <= pgStraightnessTable && straightnessPage_;
+    const TCykl* cycles = positioning ? &positioningRun_.CurrentCycles
+        : straightness                ? &straightnessPage_->Logic().Run().CurrentCycles
+        : data                        ? &data->CurrentCycles
+                                      : nullptr;
     if (cycles && cycles->Count() > 0) {
         in.CycleCount = cycles->Count();
         in.LastCyclePoints = (*cycles)[in.CycleCount - 1].Punkt.Count();

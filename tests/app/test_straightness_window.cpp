@@ -26,6 +26,7 @@
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
@@ -223,6 +224,25 @@ TEST_F(StraightnessWindowTest, TheVerticalChartFollowsItsDataWhateverThePosition
     const TChartAxis& left = w.ProstoliniowoscWykresPionowyChart->LeftAxis();
     EXPECT_NEAR(left.GetMinimum(), -0.25, 1e-9);
     EXPECT_NEAR(left.GetMaximum(), 5.25, 1e-9);
+}
+
+// The status bars of pages 7 and 8 count the line the page measures (its
+// own run), and with data they name the reference instead of the base.
+TEST_F(StraightnessWindowTest, TheStatusBarsCountThePagesOwnLine) {
+    TMainForm& f = StartWindow();
+    Results(f, smWollaston, 6);
+    f.UpdateStatusInfo();
+    TStatusBar* bar = f.InfoStatusBar("ProstoliniowoscStatusBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Panels().Count(), 3);
+    EXPECT_EQ(bar->Panels()[0]->GetText(), "Points: 6");
+    EXPECT_EQ(bar->Panels()[2]->GetText(), "Reference: End points");
+    f.ModeOperations().ShowStraightness3DPage();
+    f.UpdateStatusInfo();
+    TStatusBar* bar8 = f.InfoStatusBar("ProstoliniowoscWykres3DStatusBar");
+    ASSERT_NE(bar8, nullptr);
+    ASSERT_GE(bar8->Panels().Count(), 1);
+    EXPECT_EQ(bar8->Panels()[0]->GetText(), "Points: 6");
 }
 
 // A new run hides the last run's spans; the axis commands redraw the charts
