@@ -57,6 +57,7 @@
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/pages/velocity/velocity_window.h"
 #include "modes/pages/straightness/rotate_chart_form.h"
+#include "modes/pages/straightness/straightness_3d_parameters_form.h"
 #include "modes/pages/straightness/straightness_3d_window.h"
 #include "modes/pages/straightness/straightness_table_window.h"
 #include "modes/pages/straightness/straightness_window.h"
@@ -1449,9 +1450,14 @@ void TMainForm::UpdateStatusInfo() {
     TStatusInfoInputs in;
     in.Page = page;
     const TMainCollections* data = state_.Data();
-    // Pages 3-5 count the positioning run's cycles.
+    // Pages 3-5 count the positioning run's cycles, pages 7-9 the line the
+    // straightness page measures (its own run, or the flatness run's).
     const bool positioning = page >= pgPositioning && page <= pgPositioningTable;
-    const TCykl* cycles = positioning ? &positioningRun_.CurrentCycles : data ? &data->CurrentCycles : nullptr;
+    const bool straightness = page >= pgStraightness && page <= pgStraightnessTable && straightnessPage_;
+    const TCykl* cycles = positioning ? &positioningRun_.CurrentCycles
+        : straightness                ? &straightnessPage_->Logic().Run().CurrentCycles
+        : data                        ? &data->CurrentCycles
+                                      : nullptr;
     if (cycles && cycles->Count() > 0) {
         in.CycleCount = cycles->Count();
         in.LastCyclePoints = (*cycles)[in.CycleCount - 1].Punkt.Count();
@@ -2095,8 +2101,30 @@ void TMainForm::CreateStraightnessPages() {
     straightnessPage_ = std::make_unique<TStraightnessPageWindow>(std::move(c));
     straightnessTablePage_ = std::make_unique<TStraightnessTableWindow>(
         PageHost(), *MainNotebook->Page(pgStraightnessTable), *straightnessPage_);
+    TStraightness3DWindowDialogs d3;
+    d3.Axis = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, int kind, bool& autoMaximum,
+                                                                     bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{
+                *app, shell_.Language(), state_.Fields,
+                [this] { return StraightnessUnitsOf(shell_.Settings.Units, state_.Modes.StraightnessMethod); }});
+        }
+        return dialog->ShowAxisScalingForm(axis, kind, false, autoMaximum, autoMinimum);
+    };
+    d3.Parameters = [this, dialog = std::shared_ptr<TStraightness3DParametersDialog>()](bool& reference,
+                                                                                        bool& difference) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TStraightness3DParametersDialog>(
+                TStraightness3DParametersContext{*app, shell_.Language(), state_.Fields});
+        }
+        return dialog->Ask(reference, difference);
+    };
     straightness3DPage_ = std::make_unique<TStraightness3DWindow>(PageHost(), *MainNotebook->Page(pgStraightness3D),
-                                                                  *straightnessPage_, makeChart);
+                                                                  *straightnessPage_, makeChart, std::move(d3));
     SetPageFace(pgStraightness, straightnessPage_.get());
     SetPageFace(pgStraightness3D, straightness3DPage_.get());
     SetPageFace(pgStraightnessTable, straightnessTablePage_.get());

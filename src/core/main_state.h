@@ -86,6 +86,15 @@ struct TReportSeriesSet {
 inline constexpr int kModeFolderSlots = 10;
 inline constexpr int kRecentFileModes = 10;
 inline constexpr int kAxisAutoScaleCount = 24;
+// The straightness charts' pairs in TMainFields::AxisAutoScale (first slot
+// the automatic maximum, the next the minimum); every axis has its own pair
+// (0 and 2 are the positioning live and report charts', 10, 12 and 14 the
+// velocity, FFT time and dynamic charts').
+inline constexpr int kStraightnessVerticalAutoPair = 4;
+inline constexpr int kStraightnessHorizontalAutoPair = 6;
+inline constexpr int kStraightness3DBottomAutoPair = 16;
+inline constexpr int kStraightness3DLeftAutoPair = 18;
+inline constexpr int kStraightness3DDepthAutoPair = 20;
 inline constexpr int kMaterialSensors = 3;
 inline constexpr int kGridScrollMargin = 22;
 // Subfolder of the program folder the file dialogs start in when the settings
@@ -137,6 +146,10 @@ struct TMainFields {
     bool MeasuringBarReset = false;
     bool FlatnessLineMode = false;
     std::array<bool, kAxisAutoScaleCount> AxisAutoScale{};
+    // The 3D straightness chart shows the chord, respectively the two
+    // difference series.
+    bool Straightness3DReferenceVisible = true;
+    bool Straightness3DDifferenceVisible = true;
     // This session has measured into the run in memory (a run started); a
     // file read into it clears it. Only then is the header stamped.
     bool RunMeasured = false;

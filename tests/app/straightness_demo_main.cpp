@@ -4,11 +4,17 @@
 // of 20 stations taken on time, Stop; the results with charts, grid and
 // spans; a click on point 5 moves the reference; the mirror dialog; the
 // table page; File/Save and File/Open of the ".dt4"; the 3D method with both
-// charts; "Pitch/Yaw"; the 3D page of the line read back. Each screen is
-// photographed (tools/x11_shot.py) and checked.
+// charts; the 3D page of that line with its parameter dialog; "Pitch/Yaw".
+// The emulated machine's line is known (motion_script.h): a bow of 20 µm
+// over 1.9 m with the laser tilted 20 µm per metre, read by the Wollaston
+// and the angle optics; in 3D the same bow in the vertical and an S of
+// ±6 µm in the horizontal. Each screen is photographed (tools/x11_shot.py)
+// and checked.
 //
 //   qmx_straightness_demo <program-folder-with-Languages> <shot-folder>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,12 +29,15 @@
 #include "app/splash_screen.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
+#include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
 #include "head_emulator_core.h"
+#include "motion_script.h"
 #include "link/head_link.h"
 #include "link/scaled_clock.h"
 #include "modes/pages/straightness/rotate_chart_form.h"
+#include "modes/pages/straightness/straightness_3d_parameters_form.h"
 #include "modes/pages/straightness/straightness_3d_window.h"
 #include "modes/pages/straightness/straightness_table_window.h"
 #include "modes/pages/straightness/straightness_window.h"
@@ -89,7 +98,9 @@ int main(int argc, char** argv) {
     std::cout << "head emulator on " << emu.PtyPath() << std::endl;
     const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
     fs::create_directories(program / "user");
-    std::ofstream((program / "qmx.ini").string()) << "[Options]\nLanguage=en\nType_Connection=0\n";
+    // Fine resolution and no distance smoothing: each station reads its own place.
+    std::ofstream((program / "qmx.ini").string())
+        << "[Options]\nLanguage=en\nType_Connection=0\nOptics_Resolution=1\n[Service Parameter]\nDistance_Filter=0\n";
     TScriptedDialogs dialogs;
     TManualTimerSource timers;
     test::TScaledClock<10> clock;
@@ -129,13 +140,34 @@ int main(int argc, char** argv) {
     TStraightnessPageWindow& w = *page;
     const TStraightnessRun& run = f.Sampling()->StraightnessRun;
     auto points = [&run] { return run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0; };
-    // A run of n stations on time (a tenth of a second each).
+    // The machine's line under the optics in use.
+    std::atomic<int64_t> stored{0};
+    std::unique_ptr<test::TStraightnessProfile> profile;
+    auto machine = [&](test::TStraightnessOptics optics) {
+        test::TStraightnessProfileOptions o;
+        o.Optics = optics;
+        o.BaseLength = 100;
+        const auto bow = test::TStraightnessProfile::Bow(0.020, 1900);
+        o.Height = [bow](double x) { return bow(x) + 2e-5 * x; };
+        o.Side = [](double x) { return 0.006 * std::sin(2 * M_PI * x / 1900); };
+        o.MmPerCount = 0.000158 / 16;
+        o.Stations = 20;
+        stored = 0;
+        profile = std::make_unique<test::TStraightnessProfile>(o, stored);
+        emu.Simulator().SetMotionSource(profile->Source());
+        f.State().Fields.BaseLength = 100;
+    };
+    // A run of n stations on time (a tenth of a second each, one every 10 ms).
     auto measure = [&](int n, const std::string& liveShot) {
         w.ProstoliniowoscPomiarStartButton->Click();
         bool shotTaken = false;
+        auto tick = std::chrono::steady_clock::now();
         const bool done = Pump(
             shell,
             [&] {
+                stored = points();
+                if (std::chrono::steady_clock::now() - tick < std::chrono::milliseconds(10)) return false;
+                tick = std::chrono::steady_clock::now();
                 timers.Advance(100);
                 if (!shotTaken && points() >= n / 2) {
                     Shot(app, liveShot);
@@ -151,6 +183,7 @@ int main(int argc, char** argv) {
 
     // ---- "Straightness" from the menu page: a Wollaston run
     f.MenuItem("CzasoweZaliczenieMenuItem")->Click();
+    machine(test::TStraightnessOptics::Wollaston);
     f.State().Modes.StraightnessMethod = smWollaston;
     f.ModeButton(TModeButton::Straightness)->Click();
     w.ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
@@ -161,6 +194,11 @@ int main(int argc, char** argv) {
     expect(w.ProstoliniowoscButtonNotebook->GetPageIndex() == 1, "results view after Stop");
     Shot(app, "38_results");
     std::cout << "spans: " << w.ProstoliniowoscWykresPionowyDsLabel->GetCaption() << std::endl;
+    std::cout << "deviations [µm]:";
+    if (run.StraightnessCycles.Count())
+        for (int i = 0; i < run.StraightnessCycles[0].Punkt.Count(); ++i)
+            std::cout << " " << run.StraightnessCycles[0].Punkt[i].Xa * 1000;
+    std::cout << std::endl;
 
     // ---- a click on point 5 of the vertical chart moves the reference
     TChart& chart = *w.ProstoliniowoscWykresPionowyChart;
@@ -204,6 +242,7 @@ int main(int argc, char** argv) {
     expect(points() == saved, "File/Open read " + std::to_string(points()) + " points back");
 
     // ---- the 3D method: both charts
+    machine(test::TStraightnessOptics::ThreeD);
     w.ProstoliniowoscParmetryWyborComboBox->SetItemIndex(2);
     if (w.ProstoliniowoscParmetryWyborComboBox->OnChange)
         w.ProstoliniowoscParmetryWyborComboBox->OnChange(*w.ProstoliniowoscParmetryWyborComboBox);
@@ -212,6 +251,12 @@ int main(int argc, char** argv) {
     measure(20, "38_run_3d_live");
     expect(w.ProstoliniowoscPoziomyPanel->GetVisible(), "the horizontal chart shown in 3D");
     Shot(app, "38_results_3d");
+    std::cout << "3D deviations [µm] (vertical/horizontal):";
+    if (run.StraightnessCycles.Count())
+        for (int i = 0; i < run.StraightnessCycles[0].Punkt.Count(); ++i)
+            std::cout << " " << run.StraightnessCycles[0].Punkt[i].Xa * 1000 << "/"
+                      << run.StraightnessCycles[0].Punkt[i].Xr * 1000;
+    std::cout << std::endl;
     const std::string dt4_3d = shots + "/38_3d.dt4";
     dialogs.AnswerMessage(mrNo);
     dialogs.AnswerSave(dt4_3d);
@@ -221,9 +266,21 @@ int main(int argc, char** argv) {
     f.ModeOperations().ShowStraightness3DPage();
     expect(f.State().Modes.ProgramMode == pgStraightness3D, "the 3D page");
     Shot(app, "38_page8");
+    auto* page8 = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
+    if (page8) {
+        demo::WhenModal<TWykresProstoliniowosc3DParametryForm>(app, [&app](TWykresProstoliniowosc3DParametryForm& d) {
+            Shot(app, "38_page8_parameters");
+            d.OdniesienieRoznicaCheckBox->UserClick();
+            d.ZastosujButton->UserClick();
+        });
+        page8->ProstoliniowoscWykres3DParametryButton->Click();
+        expect(!page8->Prostoliniowosc3DRoznica1Point3DSeries->GetActive(), "the differences hidden");
+        Shot(app, "38_page8_no_differences");
+    }
 
     // ---- "Pitch/Yaw" from the menu page
     f.SetProgramMode(pgMenu);
+    machine(test::TStraightnessOptics::Angle);
     f.ModeButton(TModeButton::PitchYaw)->Click();
     expect(f.State().Modes.StraightnessMethod == smPitchYaw, "Pitch/Yaw");
     measure(12, "38_run_pitch_live");

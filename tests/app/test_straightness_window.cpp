@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
@@ -18,15 +19,19 @@
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/real_spin_edit.h"
 #include "link/scaled_clock.h"
+#include "modes/pages/common/axis_scaling_form.h"
+#include "modes/pages/straightness/straightness_3d_parameters_form.h"
 #include "modes/pages/straightness/straightness_3d_window.h"
 #include "modes/pages/straightness/straightness_table_window.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
+#include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
 #include "platform/controls/menus.h"
 #include "platform/controls/notebook.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/gui_test_env.h"
@@ -152,7 +157,7 @@ TEST(StraightnessWindow, PageEightWithAFileOnTheCommandLineShowsTheFilesLineIn3D
     EXPECT_EQ(f.State().Modes.ProgramMode, pgStraightness3D);
     auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
     ASSERT_NE(page, nullptr);
-    const auto& series = *page->ProstoliniowoscWykres3DPomiarSeries;
+    const auto& series = *page->Prostoliniowosc3DPomiarPoint3DSeries;
     std::istringstream lines(expected.Out);
     int i = 0;
     for (double x, y, z; lines >> x >> y >> z; ++i) {
@@ -206,6 +211,38 @@ TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAn
     // The grid shows the same line; the mirror items serve a line with points.
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), 7);
     EXPECT_TRUE(w.OdbijPionMenuItems[0]->GetEnabled());
+}
+
+// Each chart axis has its own automatic pair: a fixed range chosen for the
+// positioning report's error axis (pair 2) leaves the straightness charts
+// following their data.
+TEST_F(StraightnessWindowTest, TheVerticalChartFollowsItsDataWhateverThePositioningReportAxisKeeps) {
+    TMainForm& f = StartWindow();
+    f.State().Fields.AxisAutoScale[2] = f.State().Fields.AxisAutoScale[3] = false;
+    TStraightnessPageWindow& w = Results(f, smWollaston, 6);
+    // 0, 0, 5, 0, 0, 0 µm, widened by 5 % of the span at each end.
+    const TChartAxis& left = w.ProstoliniowoscWykresPionowyChart->LeftAxis();
+    EXPECT_NEAR(left.GetMinimum(), -0.25, 1e-9);
+    EXPECT_NEAR(left.GetMaximum(), 5.25, 1e-9);
+}
+
+// The status bars of pages 7 and 8 count the line the page measures (its
+// own run), and with data they name the reference instead of the base.
+TEST_F(StraightnessWindowTest, TheStatusBarsCountThePagesOwnLine) {
+    TMainForm& f = StartWindow();
+    Results(f, smWollaston, 6);
+    f.UpdateStatusInfo();
+    TStatusBar* bar = f.InfoStatusBar("ProstoliniowoscStatusBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Panels().Count(), 3);
+    EXPECT_EQ(bar->Panels()[0]->GetText(), "Points: 6");
+    EXPECT_EQ(bar->Panels()[2]->GetText(), "Reference: End points");
+    f.ModeOperations().ShowStraightness3DPage();
+    f.UpdateStatusInfo();
+    TStatusBar* bar8 = f.InfoStatusBar("ProstoliniowoscWykres3DStatusBar");
+    ASSERT_NE(bar8, nullptr);
+    ASSERT_GE(bar8->Panels().Count(), 1);
+    EXPECT_EQ(bar8->Panels()[0]->GetText(), "Points: 6");
 }
 
 // A new run hides the last run's spans; the axis commands redraw the charts
@@ -291,7 +328,10 @@ TEST_F(StraightnessWindowTest, FileSaveAndOpenThroughThePageKeepTheLineAndTheMet
     EXPECT_TRUE(Page7(f).ProstoliniowoscPoziomyPanel->GetVisible());
 }
 
-TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheMeasurementsViewAndItsBoxesHideChordAndDifferences) {
+// Page 8 shows the measurement's 3D view; its menu's parameter item opens
+// the parameter dialog, whose Apply hides the chord and the differences,
+// and its axis items open the scaling dialog on their own axis.
+TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheViewAndItsMenuReachesBothDialogs) {
     TMainForm& f = StartWindow();
     Results(f, sm3D, 5);
     f.ModeOperations().ShowStraightness3DPage();
@@ -299,20 +339,45 @@ TEST_F(StraightnessWindowTest, TheThreeDPageShowsTheMeasurementsViewAndItsBoxesH
     auto* page = dynamic_cast<TStraightness3DWindow*>(&f.PageFace(pgStraightness3D));
     ASSERT_NE(page, nullptr);
     const TStraightness3DView& v = f.Sampling()->Straightness.View3D;
-    ASSERT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->PointCount(), 5);
+    ASSERT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->PointCount(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->XValues().GetValueAt(i), v.Measured[size_t(i)].X);
-        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->YValues().GetValueAt(i), v.Measured[size_t(i)].Y);
-        EXPECT_EQ(page->ProstoliniowoscWykres3DPomiarSeries->ZValues().GetValueAt(i), v.Measured[size_t(i)].Z);
+        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->XValues().GetValueAt(i), v.Measured[size_t(i)].X);
+        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->YValues().GetValueAt(i), v.Measured[size_t(i)].Y);
+        EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->ZValues().GetValueAt(i), v.Measured[size_t(i)].Z);
     }
-    EXPECT_EQ(page->ProstoliniowoscWykres3DCieciwaSeries->PointCount(), int(v.Chord.size()));
-    EXPECT_TRUE(page->ProstoliniowoscWykres3DCieciwaSeries->GetActive());
-    page->ProstoliniowoscWykres3DCieciwaCheckBox->SetChecked(false);
-    EXPECT_FALSE(page->ProstoliniowoscWykres3DCieciwaSeries->GetActive());
-    EXPECT_TRUE(page->ProstoliniowoscWykres3DRoznica1Series->GetActive());
-    page->ProstoliniowoscWykres3DRoznicaCheckBox->SetChecked(false);
-    EXPECT_FALSE(page->ProstoliniowoscWykres3DRoznica1Series->GetActive());
-    EXPECT_FALSE(page->ProstoliniowoscWykres3DRoznica2Series->GetActive());
+    EXPECT_EQ(page->Prostoliniowosc3DOdniesieniePoint3DSeries->PointCount(), int(v.Chord.size()));
+    EXPECT_TRUE(page->Prostoliniowosc3DOdniesieniePoint3DSeries->GetActive());
+    EXPECT_TRUE(page->Prostoliniowosc3DRoznica1Point3DSeries->GetActive());
+    EXPECT_EQ(page->ProstoliniowoscWykres3DChart->GetPopupMenu(), page->ProstoliniowoscWykres3DPopupMenu);
+
+    TApplication& app = *f.Application();
+    demo::WhenModal<TWykresProstoliniowosc3DParametryForm>(app, [](TWykresProstoliniowosc3DParametryForm& d) {
+        EXPECT_TRUE(d.OdniesienieCheckBox->GetChecked());
+        EXPECT_TRUE(d.OdniesienieRoznicaCheckBox->GetChecked());
+        d.OdniesienieCheckBox->UserClick();
+        d.OdniesienieRoznicaCheckBox->UserClick();
+        d.ZastosujButton->UserClick();
+    });
+    page->ProstoliniowoscWykres3DParametryMenuItem->Click();
+    EXPECT_FALSE(f.State().Fields.Straightness3DReferenceVisible);
+    EXPECT_FALSE(f.State().Fields.Straightness3DDifferenceVisible);
+    EXPECT_FALSE(page->Prostoliniowosc3DOdniesieniePoint3DSeries->GetActive());
+    EXPECT_FALSE(page->Prostoliniowosc3DRoznica1Point3DSeries->GetActive());
+    EXPECT_FALSE(page->Prostoliniowosc3DRoznica2Point3DSeries->GetActive());
+
+    // "Oś Z": the depth axis in the deviation unit; a fixed maximum stays
+    // after the redraw while the minimum follows the data.
+    demo::WhenModal<TSkalowanieOsiForm>(app, [](TSkalowanieOsiForm& d) {
+        EXPECT_EQ(d.SkalowanieOsiLabel->GetCaption(), "Enter the Z axis range");
+        d.AutoMaximumCheckBox->UserClick();
+        d.MaximumRealSpinEdit->SetValue(5000);
+        d.ZastosujButton->UserClick();
+    });
+    page->ProstoliniowoscWykres3DOsZMenuItem->Click();
+    EXPECT_FALSE(f.State().Fields.AxisAutoScale[kStraightness3DDepthAutoPair]);
+    EXPECT_TRUE(f.State().Fields.AxisAutoScale[kStraightness3DDepthAutoPair + 1]);
+    EXPECT_EQ(page->ProstoliniowoscWykres3DChart->DepthAxis().GetMaximum(), 5000);
+    EXPECT_EQ(page->Prostoliniowosc3DPomiarPoint3DSeries->PointCount(), 5);
 }
 
 TEST_F(StraightnessWindowTest, InLineModeAClickOnTheLayoutPictureChoosesTheLine) {

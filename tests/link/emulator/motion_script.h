@@ -5,7 +5,8 @@
 // noise on every reading) and the beam position channels of the point
 // visited. Its time is the emulated head's clock, so a compressed clock
 // plays hours of machine time in minutes. Read by the head simulator at each
-// data pass (THeadSimulator::SetMotionSource).
+// data pass (THeadSimulator::SetMotionSource). TStraightnessProfile is the
+// machine of a straightness run under angle or Wollaston optics.
 #pragma once
 
 #include <algorithm>
@@ -173,6 +174,83 @@ private:
     const std::atomic<int64_t>* stored_ = nullptr;
     mutable size_t next_ = 0;  // the visit waited for
     mutable std::atomic<int64_t> waited_{0};  // ms the machine waited for the program
+};
+
+// A straightness line: the machine's vertical deviation h(x) (mm) along the
+// axis, read station by station one base length apart (station i at
+// x = i × base). The optics stand at the station the program takes next
+// (the number of stations it has stored), as an operator moves them on
+// after each accepted station, so every station reads its own place
+// whatever the program's timing.
+//   Angle optics at station i > 0 lie on the base from station i − 1 to i;
+//   the head reads the path difference arm × (h(x_i) − h(x_i−1)) / base,
+//   station 0 reads 0. The counts carry their rounding on, so the heights
+//   integrated from them stay within half a count of the profile.
+//   Wollaston optics read the path (h(x_i) − h(0)) / coefficient.
+//   3D optics read the position x_i and, on the beam position channels,
+//   h(x_i) − h(0) (vertical, channel Y) and side(x_i) − side(0) (channel X).
+// Station 0 reads 0, so the zeroing at the page's entry changes nothing.
+enum class TStraightnessOptics : uint8_t { Angle, Wollaston, ThreeD };
+
+struct TStraightnessProfileOptions {
+    TStraightnessOptics Optics = TStraightnessOptics::Angle;
+    double BaseLength = 100.0;  // mm
+    std::function<double(double)> Height = [](double) { return 0.0; };  // mm at a position, mm
+    std::function<double(double)> Side = [](double) { return 0.0; };  // 3D: horizontal, mm
+    double AngularOpticsCoeff = 50.8;  // mm, the angle optics' arm ("Angular_Optics_Coeff")
+    double WollastonCoeff = 31.0;  // deviation per path ("Wollaston_Coeff")
+    double MmPerCount = 0.000158;  // path of one count (a sixteenth of it at fine resolution)
+    double CountsPerMicrometre = 18.0;  // beam channels
+    int Stations = 1024;
+};
+
+class TStraightnessProfile {
+public:
+    TStraightnessProfile(const TStraightnessProfileOptions& o, const std::atomic<int64_t>& stored) : stored_(stored) {
+        const double h0 = o.Height(0.0), s0 = o.Side(0.0);
+        double sent = 0;  // angle: the counts so far, following the integrated path
+        for (int i = 0; i < std::max(1, o.Stations); ++i) {
+            const double x = i * o.BaseLength;
+            const double h = o.Height(x) - h0;
+            TSimulatedMotion m;
+            switch (o.Optics) {
+                case TStraightnessOptics::Angle: {
+                    const double total = std::round(o.AngularOpticsCoeff * h / o.BaseLength / o.MmPerCount);
+                    m.Count = int32_t(total - sent);
+                    sent = total;
+                    break;
+                }
+                case TStraightnessOptics::Wollaston:
+                    m.Count = int32_t(std::llround(h / o.WollastonCoeff / o.MmPerCount));
+                    break;
+                case TStraightnessOptics::ThreeD:
+                    m.Count = int32_t(std::llround(x / o.MmPerCount));
+                    m.BeamX = int16_t(std::lround((o.Side(x) - s0) * 1000 * o.CountsPerMicrometre));
+                    // The parser takes Y with the opposite sign.
+                    m.BeamY = int16_t(std::lround(-h * 1000 * o.CountsPerMicrometre));
+                    break;
+            }
+            stations_.push_back(m);
+        }
+    }
+
+    // h(x) = 4 · size · x · (length − x) / length²: a bow of `size` mm in
+    // the middle of `length` mm, 0 at both ends.
+    static std::function<double(double)> Bow(double size, double length) {
+        return [size, length](double x) { return 4 * size * x * (length - x) / (length * length); };
+    }
+
+    TSimulatedMotion At(uint64_t) const {
+        return stations_[size_t(std::clamp<int64_t>(stored_.load(), 0, int64_t(stations_.size()) - 1))];
+    }
+
+    TMotionSource Source() const {
+        return [this](uint64_t tickMs) { return At(tickMs); };
+    }
+
+private:
+    const std::atomic<int64_t>& stored_;
+    std::vector<TSimulatedMotion> stations_;
 };
 
 }  // namespace qmx::test

@@ -13,6 +13,7 @@
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/extctrls.h"
+#include "platform/controls/menus.h"
 #include "platform/controls/stdctrls.h"
 #include "platform/graphics/colors.h"
 
@@ -25,7 +26,8 @@ constexpr int kButtonBarHeight = 44;
 }  // namespace
 
 TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page, TStraightnessPageWindow& straightness,
-                                             const std::function<TChart*(TWinControl&, const char*)>& makeChart)
+                                             const std::function<TChart*(TWinControl&, const char*)>& makeChart,
+                                             TStraightness3DWindowDialogs dialogs)
     : host_(host),
       straightness_(straightness),
       boxes_(std::make_unique<TMessageBoxes>(host.Dialogs(), host.Language())) {
@@ -48,16 +50,8 @@ TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page,
         button("ProstoliniowoscWykres3DDrukujButton", "&Drukuj", 112, [this] { ReportOutput(TReportOutput::Print); });
     ProstoliniowoscWykres3DWrocButton = button("ProstoliniowoscWykres3DWrocButton", "&Wr\u00F3\u0107", 690,
                                                [this] { straightness_.Logic().ShowStraightnessResults(); });
-    auto box = [&](const char* name, const char* caption, int left) {
-        auto* b = MakeControl<TCheckBox>(&owner, &bar, name, left, 12, 130, 20);
-        b->SetCaption(caption);
-        b->SetChecked(true);
-        b->OnClick = [this](TObject&) { Redraw(); };
-        return b;
-    };
-    ProstoliniowoscWykres3DCieciwaCheckBox = box("ProstoliniowoscWykres3DCieciwaCheckBox", "Ci\u0119ciwa", 230);
-    ProstoliniowoscWykres3DRoznicaCheckBox = box("ProstoliniowoscWykres3DRoznicaCheckBox", "R\u00F3\u017Cnice", 370);
-
+    ProstoliniowoscWykres3DParametryButton =
+        button("ProstoliniowoscWykres3DParametryButton", "Pa&rametry", 230, [this] { logic_->ParametersCommand(); });
     ProstoliniowoscWykres3DChart = makeChart(page, "ProstoliniowoscWykres3DChart");
     TChart& chart = *ProstoliniowoscWykres3DChart;
     chart.SetAlign(alClient);
@@ -72,12 +66,44 @@ TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page,
         chart.AttachSeries(*s);
         return s;
     };
-    ProstoliniowoscWykres3DPomiarSeries = series("ProstoliniowoscWykres3DPomiarSeries", clBlue, true);
-    ProstoliniowoscWykres3DCieciwaSeries = series("ProstoliniowoscWykres3DCieciwaSeries", clRed, false);
-    ProstoliniowoscWykres3DRoznica1Series = series("ProstoliniowoscWykres3DRoznica1Series", clGreen, false);
-    ProstoliniowoscWykres3DRoznica2Series = series("ProstoliniowoscWykres3DRoznica2Series", clGreen, false);
+    Prostoliniowosc3DPomiarPoint3DSeries = series("Prostoliniowosc3DPomiarPoint3DSeries", clBlue, true);
+    Prostoliniowosc3DOdniesieniePoint3DSeries = series("Prostoliniowosc3DOdniesieniePoint3DSeries", clRed, false);
+    Prostoliniowosc3DRoznica1Point3DSeries = series("Prostoliniowosc3DRoznica1Point3DSeries", clGreen, false);
+    Prostoliniowosc3DRoznica2Point3DSeries = series("Prostoliniowosc3DRoznica2Point3DSeries", clGreen, false);
     chart.OnZoom = [this](TObject&) { Redraw(); };
     chart.OnUndoZoom = [this](TObject&) { Redraw(); };
+
+    TStraightness3DPageContext c{host.State().Fields, {}, std::move(dialogs.Parameters), [this] { Redraw(); }};
+    if (dialogs.Axis)
+        c.AxisDialog = [this, axis = std::move(dialogs.Axis)](TStraightness3DAxis kind, bool& autoMaximum,
+                                                              bool& autoMinimum) {
+            TChart& ch = *ProstoliniowoscWykres3DChart;
+            TChartAxis& a = kind == TStraightness3DAxis::Bottom ? ch.BottomAxis()
+                : kind == TStraightness3DAxis::Left             ? ch.LeftAxis()
+                                                                : ch.DepthAxis();
+            return axis(a, static_cast<int>(kind), autoMaximum, autoMinimum);
+        };
+    logic_ = std::make_unique<TStraightness3DPage>(std::move(c));
+
+    ProstoliniowoscWykres3DPopupMenu = new TPopupMenu(&owner);
+    ProstoliniowoscWykres3DPopupMenu->SetName("ProstoliniowoscWykres3DPopupMenu");
+    auto item = [&](const char* name, const char* caption, std::function<void()> click) {
+        auto* i = new TMenuItem(&owner);
+        i->SetName(name);
+        i->SetCaption(caption);
+        i->OnClick = [click = std::move(click)](TObject&) { click(); };
+        ProstoliniowoscWykres3DPopupMenu->Items().Add(i);
+        return i;
+    };
+    ProstoliniowoscWykres3DOsXMenuItem = item("ProstoliniowoscWykres3DOsXMenuItem", "O\u015B &X...",
+                                              [this] { logic_->AxisCommand(TStraightness3DAxis::Bottom); });
+    ProstoliniowoscWykres3DOsYMenuItem = item("ProstoliniowoscWykres3DOsYMenuItem", "O\u015B &Y...",
+                                              [this] { logic_->AxisCommand(TStraightness3DAxis::Left); });
+    ProstoliniowoscWykres3DOsZMenuItem = item("ProstoliniowoscWykres3DOsZMenuItem", "O\u015B &Z...",
+                                              [this] { logic_->AxisCommand(TStraightness3DAxis::Depth); });
+    ProstoliniowoscWykres3DParametryMenuItem = item("ProstoliniowoscWykres3DParametryMenuItem", "&Parametry wykresu...",
+                                                    [this] { logic_->ParametersCommand(); });
+    chart.SetPopupMenu(ProstoliniowoscWykres3DPopupMenu);
 }
 
 TStraightness3DWindow::~TStraightness3DWindow() {
@@ -85,8 +111,11 @@ TStraightness3DWindow::~TStraightness3DWindow() {
         ProstoliniowoscWykres3DChart->OnZoom = nullptr;
         ProstoliniowoscWykres3DChart->OnUndoZoom = nullptr;
     }
-    for (TCheckBox* b : {ProstoliniowoscWykres3DCieciwaCheckBox, ProstoliniowoscWykres3DRoznicaCheckBox})
-        if (b) b->OnClick = nullptr;
+    // The menu belongs to the main window and may outlive the page.
+    for (TMenuItem* i : {ProstoliniowoscWykres3DOsXMenuItem, ProstoliniowoscWykres3DOsYMenuItem,
+                         ProstoliniowoscWykres3DOsZMenuItem, ProstoliniowoscWykres3DParametryMenuItem})
+        if (i) i->OnClick = nullptr;
+    if (ProstoliniowoscWykres3DParametryButton) ProstoliniowoscWykres3DParametryButton->OnClick = nullptr;
 }
 
 int TStraightness3DWindow::Page() const { return pgStraightness3D; }
@@ -104,8 +133,7 @@ void TStraightness3DWindow::Enter(bool startHead) {
 
 void TStraightness3DWindow::Redraw() {
     TStraightnessOptions o = straightness_.Options();
-    o.ReferenceVisible3D = ProstoliniowoscWykres3DCieciwaCheckBox->GetChecked();
-    o.DifferenceVisible3D = ProstoliniowoscWykres3DRoznicaCheckBox->GetChecked();
+    logic_->ApplyTo(o);
     TStraightnessMeasurement& m = straightness_.Measurement();
     m.UseRun(straightness_.Logic().Run());
     m.RedrawStraightness3DChart(host_.State().Fields.CurrentCycleIndex, o, host_.Language());
@@ -121,13 +149,13 @@ void TStraightness3DWindow::CopyView(const TStraightness3DView& v) {
         s.ClearPoints();
         for (const TStraightness3DPoint& p : points) s.AddPointXYZ(p.X, p.Y, p.Z);
     };
-    fill(*ProstoliniowoscWykres3DPomiarSeries, v.Measured);
-    fill(*ProstoliniowoscWykres3DCieciwaSeries, v.Chord);
-    fill(*ProstoliniowoscWykres3DRoznica1Series, v.Difference1);
-    fill(*ProstoliniowoscWykres3DRoznica2Series, v.Difference2);
-    ProstoliniowoscWykres3DCieciwaSeries->SetActive(v.ChordActive);
-    ProstoliniowoscWykres3DRoznica1Series->SetActive(v.DifferenceActive);
-    ProstoliniowoscWykres3DRoznica2Series->SetActive(v.DifferenceActive);
+    fill(*Prostoliniowosc3DPomiarPoint3DSeries, v.Measured);
+    fill(*Prostoliniowosc3DOdniesieniePoint3DSeries, v.Chord);
+    fill(*Prostoliniowosc3DRoznica1Point3DSeries, v.Difference1);
+    fill(*Prostoliniowosc3DRoznica2Point3DSeries, v.Difference2);
+    Prostoliniowosc3DOdniesieniePoint3DSeries->SetActive(v.ChordActive);
+    Prostoliniowosc3DRoznica1Point3DSeries->SetActive(v.DifferenceActive);
+    Prostoliniowosc3DRoznica2Point3DSeries->SetActive(v.DifferenceActive);
     ApplyAxisRange(chart.BottomAxis(), v.BottomRange);
     ApplyAxisRange(chart.LeftAxis(), v.LeftRange);
     ApplyAxisRange(chart.DepthAxis(), v.DepthRange);

@@ -1,16 +1,19 @@
 // The straightness 3D chart page's window (page 8): the current line in
 // three dimensions (position, vertical and horizontal deviation) with the
 // chord of the end points and the difference bars, filled from the
-// measurement's 3D view at entry and after a zoom or its undoing; its
-// Back, Preview and Print buttons and the chart's parameters (chord and
-// differences shown). No menu leads here: the program enters it when asked
-// for page 8 on its command line. Window thread only.
+// measurement's 3D view at entry, after a zoom or its undoing, after the
+// scaling of one of its three axes (the chart's menu) and after the
+// chart-parameter dialog (chord and differences shown; the menu and the
+// Parameters button); its Back, Preview and Print buttons. No menu leads
+// here: the program enters it when asked for page 8 on its command line.
+// Window thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "core/measurement_mode.h"
+#include "modes/run/straightness_3d_page.h"
 
 namespace qmx {
 
@@ -19,16 +22,27 @@ class TWinControl;
 class TChart;
 class TPoint3DSeries;
 class TButton;
-class TCheckBox;
+class TChartAxis;
+class TMenuItem;
 class TPanel;
+class TPopupMenu;
 class TMessageBoxes;
 class TStraightnessPageWindow;
 struct TStraightness3DView;
 
+struct TStraightness3DWindowDialogs {
+    // The axis-scaling dialog on the axis (kind 0 X, 1 Y, 2 Z) with its
+    // automatic pair; true when applied.
+    std::function<bool(TChartAxis& axis, int kind, bool& autoMaximum, bool& autoMinimum)> Axis;
+    // The chart-parameter dialog; true when applied.
+    std::function<bool(bool& referenceVisible, bool& differenceVisible)> Parameters;
+};
+
 class TStraightness3DWindow final : public IMeasurementMode {
 public:
     TStraightness3DWindow(IPageHost& host, TWinControl& page, TStraightnessPageWindow& straightness,
-                          const std::function<TChart*(TWinControl& parent, const char* name)>& makeChart);
+                          const std::function<TChart*(TWinControl& parent, const char* name)>& makeChart,
+                          TStraightness3DWindowDialogs dialogs = {});
     ~TStraightness3DWindow() override;
     TStraightness3DWindow(const TStraightness3DWindow&) = delete;
     TStraightness3DWindow& operator=(const TStraightness3DWindow&) = delete;
@@ -43,16 +57,21 @@ public:
     // RedrawStraightness3DChart: the measurement's 3D view into the chart.
     void Redraw();
     void CopyView(const TStraightness3DView& view);
+    TStraightness3DPage& Logic() { return *logic_; }
 
     TChart* ProstoliniowoscWykres3DChart = nullptr;
-    TPoint3DSeries* ProstoliniowoscWykres3DPomiarSeries = nullptr;
-    TPoint3DSeries* ProstoliniowoscWykres3DCieciwaSeries = nullptr;
-    TPoint3DSeries* ProstoliniowoscWykres3DRoznica1Series = nullptr;
-    TPoint3DSeries* ProstoliniowoscWykres3DRoznica2Series = nullptr;
+    TPoint3DSeries* Prostoliniowosc3DPomiarPoint3DSeries = nullptr;
+    TPoint3DSeries* Prostoliniowosc3DOdniesieniePoint3DSeries = nullptr;
+    TPoint3DSeries* Prostoliniowosc3DRoznica1Point3DSeries = nullptr;
+    TPoint3DSeries* Prostoliniowosc3DRoznica2Point3DSeries = nullptr;
     TPanel* ProstoliniowoscWykres3DPanel = nullptr;
-    // The chart's parameters: the chord and the difference bars shown.
-    TCheckBox* ProstoliniowoscWykres3DCieciwaCheckBox = nullptr;
-    TCheckBox* ProstoliniowoscWykres3DRoznicaCheckBox = nullptr;
+    // The chart's menu: the scaling of its X, Y and Z axes, its parameters.
+    TPopupMenu* ProstoliniowoscWykres3DPopupMenu = nullptr;
+    TMenuItem* ProstoliniowoscWykres3DOsXMenuItem = nullptr;
+    TMenuItem* ProstoliniowoscWykres3DOsYMenuItem = nullptr;
+    TMenuItem* ProstoliniowoscWykres3DOsZMenuItem = nullptr;
+    TMenuItem* ProstoliniowoscWykres3DParametryMenuItem = nullptr;
+    TButton* ProstoliniowoscWykres3DParametryButton = nullptr;
     TButton* ProstoliniowoscWykres3DWrocButton = nullptr;
     TButton* ProstoliniowoscWykres3DPodgladButton = nullptr;
     TButton* ProstoliniowoscWykres3DDrukujButton = nullptr;
@@ -61,6 +80,7 @@ private:
     IPageHost& host_;
     TStraightnessPageWindow& straightness_;
     std::unique_ptr<TMessageBoxes> boxes_;
+    std::unique_ptr<TStraightness3DPage> logic_;
 };
 
 }  // namespace qmx

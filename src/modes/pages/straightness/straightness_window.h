@@ -44,11 +44,6 @@ struct TSettingsValues;
 struct TSignalFrameView;
 struct TUnitSettings;
 
-// The pairs of TMainFields::AxisAutoScale (maximum, minimum) of the two
-// charts' error axes.
-inline constexpr int kStraightnessVerticalAutoPair = 2;
-inline constexpr int kStraightnessHorizontalAutoPair = 4;
-
 struct TStraightnessWindowContext {
     IPageHost& Host;
     THeadLink& Link;
