@@ -1063,6 +1063,7 @@ void TMainForm::BuildSampledPages() {
                         [this](const std::string& line) { shell_.Log(line); }};
     fftPage_ = std::make_unique<TFFTPageWindow>(std::move(f));
     SetPageFace(pgFFT, fftPage_.get());
+    MenuItem("WykresCzasowyMenuItem")->OnClick = [this](TObject&) { fftPage_->TimeChartToggled(); };
     TDynamicWindowContext d{PageHost(),
                             shell_.Link(),
                             shell_.Clock(),

@@ -1,5 +1,6 @@
 #include "core/ansi_text_file.h"
 
+#include "platform/rtl/ascii_text.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {
@@ -16,6 +17,7 @@ std::string AnsiTextBytes(const std::vector<std::string>& lines, std::string_vie
         text += line;
         text += "\r\n";
     }
+    if (IsPlainAscii(text)) return text;  // the same bytes in every code page, without a copy
     return Utf8ToAnsi(text, codePage);
 }
 

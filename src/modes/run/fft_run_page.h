@@ -141,8 +141,9 @@ public:
     // The view the charts are drawn with (CircularityMode from the modes).
     TFFTViewOptions ViewOptions(bool znrHead, uint8_t linkKind) const;
     const TFFTViewOptions& Choices() const { return choices_; }
-    // Redraws the charts (the keep-zoom flag is false in every call).
-    void Redraw(bool computeSpectrum);
+    // Redraws the charts; the page's own calls reset the zoom, the view
+    // menu's "Wykres &czasowy" keeps it.
+    void Redraw(bool computeSpectrum, bool keepView = false);
 
 private:
     void Send(int command);

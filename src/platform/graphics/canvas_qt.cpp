@@ -476,7 +476,7 @@ void TQtCanvasDevice::ApplyFont() {
     metrics_.emplace(qfont_);
     metricsF_.emplace(qfont_);
     fontAdvances_ = nullptr;
-    lastText_.clear();
+    widths_.clear();
     fontSet_ = false;
 }
 
@@ -1258,9 +1258,7 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
         for (double v : adv) width += v;
     } else if ((s_.TextAlign & (TA_HORZ_MASK | TA_UPDATECP)) || s_.BkMode == OPAQUE) {
         // Measured only when the placement or the background needs it.
-        width = m.horizontalAdvance(s);
-        lastText_.assign(text);
-        lastWidth_ = static_cast<int>(width);
+        width = TextWidthPx(text, &s);
     }
     const double angle = s_.Font.Escapement / 10.0;  // counter-clockwise degrees
     double ox = 0, oy = 0;  // offset of the baseline start from the reference point, in text space
@@ -1334,17 +1332,21 @@ void TQtCanvasDevice::ExtTextOut(int x, int y, unsigned options, const TRect* re
     }
 }
 
+int TQtCanvasDevice::TextWidthPx(std::string_view text, const QString* s) {
+    if (const auto it = widths_.find(text); it != widths_.end()) return it->second;
+    const int w = s ? metrics_->horizontalAdvance(*s)
+                    : metrics_->horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // Bounded: a chart's changing numbers would otherwise pile up.
+    constexpr size_t kMaxWidths = 1024;
+    if (widths_.size() >= kMaxWidths) widths_.clear();
+    widths_.emplace(text, w);
+    return w;
+}
+
 TSize TQtCanvasDevice::GetTextExtent(std::string_view text) {
     if (fontDirty_) ApplyFont();
     const QFontMetrics& m = *metrics_;
-    int w;
-    if (text == lastText_) {
-        w = lastWidth_;  // TextOut followed by the pen move measures the same text
-    } else {
-        w = m.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        lastText_.assign(text);
-        lastWidth_ = w;
-    }
+    const int w = TextWidthPx(text);
     const double sx = std::abs(s_.Map.ScaleX()), sy = std::abs(s_.Map.ScaleY());
     return {static_cast<int>(std::lround(w / sx)), static_cast<int>(std::lround(m.height() / sy))};
 }

@@ -210,8 +210,16 @@ private:
     QFont qfont_;
     std::optional<QFontMetrics> metrics_;
     bool fontSet_ = false;  // qfont_ is the painter's font
-    std::string lastText_;  // last measured text and its width in pixels
-    int lastWidth_ = 0;
+    // Widths in pixels of the texts measured in the current font (a list
+    // measures the same fields row after row, and text is measured again to
+    // be placed); emptied with the font.
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> widths_;
+    // The width of text (s: the same text converted, when at hand).
+    int TextWidthPx(std::string_view text, const QString* s = nullptr);
     // Shaped widths (1/64 pixel) of single characters and of character
     // pairs, per font, from which the widths of a text's prefixes add up.
     struct TAdvances {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iconv.h>
 
+#include "platform/rtl/ascii_text.h"
+
 namespace qmx {
 
 namespace {
@@ -128,6 +130,7 @@ private:
 std::string Utf8ToAnsiWith(TIconv& cv, TIconv& back, std::string_view utf8) {
     const std::string text = SanitizeUtf8(utf8);
     std::string out;
+    out.reserve(text.size());  // at most a byte a byte
     std::string_view rest = text;
     while (!rest.empty()) {
         const size_t used = cv.Convert(rest, out);
@@ -180,6 +183,8 @@ std::string ToUtf8With(TIconv& cv, std::string_view in, bool utf16) {
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8, std::string_view codePage) {
+    // Plain ASCII needs no converter.
+    if (IsPlainAscii(utf8)) return std::string(utf8);
     std::string name = CodePageName(codePage);
     TIconv cv(name, "UTF-8");
     TIconv back("UTF-8", name);
@@ -215,13 +220,7 @@ std::bitset<256> LeadBytes(std::string_view codePage) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi, std::string_view codePage) {
-    bool ascii = true;
-    for (char c : ansi)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return std::string(ansi);
+    if (IsPlainAscii(ansi)) return std::string(ansi);
     TIconv cv("UTF-8", CodePageName(codePage));
     if (!cv.ok()) {
         TIconv dcv("UTF-8", std::string(kDefaultAnsiCodePage));

@@ -76,6 +76,26 @@ TEST(CodePage, UnmappableAndMalformedInputNeverFails) {
     EXPECT_EQ(Utf8ToAnsi(""), "");
 }
 
+// Texts of ASCII alone are left as they are; one letter beyond ASCII at any
+// place (either side of an eight-byte step) still goes through the code page.
+TEST(CodePage, AsciiTextsAndOneLetterAnywhere) {
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    for (const char* page : {"CP1250", "1252", "CP932"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(Hex(Utf8ToAnsi(ascii, page)), Hex(ascii));
+        EXPECT_EQ(Hex(AnsiToUtf8(ascii, page)), Hex(ascii));
+    }
+    const std::string printable = "0123456789abcdefghij";
+    EXPECT_EQ(Hex(Utf8ToAnsi(printable)), PythonEncode(printable, "cp1250"));
+    for (size_t at = 0; at <= 17; ++at) {
+        SCOPED_TRACE(at);
+        const std::string text = printable.substr(0, at) + "\u0142" + printable.substr(at, 17 - at);
+        EXPECT_EQ(Hex(Utf8ToAnsi(text)), PythonEncode(text, "cp1250"));
+        EXPECT_EQ(AnsiToUtf8(Utf8ToAnsi(text)), text);
+    }
+}
+
 TEST(Utf16, SurrogatePairsAndBadUnits) {
     const std::string clef = "𝄞";  // U+1D11E
     EXPECT_EQ(Hex(Utf8ToUtf16LEBytes(clef)), "34d81edd");

@@ -118,6 +118,16 @@ TFFTViewOptions TFFTPageWindow::ViewOptions() {
     return o;
 }
 
+bool TFFTPageWindow::TimePanelShown(bool circularity) const {
+    return !ctx_.TimeChartChecked || ctx_.TimeChartChecked() || circularity;
+}
+
+void TFFTPageWindow::TimeChartToggled() {
+    FFTCzasPanel->SetVisible(TimePanelShown(circularityLayout_));
+    // Before the first run there is nothing to redraw.
+    if (logic_ || (ctx_.Sampling && ctx_.Sampling())) Logic().Redraw(false, true);
+}
+
 // ---- building ----------------------------------------------------------------------------
 
 void TFFTPageWindow::Build() {
@@ -368,7 +378,7 @@ void TFFTPageWindow::ArrangeForCircularity(bool circularity) {
     FFTCzestotliwoscParametryPanel->SetVisible(!circularity);
     FFTWykresCzestotliwoscChart->SetVisible(!circularity);
     FFTWykresCzestotliwoscChart->SetEnabled(!circularity);
-    FFTCzasPanel->SetVisible(!ctx_.TimeChartChecked || ctx_.TimeChartChecked() || circularity);
+    FFTCzasPanel->SetVisible(TimePanelShown(circularity));
     FFTWykresKomunikatLabel->SetVisible(false);
     FFTPageControl->SetActivePage(FFTPomiarTabSheet);
     Place(circularity, 0);
@@ -534,7 +544,7 @@ void TFFTPageWindow::AxisYClick() {
     if (ctx_.AxisDialog(FFTWykresCzasChart->LeftAxis(), autoMax, autoMin)) {
         flags[kFFTTimeAxisPair] = autoMax;
         flags[kFFTTimeAxisPair + 1] = autoMin;
-        Logic().Redraw(false);
+        Logic().Redraw(false, true);
     }
 }
 

@@ -82,6 +82,9 @@ public:
     void CyrkulacjaBitBtnClick() { Logic().CyrkulacjaBitBtnClick(); }
     // The chart choices the handler draws with.
     TFFTViewOptions ViewOptions();
+    // "Wykres &czasowy" of the view menu toggled: the time panel follows its
+    // tick and the charts are redrawn keeping their zoom.
+    void TimeChartToggled();
 
     // ---- IMeasurementMode ----
     int Page() const override;
@@ -187,6 +190,9 @@ private:
     // The tab's controls laid out for the mode; timeHeight: the time panel's.
     void Place(bool circularity, int timeHeight);
     int TabHeight() const;
+    // The time panel: shown while "Wykres &czasowy" is ticked, always in
+    // circularity mode (the circle's samples over time).
+    bool TimePanelShown(bool circularity) const;
     void ShowChartMessage(const std::string& text, const TChart& over);
     void AxisYClick();
 
