@@ -2154,6 +2154,8 @@ void TMainForm::CreateFlatnessPage() {
     };
     flatnessPage_ = std::make_unique<TFlatnessPageWindow>(std::move(c));
     SetPageFace(pgFlatness, flatnessPage_.get());
+    // Made after the language was applied: its controls take it now.
+    shell_.Language().ApplyLanguageToForm(*this, shell_.Language().LanguageId);
 
     if (TApplication* app = Application()) {
         TSquarenessFormContext q{*app, shell_.Language(), shell_.Dialogs(), state_.Fields, shell_.Settings.Units};

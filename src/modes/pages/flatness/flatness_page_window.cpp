@@ -37,9 +37,25 @@ constexpr int kSelectorPitch = 22;
 constexpr int kSelectorWidth = 84;
 constexpr int kChoiceHeight = 44;
 
-// The map's design view: elevation 335, rotation 310, no perspective, 75 % depth.
-constexpr TMapView3D kDesignView{310, 335, 100, 0, 0};
+// The map's design view: elevation 335, rotation 310, no perspective, 75 %
+// depth; zoomed so that the turned box stays within the chart.
+constexpr TMapView3D kDesignView{310, 335, 55, 0, 0};
 constexpr int kMapDepthPercent = 75;
+
+// A control the main window made before the page (its way back to the menu)
+// is taken over, owned anew so the window's resizer no longer moves it.
+template <class C>
+C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
+    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
+        owner.RemoveComponent(c);
+        owner.InsertComponent(c);
+        c->SetParent(&parent);
+        c->SetBounds(left, top, width, height);
+        c->SetVisible(true);
+        return c;
+    }
+    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
+}
 
 }  // namespace
 
@@ -97,7 +113,7 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciButtonPanel->SetBevelOuter(bvNone);
     TPanel& bar = *MapaPlaskosciButtonPanel;
     auto button = [&](const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = MakeControl<TButton>(&owner, &bar, name, left, 6, 100, 32);
+        auto* b = Take<TButton>(owner, bar, name, left, 6, 100, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) { click(); };
         return b;
@@ -170,6 +186,7 @@ void TFlatnessPageWindow::Build() {
     v.SetPerspective(0);
     v.SetElevationF(kDesignView.Elevation);
     v.SetRotationF(kDesignView.Rotation);
+    v.SetZoomF(kDesignView.Zoom);
     MapaPlaskosciPomiarPoint3DSeries = new TPoint3DSeries(&owner);
     MapaPlaskosciPomiarPoint3DSeries->SetName("MapaPlaskosciPomiarPoint3DSeries");
     MapaPlaskosciPomiarPoint3DSeries->SetSeriesColor(clRed);
