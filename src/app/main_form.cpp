@@ -2108,8 +2108,8 @@ void TMainForm::FreeStraightnessPages() {
 // ---- the flatness-family page and the squareness dialog ------------------------------------
 
 void TMainForm::CreateFlatnessPage() {
-    TFlatnessWindowContext c{PageHost(), shell_.Settings, *MainNotebook->Page(pgFlatness), flatnessRun_,
-                             *MapaPlaskosciWykresChart, FlatnessLineSeries};
+    TFlatnessWindowContext c{PageHost(),   shell_.Settings,           *MainNotebook->Page(pgFlatness),
+                             flatnessRun_, *MapaPlaskosciWykresChart, FlatnessLineSeries};
     c.MakeChart = [this](TWinControl& parent, const char* name) {
         auto* chart = new TChart(this, &shell_.ChartLibrary());
         chart->SetName(name);
@@ -2122,9 +2122,9 @@ void TMainForm::CreateFlatnessPage() {
     };
     c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
     c.AddRecentFile = [this](uint8_t mode, const std::string& f) {
-        shell_.RecentFiles.AddRecentFile(mode == 1   ? TRecentList::Parallelism
-                                         : mode == 2 ? TRecentList::Squareness
-                                                     : TRecentList::Flatness,
+        shell_.RecentFiles.AddRecentFile(mode == 1       ? TRecentList::Parallelism
+                                             : mode == 2 ? TRecentList::Squareness
+                                                         : TRecentList::Flatness,
                                          f);
     };
     c.MeasureLine = [this](int item, bool hasPoints) {
@@ -2144,8 +2144,8 @@ void TMainForm::CreateFlatnessPage() {
         if (!dialog) {
             TApplication* app = Application();
             if (!app) return false;
-            dialog = std::make_shared<TAxisScalingDialog>(TAxisScalingContext{*app, shell_.Language(), state_.Fields,
-                                                                              [this] { return shell_.Settings.Units; }});
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] { return shell_.Settings.Units; }});
         }
         return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
     };

@@ -185,8 +185,8 @@ void TFlatnessPage::ShowFlatnessPage(bool rebuild) {
     view_.SetEnabled(C::Print, reports);
     if (rebuild) {
         const TFlatnessLayout l = Layout();
-        selectors_ =
-            FlatnessSelectors(m.FlatnessPageMode, m.FlatnessMethod, l.HorizontalLines, l.VerticalLines, view_.Text("InfoOs"));
+        selectors_ = FlatnessSelectors(m.FlatnessPageMode, m.FlatnessMethod, l.HorizontalLines, l.VerticalLines,
+                                       view_.Text("InfoOs"));
         if (current < 0 || current >= static_cast<int>(selectors_.size())) current = 0;
         view_.LayOutSelectors(selectors_, current);
     }
@@ -282,11 +282,14 @@ void TFlatnessPage::ReportOutput(TReportOutput output) {
     steps.MeasuringBarReset = [this] { view_.MeasuringBarReset(); };
     const uint8_t mode = ctx_.Modes.FlatnessPageMode;
     if (TwoLines()) {
-        const std::string base = view_.Text(mode == 1 ? "InfoWykRownleg" : "InfoWykProstopad") + " - " + view_.Text("InfoOs");
+        const std::string base =
+            view_.Text(mode == 1 ? "InfoWykRownleg" : "InfoWykProstopad") + " - " + view_.Text("InfoOs");
         const std::array<std::string, 2> titles{base + "1", base + "2"};
         const std::array<std::string, 2> descriptions{SlopeLabelText(angle_.HasPoints1, angle_.Slope1, ctx_.Language),
                                                       SlopeLabelText(angle_.HasPoints2, angle_.Slope2, ctx_.Language)};
-        steps.Call = [this, titles, descriptions](TReportOutput o) { return view_.PrintAxisCharts(o, titles, descriptions); };
+        steps.Call = [this, titles, descriptions](TReportOutput o) {
+            return view_.PrintAxisCharts(o, titles, descriptions);
+        };
     } else {
         const std::string title = view_.Text("InfoWykMapPlas");
         steps.Call = [this, title](TReportOutput o) { return view_.PrintMap(o, title); };
@@ -314,9 +317,8 @@ bool TFlatnessPage::WriteFlatnessFile(const std::string& fileName, bool asText) 
     TMeasurementFileContext fc = ctx_.FileContext();
     bool ok = false;
     if (asText) {
-        const auto lines =
-            FlatnessExportLines(fc.CurrentHeader, ctx_.Run.Lines.CurrentCycles, Layout(), ctx_.Units,
-                                [this](std::string_view key) { return view_.Text(key); });
+        const auto lines = FlatnessExportLines(fc.CurrentHeader, ctx_.Run.Lines.CurrentCycles, Layout(), ctx_.Units,
+                                               [this](std::string_view key) { return view_.Text(key); });
         ok = WriteFlatnessExport(view_.SaveDialogFileName(), lines, fc.CodePage);
     } else {
         ok = SaveFlatnessFile(fileName, ctx_.Run, Layout(), fc);

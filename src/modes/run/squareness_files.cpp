@@ -51,8 +51,8 @@ void TSquarenessFromFiles::Compute() {
                               DeviationCycles[1].Punkt, o);
     auto text = [this](std::string_view key) { return ctx_.Language.GetLanguageText(key); };
     for (int a = 0; a < 2; ++a)
-        charts_[static_cast<size_t>(a)] = BuildAxisChart(DeviationCycles[a].Punkt, Vertical[static_cast<size_t>(a)],
-                                                         ctx_.Units, text);
+        charts_[static_cast<size_t>(a)] =
+            BuildAxisChart(DeviationCycles[a].Punkt, Vertical[static_cast<size_t>(a)], ctx_.Units, text);
     slopes_ = {SlopeLabelText(angle_.HasPoints1, angle_.Slope1, ctx_.Language),
                SlopeLabelText(angle_.HasPoints2, angle_.Slope2, ctx_.Language)};
     angleText_ = AxesAngleSecondsText(angle_, ctx_.Language);

@@ -131,8 +131,10 @@ protected:
     TMeasurementFileContext fileCtx{header, positioning3D, angleUnit};
     TFakeFlatnessView view;
     TFlatnessPage page{{modes, fields, run, language, units, boxes, [this] { return grid; },
-                        [this](int h, int v) { grid = {h, v}; }, [this] { return standardError; },
-                        [this] { return fileCtx; }, nullptr, nullptr},
+                        [this](int h, int v) {
+                            grid = {h, v};
+                        },
+                        [this] { return standardError; }, [this] { return fileCtx; }, nullptr, nullptr},
                        view};
 };
 
@@ -148,10 +150,26 @@ TEST_F(FlatnessPage, EachButtonSetsUpItsMeasurement) {
         const char* caption;
     } const cases[] = {
         {"map", &TFlatnessPage::MenuMapaPlaskosciClick, 2, 0, 3, 0, {"InfoKatowa"}, 0, false, "CapMapPlas"},
-        {"parallelism 3D", &TFlatnessPage::RownolegloscClick, 0, 2, 0, 1, {"InfoWoll", "Info3D"}, 1, true,
+        {"parallelism 3D",
+         &TFlatnessPage::RownolegloscClick,
+         0,
+         2,
+         0,
+         1,
+         {"InfoWoll", "Info3D"},
+         1,
+         true,
          "CapRownolegl"},
-        {"squareness keeps Wollaston", &TFlatnessPage::ProstopadloscClick, 1, 1, 9, 2, {"InfoWoll", "Info3D"}, 0,
-         true, "CapProstopadl"},
+        {"squareness keeps Wollaston",
+         &TFlatnessPage::ProstopadloscClick,
+         1,
+         1,
+         9,
+         2,
+         {"InfoWoll", "Info3D"},
+         0,
+         true,
+         "CapProstopadl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,9 +259,9 @@ TEST_F(FlatnessPage, SelectorsFollowModeAndMethod) {
     for (int i = 0; i < 8; ++i) envelope.push_back({i, "InfoOs &" + std::to_string(i + 1), i / 2, i % 2});
     const std::vector<TFlatnessSelector> two{{0, "InfoOs &1", 0, 0}, {1, "InfoOs &2", 0, 1}};
     const std::vector<TFlatnessSelector> grid45{
-        {0, "InfoOs H&1", 0, 0}, {1, "InfoOs H&2", 1, 0}, {2, "InfoOs H&3", 2, 0}, {3, "InfoOs H&4", 3, 0},
-        {4, "InfoOs V&1", 0, 1}, {5, "InfoOs V&2", 1, 1}, {6, "InfoOs V&3", 2, 1}, {7, "InfoOs V&4", 3, 1},
-        {8, "InfoOs V&5", 4, 1}};
+        {0, "InfoOs H&1", 0, 0}, {1, "InfoOs H&2", 1, 0}, {2, "InfoOs H&3", 2, 0},
+        {3, "InfoOs H&4", 3, 0}, {4, "InfoOs V&1", 0, 1}, {5, "InfoOs V&2", 1, 1},
+        {6, "InfoOs V&3", 2, 1}, {7, "InfoOs V&4", 3, 1}, {8, "InfoOs V&5", 4, 1}};
     const Case cases[] = {
         {"envelope map", 0, 0, {3, 3}, envelope},
         {"parallelism", 1, 0, {3, 3}, two},

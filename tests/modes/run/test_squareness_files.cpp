@@ -40,8 +40,8 @@ protected:
     }
     std::string Write(const std::string& name, const std::string& points) const {
         const std::string file = (folder / name).string();
-        const std::string cmd = std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/straightness_dt4.py' write '" +
-            file + "' 3 " + points;
+        const std::string cmd =
+            std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/straightness_dt4.py' write '" + file + "' 3 " + points;
         EXPECT_EQ(RunCommand(cmd).ExitCode, 0);
         return file;
     }
@@ -68,8 +68,8 @@ protected:
            << l2.size() << "\n";
         for (const auto& l : l1) in << l << "\n";
         for (const auto& l : l2) in << l << "\n";
-        const std::string cmd = "printf '%s' '" + in.str() + "' | " + std::string(QMX_PYTHON) + " '" +
-            QMX_SOURCE_DIR + "/tests/evaluation/axes_angle_oracle.py'";
+        const std::string cmd = "printf '%s' '" + in.str() + "' | " + std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR +
+            "/tests/evaluation/axes_angle_oracle.py'";
         const auto r = RunCommand(cmd);
         EXPECT_EQ(r.ExitCode, 0) << r.Out;
         return std::stod(r.Out);

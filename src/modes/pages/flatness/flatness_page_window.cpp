@@ -70,7 +70,9 @@ TFlatnessPageWindow::TFlatnessPageWindow(TFlatnessWindowContext context)
                            ctx_.Host.Language(),
                            s.Units,
                            *boxes_,
-                           [&s] { return std::array<int, 2>{s.FlatnessHorizontalLines, s.FlatnessVerticalLines}; },
+                           [&s] {
+                               return std::array<int, 2>{s.FlatnessHorizontalLines, s.FlatnessVerticalLines};
+                           },
                            [&s](int h, int v) {
                                s.FlatnessHorizontalLines = h;
                                s.FlatnessVerticalLines = v;
@@ -107,7 +109,8 @@ void TFlatnessPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
-    MapaPlaskosciButtonPanel = MakeControl<TPanel>(&owner, &page, "MapaPlaskosciButtonPanel", 0, 0, 800, kButtonBarHeight);
+    MapaPlaskosciButtonPanel =
+        MakeControl<TPanel>(&owner, &page, "MapaPlaskosciButtonPanel", 0, 0, 800, kButtonBarHeight);
     MapaPlaskosciButtonPanel->SetAlign(alBottom);
     MapaPlaskosciButtonPanel->SetCaption("");
     MapaPlaskosciButtonPanel->SetBevelOuter(bvNone);
@@ -137,8 +140,8 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciComboBox->OnChange = [this](TObject&) {
         if (!updating_) logic_->MethodChange(MapaPlaskosciComboBox->GetItemIndex());
     };
-    MapaPlaskosciParametryMapaImage = MakeControl<TImage>(&owner, &left, "MapaPlaskosciParametryMapaImage", 10, 40,
-                                                          kPictureSize, kPictureSize);
+    MapaPlaskosciParametryMapaImage =
+        MakeControl<TImage>(&owner, &left, "MapaPlaskosciParametryMapaImage", 10, 40, kPictureSize, kPictureSize);
     MapaPlaskosciParametryMapaImage->OnMouseDown = [this](TObject&, TMouseButton b, TShiftState, int x, int y) {
         if (b == mbLeft) PictureMouseDown(x, y);
     };
@@ -214,7 +217,8 @@ void TFlatnessPageWindow::Build() {
     item("MapaPlaskosciOsXMenuItem", "O\u015b &X", [this] { AxisMenu(0); });
     item("MapaPlaskosciOsYMenuItem", "O\u015b &Y", [this] { AxisMenu(1); });
     item("MapaPlaskosciOsZMenuItem", "O\u015b &Z", [this] { AxisMenu(2); });
-    item("MapaPlaskosciKopiujMenuItem", "&Kopiuj do schowka", [this] { CopyChartToClipboard(*MapaPlaskosciWykresChart); });
+    item("MapaPlaskosciKopiujMenuItem", "&Kopiuj do schowka",
+         [this] { CopyChartToClipboard(*MapaPlaskosciWykresChart); });
     map.SetPopupMenu(MapaPlaskosciPopupMenu);
 
     MapaPlaskosciElewacjaLabel = MakeControl<TLabel>(&owner, &side, "MapaPlaskosciElewacjaLabel", 0, 0, 600, 24);
@@ -245,9 +249,9 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
             };
         return g;
     };
-    OsPierwszaWyborGroupBox = choice("OsPierwszaWyborGroupBox", "O\u015b pierwsza", "OsPierwszaPionowaRadioButton",
-                                     "OsPierwszaPoziomaRadioButton", OsPierwszaPionowaRadioButton,
-                                     OsPierwszaPoziomaRadioButton);
+    OsPierwszaWyborGroupBox =
+        choice("OsPierwszaWyborGroupBox", "O\u015b pierwsza", "OsPierwszaPionowaRadioButton",
+               "OsPierwszaPoziomaRadioButton", OsPierwszaPionowaRadioButton, OsPierwszaPoziomaRadioButton);
     OsDrugaWyborGroupBox = choice("OsDrugaWyborGroupBox", "O\u015b druga", "OsDrugaPionowaRadioButton",
                                   "OsDrugaPoziomaRadioButton", OsDrugaPionowaRadioButton, OsDrugaPoziomaRadioButton);
     auto chart = [&](const char* group, const char* caption, const char* chartName, const char* zero,
@@ -271,11 +275,10 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
         c->AttachSeries(*m);
         return g;
     };
-    OsPierwszaWykresGroupBox = chart("OsPierwszaWykresGroupBox", "O\u015b 1", "OsPierwszaWykresChart",
-                                     "ProstopadloscOsPierwszaLiniaZeraLineSeries",
-                                     "ProstopadloscOsPierwszaPomiarLineSeries", "OsPierwszaWykresLabel",
-                                     OsPierwszaWykresChart, ProstopadloscOsPierwszaLiniaZeraLineSeries,
-                                     ProstopadloscOsPierwszaPomiarLineSeries, OsPierwszaWykresLabel);
+    OsPierwszaWykresGroupBox = chart(
+        "OsPierwszaWykresGroupBox", "O\u015b 1", "OsPierwszaWykresChart", "ProstopadloscOsPierwszaLiniaZeraLineSeries",
+        "ProstopadloscOsPierwszaPomiarLineSeries", "OsPierwszaWykresLabel", OsPierwszaWykresChart,
+        ProstopadloscOsPierwszaLiniaZeraLineSeries, ProstopadloscOsPierwszaPomiarLineSeries, OsPierwszaWykresLabel);
     OsDrugaWykresGroupBox =
         chart("OsDrugaWykresGroupBox", "O\u015b 2", "OsDrugaWykresChart", "ProstopadloscOsDrugaLiniaZeraLineSeries",
               "ProstopadloscOsDrugaPomiarLineSeries", "OsDrugaWykresLabel", OsDrugaWykresChart,
@@ -286,7 +289,7 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
     KatOsieLabel->Font().SetStyle({fsBold});
     KatOsieLabel->Font().SetSize(18);
     for (TControl* c : std::initializer_list<TControl*>{OsPierwszaWyborGroupBox, OsDrugaWyborGroupBox,
-                                                       OsPierwszaWykresGroupBox, OsDrugaWykresGroupBox, KatOsieLabel})
+                                                        OsPierwszaWykresGroupBox, OsDrugaWykresGroupBox, KatOsieLabel})
         c->SetVisible(false);
     PlaceRight();
 }
@@ -407,7 +410,8 @@ void TFlatnessPageWindow::LayOutSelectors(const std::vector<TFlatnessSelector>& 
         r.SetTop(H1->GetTop() + pitch * s.Row);
         r.SetVisible(true);
     }
-    if (checked >= 0 && checked < kFlatnessLineCount) FlatnessLineSelectors[static_cast<size_t>(checked)]->SetChecked(true);
+    if (checked >= 0 && checked < kFlatnessLineCount)
+        FlatnessLineSelectors[static_cast<size_t>(checked)]->SetChecked(true);
     updating_ = false;
 }
 

@@ -55,15 +55,18 @@ TProstopadloscForm::TProstopadloscForm(TComponent* owner, const TSquarenessFormC
 
         auto* choice = MakeControl<TGroupBox>(this, this, (p + "WyborGroupBox").c_str(), x, 66, kColumn, 46);
         choice->SetCaption("O\u015b");
-        OsPionowaRadioButton[a] = MakeControl<TRadioButton>(this, choice, (p + "PionowaRadioButton").c_str(), 12, 18, 120, 20);
+        OsPionowaRadioButton[a] =
+            MakeControl<TRadioButton>(this, choice, (p + "PionowaRadioButton").c_str(), 12, 18, 120, 20);
         OsPionowaRadioButton[a]->SetCaption("pionowa");
         OsPionowaRadioButton[a]->SetChecked(true);
-        OsPoziomaRadioButton[a] = MakeControl<TRadioButton>(this, choice, (p + "PoziomaRadioButton").c_str(), 150, 18, 120, 20);
+        OsPoziomaRadioButton[a] =
+            MakeControl<TRadioButton>(this, choice, (p + "PoziomaRadioButton").c_str(), 150, 18, 120, 20);
         OsPoziomaRadioButton[a]->SetCaption("pozioma");
         for (TRadioButton* r : {OsPionowaRadioButton[a], OsPoziomaRadioButton[a]})
             r->OnClick = [this](TObject&) { ChoiceClick(); };
 
-        auto* chartGroup = MakeControl<TGroupBox>(this, this, (p + "WykresGroupBox").c_str(), x, 118, kColumn, kChartHeight + 44);
+        auto* chartGroup =
+            MakeControl<TGroupBox>(this, this, (p + "WykresGroupBox").c_str(), x, 118, kColumn, kChartHeight + 44);
         chartGroup->SetCaption(a == 0 ? "O\u015b 1" : "O\u015b 2");
         OsWykresLabel[a] = MakeControl<TLabel>(this, chartGroup, (p + "WykresLabel").c_str(), 0, 0, kColumn, 20);
         OsWykresLabel[a]->SetAlign(alBottom);
