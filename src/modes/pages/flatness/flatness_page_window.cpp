@@ -101,6 +101,8 @@ TFlatnessPageWindow::~TFlatnessPageWindow() {
         MapaPlaskosciWykresChart->SetPopupMenu(nullptr);
     }
     if (MapaPlaskosciParametryMapaImage) MapaPlaskosciParametryMapaImage->OnMouseDown = nullptr;
+    // The chosen line's series is the page's own; it leaves the map with it.
+    delete MapaPlaskosciPomiarPoint3DSeries;
 }
 
 // ---- building ----------------------------------------------------------------------------
