@@ -242,5 +242,35 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     std::filesystem::remove(dt5);
 }
 
+
+// The lines of a flatness file are plain lines whatever its header's variant
+// says ("1", as a straightness stamp writes it, is also the positioning
+// files' three-axis mark): reading one leaves the program's three-axis
+// positioning switch alone, and the lines are written back as plain lines.
+TEST_F(PageFacesWindowTest, AFlatnessFileLeavesTheThreeAxisSwitchAlone) {
+    TMainForm& f = StartWindow();
+    const std::string dt5 =
+        (std::filesystem::temp_directory_path() / ("qmx_variant_" + std::to_string(::getpid()) + ".dt5")).string();
+    {
+        TFlatnessRun lines;
+        lines.Lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0};
+        lines.Lines.CurrentCycles[0].Punkt.Add() = {10, 0.002, 0};
+        TNaglowekPliku fileHeader;
+        fileHeader.Wariant = "1";
+        bool p3 = false;
+        int unit = 0;
+        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
+    }
+    f.State().Modes.Positioning3D = false;
+    ASSERT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, dt5));
+    EXPECT_FALSE(f.State().Modes.Positioning3D);
+    EXPECT_EQ(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count(), 2);
+    const std::string back = dt5 + ".back.dt5";
+    EXPECT_TRUE(f.ModeOperations().WriteFlatnessFile(back, false));
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    std::filesystem::remove(dt5);
+    std::filesystem::remove(back);
+}
+
 }  // namespace
 }  // namespace qmx

@@ -79,7 +79,10 @@ TFlatnessPageWindow::TFlatnessPageWindow(TFlatnessWindowContext context)
                            },
                            [&s] { return s.EthalonError; },
                            [this, &state] {
-                               return TMeasurementFileContext{state.Fields.CurrentHeader, state.Modes.Positioning3D,
+                               // Plain lines: a header's variant must not turn
+                               // on the program's three-axis positioning switch.
+                               linesAre3D_ = false;
+                               return TMeasurementFileContext{state.Fields.CurrentHeader, linesAre3D_,
                                                               ctx_.Settings.Units.AngleUnit, pgFlatness};
                            },
                            [&state] {

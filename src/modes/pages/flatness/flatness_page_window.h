@@ -171,6 +171,8 @@ private:
     TLineLayout layout_;
     TMapDrag drag_;
     bool updating_ = false;  // controls set by code run no handlers
+    // The file context's three-axis switch: flatness lines never are.
+    bool linesAre3D_ = false;
 };
 
 }  // namespace qmx
