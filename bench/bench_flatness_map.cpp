@@ -121,6 +121,10 @@ void BM_MapRotationStep(benchmark::State& state) {
         return;
     }
     qmx::TChart& map = *p.page->MapaPlaskosciWykresChart;
+    // The map at the full screen size the goal names.
+    map.SetAlign(qmx::alNone);
+    map.SetBounds(0, 0, kWidth, kHeight);
+    p.app->App().ProcessMessages();
     qmx::test_input::SendMouseDown(map, qmx::mbLeft, {qmx::ssLeft}, 400, 300);
     int x = 400;
     for (auto _ : state) {

@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     test_input::SendMouseUp(map, mbLeft, {}, 340, 230);
     app.ProcessMessages();
     const TMapView3D after = p.MapView();
-    expect(after.Rotation == std::min(360.0, before.Rotation + 40) && after.Elevation == std::max(270.0, before.Elevation - 30),
+    expect(after.Rotation == std::min(360.0, before.Rotation + 40) &&
+               after.Elevation == std::max(270.0, before.Elevation - 30),
            "dragged: rotation " + std::to_string(after.Rotation) + ", elevation " + std::to_string(after.Elevation));
     Shot(app, "39_map_turned");
 
@@ -202,6 +203,36 @@ int main(int argc, char** argv) {
     dialogs.AnswerOpen(dt5);
     f.MenuItem("OtworzMenuItem")->Click();
     expect(SameLines(run.Lines.CurrentCycles, measured), "File/Open read the same lines back");
+
+    // ---- an 8 x 8 grid: sixteen lines, each measured into its own cycle
+    p.MapaPlaskosciMenuButton->Click();
+    f.State().Modes.FlatnessMethod = 1;
+    shell.Settings.FlatnessHorizontalLines = 8;
+    shell.Settings.FlatnessVerticalLines = 8;
+    f.ModeButton(TModeButton::FlatnessMap)->Click();
+    int shown = 0;
+    for (TRadioButton* r : p.FlatnessLineSelectors) shown += r->GetVisible() ? 1 : 0;
+    expect(shown == 16, std::to_string(shown) + " line selectors on the 8 x 8 grid");
+    for (int line = 0; line < 16; ++line) measureLine(line, 5 + line % 3, line == 15 ? "39_grid_line_mode_v8" : "");
+    bool ownCycles = true;
+    for (int line = 0; line < 16; ++line) ownCycles = ownCycles && points(line) == 5 + line % 3;
+    expect(ownCycles, "each grid line in its own cycle");
+    Shot(app, "39_grid_measured");
+    const TCykl grid = run.Lines.CurrentCycles;
+    const std::string gridFile = shots + "/39_grid.dt5";
+    dialogs.AnswerMessage(mrNo);  // no machine data
+    dialogs.AnswerSave(gridFile);
+    f.MenuItem("ZapiszJakoMenuItem")->Click();
+    expect(fs::exists(gridFile), "File/Save As wrote " + gridFile);
+    f.State().Modes.FlatnessMethod = 0;
+    shell.Settings.FlatnessHorizontalLines = 3;
+    shell.Settings.FlatnessVerticalLines = 3;
+    f.ModeButton(TModeButton::FlatnessMap)->Click();
+    dialogs.AnswerOpen(gridFile);
+    f.MenuItem("OtworzMenuItem")->Click();
+    expect(SameLines(run.Lines.CurrentCycles, grid) && f.State().Modes.FlatnessMethod == 1 &&
+               shell.Settings.FlatnessHorizontalLines == 8 && shell.Settings.FlatnessVerticalLines == 8,
+           "the grid file read back identical, method and counts restored");
 
     // ---- "Squareness" with the 3D method: two lines and the angle
     p.MapaPlaskosciMenuButton->Click();

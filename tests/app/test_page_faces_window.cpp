@@ -242,7 +242,6 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     std::filesystem::remove(dt5);
 }
 
-
 // The lines of a flatness file are plain lines whatever its header's variant
 // says ("1", as a straightness stamp writes it, is also the positioning
 // files' three-axis mark): reading one leaves the program's three-axis
