@@ -62,6 +62,8 @@
 #include "modes/pages/straightness/straightness_table_window.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/pages/fft/fft_page_window.h"
+#include "modes/pages/flatness/flatness_page_window.h"
+#include "modes/pages/flatness/squareness_form.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/readout/recorder_form.h"
 #include "modes/shell/menu_page.h"
@@ -420,7 +422,10 @@ void TMainForm::FormCreate(TObject&) {
         keys_->ServiceCode.SetStoredHash(settings.ServiceCode);
         ShowServiceSettings();
     });
-    steps.SetHook(startup_step::CreateFlatnessSeries, [this] { this->CreateFlatnessSeries(); });
+    steps.SetHook(startup_step::CreateFlatnessSeries, [this] {
+        this->CreateFlatnessSeries();
+        CreateFlatnessPage();
+    });
     steps.SetHook(DefaultModeFolders, [this] { state_.DefaultModeFolders(shell_.Paths().ProgramFolder()); });
     steps.SetHook(RecentFileMenuItems, [this] {
         const int at = PlikListaMenuItem->MenuIndex();
@@ -560,6 +565,8 @@ void TMainForm::LoadTerminated() {
     // No menu leads to the straightness 3D page: asked for here, it is
     // entered (with the run in memory, a file named on the command line).
     if (start.Page == pgStraightness3D) ModeOperations().ShowStraightness3DPage();
+    // Page 10 opens as its main-menu button does: an empty flatness map.
+    else if (start.Page == pgFlatness) ModeOperations().ModeButtonClick(TModeButton::FlatnessMap);
     else SetProgramMode(start.Page);
     if (start.AskServiceCode)
         shell_.Dialogs().MessageBox(Text("InfoKodSerwisowy"), ProgramCaption(), TMsgButtons::OK, TMsgIcon::Information);
@@ -681,6 +688,7 @@ void TMainForm::FormClose(TObject&, TCloseAction&) {
         state_.Fields.BluetoothStackNames.reset();
         state_.Fields.BluetoothDeviceNames.reset();
         state_.Fields.BluetoothDeviceAddresses.reset();
+        FreeFlatnessPage();
         FreeFlatnessSeries();
     });
     steps.SetHook(st::DeleteReportPageFiles, [this] {
@@ -2146,6 +2154,79 @@ void TMainForm::FreeStraightnessPages() {
     straightnessTablePage_.reset();
     straightnessPage_.reset();
     rotateChart_.reset();
+}
+
+// ---- the flatness-family page and the squareness dialog ------------------------------------
+
+void TMainForm::CreateFlatnessPage() {
+    TFlatnessWindowContext c{PageHost(),   shell_.Settings,           *MainNotebook->Page(pgFlatness),
+                             flatnessRun_, *MapaPlaskosciWykresChart, FlatnessLineSeries};
+    c.MakeChart = [this](TWinControl& parent, const char* name) {
+        auto* chart = new TChart(this, &shell_.ChartLibrary());
+        chart->SetName(name);
+        chart->SetParent(&parent);
+        chart->EngineContext = &shell_.ChartEngine();
+        return chart;
+    };
+    c.ForgetFileName = [this] {
+        if (OpenDialog) OpenDialog->FileName.clear();
+    };
+    c.SaveDialogFileName = [this] { return SaveDialog ? SaveDialog->FileName : std::string(); };
+    c.AddRecentFile = [this](uint8_t mode, const std::string& f) {
+        shell_.RecentFiles.AddRecentFile(mode == 1       ? TRecentList::Parallelism
+                                             : mode == 2 ? TRecentList::Squareness
+                                                         : TRecentList::Flatness,
+                                         f);
+    };
+    c.MeasureLine = [this](int item, bool hasPoints) {
+        if (!straightnessPage_) return;
+        TStraightnessPageWindow& s = *straightnessPage_;
+        s.SetMethodItems({}, item);
+        s.SetEnabled(TStraightnessControl::Print, hasPoints);
+        s.SetEnabled(TStraightnessControl::Preview, hasPoints);
+        s.SetEnabled(TStraightnessControl::MethodSelector, false);
+        s.Logic().ShowStraightnessResults();
+    };
+    c.EnableStraightnessMethods = [this] {
+        if (straightnessPage_) straightnessPage_->SetEnabled(TStraightnessControl::MethodSelector, true);
+    };
+    c.AxisDialog = [this, dialog = std::shared_ptr<TAxisScalingDialog>()](TChartAxis& axis, bool& autoMaximum,
+                                                                          bool& autoMinimum) mutable {
+        if (!dialog) {
+            TApplication* app = Application();
+            if (!app) return false;
+            dialog = std::make_shared<TAxisScalingDialog>(
+                TAxisScalingContext{*app, shell_.Language(), state_.Fields, [this] { return shell_.Settings.Units; }});
+        }
+        return dialog->ShowAxisScalingForm(axis, 1, false, autoMaximum, autoMinimum);
+    };
+    c.ProcessMessages = [this] {
+        if (TApplication* app = Application()) app->ProcessMessages();
+    };
+    flatnessPage_ = std::make_unique<TFlatnessPageWindow>(std::move(c));
+    SetPageFace(pgFlatness, flatnessPage_.get());
+    // Made after the language was applied: its controls take it now.
+    shell_.Language().ApplyLanguageToForm(*this, shell_.Language().LanguageId);
+
+    if (TApplication* app = Application()) {
+        TSquarenessFormContext q{*app, shell_.Language(), shell_.Dialogs(), state_.Fields, shell_.Settings.Units};
+        q.AngleStandardError = [this] { return shell_.Settings.EthalonError; };
+        q.FileContext = [this] {
+            return TMeasurementFileContext{state_.Fields.CurrentHeader, state_.Modes.Positioning3D,
+                                           shell_.Settings.Units.AngleUnit, pgFlatness};
+        };
+        q.ChartLibrary = &shell_.ChartLibrary();
+        q.PrepareChart = [this](TChart& chart) { chart.EngineContext = &shell_.ChartEngine(); };
+        squarenessDialog_ = std::make_unique<TSquarenessDialog>(q);
+        MenuItem("ProstopadloscMenuItem")->OnClick = [this](TObject&) { squarenessDialog_->ShowSquarenessForm(); };
+    }
+}
+
+void TMainForm::FreeFlatnessPage() {
+    if (TMenuItem* m = MenuItem("ProstopadloscMenuItem")) m->OnClick = nullptr;
+    squarenessDialog_.reset();
+    SetPageFace(pgFlatness, nullptr);
+    flatnessPage_.reset();
 }
 
 // ---- service page: head settings, registers and tables --------------------------

@@ -18,6 +18,7 @@
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
 #include "evaluation/positioning_run.h"
+#include "evaluation/flatness_map.h"
 #include "evaluation/flatness_run.h"
 #include "exports/route_report.h"
 #include "link/connection_commands.h"
@@ -94,13 +95,13 @@ class TStraightnessTableWindow;
 class TStraightness3DWindow;
 class TRotateChartDialog;
 class TFFTPageWindow;
+class TFlatnessPageWindow;
+class TSquarenessDialog;
 class TDynamicPageWindow;
 
 inline constexpr int kRecentFileMenuItems = 4;
 inline constexpr int kMaximizedWidth = kMainWindowWidth;
 inline constexpr int kMaximizedHeight = kMainWindowHeight;
-// The lines of the flatness map, one series each.
-inline constexpr int kFlatnessLineCount = 16;
 
 // A file dialog of the window, shown through the dialog service; the file
 // commands fill in its options and proposed name.
@@ -510,6 +511,18 @@ private:
 
 public:
     const TFlatnessRun& FlatnessRun() const { return flatnessRun_; }
+
+private:
+    // The flatness-family page (page 10) over the map chart and its line
+    // series, made with them at start and freed before them; the
+    // squareness-from-two-files dialog of the main menu.
+    void CreateFlatnessPage();
+    void FreeFlatnessPage();
+    std::unique_ptr<TFlatnessPageWindow> flatnessPage_;
+    std::unique_ptr<TSquarenessDialog> squarenessDialog_;
+
+public:
+    TFlatnessPageWindow* FlatnessPage() const { return flatnessPage_.get(); }
 
     // The FFT and circularity page (page 11) and the dynamic page (page 15),
     // over the sampling handlers' runs; the receive side's CRC failures go

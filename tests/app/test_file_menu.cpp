@@ -145,15 +145,20 @@ TEST_F(FileMenuTest, RouteCompensationAndExportItemsReachTheirCommands) {
     // The recording dialogs: the route dialog's own menu test opens the real one.
     f.ModeDialogs() = f.StandInDialogs().All();
     f.State().Modes.FlatnessPageMode = 0;
-    f.SetProgramMode(pgFlatness);  // a page still standing in
-    dialogs_.AnswerSave(std::string("/data/s.txt"));
+    f.SetProgramMode(pgFlatness);
+    const std::string text =
+        (std::filesystem::temp_directory_path() / ("qmx_flatness_export_" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    dialogs_.AnswerSave(text);
     f.MenuItem("GenerujTraseMenuItem")->Click();
     f.MenuItem("TabelaKompensacjiMenuItem")->Click();
     f.MenuItem("EksportMenuItem")->Click();
     EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowGcodesForm"));
     EXPECT_TRUE(Called(f.StandInDialogs().Calls, "ShowTabelaKompensacjiForm"));
-    EXPECT_EQ(f.StandInOperations().Calls.back(), "WriteFlatnessFile /data/s.txt true");
-    EXPECT_EQ(f.SaveDialog->FileName, "/data/s.txt");
+    // The flatness page wrote its export to the chosen name.
+    EXPECT_TRUE(std::filesystem::exists(text));
+    EXPECT_EQ(f.SaveDialog->FileName, text);
+    std::filesystem::remove(text);
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 

@@ -284,9 +284,9 @@ TEST_F(NavigationTest, HelpAboutShowsTheAboutDialog) {
 
 // A file opened for a page that is still a stand-in is not read, and the
 // operator is told so, whichever way it was opened: the Open command, a
-// recent-file item, the command line.
+// recent-file item. (No stand-in page is left with a command-line file.)
 TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
-    TMainForm& f = Built("[Files]\nFile_Flatness_0=/m/recent.dt5\n");
+    TMainForm& f = Built("[Files]\nFile_MPS_0=/m/recent.dt9\n");
     const TLanguage& language = shell_->Language();
     auto expectSaid = [&](const std::string& file) {
         ASSERT_FALSE(dialogs_.Requests().empty());
@@ -297,17 +297,13 @@ TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
         EXPECT_EQ(said.Icon, TMsgIcon::Information);
     };
     f.SetProgramMode(pgMenu);
-    f.ModeButton(TModeButton::FlatnessMap)->Click();
-    dialogs_.AnswerOpen(std::string("/m/run.dt5")).AnswerMessage(mrOk);
+    f.ModeButton(TModeButton::MPS)->Click();
+    dialogs_.AnswerOpen(std::string("/m/run.dt9")).AnswerMessage(mrOk);
     f.MenuItem("OtworzMenuItem")->Click();
-    expectSaid("/m/run.dt5");
+    expectSaid("/m/run.dt9");
     dialogs_.AnswerMessage(mrOk);
     f.MenuItem("Plik0MainMenu")->Click();
-    expectSaid("/m/recent.dt5");
-    dialogs_.AnswerMessage(mrOk);
-    EXPECT_FALSE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, "/m/cmd.dt5"));
-    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFlatness);
-    expectSaid("/m/cmd.dt5");
+    expectSaid("/m/recent.dt9");
     EXPECT_TRUE(dialogs_.Failures().empty());
     EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
 }
@@ -397,13 +393,12 @@ TEST_F(NavigationTest, StartPageOfTheServicePageAsksForTheServiceCode) {
 TEST_F(NavigationTest, CommandLineFileOpensOnItsPage) {
     TMainForm& f = Built();
     f.SetProgramMode(pgMenu);
-    TRecordingModeOperations& ops = f.StandInOperations();
-    ops.Calls.clear();
-    // The page is a stand-in: it reads nothing and says so.
+    // The squareness button set the page up; its reader ran and found no file.
     dialogs_.AnswerMessage(mrOk);
     EXPECT_FALSE(f.OpenCommandLineFile(TMeasurementFileMode::Squareness, "/m/a.dt6"));
-    EXPECT_EQ(ops.Calls,
-              (std::vector<std::string>{"ModeButtonClick ProstopadloscBitBtn", "ReadFlatnessFile /m/a.dt6"}));
+    EXPECT_EQ(f.State().Modes.FlatnessPageMode, 2);
+    ASSERT_FALSE(dialogs_.Requests().empty());
+    EXPECT_EQ(dialogs_.Requests().back().Text, shell_->Language().GetLanguageText("ErrBladOdczPlikDane"));
     EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFlatness);
 }
 

@@ -3,12 +3,16 @@
 // away brings the stand-in back; the host reaches the window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
+#include "modes/run/flatness_files.h"
 #include "app/qmx_application.h"
 #include "core/language.h"
 #include "link/head_link.h"
@@ -203,14 +207,22 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     f.PageHost().StampMeasurementHeader();
     EXPECT_NE(h.DataPomiaru, "from before");
 
-    // A file is read (on a page still standing in): its header stays.
+    // A flatness file is read: its header stays.
+    const std::string dt5 =
+        (std::filesystem::temp_directory_path() / ("qmx_header_" + std::to_string(::getpid()) + ".dt5")).string();
+    {
+        TFlatnessRun lines;
+        lines.Lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0};
+        TNaglowekPliku fileHeader;
+        bool p3 = false;
+        int unit = 0;
+        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
+    }
     f.State().Modes.FlatnessPageMode = 0;
     f.SetProgramMode(pgFlatness);
-    dialogs_.AnswerOpen(std::string("/r/read.dt5"));
+    dialogs_.AnswerOpen(dt5);
     f.MenuItem("OtworzMenuItem")->Click();
-    const auto& calls = f.StandInOperations().Calls;
-    ASSERT_NE(std::find(calls.begin(), calls.end(), "ReadFlatnessFile /r/read.dt5"), calls.end())
-        << ::testing::PrintToString(calls) << ::testing::PrintToString(dialogs_.Failures());
+    ASSERT_EQ(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count(), 1) << ::testing::PrintToString(dialogs_.Failures());
     h.DataPomiaru = "of the file";
     h.TemperaturaPowietrza = "19.00 C";
     f.PageHost().StampMeasurementHeader();
@@ -218,7 +230,7 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     EXPECT_EQ(h.TemperaturaPowietrza, "19.00 C");
     // The command-line file alike.
     f.SetMeasurementRunning(true);
-    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, "/m/s.dt5"));
+    EXPECT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, dt5));
     f.PageHost().StampMeasurementHeader();
     EXPECT_EQ(h.DataPomiaru, "of the file");
 
@@ -227,6 +239,36 @@ TEST_F(PageFacesWindowTest, AFileReadAloneKeepsItsHeader) {
     f.PageHost().StampMeasurementHeader();
     EXPECT_NE(h.DataPomiaru, "of the file");
     EXPECT_TRUE(dialogs_.Failures().empty());
+    std::filesystem::remove(dt5);
+}
+
+// The lines of a flatness file are plain lines whatever its header's variant
+// says ("1", as a straightness stamp writes it, is also the positioning
+// files' three-axis mark): reading one leaves the program's three-axis
+// positioning switch alone, and the lines are written back as plain lines.
+TEST_F(PageFacesWindowTest, AFlatnessFileLeavesTheThreeAxisSwitchAlone) {
+    TMainForm& f = StartWindow();
+    const std::string dt5 =
+        (std::filesystem::temp_directory_path() / ("qmx_variant_" + std::to_string(::getpid()) + ".dt5")).string();
+    {
+        TFlatnessRun lines;
+        lines.Lines.CurrentCycles.Add().Punkt.Add() = {0, 0.001, 0};
+        lines.Lines.CurrentCycles[0].Punkt.Add() = {10, 0.002, 0};
+        TNaglowekPliku fileHeader;
+        fileHeader.Wariant = "1";
+        bool p3 = false;
+        int unit = 0;
+        ASSERT_TRUE(SaveFlatnessFile(dt5, lines, {}, TMeasurementFileContext{fileHeader, p3, unit, pgFlatness}));
+    }
+    f.State().Modes.Positioning3D = false;
+    ASSERT_TRUE(f.OpenCommandLineFile(TMeasurementFileMode::FlatnessMap, dt5));
+    EXPECT_FALSE(f.State().Modes.Positioning3D);
+    EXPECT_EQ(f.FlatnessRun().Lines.CurrentCycles[0].Punkt.Count(), 2);
+    const std::string back = dt5 + ".back.dt5";
+    EXPECT_TRUE(f.ModeOperations().WriteFlatnessFile(back, false));
+    EXPECT_TRUE(dialogs_.Failures().empty());
+    std::filesystem::remove(dt5);
+    std::filesystem::remove(back);
 }
 
 }  // namespace

@@ -611,12 +611,12 @@ TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TMainForm& f = *s.MainForm();
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.QuerySaveResult = false;
-    // The flatness page's face is still a stand-in that writes its calls down.
-    f.MainNotebook->SetPageIndex(pgFlatness);
+    // The MPS page's face is still a stand-in that writes its calls down.
+    f.MainNotebook->SetPageIndex(pgMPS);
     ops.Calls.clear();
     trace_.clear();
     f.Close();
-    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 4"}));
+    EXPECT_EQ(ops.Calls, (std::vector<std::string>{"QuerySave 6"}));
     EXPECT_TRUE(trace_.empty());  // refused: nothing stopped, nothing written
     EXPECT_TRUE(f.CloseReport().Ran.empty());
     EXPECT_FALSE(s.App().Terminated());
@@ -680,9 +680,11 @@ TEST_F(ShellTest, TheFlatnessPageHoldsSixteenLineSeriesUntilTheWindowCloses) {
     TMainForm& f = *s.MainForm();
     ASSERT_EQ(f.FindComponent("MapaPlaskosciWykresChart"), f.MapaPlaskosciWykresChart);
     TChart& chart = *f.MapaPlaskosciWykresChart;
-    EXPECT_EQ(chart.GetParent(), f.MainNotebook->Page(pgFlatness));
+    // On page 10, beside the parameters; the page adds the chosen line's series.
+    ASSERT_NE(chart.GetParent(), nullptr);
+    EXPECT_EQ(chart.GetParent()->GetParent(), f.MainNotebook->Page(pgFlatness));
     ASSERT_EQ(f.FlatnessLineSeries.size(), 16u);
-    ASSERT_EQ(chart.SeriesList().size(), 16u);
+    ASSERT_EQ(chart.SeriesList().size(), 17u);
     for (size_t i = 0; i < 16; ++i) {
         TPoint3DSeries& line = *f.FlatnessLineSeries[i];
         EXPECT_EQ(chart.SeriesList()[i], &line);

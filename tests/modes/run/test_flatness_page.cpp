@@ -1,0 +1,480 @@
+// The flatness-map, parallelism and squareness page without its window: the
+// three buttons, the method list, the selector layout, the line choice,
+// Measure, Menu and the save question, re-application, the angle, the files
+// through the page and the mouse view, on a recording view, written from the
+// page's description.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <map>
+
+#include "core/language.h"
+#include "core/main_pages.h"
+#include "core/main_state.h"
+#include "core/message_boxes.h"
+#include "modes/run/flatness_page.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using C = TFlatnessControl;
+
+class TFakeFlatnessView final : public IFlatnessPageView {
+public:
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowPage() override { ++Shown; }
+    void SetCaption(std::string_view key) override { Caption = key; }
+    void SetVisible(C c, bool v) override { Visible[c] = v; }
+    void SetEnabled(C c, bool e) override { Enabled[c] = e; }
+    void SetMethodItems(const std::vector<std::string>& items, int index) override {
+        if (!items.empty()) MethodItems = items;
+        MethodIndex = index;
+    }
+    bool AxisVertical(int axis) const override { return Vertical[axis]; }
+    void SetAxisVertical(int axis, bool v) override { Vertical[axis] = v; }
+    void LayOutSelectors(const std::vector<TFlatnessSelector>& s, int checked) override {
+        Selectors = s;
+        Checked = checked;
+    }
+    void EnableSelectors(bool e) override { SelectorsEnabled = e; }
+    void ProcessMessages() override {}
+    void ApplyUnitsAndPrecision() override {}
+    void MapDrawn(const TFlatnessMapView&) override { ++Maps; }
+    void SetElevationText(const std::string& t) override { Elevation = t; }
+    void AxisChartsDrawn(const TAxisChartData& a, const TAxisChartData& b) override {
+        Charts = {a.Points.size(), b.Points.size()};
+    }
+    void SetSlopeTexts(const std::string& a, const std::string& b) override { Slopes = {a, b}; }
+    void SetAngleText(const std::string& t) override { Angle = t; }
+    void DrawLineLayout(uint8_t mode, uint8_t, int, int, int current) override {
+        LayoutMode = mode;
+        LayoutLine = current;
+    }
+    void UpdateMenusAndStatus() override {}
+    bool ConfirmLeaveMeasurement() override { return Leave; }
+    bool SaveDialog() override { return ++Saves, SaveAnswer; }
+    void ShowMainMenu() override { ++MainMenu; }
+    void ForgetFileName() override { ++Forgotten; }
+    void MeasureLine(int item, bool points) override { Measured = {item, points ? 1 : 0}; }
+    void EnableStraightnessMethods() override { StraightnessMethods = true; }
+    void AddRecentFile(uint8_t mode, const std::string& f) override { Recent.push_back(std::to_string(mode) + f); }
+    std::string SaveDialogFileName() const override { return ExportName; }
+    void MeasuringBarReset() override {}
+    void EnableReportButtons(bool) override {}
+    bool PrintMap(TReportOutput, const std::string& title) override { return Printed = title, Prints; }
+    bool PrintAxisCharts(TReportOutput, const std::array<std::string, 2>& t,
+                         const std::array<std::string, 2>&) override {
+        return Printed = t[0] + "|" + t[1], Prints;
+    }
+
+    int Shown = 0, Maps = 0, MainMenu = 0, Forgotten = 0, Saves = 0;
+    std::string Caption, Elevation, Angle, ExportName, Printed;
+    std::map<C, bool> Visible, Enabled;
+    std::vector<std::string> MethodItems;
+    int MethodIndex = -1;
+    std::array<bool, 2> Vertical{true, true};
+    std::vector<TFlatnessSelector> Selectors;
+    int Checked = -1;
+    bool SelectorsEnabled = true;
+    std::array<size_t, 2> Charts{};
+    std::array<std::string, 2> Slopes;
+    int LayoutMode = -1, LayoutLine = -1;
+    bool Leave = true, SaveAnswer = true, StraightnessMethods = false, Prints = true;
+    std::array<int, 2> Measured{-1, -1};
+    std::vector<std::string> Recent;
+};
+
+class FlatnessPage : public ::testing::Test {
+protected:
+    FlatnessPage() {
+        folder = fs::temp_directory_path() / ("qmx_flatpage_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        fileCtx.ProgramMode = pgFlatness;
+        fileCtx.ApplyHeader = [this](const TNaglowekPliku& h) { header = h; };
+    }
+    ~FlatnessPage() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    // A line of n points along 0..100 mm rising by slope (mm per mm) in Xa
+    // and Xr.
+    void Measure(int line, int n, double slope) {
+        TPunkt& p = run.Lines.CurrentCycles[line].Punkt;
+        p.Clear();
+        for (int i = 0; i < n; ++i) {
+            const double d = 100.0 * i / (n - 1);
+            p.Add() = {d, slope * d + (i % 2 ? 0.001 : 0), slope * d};
+        }
+        run.SetSaved(false);
+    }
+    std::string LanguageText(const char* key) const { return language.GetLanguageText(key); }
+
+    fs::path folder;
+    TModeGlobals modes;
+    TMainFields fields;
+    TFlatnessRun run;
+    TLanguage language{std::string(QMX_SOURCE_DIR) + "/data/Languages"};
+    TUnitSettings units;
+    TScriptedDialogs dialogs;
+    TMessageBoxes boxes{dialogs, language};
+    std::array<int, 2> grid{3, 3};
+    double standardError = 0;
+    TNaglowekPliku header;
+    bool positioning3D = false;
+    int angleUnit = 0;
+    TMeasurementFileContext fileCtx{header, positioning3D, angleUnit};
+    TFakeFlatnessView view;
+    TFlatnessPage page{{modes, fields, run, language, units, boxes, [this] { return grid; },
+                        [this](int h, int v) {
+                            grid = {h, v};
+                        },
+                        [this] { return standardError; }, [this] { return fileCtx; }, nullptr, nullptr},
+                       view};
+};
+
+TEST_F(FlatnessPage, EachButtonSetsUpItsMeasurement) {
+    struct Case {
+        const char* name;
+        void (TFlatnessPage::*button)();
+        uint8_t methodBefore;
+        uint8_t method, kind, pageMode;
+        std::vector<std::string> items;
+        int index;
+        bool listEnabled;
+        const char* caption;
+    } const cases[] = {
+        {"map", &TFlatnessPage::MenuMapaPlaskosciClick, 2, 0, 3, 0, {"InfoKatowa"}, 0, false, "CapMapPlas"},
+        {"parallelism 3D",
+         &TFlatnessPage::RownolegloscClick,
+         0,
+         2,
+         0,
+         1,
+         {"InfoWoll", "Info3D"},
+         1,
+         true,
+         "CapRownolegl"},
+        {"squareness keeps Wollaston",
+         &TFlatnessPage::ProstopadloscClick,
+         1,
+         1,
+         9,
+         2,
+         {"InfoWoll", "Info3D"},
+         0,
+         true,
+         "CapProstopadl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modes.StraightnessMethod = c.methodBefore;
+        modes.MeasurementKind = 9;
+        modes.MeasurementRunning = true;
+        fields.CurrentCycleIndex = 1;
+        run.Lines.CurrentCycles.Clear();
+        run.Lines.CurrentCycles.Add().Punkt.Add() = {0, 1, 1};
+        fields.FlatnessLineMode = false;
+        modes.MethodChoiceFixed = false;
+        (page.*c.button)();
+        EXPECT_TRUE(fields.FlatnessLineMode);
+        EXPECT_EQ(modes.StraightnessMethod, c.method);
+        EXPECT_EQ(modes.MeasurementKind, c.kind);
+        EXPECT_EQ(modes.FlatnessPageMode, c.pageMode);
+        EXPECT_EQ(view.MethodItems, c.items);
+        EXPECT_EQ(view.MethodIndex, c.index);
+        EXPECT_EQ(view.Enabled[C::MethodList], c.listEnabled);
+        EXPECT_TRUE(modes.MethodChoiceFixed);
+        EXPECT_FALSE(modes.MeasurementRunning);
+        EXPECT_EQ(fields.CurrentCycleIndex, 0);
+        EXPECT_EQ(view.Caption, c.caption);
+        ASSERT_EQ(run.Lines.CurrentCycles.Count(), kFlatnessLineCount);
+        EXPECT_FALSE(page.Map().FlatnessHasData());
+        const bool two = c.pageMode != 0;
+        EXPECT_EQ(view.Visible[C::MapChart], !two);
+        EXPECT_EQ(view.Visible[C::AngleLabel], two);
+        EXPECT_EQ(view.Visible[C::AxisChart2], two);
+        EXPECT_EQ(view.LayoutMode, c.pageMode);
+    }
+}
+
+TEST_F(FlatnessPage, WollastonLocksBothAxesVerticalAnd3DFreesThem) {
+    page.RownolegloscClick();
+    view.Vertical = {false, true};
+    ASSERT_TRUE(page.MethodChange(0));
+    EXPECT_EQ(modes.StraightnessMethod, 1);
+    EXPECT_EQ(modes.MeasurementKind, 4);
+    EXPECT_EQ(view.Vertical, (std::array<bool, 2>{true, true}));
+    EXPECT_FALSE(view.Enabled[C::AxisChoice1]);
+    EXPECT_FALSE(view.Enabled[C::AxisChoice2]);
+    EXPECT_EQ(view.MethodIndex, 0);
+
+    ASSERT_TRUE(page.MethodChange(1));
+    EXPECT_EQ(modes.StraightnessMethod, 2);
+    EXPECT_EQ(modes.MeasurementKind, 0);
+    EXPECT_TRUE(view.Enabled[C::AxisChoice1]);
+    EXPECT_TRUE(view.Enabled[C::AxisChoice2]);
+    EXPECT_EQ(view.Vertical, (std::array<bool, 2>{true, true}));  // kept, not reset
+    view.Vertical = {false, false};
+    page.MethodChange(1);
+    EXPECT_EQ(view.Vertical, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(view.MethodIndex, 1);
+}
+
+// Switching the method starts a new measurement: unsaved lines are asked
+// for first, and Cancel keeps them with the list on the method in force.
+TEST_F(FlatnessPage, MethodChangeAsksBeforeClearingUnsavedLines) {
+    page.ProstopadloscClick();  // 3D
+    Measure(0, 5, 0.001);
+    dialogs.AnswerMessage(mrCancel);
+    EXPECT_FALSE(page.MethodChange(0));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, LanguageText("InfoPomNieZap"));
+    EXPECT_EQ(run.Lines.CurrentCycles[0].Punkt.Count(), 5);
+    EXPECT_EQ(modes.StraightnessMethod, 2);
+    EXPECT_EQ(view.MethodIndex, 1);
+
+    dialogs.AnswerMessage(mrNo);
+    EXPECT_TRUE(page.MethodChange(0));
+    EXPECT_EQ(run.Lines.CurrentCycles[0].Punkt.Count(), 0);
+    EXPECT_EQ(modes.StraightnessMethod, 1);
+    // Without unsaved lines nothing is asked.
+    EXPECT_TRUE(page.MethodChange(1));
+    EXPECT_EQ(dialogs.Requests().size(), 2u);
+}
+
+TEST_F(FlatnessPage, SelectorsFollowModeAndMethod) {
+    struct Case {
+        const char* name;
+        uint8_t pageMode, method;
+        std::array<int, 2> grid;
+        std::vector<TFlatnessSelector> expected;
+    };
+    std::vector<TFlatnessSelector> envelope;
+    for (int i = 0; i < 8; ++i) envelope.push_back({i, "InfoOs &" + std::to_string(i + 1), i / 2, i % 2});
+    const std::vector<TFlatnessSelector> two{{0, "InfoOs &1", 0, 0}, {1, "InfoOs &2", 0, 1}};
+    const std::vector<TFlatnessSelector> grid45{
+        {0, "InfoOs H&1", 0, 0}, {1, "InfoOs H&2", 1, 0}, {2, "InfoOs H&3", 2, 0},
+        {3, "InfoOs H&4", 3, 0}, {4, "InfoOs V&1", 0, 1}, {5, "InfoOs V&2", 1, 1},
+        {6, "InfoOs V&3", 2, 1}, {7, "InfoOs V&4", 3, 1}, {8, "InfoOs V&5", 4, 1}};
+    const Case cases[] = {
+        {"envelope map", 0, 0, {3, 3}, envelope},
+        {"parallelism", 1, 0, {3, 3}, two},
+        {"squareness on a grid setting", 2, 1, {4, 5}, two},
+        {"grid 4 x 5", 0, 1, {4, 5}, grid45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modes.FlatnessPageMode = c.pageMode;
+        modes.FlatnessMethod = c.method;
+        grid = c.grid;
+        page.ShowFlatnessPage(true);
+        EXPECT_EQ(view.Selectors, c.expected);
+    }
+}
+
+TEST_F(FlatnessPage, LineIndexBeyondTheSelectorsGoesToZero) {
+    struct Case {
+        uint8_t pageMode, method;
+        int index, expected;
+    } const cases[] = {{1, 0, 1, 1}, {1, 0, 2, 0}, {0, 0, 7, 7}, {0, 0, 8, 0}, {0, 1, 15, 0}, {0, 1, 8, 8}};
+    grid = {4, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageMode) + "/" + std::to_string(c.index));
+        modes.FlatnessPageMode = c.pageMode;
+        modes.FlatnessMethod = c.method;
+        fields.CurrentCycleIndex = c.index;
+        page.ShowFlatnessPage(true);
+        EXPECT_EQ(fields.CurrentCycleIndex, c.expected);
+        EXPECT_EQ(view.Checked, c.expected);
+        EXPECT_EQ(view.LayoutLine, c.expected);
+    }
+}
+
+TEST_F(FlatnessPage, PictureClickTakesTheNearestShownLine) {
+    page.RownolegloscClick();
+    page.PictureClick(1);
+    EXPECT_EQ(fields.CurrentCycleIndex, 1);
+    EXPECT_TRUE(view.SelectorsEnabled);
+    page.PictureClick(5);  // not shown in parallelism: the choice stays
+    EXPECT_EQ(fields.CurrentCycleIndex, 1);
+    page.SelectorClick(0);
+    EXPECT_EQ(fields.CurrentCycleIndex, 0);
+}
+
+TEST_F(FlatnessPage, MeasureSendsTheLineToTheStraightnessPage) {
+    page.MenuMapaPlaskosciClick();
+    Measure(3, 4, 0);
+    page.SelectorClick(3);
+    page.MeasureClick();
+    EXPECT_EQ(view.Measured, (std::array<int, 2>{0, 1}));
+    page.RownolegloscClick();  // 3D
+    page.MeasureClick();
+    EXPECT_EQ(view.Measured, (std::array<int, 2>{2, 0}));
+    page.MethodChange(0);
+    page.MeasureClick();
+    EXPECT_EQ(view.Measured, (std::array<int, 2>{1, 0}));
+}
+
+TEST_F(FlatnessPage, MenuLeavesOnlyWhenBothQuestionsAllow) {
+    struct Case {
+        const char* name;
+        bool leave;
+        std::optional<TModalResult> answer;  // the save question, when asked
+        bool left;
+    } const cases[] = {
+        {"running measurement kept", false, std::nullopt, false},
+        {"save question cancelled", true, mrCancel, false},
+        {"not saved", true, mrNo, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.ProstopadloscClick();
+        Measure(0, 3, 0);
+        view.Leave = c.leave;
+        view.MainMenu = 0;
+        view.StraightnessMethods = false;
+        if (c.answer) dialogs.AnswerMessage(*c.answer);
+        page.MenuClick();
+        EXPECT_EQ(view.MainMenu, c.left ? 1 : 0);
+        EXPECT_EQ(modes.FlatnessPageMode, c.left ? 3 : 2);
+        EXPECT_EQ(modes.MethodChoiceFixed, !c.left);
+        EXPECT_EQ(view.StraightnessMethods, c.left);
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+}
+
+TEST_F(FlatnessPage, ReapplyWithForceStartsAnEmptyMapEvenFromSquareness) {
+    page.ProstopadloscClick();
+    Measure(0, 3, 0);
+    run.SetSaved(true);
+    page.ReapplyFlatnessPage(false);
+    EXPECT_EQ(modes.FlatnessPageMode, 2);
+    EXPECT_EQ(run.Lines.CurrentCycles[0].Punkt.Count(), 3);
+    page.ReapplyFlatnessPage(true);
+    EXPECT_EQ(modes.FlatnessPageMode, 0);
+    EXPECT_EQ(modes.StraightnessMethod, 0);
+    EXPECT_FALSE(page.Map().FlatnessHasData());
+}
+
+TEST_F(FlatnessPage, AngleOfTheTwoLines) {
+    struct Case {
+        const char* name;
+        void (TFlatnessPage::*button)();
+        double error;
+        double slope1, slope2;  // mm per mm; 0.0001 rad = 20.626 arc seconds
+        bool second;
+        const char* angle;
+    } const cases[] = {
+        {"squareness equal slopes", &TFlatnessPage::ProstopadloscClick, 0, 0.0001, 0.0001, true, "90\u00B0 0' 0\""},
+        {"squareness with the standard's error", &TFlatnessPage::ProstopadloscClick, 12, 0, 0, true,
+         "90\u00B0 0' 12\""},
+        {"parallelism negative", &TFlatnessPage::RownolegloscClick, -7, 0, 0.001, true, "0\u00B0 -3' -33\""},
+        {"one line", &TFlatnessPage::ProstopadloscClick, 0, 0, 0, false, "---"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standardError = c.error;
+        (page.*c.button)();
+        Measure(0, 5, c.slope1);
+        if (c.second) Measure(1, 5, c.slope2);
+        page.ShowFlatnessPage(true);
+        EXPECT_EQ(view.Angle, c.angle);
+        EXPECT_EQ(view.Charts[1], c.second ? 5u : 0u);
+        EXPECT_EQ(view.Slopes[1] == LanguageText("InfoKatNach") + ": ---", !c.second);
+    }
+}
+
+TEST_F(FlatnessPage, FilesThroughThePage) {
+    modes.FlatnessMethod = 1;
+    grid = {4, 5};
+    page.MenuMapaPlaskosciClick();
+    Measure(8, 4, 0.0002);
+    const std::string file = Path("grid.dt5");
+    ASSERT_TRUE(page.WriteFlatnessFile(file, false));
+    EXPECT_TRUE(run.Saved());
+    EXPECT_EQ(view.Recent, (std::vector<std::string>{"0" + file}));
+
+    // Another setting in force: the file brings its own back.
+    modes.FlatnessMethod = 0;
+    grid = {3, 3};
+    page.MenuMapaPlaskosciClick();
+    ASSERT_TRUE(page.ReadFlatnessFile(file));
+    EXPECT_EQ(modes.FlatnessMethod, 1);
+    EXPECT_EQ(grid, (std::array<int, 2>{4, 5}));
+    EXPECT_EQ(view.Selectors.size(), 9u);
+    EXPECT_EQ(view.Selectors[8].Caption, "InfoOs V&5");
+    EXPECT_EQ(run.Lines.CurrentCycles[8].Punkt.Count(), 4);
+
+    // An unreadable file: the message, the lines stay.
+    const std::string bad = Path("bad.dt5");
+    { std::ofstream(bad) << "nothing of ours"; }
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(page.ReadFlatnessFile(bad));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, LanguageText("ErrBladOdczPlikDane"));
+    EXPECT_EQ(run.Lines.CurrentCycles[8].Punkt.Count(), 4);
+
+    // The export goes to the save dialog's name and changes no saved flag.
+    run.SetSaved(false);
+    view.ExportName = Path("grid.txt");
+    ASSERT_TRUE(page.WriteFlatnessFile("", true));
+    EXPECT_TRUE(fs::exists(view.ExportName));
+    EXPECT_FALSE(run.Saved());
+    // A write that fails says so.
+    dialogs.AnswerMessage(mrOk);
+    EXPECT_FALSE(page.WriteFlatnessFile(Path("no/such/folder.dt5"), false));
+    EXPECT_EQ(dialogs.Requests().back().Text, LanguageText("ErrBladZapPlikDane"));
+    EXPECT_FALSE(run.Saved());
+}
+
+TEST_F(FlatnessPage, ReportsTitledByMode) {
+    page.RownolegloscClick();
+    page.ReportOutput(TReportOutput::Preview);
+    EXPECT_EQ(view.Printed, "InfoWykRownleg - InfoOs1|InfoWykRownleg - InfoOs2");
+    page.MenuMapaPlaskosciClick();
+    view.Prints = false;
+    dialogs.AnswerMessage(mrOk);
+    page.ReportOutput(TReportOutput::Print);
+    EXPECT_EQ(view.Printed, "InfoWykMapPlas");
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].Text, LanguageText("ErrDrukWykr"));
+}
+
+TEST(FlatnessMapDrag, EachButtonStopsAtItsLimits) {
+    struct Case {
+        const char* name;
+        TMapDragButton button;
+        int x, y;  // moved to, from (0, 0)
+        TMapView3D expected;
+    } const cases[] = {
+        {"turn right and up", TMapDragButton::Left, 30, -20, {340, 355, 100, 0, 0}},
+        {"turn past 360", TMapDragButton::Left, 100, -100, {360, 360, 100, 0, 0}},
+        {"turn below 270", TMapDragButton::Left, -100, 100, {270, 270, 100, 0, 0}},
+        {"zoom in past 150", TMapDragButton::Right, 0, -80, {310, 335, 150, 0, 0}},
+        {"zoom out past 50", TMapDragButton::Right, 0, 80, {310, 335, 50, 0, 0}},
+        {"move within", TMapDragButton::Middle, 40, -30, {310, 335, 100, 40, -30}},
+        {"move past three sizes", TMapDragButton::Middle, 1000, 1000, {310, 335, 100, 300, 150}},
+        {"no button", TMapDragButton::None, 50, 50, {310, 335, 100, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMapView3D view;
+        TMapDrag drag;
+        drag.Press(0, 0);
+        if (c.button == TMapDragButton::Right) view.Zoom = 100;
+        // Two steps of half the way, so the stored position matters.
+        drag.Move(c.button, c.x / 2, c.y / 2, 100, 50, view);
+        const bool moved = drag.Move(c.button, c.x, c.y, 100, 50, view);
+        EXPECT_EQ(moved, c.button != TMapDragButton::None);
+        EXPECT_EQ(view, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace qmx::test
