@@ -84,10 +84,13 @@ void TPositioningPageForm::Build(TWinControl& page) {
     } else {
         AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
     }
-    // The window made the page's Menu button with the other pages' ones.
-    // It stays at the page's foot, above the charts, and runs this page's handler.
+    // The window made the page's Menu button with the other pages' ones; it
+    // joins the measuring buttons, so each button set shows one Menu button.
     MeasureMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarMenuButton"));
-    if (!MeasureMenuButton) {
+    if (MeasureMenuButton) {
+        MeasureMenuButton->SetParent(measuring);
+        MeasureMenuButton->SetBounds(4 + 3 * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+    } else {
         MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
     }
     NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
@@ -150,6 +153,17 @@ void TPositioningPageForm::Build(TWinControl& page) {
     StartPointSpinEdit->OnKeyDown = [startPoint](TObject&, uint16_t& key, TShiftState) {
         if (key == 13) startPoint();
     };
+    // The window made the displays' unit labels and the digits up-down on the
+    // page itself, where they lay on the button row: they go into their panels.
+    auto adopt = [owner](const char* name, TWinControl* parent, int left, int top, int width, int height) {
+        if (auto* c = dynamic_cast<TControl*>(owner->FindComponent(name))) {
+            c->SetParent(parent);
+            c->SetBounds(left, top, width, height);
+        }
+    };
+    adopt("PozycjonowanieWyswietlaczZadanaLabel", TargetPanel, 8, 44, 200, 16);
+    adopt("PozycjonowanieWyswietlaczMierzonaLabel", MeasuredPanel, 240, 12, 200, 16);
+    adopt("PozycjonowanieWyswietlaczMierzonaCyfryUpDown", MeasuredPanel, 444, 8, 17, 24);
     MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
     MessageLabel->Font().SetHeight(-18);
     AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8, 104, 300, 20);
@@ -193,7 +207,6 @@ void TPositioningPageForm::Build(TWinControl& page) {
     imagePanel->SetCaption("");
     SetupImage = MakeControl<TImage>(owner, imagePanel, "PozycjonowanieImage", 0, 0, 400, 220);
     SetupImage->SetStretch(true);
-    if (MeasureMenuButton->GetParent() == &page) MeasureMenuButton->BringToFront();
 
     ChartMenu = new TPopupMenu(owner);
     ChartMenu->SetName("PozycjonowanieWykresPopupMenu");
