@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "core/controls/form_resizer_component.h"
 #include "core/main_pages.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/notebook.h"
@@ -67,6 +68,21 @@ TEST_F(PositioningPageWindowTest, EachButtonSetShowsOneMenuButtonAndNothingLiesO
         const TControl& c = *page.Controls(i);
         if (&c == buttons || !c.GetVisible()) continue;
         EXPECT_FALSE(Overlap(c, *buttons)) << c.GetName() << " lies on the button row";
+    }
+    // The displays' captions and the digits up-down stay inside their panels
+    // when the window is scaled to a larger screen.
+    f.SetBounds(0, 0, 1280, 1024);
+    f.FormResizer->ApplyResize();
+    for (const char* name : {"PozycjonowanieWyswietlaczZadanaLabel", "PozycjonowanieWyswietlaczMierzonaLabel",
+                             "PozycjonowanieWyswietlaczMierzonaCyfryUpDown"}) {
+        SCOPED_TRACE(name);
+        auto* c = dynamic_cast<TControl*>(f.FindComponent(name));
+        ASSERT_NE(c, nullptr);
+        const TWinControl* panel = c->GetParent();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(panel, &page);
+        EXPECT_LE(c->GetLeft() + c->GetWidth(), panel->GetWidth());
+        EXPECT_LE(c->GetTop() + c->GetHeight(), panel->GetHeight());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
@@ -154,16 +155,18 @@ void TPositioningPageForm::Build(TWinControl& page) {
         if (key == 13) startPoint();
     };
     // The window made the displays' unit labels and the digits up-down on the
-    // page itself, where they lay on the button row: they go into their panels.
-    auto adopt = [owner](const char* name, TWinControl* parent, int left, int top, int width, int height) {
-        if (auto* c = dynamic_cast<TControl*>(owner->FindComponent(name))) {
-            c->SetParent(parent);
-            c->SetBounds(left, top, width, height);
-        }
-    };
-    adopt("PozycjonowanieWyswietlaczZadanaLabel", TargetPanel, 8, 44, 200, 16);
-    adopt("PozycjonowanieWyswietlaczMierzonaLabel", MeasuredPanel, 240, 12, 200, 16);
-    adopt("PozycjonowanieWyswietlaczMierzonaCyfryUpDown", MeasuredPanel, 444, 8, 17, 24);
+    // page itself, where they lay on the button row and its form resizer
+    // keeps them at the places it captured: the page's own replace them, in
+    // their panels.
+    for (const char* name : {"PozycjonowanieWyswietlaczZadanaLabel", "PozycjonowanieWyswietlaczMierzonaLabel",
+                             "PozycjonowanieWyswietlaczMierzonaCyfryUpDown"})
+        delete owner->FindComponent(name);
+    TargetUnitLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaLabel", 8, 44, 200, 16);
+    MeasuredUnitLabel =
+        MakeControl<TLabel>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaLabel", 240, 12, 200, 16);
+    DigitsUpDown = MakeControl<TUpDown>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 444, 8,
+                                        17, 24);
+    DigitsUpDown->SetMin(0);
     MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
     MessageLabel->Font().SetHeight(-18);
     AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8, 104, 300, 20);
