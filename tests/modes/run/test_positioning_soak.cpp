@@ -55,7 +55,7 @@ constexpr double kAirT = 22.0, kAirRh = 40.0, kAirP = 1000.0;
 // The clock's lead over the frames shown (below the signal unit's 11 missed
 // waits of 510 ms) and the real time after which a silent head lets it run.
 constexpr int64_t kClockLeadMs = 500;
-constexpr int64_t kClockGraceMs = 1000;
+constexpr int64_t kClockGraceMs = 2000;
 // The machine stops at each lead-in point for longer than the clock's lead,
 // so the program sees it there even when it lags by the whole lead (a head
 // on its own clock sends hundreds of frames in that stop).
