@@ -164,8 +164,8 @@ void TPositioningPageForm::Build(TWinControl& page) {
     TargetUnitLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaLabel", 8, 44, 200, 16);
     MeasuredUnitLabel =
         MakeControl<TLabel>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaLabel", 240, 12, 200, 16);
-    DigitsUpDown = MakeControl<TUpDown>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 444, 8,
-                                        17, 24);
+    DigitsUpDown =
+        MakeControl<TUpDown>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 444, 8, 17, 24);
     DigitsUpDown->SetMin(0);
     MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
     MessageLabel->Font().SetHeight(-18);
