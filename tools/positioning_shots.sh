@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The positioning page at work on a virtual display, in Polish, with the
-# built-in head simulator: the main menu's "Pozycjonowanie", Start, a cycle
-# measured by moving the simulator's distance track bar with its arrow keys
-# (the zero point, three points forward, the overrun, the way back), the
-# chart and grid filled, Stop and the cycle buttons, "Następny" and a second
-# cycle, the live chart's pop-up menu with "Oś Y", the target points dialog.
-# Screenshots (pos_*.png) with tools/x11_shot.py; the texts shown beside
-# each as pos_*.txt.
+# built-in head simulator: the main menu's "Pozycjonowanie", the target
+# points dialog (Edycja, "Punkty pozycjonowania...": 0 to 6 mm by 2),
+# "Punkty z listy", Start, a cycle measured by moving the simulator's
+# distance track bar with its arrow keys (the zero point, three points
+# forward, the overrun, the way back), the cycle buttons, "Następny" and a
+# second cycle, the live chart's pop-up menu with "Oś Y" (maximum 200 µm),
+# Save (machine data, then the file), Export, and the saved file reopened
+# from the recent-file list. Screenshots (pos_*.png) with tools/x11_shot.py;
+# the texts shown beside each as pos_*.txt; the saved and exported files
+# are copied beside them.
 #
 #   tools/positioning_shots.sh [path/to/qmx] [screenshot-folder]
 #
 # Needs xvfb-run, xdotool and the accessibility bus (at-spi2-core,
-# dbus-x11, python3-gi, gir1.2-atspi-2.0). Takes about two minutes: not a
+# dbus-x11, python3-gi, gir1.2-atspi-2.0). Takes about three minutes: not a
 # ctest.
 set -euo pipefail
 tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -85,8 +88,32 @@ sleep 0.5
 
 press "push button" "$(pl MenuPozycjonowanieBitBtn.caption)" 3 || fail "no Pozycjonowanie button"
 shot pos_01_entry
-press "push button" "$(pl InfoStartBut)" 3 || fail "no Start"
-shot pos_02_started
+
+# The target points dialog: 0 to the end point 6 by 2 mm, applied; then
+# the targets come from the list.
+field() {
+    xdotool mousemove "$1" "$2" click --repeat 3 1
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type "$3"
+    xdotool key Tab
+    sleep 0.3
+}
+press "menu item" "$(pl EdycjaMenuItem.caption)" 1 || fail "no Edycja menu"
+press "menu item" "$(pl PunktyPozycjonowaniaMenuItem.caption)" 2 || fail "no Punkty pozycjonowania item"
+wait_window "$(pl PunktyForm.caption PunktyForm)" 10 >/dev/null || fail "no target points dialog"
+press "check box" "$(pl ParametryPunktKoncowyRadioButton.caption PunktyForm)" 0.5 || fail "no end point choice"
+# The end point's and the step's edits, by place (the dialog over the page).
+field 405 263 6
+field 405 301 2
+press "push button" "$(pl ParametryObliczButton.caption PunktyForm)" 1 || fail "no Oblicz"
+shot pos_02_target_points
+press "push button" "$(pl ZastosujButton.caption PunktyForm)" 1 || fail "no Zastosuj"
+press "menu item" "$(pl PomiarMenuItem.caption)" 1 || fail "no Pomiar menu"
+press "menu item" "$(pl PunktyListaMenuItem.caption)" 1 || fail "no Punkty z listy"
+sleep 1
+press "push button" "$(pl InfoStartBut Strings)" 3 || fail "no Start"
+shot pos_03_started
 
 # The simulated machine: the distance track bar, 1 step = 1000 counts
 # (about 0.16 mm). A click on its handle (in the middle at 0) gives it the
@@ -101,40 +128,53 @@ track() {
     sleep "${3:-2.5}"
 }
 # One cycle: the zero point (away by more than the window and back), three
-# points forward about 2 mm apart, the overrun, and back to the start.
+# points forward about 2 mm apart (13 steps), the overrun, and back to the
+# start, resting at each point until it is taken.
 one_cycle() {
     focus_track
     track Left 10
     track Right 10 3
-    track Right 13; track Right 13; track Right 13; track Right 13
-    track Left 13; track Left 13; track Left 13; track Left 13
+    track Right 13 4; track Right 13 4; track Right 13 4; track Right 13 3
+    track Left 13 4; track Left 13 4; track Left 13 4; track Left 13 4
 }
 one_cycle
-shot pos_03_first_cycle
-press "push button" "$(pl InfoStopBut)" 2 || true
-shot pos_04_cycle_buttons
-press "push button" "$(pl PozycjonowanieCyklNastepnyButton.caption)" 3 || true
+shot pos_04_first_cycle
+press "push button" "$(pl PozycjonowanieCyklNastepnyButton.caption)" 3 || fail "no Następny"
 one_cycle
 shot pos_05_second_cycle
-press "push button" "$(pl InfoStopBut)" 2 || true
-shot pos_06_stopped
 
-# The live chart's pop-up menu and "Oś Y" (the axis dialog).
+# The live chart's pop-up menu and "Oś Y" (the axis dialog): maximum 200 µm.
 xdotool mousemove 300 400 click 3
 sleep 1
-shot pos_07_chart_menu
+shot pos_06_chart_menu
 # The pop-up's items are no accessible objects: "Oś Y", its third item, by place.
 xdotool mousemove 340 454 click 1
 sleep 2
-shot pos_08_axis_dialog
-xdotool key Escape
-sleep 1
-# The target points dialog ("Punkty z listy" of the Pomiar menu).
-press "menu item" "$(pl PomiarMenuItem.caption)" 1 || true
-if press "menu item" "$(pl PunktyListaMenuItem.caption)" 2; then
-    shot pos_09_target_points
-    xdotool key Escape
-    sleep 1
-fi
-shot pos_10_end
+shot pos_07_axis_dialog
+press "check box" "Auto" 0.5 || true
+field 462 363 200
+press "push button" "$(pl ZastosujButton.caption SkalowanieOsiForm)" 2 || true
+shot pos_08_axis_applied
+
+# Save: the machine data first, then the file dialog.
+press "menu item" "$(pl PlikMenuItem.caption)" 1 || fail "no Plik menu"
+press "menu item" "$(pl ZapiszMenuItem.caption)" 2 || fail "no Zapisz"
+xdotool type "Frezarka testowa"
+shot pos_09_machine_data
+press "push button" "$(pl ZastosujButton.caption DaneMaszynaForm)" 2 || fail "no machine data dialog"
+shot pos_10_save_dialog
+press "push button" "Save" 2 || fail "no file dialog"
+shot pos_11_saved
+# Export to the same name with ".txt".
+press "menu item" "$(pl PlikMenuItem.caption)" 1 || fail "no Plik menu"
+press "menu item" "$(pl EksportMenuItem.caption)" 2 || fail "no Eksport"
+press "push button" "Save" 2 || fail "no export dialog"
+cp "$program"/*.dt2 "$program"/*.txt "$shots/" 2>/dev/null || true
+# A new run clears the page; the recent-file list reads the run back.
+press "push button" "$(pl ButtonMenu Strings)" 2 || true
+press "push button" "$(pl MenuPozycjonowanieBitBtn.caption)" 3 || fail "no Pozycjonowanie button"
+press "menu item" "$(pl PlikMenuItem.caption)" 1 || fail "no Plik menu"
+saved="$(basename "$(ls "$program"/*.dt2 | head -n1)")"
+press "menu item" "$saved" 3 || fail "no recent file $saved"
+shot pos_12_reopened
 echo "positioning_shots: done"

@@ -2038,6 +2038,10 @@ void TMainForm::CreatePositioningPage() {
     WireMPSReturn(c);
     positioningPage_ = std::make_unique<TPositioningPageForm>(PageHost(), std::move(c), std::move(in));
     PozycjonowanieWyswietlaczMierzonaPunktStartowyRealSpinEdit = positioningPage_->StartPointSpinEdit;
+    // The page replaced the stand-ins of its display captions and digits up-down.
+    PozycjonowanieWyswietlaczMierzonaLabel = positioningPage_->MeasuredUnitLabel;
+    PozycjonowanieWyswietlaczZadanaLabel = positioningPage_->TargetUnitLabel;
+    PozycjonowanieWyswietlaczMierzonaCyfryUpDown = positioningPage_->DigitsUpDown;
     SetPageFace(pgPositioning, &positioningPage_->Page());
     sampling_->PositioningPage.SetTarget(&positioningPage_->Page());
     WireRotaryLink();

@@ -27,6 +27,15 @@ void TPositioningPage::SetRunning(bool running) {
     if (ctx_.RunningChanged) ctx_.RunningChanged(running);
 }
 
+void TPositioningPage::TakeMenuSwitches() {
+    TPositioningSettings& s = ctx_.Session.Settings;
+    if (view_.MenuChecked("PunktyAutomatycznieMenuItem")) s.TargetsAutomatic = true;
+    else if (view_.MenuChecked("PunktyListaMenuItem")) s.TargetsAutomatic = false;
+    if (view_.MenuChecked("AutomatyczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Automatic;
+    else if (view_.MenuChecked("CzasoweZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Timed;
+    else if (view_.MenuChecked("ReczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Manual;
+}
+
 // ---- the family's operations -----------------------------------------------------
 
 void TPositioningPage::ModeButtonClick(TModeButton button) {
@@ -254,6 +263,7 @@ void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
         return;
     }
     if (!QuerySavePositioning()) return;
+    TakeMenuSwitches();
     ClearPositioningCycles(ctx_.Session);
     // A fresh run is this session's: its finish stamps the header.
     ctx_.Run.NoteMeasured();

@@ -211,6 +211,9 @@ private:
     void PageStep(int step, bool running);
     void SetRunning(bool running);
     bool TargetsFromList() const;
+    // The run's point source and acceptance from the checked items of the
+    // Pomiar menu (kept when the menu checks none of a group).
+    void TakeMenuSwitches();
 
     TPositioningPageContext ctx_;
     IPositioningPageView& view_;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,23 @@ TEST_F(TargetPointsForm, MessagesAndCancelKeepTheRunsList) {
                                         Text("ErrBladOdczPlikDane"), Text("InfoUsunWszPunkt"), Text("ErrZaMalPunkt")}));
     EXPECT_EQ(dialogs_.Requests()[2].File.Filter, "Target point files (*.txt)|*.txt|All files (*.*)|*.*");
     EXPECT_EQ(dialogs_.Requests()[4].Buttons, TMsgButtons::OKCancel);
+}
+
+// The picture library of the program may lack the set-up picture of the
+// method: the dialog still opens, its picture empty.
+TEST_F(TargetPointsForm, OpensWithoutTheSetUpPicture) {
+    TTargetPointsContext c = Context();
+    c.LoadPicture = [](TImage&, const std::string& name) {
+        throw std::runtime_error("no picture " + name + " in the library");
+    };
+    TTargetPointsDialog dialog(c);
+    bool shown = false;
+    WhenModal<TPunktyForm>([&](TPunktyForm& f) {
+        shown = true;
+        f.AnulujButton->UserClick();
+    });
+    dialog.ShowPunktyForm();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(TargetPointsForm, SavesAndLoadsThroughTheFileDialogs) {

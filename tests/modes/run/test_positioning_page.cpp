@@ -348,6 +348,31 @@ TEST(PositioningFaults, TheSaveQuestionAsksAfterNextWhenOnlyAnEarlierCycleHoldsP
     EXPECT_EQ(r.view.AskSaveCalls, 1);
 }
 
+// The Pomiar menu's point source and acceptance items are the run's: a
+// Start takes them, so a list applied with "Punkty z listy" checked is
+// measured (it was cleared as if generated) and the checked acceptance is
+// the detection's.
+TEST(PositioningFaults, AStartTakesThePointSourceAndAcceptanceOfTheMenu) {
+    TReplayOptions o = Linear(1);
+    o.Targets = {0, 10, 20};
+    TPageReplay r(o);
+    TPositioningSettings& settings = r.replay.Session.Settings;
+    settings.TargetsAutomatic = true;
+    settings.Acceptance = TAcceptanceMode::Automatic;
+    r.view.Checks["PunktyListaMenuItem"] = true;
+    r.view.Checks["ReczneZaliczenieMenuItem"] = true;
+    r.page.StartClick();
+    EXPECT_FALSE(settings.TargetsAutomatic);
+    EXPECT_EQ(settings.Acceptance, TAcceptanceMode::Manual);
+    EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 3);
+    r.page.StartClick();  // Stop
+    r.view.Checks = {{"PunktyAutomatycznieMenuItem", true}, {"AutomatyczneZaliczenieMenuItem", true}};
+    r.page.StartClick();
+    EXPECT_TRUE(settings.TargetsAutomatic);
+    EXPECT_EQ(settings.Acceptance, TAcceptanceMode::Automatic);
+    EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 0);  // generated afresh
+}
+
 TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
     TPageReplay r(Linear());
     r.page.MenuPozycjonowanieBitBtnClick();

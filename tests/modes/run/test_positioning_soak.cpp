@@ -4,12 +4,14 @@
 // carry its frames, the linear point detection registered with the signal
 // unit calls the page logic, and the page logic starts the head and runs its
 // further cycles through the head start sequence (58 without a new 50). The
-// program's clock, with the detection's 50 ms pause and the page's waits, is
-// compressed alike. The test thread is the window thread.
+// program's clock, with the detection's 50 ms pause, the page's waits and
+// the signal unit's miss count, is compressed alike and keeps pace with the
+// frames the program has taken (TPacedClock). The test thread is the window
+// thread.
 //
 // Each visit of the script must be stored once, with the deviation the
 // script gave the machine there, none lost; the process's memory stays flat
-// from cycle to cycle. The ctest run plays about 3 minutes of frames; the
+// from cycle to cycle. The ctest run plays about 30 minutes of frames; the
 // full soak (5 cycles × 1,000 targets both ways, about 8 hours of frames) is
 // DISABLED_ and run by hand:
 //   qmx_modes_run_tests --gtest_also_run_disabled_tests --gtest_filter='PositioningSoak.DISABLED_*'
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -49,41 +52,119 @@ namespace qmx::test {
 namespace {
 
 constexpr double kAirT = 22.0, kAirRh = 40.0, kAirP = 1000.0;
+// The clock's lead over the frames shown (below the signal unit's 11 missed
+// waits of 510 ms) and the real time after which a silent head lets it run.
+constexpr int64_t kClockLeadMs = 500;
+constexpr int64_t kClockGraceMs = 2000;
+// The machine stops at each lead-in point for longer than the clock's lead,
+// so the program sees it there even when it lags by the whole lead (a head
+// on its own clock sends hundreds of frames in that stop).
+constexpr int64_t kLeadHoldMs = 1000;
 
-// Real time times a scale that may change (the head start-up at a gentle
-// scale, the run at a steep one); tick counts stay monotonic across changes.
-class TCompressedClock final : public IClock {
+// The machine's and the program's clock: real time times a scale that may
+// change (the head start-up at a gentle scale, the run at a steep one), held
+// back while the program falls behind the head.
+//
+// A head streams on its own clock whatever the computer does; a computer
+// shared with other work may leave the link's threads without a core for a
+// while, and at a steep scale that while is many seconds of machine time:
+// the signal unit would count the frames that did come, only late, as missed
+// and give the link up. So the clock runs at most `lead` ms of its time past
+// the last frame the window has shown (each frame shown: NoteFrameShown);
+// when the program catches up it runs on. The link's checks are the
+// program's own, unchanged: its waits and its miss count run on this clock,
+// and the lead is below what the miss count tolerates. A head that truly
+// falls silent is still noticed: after `grace` of real time with no frame
+// shown the clock runs free again, and the miss count ends the link.
+// TickCount, Sleep and the time-outs of WaitForEvent all follow this time.
+class TPacedClock final : public IClock {
 public:
-    explicit TCompressedClock(int64_t scale) : scale_(scale) {}
+    explicit TPacedClock(int64_t scale) : scale_(scale) {}
     void SetScale(int64_t scale) {
         std::lock_guard<std::mutex> lock(mutex_);
-        baseUs_ = NowUsLocked();
-        baseReal_ = std::chrono::steady_clock::now();
+        NowUsLocked();
         scale_ = scale;
     }
-    uint64_t TickCount() override {
+    // Pacing on: at most leadMs of machine time past the last frame shown,
+    // unless none was shown for graceMs of real time.
+    void Pace(int64_t leadMs, int64_t graceMs) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return 1000 + uint64_t(NowUsLocked() / 1000);
+        NowUsLocked();
+        leadUs_ = leadMs * 1000;
+        grace_ = std::chrono::milliseconds(graceMs);
+        shownUs_ = virtualUs_;
+        shownReal_ = std::chrono::steady_clock::now();
     }
+    void NoteFrameShown() { shown_.fetch_add(1, std::memory_order_relaxed); }
+    // Real time the clock stood still at its lead (the program behind).
+    double HeldSeconds() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return double(heldUs_) / 1e6;
+    }
+
+    uint64_t TickCount() override { return 1000 + uint64_t(NowUs() / 1000); }
     TDateTime Now() override { return 45000.5; }
-    void Sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / Scale())); }
+    void Sleep(int64_t ms) override {
+        const int64_t deadline = NowUs() + ms * 1000;
+        for (int64_t now = NowUs(); now < deadline; now = NowUs())
+            std::this_thread::sleep_for(std::chrono::microseconds(Slice(deadline - now)));
+    }
     TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
-        return event.WaitFor(timeoutMs < 0 ? kInfinite : timeoutMs / Scale());
+        if (timeoutMs < 0) return event.WaitFor(kInfinite);
+        const int64_t deadline = NowUs() + timeoutMs * 1000;
+        for (;;) {
+            const int64_t now = NowUs();
+            const int64_t realMs = now >= deadline ? 0 : std::max<int64_t>(1, Slice(deadline - now) / 1000);
+            if (event.WaitFor(realMs) == TWaitResult::wrSignaled) return TWaitResult::wrSignaled;
+            if (NowUs() >= deadline) return TWaitResult::wrTimeout;
+        }
     }
 
 private:
-    int64_t Scale() {
+    // Real microseconds to wait for `us` of this clock, in short slices so a
+    // held clock is looked at again soon.
+    int64_t Slice(int64_t us) {
+        int64_t scale;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            scale = scale_;
+        }
+        return std::clamp<int64_t>(us / scale, 50, 2000);
+    }
+    int64_t NowUs() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return scale_;
+        return NowUsLocked();
     }
-    int64_t NowUsLocked() const {
-        const auto real = std::chrono::steady_clock::now() - baseReal_;
-        return baseUs_ + std::chrono::duration_cast<std::chrono::microseconds>(real).count() * scale_;
+    int64_t NowUsLocked() {
+        const auto real = std::chrono::steady_clock::now();
+        const int64_t realUs = std::chrono::duration_cast<std::chrono::microseconds>(real - lastReal_).count();
+        lastReal_ = real;
+        const uint64_t shown = shown_.load(std::memory_order_relaxed);
+        if (shown != shownCount_) {
+            shownCount_ = shown;
+            shownUs_ = virtualUs_;
+            shownReal_ = real;
+        }
+        int64_t next = virtualUs_ + realUs * scale_;
+        if (leadUs_ > 0 && real - shownReal_ < grace_ && next > shownUs_ + leadUs_) {
+            next = std::max(virtualUs_, shownUs_ + leadUs_);
+            heldUs_ += realUs;
+        }
+        virtualUs_ = next;
+        return virtualUs_;
     }
+
     std::mutex mutex_;
     int64_t scale_;
-    int64_t baseUs_ = 0;
-    std::chrono::steady_clock::time_point baseReal_ = std::chrono::steady_clock::now();
+    int64_t virtualUs_ = 0;
+    std::chrono::steady_clock::time_point lastReal_ = std::chrono::steady_clock::now();
+    std::atomic<uint64_t> shown_{0};
+    uint64_t shownCount_ = 0;
+    int64_t shownUs_ = 0;
+    std::chrono::steady_clock::time_point shownReal_ = lastReal_;
+    int64_t leadUs_ = 0;  // 0: no pacing
+    std::chrono::steady_clock::duration grace_{};
+    int64_t heldUs_ = 0;
 };
 
 // The page's indicators and live sink, counting instead of recording: a
@@ -203,13 +284,14 @@ struct TSoakFigures {
     double WorstMicrometres = 0;  // of a stored deviation from the script's, less the common offset
     double OffsetMicrometres = 0;  // of the zero point
     double Rho = 1;  // the program's length of a count over the script's
+    double HeldSeconds = 0;  // real time the clock waited for the program
     std::vector<int64_t> ResidentAtCycleEnd;
 };
 
 // Measures cycles × targets (5 mm apart) both ways with the linear method.
 TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TSoakFigures fig;
-    TCompressedClock clock(5);
+    TPacedClock clock(5);
     THeadEmulator emu({}, &clock);
     EXPECT_TRUE(emu.OpenPty());
     EXPECT_TRUE(emu.Start());
@@ -281,10 +363,19 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     }
     TMotionOptions mo;
     mo.MmPerCount = mmPerCount;
+    mo.LeadHoldMs = kLeadHoldMs;
     TMotionScript script(plan, mo);
     fig.Visits = int64_t(plan.size());
     fig.MachineHours = double(script.Duration()) / 3.6e6;
 
+    // The window shows every frame, as the program's does; the clock keeps
+    // pace with what it has shown.
+    double lastValue = 0;
+    link.Signal.Display.ShowFrame = [&](const TSignalFrameView& v) {
+        clock.NoteFrameShown();
+        if (v.HasReadout) lastValue = v.Value;
+    };
+    clock.Pace(kClockLeadMs, kClockGraceMs);
     clock.SetScale(scale);
     // The machine waits at its first position until the page has started
     // the head (a loaded machine may take long over the entry).
@@ -293,11 +384,6 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     emu.Simulator().SetMotionSource(script.Source());
     const auto realStart = std::chrono::steady_clock::now();
     const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
-    double lastValue = 0;
-    if (std::getenv("QMX_SOAK_TRACE"))
-        link.Signal.Display.ShowFrame = [&](const TSignalFrameView& v) {
-            if (v.HasReadout) lastValue = v.Value;
-        };
     page.StartClick();
     script.Begin(clock.TickCount());
     int cyclesSeen = 0;
@@ -347,7 +433,10 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     EXPECT_TRUE(link.Acquisition.HeadReady) << "the link was lost";
     EXPECT_EQ(indicators.Errors, 0);
 
+    fig.HeldSeconds = clock.HeldSeconds();
+    clock.Pace(0, 0);
     clock.SetScale(5);
+    link.Signal.Display.ShowFrame = nullptr;
     emu.Simulator().SetMotionSource({});
     link.Signal.ZatrzymajOdczytSygnalu();
     link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, nullptr);
@@ -414,32 +503,36 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
 void Report(const TSoakFigures& f) {
     std::printf(
         "soak: %.2f h of machine time in %.1f s (%lld frames), %lld of %lld visits stored, zero offset "
-        "%.3f um, worst %.3f um, count scale %.9f\n",
+        "%.3f um, worst %.3f um, count scale %.9f, clock held %.1f s\n",
         f.MachineHours, f.RealSeconds, static_cast<long long>(f.Frames), static_cast<long long>(f.Stored),
-        static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho);
+        static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho, f.HeldSeconds);
     for (size_t i = 0; i < f.ResidentAtCycleEnd.size(); ++i)
         std::printf("soak: resident after cycle %zu: %.1f MB\n", i + 1, double(f.ResidentAtCycleEnd[i]) / 1048576.0);
 }
 
-// About 3 minutes of frames in about 35 s: 3 cycles × 10 targets both ways.
-// The program's clock and the head's run 5 times as fast as real time; on a
-// loaded computer a steeper scale lets the link count as lost (11 missed
-// frames of 510 ms) while the threads wait for a core.
-TEST(PositioningSoak, CyclesOverTheEmulatedHeadStoreEveryVisitOnce) {
+// The run's time compression: the clock runs 40 times as fast as real time
+// while the program keeps pace (TPacedClock).
+constexpr int kSoakScale = 40;
+
+// About 30 minutes of frames in about 70 s: 3 cycles × 112 targets both ways;
+// memory flat from cycle to cycle.
+TEST(PositioningSoak, ThirtyMinutesOfFramesStoreEveryVisitOnce) {
     const char* scale = std::getenv("QMX_SOAK_SCALE");
     const char* targets = std::getenv("QMX_SOAK_TARGETS");
-    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 10, scale ? std::atoi(scale) : 5);
+    const TSoakFigures f = RunSoak(3, targets ? std::atoi(targets) : 112, scale ? std::atoi(scale) : kSoakScale);
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
+    EXPECT_GE(f.MachineHours, targets ? 0.0 : 0.5);
+    ASSERT_GE(f.ResidentAtCycleEnd.size(), 3u);
+    EXPECT_LT(f.ResidentAtCycleEnd[2] - f.ResidentAtCycleEnd[0], 4 << 20);
 }
 
-// About 8.4 hours of frames (some 100 minutes): 5 cycles × 1,000 targets
-// both ways; memory flat from the second cycle on (the run itself grows by
-// some 50 kB a cycle).
+// About 8 hours of frames: 5 cycles × 1,000 targets both ways; memory flat
+// from the second cycle on (the run itself grows by some 50 kB a cycle).
 TEST(PositioningSoak, DISABLED_EightHoursOfFrames) {
     const char* targets = std::getenv("QMX_SOAK_TARGETS");
     const char* scale = std::getenv("QMX_SOAK_SCALE");
-    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, scale ? std::atoi(scale) : 5);
+    const TSoakFigures f = RunSoak(5, targets ? std::atoi(targets) : 1000, scale ? std::atoi(scale) : kSoakScale);
     Report(f);
     EXPECT_EQ(f.Stored, f.Visits);
     ASSERT_GE(f.ResidentAtCycleEnd.size(), 5u);

@@ -13,6 +13,7 @@
 #include "core/controls/real_spin_edit.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/grids.h"
@@ -84,10 +85,13 @@ void TPositioningPageForm::Build(TWinControl& page) {
     } else {
         AcceptButton = MakeButton(owner, measuring, "PozycjonowaniePomiarZaliczenieButton", "&Zaliczenie", 2);
     }
-    // The window made the page's Menu button with the other pages' ones.
-    // It stays at the page's foot, above the charts, and runs this page's handler.
+    // The window made the page's Menu button with the other pages' ones; it
+    // joins the measuring buttons, so each button set shows one Menu button.
     MeasureMenuButton = dynamic_cast<TButton*>(owner->FindComponent("PozycjonowaniePomiarMenuButton"));
-    if (!MeasureMenuButton) {
+    if (MeasureMenuButton) {
+        MeasureMenuButton->SetParent(measuring);
+        MeasureMenuButton->SetBounds(4 + 3 * (kButtonWidth + 4), 4, kButtonWidth, kButtonHeight);
+    } else {
         MeasureMenuButton = MakeButton(owner, measuring, "PozycjonowaniePomiarMenuButton", "&Menu", 3);
     }
     NextButton = MakeButton(owner, cycle, "PozycjonowanieCyklNastepnyButton", "&Nast\u0119pny", 0);
@@ -150,6 +154,19 @@ void TPositioningPageForm::Build(TWinControl& page) {
     StartPointSpinEdit->OnKeyDown = [startPoint](TObject&, uint16_t& key, TShiftState) {
         if (key == 13) startPoint();
     };
+    // The window made the displays' unit labels and the digits up-down on the
+    // page itself, where they lay on the button row and its form resizer
+    // keeps them at the places it captured: the page's own replace them, in
+    // their panels.
+    for (const char* name : {"PozycjonowanieWyswietlaczZadanaLabel", "PozycjonowanieWyswietlaczMierzonaLabel",
+                             "PozycjonowanieWyswietlaczMierzonaCyfryUpDown"})
+        delete owner->FindComponent(name);
+    TargetUnitLabel = MakeControl<TLabel>(owner, TargetPanel, "PozycjonowanieWyswietlaczZadanaLabel", 8, 44, 200, 16);
+    MeasuredUnitLabel =
+        MakeControl<TLabel>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaLabel", 240, 12, 200, 16);
+    DigitsUpDown =
+        MakeControl<TUpDown>(owner, MeasuredPanel, "PozycjonowanieWyswietlaczMierzonaCyfryUpDown", 444, 8, 17, 24);
+    DigitsUpDown->SetMin(0);
     MessageLabel = MakeControl<TLabel>(owner, &page, "PozycjonowanieKomunikatLabel", 8, 104, 600, 24);
     MessageLabel->Font().SetHeight(-18);
     AveragingBar = MakeControl<TProgressBar>(owner, &page, "PozycjonowanieUsrednianieProgressBar", 8, 104, 300, 20);
@@ -193,7 +210,6 @@ void TPositioningPageForm::Build(TWinControl& page) {
     imagePanel->SetCaption("");
     SetupImage = MakeControl<TImage>(owner, imagePanel, "PozycjonowanieImage", 0, 0, 400, 220);
     SetupImage->SetStretch(true);
-    if (MeasureMenuButton->GetParent() == &page) MeasureMenuButton->BringToFront();
 
     ChartMenu = new TPopupMenu(owner);
     ChartMenu->SetName("PozycjonowanieWykresPopupMenu");

@@ -32,6 +32,7 @@ class TMenuItem;
 class TProgressBar;
 class TRealSpinEdit;
 class TStringGrid;
+class TUpDown;
 class TWinControl;
 
 // What the window asks of the program besides the page host.
@@ -152,6 +153,11 @@ public:
     TComboBox* TypeComboBox = nullptr;
     // The start point in the position unit; the readout's mirrors it.
     TRealSpinEdit* StartPointSpinEdit = nullptr;
+    // The displays' captions with their units and the digits up-down (the
+    // window sets them with the units).
+    TLabel* TargetUnitLabel = nullptr;  // PozycjonowanieWyswietlaczZadanaLabel
+    TLabel* MeasuredUnitLabel = nullptr;  // PozycjonowanieWyswietlaczMierzonaLabel
+    TUpDown* DigitsUpDown = nullptr;  // PozycjonowanieWyswietlaczMierzonaCyfryUpDown
     TProgressBar* AveragingBar = nullptr;
     TPageControl* DisplayPageControl = nullptr;
     std::array<TChart*, kLiveCharts> Charts{};

@@ -1,6 +1,7 @@
 #include "modes/pages/positioning/target_points_form.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "core/controls/control_placement.h"
 #include "core/controls/real_spin_edit.h"
@@ -212,8 +213,11 @@ void TPunktyForm::FormCreate(TObject&) {
 }
 
 void TPunktyForm::FormShow(TObject&) {
-    if (context_.LoadPicture && context_.PictureName && ParametryImage->GetVisible())
-        context_.LoadPicture(*ParametryImage, context_.PictureName());
+    // A set-up picture missing from the library leaves the picture empty;
+    // the dialog opens all the same.
+    if (context_.LoadPicture && context_.PictureName && ParametryImage->GetVisible()) try {
+            context_.LoadPicture(*ParametryImage, context_.PictureName());
+        } catch (const std::exception&) {}
     TStringGrid& g = *TabelaPunktowStringGrid;
     const int first = (g.ClientWidth() - kGridScrollMargin) / 3;
     g.SetColWidths(0, first);
