@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <atomic>
 
 #include "app/dialog_demo.h"
@@ -47,7 +48,7 @@ void Shot(TApplication& app, const std::string& name) { demo::Shot(app, shots, n
 // photographed on its first page and, with more pages, on the next, then
 // closed as the operator would. True when the click returned; pages: the
 // preview's page count.
-bool PreviewAndClose(TApplication& app, TButton& button, const std::string& name, int& pages) {
+bool PreviewAndClose(TApplication& app, TButton& button, const std::string& name, int& pages, int shotPages = 2) {
     pages = 0;
     bool shown = false;
     // A helper thread asks the window thread every 200 ms; the window
@@ -64,9 +65,9 @@ bool PreviewAndClose(TApplication& app, TButton& button, const std::string& name
             shown = true;
             pages = w->RpPrinter()->PageCount();
             Shot(app, name);
-            if (pages > 1) {
+            for (int k = 2; k <= std::min(pages, shotPages); ++k) {
                 w->NextClick();
-                Shot(app, name + "_page2");
+                Shot(app, name + "_page" + std::to_string(k));
             }
             w->Close();
             return;
@@ -207,6 +208,16 @@ int main(int argc, char** argv) {
     expect(straightPreview && PreviewAndClose(app, *straightPreview, "42_straightness_preview", pages),
            "page 9 preview shown and closed");
     expect(pages == 1, "page 9 preview of " + std::to_string(pages) + " page");
+
+    // 8. The measurement report of the three axes from page 4's "&Podgląd"
+    // with the table: title, protocol and turned chart per axis, tables.
+    f.State().Modes.Positioning3D = true;
+    report->Page().Enter(false);
+    report->StandardLists[0]->SetItemIndex(pnISO230_2);
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
+    dialogs.AnswerMessage(mrYes);  // "ExtRaport": the table too
+    expect(PreviewAndClose(app, *report->PreviewButton, "43_report_preview", pages, 8), "page 4 report shown and closed");
+    expect(pages >= 8, "page 4 report of " + std::to_string(pages) + " pages");
 
     for (const auto& q : dialogs.Requests())
         if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;
