@@ -394,7 +394,8 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     for (int c = 0; c < kReportCharts; ++c) {
         for (K kind : {K::ZeroLine, K::ArrowForward, K::ArrowBackward}) view_.SetSeriesActive(c, kind, true);
         // The measured runs while the operator shows them.
-        for (K kind : {K::MeasurementForward, K::MeasurementBackward}) view_.SetSeriesActive(c, kind, RunsShown(c, kind));
+        for (K kind : {K::MeasurementForward, K::MeasurementBackward})
+            view_.SetSeriesActive(c, kind, RunsShown(c, kind));
         for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
         view_.SetLegendVisible(c, false);
     }

@@ -216,7 +216,8 @@ int main(int argc, char** argv) {
     report->StandardLists[0]->SetItemIndex(pnISO230_2);
     report->BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
     dialogs.AnswerMessage(mrYes);  // "ExtRaport": the table too
-    expect(PreviewAndClose(app, *report->PreviewButton, "43_report_preview", pages, 8), "page 4 report shown and closed");
+    expect(PreviewAndClose(app, *report->PreviewButton, "43_report_preview", pages, 8),
+           "page 4 report shown and closed");
     expect(pages >= 8, "page 4 report of " + std::to_string(pages) + " pages");
 
     for (const auto& q : dialogs.Requests())

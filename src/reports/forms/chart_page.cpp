@@ -210,7 +210,8 @@ TRaportDrukowanieWykresForm::TRaportDrukowanieWykresForm(TReportContext& context
         operatorCaptions_[i] = Label(OperatorRpBand, operatorNames[i], operatorCaptions[i], operatorLeft[i], 6);
         std::string valueName = operatorNames[i];
         valueName.insert(valueName.size() - 7, "Value");
-        operatorValues_[i] = Label(OperatorRpBand, valueName, i == 2 ? "_________________" : "", operatorLeft[i] + 60, 6);
+        operatorValues_[i] =
+            Label(OperatorRpBand, valueName, i == 2 ? "_________________" : "", operatorLeft[i] + 60, 6);
         operatorCaptions_[i]->Font().SetStyle({fsBold});
         operatorValues_[i]->Font().SetStyle({fsBold});
     }

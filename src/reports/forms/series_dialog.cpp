@@ -8,8 +8,8 @@ namespace qmx {
 namespace {
 
 template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& name, const std::string& caption, int left,
-        int top, int width, int height) {
+T* Make(TComponent* owner, TWinControl* parent, const std::string& name, const std::string& caption, int left, int top,
+        int width, int height) {
     T* c = new T(owner);
     c->SetName(name);
     c->SetParent(parent);
@@ -77,11 +77,11 @@ TWykresPozycjonowanieRaportParametryForm::~TWykresPozycjonowanieRaportParametryF
 
 std::array<std::pair<TCheckBox*, bool TReportRunsShown::*>, 2> TWykresPozycjonowanieRaportParametryForm::RunBoxes()
     const {
-    return {{{PomiaryDoPrzoduCheckBox, &TReportRunsShown::Forward}, {PomiaryDoTyluCheckBox, &TReportRunsShown::Backward}}};
+    return {
+        {{PomiaryDoPrzoduCheckBox, &TReportRunsShown::Forward}, {PomiaryDoTyluCheckBox, &TReportRunsShown::Backward}}};
 }
 
-std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 8> TWykresPozycjonowanieRaportParametryForm::Boxes()
-    const {
+std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 8> TWykresPozycjonowanieRaportParametryForm::Boxes() const {
     return {{{SredniaDoPrzoduCheckBox, &TReportSeriesSet::ForwardMean},
              {Srednia3SigmaDoPrzoduCheckBox, &TReportSeriesSet::ForwardBand},
              {SredniaDoTyluCheckBox, &TReportSeriesSet::BackwardMean},
