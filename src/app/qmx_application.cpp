@@ -8,6 +8,11 @@
 #include "app/splash_screen.h"
 #include "exports/forms/compensation_form.h"
 #include "reports/forms/report_drivers.h"
+#include "config/configuration_model.h"
+#include "core/controls/header_listbox.h"
+#include "modes/pages/positioning/positioning_report_form.h"
+#include "evaluation/straightness.h"
+#include <filesystem>
 #include "charts/canvas/effects/blending.h"
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/engine/engine_context.h"
@@ -222,6 +227,30 @@ std::string StartupText(const TLanguage& language, const TStartupText& t) {
     return text + t.Suffix;
 }
 
+// What only the pages show and the protocol prints: axis' results lines
+// and standard from the positioning report page, the mean-velocity text,
+// the straightness span texts.
+TProtocolPageData MainProtocolData(TMainForm& main, int axis) {
+    TProtocolPageData d;
+    if (TPositioningReportForm* report = main.PositioningReportWindow(); report && axis >= 1 && axis <= kReportCharts) {
+        const auto i = static_cast<size_t>(axis - 1);
+        if (TComboBox* standard = report->StandardLists[i]) d.Standard = standard->GetText();
+        if (THeaderListbox* box = report->ResultsBoxes[i]; box && box->GetItems()) {
+            const TStrings& items = *box->GetItems();
+            for (int k = 0; k < items.Count(); ++k) d.ResultsLines.push_back(items.Get(k));
+        }
+    }
+    auto caption = [&main](const char* name) {
+        auto* label = dynamic_cast<TLabel*>(main.FindComponent(name));
+        return label ? label->GetCaption() : std::string();
+    };
+    d.VelocityText = caption("PredkoscSredniaLabel");
+    d.VerticalSpan = caption("ProstoliniowoscWykresPionowyDsLabel");
+    d.HorizontalSpan = caption("ProstoliniowoscWykresPoziomyDsLabel");
+    d.Straightness3D = main.State().Modes.StraightnessMethod == sm3D;
+    return d;
+}
+
 }  // namespace
 
 void TQmxApplication::WireLink() {
@@ -428,7 +457,16 @@ void TQmxApplication::InstallReportForms() {
     s.Header = [&main] {
         const TNaglowekPliku& h = main.State().Fields.CurrentHeader;
         const std::string file = main.OpenDialog ? main.OpenDialog->FileName : std::string();
-        return TReportHeader{h.TypMaszyny, h.NumerSeryjny, h.Os, h.DataPomiaru, ExtractFileName(file)};
+        TReportHeader r{h.TypMaszyny, h.NumerSeryjny, h.Os, h.DataPomiaru, ExtractFileName(file)};
+        r.Humidity = h.Wilgotnosc;
+        r.Pressure = h.Cisnienie;
+        r.AirTemperature = h.TemperaturaPowietrza;
+        r.MaterialTemperature = h.TemperaturaMaterialu;
+        r.ReferenceTemperature = h.TemperaturaOdniesienia;
+        r.Notes.assign(h.Informacje.begin(), h.Informacje.end());
+        r.Firm = h.Firma;
+        r.Operator = h.Operator;
+        return r;
     };
     s.VersionText = [&main] { return main.MenuWersjaLabel ? main.MenuWersjaLabel->GetCaption() : std::string(); };
     s.ProgramMode = [&main] { return static_cast<int>(main.State().Modes.ProgramMode); };
@@ -448,8 +486,19 @@ void TQmxApplication::InstallReportForms() {
         return main.Sampling() ? &main.Sampling()->StraightnessRun.StraightnessCycles : nullptr;
     };
     s.MeasuringBarReset = [&main] { main.State().Fields.MeasuringBarReset = true; };
+    // The logo through the configuration's one resolver: its logo folder,
+    // then the program folder of earlier versions.
+    s.LogoFile = [this] {
+        const std::string logoFolder = (std::filesystem::path(paths_.WritableFolder()) / "Logo").string() + "/";
+        return ResolveLogoFile({logoFolder, paths_.ProgramFolder()}, Settings.LogoPath);
+    };
+    s.ProtocolData = [&main](int axis) { return MainProtocolData(main, axis); };
+    s.ReportSeries = [&main] { return &main.State().Fields.ReportSeries; };
+    s.ReportRuns = [&main]() -> TReportRunsFlags* {
+        TPositioningReportForm* report = main.PositioningReportWindow();
+        return report ? &report->Page().Report().Options.Runs : nullptr;
+    };
     reportContext_ = std::make_unique<TReportContext>(std::move(s));
-    // The measurement report's calls stay with the window's stand-in.
     reportDrivers_ = std::make_unique<TReportDrivers>(*reportContext_, main.StandInReports());
     main.SetModeReports(reportDrivers_.get());
     main.SetRouteReport(reportDrivers_.get());

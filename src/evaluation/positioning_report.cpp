@@ -378,7 +378,13 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
                 OcenaWgNormy(*Evaluation.Environment, data, *list, Evaluation.StandardIndex[a], a);
     }
     for (int c = 0; c < kReportCharts; ++c)
-        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles);
+        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
+}
+
+bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
+    const TReportRunsShown& runs = Options.Runs[static_cast<size_t>(chart)];
+    const bool forward = kind == K::ReadingsForward || kind == K::MeasurementForward;
+    return forward ? runs.Forward : runs.Backward;
 }
 
 void TPositioningReport::CycleView(int shown, bool forwardOnly) {
@@ -386,9 +392,11 @@ void TPositioningReport::CycleView(int shown, bool forwardOnly) {
     const bool threeAxis = state_.Modes.Positioning3D;
 
     for (int c = 0; c < kReportCharts; ++c) {
-        for (K kind : {K::ZeroLine, K::MeasurementForward, K::MeasurementBackward, K::ArrowForward, K::ArrowBackward})
-            view_.SetSeriesActive(c, kind, true);
-        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles);
+        for (K kind : {K::ZeroLine, K::ArrowForward, K::ArrowBackward}) view_.SetSeriesActive(c, kind, true);
+        // The measured runs while the operator shows them.
+        for (K kind : {K::MeasurementForward, K::MeasurementBackward})
+            view_.SetSeriesActive(c, kind, RunsShown(c, kind));
+        for (K kind : kReadings) view_.SetSeriesActive(c, kind, Options.AllCycles && RunsShown(c, kind));
         view_.SetLegendVisible(c, false);
     }
 

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/report_runs.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 
@@ -148,6 +149,8 @@ struct TPositioningReportOptions {
     bool ShowTargetColumn = false;  // tables show targets instead of point numbers
     bool PointNumberAxis = false;  // X axes by point number instead of position
     bool AllCycles = false;  // show the single readings of all cycles
+    // The measured runs shown, per chart (the report chart series dialog).
+    TReportRunsFlags Runs;
     // The main chart's error axis: minimum and maximum follow the data.
     bool AutoMinimum = true;
     bool AutoMaximum = true;
@@ -195,6 +198,8 @@ private:
     void WriteHeaders();
     void StatisticsView(bool forwardOnly);
     void CycleView(int cycle, bool forwardOnly);
+    // Whether the measured-run series of that kind show on the chart (the operator's choice).
+    bool RunsShown(int chart, TReportSeriesKind kind) const;
     std::string TargetCell(double dystans) const;
 
     TMainState& state_;

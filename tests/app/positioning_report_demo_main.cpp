@@ -2,7 +2,10 @@
 // three-axis run in the main window on a real display, for the
 // virtual-display shots: the browse view, the evaluation view under
 // ISO 230-2 (main axis and a side axis), a cycle deleted, "&Dodaj" with the
-// insert-cycle dialog up, and the table page (tools/x11_shot.py).
+// insert-cycle dialog up, and the table page (tools/x11_shot.py); then,
+// with the report forms installed, the previews of the positioning table
+// (page 5) and of a straightness table (page 9) in the standard preview
+// window, paged through and closed.
 //
 //   qmx_positioning_report_demo <program-folder-with-Languages> <shot-folder>
 #include <cmath>
@@ -11,6 +14,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <algorithm>
+#include <atomic>
 
 #include "app/dialog_demo.h"
 #include "app/main_form.h"
@@ -19,6 +24,10 @@
 #include "modes/pages/positioning/insert_cycle_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
 #include "modes/pages/positioning/positioning_table_form.h"
+#include "modes/pages/straightness/straightness_window.h"
+#include "modes/sampling/sampling_handlers.h"
+#include "reports/engine/preview/rp_standard_preview.h"
+#include "reports/engine/rp_printer.h"
 #include "core/controls/header_listbox.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/menus.h"
@@ -34,6 +43,48 @@ namespace fs = std::filesystem;
 std::string shots;
 
 void Shot(TApplication& app, const std::string& name) { demo::Shot(app, shots, name); }
+
+// Clicks a page's preview button; once the standard preview is up it is
+// photographed on its first page and, with more pages, on the next, then
+// closed as the operator would. True when the click returned; pages: the
+// preview's page count.
+bool PreviewAndClose(TApplication& app, TButton& button, const std::string& name, int& pages, int shotPages = 2) {
+    pages = 0;
+    bool shown = false;
+    // A helper thread asks the window thread every 200 ms; the window
+    // thread never waits for it (the report's own message passes run the
+    // check too, while it renders).
+    std::atomic<bool> stop{false};
+    auto look = [&] {
+        if (shown) return;
+        for (int i = 0; i < app.Screen().FormCount(); ++i) {
+            auto* w = dynamic_cast<TRpStandardPreview*>(app.Screen().Forms(i));
+            if (!w || !w->GetVisible()) continue;
+            // Still generating: the window cannot close yet.
+            if (!w->RpPrinter() || w->RpPrinter()->Status() != TRpPrinterStatus::Ready) return;
+            shown = true;
+            pages = w->RpPrinter()->PageCount();
+            Shot(app, name);
+            for (int k = 2; k <= std::min(pages, shotPages); ++k) {
+                w->NextClick();
+                Shot(app, name + "_page" + std::to_string(k));
+            }
+            w->Close();
+            return;
+        }
+    };
+    std::thread asker([&] {
+        while (!stop.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            app.Dispatcher().Post(look);
+        }
+    });
+    button.Click();
+    stop = true;
+    asker.join();
+    app.ProcessMessages();
+    return shown;
+}
 
 }  // namespace
 }  // namespace qmx
@@ -125,6 +176,49 @@ int main(int argc, char** argv) {
     Shot(app, "37_table");
     table->PageControl->SetActivePageIndex(2);
     Shot(app, "37_table_z");
+
+    // 6. The report forms answer the pages: page 5's "&Podgląd" shows the
+    // three tables joined in the standard preview; the click returns once it
+    // is closed.
+    shell.InstallExportDialogs();
+    shell.InstallReportForms();
+    table->PageControl->SetActivePageIndex(0);
+    int pages = 0;
+    expect(PreviewAndClose(app, *table->PreviewButton, "42_table_preview", pages), "page 5 preview shown and closed");
+    expect(pages > 1, "page 5 preview of " + std::to_string(pages) + " pages");
+    expect(table->PreviewButton->GetEnabled(), "page 5 preview button enabled again");
+
+    // 7. A straightness line of eleven points on page 7, its table page (9)
+    // and that page's preview.
+    auto& page7 = dynamic_cast<TStraightnessPageWindow&>(f.PageFace(pgStraightness));
+    f.State().Modes.Positioning3D = false;
+    f.State().Modes.StraightnessMethod = 1;  // Wollaston
+    TStraightnessRun& line = f.Sampling()->StraightnessRun;
+    line.CurrentCycles.Clear();
+    TCyklItem& points = line.CurrentCycles.Add();
+    for (int i = 0; i < 11; ++i) points.Punkt.Add() = TPunktItem{50.0 * i, 0.002 * std::sin(0.6 * i), 0};
+    line.ResetReference();
+    f.SetProgramMode(pgStraightness);
+    f.State().Modes.MeasurementRunning = true;
+    page7.Finish();
+    f.MenuItem("TabelaPomiarowMenuItem")->Click();
+    expect(f.State().Modes.ProgramMode == pgStraightnessTable, "page 9 shown");
+    Shot(app, "42_straightness_table");
+    auto* straightPreview = dynamic_cast<TButton*>(f.FindComponent("ProstoliniowoscTabelaPodgladButton"));
+    expect(straightPreview && PreviewAndClose(app, *straightPreview, "42_straightness_preview", pages),
+           "page 9 preview shown and closed");
+    expect(pages == 1, "page 9 preview of " + std::to_string(pages) + " page");
+
+    // 8. The measurement report of the three axes from page 4's "&Podgląd"
+    // with the table: title, protocol and turned chart per axis, tables.
+    f.State().Modes.Positioning3D = true;
+    report->Page().Enter(false);
+    report->StandardLists[0]->SetItemIndex(pnISO230_2);
+    report->BrowseButtons[static_cast<int>(TReportBrowseButton::Report)]->Click();
+    dialogs.AnswerMessage(mrYes);  // "ExtRaport": the table too
+    expect(PreviewAndClose(app, *report->PreviewButton, "43_report_preview", pages, 8),
+           "page 4 report shown and closed");
+    expect(pages >= 8, "page 4 report of " + std::to_string(pages) + " pages");
 
     for (const auto& q : dialogs.Requests())
         if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;

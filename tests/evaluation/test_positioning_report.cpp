@@ -210,6 +210,33 @@ TEST_F(ReportRun, SingleReadingsOnlyWithAllCycles) {
     }
 }
 
+// The measured runs show while their flags are set, in both views; the
+// other series do not depend on them.
+TEST_F(ReportRun, TheRunFlagsShowOrHideTheMeasuredRuns) {
+    report.Options.AllCycles = true;
+    struct TCase {
+        bool Forward, Backward;
+    };
+    for (const TCase& t : {TCase{true, true}, TCase{false, true}, TCase{true, false}, TCase{false, false}}) {
+        SetIsoSeries();
+        for (TReportRunsShown& r : report.Options.Runs) r = {t.Forward, t.Backward};
+        for (int v : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << t.Forward << t.Backward << " view " << v);
+            report.WykresRaportuPozycjonowania(0, v);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(view.Of(c, K::ReadingsForward).Active, t.Forward);
+                EXPECT_EQ(view.Of(c, K::ReadingsBackward).Active, t.Backward);
+                if (v == 0) {
+                    EXPECT_EQ(view.Of(c, K::MeasurementForward).Active, t.Forward);
+                    EXPECT_EQ(view.Of(c, K::MeasurementBackward).Active, t.Backward);
+                } else {
+                    EXPECT_TRUE(view.Of(c, K::MeanForward).Active);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ReportRun, ForwardOnlyRunDrawsNoBackwardCurves) {
     SetIsoSeries();
     Data().CurrentCycles[0].Punkt[2].Xr = kNoValue;

@@ -5,15 +5,113 @@
 #include "core/startup_sequence.h"
 #include "reports/engine/rp_engine.h"
 #include "reports/engine/rp_printer.h"
+#include "reports/forms/chart_page.h"
+#include "reports/forms/composite_report.h"
+#include "reports/forms/protocol_form.h"
 #include "reports/forms/report_forms.h"
+#include "reports/forms/series_dialog.h"
+#include "reports/forms/title_form.h"
 
 namespace qmx {
+
+namespace {
+
+// The pieces of the measurement report made by the forms: one chart-page
+// form for every chart, the title and protocol forms, the point table of
+// the drivers, joined and shown on the chart-page form's carrier report.
+class TFormPieces final : public ICompositePieces {
+public:
+    TFormPieces(TReportContext& context, TReportDrivers& drivers, TReportOutput output,
+                const std::vector<TCustomChart*>& charts, const std::vector<std::string>& titles,
+                const std::vector<std::string>& descriptions)
+        : context_(context),
+          drivers_(drivers),
+          output_(output),
+          charts_(charts),
+          titles_(titles),
+          descriptions_(descriptions),
+          form_(std::make_unique<TRaportDrukowanieWykresForm>(context)) {}
+
+    bool AskForTable() override {
+        TMessageBoxRequest r;
+        r.Text = context_.Text("ExtRaport");
+        r.Caption = "QMX50_3D";
+        r.Buttons = TMsgButtons::YesNo;
+        r.Icon = TMsgIcon::Question;
+        return context_.Services().Engine->Dialogs().MessageBox(r) == mrYes;
+    }
+    std::vector<std::string> RenderTables() override {
+        if (!drivers_.PrintPositioningTableReport(TReportOutput::Preview)) return {};
+        return drivers_.WrittenFiles();
+    }
+    std::string RenderTitle() override { return RenderTitleReport(context_); }
+    std::string RenderProtocol(int axis) override { return RenderProtocolReport(context_, axis); }
+    std::string RenderChart(int index, const std::string& label) override {
+        const auto i = static_cast<size_t>(index);
+        form_->SetChart(charts_.at(i), titles_.at(i), descriptions_.at(i));
+        form_->SetPageLabel(label);
+        std::string file = context_.NewPageFile();
+        form_->RenderPage(file, 90);
+        return file;
+    }
+    std::string Join(const std::vector<std::string>& files) override {
+        std::string joined = context_.NewPageFile();
+        if (JoinReportPages(joined, &files, context_.Services().Engine->TempFolder()) != 0) return {};
+        return joined;
+    }
+    bool Output(const std::string& joined) override {
+        TBandRep& carrier = *form_->Temp->TempBandRep;
+        TRpPrinter* printer = carrier.RpPrinter();
+        if (!printer) return false;
+        printer->Load(joined);
+        if (printer->PageCount() == 0) return false;
+        if (output_ == TReportOutput::Print) {
+            carrier.PrinterSetup();
+            // Cancel prints nothing and is no failure.
+            if (carrier.Tag != 1) printer->Print();
+        } else {
+            printer->PreviewModal();
+        }
+        return true;
+    }
+
+private:
+    TReportContext& context_;
+    TReportDrivers& drivers_;
+    TReportOutput output_;
+    const std::vector<TCustomChart*>& charts_;
+    const std::vector<std::string>& titles_;
+    const std::vector<std::string>& descriptions_;
+    std::unique_ptr<TRaportDrukowanieWykresForm> form_;
+};
+
+}  // namespace
 
 TReportDrivers::TReportDrivers(TReportContext& context, IModeReports& rest) : context_(context), rest_(&rest) {}
 
 bool TReportDrivers::PrintMeasurementReport(TReportOutput output, TCustomChart& chart, const std::string& title,
                                             const std::string& description) {
-    return rest_->PrintMeasurementReport(output, chart, title, description);
+    return RunMeasurementReport(output, {&chart}, {title}, {description}, true);
+}
+
+bool TReportDrivers::RunMeasurementReport(TReportOutput output, const std::vector<TCustomChart*>& charts,
+                                          const std::vector<std::string>& titles,
+                                          const std::vector<std::string>& descriptions, bool singleChart) {
+    TReportNumbering& n = context_.Numbering;
+    try {
+        TFormPieces pieces(context_, *this, output, charts, titles, descriptions);
+        TCompositeRequest r;
+        r.Page = context_.ProgramMode();
+        r.Positioning3D = context_.Positioning3D();
+        r.Charts = static_cast<int>(charts.size());
+        r.SingleChartCall = singleChart;
+        const bool ok = RunCompositeReport(n, r, pieces);
+        n.CompositeReportActive = false;
+        return ok;
+    } catch (...) {
+        n.CompositeReportActive = false;
+        return false;
+    }
 }
 
 bool TReportDrivers::PrintMeasurementReportCharts(TReportOutput output, const std::vector<TCustomChart*>& charts,
@@ -22,11 +120,29 @@ bool TReportDrivers::PrintMeasurementReportCharts(TReportOutput output, const st
     // Chart i takes title i and description i: arrays that do not pair up
     // end the report before anything is made.
     if (charts.empty() || titles.size() != charts.size() || descriptions.size() != charts.size()) return false;
-    return rest_->PrintMeasurementReportCharts(output, charts, titles, descriptions);
+    for (TCustomChart* c : charts)
+        if (!c) return false;
+    return RunMeasurementReport(output, charts, titles, descriptions, false);
 }
 
 bool TReportDrivers::ShowWykresPozycjonowanieRaportParametryForm() {
-    return rest_->ShowWykresPozycjonowanieRaportParametryForm();
+    try {
+        std::array<TReportSeriesSet, 3>* flags =
+            context_.Services().ReportSeries ? context_.Services().ReportSeries() : nullptr;
+        TReportRunsFlags* runs = context_.Services().ReportRuns ? context_.Services().ReportRuns() : nullptr;
+        if (!flags || !runs) {
+            context_.MeasuringBarReset();
+            return false;
+        }
+        TWykresPozycjonowanieRaportParametryForm form(context_.Services().Owner, *flags, *runs,
+                                                      context_.Services().Language);
+        form.ShowModal();
+        context_.MeasuringBarReset();
+        return true;
+    } catch (...) {
+        context_.MeasuringBarReset();
+        return false;
+    }
 }
 
 bool TReportDrivers::PrintPositioningTableReport(TReportOutput output) {

@@ -40,6 +40,9 @@ public:
     void SetRest(IModeReports& rest) { rest_ = &rest; }
 
 private:
+    bool RunMeasurementReport(TReportOutput output, const std::vector<TCustomChart*>& charts,
+                              const std::vector<std::string>& titles, const std::vector<std::string>& descriptions,
+                              bool singleChart);
     TReportContext& context_;
     IModeReports* rest_;
     std::vector<std::string> written_;

@@ -171,9 +171,10 @@ TEST_F(CompositeDrivers, ChartArraysOfDifferentLengthsEndTheReportBeforeAnything
     const std::vector<TCustomChart*> charts(2, nullptr);
     EXPECT_FALSE(drivers_->PrintMeasurementReportCharts(TReportOutput::Preview, charts, {"a"}, {"", ""}));
     EXPECT_FALSE(drivers_->PrintMeasurementReportCharts(TReportOutput::Preview, charts, {"a", "b"}, {""}));
+    // Without charts to print there is no report either.
+    EXPECT_FALSE(drivers_->PrintMeasurementReportCharts(TReportOutput::Preview, charts, {"a", "b"}, {"", ""}));
     EXPECT_TRUE(rest_.Calls.empty());
-    EXPECT_TRUE(drivers_->PrintMeasurementReportCharts(TReportOutput::Preview, charts, {"a", "b"}, {"", ""}));
-    EXPECT_EQ(rest_.Calls.size(), 1u);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// The measurement report made by its forms: the chart page's copy of the
+// screen chart, and the whole report (title, protocol, turned chart pages,
+// tables) printed to the PDF printer and read back with the poppler tools.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
+#include "forms_fixture.h"
+#include "platform/rtl/dialogs.h"
+#include "reports/chart/rp_chart.h"
+#include "reports/engine/rp_printer.h"
+#include "reports/forms/chart_page.h"
+
+namespace qmx::test {
+namespace {
+
+class MeasurementReport : public FormsFixture {
+protected:
+    void SetUp() override {
+        FormsFixture::SetUp();
+        charts_ = std::make_unique<TChartEngineContext>(registry_);
+        owner_ = std::make_unique<TForm>(nullptr);
+        screen_ = new TChart(owner_.get());
+        screen_->SetBounds(0, 0, 600, 400);
+        screen_->Title().Text().Add("Positioning X");
+        line_ = new TLineSeries(owner_.get());
+        line_->SetParentChart(screen_);
+        line_->Pointer().SetVisible(false);
+        for (int i = 0; i < 5; ++i) line_->AddPointXY(100.0 * i, 0.5 * i * i);
+        points_ = new TPointSeries(owner_.get());
+        points_->SetParentChart(screen_);
+        points_->AddPointXY(50, 1.5);
+        points_->AddPointXY(250, -2.0);
+    }
+    void TearDown() override {
+        owner_.reset();
+        charts_.reset();
+        FormsFixture::TearDown();
+    }
+    // Three points in two cycles: a one-page table.
+    void FillCycles() {
+        cycles_.Clear();
+        for (int c = 0; c < 2; ++c) {
+            TPunkt& points = cycles_.Add().Punkt;
+            for (int j = 0; j < 3; ++j) {
+                TPunktItem& p = points.Add();
+                p.Dystans = 100.0 * j;
+                p.Xa = 0.001 * (j + 1);
+                p.Xr = 0.002 * (j + 1);
+            }
+        }
+    }
+
+    std::unique_ptr<TChartEngineContext> charts_;
+    std::unique_ptr<TForm> owner_;
+    TChart* screen_ = nullptr;
+    TLineSeries* line_ = nullptr;
+    TPointSeries* points_ = nullptr;
+};
+
+// Whether a page shows the label "k / N" on a line of its own (pdftotext may
+// drop the narrow spaces around the slash).
+bool HasLabel(std::string text, const std::string& label) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    std::string l = label;
+    l.erase(std::remove(l.begin(), l.end(), ' '), l.end());
+    return text.find("\n" + l + "\n") != std::string::npos;
+}
+
+TEST_F(MeasurementReport, TheReportChartCopiesTheScreenChartsSeriesAndLeavesItAsItWas) {
+    TForm reportOwner(nullptr);
+    auto* control = new TRpChart(&reportOwner);
+    TRpDBChart& target = control->GetChart();
+    new TLineSeries(&reportOwner);  // a series of an earlier run
+    target.AttachSeries(*new TLineSeries(&reportOwner));
+    CopyChartToReport(*screen_, target);
+    ASSERT_EQ(target.NumberOfSeries(), 2);
+    EXPECT_NE(dynamic_cast<TLineSeries*>(target.SeriesAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TPointSeries*>(target.SeriesAt(1)), nullptr);
+    for (int s = 0; s < 2; ++s) {
+        TChartSeries& from = *screen_->SeriesAt(s);
+        TChartSeries& to = *target.SeriesAt(s);
+        EXPECT_NE(&from, &to);
+        ASSERT_EQ(to.PointCount(), from.PointCount());
+        for (int i = 0; i < from.PointCount(); ++i) {
+            EXPECT_EQ(to.XValueAt(i), from.XValueAt(i));
+            EXPECT_EQ(to.YValueAt(i), from.YValueAt(i));
+        }
+    }
+    EXPECT_FALSE(dynamic_cast<TLineSeries&>(*target.SeriesAt(0)).Pointer().GetVisible());
+    EXPECT_TRUE(dynamic_cast<TPointSeries&>(*target.SeriesAt(1)).Pointer().GetVisible());
+    EXPECT_EQ(target.Title().Text().Count(), 0);
+    EXPECT_EQ(target.GetColor(), clWhite);
+    // The screen chart keeps its series, points and title.
+    ASSERT_EQ(screen_->NumberOfSeries(), 2);
+    EXPECT_EQ(screen_->SeriesAt(0), line_);
+    EXPECT_EQ(screen_->SeriesAt(1), points_);
+    EXPECT_EQ(line_->PointCount(), 5);
+    EXPECT_EQ(screen_->Title().Text().Count(), 1);
+}
+
+TEST_F(MeasurementReport, ScalingForAPrinterMultipliesPensFontsAndPointers) {
+    line_->Pointer().SetHorizSize(4);
+    line_->Pointer().SetVertSize(4);
+    line_->LinePen().SetWidth(2);
+    screen_->LeftAxis().AxisPen().SetWidth(2);
+    screen_->LeftAxis().LabelsFont().SetSize(8);
+    screen_->Title().Font().SetSize(10);
+    ScaleChartForPrinter(*screen_, 2.5);
+    EXPECT_EQ(line_->Pointer().GetHorizSize(), 10);
+    EXPECT_EQ(line_->Pointer().GetVertSize(), 10);
+    EXPECT_EQ(line_->LinePen().GetWidth(), 5);
+    EXPECT_EQ(screen_->LeftAxis().AxisPen().GetWidth(), 5);
+    EXPECT_EQ(screen_->LeftAxis().LabelsFont().GetSize(), 20);
+    EXPECT_EQ(screen_->Title().Font().GetSize(), 25);
+}
+
+TEST_F(MeasurementReport, OneChartWithoutTheTableGivesTitleProtocolAndTurnedChart) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    units_.ProgramMode = 3;
+    header_.Firm = "Fabryka Obrabiarek";
+    dialogs_.AnswerMessage(mrNo);
+    AcceptPrint();
+    ASSERT_TRUE(drivers_->PrintMeasurementReport(TReportOutput::Print, *screen_, "Positioning chart", "Backlash"));
+    EXPECT_FALSE(context_->Numbering.CompositeReportActive);
+    Keep(Path("out.pdf"), "measurement_one_chart.pdf");
+    const TPdfInfo info = PdfInfo(Path("out.pdf"));
+    ASSERT_EQ(info.Pages, 3);
+    for (const auto& size : info.Sizes) EXPECT_EQ(size, (std::pair<int, int>{595, 842}));
+    const std::string title = LayoutText(Path("out.pdf"), 1);
+    EXPECT_NE(title.find("Tokarka TK-40"), std::string::npos) << title;
+    EXPECT_EQ(title.find(" / "), std::string::npos) << title;
+    const std::string protocol = LayoutText(Path("out.pdf"), 2);
+    EXPECT_TRUE(HasLabel(protocol, "2 / 3")) << protocol;
+    EXPECT_NE(protocol.find("Fabryka Obrabiarek"), std::string::npos) << protocol;
+    // The chart page is a picture: no text; its title band lies along the left edge.
+    EXPECT_TRUE(Words(LayoutText(Path("out.pdf"), 3)).empty());
+    const TGreyPage g = RenderPdfPage(Path("out.pdf"), 3, 96, Path("chart"));
+    int darkLeft = 0, darkRight = 0;
+    for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+            if (g.At(x, y) < 128) ++(x < g.Width / 2 ? darkLeft : darkRight);
+    EXPECT_GT(darkLeft + darkRight, 1000);
+}
+
+TEST_F(MeasurementReport, TheTableAfterOneChartTakesThePagesAfterIt) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    units_.ProgramMode = 3;
+    FillCycles();
+    dialogs_.AnswerMessage(mrYes);
+    AcceptPrint();
+    ASSERT_TRUE(drivers_->PrintMeasurementReport(TReportOutput::Print, *screen_, "Positioning chart", ""));
+    EXPECT_FALSE(context_->Numbering.CompositeReportActive);
+    const TPdfInfo info = PdfInfo(Path("out.pdf"));
+    ASSERT_EQ(info.Pages, 4);
+    EXPECT_TRUE(HasLabel(LayoutText(Path("out.pdf"), 2), "2 / 4"));
+    const std::string table = LayoutText(Path("out.pdf"), 4);
+    EXPECT_TRUE(HasLabel(table, "4 / 4")) << table;
+    EXPECT_NE(table.find("200.0000"), std::string::npos) << table;
+}
+
+TEST_F(MeasurementReport, AFailingPrinterGivesFalseAndNoDocument) {
+    units_.ProgramMode = 3;
+    dialogs_.AnswerMessage(mrNo);
+    TPrintChoice c;
+    c.Printer = "PDF";
+    dialogs_.AnswerPrint(c);
+    // The PDF's folder is gone: the printer cannot begin the job.
+    UsePrinters({PdfPrinter("PDF", Path("missing/folder/out.pdf"))});
+    context_->Services().Engine = engine_.get();
+    EXPECT_FALSE(drivers_->PrintMeasurementReport(TReportOutput::Print, *screen_, "Positioning chart", ""));
+    EXPECT_FALSE(context_->Numbering.CompositeReportActive);
+    EXPECT_FALSE(fs::exists(Path("missing/folder/out.pdf")));
+}
+
+}  // namespace
+}  // namespace qmx::test
