@@ -110,8 +110,8 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 shot live_01_page
 press "push button" "Start" 3
 touch "$work/go"
-# The zero point and the first two targets (about 3 s each).
-sleep 12
+# The zero point and the first target.
+sleep "${FIRST_WAIT:-5}"
 shot live_02_first_points
 
 # NO_EDITOR=1: the same run without the editor, for comparison.
@@ -130,6 +130,18 @@ click_in "$main" "${CHART_X:-300}" "${CHART_Y:-330}" 2
 editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no editor after the double click"
 sleep 1
 shot live_03_editor
+
+# A live series deleted: the list has the keys with its first line
+# selected; Down to the live "Forward" line, Delete, Yes.
+xdotool windowfocus --sync "$editor" 2>/dev/null || true
+xdotool key Down
+sleep 0.5
+xdotool key Delete
+sleep 1
+shot live_03b_delete_question
+xdotool key Return
+sleep 1
+shot live_03c_deleted
 
 # Add: the gallery; the arrow of "Bar" opens its sub-gallery; "Stack".
 xdotool windowfocus --sync "$editor" 2>/dev/null || true
@@ -163,16 +175,6 @@ click_in "$editor" "${TAB3D_X:-74}" "${TAB3D_Y:-34}"
 shot live_08_3d_page
 drag_in "$editor" "${ROT_X:-200}" "${ROT_Y:-200}" 60 0
 shot live_09_rotated
-
-# Back to the series list: the first (live) series deleted.
-click_in "$editor" "${SERIES_TAB_X:-30}" "${SERIES_TAB_Y:-10}"
-click_in "$editor" "${ROW1_X:-120}" "${ROW1_Y:-60}"
-xdotool key Delete
-sleep 1
-shot live_10_delete_question
-xdotool key Return
-sleep 1
-shot live_11_deleted
 
 # The machine goes on with the editor open.
 sleep 30
