@@ -39,7 +39,9 @@ struct TBmpPixels {
 TBmpPixels ReadBmp24(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), {}};
-    auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+    auto u32 = [&](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
     TBmpPixels p;
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return p;
     p.Width = static_cast<int>(u32(18));

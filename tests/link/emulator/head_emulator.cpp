@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
             const char* v = ok ? next() : nullptr;
             ok = v != nullptr;
             if (ok) motionGo = v;
-        }
-        else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
+        } else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
         else if (a == "--seed") {
             int s = 1;
             ok = number(s);
