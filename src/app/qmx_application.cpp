@@ -167,6 +167,8 @@ void TQmxApplication::CreateChartContexts() {
         options_.EditorOptionsFile.empty() ? TEditorOptions::DefaultFileName() : options_.EditorOptionsFile);
     chartEditor_ = std::make_unique<TChartEditorContext>(TChartEditorContext{*chartEngine_, dialogs_});
     chartEditor_->Options = editorOptions_.get();
+    chartPictures_.AddFolder(paths_.DataPath("ChartPictures"));
+    chartEditor_->Bitmaps = &chartPictures_;
     InstallGalleryHooks(*chartEditor_);
 }
 

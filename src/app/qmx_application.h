@@ -210,6 +210,8 @@ private:
     TChartPanelUnit panelUnit_;
     std::unique_ptr<TChartEngineContext> chartEngine_;
     std::unique_ptr<TEditorOptions> editorOptions_;
+    // The editor's series-class and arrow pictures, in the program's data.
+    TClassBitmapLibrary chartPictures_;
     std::unique_ptr<TChartEditorContext> chartEditor_;
     std::unique_ptr<IClock> ownClock_;
     IClock* clock_ = nullptr;

@@ -6,21 +6,30 @@
 //                     [--split] [--garbage] [--crc-every N] [--lose-ack N]
 //                     [--late-ack N] [--dup-ack N] [--foreign-ack N]
 //                     [--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]
+//                     [--motion POINTS CYCLES GO-FILE]
 //
 // --loader: the entry frame switches the head to its boot loader (a
 // second-line head's firmware programming); --loader-power-on 1|2: the head
 // starts in its loader, announcing itself until 'F' arrives.
+// --motion: a machine runs a linear positioning plan (POINTS targets 2 mm
+// apart, forward then back, CYCLES times) once GO-FILE exists; until then
+// it rests at the first target. At the end the number of visits whose dwell
+// was over is printed ("motion visits N of M").
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit",
 // "trigger" (the trigger button pressed once).
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "head_emulator_core.h"
+#include "motion_script.h"
 
 using namespace qmx::test;
 
@@ -38,7 +47,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
                  "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
-                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]\n");
+                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE]\n");
     return 2;
 }
 
@@ -50,6 +59,8 @@ int main(int argc, char** argv) {
     std::string tcp, udp, control;
     bool loader = false;
     int powerOnKind = 0;
+    int motionPoints = 0, motionCycles = 0;
+    std::string motionGo;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -74,7 +85,12 @@ int main(int argc, char** argv) {
         else if (a == "--foreign-ack") ok = number(faults.ForeignAckEvery);
         else if (a == "--drop-after") ok = number(faults.DropLinkAfterDataFrames);
         else if (a == "--loader") loader = true;
-        else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
+        else if (a == "--motion") {
+            ok = number(motionPoints) && number(motionCycles) && motionPoints > 0 && motionCycles > 0;
+            const char* v = ok ? next() : nullptr;
+            ok = v != nullptr;
+            if (ok) motionGo = v;
+        } else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
         else if (a == "--seed") {
             int s = 1;
             ok = number(s);
@@ -112,6 +128,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", control.c_str());
         return 1;
     }
+    std::unique_ptr<TMotionScript> motion;
+    bool motionBegun = false;
+    uint64_t motionBegin = 0;
+    if (motionPoints > 0) {
+        std::vector<TMotionVisit> plan;
+        for (int c = 0; c < motionCycles; ++c) {
+            for (int p = 0; p < motionPoints; ++p) plan.push_back({c, p, false, 2.0 * p, 0.0});
+            for (int p = motionPoints - 1; p >= 0; --p) plan.push_back({c, p, true, 2.0 * p, 0.0});
+        }
+        motion = std::make_unique<TMotionScript>(plan, TMotionOptions{});
+        motion->Begin(UINT64_MAX / 4);
+        emulator.Simulator().SetMotionSource(motion->Source());
+    }
     emulator.Start();
     if (loader) emulator.ArmLoader();
     if (powerOnKind != 0) emulator.PowerOnLoader(powerOnKind);
@@ -124,8 +153,21 @@ int main(int argc, char** argv) {
     long long bytesAtLoaded = -1;
     while (!emulator.QuitRequested()) {
         if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+        if (motion && !motionBegun && access(motionGo.c_str(), F_OK) == 0) {
+            motionBegin = emulator.Simulator().Clock().TickCount();
+            motion->Begin(motionBegin);
+            motionBegun = true;
+        }
         if (loader && bytesAtLoaded < 0 && emulator.Loader().State() == TLoaderCore::TState::Done)
             bytesAtLoaded = (long long)emulator.Stats().CommandBytesReceived;
+    }
+    if (motion) {
+        const uint64_t now = emulator.Simulator().Clock().TickCount();
+        const TMotionOptions o;
+        size_t visited = 0;
+        for (int64_t rest : motion->RestStarts)
+            if (motionBegun && now >= motionBegin + uint64_t(rest + o.DwellMs)) ++visited;
+        std::fprintf(stderr, "motion visits %zu of %zu\n", visited, motion->RestStarts.size());
     }
     emulator.Stop();
     if (loader || powerOnKind != 0) {
