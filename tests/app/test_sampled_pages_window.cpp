@@ -80,10 +80,7 @@ protected:
     TMainForm* form_ = nullptr;
 };
 
-// Not yet passing: against the emulator connected through the connection tab
-// the acquisition's run flag is found cleared before the handler's first
-// sample (see the failure message), so the run never ends by itself.
-TEST_F(SampledPagesWindow, DISABLED_FFTSingleWindowFromTheMenuPageEndsInItsResultsWithTheSameSeries) {
+TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithTheSameSeries) {
     Open({});
     TFFTPageWindow& page = *form_->FFTPage();
     TMainState& state = form_->State();
@@ -100,13 +97,13 @@ TEST_F(SampledPagesWindow, DISABLED_FFTSingleWindowFromTheMenuPageEndsInItsResul
         EXPECT_EQ(shell_->Settings.FFTSingleSamplesExponent, 9);
         ASSERT_TRUE(page.FFTPomiarStartButton->GetVisible()) << page.FFTPomiarKomunikatLabel->GetCaption();
         page.FFTPomiarStartButton->Click();
-        EXPECT_TRUE(state.Modes.MeasurementRunning);
+        EXPECT_TRUE(state.Modes.Run.Running());
         ASSERT_TRUE(Pump([&] { return page.FFTButtonNotebook->GetPageIndex() == 1; }))
             << "buffer " << shell_->Link().State.FftSamples.Count() << " wanted "
             << form_->Sampling()->FftHandler.WantedCount() << " running "
-            << shell_->Link().Acquisition.MeasurementRunning.load() << " page "
+            << shell_->Link().Acquisition.Run.Running() << " page "
             << shell_->Link().Acquisition.ProgramMode.load() << " frames " << emu_->Stats().DataFramesSent;
-        EXPECT_FALSE(state.Modes.MeasurementRunning);
+        EXPECT_FALSE(state.Modes.Run.Running());
         EXPECT_EQ(form_->Sampling()->FftRun.Cycles[0].Punkt.Count(), 512);
         EXPECT_EQ(page.ChartStep().TimeSeries().PointCount(), 512);
         // Amplitudes from 1·df to the last of the 256 spectrum points.
@@ -118,8 +115,7 @@ TEST_F(SampledPagesWindow, DISABLED_FFTSingleWindowFromTheMenuPageEndsInItsResul
     EXPECT_EQ(state.Modes.ProgramMode, pgMenu);
 }
 
-// Not yet passing, for the same reason as the FFT run above.
-TEST_F(SampledPagesWindow, DISABLED_DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndicator) {
+TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndicator) {
     test::TEmulatorFaults faults;
     faults.CrcErrorEvery = 3;
     Open(faults);
@@ -134,9 +130,9 @@ TEST_F(SampledPagesWindow, DISABLED_DynamicRunShowsItsSamplesAndADamagedFrameOnT
     page.DynamicCzasPomiaruSpinEdit->SetValue(2);
     ASSERT_TRUE(page.DynamicPomiarStartButton->GetVisible()) << page.DynamicPomiarKomunikatLabel->GetCaption();
     page.DynamicPomiarStartButton->Click();
-    ASSERT_TRUE(state.Modes.MeasurementRunning);
+    ASSERT_TRUE(state.Modes.Run.Running());
     EXPECT_EQ(form_->Sampling()->DynamicRun.DynamicSampleBudget, 2000);
-    ASSERT_TRUE(Pump([&] { return !state.Modes.MeasurementRunning; }));
+    ASSERT_TRUE(Pump([&] { return !state.Modes.Run.Running(); }));
     EXPECT_TRUE(page.DynamicRaportPanel->GetVisible());
     EXPECT_EQ(form_->Sampling()->DynamicRun.Cycles[0].Punkt.Count(), 2000);
     EXPECT_EQ(page.ChartStep().Values().PointCount(), 2000);
