@@ -87,6 +87,8 @@ TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithThe
     const int series = page.FFTWykresCzasChart->NumberOfSeries() + page.FFTWykresCzestotliwoscChart->NumberOfSeries();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
+        // The run before is not saved: the entry asks, "No" drops it.
+        if (run > 0) dialogs_.AnswerMessage(mrNo);
         form_->ModeOperations().ModeButtonClick(TModeButton::FFT);
         ASSERT_EQ(state.Modes.ProgramMode, pgFFT);
         EXPECT_EQ(page.FFTButtonNotebook->GetPageIndex(), 0);
@@ -111,8 +113,10 @@ TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithThe
         EXPECT_EQ(page.FFTWykresCzasChart->NumberOfSeries() + page.FFTWykresCzestotliwoscChart->NumberOfSeries(),
                   series);
     }
+    dialogs_.AnswerMessage(mrNo);
     page.FFTCyklMenuButton->Click();
     EXPECT_EQ(state.Modes.ProgramMode, pgMenu);
+    EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
 TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndicator) {
@@ -138,7 +142,9 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     EXPECT_EQ(page.ChartStep().Values().PointCount(), 2000);
     EXPECT_FALSE(page.CrcShownOk());
     EXPECT_EQ(page.DynamicCRCLabel->GetCaption(), shell_->Language().GetLanguageText("CRCerror"));
-    // No run: a damaged frame changes nothing; the next entry resets it.
+    // No run: a damaged frame changes nothing; the next entry resets it
+    // (the unsaved run dropped).
+    dialogs_.AnswerMessage(mrNo);
     page.DynamicNowyPomiarButton->Click();
     EXPECT_TRUE(page.CrcShownOk());
     form_->SetProgramMode(pgMenu);
