@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     emu.Simulator().SetCircularityTables(Vibration(2000));
     emu.Simulator().StartPlayback();
     fft.FFTPomiarStartButton->Click();
-    const bool fftEnded = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    const bool fftEnded = PumpUntil(
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
     std::cout << "fft run " << (fftEnded ? "ended" : "did not end") << ", samples "
               << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
     {
@@ -167,13 +168,15 @@ int main(int argc, char** argv) {
     f.ModeButton(TModeButton::Circularity)->Click();
     Shot(app, "04_circularity_entry");
     fft.FFTPomiarStartButton->Click();
-    const bool circleEnded = PumpUntil(app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    const bool circleEnded = PumpUntil(
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
     std::cout << "circularity run " << (circleEnded ? "ended" : "did not end") << ", samples "
               << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
     Shot(app, circleEnded ? "05_circularity_results" : "05_circularity_running");
     if (!circleEnded) {
         fft.FFTPomiarStartButton->Click();  // "Stop"
-        PumpUntil(app, [&] { return !f.State().Modes.Run.Running(); }, 10);
+        PumpUntil(
+            app, [&] { return !f.State().Modes.Run.Running(); }, 10);
     }
     dialogs.AnswerMessage(mrNo);
     if (fft.FFTButtonNotebook->GetPageIndex() == 1) fft.FFTCyklMenuButton->Click();
@@ -191,9 +194,11 @@ int main(int argc, char** argv) {
     dyn.DynamicCzasPomiaruSpinEdit->SetValue(5);
     Shot(app, "07_dynamic_entry");
     dyn.DynamicPomiarStartButton->Click();
-    PumpUntil(app, [&] { return f.State().Modes.Run.Running() && !dyn.CrcShownOk(); }, 10);
+    PumpUntil(
+        app, [&] { return f.State().Modes.Run.Running() && !dyn.CrcShownOk(); }, 10);
     Shot(app, "08_dynamic_running");
-    const bool dynEnded = PumpUntil(app, [&] { return !f.State().Modes.Run.Running(); }, 60);
+    const bool dynEnded = PumpUntil(
+        app, [&] { return !f.State().Modes.Run.Running(); }, 60);
     std::cout << "dynamic run " << (dynEnded ? "ended" : "did not end") << ", samples "
               << dyn.ChartStep().Values().PointCount() << ", crc " << (dyn.CrcShownOk() ? "ok" : "error")
               << ", frames damaged " << emu.Stats().FramesDamaged << std::endl;

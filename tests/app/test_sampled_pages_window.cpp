@@ -102,9 +102,8 @@ TEST_F(SampledPagesWindow, FFTSingleWindowFromTheMenuPageEndsInItsResultsWithThe
         EXPECT_TRUE(state.Modes.Run.Running());
         ASSERT_TRUE(Pump([&] { return page.FFTButtonNotebook->GetPageIndex() == 1; }))
             << "buffer " << shell_->Link().State.FftSamples.Count() << " wanted "
-            << form_->Sampling()->FftHandler.WantedCount() << " running "
-            << shell_->Link().Acquisition.Run.Running() << " page "
-            << shell_->Link().Acquisition.ProgramMode.load() << " frames " << emu_->Stats().DataFramesSent;
+            << form_->Sampling()->FftHandler.WantedCount() << " running " << shell_->Link().Acquisition.Run.Running()
+            << " page " << shell_->Link().Acquisition.ProgramMode.load() << " frames " << emu_->Stats().DataFramesSent;
         EXPECT_FALSE(state.Modes.Run.Running());
         EXPECT_EQ(form_->Sampling()->FftRun.Cycles[0].Punkt.Count(), 512);
         EXPECT_EQ(page.ChartStep().TimeSeries().PointCount(), 512);
