@@ -80,7 +80,7 @@ public:
         link.StatusWord = 0x0009;  // stable, level ok
         acq.HeadReady = true;
         acq.ProgramMode = pgPositioning;
-        acq.MeasurementRunning = true;
+        acq.Run.Set(true);
         reader.SetPageHandler(TPageHandlerKind::PositioningLinear, &handler);
         reader.Display.ShowFrame = [this](const TSignalFrameView& v) { shownLevel = v.SignalLevel; };
         window = std::thread([this] {

@@ -154,7 +154,8 @@ std::unique_ptr<TBitmap> StrokePicture(std::initializer_list<TStroke> strokes, d
 
 }  // namespace
 
-TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell) : TForm(owner), shell_(shell) {
+TMainForm::TMainForm(TComponent* owner, TQmxApplication& shell)
+    : TForm(owner), shell_(shell), state_(shell.Link().Acquisition.Run) {
     SetName("MainForm");
     SetCaption("QMX");
     SetBounds(0, 0, kMaximizedWidth, kMaximizedHeight);
@@ -732,7 +733,8 @@ void TMainForm::BuildNavigation() {
                                    "R\u00F3wnoleg\u0142o\u015B\u0107",
                                    "Prostopad\u0142o\u015B\u0107",
                                    "Pitch/Yaw",
-                                   "MPS"};
+                                   "MPS",
+                                   "Ko\u0142owo\u015B\u0107"};
     modeButtons_ = {MenuLinioweBitBtn, MenuPozycjonowanieBitBtn, MenuProstoliniowoscBitBtn, RotaryBitBtn};
     constexpr size_t firstOfStrip = static_cast<size_t>(TModeButton::Velocity);
     for (size_t i = 0; i < kCarouselButtons.size(); ++i) {
@@ -840,8 +842,8 @@ void TMainForm::BuildNavigation() {
     // stand-in) hears it.
     pageFaces_.OnModeButton = [this](TModeButton button) {
         SetUpModeButton(state_, button);
-        // No run in progress, for the acquisition threads too.
-        qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, false);
+        // No run in progress.
+        state_.Modes.Run.Set(false);
         // The new run has no file yet.
         if (OpenDialog) OpenDialog->FileName.clear();
     };
@@ -861,11 +863,9 @@ void TMainForm::BuildNavigation() {
                             [this] { return state_.Fields.ModeFolders[0]; }});
     modeDialogs_.Routes = routeDialogs_.get();
     UpdateAcceptanceControls();
-    // ---- run flag: a run the device check ends ends for the window too ----
-    shell_.Link().Signal.Display.RunStopped = [this] {
-        FollowAcquisitionRunFlag(state_.Modes, shell_.Link().Acquisition);
-        UpdateAcceptanceControls();
-    };
+    // ---- run flag: a run the device check ends (the one flag, cleared
+    // there) no longer offers point acceptance ----
+    shell_.Link().Signal.Display.RunStopped = [this] { UpdateAcceptanceControls(); };
 }
 
 void TMainForm::ShowStandInPage(int page) {
@@ -899,7 +899,7 @@ void TMainForm::MakeKeyHandler() {
 void TMainForm::SetPageFace(int page, IMeasurementMode* face) { pageFaces_.SetFace(page, face); }
 
 void TMainForm::SetMeasurementRunning(bool running) {
-    qmx::SetMeasurementRunning(state_.Modes, shell_.Link().Acquisition, running, &state_.Fields);
+    qmx::SetMeasurementRunning(state_, running);
     UpdateAcceptanceControls();
 }
 
@@ -1256,14 +1256,14 @@ void TMainForm::ReenterCurrentMode() {
 }
 
 bool TMainForm::ConfirmLeaveMeasurement() {
-    if (!state_.Modes.MeasurementRunning) return true;
+    if (!state_.Modes.Run.Running()) return true;
     return shell_.Dialogs().MessageBox(Text("InfoAplTrakPom"), Text("ErrUwag"), TMsgButtons::YesNo,
                                        TMsgIcon::Warning) != mrNo;
 }
 
 void TMainForm::UpdateAcceptanceControls() {
     auto checked = [this](const char* name) { return MenuItem(name)->GetChecked(); };
-    const bool running = state_.Modes.MeasurementRunning;
+    const bool running = state_.Modes.Run.Running();
     const bool manual = checked("ReczneZaliczenieMenuItem");
     const bool timed = checked("CzasoweZaliczenieMenuItem");
     for (TButton* b :
@@ -1983,7 +1983,6 @@ void TMainForm::CreatePositioningPage() {
         r.VerticalConfiguration = v.MeasurementAxis == 2 ? 1 : 0;
         return r;
     };
-    c.RunningChanged = [&link](bool running) { link.Acquisition.MeasurementRunning = running; };
     c.RequestPointAcceptance = [&link] { link.Signal.RequestPointAcceptance(); };
     c.Save = [this] { ZapiszMenuItemClick(nullptr); };
     c.ShowReportPage = [this](bool evaluate) { ModeOperations().ShowPositioningReportPage(evaluate); };

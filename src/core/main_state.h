@@ -15,6 +15,7 @@
 #include "core/collections.h"
 #include "core/main_pages.h"
 #include "core/measurement_file.h"
+#include "core/run_flag.h"
 
 namespace qmx {
 
@@ -46,8 +47,13 @@ inline constexpr int kConnectionWaitMs = 20000;
 // ---- global mode switches ----------------------------------------------------------------
 
 struct TModeGlobals {
+    TModeGlobals() = default;
+    // The window's switches over the link's run flag (the one value).
+    explicit TModeGlobals(TRunFlag& run) : Run(run) {}
+
     int32_t ProgramMode = pgIntro;
-    bool MeasurementRunning = false;
+    // A measurement run is in progress (core/run_flag.h).
+    TRunFlag Run;
     uint8_t MeasurementKind = 0;  // 0 distance, 1 3D distance, 2 velocity, 3 angle, 4 Wollaston
     bool RotaryMode = false;
     bool Positioning3D = false;
@@ -160,6 +166,10 @@ struct TMainFields {
 
 class TMainState {
 public:
+    TMainState() = default;
+    // The main window's state reads and changes the link's run flag.
+    explicit TMainState(TRunFlag& run) : Modes(run) {}
+
     TModeGlobals Modes;
     TMainFields Fields;
     // Null until CreateCollections and after FreeCollections.

@@ -8,8 +8,8 @@ namespace {
 
 // The page each button leads to, by TModeButton.
 constexpr int kModeButtonPages[kModeButtonCount] = {
-    pgReadout, pgPositioning, pgStraightness, pgPositioning, pgVelocity,     pgFFT,
-    pgDynamic, pgFlatness,    pgFlatness,     pgFlatness,    pgStraightness, pgMPS,
+    pgReadout,  pgPositioning, pgStraightness, pgPositioning,  pgVelocity, pgFFT, pgDynamic,
+    pgFlatness, pgFlatness,    pgFlatness,     pgStraightness, pgMPS,      pgFFT,
 };
 
 const char* Flag(bool b) { return b ? " true" : " false"; }

@@ -32,14 +32,16 @@ enum class TModeButton {
     Squareness,
     PitchYaw,
     MPS,
+    Circularity,  // "Kołowość": the FFT page measuring circularity
 };
-inline constexpr int kModeButtonCount = 12;
+inline constexpr int kModeButtonCount = 13;
 // The buttons' component names, by TModeButton.
 inline constexpr std::array<std::string_view, kModeButtonCount> kModeButtonNames = {
     "MenuLinioweBitBtn",   "MenuPozycjonowanieBitBtn", "MenuProstoliniowoscBitBtn",
     "RotaryBitBtn",        "MenuPredkoscBitBtn",       "MenuFFTBitBtn",
     "DynamicBitBtn",       "MenuMapaPlaskosciBitBtn",  "RownolegloscBitBtn",
-    "ProstopadloscBitBtn", "MenuPitchBitBtn",          "MPSBitBtn"};
+    "ProstopadloscBitBtn", "MenuPitchBitBtn",          "MPSBitBtn",
+    "CyrkulacjaBitBtn"};
 // The button's component name ("MenuFFTBitBtn").
 const char* ModeButtonName(TModeButton button);
 // The page a mode button leads to.

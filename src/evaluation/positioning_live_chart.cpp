@@ -95,7 +95,7 @@ void TPositioningLiveChart::SetPositioningChartTitles(int cycle, int point) {
     titles[0].push_back(state_.Modes.RotaryMode ? Text("InfoWykPozAng") : Text("InfoWykPoz") + " - X - " + today);
     titles[1].push_back(Text("InfoWykPoz") + " - Y -" + today);
     titles[2].push_back(Text("InfoWykPoz") + " - Z -" + today);
-    if (state_.Modes.MeasurementRunning) {
+    if (state_.Modes.Run.Running()) {
         const std::string second = Text("InfoCykl") + " - " + std::to_string(cycle + 1) + " / " + Text("InfoPunkt") +
             " - " + std::to_string(point + 1);
         for (auto& t : titles) t.push_back(second);

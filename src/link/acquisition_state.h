@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "core/main_pages.h"
+#include "core/run_flag.h"
 
 namespace qmx {
 
@@ -63,8 +64,10 @@ class TAcquisitionState {
 public:
     // ---- mode (window thread writes, MirrorModes) ----
     std::atomic<int32_t> ProgramMode{pgIntro};  // page index of the main notebook
-    // A run is in progress: the pages set it; the signal thread also clears it.
-    std::atomic<bool> MeasurementRunning{false};
+    // The program's run flag (core/run_flag.h): the pages start and stop
+    // runs through the window's state, which shares it; the signal thread's
+    // device check also ends a run here.
+    TRunFlag Run;
     std::atomic<uint8_t> MeasurementKind{mkDistance};
     std::atomic<bool> RotaryMode{false};
     std::atomic<bool> Positioning3D{false};
@@ -72,8 +75,7 @@ public:
     std::atomic<uint8_t> StraightnessMethod{0};
 
     // The window's mode switches the threads read, in one step: the program
-    // mode and every switch but the run flag, which the pages and the signal
-    // thread set themselves.
+    // mode and every switch but the run flag, which is shared, not mirrored.
     void MirrorModes(const TModeGlobals& modes);
 
     // ---- head ----

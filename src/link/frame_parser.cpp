@@ -309,7 +309,7 @@ bool TFrameParser::ReplyFrameComplete() {
         }
         if (log) TraceText(false);
         const bool dynamic = ctx_.Acquisition.ProgramMode.load(std::memory_order_relaxed) == pgDynamic &&
-            ctx_.Acquisition.MeasurementRunning.load(std::memory_order_relaxed) && d.DynamicCrcError;
+            ctx_.Acquisition.Run.Running() && d.DynamicCrcError;
         if (d.ShowCrcErrorCount || dynamic || show || save) {
             Sync([&] {
                 Call(d.ShowCrcErrorCount, count);

@@ -183,7 +183,14 @@ void TOdczytSygnaluThread::Wake() {
 }
 
 bool TOdczytSygnaluThread::Sync(const std::function<void()>& fn) {
-    return owner_.dispatcher_.Synchronize(CancelToken(), fn);
+    return owner_.dispatcher_.Synchronize(CancelToken(), [&] {
+        struct TEnd {
+            std::atomic<bool>& flag;
+            ~TEnd() { flag = false; }
+        } end{inHandOver_};
+        inHandOver_ = true;
+        fn();
+    });
 }
 
 void TOdczytSygnaluThread::Pause(int64_t ms) { owner_.clock_.WaitForEvent(stop_, ms); }
@@ -427,7 +434,7 @@ void TOdczytSygnaluThread::Dispatch() {
         }
         return;
     }
-    if (!acq.MeasurementRunning) {
+    if (!acq.Run.Running()) {
         fields_.RunStarted = false;
         return;
     }
@@ -469,7 +476,7 @@ void TOdczytSygnaluThread::RunDeviceCheck(const TAcquisitionSettings& settings) 
         in.RotaryMode = acq.RotaryMode;
 
         const TDeviceVerdict v = CheckDeviceState(in);
-        if (v.StopMeasurement && acq.MeasurementRunning.exchange(false) && o.Display.RunStopped) o.Display.RunStopped();
+        if (v.StopMeasurement && acq.Run.Set(false) && o.Display.RunStopped) o.Display.RunStopped();
         if (v.ClearReadingValid) o.link_.ReadingValid = false;
         if (v.State) acq.DeviceState = *v.State;
         active_ = v.Active;
@@ -499,10 +506,22 @@ TSignalReader::TSignalReader(TLinkState& link, TAcquisitionState& acquisition, T
     for (auto& h : handlers_) h = nullptr;
 }
 
-TSignalReader::~TSignalReader() { ZatrzymajOdczytSygnalu(); }
+TSignalReader::~TSignalReader() {
+    ZatrzymajOdczytSygnalu();
+    stopping_.clear();
+}
+
+void TSignalReader::JoinStopped() {
+    std::erase_if(stopping_, [](const std::unique_ptr<TOdczytSygnaluThread>& t) {
+        if (t->InHandOver()) return false;
+        t->WaitFor();
+        return true;
+    });
+}
 
 bool TSignalReader::UruchomOdczytSygnalu() {
     try {
+        JoinStopped();
         if (thread_ && !thread_->Finished()) return true;
         if (thread_) {
             thread_->WaitFor();
@@ -519,10 +538,15 @@ bool TSignalReader::UruchomOdczytSygnalu() {
 
 bool TSignalReader::ZatrzymajOdczytSygnalu() {
     try {
+        JoinStopped();
         if (!thread_) return true;
         if (thread_->IsCurrentThread()) return false;
         thread_->Terminate();
         thread_->Wake();
+        if (thread_->InHandOver()) {
+            stopping_.push_back(std::move(thread_));
+            return true;
+        }
         thread_->WaitFor();
         thread_.reset();
         return true;

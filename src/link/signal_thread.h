@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
@@ -171,6 +172,9 @@ public:
     // Observation (tests, diagnostics).
     bool LinkLost() const { return linkLost_.load(); }
     uint64_t FramesSeen() const { return framesSeen_.load(); }
+    // A call this thread handed to the window thread is running there (the
+    // thread waits for it).
+    bool InHandOver() const { return inHandOver_.load(); }
 
 protected:
     void Execute() override;
@@ -193,6 +197,7 @@ private:
     TSimpleEvent stop_;
     std::atomic<bool> linkLost_{false};
     std::atomic<uint64_t> framesSeen_{0};
+    std::atomic<bool> inHandOver_{false};
 
     uint64_t taken_ = 0;  // serial of the measurement data taken last
     int32_t missCountdown_ = kMissesToleratedAtStart;
@@ -220,7 +225,9 @@ public:
     // is joined and replaced). True, false on a failure.
     bool UruchomOdczytSygnalu();
     // Stops the thread and waits for it: a blocking call it waits for is
-    // withdrawn. True, false on a failure or when called on the thread.
+    // withdrawn. Called from within a call the thread handed over (a page's
+    // finish), it does not wait: the thread ends once that call returns and
+    // is joined later. True, false on a failure or when called on the thread.
     bool ZatrzymajOdczytSygnalu();
     bool ResetSignalThreadState();
     bool RequestPointAcceptance();
@@ -252,6 +259,9 @@ private:
     std::atomic<double> channelXRaw_{0.0}, channelXOffset_{0.0};
     std::atomic<double> channelYRaw_{0.0}, channelYOffset_{0.0};
     std::unique_ptr<TOdczytSygnaluThread> thread_;
+    // Threads stopped from within their own hand-over, not yet joined.
+    std::vector<std::unique_ptr<TOdczytSygnaluThread>> stopping_;
+    void JoinStopped();
 };
 
 }  // namespace qmx

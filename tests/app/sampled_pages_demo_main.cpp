@@ -1,10 +1,11 @@
 // Pages 11 and 15 in the running program against the head emulator on a
-// pseudo-terminal, for the virtual-display shots (tools/sampled_pages_shots.sh):
-// the menu page; "&Analiza FFT" from it, a single 1 s window of a scripted
-// 50 Hz vibration with its time chart and spectrum (the peak's frequency is
-// printed); "Kołowość" on the simulator's circle tables, the time chart of
-// both passes and the polar chart; "Dynamiczny" at 1 kHz for 5 s with every
-// fifth short frame damaged: the run, its results and the CRC indicator.
+// pseudo-terminal, for the virtual-display shots (tools/sampled_pages_shots.sh),
+// every run a live one: the menu page; "&Analiza FFT" from it, a single 1 s
+// window of a 50 Hz vibration the simulator plays, with its time chart and
+// spectrum (the peak's frequency is printed); "Kołowość" from the strip's
+// end on the simulator's circle tables, the time chart of both passes and
+// the polar chart; "Dynamiczny" at 1 kHz for 5 s with every fifth short
+// frame damaged: the run, its results and the CRC indicator.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -137,27 +138,16 @@ int main(int argc, char** argv) {
     f.ModeButton(TModeButton::FFT)->Click();
     fft.FFTCzasPomiaruComboBox->UserSelect(1);  // "1s"
     Shot(app, "01_fft_entry");
-    fft.FFTPomiarMenuButton->Click();
-    fft.CyrkulacjaBitBtnClick();
-    Shot(app, "03_circularity_entry");
-    fft.FFTPomiarMenuButton->Click();
-    TDynamicPageWindow& dyn = *f.DynamicPage();
-    f.ModeButton(TModeButton::Dynamic)->Click();
-    dyn.DynamicSampleRateComboBox->UserSelect(4);
-    dyn.DynamicCzasPomiaruSpinEdit->SetValue(5);
-    Shot(app, "07_dynamic_entry");
-    dyn.DynamicPomiarMenuButton->Click();
-    // The head's streams off before the results views.
-    shell.Link().Signal.ZatrzymajOdczytSygnalu();
 
-    // Results views over stored samples: one second of a 50 Hz vibration
-    // (the results view stops no thread that runs).
-    f.SetProgramMode(pgFFT);
-    TCykl& cycles = f.Sampling()->FftRun.Cycles;
-    ClearFFTCycles(cycles, f.Sampling()->FftRun.SpectrumPoints);
-    for (int i = 0; i < 1024; ++i)
-        StoreFFTSample(cycles, false, false, i, 0.002 * std::sin(2 * M_PI * 50.0 * i / 1000.0), 0.0, 0.0);
-    fft.Logic().ShowFFTResults();
+    // A live single window of 1 s: the simulator plays a 50 Hz vibration of
+    // 2000 counts (about 0.6 um) while the page records.
+    emu.Simulator().SetCircularityTables(Vibration(2000));
+    emu.Simulator().StartPlayback();
+    fft.FFTPomiarStartButton->Click();
+    const bool fftEnded = PumpUntil(
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    std::cout << "fft run " << (fftEnded ? "ended" : "did not end") << ", samples "
+              << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
     {
         const TFastLineSeries& s = fft.ChartStep().Spectrum();
         int peak = -1;
@@ -166,17 +156,53 @@ int main(int argc, char** argv) {
         if (peak >= 0) std::cout << "spectrum peak at " << s.XValueAt(peak) << " Hz, " << s.YValueAt(peak) << std::endl;
     }
     Shot(app, "02_fft_results");
+    dialogs.AnswerMessage(mrNo);  // the run is not saved
+    fft.FFTCyklMenuButton->Click();
 
-    f.SetProgramMode(pgDynamic);
-    TDynamicRun& run = f.Sampling()->DynamicRun;
-    run.Clear();
-    run.DynamicSampleRate = 1000;
-    for (int i = 0; i < 5000; ++i)
-        run.Cycles[0].Punkt.Add() = TPunktItem{0.0005 * std::sin(2 * M_PI * 3.0 * i / 1000.0) * 1e-3, 0.0, 0.0};
-    dyn.Logic().ShowDynamicResults();
-    dyn.ShowCrc(false, shell.Language().GetLanguageText("CRCerror"));
+    // "Kołowość" from the menu page's strip (its last position), on the
+    // simulator's circle tables.
+    for (int i = 0; i < 8; ++i) f.StrzalkaPrawoBitBtn->Click();
+    Shot(app, "03_menu_strip_circularity");
+    emu.Simulator().SetCircularity(0, 0);
+    emu.Simulator().StartPlayback();
+    f.ModeButton(TModeButton::Circularity)->Click();
+    Shot(app, "04_circularity_entry");
+    fft.FFTPomiarStartButton->Click();
+    const bool circleEnded = PumpUntil(
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+    std::cout << "circularity run " << (circleEnded ? "ended" : "did not end") << ", samples "
+              << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
+    Shot(app, circleEnded ? "05_circularity_results" : "05_circularity_running");
+    if (!circleEnded) {
+        fft.FFTPomiarStartButton->Click();  // "Stop"
+        PumpUntil(
+            app, [&] { return !f.State().Modes.Run.Running(); }, 10);
+    }
+    dialogs.AnswerMessage(mrNo);
+    if (fft.FFTButtonNotebook->GetPageIndex() == 1) fft.FFTCyklMenuButton->Click();
+    else fft.FFTPomiarMenuButton->Click();
+
+    // "Dynamiczny" at 1 kHz for 5 s, every fifth short frame damaged.
+    test::TEmulatorFaults damaged;
+    damaged.CrcErrorEvery = 5;
+    emu.SetFaults(damaged);
+    emu.Simulator().SetCircularityTables(Vibration(2000));
+    emu.Simulator().StartPlayback();
+    TDynamicPageWindow& dyn = *f.DynamicPage();
+    f.ModeButton(TModeButton::Dynamic)->Click();
+    dyn.DynamicSampleRateComboBox->UserSelect(4);
+    dyn.DynamicCzasPomiaruSpinEdit->SetValue(5);
+    Shot(app, "07_dynamic_entry");
+    dyn.DynamicPomiarStartButton->Click();
+    PumpUntil(
+        app, [&] { return f.State().Modes.Run.Running() && !dyn.CrcShownOk(); }, 10);
+    Shot(app, "08_dynamic_running");
+    const bool dynEnded = PumpUntil(
+        app, [&] { return !f.State().Modes.Run.Running(); }, 60);
+    std::cout << "dynamic run " << (dynEnded ? "ended" : "did not end") << ", samples "
+              << dyn.ChartStep().Values().PointCount() << ", crc " << (dyn.CrcShownOk() ? "ok" : "error")
+              << ", frames damaged " << emu.Stats().FramesDamaged << std::endl;
     Shot(app, "09_dynamic_results_crc_error");
-    std::cout << "dynamic samples " << dyn.ChartStep().Values().PointCount() << std::endl;
 
     shell.Link().Shutdown();
     emu.Stop();

@@ -59,21 +59,20 @@ protected:
 };
 
 // The menu page hides the menus and names itself in the caption; a stored
-// carousel position of 6 is laid out as 5 (squareness, pitch/yaw, MPS) and
-// written back so; the arrows move the strip.
+// carousel position of 6 shows the strip's end (pitch/yaw, MPS,
+// circularity); the arrows move the strip.
 TEST_F(NavigationTest, MenuPageAndCarousel) {
     TMainForm& f = Built("[Options]\nDisplayed_Button=6\n");
     f.SetProgramMode(pgMenu);
     EXPECT_NE(f.GetCaption().find(" - "), std::string::npos);
     for (const TMenuEntry& top : f.MenuModel().Menus) EXPECT_FALSE(f.MenuItem(top.Name)->GetVisible()) << top.Name;
     f.MenuPanelResize();
-    EXPECT_EQ(f.State().Fields.MenuCarouselPos, 5);
-    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"ProstopadloscBitBtn", "MenuPitchBitBtn", "MPSBitBtn"}));
+    EXPECT_EQ(f.State().Fields.MenuCarouselPos, 6);
+    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"MenuPitchBitBtn", "MPSBitBtn", "CyrkulacjaBitBtn"}));
     EXPECT_FALSE(f.StrzalkaPrawoBitBtn->GetEnabled());
     EXPECT_TRUE(f.StrzalkaLewoBitBtn->GetEnabled());
     f.StrzalkaLewoBitBtn->Click();
-    EXPECT_EQ(VisibleStrip(f),
-              (std::vector<std::string>{"RownolegloscBitBtn", "ProstopadloscBitBtn", "MenuPitchBitBtn"}));
+    EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"ProstopadloscBitBtn", "MenuPitchBitBtn", "MPSBitBtn"}));
     EXPECT_TRUE(f.StrzalkaPrawoBitBtn->GetEnabled());
     for (int i = 0; i < 6; ++i) f.StrzalkaLewoBitBtn->Click();
     EXPECT_EQ(VisibleStrip(f), (std::vector<std::string>{"MenuPredkoscBitBtn", "MenuFFTBitBtn", "DynamicBitBtn"}));
@@ -82,6 +81,29 @@ TEST_F(NavigationTest, MenuPageAndCarousel) {
     const int v = (f.ClientWidth() - 80) / 4;
     EXPECT_EQ(f.RotaryBitBtn->GetLeft(), 3 * v + 64);
     EXPECT_EQ(f.RotaryBitBtn->GetWidth(), v);
+}
+
+// "Kołowość", the strip's last button, shown at the arrows' last position,
+// enters page 11 measuring circularity; "&Menu" ends that mode and "FFT"
+// enters the same page measuring FFT.
+TEST_F(NavigationTest, CircularityButtonEntersTheFFTPageMeasuringCircularity) {
+    TMainForm& f = Built();
+    f.SetProgramMode(pgMenu);
+    for (int i = 0; i < 8; ++i) f.StrzalkaPrawoBitBtn->Click();
+    ASSERT_EQ(VisibleStrip(f), (std::vector<std::string>{"MenuPitchBitBtn", "MPSBitBtn", "CyrkulacjaBitBtn"}));
+    EXPECT_FALSE(f.StrzalkaPrawoBitBtn->GetEnabled());
+    auto* button = dynamic_cast<TBitBtn*>(f.FindComponent("CyrkulacjaBitBtn"));
+    ASSERT_NE(button, nullptr);
+    button->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgFFT);
+    EXPECT_EQ(f.MainNotebook->GetPageIndex(), pgFFT);
+    EXPECT_TRUE(f.State().Modes.CircularityMode);
+    dynamic_cast<TButton*>(f.FindComponent("FFTPomiarMenuButton"))->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgMenu);
+    EXPECT_FALSE(f.State().Modes.CircularityMode);
+    f.ModeButton(TModeButton::FFT)->Click();
+    EXPECT_EQ(f.State().Modes.ProgramMode, pgFFT);
+    EXPECT_FALSE(f.State().Modes.CircularityMode);
 }
 
 // A mode button enters its page through the mode operations; the page's
@@ -407,7 +429,7 @@ TEST_F(NavigationTest, ConfirmLeaveMeasurement) {
     TMainForm& f = Built();
     EXPECT_TRUE(f.ConfirmLeaveMeasurement());
     EXPECT_TRUE(dialogs_.Requests().empty());
-    f.State().Modes.MeasurementRunning = true;
+    f.State().Modes.Run.Set(true);
     dialogs_.AnswerMessage(mrNo).AnswerMessage(mrYes);
     EXPECT_FALSE(f.ConfirmLeaveMeasurement());
     EXPECT_TRUE(f.ConfirmLeaveMeasurement());
@@ -437,7 +459,7 @@ TEST_F(NavigationTest, AcceptanceControlsFollowTheChosenAcceptance) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.acceptance) + (c.running ? " running" : ""));
         f.MenuItem(c.acceptance)->SetChecked(true);
-        f.State().Modes.MeasurementRunning = c.running;
+        f.State().Modes.Run.Set(c.running);
         f.State().Modes.StraightnessMethod = c.method;
         f.UpdateAcceptanceControls();
         for (TButton* b : {f.PozycjonowaniePomiarZaliczenieButton, f.PredkoscPomiarZaliczenieButton,

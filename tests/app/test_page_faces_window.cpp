@@ -168,29 +168,41 @@ TEST_F(PageFacesWindowTest, AFailedPrintOnAPageButtonIsTold) {
     EXPECT_TRUE(dialogs_.Failures().empty());
 }
 
-// One call sets both copies of the run flag; when the device check ends the
-// run (clearing the acquisition's copy and telling the window) the window's
-// copy and the acceptance controls follow; a mode button clears both.
+// The window's call starts the run for the acquisition too; when the device
+// check ends the run (clearing the flag and telling the window) the
+// acceptance controls follow; a mode button ends it.
 TEST_F(PageFacesWindowTest, ADeviceCheckStopClearsTheWindowsRunFlag) {
     TMainForm& f = StartWindow();
     TAcquisitionState& acq = shell_->Link().Acquisition;
     f.MenuItem("ReczneZaliczenieMenuItem")->SetChecked(true);
     f.SetMeasurementRunning(true);
-    EXPECT_TRUE(f.State().Modes.MeasurementRunning);
-    EXPECT_TRUE(acq.MeasurementRunning);
+    EXPECT_TRUE(f.State().Modes.Run.Running());
+    EXPECT_TRUE(acq.Run.Running());
     EXPECT_TRUE(f.PozycjonowaniePomiarZaliczenieButton->GetVisible());
 
-    acq.MeasurementRunning = false;
+    acq.Run.Set(false);
     ASSERT_TRUE(shell_->Link().Signal.Display.RunStopped);
     shell_->Link().Signal.Display.RunStopped();
-    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(f.State().Modes.Run.Running());
     EXPECT_FALSE(f.PozycjonowaniePomiarZaliczenieButton->GetVisible());
 
     f.SetMeasurementRunning(true);
     f.SetProgramMode(pgMenu);
     f.ModeButton(TModeButton::FFT)->Click();
-    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
-    EXPECT_FALSE(acq.MeasurementRunning);
+    EXPECT_FALSE(f.State().Modes.Run.Running());
+    EXPECT_FALSE(acq.Run.Running());
+}
+
+// The run flag is one value: what a page's logic sets on the window's state
+// the acquisition threads see at once, and a run the signal thread ends is
+// ended for the window and the handlers too, before any report of it.
+TEST_F(PageFacesWindowTest, TheWindowAndTheAcquisitionShareOneRunFlag) {
+    TMainForm& f = StartWindow();
+    TAcquisitionState& acq = shell_->Link().Acquisition;
+    f.State().Modes.Run.Set(true);
+    EXPECT_TRUE(acq.Run.Running());
+    acq.Run.Set(false);
+    EXPECT_FALSE(f.State().Modes.Run.Running());
 }
 
 // The header is stamped only when this session measured into the run: a run

@@ -66,7 +66,7 @@ TEST(SamplingRegistration, AVelocityRunOnTheSimulatorStoresItsSamplesThroughTheM
     f.State().Fields.CurrentHeader.DataPomiaru = "";
     f.SetMeasurementRunning(true);
     sampling.Pages.FinishVelocityMeasurement();
-    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(f.State().Modes.Run.Running());
     EXPECT_FALSE(f.State().Fields.CurrentHeader.DataPomiaru.empty());
     EXPECT_EQ(s.LogLines().back(), "sampling: FinishVelocityMeasurement");
 

@@ -88,7 +88,7 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     EXPECT_FALSE(w.ProstoliniowoscPoziomyPanel->GetVisible());  // 3D only
 
     w.ProstoliniowoscPomiarStartButton->Click();
-    ASSERT_TRUE(f.State().Modes.MeasurementRunning);
+    ASSERT_TRUE(f.State().Modes.Run.Running());
     const TStraightnessRun& run = f.Sampling()->StraightnessRun;
     // The averaging timer counts each station's wait down.
     ASSERT_TRUE(test::PumpUntil(s, [&] {
@@ -106,7 +106,7 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->Cells(0, live), std::to_string(live));
 
     w.ProstoliniowoscPomiarStartButton->Click();  // Stop
-    EXPECT_FALSE(f.State().Modes.MeasurementRunning);
+    EXPECT_FALSE(f.State().Modes.Run.Running());
     EXPECT_EQ(w.ProstoliniowoscButtonNotebook->GetPageIndex(), 1);
     const int n = run.CurrentCycles[0].Punkt.Count();
     EXPECT_EQ(w.ProstoliniowoscPionowyPomiarLineSeries->PointCount(), n);
@@ -184,7 +184,7 @@ protected:
         TStraightnessRun& run = f.Sampling()->StraightnessRun;
         FillLine(run, n, method == sm3D);
         run.ResetReference();
-        f.State().Modes.MeasurementRunning = true;
+        f.State().Modes.Run.Set(true);
         w.Finish();
         return w;
     }
@@ -258,7 +258,7 @@ TEST_F(StraightnessWindowTest, DuringANewRunTheSpanLabelsNeverShowTheLastRunsFig
     ASSERT_TRUE(vertical.GetVisible());
     dialogs_.AnswerMessage(mrNo);  // the unsaved line is dropped
     w.Logic().StartButtonClick();
-    ASSERT_TRUE(f.State().Modes.MeasurementRunning);
+    ASSERT_TRUE(f.State().Modes.Run.Running());
     EXPECT_FALSE(vertical.GetVisible());
     EXPECT_FALSE(horizontal.GetVisible());
     for (int k : {0, 1}) {

@@ -72,7 +72,7 @@ public:
         Session.Settings.TargetsAutomatic = o.Targets.empty();
         ClearPositioningCycles(Session);
         for (double t : o.Targets) Data.TargetPoints.Add().Dystans = t;
-        State.Modes.MeasurementRunning = true;
+        State.Modes.Run.Set(true);
 
         View.OnZeroCounter = [this] {
             offset_ += Fields.Value;
@@ -84,7 +84,7 @@ public:
             if (cycles.Count() < State.Modes.CycleCount) cycles.Add();
             else View.FinishPositioningMeasurement(0);
         };
-        View.OnFinish = [this] { State.Modes.MeasurementRunning = false; };
+        View.OnFinish = [this] { State.Modes.Run.Set(false); };
     }
 
     static uint8_t MethodOf(TPageHandlerKind k) {
@@ -96,7 +96,7 @@ public:
         }
     }
 
-    bool Running() const { return State.Modes.MeasurementRunning; }
+    bool Running() const { return State.Modes.Run.Running(); }
     int Stored() const { return View.CountPrefix("AddPositioningPointToChart"); }
 
     // One sample at the machine's position.

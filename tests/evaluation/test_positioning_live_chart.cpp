@@ -121,7 +121,7 @@ TEST_F(Live, TitlesCarryTheCycleAndPointWhileRunning) {
     live.SetPositioningChartTitles(1, 4);
     EXPECT_EQ(sink.Titles[0], (std::vector<std::string>{"InfoWykPoz - X - 13.12.2026"}));
     EXPECT_EQ(sink.Titles[1], (std::vector<std::string>{"InfoWykPoz - Y -13.12.2026"}));
-    state.Modes.MeasurementRunning = true;
+    state.Modes.Run.Set(true);
     live.SetPositioningChartTitles(1, 4);
     EXPECT_EQ(sink.Titles[2].back(), "InfoCykl - 2 / InfoPunkt - 5");
     live.SetPositioningAxisTitles();

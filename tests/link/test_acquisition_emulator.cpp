@@ -242,17 +242,17 @@ TEST_F(AcquisitionEmulator, DeviceStateFollowsTheStatusWordBits) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
-        acq.MeasurementRunning = true;
+        acq.Run.Set(true);
         TSimulatorControls c;
         k.Set(c);
         emu.Simulator().SetControls(c);
         ASSERT_TRUE(head->Await([&] { return acq.DeviceState == k.State; })) << int(acq.DeviceState);
         // A blocking condition ends the run; a warning does not.
-        EXPECT_TRUE(head->Await([&] { return acq.MeasurementRunning == !k.StopsRun; }, 2000));
+        EXPECT_TRUE(head->Await([&] { return acq.Run.Running() == !k.StopsRun; }, 2000));
         emu.Simulator().SetControls(TSimulatorControls{});
         ASSERT_TRUE(head->Await([&] { return acq.DeviceState == dsRotaryNotConnected; }));
     }
-    acq.MeasurementRunning = false;
+    acq.Run.Set(false);
 }
 
 TEST_F(AcquisitionEmulator, HeadDroppingTheLinkMidStreamIsStoppedInOrder) {

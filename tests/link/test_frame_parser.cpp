@@ -1008,7 +1008,7 @@ TEST_F(FrameParserTest, CrcErrorTextGoesToLogTerminalAndDynamicPage) {
     flags.TerminalShowData = true;
     flags.TerminalSaveData = true;
     acq.ProgramMode = pgDynamic;
-    acq.MeasurementRunning = true;
+    acq.Run.Set(true);
     Feed(bad);
     EXPECT_EQ(log, (std::vector<std::string>{text}));  // no tick count
     EXPECT_EQ(calls, (std::vector<std::string>{"crc:2", "dyncrc", "terminal:" + text, "terminalfile:" + text}));

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -432,7 +434,7 @@ void ExpectLinkLostState(SignalRig& rig) {
     rig.dispatcher.ProcessPending();
     EXPECT_EQ(rig.linkLostPosts, 1);
     EXPECT_FALSE(rig.acq.HeadReady);
-    EXPECT_FALSE(rig.acq.MeasurementRunning);
+    EXPECT_FALSE(rig.acq.Run.Running());
     EXPECT_FALSE(rig.link.LinkConnected);
     EXPECT_EQ(rig.acq.DeviceState, dsNoLink);
     // The thread never closes the link itself.
@@ -442,7 +444,7 @@ void ExpectLinkLostState(SignalRig& rig) {
 
 TEST(SignalThreadLinkLoss, FiftyFirstMissAfterStart) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     for (int i = 1; i <= 50; ++i) {
         rig.Miss();
@@ -501,14 +503,14 @@ TEST(SignalThreadLinkLoss, RestartAfterLossStartsAgainWithFiftyMisses) {
 
 TEST(SignalThreadFrames, FirstStableFrameOnlyArms) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Frame(5, 1000, 0x0008);  // restart frame
     rig.Frame(5, 1000, 0x0008);  // laser not stable: inactive, only level and device state
     EXPECT_EQ(rig.acq.DeviceState, dsLaserNotStable);
     EXPECT_EQ(rig.handler.CallCount(), 0u);
-    EXPECT_FALSE(rig.acq.MeasurementRunning);  // the unstable laser ended the run
-    rig.acq.MeasurementRunning = true;
+    EXPECT_FALSE(rig.acq.Run.Running());  // the unstable laser ended the run
+    rig.acq.Run.Set(true);
     rig.Frame(5, 1000, 0x0009);  // first stable frame: arms
     EXPECT_EQ(rig.handler.CallCount(), 0u);
     EXPECT_EQ(rig.Current(), 0.0);
@@ -526,12 +528,12 @@ TEST(SignalThreadFrames, DeviceStopTellsTheWindowOnce) {
     SignalRig rig;
     int stops = 0;
     rig.reader.Display.RunStopped = [&] { ++stops; };
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Frame(5, 1000, 0x0008);  // restart frame
     rig.Frame(5, 1000, 0x0008);  // laser not stable: the run ends
     rig.Frame(5, 1000, 0x0008);
-    EXPECT_FALSE(rig.acq.MeasurementRunning);
+    EXPECT_FALSE(rig.acq.Run.Running());
     EXPECT_EQ(stops, 1);
     rig.Frame(5, 1000, 0x0009);
     EXPECT_EQ(stops, 1);
@@ -582,7 +584,7 @@ TEST(SignalThreadFrames, TheNewestFrameArrivingDuringProcessingIsHandledNext) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SignalRig rig;
-        rig.acq.MeasurementRunning = true;
+        rig.acq.Run.Set(true);
         rig.Start();
         rig.Arm();
         const size_t before = rig.handler.CallCount();
@@ -670,7 +672,7 @@ TEST(SignalThreadFrames, ZeroSettleFramesAndStoppedRunsReachNoHandler) {
     rig.Arm();
     rig.Frame(5, 10);
     EXPECT_EQ(rig.handler.CallCount(), 0u);  // not running
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.link.ZeroSettleCount = 3;
     rig.Frame(5, 10);
     EXPECT_EQ(rig.handler.CallCount(), 0u);
@@ -687,7 +689,7 @@ TEST(SignalThreadFrames, ZeroSettleFramesAndStoppedRunsReachNoHandler) {
 
 TEST(SignalThreadFrames, HandlerPauseHappensAfterTheHandlerReturns) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Arm();
     rig.handler.SetPause(true);
@@ -702,7 +704,7 @@ TEST(SignalThreadFrames, HandlerPauseHappensAfterTheHandlerReturns) {
 
 TEST(SignalThreadFrames, TriggerLatch) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Arm();
     rig.reader.RequestPointAcceptance();
@@ -723,16 +725,16 @@ TEST(SignalThreadFrames, TriggerLatch) {
 
 TEST(SignalThreadFrames, BlockingConditionStopsTheRunAndDeactivates) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Arm();
     rig.Frame(5, 10);
     EXPECT_EQ(rig.handler.CallCount(), 1u);
     rig.Frame(5, 10, 0x0001);  // level low: handler still runs for this frame, then the check stops the run
     EXPECT_EQ(rig.handler.CallCount(), 2u);
-    EXPECT_FALSE(rig.acq.MeasurementRunning);
+    EXPECT_FALSE(rig.acq.Run.Running());
     EXPECT_EQ(rig.acq.DeviceState, dsSignalTooLow);
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Frame(5, 10, 0x0009);  // inactive: only the check, which reactivates
     EXPECT_EQ(rig.handler.CallCount(), 2u);
     EXPECT_FALSE(rig.frames.back().HasReadout);
@@ -814,7 +816,7 @@ TEST(SignalThreadFrames, BeamChannelsAreZeroedAndPublished) {
 
 TEST(SignalThreadFrames, RestartRequestSkipsAFrameAndWaitsForStability) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Arm();
     rig.Frame(5, 10);
@@ -840,7 +842,7 @@ TEST(TerminalList, KeepsAtMostOneMoreThanTheLimit) {
 
 TEST(SignalThreadStop, StopWithdrawsAPendingHandOver) {
     SignalRig rig;
-    rig.acq.MeasurementRunning = true;
+    rig.acq.Run.Set(true);
     rig.Start();
     rig.Arm();
     // A frame whose hand-over the window thread never takes.
@@ -850,6 +852,59 @@ TEST(SignalThreadStop, StopWithdrawsAPendingHandOver) {
     EXPECT_TRUE(rig.reader.ZatrzymajOdczytSygnalu());
     EXPECT_FALSE(rig.reader.Running());
     EXPECT_EQ(rig.reader.Thread(), nullptr);
+}
+
+// A page's finish stops the thread from inside the thread's own hand-over
+// (the handler's call, run in the window thread while the thread waits for
+// it): the stop cannot wait for the thread, which waits for that call. The
+// thread ends once the call returns, and the next start makes a new one.
+class TStoppingHandler final : public IPageHandler {
+public:
+    explicit TStoppingHandler(TSignalReader& reader) : reader_(reader) {}
+    bool HandleSample(TSignalFields&) override {
+        Stopped = reader_.ZatrzymajOdczytSygnalu();
+        ++Calls;
+        return false;
+    }
+    bool Stopped = false;
+    int Calls = 0;
+
+private:
+    TSignalReader& reader_;
+};
+
+TEST(SignalThreadStop, AHandlerStopsTheThreadFromItsOwnHandOver) {
+    SignalRig rig;
+    TStoppingHandler stopping(rig.reader);
+    rig.reader.SetPageHandler(TPageHandlerKind::PositioningLinear, &stopping);
+    rig.acq.Run.Set(true);
+    rig.Start();
+    rig.Arm();
+    // A stop that waits for itself never returns: end the program with the
+    // reason rather than hang the suite.
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (returned) return;
+        std::fprintf(stderr, "the stop waits for its own hand-over: dead-locked\n");
+        std::_Exit(1);
+    });
+    rig.link.StoreRawSample(5, 10, 200, true);
+    rig.link.LinkEvents[leMeasurementData].SetEvent();
+    const bool called = rig.dispatcher.RunUntil([&] { return stopping.Calls > 0; }, 5000);
+    returned = true;
+    watchdog.join();
+    ASSERT_TRUE(called);
+    EXPECT_TRUE(stopping.Stopped);
+    EXPECT_EQ(rig.reader.Thread(), nullptr);
+    EXPECT_FALSE(rig.reader.Running());
+    rig.reader.SetPageHandler(TPageHandlerKind::PositioningLinear, &rig.handler);
+    rig.Start();
+    EXPECT_TRUE(rig.reader.Running());
+    rig.Arm();
+    rig.Frame(5, 10);
+    EXPECT_EQ(rig.handler.CallCount(), 1u);
+    EXPECT_EQ(stopping.Calls, 1);
 }
 
 TEST(SignalThreadStop, StopDuringAWaitAndDuringAPause) {

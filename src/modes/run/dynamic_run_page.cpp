@@ -24,7 +24,7 @@ std::vector<std::string> DynamicRateLabels(bool fastMode) {
 void TDynamicPage::Send(int command, int p1, int p2) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, p1, p2); }
 
 void TDynamicPage::SetRunning(bool running) {
-    ctx_.Modes.MeasurementRunning = running;
+    ctx_.Modes.Run.Set(running);
     if (ctx_.RunningChanged) ctx_.RunningChanged(running);
 }
 
@@ -75,7 +75,7 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
     Redraw();
     ctx_.Link.ClearDeviceState();
 
-    const bool running = ctx_.Modes.MeasurementRunning;
+    const bool running = ctx_.Modes.Run.Running();
     THeadStartRun run;
     run.Running = running;
     if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
@@ -109,7 +109,7 @@ THeadStartResult TDynamicPage::ShowDynamicPage() {
 }
 
 void TDynamicPage::DynamicPomiarStartButtonClick() {
-    if (ctx_.Modes.MeasurementRunning) {
+    if (ctx_.Modes.Run.Running()) {
         FinishDynamicMeasurement();
         return;
     }
@@ -201,13 +201,13 @@ void TDynamicPage::DisplayChange() {
     if (item >= 0 && item < kVibrometerItem) ctx_.Run.DynamicDisplayKind = static_cast<uint8_t>(item);
     Changed();
     // While a run goes on the choice is only stored.
-    if (!ctx_.Modes.MeasurementRunning) Redraw();
+    if (!ctx_.Modes.Run.Running()) Redraw();
 }
 
 void TDynamicPage::DynamicUstawCRC(bool ok) { view_.ShowCrc(ok, view_.Text(ok ? "CRCok" : "CRCerror")); }
 
 void TDynamicPage::CrcErrorReported() {
-    if (ctx_.Modes.MeasurementRunning && ctx_.PageShown && ctx_.PageShown()) DynamicUstawCRC(false);
+    if (ctx_.Modes.Run.Running() && ctx_.PageShown && ctx_.PageShown()) DynamicUstawCRC(false);
 }
 
 }  // namespace qmx

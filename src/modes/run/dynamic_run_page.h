@@ -93,7 +93,8 @@ struct TDynamicPageContext {
     std::function<void()> RunChanged;
     // Page 15 is shown (the CRC report checks it).
     std::function<bool()> PageShown;
-    // The run flag's copy the signal thread reads.
+    // After a run started or ended (the flag itself is the modes' Run): the
+    // window marks the run measured and updates its controls.
     std::function<void(bool)> RunningChanged;
     // Files: as the FFT page's.
     std::function<TSampledFileContext()> FileContext;

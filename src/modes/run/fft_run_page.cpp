@@ -27,7 +27,7 @@ int FFTWindowItem(int exponent, bool continuous) {
 void TFFTPage::Send(int command) { ctx_.Link.WyslijRamke(kHeadGroupMain, command, 0, 0); }
 
 void TFFTPage::SetRunning(bool running) {
-    ctx_.Modes.MeasurementRunning = running;
+    ctx_.Modes.Run.Set(running);
     if (ctx_.RunningChanged) ctx_.RunningChanged(running);
 }
 
@@ -77,7 +77,7 @@ THeadStartResult TFFTPage::ShowFFTPage() {
     Redraw(true);
     ctx_.Link.ClearDeviceState();
 
-    const bool running = ctx_.Modes.MeasurementRunning;
+    const bool running = ctx_.Modes.Run.Running();
     THeadStartRun run;
     run.Running = running;
     if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
@@ -99,7 +99,7 @@ THeadStartResult TFFTPage::ShowFFTPage() {
 }
 
 void TFFTPage::FFTPomiarStartButtonClick() {
-    if (ctx_.Modes.MeasurementRunning) {
+    if (ctx_.Modes.Run.Running()) {
         FinishFFTMeasurement();
         return;
     }
@@ -192,7 +192,7 @@ void TFFTPage::WindowChange(int item) {
 }
 
 void TFFTPage::Choice(bool recompute) {
-    if (!ctx_.Modes.MeasurementRunning) Redraw(recompute);
+    if (!ctx_.Modes.Run.Running()) Redraw(recompute);
 }
 
 void TFFTPage::QuantityChange(int quantity) {

@@ -93,8 +93,8 @@ struct TFFTPageContext {
     std::function<void()> SettingsChanged;  // after an exponent changed
     std::function<uint32_t()> Ticks;
     std::function<uint8_t()> LinkKind;  // 0 USB
-    // The run flag's copy the signal thread reads (the window's and the
-    // acquisition's go together).
+    // After a run started or ended (the flag itself is the modes' Run): the
+    // window marks the run measured and updates its controls.
     std::function<void(bool)> RunningChanged;
     // Files: the measurement file's context, the text export's, the FFT
     // recent list, and what a file read changes beside the run (the header

@@ -23,7 +23,7 @@ int TPositioningPage::Page() const { return pgPositioning; }
 bool TPositioningPage::TargetsFromList() const { return !ctx_.Session.Settings.TargetsAutomatic; }
 
 void TPositioningPage::SetRunning(bool running) {
-    ctx_.State.Modes.MeasurementRunning = running;
+    ctx_.State.Modes.Run.Set(running);
     if (ctx_.RunningChanged) ctx_.RunningChanged(running);
 }
 
@@ -138,7 +138,7 @@ THeadStartResult TPositioningPage::ShowPositioningPage(bool start) {
     // 9.-13.
     THeadStartRun run;
     run.Start = start;
-    run.Running = g.MeasurementRunning;
+    run.Running = g.Run.Running();
     if (ctx_.Resolution) run.Resolution = ctx_.Resolution();
     const THeadStartResult result = sequence.Continue(run, [this, &run](int step) { PageStep(step, run.Running); });
     if (result.Outcome == THeadStartOutcome::NoLink) {
@@ -258,7 +258,7 @@ bool TPositioningPage::WriteFile(const std::string& fileName, bool asText) {
 // ---- handlers ---------------------------------------------------------------------------
 
 void TPositioningPage::PozycjonowaniePomiarStartButtonClick() {
-    if (ctx_.State.Modes.MeasurementRunning) {
+    if (ctx_.State.Modes.Run.Running()) {
         FinishPositioningMeasurement();
         return;
     }
@@ -344,7 +344,7 @@ void TPositioningPage::PozycjonowanieTypPomiaruComboBoxChange() {
 }
 
 void TPositioningPage::GridHeaderClick(int row) {
-    if (row != 0 || ctx_.State.Modes.MeasurementRunning) return;
+    if (row != 0 || ctx_.State.Modes.Run.Running()) return;
     Live.Options.ShowTargetColumn = !Live.Options.ShowTargetColumn;
     RedrawPositioningChart(true);
 }

@@ -102,7 +102,7 @@ struct TPositioningPageContext {
     TPositioningSession& Session;  // the detection's session (its settings, its run)
     std::function<THeadResolution()> Resolution;  // the readout's averaging and resolution
     std::function<bool()> MPSMode;
-    // The detection reads the run flag from the acquisition state too.
+    // After a run started or ended (the flag itself is the modes' Run).
     std::function<void(bool running)> RunningChanged;
     std::function<void()> ClearFileName;  // the current file name emptied
     std::function<void()> ApplyLinearConfig;  // the linear settings instance in force

@@ -305,7 +305,7 @@ void TPositioningReportPage::SideChartPointClick(int chart, int index, int lastI
 }
 
 void TPositioningReportPage::GridHeaderClick(int row) {
-    if (row != 0 || ctx_.State.Modes.MeasurementRunning || !ctx_.GridShowsReference) return;
+    if (row != 0 || ctx_.State.Modes.Run.Running() || !ctx_.GridShowsReference) return;
     bool& shows = ctx_.GridShowsReference();
     shows = !shows;
     UpdateOptions();

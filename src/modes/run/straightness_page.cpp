@@ -119,7 +119,7 @@ TStraightnessRun& TStraightnessPage::Run() const { return LineMode() ? ctx_.Line
 TStraightnessOptions TStraightnessPage::Options() const {
     TStraightnessOptions o = ctx_.Options ? ctx_.Options() : TStraightnessOptions{};
     o.Method = ctx_.Modes.StraightnessMethod;
-    o.MeasurementRunning = ctx_.Modes.MeasurementRunning;
+    o.MeasurementRunning = ctx_.Modes.Run.Running();
     o.DeviationGridMode = ctx_.Fields.DeviationGridMode;
     return o;
 }
@@ -183,7 +183,7 @@ void TStraightnessPage::PrepareStraightnessRun() {
 THeadStartResult TStraightnessPage::ShowStraightnessPage() {
     using C = TStraightnessControl;
     const uint8_t method = ctx_.Modes.StraightnessMethod;
-    const bool running = ctx_.Modes.MeasurementRunning;
+    const bool running = ctx_.Modes.Run.Running();
     THeadStartSequence head(ctx_.Link, ctx_.Clock, StraightnessHeadStart());
     head.SendStart(true);
 
@@ -266,7 +266,7 @@ bool TStraightnessPage::QuerySaveStraightness() {
 }
 
 void TStraightnessPage::StartButtonClick() {
-    if (ctx_.Modes.MeasurementRunning) {
+    if (ctx_.Modes.Run.Running()) {
         if (!ctx_.Modes.MethodChoiceFixed) view_.SetEnabled(TStraightnessControl::MethodSelector, true);
         FinishStraightnessMeasurement();
     } else {
@@ -280,7 +280,7 @@ void TStraightnessPage::StartButtonClick() {
 }
 
 void TStraightnessPage::SetRunning(bool running) {
-    ctx_.Modes.MeasurementRunning = running;
+    ctx_.Modes.Run.Set(running);
     if (ctx_.RunningChanged) ctx_.RunningChanged(running);
 }
 
@@ -412,7 +412,7 @@ void TStraightnessPage::PointClick(int v) {
 }
 
 void TStraightnessPage::GridClick() {
-    if (ctx_.Modes.MeasurementRunning) return;
+    if (ctx_.Modes.Run.Running()) return;
     ctx_.Fields.DeviationGridMode = (ctx_.Fields.DeviationGridMode + 1) % 3;
     Redraw(true);
 }

@@ -149,8 +149,8 @@ struct TStraightnessContext {
     // The header and switches the measurement files read and write (its
     // AngleUnit is the program's angle unit).
     std::function<TMeasurementFileContext()> FileContext;
-    // The run flag's other copy (the acquisition threads'), set with the
-    // window's; empty: the window's alone.
+    // After a run started or ended (the flag itself is the modes' Run): the
+    // window's controls follow.
     std::function<void(bool running)> RunningChanged;
 };
 

@@ -36,7 +36,7 @@ TLabelPlace VelocityChartMessagePlace(int chartLeft, int chartTop, int chartWidt
 
 int VelocityGridColumnWidth(int tableWidth, int tableMargin) { return tableWidth / 3 - tableMargin; }
 
-bool TVelocityPage::Running() const { return ctx_.State.Modes.MeasurementRunning; }
+bool TVelocityPage::Running() const { return ctx_.State.Modes.Run.Running(); }
 
 TFormatSettings TVelocityPage::Format() const { return ctx_.Format ? ctx_.Format() : LocaleFormatSettings(); }
 

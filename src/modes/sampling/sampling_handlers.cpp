@@ -6,7 +6,6 @@
 #include "link/acquisition_state.h"
 #include "link/link_state.h"
 #include "link/signal_thread.h"
-#include "modes/run/run_flag.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
@@ -33,7 +32,7 @@ TStraightnessSamplingSettings StraightnessSamplingSettingsOf(const TSettingsValu
     s.PointCheckNumber = settings.StraightnessPointCheckNumber;
     s.Options.Method = state.Modes.StraightnessMethod;
     s.Options.BaseLength = state.Fields.BaseLength;
-    s.Options.MeasurementRunning = state.Modes.MeasurementRunning;
+    s.Options.MeasurementRunning = state.Modes.Run.Running();
     s.Options.DeviationGridMode = state.Fields.DeviationGridMode;
     return s;
 }
@@ -75,7 +74,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
                       [this] {
                           TVelocityOptions o;
                           o.VelocityUnit = settings_.Units.VelocityUnit;
-                          o.MeasurementRunning = state_.Modes.MeasurementRunning;
+                          o.MeasurementRunning = state_.Modes.Run.Running();
                           return o;
                       }),
       StraightnessHandler(TPageHandlerKind::Straightness, Straightness, AveragingSession, Pages, language, clock,
@@ -110,7 +109,7 @@ TSamplingHandlers::TSamplingHandlers(TMainState& state, TPositioningRun& run, TL
     Pages.KeepCalls = kSamplingStandInCalls;
     // The pages' finish operations: the run ends; the rest is the pages' own.
     Pages.OnFinish = [this] {
-        SetMeasurementRunning(state_.Modes, acquisition_, false);
+        state_.Modes.Run.Set(false);
         if (inputs_.RunFinished) inputs_.RunFinished();
         if (inputs_.Log && !Pages.Calls.empty()) inputs_.Log(Pages.Calls.back());
     };

@@ -170,7 +170,7 @@ TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning) {
     TMenuInputs in;
     const TModeGlobals& g = state.Modes;
     in.Page = g.ProgramMode;
-    in.Running = g.MeasurementRunning;
+    in.Running = g.Run.Running();
     in.HasData = state.Data() && CurrentModeHasData(g.ProgramMode, *state.Data(), positioning);
     in.RotaryMode = g.RotaryMode;
     in.PositioningMethod = g.PositioningMethod;

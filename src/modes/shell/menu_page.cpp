@@ -15,8 +15,6 @@ TMenuPageLayout MenuPanelResize(const TMenuPageInputs& in) {
     const int cw = in.ClientWidth;
     const int v = (cw - 80) / 4;
     const int w = (3 * v - (2 * v / 3)) / 3;
-    // Earlier versions read 0..6 but laid out 0..5: at 6 the strip slid
-    // past its last button and the visibilities stayed as they were.
     const int pos = std::clamp(in.CarouselPos, 0, kCarouselLastPos);
     out.CarouselPos = pos;
     auto& p = out.Placements;

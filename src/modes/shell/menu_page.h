@@ -20,9 +20,9 @@ inline constexpr auto kCarouselButtons = [] {
     for (size_t i = 0; i < strip.size(); ++i) strip[i] = kModeButtonNames[first + i];
     return strip;
 }();
-// Positions 0..5 show three strip buttons each; the stored setting reads
-// 0..6.
-inline constexpr int kCarouselLastPos = 5;
+// Positions 0..6 show three strip buttons each, the last one ending with
+// "Kołowość".
+inline constexpr int kCarouselLastPos = 6;
 
 // One control's place. Left and Width always; the rest only when the
 // layout sets them.

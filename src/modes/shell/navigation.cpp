@@ -106,7 +106,7 @@ constexpr TPageMenuButton kPageMenuButtons[] = {
 void SetUpModeButton(TMainState& state, TModeButton button) {
     TModeGlobals& m = state.Modes;
     TMainFields& f = state.Fields;
-    m.MeasurementRunning = false;
+    m.Run.Set(false);
     switch (button) {
         case TModeButton::Readout:
             // The readout's type list decides the quantity; its first entry,
@@ -147,6 +147,7 @@ void SetUpModeButton(TMainState& state, TModeButton button) {
             f.CurrentCycleIndex = 0;
             break;
         case TModeButton::FFT:
+        case TModeButton::Circularity:
         case TModeButton::Dynamic:
         case TModeButton::MPS: break;
     }

@@ -52,7 +52,7 @@ public:
     IDialogService& Dialogs() override { return dialogs; }
     IModeReports& Reports() override { return reports; }
     void ShowPageCaption(int) override {}
-    void SetMeasurementRunning(bool running) override { state.Modes.MeasurementRunning = running; }
+    void SetMeasurementRunning(bool running) override { state.Modes.Run.Set(running); }
     bool SaveRun() override { return true; }
     void SetProgramMode(int page) override { state.Modes.ProgramMode = page; }
     void SetCaption(const std::string& c) override { Caption = c; }

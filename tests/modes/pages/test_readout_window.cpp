@@ -44,7 +44,7 @@ public:
     IDialogService& Dialogs() override { return dialogs_; }
     IModeReports& Reports() override { return reports_; }
     void ShowPageCaption(int) override {}
-    void SetMeasurementRunning(bool running) override { state_or().Modes.MeasurementRunning = running; }
+    void SetMeasurementRunning(bool running) override { state_or().Modes.Run.Set(running); }
     bool SaveRun() override { return true; }
     void SetProgramMode(int page) override { Mode = page; }
     void SetCaption(const std::string& c) override { Caption = c; }

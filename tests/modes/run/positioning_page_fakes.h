@@ -133,7 +133,7 @@ struct TPageReplay {
         // The page runs the run: the replay's stand-in page steps aside.
         replay.View.OnCycleEnded = nullptr;
         replay.View.OnFinish = nullptr;
-        replay.State.Modes.MeasurementRunning = false;
+        replay.State.Modes.Run.Set(false);
         replay.State.Modes.ProgramMode = pgPositioning;
         replay.Relay.SetTarget(&tee);
         head.Simulation = true;

@@ -70,7 +70,7 @@ TEST_P(LinearRun, TwoCyclesOfFivePointsEndOnTheCycleButtonsWithTheLastCycleShown
 
     // Operations: one head start (the next cycle enters without one), the
     // run ended on the cycle buttons with "Next" enabled, one stamp.
-    EXPECT_FALSE(r.replay.State.Modes.MeasurementRunning);
+    EXPECT_FALSE(r.replay.State.Modes.Run.Running());
     EXPECT_EQ(r.Count("B0 50 0 1"), 1);
     EXPECT_EQ(r.Count("B0 58 0 0"), 2);  // the start and the second cycle's entry
     EXPECT_EQ(r.view.ButtonPageShown, 1);

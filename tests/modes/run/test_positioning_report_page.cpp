@@ -407,7 +407,7 @@ TEST(ReportPageGrid, AHeaderClickTogglesTheSharedReferenceColumnUnlessRunning) {
     f.page->GridHeaderClick(0);
     EXPECT_TRUE(f.gridShowsReference);
     EXPECT_NE(f.view.Recorded.Cell(0, 0, 1), "1");  // the target, no longer the number
-    f.state.Modes.MeasurementRunning = true;
+    f.state.Modes.Run.Set(true);
     f.page->GridHeaderClick(0);
     EXPECT_TRUE(f.gridShowsReference);
 }

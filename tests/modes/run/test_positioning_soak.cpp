@@ -43,7 +43,6 @@
 #include "link/meteo.h"
 #include "modes/run/head_start_link.h"
 #include "modes/run/positioning_page.h"
-#include "modes/run/run_flag.h"
 #include "motion_script.h"
 #include "platform/rtl/dispatcher.h"
 #include "positioning_page_fakes.h"
@@ -329,7 +328,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     }
 
     // The page and its run.
-    TMainState state;
+    TMainState state{link.Acquisition.Run};
     state.CreateCollections();
     state.Modes.ProgramMode = pgPositioning;
     state.Modes.PositioningMethod = 0;
@@ -345,7 +344,6 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TPositioningSession session(state, run, relay);
     session.Settings.TargetsAutomatic = false;
     TPositioningPageContext context{head, clock, state, run, session};
-    context.RunningChanged = [&](bool running) { SetMeasurementRunning(state.Modes, link.Acquisition, running); };
     TPositioningPage page(context, view, indicators, sink);
     TStoreCounter counter(page);
     relay.SetTarget(&counter);
@@ -400,7 +398,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
                         "detect %d, point %d, cycle %d, value %.4f\n",
                         double(clock.TickCount()) / 1000.0, (unsigned long long)emu.Stats().MeasurementFramesSent,
                         (unsigned long long)(th ? th->FramesSeen() : 0), int(link.Acquisition.HeadReady.load()),
-                        int(link.Acquisition.DeviceState.load()), int(link.Acquisition.MeasurementRunning.load()),
+                        int(link.Acquisition.DeviceState.load()), int(link.Acquisition.Run.Running()),
                         int(detector.State().ZeroPhase), detector.State().PointIndex, detector.State().CycleIndex,
                         lastValue);
                 }
@@ -417,7 +415,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     if (std::getenv("QMX_SOAK_TRACE")) {
         std::printf("soak trace: finished %d, cycle ends %d, finishes %d, head ready %d, device state %d, running %d\n",
                     int(finished), counter.CycleEnds, counter.Finishes, int(link.Acquisition.HeadReady.load()),
-                    int(link.Acquisition.DeviceState.load()), int(link.Acquisition.MeasurementRunning.load()));
+                    int(link.Acquisition.DeviceState.load()), int(link.Acquisition.Run.Running()));
         for (size_t c = 0; c < counter.Stored.size(); ++c) {
             int fwd = 0, back = 0;
             for (const auto& s : counter.Stored[c]) fwd += s[0], back += s[1];
@@ -425,7 +423,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
         }
         for (const std::string& t : trace) std::printf("soak trace: %s\n", t.c_str());
         std::printf("soak trace: button page %d, start caption %s, modes running %d, detect state %d %d %d\n",
-                    view.ButtonPageShown, view.StartCaption.c_str(), int(state.Modes.MeasurementRunning),
+                    view.ButtonPageShown, view.StartCaption.c_str(), int(state.Modes.Run.Running()),
                     int(detector.State().PointIndex), int(detector.State().CycleIndex), int(detector.State().Backward));
     }
     EXPECT_TRUE(finished);

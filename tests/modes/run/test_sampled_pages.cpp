@@ -137,7 +137,7 @@ TEST_F(FFTPage, EntryCommandsInEachBranch) {
         SCOPED_TRACE(c.Name);
         head.Link = c.Link;
         head.Stable = c.Stable;
-        modes.MeasurementRunning = c.Running;
+        modes.Run.Set(c.Running);
         trace.clear();
         page.ShowFFTPage();
         EXPECT_EQ(Frames(trace), c.Frames);
@@ -149,10 +149,10 @@ TEST_F(FFTPage, EntryCommandsInEachBranch) {
 }
 
 TEST_F(FFTPage, FinishSendsStopCommandsStampsAndShowsResults) {
-    modes.MeasurementRunning = true;
+    modes.Run.Set(true);
     trace.clear();
     page.FFTPomiarStartButtonClick();
-    EXPECT_FALSE(modes.MeasurementRunning);
+    EXPECT_FALSE(modes.Run.Running());
     EXPECT_EQ(Frames(trace), (std::vector<std::string>{"67 0 0", "87 0 0", "50 0 0"}));
     const auto stamp = std::find(trace.begin(), trace.end(), "stamp");
     ASSERT_NE(stamp, trace.end());
@@ -188,7 +188,7 @@ TEST_F(FFTPage, CircularitySurvivesNewAndOnlyMenuClearsIt) {
 }
 
 TEST_F(FFTPage, DisplayChoicesWhileRunningOnlyStore) {
-    modes.MeasurementRunning = true;
+    modes.Run.Set(true);
     const int before = view.Redraws;
     page.QuantityChange(fqVelocity);
     page.SpectrumViewChange(svPhase);
@@ -199,7 +199,7 @@ TEST_F(FFTPage, DisplayChoicesWhileRunningOnlyStore) {
     EXPECT_EQ(view.Redraws, before);
     EXPECT_EQ(page.Choices().Quantity, fqVelocity);
     EXPECT_TRUE(page.Choices().LogX);
-    modes.MeasurementRunning = false;
+    modes.Run.Set(false);
     page.LogYClick(false);
     EXPECT_EQ(view.Redraws, before + 1);
 }
@@ -209,11 +209,11 @@ TEST_F(FFTPage, UnsavedRunAsksBeforeStartAndCancelKeepsIt) {
     saved = false;
     dialogs.AnswerMessage(mrCancel);
     page.FFTPomiarStartButtonClick();
-    EXPECT_FALSE(modes.MeasurementRunning);
+    EXPECT_FALSE(modes.Run.Running());
     EXPECT_EQ(run.Cycles[0].Punkt.Count(), 1);
     dialogs.AnswerMessage(mrNo);
     page.FFTPomiarStartButtonClick();
-    EXPECT_TRUE(modes.MeasurementRunning);
+    EXPECT_TRUE(modes.Run.Running());
     EXPECT_FALSE(run.HasData());
 }
 
@@ -375,7 +375,7 @@ TEST_F(DynamicPage, EntryCommandsInEachBranch) {
     head.Znr = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        modes.MeasurementRunning = c.Running;
+        modes.Run.Set(c.Running);
         view.Dead = c.Dead;
         view.DcBlock = c.DcBlock;
         view.Rate = c.RateItem;
@@ -389,7 +389,7 @@ TEST_F(DynamicPage, EntryCommandsInEachBranch) {
 TEST_F(DynamicPage, FinishSendsStopCommandsAndStamps) {
     head.Znr = true;
     view.Rate = 10;
-    modes.MeasurementRunning = true;
+    modes.Run.Set(true);
     trace.clear();
     page.DynamicPomiarStartButtonClick();
     EXPECT_EQ(Frames(trace), (std::vector<std::string>{"175 0 0", "87 0 0", "50 0 0"}));
@@ -463,13 +463,13 @@ TEST_F(DynamicPage, BudgetByHeadLineAndLink) {
 }
 
 TEST_F(DynamicPage, DisplayChoiceWhileRunningOnlyStores) {
-    modes.MeasurementRunning = true;
+    modes.Run.Set(true);
     const int before = redraws;
     view.Display = 2;
     page.DisplayChange();
     EXPECT_EQ(run.DynamicDisplayKind, 2);
     EXPECT_EQ(redraws, before);
-    modes.MeasurementRunning = false;
+    modes.Run.Set(false);
     page.DisplayChange();
     EXPECT_EQ(redraws, before + 1);
 }
@@ -480,7 +480,7 @@ TEST_F(DynamicPage, CrcErrorShowsOnlyDuringARunOnThisPageUntilTheNextEntry) {
     EXPECT_EQ(view.CrcText, "CRCok");
     page.CrcErrorReported();  // no run
     EXPECT_TRUE(view.CrcOk);
-    modes.MeasurementRunning = true;
+    modes.Run.Set(true);
     shown = false;  // another page
     page.CrcErrorReported();
     EXPECT_TRUE(view.CrcOk);

@@ -145,7 +145,7 @@ protected:
         page.PrepareStraightnessRun();
         for (double x : positions) own.CurrentCycles[0].Punkt.Add() = {x, x / 1000, 0};
         own.DataSaved = false;
-        modes.MeasurementRunning = true;
+        modes.Run.Set(true);
         page.FinishStraightnessMeasurement();
     }
 
@@ -209,7 +209,7 @@ TEST_F(StraightnessPageTest, EntryByMethodAndHeadState) {
         head.Simulation = c.simulation;
         modes.StraightnessMethod = c.method;
         modes.MeasurementKind = StraightnessMeasurementKind(c.method);
-        modes.MeasurementRunning = c.running;
+        modes.Run.Set(c.running);
         view.Visible.clear();
         trace.clear();
         page.ShowStraightnessPage();
@@ -247,13 +247,13 @@ TEST_F(StraightnessPageTest, EntrySetsTheKindAndResetsTheReferencePoints) {
 TEST_F(StraightnessPageTest, StartThenStopSortsAndKeepsTheTakenOrder) {
     Enter(smWollaston);
     page.StartButtonClick();
-    EXPECT_TRUE(modes.MeasurementRunning);
+    EXPECT_TRUE(modes.Run.Running());
     EXPECT_FALSE(view.Enabled[C::MethodSelector]);
     EXPECT_FALSE(own.DataSaved);
     for (double x : {20.0, 0.0, 10.0}) own.CurrentCycles[0].Punkt.Add() = {x, 0, 0};
     trace.clear();
     page.StartButtonClick();
-    EXPECT_FALSE(modes.MeasurementRunning);
+    EXPECT_FALSE(modes.Run.Running());
     EXPECT_TRUE(view.Enabled[C::MethodSelector]);
     EXPECT_EQ(own.CurrentCycles[0].Punkt[0].Dystans, 0);
     EXPECT_EQ(own.CurrentCycles[0].Punkt[2].Dystans, 20);
@@ -278,7 +278,7 @@ TEST_F(StraightnessPageTest, SaveQueryAnswers) {
     Measured({0, 10});
     view.Answer = TSaveAnswer::Cancel;
     page.StartButtonClick();
-    EXPECT_FALSE(modes.MeasurementRunning);
+    EXPECT_FALSE(modes.Run.Running());
     EXPECT_EQ(own.CurrentCycles[0].Punkt.Count(), 2);
     view.Answer = TSaveAnswer::Yes;
     trace.clear();

@@ -67,7 +67,7 @@ public:
         return SaveSucceeds;
     }
     void StampMeasurementHeader() override { Add("stamp"); }
-    void SetMeasurementRunning(bool r) override { modes_.MeasurementRunning = r; }
+    void SetMeasurementRunning(bool r) override { modes_.Run.Set(r); }
     void StopSignal() override { Add("StopSignal"); }
     void EnablePrintButtons(bool) override {}
     bool PrintReport(TReportOutput, const std::string& d) override { return Add("report " + d), true; }
@@ -136,7 +136,7 @@ protected:
         TVelocitySampling handler(run.Measurement, sampling, [] { return TVelocityOptions{}; });
         TSignalFields f;
         handler.HandleSample(f);
-        for (int i = 0; i < n && state.Modes.MeasurementRunning; ++i) {
+        for (int i = 0; i < n && state.Modes.Run.Running(); ++i) {
             f.Value = 10.0 + i;
             handler.HandleSample(f);
         }
@@ -209,7 +209,7 @@ TEST_F(VelocityPageTest, EntryCommandOrderByLinkState) {
 // stamped and the results view; the mean covers the samples.
 TEST_F(VelocityPageTest, StartAndStop) {
     page->StartClick();
-    EXPECT_TRUE(state.Modes.MeasurementRunning);
+    EXPECT_TRUE(state.Modes.Run.Running());
     EXPECT_EQ(view.StartCaption, "InfoStopBut");
     EXPECT_EQ(view.ChartMessage, "InfoPomPred");
     EXPECT_FALSE(view.Accept);
@@ -219,7 +219,7 @@ TEST_F(VelocityPageTest, StartAndStop) {
     for (int i = 0; i < 3; ++i) run.Measurement.StoreVelocitySample(i, 10.0 + i);
     trace.clear();
     page->StartClick();
-    EXPECT_FALSE(state.Modes.MeasurementRunning);
+    EXPECT_FALSE(state.Modes.Run.Running());
     EXPECT_EQ(trace, (TTrace{"stamp", "StopSignal", "page 6 Cykl", "redraw"}));
     EXPECT_TRUE(page->ResultsShown());
     EXPECT_TRUE(view.Bar);
@@ -237,11 +237,11 @@ TEST_F(VelocityPageTest, SampleLimit) {
     TVelocitySampling handler(run.Measurement, sampling, [] { return TVelocityOptions{}; });
     TSignalFields f;
     handler.HandleSample(f);
-    for (int i = 0; i < 6100 && state.Modes.MeasurementRunning; ++i) {
+    for (int i = 0; i < 6100 && state.Modes.Run.Running(); ++i) {
         f.Value = i * 0.25;
         handler.HandleSample(f);
     }
-    EXPECT_FALSE(state.Modes.MeasurementRunning);
+    EXPECT_FALSE(state.Modes.Run.Running());
     ASSERT_EQ(run.SampleCount(), 5999);
     for (int i = 0; i < 5999; ++i) ASSERT_EQ(run.Cycles()[0].Punkt[i].Dystans, i * 0.25) << i;
     EXPECT_EQ(sampling.Calls, (std::vector<std::string>{"FinishVelocityMeasurement", "Error(ErrZaDuzLiczPunkt,6000)"}));
@@ -280,13 +280,13 @@ TEST_F(VelocityPageTest, ReapplyByView) {
             run.SetSaved(true);
             page->ShowResults();
         }
-        ASSERT_EQ(state.Modes.MeasurementRunning, c.running);
+        ASSERT_EQ(state.Modes.Run.Running(), c.running);
         if (c.answer) dialogs.AnswerMessage(*c.answer);
         view.SaveSucceeds = c.saveSucceeds;
         trace.clear();
         page->Reapply(c.force);
         EXPECT_EQ(dialogs.PendingAnswers(), 0u);
-        EXPECT_FALSE(state.Modes.MeasurementRunning);
+        EXPECT_FALSE(state.Modes.Run.Running());
         EXPECT_EQ(std::count(trace.begin(), trace.end(), "save"), c.saves);
         EXPECT_EQ(page->ResultsShown(), !c.freshRun);
         EXPECT_EQ(run.SampleCount(), c.freshRun ? 0 : 40);

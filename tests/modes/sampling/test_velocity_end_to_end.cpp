@@ -58,14 +58,14 @@ TEST(VelocityEndToEnd, AVelocityRunFromTheHeadStoresItsSamplesUntilTheLimit) {
     TVelocityMeasurement measurement(state.Data()->CurrentCycles);
     measurement.ClearVelocityCycles();
     TRecordingSamplingView page;
-    page.OnFinish = [&] { link.Acquisition.MeasurementRunning = false; };
+    page.OnFinish = [&] { link.Acquisition.Run.Set(false); };
     TVelocitySampling handler(measurement, page, [] { return TVelocityOptions{}; });
     link.Signal.SetPageHandler(TPageHandlerKind::Velocity, &handler);
 
     link.Compensation.SetMeteo(kAirT, 20.0, kAirRh, kAirP, AirFactorOf(kAirT, kAirRh, kAirP));
     link.Acquisition.MeasurementKind = mkVelocity;
     link.Acquisition.ProgramMode = pgVelocity;
-    link.Acquisition.MeasurementRunning = true;
+    link.Acquisition.Run.Set(true);
     ASSERT_TRUE(link.Signal.UruchomOdczytSygnalu());
     ASSERT_TRUE(link.Send.WyslijRamke(0xB0, 52, 0, 0));  // velocity stream on
     ASSERT_TRUE(await([&] { return page.Count("FinishVelocityMeasurement") > 0; }, 120000))
@@ -77,7 +77,7 @@ TEST(VelocityEndToEnd, AVelocityRunFromTheHeadStoresItsSamplesUntilTheLimit) {
     link.Signal.SetPageHandler(TPageHandlerKind::Velocity, nullptr);
 
     EXPECT_EQ(page.Calls, (std::vector<std::string>{"FinishVelocityMeasurement", "Error(ErrZaDuzLiczPunkt,6000)"}));
-    EXPECT_FALSE(link.Acquisition.MeasurementRunning);
+    EXPECT_FALSE(link.Acquisition.Run.Running());
     const TPunkt& points = state.Data()->CurrentCycles[0].Punkt;
     ASSERT_EQ(points.Count(), 5999);
     // Each sample is a velocity count of the stream (0..29 a frame) in mm/s

@@ -84,15 +84,15 @@ TEST(MenuPanelResize, PlacesAtTwoWidths) {
 }
 
 // Position p shows strip buttons p..p+2, the first of them right of the left
-// arrow; the arrows are disabled at the ends. A stored 6 is laid out as 5.
+// arrow; the arrows are disabled at the ends. A stored 7 is laid out as 6.
 TEST(MenuPanelResize, CarouselPositions) {
-    for (int stored = 0; stored <= 6; ++stored) {
+    for (int stored = 0; stored <= 7; ++stored) {
         SCOPED_TRACE(stored);
-        const int p = stored == 6 ? 5 : stored;
+        const int p = stored == 7 ? 6 : stored;
         const TMenuPageLayout layout = MenuPanelResize(Inputs(800, stored));
         EXPECT_EQ(layout.CarouselPos, p);
         int visible = 0;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             const TMenuPagePlacement& b = *layout.Find(kCarouselButtons[i]);
             const bool shown = i >= p && i <= p + 2;
             EXPECT_EQ(*b.Visible, shown) << kCarouselButtons[i];
@@ -103,7 +103,7 @@ TEST(MenuPanelResize, CarouselPositions) {
         }
         EXPECT_EQ(visible, 3);
         EXPECT_EQ(*layout.Find("StrzalkaLewoBitBtn")->Enabled, p != 0);
-        EXPECT_EQ(*layout.Find("StrzalkaPrawoBitBtn")->Enabled, p != 5);
+        EXPECT_EQ(*layout.Find("StrzalkaPrawoBitBtn")->Enabled, p != 6);
     }
     // At 5: squareness, pitch/yaw and MPS.
     const TMenuPageLayout last = MenuPanelResize(Inputs(1280, 5));
@@ -111,24 +111,30 @@ TEST(MenuPanelResize, CarouselPositions) {
     for (std::string_view b : kCarouselButtons)
         if (*last.Find(b)->Visible) shown.push_back(b);
     EXPECT_EQ(shown, (std::vector<std::string_view>{"ProstopadloscBitBtn", "MenuPitchBitBtn", "MPSBitBtn"}));
+    // At 6: pitch/yaw, MPS and circularity.
+    shown.clear();
+    const TMenuPageLayout end = MenuPanelResize(Inputs(1280, 6));
+    for (std::string_view b : kCarouselButtons)
+        if (*end.Find(b)->Visible) shown.push_back(b);
+    EXPECT_EQ(shown, (std::vector<std::string_view>{"MenuPitchBitBtn", "MPSBitBtn", "CyrkulacjaBitBtn"}));
     EXPECT_EQ(MenuPanelResize(Inputs(800, -1)).CarouselPos, 0);
 }
 
-// The arrows walk 0..5 and stop at the ends; all eight buttons are reached.
+// The arrows walk 0..6 and stop at the ends; all nine buttons are reached.
 TEST(MenuPanelResize, ArrowsWalkTheStrip) {
     int pos = 0;
-    std::vector<bool> reached(8, false);
-    for (int i = 0; i < 8; ++i) {
+    std::vector<bool> reached(9, false);
+    for (int i = 0; i < 9; ++i) {
         const TMenuPageLayout layout = MenuPanelResize(Inputs(1024, pos));
-        for (int b = 0; b < 8; ++b)
+        for (int b = 0; b < 9; ++b)
             if (*layout.Find(kCarouselButtons[b])->Visible) reached[b] = true;
         pos = StrzalkaPrawoPos(pos);
     }
-    EXPECT_EQ(pos, 5);
-    EXPECT_EQ(reached, std::vector<bool>(8, true));
-    for (int i = 0; i < 8; ++i) pos = StrzalkaLewoPos(pos);
+    EXPECT_EQ(pos, 6);
+    EXPECT_EQ(reached, std::vector<bool>(9, true));
+    for (int i = 0; i < 9; ++i) pos = StrzalkaLewoPos(pos);
     EXPECT_EQ(pos, 0);
-    EXPECT_EQ(StrzalkaPrawoPos(6), 5);
+    EXPECT_EQ(StrzalkaPrawoPos(7), 6);
 }
 
 }  // namespace

@@ -170,13 +170,13 @@ TEST(ModeButtons, SetTheModeUpAndNameItInTheCaption) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(ModeButtonName(c.button)) + " " + c.caption);
         TMainState state;
-        state.Modes.MeasurementRunning = true;
+        state.Modes.Run.Set(true);
         state.Fields.CurrentCycleIndex = 3;
         if (c.before) c.before(state);
         const bool lineModeBefore = state.Fields.FlatnessLineMode;
         SetUpModeButton(state, c.button);
         EXPECT_EQ(ModeButtonPage(c.button), c.page);
-        EXPECT_FALSE(state.Modes.MeasurementRunning);
+        EXPECT_FALSE(state.Modes.Run.Running());
         EXPECT_EQ(state.Modes.MeasurementKind, c.kind);
         EXPECT_EQ(state.Modes.RotaryMode, c.rotary);
         EXPECT_EQ(state.Modes.StraightnessMethod, c.straightnessMethod);

@@ -345,8 +345,8 @@ void TFFTPageWindow::Enter(bool startHead) {
 }
 
 void TFFTPageWindow::ModeButtonClick(TModeButton button) {
-    (void)button;
-    Logic().MenuFFTBitBtnClick();
+    if (button == TModeButton::Circularity) Logic().CyrkulacjaBitBtnClick();
+    else Logic().MenuFFTBitBtnClick();
 }
 
 bool TFFTPageWindow::ReadFile(const std::string& fileName, bool add) {

@@ -141,7 +141,7 @@ TStraightnessOptions TStraightnessPageWindow::Options() {
     TStraightnessOptions o;
     o.Method = state.Modes.StraightnessMethod;
     o.BaseLength = state.Fields.BaseLength;
-    o.MeasurementRunning = state.Modes.MeasurementRunning;
+    o.MeasurementRunning = state.Modes.Run.Running();
     o.VerticalByPointNumber = NumerPunktuMenuItems[0] && NumerPunktuMenuItems[0]->GetChecked();
     o.HorizontalByPointNumber = NumerPunktuMenuItems[1] && NumerPunktuMenuItems[1]->GetChecked();
     o.DeviationGridMode = state.Fields.DeviationGridMode;
@@ -558,7 +558,7 @@ void TStraightnessPageWindow::Redraw() {
     ctx_.Measurement.RedrawStraightnessCharts(state.Fields.CurrentCycleIndex, false, Options(), ctx_.Host.Language(),
                                               ctx_.Clock.Now());
     ShowCharts(ctx_.Measurement.View);
-    if (!state.Modes.MeasurementRunning) logic_->ShowStraightnessSpans();
+    if (!state.Modes.Run.Running()) logic_->ShowStraightnessSpans();
 }
 
 // ---- the view -----------------------------------------------------------------------------------

@@ -316,7 +316,7 @@ TVelocityOptions TVelocityPageWindow::Options() const {
     o.VelocityUnit = ctx_.Settings.Units.VelocityUnit;
     o.NumberedBySample = NumberedBySample();
     o.ShowMean = ctx_.MeanChecked && ctx_.MeanChecked();
-    o.MeasurementRunning = ctx_.Host.State().Modes.MeasurementRunning;
+    o.MeasurementRunning = ctx_.Host.State().Modes.Run.Running();
     const auto& flags = ctx_.Host.State().Fields.AxisAutoScale;
     o.AxisAutoMinimum = flags[kVelocityAxisAutoMinimum];
     o.AxisAutoMaximum = flags[kVelocityAxisAutoMaximum];
