@@ -53,8 +53,10 @@ BENCHMARK(BM_ContourSegmentsAlone_Anchor)->Unit(benchmark::kMillisecond);
 
 void BM_ContourSegmentsJoined(benchmark::State& state) {
     const TGrid& g = Grid();
+    // Kept between drawings, as the contour series keeps them.
+    std::vector<TContourJoiner> joiners;
     for (auto _ : state) {
-        auto lines = ContourPolylines(g.View, g.Levels);
+        auto lines = ContourPolylines(g.View, g.Levels, joiners);
         benchmark::DoNotOptimize(lines.data());
     }
 }

@@ -101,6 +101,11 @@ void TContourJoiner::TEndIndex::Grow() {
     }
 }
 
+void TContourJoiner::TEndIndex::Clear() {
+    std::fill(slots_.begin(), slots_.end(), TSlot{});
+    used_ = 0;
+}
+
 void TContourJoiner::TEndIndex::Add(long long cx, long long cz, int line) {
     // At most half full: the runs stay short.
     if (2 * (used_ + 1) > slots_.size()) Grow();
@@ -159,6 +164,13 @@ std::vector<TContourPolyline> TContourJoiner::Polylines() const {
         }
     }
     return out;
+}
+
+void TContourJoiner::Clear() {
+    nodes_.clear();
+    lines_.clear();
+    alive_ = 0;
+    ends_.Clear();
 }
 
 void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
@@ -335,7 +347,14 @@ void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
 }
 
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels) {
-    std::vector<TContourJoiner> joiners(levels.size());
+    std::vector<TContourJoiner> joiners;
+    return ContourPolylines(grid, levels, joiners);
+}
+
+std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels,
+                                                            std::vector<TContourJoiner>& joiners) {
+    joiners.resize(levels.size());
+    for (TContourJoiner& j : joiners) j.Clear();
     ContourSegments(grid, levels, [&](int level, const TContourPoint& p, const TContourPoint& q) {
         joiners[static_cast<size_t>(level)].Add(p, q);
     });

@@ -51,6 +51,8 @@ struct TContourGrid {
 class TContourJoiner {
 public:
     void Add(const TContourPoint& p, const TContourPoint& q);
+    // Empties the joiner for new segments, keeping its memory for them.
+    void Clear();
     int Count() const { return alive_; }
     std::vector<TContourPolyline> Polylines() const;
 
@@ -78,6 +80,7 @@ private:
     public:
         void Add(long long cx, long long cz, int line);
         void Remove(long long cx, long long cz, int line);
+        void Clear();
         // The lines with an end in cell (cx, cz), each as often as it has
         // an end there.
         template <class F>
@@ -137,6 +140,11 @@ void ContourSegments(const TContourGrid& grid, std::span<const double> levels,
 
 // The joined polylines of every level (one entry per level).
 std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels);
+// The same through the joiners given (one a level, made as needed), which
+// keep their memory between calls: a drawing after the first allocates
+// nothing for the joining.
+std::vector<std::vector<TContourPolyline>> ContourPolylines(const TContourGrid& grid, std::span<const double> levels,
+                                                            std::vector<TContourJoiner>& joiners);
 
 // The legend of the levels: rows = levels div every (every at least 1);
 // row r shows level count - r * every - 1.

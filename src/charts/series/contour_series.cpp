@@ -392,7 +392,7 @@ void TContourSeries::ComputeLevelSegments() {
     grid.X = XValues().Values();
     grid.Y = YValues().Values();
     grid.Z = ZValues().Values();
-    auto lines = ContourPolylines(grid, values);
+    auto lines = ContourPolylines(grid, values, joiners_);
     for (int i = 0; i < levels_->Count(); ++i) levels_->Items(i)->Segments = std::move(lines[static_cast<size_t>(i)]);
 }
 

@@ -248,6 +248,8 @@ private:
     int pointerDepth_ = -1;
     // Boxes of the marks drawn in this drawing (AntiOverlap).
     std::vector<TRect> drawnMarks_;
+    // The joiners of the levels' segments, kept for their memory.
+    std::vector<TContourJoiner> joiners_;
 };
 
 }  // namespace qmx

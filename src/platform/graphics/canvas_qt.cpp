@@ -564,6 +564,18 @@ public:
         return false;
     }
 
+    // Whether one rectangle of the region holds columns l..r in every row
+    // t..b: then every pixel of a line within that box is in the region.
+    bool ContainsBox(int l, int t, int r, int b) {
+        for (int y = t; y <= b; y = bottom_ + 1) {
+            if (y < top_ || y > bottom_) Seek(y);
+            const QRect* it = from_;
+            while (it != to_ && !(l >= it->left() && r <= it->right())) ++it;
+            if (it == to_ || bottom_ >= b) return it != to_;
+        }
+        return true;
+    }
+
 private:
     void Seek(int y) {
         // A line steps one row at a time: the band next to the last one is
@@ -746,6 +758,22 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
     qsizetype at = y * stride + x;
     const qsizetype stepMaj = xMajor ? sMaj : sMaj * stride, stepMin = xMajor ? sMin * stride : sMin;
     const int64_t twoM = 2 * M, twoMinor = 2 * m;
+    std::optional<TBandCursor> bands;
+    if (region) {
+        // The walk moves monotonically in both directions, so its pixels lie
+        // in the box of its first and last: a box inside the region needs no
+        // test pixel by pixel (most lines of a rotated 3D box's clip).
+        int64_t minor1 = 0;
+        if (small) minor1 = (2 * i1 * m + M) / (2 * M);
+        else minor1 = static_cast<int64_t>((static_cast<__int128>(2 * i1) * m + M) / (2 * M));
+        const int xe = static_cast<int>(xMajor ? aMaj + sMaj * i1 : aMin + sMin * minor1);
+        const int ye = static_cast<int>(xMajor ? aMin + sMin * minor1 : aMaj + sMaj * i1);
+        bands.emplace(*region, bandHint_);
+        if (bands->ContainsBox(std::min(x, xe), std::min(y, ye), std::max(x, xe), std::max(y, ye))) {
+            region = nullptr;
+            bands.reset();
+        }
+    }
     if (!period && s_.Rop2 == R2_COPYPEN && !region) {
         for (int64_t i = 0; i < n; ++i) {
             bits[at] = color;
@@ -760,8 +788,6 @@ void TQtCanvasDevice::WalkLine(QPoint a, QPoint b) {
     }
     const int dxMaj = xMajor ? sMaj : 0, dyMaj = xMajor ? 0 : sMaj;
     const int dxMin = xMajor ? 0 : sMin, dyMin = xMajor ? sMin : 0;
-    std::optional<TBandCursor> bands;
-    if (region) bands.emplace(*region, bandHint_);
     if (!period && s_.Rop2 == R2_COPYPEN) {
         // Solid in a clip of several rectangles (a rotated 3D box).
         for (int64_t i = 0; i < n; ++i) {

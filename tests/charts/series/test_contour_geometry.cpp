@@ -330,6 +330,10 @@ bool Identical(const std::vector<TContourPolyline>& a, const std::vector<TContou
 
 TEST(ContourJoiner, IndexedSearchGivesTheLinesOfTryingEveryOne) {
     std::mt19937 rng(4545);
+    // A joiner emptied and used again, and joiners kept between grids, must
+    // carry nothing over from the earlier segments.
+    TContourJoiner reused;
+    std::vector<TContourJoiner> kept;
     // Segment soups whose ends lie near a few places, jittered across both
     // tolerances, in every order: they meet, miss, merge and close rings.
     for (int round = 0; round < 300; ++round) {
@@ -342,12 +346,15 @@ TEST(ContourJoiner, IndexedSearchGivesTheLinesOfTryingEveryOne) {
         };
         TContourJoiner indexed;
         TLinearJoiner linear;
+        reused.Clear();
         for (int n = 0; n < 10 + round; ++n) {
             const TContourPoint p = pick(), q = pick();
             indexed.Add(p, q);
             linear.Add(p, q);
+            reused.Add(p, q);
         }
         ASSERT_TRUE(Identical(indexed.Polylines(), linear.lines));
+        ASSERT_TRUE(Identical(reused.Polylines(), linear.lines));
     }
     // And whole grids, with levels on node values (repeated and degenerate
     // segments) and off them.
@@ -366,6 +373,8 @@ TEST(ContourJoiner, IndexedSearchGivesTheLinesOfTryingEveryOne) {
         });
         const auto indexed = ContourPolylines(f.Grid(), levels);
         for (size_t l = 0; l < levels.size(); ++l) ASSERT_TRUE(Identical(indexed[l], linear[l].lines)) << l;
+        const auto again = ContourPolylines(f.Grid(), levels, kept);
+        for (size_t l = 0; l < levels.size(); ++l) ASSERT_TRUE(Identical(again[l], linear[l].lines)) << l;
     }
 }
 
