@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 11; ++i) points.Punkt.Add() = TPunktItem{50.0 * i, 0.002 * std::sin(0.6 * i), 0};
     line.ResetReference();
     f.SetProgramMode(pgStraightness);
-    f.State().Modes.MeasurementRunning = true;
+    f.State().Modes.Run.Set(true);
     page7.Finish();
     f.MenuItem("TabelaPomiarowMenuItem")->Click();
     expect(f.State().Modes.ProgramMode == pgStraightnessTable, "page 9 shown");

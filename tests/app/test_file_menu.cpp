@@ -122,7 +122,9 @@ TEST_F(FileMenuTest, OpenFromTheReportPagesAddButtonAppends) {
 
 TEST_F(FileMenuTest, PrintItemIsDisabledWhileThePagePrints) {
     TMainForm& f = Built();
-    f.SetProgramMode(pgFlatness);  // still a stand-in
+    // Every page has its face now: the stand-in, which records the calls, goes back in.
+    f.SetPageFace(pgFlatness, nullptr);
+    f.SetProgramMode(pgFlatness);
     TMenuItem* print = f.MenuItem("DrukujMenuItem");
     TMenuItem* preview = f.MenuItem("PodgladWydrukuMenuItem");
     print->SetEnabled(true);

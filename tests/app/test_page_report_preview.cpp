@@ -153,7 +153,7 @@ TEST_F(PageReportPreviewTest, TheStraightnessTablesPreviewReturnsWhenClosed) {
     TCyklItem& c = run.CurrentCycles.Add();
     for (int i = 0; i < 4; ++i) c.Punkt.Add() = TPunktItem{100.0 * i, 0.001 * i, 0};
     run.ResetReference();
-    main.State().Modes.MeasurementRunning = true;
+    main.State().Modes.Run.Set(true);
     page7.Finish();
     main.MenuItem("TabelaPomiarowMenuItem")->Click();
     ASSERT_EQ(main.State().Modes.ProgramMode, pgStraightnessTable);

@@ -107,7 +107,7 @@ void TFlatnessPage::StartNew() {
     map_.ClearStraightnessCycle(-1);
     ctx_.Run.Lines.StraightnessRawCycles.Clear();
     PadLines(ctx_.Run.Lines);
-    ctx_.Modes.MeasurementRunning = false;
+    ctx_.Modes.Run.Set(false);
     ctx_.Fields.CurrentCycleIndex = 0;
     view_.ForgetFileName();
     ShowFlatnessPage(true);
@@ -180,7 +180,7 @@ void TFlatnessPage::ShowFlatnessPage(bool rebuild) {
     int& current = ctx_.Fields.CurrentCycleIndex;
     view_.ShowPage();
     view_.SetCaption(CaptionKey());
-    const bool reports = !m.MeasurementRunning && map_.FlatnessHasData();
+    const bool reports = !m.Run.Running() && map_.FlatnessHasData();
     view_.SetEnabled(C::Preview, reports);
     view_.SetEnabled(C::Print, reports);
     if (rebuild) {

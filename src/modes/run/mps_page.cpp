@@ -164,7 +164,7 @@ void TMPSPage::ModeButtonClick(TModeButton button) {
 void TMPSPage::MPSBitBtnClick() {
     ctx_.State.Modes.MPSMode = true;
     for (int a = 0; a < 3; ++a) Axis(a).Clear();
-    ctx_.State.Modes.MeasurementRunning = false;
+    ctx_.State.Modes.Run.Set(false);
     if (ctx_.ClearFileName) ctx_.ClearFileName();
     ShowMPSPage(true);
 }
@@ -178,7 +178,7 @@ void TMPSPage::ShowMPSPage(bool init) {
                      view_.Text("CapMPS") + " - " + shown);
     // 2.-3.
     const TMainCollections* d = ctx_.State.Data();
-    view_.SetPrintEnabled(!ctx_.State.Modes.MeasurementRunning && d && MPSHasData(*d, -1));
+    view_.SetPrintEnabled(!ctx_.State.Modes.Run.Running() && d && MPSHasData(*d, -1));
     if (ctx_.DeviceStateZero) ctx_.DeviceStateZero();
     // 4.
     if (init) {

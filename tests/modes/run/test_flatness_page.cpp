@@ -175,7 +175,7 @@ TEST_F(FlatnessPage, EachButtonSetsUpItsMeasurement) {
         SCOPED_TRACE(c.name);
         modes.StraightnessMethod = c.methodBefore;
         modes.MeasurementKind = 9;
-        modes.MeasurementRunning = true;
+        modes.Run.Set(true);
         fields.CurrentCycleIndex = 1;
         run.Lines.CurrentCycles.Clear();
         run.Lines.CurrentCycles.Add().Punkt.Add() = {0, 1, 1};
@@ -190,7 +190,7 @@ TEST_F(FlatnessPage, EachButtonSetsUpItsMeasurement) {
         EXPECT_EQ(view.MethodIndex, c.index);
         EXPECT_EQ(view.Enabled[C::MethodList], c.listEnabled);
         EXPECT_TRUE(modes.MethodChoiceFixed);
-        EXPECT_FALSE(modes.MeasurementRunning);
+        EXPECT_FALSE(modes.Run.Running());
         EXPECT_EQ(fields.CurrentCycleIndex, 0);
         EXPECT_EQ(view.Caption, c.caption);
         ASSERT_EQ(run.Lines.CurrentCycles.Count(), kFlatnessLineCount);

@@ -73,7 +73,7 @@ TEST(RotaryPage, TheRotaryButtonSetsUpAnAngleRunInTheAngleUnitsFormat) {
         const TModeGlobals& g = r.replay.State.Modes;
         EXPECT_TRUE(g.RotaryMode);
         EXPECT_EQ(g.MeasurementKind, 3);
-        EXPECT_FALSE(g.MeasurementRunning);
+        EXPECT_FALSE(g.Run.Running());
         EXPECT_EQ(CountOf(r.trace, k.Displays), 1);
         EXPECT_EQ(CountOf(r.trace, "linear displays"), 0);
         EXPECT_EQ(rotaryConfig, 1);
