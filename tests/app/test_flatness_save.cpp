@@ -42,7 +42,9 @@ protected:
     static std::string Model() {
         return std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/modes/run/flatness_files.py'";
     }
-    static std::string PyRead(const std::string& file) { return test::RunCommand(Model() + " read '" + file + "'").Out; }
+    static std::string PyRead(const std::string& file) {
+        return test::RunCommand(Model() + " read '" + file + "'").Out;
+    }
     // The reader's output of two files alike: the same trailer and count,
     // the same points, the deviations within a last-bit rounding of the
     // thousandths' scaling on the way through memory.
@@ -100,9 +102,9 @@ TEST_F(FlatnessSaveTest, FullGridSavesAndSavesAsWithTheSameLines) {
             points += " " + std::to_string(line) + ":" + std::to_string(75 * i) + "," +
                 std::to_string(0.1 * (line + 1) * (i - 2)) + "," + std::to_string(-0.03 * line * i);
     const std::string source = Path("source.dt5");
-    ASSERT_EQ(test::RunCommand(Model() + " write '" + source + "' 'methode: 1; axis number (h/v): 8 / 8'" + points)
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        test::RunCommand(Model() + " write '" + source + "' 'methode: 1; axis number (h/v): 8 / 8'" + points).ExitCode,
+        0);
     const std::string expected = PyRead(source);
     ASSERT_NE(expected.find("\n16\n"), std::string::npos) << expected;
 

@@ -456,7 +456,8 @@ TEST_F(FlatnessPage, FullGridSavedThroughThePageReadsBackIdentical) {
     EXPECT_TRUE(dialogs.Requests().empty());  // no error message
     EXPECT_TRUE(run.Saved());
 
-    const auto read = RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/flatness_files.py' read '" + file + "'");
+    const auto read =
+        RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/flatness_files.py' read '" + file + "'");
     ASSERT_EQ(read.ExitCode, 0) << read.Out;
     std::istringstream out(read.Out);
     std::string trailer;
