@@ -22,6 +22,7 @@
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "charts/engine/chart.h"
+#include "config/forms/machine_dialogs.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/measurement_file.h"
 #include "head_emulator_core.h"
@@ -220,10 +221,22 @@ int main(int argc, char** argv) {
     Shot(app, "39_grid_measured");
     const TCykl grid = run.Lines.CurrentCycles;
     const std::string gridFile = shots + "/39_grid.dt5";
+    const size_t failedBefore = dialogs.Failures().size();
     dialogs.AnswerMessage(mrNo);  // no machine data
     dialogs.AnswerSave(gridFile);
+    f.MenuItem("ZapiszMenuItem")->Click();
+    expect(fs::exists(gridFile) && run.Saved(), "File/Save wrote " + gridFile);
+    // Save As asks for the machine data in its own form first.
+    const std::string gridAs = shots + "/39_grid_as.dt5";
+    demo::WhenModal<TDaneMaszynaForm>(app, [](TDaneMaszynaForm& d) {
+        d.TypMaszynyEdit->UserType("Plate 8 x 8");
+        d.ZastosujButton->UserClick();
+    });
+    dialogs.AnswerSave(gridAs);
     f.MenuItem("ZapiszJakoMenuItem")->Click();
-    expect(fs::exists(gridFile), "File/Save As wrote " + gridFile);
+    expect(fs::exists(gridAs), "File/Save As wrote " + gridAs);
+    for (size_t i = failedBefore; i < dialogs.Failures().size(); ++i)
+        std::cout << "dialog failure: " << dialogs.Failures()[i] << std::endl;
     f.State().Modes.FlatnessMethod = 0;
     shell.Settings.FlatnessHorizontalLines = 3;
     shell.Settings.FlatnessVerticalLines = 3;
@@ -233,6 +246,7 @@ int main(int argc, char** argv) {
     expect(SameLines(run.Lines.CurrentCycles, grid) && f.State().Modes.FlatnessMethod == 1 &&
                shell.Settings.FlatnessHorizontalLines == 8 && shell.Settings.FlatnessVerticalLines == 8,
            "the grid file read back identical, method and counts restored");
+    Shot(app, "39_grid_reopened");
 
     // ---- "Squareness" with the 3D method: two lines and the angle
     p.MapaPlaskosciMenuButton->Click();

@@ -8,8 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "core/language.h"
 #include "core/main_pages.h"
@@ -17,6 +18,7 @@
 #include "core/message_boxes.h"
 #include "modes/run/flatness_page.h"
 #include "platform/rtl/dialogs.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {
@@ -431,6 +433,67 @@ TEST_F(FlatnessPage, FilesThroughThePage) {
     EXPECT_FALSE(page.WriteFlatnessFile(Path("no/such/folder.dt5"), false));
     EXPECT_EQ(dialogs.Requests().back().Text, LanguageText("ErrBladZapPlikDane"));
     EXPECT_FALSE(run.Saved());
+}
+
+// A full 8 x 8 grid, each line measured into its own cycle with its own
+// number of stations, saved through the page: the independent reader finds
+// sixteen lines with every point in thousandths, and reading the file back
+// gives the same lines.
+TEST_F(FlatnessPage, FullGridSavedThroughThePageReadsBackIdentical) {
+    modes.FlatnessMethod = 1;
+    grid = {8, 8};
+    page.MenuMapaPlaskosciClick();
+    ASSERT_EQ(view.Selectors.size(), 16u);
+    for (int line = 0; line < 16; ++line) {
+        TPunkt& p = run.Lines.CurrentCycles[line].Punkt;
+        for (int i = 0; i < 5 + line % 3; ++i)
+            p.Add() = {75.0 * i, 0.0001 * (line + 1) * (i - 2) + 1e-7 * i * i, -0.00003 * line * i};
+    }
+    run.SetSaved(false);
+    const TCykl measured = run.Lines.CurrentCycles;
+    const std::string file = Path("grid8x8.dt5");
+    ASSERT_TRUE(page.WriteFlatnessFile(file, false));
+    EXPECT_TRUE(dialogs.Requests().empty());  // no error message
+    EXPECT_TRUE(run.Saved());
+
+    const auto read =
+        RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/flatness_files.py' read '" + file + "'");
+    ASSERT_EQ(read.ExitCode, 0) << read.Out;
+    std::istringstream out(read.Out);
+    std::string trailer;
+    std::getline(out, trailer);
+    EXPECT_EQ(trailer, "methode: 1; axis number (h/v): 8 / 8");
+    int count = 0;
+    out >> count;
+    EXPECT_EQ(count, 16);
+    std::vector<int> perLine(16, 0);
+    int line = 0;
+    double d = 0, xa = 0, xr = 0;
+    while (out >> line >> d >> xa >> xr) {
+        ASSERT_TRUE(line >= 0 && line < 16);
+        const TPunktItem& p = measured[line].Punkt[perLine[static_cast<size_t>(line)]++];
+        EXPECT_EQ(d, p.Dystans);
+        EXPECT_EQ(xa, p.Xa * 1000);
+        EXPECT_EQ(xr, p.Xr * 1000);
+    }
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(perLine[static_cast<size_t>(n)], 5 + n % 3) << "line " << n;
+
+    modes.FlatnessMethod = 0;
+    grid = {3, 3};
+    page.MenuMapaPlaskosciClick();
+    ASSERT_TRUE(page.ReadFlatnessFile(file));
+    EXPECT_EQ(grid, (std::array<int, 2>{8, 8}));
+    EXPECT_EQ(modes.FlatnessMethod, 1);
+    ASSERT_EQ(run.Lines.CurrentCycles.Count(), 16);
+    for (int n = 0; n < 16; ++n) {
+        const TPunkt &a = run.Lines.CurrentCycles[n].Punkt, &b = measured[n].Punkt;
+        ASSERT_EQ(a.Count(), b.Count()) << "line " << n;
+        for (int i = 0; i < a.Count(); ++i) {
+            EXPECT_EQ(a[i].Dystans, b[i].Dystans);
+            EXPECT_NEAR(a[i].Xa, b[i].Xa, 1e-15);
+            EXPECT_NEAR(a[i].Xr, b[i].Xr, 1e-15);
+        }
+    }
 }
 
 TEST_F(FlatnessPage, ReportsTitledByMode) {
