@@ -318,6 +318,8 @@ TEST_F(NavigationTest, OpeningAFileForAStandInPageSaysSo) {
         EXPECT_NE(said.Text.find(file), std::string::npos) << said.Text;
         EXPECT_EQ(said.Icon, TMsgIcon::Information);
     };
+    // Every page has its face now: a stand-in goes back on the MPS page.
+    f.SetPageFace(pgMPS, nullptr);
     f.SetProgramMode(pgMenu);
     f.ModeButton(TModeButton::MPS)->Click();
     dialogs_.AnswerOpen(std::string("/m/run.dt9")).AnswerMessage(mrOk);

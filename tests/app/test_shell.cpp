@@ -611,7 +611,8 @@ TEST_F(ShellTest, CloseQueryAsksOnlyTheModeOfAMeasuringPage) {
     TMainForm& f = *s.MainForm();
     TRecordingModeOperations& ops = f.StandInOperations();
     ops.QuerySaveResult = false;
-    // The MPS page's face is still a stand-in that writes its calls down.
+    // A stand-in that writes its calls down goes back on the MPS page.
+    f.SetPageFace(pgMPS, nullptr);
     f.MainNotebook->SetPageIndex(pgMPS);
     ops.Calls.clear();
     trace_.clear();
