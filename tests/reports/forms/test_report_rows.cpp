@@ -276,10 +276,8 @@ TEST(TableRowText, StraightnessHorizontalOnlyFrom3D) {
         const char* Horizontal;
     };
     const std::vector<TCase> cases = {
-        {"angular optics", 0, 0, "--"},
-        {"Wollaston optics", 1, 0, "--"},
-        {"3D optics", 2, -0.0034, "-3.4"},
-        {"3D optics, not measured", 2, kNoValue, "--"},
+        {"angular optics", 0, 0, "--"},    {"Wollaston optics", 1, 0, "--"},
+        {"3D optics", 2, -0.0034, "-3.4"}, {"3D optics, not measured", 2, kNoValue, "--"},
         {"pitch and yaw", 3, 0, "--"},
     };
     for (const auto& c : cases) {
