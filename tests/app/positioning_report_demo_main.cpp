@@ -5,12 +5,16 @@
 // insert-cycle dialog up, and the table page (tools/x11_shot.py); then,
 // with the report forms installed, the previews of the positioning table
 // (page 5) and of a straightness table (page 9) in the standard preview
-// window, paged through and closed.
+// window, paged through and closed; the measurement report from page 4;
+// from the File menu the compensation dialog's preview and the route
+// dialog's print to the PDF printer; page 5's print (PDFs kept in the shot
+// folder: 42_route.pdf, 42_table.pdf).
 //
 //   qmx_positioning_report_demo <program-folder-with-Languages> <shot-folder>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -20,6 +24,8 @@
 #include "app/dialog_demo.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "exports/forms/compensation_form.h"
+#include "exports/forms/route_dialog.h"
 #include "evaluation/positioning_replay.h"
 #include "modes/pages/positioning/insert_cycle_form.h"
 #include "modes/pages/positioning/positioning_report_form.h"
@@ -98,6 +104,9 @@ int main(int argc, char** argv) {
     const fs::path program = fs::absolute(argv[1]);
     shots = fs::absolute(argv[2]).string();
     fs::create_directories(shots);
+    // The PDF printer the prints go to (the only printer of a virtual display).
+    const std::string printed = shots + "/printed.pdf";
+    ::setenv("QMX_PDF_PRINTER", ("QMX PDF=" + printed).c_str(), 1);
     const TProgramPaths paths = TProgramPaths::ForExecutable((program / "qmx").string(), (program / "user").string());
 
     TScriptedDialogs dialogs;
@@ -219,6 +228,54 @@ int main(int argc, char** argv) {
     expect(PreviewAndClose(app, *report->PreviewButton, "43_report_preview", pages, 8),
            "page 4 report shown and closed");
     expect(pages >= 8, "page 4 report of " + std::to_string(pages) + " pages");
+
+    // 9. File › "Compensation table...": the dialog on the three-axis run,
+    // its "&Podgląd" in the standard preview, closed, then the dialog.
+    f.State().Fields.CurrentHeader.TypMaszyny = "FX-7";
+    bool compensationShown = false;
+    demo::WhenModal<TTabelaKompensacjiForm>(app, [&](TTabelaKompensacjiForm& d) {
+        Shot(app, "42_compensation_dialog");
+        compensationShown =
+            d.PodgladButton->GetEnabled() && PreviewAndClose(app, *d.PodgladButton, "42_compensation_preview", pages);
+        d.ZamknijButton->Click();
+    });
+    f.MenuItem("TabelaKompensacjiMenuItem")->Click();
+    expect(compensationShown, "compensation dialog's preview shown and closed (" + std::to_string(pages) + " pages)");
+
+    // 10. File › "Generate route...": "&Drukuj" with the print dialog
+    // answered by the PDF printer; the PDF is kept for pdfinfo/pdftotext.
+    TPrintChoice toPdf;
+    toPdf.Printer = "QMX PDF";
+    bool routePrinted = false;
+    demo::WhenModal<TGcodesForm>(app, [&](TGcodesForm& d) {
+        Shot(app, "42_route_dialog");
+        std::ofstream(shots + "/42_route_lines.txt") << [&] {
+            std::string all;
+            for (const std::string& l : d.MemoLines()) all += l + "\n";
+            return all;
+        }();
+        dialogs.AnswerPrint(toPdf);
+        fs::remove(printed);
+        d.DrukujButton->Click();
+        routePrinted = fs::exists(printed);
+        if (routePrinted) fs::copy_file(printed, shots + "/42_route.pdf", fs::copy_options::overwrite_existing);
+        Shot(app, "42_route_dialog_after_print");
+        d.ZamknijButton->Click();
+    });
+    f.MenuItem("GenerujTraseMenuItem")->Click();
+    expect(routePrinted, "route dialog's print wrote " + shots + "/42_route.pdf");
+
+    // 11. Page 5's "&Drukuj": the print dialog answered by the PDF printer,
+    // the three tables joined and printed.
+    f.MenuItem("TabelaPomiarowMenuItem")->Click();
+    expect(f.State().Modes.ProgramMode == pgPositioningTable, "page 5 shown again");
+    dialogs.AnswerPrint(toPdf);
+    fs::remove(printed);
+    table->PrintButton->Click();
+    app.ProcessMessages();
+    const bool tablePrinted = fs::exists(printed);
+    if (tablePrinted) fs::copy_file(printed, shots + "/42_table.pdf", fs::copy_options::overwrite_existing);
+    expect(tablePrinted, "page 5 print wrote " + shots + "/42_table.pdf");
 
     for (const auto& q : dialogs.Requests())
         if (q.Kind == TDialogKind::MessageBox) std::cout << "message: " << q.Text << std::endl;

@@ -306,7 +306,8 @@ void TTableReportForm::RaportBandRepNeedData(bool& moreData) {
     row_ = cursor_->Next();
     moreData = row_.More;
     if (row_.More) {
-        const TTableRowText t = FormatTableRow(row_, Context().Units());
+        const TTableRowText t =
+            straightness_ ? FormatStraightnessRow(row_, Context().Units()) : FormatTableRow(row_, Context().Units());
         Wyniki[0]->SetCaption(t.Point);
         Wyniki[1]->SetCaption(t.Target);
         Wyniki[2]->SetCaption(t.Forward);

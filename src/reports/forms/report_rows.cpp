@@ -109,4 +109,12 @@ TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units, c
     return t;
 }
 
+TTableRowText FormatStraightnessRow(const TTableRow& row, const TUnitSettings& units, const TFormatSettings& fs) {
+    TTableRowText t = FormatTableRow(row, units, fs);
+    // Only the 3D optics measure a horizontal deviation; the other methods
+    // store 0 there, which must not read as a measured straight line.
+    if (units.StraightnessMethod != 2) t.Backward = "--";
+    return t;
+}
+
 }  // namespace qmx

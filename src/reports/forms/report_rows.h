@@ -99,6 +99,11 @@ struct TTableRowText {
 };
 TTableRowText FormatTableRow(const TTableRow& row, const TUnitSettings& units,
                              const TFormatSettings& fs = LocaleFormatSettings());
+// The straightness table's row: distance, vertical and horizontal deviation,
+// the horizontal one "--" unless the 3D optics measured it (as on the screen
+// table).
+TTableRowText FormatStraightnessRow(const TTableRow& row, const TUnitSettings& units,
+                                    const TFormatSettings& fs = LocaleFormatSettings());
 // The display unit of the position column: that of unit 0, except that a
 // straightness line measured by pitch and yaw keeps its positions in length
 // (only its deviations are angles).

@@ -104,8 +104,13 @@ def expected_rows(data):
             if not straightness:
                 lines.append(("H", c + 1 if flatness_family else c))
             for j, (dystans, xa, xr) in enumerate(points):
+                # Only the 3D optics measure a horizontal deviation; the
+                # screen table shows "--" for the other methods.
+                horizontal = text(u, unit_index(u, True), xr, sep)
+                if straightness and u["StraightnessMethod"] != 2:
+                    horizontal = "--"
                 lines.append(("R", (str(j), text(u, position_unit(u), dystans, sep),
-                                    text(u, unit_index(u, True), xa, sep), text(u, unit_index(u, True), xr, sep))))
+                                    text(u, unit_index(u, True), xa, sep), horizontal)))
     return lines
 
 

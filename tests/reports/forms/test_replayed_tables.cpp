@@ -1,7 +1,8 @@
 // The point and straightness tables of measured runs printed to the PDF
 // printer: positioning runs replayed through the point detection (one axis,
 // three axes with the side axes' report cycles, one way, rotary) and
-// straightness runs stored by their method (angular optics, pitch and yaw).
+// straightness runs stored by their method (angular, Wollaston and 3D optics,
+// pitch and yaw).
 // The rows are checked by table_rows_check.py, which formats them on its own
 // from the same points by the display units' rules and compares them with
 // what pdftotext reads, row for row, with the cycle headers, the unit row
@@ -172,8 +173,11 @@ TStraightnessRun StraightnessRun(uint8_t method, const TUnitSettings& units) {
     for (int c = 0; c < 2; ++c) {
         run.CurrentCycles.Add();
         for (int p = 0; p <= 12; ++p) {
-            const double reading = 1.3 * p - 0.07 * p * p + 0.4 * c + 0.011 * ((p * 7 + c * 3) % 5);  // asec
-            m.StoreStraightnessReading(options, c, p, reading, 0, 0);
+            const double bend = 1.3 * p - 0.07 * p * p + 0.4 * c + 0.011 * ((p * 7 + c * 3) % 5);
+            // asec (angular, pitch and yaw), nm (Wollaston) or the position
+            // in mm with both deviations in mm (3D).
+            const double reading = method == smWollaston ? 37 * bend : method == sm3D ? 100.0 * p : bend;
+            m.StoreStraightnessReading(options, c, p, reading, bend / 700, -bend / 900);
         }
     }
     ApplyStraightnessReference(run.CurrentCycles, run.StraightnessCycles, srEndPoints, 0, -1);
@@ -196,8 +200,16 @@ TEST_F(ReplayedTables, StraightnessRunsPrintTheirDeviations) {
     pitchUrad.ExtendedPrecision = true;
     TUnitSettings pitchAsec = pitchUrad;
     pitchAsec.AngleUnit = 0;
+    TUnitSettings wollaston = angular;
+    wollaston.StraightnessMethod = smWollaston;
+    TUnitSettings threeD = angular;
+    threeD.StraightnessMethod = sm3D;
+    // Only the 3D optics measure the horizontal deviation; the other methods
+    // print "--" in its column, as the screen table does.
     const std::vector<TCase> cases = {
         {"angular optics, um", smAngular, angular},
+        {"Wollaston optics", smWollaston, wollaston},
+        {"3D optics", sm3D, threeD},
         // Converted once: 4.85 times the arc seconds, not its square.
         {"pitch and yaw in microradians", smPitchYaw, pitchUrad},
         {"pitch and yaw in arc seconds", smPitchYaw, pitchAsec},

@@ -263,5 +263,37 @@ TEST(TableRowText, UnitsNoValueAndPitchYaw) {
     }
 }
 
+// The straightness table's horizontal column: a deviation only the 3D
+// optics measure. The other methods store 0 there, and the table reads "--"
+// as the screen table does, not a measured-looking 0.0.
+TEST(TableRowText, StraightnessHorizontalOnlyFrom3D) {
+    TFormatSettings fs = LocaleFormatSettings();
+    fs.DecimalSeparator = '.';
+    struct TCase {
+        const char* Name;
+        int Method;
+        double Xr;
+        const char* Horizontal;
+    };
+    const std::vector<TCase> cases = {
+        {"angular optics", 0, 0, "--"},    {"Wollaston optics", 1, 0, "--"},
+        {"3D optics", 2, -0.0034, "-3.4"}, {"3D optics, not measured", 2, kNoValue, "--"},
+        {"pitch and yaw", 3, 0, "--"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUnitSettings units;
+        units.ProgramMode = 9;
+        units.StraightnessMethod = c.Method;
+        TTableRow row;
+        row.Point = 2;
+        row.Values = P(200, 0.0012, c.Xr);
+        const TTableRowText t = FormatStraightnessRow(row, units, fs);
+        EXPECT_EQ(t.Point, "2");
+        EXPECT_EQ(t.Target, "200.0000");
+        EXPECT_EQ(t.Backward, c.Horizontal);
+    }
+}
+
 }  // namespace
 }  // namespace qmx::test

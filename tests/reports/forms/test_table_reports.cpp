@@ -121,6 +121,7 @@ TEST_F(TableReports, ThreeAxisTableJoinsItsPagesLabelledAcrossAllThree) {
 TEST_F(TableReports, StraightnessTableHasNoCycleHeaders) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     units_.ProgramMode = 7;
+    units_.StraightnessMethod = 2;  // the 3D optics: both deviations measured
     straightness_ = MakeRun(2, 5, false);
     AcceptPrint();
     ASSERT_TRUE(drivers_->PrintStraightnessTableReport(TReportOutput::Print));
