@@ -6,6 +6,7 @@
 // end on the simulator's circle tables, the time chart of both passes and
 // the polar chart; "Dynamiczny" at 1 kHz for 5 s with every fifth short
 // frame damaged: the run, its results and the CRC indicator.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
@@ -202,6 +205,17 @@ int main(int argc, char** argv) {
     std::cout << "dynamic run " << (dynEnded ? "ended" : "did not end") << ", samples "
               << dyn.ChartStep().Values().PointCount() << ", crc " << (dyn.CrcShownOk() ? "ok" : "error")
               << ", frames damaged " << emu.Stats().FramesDamaged << std::endl;
+    {
+        const TFastLineSeries& s = dyn.ChartStep().Values();
+        double lo = 0, hi = 0;
+        for (int i = 0; i < s.PointCount(); ++i) {
+            lo = i == 0 ? s.YValueAt(i) : std::min(lo, s.YValueAt(i));
+            hi = i == 0 ? s.YValueAt(i) : std::max(hi, s.YValueAt(i));
+        }
+        const TChartAxis& left = dyn.DynamicChart->LeftAxis();
+        std::cout << "dynamic values " << lo << " .. " << hi << ", left axis " << left.GetMinimum() << " .. "
+                  << left.GetMaximum() << (left.GetAutomatic() ? " (automatic)" : "") << std::endl;
+    }
     Shot(app, "09_dynamic_results_crc_error");
 
     shell.Link().Shutdown();
