@@ -53,7 +53,7 @@ void Shot(qmx::TApplication& app, const std::string& name) {
 
 bool PumpUntil(qmx::TApplication& app, const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         app.ProcessMessages();

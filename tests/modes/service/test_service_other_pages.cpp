@@ -224,7 +224,7 @@ TEST_F(OtherPagesTest, VibrometerSettings) {
 // choices shows it: the stand-ins built for it are not seen on the page.
 TEST_F(OtherPagesTest, VibrometerStandInsAreHidden) {
     for (TControl* c : std::initializer_list<TControl*>{other->WibrometrComboBox, other->WibrometrMartwyCzasSpinEdit,
-                                                       other->WibrometrProgSpinEdit}) {
+                                                        other->WibrometrProgSpinEdit}) {
         EXPECT_EQ(c->GetParent(), pages[pgDynamic]) << c->GetName();
         EXPECT_FALSE(c->GetVisible()) << c->GetName();
     }
