@@ -219,6 +219,7 @@ int main(int argc, char** argv) {
         fft.FFTPomiarStartButton->Click();  // "Stop"
         PumpUntil(
             app, [&] { return !f.State().Modes.Run.Running(); }, 10);
+        Shot(app, "06_circularity_stopped");
     }
     dialogs.AnswerMessage(mrNo);
     if (fft.FFTButtonNotebook->GetPageIndex() == 1) fft.FFTCyklMenuButton->Click();
