@@ -6,6 +6,7 @@
 // end on the simulator's circle tables, the time chart of both passes and
 // the polar chart; "Dynamiczny" at 1 kHz for 5 s with every fifth short
 // frame damaged: the run, its results and the CRC indicator.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "charts/engine/axis.h"
+#include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
@@ -48,8 +51,9 @@ void Shot(qmx::TApplication& app, const std::string& name) {
     if (std::system(cmd.c_str()) == 0) std::cout << "screenshot " << path << "\n";
 }
 
-bool PumpUntil(qmx::TApplication& app, const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+bool PumpUntil(qmx::TApplication& app, const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         app.ProcessMessages();
@@ -163,13 +167,51 @@ int main(int argc, char** argv) {
     // simulator's circle tables.
     for (int i = 0; i < 8; ++i) f.StrzalkaPrawoBitBtn->Click();
     Shot(app, "03_menu_strip_circularity");
+    // A pass ends once the axis has stood back at its start for more than
+    // 2000 samples (about 10 s of the emulator's sample frames); the run ends
+    // with the return pass. Each pass is played once its zero is taken (the
+    // handler sees the samples about every 1.3 s): a table already playing
+    // then would leave the axis off its zero, and the pass would never end.
     emu.Simulator().SetCircularity(0, 0);
-    emu.Simulator().StartPlayback();
     f.ModeButton(TModeButton::Circularity)->Click();
     Shot(app, "04_circularity_entry");
     fft.FFTPomiarStartButton->Click();
+    PumpUntil(
+        app, [] { return false; }, 3);
+    emu.Simulator().StartPlayback();  // the way out and round
+    int stored = 0;
+    const bool firstPassEnded = PumpUntil(
+        app,
+        [&] {
+            // The end of the first pass drops its still samples.
+            const int n = f.Sampling()->FftRun.Cycles[0].Punkt.Count();
+            const bool dropped = n < stored;
+            stored = n;
+            return dropped;
+        },
+        40);
+    std::cout << "circularity first pass " << (firstPassEnded ? "ended" : "did not end") << ", samples " << stored
+              << std::endl;
+    {
+        const TPunkt& p = f.Sampling()->FftRun.Cycles[0].Punkt;
+        double lo = 1e300, hi = -1e300;
+        for (int i = 0; i < p.Count(); ++i) {
+            lo = std::min(lo, p[i].Dystans);
+            hi = std::max(hi, p[i].Dystans);
+        }
+        if (const char* dump = std::getenv("QMX_DEMO_CIRCLE_DUMP")) {
+            std::ofstream out(dump);
+            for (int i = 0; i < p.Count(); ++i) out << p[i].Dystans << "\n";
+        }
+        if (p.Count() > 0)
+            std::cout << "first pass distances " << lo << " .. " << hi << " mm, last " << p[p.Count() - 1].Dystans
+                      << ", table played to " << emu.Simulator().TablePosition() << std::endl;
+    }
+    PumpUntil(
+        app, [] { return false; }, 3);
+    emu.Simulator().StartPlayback();  // the way back
     const bool circleEnded = PumpUntil(
-        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 40);
     std::cout << "circularity run " << (circleEnded ? "ended" : "did not end") << ", samples "
               << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
     Shot(app, circleEnded ? "05_circularity_results" : "05_circularity_running");
@@ -177,6 +219,7 @@ int main(int argc, char** argv) {
         fft.FFTPomiarStartButton->Click();  // "Stop"
         PumpUntil(
             app, [&] { return !f.State().Modes.Run.Running(); }, 10);
+        Shot(app, "06_circularity_stopped");
     }
     dialogs.AnswerMessage(mrNo);
     if (fft.FFTButtonNotebook->GetPageIndex() == 1) fft.FFTCyklMenuButton->Click();
@@ -193,15 +236,41 @@ int main(int argc, char** argv) {
     dyn.DynamicSampleRateComboBox->UserSelect(4);
     dyn.DynamicCzasPomiaruSpinEdit->SetValue(5);
     Shot(app, "07_dynamic_entry");
+    // The emulator's dynamic frames repeat the axis position as every
+    // sample, which the page sums as increments: off its zero the axis runs
+    // at a steady speed. The run's start zeroes the head, so the position is
+    // set again while it runs.
+    const auto moveAxis = [&] { emu.Simulator().SetDistancePosition(1); };
     dyn.DynamicPomiarStartButton->Click();
     PumpUntil(
-        app, [&] { return f.State().Modes.Run.Running() && !dyn.CrcShownOk(); }, 10);
+        app,
+        [&] {
+            moveAxis();
+            return f.State().Modes.Run.Running() && !dyn.CrcShownOk();
+        },
+        10);
     Shot(app, "08_dynamic_running");
     const bool dynEnded = PumpUntil(
-        app, [&] { return !f.State().Modes.Run.Running(); }, 60);
+        app,
+        [&] {
+            moveAxis();
+            return !f.State().Modes.Run.Running();
+        },
+        60);
     std::cout << "dynamic run " << (dynEnded ? "ended" : "did not end") << ", samples "
               << dyn.ChartStep().Values().PointCount() << ", crc " << (dyn.CrcShownOk() ? "ok" : "error")
               << ", frames damaged " << emu.Stats().FramesDamaged << std::endl;
+    {
+        const TFastLineSeries& s = dyn.ChartStep().Values();
+        double lo = 0, hi = 0;
+        for (int i = 0; i < s.PointCount(); ++i) {
+            lo = i == 0 ? s.YValueAt(i) : std::min(lo, s.YValueAt(i));
+            hi = i == 0 ? s.YValueAt(i) : std::max(hi, s.YValueAt(i));
+        }
+        const TChartAxis& left = dyn.DynamicChart->LeftAxis();
+        std::cout << "dynamic values " << lo << " .. " << hi << ", left axis " << left.GetMinimum() << " .. "
+                  << left.GetMaximum() << (left.GetAutomatic() ? " (automatic)" : "") << std::endl;
+    }
     Shot(app, "09_dynamic_results_crc_error");
 
     shell.Link().Shutdown();

@@ -126,12 +126,15 @@ void TServiceOtherPages::BuildRotaryStandIns() {
 void TServiceOtherPages::BuildDynamicStandIns() {
     TComponent* owner = ctx_.Owner;
     TWinControl* page = ctx_.Page(pgDynamic);
+    // Stand-ins for the vibrometer group, built hidden as that group is: no
+    // display choice of the page shows it.
     WibrometrComboBox = Find<TComboBox>("WibrometrComboBox");
     if (!WibrometrComboBox) {
         WibrometrComboBox = MakeControl<TComboBox>(owner, page, "WibrometrComboBox", 16, 16, 120, 24);
         WibrometrComboBox->SetStyle(csDropDownList);
         for (const char* item : VibrometerRangeItems()) WibrometrComboBox->Items().Add(item);
         WibrometrComboBox->SetItemIndex(kVibrometerDefaultRange);
+        WibrometrComboBox->SetVisible(false);
     }
     auto spin = [&](const char* name, int top, double min, double max, double value) {
         TRealSpinEdit* e = Find<TRealSpinEdit>(name);
@@ -142,6 +145,7 @@ void TServiceOtherPages::BuildDynamicStandIns() {
             e->SetMinValue(min);
             e->SetMaxValue(max);
             e->SetValue(value);
+            e->SetVisible(false);
         }
         return e;
     };

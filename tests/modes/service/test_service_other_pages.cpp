@@ -220,6 +220,16 @@ TEST_F(OtherPagesTest, VibrometerSettings) {
     EXPECT_EQ(sent, (std::vector<TServiceFrame>{{0xB0, 183, 15}, {0xB0, 184, 65536 - 30000}, {0xB0, 185, 1000}}));
 }
 
+// The dynamic page's vibrometer group is hidden and none of its display
+// choices shows it: the stand-ins built for it are not seen on the page.
+TEST_F(OtherPagesTest, VibrometerStandInsAreHidden) {
+    for (TControl* c : std::initializer_list<TControl*>{other->WibrometrComboBox, other->WibrometrMartwyCzasSpinEdit,
+                                                        other->WibrometrProgSpinEdit}) {
+        EXPECT_EQ(c->GetParent(), pages[pgDynamic]) << c->GetName();
+        EXPECT_FALSE(c->GetVisible()) << c->GetName();
+    }
+}
+
 // A page that brings its own controls keeps them.
 TEST_F(OtherPagesTest, KeepsThePagesOwnControls) {
     other.reset();  // before the window that owns its controls
