@@ -10,6 +10,7 @@
 #include "link/connection.h"
 #include "link/head_link.h"
 #include "modes/pages/readout/environment_inputs.h"
+#include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/apply_positioning_config.h"
 #include "platform/controls/comctrls.h"
 #include "platform/controls/extctrls.h"
@@ -120,8 +121,15 @@ void TAppConfigurationTarget::SaveLogo(const std::string&) {
 void TAppConfigurationTarget::ApplyPositioningConfig(bool rotary) {
     const TSettingsValues& s = shell_.Settings;
     TWindowPositioningMenu menu(window_);
+    // The detection reads its values from the sampling's session; without
+    // one (before the collections exist) the next entry applies them again.
+    TSamplingHandlers* sampling = window_.Sampling();
+    TPositioningSettings unused;
+    TPositioningSettings& detection = sampling ? sampling->AveragingSession.Settings : unused;
+    // Nothing reads the extended-report switch of the configuration yet.
+    bool extendedReport = false;
     qmx::ApplyPositioningConfig(rotary ? s.RotaryPositioningConfig : s.LinearPositioningConfig, menu,
-                                window_.State().Modes);
+                                {window_.State().Modes, detection, extendedReport});
 }
 
 int TAppConfigurationTarget::CurrentPage() const { return window_.MainNotebook->GetPageIndex(); }

@@ -802,6 +802,17 @@ void TMainForm::BuildNavigation() {
         ModeOperations().ShowPunktyForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
+    // "Punkty z listy": the list comes from the target points dialog (the
+    // radio item is checked by the click; the dialog always counts as shown).
+    on("PunktyListaMenuItem", [this] {
+        ModeOperations().ShowPunktyForm();
+        UpdateMenus();
+        if (!MenuItem("PunktyAutomatycznieMenuItem")->GetChecked()) {
+            TSettingsValues& v = shell_.Settings;
+            (state_.Modes.RotaryMode ? v.RotaryPositioningConfig : v.LinearPositioningConfig).Punkty = 1;
+        }
+        if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+    });
     on("DlugoscPodstawkaMenuItem", [this] {
         ModeDialogs().MachineData->ShowDlugoscPodstawkaForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
@@ -1317,6 +1328,10 @@ void TMainForm::ZapiszMenuItemClick(TObject* sender) {
     if (const auto* item = dynamic_cast<const TMenuItem*>(sender)) caption = item->GetCaption();
     else if (const auto* control = dynamic_cast<const TControl*>(sender)) caption = control->GetCaption();
     FileCommands().Save(SaveCommandFor(caption, MenuItem("ZapiszMenuItem")->GetCaption()));
+    // The report page's caption names the current file, which the save has
+    // just set (its entry drew it before).
+    if (MainNotebook->GetPageIndex() == pgPositioningReport && positioningReportPage_)
+        SetCaption(positioningReportPage_->Page().Caption());
 }
 
 void TMainForm::EksportMenuItemClick(TObject&) { FileCommands().Export(); }

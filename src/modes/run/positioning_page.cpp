@@ -34,6 +34,9 @@ void TPositioningPage::TakeMenuSwitches() {
     if (view_.MenuChecked("AutomatyczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Automatic;
     else if (view_.MenuChecked("CzasoweZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Timed;
     else if (view_.MenuChecked("ReczneZaliczenieMenuItem")) s.Acceptance = TAcceptanceMode::Manual;
+    s.ResetApproach = view_.MenuChecked("KasujNajazdMenuItem");
+    s.AutomaticSign = view_.MenuChecked("AutomatycznaZmianaZnakuMenuItem");
+    s.TargetCorrection = view_.MenuChecked("KorekcjaWartosciMenuItem");
 }
 
 // ---- the family's operations -----------------------------------------------------

@@ -211,8 +211,9 @@ private:
     void PageStep(int step, bool running);
     void SetRunning(bool running);
     bool TargetsFromList() const;
-    // The run's point source and acceptance from the checked items of the
-    // Pomiar menu (kept when the menu checks none of a group).
+    // The run's point source, acceptance and switches from the checked items
+    // of the Pomiar menu, their one source (a radio group's setting is kept
+    // when the menu checks none of it).
     void TakeMenuSwitches();
 
     TPositioningPageContext ctx_;

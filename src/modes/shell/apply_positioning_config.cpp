@@ -34,10 +34,4 @@ void ApplyPositioningConfig(const TPozycjonowanieKonfiguracja& config, IPosition
     target.ExtendedReport = config.RozszerzonyRaport;
 }
 
-void ApplyPositioningConfig(const TPozycjonowanieKonfiguracja& config, IPositioningMenu& menu, TModeGlobals& modes) {
-    TPositioningSettings detection;
-    bool extendedReport = false;
-    ApplyPositioningConfig(config, menu, {modes, detection, extendedReport});
-}
-
 }  // namespace qmx

@@ -32,9 +32,5 @@ struct TPositioningConfigTarget {
 
 void ApplyPositioningConfig(const TPozycjonowanieKonfiguracja& config, IPositioningMenu& menu,
                             TPositioningConfigTarget target);
-// The same for the main window while no positioning run is set up: the menu
-// items and the modes; the run takes its detection values from the settings
-// when its page enters.
-void ApplyPositioningConfig(const TPozycjonowanieKonfiguracja& config, IPositioningMenu& menu, TModeGlobals& modes);
 
 }  // namespace qmx

@@ -373,6 +373,25 @@ TEST(PositioningFaults, AStartTakesThePointSourceAndAcceptanceOfTheMenu) {
     EXPECT_EQ(r.replay.Data.TargetPoints.Count(), 0);  // generated afresh
 }
 
+// "Kasowanie najazdu", "Automatyczna zmiana znaku" and "Korekcja wartości
+// zadanej" are the run's too: a Start takes each item's check, on and off.
+TEST(PositioningFaults, AStartTakesTheSwitchItemsOfTheMenu) {
+    TPageReplay r(Linear(1));
+    TPositioningSettings& settings = r.replay.Session.Settings;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "checked" : "unchecked");
+        settings.ResetApproach = settings.AutomaticSign = settings.TargetCorrection = !on;
+        r.view.Checks["KasujNajazdMenuItem"] = on;
+        r.view.Checks["AutomatycznaZmianaZnakuMenuItem"] = on;
+        r.view.Checks["KorekcjaWartosciMenuItem"] = on;
+        r.page.StartClick();
+        EXPECT_EQ(settings.ResetApproach, on);
+        EXPECT_EQ(settings.AutomaticSign, on);
+        EXPECT_EQ(settings.TargetCorrection, on);
+        r.page.StartClick();  // Stop
+    }
+}
+
 TEST(PositioningFaults, AFinishOnARunReadFromAFileKeepsItsHeader) {
     TPageReplay r(Linear());
     r.page.MenuPozycjonowanieBitBtnClick();
