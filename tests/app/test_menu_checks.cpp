@@ -6,12 +6,17 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/main_form.h"
 #include "app/qmx_application.h"
+#include "modes/pages/positioning/target_points_form.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/qt_dispatcher.h"
 #include "platform/controls/menus.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
@@ -130,8 +135,24 @@ TEST_F(MenuChecksTest, CheckMarksComeFromTheSettingsAndGoBackAtClose) {
 
         for (const char* item : toggled) f.MenuItem(item)->Click();
         f.MenuItem("ReczneZaliczenieMenuItem")->Click();
-        f.MenuItem(c.shown.at("PunktyAutomatycznieMenuItem") ? "PunktyListaMenuItem" : "PunktyAutomatycznieMenuItem")
-            ->Click();
+        if (c.shown.at("PunktyAutomatycznieMenuItem")) {
+            // "Punkty z listy" opens the target points dialog: cancelled here.
+            std::function<void(int)> cancelWhenShown = [&](int tries) {
+                shell_->App().Dispatcher().Post([&, tries] {
+                    TScreen& screen = shell_->App().Screen();
+                    for (int i = 0; i < screen.FormCount(); ++i)
+                        if (auto* d = dynamic_cast<TPunktyForm*>(screen.Forms(i)); d && d->Modal() && d->GetVisible()) {
+                            d->AnulujButton->UserClick();
+                            return;
+                        }
+                    if (tries > 0) cancelWhenShown(tries - 1);
+                });
+            };
+            cancelWhenShown(2000);
+            f.MenuItem("PunktyListaMenuItem")->Click();
+        } else {
+            f.MenuItem("PunktyAutomatycznieMenuItem")->Click();
+        }
         f.Close();
 
         std::vector<std::string> keys{"Point_Capture"};

@@ -18,6 +18,7 @@
 #include "reports/engine/rp_errors.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_shapes.h"
+#include "reports/forms/band_layout_p.h"
 #include "reports/forms/report_bitmaps.h"
 #include "reports/forms/report_context.h"
 
@@ -128,23 +129,6 @@ void ScaleChartForPrinter(TCustomChart& chart, double f) {
 
 // ---- the chart page ---------------------------------------------------------------------------
 
-namespace {
-
-void FrameAll(TRpFrame& frame) {
-    frame.SetDrawTop(true);
-    frame.SetDrawBottom(true);
-    frame.SetDrawLeft(true);
-    frame.SetDrawRight(true);
-}
-
-// The right edge of a label plus 5 pixels, in native units.
-double After(TRpCustomLabel& caption) {
-    TRpPrintableSize& s = caption.Size();
-    return s.GetNative(TRpPrintableSize::LeftIndex) + s.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5);
-}
-
-}  // namespace
-
 TRaportDrukowanieWykresForm::TRaportDrukowanieWykresForm(TReportContext& context)
     : TReportForm(context, "RaportDrukowanieWykresForm"), Temp(std::make_unique<TTempPageForm>(context)) {
     RaportBandRep->Page().SetOrientation(TPrinterOrientation::poLandscape);
@@ -168,7 +152,7 @@ TRaportDrukowanieWykresForm::TRaportDrukowanieWykresForm(TReportContext& context
     TytulRpLabel->Size().SetHeight(PxToMm(28));
 
     OpisRpBand = ChildBand("OpisRpBand", TytulRpBand, 46);
-    FrameAll(OpisRpBand->Frame());
+    FrameAllSides(OpisRpBand->Frame());
     const char* captionNames[4] = {"OpisDataPomiaruRpLabel", "OpisMaszynaRpLabel", "OpisNrSeryjnyRpLabel",
                                    "OpisOsRpLabel"};
     const char* captions[4] = {"Data pomiaru:", "Maszyna:", "Nr seryjny:", "Oś:"};
@@ -202,7 +186,7 @@ TRaportDrukowanieWykresForm::TRaportDrukowanieWykresForm(TReportContext& context
     WykresRpChildBand->BeforePrint = [this](TObject&, bool&) { WykresRpChildBandBeforePrint(); };
 
     OperatorRpBand = Band("OperatorRpBand", rbSummary, 30);
-    FrameAll(OperatorRpBand->Frame());
+    FrameAllSides(OperatorRpBand->Frame());
     const char* operatorNames[3] = {"OperatorFirmaRpLabel", "OperatorPomiarRpLabel", "OperatorPodpisRpLabel"};
     const char* operatorCaptions[3] = {"Firma:", "Pomiar wykonał:", "Podpis:"};
     const double operatorLeft[3] = {8, 360, 760};
@@ -243,7 +227,7 @@ void TRaportDrukowanieWykresForm::SetTitle() { TytulRpLabel->SetCaption(title_);
 
 void TRaportDrukowanieWykresForm::SystemRpBandBeforePrint() {
     TReportForm::SystemRpBandBeforePrint();
-    printDate_->Size().SetNative(TRpPrintableSize::LeftIndex, After(*SystemDataWydrukRpLabel));
+    printDate_->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*SystemDataWydrukRpLabel));
 }
 
 void TRaportDrukowanieWykresForm::OpisRpBandBeforePrint() {
@@ -251,7 +235,7 @@ void TRaportDrukowanieWykresForm::OpisRpBandBeforePrint() {
     const std::string values[4] = {h.MeasurementDate, h.MachineType, h.SerialNumber, h.Axis};
     for (int i = 0; i < 4; ++i) {
         opisValues_[i]->SetCaption(values[i]);
-        opisValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, After(*opisCaptions_[i]));
+        opisValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*opisCaptions_[i]));
     }
 }
 
@@ -264,7 +248,7 @@ void TRaportDrukowanieWykresForm::OperatorRpBandBeforePrint() {
     const std::string values[2] = {h.Firm, h.Operator};
     for (int i = 0; i < 3; ++i) {
         if (i < 2) operatorValues_[i]->SetCaption(values[i]);
-        operatorValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, After(*operatorCaptions_[i]));
+        operatorValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*operatorCaptions_[i]));
     }
 }
 

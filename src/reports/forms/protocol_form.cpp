@@ -7,24 +7,12 @@
 #include "reports/engine/rp_printer.h"
 #include "reports/engine/rp_shapes.h"
 #include "reports/engine/rp_text.h"
+#include "reports/forms/band_layout_p.h"
 #include "reports/forms/report_protocol.h"
 
 namespace qmx {
 
 namespace {
-
-void Frame(TRpFrame& frame) {
-    frame.SetDrawTop(true);
-    frame.SetDrawBottom(true);
-    frame.SetDrawLeft(true);
-    frame.SetDrawRight(true);
-}
-
-// The right edge of a label plus 5 pixels, in the report's native units.
-double After(TRpCustomLabel& caption) {
-    TRpPrintableSize& s = caption.Size();
-    return s.GetNative(TRpPrintableSize::LeftIndex) + s.GetNative(TRpPrintableSize::WidthIndex) + PxToNative(5);
-}
 
 void SetMemo(TRpMemo& memo, const std::vector<std::string>& lines) {
     memo.Lines().Clear();
@@ -48,7 +36,7 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
     };
 
     OpisRpBand = ChildBand("OpisRpBand", TytulRpBand, 66);
-    Frame(OpisRpBand->Frame());
+    FrameAllSides(OpisRpBand->Frame());
     const char* captionNames[6] = {"OpisMaszynaRpLabel",    "OpisNrSeryjnyRpLabel",   "OpisOsRpLabel",
                                    "OpisNazwaPlikuRpLabel", "OpisDataPomiaruRpLabel", "OpisDataWydrukuRpLabel"};
     const char* valueNames[5] = {"OpisMaszynaValueRpLabel", "OpisNrSeryjnyValueRpLabel", "OpisOsValueRpLabel",
@@ -69,7 +57,7 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
     OpisRpBand->BeforePrint = [this](TObject&, bool&) { OpisRpBandBeforePrint(); };
 
     ParametryRpChildBand = ChildBand("ParametryRpChildBand", OpisRpBand, 519);
-    Frame(ParametryRpChildBand->Frame());
+    FrameAllSides(ParametryRpChildBand->Frame());
     Label(ParametryRpChildBand, "ParametryWynikiRpLabel", "WYNIKI", 8, 6)->Font().SetStyle({fsBold});
     ParametryNormaRpLabel = Label(ParametryRpChildBand, "ParametryNormaRpLabel", "Norma:", 8, 28);
     ParametryNormaValueRpLabel = Label(ParametryRpChildBand, "ParametryNormaValueRpLabel", "", 60, 28);
@@ -93,13 +81,13 @@ TRaportProtokolForm::TRaportProtokolForm(TReportContext& context) : TReportForm(
     WykresRpChildBand = ChildBand("WykresRpChildBand", ParametryRpChildBand, 0);
 
     UwagiRpChildBand = ChildBand("UwagiRpChildBand", WykresRpChildBand, 40);
-    Frame(UwagiRpChildBand->Frame());
+    FrameAllSides(UwagiRpChildBand->Frame());
     UwagiRpLabel = Label(UwagiRpChildBand, "UwagiRpLabel", "Uwagi:", 8, 6);
     UwagiRpMemo = memo(UwagiRpChildBand, "UwagiRpMemo", 60, 6, 640);
     UwagiRpChildBand->BeforePrint = [this](TObject&, bool&) { UwagiRpChildBandBeforePrint(); };
 
     OperatorRpBand = Band("OperatorRpBand", rbSummary, 66);
-    Frame(OperatorRpBand->Frame());
+    FrameAllSides(OperatorRpBand->Frame());
     operatorCaptions_[0] = Label(OperatorRpBand, "OperatorFirmaRpLabel", "Firma:", 8, 6);
     operatorValues_[0] = Label(OperatorRpBand, "OperatorFirmaValueRpLabel", "", 60, 6);
     operatorCaptions_[1] = Label(OperatorRpBand, "OperatorPomiarRpLabel", "Pomiar wykonał:", 8, 26);
@@ -128,10 +116,10 @@ void TRaportProtokolForm::OpisRpBandBeforePrint() {
     const std::string values[5] = {h.MachineType, h.SerialNumber, h.Axis, h.FileName, h.MeasurementDate};
     for (int i = 0; i < 5; ++i) {
         opisValues_[i]->SetCaption(values[i]);
-        opisValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, After(*opisCaptions_[i]));
+        opisValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*opisCaptions_[i]));
     }
     if (auto* date = dynamic_cast<TRpCustomLabel*>(FindComponent("OpisDataWydrukuRpSysData")))
-        date->Size().SetNative(TRpPrintableSize::LeftIndex, After(*opisCaptions_[5]));
+        date->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*opisCaptions_[5]));
 }
 
 void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
@@ -160,7 +148,7 @@ void TRaportProtokolForm::ParametryRpChildBandBeforePrint() {
     }
     if (!showStandard) ParametryNormaRpLabel->SetCaption("");
     ParametryNormaValueRpLabel->SetCaption(standard);
-    ParametryNormaValueRpLabel->Size().SetNative(TRpPrintableSize::LeftIndex, After(*ParametryNormaRpLabel));
+    ParametryNormaValueRpLabel->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*ParametryNormaRpLabel));
     SetMemo(*ParametryPomiarRpMemo, results.Names);
     SetMemo(*ParametryPomiarValueRpMemo, results.Values);
 
@@ -184,7 +172,7 @@ void TRaportProtokolForm::UwagiRpChildBandBeforePrint() {
     // Placed after its caption, its right edge kept.
     TRpPrintableSize& s = UwagiRpMemo->Size();
     const double right = s.GetNative(TRpPrintableSize::LeftIndex) + s.GetNative(TRpPrintableSize::WidthIndex);
-    const double left = After(*UwagiRpLabel);
+    const double left = RightOfLabel(*UwagiRpLabel);
     s.SetNative(TRpPrintableSize::LeftIndex, left);
     s.SetNative(TRpPrintableSize::WidthIndex, right - left);
 }
@@ -195,7 +183,7 @@ void TRaportProtokolForm::OperatorRpBandBeforePrint() {
     const std::string values[2] = {h.Firm, h.Operator};
     for (int i = 0; i < 2; ++i) {
         operatorValues_[i]->SetCaption(values[i]);
-        operatorValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, After(*operatorCaptions_[i]));
+        operatorValues_[i]->Size().SetNative(TRpPrintableSize::LeftIndex, RightOfLabel(*operatorCaptions_[i]));
     }
 }
 

@@ -284,6 +284,18 @@ TEST_F(ReadoutOnEmulator, TriggerPressesGiveRowsInTheOfficeSheet) {
     TFakeReadout readout;
     TFormatSettings fs;
     int officeGroup = 0;
+    // The office ends with the test, also when an assertion returns early.
+    struct TOfficeReaper {
+        int& Group;
+        ~TOfficeReaper() { End(); }
+        void End() {
+            if (Group <= 0) return;
+            kill(-Group, SIGTERM);
+            usleep(200000);
+            kill(-Group, SIGKILL);
+            Group = 0;
+        }
+    } reaper{officeGroup};
     {
         TOfficeCalcSink sink(office);
         TSpreadsheetExport exporter(nullptr, &sink, readout, FakeLanguage(), fs);
@@ -306,11 +318,7 @@ TEST_F(ReadoutOnEmulator, TriggerPressesGiveRowsInTheOfficeSheet) {
         EXPECT_EQ(transferView.Beeps, 3);
         ASSERT_TRUE(sink.StoreDocument(dir + "/readings.ods")) << sink.LastError();
     }
-    if (officeGroup > 0) {
-        kill(-officeGroup, SIGTERM);
-        usleep(200000);
-        kill(-officeGroup, SIGKILL);
-    }
+    reaper.End();
     const TCommandResult cells = RunCommand(std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR +
                                             "/tests/exports/ods_cells.py' " + dir + "/readings.ods");
     ASSERT_EQ(cells.ExitCode, 0) << cells.Out;

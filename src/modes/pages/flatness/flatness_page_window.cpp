@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/take_control.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
@@ -41,21 +42,6 @@ constexpr int kChoiceHeight = 44;
 // depth; zoomed so that the turned box stays within the chart.
 constexpr TMapView3D kDesignView{310, 335, 55, 0, 0};
 constexpr int kMapDepthPercent = 75;
-
-// A control the main window made before the page (its way back to the menu)
-// is taken over, owned anew so the window's resizer no longer moves it.
-template <class C>
-C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
-    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
-        owner.RemoveComponent(c);
-        owner.InsertComponent(c);
-        c->SetParent(&parent);
-        c->SetBounds(left, top, width, height);
-        c->SetVisible(true);
-        return c;
-    }
-    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
-}
 
 }  // namespace
 
@@ -121,7 +107,7 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciButtonPanel->SetBevelOuter(bvNone);
     TPanel& bar = *MapaPlaskosciButtonPanel;
     auto button = [&](const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = Take<TButton>(owner, bar, name, left, 6, 100, 32);
+        auto* b = TakeControl<TButton>(owner, bar, name, left, 6, 100, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) { click(); };
         return b;

@@ -20,6 +20,7 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/page_texts.h"
 #include "modes/run/page_family.h"
 #include "modes/run/readout_page.h"
@@ -46,24 +47,8 @@ constexpr int kInfoPanelHeight = 28;
 constexpr int kHorizontalChartHeight = 190;
 constexpr int kPictureHeight = 150;
 
-template <class C>
-C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
-    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
-        // Taken from its design place after the window captured its layout:
-        // owned anew, so the window's resizer (which forgets a removed
-        // control) no longer moves it back there on a resize.
-        owner.RemoveComponent(c);
-        owner.InsertComponent(c);
-        c->SetParent(&parent);
-        c->SetBounds(left, top, width, height);
-        c->SetVisible(true);
-        return c;
-    }
-    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
-}
-
 TPanel* MakePanel(TComponent& owner, TWinControl& parent, const char* name, TAlign align, int w, int h) {
-    auto* p = Take<TPanel>(owner, parent, name, 0, 0, w, h);
+    auto* p = TakeControl<TPanel>(owner, parent, name, 0, 0, w, h);
     p->SetAlign(align);
     p->SetCaption("");
     p->SetBevelOuter(bvNone);
@@ -163,13 +148,14 @@ void TStraightnessPageWindow::Build() {
         MakePanel(owner, page, "ProstoliniowoscWyswietlaczPanel", alTop, 560, kReadoutHeight);
     TPanel& r = *ProstoliniowoscWyswietlaczPanel;
     ProstoliniowoscWyswietlaczDystansLabel =
-        Take<TLabel>(owner, r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4, 200, 16);
-    ProstoliniowoscWyswietlaczDisplay = Take<TDisplay>(owner, r, "ProstoliniowoscWyswietlaczDisplay", 8, 22, 380, 58);
+        TakeControl<TLabel>(owner, r, "ProstoliniowoscWyswietlaczDystansLabel", 8, 4, 200, 16);
+    ProstoliniowoscWyswietlaczDisplay =
+        TakeControl<TDisplay>(owner, r, "ProstoliniowoscWyswietlaczDisplay", 8, 22, 380, 58);
     ProstoliniowoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
     ProstoliniowoscWyswietlaczJednostkaLabel =
-        Take<TLabel>(owner, r, "ProstoliniowoscWyswietlaczJednostkaLabel", 396, 40, 60, 20);
+        TakeControl<TLabel>(owner, r, "ProstoliniowoscWyswietlaczJednostkaLabel", 396, 40, 60, 20);
     auto sign = [&](const char* name, const char* caption, int left, bool down) {
-        auto* b = Take<TSpeedButton>(owner, r, name, left, 24, 30, 30);
+        auto* b = TakeControl<TSpeedButton>(owner, r, name, left, 24, 30, 30);
         b->SetCaption(caption);
         b->SetGroupIndex(3);
         b->SetDown(down);
@@ -180,7 +166,7 @@ void TStraightnessPageWindow::Build() {
     ProstoliniowoscWyswietlaczZnakMinusSpeedButton =
         sign("ProstoliniowoscWyswietlaczZnakMinusSpeedButton", "-", 496, false);
     ProstoliniowoscWyswietlaczCyfryUpDown =
-        Take<TUpDown>(owner, r, "ProstoliniowoscWyswietlaczCyfryUpDown", 532, 24, 17, 30);
+        TakeControl<TUpDown>(owner, r, "ProstoliniowoscWyswietlaczCyfryUpDown", 532, 24, 17, 30);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetMin(0);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
     ProstoliniowoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
@@ -192,7 +178,7 @@ void TStraightnessPageWindow::Build() {
     ProstoliniowoscWykresyPanel = MakePanel(owner, page, "ProstoliniowoscWykresyPanel", alClient, 560, 360);
     BuildCharts(*ProstoliniowoscWykresyPanel);
     ProstoliniowoscWykresPionowyKomunikatLabel =
-        Take<TLabel>(owner, page, "ProstoliniowoscWykresPionowyKomunikatLabel", 0, 0, 320, 24);
+        TakeControl<TLabel>(owner, page, "ProstoliniowoscWykresPionowyKomunikatLabel", 0, 0, 320, 24);
     ProstoliniowoscWykresPionowyKomunikatLabel->Font().SetHeight(-20);
     ProstoliniowoscWykresPionowyKomunikatLabel->SetCaption("Przesu\u0144 odb\u0142y\u015Bnik do punktu nr. %d...");
     ProstoliniowoscWykresPionowyKomunikatLabel->SetVisible(false);
@@ -230,13 +216,13 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         const TColumn& k = columns[i];
         TPanel* column = MakePanel(owner, parent, k.Column, i == 0 ? alClient : alBottom, 560, kHorizontalChartHeight);
         TPanel* info = MakePanel(owner, *column, k.Info, alTop, 560, kInfoPanelHeight);
-        auto* span = Take<TLabel>(owner, *info, k.Span, 6, 6, 400, 16);
+        auto* span = TakeControl<TLabel>(owner, *info, k.Span, 6, 6, 400, 16);
         span->Font().SetStyle(TFontStyles{fsBold});
         TPanel* displayPanel = MakePanel(owner, *info, k.DisplayPanel, alRight, 172, kInfoPanelHeight);
-        auto* display = Take<TDisplay>(owner, *displayPanel, k.Display, 0, 2, 100, 24);
+        auto* display = TakeControl<TDisplay>(owner, *displayPanel, k.Display, 0, 2, 100, 24);
         display->SetPrecision(1);
-        Take<TLabel>(owner, *displayPanel, k.Unit, 104, 6, 36, 16);
-        auto* zero = Take<TSpeedButton>(owner, *displayPanel, k.Zero, 144, 2, 26, 24);
+        TakeControl<TLabel>(owner, *displayPanel, k.Unit, 104, 6, 36, 16);
+        auto* zero = TakeControl<TSpeedButton>(owner, *displayPanel, k.Zero, 144, 2, 26, 24);
         zero->SetCaption("0");
         zero->SetAllowAllUp(true);
         zero->SetGroupIndex(10 + i);
@@ -336,7 +322,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     // From the top: the method, the line, the picture; the grid below them.
     TPanel* method = MakePanel(owner, p, "ProstoliniowoscParametryWyborPanel", alTop, kRightPanelWidth, 40);
     ProstoliniowoscParmetryWyborComboBox =
-        Take<TComboBox>(owner, *method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
+        TakeControl<TComboBox>(owner, *method, "ProstoliniowoscParmetryWyborComboBox", 8, 8, kRightPanelWidth - 16, 24);
     ProstoliniowoscParmetryWyborComboBox->SetStyle(csDropDownList);
     for (const char* m : {"K\u0105towa", "Wollaston", "3D", "Pitch/Yaw"})
         ProstoliniowoscParmetryWyborComboBox->Items().Add(m);
@@ -349,8 +335,8 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     ProstoliniowoscParametryNrOsiPanel =
         MakePanel(owner, p, "ProstoliniowoscParametryNrOsiPanel", alTop, kRightPanelWidth, 40);
     ProstoliniowoscParametryNrOsiPanel->SetTop(40);
-    ProstoliniowoscParametryNrOsiComboBox = Take<TComboBox>(owner, *ProstoliniowoscParametryNrOsiPanel,
-                                                            "ProstoliniowoscParametryNrOsiComboBox", 8, 8, 100, 24);
+    ProstoliniowoscParametryNrOsiComboBox = TakeControl<TComboBox>(
+        owner, *ProstoliniowoscParametryNrOsiPanel, "ProstoliniowoscParametryNrOsiComboBox", 8, 8, 100, 24);
     ProstoliniowoscParametryNrOsiComboBox->SetStyle(csDropDownList);
     ProstoliniowoscParametryNrOsiComboBox->OnChange = [this](TObject&) {
         logic_->LineChange(ProstoliniowoscParametryNrOsiComboBox->GetItemIndex());
@@ -361,12 +347,12 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
         MakePanel(owner, p, "ProstoliniowoscParametryImagePanel", alTop, kRightPanelWidth, kPictureHeight);
     ProstoliniowoscParametryImagePanel->SetTop(80);
     ProstoliniowoscParametryImage =
-        Take<TImage>(owner, *ProstoliniowoscParametryImagePanel, "ProstoliniowoscParametryImage", 4, 4,
-                     kRightPanelWidth - 8, kPictureHeight - 8);
+        TakeControl<TImage>(owner, *ProstoliniowoscParametryImagePanel, "ProstoliniowoscParametryImage", 4, 4,
+                            kRightPanelWidth - 8, kPictureHeight - 8);
     ProstoliniowoscParametryImagePanel->SetVisible(false);
 
     ProstoliniowoscOdchylkaStringGrid =
-        Take<TStringGrid>(owner, p, "ProstoliniowoscOdchylkaStringGrid", 0, 240, kRightPanelWidth, 200);
+        TakeControl<TStringGrid>(owner, p, "ProstoliniowoscOdchylkaStringGrid", 0, 240, kRightPanelWidth, 200);
     TStringGrid& g = *ProstoliniowoscOdchylkaStringGrid;
     g.SetAlign(alClient);
     g.SetColCount(3);
@@ -403,7 +389,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
 void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     TComponent& owner = ctx_.Host.ControlOwner();
     ProstoliniowoscButtonNotebook =
-        Take<TNotebook>(owner, page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeight);
+        TakeControl<TNotebook>(owner, page, "ProstoliniowoscButtonNotebook", 0, 0, 800, kButtonBarHeight);
     ProstoliniowoscButtonNotebook->SetAlign(alBottom);
     ProstoliniowoscButtonNotebook->Pages().Add("Pomiar");
     ProstoliniowoscButtonNotebook->Pages().Add("Cykl");
@@ -411,13 +397,13 @@ void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     TWinControl& results = *ProstoliniowoscButtonNotebook->Page(1);
     auto button = [&](TWinControl& parent, const char* name, const char* caption, int left, int width,
                       std::function<void()> click) {
-        auto* b = Take<TButton>(owner, parent, name, left, 6, width, 32);
+        auto* b = TakeControl<TButton>(owner, parent, name, left, 6, width, 32);
         b->SetCaption(caption);
         if (click) OnClick(*b, std::move(click));
         return b;
     };
     ProstoliniowoscPomiarKomunikatLabel =
-        Take<TLabel>(owner, measuring, "ProstoliniowoscPomiarKomunikatLabel", 8, 14, 200, 20);
+        TakeControl<TLabel>(owner, measuring, "ProstoliniowoscPomiarKomunikatLabel", 8, 14, 200, 20);
     ProstoliniowoscPomiarStartButton =
         button(measuring, "ProstoliniowoscPomiarStartButton", "Start", 214, 90, [this] { logic_->StartButtonClick(); });
     ProstoliniowoscPomiarZerowanieButton =
@@ -426,13 +412,14 @@ void TStraightnessPageWindow::BuildButtons(TWinControl& page) {
     // menus and keys work with them); they move onto this bar.
     ProstoliniowoscPomiarZaliczenieButton =
         button(measuring, "ProstoliniowoscPomiarZaliczenieButton", "Zaliczenie &punktu", 402, 120, nullptr);
-    ProstoliniowoscPomiarCzasLabel = Take<TLabel>(owner, measuring, "ProstoliniowoscPomiarCzasLabel", 528, 4, 70, 16);
+    ProstoliniowoscPomiarCzasLabel =
+        TakeControl<TLabel>(owner, measuring, "ProstoliniowoscPomiarCzasLabel", 528, 4, 70, 16);
     ProstoliniowoscPomiarCzasRealSpinEdit =
-        Take<TRealSpinEdit>(owner, measuring, "ProstoliniowoscPomiarCzasRealSpinEdit", 528, 20, 70, 22);
+        TakeControl<TRealSpinEdit>(owner, measuring, "ProstoliniowoscPomiarCzasRealSpinEdit", 528, 20, 70, 22);
     ProstoliniowoscPomiarCzasProgressBar =
-        Take<TGradientProgressBar>(owner, measuring, "ProstoliniowoscPomiarCzasProgressBar", 602, 12, 80, 20);
+        TakeControl<TGradientProgressBar>(owner, measuring, "ProstoliniowoscPomiarCzasProgressBar", 602, 12, 80, 20);
     ProstoliniowoscUserdnianieProgressBarLabel =
-        Take<TLabel>(owner, measuring, "ProstoliniowoscUserdnianieProgressBarLabel", 602, 14, 80, 16);
+        TakeControl<TLabel>(owner, measuring, "ProstoliniowoscUserdnianieProgressBarLabel", 602, 14, 80, 16);
     ProstoliniowoscUserdnianieProgressBarLabel->SetVisible(false);
     ProstoliniowoscPomiarMenuButton =
         button(measuring, "ProstoliniowoscPomiarMenuButton", "&Menu", 690, 100, [this] { logic_->MenuClick(); });
