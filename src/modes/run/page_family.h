@@ -12,9 +12,6 @@ namespace qmx {
 
 class TMessageBoxes;
 
-// The background of the header cells of the pages' value tables (0x00BBGGRR).
-inline constexpr int kTableHeaderColour = 0xDDDDDD;
-
 // The question whether to save the run in memory. Without unsaved data
 // (nothing measured or read, or saved since) the answer is true without a
 // question. Otherwise "InfoPomNieZap" under "ErrUwag" (Yes/No/Cancel,

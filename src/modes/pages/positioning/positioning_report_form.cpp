@@ -12,6 +12,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "charts/engine/value_list.h"
 #include "core/controls/header_listbox.h"
+#include "core/controls/table_cells.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"
@@ -321,7 +322,7 @@ void TPositioningReportForm::BuildTab(int t) {
         TCanvas& c = grid->Canvas();
         c.Font().Assign(grid->Font());
         const bool header = row == 0 || col == 0;
-        c.Brush().SetColor(header ? static_cast<TColor>(kTableHeaderColour) : clWhite);
+        c.Brush().SetColor(header ? kTableHeaderColour : clWhite);
         c.FillRect(rect);
         c.Font().SetColor(header ? clBlack : col == 1 ? kBlue : kRed);
         TFontStyles style;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/controls/table_cells.h"
 #include "core/main_pages.h"
 #include "core/mode_reports.h"
 #include "modes/pages/common/page_host.h"
@@ -77,7 +78,7 @@ void TPositioningTableForm::Build(TWinControl& page) {
             // Wider than its column: the column widens for good.
             const int widened = WidenedColumn(grid->ColWidths(col), width);
             if (widened != grid->ColWidths(col)) grid->SetColWidths(col, widened);
-            c.Brush().SetColor(row == 0 || col == 0 ? static_cast<TColor>(kTableHeaderColour) : clWhite);
+            c.Brush().SetColor(row == 0 || col == 0 ? kTableHeaderColour : clWhite);
             c.FillRect(rect);
             c.Font().SetColor(clBlack);
             c.TextOut(rect.Left + (rect.Right - rect.Left - width) / 2,

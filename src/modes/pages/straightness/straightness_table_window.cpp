@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/controls/table_cells.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/message_boxes.h"
@@ -63,7 +64,7 @@ TStraightnessTableWindow::TStraightnessTableWindow(IPageHost& host, TWinControl&
         TStringGrid& grid = *ProstoliniowoscTabelaStringGrid;
         TCanvas& c = grid.Canvas();
         const bool header = row == 0 || col == 0;
-        c.Brush().SetColor(header ? static_cast<TColor>(kTableHeaderColour) : clWhite);
+        c.Brush().SetColor(header ? kTableHeaderColour : clWhite);
         c.Font().SetColor(clBlack);
         c.Font().SetStyle(header ? TFontStyles{fsBold} : TFontStyles{});
         c.FillRect(r);

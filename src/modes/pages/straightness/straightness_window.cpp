@@ -9,6 +9,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/display_controls.h"
 #include "core/controls/real_spin_edit.h"
+#include "core/controls/table_cells.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -363,7 +364,7 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
         TStringGrid& grid = *ProstoliniowoscOdchylkaStringGrid;
         TCanvas& c = grid.Canvas();
         const bool header = row == 0 || col == 0;
-        c.Brush().SetColor(header ? static_cast<TColor>(kTableHeaderColour) : clWhite);
+        c.Brush().SetColor(header ? kTableHeaderColour : clWhite);
         c.Font().SetColor(header ? clBlack : col == 1 ? clBlue : clRed);
         c.Font().SetStyle(header ? TFontStyles{fsBold} : TFontStyles{});
         c.FillRect(rect);

@@ -8,6 +8,7 @@
 #include "charts/engine/chart_clipboard.h"
 #include "charts/engine/series-types/series_line.h"
 #include "core/controls/display_controls.h"
+#include "core/controls/table_cells.h"
 #include "core/language.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
@@ -172,7 +173,7 @@ void TVelocityPageWindow::Build() {
         TStringGrid& g = *PredkoscWartosciStringGrid;
         TCanvas& c = g.Canvas();
         const bool header = row == 0 || col == 0;
-        c.Brush().SetColor(header ? static_cast<TColor>(kTableHeaderColour) : clWhite);
+        c.Brush().SetColor(header ? kTableHeaderColour : clWhite);
         c.Font().SetColor(header ? clBlack : clBlue);
         c.Font().SetStyle(header ? TFontStyles{fsBold} : TFontStyles{});
         c.FillRect(r);
