@@ -73,6 +73,9 @@ TEST(StraightnessWindow, ARunOnTheSimulatorShowsItsStationsLiveAndItsResultsAfte
     s.ChooseStartupDevice([&] { timers.Advance(10); });
     ASSERT_TRUE(test::PumpUntil(
         s, [&] { return link.Acquisition.HeadReady.load(); }, 20000));
+    // The page offers Start only once the laser has warmed up.
+    ASSERT_TRUE(test::PumpUntil(
+        s, [&] { return link.Connection.IsLaserStable(); }, 20000));
 
     TStraightnessPageWindow& w = Page7(f);
     // The Wollaston method, timed acceptance at a tenth of a second.
