@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "charts/canvas/canvas3d.h"
@@ -45,7 +46,10 @@ constexpr double kReach = 0.00011;
 }  // namespace
 
 long long TContourJoiner::CellOf(double v) {
-    const double c = v * kCellsPerUnit;
+    // Cell borders half way between the multiples of the cell width: the
+    // whole and half values of a grid's nodes and cell centres then lie in
+    // the middle of a cell, and a search around them stays in that cell.
+    const double c = v * kCellsPerUnit + 0.5;
     constexpr double kLimit = 4.0e18;
     if (!(c > -kLimit)) return -static_cast<long long>(kLimit);
     if (!(c < kLimit)) return static_cast<long long>(kLimit);
@@ -106,23 +110,26 @@ void TContourJoiner::TEndIndex::Clear() {
     used_ = 0;
 }
 
-void TContourJoiner::TEndIndex::Add(long long cx, long long cz, int line) {
+void TContourJoiner::TEndIndex::Add(long long cx, long long cz, int line, const TContourPoint& p) {
     // At most half full: the runs stay short.
     if (2 * (used_ + 1) > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
     size_t i = Home(cx, cz, mask);
     while (slots_[i].Line >= 0) i = (i + 1) & mask;
-    slots_[i] = TSlot{cx, cz, line};
+    slots_[i] = TSlot{cx, cz, p, line};
     ++used_;
 }
 
-void TContourJoiner::TEndIndex::Remove(long long cx, long long cz, int line) {
+void TContourJoiner::TEndIndex::Remove(long long cx, long long cz, int line, const TContourPoint& p) {
     if (slots_.empty()) return;
     const size_t mask = slots_.size() - 1;
     size_t i = Home(cx, cz, mask);
     for (;; i = (i + 1) & mask) {
         if (slots_[i].Line < 0) return;
-        if (slots_[i].Line == line && slots_[i].X == cx && slots_[i].Z == cz) break;
+        // The very point stored (bit for bit, so a NaN is found too).
+        if (slots_[i].Line == line && slots_[i].X == cx && slots_[i].Z == cz &&
+            std::memcmp(&slots_[i].P, &p, sizeof p) == 0)
+            break;
     }
     --used_;
     // Later entries of the run whose home is not cyclically in (i, j] move
@@ -138,13 +145,14 @@ void TContourJoiner::TEndIndex::Remove(long long cx, long long cz, int line) {
     slots_[i] = TSlot{};
 }
 
-void TContourJoiner::Near(const TContourPoint& p, std::vector<int>& out) const {
-    // Only the neighbouring cells that a point within reach can lie in.
-    const long long cx = CellOf(p.X), cz = CellOf(p.Z);
-    const long long x0 = std::min(CellOf(p.X - kReach), cx), x1 = std::max(CellOf(p.X + kReach), cx);
-    const long long z0 = std::min(CellOf(p.Z - kReach), cz), z1 = std::max(CellOf(p.Z + kReach), cz);
+void TContourJoiner::Near(const TContourPoint& p, std::vector<TEnd>& out) const {
+    // Only the neighbouring cells that a point within reach can lie in
+    // (CellOf never decreases, so p's own cell is among them).
+    const long long x0 = CellOf(p.X - kReach), x1 = CellOf(p.X + kReach);
+    const long long z0 = CellOf(p.Z - kReach), z1 = CellOf(p.Z + kReach);
     for (long long x = x0; x <= x1; ++x)
-        for (long long z = z0; z <= z1; ++z) ends_.ForEach(x, z, [&](int line) { out.push_back(line); });
+        for (long long z = z0; z <= z1; ++z)
+            ends_.ForEach(x, z, [&](int line, const TContourPoint& e) { out.push_back(TEnd{line, e}); });
 }
 
 std::vector<TContourPolyline> TContourJoiner::Polylines() const {
@@ -179,16 +187,13 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
     Near(p, nearP_);
     Near(q, nearQ_);
     // The first line in order with an end meeting either point: every such
-    // line has that end near p or near q.
+    // end lies near the point it meets, so the ends found near p are tried
+    // against p and those near q against q.
     int first = -1;
-    auto consider = [&](int i) {
-        if (first >= 0 && i >= first) return;
-        const TContourPoint& f = FrontOf(i);
-        const TContourPoint& b = BackOf(i);
-        if (Meet(f, p) || Meet(f, q) || Meet(b, p) || Meet(b, q)) first = i;
-    };
-    for (int i : nearP_) consider(i);
-    for (int i : nearQ_) consider(i);
+    for (const TEnd& e : nearP_)
+        if ((first < 0 || e.Line < first) && Meet(e.P, p)) first = e.Line;
+    for (const TEnd& e : nearQ_)
+        if ((first < 0 || e.Line < first) && Meet(e.P, q)) first = e.Line;
     if (first < 0) {
         const int a = NewNode(p), b = NewNode(q);
         LinkEnds(a, b);
@@ -220,14 +225,13 @@ void TContourJoiner::Add(const TContourPoint& p, const TContourPoint& q) {
     if (alive_ > 1) MergeAfterGrowth(first, front, addedQ ? nearQ_ : nearP_);
 }
 
-void TContourJoiner::MergeAfterGrowth(int grown, bool atFront, const std::vector<int>& near) {
+void TContourJoiner::MergeAfterGrowth(int grown, bool atFront, const std::vector<TEnd>& near) {
     const TContourPoint end = atFront ? FrontOf(grown) : BackOf(grown);
-    // The first other line in order with an end within the tolerance.
+    // The first other line in order with an end within the tolerance (the
+    // new end is the point added, near which those ends were found).
     int j = -1;
-    for (int i : near) {
-        if (i == grown || (j >= 0 && i >= j)) continue;
-        if (NearEnd(FrontOf(i), end) || NearEnd(BackOf(i), end)) j = i;
-    }
+    for (const TEnd& e : near)
+        if (e.Line != grown && (j < 0 || e.Line < j) && NearEnd(e.P, end)) j = e.Line;
     if (j < 0) return;
     TLine& line = lines_[static_cast<size_t>(grown)];
     TLine& other = lines_[static_cast<size_t>(j)];

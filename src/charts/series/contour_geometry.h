@@ -78,23 +78,27 @@ private:
     // so the table holds only live ends and allocates nothing once grown.
     class TEndIndex {
     public:
-        void Add(long long cx, long long cz, int line);
-        void Remove(long long cx, long long cz, int line);
+        void Add(long long cx, long long cz, int line, const TContourPoint& p);
+        // The entry of that line's end at p (a line may have both ends in
+        // one cell).
+        void Remove(long long cx, long long cz, int line, const TContourPoint& p);
         void Clear();
-        // The lines with an end in cell (cx, cz), each as often as it has
-        // an end there.
+        // The ends in cell (cx, cz): f(line, point) for each.
         template <class F>
         void ForEach(long long cx, long long cz, F&& f) const {
             if (slots_.empty()) return;
             const size_t mask = slots_.size() - 1;
             for (size_t i = Home(cx, cz, mask); slots_[i].Line >= 0; i = (i + 1) & mask)
-                if (slots_[i].X == cx && slots_[i].Z == cz) f(slots_[i].Line);
+                if (slots_[i].X == cx && slots_[i].Z == cz) f(slots_[i].Line, slots_[i].P);
         }
 
     private:
+        // The end's point is kept with it: the search compares it without
+        // visiting the line's nodes.
         struct TSlot {
             long long X = 0;
             long long Z = 0;
+            TContourPoint P;
             int Line = -1;  // -1: free
         };
         static size_t Home(long long cx, long long cz, size_t mask);
@@ -114,21 +118,26 @@ private:
     // Drops an end from its line: its neighbour, now the end.
     int DropEnd(int end);
     static long long CellOf(double v);
-    // The lines with an end in the cells a point within reach of p may lie
-    // in (in any order, possibly repeated).
-    void Near(const TContourPoint& p, std::vector<int>& out) const;
-    void Index(const TContourPoint& end, int line) { ends_.Add(CellOf(end.X), CellOf(end.Z), line); }
-    void Unindex(const TContourPoint& end, int line) { ends_.Remove(CellOf(end.X), CellOf(end.Z), line); }
+    // An end found by the search: its line and its point.
+    struct TEnd {
+        int Line;
+        TContourPoint P;
+    };
+    // The ends in the cells a point within reach of p may lie in (in any
+    // order).
+    void Near(const TContourPoint& p, std::vector<TEnd>& out) const;
+    void Index(const TContourPoint& end, int line) { ends_.Add(CellOf(end.X), CellOf(end.Z), line, end); }
+    void Unindex(const TContourPoint& end, int line) { ends_.Remove(CellOf(end.X), CellOf(end.Z), line, end); }
     // Merges the line grown at one end with the first other line ending
-    // near that end; near holds the lines found near the point added.
-    void MergeAfterGrowth(int grown, bool atFront, const std::vector<int>& near);
+    // near that end; near holds the ends found near the point added.
+    void MergeAfterGrowth(int grown, bool atFront, const std::vector<TEnd>& near);
 
     std::vector<TNode> nodes_;
     std::vector<TLine> lines_;
     int alive_ = 0;
     TEndIndex ends_;
-    std::vector<int> nearP_;
-    std::vector<int> nearQ_;
+    std::vector<TEnd> nearP_;
+    std::vector<TEnd> nearQ_;
 };
 
 // The raw segments of every level over the grid (before joining), level by
