@@ -3,7 +3,8 @@
 # head emulator, in English: the emulator's machine visits 5 targets 2 mm
 # apart forward and back; after the first points a double click on the live
 # chart opens the editor on it; Add with the gallery's "Bar" and its "Stack"
-# sub-type, Change to "Area", the 3D page; a live series deleted; the editor
+# sub-type, Change to "Area", the 3D page (3D on, perspective, rotation
+# turned); a live series deleted; the editor
 # stays open while the machine goes on; then the chart after the editor
 # closed, and the emulator's count of visits made ("motion visits N of M").
 #
@@ -76,14 +77,6 @@ click_in() {
     xdotool mousemove $((X + x)) $((Y + y)) click --repeat "$n" --delay 80 1
     sleep 1
 }
-drag_in() {
-    local win="$1" x="$2" y="$3" dx="$4" dy="$5" k
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove $((X + x)) $((Y + y)) mousedown 1
-    for k in 1 2 3 4 5 6 7 8; do xdotool mousemove $((X + x + dx * k / 8)) $((Y + y + dy * k / 8)); sleep 0.05; done
-    xdotool mouseup 1
-    sleep 1
-}
 
 # The head emulator on a pseudo-terminal; its machine waits for "go".
 mkfifo "$work/emu.ctl"
@@ -131,11 +124,15 @@ editor="$(wait_window "^Editing PozycjonowanieWykresChart$" 10)" || fail "no edi
 sleep 1
 shot live_03_editor
 
-# A live series deleted: the list has the keys with its first line
-# selected; Down to the live "Forward" line, Delete, Yes.
+# A live series deleted: its line of the list ("Forward", the live line
+# series, the second line: the first is the chart's own series) clicked,
+# Delete, Yes. The list paints its lines itself, so the line is found from
+# the "Add..." button beside it: (-268, -28) from its middle.
 xdotool windowfocus --sync "$editor" 2>/dev/null || true
-xdotool key Down
-sleep 0.5
+atadd="$(find_at "push button" "Add")" || fail "no \"Add...\" shown"
+read -r xadd yadd <<<"$atadd"
+xdotool mousemove $((xadd + ${FORWARD_DX:--268})) $((yadd + ${FORWARD_DY:--28})) click 1
+sleep 0.7
 xdotool key Delete
 sleep 1
 shot live_03b_delete_question
@@ -149,9 +146,11 @@ xdotool key alt+a
 gallery="$(wait_window "Gallery$" 10)" || fail "no gallery"
 sleep 1
 shot live_04_gallery
-# "Bar" selected by a click; Alt+Down opens its sub-types, four to a row:
-# "Stack" is the third of the second row.
+# "Bar" selected by a click (the chart clicked takes the keys); Alt+Down
+# opens its sub-types, four to a row: "Stack" is the third of the second
+# row. Enter takes it; OK adds the two stacked series.
 click_in "$gallery" "${BAR_X:-176}" "${BAR_Y:-107}"
+shot live_04b_bar_selected
 xdotool key alt+Down
 sleep 1.5
 shot live_05_bar_subgallery
@@ -160,6 +159,8 @@ sleep 0.5
 shot live_05b_stack_chosen
 xdotool key Return
 sleep 1
+shot live_05c_stack_taken
+press "push button" "OK" 1.5
 shot live_06_stack_added
 
 # Change the selected series to "Area".
@@ -170,10 +171,23 @@ sleep 1
 click_in "$gallery" "${AREA_X:-410}" "${AREA_Y:-107}" 2
 shot live_07_area
 
-# Chart › 3D and a turn of its rotation.
-click_in "$editor" "${TAB3D_X:-74}" "${TAB3D_Y:-34}"
+# Chart › 3D: the live chart is flat, so "3 Dimensions" first, then
+# "Orthogonal" off (the rotation is greyed while it is on), then the
+# Rotation bar turned by its keys (10 degrees a page). The bar lies
+# (222, 30) right of and below the middle of "3 Dimensions".
+press "page tab" "3D" 1
 shot live_08_3d_page
-drag_in "$editor" "${ROT_X:-200}" "${ROT_Y:-200}" 60 0
+at3d="$(find_at "check box" "3 Dimensions")" || fail "no \"3 Dimensions\" shown"
+xdotool mousemove $at3d click 1
+sleep 1
+shot live_08b_3d_on
+press "check box" "Orthogonal" 1
+shot live_08c_perspective
+read -r x3d y3d <<<"$at3d"
+xdotool mousemove $((x3d + ${ROT_DX:-222})) $((y3d + ${ROT_DY:-30})) click 1
+sleep 0.5
+for k in 1 2 3 4 5 6; do xdotool key Page_Down; sleep 0.3; done
+sleep 1
 shot live_09_rotated
 
 # The machine goes on with the editor open.

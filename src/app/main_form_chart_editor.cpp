@@ -4,6 +4,8 @@
 #include "app/qmx_application.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/engine/chart.h"
+#include "link/head_link.h"
+#include "link/signal_thread.h"
 
 namespace qmx {
 
@@ -12,6 +14,12 @@ void TMainForm::CreateChartEditor() {
     ChartEditor1->SetName("ChartEditor1");
     ChartEditor1->Context = &shell_.ChartEditor();
     ConfigureProgramChartEditor(*ChartEditor1);
+    // A double click let through while the signal thread's handed-over call
+    // draws a point waits until that call has returned.
+    ChartEditor1->Opening.Busy = [this] {
+        const TOdczytSygnaluThread* thread = shell_.Link().Signal.Thread();
+        return thread && thread->InHandOver();
+    };
 }
 
 void TMainForm::BindChartEditor(TChart& chart) {

@@ -569,7 +569,28 @@ void TCustomChartEditor::Notification(TComponent* component, TOperation operatio
     if (operation == opRemove && component == chart_) chart_ = nullptr;
 }
 
-TChartEditor::TChartEditor(TComponent* owner) : TCustomChartEditor(owner) {}
+TChartEditor::TChartEditor(TComponent* owner) : TCustomChartEditor(owner) {
+    Opening.Open = [this](TObject& chart) {
+        SetChart(dynamic_cast<TCustomChart*>(&chart));
+        Execute();
+    };
+}
+
+void TChartEditor::RequestOpening(TCustomChart& chart) {
+    Opening.Request(chart);
+    if (!Opening.Pending()) return;
+    chart.FreeNotification(this);
+    if (!openingTimer_) {
+        openingTimer_ = new TTimer(this);
+        openingTimer_->SetInterval(kOpeningPollMs);
+        openingTimer_->OnTimer = [this](TObject&) {
+            // Off before the editor's modal loop can run.
+            openingTimer_->SetEnabled(false);
+            if (Opening.Poll()) openingTimer_->SetEnabled(true);
+        };
+    }
+    openingTimer_->SetEnabled(true);
+}
 
 void TChartEditor::SetSeries(TChartSeries* series) {
     if (series == series_) return;
@@ -589,6 +610,8 @@ void TChartEditor::SetChart(TCustomChart* chart) {
 void TChartEditor::Notification(TComponent* component, TOperation operation) {
     TCustomChartEditor::Notification(component, operation);
     if (operation == opRemove && component == series_) series_ = nullptr;
+    if (operation == opRemove && component) Opening.Forget(*component);
+    if (operation == opRemove && component == openingTimer_) openingTimer_ = nullptr;
 }
 
 void TChartEditor::Execute() {
@@ -655,11 +678,28 @@ void ConfigureProgramChartEditor(TChartEditor& editor) {
     editor.Width = 0;
 }
 
+void TEditorOpening::Request(TObject& chart) {
+    if (Busy && Busy()) {
+        pending_ = &chart;
+        return;
+    }
+    pending_ = nullptr;
+    if (Open) Open(chart);
+}
+
+bool TEditorOpening::Poll() {
+    if (!pending_) return false;
+    if (Busy && Busy()) return true;
+    TObject& chart = *pending_;
+    pending_ = nullptr;
+    if (Open) Open(chart);
+    return false;
+}
+
 void EditChartOnDoubleClick(TChartEditor& editor, TObject& sender) {
     auto* chart = dynamic_cast<TCustomChart*>(&sender);
     if (!chart) return;
-    editor.SetChart(chart);
-    editor.Execute();
+    editor.RequestOpening(*chart);
 }
 
 }  // namespace qmx

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,6 +219,34 @@ protected:
     TCustomChart* chart_ = nullptr;
 };
 
+// Opens the editor on a double-clicked chart only while no measuring
+// thread's handed-over call runs on the window thread. A live chart lets the
+// window's messages through while such a call draws a point, and a double
+// click taken there would run the editor's modal loop inside the call: the
+// thread would take no sample until the editor closed, and the machine's
+// visits meanwhile would be lost. That click is kept, and Poll (a timer)
+// opens the editor once the call has returned.
+class TEditorOpening {
+public:
+    // A handed-over call is running on the window thread.
+    std::function<bool()> Busy;
+    // Opens the editor on the chart.
+    std::function<void(TObject& chart)> Open;
+    // Opens at once when not Busy, else keeps the chart (a later click
+    // replaces it).
+    void Request(TObject& chart);
+    // Opens the kept chart once not Busy; true while one is still kept.
+    bool Poll();
+    bool Pending() const { return pending_ != nullptr; }
+    // The chart goes away: it is no longer kept.
+    void Forget(const TObject& chart) {
+        if (pending_ == &chart) pending_ = nullptr;
+    }
+
+private:
+    TObject* pending_ = nullptr;
+};
+
 class TChartEditor : public TCustomChartEditor {
     QMX_DECLARE_CLASS(TChartEditor)
 public:
@@ -249,12 +278,21 @@ public:
     // The dialog while Execute shows it.
     TChartEditForm* Dialog() const { return dialog_; }
 
+    // Opens the editor on a double-clicked chart: at once, or, while
+    // OpeningBusy answers true, by a timer once it answers false
+    // (TEditorOpening). Open edits the chart (SetChart, Execute).
+    void RequestOpening(TCustomChart& chart);
+    TEditorOpening Opening;
+    // How often a kept chart looks again.
+    static constexpr int kOpeningPollMs = 50;
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TChartSeries* series_ = nullptr;
     TChartEditForm* dialog_ = nullptr;
+    TTimer* openingTimer_ = nullptr;
 };
 
 // The settings of the main window's editor (ChartEditor1): the tabs the

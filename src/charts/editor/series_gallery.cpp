@@ -77,6 +77,18 @@ TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation)
     }
 }
 
+void TGalleryChart::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) leftDown_ = true;
+    TCustomChart::DoMouseDown(button, shift, x, y);
+}
+
+void TGalleryChart::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    const bool click = button == mbLeft && leftDown_;
+    if (button == mbLeft) leftDown_ = false;
+    if (click && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight()) Click();
+    TCustomChart::DoMouseUp(button, shift, x, y);
+}
+
 void TGalleryChart::SetMarginsFor3D() {
     const int m = GetView3D() ? 4 : 5;
     for (int i = 0; i < 4; ++i) SetMargin(i, m);
@@ -94,6 +106,8 @@ void TGalleryChart::Highlight(bool view3D) {
     Title().Font().SetColor(kColorBlack);
     Title().Font().SetSize(10);
     SetBevelOuter(bvRaised);
+    // The keys then reach the panel through the chart.
+    if (Showing() && CanFocus()) SetFocus();
 }
 
 void TGalleryChart::Unhighlight(bool view3D) {
@@ -211,6 +225,15 @@ TGalleryChart* TChartGalleryPanel::CreateChart(const TPlotSeriesType& type, cons
         chart->SetCursor(crHandPoint);
         chart->OnClick = [this, chart](TObject&) { SelectChart(chart); };
         chart->OnDblClick = [this, chart](TObject&) { ChooseChart(chart); };
+        if (ChartKeys) {
+            chart->ForwardsKeys = true;
+            chart->OnKeyDown = [this](TObject&, uint16_t& key, TShiftState shift) {
+                const uint16_t k = key;
+                HandleKey(key, shift);
+                // Taken here: the panel must not step a second time.
+                if (k == vk::Left || k == vk::Right || k == vk::Up || k == vk::Down || k == vk::Return) key = 0;
+            };
+        }
     }
     if (first) ApplyGalleryView(*first, view3D_);
     for (int i = 0; i < chart->NumberOfSeries(); ++i) {
@@ -361,6 +384,8 @@ void TChartGalleryPanel::ShowSubGallery() {
     inner->SetView3D(view3D_);
     inner->SetSmooth(smooth_);
     inner->DisplaySub = false;
+    // The window hands every key to the inner panel.
+    inner->ChartKeys = false;
     inner->OnSelectedChart = [this, inner, &window](TObject&) {
         if (inner->Selected()) ApplySubType(inner->Selected()->Tag);
         window.SetModalResult(mrOk);
@@ -370,19 +395,35 @@ void TChartGalleryPanel::ShowSubGallery() {
     window.KeyPreview = true;
     window.OnKeyDown = [&window, inner](TObject&, uint16_t& key, TShiftState shift) {
         if (key == vk::Escape) window.SetModalResult(mrCancel);
-        else inner->DoKeyDown(key, shift);
+        else {
+            inner->HandleKey(key, shift);
+            key = 0;
+        }
     };
     if (TApplication* app = ApplicationOf(this)) {
         const int right = app->Screen().WorkAreaWidth(), bottom = app->Screen().WorkAreaHeight();
         if (window.GetLeft() + window.GetWidth() > right) window.SetLeft(right - window.GetWidth() - 2);
         if (window.GetTop() + window.GetHeight() > bottom) window.SetTop(bottom - window.GetHeight() - 2);
     }
-    if (window.ShowModal() == mrOk && OnSubSelected) OnSubSelected(*this);
+    subPanel_ = inner;
+    TModalResult result = mrCancel;
+    try {
+        result = window.ShowModal();
+    } catch (...) {
+        subPanel_ = nullptr;
+        throw;
+    }
+    subPanel_ = nullptr;
+    if (result == mrOk && OnSubSelected) OnSubSelected(*this);
     ShowSelected();
 }
 
 void TChartGalleryPanel::DoKeyDown(uint16_t& key, TShiftState shift) {
     TPanel::DoKeyDown(key, shift);
+    if (key != 0) HandleKey(key, shift);
+}
+
+void TChartGalleryPanel::HandleKey(uint16_t& key, TShiftState shift) {
     if (!selected_) return;
     const auto it = std::find(charts_.begin(), charts_.end(), selected_);
     if (it == charts_.end()) return;
@@ -629,7 +670,7 @@ TPlotGalleryForm::TPlotGalleryForm(TComponent* owner, TChartEditorContext* conte
     KeyPreview = true;
     OnKeyDown = [this](TObject&, uint16_t& key, TShiftState shift) {
         if (key == vk::Left || key == vk::Right || key == vk::Up || key == vk::Down) {
-            ChartGalleryPanel1->DoKeyDown(key, shift);
+            ChartGalleryPanel1->HandleKey(key, shift);
             key = 0;
         }
     };

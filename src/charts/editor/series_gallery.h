@@ -31,9 +31,16 @@ public:
     bool Smooth = false;
     bool FocusRotation = true;
     void SetMarginsFor3D();
+    // The left button pressed and let go on the chart clicks it.
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // Arrows and Enter reach a chart whose keys go to its panel.
+    bool ForwardsKeys = false;
+    bool WantsDialogKey(uint16_t) const override { return ForwardsKeys; }
 
 private:
     bool highlighted_ = false;
+    bool leftDown_ = false;
 };
 
 struct TGalleryChoice {
@@ -49,6 +56,9 @@ public:
     ~TChartGalleryPanel() override;
 
     bool DisplaySub = true;
+    // Keys on a chart go to the panel's key handling (off where the window
+    // hands them to the panel itself).
+    bool ChartKeys = true;
     bool FocusRotation = true;
     int GetNumRows() const { return numRows_; }
     void SetNumRows(int v);
@@ -90,6 +100,13 @@ public:
     int CellHeight() const { return cellH_; }
     TPoint CellOf(int index) const { return TPoint{index % std::max(1, numCols_), index / std::max(1, numCols_)}; }
     void DoKeyDown(uint16_t& key, TShiftState shift) override;
+    // The panel's own keys (the steps, Enter, Alt+Down), without the form's
+    // key preview: what a chart, the sub-gallery's window and the list
+    // dialog hand over. A form whose preview handed a key to the panel's
+    // DoKeyDown would get it back from there, without end.
+    void HandleKey(uint16_t& key, TShiftState shift);
+    // The inner panel of the open sub-gallery (nullptr when none is open).
+    TChartGalleryPanel* SubGallery() const { return subPanel_; }
     bool WantsDialogKey(uint16_t) const override { return true; }
 
 protected:
@@ -105,6 +122,7 @@ private:
     TChartEditorContext* context_;
     std::vector<TGalleryChart*> charts_;
     TGalleryChart* selected_ = nullptr;
+    TChartGalleryPanel* subPanel_ = nullptr;
     int numRows_ = 3;
     int numCols_ = 4;
     bool smooth_ = false;

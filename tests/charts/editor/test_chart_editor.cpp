@@ -397,5 +397,48 @@ TEST_F(EditorTest, TheDoubleClickedChartIsEdited) {
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(EditorTest, ADoubleClickDuringAHandedOverCallOpensTheEditorAfterTheCall) {
+    // A measuring thread's call draws a point and lets the double click
+    // through: the editor's modal loop must not run inside that call.
+    TChartEditor editor(form);
+    editor.Context = &context;
+    ConfigureProgramChartEditor(editor);
+    bool handedOver = true;
+    editor.Opening.Busy = [&] { return handedOver; };
+    int shown = 0;
+    TCustomChart* edited = nullptr;
+    editor.OnShow = [&](TObject&) {
+        ++shown;
+        app.Dispatcher().Post([&] {
+            edited = editor.Dialog()->EditedChart();
+            editor.Dialog()->SetModalResult(mrCancel);
+        });
+    };
+    EditChartOnDoubleClick(editor, *chart);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(editor.Opening.Pending());
+    EXPECT_TRUE(editor.Opening.Poll());  // the call still runs
+    EXPECT_EQ(shown, 0);
+    // The call has returned: the next look opens the editor on that chart, once.
+    handedOver = false;
+    EXPECT_FALSE(editor.Opening.Poll());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(edited, chart);
+    EXPECT_FALSE(editor.Opening.Poll());
+    EXPECT_EQ(shown, 1);
+    // Outside such a call the editor opens at once.
+    EditChartOnDoubleClick(editor, *chart);
+    EXPECT_EQ(shown, 2);
+    // A kept chart that goes away opens nothing.
+    handedOver = true;
+    auto* gone = new TChart(form);
+    gone->SetName("Chart2");
+    EditChartOnDoubleClick(editor, *gone);
+    delete gone;
+    handedOver = false;
+    EXPECT_FALSE(editor.Opening.Poll());
+    EXPECT_EQ(shown, 2);
+}
+
 }  // namespace
 }  // namespace qmx

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "charts/series/bar_series.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
@@ -138,6 +141,57 @@ TEST_F(GalleryTest, ChangingTypeGreysIncompatibleTypesAndStartsOnTheCurrentOne) 
             EXPECT_NE(panel->Selected(), c);
         }
     EXPECT_TRUE(sawDisabled);
+}
+
+TEST_F(GalleryTest, TheOperatorsClickSelectsAChartAndItsKeysMoveTheSelection) {
+    form->Show();
+    panel->CreateGalleryPage("Standard");
+    TGalleryChart* bar = ChartTitled(*panel, "Bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(panel->Selected(), bar);
+    // Pressed on the chart and let go beside it, or the right button: no click.
+    test_input::SendMouseDown(*bar, mbLeft, {}, 20, 20);
+    test_input::SendMouseUp(*bar, mbLeft, {}, bar->GetWidth() + 5, 20);
+    test_input::SendMouseDown(*bar, mbRight, {}, 20, 20);
+    test_input::SendMouseUp(*bar, mbRight, {}, 20, 20);
+    EXPECT_NE(panel->Selected(), bar);
+    // The left button pressed and let go on it: selected.
+    test_input::SendMouseDown(*bar, mbLeft, {}, 20, 20);
+    test_input::SendMouseUp(*bar, mbLeft, {}, 20, 20);
+    ASSERT_EQ(panel->Selected(), bar);
+    // Its keys are the panel's: Right steps to the next chart of the row.
+    const auto& charts = panel->Charts();
+    const size_t at = static_cast<size_t>(std::find(charts.begin(), charts.end(), bar) - charts.begin());
+    test_input::SendKey(*bar, vk::Right);
+    EXPECT_EQ(panel->Selected(), charts[at + 1]);
+}
+
+TEST_F(GalleryTest, KeysInTheSubGalleryStepThroughItsCharts) {
+    // The sub-gallery's window hands its keys to its panel: they must come
+    // to an end there (they once went round between the two for ever).
+    form->Show();
+    panel->CreateGalleryPage("Standard");
+    TGalleryChart* bar = ChartTitled(*panel, "Bar");
+    ASSERT_NE(bar, nullptr);
+    panel->SelectChart(bar);
+    int stepped = -1;
+    int looks = 0;
+    // Looks again until the window is up (it shows after its panel is filled).
+    std::function<void()> look = [&] {
+        if (TChartGalleryPanel* inner = panel->SubGallery(); inner && inner->Showing()) {
+            test_input::SendKey(*inner, vk::Right);
+            const auto& charts = inner->Charts();
+            stepped = static_cast<int>(std::find(charts.begin(), charts.end(), inner->Selected()) - charts.begin());
+            test_input::SendKey(*inner, vk::Escape);
+            return;
+        }
+        if (++looks < 500) app.Dispatcher().Post(look);
+        else ADD_FAILURE() << "no sub-gallery shown";
+    };
+    app.Dispatcher().Post(look);
+    uint16_t key = vk::Down;
+    panel->DoKeyDown(key, TShiftState{ssAlt});
+    EXPECT_EQ(stepped, 1);
 }
 
 TEST_F(GalleryTest, RightInTheLastColumnKeepsTheSelection) {
