@@ -467,8 +467,13 @@ TEST_F(FormResizerTest, ControlOnAnotherParentIsCapturedWhereItNowStands) {
     };
     const Case cases[] = {
         {"taken before any resize", true, 800, 600, {{1000, 900}}, {375, 300, 500, 360}, 15},
-        {"taken before any resize, back at the first size", true, 800, 600, {{1000, 900}, {800, 600}},
-         {300, 200, 400, 240}, 10},
+        {"taken before any resize, back at the first size",
+         true,
+         800,
+         600,
+         {{1000, 900}, {800, 600}},
+         {300, 200, 400, 240},
+         10},
         {"taken after a resize", true, 1000, 900, {{1200, 1200}}, {360, 267, 480, 320}, 20},
         {"taken after a resize, back at the first size", true, 1000, 900, {{800, 600}}, {240, 133, 320, 160}, 10},
         {"only moved on its parent", false, 800, 600, {{1000, 900}}, {125, 75, 375, 120}, 15},

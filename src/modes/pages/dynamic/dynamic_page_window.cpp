@@ -129,9 +129,9 @@ void TDynamicPageWindow::Build() {
     DynamicWyswietlaczLiczbaDaneLabel =
         TakeControl<TLabel>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     DynamicWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
-    DynamicWyswietlaczLiczbaDaneGradientProgressBar =
-        TakeControl<TGradientProgressBar>(owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar",
-                                   122, 8, chartWidth - 132, 20);
+    DynamicWyswietlaczLiczbaDaneGradientProgressBar = TakeControl<TGradientProgressBar>(
+        owner, *DynamicWyswietlaczPanel, "DynamicWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, chartWidth - 132,
+        20);
     DynamicWyswietlaczPanel->SetVisible(false);
 
     DynamicChart = ctx_.MakeChart(page, "DynamicChart");
@@ -140,8 +140,8 @@ void TDynamicPageWindow::Build() {
     DynamicChart->Legend().SetVisible(false);
     step_ = std::make_unique<TDynamicChartStep>(*DynamicChart);
 
-    DynamicParametryPanel =
-        TakeControl<TPanel>(owner, page, "DynamicParametryPanel", kPageWidth - kParametersWidth - 4, 4, kParametersWidth, 428);
+    DynamicParametryPanel = TakeControl<TPanel>(owner, page, "DynamicParametryPanel", kPageWidth - kParametersWidth - 4,
+                                                4, kParametersWidth, 428);
     TWinControl& panel = *DynamicParametryPanel;
     DynamicParametryGroupBox =
         TakeControl<TGroupBox>(owner, panel, "DynamicParametryGroupBox", 4, 4, kParametersWidth - 8, 206);
@@ -184,8 +184,8 @@ void TDynamicPageWindow::Build() {
     DynamicCRCImage->SetCenter(true);
     DynamicCRCLabel = TakeControl<TLabel>(owner, group, "DynamicCRCLabel", 46, 174, 150, 16);
 
-    DynamicParametryWyswietlaniaRadioGroup =
-        TakeControl<TRadioGroup>(owner, panel, "DynamicParametryWyswietlaniaRadioGroup", 4, 214, kParametersWidth - 8, 130);
+    DynamicParametryWyswietlaniaRadioGroup = TakeControl<TRadioGroup>(
+        owner, panel, "DynamicParametryWyswietlaniaRadioGroup", 4, 214, kParametersWidth - 8, 130);
     DynamicParametryWyswietlaniaRadioGroup->SetCaption("Wy\u015bwietl");
     for (const char* item : kDisplayItems) DynamicParametryWyswietlaniaRadioGroup->Items().Add(item);
     updating_ = true;

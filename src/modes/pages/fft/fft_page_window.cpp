@@ -137,8 +137,8 @@ void TFFTPageWindow::Build() {
     FFTWynikiTabSheet = sheet("FFTWynikiTabSheet", "Wyniki");
     TWinControl& tab = *FFTPomiarTabSheet;
 
-    FFTWyswietlaczPanel =
-        TakeControl<TPanel>(owner, tab, "FFTWyswietlaczPanel", kMargin, kTabTop, kPageWidth - 3 * kMargin, kDisplayHeight);
+    FFTWyswietlaczPanel = TakeControl<TPanel>(owner, tab, "FFTWyswietlaczPanel", kMargin, kTabTop,
+                                              kPageWidth - 3 * kMargin, kDisplayHeight);
     FFTWyswietlaczLiczbaDaneLabel =
         TakeControl<TLabel>(owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     FFTWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
@@ -151,7 +151,8 @@ void TFFTPageWindow::Build() {
 
     FFTCzasPanel = TakeControl<TPanel>(owner, tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
     FFTWykresCzasChart = ctx_.MakeChart(*FFTCzasPanel, "FFTWykresCzasChart");
-    FFTCzasParametryPanel = TakeControl<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
+    FFTCzasParametryPanel =
+        TakeControl<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top, std::function<void()> click) {
         auto* r = TakeControl<TRadioButton>(owner, parent, name, 8, top, kParametersWidth - 16, 20);
         r->SetCaption(caption);
@@ -174,14 +175,14 @@ void TFFTPageWindow::Build() {
     updating_ = false;
     FFTCzasPomiaruLabel = TakeControl<TLabel>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
     FFTCzasPomiaruLabel->SetCaption("Czas pomiaru:");
-    FFTCzasPomiaruComboBox =
-        TakeControl<TComboBox>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88, kParametersWidth - 16, 24);
+    FFTCzasPomiaruComboBox = TakeControl<TComboBox>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88,
+                                                    kParametersWidth - 16, 24);
     FFTCzasPomiaruComboBox->SetStyle(csDropDownList);
     FFTCzasPomiaruComboBox->OnChange = [this](TObject&) {
         if (!updating_) Logic().WindowChange(FFTCzasPomiaruComboBox->GetItemIndex());
     };
-    FFTTypPomiaruGroupBox =
-        TakeControl<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116, kParametersWidth - 16, 60);
+    FFTTypPomiaruGroupBox = TakeControl<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116,
+                                                   kParametersWidth - 16, 60);
     FFTTypPomiaruGroupBox->SetCaption("Typ pomiar\u00f3w");
     RadioButton1 = radio(*FFTTypPomiaruGroupBox, "RadioButton1", "Pojedynczy", 16, [this] { Logic().SingleClick(); });
     RadioButton2 =
@@ -195,7 +196,8 @@ void TFFTPageWindow::Build() {
     FFTCzestotliwoscParametryPanel =
         TakeControl<TPanel>(owner, tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
     auto check = [&](const char* name, const char* caption, int top, std::function<void(bool)> click) {
-        auto* c = TakeControl<TCheckBox>(owner, *FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
+        auto* c =
+            TakeControl<TCheckBox>(owner, *FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
         c->SetCaption(caption);
         c->OnClick = [this, c, click = std::move(click)](TObject&) {
             if (!updating_) click(c->GetChecked());

@@ -284,7 +284,8 @@ void TReadoutPageWindow::BuildParameterGroup() {
     RotaryParamGroupBox = TakeControl<TGroupBox>(owner, ctx_.Page, "RotaryParamGroupBox", 8, 440, 380, 60);
     RotaryParamGroupBox->SetCaption("Rotary - parametry");
     RotaryParamGroupBox->SetVisible(false);
-    RotaryLinkSpeedButton = TakeControl<TSpeedButton>(owner, *RotaryParamGroupBox, "RotaryLinkSpeedButton", 10, 20, 72, 36);
+    RotaryLinkSpeedButton =
+        TakeControl<TSpeedButton>(owner, *RotaryParamGroupBox, "RotaryLinkSpeedButton", 10, 20, 72, 36);
     RotaryLinkSpeedButton->OnClick = [this](TObject&) {
         if (ctx_.RotaryLinkClick && RotaryLinkSpeedButton->GetEnabled()) ctx_.RotaryLinkClick();
     };

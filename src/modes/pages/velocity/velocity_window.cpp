@@ -155,7 +155,8 @@ void TVelocityPageWindow::Build() {
     PredkoscSredniaLabel = TakeControl<TLabel>(owner, *PredkoscSredniaPanel, "PredkoscSredniaLabel", 8, 6, 540, 16);
     PredkoscSredniaPanel->SetVisible(false);
 
-    PredkoscWartosciStringGrid = TakeControl<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
+    PredkoscWartosciStringGrid =
+        TakeControl<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
     PredkoscWartosciStringGrid->SetColCount(3);
     PredkoscWartosciStringGrid->SetRowCount(2);
     PredkoscWartosciStringGrid->SetFixedRows(1);
