@@ -16,20 +16,29 @@ TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now,
     TResizerResult out{now.Bounds, now.FontSize, false};
     TResizerBounds& b = out.Bounds;
     const bool fonts = r.ScaleFont && r.HasFont;
-    if (h == r.FormHeight && w == r.FormWidth) {
+    // The size the bounds were captured at: the owner's captured size, or
+    // the layout a re-captured control was placed in.
+    const int lh = r.LayoutHeight != 0 ? r.LayoutHeight : r.FormHeight;
+    const int lw = r.LayoutWidth != 0 ? r.LayoutWidth : r.FormWidth;
+    if (h == lh && w == lw) {
         // Back at the captured size: the exact captured layout.
         if (r.ScaleHeight) b.Height = r.Captured.Height;
         if (r.ScaleLeft) b.Left = r.Captured.Left;
         if (r.ScaleTop) b.Top = r.Captured.Top;
         if (r.ScaleWidth) b.Width = r.Captured.Width;
-        if (fonts) out.FontSize = r.FontSize;
     } else {
+        const double hr = lh != 0 ? static_cast<double>(h) / lh : heightRatio;
+        const double wr = lw != 0 ? static_cast<double>(w) / lw : widthRatio;
         auto scaled = [](int v, double ratio) { return static_cast<int>(Round(v * ratio)); };
-        if (r.ScaleHeight) b.Height = scaled(r.Captured.Height, heightRatio);
-        if (r.ScaleWidth) b.Width = scaled(r.Captured.Width, widthRatio);
-        if (r.ScaleLeft) b.Left = scaled(r.Captured.Left, widthRatio);
-        if (r.ScaleTop) b.Top = scaled(r.Captured.Top, heightRatio);
-        if (fonts) out.FontSize = ResizedFontSize(heightRatio, r.FontSize, r.MinFontSize, r.MaxFontSize);
+        if (r.ScaleHeight) b.Height = scaled(r.Captured.Height, hr);
+        if (r.ScaleWidth) b.Width = scaled(r.Captured.Width, wr);
+        if (r.ScaleLeft) b.Left = scaled(r.Captured.Left, wr);
+        if (r.ScaleTop) b.Top = scaled(r.Captured.Top, hr);
+    }
+    if (fonts) {
+        out.FontSize = h == r.FormHeight && w == r.FormWidth
+            ? r.FontSize
+            : ResizedFontSize(heightRatio, r.FontSize, r.MinFontSize, r.MaxFontSize);
     }
     out.FontChanged = fonts;
     return out;
@@ -50,9 +59,19 @@ void TFormResizerCore::CaptureLayout(int formHeight, int formWidth, const std::v
         r.Captured = controls[i].Bounds;
         r.FormHeight = formHeight;
         r.FormWidth = formWidth;
+        r.LayoutHeight = formHeight;
+        r.LayoutWidth = formWidth;
         r.FontSize = r.HasFont ? controls[i].FontSize : 0;
         controls_.push_back(r);
     }
+}
+
+void TFormResizerCore::Recapture(size_t index, const TResizerBounds& bounds, int h, int w) {
+    if (index >= controls_.size()) return;
+    TSingleResizer& r = controls_[index];
+    r.Captured = bounds;
+    r.LayoutHeight = h;
+    r.LayoutWidth = w;
 }
 
 void TFormResizerCore::ApplyResize(int& h, int& w, const std::function<TResizerControl(size_t)>& current,

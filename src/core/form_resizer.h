@@ -29,6 +29,9 @@ struct TSingleResizer {
     TResizerBounds Captured;
     int FormHeight = 0, FormWidth = 0;
     int FontSize = 0;  // 0 without a font
+    // The owner's size the captured bounds belong to: the form size, until
+    // the control is re-captured on another parent.
+    int LayoutHeight = 0, LayoutWidth = 0;
 };
 
 // A control as the widget layer reports it at the moment of resizing.
@@ -50,7 +53,8 @@ struct TResizerResult {
 int ResizedFontSize(double heightRatio, int capturedSize, int minSize, int maxSize);
 
 // Bounds (and font) of one control for the owner's current height h and
-// width w and the ratios to the captured owner size.
+// width w and the ratios to the captured owner size (the font's; the bounds
+// scale from the size they were captured at).
 TResizerResult ScaleControl(const TSingleResizer& r, const TResizerControl& now, int h, int w, double heightRatio,
                             double widthRatio);
 
@@ -76,6 +80,10 @@ public:
     void ApplyResize(int& h, int& w, const std::function<TResizerControl(size_t)>& current,
                      const std::function<void(size_t, const TResizerResult&)>& apply) const;
     const std::vector<TSingleResizer>& Controls() const { return controls_; }
+    // Control i moved to another parent: its bounds there, as laid out for
+    // the owner's size h × w, become its captured bounds. Its font keeps
+    // scaling from the first capture.
+    void Recapture(size_t index, const TResizerBounds& bounds, int h, int w);
 
 private:
     bool captured_ = false;

@@ -1,14 +1,16 @@
 // Straightness runs in the running program against the head emulator whose
-// machine line is known: a bow of 20 µm over 1.9 m with the laser tilted
-// 20 µm per metre against the axis, read by angle and by Wollaston optics
-// station by station. After Stop the page's deviations from the end-point
-// line, in the run and on the vertical chart, are the bow that a Python
-// model of the line gives, within the head's resolution.
+// machine line is known: a bow of 20 µm with the laser tilted 20 µm per
+// metre against the axis, read by angle, Wollaston and 3D optics station by
+// station (3D also reads a horizontal line). After Stop the page's
+// deviations from the end-point line, in the run and on the charts, are the
+// lines that a Python model gives, within the head's resolution.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "head_emulator_core.h"
 #include "link/head_link.h"
 #include "link/scaled_clock.h"
+#include "link/signal_thread.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "motion_script.h"
@@ -41,6 +44,7 @@ constexpr double kBow = 0.020;  // mm
 constexpr double kTilt = 2e-5;  // mm per mm
 constexpr int kStations = 20;
 constexpr double kBase = 100;  // mm
+constexpr double kSideUm = 6;  // 3D: the horizontal line's sine
 
 class StraightnessProfileRun : public ::testing::Test {
 protected:
@@ -92,89 +96,149 @@ protected:
         f.SetProgramMode(pgMenu);
     }
 
-    // A timed run of kStations stations on the profile; its page after Stop.
-    TStraightnessPageWindow& Measure(bool angle) {
+    // Pumps the window until done. The averaging timer steps a tick (100 ms)
+    // once the signal thread has handed framesPerTick whole frames to the
+    // page since the last tick: the head's frame rate against the timer is
+    // the test's, however fast or slowly the machine runs it. The stations
+    // follow the points stored.
+    bool PumpStations(const std::function<bool()>& done, int realMs, uint64_t framesPerTick) {
+        const TStraightnessRun& run = shell_->MainForm()->Sampling()->StraightnessRun;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+        uint64_t lastTick = 0;
+        const TOdczytSygnaluThread* lastThread = nullptr;
+        for (;;) {
+            shell_->App().ProcessMessages();
+            stored_ = run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            const TOdczytSygnaluThread* thread = shell_->Link().Signal.Thread();
+            const uint64_t seen = thread ? thread->FramesSeen() : 0;
+            if (thread != lastThread) {
+                lastThread = thread;
+                lastTick = seen;
+            } else if (seen >= lastTick + framesPerTick + 1) {
+                // The frame counted at the last step may still have been in
+                // hand; those after it were handed over whole since.
+                timers_.Advance(100);
+                lastTick = seen;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+    // Enters the page with the method on the profile's machine, timed
+    // acceptance of a tenth of a second; Start is shown.
+    TStraightnessPageWindow& Enter(uint8_t method, uint8_t reference, const test::TStraightnessProfileOptions& o) {
         TMainForm& f = *shell_->MainForm();
-        test::TStraightnessProfileOptions o;
-        o.Optics = angle ? test::TStraightnessOptics::Angle : test::TStraightnessOptics::Wollaston;
-        o.BaseLength = kBase;
-        const double length = (kStations - 1) * kBase;
-        const auto bow = test::TStraightnessProfile::Bow(kBow, length);
-        o.Height = [bow](double x) { return bow(x) + kTilt * x; };
-        o.MmPerCount = 0.000158 / 16;
-        o.Stations = kStations;
+        stored_ = 0;
         profile_ = std::make_unique<test::TStraightnessProfile>(o, stored_);
         emu_->Simulator().SetMotionSource(profile_->Source());
-
         auto* w = dynamic_cast<TStraightnessPageWindow*>(&f.PageFace(pgStraightness));
         EXPECT_NE(w, nullptr);
         f.MenuItem("CzasoweZaliczenieMenuItem")->Click();
-        f.State().Modes.StraightnessMethod = angle ? smAngular : smWollaston;
-        f.State().Modes.StraightnessReference = srEndPoints;
-        f.State().Fields.BaseLength = kBase;
+        f.State().Modes.StraightnessMethod = method;
+        f.State().Modes.StraightnessReference = reference;
+        f.State().Fields.BaseLength = o.BaseLength;
         f.ModeButton(TModeButton::Straightness)->Click();
         w->ProstoliniowoscPomiarCzasRealSpinEdit->SetValue(0.1);
         EXPECT_TRUE(w->ProstoliniowoscPomiarStartButton->GetVisible())
             << w->ProstoliniowoscPomiarKomunikatLabel->GetCaption();
-        const TStraightnessRun& run = f.Sampling()->StraightnessRun;
-        auto points = [&run] { return run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0; };
-        w->ProstoliniowoscPomiarStartButton->Click();
-        // A tenth of a second of the averaging timer every 10 ms: the head
-        // has sent the next station's reading long before it is taken.
-        auto tick = std::chrono::steady_clock::now();
-        EXPECT_TRUE(test::PumpUntil(
-            *shell_,
-            [&] {
-                stored_ = points();
-                if (std::chrono::steady_clock::now() - tick > std::chrono::milliseconds(10)) {
-                    timers_.Advance(100);
-                    tick = std::chrono::steady_clock::now();
-                }
-                return points() >= kStations;
-            },
-            60000))
-            << points() << " stations";
-        w->ProstoliniowoscPomiarStartButton->Click();  // Stop
         return *w;
     }
 
-    // The Python model's deviations, µm.
-    static std::vector<double> Expected() {
+    int Points() const {
+        const TStraightnessRun& run = shell_->MainForm()->Sampling()->StraightnessRun;
+        return run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
+    }
+
+    // A timed run of stations_ stations of the bow (and, in 3D, the side
+    // line); its page after Stop.
+    TStraightnessPageWindow& Measure(uint8_t method, double sideUm = 0, uint64_t framesPerTick = 2) {
+        test::TStraightnessProfileOptions o;
+        o.Optics = method == smAngular ? test::TStraightnessOptics::Angle
+            : method == sm3D           ? test::TStraightnessOptics::ThreeD
+                                       : test::TStraightnessOptics::Wollaston;
+        o.BaseLength = kBase;
+        const double length = (stations_ - 1) * kBase;
+        const auto bow = test::TStraightnessProfile::Bow(kBow, length);
+        o.Height = [bow](double x) { return bow(x) + kTilt * x; };
+        o.Side = [sideUm, length](double x) { return sideUm / 1000 * std::sin(2 * M_PI * x / length); };
+        o.MmPerCount = 0.000158 / 16;
+        o.Stations = stations_;
+        TStraightnessPageWindow& w = Enter(method, srEndPoints, o);
+        w.ProstoliniowoscPomiarStartButton->Click();
+        EXPECT_TRUE(PumpStations([&] { return Points() >= stations_; }, 120000, framesPerTick))
+            << Points() << " stations";
+        w.ProstoliniowoscPomiarStartButton->Click();  // Stop
+        return w;
+    }
+
+    // The Python model's deviations, µm: the vertical line's, then, with a
+    // side line, the horizontal one's.
+    std::vector<std::vector<double>> Expected(double sideUm = 0) const {
         const std::string script =
             std::string(QMX_PYTHON) + " '" + QMX_SOURCE_DIR + "/tests/app/straightness_profile.py'";
         std::ostringstream args;
-        args << " " << kBow << " " << kTilt << " " << kStations << " " << kBase;
+        args << " " << kBow << " " << kTilt << " " << stations_ << " " << kBase;
+        if (sideUm != 0) args << " " << sideUm;
         const test::TCommandResult r = test::RunCommand(script + args.str());
         EXPECT_EQ(r.ExitCode, 0) << r.Out;
         std::istringstream in(r.Out);
-        std::vector<double> out;
-        for (double d; in >> d;) out.push_back(d);
+        std::vector<std::vector<double>> out(sideUm != 0 ? 2 : 1);
+        for (std::string row; std::getline(in, row);) {
+            std::istringstream cells(row);
+            for (auto& column : out) {
+                double d = 0;
+                cells >> d;
+                column.push_back(d);
+            }
+        }
         return out;
     }
 
-    void ExpectProfile(TStraightnessPageWindow& w, double toleranceUm) {
-        const std::vector<double> expected = Expected();
-        ASSERT_EQ(expected.size(), size_t(kStations));
+    // The deviations from the end-point line, in the run and on the chart,
+    // against the model; positions at whole bases (3D: as read, ascending).
+    void ExpectProfile(TStraightnessPageWindow& w, double toleranceUm, double sideUm = 0) {
+        const std::vector<std::vector<double>> expected = Expected(sideUm);
+        ASSERT_EQ(expected[0].size(), size_t(stations_));
         const TStraightnessRun& run = shell_->MainForm()->Sampling()->StraightnessRun;
         ASSERT_EQ(run.StraightnessCycles.Count(), 1);
         const TPunkt& line = run.StraightnessCycles[0].Punkt;
-        ASSERT_EQ(line.Count(), kStations);
-        const TLineSeries& chart = *w.ProstoliniowoscPionowyPomiarLineSeries;
-        ASSERT_EQ(chart.PointCount(), kStations);
-        for (int i = 0; i < kStations; ++i) {
-            EXPECT_NEAR(line[i].Dystans, i * kBase, 1e-9) << i;
-            EXPECT_NEAR(line[i].Xa * 1000, expected[size_t(i)], toleranceUm) << "station " << i;
-            EXPECT_NEAR(chart.YValues().GetValueAt(i), expected[size_t(i)], toleranceUm) << "chart point " << i;
+        ASSERT_EQ(line.Count(), stations_);
+        const TLineSeries* charts[] = {w.ProstoliniowoscPionowyPomiarLineSeries,
+                                       w.ProstoliniowoscPoziomyPomiarLineSeries};
+        for (size_t c = 0; c < expected.size(); ++c) ASSERT_EQ(charts[c]->PointCount(), stations_) << c;
+        for (int i = 0; i < stations_; ++i) {
+            if (sideUm == 0) {
+                EXPECT_NEAR(line[i].Dystans, i * kBase, 1e-9) << i;
+            } else {
+                // The wavelength the program computes with differs from the emulator's.
+                EXPECT_NEAR(line[i].Dystans, i * kBase, i * kBase * 0.003) << i;
+                if (i > 0) {
+                    EXPECT_GT(line[i].Dystans, line[i - 1].Dystans) << i;
+                }
+            }
+            for (size_t c = 0; c < expected.size(); ++c) {
+                const double e = expected[c][size_t(i)];
+                EXPECT_NEAR((c == 0 ? line[i].Xa : line[i].Xr) * 1000, e, toleranceUm)
+                    << (c == 0 ? "vertical" : "horizontal") << ", station " << i;
+                EXPECT_NEAR(charts[c]->YValues().GetValueAt(i), e, toleranceUm)
+                    << (c == 0 ? "vertical" : "horizontal") << " chart, point " << i;
+            }
         }
-        // The span is the bow's size.
-        EXPECT_NE(w.ProstoliniowoscWykresPionowyDsLabel->GetCaption().find("Ds: 20."), std::string::npos)
-            << w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
+        // The span label: the model's span, to its tenth of a micrometre.
+        const auto [low, high] = std::minmax_element(expected[0].begin(), expected[0].end());
+        const std::string label = w.ProstoliniowoscWykresPionowyDsLabel->GetCaption();
+        const size_t at = label.find("Ds: ");
+        ASSERT_NE(at, std::string::npos) << label;
+        EXPECT_NEAR(std::stod(label.substr(at + 4)), *high - *low, 2 * toleranceUm + 0.05) << label;
     }
 
     std::unique_ptr<test::TShellFolder> folder_;
     std::unique_ptr<test::THeadEmulator> emu_;
     std::unique_ptr<test::TStraightnessProfile> profile_;
     std::atomic<int64_t> stored_{0};
+    int stations_ = kStations;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
     test::TScaledClock<10> clock_;
@@ -187,14 +251,29 @@ protected:
 TEST_F(StraightnessProfileRun, AngleOpticsShowTheMachinesBow) {
     Open();
     if (HasFatalFailure()) return;
-    ExpectProfile(Measure(true), 0.06);
+    ExpectProfile(Measure(smAngular), 0.06);
 }
 
 // One count is 0.0099 µm of path, 0.31 µm of Wollaston deviation.
 TEST_F(StraightnessProfileRun, WollastonOpticsShowTheMachinesBow) {
     Open();
     if (HasFatalFailure()) return;
-    ExpectProfile(Measure(false), 0.25);
+    ExpectProfile(Measure(smWollaston), 0.25);
+}
+
+// The beam position channels read 18 counts a micrometre: each station within
+// half a count, the end points' line within as much again. A timed station
+// stores the side readings smoothed from the start of its last 3 seconds on;
+// they start from the channels as read then, each the mean of the last 16
+// beam frames ("XY_Averange"). With four frames a tick those hold the station
+// alone by then (the half-second pause and a tick: 24 frames), so nothing of
+// the station before is left. (At two frames a tick the mean still held some
+// of it and the stations came out up to half a micrometre short.)
+TEST_F(StraightnessProfileRun, ThreeDOpticsShowBothLinesOfTheMachine) {
+    Open();
+    if (HasFatalFailure()) return;
+    stations_ = 10;  // 35 ticks a station
+    ExpectProfile(Measure(sm3D, kSideUm, 4), 1.0 / 18, kSideUm);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ void TFormResizer::CaptureLayout() {
         auto* c = dynamic_cast<TControl*>(form.Components(i));
         if (!c) continue;
         controls_.push_back(c);
+        parents_.push_back(c->GetParent());
         c->FreeNotification(this);
         TResizerControl s = StateOf(c);
         states.push_back(s);
@@ -88,6 +89,8 @@ void TFormResizer::CaptureLayout() {
     }
     formHeight_ = form.GetHeight();
     formWidth_ = form.GetWidth();
+    layoutHeight_ = formHeight_;
+    layoutWidth_ = formWidth_;
     core_.CaptureLayout(formHeight_, formWidth_, states, hasFont);
 }
 
@@ -100,6 +103,12 @@ void TFormResizer::ApplyResize() {
         if (h != form.GetHeight() || w != form.GetWidth()) form.SetBounds(form.GetLeft(), form.GetTop(), w, h);
     }
     core_.EnforceMinSize = EnforceMinSize;
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        TControl* c = controls_[i];
+        if (!c || c->GetParent() == parents_[i]) continue;
+        parents_[i] = c->GetParent();
+        core_.Recapture(i, {c->GetLeft(), c->GetTop(), c->GetWidth(), c->GetHeight()}, layoutHeight_, layoutWidth_);
+    }
     int h = form.GetHeight();
     int w = form.GetWidth();
     core_.OnPostResize = [this](size_t i, double hr, double wr) { NotifyPostResize(*this, controls_[i], hr, wr); };
@@ -126,6 +135,10 @@ void TFormResizer::ApplyResize() {
             }
         });
     core_.OnPostResize = nullptr;
+    if (core_.Captured()) {
+        layoutHeight_ = h;
+        layoutWidth_ = w;
+    }
 }
 
 void TFormResizer::Notification(TComponent* component, TOperation operation) {

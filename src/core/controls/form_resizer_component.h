@@ -30,7 +30,11 @@ public:
     // Records the owner's size and every owned control's bounds and font
     // size; only the first call does anything.
     virtual void CaptureLayout();
-    // Scales every captured control to the owner's current size.
+    // Scales every captured control to the owner's current size. A control
+    // that has moved to another parent since it was captured is captured
+    // again first, where it now stands, as laid out for the owner's size of
+    // the last resize (a page that takes over a control the form made places
+    // it anew; its old place means nothing on the new parent).
     virtual void ApplyResize();
 
     bool Captured() const { return core_.Captured(); }
@@ -45,7 +49,9 @@ private:
 
     TFormResizerCore core_;
     std::vector<TControl*> controls_;
+    std::vector<const TWinControl*> parents_;  // each control's parent when captured
     int formHeight_ = 0, formWidth_ = 0;
+    int layoutHeight_ = 0, layoutWidth_ = 0;  // the owner's size at the last layout
 };
 
 }  // namespace qmx

@@ -452,6 +452,63 @@ TEST_F(FormResizerTest, SecondCaptureAndLaterControlsChangeNothing) {
     EXPECT_EQ(late->BoundsRect(), (TRect{8, 8, 16, 16}));
 }
 
+// A control the form made and a page then took over onto another parent
+// scales from its new place, as laid out for the window's size of the last
+// resize; one only moved on its own parent goes back to its captured place.
+// The font keeps scaling from the first capture.
+TEST_F(FormResizerTest, ControlOnAnotherParentIsCapturedWhereItNowStands) {
+    struct Case {
+        const char* Name;
+        bool NewParent;
+        int MovedAtW, MovedAtH;  // the window's size when it was moved
+        std::vector<std::pair<int, int>> Sizes;  // then resized to these
+        TRect Expected;
+        int Font;
+    };
+    const Case cases[] = {
+        {"taken before any resize", true, 800, 600, {{1000, 900}}, {375, 300, 500, 360}, 15},
+        {"taken before any resize, back at the first size",
+         true,
+         800,
+         600,
+         {{1000, 900}, {800, 600}},
+         {300, 200, 400, 240},
+         10},
+        {"taken after a resize", true, 1000, 900, {{1200, 1200}}, {360, 267, 480, 320}, 20},
+        {"taken after a resize, back at the first size", true, 1000, 900, {{800, 600}}, {240, 133, 320, 160}, 10},
+        {"only moved on its parent", false, 800, 600, {{1000, 900}}, {125, 75, 375, 120}, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TComponent o(nullptr);
+        auto* f = new TCustomControl(&o);
+        f->SetBounds(0, 0, 800, 600);
+        auto* r = new TFormResizer(f);
+        r->ResizeFonts = true;
+        r->MaxFontSize = 120;
+        auto* box = new TFontBox(f);
+        box->SetParent(f);
+        box->SetBounds(100, 50, 200, 30);
+        box->Font().SetSize(10);
+        auto* page = new TCustomControl(f);
+        page->SetParent(f);
+        page->SetAlign(alClient);
+        r->CaptureLayout();
+        if (c.MovedAtW != 800 || c.MovedAtH != 600) {
+            f->SetBounds(0, 0, c.MovedAtW, c.MovedAtH);
+            r->ApplyResize();
+        }
+        if (c.NewParent) box->SetParent(page);
+        box->SetBounds(300, 200, 100, 40);
+        for (auto [w, h] : c.Sizes) {
+            f->SetBounds(0, 0, w, h);
+            r->ApplyResize();
+        }
+        EXPECT_EQ(box->BoundsRect(), c.Expected);
+        EXPECT_EQ(box->Font().GetSize(), c.Font);
+    }
+}
+
 TEST_F(FormResizerTest, ConstructionNeedsAControlOwner) {
     try {
         TFormResizer r(nullptr);

@@ -6,14 +6,12 @@
 
 namespace qmx {
 
-// The window's control of that name, moved onto parent at the given bounds and
-// owned anew (the window's resizer forgets a removed control, so it no longer
-// moves it back to its design place on a resize); made afresh when absent.
+// The window's control of that name, moved onto parent at the given bounds
+// (the window's resizer captures a control on its new parent again); made
+// afresh when absent.
 template <class C>
 C* TakeControl(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
     if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
-        owner.RemoveComponent(c);
-        owner.InsertComponent(c);
         c->SetParent(&parent);
         c->SetBounds(left, top, width, height);
         c->SetVisible(true);

@@ -18,6 +18,7 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/take_control.h"
 #include "modes/pages/fft/fft_chart_step.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
@@ -38,16 +39,6 @@ constexpr int kDisplayHeight = 36;
 constexpr int kParametersWidth = 184;
 constexpr int kMargin = 4;
 constexpr int kButtonsTop = 436;
-
-template <class C>
-C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
-    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
-        c->SetParent(&parent);
-        c->SetBounds(left, top, width, height);
-        return c;
-    }
-    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
-}
 
 }  // namespace
 
@@ -134,7 +125,7 @@ void TFFTPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
-    FFTPageControl = Take<TPageControl>(owner, page, "FFTPageControl", 0, 0, kPageWidth, kButtonsTop);
+    FFTPageControl = TakeControl<TPageControl>(owner, page, "FFTPageControl", 0, 0, kPageWidth, kButtonsTop);
     auto sheet = [&](const char* name, const char* caption) {
         auto* t = new TTabSheet(&owner);
         t->SetName(name);
@@ -146,23 +137,24 @@ void TFFTPageWindow::Build() {
     FFTWynikiTabSheet = sheet("FFTWynikiTabSheet", "Wyniki");
     TWinControl& tab = *FFTPomiarTabSheet;
 
-    FFTWyswietlaczPanel =
-        Take<TPanel>(owner, tab, "FFTWyswietlaczPanel", kMargin, kTabTop, kPageWidth - 3 * kMargin, kDisplayHeight);
+    FFTWyswietlaczPanel = TakeControl<TPanel>(owner, tab, "FFTWyswietlaczPanel", kMargin, kTabTop,
+                                              kPageWidth - 3 * kMargin, kDisplayHeight);
     FFTWyswietlaczLiczbaDaneLabel =
-        Take<TLabel>(owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
+        TakeControl<TLabel>(owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneLabel", 8, 10, 110, 16);
     FFTWyswietlaczLiczbaDaneLabel->SetCaption("Liczba danych:");
-    FFTWyswietlaczLiczbaDaneGradientProgressBar = Take<TGradientProgressBar>(
+    FFTWyswietlaczLiczbaDaneGradientProgressBar = TakeControl<TGradientProgressBar>(
         owner, *FFTWyswietlaczPanel, "FFTWyswietlaczLiczbaDaneGradientProgressBar", 122, 8, 320, 20);
     FFTWyswietlaczLiczbaDaneGradientProgressBar->SetPercentage(false);
-    FFTWyswietlaczPoziomGradientProgressBar = Take<TGradientProgressBar>(
+    FFTWyswietlaczPoziomGradientProgressBar = TakeControl<TGradientProgressBar>(
         owner, *FFTWyswietlaczPanel, "FFTWyswietlaczPoziomGradientProgressBar", 460, 8, 316, 20);
     FFTWyswietlaczPanel->SetVisible(false);
 
-    FFTCzasPanel = Take<TPanel>(owner, tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
+    FFTCzasPanel = TakeControl<TPanel>(owner, tab, "FFTCzasPanel", kMargin, 44, kPageWidth - 3 * kMargin, 180);
     FFTWykresCzasChart = ctx_.MakeChart(*FFTCzasPanel, "FFTWykresCzasChart");
-    FFTCzasParametryPanel = Take<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
+    FFTCzasParametryPanel =
+        TakeControl<TPanel>(owner, *FFTCzasPanel, "FFTCzasParametryPanel", 0, 0, kParametersWidth, 180);
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int top, std::function<void()> click) {
-        auto* r = Take<TRadioButton>(owner, parent, name, 8, top, kParametersWidth - 16, 20);
+        auto* r = TakeControl<TRadioButton>(owner, parent, name, 8, top, kParametersWidth - 16, 20);
         r->SetCaption(caption);
         r->OnClick = [this, click = std::move(click)](TObject&) {
             if (!updating_ && click) click();
@@ -181,16 +173,16 @@ void TFFTPageWindow::Build() {
     updating_ = true;
     FFTWykresCzasWyswietlanieDystansRadioButton->SetChecked(true);
     updating_ = false;
-    FFTCzasPomiaruLabel = Take<TLabel>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
+    FFTCzasPomiaruLabel = TakeControl<TLabel>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruLabel", 8, 70, 160, 16);
     FFTCzasPomiaruLabel->SetCaption("Czas pomiaru:");
-    FFTCzasPomiaruComboBox =
-        Take<TComboBox>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88, kParametersWidth - 16, 24);
+    FFTCzasPomiaruComboBox = TakeControl<TComboBox>(owner, *FFTCzasParametryPanel, "FFTCzasPomiaruComboBox", 8, 88,
+                                                    kParametersWidth - 16, 24);
     FFTCzasPomiaruComboBox->SetStyle(csDropDownList);
     FFTCzasPomiaruComboBox->OnChange = [this](TObject&) {
         if (!updating_) Logic().WindowChange(FFTCzasPomiaruComboBox->GetItemIndex());
     };
-    FFTTypPomiaruGroupBox =
-        Take<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116, kParametersWidth - 16, 60);
+    FFTTypPomiaruGroupBox = TakeControl<TGroupBox>(owner, *FFTCzasParametryPanel, "FFTTypPomiaruGroupBox", 8, 116,
+                                                   kParametersWidth - 16, 60);
     FFTTypPomiaruGroupBox->SetCaption("Typ pomiar\u00f3w");
     RadioButton1 = radio(*FFTTypPomiaruGroupBox, "RadioButton1", "Pojedynczy", 16, [this] { Logic().SingleClick(); });
     RadioButton2 =
@@ -202,9 +194,10 @@ void TFFTPageWindow::Build() {
 
     FFTWykresCzestotliwoscChart = ctx_.MakeChart(tab, "FFTWykresCzestotliwoscChart");
     FFTCzestotliwoscParametryPanel =
-        Take<TPanel>(owner, tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
+        TakeControl<TPanel>(owner, tab, "FFTCzestotliwoscParametryPanel", 0, 0, kParametersWidth, 180);
     auto check = [&](const char* name, const char* caption, int top, std::function<void(bool)> click) {
-        auto* c = Take<TCheckBox>(owner, *FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
+        auto* c =
+            TakeControl<TCheckBox>(owner, *FFTCzestotliwoscParametryPanel, name, 8, top, kParametersWidth - 16, 20);
         c->SetCaption(caption);
         c->OnClick = [this, c, click = std::move(click)](TObject&) {
             if (!updating_) click(c->GetChecked());
@@ -234,7 +227,7 @@ void TFFTPageWindow::Build() {
     FFTWykresCzestotliwoscWyswietlanieAmplitudaRadioButton->SetChecked(true);
     updating_ = false;
 
-    FFTWykresKomunikatLabel = Take<TLabel>(owner, tab, "FFTWykresKomunikatLabel", 0, 0, 420, 24);
+    FFTWykresKomunikatLabel = TakeControl<TLabel>(owner, tab, "FFTWykresKomunikatLabel", 0, 0, 420, 24);
     FFTWykresKomunikatLabel->Font().SetHeight(-16);
     FFTWykresKomunikatLabel->SetVisible(false);
 
@@ -282,11 +275,11 @@ void TFFTPageWindow::Build() {
     item(FFTCzasPopupMenu->Items(), "FFTCzasKopiujDoSchowkaMenuItem", "&Kopiuj do schowka",
          [this] { CopyChartToClipboard(*FFTWykresCzasChart); });
 
-    FFTButtonNotebook = Take<TNotebook>(owner, page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
+    FFTButtonNotebook = TakeControl<TNotebook>(owner, page, "FFTButtonNotebook", 0, kButtonsTop, kPageWidth, 40);
     FFTButtonNotebook->Pages().Add("Pomiar");
     FFTButtonNotebook->Pages().Add("Cykl");
     auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = Take<TButton>(owner, *FFTButtonNotebook->Page(p), name, left, 4, 110, 32);
+        auto* b = TakeControl<TButton>(owner, *FFTButtonNotebook->Page(p), name, left, 4, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
@@ -294,7 +287,7 @@ void TFFTPageWindow::Build() {
         return b;
     };
     FFTPomiarKomunikatLabel =
-        Take<TLabel>(owner, *FFTButtonNotebook->Page(0), "FFTPomiarKomunikatLabel", 8, 12, 400, 20);
+        TakeControl<TLabel>(owner, *FFTButtonNotebook->Page(0), "FFTPomiarKomunikatLabel", 8, 12, 400, 20);
     FFTPomiarStartButton =
         button(0, "FFTPomiarStartButton", "Start", 544, [this] { Logic().FFTPomiarStartButtonClick(); });
     FFTPomiarMenuButton = button(0, "FFTPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });

@@ -20,6 +20,7 @@
 #include "link/signal_thread.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/take_control.h"
 #include "modes/pages/common/page_texts.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/buttons.h"
@@ -39,16 +40,6 @@ constexpr int kTableMargin = 8;
 // The chart's vertical axis in TMainFields::AxisAutoScale: its automatic
 // minimum and maximum (the axis scaling dialog's choices).
 constexpr int kVelocityAxisAutoMinimum = 10, kVelocityAxisAutoMaximum = 11;
-
-template <class C>
-C* Take(TComponent& owner, TWinControl& parent, const char* name, int left, int top, int width, int height) {
-    if (auto* c = dynamic_cast<C*>(owner.FindComponent(name))) {
-        c->SetParent(&parent);
-        c->SetBounds(left, top, width, height);
-        return c;
-    }
-    return MakeControl<C>(&owner, &parent, name, left, top, width, height);
-}
 
 }  // namespace
 
@@ -106,15 +97,15 @@ void TVelocityPageWindow::Build() {
     TComponent& owner = ctx_.Host.ControlOwner();
     TWinControl& page = ctx_.Page;
 
-    PredkoscWyswietlaczPanel = Take<TPanel>(owner, page, "PredkoscWyswietlaczPanel", 8, 8, 784, 110);
+    PredkoscWyswietlaczPanel = TakeControl<TPanel>(owner, page, "PredkoscWyswietlaczPanel", 8, 8, 784, 110);
     PredkoscWyswietlaczDisplay =
-        Take<TDisplay>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
+        TakeControl<TDisplay>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczDisplay", 8, 8, 540, 94);
     PredkoscWyswietlaczDisplay->SetPrecision(kDigitsMax);
     // Large digits as on the readout page: a font 10 px over the display's
     // height, which the display shrinks until the reading fits its width.
     PredkoscWyswietlaczDisplay->Font().SetHeight(-(PredkoscWyswietlaczDisplay->GetHeight() + 10));
     PredkoscWyswietlaczCyfryUpDown =
-        Take<TUpDown>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
+        TakeControl<TUpDown>(owner, *PredkoscWyswietlaczPanel, "PredkoscWyswietlaczCyfryUpDown", 760, 44, 17, 28);
     PredkoscWyswietlaczCyfryUpDown->SetMin(0);
     PredkoscWyswietlaczCyfryUpDown->SetMax(kDigitsMax);
     PredkoscWyswietlaczCyfryUpDown->SetPosition(kDigitsMax);
@@ -122,7 +113,7 @@ void TVelocityPageWindow::Build() {
         PredkoscWyswietlaczDisplay->SetPrecision(PredkoscWyswietlaczCyfryUpDown->GetPosition());
     };
     auto sign = [&](const char* name, const char* caption, int left, bool down) {
-        auto* b = Take<TSpeedButton>(owner, *PredkoscWyswietlaczPanel, name, left, 8, 30, 30);
+        auto* b = TakeControl<TSpeedButton>(owner, *PredkoscWyswietlaczPanel, name, left, 8, 30, 30);
         b->SetCaption(caption);
         b->SetGroupIndex(3);
         b->SetDown(down);
@@ -156,15 +147,16 @@ void TVelocityPageWindow::Build() {
     PredkoscZeroSeries = series("PredkoscZeroSeries", "Linia zera", clBlack);
     PredkoscPomiarSeries = series("PredkoscPomiarSeries", "Pr\u0119dko\u015b\u0107", clBlue);
     PredkoscSredniaSeries = series("PredkoscSredniaSeries", "\u015arednia", clRed);
-    PredkoscWykresKomunikatLabel = Take<TLabel>(owner, page, "PredkoscWykresKomunikatLabel", 0, 0, 240, 24);
+    PredkoscWykresKomunikatLabel = TakeControl<TLabel>(owner, page, "PredkoscWykresKomunikatLabel", 0, 0, 240, 24);
     PredkoscWykresKomunikatLabel->Font().SetHeight(-20);
     PredkoscWykresKomunikatLabel->SetVisible(false);
 
-    PredkoscSredniaPanel = Take<TPanel>(owner, page, "PredkoscSredniaPanel", 8, 404, 560, 28);
-    PredkoscSredniaLabel = Take<TLabel>(owner, *PredkoscSredniaPanel, "PredkoscSredniaLabel", 8, 6, 540, 16);
+    PredkoscSredniaPanel = TakeControl<TPanel>(owner, page, "PredkoscSredniaPanel", 8, 404, 560, 28);
+    PredkoscSredniaLabel = TakeControl<TLabel>(owner, *PredkoscSredniaPanel, "PredkoscSredniaLabel", 8, 6, 540, 16);
     PredkoscSredniaPanel->SetVisible(false);
 
-    PredkoscWartosciStringGrid = Take<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
+    PredkoscWartosciStringGrid =
+        TakeControl<TStringGrid>(owner, page, "PredkoscWartosciStringGrid", 576, 122, 216, 310);
     PredkoscWartosciStringGrid->SetColCount(3);
     PredkoscWartosciStringGrid->SetRowCount(2);
     PredkoscWartosciStringGrid->SetFixedRows(1);
@@ -208,11 +200,11 @@ void TVelocityPageWindow::Build() {
          [this] { Logic().CopyClick(); });
     PredkoscWykresChart->SetPopupMenu(PredkoscPopupMenu);
 
-    PredkoscButtonNotebook = Take<TNotebook>(owner, page, "PredkoscButtonNotebook", 0, 436, 800, 40);
+    PredkoscButtonNotebook = TakeControl<TNotebook>(owner, page, "PredkoscButtonNotebook", 0, 436, 800, 40);
     PredkoscButtonNotebook->Pages().Add("Pomiar");
     PredkoscButtonNotebook->Pages().Add("Cykl");
     auto button = [&](int p, const char* name, const char* caption, int left, std::function<void()> click) {
-        auto* b = Take<TButton>(owner, *PredkoscButtonNotebook->Page(p), name, left, 4, 110, 32);
+        auto* b = TakeControl<TButton>(owner, *PredkoscButtonNotebook->Page(p), name, left, 4, 110, 32);
         b->SetCaption(caption);
         b->OnClick = [click = std::move(click)](TObject&) {
             if (click) click();
@@ -220,7 +212,7 @@ void TVelocityPageWindow::Build() {
         return b;
     };
     PredkoscPomiarKomunikatLabel =
-        Take<TLabel>(owner, *PredkoscButtonNotebook->Page(0), "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
+        TakeControl<TLabel>(owner, *PredkoscButtonNotebook->Page(0), "PredkoscPomiarKomunikatLabel", 8, 12, 400, 20);
     PredkoscPomiarStartButton = button(0, "PredkoscPomiarStartButton", "Start", 426, [this] { Logic().StartClick(); });
     PredkoscPomiarZaliczenieButton = button(0, "PredkoscPomiarZaliczenieButton", "Zaliczenie &punktu", 544, nullptr);
     PredkoscPomiarMenuButton = button(0, "PredkoscPomiarMenuButton", "&Menu", 672, [this] { Logic().MenuClick(); });
