@@ -153,7 +153,14 @@ if [[ -x /usr/lib/libreoffice/program/soffice ]]; then
     # The office's first start on the new profile makes the profile and
     # starts again: on a busy machine that takes a minute or more.
     started=$SECONDS
-    calc="$(wait_window "LibreOffice Calc" 150)" || { shot calc_missing; fail "no office window"; }
+    calc=""
+    while ((SECONDS - started < 180)); do
+        calc="$(xdotool search --onlyvisible --name "LibreOffice Calc" 2>/dev/null | head -n1 || true)"
+        [[ -n "$calc" ]] && break
+        xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1 && { shot calc_error; fail "the office was not started"; }
+        sleep 0.5
+    done
+    [[ -n "$calc" ]] || { shot calc_missing; fail "no office window"; }
     echo "velocity_shots: the office window after $((SECONDS - started)) s"
     sleep 3
     shot calc_started
