@@ -140,14 +140,14 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciComboBox->OnChange = [this](TObject&) {
         if (!updating_) logic_->MethodChange(MapaPlaskosciComboBox->GetItemIndex());
     };
-    MapaPlaskosciParametryMapaImage =
-        MakeControl<TImage>(&owner, &left, "MapaPlaskosciParametryMapaImage", 10, kPictureTop, kPictureSize, kPictureSize);
+    MapaPlaskosciParametryMapaImage = MakeControl<TImage>(&owner, &left, "MapaPlaskosciParametryMapaImage", 10,
+                                                          kPictureTop, kPictureSize, kPictureSize);
     MapaPlaskosciParametryMapaImage->OnMouseDown = [this](TObject&, TMouseButton b, TShiftState, int x, int y) {
         if (b == mbLeft) PictureMouseDown(x, y);
     };
-    MapaPlaskosciParametryMapaGroupBox = MakeControl<TGroupBox>(&owner, &left, "MapaPlaskosciParametryMapaGroupBox", 4,
-                                                                kPictureTop + kPictureSize + 4, kParametersWidth - 8,
-                                                                kSelectorGroupHeight);
+    MapaPlaskosciParametryMapaGroupBox =
+        MakeControl<TGroupBox>(&owner, &left, "MapaPlaskosciParametryMapaGroupBox", 4, kPictureTop + kPictureSize + 4,
+                               kParametersWidth - 8, kSelectorGroupHeight);
     MapaPlaskosciParametryMapaGroupBox->SetCaption("Linie pomiarowe");
     TGroupBox& group = *MapaPlaskosciParametryMapaGroupBox;
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int x, int y, int w) {
