@@ -150,12 +150,24 @@ press "push button" "Close" 1
 if [[ -x /usr/lib/libreoffice/program/soffice ]]; then
     read -r rx ry < <(find_at "push button" "Recording")
     xdotool mousemove $((rx - 299 + 447)) "$ry" click 1
-    sleep 25
+    # The office's first start on the new profile makes the profile and
+    # starts again: on a busy machine that takes a minute or more.
+    started=$SECONDS
+    calc=""
+    while ((SECONDS - started < 180)); do
+        calc="$(xdotool search --onlyvisible --name "LibreOffice Calc" 2>/dev/null | head -n1 || true)"
+        [[ -n "$calc" ]] && break
+        xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1 && { shot calc_error; fail "the office was not started"; }
+        sleep 0.5
+    done
+    [[ -n "$calc" ]] || { shot calc_missing; fail "no office window"; }
+    echo "velocity_shots: the office window after $((SECONDS - started)) s"
+    sleep 3
     shot calc_started
     for k in 1 2 3; do echo trigger >&7; sleep 1.5; done
     sleep 2
-    calc="$(wait_window "LibreOffice" 10 || true)"
-    [[ -n "$calc" ]] && { xdotool windowraise "$calc" 2>/dev/null || true; sleep 1; }
+    xdotool windowraise "$calc" 2>/dev/null || true
+    sleep 1
     shot calc_rows
 else
     echo "velocity_shots: no Calc button shown (no office suite); the transfer is left out"

@@ -27,12 +27,14 @@ sys.stdin = io.TextIOWrapper(sys.stdin.buffer, encoding="utf-8", errors="replace
 
 import uno  # noqa: E402
 
-START_SECONDS = 30
+# QMX passes its own limit; this one serves a helper run by hand.
+START_SECONDS = 120
 PLAIN_NUMBER = re.compile(r"-?[0-9]+(\.[0-9]+)?")
 
 
 class Calc:
-    def __init__(self, office, profile, headless):
+    def __init__(self, office, profile, headless, start_seconds):
+        self.start_seconds = start_seconds
         self.office = office
         self.profile = profile
         self.headless = headless
@@ -63,7 +65,7 @@ class Calc:
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL, start_new_session=True, close_fds=True)
         self.pipe = pipe
-        self._connect(time.monotonic() + START_SECONDS)
+        self._connect(time.monotonic() + self.start_seconds)
 
     def _connect(self, deadline):
         # An office on a fresh profile restarts once after making it, so a
@@ -94,7 +96,7 @@ class Calc:
         return (hidden,)
 
     def open(self, req):
-        deadline = time.monotonic() + START_SECONDS
+        deadline = time.monotonic() + self.start_seconds
         if not self._alive():
             self._start_office()
         while True:
@@ -154,6 +156,7 @@ def main(argv):
     office = "/usr/lib/libreoffice/program/soffice"
     profile = None
     headless = False
+    start_seconds = START_SECONDS
     i = 1
     while i < len(argv):
         if argv[i] == "--office":
@@ -164,8 +167,11 @@ def main(argv):
             i += 1
         elif argv[i] == "--headless":
             headless = True
+        elif argv[i] == "--start-seconds":
+            start_seconds = int(argv[i + 1])
+            i += 1
         i += 1
-    calc = Calc(office, profile, headless)
+    calc = Calc(office, profile, headless, start_seconds)
     for line in sys.stdin:
         req_id = None
         try:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -988,6 +989,11 @@ void TMainForm::BuildReadoutPage() {
 void TMainForm::BuildSpreadsheetTransfer() {
     TOfficeSinkSettings office;
     office.HelperScript = shell_.Paths().DataPath("Office/qmx_calc_helper.py");
+    // The operator watches the sheet fill; an office that cannot show it
+    // fills it hidden.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    office.Headless = !OfficeShowsWindows(office.Office, x11 && *x11 ? x11 : wayland ? wayland : "");
     officeSink_ = std::make_unique<TOfficeCalcSink>(std::move(office));
     spreadsheet_ = std::make_unique<TSpreadsheetExport>(
         nullptr, officeSink_.get(), *readoutPage_,
@@ -2221,6 +2227,7 @@ void TMainForm::CreateFlatnessPage() {
     c.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };
+    c.DeviceStateZero = [this] { shell_.Link().Acquisition.DeviceState = 0; };
     flatnessPage_ = std::make_unique<TFlatnessPageWindow>(std::move(c));
     SetPageFace(pgFlatness, flatnessPage_.get());
     // Made after the language was applied: its controls take it now.

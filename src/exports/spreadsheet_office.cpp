@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace qmx {
 
@@ -38,6 +39,18 @@ bool FindNumber(const std::string& line, const char* member, long& value) {
 }
 
 }  // namespace
+
+bool OfficeShowsWindows(const TOfficeInstallation& office, const std::string& display) {
+    if (display.empty()) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // The backends are the libraries named libvclplug_<name>; the headless
+    // one is built into the office and never a file of its own.
+    for (fs::directory_iterator it(fs::path(office.OfficeProgram).parent_path(), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().filename().string().starts_with("libvclplug_")) return true;
+    return false;
+}
 
 TOfficeCalcSink::TOfficeCalcSink(TOfficeSinkSettings settings) : settings_(std::move(settings)) {}
 
@@ -116,6 +129,8 @@ bool TOfficeCalcSink::Open() {
             argv.push_back(settings_.Profile);
         }
         if (settings_.Headless) argv.push_back("--headless");
+        argv.push_back("--start-seconds");
+        argv.push_back(std::to_string((settings_.StartTimeoutMs + 999) / 1000));
         if (!helper_->Start(argv)) {
             helper_.reset();
             return false;

@@ -24,8 +24,16 @@ struct TOfficeSinkSettings {
     // Empty: the operator's own office profile.
     std::string Profile;
     bool Headless = false;
-    int StartTimeoutMs = 30000;
+    // The office's first start on a new profile makes the profile and starts
+    // again; on a busy machine that took over a minute.
+    int StartTimeoutMs = 120000;
 };
+
+// Whether the office can show its document window: a display is named and
+// the installation has a window-system backend beside its program. An
+// office without one (a server build) runs its document as if visible and
+// aborts, so it must be started headless instead.
+bool OfficeShowsWindows(const TOfficeInstallation& office, const std::string& display);
 
 class TOfficeCalcSink : public ISpreadsheetSink {
 public:

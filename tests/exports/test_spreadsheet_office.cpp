@@ -63,6 +63,36 @@ TEST(OfficeSink, HelperErrorOrEndFailsTheNextRow) {
     EXPECT_FALSE(exporter.AddCalcRow());
 }
 
+// A visible office needs a display and a window-system backend beside its
+// program; a server build (no backend) is started headless.
+TEST(OfficeSink, TheOfficeShowsWindowsOnlyWithADisplayAndABackend) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qmx_office_install_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    FILE* program = std::fopen((dir / "soffice").c_str(), "w");
+    ASSERT_NE(program, nullptr);
+    std::fclose(program);
+    TOfficeInstallation office;
+    office.OfficeProgram = (dir / "soffice").string();
+    struct TCase {
+        const char* Backend;  // file beside the program, or none
+        const char* Display;
+        bool Shows;
+    };
+    for (const TCase& c : {TCase{nullptr, ":99", false}, TCase{"libmergedlo.so", ":99", false},
+                           TCase{"libvclplug_genlo.so", ":99", true}, TCase{"libvclplug_gtk3lo.so", "", false},
+                           TCase{"libvclplug_gtk3lo.so", "wayland-0", true}}) {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename() != "soffice") fs::remove(e.path());
+        if (c.Backend) std::fclose(std::fopen((dir / c.Backend).c_str(), "w"));
+        EXPECT_EQ(OfficeShowsWindows(office, c.Display), c.Shows)
+            << (c.Backend ? c.Backend : "no backend") << " on \"" << c.Display << "\"";
+    }
+    office.OfficeProgram = "/nonexistent/program/soffice";
+    EXPECT_FALSE(OfficeShowsWindows(office, ":99"));
+    fs::remove_all(dir);
+}
+
 TEST(OfficeSink, MissingHelperFailsTheStart) {
     TOfficeSinkSettings settings;
     settings.HelperScript = "/nonexistent/qmx_calc_helper.py";

@@ -183,6 +183,7 @@ void TFlatnessPage::ShowFlatnessPage(bool rebuild) {
     const bool reports = !m.Run.Running() && map_.FlatnessHasData();
     view_.SetEnabled(C::Preview, reports);
     view_.SetEnabled(C::Print, reports);
+    if (ctx_.DeviceStateZero) ctx_.DeviceStateZero();
     if (rebuild) {
         const TFlatnessLayout l = Layout();
         selectors_ = FlatnessSelectors(m.FlatnessPageMode, m.FlatnessMethod, l.HorizontalLines, l.VerticalLines,

@@ -163,6 +163,8 @@ struct TFlatnessPageContext {
     // The map's automatic axis flags (X min, X max, Y min, Y max, Z min, Z max).
     std::function<std::array<bool, 6>()> AxisAuto;
     std::function<void()> ProcessMessages;
+    // DeviceState := 0, so that the status bar shows the state afresh.
+    std::function<void()> DeviceStateZero;
 };
 
 class TFlatnessPage {

@@ -29,7 +29,11 @@ namespace qmx {
 namespace {
 
 constexpr int kParametersWidth = 200;
+constexpr int kParametersMaxWidth = 360;
 constexpr int kPictureSize = 180;
+constexpr int kPictureMinSize = 120;
+constexpr int kPictureTop = 40;
+constexpr int kSelectorGroupHeight = 200;
 constexpr int kButtonBarHeight = 44;
 constexpr int kSelectorLeft1 = 8;
 constexpr int kSelectorLeft2 = 96;
@@ -77,11 +81,16 @@ TFlatnessPageWindow::TFlatnessPageWindow(TFlatnessWindowContext context)
                                // Pairs are (maximum, minimum); the map wants minimum first.
                                return std::array<bool, 6>{f[p + 1], f[p], f[p + 3], f[p + 2], f[p + 5], f[p + 4]};
                            },
-                           ctx_.ProcessMessages};
+                           ctx_.ProcessMessages,
+                           ctx_.DeviceStateZero};
     logic_ = std::make_unique<TFlatnessPage>(std::move(c), *this);
+    // The notebook page takes its new size after the window's own resize:
+    // the page lays itself out, and draws the picture again, when it has it.
+    ctx_.Page.OnResize = [this](TObject&) { Layout(); };
 }
 
 TFlatnessPageWindow::~TFlatnessPageWindow() {
+    ctx_.Page.OnResize = nullptr;
     if (MapaPlaskosciWykresChart) {
         MapaPlaskosciWykresChart->OnZoom = nullptr;
         MapaPlaskosciWykresChart->OnUndoZoom = nullptr;
@@ -131,13 +140,14 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciComboBox->OnChange = [this](TObject&) {
         if (!updating_) logic_->MethodChange(MapaPlaskosciComboBox->GetItemIndex());
     };
-    MapaPlaskosciParametryMapaImage =
-        MakeControl<TImage>(&owner, &left, "MapaPlaskosciParametryMapaImage", 10, 40, kPictureSize, kPictureSize);
+    MapaPlaskosciParametryMapaImage = MakeControl<TImage>(&owner, &left, "MapaPlaskosciParametryMapaImage", 10,
+                                                          kPictureTop, kPictureSize, kPictureSize);
     MapaPlaskosciParametryMapaImage->OnMouseDown = [this](TObject&, TMouseButton b, TShiftState, int x, int y) {
         if (b == mbLeft) PictureMouseDown(x, y);
     };
-    MapaPlaskosciParametryMapaGroupBox = MakeControl<TGroupBox>(&owner, &left, "MapaPlaskosciParametryMapaGroupBox", 4,
-                                                                44 + kPictureSize, kParametersWidth - 8, 200);
+    MapaPlaskosciParametryMapaGroupBox =
+        MakeControl<TGroupBox>(&owner, &left, "MapaPlaskosciParametryMapaGroupBox", 4, kPictureTop + kPictureSize + 4,
+                               kParametersWidth - 8, kSelectorGroupHeight);
     MapaPlaskosciParametryMapaGroupBox->SetCaption("Linie pomiarowe");
     TGroupBox& group = *MapaPlaskosciParametryMapaGroupBox;
     auto radio = [&](TWinControl& parent, const char* name, const char* caption, int x, int y, int w) {
@@ -285,6 +295,19 @@ void TFlatnessPageWindow::BuildAxisGroups(TWinControl& side) {
     PlaceRight();
 }
 
+// The parameter column grows with the page; the layout picture is the
+// largest square the column leaves above the line selectors' group.
+void TFlatnessPageWindow::PlaceLeft() {
+    TPanel& left = *MapaPlaskosciParametryPanel;
+    const int width = std::clamp(ctx_.Page.ClientWidth() / 4, kParametersWidth, kParametersMaxWidth);
+    if (left.GetWidth() != width) left.SetWidth(width);
+    MapaPlaskosciComboBox->SetWidth(width - 16);
+    const int room = left.ClientHeight() - kPictureTop - kSelectorGroupHeight - 12;
+    const int side = std::max(kPictureMinSize, std::min(width - 20, room));
+    MapaPlaskosciParametryMapaImage->SetBounds(10, kPictureTop, side, side);
+    MapaPlaskosciParametryMapaGroupBox->SetBounds(4, kPictureTop + side + 4, width - 8, kSelectorGroupHeight);
+}
+
 // The two-line view stacked on the right: choice, chart, choice, chart, angle.
 void TFlatnessPageWindow::PlaceRight() {
     const int w = std::max(200, MapaPlaskosciPanel->ClientWidth() - 40);
@@ -320,6 +343,7 @@ bool TFlatnessPageWindow::ReadFile(const std::string& fileName, bool add) {
 }
 
 void TFlatnessPageWindow::Layout() {
+    PlaceLeft();
     PlaceRight();
     // The picture's bitmap follows its control; the layout is drawn again.
     const TMainState& s = ctx_.Host.State();
@@ -331,7 +355,12 @@ void TFlatnessPageWindow::Layout() {
 
 std::string TFlatnessPageWindow::Text(std::string_view key) const { return ctx_.Host.Text(key); }
 
-void TFlatnessPageWindow::ShowPage() { ctx_.Host.SetProgramMode(pgFlatness); }
+void TFlatnessPageWindow::ShowPage() {
+    ctx_.Host.SetProgramMode(pgFlatness);
+    // The window may have changed its size while another page was shown.
+    PlaceLeft();
+    PlaceRight();
+}
 
 void TFlatnessPageWindow::SetCaption(std::string_view) { ctx_.Host.ShowPageCaption(pgFlatness); }
 

@@ -58,6 +58,7 @@ struct TFlatnessWindowContext {
     // The axis-scaling dialog on an axis with its automatic pair.
     std::function<bool(TChartAxis& axis, bool& autoMaximum, bool& autoMinimum)> AxisDialog;
     std::function<void()> ProcessMessages;
+    std::function<void()> DeviceStateZero;
 };
 
 class TFlatnessPageWindow final : public IMeasurementMode, public IFlatnessPageView {
@@ -159,6 +160,7 @@ public:
 private:
     void Build();
     void BuildAxisGroups(TWinControl& side);
+    void PlaceLeft();
     void PlaceRight();
     void AxisMenu(int axis);
     void MapMouseDown(int x, int y);
