@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "charts/engine/chart.h"
@@ -117,6 +118,46 @@ TEST_F(MeasurementReport, ScalingForAPrinterMultipliesPensFontsAndPointers) {
     EXPECT_EQ(screen_->LeftAxis().AxisPen().GetWidth(), 5);
     EXPECT_EQ(screen_->LeftAxis().LabelsFont().GetSize(), 20);
     EXPECT_EQ(screen_->Title().Font().GetSize(), 25);
+}
+
+// The dark pixels' bounding box of a rastered page: left, top, right, bottom.
+std::array<int, 4> DarkBox(const TGreyPage& g) {
+    std::array<int, 4> box{g.Width, g.Height, -1, -1};
+    for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+            if (g.At(x, y) < 128) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+// The turned chart page is drawn at 96 pixels per inch whatever the screen's
+// density: on a screen of 72, 120 or 144 the page lies where it lies at 96.
+TEST_F(MeasurementReport, TheTurnedChartPageIsTheSameOnScreensOfAnyDensity) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    std::array<int, 4> at96{};
+    for (int ppi : {96, 72, 120, 144}) {
+        SCOPED_TRACE(ppi);
+        engine_->ScreenPixelsPerInch = ppi;
+        TRaportDrukowanieWykresForm form(*context_);
+        form.SetChart(screen_, "Positioning chart", "Backlash");
+        form.RenderPage(Path("chart.tmp"));
+        TRpPrinter printer(*engine_);
+        printer.Load(Path("chart.tmp"));
+        ASSERT_EQ(printer.PageCount(), 1);
+        printer.SetPrinterIndex(0);
+        fs::remove(Path("out.pdf"));
+        printer.Print();
+        Keep(Path("out.pdf"), "chart_page_" + std::to_string(ppi) + ".pdf");
+        const TGreyPage g = RenderPdfPage(Path("out.pdf"), 1, 96, Path("dpi" + std::to_string(ppi)));
+        ASSERT_GE(g.Height, 1120);
+        const std::array<int, 4> box = DarkBox(g);
+        // The landscape page's frames reach close to the portrait page's
+        // top and bottom and its title band lies along the left edge.
+        EXPECT_LT(box[0], 80);
+        EXPECT_LT(box[1], 80);
+        EXPECT_GT(box[3], g.Height - 80);
+        if (ppi == 96) at96 = box;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], at96[i], 3) << "side " << i;
+    }
 }
 
 TEST_F(MeasurementReport, OneChartWithoutTheTableGivesTitleProtocolAndTurnedChart) {
