@@ -142,7 +142,37 @@ done
 pdftoppm -r 96 -f 3 -l 3 -singlefile -png "$work/printed.pdf" "$shots/${tag}_page8_printed_p3"
 echo "measurement_report: page 3 rastered to $shots/${tag}_page8_printed_p3.png"
 
-# The velocity page from the main menu (F2 goes to the menu page).
+/usr/bin/python3 "$tools/x11_close.py" "$main" || true
+sleep 3
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+
+# The velocity page (6) with a ".dt3" run of 51 samples written by the
+# Python model of its files: "&Podgląd" previews without the table question.
+run="$work/run.dt3"
+/usr/bin/python3 "$tools/../tests/modes/run/velocity_files.py" write "$run" \
+    $(/usr/bin/python3 -c "import math; print(' '.join(f'{100+20*math.sin(i/8):.3f}' for i in range(51)))")
+"$program/qmx" --simulator-if-no-head --page=6 "$run" >"$work/qmx6.out" 2>&1 &
+pid=$!
+main="$(wait_window "QMX50-3D" 40)" || fail "no main window (velocity)"
+wait_window "^Simulator$" 20 >/dev/null || true
+sleep 4
+shot velocity_page
+# "&Podgląd" where it is at 96 pixels per inch.
+click 226 550
+if preview="$(wait_window "Report Preview" 20)"; then
+    xdotool windowmove "$preview" 0 0 windowsize "$preview" 900 1000 2>/dev/null || true
+    sleep 2
+    shot velocity_preview_1
+    keys "$preview" Next Next
+    sleep 1
+    shot velocity_preview_3
+    /usr/bin/python3 "$tools/x11_close.py" "$preview"
+    sleep 1
+else
+    shot velocity_no_preview
+    fail "no velocity preview"
+fi
 /usr/bin/python3 "$tools/x11_close.py" "$main" || true
 sleep 3
 kill "$pid" 2>/dev/null || true
