@@ -127,7 +127,8 @@ std::array<int, 4> DarkBox(const TGreyPage& g) {
     std::array<int, 4> box{g.Width, g.Height, -1, -1};
     for (int y = 0; y < g.Height; ++y)
         for (int x = 0; x < g.Width; ++x)
-            if (g.At(x, y) < 128) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+            if (g.At(x, y) < 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
     return box;
 }
 
@@ -240,8 +241,8 @@ TEST_F(MeasurementReport, AThreeAxisReportIsCheckedPageByPage) {
             "}";
     axes += "]";
     std::ofstream(Path("report.json")) << "{\"header\":{\"machine\":" << Json(header_.MachineType)
-                                       << ",\"serial\":" << Json(header_.SerialNumber) << ",\"axis\":"
-                                       << Json(header_.Axis) << ",\"firm\":" << Json(header_.Firm)
+                                       << ",\"serial\":" << Json(header_.SerialNumber)
+                                       << ",\"axis\":" << Json(header_.Axis) << ",\"firm\":" << Json(header_.Firm)
                                        << "},\"axes\":" << axes
                                        << ",\"standard_caption\":\"Standard:\",\"firm_caption\":\"Company:\","
                                           "\"table_words\":[\"200.0000\"]}";
@@ -266,8 +267,8 @@ TEST_F(MeasurementReport, AFailingPieceEndsTheRealReportWithNothingPrinted) {
         dialogs_.AnswerMessage(mrYes);
         fs::remove(Path("out.pdf"));
         const size_t previews = engine_->PreviewRecord()->Calls().size();
-        EXPECT_FALSE(drivers_->PrintMeasurementReportCharts(output, {screen_, screen_, screen_}, {"a", "b", "c"},
-                                                            {"", "", ""}));
+        EXPECT_FALSE(
+            drivers_->PrintMeasurementReportCharts(output, {screen_, screen_, screen_}, {"a", "b", "c"}, {"", "", ""}));
         EXPECT_FALSE(context_->Numbering.CompositeReportActive);
         EXPECT_FALSE(fs::exists(Path("out.pdf")));
         EXPECT_EQ(engine_->PreviewRecord()->Calls().size(), previews);
