@@ -496,10 +496,6 @@ void TQmxApplication::InstallReportForms() {
     };
     s.ProtocolData = [&main](int axis) { return MainProtocolData(main, axis); };
     s.ReportSeries = [&main] { return &main.State().Fields.ReportSeries; };
-    s.ReportRuns = [&main]() -> TReportRunsFlags* {
-        TPositioningReportForm* report = main.PositioningReportWindow();
-        return report ? &report->Page().Report().Options.Runs : nullptr;
-    };
     reportContext_ = std::make_unique<TReportContext>(std::move(s));
     reportDrivers_ = std::make_unique<TReportDrivers>(*reportContext_, main.StandInReports());
     main.SetModeReports(reportDrivers_.get());

@@ -86,6 +86,10 @@ struct TReportSeriesSet {
     bool BidirectionalBand = false;
     bool VDI = false;
     bool Reversal = false;
+    // The measured runs, each way: the operator's choice in the report chart
+    // series dialog, shown from the start; the standards leave them alone.
+    bool RunsForward = true;
+    bool RunsBackward = true;
     bool operator==(const TReportSeriesSet&) const = default;
 };
 

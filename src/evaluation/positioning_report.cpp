@@ -382,9 +382,9 @@ void TPositioningReport::StatisticsView(bool forwardOnly) {
 }
 
 bool TPositioningReport::RunsShown(int chart, TReportSeriesKind kind) const {
-    const TReportRunsShown& runs = Options.Runs[static_cast<size_t>(chart)];
+    const TReportSeriesSet& runs = state_.Fields.ReportSeries[static_cast<size_t>(chart)];
     const bool forward = kind == K::ReadingsForward || kind == K::MeasurementForward;
-    return forward ? runs.Forward : runs.Backward;
+    return forward ? runs.RunsForward : runs.RunsBackward;
 }
 
 void TPositioningReport::CycleView(int shown, bool forwardOnly) {

@@ -19,7 +19,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/report_runs.h"
 #include "core/units.h"
 #include "evaluation/point_statistics.h"
 
@@ -149,8 +148,6 @@ struct TPositioningReportOptions {
     bool ShowTargetColumn = false;  // tables show targets instead of point numbers
     bool PointNumberAxis = false;  // X axes by point number instead of position
     bool AllCycles = false;  // show the single readings of all cycles
-    // The measured runs shown, per chart (the report chart series dialog).
-    TReportRunsFlags Runs;
     // The main chart's error axis: minimum and maximum follow the data.
     bool AutoMinimum = true;
     bool AutoMaximum = true;

@@ -265,6 +265,16 @@ bool PositioningCanEvaluate(const TCykl& cycles) { return cycles.Count() >= 2 &&
 // ---- report series ----------------------------------------------------------
 
 void SetReportSeriesForStandard(TReportSeriesSet& series, TPositioningNorm index) {
+    // The measured runs stay as the operator chose them.
+    const bool runsForward = series.RunsForward, runsBackward = series.RunsBackward;
+    struct TKeepRuns {
+        TReportSeriesSet& Series;
+        bool Forward, Backward;
+        ~TKeepRuns() {
+            Series.RunsForward = Forward;
+            Series.RunsBackward = Backward;
+        }
+    } keep{series, runsForward, runsBackward};
     switch (index) {
         case pnNMTBA: series = SeriesOf(false, false, false, false, true, true, false, false); break;
         case pnVDI3441: series = SeriesOf(false, false, false, false, false, false, true, false); break;

@@ -218,8 +218,14 @@ TEST_F(ReportRun, TheRunFlagsShowOrHideTheMeasuredRuns) {
         bool Forward, Backward;
     };
     for (const TCase& t : {TCase{true, true}, TCase{false, true}, TCase{true, false}, TCase{false, false}}) {
-        SetIsoSeries();
-        for (TReportRunsShown& r : report.Options.Runs) r = {t.Forward, t.Backward};
+        for (TReportSeriesSet& r : state.Fields.ReportSeries) {
+            r.RunsForward = t.Forward;
+            r.RunsBackward = t.Backward;
+        }
+        // A standard chosen afterwards sets its series and leaves the runs alone.
+        SetReportSeriesForStandard(state.Fields, pnISO230_2);
+        SetReportSeriesForStandardY(state.Fields, pnISO230_2);
+        SetReportSeriesForStandardZ(state.Fields, pnISO230_2);
         for (int v : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << t.Forward << t.Backward << " view " << v);
             report.WykresRaportuPozycjonowania(0, v);

@@ -20,6 +20,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QTimer>
 
@@ -394,10 +395,27 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
             dialog.move(screen.left() + at.Left, screen.top() + at.Top);
         });
     }
+    // A printer of the program's own (the PDF printer) is no system printer,
+    // so the runtime's list lacks it: it gains the name, chosen, so that the
+    // dialog shows the printer the job goes to.
+    // Done once the dialog is up, as showing it chooses from the list anew.
+    QPointer<QComboBox> names;
+    bool ownPrinter = false;
+    if (!initial.Printer.empty()) {
+        QTimer::singleShot(0, &dialog, [&] {
+            names = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            if (!names || names->findText(Q(initial.Printer)) >= 0) return;
+            const QSignalBlocker quiet(names.data());
+            names->insertItem(0, Q(initial.Printer));
+            names->setCurrentIndex(0);
+            ownPrinter = true;
+        });
+    }
     TRun run;
     run.kind = TDialogKind::Print;
     run.dialog = &dialog;
     if (Exec(run) != QDialog::Accepted) return std::nullopt;
+    ownPrinter = ownPrinter && names && names->currentIndex() == 0;
     TPrintChoice out = initial;
     out.Copies = printer.copyCount();
     out.Collate = printer.collateCopies();
@@ -410,8 +428,8 @@ std::optional<TPrintChoice> TQtDialogs::Print(const TPrintChoice& initial) {
         case QAbstractPrintDialog::Selection: out.Range = TPrintRange::Selection; break;
         default: out.Range = TPrintRange::AllPages; break;
     }
-    out.Printer = S(printer.printerName());
-    out.PrintToFile = offerFile && !printer.outputFileName().isEmpty();
+    out.Printer = ownPrinter ? initial.Printer : S(printer.printerName());
+    out.PrintToFile = !ownPrinter && offerFile && !printer.outputFileName().isEmpty();
     out.DeviceMode = ReadDeviceMode(printer, initial.DeviceMode);
     return out;
 }

@@ -15,9 +15,11 @@ namespace qmx {
 
 namespace {
 
-// Reference device of recorded pictures: 96 pixels per inch on a surface
-// whose millimetre size is exact (1920 x 1440 px = 508 x 381 mm).
-constexpr int kRefPx[2] = {1920, 1440};
+// Reference surface of recorded pictures: 20 x 15 inches (508 x 381 mm),
+// whose pixel size follows the recording reference's density (1920 x 1440 px
+// at 96 pixels per inch), so that a picture recorded in that density's
+// pixels plays back at its millimetre size.
+constexpr int kRefInches[2] = {20, 15};
 constexpr int kRefMm[2] = {508, 381};
 
 emf::RectL ToRectL(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
@@ -84,13 +86,14 @@ public:
         w_.End(s);
         std::vector<uint8_t>& b = w_.Bytes();
         emf::RectL bounds = hasBounds_ ? bounds_ : emf::RectL{0, 0, -1, -1};
+        const int ppiX = DensityX(), ppiY = DensityY();
         emf::RectL frame;
         if (mmWidth > 0 && mmHeight > 0) {
             frame = {0, 0, mmWidth, mmHeight};
         } else if (hasBounds_) {
             // Frame from the drawing's bounds in 0.01 mm.
-            frame = {MulDiv(bounds_.left, 2540, 96), MulDiv(bounds_.top, 2540, 96), MulDiv(bounds_.right + 1, 2540, 96),
-                     MulDiv(bounds_.bottom + 1, 2540, 96)};
+            frame = {MulDiv(bounds_.left, 2540, ppiX), MulDiv(bounds_.top, 2540, ppiY),
+                     MulDiv(bounds_.right + 1, 2540, ppiX), MulDiv(bounds_.bottom + 1, 2540, ppiY)};
         } else {
             frame = {0, 0, 1, 1};
         }
@@ -108,8 +111,8 @@ public:
         w_.PutU32(40, emf::kEmfSignature);
         w_.PutU32(44, 0x10000);
         w_.PutU32(56, static_cast<uint32_t>(std::min<size_t>(handles_.size(), 0xFFFF)));
-        put(72, kRefPx[0]);
-        put(76, kRefPx[1]);
+        put(72, kRefInches[0] * ppiX);
+        put(76, kRefInches[1] * ppiY);
         put(80, kRefMm[0]);
         put(84, kRefMm[1]);
         put(100, kRefMm[0] * 1000);
@@ -135,8 +138,11 @@ public:
     int PixelsPerInchY() const override { return ref_->PixelsPerInchY(); }
     TSize DeviceSize() const override {
         if (size_.cx > 0 && size_.cy > 0) return size_;
-        return {kRefPx[0], kRefPx[1]};
+        return {kRefInches[0] * DensityX(), kRefInches[1] * DensityY()};
     }
+    // The recording's pixels per inch: the reference's, 96 when it has none.
+    int DensityX() const { return ref_->PixelsPerInchX() > 0 ? ref_->PixelsPerInchX() : 96; }
+    int DensityY() const { return ref_->PixelsPerInchY() > 0 ? ref_->PixelsPerInchY() : 96; }
 
     // -- objects and attributes
     void SelectPen(const TLogPen& pen) override {

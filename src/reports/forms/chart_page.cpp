@@ -47,6 +47,10 @@ TTempPageForm::TTempPageForm(TReportContext& context) : TForm(context.Services()
     TempRpImage->Size().SetTop(0);
     TempRpImage->Size().SetWidth(794 * 25.4 / 96.0);
     TempRpImage->Size().SetHeight(1123 * 25.4 / 96.0);
+    // The picture is drawn at 96 pixels per inch: stretched over its box of
+    // the same size it keeps that density on a screen of any other one,
+    // where the engine would size an unstretched picture by the screen's.
+    TempRpImage->SetStretch(true);
 }
 
 TRpEngine& TTempPageForm::ReportEngine() const {

@@ -15,7 +15,6 @@
 
 #include "core/collections.h"
 #include "core/main_state.h"
-#include "core/report_runs.h"
 #include "core/units.h"
 #include "reports/forms/report_rows.h"
 
@@ -85,8 +84,6 @@ struct TReportServices {
     std::function<std::string()> NewPageFile;
     // The positioning report charts' series flags (chart 1..3); null: none.
     std::function<std::array<TReportSeriesSet, 3>*()> ReportSeries;
-    // The measured runs those charts show; null: none.
-    std::function<TReportRunsFlags*()> ReportRuns;
     // The main window redraws the chart under its measuring bar once.
     std::function<void()> MeasuringBarReset;
 };

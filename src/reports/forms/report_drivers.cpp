@@ -129,13 +129,11 @@ bool TReportDrivers::ShowWykresPozycjonowanieRaportParametryForm() {
     try {
         std::array<TReportSeriesSet, 3>* flags =
             context_.Services().ReportSeries ? context_.Services().ReportSeries() : nullptr;
-        TReportRunsFlags* runs = context_.Services().ReportRuns ? context_.Services().ReportRuns() : nullptr;
-        if (!flags || !runs) {
+        if (!flags) {
             context_.MeasuringBarReset();
             return false;
         }
-        TWykresPozycjonowanieRaportParametryForm form(context_.Services().Owner, *flags, *runs,
-                                                      context_.Services().Language);
+        TWykresPozycjonowanieRaportParametryForm form(context_.Services().Owner, *flags, context_.Services().Language);
         form.ShowModal();
         context_.MeasuringBarReset();
         return true;

@@ -22,9 +22,8 @@ T* Make(TComponent* owner, TWinControl* parent, const std::string& name, const s
 
 TWykresPozycjonowanieRaportParametryForm::TWykresPozycjonowanieRaportParametryForm(TComponent* owner,
                                                                                    TReportSeriesFlags& flags,
-                                                                                   TReportRunsFlags& runs,
                                                                                    TLanguage* language)
-    : TForm(owner), flags_(flags), runs_(runs) {
+    : TForm(owner), flags_(flags) {
     SetName("WykresPozycjonowanieRaportParametryForm");
     SetCaption("Parametry wykresu");
     SetBorderStyle(bsDialog);
@@ -69,20 +68,16 @@ TWykresPozycjonowanieRaportParametryForm::TWykresPozycjonowanieRaportParametryFo
     // FormCreate: translated, every box with chart 1's flag.
     if (language) language->TranslateForm(*this);
     for (auto [b, flag] : Boxes()) b->SetChecked(flags_[0].*flag);
-    for (auto [b, flag] : RunBoxes()) b->SetChecked(runs_[0].*flag);
     DoCreate();
 }
 
 TWykresPozycjonowanieRaportParametryForm::~TWykresPozycjonowanieRaportParametryForm() = default;
 
-std::array<std::pair<TCheckBox*, bool TReportRunsShown::*>, 2> TWykresPozycjonowanieRaportParametryForm::RunBoxes()
+std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 10> TWykresPozycjonowanieRaportParametryForm::Boxes()
     const {
-    return {
-        {{PomiaryDoPrzoduCheckBox, &TReportRunsShown::Forward}, {PomiaryDoTyluCheckBox, &TReportRunsShown::Backward}}};
-}
-
-std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 8> TWykresPozycjonowanieRaportParametryForm::Boxes() const {
-    return {{{SredniaDoPrzoduCheckBox, &TReportSeriesSet::ForwardMean},
+    return {{{PomiaryDoPrzoduCheckBox, &TReportSeriesSet::RunsForward},
+             {PomiaryDoTyluCheckBox, &TReportSeriesSet::RunsBackward},
+             {SredniaDoPrzoduCheckBox, &TReportSeriesSet::ForwardMean},
              {Srednia3SigmaDoPrzoduCheckBox, &TReportSeriesSet::ForwardBand},
              {SredniaDoTyluCheckBox, &TReportSeriesSet::BackwardMean},
              {Srednia3SigmaDoTyluCheckBox, &TReportSeriesSet::BackwardBand},
@@ -94,19 +89,15 @@ std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 8> TWykresPozycjonow
 
 void TWykresPozycjonowanieRaportParametryForm::WlaczWszystkieButtonClick() {
     for (auto [b, flag] : Boxes()) b->SetChecked(true);
-    for (auto [b, flag] : RunBoxes()) b->SetChecked(true);
 }
 
 void TWykresPozycjonowanieRaportParametryForm::WylaczWszystkieButtonClick() {
     for (auto [b, flag] : Boxes()) b->SetChecked(false);
-    for (auto [b, flag] : RunBoxes()) b->SetChecked(false);
 }
 
 void TWykresPozycjonowanieRaportParametryForm::ZastosujButtonClick() {
     for (TReportSeriesSet& set : flags_)
         for (auto [b, flag] : Boxes()) set.*flag = b->GetChecked();
-    for (TReportRunsShown& set : runs_)
-        for (auto [b, flag] : RunBoxes()) set.*flag = b->GetChecked();
     SetModalResult(mrOk);
 }
 

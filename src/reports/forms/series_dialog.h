@@ -10,7 +10,6 @@
 #include <array>
 
 #include "core/main_state.h"
-#include "core/report_runs.h"
 #include "platform/controls/forms.h"
 
 namespace qmx {
@@ -24,8 +23,7 @@ using TReportSeriesFlags = std::array<TReportSeriesSet, 3>;
 
 class TWykresPozycjonowanieRaportParametryForm : public TForm {
 public:
-    TWykresPozycjonowanieRaportParametryForm(TComponent* owner, TReportSeriesFlags& flags, TReportRunsFlags& runs,
-                                             TLanguage* language);
+    TWykresPozycjonowanieRaportParametryForm(TComponent* owner, TReportSeriesFlags& flags, TLanguage* language);
     ~TWykresPozycjonowanieRaportParametryForm() override;
 
     TGroupBox* PomiaryGroupBox = nullptr;
@@ -53,11 +51,9 @@ public:
     void AnulujButtonClick();
 
 private:
-    // The statistics boxes in flag order with the flag each stands for.
-    std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 8> Boxes() const;
-    std::array<std::pair<TCheckBox*, bool TReportRunsShown::*>, 2> RunBoxes() const;
+    // Every box with the flag it stands for.
+    std::array<std::pair<TCheckBox*, bool TReportSeriesSet::*>, 10> Boxes() const;
     TReportSeriesFlags& flags_;
-    TReportRunsFlags& runs_;
 };
 
 }  // namespace qmx

@@ -2,6 +2,8 @@
 // own modal loop: which result each message-box button gives, what closing
 // gives, file names with filters and default extensions, input values.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QComboBox>
 
 #include <unistd.h>
 
@@ -220,6 +222,27 @@ TEST_F(QtDialogsTest, ThePrintDialogHandsBackTheDeviceModeItWasGiven) {
     EXPECT_EQ(chosen->DeviceMode.Fields, in.DeviceMode.Fields);
     EXPECT_EQ(chosen->Copies, 2);
     EXPECT_EQ(chosen->DeviceMode.Copies, 2);
+}
+
+// The program's own printer (the PDF printer) is no system printer; the
+// dialog's printer list shows its name, and OK hands it back.
+TEST_F(QtDialogsTest, ThePrintDialogShowsTheProgramsOwnPrinter) {
+    TPrintChoice in;
+    in.Printer = "QMX PDF";
+    TQtDialogs dialogs;
+    std::string shown;
+    dialogs.SetShownHook([&](TShownDialog& d) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QPrintDialog"))
+                if (auto* names = w->findChild<QComboBox*>(QStringLiteral("printers")))
+                    shown = names->currentText().toStdString();
+        d.Accept();
+    });
+    const auto chosen = dialogs.Print(in);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(shown, "QMX PDF");
+    EXPECT_EQ(chosen->Printer, "QMX PDF");
+    EXPECT_FALSE(chosen->PrintToFile);
 }
 
 TEST_F(QtDialogsTest, AFailingAnswerIsRaisedAfterTheDialogCloses) {

@@ -109,6 +109,21 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // JSON texts for the Python checks.
+    static std::string Json(const std::string& s) {
+        std::string out = "\"";
+        for (unsigned char ch : s) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += static_cast<char>(ch);
+        }
+        return out + "\"";
+    }
+    static std::string Json(const std::vector<std::string>& v) {
+        std::string out = "[";
+        for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + Json(v[i]);
+        return out + "]";
+    }
+
     TUnitSettings units_;
     TReportHeader header_;
     bool threeAxes_ = false;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <stdexcept>
 #include <memory>
 
 #include "charts/engine/chart.h"
@@ -119,6 +122,47 @@ TEST_F(MeasurementReport, ScalingForAPrinterMultipliesPensFontsAndPointers) {
     EXPECT_EQ(screen_->Title().Font().GetSize(), 25);
 }
 
+// The dark pixels' bounding box of a rastered page: left, top, right, bottom.
+std::array<int, 4> DarkBox(const TGreyPage& g) {
+    std::array<int, 4> box{g.Width, g.Height, -1, -1};
+    for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+            if (g.At(x, y) < 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+// The turned chart page is drawn at 96 pixels per inch whatever the screen's
+// density: on a screen of 72, 120 or 144 the page lies where it lies at 96.
+TEST_F(MeasurementReport, TheTurnedChartPageIsTheSameOnScreensOfAnyDensity) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    std::array<int, 4> at96{};
+    for (int ppi : {96, 72, 120, 144}) {
+        SCOPED_TRACE(ppi);
+        engine_->ScreenPixelsPerInch = ppi;
+        TRaportDrukowanieWykresForm form(*context_);
+        form.SetChart(screen_, "Positioning chart", "Backlash");
+        form.RenderPage(Path("chart.tmp"));
+        TRpPrinter printer(*engine_);
+        printer.Load(Path("chart.tmp"));
+        ASSERT_EQ(printer.PageCount(), 1);
+        printer.SetPrinterIndex(0);
+        fs::remove(Path("out.pdf"));
+        printer.Print();
+        Keep(Path("out.pdf"), "chart_page_" + std::to_string(ppi) + ".pdf");
+        const TGreyPage g = RenderPdfPage(Path("out.pdf"), 1, 96, Path("dpi" + std::to_string(ppi)));
+        ASSERT_GE(g.Height, 1120);
+        const std::array<int, 4> box = DarkBox(g);
+        // The landscape page's frames reach close to the portrait page's
+        // top and bottom and its title band lies along the left edge.
+        EXPECT_LT(box[0], 80);
+        EXPECT_LT(box[1], 80);
+        EXPECT_GT(box[3], g.Height - 80);
+        if (ppi == 96) at96 = box;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], at96[i], 3) << "side " << i;
+    }
+}
+
 TEST_F(MeasurementReport, OneChartWithoutTheTableGivesTitleProtocolAndTurnedChart) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     units_.ProgramMode = 3;
@@ -161,6 +205,76 @@ TEST_F(MeasurementReport, TheTableAfterOneChartTakesThePagesAfterIt) {
     const std::string table = LayoutText(Path("out.pdf"), 4);
     EXPECT_TRUE(HasLabel(table, "4 / 4")) << table;
     EXPECT_NE(table.find("200.0000"), std::string::npos) << table;
+}
+
+// A three-axis positioning report with its tables, printed and checked page
+// by page by composite_check.py, which works the order, the labels and the
+// protocols' columns out from the report's rules.
+TEST_F(MeasurementReport, AThreeAxisReportIsCheckedPageByPage) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
+    units_.ProgramMode = 4;
+    threeAxes_ = true;
+    FillCycles();
+    header_.Firm = "Fabryka Obrabiarek";
+    const std::vector<std::vector<std::string>> results = {
+        {"ISO 230-2", "Forward:|[\u00b5m]|[\u00b5m]", "Repeatability R|3.2|", "Systematic error E|5.1|4.0|"},
+        {"ISO 230-2", "Backward:|[\u00b5m]|", "Repeatability R|2.7|", "Backlash B", "Mean reversal|--"},
+        {"VDI 3441", "Forward:|[\u00b5m]|", "Positional scatter Ps|1.9|", "Span A|1.8|"}};
+    const std::vector<std::string> standards = {"ISO 230-2:2014", "ISO 230-2:2014", "VDI/DGQ 3441"};
+    context_->Services().ProtocolData = [&](int axis) {
+        TProtocolPageData d;
+        d.Standard = standards.at(static_cast<size_t>(axis - 1));
+        d.ResultsLines = results.at(static_cast<size_t>(axis - 1));
+        return d;
+    };
+    dialogs_.AnswerMessage(mrYes);
+    AcceptPrint();
+    ASSERT_TRUE(drivers_->PrintMeasurementReportCharts(
+        TReportOutput::Print, {screen_, screen_, screen_},
+        {"Positioning chart", "Positioning chart - Vertical axis", "Positioning chart - Horizontal axis"},
+        {"", "", ""}));
+    EXPECT_FALSE(context_->Numbering.CompositeReportActive);
+    Keep(Path("out.pdf"), "measurement_three_axes.pdf");
+    std::string axes = "[";
+    for (size_t a = 0; a < 3; ++a)
+        axes += std::string(a ? "," : "") + "{\"standard\":" + Json(standards[a]) + ",\"results\":" + Json(results[a]) +
+            "}";
+    axes += "]";
+    std::ofstream(Path("report.json")) << "{\"header\":{\"machine\":" << Json(header_.MachineType)
+                                       << ",\"serial\":" << Json(header_.SerialNumber)
+                                       << ",\"axis\":" << Json(header_.Axis) << ",\"firm\":" << Json(header_.Firm)
+                                       << "},\"axes\":" << axes
+                                       << ",\"standard_caption\":\"Standard:\",\"firm_caption\":\"Company:\","
+                                          "\"table_words\":[\"200.0000\"]}";
+    const TCommandResult r = RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/composite_check.py '" +
+                                        Path("report.json") + "' '" + Path("out.pdf") + "' 2>&1");
+    EXPECT_EQ(r.ExitCode, 0) << r.Out;
+    // The tables: one a axis, after the seven pages.
+    EXPECT_EQ(PdfInfo(Path("out.pdf")).Pages, 10);
+}
+
+// One piece failing inside the real drivers (the point table, whose cycles
+// cannot be read): the report ends with false, nothing is printed or
+// previewed, no message is shown, and CompositeReportActive is cleared.
+TEST_F(MeasurementReport, AFailingPieceEndsTheRealReportWithNothingPrinted) {
+    units_.ProgramMode = 4;
+    threeAxes_ = true;
+    FillCycles();
+    context_->Services().ReportCycles = []() -> const TCykl* { throw std::runtime_error("cycles gone"); };
+    for (TReportOutput output : {TReportOutput::Print, TReportOutput::Preview}) {
+        SCOPED_TRACE(output == TReportOutput::Print ? "print" : "preview");
+        // The table question only: a print dialog or a message would find no answer.
+        dialogs_.AnswerMessage(mrYes);
+        fs::remove(Path("out.pdf"));
+        const size_t previews = engine_->PreviewRecord()->Calls().size();
+        EXPECT_FALSE(
+            drivers_->PrintMeasurementReportCharts(output, {screen_, screen_, screen_}, {"a", "b", "c"}, {"", "", ""}));
+        EXPECT_FALSE(context_->Numbering.CompositeReportActive);
+        EXPECT_FALSE(fs::exists(Path("out.pdf")));
+        EXPECT_EQ(engine_->PreviewRecord()->Calls().size(), previews);
+    }
+    EXPECT_TRUE(dialogs_.Failures().empty()) << dialogs_.Failures().front();
+    EXPECT_EQ(dialogs_.PendingAnswers(), 0u);
 }
 
 TEST_F(MeasurementReport, AFailingPrinterGivesFalseAndNoDocument) {

@@ -15,20 +15,6 @@ namespace {
 
 using ProtocolForm = FormsFixture;
 
-std::string Json(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char ch : s) {
-        if (ch == '"' || ch == '\\') out += '\\';
-        out += static_cast<char>(ch);
-    }
-    return out + "\"";
-}
-std::string Json(const std::vector<std::string>& v) {
-    std::string out = "[";
-    for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + Json(v[i]);
-    return out + "]";
-}
-
 TEST_F(ProtocolForm, PositioningAxisPrintsItsResultsConditionsNotesAndFirm) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils missing";
     units_.ProgramMode = 4;

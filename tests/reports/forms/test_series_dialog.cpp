@@ -18,14 +18,16 @@ TReportSeriesFlags Differing() {
     f[1].BackwardBand = true;
     f[1].Reversal = true;
     f[2].BidirectionalBand = true;
+    // The measured runs: forward only, backward only, none.
+    f[0].RunsBackward = false;
+    f[1].RunsForward = false;
+    f[2].RunsForward = f[2].RunsBackward = false;
     return f;
 }
-TReportRunsFlags DifferingRuns() { return {TReportRunsShown{true, false}, {false, true}, {false, false}}; }
 
 TEST_F(SeriesDialog, ShowsChartOnesFlagsAndApplyMakesAllThreeEqual) {
     TReportSeriesFlags flags = Differing();
-    TReportRunsFlags runs = DifferingRuns();
-    TWykresPozycjonowanieRaportParametryForm form(nullptr, flags, runs, language_.get());
+    TWykresPozycjonowanieRaportParametryForm form(nullptr, flags, language_.get());
     EXPECT_TRUE(form.SredniaDoPrzoduCheckBox->GetChecked());
     EXPECT_TRUE(form.InneVDICheckBox->GetChecked());
     EXPECT_TRUE(form.PomiaryDoPrzoduCheckBox->GetChecked());
@@ -38,30 +40,27 @@ TEST_F(SeriesDialog, ShowsChartOnesFlagsAndApplyMakesAllThreeEqual) {
     TReportSeriesSet want = Differing()[0];
     want.Reversal = true;
     for (const TReportSeriesSet& s : flags) EXPECT_EQ(s, want);
-    for (const TReportRunsShown& r : runs) EXPECT_EQ(r, (TReportRunsShown{true, false}));
 }
 
 TEST_F(SeriesDialog, CancelAfterSwitchingAllOnChangesNothing) {
     TReportSeriesFlags flags = Differing();
-    TReportRunsFlags runs = DifferingRuns();
-    TWykresPozycjonowanieRaportParametryForm form(nullptr, flags, runs, language_.get());
+    TWykresPozycjonowanieRaportParametryForm form(nullptr, flags, language_.get());
     form.WlaczWszystkieButton->Click();
     EXPECT_TRUE(form.Srednia3SigmaDwukierunkowaCheckBox->GetChecked());
     EXPECT_TRUE(form.PomiaryDoTyluCheckBox->GetChecked());
     form.AnulujButton->Click();
     EXPECT_EQ(form.GetModalResult(), mrCancel);
     EXPECT_EQ(flags, Differing());
-    EXPECT_EQ(runs, DifferingRuns());
 }
 
 TEST_F(SeriesDialog, SwitchingAllOffClearsEveryFlagOnApply) {
     TReportSeriesFlags flags = Differing();
-    TReportRunsFlags runs = DifferingRuns();
-    TWykresPozycjonowanieRaportParametryForm form(nullptr, flags, runs, language_.get());
+    TWykresPozycjonowanieRaportParametryForm form(nullptr, flags, language_.get());
     form.WylaczWszystkieButton->Click();
     form.ZastosujButton->Click();
-    for (const TReportSeriesSet& s : flags) EXPECT_EQ(s, TReportSeriesSet{});
-    for (const TReportRunsShown& r : runs) EXPECT_EQ(r, (TReportRunsShown{false, false}));
+    TReportSeriesSet none;
+    none.RunsForward = none.RunsBackward = false;
+    for (const TReportSeriesSet& s : flags) EXPECT_EQ(s, none);
 }
 
 TEST_F(SeriesDialog, WithoutFlagsTheDriverAnswersFalse) {
