@@ -289,6 +289,9 @@ public:
     explicit TStoreCounter(IPositioningView& page) : p_(page) {}
     // [cycle][point][backward]
     std::vector<std::vector<std::array<int, 2>>> Stored;
+    // The program's length of a count when it stored each visit.
+    std::function<double()> Scale;
+    std::vector<std::vector<std::array<double, 2>>> ScaleAt;
     std::atomic<int64_t> StoredCount{0};
     int CycleEnds = 0, Finishes = 0;
     void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
@@ -323,6 +326,11 @@ public:
             if (size_t(c) >= Stored.size()) Stored.resize(size_t(c) + 1);
             if (size_t(p) >= Stored[size_t(c)].size()) Stored[size_t(c)].resize(size_t(p) + 1, {0, 0});
             ++Stored[size_t(c)][size_t(p)][b ? 1 : 0];
+            if (Scale) {
+                if (size_t(c) >= ScaleAt.size()) ScaleAt.resize(size_t(c) + 1);
+                if (size_t(p) >= ScaleAt[size_t(c)].size()) ScaleAt[size_t(c)].resize(size_t(p) + 1, {0, 0});
+                ScaleAt[size_t(c)][size_t(p)][b ? 1 : 0] = Scale();
+            }
         }
         ++StoredCount;
         p_.AddPositioningPointToChart(c, p, b);
@@ -355,6 +363,7 @@ struct TSoakFigures {
     double WorstMicrometres = 0;  // of a stored deviation from the script's, less the common offset
     double OffsetMicrometres = 0;  // of the zero point
     double Rho = 1;  // the program's length of a count over the script's
+    double RhoMin = 1, RhoMax = 1;  // the same when each visit was stored
     double SlowSeconds = 0;  // real time the clock kept the pace of real time
     double LongestGapSeconds = 0;  // real time without a frame shown, longest
     int MaxBacklog = 0;  // bytes written by the head and not yet read by the program
@@ -420,6 +429,18 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TPositioningPageContext context{head, clock, state, run, session};
     TPositioningPage page(context, view, indicators, sink);
     TStoreCounter counter(page);
+    // The program turns counts into lengths by the wavelength its meteo
+    // thread compensates from the head's sensors; the script made them
+    // with the one set before the run.
+    const auto programScale = [&link, mmPerCount] {
+        double vacuum;
+        {
+            std::lock_guard<std::mutex> lock(link.State.ValuesLock);
+            vacuum = link.State.VacuumWavelength;
+        }
+        return link.Compensation.Compensate(vacuum) * 1e-9 / 4 * 1000 / mmPerCount;
+    };
+    counter.Scale = programScale;
     relay.SetTarget(&counter);
     TPositioningDetector detector(TPageHandlerKind::PositioningLinear, session);
     link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &detector);
@@ -528,16 +549,23 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     // visit's noise and the zero point's and a count either way.
     const TCykl& cyclesRun = run.CurrentCycles;
     EXPECT_EQ(cyclesRun.Count(), cycles);
-    // The program turns counts into lengths by the wavelength its meteo
-    // thread compensated from the head's sensors; the script made them
-    // with the one set before the run.
-    double vacuum;
-    {
-        std::lock_guard<std::mutex> lock(link.State.ValuesLock);
-        vacuum = link.State.VacuumWavelength;
+    // Each visit with the scale in force when it was stored.
+    const double rho = programScale();
+    const auto scaleAt = [&](const TMotionVisit& v) {
+        const auto& at = counter.ScaleAt;
+        return size_t(v.Cycle) < at.size() && size_t(v.Point) < at[size_t(v.Cycle)].size()
+            ? at[size_t(v.Cycle)][size_t(v.Point)][v.Backward ? 1 : 0]
+            : rho;
+    };
+    const auto expected = [&](const TMotionVisit& v) {
+        const double r = scaleAt(v);
+        return v.Expected * r + v.Target * (r - 1);
+    };
+    fig.RhoMin = fig.RhoMax = rho;
+    for (const TMotionVisit& v : plan) {
+        fig.RhoMin = std::min(fig.RhoMin, scaleAt(v));
+        fig.RhoMax = std::max(fig.RhoMax, scaleAt(v));
     }
-    const double rho = link.Compensation.Compensate(vacuum) * 1e-9 / 4 * 1000 / mmPerCount;
-    const auto expected = [&](const TMotionVisit& v) { return v.Expected * rho + v.Target * (rho - 1); };
     const auto storedValue = [&](const TMotionVisit& v, double& got) {
         const bool once = size_t(v.Cycle) < counter.Stored.size() &&
             size_t(v.Point) < counter.Stored[size_t(v.Cycle)].size() &&
@@ -589,8 +617,10 @@ void Report(const TSoakFigures& f) {
         "%.3f um, worst %.3f um, count scale %.9f, %.1f s at real pace\n",
         f.MachineHours, f.RealSeconds, static_cast<long long>(f.Frames), static_cast<long long>(f.Stored),
         static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho, f.SlowSeconds);
-    std::printf("soak: longest real time without a frame shown %.2f s, unread line bytes at most %d\n",
-                f.LongestGapSeconds, f.MaxBacklog);
+    std::printf(
+        "soak: longest real time without a frame shown %.2f s, unread line bytes at most %d, count scale "
+        "over the run %.9f to %.9f\n",
+        f.LongestGapSeconds, f.MaxBacklog, f.RhoMin, f.RhoMax);
     for (size_t i = 0; i < f.ResidentAtCycleEnd.size(); ++i)
         std::printf("soak: resident after cycle %zu: %.1f MB\n", i + 1, double(f.ResidentAtCycleEnd[i]) / 1048576.0);
 }
