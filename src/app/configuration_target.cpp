@@ -23,25 +23,14 @@
 
 namespace qmx {
 
-namespace {
+bool TWindowPositioningMenu::Checked(std::string_view item) const {
+    const TMenuItem* m = window_.MenuItem(item);
+    return m && m->GetChecked();
+}
 
-// The window's menu items as the positioning configuration works them.
-class TWindowPositioningMenu : public IPositioningMenu {
-public:
-    explicit TWindowPositioningMenu(TMainForm& window) : window_(window) {}
-    bool Checked(std::string_view item) const override {
-        const TMenuItem* m = window_.MenuItem(item);
-        return m && m->GetChecked();
-    }
-    void Click(std::string_view item) override {
-        if (TMenuItem* m = window_.MenuItem(item)) m->Click();
-    }
-
-private:
-    TMainForm& window_;
-};
-
-}  // namespace
+void TWindowPositioningMenu::Click(std::string_view item) {
+    if (TMenuItem* m = window_.MenuItem(item)) m->Click();
+}
 
 TLinkChoiceState ServicePageLink(TQmxApplication& shell) {
     TLinkChoiceState s;
@@ -126,10 +115,8 @@ void TAppConfigurationTarget::ApplyPositioningConfig(bool rotary) {
     TSamplingHandlers* sampling = window_.Sampling();
     TPositioningSettings unused;
     TPositioningSettings& detection = sampling ? sampling->AveragingSession.Settings : unused;
-    // Nothing reads the extended-report switch of the configuration yet.
-    bool extendedReport = false;
     qmx::ApplyPositioningConfig(rotary ? s.RotaryPositioningConfig : s.LinearPositioningConfig, menu,
-                                {window_.State().Modes, detection, extendedReport});
+                                {window_.State().Modes, detection});
 }
 
 int TAppConfigurationTarget::CurrentPage() const { return window_.MainNotebook->GetPageIndex(); }

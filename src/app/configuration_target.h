@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/configuration_model.h"
+#include "modes/shell/apply_positioning_config.h"
 
 namespace qmx {
 
@@ -27,6 +28,17 @@ void ApplyServicePageLink(TQmxApplication& shell, const TLinkChoiceState& link);
 
 // The folder the operator's logo is kept in (under the writable folder).
 std::string LogoFolder(TQmxApplication& shell);
+
+// The window's menu items as the positioning configuration works them.
+class TWindowPositioningMenu : public IPositioningMenu {
+public:
+    explicit TWindowPositioningMenu(TMainForm& window) : window_(window) {}
+    bool Checked(std::string_view item) const override;
+    void Click(std::string_view item) override;
+
+private:
+    TMainForm& window_;
+};
 
 class TAppConfigurationTarget : public IConfigurationTarget {
 public:

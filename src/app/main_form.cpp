@@ -803,17 +803,37 @@ void TMainForm::BuildNavigation() {
         ModeOperations().ShowPunktyForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
     });
+    // The positioning menu's items write their field into the configuration
+    // in force (the rotary one in rotary mode), so the operator's choice
+    // outlives the configuration dialog's Apply.
+    auto intoConfig = [this](std::string_view item) {
+        TSettingsValues& v = shell_.Settings;
+        TWindowPositioningMenu menu(*this);
+        TakePositioningMenuClick(item, menu,
+                                 state_.Modes.RotaryMode ? v.RotaryPositioningConfig : v.LinearPositioningConfig);
+    };
+    auto statusInfo = [this] {
+        if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+    };
     // "Punkty z listy": the list comes from the target points dialog (the
     // radio item is checked by the click; the dialog always counts as shown).
-    on("PunktyListaMenuItem", [this] {
+    on("PunktyListaMenuItem", [this, intoConfig, statusInfo] {
         ModeOperations().ShowPunktyForm();
         UpdateMenus();
-        if (!MenuItem("PunktyAutomatycznieMenuItem")->GetChecked()) {
-            TSettingsValues& v = shell_.Settings;
-            (state_.Modes.RotaryMode ? v.RotaryPositioningConfig : v.LinearPositioningConfig).Punkty = 1;
-        }
-        if (OnUpdateStatusInfo) OnUpdateStatusInfo();
+        intoConfig("PunktyListaMenuItem");
+        statusInfo();
     });
+    on("PunktyAutomatycznieMenuItem", [this, intoConfig, statusInfo] {
+        UpdateMenus();
+        intoConfig("PunktyAutomatycznieMenuItem");
+        statusInfo();
+    });
+    on("StopCyklMenuItem", [intoConfig, statusInfo] {
+        intoConfig("StopCyklMenuItem");
+        statusInfo();
+    });
+    for (const char* item : {"KorekcjaWartosciMenuItem", "AutomatycznaZmianaZnakuMenuItem", "KasujNajazdMenuItem"})
+        on(item, [intoConfig, item] { intoConfig(item); });
     on("DlugoscPodstawkaMenuItem", [this] {
         ModeDialogs().MachineData->ShowDlugoscPodstawkaForm();
         if (OnUpdateStatusInfo) OnUpdateStatusInfo();
@@ -830,7 +850,11 @@ void TMainForm::BuildNavigation() {
     on("OProgramieMenuItem", [this] { ModeDialogs().About->ShowAboutForm(); });
     for (const char* acceptance :
          {"AutomatyczneZaliczenieMenuItem", "CzasoweZaliczenieMenuItem", "ReczneZaliczenieMenuItem"})
-        on(acceptance, [this] { UpdateAcceptanceControls(); });
+        on(acceptance, [this, intoConfig, statusInfo, acceptance] {
+            UpdateAcceptanceControls();
+            intoConfig(acceptance);
+            statusInfo();
+        });
 
     MakeKeyHandler();
     OnKeyDown = [this](TObject& s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };

@@ -59,6 +59,8 @@ struct TModeGlobals {
     bool Positioning3D = false;
     uint8_t PositioningMethod = 0;  // 0 linear, 1..3 pilgrim step
     int32_t CycleCount = 0;
+    // The positioning configuration's extended-report switch in force.
+    bool ExtendedReport = false;
     uint8_t StraightnessMethod = 0;  // 0 angular, 1 Wollaston, 2 3D, 3 pitch/yaw
     uint8_t StraightnessReference = 0;  // 0 end points, 1 least squares, 2 none
     uint8_t FlatnessMethod = 0;  // 0 envelope, 1 grid

@@ -2,24 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/positioning_config.h"
-
 namespace qmx {
-
-TPositioningSettings PositioningSettingsFromConfig(const TPozycjonowanieKonfiguracja& config) {
-    TPositioningSettings s;
-    s.DetectWindow = config.DetekcjaOdstep;
-    s.DetectVibration = config.DetekcjaDrgania;
-    s.AcceptTime = config.DetekcjaZaliczenie;
-    s.DetectError = config.DetekcjaBlad;
-    s.ForwardOnly = config.PomiarPrzod;
-    s.Acceptance = config.Zaliczanie != 0 ? TAcceptanceMode::Automatic : TAcceptanceMode::Manual;
-    s.ResetApproach = config.KasujNajazd;
-    s.AutomaticSign = config.AutomatycznaZmianaZnaku;
-    s.TargetsAutomatic = config.Punkty == 0;
-    s.TargetCorrection = config.KorekcjaWartosci;
-    return s;
-}
 
 void ClearPositioningCycles(TPositioningSession& s) {
     TPositioningRun& d = s.Data();

@@ -15,8 +15,6 @@
 
 namespace qmx {
 
-struct TPozycjonowanieKonfiguracja;
-
 enum class TAcceptanceMode : uint8_t { Automatic, Timed, Manual };
 
 // The detection parameters and menu switches in force for a positioning run.
@@ -33,10 +31,6 @@ struct TPositioningSettings {
     bool TargetsAutomatic = true;  // targets generated from the readings
     bool TargetCorrection = false;  // the operator confirms each target
 };
-
-// Detection parameters and switches of one positioning configuration.
-// Zaliczanie 0 is manual acceptance; Punkty 0 generated targets.
-TPositioningSettings PositioningSettingsFromConfig(const TPozycjonowanieKonfiguracja& config);
 
 // Interval of the averaging timer and the three-second side-axis averaging.
 inline constexpr int kAveragingTimerMs = 100;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/positioning_config.h"
 #include "evaluation/positioning_readings.h"
 #include "positioning_replay.h"
 
@@ -237,31 +236,7 @@ TEST(SideAxisAveragingTimer, SmoothsTheSideReadingsAndEndsTheCountdown) {
     }
 }
 
-TEST(PositioningSettings, TakenFromAPositioningConfiguration) {
-    TPozycjonowanieKonfiguracja cfg;
-    cfg.DetekcjaOdstep = 600;
-    cfg.DetekcjaDrgania = 5;
-    cfg.DetekcjaZaliczenie = 20;
-    cfg.DetekcjaBlad = 1800;
-    cfg.PomiarPrzod = true;
-    cfg.Zaliczanie = 1;
-    cfg.Punkty = 1;
-    cfg.KasujNajazd = true;
-    cfg.AutomatycznaZmianaZnaku = true;
-    cfg.KorekcjaWartosci = true;
-    TPositioningSettings s = PositioningSettingsFromConfig(cfg);
-    EXPECT_EQ(s.DetectWindow, 600);
-    EXPECT_EQ(s.DetectVibration, 5);
-    EXPECT_EQ(s.AcceptTime, 20);
-    EXPECT_EQ(s.DetectError, 1800);
-    EXPECT_TRUE(s.ForwardOnly && s.ResetApproach && s.AutomaticSign && s.TargetCorrection);
-    EXPECT_EQ(s.Acceptance, TAcceptanceMode::Automatic);
-    EXPECT_FALSE(s.TargetsAutomatic);
-    cfg.Zaliczanie = 0;
-    cfg.Punkty = 0;
-    s = PositioningSettingsFromConfig(cfg);
-    EXPECT_EQ(s.Acceptance, TAcceptanceMode::Manual);
-    EXPECT_TRUE(s.TargetsAutomatic);
+TEST(PositioningSettings, DefaultsBeforeAnyConfiguration) {
     // Before any configuration: 1.0, 0.02, 10, 0.8.
     const TPositioningSettings d;
     EXPECT_EQ(d.DetectWindow, 1.0);

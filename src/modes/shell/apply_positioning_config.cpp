@@ -31,7 +31,31 @@ void ApplyPositioningConfig(const TPozycjonowanieKonfiguracja& config, IPosition
     target.Settings.DetectVibration = config.DetekcjaDrgania;
     target.Settings.AcceptTime = config.DetekcjaZaliczenie;
     target.Settings.DetectError = config.DetekcjaBlad;
-    target.ExtendedReport = config.RozszerzonyRaport;
+    target.Modes.ExtendedReport = config.RozszerzonyRaport;
+}
+
+bool TakePositioningMenuClick(std::string_view item, const IPositioningMenu& menu,
+                              TPozycjonowanieKonfiguracja& config) {
+    const struct {
+        std::string_view Item;
+        bool TPozycjonowanieKonfiguracja::*Field;
+    } switches[] = {{"StopCyklMenuItem", &TPozycjonowanieKonfiguracja::StopPoCyklu},
+                    {"KorekcjaWartosciMenuItem", &TPozycjonowanieKonfiguracja::KorekcjaWartosci},
+                    {"AutomatycznaZmianaZnakuMenuItem", &TPozycjonowanieKonfiguracja::AutomatycznaZmianaZnaku},
+                    {"KasujNajazdMenuItem", &TPozycjonowanieKonfiguracja::KasujNajazd}};
+    for (const auto& s : switches)
+        if (item == s.Item) {
+            config.*s.Field = menu.Checked(item);
+            return true;
+        }
+    if (item == "AutomatyczneZaliczenieMenuItem") config.Zaliczanie = 1;
+    else if (item == "ReczneZaliczenieMenuItem") config.Zaliczanie = 0;
+    else if (item == "PunktyAutomatycznieMenuItem") config.Punkty = 0;
+    else if (item == "PunktyListaMenuItem") {
+        if (menu.Checked("PunktyAutomatycznieMenuItem")) return false;
+        config.Punkty = 1;
+    } else return false;
+    return true;
 }
 
 }  // namespace qmx

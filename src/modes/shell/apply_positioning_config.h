@@ -25,12 +25,19 @@ public:
 
 // What the configuration puts into force besides the menu items.
 struct TPositioningConfigTarget {
-    TModeGlobals& Modes;  // Positioning3D, PositioningMethod, CycleCount
+    TModeGlobals& Modes;  // Positioning3D, PositioningMethod, CycleCount, ExtendedReport
     TPositioningSettings& Settings;  // detection parameters, ForwardOnly
-    bool& ExtendedReport;
 };
 
 void ApplyPositioningConfig(const TPozycjonowanieKonfiguracja& config, IPositioningMenu& menu,
                             TPositioningConfigTarget target);
+
+// What the operator's click on a positioning menu item writes into the
+// configuration in force (the menu as it is after the click: an item that
+// toggles has its new check). The switches write their check, the automatic
+// and manual acceptance 1 and 0, the generated targets 0 and the listed
+// targets 1 unless the generated item is still checked; the timed
+// acceptance writes nothing. False for an item of no field.
+bool TakePositioningMenuClick(std::string_view item, const IPositioningMenu& menu, TPozycjonowanieKonfiguracja& config);
 
 }  // namespace qmx

@@ -18,6 +18,8 @@
 // QMX_SOAK_TARGETS sets the targets per cycle of either test, QMX_SOAK_SCALE
 // their time compression, and QMX_SOAK_TRACE=1 prints the detection's
 // progress every second and each stored visit.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,9 +29,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,30 +55,43 @@ namespace qmx::test {
 namespace {
 
 constexpr double kAirT = 22.0, kAirRh = 40.0, kAirP = 1000.0;
-// The clock's lead over the frames shown (below the signal unit's 11 missed
-// waits of 510 ms) and the real time after which a silent head lets it run.
+// The clock's lead over the frames shown and over the bytes of the line the
+// program has read (both below the signal unit's 11 missed waits of 510 ms).
 constexpr int64_t kClockLeadMs = 500;
-constexpr int64_t kClockGraceMs = 2000;
+constexpr int64_t kReadLeadMs = 150;
+constexpr int kReadCaughtUpBytes = 160;  // ten measurement frames
 // The machine stops at each lead-in point for longer than the clock's lead,
 // so the program sees it there even when it lags by the whole lead (a head
 // on its own clock sends hundreds of frames in that stop).
 constexpr int64_t kLeadHoldMs = 1000;
 
 // The machine's and the program's clock: real time times a scale that may
-// change (the head start-up at a gentle scale, the run at a steep one), held
-// back while the program falls behind the head.
+// change (the head start-up at a gentle scale, the run at a steep one), and
+// real time alone while the program falls behind the head.
 //
-// A head streams on its own clock whatever the computer does; a computer
-// shared with other work may leave the link's threads without a core for a
-// while, and at a steep scale that while is many seconds of machine time:
-// the signal unit would count the frames that did come, only late, as missed
-// and give the link up. So the clock runs at most `lead` ms of its time past
-// the last frame the window has shown (each frame shown: NoteFrameShown);
-// when the program catches up it runs on. The link's checks are the
-// program's own, unchanged: its waits and its miss count run on this clock,
-// and the lead is below what the miss count tolerates. A head that truly
-// falls silent is still noticed: after `grace` of real time with no frame
-// shown the clock runs free again, and the miss count ends the link.
+// A head streams on its own clock whatever the computer does, and a program
+// on a computer of its own keeps up with it: it reads each frame within
+// milliseconds and waits for the next. Time-compressed on a computer shared
+// with other work, the program's threads and the emulated head's are left
+// without a core now and then, and a while of that is many seconds of
+// machine time. So the clock runs at the run's scale only while the program
+// keeps up, and at the pace of real time (as for a program with a real
+// head) while it is behind:
+//  - more than `lead` past the last frame the window has shown (each frame
+//    shown: NoteFrameShown), except while the window thread itself waits on
+//    this clock (it shows nothing then, as a program's window does not while
+//    it sleeps);
+//  - more than `readLead` past the last moment the program had read the
+//    head's line (WatchBacklog: at most kReadCaughtUpBytes waiting), so the
+//    frame the program takes is about as fresh as from a head on a serial
+//    line: a backlog of old frames would hand the point detection readings
+//    of a machine still settling, milliseconds apart in machine time, while
+//    its clock counts the acceptance time.
+// The clock never stands still: the link's threads wait on it too (the
+// reader between two reads, the head for its line), and a clock held until
+// a frame is shown would wait for them. The link's checks are the program's
+// own, unchanged: its waits and its miss count run on this clock, and a head
+// that truly falls silent is noticed as with a real one.
 // TickCount, Sleep and the time-outs of WaitForEvent all follow this time.
 class TPacedClock final : public IClock {
 public:
@@ -84,32 +101,49 @@ public:
         NowUsLocked();
         scale_ = scale;
     }
-    // Pacing on: at most leadMs of machine time past the last frame shown,
-    // unless none was shown for graceMs of real time.
-    void Pace(int64_t leadMs, int64_t graceMs) {
+    // Pacing on (leadMs > 0) with the leads above; the calling thread is the
+    // window thread.
+    void Pace(int64_t leadMs, int64_t readLeadMs) {
         std::lock_guard<std::mutex> lock(mutex_);
         NowUsLocked();
         leadUs_ = leadMs * 1000;
-        grace_ = std::chrono::milliseconds(graceMs);
+        readLeadUs_ = readLeadMs * 1000;
         shownUs_ = virtualUs_;
+        readUs_ = virtualUs_;
         shownReal_ = std::chrono::steady_clock::now();
+        window_ = std::this_thread::get_id();
     }
     void NoteFrameShown() { shown_.fetch_add(1, std::memory_order_relaxed); }
-    // Real time the clock stood still at its lead (the program behind).
-    double HeldSeconds() {
+    // Bytes the head has written that the program has not read yet.
+    void WatchBacklog(std::function<int()> backlog) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return double(heldUs_) / 1e6;
+        backlog_ = std::move(backlog);
+    }
+    // Real time the clock ran at the pace of real time (the program behind).
+    double SlowSeconds() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return double(slowUs_) / 1e6;
+    }
+    double LongestGapSeconds() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::chrono::duration<double>(longestGap_).count();
+    }
+    int MaxBacklog() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return maxBacklog_;
     }
 
     uint64_t TickCount() override { return 1000 + uint64_t(NowUs() / 1000); }
     TDateTime Now() override { return 45000.5; }
     void Sleep(int64_t ms) override {
+        const TWindowWait wait(*this);
         const int64_t deadline = NowUs() + ms * 1000;
         for (int64_t now = NowUs(); now < deadline; now = NowUs())
             std::this_thread::sleep_for(std::chrono::microseconds(Slice(deadline - now)));
     }
     TWaitResult WaitForEvent(TSimpleEvent& event, int64_t timeoutMs) override {
         if (timeoutMs < 0) return event.WaitFor(kInfinite);
+        const TWindowWait wait(*this);
         const int64_t deadline = NowUs() + timeoutMs * 1000;
         for (;;) {
             const int64_t now = NowUs();
@@ -120,6 +154,26 @@ public:
     }
 
 private:
+    // While the window thread waits on this clock.
+    class TWindowWait {
+    public:
+        explicit TWindowWait(TPacedClock& c) : c_(c) {
+            std::lock_guard<std::mutex> lock(c_.mutex_);
+            on_ = std::this_thread::get_id() == c_.window_;
+            c_.windowWaits_ += on_;
+        }
+        ~TWindowWait() {
+            std::lock_guard<std::mutex> lock(c_.mutex_);
+            c_.windowWaits_ -= on_;
+            // Shown frames count again from here.
+            if (on_) c_.shownUs_ = std::max(c_.shownUs_, c_.virtualUs_);
+        }
+
+    private:
+        TPacedClock& c_;
+        bool on_ = false;
+    };
+
     // Real microseconds to wait for `us` of this clock, in short slices so a
     // held clock is looked at again soon.
     int64_t Slice(int64_t us) {
@@ -145,12 +199,24 @@ private:
             shownReal_ = real;
         }
         int64_t next = virtualUs_ + realUs * scale_;
-        if (leadUs_ > 0 && real - shownReal_ < grace_ && next > shownUs_ + leadUs_) {
-            next = std::max(virtualUs_, shownUs_ + leadUs_);
-            heldUs_ += realUs;
+        if (leadUs_ == 0) return virtualUs_ = next;
+
+        longestGap_ = std::max(longestGap_, real - shownReal_);
+        if (backlog_) {
+            const int waiting = backlog_();
+            if (waiting > maxBacklog_ && waiting > 1000 && std::getenv("QMX_SOAK_TRACE"))
+                std::printf("soak trace: %d line bytes unread at %.3f s machine\n", waiting, double(virtualUs_) / 1e6);
+            maxBacklog_ = std::max(maxBacklog_, waiting);
+            if (waiting <= kReadCaughtUpBytes) readUs_ = virtualUs_;
         }
-        virtualUs_ = next;
-        return virtualUs_;
+        int64_t limit = INT64_MAX;
+        if (windowWaits_ == 0) limit = shownUs_ + leadUs_;
+        if (backlog_) limit = std::min(limit, readUs_ + readLeadUs_);
+        if (next > limit) {
+            next = std::max(limit, virtualUs_ + realUs);
+            slowUs_ += realUs;
+        }
+        return virtualUs_ = next;
     }
 
     std::mutex mutex_;
@@ -162,8 +228,14 @@ private:
     int64_t shownUs_ = 0;
     std::chrono::steady_clock::time_point shownReal_ = lastReal_;
     int64_t leadUs_ = 0;  // 0: no pacing
-    std::chrono::steady_clock::duration grace_{};
-    int64_t heldUs_ = 0;
+    int64_t readLeadUs_ = 0;
+    std::thread::id window_;
+    int windowWaits_ = 0;
+    std::function<int()> backlog_;
+    int64_t readUs_ = 0;
+    int64_t slowUs_ = 0;
+    int maxBacklog_ = 0;
+    std::chrono::steady_clock::duration longestGap_{};
 };
 
 // The page's indicators and live sink, counting instead of recording: a
@@ -217,6 +289,9 @@ public:
     explicit TStoreCounter(IPositioningView& page) : p_(page) {}
     // [cycle][point][backward]
     std::vector<std::vector<std::array<int, 2>>> Stored;
+    // The program's length of a count when it stored each visit.
+    std::function<double()> Scale;
+    std::vector<std::vector<std::array<double, 2>>> ScaleAt;
     std::atomic<int64_t> StoredCount{0};
     int CycleEnds = 0, Finishes = 0;
     void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
@@ -251,6 +326,11 @@ public:
             if (size_t(c) >= Stored.size()) Stored.resize(size_t(c) + 1);
             if (size_t(p) >= Stored[size_t(c)].size()) Stored[size_t(c)].resize(size_t(p) + 1, {0, 0});
             ++Stored[size_t(c)][size_t(p)][b ? 1 : 0];
+            if (Scale) {
+                if (size_t(c) >= ScaleAt.size()) ScaleAt.resize(size_t(c) + 1);
+                if (size_t(p) >= ScaleAt[size_t(c)].size()) ScaleAt[size_t(c)].resize(size_t(p) + 1, {0, 0});
+                ScaleAt[size_t(c)][size_t(p)][b ? 1 : 0] = Scale();
+            }
         }
         ++StoredCount;
         p_.AddPositioningPointToChart(c, p, b);
@@ -283,7 +363,10 @@ struct TSoakFigures {
     double WorstMicrometres = 0;  // of a stored deviation from the script's, less the common offset
     double OffsetMicrometres = 0;  // of the zero point
     double Rho = 1;  // the program's length of a count over the script's
-    double HeldSeconds = 0;  // real time the clock waited for the program
+    double RhoMin = 1, RhoMax = 1;  // the same when each visit was stored
+    double SlowSeconds = 0;  // real time the clock kept the pace of real time
+    double LongestGapSeconds = 0;  // real time without a frame shown, longest
+    int MaxBacklog = 0;  // bytes written by the head and not yet read by the program
     std::vector<int64_t> ResidentAtCycleEnd;
 };
 
@@ -346,6 +429,18 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TPositioningPageContext context{head, clock, state, run, session};
     TPositioningPage page(context, view, indicators, sink);
     TStoreCounter counter(page);
+    // The program turns counts into lengths by the wavelength its meteo
+    // thread compensates from the head's sensors; the script made them
+    // with the one set before the run.
+    const auto programScale = [&link, mmPerCount] {
+        double vacuum;
+        {
+            std::lock_guard<std::mutex> lock(link.State.ValuesLock);
+            vacuum = link.State.VacuumWavelength;
+        }
+        return link.Compensation.Compensate(vacuum) * 1e-9 / 4 * 1000 / mmPerCount;
+    };
+    counter.Scale = programScale;
     relay.SetTarget(&counter);
     TPositioningDetector detector(TPageHandlerKind::PositioningLinear, session);
     link.Signal.SetPageHandler(TPageHandlerKind::PositioningLinear, &detector);
@@ -373,7 +468,14 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
         clock.NoteFrameShown();
         if (v.HasReadout) lastValue = v.Value;
     };
-    clock.Pace(kClockLeadMs, kClockGraceMs);
+    // The head's line as the program reads it: a second descriptor on the
+    // terminal tells the bytes waiting for the program.
+    const int lineWatch = ::open(emu.PtyPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    clock.WatchBacklog([lineWatch] {
+        int n = 0;
+        return lineWatch >= 0 && ::ioctl(lineWatch, FIONREAD, &n) == 0 ? n : 0;
+    });
+    clock.Pace(kClockLeadMs, kReadLeadMs);
     clock.SetScale(scale);
     // The machine waits at its first position until the page has started
     // the head (a loaded machine may take long over the entry).
@@ -431,7 +533,9 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     EXPECT_TRUE(link.Acquisition.HeadReady) << "the link was lost";
     EXPECT_EQ(indicators.Errors, 0);
 
-    fig.HeldSeconds = clock.HeldSeconds();
+    fig.SlowSeconds = clock.SlowSeconds();
+    fig.LongestGapSeconds = clock.LongestGapSeconds();
+    fig.MaxBacklog = clock.MaxBacklog();
     clock.Pace(0, 0);
     clock.SetScale(5);
     link.Signal.Display.ShowFrame = nullptr;
@@ -445,16 +549,23 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     // visit's noise and the zero point's and a count either way.
     const TCykl& cyclesRun = run.CurrentCycles;
     EXPECT_EQ(cyclesRun.Count(), cycles);
-    // The program turns counts into lengths by the wavelength its meteo
-    // thread compensated from the head's sensors; the script made them
-    // with the one set before the run.
-    double vacuum;
-    {
-        std::lock_guard<std::mutex> lock(link.State.ValuesLock);
-        vacuum = link.State.VacuumWavelength;
+    // Each visit with the scale in force when it was stored.
+    const double rho = programScale();
+    const auto scaleAt = [&](const TMotionVisit& v) {
+        const auto& at = counter.ScaleAt;
+        return size_t(v.Cycle) < at.size() && size_t(v.Point) < at[size_t(v.Cycle)].size()
+            ? at[size_t(v.Cycle)][size_t(v.Point)][v.Backward ? 1 : 0]
+            : rho;
+    };
+    const auto expected = [&](const TMotionVisit& v) {
+        const double r = scaleAt(v);
+        return v.Expected * r + v.Target * (r - 1);
+    };
+    fig.RhoMin = fig.RhoMax = rho;
+    for (const TMotionVisit& v : plan) {
+        fig.RhoMin = std::min(fig.RhoMin, scaleAt(v));
+        fig.RhoMax = std::max(fig.RhoMax, scaleAt(v));
     }
-    const double rho = link.Compensation.Compensate(vacuum) * 1e-9 / 4 * 1000 / mmPerCount;
-    const auto expected = [&](const TMotionVisit& v) { return v.Expected * rho + v.Target * (rho - 1); };
     const auto storedValue = [&](const TMotionVisit& v, double& got) {
         const bool once = size_t(v.Cycle) < counter.Stored.size() &&
             size_t(v.Point) < counter.Stored[size_t(v.Cycle)].size() &&
@@ -494,6 +605,8 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
 
     link.Shutdown();
     dispatcher.ProcessPending();
+    clock.WatchBacklog({});
+    if (lineWatch >= 0) ::close(lineWatch);
     std::filesystem::remove_all(sysfs);
     return fig;
 }
@@ -501,9 +614,13 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
 void Report(const TSoakFigures& f) {
     std::printf(
         "soak: %.2f h of machine time in %.1f s (%lld frames), %lld of %lld visits stored, zero offset "
-        "%.3f um, worst %.3f um, count scale %.9f, clock held %.1f s\n",
+        "%.3f um, worst %.3f um, count scale %.9f, %.1f s at real pace\n",
         f.MachineHours, f.RealSeconds, static_cast<long long>(f.Frames), static_cast<long long>(f.Stored),
-        static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho, f.HeldSeconds);
+        static_cast<long long>(f.Visits), f.OffsetMicrometres, f.WorstMicrometres, f.Rho, f.SlowSeconds);
+    std::printf(
+        "soak: longest real time without a frame shown %.2f s, unread line bytes at most %d, count scale "
+        "over the run %.9f to %.9f\n",
+        f.LongestGapSeconds, f.MaxBacklog, f.RhoMin, f.RhoMax);
     for (size_t i = 0; i < f.ResidentAtCycleEnd.size(); ++i)
         std::printf("soak: resident after cycle %zu: %.1f MB\n", i + 1, double(f.ResidentAtCycleEnd[i]) / 1048576.0);
 }
