@@ -1209,9 +1209,10 @@ void TMainForm::ShowMenuSettings() {
 void TMainForm::UpdateMenus() {
     PullMenuStates();
     TApplication* app = Application();
-    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, &positioningRun_.CurrentCycles), shell_.RecentFiles, [app] {
-        if (app) app->ProcessMessages();
-    });
+    qmx::UpdateMenus(menuModel_, MenuInputsOf(state_, &positioningRun_.CurrentCycles, &mpsRun_), shell_.RecentFiles,
+                     [app] {
+                         if (app) app->ProcessMessages();
+                     });
     PushMenuStates();
 }
 

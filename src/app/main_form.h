@@ -17,6 +17,7 @@
 #include "core/mode_operations.h"
 #include "core/mode_reports.h"
 #include "core/startup_sequence.h"
+#include "evaluation/mps_run.h"
 #include "evaluation/positioning_run.h"
 #include "evaluation/flatness_map.h"
 #include "evaluation/flatness_run.h"
@@ -264,6 +265,7 @@ public:
     TPositioningPageForm* PositioningWindow() const { return positioningPage_.get(); }
     TReadoutPageWindow* ReadoutWindow() const { return readoutPage_.get(); }
     TMPSPageWindow* MPSWindow() const { return mpsPage_.get(); }
+    TMPSRun& MPSRun() { return mpsRun_; }
     TRotaryLinkControl* RotaryLink() const { return rotaryLink_.get(); }
     void SetModeReports(IModeReports* reports) { modeReports_ = reports ? reports : &standInReports_; }
     TRecordingModeReports& StandInReports() { return standInReports_; }
@@ -564,6 +566,8 @@ private:
     TQmxApplication& shell_;
     TMainState state_;
     TPositioningRun positioningRun_;
+    // The multi-axis set of page 14 (outlives the page's window).
+    TMPSRun mpsRun_;
     TMeasuringBar measuringBar_{state_.Fields};
     std::vector<TStatusBar*> stateBars_;
     TSequenceReport creationReport_;

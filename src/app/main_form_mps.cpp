@@ -21,12 +21,7 @@ namespace qmx {
 void TMainForm::WireMPSReturn(TPositioningPageContext& c) {
     c.MPSMode = [this] { return state_.Modes.MPSMode; };
     // The run measured for the axis in force.
-    c.CopyCyclesToMPS = [this] {
-        if (!mpsPage_) return;
-        TMPSPage& mps = mpsPage_->Logic();
-        mps.Axis(mps.MPSAxis()).Assign(positioningRun_.CurrentCycles);
-        state_.Fields.DataSaved = false;
-    };
+    c.CopyCyclesToMPS = [this] { mpsRun_.StoreRun(positioningRun_.CurrentCycles); };
     c.ShowMPSPage = [this] {
         if (mpsPage_) mpsPage_->Logic().ShowMPSPage(false);
     };
@@ -78,7 +73,8 @@ void TMainForm::CreateMPSPage() {
     in.ProcessMessages = [this] {
         if (TApplication* app = Application()) app->ProcessMessages();
     };
-    mpsPage_ = std::make_unique<TMPSPageWindow>(PageHost(), *MainNotebook->Page(pgMPS), *mpsFiles_, std::move(in));
+    mpsPage_ =
+        std::make_unique<TMPSPageWindow>(PageHost(), *MainNotebook->Page(pgMPS), *mpsFiles_, mpsRun_, std::move(in));
     SetPageFace(pgMPS, &mpsPage_->Logic());
 }
 

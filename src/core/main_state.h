@@ -115,11 +115,11 @@ inline constexpr std::string_view kMeasurementResultsFolder = "Measurement resul
 
 // The measurement data of the main window. Created together (at start-up),
 // freed together (at shutdown). A positioning run keeps its own data
-// (evaluation/positioning_run.h), so does the flatness family
-// (evaluation/flatness_run.h); CurrentCycles is the other modes'.
+// (evaluation/positioning_run.h), so do the flatness family
+// (evaluation/flatness_run.h) and the multi-axis set (evaluation/mps_run.h);
+// CurrentCycles is the other modes'.
 struct TMainCollections {
     TCykl CurrentCycles;
-    TCykl MPSCyclesX, MPSCyclesY, MPSCyclesZ;
 };
 
 struct TMainFields {

@@ -1,18 +1,15 @@
 #include "evaluation/mps_volume.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/language.h"
-#include "core/main_state.h"
 #include "core/message_boxes.h"
-#include "evaluation/point_statistics.h"
 #include "platform/rtl/dispatcher.h"
 #include "platform/rtl/threads.h"
 
 namespace qmx {
-
-int TMPSMeanTriplet::Count() const { return std::min({Punkt.Count(), PunktX.Count(), PunktY.Count()}); }
 
 void TMPSNodeArray::SetLength(int nX, int nY, int nZ) {
     nX_ = std::max(nX, 0);
@@ -110,45 +107,18 @@ TMPSLargestError SearchLargestDistanceError(const TMPSSearchInput& input, const 
 
 // ---- the map ----------------------------------------------------------------------------
 
-TMPSVolumeMap::TMPSVolumeMap(TMainCollections& data, const TLanguage& language,
-                             std::function<void(const std::string&)> memo, const TMessageBoxes* boxes)
-    : data_(data), language_(language), memo_(std::move(memo)), boxes_(boxes) {}
+TMPSVolumeMap::TMPSVolumeMap(TMPSRun& run, const TLanguage& language, std::function<void(const std::string&)> memo,
+                             const TMessageBoxes* boxes)
+    : run_(run), language_(language), memo_(std::move(memo)), boxes_(boxes) {}
 
 TMPSVolumeMap::~TMPSVolumeMap() { CancelSearch(); }
 
-void TMPSVolumeMap::ClearMPSAxis(int axis) {
-    TCykl* axes[3] = {&data_.MPSCyclesX, &data_.MPSCyclesY, &data_.MPSCyclesZ};
-    if (axis < 0) {
-        for (TCykl* c : axes) c->Clear();
-    } else if (axis <= 2) {
-        axes[axis]->Clear();
-    }
-}
-
-bool MPSHasData(const TMainCollections& data, int axis) {
-    const TCykl* axes[3] = {&data.MPSCyclesX, &data.MPSCyclesY, &data.MPSCyclesZ};
-    if (axis >= 0 && axis <= 2) {
-        for (const TCyklItem& c : *axes[axis])
-            if (c.Punkt.Count() > 0) return true;
-        return false;
-    }
-    if (axis > 2) return false;
-    const int common = std::min({axes[0]->Count(), axes[1]->Count(), axes[2]->Count()});
-    for (int c = 0; c < common; ++c) {
-        if ((*axes[0])[c].Punkt.Count() > 0 && (*axes[1])[c].Punkt.Count() > 0 && (*axes[2])[c].Punkt.Count() > 0)
-            return true;
-    }
-    return false;
-}
-
-bool TMPSVolumeMap::MPSHasData(int axis) const { return qmx::MPSHasData(data_, axis); }
-
 void TMPSVolumeMap::SetTriplets(const TMPSMeanTriplet& first, const TMPSMeanTriplet& second,
                                 const TMPSMeanTriplet& third) {
-    triplets_[0] = first;
-    triplets_[1] = second;
-    triplets_[2] = third;
-    for (int a = 0; a < 3; ++a) n_[a] = triplets_[a].Count();
+    // The copies first: an argument may be one of the run's own lists.
+    std::array<TMPSMeanTriplet, 3> means{first, second, third};
+    run_.Means = std::move(means);
+    for (int a = 0; a < 3; ++a) n_[a] = Triplet(a).Count();
 }
 
 std::string TMPSVolumeMap::NodeLabel(int i, int j, int k) {
@@ -162,9 +132,9 @@ double TMPSVolumeMap::DeviationSum(int dir, int i, int j, int k, bool backward) 
         const TPunktItem& p = list[index];
         return ToDisplayUnit(unit, backward ? p.Xr : p.Xa);
     };
-    const TMPSMeanTriplet& t1 = triplets_[0];
-    const TMPSMeanTriplet& t2 = triplets_[1];
-    const TMPSMeanTriplet& t3 = triplets_[2];
+    const TMPSMeanTriplet& t1 = Triplet(0);
+    const TMPSMeanTriplet& t2 = Triplet(1);
+    const TMPSMeanTriplet& t3 = Triplet(2);
     switch (dir) {
         case 0: return dev(t1.Punkt, i) + dev(t2.PunktX, j) + dev(t3.PunktY, k);
         case 1: return dev(t2.Punkt, j) + dev(t1.PunktX, i) + dev(t3.PunktX, k);
@@ -174,8 +144,8 @@ double TMPSVolumeMap::DeviationSum(int dir, int i, int j, int k, bool backward) 
 
 TMPSNode TMPSVolumeMap::NominalPosition(int i, int j, int k) const {
     const int unit = DeviationUnit();
-    return {ToDisplayUnit(unit, triplets_[0].Punkt[i].Dystans), ToDisplayUnit(unit, triplets_[1].Punkt[j].Dystans),
-            ToDisplayUnit(unit, triplets_[2].Punkt[k].Dystans)};
+    return {ToDisplayUnit(unit, Triplet(0).Punkt[i].Dystans), ToDisplayUnit(unit, Triplet(1).Punkt[j].Dystans),
+            ToDisplayUnit(unit, Triplet(2).Punkt[k].Dystans)};
 }
 
 TMPSNode TMPSVolumeMap::ActualPosition(int i, int j, int k, bool backward) const {
@@ -188,9 +158,9 @@ TMPSNode TMPSVolumeMap::DrawnPosition(int i, int j, int k, bool backward) const 
     // Deviations are drawn at half their value in the deviation unit on an
     // axis in the length unit: 1 µm shows as 0.5 mm.
     const int unit = LengthUnit();
-    return {ToDisplayUnit(unit, triplets_[0].Punkt[i].Dystans) + 0.5 * DeviationSum(0, i, j, k, backward),
-            ToDisplayUnit(unit, triplets_[1].Punkt[j].Dystans) + 0.5 * DeviationSum(1, i, j, k, backward),
-            ToDisplayUnit(unit, triplets_[2].Punkt[k].Dystans) + 0.5 * DeviationSum(2, i, j, k, backward)};
+    return {ToDisplayUnit(unit, Triplet(0).Punkt[i].Dystans) + 0.5 * DeviationSum(0, i, j, k, backward),
+            ToDisplayUnit(unit, Triplet(1).Punkt[j].Dystans) + 0.5 * DeviationSum(1, i, j, k, backward),
+            ToDisplayUnit(unit, Triplet(2).Punkt[k].Dystans) + 0.5 * DeviationSum(2, i, j, k, backward)};
 }
 
 void TMPSVolumeMap::AppendFacePoint(std::vector<TMPSChartPoint>& series, int i, int j, int k, bool backward) const {
@@ -285,20 +255,11 @@ void TMPSVolumeMap::CancelSearch() {
 TMPSDrawResult TMPSVolumeMap::DrawMPSSurfaces(IDispatcher* dispatcher, std::function<void(int)> onProgress,
                                               std::function<void()> onDone) {
     CancelSearch();
-    const TCykl* axes[3] = {&data_.MPSCyclesX, &data_.MPSCyclesY, &data_.MPSCyclesZ};
-    TMPSMeanTriplet means[3];
-    for (int a = 0; a < 3; ++a) {
-        // Each axis' means come out of the positioning statistics.
-        TPositioningRun scratch;
-        ComputeMeanCycle(*axes[a], scratch);
-        means[a].Punkt.Assign(scratch.MeanPoints);
-        means[a].PunktX.Assign(scratch.MeanPointsX);
-        means[a].PunktY.Assign(scratch.MeanPointsY);
-    }
+    run_.ComputeMeans();
     Chart.Clear();
     MPSForwardNodes.Clear();
     MPSBackwardNodes.Clear();
-    SetTriplets(means[0], means[1], means[2]);
+    for (int a = 0; a < 3; ++a) n_[a] = Triplet(a).Count();
     if (n_[0] <= 0 || n_[1] <= 0 || n_[2] <= 0) return TMPSDrawResult::NoData;
     // File counts can be arbitrary; the search is quadratic in the nodes.
     if (static_cast<int64_t>(n_[0]) * n_[1] * n_[2] > kMPSMaxNodes) {

@@ -19,11 +19,11 @@
 
 #include "core/collections.h"
 #include "core/units.h"
+#include "evaluation/mps_run.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {
 
-struct TMainCollections;
 class TLanguage;
 class TMessageBoxes;
 class IDispatcher;
@@ -32,16 +32,6 @@ class TFunctionThread;
 // Largest node count of a volume (nX·nY·nZ); beyond it the map is refused
 // with "ErrZaDuzLiczPunkt".
 inline constexpr int kMPSMaxNodes = 20000;
-
-// The mean deviations of one axis over its cycles (Xa forward, Xr backward,
-// Dystans the target), for the measured axis and the two other directions.
-struct TMPSMeanTriplet {
-    TPunkt Punkt;
-    TPunkt PunktX;
-    TPunkt PunktY;
-    // Points usable in all three lists.
-    int Count() const;
-};
 
 struct TMPSNode {
     double X = 0;
@@ -143,18 +133,12 @@ enum class TMPSDrawResult {
     TooManyNodes,  // more than kMPSMaxNodes nodes: refused with a message
 };
 
-// 0, 1, 2: some cycle of that MPS axis holds a point. Negative: all three
-// axes hold cycles and some cycle index that all have holds points in each
-// of them. (The main menu asks it without a map.)
-bool MPSHasData(const TMainCollections& data, int axis);
-
 class TMPSVolumeMap {
 public:
-    // data: the main window's collections (the three MPS axes; the shared
-    // mean lists are left holding the third axis' means). memo: the MPS
+    // run: the three axes, and the mean lists the map fills. memo: the MPS
     // page's memo (may be empty). boxes: where the refusal is shown (may be
     // null).
-    TMPSVolumeMap(TMainCollections& data, const TLanguage& language, std::function<void(const std::string&)> memo,
+    TMPSVolumeMap(TMPSRun& run, const TLanguage& language, std::function<void(const std::string&)> memo,
                   const TMessageBoxes* boxes);
     ~TMPSVolumeMap();
     TMPSVolumeMap(const TMPSVolumeMap&) = delete;
@@ -168,12 +152,9 @@ public:
     // The last search's outcome, once shown.
     TMPSLargestError LargestError;
 
-    // 0, 1, 2 empties that axis, a negative value all three; others nothing.
-    void ClearMPSAxis(int axis);
-    // 0, 1, 2: some cycle of that axis holds a point. Negative: all three
-    // axes hold cycles and some cycle index that all have holds points in
-    // each of them.
-    bool MPSHasData(int axis) const;
+    // The run's ClearMPSAxis and MPSHasData.
+    void ClearMPSAxis(int axis) { run_.ClearMPSAxis(axis); }
+    bool MPSHasData(int axis) const { return run_.MPSHasData(axis); }
 
     // The whole map: means of the three axes, series cleared, the six faces,
     // the node arrays; then the worst-pair search. With a dispatcher the
@@ -183,7 +164,8 @@ public:
     TMPSDrawResult DrawMPSSurfaces(IDispatcher* dispatcher = nullptr, std::function<void(int)> onProgress = {},
                                    std::function<void()> onDone = {});
 
-    // Steps of DrawMPSSurfaces, usable on their own once the triplets are set.
+    // Steps of DrawMPSSurfaces, usable on their own once the triplets are set
+    // (into the run's mean lists).
     void SetTriplets(const TMPSMeanTriplet& first, const TMPSMeanTriplet& second, const TMPSMeanTriplet& third);
     // Plane 0: first × third axis at a fixed second-axis point; 1: first ×
     // second at a fixed third; 2: second × third at a fixed first.
@@ -207,7 +189,7 @@ public:
     TMPSNode ActualPosition(int i, int j, int k, bool backward) const;  // deviation unit
     static std::string NodeLabel(int i, int j, int k);
 
-    const TMPSMeanTriplet& Triplet(int axis) const { return triplets_[axis]; }
+    const TMPSMeanTriplet& Triplet(int axis) const { return run_.Means[static_cast<size_t>(axis)]; }
 
 private:
     int DeviationUnit() const { return IndeksJednostki(Settings.Units, true); }
@@ -217,11 +199,10 @@ private:
     double DeviationSum(int dir, int i, int j, int k, bool backward) const;
     void AppendFacePoint(std::vector<TMPSChartPoint>& series, int i, int j, int k, bool backward) const;
 
-    TMainCollections& data_;
+    TMPSRun& run_;
     const TLanguage& language_;
     std::function<void(const std::string&)> memo_;
     const TMessageBoxes* boxes_;
-    TMPSMeanTriplet triplets_[3];
     int n_[3] = {0, 0, 0};
 
     // The worker and the number of the search whose result is awaited (a

@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
     expect(!positioning->StartPointSpinEdit->GetVisible(), "no start point on an angle axis");
     expect(positioning->DisplayPageControl->Pages(0)->GetCaption() == shell.Language().GetLanguageText("InfoKat"),
            "tab X reads '" + positioning->DisplayPageControl->Pages(0)->GetCaption() + "'");
+    // A target in arc seconds shows in degrees, minutes and seconds.
+    positioning->SetTargetDisplay(45 * 3600 + 30 * 60 + 15.5);
+    expect(positioning->TargetValueLabel->GetCaption() ==
+               " 45\xC2\xB0"
+               "30'15.50\"",
+           "target reads '" + positioning->TargetValueLabel->GetCaption() + "'");
     Shot(app, "37_rotary_page3_charts");
 
     // 4. The MPS page: three axes measured, then drawn.
@@ -156,9 +162,9 @@ int main(int argc, char** argv) {
     if (!mps) return 1;
     expect(!mps->MPSPodgladButton->GetEnabled(), "preview disabled without data");
     expect(mps->MPSMenuButton->GetVisible(), "Menu button shown");
-    FillAxis(f.State().Data()->MPSCyclesX, 0.004, 0.00002);
-    FillAxis(f.State().Data()->MPSCyclesY, 0.003, -0.00001);
-    FillAxis(f.State().Data()->MPSCyclesZ, 0.002, 0.00003);
+    FillAxis(f.MPSRun().Axis(0), 0.004, 0.00002);
+    FillAxis(f.MPSRun().Axis(1), 0.003, -0.00001);
+    FillAxis(f.MPSRun().Axis(2), 0.002, 0.00003);
     mps->Logic().ShowMPSAxis(2);
     mps->Logic().ShowMPSPage(false);
     expect(mps->Series[0]->PointCount() > 0,

@@ -100,3 +100,45 @@ TEST_F(RotaryWindowTest, TheMPSPageIsTheFaceOfPage14AndTheMenusMPSButtonOpensIt)
 
 }  // namespace
 }  // namespace qmx
+
+namespace qmx {
+namespace {
+
+// A rotary axis in arc seconds shows its target in degrees, minutes and
+// seconds (2 decimals, rounded before the split); in µrad and degrees, and
+// on a linear axis, as a plain number.
+TEST_F(RotaryWindowTest, TheRotaryTargetShowsInDegreesMinutesAndSecondsInArcSeconds) {
+    TMainForm& f = StartWindow();
+    TPositioningPageForm& p = *f.PositioningWindow();
+    struct Case {
+        int AngleUnit;
+        double Target;  // in the display unit
+        const char* Text;
+    };
+    const Case cases[] = {
+        {0, 12 * 3600 + 5 * 60 + 59.9951, " 12\xC2\xB0  6'  0.00\""},
+        {0, -(3600 + 60 + 1.25), "-1\xC2\xB0  1'  1.25\""},
+        {1, 1234.567, "1234.57"},
+        {2, 12.345678, "12.3457"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        shell_->Settings.Units.AngleUnit = c.AngleUnit;
+        f.SetProgramMode(pgMenu);
+        f.ModeButton(TModeButton::Rotary)->Click();
+        ASSERT_TRUE(f.State().Modes.RotaryMode);
+        p.SetTargetDisplay(c.Target);
+        EXPECT_EQ(p.TargetValueLabel->GetCaption(), c.Text);
+    }
+    // "&Menu" leaves for a linear axis: a plain number again.
+    shell_->Settings.Units.AngleUnit = 0;
+    f.SetProgramMode(pgMenu);
+    f.ModeButton(TModeButton::Rotary)->Click();
+    p.Page().PozycjonowanieRaportPrzegladanieMenuButtonClick();
+    ASSERT_FALSE(f.State().Modes.RotaryMode);
+    p.SetTargetDisplay(3600.0);
+    EXPECT_EQ(p.TargetValueLabel->GetCaption(), "3600.0000");
+}
+
+}  // namespace
+}  // namespace qmx

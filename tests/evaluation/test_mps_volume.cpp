@@ -123,9 +123,8 @@ protected:
         language_ = std::make_unique<TLanguage>(dir_);
         ASSERT_TRUE(language_->LoadLanguageStrings("en"));
         boxes_ = std::make_unique<TMessageBoxes>(dialogs_, *language_);
-        state_.CreateCollections();
         map_ = std::make_unique<TMPSVolumeMap>(
-            *state_.Data(), *language_, [this](const std::string& line) { memo_.push_back(line); }, boxes_.get());
+            run_, *language_, [this](const std::string& line) { memo_.push_back(line); }, boxes_.get());
         map_->Format = TFormatSettings::Invariant();
         map_->Settings.Units.DistanceUnit = 0;  // mm, deviations in µm
         map_->Settings.Units.ProgramMode = pgMPS;
@@ -134,14 +133,13 @@ protected:
         map_.reset();
         fs::remove_all(dir_);
     }
-    TMainCollections& Data() { return *state_.Data(); }
-    TCykl& Axis(int a) { return a == 0 ? Data().MPSCyclesX : a == 1 ? Data().MPSCyclesY : Data().MPSCyclesZ; }
+    TCykl& Axis(int a) { return run_.Axis(a); }
 
     std::string dir_;
     std::unique_ptr<TLanguage> language_;
     TScriptedDialogs dialogs_;
     std::unique_ptr<TMessageBoxes> boxes_;
-    TMainState state_;
+    TMPSRun run_;
     std::vector<std::string> memo_;
     std::unique_ptr<TMPSVolumeMap> map_;
 };
@@ -168,6 +166,33 @@ TEST_F(MPSTest, ClearAndHasDataPerAxis) {
     EXPECT_TRUE(map_->MPSHasData(0));
     map_->ClearMPSAxis(-1);
     for (int a = 0; a < 3; ++a) EXPECT_EQ(Axis(a).Count(), 0);
+}
+
+// Each axis keeps its own means in the run (earlier versions left the shared
+// mean lists holding the third axis' means for every caller).
+TEST_F(MPSTest, TheMapLeavesEachAxisOwnMeansInTheRun) {
+    for (int a = 0; a < 3; ++a)
+        for (int c = 0; c < 2; ++c) {
+            std::vector<AxisPoint> points = ZeroAxis(2, 10.0 * (a + 1));
+            // Forward 1 µm·(a + 1) + c µm, backward the negative; side lists a µm.
+            for (AxisPoint& p : points) {
+                p.PXa = 0.001 * (a + 1) + 0.001 * c;
+                p.PXr = -p.PXa;
+                p.XXa = p.YXa = 0.001 * a;
+            }
+            AddCycle(Axis(a), points);
+        }
+    ASSERT_EQ(map_->DrawMPSSurfaces(), TMPSDrawResult::Drawn);
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        const TMPSMeanTriplet& m = run_.Means[static_cast<size_t>(a)];
+        ASSERT_EQ(m.Count(), 2);
+        EXPECT_DOUBLE_EQ(m.Punkt[1].Dystans, 10.0 * (a + 1));
+        EXPECT_NEAR(m.Punkt[1].Xa, 0.001 * (a + 1) + 0.0005, 1e-15);
+        EXPECT_NEAR(m.Punkt[1].Xr, -(0.001 * (a + 1) + 0.0005), 1e-15);
+        EXPECT_NEAR(m.PunktX[0].Xa, 0.001 * a, 1e-15);
+        EXPECT_EQ(&map_->Triplet(a), &m);
+    }
 }
 
 // ---- nodes -----------------------------------------------------------------------------------

@@ -32,9 +32,10 @@ std::string DisplayText(double value, int precision, char decSep, bool angle) {
     fs.DecimalSeparator = decSep;
     if (!angle) return FloatToStrF(value, TFloatFormat::ffFixed, 10, precision, fs);
 
-    int64_t s = Trunc(value);
-    std::string text = s < 0 ? "-" : " ";
-    s = std::llabs(s);
+    // The sign is the value's, not its whole seconds': -0.25" keeps it. A
+    // value that shows as zero shows no sign.
+    std::string text = RoundToPrecision(precision, value) < 0 ? "-" : " ";
+    const int64_t s = std::llabs(Trunc(value));
     const auto degrees = static_cast<uint16_t>(s / 3600);  // held in 16 bits
     const int64_t minutes = (s % 3600) / 60;
     const int64_t seconds = s % 60;
@@ -43,6 +44,10 @@ std::string DisplayText(double value, int precision, char decSep, bool angle) {
     text += PadTwo(IntToStr(minutes), decSep) + "'";
     text += PadTwo(FloatToStrF(secondsPart, TFloatFormat::ffFixed, 4, precision, fs), decSep) + "\"";
     return text;
+}
+
+std::string RoundedDisplayText(double value, int precision, char decSep, bool angle) {
+    return DisplayText(RoundToPrecision(precision, value), precision, decSep, angle);
 }
 
 bool TDisplayLogic::SetValue(double v) {

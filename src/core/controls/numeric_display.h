@@ -17,9 +17,13 @@ namespace qmx {
 double RoundToPrecision(int n, double x);
 
 // The readout's text: fixed point with 10 significant digits, or with angle
-// set, x in arc seconds as sign (blank or "-"), degrees "°", minutes "'",
+// set, x in arc seconds as sign (blank, or "-" when x is negative and does not
+// show as zero), degrees "°", minutes "'",
 // seconds '"', minutes and seconds with one integer digit padded by two blanks.
 std::string DisplayText(double value, int precision, char decSep, bool angle);
+// The text a display shows for value: rounded to precision first (as the
+// display stores it), then DisplayText.
+std::string RoundedDisplayText(double value, int precision, char decSep, bool angle);
 
 class TDisplayLogic {
 public:

@@ -11,7 +11,6 @@
 #include "core/main_pages.h"
 #include "core/main_state.h"
 #include "core/units.h"
-#include "evaluation/mps_volume.h"
 
 namespace qmx {
 
@@ -143,19 +142,6 @@ bool ParseMPSPointLabel(std::string_view label, int& i, int& j, int& k) {
 
 int TMPSPage::Page() const { return pgMPS; }
 
-TCykl& TMPSPage::Axis(int axis) {
-    TMainCollections& d = *ctx_.State.Data();
-    return axis == 0 ? d.MPSCyclesX : axis == 1 ? d.MPSCyclesY : d.MPSCyclesZ;
-}
-
-int TMPSPage::AxesWithData() const {
-    const TMainCollections* d = ctx_.State.Data();
-    if (!d) return 0;
-    int n = 0;
-    for (int a = 0; a < 3; ++a) n += MPSHasData(*d, a) ? 1 : 0;
-    return n;
-}
-
 void TMPSPage::ModeButtonClick(TModeButton button) {
     if (button == TModeButton::MPS) MPSBitBtnClick();
     else ShowMPSPage(true);
@@ -163,7 +149,7 @@ void TMPSPage::ModeButtonClick(TModeButton button) {
 
 void TMPSPage::MPSBitBtnClick() {
     ctx_.State.Modes.MPSMode = true;
-    for (int a = 0; a < 3; ++a) Axis(a).Clear();
+    ctx_.Run.ClearMPSAxis(-1);
     ctx_.State.Modes.Run.Set(false);
     if (ctx_.ClearFileName) ctx_.ClearFileName();
     ShowMPSPage(true);
@@ -177,8 +163,7 @@ void TMPSPage::ShowMPSPage(bool init) {
     view_.SetCaption(view_.Text(ctx_.ZnrHead && ctx_.ZnrHead() ? "CapKalvimorZNR" : "CapKalvimor") + " - " +
                      view_.Text("CapMPS") + " - " + shown);
     // 2.-3.
-    const TMainCollections* d = ctx_.State.Data();
-    view_.SetPrintEnabled(!ctx_.State.Modes.Run.Running() && d && MPSHasData(*d, -1));
+    view_.SetPrintEnabled(!ctx_.State.Modes.Run.Running() && ctx_.Run.MPSHasData(-1));
     if (ctx_.DeviceStateZero) ctx_.DeviceStateZero();
     // 4.
     if (init) {
@@ -190,7 +175,7 @@ void TMPSPage::ShowMPSPage(bool init) {
     view_.ApplyUnitsAndPrecision();
     view_.ResetHoverDepth();
     // 7.
-    if (AxesWithData() == 3) view_.DrawSurfaces();
+    if (ctx_.Run.AxesWithData() == 3) view_.DrawSurfaces();
     // 8.
     view_.UpdateMenus();
     view_.UpdateStatusInfo();
@@ -198,32 +183,30 @@ void TMPSPage::ShowMPSPage(bool init) {
 
 void TMPSPage::ShowMPSAxis(int n) {
     if (n < 1 || n > 3) return;
-    axis_ = n - 1;
+    ctx_.Run.MPSAxis = n - 1;
     view_.ShowAxisChoice(n);
 }
 
 void TMPSPage::MPSPomiarButtonClick() {
-    const TMainCollections* d = ctx_.State.Data();
-    if (d && MPSHasData(*d, axis_) &&
+    if (ctx_.Run.MPSHasData(ctx_.Run.MPSAxis) &&
         view_.MessageBox(view_.Text("InfoPomNadpisz"), view_.Text("ErrUwag"), TMsgButtons::YesNo, TMsgIcon::Warning) !=
             mrYes)
         return;
-    Axis(axis_).Clear();
+    ctx_.Run.ClearMPSAxis(ctx_.Run.MPSAxis);
     if (ctx_.ReadoutButtonClick) ctx_.ReadoutButtonClick();
 }
 
 void TMPSPage::StorePositioningRun(const TCykl& cycles) {
-    Axis(axis_).Assign(cycles);
-    ctx_.State.Fields.DataSaved = false;
+    ctx_.Run.StoreRun(cycles);
     ShowMPSPage(false);
 }
 
 bool TMPSPage::QuerySaveMPS() {
-    const int n = AxesWithData();
+    const int n = ctx_.Run.AxesWithData();
     if (n == 1 || n == 2)
         return view_.MessageBox(view_.Text("InfoAplTrakPom"), view_.Text("ErrUwag"), TMsgButtons::YesNo,
                                 TMsgIcon::Warning) == mrYes;
-    if (n == 3 && !ctx_.State.Fields.DataSaved) {
+    if (n == 3 && !ctx_.Run.DataSaved) {
         const TModalResult r = view_.MessageBox(view_.Text("InfoPomNieZap"), view_.Text("ErrUwag"),
                                                 TMsgButtons::YesNoCancel, TMsgIcon::Question);
         if (r == mrCancel) return false;
@@ -256,7 +239,7 @@ bool TMPSPage::WriteMPSFiles(const std::string& listFileName) {
         return false;
     }
     if (ctx_.AddRecentFile) ctx_.AddRecentFile(TRecentList::MPS, listFileName);
-    ctx_.State.Fields.DataSaved = true;
+    ctx_.Run.DataSaved = true;
     view_.UpdateMenus();
     return true;
 }
@@ -281,11 +264,11 @@ bool TMPSPage::ReadMPSFiles(const std::string& listFileName) {
         }
     }
     if (!ok) {
-        for (int a = 0; a < 3; ++a) Axis(a).Clear();
+        ctx_.Run.ClearMPSAxis(-1);
         view_.MessageBox(view_.Text("ErrBladOdczPlikDane"), view_.Text("ErrInfo"), TMsgButtons::OK, TMsgIcon::Error);
         return false;
     }
-    ctx_.State.Fields.DataSaved = true;
+    ctx_.Run.DataSaved = true;
     if (ctx_.AddRecentFile) ctx_.AddRecentFile(TRecentList::MPS, listFileName);
     ShowMPSPage(false);
     return true;

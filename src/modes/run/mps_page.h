@@ -22,6 +22,7 @@
 #include "core/measurement_file.h"
 #include "core/measurement_mode.h"
 #include "core/recent_files.h"
+#include "evaluation/mps_run.h"
 #include "platform/rtl/dialogs.h"
 
 namespace qmx {
@@ -109,8 +110,9 @@ public:
 };
 
 struct TMPSPageContext {
-    TMainState& State;  // MPS axes, MPSMode, DataSaved, Positioning3D
+    TMainState& State;  // MPSMode, the running flag
     TMeasurementFileContext& Files;
+    TMPSRun& Run;  // the three axes, the chosen axis, the saved flag
     std::function<void()> ClearFileName;
     std::function<std::string()> FileName;  // the open file's name
     std::function<bool()> ZnrHead;
@@ -129,7 +131,8 @@ class TMPSPage : public IMeasurementMode {
 public:
     TMPSPage(TMPSPageContext context, IMPSPageView& view) : ctx_(std::move(context)), view_(view) {}
 
-    int MPSAxis() const { return axis_; }
+    int MPSAxis() const { return ctx_.Run.MPSAxis; }
+    TMPSRun& Run() { return ctx_.Run; }
 
     // ---- IMeasurementMode ----
     int Page() const override;
@@ -155,13 +158,11 @@ public:
     // The positioning page's return with a run that holds points.
     void StorePositioningRun(const TCykl& cycles);
 
-    TCykl& Axis(int axis);
+    TCykl& Axis(int axis) { return ctx_.Run.Axis(axis); }
 
 private:
-    int AxesWithData() const;
     TMPSPageContext ctx_;
     IMPSPageView& view_;
-    int axis_ = 0;
 };
 
 }  // namespace qmx

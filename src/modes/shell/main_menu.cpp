@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "evaluation/fft_page.h"
-#include "evaluation/mps_volume.h"
+#include "evaluation/mps_run.h"
 #include "evaluation/standards_evaluation.h"
 
 namespace qmx {
@@ -147,7 +147,7 @@ void TMainMenuModel::ForEach(const std::function<void(TMenuEntry&)>& f) {
     }
 }
 
-bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning) {
+bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning, const TMPSRun* mps) {
     const TCykl& cycles = data.CurrentCycles;
     const bool firstCycleHoldsPoint = cycles.Count() > 0 && cycles[0].Punkt.Count() > 0;
     switch (page) {
@@ -161,17 +161,17 @@ bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* pos
         case pgFlatness: return firstCycleHoldsPoint;
         case pgFFT:
         case pgDynamic: return FFTHasData(cycles);
-        case pgMPS: return MPSHasData(data, -1);
+        case pgMPS: return mps && mps->MPSHasData(-1);
         default: return false;
     }
 }
 
-TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning) {
+TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning, const TMPSRun* mps) {
     TMenuInputs in;
     const TModeGlobals& g = state.Modes;
     in.Page = g.ProgramMode;
     in.Running = g.Run.Running();
-    in.HasData = state.Data() && CurrentModeHasData(g.ProgramMode, *state.Data(), positioning);
+    in.HasData = state.Data() && CurrentModeHasData(g.ProgramMode, *state.Data(), positioning, mps);
     in.RotaryMode = g.RotaryMode;
     in.PositioningMethod = g.PositioningMethod;
     in.StraightnessMethod = g.StraightnessMethod;

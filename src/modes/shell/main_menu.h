@@ -16,6 +16,8 @@
 
 namespace qmx {
 
+class TMPSRun;
+
 struct TMenuEntry {
     std::string Name;
     std::string Caption;
@@ -73,12 +75,14 @@ struct TMenuInputs {
 // D for a page: pages 3-5 the last cycle of the current cycles holds a
 // point; 6-11 and 15 the first; 14 every MPS axis holds data. Other pages
 // have none. positioning: the positioning run's cycles (pages 3-5 look at
-// data's CurrentCycles without them).
-bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning = nullptr);
+// data's CurrentCycles without them); mps: the multi-axis run (page 14 has
+// no data without it).
+bool CurrentModeHasData(int page, const TMainCollections& data, const TCykl* positioning = nullptr,
+                        const TMPSRun* mps = nullptr);
 
 // The inputs of the main window's state (D from its collections; none
 // without them).
-TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning = nullptr);
+TMenuInputs MenuInputsOf(const TMainState& state, const TCykl* positioning = nullptr, const TMPSRun* mps = nullptr);
 
 // The recent-file list a page shows; none for pages without a File menu.
 std::optional<TRecentList> RecentListOfPage(const TMenuInputs& in);

@@ -611,13 +611,11 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
     // The run: x 0..400 mm in 3 targets, y 0..300 in 3, z 0..200 in 2, each
     // axis measured in two cycles.
     TDemoLanguage texts;
-    TMainState state;
-    state.CreateCollections();
-    TMainCollections& data = *state.Data();
+    TMPSRun run;
     std::string input = "1000 0\n";  // µm per mm, forward and backward
     const int targets[3] = {3, 3, 2};
     const double steps[3] = {200, 150, 200};
-    TCykl* axes[3] = {&data.MPSCyclesX, &data.MPSCyclesY, &data.MPSCyclesZ};
+    TCykl* axes[3] = {&run.Axis(0), &run.Axis(1), &run.Axis(2)};
     for (int a = 0; a < 3; ++a) {
         input += "2 " + std::to_string(targets[a]) + "\n";
         for (int c = 0; c < 2; ++c) {
@@ -633,7 +631,7 @@ void BuildMPS(TComponent& page, TChart& chart, TChartEngineContext&, TJson& fact
     }
     std::vector<std::string> memo;
     TMPSVolumeMap map(
-        data, *texts.language, [&memo](const std::string& line) { memo.push_back(line); }, nullptr);
+        run, *texts.language, [&memo](const std::string& line) { memo.push_back(line); }, nullptr);
     map.Format = TFormatSettings::Invariant();
     map.Settings.Units.DistanceUnit = 0;
     map.Settings.Units.ProgramMode = pgMPS;

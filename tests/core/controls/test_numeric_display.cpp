@@ -58,7 +58,10 @@ TEST(Display, TextTable) {
                   " 0\xC2\xB0"
                   "59'59.5\""},
              Case{7322.25, 2, '.', true, " 2\xC2\xB0  2'  2.25\""},
-             Case{-0.25, 2, '.', true, " 0\xC2\xB0  0'  0.25\""},  // whole seconds 0: no sign
+             // Under one second an angle keeps its sign (earlier versions took
+             // it from the whole seconds and showed -0.25" as 0.25").
+             Case{-0.25, 2, '.', true, "-0\xC2\xB0  0'  0.25\""},
+             Case{-0.004, 2, '.', true, " 0\xC2\xB0  0'  0.00\""},  // shows as zero: no sign
              Case{36000 + 600 + 10.5, 1, '.', true,
                   " 10\xC2\xB0"
                   "10'10.5\""},
@@ -67,6 +70,49 @@ TEST(Display, TextTable) {
          }) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(DisplayText(c.V, c.P, c.Sep, c.Angle), c.Text);
+    }
+}
+
+// What a display shows: the value rounded to its decimals before the angle
+// is split, so the seconds carry into minutes and degrees instead of
+// reading 60.
+TEST(Display, AngleTextRoundsBeforeItSplits) {
+    struct Case {
+        double V;
+        int P;
+        const char* Text;
+    };
+    for (const Case& c : {
+             Case{59.5, 0, " 0\xC2\xB0  1'  0\""},
+             Case{59.49, 0, " 0\xC2\xB0  0'59\""},
+             Case{-59.5, 0, "-0\xC2\xB0  1'  0\""},
+             Case{-59.49, 0, "-0\xC2\xB0  0'59\""},
+             Case{119.5, 0, " 0\xC2\xB0  2'  0\""},
+             Case{59.9951, 2, " 0\xC2\xB0  1'  0.00\""},
+             Case{59.9949, 2, " 0\xC2\xB0  0'59.99\""},
+             Case{3599.9951, 2, " 1\xC2\xB0  0'  0.00\""},
+             Case{-3599.9951, 2, "-1\xC2\xB0  0'  0.00\""},
+             Case{-0.25, 2, "-0\xC2\xB0  0'  0.25\""},
+             Case{-0.004, 2, " 0\xC2\xB0  0'  0.00\""},
+             Case{1296000, 2, " 360\xC2\xB0  0'  0.00\""},
+             Case{-1234567.891, 2,
+                  "-342\xC2\xB0"
+                  "56'  7.89\""},
+             // Plain numbers round the same way.
+             Case{-0.004, 2, nullptr},
+         }) {
+        SCOPED_TRACE(c.V);
+        if (!c.Text) {
+            EXPECT_EQ(RoundedDisplayText(c.V, c.P, '.', false), "0.00");
+            continue;
+        }
+        EXPECT_EQ(RoundedDisplayText(c.V, c.P, '.', true), c.Text);
+        // The display itself shows the same.
+        TDisplayLogic d('.');
+        d.SetPrecision(c.P);
+        d.SetAngle(true);
+        d.SetValue(c.V);
+        EXPECT_EQ(d.Text(), c.Text);
     }
 }
 

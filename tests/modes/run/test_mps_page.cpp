@@ -90,7 +90,7 @@ protected:
     ~MPSPageTest() override { fs::remove_all(dir); }
 
     TMPSPage MakePage() {
-        TMPSPageContext c{state, files};
+        TMPSPageContext c{state, files, run};
         c.AddRecentFile = [this](TRecentList, const std::string& n) { recent.push_back(n); };
         c.ReadoutButtonClick = [this] { view.Trace.push_back("readout"); };
         c.Save = [this] { view.Trace.push_back("save"); };
@@ -98,9 +98,7 @@ protected:
     }
     // Axis a: two cycles of three targets 0, 100, 200 mm.
     void Fill(int a, double base) {
-        TCykl& cycles = a == 0 ? state.Data()->MPSCyclesX
-            : a == 1           ? state.Data()->MPSCyclesY
-                               : state.Data()->MPSCyclesZ;
+        TCykl& cycles = run.Axis(a);
         cycles.Clear();
         for (int c = 0; c < 2; ++c) {
             TCyklItem& cy = cycles.Add();
@@ -113,6 +111,7 @@ protected:
     }
 
     TMainState state;
+    TMPSRun run;
     TNaglowekPliku header;
     bool threeAxis = false;
     int angleUnit = 0;
@@ -127,7 +126,7 @@ TEST_F(MPSPageTest, WritingTableDt9ListsThreeAxisFilesInMicrometresWithVariantOn
     Fill(0, 0.0123), Fill(1, 0.002), Fill(2, -0.004);
     const std::string list = (dir / "table.dt9").string();
     ASSERT_TRUE(page.WriteMPSFiles(list));
-    EXPECT_TRUE(state.Fields.DataSaved);
+    EXPECT_TRUE(run.DataSaved);
     EXPECT_EQ(recent, std::vector<std::string>{list});
     const std::vector<std::string> lines = Lines(list);
     ASSERT_EQ(lines.size(), 3u);
@@ -148,17 +147,17 @@ TEST_F(MPSPageTest, ASetReadBackHoldsEveryValueAndDrawsTheSurfaces) {
     const std::string list = (dir / "table.dt9").string();
     ASSERT_TRUE(page.WriteMPSFiles(list));
     TCykl x;
-    x.Assign(state.Data()->MPSCyclesX);
+    x.Assign(run.Axis(0));
     for (int a = 0; a < 3; ++a) page.Axis(a).Clear();
-    state.Fields.DataSaved = false;
+    run.DataSaved = false;
     ASSERT_TRUE(page.ReadMPSFiles(list));
-    EXPECT_TRUE(state.Fields.DataSaved);
+    EXPECT_TRUE(run.DataSaved);
     EXPECT_TRUE(threeAxis);
-    ASSERT_EQ(state.Data()->MPSCyclesX.Count(), 2);
+    ASSERT_EQ(run.Axis(0).Count(), 2);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(state.Data()->MPSCyclesX[c].Punkt[i].Xa, x[c].Punkt[i].Xa, 1e-15);
-            EXPECT_DOUBLE_EQ(state.Data()->MPSCyclesX[c].Punkt_X[i].Xa, x[c].Punkt_X[i].Xa);
+            EXPECT_NEAR(run.Axis(0)[c].Punkt[i].Xa, x[c].Punkt[i].Xa, 1e-15);
+            EXPECT_DOUBLE_EQ(run.Axis(0)[c].Punkt_X[i].Xa, x[c].Punkt_X[i].Xa);
         }
     EXPECT_EQ(view.Surfaces, 1);
     EXPECT_TRUE(view.PrintEnabled);
@@ -185,9 +184,9 @@ TEST_F(MPSPageTest, ASetMovedFromAnotherMachineOpensFromItsOwnFolder) {
                                           << "D:\\Old\\plate_os3.dt2\r\n";
     TMPSPage page = MakePage();
     ASSERT_TRUE(page.ReadMPSFiles(list)) << (view.Trace.empty() ? "" : view.Trace.back());
-    ASSERT_EQ(state.Data()->MPSCyclesZ.Count(), 2);
-    EXPECT_NEAR(state.Data()->MPSCyclesZ[1].Punkt[2].Xa, 0.03, 1e-15);
-    EXPECT_NEAR(state.Data()->MPSCyclesY[0].Punkt_X[1].Xa, 0.02, 1e-15);
+    ASSERT_EQ(run.Axis(2).Count(), 2);
+    EXPECT_NEAR(run.Axis(2)[1].Punkt[2].Xa, 0.03, 1e-15);
+    EXPECT_NEAR(run.Axis(1)[0].Punkt_X[1].Xa, 0.02, 1e-15);
 }
 
 TEST_F(MPSPageTest, AFailedReadClearsAllThreeAxesAndSaysSo) {
@@ -283,7 +282,7 @@ TEST_F(MPSPageTest, LeavingAsksByTheNumberOfAxesMeasured) {
     EXPECT_TRUE(state.Modes.MPSMode);
     // Three unsaved: "InfoPomNieZap"; Cancel stays, Yes saves.
     Fill(0, 0.001), Fill(2, 0.001);
-    state.Fields.DataSaved = false;
+    run.DataSaved = false;
     view.Answers = {mrCancel};
     EXPECT_FALSE(page.QuerySaveMPS());
     view.Trace.clear();
@@ -305,13 +304,17 @@ TEST_F(MPSPageTest, MeasuringAnAxisWithDataAsksFirstAndTheReturnStoresTheRun) {
     page.MPSPomiarButtonClick();
     EXPECT_EQ(page.Axis(1).Count(), 0);
     EXPECT_EQ(view.Trace.back(), "readout");
-    TCykl run;
-    run.Add().Punkt.Add() = TPunktItem{0, 0.001, 0.002};
+    TCykl measured;
+    measured.Add().Punkt.Add() = TPunktItem{0, 0.001, 0.002};
+    run.DataSaved = true;
     state.Fields.DataSaved = true;
-    page.StorePositioningRun(run);
+    page.StorePositioningRun(measured);
     EXPECT_EQ(page.Axis(1).Count(), 1);
     EXPECT_EQ(page.Axis(0).Count(), 0);
-    EXPECT_FALSE(state.Fields.DataSaved);
+    EXPECT_EQ(run.MPSAxis, 1);
+    // The set is unsaved; the other modes' flag is not the set's.
+    EXPECT_FALSE(run.DataSaved);
+    EXPECT_TRUE(state.Fields.DataSaved);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/recent_files.h"
+#include "evaluation/mps_run.h"
 #include "modes/shell/main_menu.h"
 
 namespace qmx {
@@ -384,11 +385,13 @@ TEST(UpdateMenus, DataOfTheCurrentMode) {
     for (int page : {6, 7, 8, 9, 10, 11, 15}) EXPECT_TRUE(CurrentModeHasData(page, data)) << page;
     point(data.CurrentCycles, 1);
     EXPECT_TRUE(CurrentModeHasData(4, data));
-    point(data.MPSCyclesX, 0);
-    point(data.MPSCyclesY, 0);
+    TMPSRun mps;
+    point(mps.Axis(0), 0);
+    point(mps.Axis(1), 0);
+    EXPECT_FALSE(CurrentModeHasData(14, data, nullptr, &mps));
+    point(mps.Axis(2), 0);
+    EXPECT_TRUE(CurrentModeHasData(14, data, nullptr, &mps));
     EXPECT_FALSE(CurrentModeHasData(14, data));
-    point(data.MPSCyclesZ, 0);
-    EXPECT_TRUE(CurrentModeHasData(14, data));
     for (int page : {0, 1, 2, 12, 13}) EXPECT_FALSE(CurrentModeHasData(page, data)) << page;
 }
 

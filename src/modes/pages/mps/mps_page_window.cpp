@@ -37,7 +37,7 @@ TMPSDragButton DragButton(TShiftState shift) {
 
 }  // namespace
 
-TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementFileContext& files,
+TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementFileContext& files, TMPSRun& run,
                                TMPSWindowInputs inputs)
     : host_(host), in_(std::move(inputs)), boxes_(std::make_unique<TMessageBoxes>(host.Dialogs(), host.Language())) {
     TComponent& owner = host.ControlOwner();
@@ -137,12 +137,10 @@ TMPSPageWindow::TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementF
         HoverAt(x, y);
     };
 
-    TMainCollections* data = host.State().Data();
-    if (data)
-        map_ = std::make_unique<TMPSVolumeMap>(
-            *data, host.Language(), [this](const std::string& line) { Memo1->Lines().Add(line); }, boxes_.get());
+    map_ = std::make_unique<TMPSVolumeMap>(
+        run, host.Language(), [this](const std::string& line) { Memo1->Lines().Add(line); }, boxes_.get());
 
-    TMPSPageContext c{host.State(), files};
+    TMPSPageContext c{host.State(), files, run};
     c.ClearFileName = in_.ClearFileName;
     c.FileName = in_.FileName;
     c.ZnrHead = in_.ZnrHead;
@@ -162,7 +160,7 @@ TMPSPageWindow::~TMPSPageWindow() {
         MPSChart->OnMouseMove = nullptr;
     }
     if (MPSWyborOsiChart) MPSWyborOsiChart->OnMouseDown = nullptr;
-    if (map_) map_->CancelSearch();
+    map_->CancelSearch();
 }
 
 void TMPSPageWindow::ApplyView() {
@@ -180,7 +178,7 @@ void TMPSPageWindow::HoverAt(int x, int y) {
     TLabel& label = *MPSWykresWspolrzedneLabel;
     label.SetVisible(false);
     label.Font().SetSize(8);
-    const TMPSNodeArray* grids[2] = {map_ ? &map_->MPSForwardNodes : nullptr, map_ ? &map_->MPSBackwardNodes : nullptr};
+    const TMPSNodeArray* grids[2] = {&map_->MPSForwardNodes, &map_->MPSBackwardNodes};
     TCanvas3D& canvas = MPSChart->Canvas3D();
     bool found = false;
     for (size_t s = 0; s < Series.size(); ++s) {
@@ -239,7 +237,6 @@ void TMPSPageWindow::ResetCharts() {
 }
 
 void TMPSPageWindow::DrawSurfaces() {
-    if (!map_) return;
     map_->Settings.Units = in_.Units ? in_.Units() : TUnitSettings{};
     map_->Settings.ForwardOnly = in_.ForwardOnly && in_.ForwardOnly();
     // In place: the page shows the whole result at once.

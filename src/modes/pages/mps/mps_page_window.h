@@ -1,8 +1,9 @@
 // The multi-axis positioning page's window (page 14): the axis choice (a
 // chart of three arrows, three labels and three radio buttons), "Pomiar",
 // "Menu", preview and print, the 3D chart of the volume's surfaces with its
-// hover label, and the memo. A thin window over TMPSPage; the surfaces come
-// from TMPSVolumeMap. Window thread only.
+// hover label, and the memo. A thin window over TMPSPage on the main
+// window's TMPSRun; the surfaces come from TMPSVolumeMap over the same run,
+// and the chart step copies them into the 3D series. Window thread only.
 #pragma once
 
 #include <array>
@@ -47,10 +48,12 @@ struct TMPSWindowInputs {
 
 class TMPSPageWindow final : public IMPSPageView {
 public:
-    TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementFileContext& files, TMPSWindowInputs inputs);
+    TMPSPageWindow(IPageHost& host, TWinControl& page, TMeasurementFileContext& files, TMPSRun& run,
+                   TMPSWindowInputs inputs);
     ~TMPSPageWindow() override;
 
     TMPSPage& Logic() { return *logic_; }
+    const TMPSVolumeMap& Map() const { return *map_; }
     const TMPSView3D& View() const { return mouse_.View; }
     // The hover over the 3D chart at (x, y) (the mouse-move handler's work).
     void HoverAt(int x, int y);

@@ -10,6 +10,7 @@
 #include "charts/engine/series.h"
 #include "core/main_pages.h"
 #include "core/main_state.h"
+#include "core/controls/numeric_display.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/units.h"
 #include "modes/pages/common/page_host.h"
@@ -305,7 +306,10 @@ void TPositioningPageForm::ShowDisplays(bool v) {
     DisplayPageControl->SetVisible(v);
 }
 void TPositioningPageForm::SetTargetDisplay(double value) {
-    TargetValueLabel->SetCaption(FloatToStrF(value, TFloatFormat::ffFixed, 15, targetDigits_));
+    // As the readout's display: rounded to its digits first, so a rotary
+    // target in arc seconds carries into minutes and degrees.
+    TargetValueLabel->SetCaption(
+        RoundedDisplayText(value, targetDigits_, LocaleFormatSettings().DecimalSeparator, targetAngle_));
 }
 void TPositioningPageForm::ShowSideTabs(bool v) {
     DisplayPageControl->SetActivePageIndex(0);
@@ -331,11 +335,21 @@ void TPositioningPageForm::SetUpLinearDisplays(const std::string& positionUnit) 
     (void)positionUnit;
     DisplayPageControl->Pages(0)->SetCaption(host_.Text("InfoDyst").empty() ? "X" : "X");
     if (targetDigits_ == 2) targetDigits_ = 4;
+    targetAngle_ = false;
     ShowLinearControls();
 }
 // ---- rotary set-up -------------------------------------------------------------------
-void TPositioningPageForm::SetUpRotaryDisplays(const TRotaryDisplayFormat& format) {
+void TPositioningPageForm::SetUpRotaryDisplays(const TRotaryDisplayFormat& given) {
+    // The rotary entry sets the displays up before the page is shown, when
+    // the page still holds the units of its last visit: the angle unit in
+    // force decides.
+    TRotaryDisplayFormat format = given;
+    if (in_.Units) {
+        page_->Live.Options.Units = in_.Units();
+        format = RotaryDisplayFormat(page_->Live.Options.Units.AngleUnit);
+    }
     targetDigits_ = format.Digits;
+    targetAngle_ = format.AngleFormat;
     // The window's display labels lose their unit suffix.
     for (const char* name : {"PozycjonowanieWyswietlaczMierzonaLabel", "PozycjonowanieWyswietlaczZadanaLabel"})
         if (auto* label = dynamic_cast<TLabel*>(host_.ControlOwner().FindComponent(name)))

@@ -185,6 +185,8 @@ private:
     bool signMinus_ = false;
     bool gridsShown_ = true;
     int targetDigits_ = 4;
+    // A rotary axis in arc seconds: the target in degrees, minutes, seconds.
+    bool targetAngle_ = false;
 };
 
 }  // namespace qmx

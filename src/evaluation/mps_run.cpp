@@ -1,0 +1,57 @@
+#include "evaluation/mps_run.h"
+
+#include <algorithm>
+
+#include "evaluation/point_statistics.h"
+#include "evaluation/positioning_run.h"
+
+namespace qmx {
+
+int TMPSMeanTriplet::Count() const { return std::min({Punkt.Count(), PunktX.Count(), PunktY.Count()}); }
+
+void TMPSRun::ClearMPSAxis(int axis) {
+    if (axis < 0) {
+        for (TCykl& c : Axes) c.Clear();
+    } else if (axis <= 2) {
+        Axis(axis).Clear();
+    }
+}
+
+bool TMPSRun::MPSHasData(int axis) const {
+    if (axis >= 0 && axis <= 2) {
+        for (const TCyklItem& c : Axis(axis))
+            if (c.Punkt.Count() > 0) return true;
+        return false;
+    }
+    if (axis > 2) return false;
+    const int common = std::min({Axes[0].Count(), Axes[1].Count(), Axes[2].Count()});
+    for (int c = 0; c < common; ++c) {
+        if (Axes[0][c].Punkt.Count() > 0 && Axes[1][c].Punkt.Count() > 0 && Axes[2][c].Punkt.Count() > 0) return true;
+    }
+    return false;
+}
+
+int TMPSRun::AxesWithData() const {
+    int n = 0;
+    for (int a = 0; a < 3; ++a) n += MPSHasData(a) ? 1 : 0;
+    return n;
+}
+
+void TMPSRun::StoreRun(const TCykl& cycles) {
+    Axis(MPSAxis).Assign(cycles);
+    DataSaved = false;
+}
+
+void TMPSRun::ComputeMeans() {
+    for (size_t a = 0; a < Axes.size(); ++a) {
+        // The statistics write into a run of their own: the positioning
+        // run's means are not this set's.
+        TPositioningRun scratch;
+        ComputeMeanCycle(Axes[a], scratch);
+        Means[a].Punkt.Assign(scratch.MeanPoints);
+        Means[a].PunktX.Assign(scratch.MeanPointsX);
+        Means[a].PunktY.Assign(scratch.MeanPointsY);
+    }
+}
+
+}  // namespace qmx
