@@ -16,6 +16,7 @@ set(_qmx_unity_skip
   src/link/frame_parser.cpp
   src/modes/pages/fft/fft_chart_step.cpp
   src/modes/pages/fft/fft_page_window.cpp
+  src/modes/pages/flatness/flatness_page_window.cpp
   src/modes/pages/positioning/positioning_report_form.cpp
   src/modes/pages/positioning/positioning_table_form.cpp
   src/modes/pages/readout/readout_window.cpp
@@ -49,6 +50,7 @@ set(_qmx_unity_skip
   tests/evaluation/test_positioning_report.cpp
   tests/evaluation/test_velocity.cpp
   tests/exports/forms/test_route_dialog.cpp
+  tests/link/test_end_to_end.cpp
   tests/link/test_frame_parser.cpp
   tests/link/test_receive_thread.cpp
   tests/link/test_send_thread.cpp
