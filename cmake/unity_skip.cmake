@@ -50,6 +50,7 @@ set(_qmx_unity_skip
   tests/evaluation/test_positioning_report.cpp
   tests/evaluation/test_velocity.cpp
   tests/exports/forms/test_route_dialog.cpp
+  tests/link/test_connection.cpp
   tests/link/test_end_to_end.cpp
   tests/link/test_frame_parser.cpp
   tests/link/test_receive_thread.cpp
