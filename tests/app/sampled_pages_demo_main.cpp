@@ -221,6 +221,12 @@ int main(int argc, char** argv) {
               << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << ", polar points "
               << fft.CircleStep().Forward().PointCount() << std::endl;
     Shot(app, circleEnded ? "05_circularity_results" : "05_circularity_running");
+    if (circleEnded) {
+        // The results tab: the polar chart.
+        fft.FFTPageControl->SetActivePage(fft.FFTWynikiTabSheet);
+        Shot(app, "05b_circularity_polar");
+        fft.FFTPageControl->SetActivePage(fft.FFTPomiarTabSheet);
+    }
     if (!circleEnded) {
         fft.FFTPomiarStartButton->Click();  // "Stop"
         PumpUntil(
