@@ -92,6 +92,7 @@ void BM_FFTWindow_StoredTransformedRedrawnRepainted(benchmark::State& state) {
     const TRect r{0, 0, 960, 540};
     for (auto _ : state) {
         ClearFFTCycles(cycles, spectrumPoints);
+        cycles[0].Punkt.Reserve(n);  // as the FFT handler does for its window
         for (int i = 0; i < n; ++i) StoreFFTSample(cycles, false, false, i, Vibration(i, n), 0.0, 0.0);
         step.Fill(RedrawFFTCharts(cycles, spectrumPoints, options, false, true, text, 45000.0, ticks));
         time.Draw(&target.Canvas(), r);

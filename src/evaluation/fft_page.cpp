@@ -12,8 +12,18 @@ namespace qmx {
 // ---- samples ----------------------------------------------------------------------
 
 void ClearFFTCycles(TCykl& cycles, TPunkt& spectrum) {
-    cycles.Clear();
-    for (int i = 0; i < 3; ++i) cycles.Add();
+    // A continuous run clears before every window: three cycles already there
+    // are emptied in place and keep their room for the next window's samples.
+    if (cycles.Count() == 3) {
+        for (int i = 0; i < 3; ++i) {
+            cycles[i].Punkt.Clear();
+            cycles[i].Punkt_X.Clear();
+            cycles[i].Punkt_Y.Clear();
+        }
+    } else {
+        cycles.Clear();
+        for (int i = 0; i < 3; ++i) cycles.Add();
+    }
     spectrum.Clear();
 }
 

@@ -3,8 +3,8 @@
 // every run a live one: the menu page; "&Analiza FFT" from it, a single 1 s
 // window of a 50 Hz vibration the simulator plays, with its time chart and
 // spectrum (the peak's frequency is printed); "Kołowość" from the strip's
-// end on the simulator's circle tables, the time chart of both passes and
-// the polar chart; "Dynamiczny" at 1 kHz for 5 s with every fifth short
+// end on a scripted circle the simulator's tables play, the time chart of
+// both passes and the polar chart; "Dynamiczny" at 1 kHz for 5 s with every fifth short
 // frame damaged: the run, its results and the CRC indicator.
 #include <algorithm>
 #include <chrono>
@@ -16,11 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "app/circle_path.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "core/controls/real_spin_edit.h"
 #include "core/main_pages.h"
 #include "evaluation/fft_page.h"
@@ -144,10 +146,14 @@ int main(int argc, char** argv) {
     Shot(app, "01_fft_entry");
 
     // A live single window of 1 s: the simulator plays a 50 Hz vibration of
-    // 2000 counts (about 0.6 um) while the page records.
+    // 2000 counts (about 0.6 um) while the page records. The run's sample
+    // command rewinds the table, so it is played once the run has begun.
+    const TFftSampling& fftHandler = f.Sampling()->FftHandler;
     emu.Simulator().SetCircularityTables(Vibration(2000));
-    emu.Simulator().StartPlayback();
     fft.FFTPomiarStartButton->Click();
+    PumpUntil(
+        app, [&] { return fftHandler.DetectState() == 6; }, 20);
+    emu.Simulator().StartPlayback();
     const bool fftEnded = PumpUntil(
         app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
     std::cout << "fft run " << (fftEnded ? "ended" : "did not end") << ", samples "
@@ -163,58 +169,64 @@ int main(int argc, char** argv) {
     dialogs.AnswerMessage(mrNo);  // the run is not saved
     fft.FFTCyklMenuButton->Click();
 
-    // "Kołowość" from the menu page's strip (its last position), on the
-    // simulator's circle tables.
+    // The window takes a part of the table; the rest would play on at the
+    // next run's sample command (it rewinds a table still playing), moving
+    // the axis during that run: played out here on zeros.
+    emu.Simulator().SetCircularityTables(TCircularityTables{});
+    shell.Link().Send.WyslijRamke(0xB0, 66, 0, 0);
+    const bool playedOut = PumpUntil(
+        app, [&] { return emu.Simulator().Playback() == 0; }, 30);
+    shell.Link().Send.WyslijRamke(0xB0, 67, 0, 0);
+    std::cout << "vibration table " << (playedOut ? "played out" : "still playing") << std::endl;
+
+    // "Kołowość" from the menu page's strip (its last position), on a circle
+    // of 15 mm radius the simulator's tables play (the FFT run pressed the
+    // simulator's Start once: the outward pass gets the forward table).
     for (int i = 0; i < 8; ++i) f.StrzalkaPrawoBitBtn->Click();
     Shot(app, "03_menu_strip_circularity");
-    // A pass ends once the axis has stood back at its start for more than
-    // 2000 samples (about 10 s of the emulator's sample frames); the run ends
-    // with the return pass. Each pass is played once its zero is taken (the
-    // handler sees the samples about every 1.3 s): a table already playing
-    // then would leave the axis off its zero, and the pass would never end.
-    emu.Simulator().SetCircularity(0, 0);
+    emu.Simulator().SetCircularityTables(
+        test::CirclePathTables(test::MmPerCount(test::CompensatedWavelength(shell.Link())), true));
     f.ModeButton(TModeButton::Circularity)->Click();
     Shot(app, "04_circularity_entry");
     fft.FFTPomiarStartButton->Click();
-    PumpUntil(
-        app, [] { return false; }, 3);
-    emu.Simulator().StartPlayback();  // the way out and round
-    int stored = 0;
-    const bool firstPassEnded = PumpUntil(
-        app,
-        [&] {
-            // The end of the first pass drops its still samples.
-            const int n = f.Sampling()->FftRun.Cycles[0].Punkt.Count();
-            const bool dropped = n < stored;
-            stored = n;
-            return dropped;
-        },
-        40);
-    std::cout << "circularity first pass " << (firstPassEnded ? "ended" : "did not end") << ", samples " << stored
-              << std::endl;
-    {
-        const TPunkt& p = f.Sampling()->FftRun.Cycles[0].Punkt;
-        double lo = 1e300, hi = -1e300;
-        for (int i = 0; i < p.Count(); ++i) {
-            lo = std::min(lo, p[i].Dystans);
-            hi = std::max(hi, p[i].Dystans);
+    // A pass ends once the axis has stood back at its start for more than
+    // 2000 samples (about 10 s of the emulator's sample frames); the run ends
+    // with the return pass. Each pass is played once its zero is taken, the
+    // axis standing.
+    bool circleEnded = false;
+    for (const bool second : {false, true}) {
+        const bool zero = PumpUntil(
+            app, [&] { return fftHandler.SecondPass() == second && fftHandler.DetectState() == 7; }, 40);
+        if (!zero) break;
+        emu.Simulator().StartPlayback();
+        if (second) {
+            circleEnded = PumpUntil(
+                app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
+            break;
         }
+        const bool firstPassEnded = PumpUntil(
+            app, [&] { return fftHandler.SecondPass(); }, 60);
+        const TPunkt& p = f.Sampling()->FftRun.Cycles[0].Punkt;
+        std::cout << "circularity first pass " << (firstPassEnded ? "ended" : "did not end") << ", samples "
+                  << p.Count();
+        if (p.Count() > 0) std::cout << ", last reading " << p[p.Count() - 1].Dystans << " mm";
+        std::cout << std::endl;
         if (const char* dump = std::getenv("QMX_DEMO_CIRCLE_DUMP")) {
             std::ofstream out(dump);
             for (int i = 0; i < p.Count(); ++i) out << p[i].Dystans << "\n";
         }
-        if (p.Count() > 0)
-            std::cout << "first pass distances " << lo << " .. " << hi << " mm, last " << p[p.Count() - 1].Dystans
-                      << ", table played to " << emu.Simulator().TablePosition() << std::endl;
+        if (!firstPassEnded) break;
     }
-    PumpUntil(
-        app, [] { return false; }, 3);
-    emu.Simulator().StartPlayback();  // the way back
-    const bool circleEnded = PumpUntil(
-        app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 40);
     std::cout << "circularity run " << (circleEnded ? "ended" : "did not end") << ", samples "
-              << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << std::endl;
+              << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << ", polar points "
+              << fft.CircleStep().Forward().PointCount() << std::endl;
     Shot(app, circleEnded ? "05_circularity_results" : "05_circularity_running");
+    if (circleEnded) {
+        // The results tab: the polar chart.
+        fft.FFTPageControl->SetActivePage(fft.FFTWynikiTabSheet);
+        Shot(app, "05b_circularity_polar");
+        fft.FFTPageControl->SetActivePage(fft.FFTPomiarTabSheet);
+    }
     if (!circleEnded) {
         fft.FFTPomiarStartButton->Click();  // "Stop"
         PumpUntil(

@@ -2,7 +2,9 @@
 // page entered from the menu page records a single window, shows it on the
 // time chart and its spectrum, and redraws into the same series run after
 // run; the dynamic page records its budget and shows it, and a damaged frame
-// during its run turns the CRC indicator to error until the next entry.
+// during its run turns the CRC indicator to error until the next entry; a
+// circularity run on a scripted circle ends with its return pass and draws
+// the circle on the polar chart.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "core/controls/real_spin_edit.h"
+#include "app/circle_path.h"
+#include "charts/engine/series-types/series_polar.h"
 #include "head_emulator_core.h"
 #include "link/scaled_clock.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
@@ -34,10 +38,11 @@ namespace fs = std::filesystem;
 
 class SampledPagesWindow : public ::testing::Test {
 protected:
-    void Open(const test::TEmulatorFaults& faults) {
+    // machineClock: the head's time (its streams and their sleeps).
+    void Open(const test::TEmulatorFaults& faults, IClock* machineClock = nullptr) {
         test::EnsureGuiSession();
         folder_ = std::make_unique<test::TShellFolder>("qmx_sampled_pages_");
-        emu_ = std::make_unique<test::THeadEmulator>(faults);
+        emu_ = std::make_unique<test::THeadEmulator>(faults, machineClock);
         ASSERT_TRUE(emu_->OpenPty());
         ASSERT_TRUE(emu_->Start());
         std::ofstream(folder_->SettingsFile()) << "[Options]\nType_Connection=0\n";
@@ -150,6 +155,57 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     dialogs_.AnswerMessage(mrNo);
     page.DynamicNowyPomiarButton->Click();
     EXPECT_TRUE(page.CrcShownOk());
+    form_->SetProgramMode(pgMenu);
+}
+
+TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndDrawsThePolarChart) {
+    // Real time: each pass, 1600 samples of the circle and 2000 standing at
+    // the end, takes the head about 18 s.
+    Open({});
+    TFFTPageWindow& page = *form_->FFTPage();
+    TMainState& state = form_->State();
+    const TFftSampling& handler = form_->Sampling()->FftHandler;
+    form_->ModeOperations().ModeButtonClick(TModeButton::Circularity);
+    ASSERT_EQ(state.Modes.ProgramMode, pgFFT);
+    ASSERT_TRUE(page.FFTPomiarStartButton->GetVisible()) << page.FFTPomiarKomunikatLabel->GetCaption();
+    page.FFTPomiarStartButton->Click();
+    ASSERT_TRUE(state.Modes.Run.Running());
+    // Each pass is played once its zero is taken, with the axis standing.
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        ASSERT_TRUE(Pump([&] { return handler.SecondPass() == second && handler.DetectState() == 7; }))
+            << "state " << int(handler.DetectState()) << " pass " << handler.SecondPass();
+        // The circle's counts at the wavelength the program compensates
+        // with now.
+        if (!second)
+            emu_->Simulator().SetCircularityTables(
+                test::CirclePathTables(test::MmPerCount(test::CompensatedWavelength(shell_->Link()))));
+        emu_->Simulator().StartPlayback();
+        if (!second) {
+            ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }));
+            // The outward pass comes back to its start: its last stored
+            // reading lies a step or two outside the still band.
+            const TPunkt& p = form_->Sampling()->FftRun.Cycles[0].Punkt;
+            ASSERT_GT(p.Count(), 1500);
+            EXPECT_LT(std::fabs(p[p.Count() - 1].Dystans), 0.2);
+        }
+    }
+    ASSERT_TRUE(Pump([&] { return !state.Modes.Run.Running(); }));
+    EXPECT_EQ(page.FFTButtonNotebook->GetPageIndex(), 1);
+    // The circle was found: both passes on the polar chart around the ideal
+    // one of radius 0.2. The ideal starts one sample after the 30 mm
+    // reading, so the outward pass lies up to one sample's move of the
+    // circle (2π/800 of 21.2 mm) from it.
+    const TCircularityChartStep& circle = page.CircleStep();
+    ASSERT_GT(circle.Ideal().PointCount(), 700);
+    EXPECT_EQ(circle.Forward().PointCount(), circle.Ideal().PointCount());
+    EXPECT_EQ(circle.Backward().PointCount(), circle.Ideal().PointCount());
+    for (int i = 0; i < circle.Forward().PointCount(); ++i) {
+        ASSERT_NEAR(circle.Ideal().YValueAt(i), 0.2, 1e-12);
+        ASSERT_NEAR(circle.Forward().YValueAt(i), 0.2, 0.17) << i;
+    }
+    dialogs_.AnswerMessage(mrNo);
+    page.FFTCyklMenuButton->Click();
     form_->SetProgramMode(pgMenu);
 }
 

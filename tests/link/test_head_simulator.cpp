@@ -366,6 +366,32 @@ TEST_F(HeadSimulatorTest, SampleFramesPlayTheCircularityTableAsCommandNine) {
     EXPECT_EQ(sim.TablePosition(), 0);
 }
 
+// A playback goes on until the table's end whatever the runs do: a run's
+// sample command rewinds a table still playing from the run before, and the
+// new run gets it from its start while the axis it recorded has not come
+// back. A scripted run lets the table play out before the next run starts.
+TEST_F(HeadSimulatorTest, ARunsSampleCommandRewindsATableStillPlayingAndItPlaysOn) {
+    sim.SetCircularity(0, 0);
+    const auto tables = sim.CircularityTables();
+    Command(0xB0, 66);
+    sim.StartPlayback();
+    for (int pass = 0; pass < 133; ++pass) sim.RunDataPass();  // 532 samples of the last run
+    ReadAll();
+    int32_t playedSum = 0;
+    for (int k = 0; k < 532; ++k) playedSum -= tables.Backward[size_t(k)];
+    EXPECT_NE(playedSum, 0);  // the axis stands off its start
+    Command(0xB0, 66);  // the next run
+    EXPECT_EQ(sim.TablePosition(), 0);
+    EXPECT_EQ(sim.Playback(), 2);
+    sim.RunDataPass();
+    std::vector<Bytes> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    const Bytes& f = frames.back();
+    EXPECT_EQ(f[2], 9);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(int16_t(f[4 + 2 * k] | f[5 + 2 * k] << 8), int16_t(-tables.Backward[size_t(k)]));
+}
+
 TEST_F(HeadSimulatorTest, DynamicStreamSendsBlockFramesAndTheQueueStaysCapped) {
     Command(0xB0, 174);
     ReadAll();

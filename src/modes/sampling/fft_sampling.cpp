@@ -69,6 +69,7 @@ bool TFftSampling::HandleSample(TSignalFields& f) {
         case stCirclePass: CirclePassStep(f, s); break;
         default: break;
     }
+    detectState_ = f.DetectState;
     return false;
 }
 
@@ -79,6 +80,8 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     // The whole block must be there before it is read.
     if (wanted_ <= 0 || count < static_cast<size_t>(wanted_)) return;
     run_.Clear();
+    // A window of up to 2^21 samples: its list takes the size at once.
+    run_.Cycles[0].Punkt.Reserve(wanted_);
     const double rate = ZnrOnUsb() ? 100000.0 : 1000.0;
     const bool znr = Znr();
     const auto scaled = [&](double v) {

@@ -64,6 +64,10 @@ public:
     bool SecondPass() const { return secondPass_; }
     int CircleIndex() const { return circleIndex_; }
     double CircleZero() const { return circleZero_; }
+    // The run's state after the last sample handled (1 waiting for the
+    // circularity zero, 7 waiting for the axis to leave its start, 9 in a
+    // pass): what a scripted motion waits on before it moves the axis.
+    uint8_t DetectState() const { return detectState_; }
 
 private:
     void Block(TSignalFields& f, const TFftSamplingSettings& s);
@@ -94,6 +98,7 @@ private:
     int circleStill_ = 0;
     bool secondPass_ = false;
     double fftAccumulator_ = 0.0;
+    uint8_t detectState_ = 0;
 };
 
 }  // namespace qmx

@@ -10,6 +10,7 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/series.h"
+#include "charts/engine/series_append.h"
 #include "platform/components/component_stream.h"
 #include "platform/graphics/colors.h"
 #include "platform/rtl/streams.h"
@@ -112,6 +113,53 @@ TEST(Series, AddPointXYInsertsInXOrderBehindEqualX) {
         EXPECT_EQ(ValuesOf(s.YValues()), row.y);
         // The third column follows its Y value.
         for (int i = 0; i < 3; ++i) EXPECT_EQ(s.ZValues.GetValueAt(i), s.YValueAt(i) * 10);
+    }
+}
+
+// A bulk append equals the same points added one by one inside an update
+// bracket: the lists, the order (a point out of X order goes where
+// AddPointXY puts it), the statistics, colours and labels, and one
+// announcement at the end.
+TEST(Series, AppendPointsXYEqualsAddingEachPointInAnUpdateBracket) {
+    struct Row {
+        const char* Name;
+        TChartListOrder Order;
+        std::vector<double> Xy;  // x0, y0, x1, y1, ...
+        bool Coloured;  // a point with a colour of its own first
+    };
+    const Row rows[] = {
+        {"in order", loAscending, {0, 5, 1, -2, 1, 7, 3, 0.5}, false},
+        {"out of order", loAscending, {2, 5, 1, 7, 2, 9, 0, 1, 4, 4}, false},
+        {"descending", loDescending, {3, 1, 3, 2, 1, 3, 2, 4}, false},
+        {"no order", loNone, {2, 1, 1, 2, 3, 3}, false},
+        {"with a colour", loAscending, {0, 1, 2, 3, 1, 5}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTestChart chart;
+        TChartSeries bulk(nullptr), single(nullptr);
+        for (TChartSeries* s : {&bulk, &single}) {
+            s->SetParentChart(&chart);
+            s->XValues().SetOrder(row.Order);
+            if (row.Coloured) s->AddPointXY(-1, 0, "first", clRed);
+        }
+        int announced = 0;
+        bulk.OnAfterAdd = [&](TChartSeries&, int) { ++announced; };
+        chart.Events.clear();
+        const int n = static_cast<int>(row.Xy.size() / 2);
+        AppendPointsXY(bulk, &row.Xy[0], &row.Xy[1], 2, n);
+        EXPECT_EQ(announced, 0);
+        EXPECT_EQ(chart.Count(TChartSeriesEvent::DataChanged), 1);
+        single.BeginPointUpdate();
+        for (int i = 0; i < n; ++i) single.AddPointXY(row.Xy[size_t(2 * i)], row.Xy[size_t(2 * i + 1)]);
+        single.EndPointUpdate();
+        EXPECT_EQ(ValuesOf(bulk.XValues()), ValuesOf(single.XValues()));
+        EXPECT_EQ(ValuesOf(bulk.YValues()), ValuesOf(single.YValues()));
+        EXPECT_EQ(StoredColorsOf(bulk), StoredColorsOf(single));
+        EXPECT_EQ(LabelsOf(bulk), LabelsOf(single));
+        EXPECT_EQ(bulk.YValues().LargestValue(), single.YValues().LargestValue());
+        EXPECT_EQ(bulk.YValues().SmallestValue(), single.YValues().SmallestValue());
+        EXPECT_EQ(bulk.XValues().SumOfValues(), single.XValues().SumOfValues());
     }
 }
 

@@ -87,6 +87,54 @@ TEST_F(DynamicSampling, ASecondLineHeadDeliversTenthsOfANanometre) {
     EXPECT_DOUBLE_EQ(Samples()[9].Dystans, -70000 * 1e-10);
 }
 
+// A run's budget against the hand-overs it gets: every hand-over of ten or
+// more samples is stored whole, once, and the end is checked after each, so
+// a run ends with the hand-over that reaches the budget less one and keeps
+// all of it. The first case is the head emulator's 5 s run at 1 kHz, whose
+// 50-frame bursts reach the window thread in batches of hundreds.
+TEST_F(DynamicSampling, EachHandOverIsStoredWholeAndTheRunEndsWithTheOneThatReachesTheBudget) {
+    struct Case {
+        const char* Name;
+        int32_t Total;
+        std::vector<size_t> HandOvers;
+        int Stored;  // when the run ends
+        size_t EndsAt;  // hand-over that ends it
+    };
+    const Case cases[] = {
+        {"emulator bursts", 5000, {2000, 80, 480, 1440, 560, 1120, 400}, 5680, 5},
+        {"even hand-overs", 5000, {1000, 1000, 1000, 1000, 1000, 1000}, 5000, 4},
+        {"budget less one is enough", 5000, {4999, 40}, 4999, 0},
+        {"a batch under ten waits", 5000, {4990, 9, 1}, 5000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pages.Calls.clear();
+        link.ResetDynamicSampleBuffer();
+        settings.TotalSamples = c.Total;
+        scaling.Context.DynamicSampleRate = 1000;
+        bool running = true;
+        pages.OnFinish = [&] { running = false; };
+        // Samples buffered before the run's first one are not part of it.
+        Append(link.DynamicSamples, std::vector<int32_t>(300, 7));
+        fields.DetectState = 0;
+        Sample(handler, 0);
+        int32_t next = 1;
+        for (size_t k = 0; k < c.HandOvers.size() && running; ++k) {
+            std::vector<int32_t> batch(c.HandOvers[k]);
+            for (int32_t& v : batch) v = next++ & 0x7FFF;
+            Append(link.DynamicSamples, batch);
+            Sample(handler, 0);
+            EXPECT_EQ(running, k < c.EndsAt) << "hand-over " << k;
+        }
+        ASSERT_FALSE(running);
+        ASSERT_EQ(Samples().Count(), c.Stored);
+        EXPECT_EQ(pages.LastDynamicChart.Values.size(), size_t(c.Stored));
+        // In order, each once.
+        for (int i = 0; i < c.Stored; ++i)
+            ASSERT_DOUBLE_EQ(Samples()[i].Dystans, ((i + 1) & 0x7FFF) * kNm * 1e-9 / 4) << i;
+    }
+}
+
 // The receive thread keeps appending while the handler stores: every sample
 // arrives once, in order, none lost between the count and the freeing.
 TEST_F(DynamicSampling, NoSampleIsLostWhileTheReceiveThreadAppendsDuringStoring) {

@@ -2,6 +2,7 @@
 
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
+#include "charts/engine/series_append.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "modes/pages/common/chart_step.h"
 #include "platform/graphics/colors.h"
@@ -28,8 +29,14 @@ TDynamicChartStep::~TDynamicChartStep() {
 void TDynamicChartStep::Fill(const TDynamicChartData& data) {
     values_->ClearPoints();
     zero_->ClearPoints();
-    if (data.HasValueSeries)
-        for (const TDynamicPoint& p : data.Values) values_->AddPointXY(p.X, p.Y);
+    if (data.HasValueSeries) {
+        // Millions of samples: they go in together and are announced once
+        // instead of one repaint request each.
+        static_assert(sizeof(TDynamicPoint) == 2 * sizeof(double));
+        const std::vector<TDynamicPoint>& v = data.Values;
+        if (!v.empty()) AppendPointsXY(*values_, &v[0].X, &v[0].Y, 2, static_cast<int>(v.size()));
+        values_->Repaint();
+    }
     for (const TDynamicPoint& p : data.ZeroLine) zero_->AddPointXY(p.X, p.Y);
     ApplyAxisFormat(chart_.BottomAxis(), data.BottomAxis);
     ApplyAxisFormat(chart_.LeftAxis(), data.LeftAxis);

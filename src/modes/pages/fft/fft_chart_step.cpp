@@ -1,7 +1,10 @@
 #include "modes/pages/fft/fft_chart_step.h"
 
+#include <algorithm>
+
 #include "charts/engine/axis.h"
 #include "charts/engine/axis_panel.h"
+#include "charts/engine/series_append.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"
 #include "platform/graphics/colors.h"
@@ -17,9 +20,13 @@ std::unique_ptr<TFastLineSeries> NewLine(TCustomAxisPanel& chart, TColor color) 
     return s;
 }
 
+// Windows of 2^21 samples: the points go in together and are announced once
+// instead of one repaint request each.
 void Refill(TFastLineSeries& series, const std::vector<TXYPoint>& points) {
+    static_assert(sizeof(TXYPoint) == 2 * sizeof(double));
     series.ClearPoints();
-    for (const TXYPoint& p : points) series.AddPointXY(p.X, p.Y);
+    if (!points.empty()) AppendPointsXY(series, &points[0].X, &points[0].Y, 2, static_cast<int>(points.size()));
+    series.Repaint();
 }
 
 std::unique_ptr<TPolarSeries> NewPolar(TCustomAxisPanel& chart, TColor color) {
@@ -61,11 +68,23 @@ void TFFTChartStep::Fill(const TFFTChartData& data) {
     spectrumChart_.BottomAxis().SetLogarithmic(data.LogX);
     spectrumChart_.LeftAxis().SetLogarithmic(data.LogY);
     spectrum_->ClearPoints();
-    if (data.HasSpectrumSeries)
-        for (const TXYPoint& p : data.Spectrum) {
-            if (data.LogY && p.Y <= 0) spectrum_->AddNullPointXY(p.X, p.Y);
-            else spectrum_->AddPointXY(p.X, p.Y);
+    if (data.HasSpectrumSeries) {
+        const std::vector<TXYPoint>& points = data.Spectrum;
+        const bool nulls =
+            data.LogY && std::any_of(points.begin(), points.end(), [](const TXYPoint& p) { return p.Y <= 0; });
+        if (!nulls) {
+            if (!points.empty())
+                AppendPointsXY(*spectrum_, &points[0].X, &points[0].Y, 2, static_cast<int>(points.size()));
+        } else {
+            spectrum_->BeginPointUpdate();
+            for (const TXYPoint& p : points) {
+                if (p.Y <= 0) spectrum_->AddNullPointXY(p.X, p.Y);
+                else spectrum_->AddPointXY(p.X, p.Y);
+            }
+            spectrum_->EndPointUpdate();
         }
+        spectrum_->Repaint();
+    }
 }
 
 TCircularityChartStep::TCircularityChartStep(TCustomAxisPanel& timeChart, TCustomAxisPanel& polarChart,

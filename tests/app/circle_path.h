@@ -1,0 +1,72 @@
+// A scripted circularity run for the simulator's tables: the axis leaves
+// its start, runs 30 mm to the circle, once round a 15 mm radius circle and
+// back to its start; the return table retraces the same path. Built on the
+// counts the program turns into millimetres (the compensated wavelength), so
+// the reading at the circle's start and end lies on 30 mm to a fraction of a
+// count, which the evaluation needs to find the circle.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <mutex>
+
+#include "link/head_simulator.h"
+#include "link/head_link.h"
+#include "link/meteo.h"
+
+namespace qmx::test {
+
+// The path (mm, relative to the start) at table position t of n: a quarter
+// of the table from 0 to -30, half of it round the circle (the evaluation's
+// ideal 15 sin θ - 15 cos θ - 15), a quarter back to 0.
+inline double CirclePathMm(int t, int n) {
+    const int q = n / 4;
+    if (t <= q) return -30.0 * t / q;
+    if (t <= 3 * q) {
+        const double theta = 2 * std::numbers::pi * (t - q) / (2.0 * q);
+        return 15 * std::sin(theta) - 15 * std::cos(theta) - 15;
+    }
+    return -30.0 * (n - t) / q;
+}
+
+// mmPerCount: what one count of a first-line head's sample is worth, the
+// compensated wavelength / 4 in mm. The simulator's Start presses alternate
+// between the backward table (negated; a fresh simulator's first press) and
+// the forward one: outwardForward says which of them the outward pass gets.
+inline TCircularityTables CirclePathTables(double mmPerCount, bool outwardForward = false) {
+    constexpr int n = kCircularityPoints;
+    TCircularityTables t;
+    int64_t previous = 0;
+    std::array<int32_t, n> out{};
+    for (int i = 0; i < n; ++i) {
+        const int64_t counts = std::llround(CirclePathMm(i + 1, n) / mmPerCount);
+        out[size_t(i)] = int32_t(counts - previous);
+        previous = counts;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int32_t outward = out[size_t(i)];
+        const int32_t back = -out[size_t(n - 1 - i)];  // the same path retraced
+        t.Forward[size_t(i)] = outwardForward ? outward : back;
+        t.Backward[size_t(i)] = -(outwardForward ? back : outward);  // played negated
+    }
+    return t;
+}
+
+// What one count of a first-line head's sample is worth (mm) at a
+// compensated wavelength (nm).
+inline double MmPerCount(double wavelengthNm) { return wavelengthNm * 1e-6 / 4; }
+
+// The compensated wavelength the signal thread works with now (nm): the
+// head's vacuum wavelength through the link's air and material factors.
+inline double CompensatedWavelength(THeadLink& link) {
+    double vacuum;
+    {
+        std::lock_guard<std::mutex> lock(link.State.ValuesLock);
+        vacuum = link.State.VacuumWavelength;
+    }
+    return link.Compensation.Compensate(vacuum);
+}
+
+}  // namespace qmx::test
