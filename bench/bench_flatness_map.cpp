@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_program.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
@@ -34,37 +35,12 @@ constexpr int kPoints = 1024;
 constexpr int kLines = 16;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-struct TProgram {
-    fs::path root;
-    qmx::TScriptedDialogs dialogs;
-    std::unique_ptr<qmx::TQmxApplication> app;
+struct TProgram : qmx::bench::TBenchProgram {
     qmx::TFlatnessPageWindow* page = nullptr;
 
-    TProgram() {
-        root = fs::temp_directory_path() / ("qmx_bench_flatness_" + std::to_string(::getpid()));
-        fs::create_directories(root / "program" / "Languages");
-        for (const char* f : {"Qmx50_3D_English.lng", "Qmx50_3D_Polski.lng"})
-            fs::copy_file(fs::path(QMX_SOURCE_DIR) / "data/Languages" / f, root / "program" / "Languages" / f,
-                          fs::copy_options::overwrite_existing);
-        qmx::TQmxOptions o;
-        o.Offscreen = true;
-        o.Dialogs = &dialogs;
-        o.Paths = qmx::TProgramPaths::ForExecutable((root / "program" / "qmx").string(), (root / "user").string());
-        o.SearchDevices = [](qmx::TDeviceList& list, const std::string&) { list = {}; };
-        o.Link.Connect = [] {};
-        o.Link.StartHeadStartup = [] {};
-        o.Link.StopAcquisition = [] { return true; };
-        o.Link.Disconnect = [] {};
-        app = std::make_unique<qmx::TQmxApplication>(std::move(o));
+    TProgram() : TBenchProgram("flatness", kWidth, kHeight) {
         qmx::TQmxApplication& a = *app;
-        a.StartUp([&a] {
-            a.Splash()->SplashAnulujButton->UserClick();
-            a.App().HandleMessage();
-        });
-        qmx::TMainForm& f = *a.MainForm();
-        f.SetBounds(0, 0, kWidth, kHeight);
-        f.Show();
-        a.App().ProcessMessages();
+        qmx::TMainForm& f = Form();
         page = f.FlatnessPage();
         if (!page) return;
         // A grid of 8 x 8 lines, each of 1024 stations over 800 mm: a bowl
@@ -84,11 +60,6 @@ struct TProgram {
         }
         page->Logic().ShowFlatnessPage(true);
         a.App().ProcessMessages();
-    }
-    ~TProgram() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

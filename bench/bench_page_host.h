@@ -32,7 +32,7 @@ public:
     IDialogService& Dialogs() override { return dialogs_; }
     IModeReports& Reports() override { return reports_; }
     void ShowPageCaption(int) override {}
-    void SetMeasurementRunning(bool) override {}
+    void SetMeasurementRunning(bool running) override { state.Modes.Run.Set(running); }
     bool SaveRun() override { return true; }
     void SetProgramMode(int page) override { state.Modes.ProgramMode = page; }
     void SetCaption(const std::string&) override {}

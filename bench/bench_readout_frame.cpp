@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench_page_host.h"
 #include "core/language.h"
 #include "core/main_state.h"
 #include "core/mode_reports.h"
@@ -32,46 +33,8 @@ namespace {
 
 using namespace qmx;
 
-TGuiSession& Session() {
-    static TGuiSession session(true);
-    return session;
-}
-
-// The window as the page sees it, with nothing behind its calls.
-class TBenchHost final : public IPageHost {
-public:
-    explicit TBenchHost(TForm& form) : form_(form) {}
-    TMainState& State() override { return state_; }
-    TComponent& ControlOwner() override { return form_; }
-    std::string Text(std::string_view key) const override { return std::string(key); }
-    const TLanguage& Language() const override { return language_; }
-    IDialogService& Dialogs() override { return dialogs_; }
-    IModeReports& Reports() override { return reports_; }
-    void ShowPageCaption(int) override {}
-    void SetMeasurementRunning(bool running) override { state_or().Modes.Run.Set(running); }
-    bool SaveRun() override { return true; }
-    void SetProgramMode(int) override {}
-    void SetCaption(const std::string&) override {}
-    void UpdateMenus() override {}
-    void UpdateStatusInfo() override {}
-    void ApplyUnitsAndPrecision() override {}
-    void ReenterCurrentMode() override {}
-    bool ConfirmLeaveMeasurement() override { return true; }
-    void OtworzMenuItemClick(TObject*) override {}
-    void StampMeasurementHeader() override {}
-    void AttachMeasuringBar(TCustomChart&, bool) override {}
-    void DetachMeasuringBar(TCustomChart&) override {}
-    void MeasuringBarReset() override {}
-    void LoadPicture(TImage&, const std::string&) override {}
-
-private:
-    TMainState& state_or() { return state_; }
-    TForm& form_;
-    TMainState state_;
-    TLanguage language_{std::filesystem::temp_directory_path().string()};
-    TScriptedDialogs dialogs_;
-    TRecordingModeReports reports_;
-};
+using bench::Session;
+using TBenchHost = bench::TPageHost;
 
 struct TShownReadout {
     TApplication app;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_program.h"
 #include "app/main_form.h"
 #include "app/qmx_application.h"
 #include "app/splash_screen.h"
@@ -26,37 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kPoints = 1023;
 
-struct TProgram {
-    fs::path root;
-    qmx::TScriptedDialogs dialogs;
-    std::unique_ptr<qmx::TQmxApplication> app;
+struct TProgram : qmx::bench::TBenchProgram {
     qmx::TStraightnessPageWindow* page = nullptr;
 
-    TProgram() {
-        root = fs::temp_directory_path() / ("qmx_bench_straightness_" + std::to_string(::getpid()));
-        fs::create_directories(root / "program" / "Languages");
-        for (const char* f : {"Qmx50_3D_English.lng", "Qmx50_3D_Polski.lng"})
-            fs::copy_file(fs::path(QMX_SOURCE_DIR) / "data/Languages" / f, root / "program" / "Languages" / f,
-                          fs::copy_options::overwrite_existing);
-        qmx::TQmxOptions o;
-        o.Offscreen = true;
-        o.Dialogs = &dialogs;
-        o.Paths = qmx::TProgramPaths::ForExecutable((root / "program" / "qmx").string(), (root / "user").string());
-        o.SearchDevices = [](qmx::TDeviceList& list, const std::string&) { list = {}; };
-        o.Link.Connect = [] {};
-        o.Link.StartHeadStartup = [] {};
-        o.Link.StopAcquisition = [] { return true; };
-        o.Link.Disconnect = [] {};
-        app = std::make_unique<qmx::TQmxApplication>(std::move(o));
-        qmx::TQmxApplication& a = *app;
-        a.StartUp([&a] {
-            a.Splash()->SplashAnulujButton->UserClick();
-            a.App().HandleMessage();
-        });
-        qmx::TMainForm& f = *a.MainForm();
-        f.SetBounds(0, 0, 1920, 1080);
-        f.Show();
-        a.App().ProcessMessages();
+    TProgram() : TBenchProgram("straightness", 1920, 1080) {
+        qmx::TMainForm& f = Form();
         page = dynamic_cast<qmx::TStraightnessPageWindow*>(&f.PageFace(qmx::pgStraightness));
         // A 3D line of 1023 stations: position, two deviations.
         f.State().Modes.StraightnessMethod = qmx::sm3D;
@@ -68,11 +43,6 @@ struct TProgram {
             c.Punkt.Add() = qmx::TPunktItem{0.5 * i, 0.001 * ((i * 7) % 23), 0.001 * ((i * 5) % 17)};
         run.StraightnessRawCycles.Assign(run.CurrentCycles);
         run.ResetReference();
-    }
-    ~TProgram() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

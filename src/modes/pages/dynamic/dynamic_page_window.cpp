@@ -21,6 +21,7 @@
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/take_control.h"
+#include "modes/pages/common/menu_item.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
@@ -203,14 +204,7 @@ void TDynamicPageWindow::Build() {
     DynamicWykresPopupMenu = new TPopupMenu(&owner);
     DynamicWykresPopupMenu->SetName("DynamicWykresPopupMenu");
     auto item = [&](TMenuItem& parent, const char* name, const char* caption, std::function<void()> click) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        i->OnClick = [click = std::move(click)](TObject&) {
-            if (click) click();
-        };
-        parent.Add(i);
-        return i;
+        return AddMenuItem(owner, parent, name, caption, std::move(click));
     };
     TMenuItem* xAxis = item(DynamicWykresPopupMenu->Items(), "DynamicOsXMenuItem", "O\u015b &X", {});
     DynamicNumerPunktuMenuItem = item(*xAxis, "DynamicNumerPunktuMenuItem", "Numer punkt\u00f3w", [this] {

@@ -19,6 +19,7 @@
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/take_control.h"
+#include "modes/pages/common/menu_item.h"
 #include "modes/pages/fft/fft_chart_step.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "platform/controls/buttons.h"
@@ -248,14 +249,7 @@ void TFFTPageWindow::Build() {
     FFTCzasPopupMenu = new TPopupMenu(&owner);
     FFTCzasPopupMenu->SetName("FFTCzasPopupMenu");
     auto item = [&](TMenuItem& parent, const char* name, const char* caption, std::function<void()> click) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        i->OnClick = [click = std::move(click)](TObject&) {
-            if (click) click();
-        };
-        parent.Add(i);
-        return i;
+        return AddMenuItem(owner, parent, name, caption, std::move(click));
     };
     TMenuItem* xAxis = item(FFTCzasPopupMenu->Items(), "FFTCzasOsXMenuItem", "O\u015b &X", {});
     FFTCzasNumerPunktuMenuItem = item(*xAxis, "FFTCzasNumerPunktuMenuItem", "&Numer punktu", [this] {

@@ -16,6 +16,7 @@
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/take_control.h"
+#include "modes/pages/common/menu_item.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/menus.h"
@@ -209,11 +210,7 @@ void TFlatnessPageWindow::Build() {
     MapaPlaskosciPopupMenu = new TPopupMenu(&owner);
     MapaPlaskosciPopupMenu->SetName("MapaPlaskosciPopupMenu");
     auto item = [&](const char* name, const char* caption, std::function<void()> click) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        i->OnClick = [click = std::move(click)](TObject&) { click(); };
-        MapaPlaskosciPopupMenu->Items().Add(i);
+        AddMenuItem(owner, MapaPlaskosciPopupMenu->Items(), name, caption, std::move(click));
     };
     item("MapaPlaskosciOsXMenuItem", "O\u015b &X", [this] { AxisMenu(0); });
     item("MapaPlaskosciOsYMenuItem", "O\u015b &Y", [this] { AxisMenu(1); });

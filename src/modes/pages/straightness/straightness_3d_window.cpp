@@ -10,6 +10,7 @@
 #include "evaluation/straightness.h"
 #include "modes/pages/common/chart_step.h"
 #include "modes/pages/common/page_host.h"
+#include "modes/pages/common/menu_item.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/extctrls.h"
@@ -88,12 +89,7 @@ TStraightness3DWindow::TStraightness3DWindow(IPageHost& host, TWinControl& page,
     ProstoliniowoscWykres3DPopupMenu = new TPopupMenu(&owner);
     ProstoliniowoscWykres3DPopupMenu->SetName("ProstoliniowoscWykres3DPopupMenu");
     auto item = [&](const char* name, const char* caption, std::function<void()> click) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        i->OnClick = [click = std::move(click)](TObject&) { click(); };
-        ProstoliniowoscWykres3DPopupMenu->Items().Add(i);
-        return i;
+        return AddMenuItem(owner, ProstoliniowoscWykres3DPopupMenu->Items(), name, caption, std::move(click));
     };
     ProstoliniowoscWykres3DOsXMenuItem = item("ProstoliniowoscWykres3DOsXMenuItem", "O\u015B &X...",
                                               [this] { logic_->AxisCommand(TStraightness3DAxis::Bottom); });

@@ -23,6 +23,7 @@
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/take_control.h"
 #include "modes/pages/common/page_texts.h"
+#include "modes/pages/common/menu_item.h"
 #include "modes/run/page_family.h"
 #include "modes/run/readout_page.h"
 #include "modes/sampling/sampling_handlers.h"
@@ -283,14 +284,7 @@ void TStraightnessPageWindow::BuildChartMenu(int k) {
     auto* menu = new TPopupMenu(&owner);
     menu->SetName("Prostoliniowosc" + side + "PopupMenu");
     auto item = [&](TMenuItem& parent, const std::string& name, const char* caption, std::function<void()> click) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName("Prostoliniowosc" + side + name);
-        i->SetCaption(caption);
-        i->OnClick = [click = std::move(click)](TObject&) {
-            if (click) click();
-        };
-        parent.Add(i);
-        return i;
+        return AddMenuItem(owner, parent, "Prostoliniowosc" + side + name, caption, std::move(click));
     };
     TMenuItem* xAxis = item(menu->Items(), "OsXMenuItem", "O\u015B &X", {});
     NumerPunktuMenuItems[k] = item(*xAxis, "NumerPunktuMenuItem", "&Numer punktu", [this, k] { XAxisClick(k, true); });
@@ -375,11 +369,8 @@ void TStraightnessPageWindow::BuildRightPanel(TWinControl& page) {
     UsuwaniePunktowProstoliniowosciPopupMenu = new TPopupMenu(&owner);
     UsuwaniePunktowProstoliniowosciPopupMenu->SetName("UsuwaniePunktowProstoliniowosciPopupMenu");
     auto item = [&](const char* name, const char* caption, bool first) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        i->OnClick = [this, first](TObject&) { logic_->DeletePoint(first); };
-        UsuwaniePunktowProstoliniowosciPopupMenu->Items().Add(i);
+        AddMenuItem(owner, UsuwaniePunktowProstoliniowosciPopupMenu->Items(), name, caption,
+                    [this, first] { logic_->DeletePoint(first); });
     };
     item("ProstoliniowoscUsunPierwszyPunktMenuItem", "Usu\u0144 pierwszy punkt", true);
     item("ProstoliniowoscUsunOstatniPunktMenuItem", "Usu\u0144 ostatni punkt", false);

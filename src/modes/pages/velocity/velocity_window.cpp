@@ -22,6 +22,7 @@
 #include "modes/pages/common/page_host.h"
 #include "modes/pages/common/take_control.h"
 #include "modes/pages/common/page_texts.h"
+#include "modes/pages/common/menu_item.h"
 #include "modes/run/page_family.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/extctrls.h"
@@ -176,14 +177,7 @@ void TVelocityPageWindow::Build() {
     PredkoscPopupMenu = new TPopupMenu(&owner);
     PredkoscPopupMenu->SetName("PredkoscPopupMenu");
     auto item = [&](TMenuItem& parent, const char* name, const char* caption, std::function<void()> click) {
-        auto* i = new TMenuItem(&owner);
-        i->SetName(name);
-        i->SetCaption(caption);
-        i->OnClick = [click = std::move(click)](TObject&) {
-            if (click) click();
-        };
-        parent.Add(i);
-        return i;
+        return AddMenuItem(owner, parent, name, caption, std::move(click));
     };
     TMenuItem* xAxis = item(PredkoscPopupMenu->Items(), "PredkoscOsXMenuItem", "O\u015b &X", {});
     PredkoscNumerPunktuMenuItem =
