@@ -22,6 +22,7 @@
 #include "platform/controls/stdctrls.h"
 #include "shell_fixture.h"
 #include "test_util/run_command.h"
+#include "test_util/when_modal.h"
 
 namespace qmx {
 namespace {
@@ -73,22 +74,7 @@ protected:
     // The operator's turn once a dialog of class F is up modally.
     template <class F>
     void WhenModal(std::function<void(F&)> fn, int tries = 2000) {
-        shell_->App().Dispatcher().Post([this, fn, tries] {
-            TScreen& screen = shell_->App().Screen();
-            for (int i = 0; i < screen.FormCount(); ++i)
-                if (auto* f = dynamic_cast<F*>(screen.Forms(i)); f && f->Modal()) {
-                    fn(*f);
-                    return;
-                }
-            if (tries > 0) {
-                usleep(1000);
-                WhenModal<F>(fn, tries - 1);
-            } else {
-                ADD_FAILURE() << "no modal dialog";
-                for (int i = 0; i < screen.FormCount(); ++i)
-                    if (screen.Forms(i)->Modal()) screen.Forms(i)->SetModalResult(mrAbort);
-            }
-        });
+        test::WhenModal<F>(shell_->App(), std::move(fn), tries);
     }
 
     fs::path folder;

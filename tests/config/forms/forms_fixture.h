@@ -22,6 +22,7 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/when_modal.h"
 
 namespace qmx::test {
 
@@ -56,21 +57,7 @@ protected:
     // turn); gives up after a few seconds so a broken test cannot hang.
     template <class F>
     void WhenModal(std::function<void(F&)> fn, int tries = 2000) {
-        app_.Dispatcher().Post([this, fn, tries] {
-            for (int i = 0; i < app_.Screen().FormCount(); ++i)
-                if (auto* f = dynamic_cast<F*>(app_.Screen().Forms(i)); f && f->Modal()) {
-                    fn(*f);
-                    return;
-                }
-            if (tries > 0) {
-                usleep(1000);
-                WhenModal<F>(fn, tries - 1);
-            } else {
-                ADD_FAILURE() << "no modal dialog";
-                for (int i = 0; i < app_.Screen().FormCount(); ++i)
-                    if (app_.Screen().Forms(i)->Modal()) app_.Screen().Forms(i)->SetModalResult(mrAbort);
-            }
-        });
+        test::WhenModal<F>(app_, std::move(fn), tries);
     }
 
     // Debian's Python on a script, its first argument `arg`; its output.
