@@ -95,6 +95,7 @@ void TChartValueList::Append(double value) {
         }
     }
     values_.push_back(value);
+    ++changeCount_;
 }
 
 void TChartValueList::InsertAt(int index, double value) {
@@ -107,13 +108,13 @@ void TChartValueList::InsertAt(int index, double value) {
         return;
     }
     values_.insert(values_.begin() + index, value);
-    modified_ = true;
+    Changed();
 }
 
 void TChartValueList::ClearAll() {
     std::vector<double>().swap(values_);
     sorted_ = true;
-    modified_ = true;
+    Changed();
 }
 
 int TChartValueList::AddValue(double value) {
@@ -152,7 +153,7 @@ void TChartValueList::DeleteValue(int index) {
     CheckIndex(index, Count());
     values_.erase(values_.begin() + index);
     if (values_.empty()) sorted_ = true;
-    modified_ = true;
+    Changed();
 }
 
 void TChartValueList::DeleteRange(int start, int quantity) {
@@ -161,7 +162,7 @@ void TChartValueList::DeleteRange(int start, int quantity) {
     if (quantity <= 0) return;
     values_.erase(values_.begin() + start, values_.begin() + start + quantity);
     if (values_.empty()) sorted_ = true;
-    modified_ = true;
+    Changed();
 }
 
 void TChartValueList::SetValueAt(int index, double value) {
@@ -176,13 +177,13 @@ void TChartValueList::StoreValueAt(int index, double value) {
     if (sorted_)
         sorted_ = !std::isnan(value) && (index == 0 || values_[index - 1] <= value) &&
             (index == n - 1 || value <= values_[index + 1]);
-    modified_ = true;
+    Changed();
 }
 
 void TChartValueList::FillWithIndices() {
     for (int i = 0; i < Count(); ++i) values_[i] = i;
     sorted_ = true;
-    modified_ = true;
+    Changed();
     Notify(0);
 }
 
@@ -191,7 +192,7 @@ void TChartValueList::Exchange(int index1, int index2) {
     CheckIndex(index2, Count());
     std::swap(values_[index1], values_[index2]);
     if (index1 != index2) sorted_ = false;
-    modified_ = true;
+    Changed();
     Notify(index1);
 }
 
@@ -212,6 +213,7 @@ void TChartValueList::Rotate() {
     if (Count() <= 1) return;
     std::rotate(values_.begin(), values_.begin() + 1, values_.end());
     sorted_ = false;
+    ++changeCount_;
 }
 
 // ---- reading ----------------------------------------------------------------------------

@@ -77,6 +77,9 @@ public:
     // ---- changing the column ----
     // Empties the list and releases its storage.
     virtual void ClearAll();
+    // Room for count values without a further allocation; a series about to
+    // take a known number of points reserves it in each of its lists.
+    void Reserve(int count) { values_.reserve(count > 0 ? static_cast<size_t>(count) : 0); }
     // PendingValue := value, then AddValueSorted; the index it now stands at.
     virtual int AddValue(double value);
     // Inserts PendingValue where Order puts it: appended when the list has no
@@ -135,6 +138,9 @@ public:
     }
     // The statistics are out of date (recomputed on the next read).
     bool Modified() const { return modified_; }
+    // Goes up with every change of the values (never down): a drawing keeps
+    // what it built from the column while the number stays the same.
+    std::uint64_t ChangeCount() const { return changeCount_; }
     // Takes delta off the current sum of magnitudes until the next change
     // recomputes it (a pie's grouped values, counted once in its other
     // slice).
@@ -169,7 +175,10 @@ public:
 
 private:
     void CheckIndex(int index, int count) const;
-    void Changed() { modified_ = true; }
+    void Changed() {
+        modified_ = true;
+        ++changeCount_;
+    }
     void Notify(int index);
     void Append(double value);
     void InsertAt(int index, double value);
@@ -184,6 +193,7 @@ private:
     TChartListOrder order_ = loNone;
     std::string valueSource_;
     bool sorted_ = true;
+    std::uint64_t changeCount_ = 0;
     mutable bool modified_ = true;
     mutable double maxValue_ = 0;
     mutable double minValue_ = 0;

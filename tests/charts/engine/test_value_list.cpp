@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -375,6 +376,54 @@ TEST(ValueList, SortedFlagFollowsEveryChange) {
         ASSERT_TRUE(l.KnownNonDecreasing());
         row.change(l);
         EXPECT_EQ(l.KnownNonDecreasing(), row.sorted);
+    }
+}
+
+// A drawing that keeps what it built from a column relies on the count: any
+// change of a value must raise it, reading and reserving must not.
+TEST(ValueList, EveryChangeOfTheValuesRaisesTheChangeCount) {
+    struct Row {
+        const char* name;
+        std::function<void(TChartValueList&)> act;
+        bool changes;
+    };
+    const Row rows[] = {
+        {"append", [](TChartValueList& l) { l.AddValue(5); }, true},
+        {"sorted insert in the middle", [](TChartValueList& l) { l.AddValue(2.5); }, true},
+        {"InsertValue", [](TChartValueList& l) { l.InsertValue(0, 0); }, true},
+        {"DeleteValue", [](TChartValueList& l) { l.DeleteValue(3); }, true},
+        {"DeleteRange", [](TChartValueList& l) { l.DeleteRange(1, 2); }, true},
+        {"SetValueAt", [](TChartValueList& l) { l.SetValueAt(1, 7); }, true},
+        {"StoreValueAt", [](TChartValueList& l) { l.StoreValueAt(1, 7); }, true},
+        {"FillWithIndices", [](TChartValueList& l) { l.FillWithIndices(); }, true},
+        {"Exchange", [](TChartValueList& l) { l.Exchange(0, 2); }, true},
+        {"Rotate", [](TChartValueList& l) { l.Rotate(); }, true},
+        {"Sort into the other order",
+         [](TChartValueList& l) {
+             l.SetOrder(loDescending);
+             l.Sort();
+         },
+         true},
+        {"ClearAll", [](TChartValueList& l) { l.ClearAll(); }, true},
+        {"statistics and search",
+         [](TChartValueList& l) {
+             (void)l.LargestValue();
+             (void)l.SumOfAbsValues();
+             (void)l.Locate(3);
+             (void)l.VisibleIndexRange(1, 3, false);
+         },
+         false},
+        {"Reserve", [](TChartValueList& l) { l.Reserve(1000); }, false},
+        {"empty DeleteRange", [](TChartValueList& l) { l.DeleteRange(4, 3); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto owned = ListOf({1, 2, 3, 4}, loAscending);
+        TChartValueList& l = *owned;
+        const std::uint64_t before = l.ChangeCount();
+        row.act(l);
+        if (row.changes) EXPECT_GT(l.ChangeCount(), before);
+        else EXPECT_EQ(l.ChangeCount(), before);
     }
 }
 
