@@ -315,8 +315,14 @@ void TColorGridSeries::DrawBitmap(int x0, int z0, int x1, int z1) {
     const bool fromValues = !holes && PointColorsFromValues();
     TNodeSource source;
     if (fromValues)
-        source = TNodeSource{IndexGeneration(), &YValues(),  YValues().ChangeCount(), ValueColourState(),
-                             firstColumn,       firstRow,    width,                   height};
+        source = TNodeSource{IndexGeneration(),
+                             &YValues(),
+                             YValues().ChangeCount(),
+                             ValueColourState(),
+                             firstColumn,
+                             firstRow,
+                             width,
+                             height};
     if (fromValues && bitmap_ && nodeSource_ && *nodeSource_ == source) {
         DrawNodeBitmap(x0, z0, x1, z1, width, height, false);
         return;

@@ -330,8 +330,8 @@ void TCustom3DPaletteSeries::ValueColors(std::span<const int> points, TColor* ou
 }
 
 TCustom3DPaletteSeries::TValueColourState TCustom3DPaletteSeries::ValueColourState() const {
-    return TValueColourState{useColorRange_, usePalette_, startColor_, midColor_, endColor_,
-                             GetSeriesColor(),   inverseRange_, palette_};
+    return TValueColourState{useColorRange_, usePalette_,      startColor_,   midColor_,
+                             endColor_,      GetSeriesColor(), inverseRange_, palette_};
 }
 
 TColor TCustom3DPaletteSeries::LookupPaletteColor(double value) const {

@@ -110,8 +110,7 @@ void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQu
                 out[x] = 0xFF000000u | (v & 0xFFFFFFu);
             }
         }
-        for (; x < width; ++x)
-            out[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
+        for (; x < width; ++x) out[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
         return;
     }
     for (int x = 0; x < width; ++x) {

@@ -143,7 +143,8 @@ TEST_F(ColorGridChart, AChangeBetweenTwoDrawingsReachesThePicture) {
         {"a value inside the range", [](TColorGridSeries& s) { s.YValues().SetValueAt(6, 5); }},
         {"a value below the range", [](TColorGridSeries& s) { s.YValues().SetValueAt(6, -40); }},
         {"the largest value", [](TColorGridSeries& s) { s.YValues().SetValueAt(0, 500); }},
-        {"two nodes' places", [](TColorGridSeries& s) {
+        {"two nodes' places",
+         [](TColorGridSeries& s) {
              // Points 1 and 2 trade columns: the index changes, no value.
              s.XValues().SetValueAt(1, 2);
              s.XValues().SetValueAt(2, 1);
@@ -151,11 +152,13 @@ TEST_F(ColorGridChart, AChangeBetweenTwoDrawingsReachesThePicture) {
         {"a node moved up a row", [](TColorGridSeries& s) { s.ZValues().SetValueAt(0, 3); }},
         {"the start colour", [](TColorGridSeries& s) { s.SetStartColor(0x00FF00); }},
         {"the middle colour", [](TColorGridSeries& s) { s.SetMidColor(0x0000FF); }},
-        {"the palette", [](TColorGridSeries& s) {
+        {"the palette",
+         [](TColorGridSeries& s) {
              s.SetUseColorRange(false);
              s.SetUsePalette(true);
          }},
-        {"points appended", [](TColorGridSeries& s) {
+        {"points appended",
+         [](TColorGridSeries& s) {
              for (int x = 0; x < 4; ++x) s.AppendXYZ(x, 100 + x, 3);
          }},
         {"a stored colour", [](TColorGridSeries& s) { s.SetStoredPointColor(4, 0x123456); }},
