@@ -7,6 +7,8 @@
 // new bitmap of that size (the drawing work alone, without the series'
 // walk, colour rules and projection); for the colour grid, QPainter
 // stretching an N x N image onto the map's rectangle of a new bitmap.
+// The *SeriesAlone variants leave the chart around the series out (axes,
+// walls, title), so that they time what the anchors draw: the series.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
