@@ -7,6 +7,8 @@
 // new bitmap of that size (the drawing work alone, without the series'
 // walk, colour rules and projection); for the colour grid, QPainter
 // stretching an N x N image onto the map's rectangle of a new bitmap.
+// The *SeriesAlone variants leave the chart around the series out (axes,
+// walls, title), so that they time what the anchors draw: the series.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -89,6 +91,27 @@ void BM_SurfaceUnclipped(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (n - 1) * (n - 1));
 }
 BENCHMARK(BM_SurfaceUnclipped)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The chart around the series left out (no axes, walls or title): the
+// drawing is then the new bitmap the anchors make too and the series' own
+// drawing, the like of what the anchors draw.
+void LeaveOutTheChart(TChart& chart) {
+    chart.SetAxisVisible(false);
+    chart.SetView3DWalls(false);
+    chart.Title().SetVisible(false);
+}
+
+void BM_SurfaceSeriesAlone(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    SurfaceChart c(n);
+    LeaveOutTheChart(*c.chart);
+    for (auto _ : state) {
+        auto bmp = c.chart->MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
+        benchmark::DoNotOptimize(bmp.get());
+    }
+    state.SetItemsProcessed(state.iterations() * (n - 1) * (n - 1));
+}
+BENCHMARK(BM_SurfaceSeriesAlone)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The chart alone (axes, walls, title), the part of every drawing that is
 // not the series'.
@@ -180,14 +203,53 @@ void BM_ColorGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ColorGrid)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_ColorGridAnchorStretch(benchmark::State& state) {
+// The series' drawing alone, the like of the anchor's one stretch: the
+// chart without axes, walls or title drawn onto a picture kept between
+// drawings, so that neither the chart around the map nor making a new
+// bitmap of the chart's format counts.
+void BM_ColorGridSeriesAlone(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    TRect r;
-    {
-        GridChart c(n);
-        c.chart->MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
-        r = NormalizeRect(c.series->RangeRect(0, 0, n, n));
+    GridChart c(n);
+    LeaveOutTheChart(*c.chart);
+    TBitmap target(kWidth, kHeight, pf32bit);
+    TCanvas& canvas = target.Canvas();
+    for (auto _ : state) {
+        c.chart->Draw(&canvas, TRect{0, 0, kWidth, kHeight});
+        benchmark::DoNotOptimize(&canvas);
     }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_ColorGridSeriesAlone)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same with one value changed before every drawing: the node colours
+// are worked out anew each time.
+void BM_ColorGridSeriesAloneChanging(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    GridChart c(n);
+    LeaveOutTheChart(*c.chart);
+    TBitmap target(kWidth, kHeight, pf32bit);
+    TCanvas& canvas = target.Canvas();
+    int k = 0;
+    for (auto _ : state) {
+        c.series->YValues().SetValueAt(n + 1, 0.25 * (k++ % 4));
+        c.chart->Draw(&canvas, TRect{0, 0, kWidth, kHeight});
+        benchmark::DoNotOptimize(&canvas);
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_ColorGridSeriesAloneChanging)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The map's rectangle in a chart of that many nodes, with or without the
+// chart around the series.
+TRect MapRect(int n, bool chartLeftOut) {
+    GridChart c(n);
+    if (chartLeftOut) LeaveOutTheChart(*c.chart);
+    c.chart->MakeBitmap(0xFFFFFF, TRect{0, 0, kWidth, kHeight});
+    return NormalizeRect(c.series->RangeRect(0, 0, n, n));
+}
+
+void StretchAnchor(benchmark::State& state, const TRect& r) {
+    const int n = static_cast<int>(state.range(0));
     QImage nodes(n, n, QImage::Format_RGB32);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) nodes.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
@@ -201,7 +263,18 @@ void BM_ColorGridAnchorStretch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n * n);
 }
+
+void BM_ColorGridAnchorStretch(benchmark::State& state) {
+    StretchAnchor(state, MapRect(static_cast<int>(state.range(0)), false));
+}
 BENCHMARK(BM_ColorGridAnchorStretch)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The anchor of BM_ColorGridSeriesAlone: the map's rectangle without the
+// chart around it is larger.
+void BM_ColorGridAnchorStretchSeriesAlone(benchmark::State& state) {
+    StretchAnchor(state, MapRect(static_cast<int>(state.range(0)), true));
+}
+BENCHMARK(BM_ColorGridAnchorStretchSeriesAlone)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The anchor with the colours worked out at every drawing, as the series
 // does: each node's value blended linearly between two colours into the

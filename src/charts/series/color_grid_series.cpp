@@ -303,10 +303,31 @@ void TColorGridSeries::DrawCells() {
 }
 
 void TColorGridSeries::DrawBitmap(int x0, int z0, int x1, int z1) {
-    TCanvas3D& c = ParentChart()->ChartCanvas();
     // Sized from the index, which stays small whatever the values.
     const int width = XStartsOffZero() ? std::abs(x1 - x0 + 1) : GetNumXValues();
     const int height = ZStartsOffZero() ? std::abs(z1 - z0 + 1) : GetNumZValues();
+    const int firstColumn = XStartsOffZero() ? x0 : 1;
+    const int firstRow = ZStartsOffZero() ? z0 : 1;
+    bool holes = Brush().GetStyle() == bsClear;
+    // Colours from the values alone are worked out row by row straight
+    // into the bitmap, and the bitmap is kept while nothing they come from
+    // has changed; the way below is for other colours and for holes.
+    const bool fromValues = !holes && PointColorsFromValues();
+    TNodeSource source;
+    if (fromValues)
+        source = TNodeSource{IndexGeneration(),
+                             &YValues(),
+                             YValues().ChangeCount(),
+                             ValueColourState(),
+                             firstColumn,
+                             firstRow,
+                             width,
+                             height};
+    if (fromValues && bitmap_ && nodeSource_ && *nodeSource_ == source) {
+        DrawNodeBitmap(x0, z0, x1, z1, width, height, false);
+        return;
+    }
+    nodeSource_.reset();
     bitmap_ = std::make_unique<TBitmap>();
     if (static_cast<long long>(width) * height < 1) return;
     bitmap_->SetPixelFormat(pf24bit);
@@ -314,12 +335,9 @@ void TColorGridSeries::DrawBitmap(int x0, int z0, int x1, int z1) {
     bitmap_->IgnorePalette = true;
     bitmap_->TransparentMode = tmFixed;
     bitmap_->SetTransparentColor(kHole);
-    const int firstColumn = XStartsOffZero() ? x0 : 1;
-    const int firstRow = ZStartsOffZero() ? z0 : 1;
-    bool holes = Brush().GetStyle() == bsClear;
-    // Colours from the values alone are worked out row by row straight
-    // into the bitmap; the way below is for other colours and for holes.
-    if (!holes && !(PointColorsFromValues() && PaintNodes(firstColumn, firstRow, width, height))) {
+    if (fromValues && PaintNodes(firstColumn, firstRow, width, height)) {
+        nodeSource_ = std::move(source);
+    } else if (!holes) {
         // Row 0 of the bitmap is the top of the map: the largest row.
         std::vector<TColor> colors(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int r = 0; r < height; ++r)
@@ -350,6 +368,11 @@ void TColorGridSeries::DrawBitmap(int x0, int z0, int x1, int z1) {
         }
     }
     bitmap_->Transparent = holes;
+    DrawNodeBitmap(x0, z0, x1, z1, width, height, holes);
+}
+
+void TColorGridSeries::DrawNodeBitmap(int x0, int z0, int x1, int z1, int width, int height, bool holes) {
+    TCanvas3D& c = ParentChart()->ChartCanvas();
     int vx0 = x0, vx1 = x1, vz0 = z0, vz1 = z1;
     if (SmallestXValue() > 1) {
         const int add = static_cast<int>(std::ceil(SmallestXValue())) - 1;

@@ -8,7 +8,9 @@
 // Window thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "charts/canvas/canvas3d.h"
@@ -94,6 +96,8 @@ private:
     // (PointColorsFromValues), into the bitmap's rows; false at the first
     // hole (a missing node or clNone), the rows then unfinished.
     bool PaintNodes(int firstColumn, int firstRow, int width, int height);
+    // Stretches (or maps onto its plane) the node bitmap of the index range.
+    void DrawNodeBitmap(int x0, int z0, int x1, int z1, int width, int height, bool holes);
     void DrawGridLines(const TRect& r);
     void DrawFrame(const TRect& r);
     // X and Z of node i of the grid lines' search.
@@ -108,6 +112,21 @@ private:
     int transparency_ = 0;
     std::unique_ptr<TChartHiddenPen> frame_;
     std::unique_ptr<TBitmap> bitmap_;
+    // What the node bitmap's colours were made from when they came from
+    // the values alone (none otherwise): the index, the Y values, the
+    // colour settings and the part of the grid shown.
+    struct TNodeSource {
+        std::uint64_t Index = 0;
+        const TChartValueList* Y = nullptr;
+        std::uint64_t YChanges = 0;
+        TValueColourState Colours;
+        int FirstColumn = 0;
+        int FirstRow = 0;
+        int Width = 0;
+        int Height = 0;
+        bool operator==(const TNodeSource&) const = default;
+    };
+    std::optional<TNodeSource> nodeSource_;
     // Uniform steps of an irregular grid, from the extents (-1: unknown).
     mutable bool xUniform_ = false;
     mutable bool zUniform_ = false;

@@ -113,10 +113,24 @@ void TCustom3DGridSeries::ResetGridIndex(int numX, int numZ) {
     if (static_cast<long long>(numX + 1LL) * (numZ + 1LL) > CellLimit(PointCount())) numX = numZ = 0;
     indexNumX_ = numX;
     indexNumZ_ = numZ;
+    indexBuilt_ = false;
+    ++indexGeneration_;
     gridIndex_.assign(static_cast<size_t>(numX + 1) * static_cast<size_t>(numZ + 1), -1);
 }
 
+TCustom3DGridSeries::TIndexSource TCustom3DGridSeries::IndexSource() const {
+    return TIndexSource{&XValues(), XValues().ChangeCount(), &ZValues(), ZValues().ChangeCount(), PointCount(),
+                        irregular_};
+}
+
 void TCustom3DGridSeries::BuildGridIndex() {
+    // The index of the points as they are: nothing to do.
+    const TIndexSource source = IndexSource();
+    if (indexBuilt_ && source == indexSource_) {
+        numX_ = indexNumX_;
+        numZ_ = indexNumZ_;
+        return;
+    }
     const auto xs = XValues().Values();
     const auto zs = ZValues().Values();
     double minX = std::numeric_limits<double>::infinity(), maxX = -minX;
@@ -151,6 +165,8 @@ void TCustom3DGridSeries::BuildGridIndex() {
     }
     numX_ = indexNumX_;
     numZ_ = indexNumZ_;
+    indexSource_ = source;
+    indexBuilt_ = true;
 }
 
 void TCustom3DGridSeries::BuildRegularIndex(double minX, double maxX, double minZ, double maxZ) {

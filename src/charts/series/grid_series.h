@@ -17,6 +17,7 @@
 // (NumXValues and NumZValues 0, nothing to draw).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "charts/series/palette_series.h"
@@ -76,6 +77,9 @@ public:
     bool ZStartsOffZero() const { return zOffZero_; }
     // The last build fell back from regular to the irregular way.
     bool IndexedAsIrregular() const { return indexedIrregular_; }
+    // Goes up whenever the index may have changed: what a drawing made from
+    // the index stays right while this stays the same.
+    std::uint64_t IndexGeneration() const { return indexGeneration_; }
 
     // ---- cells ----
     // Cell walking steps (+1 or -1), set by the drawing series.
@@ -110,6 +114,22 @@ private:
     bool xOffZero_ = false;
     bool zOffZero_ = false;
     bool indexedIrregular_ = false;
+    // What the index was built from: BuildGridIndex keeps it while the X and
+    // Z lists and the way of indexing stay as they were (a drawing rebuilds
+    // it otherwise from every point).
+    struct TIndexSource {
+        const TChartValueList* X = nullptr;
+        std::uint64_t XChanges = 0;
+        const TChartValueList* Z = nullptr;
+        std::uint64_t ZChanges = 0;
+        int Points = 0;
+        bool Irregular = false;
+        bool operator==(const TIndexSource&) const = default;
+    };
+    TIndexSource IndexSource() const;
+    bool indexBuilt_ = false;
+    TIndexSource indexSource_;
+    std::uint64_t indexGeneration_ = 0;
     int indexNumX_ = 0;
     int indexNumZ_ = 0;
     // Row by row (z outer), as the points of a filled grid come: building

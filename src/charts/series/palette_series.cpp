@@ -329,6 +329,11 @@ void TCustom3DPaletteSeries::ValueColors(std::span<const int> points, TColor* ou
     }
 }
 
+TCustom3DPaletteSeries::TValueColourState TCustom3DPaletteSeries::ValueColourState() const {
+    return TValueColourState{useColorRange_, usePalette_,      startColor_,   midColor_,
+                             endColor_,      GetSeriesColor(), inverseRange_, palette_};
+}
+
 TColor TCustom3DPaletteSeries::LookupPaletteColor(double value) const {
     if (palette_.empty()) return GetSeriesColor();
     const auto it = std::upper_bound(palette_.begin(), palette_.end(), value,

@@ -122,6 +122,20 @@ public:
     // ValueColor of the Y of each point given (clNone for -1) into out,
     // the same colours as one by one, the range's bounds read once.
     void ValueColors(std::span<const int> points, TColor* out) const;
+    // All that ValueColors reads besides the Y values: colours made from
+    // values stay right while this and the Y list's changes stay the same.
+    struct TValueColourState {
+        bool UseColorRange = false;
+        bool UsePalette = false;
+        TColor Start = 0;
+        TColor Mid = 0;
+        TColor End = 0;
+        TColor Series = 0;
+        double InverseRange = 0;
+        TCustom3DPalette Palette;
+        bool operator==(const TValueColourState&) const = default;
+    };
+    TValueColourState ValueColourState() const;
 
     // ---- legend ----
     // The palette entry shown by legend row.

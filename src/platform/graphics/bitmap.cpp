@@ -99,8 +99,18 @@ void DecodeRow(const uint8_t* row, int width, int bits, const std::vector<TRGBQu
     auto idx = [&](unsigned i) { return i < pal.size() ? QuadToArgb(pal[i]) : 0xFF000000u; };
     // The common true-colour rows without a choice per pixel.
     if (bits == 24) {
-        for (int x = 0; x < width; ++x)
-            out[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Blue, green, red and the next pixel's first byte read as one
+            // word are already the pixel in the low three bytes; a row is
+            // drawn whole at every stretch of the bitmap.
+            for (; x + 1 < width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + 3 * x, sizeof v);
+                out[x] = 0xFF000000u | (v & 0xFFFFFFu);
+            }
+        }
+        for (; x < width; ++x) out[x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
         return;
     }
     for (int x = 0; x < width; ++x) {

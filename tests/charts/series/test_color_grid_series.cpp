@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,64 @@ TEST_F(ColorGridChart, BitmapIsOnePixelPerNodeFromZeroAndThePartShownFromElsewhe
     chart->DrawRecorded();
     EXPECT_TRUE(s.IsIrregular());
     EXPECT_EQ(s.GetNumXValues(), 6);
+}
+
+// A drawing keeps the node bitmap (and the grid index) while nothing it
+// came from changed: every change between two drawings must reach the
+// picture. Each row changes one thing; afterwards every node's pixel of the
+// node bitmap and the cell centre on the screen show the node's colour as
+// PointColor works it out anew.
+TEST_F(ColorGridChart, AChangeBetweenTwoDrawingsReachesThePicture) {
+    const struct {
+        const char* what;
+        std::function<void(TColorGridSeries&)> change;
+    } cases[] = {
+        {"a value inside the range", [](TColorGridSeries& s) { s.YValues().SetValueAt(6, 5); }},
+        {"a value below the range", [](TColorGridSeries& s) { s.YValues().SetValueAt(6, -40); }},
+        {"the largest value", [](TColorGridSeries& s) { s.YValues().SetValueAt(0, 500); }},
+        {"two nodes' places",
+         [](TColorGridSeries& s) {
+             // Points 1 and 2 trade columns: the index changes, no value.
+             s.XValues().SetValueAt(1, 2);
+             s.XValues().SetValueAt(2, 1);
+         }},
+        {"a node moved up a row", [](TColorGridSeries& s) { s.ZValues().SetValueAt(0, 3); }},
+        {"the start colour", [](TColorGridSeries& s) { s.SetStartColor(0x00FF00); }},
+        {"the middle colour", [](TColorGridSeries& s) { s.SetMidColor(0x0000FF); }},
+        {"the palette",
+         [](TColorGridSeries& s) {
+             s.SetUseColorRange(false);
+             s.SetUsePalette(true);
+         }},
+        {"points appended",
+         [](TColorGridSeries& s) {
+             for (int x = 0; x < 4; ++x) s.AppendXYZ(x, 100 + x, 3);
+         }},
+        {"a stored colour", [](TColorGridSeries& s) { s.SetStoredPointColor(4, 0x123456); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart->FreeSeriesOfClass(nullptr);
+        auto& s = Grid(4, 3);
+        s.Pen().SetVisible(false);
+        Draw();
+        c.change(s);
+        auto bmp = Draw();
+        const TBitmap* nodes = s.NodeBitmap();
+        ASSERT_NE(nodes, nullptr);
+        ASSERT_EQ(nodes->GetWidth(), s.GetNumXValues());
+        ASSERT_EQ(nodes->GetHeight(), s.GetNumZValues());
+        for (int z = 1; z <= s.GetNumZValues(); ++z)
+            for (int x = 1; x <= s.GetNumXValues(); ++x) {
+                const int i = s.GridIndexAt(x, z);
+                if (i < 0) continue;
+                const TColor want = s.PointColor(i);
+                EXPECT_EQ(nodes->GetPixel(x - 1, s.GetNumZValues() - z), want) << "node " << x << "," << z;
+                const int px = s.ScreenXOfValue(s.XValueAt(i) + 0.5);
+                const int py = s.ScreenYOfValue(s.ZValues().GetValueAt(i) + 0.5);
+                EXPECT_EQ(bmp->GetPixel(px, py), want) << "screen " << x << "," << z;
+            }
+    }
 }
 
 // Grid lines every XGridEvery columns from the first: at X 0, 2, 4, 6, 8 on
