@@ -140,7 +140,9 @@ public:
     TSimulatedMotion At(uint64_t tickMs) const {
         int64_t t = tickMs < begin_ ? 0 : int64_t(tickMs - begin_) - waited_;
         if (stored_ && next_ < RestStarts.size()) {
-            const int64_t dwellEnd = RestStarts[next_] + o_.DwellMs;
+            // The last millisecond of the dwell: at its end the next
+            // segment begins, and with it the next point's beam channels.
+            const int64_t dwellEnd = RestStarts[next_] + o_.DwellMs - 1;
             if (stored_->load() > int64_t(next_)) {
                 ++next_;
             } else if (t > dwellEnd) {
