@@ -303,6 +303,17 @@ public:
     std::function<double()> Scale;
     std::vector<std::vector<std::array<double, 2>>> ScaleAt;
     std::atomic<int64_t> StoredCount{0};
+    // The machine leaves the zero point only once the head has taken the
+    // program's zero: until HeadZeroed, the first store is held back
+    // (ReleaseZeroPoint lets it count).
+    std::function<bool()> HeadZeroed;
+    bool ZeroPointHeld = false;
+    void ReleaseZeroPoint() {
+        if (ZeroPointHeld && HeadZeroed && HeadZeroed()) {
+            ZeroPointHeld = false;
+            ++StoredCount;
+        }
+    }
     int CycleEnds = 0, Finishes = 0;
     void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
     void DrawTargetPictogram(bool l) override { p_.DrawTargetPictogram(l); }
@@ -342,7 +353,8 @@ public:
                 ScaleAt[size_t(c)][size_t(p)][b ? 1 : 0] = Scale();
             }
         }
-        ++StoredCount;
+        if (c == 0 && p == 0 && !b && HeadZeroed && !HeadZeroed()) ZeroPointHeld = true;
+        else ++StoredCount;
         p_.AddPositioningPointToChart(c, p, b);
     }
     void RedrawPositioningChart(bool a) override { p_.RedrawPositioningChart(a); }
@@ -507,7 +519,15 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     emu.Simulator().SetMotionSource(script.Source());
     const auto realStart = std::chrono::steady_clock::now();
     const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
+    // The machine starts once the head has taken the entry's zero, and
+    // leaves the zero point once it has taken the detection's: a machine
+    // program dwells seconds, the head takes a command in milliseconds, but
+    // on a loaded computer the emulated head may read its line late while
+    // the compressed clock runs on.
+    const uint64_t zeroings = emu.Simulator().Zeroings();
     page.StartClick();
+    EXPECT_TRUE(await([&] { return emu.Simulator().Zeroings() > zeroings; }, 10000)) << "the head took no zero";
+    counter.HeadZeroed = [&emu, zeroings] { return emu.Simulator().Zeroings() >= zeroings + 2; };
     script.Begin(clock.TickCount());
     int cyclesSeen = 0;
     uint64_t nextTick = clock.TickCount() + kAveragingTimerMs;
@@ -531,6 +551,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
             }
             for (uint64_t now = clock.TickCount(); threeAxis && now >= nextTick; nextTick += kAveragingTimerMs)
                 AveragingTimerTick(session, link.Acquisition.BeamPositionX, link.Acquisition.BeamPositionY);
+            counter.ReleaseZeroPoint();
             if (counter.CycleEnds + counter.Finishes > cyclesSeen) {
                 cyclesSeen = counter.CycleEnds + counter.Finishes;
                 fig.ResidentAtCycleEnd.push_back(ResidentBytes());
