@@ -331,6 +331,7 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
                 distance_ = 0;
                 std::lock_guard<std::mutex> lock(motionMutex_);
                 motionZero_ = lastMotion_.Count;
+                ++zeroings_;
                 break;
             }
             case 80:

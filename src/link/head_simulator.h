@@ -150,6 +150,8 @@ public:
     // (empty: the track bar again). Zeroing (72) counts from the count the
     // source gave last.
     void SetMotionSource(TMotionSource source);
+    // Zeroings (72) carried out so far.
+    uint64_t Zeroings() const { return zeroings_.load(); }
     // Rebuilds the circularity tables from the two edits' values.
     void SetCircularity(int startPoint, int noise);
     TCircularityTables CircularityTables() const;
@@ -193,6 +195,7 @@ private:
 
     std::atomic<uint8_t> streams_{0};
     std::atomic<int32_t> distance_{0};
+    std::atomic<uint64_t> zeroings_{0};
     mutable std::mutex motionMutex_;
     TMotionSource motion_;
     TSimulatedMotion lastMotion_;

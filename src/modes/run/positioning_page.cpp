@@ -11,6 +11,8 @@ namespace qmx {
 namespace {
 
 constexpr std::string_view kMethodKeys[] = {"InfoLin", "InfoPiel1", "InfoPiel2", "InfoPiel3"};
+// The head's beam position (XY) channel on, its XYZ channel off.
+constexpr int kXYOn = 88, kXYZOff = 94;
 
 }  // namespace
 
@@ -184,7 +186,11 @@ void TPositioningPage::PageStep(int step, bool running) {
         }
         case psPositioning3D:
             PozycjonowanieTypPomiaruComboBoxChange();
-            if (g.Positioning3D && ctx_.SwitchXY3D) ctx_.SwitchXY3D();
+            // The entry's mode command ended the channels the readout had on.
+            if (g.Positioning3D) {
+                ctx_.Link.WyslijRamke(kHeadGroupMain, kXYOn, 0, 0);
+                ctx_.Link.WyslijRamke(kHeadGroupMain, kXYZOff, 0, 0);
+            }
             view_.SetTypeIndex(g.Positioning3D ? 1 : 0);
             break;
         case psNotReady: view_.ShowDisplays(false); break;

@@ -109,7 +109,6 @@ struct TPositioningPageContext {
     std::function<void()> ApplyRotaryConfig;  // the rotary settings instance in force
     std::function<void()> ReadoutZero;  // the readout's zero operation
     std::function<void()> RequestPointAcceptance;
-    std::function<void()> SwitchXY3D;  // XY channel on, XYZ off
     std::function<void(bool evaluate)> ShowReportPage;
     std::function<void()> ShowMPSPage;
     std::function<void()> CopyCyclesToMPS;  // the cycles to the MPS axis in force

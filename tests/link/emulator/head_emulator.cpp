@@ -12,8 +12,9 @@
 // second-line head's firmware programming); --loader-power-on 1|2: the head
 // starts in its loader, announcing itself until 'F' arrives.
 // --motion: a machine runs a linear positioning plan (POINTS targets 2 mm
-// apart, forward then back, CYCLES times) once GO-FILE exists; until then
-// it rests at the first target. At the end the number of visits whose dwell
+// apart, forward then back, CYCLES times; it dwells at the overrun where it
+// turns, so generated targets are measured too) once GO-FILE exists; until
+// then it rests at the first target. At the end the number of visits whose dwell
 // was over is printed ("motion visits N of M").
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit",
@@ -132,12 +133,7 @@ int main(int argc, char** argv) {
     bool motionBegun = false;
     uint64_t motionBegin = 0;
     if (motionPoints > 0) {
-        std::vector<TMotionVisit> plan;
-        for (int c = 0; c < motionCycles; ++c) {
-            for (int p = 0; p < motionPoints; ++p) plan.push_back({c, p, false, 2.0 * p, 0.0});
-            for (int p = motionPoints - 1; p >= 0; --p) plan.push_back({c, p, true, 2.0 * p, 0.0});
-        }
-        motion = std::make_unique<TMotionScript>(plan, TMotionOptions{});
+        motion = std::make_unique<TMotionScript>(LinearMotionPlan(motionPoints, motionCycles, 2.0), TMotionOptions{});
         motion->Begin(UINT64_MAX / 4);
         emulator.Simulator().SetMotionSource(motion->Source());
     }

@@ -35,6 +35,12 @@ struct TMotionOptions {
     double Overshoot = 0.05;  // beyond the rest position in the travel direction, mm
     double SettleTauMs = 40.0;  // exponential settling of the overshoot
     int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach
+    // Where the travel turns (overrun and return, or back behind the start
+    // point for a further cycle), the stop at the lead-in point lasts as
+    // long as a visit's, as a machine program dwells there: a run whose
+    // targets are generated takes the overrun as a point and drops it when
+    // the axis turns back.
+    int64_t TurnHoldMs = 2500;
     int64_t SettleMs = 300;
     int64_t DwellMs = 2200;  // at rest after the settling
     int64_t StartMs = 2000;  // at rest at the first position before the first visit
@@ -47,6 +53,22 @@ struct TMotionOptions {
     std::function<double(int)> SideX = [](int p) { return 0.001 * (p % 50); };
     std::function<double(int)> SideY = [](int p) { return -0.0005 * (p % 40); };
 };
+
+// The linear method's visits of a plan of `points` targets `spacing` mm
+// apart from 0: forward, then back over the same targets, `cycles` times;
+// `error` gives the machine's deviation at a visit (mm).
+inline std::vector<TMotionVisit> LinearMotionPlan(int points, int cycles, double spacing,
+                                                  const std::function<double(int, int, bool)>& error = {}) {
+    std::vector<TMotionVisit> plan;
+    const auto add = [&](int c, int p, bool backward) {
+        plan.push_back({c, p, backward, spacing * p, error ? error(c, p, backward) : 0.0});
+    };
+    for (int c = 0; c < cycles; ++c) {
+        for (int p = 0; p < points; ++p) add(c, p, false);
+        for (int p = points - 1; p >= 0; --p) add(c, p, true);
+    }
+    return plan;
+}
 
 class TMotionScript {
 public:
@@ -66,13 +88,15 @@ public:
             x = to;
         };
         hold(o_.StartMs);
-        for (const TMotionVisit& v : visits) {
+        for (size_t i = 0; i < visits.size(); ++i) {
+            const TMotionVisit& v = visits[i];
             const double dir = v.Backward ? -1.0 : 1.0;
             const double lead = v.Target - dir * o_.Lead;
+            const bool turn = i > 0 && visits[i - 1].Backward != v.Backward;
             point = v.Point;
             if ((x - lead) * dir > 0) {
                 move(lead);
-                hold(o_.LeadHoldMs);
+                hold(turn ? o_.TurnHoldMs : o_.LeadHoldMs);
             }
             const double rest = v.Target + v.Expected;
             move(rest + dir * o_.Overshoot);
@@ -116,7 +140,9 @@ public:
     TSimulatedMotion At(uint64_t tickMs) const {
         int64_t t = tickMs < begin_ ? 0 : int64_t(tickMs - begin_) - waited_;
         if (stored_ && next_ < RestStarts.size()) {
-            const int64_t dwellEnd = RestStarts[next_] + o_.DwellMs;
+            // The last millisecond of the dwell: at its end the next
+            // segment begins, and with it the next point's beam channels.
+            const int64_t dwellEnd = RestStarts[next_] + o_.DwellMs - 1;
             if (stored_->load() > int64_t(next_)) {
                 ++next_;
             } else if (t > dwellEnd) {

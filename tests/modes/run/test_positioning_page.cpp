@@ -247,6 +247,14 @@ TEST(ThreeAxis, SideReadingsAveragedByTheTimerFillTheSideListsChartsAndGrids) {
     r.Measure();
     EXPECT_TRUE(r.replay.State.Modes.Positioning3D);
     EXPECT_TRUE(r.view.SideTabs);
+    // The entry switches the beam position channel on and the XYZ channel
+    // off (after the mode command that ended the readout's channels).
+    const auto at = [&r](const std::string& what) {
+        return std::find(r.trace.begin(), r.trace.end(), what) - r.trace.begin();
+    };
+    EXPECT_LT(at("B0 58 0 0"), at("B0 88 0 0"));
+    EXPECT_LT(at("B0 88 0 0"), at("B0 94 0 0"));
+    EXPECT_LT(at("B0 94 0 0"), std::ssize(r.trace));
     const TCyklItem& c = r.replay.Data.CurrentCycles[0];
     ASSERT_EQ(c.Punkt_X.Count(), 5);
     for (int p = 1; p < 5; ++p) {

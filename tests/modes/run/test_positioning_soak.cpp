@@ -15,7 +15,10 @@
 // full soak (5 cycles × 1,000 targets both ways, about 8 hours of frames) is
 // DISABLED_ and run by hand:
 //   qmx_modes_run_tests --gtest_also_run_disabled_tests --gtest_filter='PositioningSoak.DISABLED_*'
-// QMX_SOAK_TARGETS sets the targets per cycle of either test, QMX_SOAK_SCALE
+// A short three-axis run per axis (the side channels from the emulator's beam
+// position, the averaging timer ticked on the paced clock) fills a
+// multi-axis set, whose files an independent Python reader checks.
+// QMX_SOAK_TARGETS sets the targets per cycle of either soak, QMX_SOAK_SCALE
 // their time compression, and QMX_SOAK_TRACE=1 prints the detection's
 // progress every second and each stored visit.
 #include <fcntl.h>
@@ -33,8 +36,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,11 +51,15 @@
 #include "link/fake_comm.h"
 #include "link/head_link.h"
 #include "link/meteo.h"
+#include "core/main_pages.h"
+#include "evaluation/mps_run.h"
 #include "modes/run/head_start_link.h"
+#include "modes/run/mps_page.h"
 #include "modes/run/positioning_page.h"
 #include "motion_script.h"
 #include "platform/rtl/dispatcher.h"
 #include "positioning_page_fakes.h"
+#include "test_util/run_command.h"
 
 namespace qmx::test {
 namespace {
@@ -293,6 +303,17 @@ public:
     std::function<double()> Scale;
     std::vector<std::vector<std::array<double, 2>>> ScaleAt;
     std::atomic<int64_t> StoredCount{0};
+    // The machine leaves the zero point only once the head has taken the
+    // program's zero: until HeadZeroed, the first store is held back
+    // (ReleaseZeroPoint lets it count).
+    std::function<bool()> HeadZeroed;
+    bool ZeroPointHeld = false;
+    void ReleaseZeroPoint() {
+        if (ZeroPointHeld && HeadZeroed && HeadZeroed()) {
+            ZeroPointHeld = false;
+            ++StoredCount;
+        }
+    }
     int CycleEnds = 0, Finishes = 0;
     void ShowTargetValue(int n) override { p_.ShowTargetValue(n); }
     void DrawTargetPictogram(bool l) override { p_.DrawTargetPictogram(l); }
@@ -332,7 +353,8 @@ public:
                 ScaleAt[size_t(c)][size_t(p)][b ? 1 : 0] = Scale();
             }
         }
-        ++StoredCount;
+        if (c == 0 && p == 0 && !b && HeadZeroed && !HeadZeroed()) ZeroPointHeld = true;
+        else ++StoredCount;
         p_.AddPositioningPointToChart(c, p, b);
     }
     void RedrawPositioningChart(bool a) override { p_.RedrawPositioningChart(a); }
@@ -368,10 +390,16 @@ struct TSoakFigures {
     double LongestGapSeconds = 0;  // real time without a frame shown, longest
     int MaxBacklog = 0;  // bytes written by the head and not yet read by the program
     std::vector<int64_t> ResidentAtCycleEnd;
+    double WorstSideMicrometres = 0;  // three axes: of a stored beam channel from the script's
+    TCykl Cycles;  // the run's cycles as measured
 };
 
-// Measures cycles × targets (5 mm apart) both ways with the linear method.
-TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
+// Measures cycles × targets (5 mm apart) both ways with the linear method;
+// threeAxis: the page set to three axes, each point accepted after the
+// side-axis averaging, which the window's 100 ms timer counts down (ticked
+// here on the paced clock); mps: the page measures an axis of that
+// multi-axis set and its return button hands the run over.
+TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = false, TMPSRun* mps = nullptr) {
     TSoakFigures fig;
     TPacedClock clock(5);
     THeadEmulator emu({}, &clock);
@@ -420,6 +448,7 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     for (int p = 0; p < targets; ++p) run.TargetPoints.Add().Dystans = 5.0 * p;
     TTrace trace;
     TFakePositioningView view(trace);
+    view.Type = threeAxis ? 1 : 0;
     TCountingIndicators indicators;
     TCountingSink sink;
     THeadLinkStart head(link);
@@ -427,6 +456,10 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TPositioningSession session(state, run, relay);
     session.Settings.TargetsAutomatic = false;
     TPositioningPageContext context{head, clock, state, run, session};
+    if (mps) {
+        context.MPSMode = [] { return true; };
+        context.CopyCyclesToMPS = [mps, &run] { mps->StoreRun(run.CurrentCycles); };
+    }
     TPositioningPage page(context, view, indicators, sink);
     TStoreCounter counter(page);
     // The program turns counts into lengths by the wavelength its meteo
@@ -457,6 +490,8 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     TMotionOptions mo;
     mo.MmPerCount = mmPerCount;
     mo.LeadHoldMs = kLeadHoldMs;
+    // A three-axis point waits for its averaging (3 s) after settling.
+    if (threeAxis) mo.DwellMs = 4000;
     TMotionScript script(plan, mo);
     fig.Visits = int64_t(plan.size());
     fig.MachineHours = double(script.Duration()) / 3.6e6;
@@ -484,9 +519,18 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     emu.Simulator().SetMotionSource(script.Source());
     const auto realStart = std::chrono::steady_clock::now();
     const uint64_t framesBefore = emu.Stats().MeasurementFramesSent;
+    // The machine starts once the head has taken the entry's zero, and
+    // leaves the zero point once it has taken the detection's: a machine
+    // program dwells seconds, the head takes a command in milliseconds, but
+    // on a loaded computer the emulated head may read its line late while
+    // the compressed clock runs on.
+    const uint64_t zeroings = emu.Simulator().Zeroings();
     page.StartClick();
+    EXPECT_TRUE(await([&] { return emu.Simulator().Zeroings() > zeroings; }, 10000)) << "the head took no zero";
+    counter.HeadZeroed = [&emu, zeroings] { return emu.Simulator().Zeroings() >= zeroings + 2; };
     script.Begin(clock.TickCount());
     int cyclesSeen = 0;
+    uint64_t nextTick = clock.TickCount() + kAveragingTimerMs;
     const int64_t limitMs = int64_t(double(script.Duration()) / double(scale) * 2) + 60000;
     const bool finished = await(
         [&] {
@@ -505,6 +549,9 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
                         lastValue);
                 }
             }
+            for (uint64_t now = clock.TickCount(); threeAxis && now >= nextTick; nextTick += kAveragingTimerMs)
+                AveragingTimerTick(session, link.Acquisition.BeamPositionX, link.Acquisition.BeamPositionY);
+            counter.ReleaseZeroPoint();
             if (counter.CycleEnds + counter.Finishes > cyclesSeen) {
                 cyclesSeen = counter.CycleEnds + counter.Finishes;
                 fig.ResidentAtCycleEnd.push_back(ResidentBytes());
@@ -603,6 +650,37 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale) {
     fig.OffsetMicrometres = offset * 1000;
     fig.Rho = rho;
 
+    // Three axes: each point's side channels are the beam position the
+    // machine showed there, in counts of the head (18 a micrometre) as the
+    // program scales them.
+    if (threeAxis) {
+        EXPECT_TRUE(state.Modes.Positioning3D);
+        const auto channel = [&mo](double mm) {
+            return double(std::lround(mm * 1000 * mo.CountsPerMicrometre)) / mo.CountsPerMicrometre / 1000;
+        };
+        int sideFailures = 0;
+        for (const TMotionVisit& v : plan) {
+            if (sideFailures > 5 || v.Cycle >= cyclesRun.Count()) break;
+            const TCyklItem& c = cyclesRun[v.Cycle];
+            if (v.Point >= c.Punkt_X.Count() || v.Point >= c.Punkt_Y.Count()) {
+                ADD_FAILURE() << "no side point: cycle " << v.Cycle << " point " << v.Point;
+                ++sideFailures;
+                continue;
+            }
+            const double x = v.Backward ? c.Punkt_X[v.Point].Xr : c.Punkt_X[v.Point].Xa;
+            const double y = v.Backward ? c.Punkt_Y[v.Point].Xr : c.Punkt_Y[v.Point].Xa;
+            const double ex = channel(mo.SideX(v.Point)), ey = channel(mo.SideY(v.Point));
+            fig.WorstSideMicrometres =
+                std::max({fig.WorstSideMicrometres, std::fabs(x - ex) * 1000, std::fabs(y - ey) * 1000});
+            const bool ok = std::fabs(x - ex) < 1e-7 && std::fabs(y - ey) < 1e-7;
+            EXPECT_TRUE(ok) << "cycle " << v.Cycle << " point " << v.Point << (v.Backward ? " back" : " fwd")
+                            << ": side " << x << ", " << y << " for " << ex << ", " << ey;
+            sideFailures += !ok;
+        }
+    }
+    fig.Cycles.Assign(cyclesRun);
+    if (mps) page.PozycjonowanieRaportPrzegladanieMenuButtonClick();
+
     link.Shutdown();
     dispatcher.ProcessPending();
     clock.WatchBacklog({});
@@ -652,6 +730,119 @@ TEST(PositioningSoak, DISABLED_EightHoursOfFrames) {
     EXPECT_EQ(f.Stored, f.Visits);
     ASSERT_GE(f.ResidentAtCycleEnd.size(), 5u);
     EXPECT_LT(f.ResidentAtCycleEnd[4] - f.ResidentAtCycleEnd[1], 4 << 20);
+}
+
+// The multi-axis page's window as its files need it.
+class TQuietMPSView final : public IMPSPageView {
+public:
+    std::string Text(std::string_view key) const override { return std::string(key); }
+    void ShowPage() override {}
+    void ShowMainMenu() override {}
+    void SetCaption(const std::string&) override {}
+    void SetPrintEnabled(bool) override {}
+    void ShowAxisChoice(int) override {}
+    void ResetCharts() override {}
+    void ResetHoverDepth() override {}
+    void DrawSurfaces() override { ++Surfaces; }
+    void ProcessMessages() override {}
+    void ApplyUnitsAndPrecision() override {}
+    void UpdateMenus() override {}
+    void UpdateStatusInfo() override {}
+    TModalResult MessageBox(const std::string& text, const std::string&, TMsgButtons, TMsgIcon) override {
+        Messages.push_back(text);
+        return mrOk;
+    }
+    int Surfaces = 0;
+    std::vector<std::string> Messages;
+};
+
+// Three axes, each measured in three axes (2 cycles × 6 targets) over the
+// real link against the emulator's machine with its beam channels, handed
+// to the multi-axis set by the positioning page's return button; the set
+// written as "table.dt9" and its axis files read by the independent Python
+// reader: three lines naming table_os1.dt2 …, variant "1", the deviations
+// stored in micrometres, the side lists as measured.
+TEST(PositioningSoak, ThreeAxesMeasuredOnTheEmulatorMakeAMultiAxisSet) {
+    TMPSRun mps;
+    std::array<TCykl, 3> measured;
+    for (int a = 0; a < 3; ++a) {
+        mps.MPSAxis = a;
+        const TSoakFigures f = RunSoak(2, 6, kSoakScale, true, &mps);
+        Report(f);
+        EXPECT_EQ(f.Stored, f.Visits) << "axis " << a + 1;
+        EXPECT_LT(f.WorstSideMicrometres, 1e-4) << "axis " << a + 1;
+        measured[size_t(a)].Assign(f.Cycles);
+        ASSERT_EQ(mps.Axis(a).Count(), 2) << "the return button left axis " << a + 1 << " empty";
+    }
+    EXPECT_FALSE(mps.DataSaved);
+    EXPECT_TRUE(mps.MPSHasData(-1));
+
+    const auto dir = std::filesystem::temp_directory_path() / ("qmx_mps_soak_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    TMainState state;
+    state.CreateCollections();
+    TNaglowekPliku header;
+    bool threeAxis = false;
+    int angleUnit = 0;
+    TMeasurementFileContext files{header, threeAxis, angleUnit, pgMPS};
+    TMPSPageContext c{state, files, mps};
+    c.AddRecentFile = [](TRecentList, const std::string&) {};
+    TQuietMPSView mpsView;
+    TMPSPage page(c, mpsView);
+    const std::string list = (dir / "table.dt9").string();
+    ASSERT_TRUE(page.WriteMPSFiles(list)) << (mpsView.Messages.empty() ? "" : mpsView.Messages.back());
+    EXPECT_TRUE(mps.DataSaved);
+
+    std::ifstream in(list, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    for (int a = 0; a < 3; ++a) {
+        const std::string name = "table_os" + std::to_string(a + 1) + ".dt2";
+        EXPECT_EQ(lines[size_t(a)], (dir / name).string());
+        const test::TCommandResult r = test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
+                                                        "/positioning_file_oracle.py' read '" + lines[size_t(a)] + "'");
+        ASSERT_EQ(r.ExitCode, 0) << r.Out;
+        std::istringstream out(r.Out);
+        const TCykl& m = measured[size_t(a)];
+        std::string variant;
+        int cycles = -1, values = 0;
+        std::map<std::pair<int, int>, int> next;  // (cycle, list) → the next point's index
+        const auto near = [](double got, double want) {
+            return std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want));
+        };
+        for (std::string row; std::getline(out, row);) {
+            std::istringstream cells(row);
+            std::string word;
+            cells >> word;
+            if (word == "variant") cells >> variant;
+            else if (word == "cycles") cells >> cycles;
+            else if (word == "p" || word == "raw") {
+                int cy = 0, l = word == "raw" ? 3 : 0;
+                double d = 0, xa = 0, xr = 0;
+                if (word == "p") cells >> cy >> l >> d >> xa >> xr;
+                else cells >> cy >> xa >> xr;
+                ASSERT_LT(cy, m.Count()) << row;
+                const TPunkt& pts = l == 1 ? m[cy].Punkt_X : l == 2 ? m[cy].Punkt_Y : m[cy].Punkt;
+                const int k = next[{cy, l}]++;
+                ASSERT_LT(k, pts.Count()) << row;
+                // "raw": the stored bytes, the axis' deviations in micrometres.
+                const double scale = l == 3 ? 1000.0 : 1.0;
+                if (l != 3) EXPECT_EQ(d, pts[k].Dystans) << name << ": " << row;
+                EXPECT_TRUE(near(xa, pts[k].Xa * scale) && near(xr, pts[k].Xr * scale))
+                    << name << ": " << row << " for " << pts[k].Xa << " " << pts[k].Xr;
+                ++values;
+            }
+        }
+        // Each cycle: three lists of 6 points and the raw main list.
+        EXPECT_EQ(values, 2 * 6 * 4) << name;
+        EXPECT_EQ(variant, "1") << name;
+        EXPECT_EQ(cycles, 2) << name;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
