@@ -34,9 +34,9 @@ TEST(RotateBitmap, AQuarterTurnIsATranspositionOnEverySizeAndFormat) {
         TPixelFormat Source, Target;
     };
     const std::vector<TCase> cases = {
-        {1, 1, pf24bit, pf24bit},     {2, 3, pf24bit, pf24bit},     {3, 2, pf24bit, pf24bit},
-        {63, 39, pf24bit, pf24bit},   {64, 40, pf24bit, pf24bit},   {63, 40, pf32bit, pf24bit},
-        {64, 39, pf32bit, pf32bit},   {65, 41, pf24bit, pf32bit},   {1123, 794, pf24bit, pf24bit},
+        {1, 1, pf24bit, pf24bit},   {2, 3, pf24bit, pf24bit},   {3, 2, pf24bit, pf24bit},
+        {63, 39, pf24bit, pf24bit}, {64, 40, pf24bit, pf24bit}, {63, 40, pf32bit, pf24bit},
+        {64, 39, pf32bit, pf32bit}, {65, 41, pf24bit, pf32bit}, {1123, 794, pf24bit, pf24bit},
     };
     std::mt19937 rng(11);
     for (const TCase& c : cases) {
