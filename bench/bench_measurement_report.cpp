@@ -123,7 +123,7 @@ void BM_SevenPiecesPreparedAndSaved(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) {
             form.SetChart(w.chartList[static_cast<size_t>(i)], "Positioning", "");
             form.RaportBandRep->Prepare();
-            form.RaportBandRep->RpPrinter()->Save(c.NewPageFile());
+            SavePageFile(*form.RaportBandRep->RpPrinter(), c.NewPageFile());
         }
     }
     state.counters["pages/s"] = benchmark::Counter(7, benchmark::Counter::kIsIterationInvariantRate);

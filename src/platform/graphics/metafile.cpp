@@ -578,14 +578,19 @@ public:
         w_.I32(3780);
         w_.U32(0);
         w_.U32(0);
-        for (int y = dib.Height - 1; y >= 0; --y) {
+        // The pixels in one piece (row padding stays zero): a page-sized
+        // picture is millions of bytes.
+        std::vector<uint8_t>& bytes = w_.Bytes();
+        const size_t at = bytes.size();
+        bytes.resize(at + bitsSize);
+        uint8_t* out = bytes.data() + at;
+        for (int y = dib.Height - 1; y >= 0; --y, out += stride) {
             const uint32_t* row = dib.Row(y);
             for (int x = 0; x < dib.Width; ++x) {
-                w_.U8(static_cast<uint8_t>(row[x]));
-                w_.U8(static_cast<uint8_t>(row[x] >> 8));
-                w_.U8(static_cast<uint8_t>(row[x] >> 16));
+                out[3 * x] = static_cast<uint8_t>(row[x]);
+                out[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+                out[3 * x + 2] = static_cast<uint8_t>(row[x] >> 16);
             }
-            for (uint32_t p = static_cast<uint32_t>(dib.Width) * 3; p < stride; ++p) w_.U8(0);
         }
         w_.End(s);
         AddRect(dst);

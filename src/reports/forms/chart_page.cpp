@@ -35,6 +35,7 @@ TTempPageForm::TTempPageForm(TReportContext& context) : TForm(context.Services()
          {&TRpPage::SetTopMargin, &TRpPage::SetBottomMargin, &TRpPage::SetLeftMargin, &TRpPage::SetRightMargin})
         (TempBandRep->Page().*set)(0);
     TempBandRep->ShowProgress = false;
+    PlaceReportPreview(*TempBandRep, *this, context.Services().Engine);
     TempRpBand = new TRpBand(this);
     TempRpBand->SetName("TempRpBand");
     TempRpBand->SetBandType(rbSummary);
@@ -59,7 +60,13 @@ TRpEngine& TTempPageForm::ReportEngine() const {
 }
 
 void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fileName, double angle) {
-    TBitmap target;
+    // The picture is made in the image's own bitmap: a page-sized copy less.
+    form.TempRpImage->Picture().SetGraphic(nullptr);
+    struct TClear {
+        TRpImage* Image;
+        ~TClear() { Image->Picture().SetGraphic(nullptr); }
+    } clear{form.TempRpImage};
+    TBitmap& target = form.TempRpImage->Picture().Bitmap();
     if (angle == 0) {
         target.SetPixelFormat(pf24bit);
         target.SetSize(bitmap.GetWidth(), bitmap.GetHeight());
@@ -70,15 +77,10 @@ void RenderChartPage(TTempPageForm& form, TBitmap& bitmap, const std::string& fi
         target.SetSize(bitmap.GetHeight(), bitmap.GetWidth());
         RotateBitmap(bitmap, target, angle);
     }
-    form.TempRpImage->Picture().SetGraphic(&target);
-    struct TClear {
-        TRpImage* Image;
-        ~TClear() { Image->Picture().SetGraphic(nullptr); }
-    } clear{form.TempRpImage};
     form.TempBandRep->Prepare();
     TRpPrinter* printer = form.TempBandRep->RpPrinter();
     if (!printer || printer->PageCount() == 0) throw ERpError("The chart page has no page");
-    printer->Save(fileName);
+    SavePageFile(*printer, fileName);
 }
 
 // ---- the chart copy -------------------------------------------------------------------------

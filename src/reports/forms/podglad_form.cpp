@@ -10,6 +10,8 @@
 #include "reports/engine/preview/rp_preview.h"
 #include "reports/engine/rp_printer.h"
 #include "reports/forms/report_context.h"
+#include "reports/forms/report_forms.h"
+#include "reports/engine/rp_engine.h"
 
 namespace qmx {
 
@@ -41,6 +43,12 @@ TPodgladForm::TPodgladForm(TReportContext& context, TComponent* owner) : TForm(o
     SetName("PodgladForm");
     SetCaption("Podgląd wydruku");
     SetBounds(40, 40, 900, 700);
+    // Centred over most of the screen, as the reports' standard previews.
+    const TRpEngine* engine = context.Services().Engine;
+    if (const TApplication* app = engine && engine->Application() ? engine->Application() : Application()) {
+        const TRect r = ReportPreviewBounds(app->Screen().WorkAreaWidth(), app->Screen().WorkAreaHeight());
+        if (r.Width() > 0) SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    }
     PodgladPanel = Make<TPanel>(this, this, "PodgladPanel", 0, 0, 900, 38);
     PodgladPanel->SetAlign(alTop);
     PodgladPanel->SetCaption("");

@@ -196,7 +196,7 @@ std::string RenderProtocolReport(TReportContext& context, int axis) {
     TRpPrinter* printer = form->RaportBandRep->RpPrinter();
     if (!printer || printer->PageCount() == 0) throw ERpError("The protocol has no page");
     std::string file = context.NewPageFile();
-    printer->Save(file);
+    SavePageFile(*printer, file);
     return file;
 }
 

@@ -21,6 +21,26 @@ void SetFrameSides(TRpFrame& frame, bool top, bool bottom, bool left, bool right
 
 }  // namespace
 
+// ---- the preview window's place -----------------------------------------------------------
+
+TRect ReportPreviewBounds(int workAreaWidth, int workAreaHeight) {
+    if (workAreaWidth <= 0 || workAreaHeight <= 0) return TRect{};
+    const int w = workAreaWidth * 9 / 10, h = workAreaHeight * 9 / 10;
+    const int left = (workAreaWidth - w) / 2, top = (workAreaHeight - h) / 2;
+    return TRect{left, top, left + w, top + h};
+}
+
+void PlaceReportPreview(TCustomBandRep& report, const TCustomForm& form, const TRpEngine* engine) {
+    const TApplication* app = engine && engine->Application() ? engine->Application() : form.Application();
+    if (!app) return;
+    const TRect r = ReportPreviewBounds(app->Screen().WorkAreaWidth(), app->Screen().WorkAreaHeight());
+    if (r.Width() <= 0) return;
+    report.PreviewLeft = r.Left;
+    report.PreviewTop = r.Top;
+    report.SetPreviewWidth(r.Width());
+    report.SetPreviewHeight(r.Height());
+}
+
 // ---- the common pattern ----------------------------------------------------------------------
 
 TReportForm::TReportForm(TReportContext& context, const std::string& name)
@@ -39,6 +59,7 @@ TReportForm::TReportForm(TReportContext& context, const std::string& name)
     RaportBandRep->Font().SetHeight(-13);
     RaportBandRep->ShowProgress = false;
     RaportBandRep->BeforePrint = [this](TObject&, bool&) { RaportBandRepBeforePrint(); };
+    PlaceReportPreview(*RaportBandRep, *this, context.Services().Engine);
 
     SystemRpBand = Band("SystemRpBand", rbPageHeader, 19);
     SetFrameSides(SystemRpBand->Frame(), false, true, false, false);
@@ -366,7 +387,7 @@ int TTableReportForm::Prepare() {
 void TTableReportForm::Save(const std::string& fileName) {
     TRpPrinter* printer = RaportBandRep->RpPrinter();
     if (!printer) throw ERpError("No pages to save");
-    printer->Save(fileName);
+    SavePageFile(*printer, fileName);
 }
 
 TRaportTabelaPomiarowPozycjonowanieForm::TRaportTabelaPomiarowPozycjonowanieForm(TReportContext& context)

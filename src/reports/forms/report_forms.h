@@ -22,6 +22,15 @@
 
 namespace qmx {
 
+// Where a report's preview window opens: centred on the screen's work area,
+// nine tenths of it each way, so the page is readable at once (the reports'
+// stored bounds, 800 x 600 at the top left, were small on any screen). An
+// unknown work area (0 or less) gives an empty rectangle.
+TRect ReportPreviewBounds(int workAreaWidth, int workAreaHeight);
+// The report's preview bounds from the screen of the engine's application,
+// or of the form's; left as they are without either.
+void PlaceReportPreview(TCustomBandRep& report, const TCustomForm& form, const TRpEngine* engine);
+
 // Design pixels (96 per inch) in millimetres and in tenths of a millimetre.
 inline double PxToMm(double px) { return px * 25.4 / 96.0; }
 inline double PxToNative(double px) { return px * 254.0 / 96.0; }

@@ -4,9 +4,21 @@
 #include <memory>
 
 #include "reports/engine/rp_pages.h"
+#include "reports/engine/rp_printer.h"
 #include "reports/forms/report_context.h"
 
 namespace qmx {
+
+void SavePageFile(TRpPageList& pages, const std::string& fileName) {
+    TRpStream* stream = pages.Stream();
+    if (!stream) throw ERpError("The report has no pages");
+    TFileStream out(fileName, TFileMode::fmCreate);
+    stream->SaveToStream(out);
+}
+
+void SavePageFile(TRpPrinter& printer, const std::string& fileName) {
+    if (printer.Status() == TRpPrinterStatus::Ready) SavePageFile(printer.PageList(), fileName);
+}
 
 int JoinReportPages(const std::string& fileName, const std::vector<std::string>* pages, TTempFolder& temp) {
     int result = 0;
@@ -36,7 +48,7 @@ int JoinReportPages(const std::string& fileName, const std::vector<std::string>*
     for (int i = 0; i < 4; ++i) header[5 + i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
     stream.Seek(0, TSeekOrigin::soBeginning);
     stream.WriteBuffer(header, sizeof header);
-    target.SaveToFile(fileName);
+    SavePageFile(target, fileName);
     return 0;
 }
 

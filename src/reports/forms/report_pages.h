@@ -13,8 +13,17 @@
 
 namespace qmx {
 
+class TRpPageList;
+class TRpPrinter;
 class TTempFolder;
 struct TReportNumbering;
+
+// Writes the pages as a page file. Page files live in the program's private
+// folder and go with it, so they are written in place and not synced to the
+// disk (a report file the operator keeps is). The printer's pages only once
+// generated, as TRpPrinter::Save; ERpError for a list without pages' stream.
+void SavePageFile(TRpPrinter& printer, const std::string& fileName);
+void SavePageFile(TRpPageList& pages, const std::string& fileName);
 
 // Joins the page files of pages, in list order, into fileName: 0 done, -1
 // fileName empty, -2 no list, -3 an empty list (the last failing test wins).

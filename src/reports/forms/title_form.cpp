@@ -109,7 +109,7 @@ std::string RenderTitleReport(TReportContext& context) {
     TRpPrinter* printer = form->RaportBandRep->RpPrinter();
     if (!printer || printer->PageCount() == 0) throw ERpError("The title page has no page");
     std::string file = context.NewPageFile();
-    printer->Save(file);
+    SavePageFile(*printer, file);
     return file;
 }
 
