@@ -214,9 +214,10 @@ protected:
     // it: the station's wait and the pause after it each run out over one
     // step of the timer (their ticks in one go), one tick a step otherwise.
     // Returns the real seconds the run took.
-    double RunToTheLimit(uint8_t method) {
+    double RunToTheLimit(uint8_t method, int limit = kStraightnessStationLimit) {
         TMainForm& f = *shell_->MainForm();
-        stations_ = kStraightnessStationLimit + 8;
+        f.Sampling()->StraightnessStationLimit = limit;
+        stations_ = limit + 8;
         test::TStraightnessProfileOptions o;
         o.Optics = method == smWollaston ? test::TStraightnessOptics::Wollaston
             : method == sm3D             ? test::TStraightnessOptics::ThreeD
@@ -257,14 +258,14 @@ protected:
         EXPECT_FALSE(f.State().Modes.Run.Running()) << Points() << " stations";
         EXPECT_TRUE(shell_->Link().Acquisition.HeadReady.load()) << "the link was lost at " << Points();
         // Every station stored once, in order, then the limit's message once.
-        EXPECT_EQ(Points(), kStraightnessStationLimit);
+        EXPECT_EQ(Points(), limit);
         const TPunkt& points = run.CurrentCycles[0].Punkt;
         int disorder = 0;
         for (int i = 1; i < points.Count(); ++i) disorder += !(points[i].Dystans > points[i - 1].Dystans);
         EXPECT_EQ(disorder, 0);
         int limitMessages = 0;
         const std::string message = WithNumber(shell_->Language().GetLanguageText("ErrZaDuzLiczPunkt"),
-                                               kStraightnessLimitMessageCount);
+                                               limit + 1);
         for (size_t i = requestsBefore; i < dialogs_.Requests().size(); ++i)
             limitMessages += dialogs_.Requests()[i].Text == message;
         EXPECT_EQ(limitMessages, 1) << message;
@@ -376,15 +377,23 @@ TEST_F(StraightnessProfileRun, ThreeDOpticsShowBothLinesOfTheMachine) {
     ExpectProfile(Measure(sm3D, kSideUm, 4), 1.0 / 18, kSideUm);
 }
 
-// Each method to the station limit: 1023 stations stored in order, then the
-// limit's message once; the run ends there with the link kept. A few
-// minutes each: run by hand,
+// Each method to the station limit: all stations stored in order, then the
+// limit's message once; the run ends there with the link kept. The limit of
+// 40 stations here; the program's 1023 take a few minutes each and are run
+// by hand,
 //   qmx_app_tests --gtest_also_run_disabled_tests --gtest_filter='*StraightnessLimitRun.DISABLED_*'
 class StraightnessLimitRun : public StraightnessProfileRun, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(StraightnessLimitRun, TheMethodRunsToAShortStationLimit) {
+    Open();
+    if (HasFatalFailure()) return;
+    RunToTheLimit(GetParam(), 40);
+}
 
 TEST_P(StraightnessLimitRun, DISABLED_TheMethodRunsToTheStationLimit) {
     Open();
     if (HasFatalFailure()) return;
+    EXPECT_EQ(kStraightnessLimitMessageCount, kStraightnessStationLimit + 1);
     RunToTheLimit(GetParam());
 }
 
