@@ -264,8 +264,7 @@ protected:
         for (int i = 1; i < points.Count(); ++i) disorder += !(points[i].Dystans > points[i - 1].Dystans);
         EXPECT_EQ(disorder, 0);
         int limitMessages = 0;
-        const std::string message = WithNumber(shell_->Language().GetLanguageText("ErrZaDuzLiczPunkt"),
-                                               limit + 1);
+        const std::string message = WithNumber(shell_->Language().GetLanguageText("ErrZaDuzLiczPunkt"), limit + 1);
         for (size_t i = requestsBefore; i < dialogs_.Requests().size(); ++i)
             limitMessages += dialogs_.Requests()[i].Text == message;
         EXPECT_EQ(limitMessages, 1) << message;
