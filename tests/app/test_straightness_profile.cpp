@@ -21,10 +21,13 @@
 #include "core/controls/real_spin_edit.h"
 #include "head_emulator_core.h"
 #include "link/head_link.h"
+#include "link/frame_paced_clock.h"
 #include "link/scaled_clock.h"
 #include "link/signal_thread.h"
+#include "modes/pages/common/page_texts.h"
 #include "modes/pages/straightness/straightness_window.h"
 #include "modes/sampling/sampling_handlers.h"
+#include "modes/sampling/straightness_sampling.h"
 #include "motion_script.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/menus.h"
@@ -45,6 +48,33 @@ constexpr double kTilt = 2e-5;  // mm per mm
 constexpr int kStations = 20;
 constexpr double kBase = 100;  // mm
 constexpr double kSideUm = 6;  // 3D: the horizontal line's sine
+
+// The program's clock, ten times as fast as the head's while frames come.
+using TProgramClock = test::TFramePacedClock<10>;
+void StartPacing(test::TScaledClock<10>&) {}
+template <int64_t kScale>
+void StartPacing(test::TFramePacedClock<kScale>& clock) {
+    clock.Pace(true);
+}
+void NoteFrame(test::TScaledClock<10>&) {}
+template <int64_t kScale>
+void NoteFrame(test::TFramePacedClock<kScale>& clock) {
+    clock.NoteFrame();
+}
+
+// The head (the emulator, on real time) silent for 0.7 s after a frame, as
+// a loaded computer leaves it now and then: the signal unit's miss count
+// (its waits and pauses after a frame) must not run out on the program's
+// clock meanwhile, or the run ends with the link lost under a healthy head.
+TEST(StraightnessProfileClock, AHeadSilentForALoadedMomentKeepsItsLink) {
+    TProgramClock clock;
+    StartPacing(clock);
+    NoteFrame(clock);
+    const uint64_t start = clock.TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const int64_t budget = (kMissesToleratedAfterFrame + 1) * (kSignalWaitMs + kSignalMissPauseMs);
+    EXPECT_LT(int64_t(clock.TickCount() - start), budget);
+}
 
 class StraightnessProfileRun : public ::testing::Test {
 protected:
@@ -93,6 +123,13 @@ protected:
         if (!link.Acquisition.HeadReady.load()) link.StartHeadStartup();
         ASSERT_TRUE(test::PumpUntil(
             *shell_, [&] { return link.Acquisition.HeadReady.load(); }, 30000));
+        // From here on the program's clock keeps the pace of the frames it takes.
+        const auto show = link.Signal.Display.ShowFrame;
+        link.Signal.Display.ShowFrame = [this, show](const TSignalFrameView& v) {
+            NoteFrame(clock_);
+            if (show) show(v);
+        };
+        StartPacing(clock_);
         f.SetProgramMode(pgMenu);
     }
 
@@ -173,6 +210,69 @@ protected:
         return w;
     }
 
+    // A timed run of the method to the station limit on a line longer than
+    // it: the station's wait and the pause after it each run out over one
+    // step of the timer (their ticks in one go), one tick a step otherwise.
+    // Returns the real seconds the run took.
+    double RunToTheLimit(uint8_t method, int limit = kStraightnessStationLimit) {
+        TMainForm& f = *shell_->MainForm();
+        f.Sampling()->StraightnessStationLimit = limit;
+        stations_ = limit + 8;
+        test::TStraightnessProfileOptions o;
+        o.Optics = method == smWollaston ? test::TStraightnessOptics::Wollaston
+            : method == sm3D             ? test::TStraightnessOptics::ThreeD
+                                         : test::TStraightnessOptics::Angle;
+        o.BaseLength = kBase;
+        const double length = (stations_ - 1) * kBase;
+        const auto bow = test::TStraightnessProfile::Bow(kBow, length);
+        o.Height = [bow](double x) { return bow(x) + kTilt * x; };
+        o.MmPerCount = 0.000158 / 16;
+        o.Stations = stations_;
+        TStraightnessPageWindow& w = Enter(method, srEndPoints, o);
+        dialogs_.AnswerMessage(mrOk);  // the limit's message
+        const size_t requestsBefore = dialogs_.Requests().size();
+        const auto start = std::chrono::steady_clock::now();
+        w.ProstoliniowoscPomiarStartButton->Click();
+        EXPECT_TRUE(f.State().Modes.Run.Running());
+        const TStraightnessRun& run = f.Sampling()->StraightnessRun;
+        const auto end = start + std::chrono::minutes(20);
+        uint64_t lastTick = 0;
+        const TOdczytSygnaluThread* lastThread = nullptr;
+        while (f.State().Modes.Run.Running() && std::chrono::steady_clock::now() < end) {
+            shell_->App().ProcessMessages();
+            stored_ = run.CurrentCycles.Count() ? run.CurrentCycles[0].Punkt.Count() : 0;
+            const TOdczytSygnaluThread* thread = shell_->Link().Signal.Thread();
+            const uint64_t seen = thread ? thread->FramesSeen() : 0;
+            if (thread != lastThread) {
+                lastThread = thread;
+                lastTick = seen;
+            } else if (seen >= lastTick + 3) {
+                const int countdown = f.State().Fields.AveragingCountdown;
+                timers_.Advance(countdown > 1 ? (countdown - 1) * 100 : 100);
+                lastTick = seen;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        shell_->App().ProcessMessages();
+        EXPECT_FALSE(f.State().Modes.Run.Running()) << Points() << " stations";
+        EXPECT_TRUE(shell_->Link().Acquisition.HeadReady.load()) << "the link was lost at " << Points();
+        // Every station stored once, in order, then the limit's message once.
+        EXPECT_EQ(Points(), limit);
+        const TPunkt& points = run.CurrentCycles[0].Punkt;
+        int disorder = 0;
+        for (int i = 1; i < points.Count(); ++i) disorder += !(points[i].Dystans > points[i - 1].Dystans);
+        EXPECT_EQ(disorder, 0);
+        int limitMessages = 0;
+        const std::string message = WithNumber(shell_->Language().GetLanguageText("ErrZaDuzLiczPunkt"), limit + 1);
+        for (size_t i = requestsBefore; i < dialogs_.Requests().size(); ++i)
+            limitMessages += dialogs_.Requests()[i].Text == message;
+        EXPECT_EQ(limitMessages, 1) << message;
+        EXPECT_TRUE(dialogs_.Failures().empty());
+        std::printf("straightness limit run, method %d: %d stations in %.1f s\n", int(method), Points(), seconds);
+        return seconds;
+    }
+
     // The Python model's deviations, µm: the vertical line's, then, with a
     // side line, the horizontal one's.
     std::vector<std::vector<double>> Expected(double sideUm = 0) const {
@@ -241,7 +341,7 @@ protected:
     int stations_ = kStations;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
-    test::TScaledClock<10> clock_;
+    TProgramClock clock_;
     std::unique_ptr<TQmxApplication> shell_;
 };
 
@@ -275,6 +375,28 @@ TEST_F(StraightnessProfileRun, ThreeDOpticsShowBothLinesOfTheMachine) {
     stations_ = 10;  // 35 ticks a station
     ExpectProfile(Measure(sm3D, kSideUm, 4), 1.0 / 18, kSideUm);
 }
+
+// Each method to the station limit: all stations stored in order, then the
+// limit's message once; the run ends there with the link kept. The limit of
+// 40 stations here; the program's 1023 take a few minutes each and are run
+// by hand,
+//   qmx_app_tests --gtest_also_run_disabled_tests --gtest_filter='*StraightnessLimitRun.DISABLED_*'
+class StraightnessLimitRun : public StraightnessProfileRun, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(StraightnessLimitRun, TheMethodRunsToAShortStationLimit) {
+    Open();
+    if (HasFatalFailure()) return;
+    RunToTheLimit(GetParam(), 40);
+}
+
+TEST_P(StraightnessLimitRun, DISABLED_TheMethodRunsToTheStationLimit) {
+    Open();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(kStraightnessLimitMessageCount, kStraightnessStationLimit + 1);
+    RunToTheLimit(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, StraightnessLimitRun, ::testing::Values(smAngular, smWollaston, sm3D, smPitchYaw));
 
 }  // namespace
 }  // namespace qmx

@@ -138,6 +138,7 @@ TStraightnessSamplingSettings TSamplingHandlers::StraightnessSettings() {
     const double time = inputs_.StraightnessTime ? inputs_.StraightnessTime() : settings_.StraightnessPeriod;
     TStraightnessSamplingSettings s = StraightnessSamplingSettingsOf(settings_, state_, acceptance, time);
     if (inputs_.StraightnessChartOptions) inputs_.StraightnessChartOptions(s.Options);
+    s.StationLimit = StraightnessStationLimit;
     return s;
 }
 

@@ -109,6 +109,9 @@ public:
     TVelocitySampling VelocityHandler;
     TStraightnessSampling StraightnessHandler;
     TStraightnessSampling Straightness3DHandler;
+    // The straightness handlers' station limit (a short run's test sets a
+    // smaller one).
+    int StraightnessStationLimit = kStraightnessStationLimit;
     TFftSampling FftHandler;
     TDynamicSampling DynamicHandler;
 

@@ -189,10 +189,10 @@ void TStraightnessSampling::TakeSideReadingsAtAveragingStart(const TSignalFields
 
 void TStraightnessSampling::Accept(TSignalFields& f, const TStraightnessSamplingSettings& s, double channelX,
                                    double channelY) {
-    if (pointIndex_ >= kStraightnessStationLimit) {
+    if (pointIndex_ >= s.StationLimit) {
         f.DetectState = kRunEndedState;
         view_->FinishStraightnessMeasurement();
-        view_->ShowFormattedError("ErrZaDuzLiczPunkt", kStraightnessLimitMessageCount);
+        view_->ShowFormattedError("ErrZaDuzLiczPunkt", s.StationLimit + 1);
         return;
     }
     const int cycle = timer_.State.Fields.CurrentCycleIndex;

@@ -41,6 +41,8 @@ struct TStraightnessSamplingSettings {
     double PointVibration = 0.02;  // "Straightness_Point_Vibration", mm
     int32_t PointCheckNumber = 10;  // "Straightness_Point_Check_Number", samples
     TStraightnessOptions Options;  // of the measurement's store and charts
+    // Stations a line holds; the message names one more.
+    int StationLimit = kStraightnessStationLimit;
 };
 
 class TStraightnessSampling final : public IPageHandler {

@@ -162,6 +162,22 @@ TEST_F(StraightnessSampling, ALineHoldsAtMost1023StationsAndTheMessageNames1024)
     EXPECT_EQ(int(pages.Calls.size()), calls);
 }
 
+// A smaller limit from the settings (a short run's test) ends the line there
+// alike, the message naming one more.
+TEST_F(StraightnessSampling, ASmallerLimitFromTheSettingsEndsTheLineThere) {
+    settings.Time = 0;
+    settings.StationLimit = 5;
+    TStraightnessSampling& h = Handler(TPageHandlerKind::Straightness);
+    bool running = true;
+    pages.OnFinish = [&] { running = false; };
+    Run(
+        h, 1, [](int n) { return double(n); }, [&] { return !running; });
+    ASSERT_FALSE(running);
+    EXPECT_EQ(Line().Count(), 5);
+    EXPECT_EQ(pages.Count("Error(ErrZaDuzLiczPunkt,6)"), 1);
+    EXPECT_EQ(pages.Calls.back(), "Error(ErrZaDuzLiczPunkt,6)");
+}
+
 // ---- 3D lines ---------------------------------------------------------------------------
 
 // The axis moves on by 0.05 mm a sample to each next station and stands there
