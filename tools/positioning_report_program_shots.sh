@@ -4,6 +4,8 @@
 # (QMX_PDF_PRINTER) as the only printer. The emulator's machine visits
 # TARGETS targets 2 mm apart forward and back, CYCLES times, resting long
 # enough at each for the acceptance and the side axes' averaging (DWELL ms),
+# as long at the overrun beyond the last target (taken as a point, then
+# dropped when the axis turns back, as with generated targets),
 # and 10 s before each later cycle, while "&Następny" starts it. The page's
 # 1D/3D list shows "3D" (set to it when it does not). Then:
 #   the report page ("&Raport"): its three charts; "Pa&rametry" shows the
@@ -19,7 +21,7 @@
 # beside the screenshots (prs_*.png).
 #
 #   tools/positioning_report_program_shots.sh [build-folder] [screenshot-folder]
-#   TARGETS=6 CYCLES=1 DWELL=12000 tools/positioning_report_program_shots.sh ...
+#   TARGETS=6 CYCLES=1 DWELL=8000 tools/positioning_report_program_shots.sh ...
 #
 # Needs xvfb-run, xdotool, poppler-utils and the accessibility bus
 # (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0). Takes about four
@@ -38,7 +40,7 @@ build="$2"
 shots="$3"
 targets="${TARGETS:-6}"
 cycles="${CYCLES:-1}"
-dwell="${DWELL:-12000}"
+dwell="${DWELL:-8000}"
 exe="$build/src/app/qmx"
 emulator="$build/tests/qmx_head_emulator"
 [[ -x "$exe" && -x "$emulator" ]] || { echo "positioning_report: no program or emulator in $build" >&2; exit 2; }
@@ -145,7 +147,7 @@ print_through_dialog() {
 
 # The head emulator on a pseudo-terminal; its machine waits for "go".
 mkfifo "$work/emu.ctl"
-"$emulator" --pty --control "$work/emu.ctl" --motion "$targets" "$cycles" "$work/go" --dwell "$dwell" --cycle-pause 10000 \
+"$emulator" --pty --control "$work/emu.ctl" --motion "$targets" "$cycles" "$work/go" --dwell "$dwell" --cycle-pause 10000 --lead-hold "$dwell" \
     >"$work/emu.out" 2>"$work/emu.err" &
 emu=$!
 pids+=("$emu")

@@ -7,6 +7,7 @@
 //                     [--late-ack N] [--dup-ack N] [--foreign-ack N]
 //                     [--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]
 //                     [--motion POINTS CYCLES GO-FILE] [--dwell MS] [--cycle-pause MS]
+//                     [--lead-hold MS]
 //
 // --loader: the entry frame switches the head to its boot loader (a
 // second-line head's firmware programming); --loader-power-on 1|2: the head
@@ -17,7 +18,9 @@
 // was over is printed ("motion visits N of M"). --dwell: the machine's rest
 // at each target (ms); a three-axis run needs the acceptance and the side
 // axes' averaging (3 s) inside it. --cycle-pause: the machine's rest before
-// each later cycle, while the operator starts that cycle.
+// each later cycle, while the operator starts that cycle. --lead-hold: the
+// rest at a lead-in point, such as the overrun beyond the last target, which
+// a run of generated targets takes as a point before it turns back.
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit",
 // "trigger" (the trigger button pressed once).
@@ -50,7 +53,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
                  "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
-                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE] [--dwell MS] [--cycle-pause MS]\n");
+                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE] [--dwell MS] [--cycle-pause MS] [--lead-hold MS]\n");
     return 2;
 }
 
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     bool loader = false;
     int powerOnKind = 0;
     int motionPoints = 0, motionCycles = 0;
-    int dwellMs = int(TMotionOptions{}.DwellMs), cyclePauseMs = 0;
+    int dwellMs = int(TMotionOptions{}.DwellMs), cyclePauseMs = 0, leadHoldMs = int(TMotionOptions{}.LeadHoldMs);
     std::string motionGo;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
             ok = v != nullptr;
             if (ok) motionGo = v;
         } else if (a == "--dwell") ok = number(dwellMs) && dwellMs > 0;
+        else if (a == "--lead-hold") ok = number(leadHoldMs) && leadHoldMs >= 0;
         else if (a == "--cycle-pause") ok = number(cyclePauseMs) && cyclePauseMs >= 0;
         else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
         else if (a == "--seed") {
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
         TMotionOptions options;
         options.DwellMs = dwellMs;
         options.CyclePauseMs = cyclePauseMs;
+        options.LeadHoldMs = leadHoldMs;
         motion = std::make_unique<TMotionScript>(plan, options);
         motion->Begin(UINT64_MAX / 4);
         emulator.Simulator().SetMotionSource(motion->Source());
