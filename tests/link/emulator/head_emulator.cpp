@@ -53,7 +53,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
                  "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
-                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE] [--dwell MS] [--cycle-pause MS] [--lead-hold MS]\n");
+                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE] "
+                 "[--dwell MS] [--cycle-pause MS] [--lead-hold MS]\n");
     return 2;
 }
 
