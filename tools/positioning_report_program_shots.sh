@@ -9,8 +9,8 @@
 # and 10 s before each later cycle, while "&Następny" starts it. The page's
 # 1D/3D list shows "3D" (set to it when it does not). Then:
 #   the report page ("&Raport"): its three charts; "Pa&rametry" shows the
-#   report chart series dialog, Cancel; the chart's pop-up "&Parametry
-#   wyświetlania..." shows it again, Apply; "&Podgląd" asks for the table
+#   report chart series dialog, "&Anuluj"; the chart's pop-up "&Parametry
+#   wyświetlania..." shows it again, "&Zastosuj"; "&Podgląd" asks for the table
 #   (Yes) and shows the joined report (title, protocol, turned chart per
 #   axis, table pages) in the standard preview, paged through; "&Drukuj"
 #   asks again (Yes) and the print dialog's OK prints it into the PDF;
@@ -226,20 +226,24 @@ dialog="$(wait_window "$(pl WykresPozycjonowanieRaportParametryForm.caption Wykr
     fail "no series dialog from the button"
 shot 06_series_dialog_button
 /usr/bin/python3 "$tools/shown_texts.py" texts "$pid" >"$shots/prs_06_series_dialog_button.txt" 2>&1 || true
-keys "$dialog" Escape
-sleep 1
+press "push button" "$(pl AnulujButton.caption WykresPozycjonowanieRaportParametryForm)" 1.5
+for ((i = 0; i < 50; i++)); do xdotool search --onlyvisible --name "Parametry wykresu" >/dev/null 2>&1 || break; sleep 0.2; done
+xdotool search --onlyvisible --name "Parametry wykresu" >/dev/null 2>&1 && fail "the series dialog stayed after Cancel"
 # ... and from the report chart's pop-up menu: shown, then Apply.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 300)) $((Y + 330)) click 3
 sleep 1
 shot 07_chart_menu
-at="$(find_at "menu item" "$(pl PozycjonowanieRaportParametryMenuItem.caption)")" && xdotool mousemove $at click 1 ||
+if at="$(find_at "menu item" "$(pl PozycjonowanieRaportParametryMenuItem.caption)")"; then
+    xdotool mousemove $at click 1
+else
     xdotool key p
+fi
 dialog="$(wait_window "Parametry wykresu|$(pl WykresPozycjonowanieRaportParametryForm.caption WykresPozycjonowanieRaportParametryForm)" 10)" ||
     fail "no series dialog from the menu"
 sleep 0.5
 shot 08_series_dialog_menu
-press "push button" "$(pl ZastosujButton.caption WykresPozycjonowanieRaportParametryForm)" 1.5 || keys "$dialog" Return
+press "push button" "$(pl ZastosujButton.caption WykresPozycjonowanieRaportParametryForm)" 1.5
 shot 09_after_series_dialog
 
 # "&Podgląd": the table question (Yes), the joined report paged through.
