@@ -23,6 +23,10 @@
 #   tools/positioning_report_program_shots.sh [build-folder] [screenshot-folder]
 #   TARGETS=6 CYCLES=1 DWELL=8000 tools/positioning_report_program_shots.sh ...
 #
+# The machine keeps its own time and does not wait for the program: on a
+# loaded computer the overrun can stay a point and the run then waits for a
+# last visit that never comes ("cycle 1 did not end"); run it again.
+#
 # Needs xvfb-run, xdotool, poppler-utils and the accessibility bus
 # (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0). Takes about four
 # minutes: not a ctest.
