@@ -9,6 +9,7 @@
 #include "core/main_pages.h"
 #include "link/connection.h"
 #include "link/head_link.h"
+#include "modes/pages/positioning/positioning_page_form.h"
 #include "modes/pages/readout/environment_inputs.h"
 #include "modes/sampling/sampling_handlers.h"
 #include "modes/shell/apply_positioning_config.h"
@@ -73,7 +74,15 @@ TLinkChoiceState TAppConfigurationTarget::ApplyLink(const TLinkChoiceState& link
     return before;
 }
 
-void TAppConfigurationTarget::SetPositioning3D(bool on) { window_.State().Modes.Positioning3D = on; }
+void TAppConfigurationTarget::SetPositioning3D(bool on) {
+    window_.State().Modes.Positioning3D = on;
+    // The page's 1D/3D list shows the choice with its side-axis tabs: the
+    // head start at the page's entry takes the run's kind from that list.
+    if (TPositioningPageForm* page = window_.PositioningWindow()) {
+        page->SetTypeIndex(on ? 1 : 0);
+        page->Page().PozycjonowanieTypPomiaruComboBoxChange();
+    }
+}
 
 bool TAppConfigurationTarget::MenuChecked(std::string_view item) const {
     const TMenuItem* m = window_.MenuItem(item);

@@ -414,6 +414,9 @@ void TMainForm::FormCreate(TObject&) {
         settings.OnSearchDevices = nullptr;
         state_.ApplySettings(settings);
         ShowMenuSettings();
+        // The 1D/3D list starts at the configured kind: the head start at
+        // the page's entry takes the run's kind from the list.
+        if (positioningPage_) positioningPage_->SetTypeIndex(settings.LinearPositioningConfig.Pomiar3D ? 1 : 0);
         shell_.Link().Acquisition.MirrorModes(state_.Modes);
         shell_.SettingsChanged();
         environment_->ShowSettings();

@@ -129,6 +129,44 @@ TEST_F(ConfigurationMenuTest, WirelessMeteoReconnectResetsTheReadouts) {
     EXPECT_EQ(sensor, "--");
 }
 
+// The three-axis choice applied in the dialog is the run's: the positioning
+// page's 1D/3D list shows it with its side-axis tabs, so the head start at the
+// page's entry, which takes the list's item, keeps it; and back to one axis.
+TEST_F(ConfigurationMenuTest, AppliedThreeAxisChoiceSurvivesThePagesEntry) {
+    TMainForm& f = StartWindow();
+    auto* list = dynamic_cast<TComboBox*>(f.FindComponent("PozycjonowanieTypPomiaruComboBox"));
+    auto* sideTab = dynamic_cast<TTabSheet*>(f.FindComponent("PozycjonowanieWyswietlaczYTabSheet"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(sideTab, nullptr);
+    for (bool threeAxis : {true, false}) {
+        SCOPED_TRACE(threeAxis ? "three axes" : "one axis");
+        f.SetProgramMode(pgMenu);
+        WhenModal([&](TKonfiguracjaForm& d) {
+            d.PozycjonowaniePozycjonowanieProstoliniowoscCheckBox->SetChecked(threeAxis);
+            d.ZastosujButton->UserClick();
+        });
+        f.MenuKonfiguracjaBitBtn->Click();
+        EXPECT_EQ(list->GetItemIndex(), threeAxis ? 1 : 0);
+        EXPECT_EQ(sideTab->GetTabVisible(), threeAxis);
+        // What the head start does at the page's entry.
+        list->OnChange(*list);
+        EXPECT_EQ(f.State().Modes.Positioning3D, threeAxis);
+    }
+}
+
+// The settings file's three-axis choice is the list's at the start, so the
+// first entry of the page does not turn the run into a one-axis run.
+TEST_F(ConfigurationMenuTest, ThreeAxisChoiceOfTheSettingsFileIsTheListsAtTheStart) {
+    std::ofstream(folder_->SettingsFile()) << "[Options]\r\nPositioning_Straighness=1\r\n";
+    TMainForm& f = StartWindow();
+    auto* list = dynamic_cast<TComboBox*>(f.FindComponent("PozycjonowanieTypPomiaruComboBox"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(shell_->Settings.LinearPositioningConfig.Pomiar3D);
+    EXPECT_EQ(list->GetItemIndex(), 1);
+    list->OnChange(*list);
+    EXPECT_TRUE(f.State().Modes.Positioning3D);
+}
+
 // Apply, then a method chosen by a mode button, then the end of the run:
 // the settings file holds what is in force.
 TEST_F(ConfigurationMenuTest, AppliedAndChosenSurviveTheRestart) {

@@ -6,7 +6,8 @@
 //                     [--split] [--garbage] [--crc-every N] [--lose-ack N]
 //                     [--late-ack N] [--dup-ack N] [--foreign-ack N]
 //                     [--drop-after N] [--seed N] [--loader] [--loader-power-on KIND]
-//                     [--motion POINTS CYCLES GO-FILE]
+//                     [--motion POINTS CYCLES GO-FILE] [--dwell MS] [--cycle-pause MS]
+//                     [--lead-hold MS]
 //
 // --loader: the entry frame switches the head to its boot loader (a
 // second-line head's firmware programming); --loader-power-on 1|2: the head
@@ -16,12 +17,17 @@
 // turns, so generated targets are measured too) once GO-FILE exists; until
 // then it rests at the first target. At the end the number of visits whose dwell
 // was over is printed ("motion visits N of M").
+// --dwell: the machine's rest at each target (ms); a three-axis run needs the
+// acceptance and the side axes' averaging (3 s) inside it. --cycle-pause: the
+// machine's rest before each later cycle, while the operator starts that
+// cycle. --lead-hold: the rest at each lead-in point before an approach.
 // With --pty the first line on standard output is "PTY <device path>"; then
 // "READY". Control lines: "reset" (send the greeting), "drop", "quit",
 // "trigger" (the trigger button pressed once).
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +54,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: qmx_head_emulator [--pty] [--tcp IP:PORT] [--udp IP:PORT] [--control FIFO] [--split] "
                  "[--garbage] [--crc-every N] [--lose-ack N] [--late-ack N] [--dup-ack N] [--foreign-ack N] "
-                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE]\n");
+                 "[--drop-after N] [--seed N] [--loader] [--loader-power-on KIND] [--motion POINTS CYCLES GO-FILE] "
+                 "[--dwell MS] [--cycle-pause MS] [--lead-hold MS]\n");
     return 2;
 }
 
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
     bool loader = false;
     int powerOnKind = 0;
     int motionPoints = 0, motionCycles = 0;
+    int dwellMs = int(TMotionOptions{}.DwellMs), cyclePauseMs = 0, leadHoldMs = int(TMotionOptions{}.LeadHoldMs);
     std::string motionGo;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -91,7 +99,10 @@ int main(int argc, char** argv) {
             const char* v = ok ? next() : nullptr;
             ok = v != nullptr;
             if (ok) motionGo = v;
-        } else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
+        } else if (a == "--dwell") ok = number(dwellMs) && dwellMs > 0;
+        else if (a == "--lead-hold") ok = number(leadHoldMs) && leadHoldMs >= 0;
+        else if (a == "--cycle-pause") ok = number(cyclePauseMs) && cyclePauseMs >= 0;
+        else if (a == "--loader-power-on") ok = number(powerOnKind) && (powerOnKind == 1 || powerOnKind == 2);
         else if (a == "--seed") {
             int s = 1;
             ok = number(s);
@@ -133,7 +144,14 @@ int main(int argc, char** argv) {
     bool motionBegun = false;
     uint64_t motionBegin = 0;
     if (motionPoints > 0) {
-        motion = std::make_unique<TMotionScript>(LinearMotionPlan(motionPoints, motionCycles, 2.0), TMotionOptions{});
+        TMotionOptions options;
+        options.DwellMs = dwellMs;
+        options.CyclePauseMs = cyclePauseMs;
+        options.LeadHoldMs = leadHoldMs;
+        // The overrun is measured like a target: a longer dwell needs a
+        // longer stop where the travel turns.
+        options.TurnHoldMs = std::max<int64_t>({options.TurnHoldMs, dwellMs, leadHoldMs});
+        motion = std::make_unique<TMotionScript>(LinearMotionPlan(motionPoints, motionCycles, 2.0), options);
         motion->Begin(UINT64_MAX / 4);
         emulator.Simulator().SetMotionSource(motion->Source());
     }
@@ -159,10 +177,9 @@ int main(int argc, char** argv) {
     }
     if (motion) {
         const uint64_t now = emulator.Simulator().Clock().TickCount();
-        const TMotionOptions o;
         size_t visited = 0;
         for (int64_t rest : motion->RestStarts)
-            if (motionBegun && now >= motionBegin + uint64_t(rest + o.DwellMs)) ++visited;
+            if (motionBegun && now >= motionBegin + uint64_t(rest + dwellMs)) ++visited;
         std::fprintf(stderr, "motion visits %zu of %zu\n", visited, motion->RestStarts.size());
     }
     emulator.Stop();

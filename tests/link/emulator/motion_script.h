@@ -44,6 +44,7 @@ struct TMotionOptions {
     int64_t SettleMs = 300;
     int64_t DwellMs = 2200;  // at rest after the settling
     int64_t StartMs = 2000;  // at rest at the first position before the first visit
+    int64_t CyclePauseMs = 0;  // at rest before each later cycle (the operator starts it)
     int64_t LeaveMs = 3000;  // after the last visit: moving away at the feed rate
     double Noise = 0.0005;  // uniform ±, mm
     double MmPerCount = 0.000158;  // one count of the head
@@ -90,6 +91,7 @@ public:
         hold(o_.StartMs);
         for (size_t i = 0; i < visits.size(); ++i) {
             const TMotionVisit& v = visits[i];
+            if (i > 0 && v.Cycle != visits[i - 1].Cycle && o_.CyclePauseMs > 0) hold(o_.CyclePauseMs);
             const double dir = v.Backward ? -1.0 : 1.0;
             const double lead = v.Target - dir * o_.Lead;
             const bool turn = i > 0 && visits[i - 1].Backward != v.Backward;

@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# A three-axis positioning run's reports in the running program, on a
+# virtual display against the head emulator, in Polish, with a PDF printer
+# (QMX_PDF_PRINTER) as the only printer. The emulator's machine visits
+# TARGETS targets 2 mm apart forward and back, CYCLES times, resting long
+# enough at each for the acceptance and the side axes' averaging (DWELL ms),
+# as long at the overrun beyond the last target (taken as a point, then
+# dropped when the axis turns back, as with generated targets),
+# and 10 s before each later cycle, while "&Następny" starts it. The page's
+# 1D/3D list shows "3D" (set to it when it does not). Then:
+#   the report page ("&Raport"): its three charts; "Pa&rametry" shows the
+#   report chart series dialog, "&Anuluj"; the chart's pop-up "&Parametry
+#   wyświetlania..." shows it again, "&Zastosuj"; "&Podgląd" asks for the table
+#   (Yes) and shows the joined report (title, protocol, turned chart per
+#   axis, table pages) in the standard preview, paged through; "&Drukuj"
+#   asks again (Yes) and the print dialog's OK prints it into the PDF;
+#   the table page (Edycja › "Tabela pomiarów"): "&Podgląd" shows the
+#   three-axis table in the standard preview, paged through, and "&Drukuj"
+#   prints it through the print dialog.
+# Each PDF is checked with pdfinfo and pdftotext ("k / N" labels) and kept
+# beside the screenshots (prs_*.png).
+#
+#   tools/positioning_report_program_shots.sh [build-folder] [screenshot-folder]
+#   TARGETS=6 CYCLES=1 DWELL=8000 tools/positioning_report_program_shots.sh ...
+#
+# The machine keeps its own time and does not wait for the program: on a
+# loaded computer the overrun can stay a point and the run then waits for a
+# last visit that never comes ("cycle 1 did not end"); run it again.
+#
+# Needs xvfb-run, xdotool, poppler-utils and the accessibility bus
+# (at-spi2-core, dbus-x11, python3-gi, gir1.2-atspi-2.0). Takes about four
+# minutes: not a ctest.
+set -euo pipefail
+tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [[ "${1:-}" != "--inner" ]]; then
+    build="$(realpath "${1:-build}")"
+    shots="${2:-positioning_report_shots}"
+    mkdir -p "$shots"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" --inner "$build" "$(realpath "$shots")"
+fi
+
+build="$2"
+shots="$3"
+targets="${TARGETS:-6}"
+cycles="${CYCLES:-1}"
+dwell="${DWELL:-8000}"
+exe="$build/src/app/qmx"
+emulator="$build/tests/qmx_head_emulator"
+[[ -x "$exe" && -x "$emulator" ]] || { echo "positioning_report: no program or emulator in $build" >&2; exit 2; }
+work="$(mktemp -d)"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$work/config"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+export QMX_PDF_PRINTER="QMX PDF=$work/printed.pdf"
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.out" 2>&1 &
+pids+=($!)
+sleep 1
+
+program="$work/program"
+mkdir -p "$program"
+cp "$exe" "$program/qmx"
+for d in Languages databit.rcc Preview Office ChartPictures; do
+    [[ -e "$(dirname "$exe")/$d" ]] && cp -r "$(dirname "$exe")/$d" "$program/"
+done
+[[ -d "$program/Languages" ]] || { mkdir -p "$program/Languages"; cp "$tools"/../data/Languages/*.lng "$program/Languages/"; }
+lng="$program/Languages/Qmx50_3D_Polski.lng"
+pl() {
+    awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
+        f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
+}
+printf '[Options]\nLanguage=pl\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\nPositioning_Straighness=1\nPositioning_Cycles_Number=%s\nFirm_name=Zakład Testowy\nOperator_name=Jan Kowalski\n' \
+    "$cycles" >"$program/qmx.ini"
+
+pid=""
+fail() {
+    echo "positioning_report: FAIL: $*" >&2
+    /usr/bin/python3 "$tools/x11_shot.py" "$shots/prs_fail.png" 2>/dev/null || true
+    tail -20 "$work/qmx.out" >&2 || true
+    exit 1
+}
+shot() {
+    /usr/bin/python3 "$tools/x11_shot.py" "$shots/prs_$1.png" && echo "positioning_report: $shots/prs_$1.png"
+}
+wait_window() {
+    local i id
+    for ((i = 0; i < $2 * 10; i++)); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+find_at() { /usr/bin/python3 "$tools/shown_texts.py" find "$pid" "$1" "$2"; }
+press() {
+    local at
+    at="$(find_at "$1" "$2")" || fail "no $1 \"$2\" shown"
+    xdotool mousemove $at click 1
+    sleep "${3:-0.7}"
+}
+keys() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+    shift
+    xdotool key --delay 150 "$@"
+    sleep 0.8
+}
+# The table question ("ExtRaport", caption "QMX50_3D"): Yes.
+answer_yes() {
+    local box
+    box="$(wait_window "^QMX50_3D$" 15)" || fail "no table question"
+    shot "$1"
+    keys "$box" Return
+}
+# The standard preview: moved to the corner, each page shot, Next between them.
+page_through() {
+    local name="$1" count="$2" preview k
+    preview="$(wait_window "Report Preview|Podgląd" 60)" || fail "no preview for $name"
+    xdotool windowmove "$preview" 0 0 windowsize "$preview" 900 1000 2>/dev/null || true
+    sleep 2
+    for ((k = 1; k <= count; k++)); do
+        shot "${name}_$k"
+        ((k < count)) && keys "$preview" Next && sleep 1
+    done
+    /usr/bin/python3 "$tools/x11_close.py" "$preview"
+    sleep 1.5
+}
+# The print dialog's OK; the PDF checked and kept as $1.pdf.
+print_through_dialog() {
+    local name="$1" dialog i
+    rm -f "$work/printed.pdf"
+    dialog="$(wait_window "^Print|^Drukuj" 30)" || fail "no print dialog for $name"
+    sleep 0.5
+    shot "${name}_print_dialog"
+    keys "$dialog" Return
+    for ((i = 0; i < 150; i++)); do [[ -s "$work/printed.pdf" ]] && break; sleep 0.2; done
+    sleep 2
+    [[ -s "$work/printed.pdf" ]] || fail "nothing printed for $name"
+    cp "$work/printed.pdf" "$shots/prs_$name.pdf"
+    echo "positioning_report: $name printed: $(pdfinfo "$work/printed.pdf" | grep -E '^Pages|^Page size' | tr -s ' ' | tr '\n' ';')"
+    local pages
+    pages="$(pdfinfo "$work/printed.pdf" | sed -n 's/^Pages: *//p')"
+    for ((i = 1; i <= pages; i++)); do
+        echo "positioning_report: $name page $i: $(pdftotext -layout -f $i -l $i "$work/printed.pdf" - | tr -s ' \n' ' ' | cut -c1-400)"
+    done
+}
+
+# The head emulator on a pseudo-terminal; its machine waits for "go".
+mkfifo "$work/emu.ctl"
+"$emulator" --pty --control "$work/emu.ctl" --motion "$targets" "$cycles" "$work/go" --dwell "$dwell" --cycle-pause 10000 --lead-hold "$dwell" \
+    >"$work/emu.out" 2>"$work/emu.err" &
+emu=$!
+pids+=("$emu")
+exec 7>"$work/emu.ctl"
+pty=""
+for ((i = 0; i < 50; i++)); do
+    pty="$(sed -n 's/^PTY //p' "$work/emu.out" | head -n1)"
+    [[ -n "$pty" ]] && break
+    sleep 0.1
+done
+[[ -n "$pty" ]] || fail "the emulator gave no pseudo-terminal"
+( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
+pids+=($!)
+cd "$program"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx --page=3 >"$work/qmx.out" 2>&1 &
+pid=$!
+pids+=("$pid")
+main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
+sleep 8
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+shot 01_page
+# Three axes: the page's 1D/3D list shows "3D", the settings' choice; else
+# it is set to "3D" (its second item).
+if ! find_at "combo box" "3D" >/dev/null 2>&1; then
+    at="$(find_at "combo box" "1D")" || fail "no 1D/3D list"
+    xdotool mousemove $at click 1
+    sleep 0.7
+    xdotool key Down Return
+    sleep 1
+    shot 01b_three_axes
+fi
+press "push button" "$(pl InfoStartBut Strings)" 3
+touch "$work/go"
+
+# The run: each cycle's end shows the cycle buttons; "&Następny" starts the
+# next cycle while the machine makes its approach to the first target.
+next="$(pl PozycjonowanieCyklNastepnyButton.caption)"
+report="$(pl PozycjonowanieRaportPrzegladanieButton.caption)"
+for ((c = 1; c <= cycles; c++)); do
+    for ((i = 0; i < 300; i++)); do
+        find_at "push button" "$next" >/dev/null 2>&1 && break
+        if ((i == 40)); then shot "02_cycle_${c}_running"; fi
+        sleep 0.5
+    done
+    find_at "push button" "$next" >/dev/null 2>&1 || fail "cycle $c did not end"
+    shot "02_cycle_${c}_ended"
+    ((c < cycles)) && press "push button" "$next" 1
+done
+sleep 1
+shot 03_run_ended
+press "push button" "$report" 3
+# Fewer than two cycles: the evaluation is asked for; OK evaluates.
+if at="$(find_at "push button" "OK")"; then
+    shot 03b_evaluation_question
+    xdotool mousemove $at click 1
+    sleep 3
+fi
+# The browsing buttons' "&Raport" leads on to the report buttons.
+if ! find_at "push button" "$(pl PozycjonowanieRaportPodgladButton.caption)" >/dev/null 2>&1; then
+    shot 04a_browsing
+    press "push button" "$report" 3
+fi
+shot 04_report_page
+/usr/bin/python3 "$tools/shown_texts.py" texts "$pid" >"$shots/prs_04_report_page.txt" 2>&1 || true
+# The side axes' charts ("Y" and "Z"), then the first tab again.
+first="$(sed -n 's/^page tab: //p' "$shots/prs_04_report_page.txt" | head -n1)"
+press "page tab" "Y" 1.5
+shot 05_report_tab_y
+press "page tab" "Z" 1.5
+shot 05_report_tab_z
+press "page tab" "$first" 1.5
+
+# The series dialog from "Pa&rametry": shown, then Cancel.
+press "push button" "$(pl PozycjonowanieRaportParametryButton.caption)" 1.5
+dialog="$(wait_window "$(pl WykresPozycjonowanieRaportParametryForm.caption WykresPozycjonowanieRaportParametryForm)|Parametry wykresu" 10)" ||
+    fail "no series dialog from the button"
+shot 06_series_dialog_button
+/usr/bin/python3 "$tools/shown_texts.py" texts "$pid" >"$shots/prs_06_series_dialog_button.txt" 2>&1 || true
+press "push button" "$(pl AnulujButton.caption WykresPozycjonowanieRaportParametryForm)" 1.5
+for ((i = 0; i < 50; i++)); do xdotool search --onlyvisible --name "Parametry wykresu" >/dev/null 2>&1 || break; sleep 0.2; done
+xdotool search --onlyvisible --name "Parametry wykresu" >/dev/null 2>&1 && fail "the series dialog stayed after Cancel"
+# ... and from the report chart's pop-up menu: shown, then Apply.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 300)) $((Y + 330)) click 3
+sleep 1
+shot 07_chart_menu
+if at="$(find_at "menu item" "$(pl PozycjonowanieRaportParametryMenuItem.caption)")"; then
+    xdotool mousemove $at click 1
+else
+    xdotool key p
+fi
+dialog="$(wait_window "Parametry wykresu|$(pl WykresPozycjonowanieRaportParametryForm.caption WykresPozycjonowanieRaportParametryForm)" 10)" ||
+    fail "no series dialog from the menu"
+sleep 0.5
+shot 08_series_dialog_menu
+press "push button" "$(pl ZastosujButton.caption WykresPozycjonowanieRaportParametryForm)" 1.5
+shot 09_after_series_dialog
+
+# "&Podgląd": the table question (Yes), the joined report paged through.
+press "push button" "$(pl PozycjonowanieRaportPodgladButton.caption)" 0.5
+answer_yes 10_report_question
+page_through 11_report_preview "${REPORT_PAGES:-10}"
+# "&Drukuj": the question again (Yes), then the print dialog.
+press "push button" "$(pl PozycjonowanieRaportDrukujButton.caption)" 0.5
+answer_yes 12_report_print_question
+print_through_dialog 13_report
+pdftoppm -r 50 -png "$work/printed.pdf" "$shots/prs_13_report_pdf"
+
+# The table page: Edycja › "Tabela pomiarów".
+press "menu item" "$(pl EdycjaMenuItem.caption)" 1
+press "menu item" "$(pl TabelaPomiarowMenuItem.caption)" 2
+shot 14_table_page
+press "push button" "$(pl PozycjonowanieTabelaPodgladButton.caption)" 0.5
+page_through 15_table_preview "${TABLE_PAGES:-3}"
+press "push button" "$(pl PozycjonowanieTabelaDrukujButton.caption)" 0.5
+print_through_dialog 16_table
+pdftoppm -r 50 -png "$work/printed.pdf" "$shots/prs_16_table_pdf"
+
+echo quit >&7
+/usr/bin/python3 "$tools/x11_close.py" "$main" || true
+sleep 2
+cat "$work/emu.err"
+echo "positioning_report: done"
