@@ -554,8 +554,7 @@ TChartAxis::TLabelSetting TChartAxis::SetAxisLabel(int x, int y, int angle, cons
     return TLabelSetting{align, x, y, s, lineHeight, std::move(lines)};
 }
 
-void TChartAxis::AxisLabelBoxes(int x, int y, int angle, const std::string& text, int z,
-                                std::vector<TRect>& boxes) {
+void TChartAxis::AxisLabelBoxes(int x, int y, int angle, const std::string& text, int z, std::vector<TRect>& boxes) {
     TCanvas3D& c = *Canvas();
     TLabelSetting set = SetAxisLabel(x, y, angle, text);
     const int zz = IsDepth ? z : DepthPos;

@@ -166,15 +166,14 @@ struct TurnedAxisTitles : ::testing::Test {
 
 TEST_F(TurnedAxisTitles, EachTitleStandsClearOfItsOwnLabels) {
     // The map's design view and views the mouse can turn it to.
-    const struct {
-        int rotation, elevation;
-    } views[] = {{310, 335}, {290, 345}, {330, 320}, {345, 300}, {280, 350}};
+    const struct { int rotation, elevation; } views[] = {{310, 335}, {290, 345}, {330, 320}, {345, 300}, {280, 350}};
     for (const auto& view : views) {
         SCOPED_TRACE("rotation " + std::to_string(view.rotation) + ", elevation " + std::to_string(view.elevation));
         const std::vector<TTextBox> boxes = Draw(view.rotation, view.elevation);
         for (const char* axis : {"Bottom", "Depth", "Left"}) {
             SCOPED_TRACE(axis);
-            const std::string title = "Axes/" + std::string(axis) + "/Title", labels = "Axes/" + std::string(axis) + "/Labels";
+            const std::string title = "Axes/" + std::string(axis) + "/Title",
+                              labels = "Axes/" + std::string(axis) + "/Labels";
             int titles = 0, shown = 0;
             for (const TTextBox& t : boxes) {
                 if (t.Part != title) continue;

@@ -140,7 +140,6 @@ TEST(LineLayout, ThePictureShowsTheChosenLineRedAndThickTheOthersBlackOnWhiteInA
     EXPECT_EQ(layout.Nearest(100, 100 - 22), 1);
 }
 
-
 // What a drawing asked the device for, in the picture's logical pixels (y
 // upward): each line, each arrow and each label's box (7 x 13 pixels a
 // character; the text's top edge at the point it is written at).
@@ -222,9 +221,8 @@ TEST(LineLayout, LabelsStandClearOfEachOtherOfOtherLinesAndOfTheArrows) {
     // one; the envelope, the two-line patterns and grids of every shape that
     // brings a row near a sixth of the height.
     const std::vector<std::pair<int, int>> sizes{{236, 236}, {180, 180}, {212, 142}, {340, 340}};
-    const std::vector<TLayoutChoice> choices{{0, 0, 3, 3}, {1, 0, 3, 3}, {2, 0, 3, 3}, {0, 1, 3, 3},
-                                             {0, 1, 8, 8}, {0, 1, 7, 7}, {0, 1, 5, 4}, {0, 1, 8, 3},
-                                             {0, 1, 3, 8}, {0, 1, 6, 8}};
+    const std::vector<TLayoutChoice> choices{{0, 0, 3, 3}, {1, 0, 3, 3}, {2, 0, 3, 3}, {0, 1, 3, 3}, {0, 1, 8, 8},
+                                             {0, 1, 7, 7}, {0, 1, 5, 4}, {0, 1, 8, 3}, {0, 1, 3, 8}, {0, 1, 6, 8}};
     for (auto [w, h] : sizes)
         for (const TLayoutChoice& c : choices) {
             SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", mode " + std::to_string(c.PageMode) +
