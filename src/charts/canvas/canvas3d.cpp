@@ -392,6 +392,30 @@ TRect TCanvas3D::ProjectRect(const TRect& r, int z) {
     return TRect{a.X, a.Y, b.X, b.Y};
 }
 
+TRect TCanvas3D::TextBoxAtDepth(int x, int y, int z, std::string_view text, double angle, unsigned align) {
+    const double k = DepthTextScale();
+    const double w = TextWidth(text) * k, h = TextHeight(text) * k;
+    double l = 0, t = 0;
+    if ((align & TA_CENTER) == TA_CENTER) l = -w / 2;
+    else if (align & TA_RIGHT) l = -w;
+    if (align & TA_BOTTOM) t = -h;
+    const TPoint p = ProjectToScreen(x, y, z);
+    // Turned counter-clockwise on a screen whose y grows downward.
+    const double a = angle * (M_PI / 180), c = std::cos(a), s = std::sin(a);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (double dx : {l, l + w})
+        for (double dy : {t, t + h}) {
+            const double u = dx * c + dy * s, v = dy * c - dx * s;
+            if (first || u < x0) x0 = u;
+            if (first || u > x1) x1 = u;
+            if (first || v < y0) y0 = v;
+            if (first || v > y1) y1 = v;
+            first = false;
+        }
+    return TRect{p.X + RoundHalfEven(x0), p.Y + RoundHalfEven(y0), p.X + RoundHalfEven(x1), p.Y + RoundHalfEven(y1)};
+}
+
 TFourPoints TCanvas3D::ProjectRectCorners(const TRect& r, int z) {
     return TFourPoints{{ProjectToScreen(r.Left, r.Top, z), ProjectToScreen(r.Right, r.Top, z),
                         ProjectToScreen(r.Right, r.Bottom, z), ProjectToScreen(r.Left, r.Bottom, z)}};

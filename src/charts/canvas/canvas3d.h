@@ -434,6 +434,13 @@ public:
     TFourPoints ProjectRectCorners(const TRect& r, int z);
     TRect ProjectRectBounds(const TRect& r, int z);
     std::vector<TPoint> ProjectPoints(std::span<const TPoint> pts, int z);
+    // The screen box of a text that TextOutAtDepth (angle 0) or
+    // DrawRotatedTextAtDepth draws at (x, y, z) with the selected font and
+    // the given alignment: its box at the projected anchor, turned about it
+    // by angle degrees counter-clockwise, in the size texts at a depth take.
+    TRect TextBoxAtDepth(int x, int y, int z, std::string_view text, double angle, unsigned align);
+    // The scale of texts drawn at a depth against the selected font.
+    virtual double DepthTextScale() { return 1.0; }
     void DrawCubeOfRect(const TRect& r, int z0, int z1, bool darkSides) {
         DrawCube(r.Left, r.Right, r.Top, r.Bottom, z0, z1, darkSides);
     }

@@ -747,6 +747,14 @@ void TPlotCanvas3D::TextOutAtDepthFormatted(int x, int y, int z, std::string_vie
     else TextOutPlain(x, y, text, !scaled.has_value());
 }
 
+double TPlotCanvas3D::DepthTextScale() {
+    // The font is zoomed by whole points, as the drawing does it.
+    if (!zoomTexts_ || zoom_ == 1.0 || !canvas_) return 1.0;
+    const int size = canvas_->Font().GetSize();
+    if (size <= 0) return zoom_;
+    return std::max(RoundHalfEven(size * zoom_), 1) / static_cast<double>(size);
+}
+
 void TPlotCanvas3D::DrawRotatedTextAtDepth(int x, int y, int z, std::string_view text, double angle) {
     ProjectXYZ(x, y, z);
     DrawRotatedText(x, y, text, angle);

@@ -129,6 +129,7 @@ public:
         TextOutAtDepthFormatted(x, y, z, text, false);
     }
     void TextOutAtDepthFormatted(int x, int y, int z, std::string_view text, bool html) override;
+    double DepthTextScale() override;
     void TriangleXYZ(const TPoint3D& p0, const TPoint3D& p1, const TPoint3D& p2, TColor color) override;
     void TriangleAtDepth(const TPoint& p0, const TPoint& p1, const TPoint& p2, int z) override;
     void DrawTriangles(int count, int transparency, const TTriangleSource& source) override;

@@ -488,6 +488,29 @@ private:
     void PassLabelThroughEvent(TChartSeries* series, int index, std::string& text);
     // Drawing parts.
     void DrawPendingLabel(const TPendingLabel& label);
+    // The band position of a pending label's row (alternating labels take
+    // turns between two rows; alternate is the turn, passed on).
+    int LabelRowPos(bool& alternate);
+    // Where a pending label is drawn from: x, y and depth, measured with
+    // the font selected.
+    void PendingLabelAnchor(const TPendingLabel& label, int row, int& x, int& y, int& z);
+    // How DrawAxisLabel sets a text: alignment, the anchor before the first
+    // line, the step from line to line and the lines.
+    struct TLabelSetting {
+        unsigned Align = 0;
+        int X = 0, Y = 0, Step = 0, LineHeight = 0;
+        std::vector<std::string> Lines;
+    };
+    TLabelSetting SetAxisLabel(int x, int y, int angle, const std::string& text);
+    // The screen boxes of the lines DrawAxisLabel draws, added to boxes.
+    void AxisLabelBoxes(int x, int y, int angle, const std::string& text, int z, std::vector<TRect>& boxes);
+    // The screen boxes of the title drawn at band position at.
+    std::vector<TRect> TitleBoxes(int at);
+    // In a turned 3D view the band between the labels and the title is
+    // foreshortened while the texts keep their size: the title band
+    // position moved outward from TitleBandPos until the title's boxes clear
+    // the pending labels' (TitleBandPos when they never do).
+    int TitleBandClearOfLabels();
     void DrawAxisLine(int wallSize);
     void DrawTicks(TTicks& pen, const char* entity, int offset, int length, int wallSize);
     void DrawTick(int p, int offset, int length, int wallSize);

@@ -123,12 +123,18 @@ void TChartAxis::Draw(bool calcAxisPos) {
         const TRect r = panel_->PlotRect();
         AxisLinePos = ShiftByPositionPercent(BasePosition(r), r);
     }
-    if (title_->GetVisible() && !title_->GetCaption().empty()) {
-        if (IsDepth) DrawTitle(TitleBandPos, DepthAxisY());
-        else if (horizontal_) DrawTitle(PixelCenter, TitleBandPos);
-        else DrawTitle(TitleBandPos, PixelCenter);
+    const bool titled = title_->GetVisible() && !title_->GetCaption().empty();
+    // In a turned 3D view the title is placed once the labels are known.
+    const bool turned = titled && !labelsBehind_ && panel_->View3D() && !c->IsOrthogonal();
+    if (turned) BuildLabels();
+    if (titled) {
+        const int at = turned ? TitleBandClearOfLabels() : TitleBandPos;
+        if (IsDepth) DrawTitle(at, DepthAxisY());
+        else if (horizontal_) DrawTitle(PixelCenter, at);
+        else DrawTitle(at, PixelCenter);
     }
-    BuildLabels();
+    if (turned) c->SelectFont(LabelsFont());
+    else BuildLabels();
 
     c->Brush().SetStyle(bsClear);
     c->SetBackMode(kBackModeTransparent);
@@ -368,13 +374,11 @@ void TChartAxis::DrawMinor(TChartPen& pen, bool asGrid, int wall) {
     fill(last);
 }
 
-void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
+int TChartAxis::LabelRowPos(bool& alternate) {
     TCanvas3D& c = *Canvas();
-    // The shifted row of alternating labels is found first: measuring the
-    // widest label selects the labels' font, and an item draws in its own.
     int l = LabelBandPos;
     if (labelsAlternate_ && !IsDepth) {
-        if (!alternate_) {
+        if (!alternate) {
             if (horizontal_) {
                 l += otherSide_ ? -c.TextHeight("W") : c.TextHeight("W");
             } else {
@@ -383,8 +387,30 @@ void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
                 l += otherSide_ ? alternateWidth_ : -alternateWidth_;
             }
         }
-        alternate_ = !alternate_;
+        alternate = !alternate;
     }
+    return l;
+}
+
+void TChartAxis::PendingLabelAnchor(const TPendingLabel& label, int row, int& x, int& y, int& z) {
+    TCanvas3D& c = *Canvas();
+    if (IsDepth) {
+        z = label.Pixel;
+        if (panel_->FrontalView()) z += c.TextHeight("W") / 2;
+        x = otherSide_ ? LabelBandPos : LabelBandPos - c.TextWidth("W") / 2 - 2;
+        y = DepthAxisY();
+        return;
+    }
+    z = 0;
+    x = horizontal_ ? label.Pixel : row;
+    y = horizontal_ ? row : label.Pixel;
+}
+
+void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
+    TCanvas3D& c = *Canvas();
+    // The shifted row of alternating labels is found first: measuring the
+    // widest label selects the labels' font, and an item draws in its own.
+    const int l = LabelRowPos(alternate_);
     if (label.Item) {
         c.SelectFont(label.Item->Font());
     } else if (items_->AutoLabels) {
@@ -394,15 +420,9 @@ void TChartAxis::DrawPendingLabel(const TPendingLabel& label) {
     }
     c.Brush().SetStyle(bsClear);
     c.SetBackMode(kBackModeTransparent);
-    if (IsDepth) {
-        int p = label.Pixel;
-        if (panel_->FrontalView()) p += c.TextHeight("W") / 2;
-        const int x = otherSide_ ? LabelBandPos : LabelBandPos - c.TextWidth("W") / 2 - 2;
-        DrawAxisLabel(x, DepthAxisY(), labelsAngle_, label.Text, label.Item, p);
-        return;
-    }
-    if (horizontal_) DrawAxisLabel(label.Pixel, l, labelsAngle_, label.Text, label.Item, 0);
-    else DrawAxisLabel(l, label.Pixel, labelsAngle_, label.Text, label.Item, 0);
+    int x = 0, y = 0, z = 0;
+    PendingLabelAnchor(label, l, x, y, z);
+    DrawAxisLabel(x, y, labelsAngle_, label.Text, label.Item, z);
 }
 
 void TChartAxis::DrawExponentLine(int x, int y, int z, const std::string& line, unsigned align) {
@@ -437,13 +457,8 @@ void TChartAxis::DrawExponentLine(int x, int y, int z, const std::string& line, 
     }
 }
 
-void TChartAxis::DrawAxisLabel(int x, int y, int angle, const std::string& text, TPlotCustomShape* shape, int z) {
-    TCanvas3D* cp = Canvas();
-    if (!cp) return;
-    TCanvas3D& c = *cp;
-    TPlotCustomShape& format = shape ? *shape : static_cast<TPlotCustomShape&>(items_->LabelFormat());
-    const bool framed = &format != &items_->LabelFormat();
-    const bool html = format.GetTextFormat() == ttfHtml;
+TChartAxis::TLabelSetting TChartAxis::SetAxisLabel(int x, int y, int angle, const std::string& text) {
+    TCanvas3D& c = *Canvas();
     const int lineHeight = c.TextHeight("W");
     const int h2 = lineHeight / 2;
 
@@ -519,10 +534,9 @@ void TChartAxis::DrawAxisLabel(int x, int y, int angle, const std::string& text,
         default: align = TA_LEFT; break;
     }
 
-    // 2. Depth, line count and line step.
-    const int zz = IsDepth ? z : DepthPos;
+    // 2. Line count and line step.
     std::vector<std::string> lines = SplitLines(text);
-    int n = static_cast<int>(lines.size());
+    const int n = static_cast<int>(lines.size());
     const int s = (angle == 180 || angle == 270) ? -lineHeight : lineHeight;
     const int b = s * n;
 
@@ -536,6 +550,36 @@ void TChartAxis::DrawAxisLabel(int x, int y, int angle, const std::string& text,
         else if (angle == 90) x -= otherSide_ ? s : b;
         else if (angle == 270) x -= otherSide_ ? b : s;
     }
+
+    return TLabelSetting{align, x, y, s, lineHeight, std::move(lines)};
+}
+
+void TChartAxis::AxisLabelBoxes(int x, int y, int angle, const std::string& text, int z, std::vector<TRect>& boxes) {
+    TCanvas3D& c = *Canvas();
+    TLabelSetting set = SetAxisLabel(x, y, angle, text);
+    const int zz = IsDepth ? z : DepthPos;
+    for (const std::string& line : set.Lines) {
+        // As step 7 of the drawing moves from line to line.
+        if (angle == 0 || angle == 180) set.Y += set.Step;
+        else if (angle == 90 || angle == 270) set.X += set.Step;
+        if (!line.empty()) boxes.push_back(c.TextBoxAtDepth(set.X, set.Y, zz, line, angle, set.Align));
+    }
+}
+
+void TChartAxis::DrawAxisLabel(int x, int y, int angle, const std::string& text, TPlotCustomShape* shape, int z) {
+    TCanvas3D* cp = Canvas();
+    if (!cp) return;
+    TCanvas3D& c = *cp;
+    TPlotCustomShape& format = shape ? *shape : static_cast<TPlotCustomShape&>(items_->LabelFormat());
+    const bool framed = &format != &items_->LabelFormat();
+    const bool html = format.GetTextFormat() == ttfHtml;
+    TLabelSetting set = SetAxisLabel(x, y, angle, text);
+    const unsigned align = set.Align;
+    const int lineHeight = set.LineHeight, s = set.Step;
+    x = set.X;
+    y = set.Y;
+    const int zz = IsDepth ? z : DepthPos;
+    std::vector<std::string> lines = std::move(set.Lines);
 
     // 4. The frame of a title or an item of its own.
     if (framed) {
@@ -617,10 +661,7 @@ void TChartAxis::DrawAxisLabel(int x, int y, int angle, const std::string& text,
     if (OnDrawLabel) {
         std::string changed = text;
         OnDrawLabel(*this, x, y, zLabel, changed, drawLabel);
-        if (drawLabel) {
-            lines = SplitLines(changed);
-            n = static_cast<int>(lines.size());
-        }
+        if (drawLabel) lines = SplitLines(changed);
     }
     if (!drawLabel) return;
 
@@ -663,6 +704,63 @@ void TChartAxis::DrawTitle(int x, int y) {
         ~TBack() { f = v; }
     } back{labelsExponent_, exponent};
     DrawAxisLabel(x, y, title_->GetAngle(), title_->GetCaption(), title_.get(), 0);
+}
+
+std::vector<TRect> TChartAxis::TitleBoxes(int at) {
+    TCanvas3D& c = *Canvas();
+    std::vector<TRect> boxes;
+    c.SelectFont(title_->Font());
+    const std::string& caption = title_->GetCaption();
+    if (IsDepth) {
+        boxes.push_back(c.TextBoxAtDepth(at, DepthAxisY(), panel_->DepthPixels() / 2, caption, title_->GetAngle(),
+                                         otherSide_ ? TA_LEFT : TA_RIGHT));
+    } else if (horizontal_) {
+        AxisLabelBoxes(PixelCenter, at, title_->GetAngle(), caption, 0, boxes);
+    } else {
+        AxisLabelBoxes(at, PixelCenter, title_->GetAngle(), caption, 0, boxes);
+    }
+    return boxes;
+}
+
+int TChartAxis::TitleBandClearOfLabels() {
+    TCanvas3D& c = *Canvas();
+    std::vector<TRect> labels;
+    bool alternate = alternate_;
+    c.SelectFont(LabelsFont());
+    for (const TPendingLabel& label : PendingLabels) {
+        const int row = LabelRowPos(alternate);
+        if (label.Item) c.SelectFont(label.Item->Font());
+        int x = 0, y = 0, z = 0;
+        PendingLabelAnchor(label, row, x, y, z);
+        AxisLabelBoxes(x, y, labelsAngle_, label.Text, z, labels);
+    }
+    if (labels.empty()) return TitleBandPos;
+    const std::vector<TRect> title = TitleBoxes(TitleBandPos);
+    // The boxes move with the title's anchor: a step outward in the chart
+    // moves them by its projection.
+    const int z = IsDepth ? panel_->DepthPixels() / 2 : DepthPos;
+    auto anchor = [&](int at) {
+        if (IsDepth) return c.ProjectToScreen(at, DepthAxisY(), z);
+        return horizontal_ ? c.ProjectToScreen(PixelCenter, at, z) : c.ProjectToScreen(at, PixelCenter, z);
+    };
+    auto overlap = [](const TRect& a, const TRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    const TPoint base = anchor(TitleBandPos);
+    const TRect r = panel_->PlotRect();
+    const int limit = std::abs(r.Right - r.Left) + std::abs(r.Bottom - r.Top);
+    for (int k = 0; k <= limit; ++k) {
+        const int at = TitleBandPos + OutwardSign() * k;
+        const TPoint p = anchor(at);
+        const int dx = p.X - base.X, dy = p.Y - base.Y;
+        bool clear = true;
+        for (const TRect& t : title) {
+            const TRect moved{t.Left + dx, t.Top + dy, t.Right + dx, t.Bottom + dy};
+            for (const TRect& l : labels) clear = clear && !overlap(moved, l);
+        }
+        if (clear) return at;
+    }
+    return TitleBandPos;
 }
 
 void TChartAxis::DrawAtPositions(int labelsAt, int titleAt, int axisAt, bool gridVisible, int startAt, int endAt) {

@@ -4,6 +4,7 @@
 // read back by pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/colors.h"
+#include "platform/graphics/recording_canvas.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx::test {
@@ -136,6 +138,122 @@ TEST(LineLayout, ThePictureShowsTheChosenLineRedAndThickTheOthersBlackOnWhiteInA
     EXPECT_EQ(c.GetPixel(56, 80 + 10), clBlack);  // line 0's, black
     // The table holds the pixels for the hit test: a click near the top line.
     EXPECT_EQ(layout.Nearest(100, 100 - 22), 1);
+}
+
+// What a drawing asked the device for, in the picture's logical pixels (y
+// upward): each line, each arrow and each label's box (7 x 13 pixels a
+// character; the text's top edge at the point it is written at).
+struct TDrawnLayout {
+    struct TSegment {
+        int X1, Y1, X2, Y2;
+    };
+    struct TBox {
+        std::string Text;
+        int Left, Bottom, Right, Top;
+    };
+    std::vector<TSegment> Lines;
+    std::vector<std::vector<TPoint>> Arrows;
+    std::vector<TBox> Labels;
+};
+
+TDrawnLayout Drawn(const TRecordingCanvas& rec) {
+    TDrawnLayout d;
+    int mx = 0, my = 0;
+    for (const std::string& line : rec.Log()) {
+        std::istringstream in(line);
+        std::string call;
+        in >> call;
+        if (call == "MoveTo") {
+            in >> mx >> my;
+        } else if (call == "LineTo") {
+            int x = 0, y = 0;
+            in >> x >> y;
+            d.Lines.push_back({mx, my, x, y});
+            mx = x;
+            my = y;
+        } else if (call == "Polygon") {
+            std::vector<TPoint> pts;
+            std::string pt;
+            while (in >> pt) pts.push_back({std::stoi(pt), std::stoi(pt.substr(pt.find(',') + 1))});
+            d.Arrows.push_back(pts);
+        } else if (call == "ExtTextOut") {
+            int x = 0, y = 0;
+            in >> x >> y;
+            const size_t q0 = line.find('"'), q1 = line.rfind('"');
+            const std::string text = line.substr(q0 + 1, q1 - q0 - 1);
+            const int w = TRecordingDevice::kCharWidth * static_cast<int>(text.size());
+            d.Labels.push_back({text, x, y - TRecordingDevice::kCharHeight, x + w, y});
+        }
+    }
+    return d;
+}
+
+bool BoxesOverlap(const TDrawnLayout::TBox& a, const TDrawnLayout::TBox& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Bottom < b.Top && b.Bottom < a.Top;
+}
+
+bool PointInBox(double x, double y, const TDrawnLayout::TBox& b) {
+    return x > b.Left && x < b.Right && y > b.Bottom && y < b.Top;
+}
+
+// Whether the segment passes through the box' inside (sampled finely: the
+// pictures are a few hundred pixels).
+bool SegmentCrossesBox(double x1, double y1, double x2, double y2, const TDrawnLayout::TBox& b) {
+    const int n = 2000;
+    for (int i = 0; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        if (PointInBox(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, b)) return true;
+    }
+    return false;
+}
+
+bool PolygonMeetsBox(const std::vector<TPoint>& p, const TDrawnLayout::TBox& b) {
+    for (size_t i = 0; i < p.size(); ++i) {
+        const TPoint& a = p[i];
+        const TPoint& c = p[(i + 1) % p.size()];
+        if (SegmentCrossesBox(a.X, a.Y, c.X, c.Y, b)) return true;
+    }
+    return false;
+}
+
+TEST(LineLayout, LabelsStandClearOfEachOtherOfOtherLinesAndOfTheArrows) {
+    // The flatness page's square picture and the straightness page's wide
+    // one; the envelope, the two-line patterns and grids of every shape that
+    // brings a row near a sixth of the height.
+    const std::vector<std::pair<int, int>> sizes{{236, 236}, {180, 180}, {212, 142}, {340, 340}};
+    const std::vector<TLayoutChoice> choices{{0, 0, 3, 3}, {1, 0, 3, 3}, {2, 0, 3, 3}, {0, 1, 3, 3}, {0, 1, 8, 8},
+                                             {0, 1, 7, 7}, {0, 1, 5, 4}, {0, 1, 8, 3}, {0, 1, 3, 8}, {0, 1, 6, 8}};
+    for (auto [w, h] : sizes)
+        for (const TLayoutChoice& c : choices) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", mode " + std::to_string(c.PageMode) +
+                         ", method " + std::to_string(c.Method) + ", " + std::to_string(c.Horizontal) + " x " +
+                         std::to_string(c.Vertical));
+            TRecordingCanvas canvas(w, h);
+            TLineLayout layout;
+            layout.Draw(canvas, w, h, c, 0);
+            const TDrawnLayout d = Drawn(canvas);
+            const int n = layout.Count();
+            ASSERT_EQ(static_cast<int>(d.Labels.size()), n);
+            ASSERT_EQ(static_cast<int>(d.Lines.size()), n);
+            for (int i = 0; i < n; ++i) {
+                const TDrawnLayout::TBox& label = d.Labels[static_cast<size_t>(i)];
+                // Inside the picture.
+                EXPECT_GE(label.Left, 0) << label.Text;
+                EXPECT_LE(label.Right, w) << label.Text;
+                EXPECT_GE(label.Bottom, 0) << label.Text;
+                EXPECT_LE(label.Top, h) << label.Text;
+                for (int j = 0; j < n; ++j) {
+                    if (j == i) continue;
+                    const TDrawnLayout::TBox& other = d.Labels[static_cast<size_t>(j)];
+                    if (j > i) EXPECT_FALSE(BoxesOverlap(label, other)) << label.Text << " on " << other.Text;
+                    const TDrawnLayout::TSegment& s = d.Lines[static_cast<size_t>(j)];
+                    EXPECT_FALSE(SegmentCrossesBox(s.X1, s.Y1, s.X2, s.Y2, label))
+                        << label.Text << " on the line of " << other.Text;
+                }
+                for (const std::vector<TPoint>& arrow : d.Arrows)
+                    EXPECT_FALSE(PolygonMeetsBox(arrow, label)) << label.Text << " on an arrow";
+            }
+        }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ constexpr double kNoLine = -1;
 constexpr int kArrowPenWidth = 1;
 constexpr int kHighlightPenWidth = 3;
 constexpr int kLabelSize = 8;
+// Between a grid line's end and its label.
+constexpr int kGridLabelGap = 3;
 // The arrow in a frame whose x axis runs along the line: 9 to 14 pixels to
 // its right-hand side, the tip 30 pixels on.
 constexpr std::array<TPoint, kLayoutArrowVertices> kArrowOutline{
@@ -161,9 +163,25 @@ void TLineLayout::DrawArrow(TCanvas& canvas, int j, const TLayoutChoice& choice)
     canvas.Brush().SetColor(clWhite);
     canvas.Brush().SetStyle(bsSolid);
     const TSize size = canvas.TextExtent(text);
-    const int tw = std::abs(size.cx), th = std::abs(size.cy);
+    const TPoint at = LabelCorner(j, choice, std::abs(size.cx), std::abs(size.cy));
+    canvas.TextOut(at.X, at.Y, text);
+}
+
+TPoint TLineLayout::LabelCorner(int j, const TLayoutChoice& choice, int tw, int th) const {
+    const TLayoutLine& l = Line(j);
+    const int x1 = static_cast<int>(l.X1), y1 = static_cast<int>(l.Y1);
+    const int x2 = static_cast<int>(l.X2), y2 = static_cast<int>(l.Y2);
+    if (GridPattern(choice)) {
+        // One sixth along, a grid's labels would stand on its crossings and
+        // the vertical lines' row would run along the second row of seven or
+        // eight lines: the rows are named left of their starts and the
+        // columns above their ends, beside the line, in the margin.
+        if (j < choice.Horizontal) return {x1 - kGridLabelGap - tw, y1 + th / 2};
+        return {x2 + kGridLabelGap, y2 + kGridLabelGap + th};
+    }
+    // Centred on the point one sixth along the line.
     const int dx = (x2 - x1) / 6, dy = (y2 - y1) / 6;
-    canvas.TextOut(x1 + dx - tw / 2, y1 + dy + th / 2, text);
+    return {x1 + dx - tw / 2, y1 + dy + th / 2};
 }
 
 int TLineLayout::Nearest(int x, int y) const {

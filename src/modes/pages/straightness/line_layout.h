@@ -79,6 +79,11 @@ public:
     // lines; other patterns one per line.
     static bool ArrowShown(int j, const TLayoutChoice& choice);
 
+    // The top-left corner (pixels, y upward) of line j's label of tw x th
+    // pixels, after a Scale: centred one sixth along the line; on a grid left
+    // of a row's start or above a column's end.
+    TPoint LabelCorner(int j, const TLayoutChoice& choice, int tw, int th) const;
+
 private:
     void DrawArrow(TCanvas& canvas, int j, const TLayoutChoice& choice);
 
