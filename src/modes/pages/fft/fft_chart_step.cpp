@@ -29,8 +29,11 @@ void Refill(TFastLineSeries& series, const std::vector<TXYPoint>& points) {
     series.Repaint();
 }
 
+// A pass is a closed curve of some 800 points in its series' colour: with
+// the point marks on, their black outlines would cover the curve.
 std::unique_ptr<TPolarSeries> NewPolar(TCustomAxisPanel& chart, TColor color) {
     auto s = std::make_unique<TPolarSeries>(nullptr);
+    s->Pointer().SetVisible(false);
     s->SetSeriesColor(color);
     chart.AttachSeries(*s);
     return s;
