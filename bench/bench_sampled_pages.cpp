@@ -95,7 +95,8 @@ void BM_FFTWindow_StoredTransformedRedrawnRepainted(benchmark::State& state) {
         ClearFFTCycles(cycles, run.SpectrumPoints);
         cycles[0].Punkt.Reserve(n);  // as the FFT handler does for its window
         for (int i = 0; i < n; ++i) StoreFFTSample(cycles, false, false, i, Vibration(i, n), 0.0, 0.0);
-        step.Fill(RedrawFFTCharts(cycles, run.SpectrumPoints, run.Transform, options, false, true, text, 45000.0, ticks));
+        step.Fill(
+            RedrawFFTCharts(cycles, run.SpectrumPoints, run.Transform, options, false, true, text, 45000.0, ticks));
         time.Draw(&target.Canvas(), r);
         spectrum.Draw(&target.Canvas(), r);
         benchmark::DoNotOptimize(target.Canvas().GetPixel(5, 5));

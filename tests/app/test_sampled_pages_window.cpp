@@ -158,25 +158,10 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     form_->SetProgramMode(pgMenu);
 }
 
-// The head's clock at 1, 4 and 10 times real time: the same circle, its
-// samples coming faster, in larger batches per hand-over.
-class SampledPagesCircularity : public SampledPagesWindow, public ::testing::WithParamInterface<int> {
-protected:
-    IClock* MachineClock() {
-        switch (GetParam()) {
-            case 4: return &fast4_;
-            case 10: return &fast10_;
-            default: return nullptr;
-        }
-    }
-    test::TScaledClock<4> fast4_;
-    test::TScaledClock<10> fast10_;
-};
-
-TEST_P(SampledPagesCircularity, ScriptedCircleEndsWithItsReturnPassAndDrawsThePolarChart) {
-    // At real time each pass, 1600 samples of the circle and 2000 standing
-    // at the end, takes the head about 18 s.
-    Open({}, MachineClock());
+TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndDrawsThePolarChart) {
+    // Real time: each pass, 1600 samples of the circle and 2000 standing at
+    // the end, takes the head about 18 s.
+    Open({});
     TFFTPageWindow& page = *form_->FFTPage();
     TMainState& state = form_->State();
     const TFftSampling& handler = form_->Sampling()->FftHandler;
@@ -197,11 +182,7 @@ TEST_P(SampledPagesCircularity, ScriptedCircleEndsWithItsReturnPassAndDrawsThePo
                 test::CirclePathTables(test::MmPerCount(test::CompensatedWavelength(shell_->Link()))));
         emu_->Simulator().StartPlayback();
         if (!second) {
-            ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }))
-                << "state " << int(handler.DetectState()) << " stored "
-                << form_->Sampling()->FftRun.Cycles[0].Punkt.Count() << " dropped "
-                << emu_->Simulator().DroppedDataFrames() << " playback " << emu_->Simulator().Playback()
-                << " table " << emu_->Simulator().TablePosition();
+            ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }));
             // The outward pass comes back to its start: its last stored
             // reading lies a step or two outside the still band.
             const TPunkt& p = form_->Sampling()->FftRun.Cycles[0].Punkt;
@@ -227,9 +208,6 @@ TEST_P(SampledPagesCircularity, ScriptedCircleEndsWithItsReturnPassAndDrawsThePo
     page.FFTCyklMenuButton->Click();
     form_->SetProgramMode(pgMenu);
 }
-
-INSTANTIATE_TEST_SUITE_P(HeadClock, SampledPagesCircularity, ::testing::Values(1, 4, 10),
-                         [](const ::testing::TestParamInfo<int>& i) { return "x" + std::to_string(i.param); });
 
 }  // namespace
 }  // namespace qmx

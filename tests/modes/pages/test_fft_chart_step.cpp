@@ -162,7 +162,6 @@ TEST_F(FFTChartStep, NoCircleDrawsNothing) {
     EXPECT_EQ(fft.ZeroLine().PointCount(), 0);
 }
 
-
 // The polar chart drawn into a bitmap: the pixels of each colour.
 std::map<TColor, int> PolarPixels(TChart& polar) {
     TBitmap target;

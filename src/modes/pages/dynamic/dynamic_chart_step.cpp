@@ -31,10 +31,8 @@ void TDynamicChartStep::Fill(const TDynamicChartData& data) {
     // left and are announced once instead of one repaint request each.
     static_assert(sizeof(TDynamicPoint) == 2 * sizeof(double));
     const std::vector<TDynamicPoint>& v = data.Values;
-    if (data.HasValueSeries && !v.empty())
-        RefillPointsXY(*values_, &v[0].X, &v[0].Y, 2, static_cast<int>(v.size()));
-    else
-        values_->ClearPoints();
+    if (data.HasValueSeries && !v.empty()) RefillPointsXY(*values_, &v[0].X, &v[0].Y, 2, static_cast<int>(v.size()));
+    else values_->ClearPoints();
     if (data.HasValueSeries) values_->Repaint();
     zero_->ClearPoints();
     for (const TDynamicPoint& p : data.ZeroLine) zero_->AddPointXY(p.X, p.Y);
