@@ -98,9 +98,9 @@ TCircularityChartStep::TCircularityChartStep(TCustomAxisPanel& timeChart, TCusto
       zeroLine_(zeroLine),
       forwardErrors_(NewLine(timeChart, clRed)),
       backwardErrors_(NewLine(timeChart, clBlue)),
+      ideal_(NewPolar(polarChart, clGray)),
       forward_(NewPolar(polarChart, clRed)),
-      backward_(NewPolar(polarChart, clBlue)),
-      ideal_(NewPolar(polarChart, clGray)) {}
+      backward_(NewPolar(polarChart, clBlue)) {}
 
 TCircularityChartStep::~TCircularityChartStep() {
     time_.RemoveSeries(*forwardErrors_);
