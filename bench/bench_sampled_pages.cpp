@@ -26,6 +26,7 @@
 #include "charts/canvas/effects/blending.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "evaluation/fft_page.h"
+#include "evaluation/sampled_runs.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/pages/fft/fft_chart_step.h"
 #include "platform/controls/gui_session.h"
@@ -80,7 +81,7 @@ void BM_FFTWindow_StoredTransformedRedrawnRepainted(benchmark::State& state) {
         s->SetDrawAllPointsStyle(daMinMax);
     }
     TCykl cycles;
-    TPunkt spectrumPoints;
+    TFFTRun run(cycles);  // its spectrum and transform kept from window to window, as the handler's
     TFFTViewOptions options;
     options.ZnrHead = secondLine;
     options.LinkKind = secondLine ? 0 : 3;
@@ -90,15 +91,19 @@ void BM_FFTWindow_StoredTransformedRedrawnRepainted(benchmark::State& state) {
     target.SetPixelFormat(pf32bit);
     target.SetSize(960, 540);
     const TRect r{0, 0, 960, 540};
-    for (auto _ : state) {
-        ClearFFTCycles(cycles, spectrumPoints);
+    const auto window = [&] {
+        ClearFFTCycles(cycles, run.SpectrumPoints);
         cycles[0].Punkt.Reserve(n);  // as the FFT handler does for its window
         for (int i = 0; i < n; ++i) StoreFFTSample(cycles, false, false, i, Vibration(i, n), 0.0, 0.0);
-        step.Fill(RedrawFFTCharts(cycles, spectrumPoints, options, false, true, text, 45000.0, ticks));
+        step.Fill(
+            RedrawFFTCharts(cycles, run.SpectrumPoints, run.Transform, options, false, true, text, 45000.0, ticks));
         time.Draw(&target.Canvas(), r);
         spectrum.Draw(&target.Canvas(), r);
         benchmark::DoNotOptimize(target.Canvas().GetPixel(5, 5));
-    }
+    };
+    // A continuous run: the loop measures a window after the first one.
+    window();
+    for (auto _ : state) window();
     state.counters["window_s"] = n / (secondLine ? 128000.0 : 1000.0);
 }
 
@@ -171,6 +176,9 @@ void BM_DynamicChart_RefilledRepainted(benchmark::State& state) {
     target.SetPixelFormat(pf32bit);
     target.SetSize(kWidth, kHeight);
     const TRect r{0, 0, kWidth, kHeight};
+    // The page has drawn a run before, as the anchor has its data set: the
+    // loop measures a redraw, not the first one.
+    step.Fill(d);
     for (auto _ : state) {
         step.Fill(d);
         chart.Draw(&target.Canvas(), r);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -64,6 +65,19 @@ private:
     std::vector<double> work_;  // n values when bits > 2
     std::vector<double> sines_;  // the cosine runs read backwards, per level
     bool wide_ = false;  // the processor has 256-bit vector registers
+};
+
+// A transform kept for the next window of the same length, with its input
+// and output buffers: a continuous run transforms window after window
+// without building the tables or allocating again.
+struct TFFTWorkspace {
+    // The transform of n values, made again only when n changes.
+    TFFTReal& TransformOf(int64_t n) {
+        if (!Fft || Fft->Length() != n) Fft = std::make_unique<TFFTReal>(n);
+        return *Fft;
+    }
+    std::unique_ptr<TFFTReal> Fft;
+    std::vector<double> Input, Output;
 };
 
 // The angle of (re, im) in radians: re = 0 gives π/2 for im > 0 and −π/2

@@ -97,6 +97,12 @@ double QuantityValue(const TPunktItem& p, int quantity, int velocityUnit) {
 }  // namespace
 
 TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quantity, int velocityUnit) {
+    TFFTWorkspace workspace;
+    return ComputeSpectrum(cycles, spectrum, quantity, velocityUnit, workspace);
+}
+
+TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quantity, int velocityUnit,
+                                TFFTWorkspace& workspace) {
     spectrum.Clear();
     if (cycles.Count() == 0) return TSpectrumStatus::NoCycle;
     const TPunkt& samples = cycles[0].Punkt;
@@ -108,7 +114,8 @@ TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quant
     // A sample that never arrived holds the value before it (the first
     // measured one at the start, 0 when none was): a gap costs the spectrum
     // a small step instead of a value of the no-value mark's size.
-    std::vector<double> input(static_cast<size_t>(n));
+    std::vector<double>& input = workspace.Input;
+    input.resize(static_cast<size_t>(n));
     int held = -1;
     for (int i = 0; i < n; ++i) {
         if (SampleMeasured(StoredQuantity(samples[i], quantity))) {
@@ -120,9 +127,9 @@ TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quant
         if (SampleMeasured(StoredQuantity(samples[i], quantity))) held = i;
         input[static_cast<size_t>(i)] = held < 0 ? 0.0 : QuantityValue(samples[held], quantity, velocityUnit);
     }
-    std::vector<double> f(static_cast<size_t>(n));
-    TFFTReal fft(n);
-    fft.DoFFT(f, input);
+    std::vector<double>& f = workspace.Output;
+    f.resize(static_cast<size_t>(n));
+    workspace.TransformOf(n).DoFFT(f, input);
 
     const int m = n / 2;
     const double scale = 2.0 / m;  // 4/n
@@ -208,6 +215,14 @@ std::string SpectrumCountText(const TTextLookup& text, int count, const TFormatS
 TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTViewOptions& options, bool keepView,
                               bool computeSpectrum, const TTextLookup& text, TDateTime today, const TTickSource& ticks,
                               const TFormatSettings& fs) {
+    TFFTWorkspace workspace;
+    return RedrawFFTCharts(cycles, spectrum, workspace, options, keepView, computeSpectrum, text, today, ticks, fs);
+}
+
+TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, TFFTWorkspace& workspace,
+                              const TFFTViewOptions& options, bool keepView, bool computeSpectrum,
+                              const TTextLookup& text, TDateTime today, const TTickSource& ticks,
+                              const TFormatSettings& fs) {
     TFFTChartData out;
     const uint32_t started = ticks();
     out.ResetZoom = !keepView;
@@ -245,7 +260,7 @@ TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTV
 
         if (computeSpectrum) {
             const uint32_t t0 = ticks();
-            ComputeSpectrum(cycles, spectrum, options.Quantity, options.VelocityUnit);
+            ComputeSpectrum(cycles, spectrum, options.Quantity, options.VelocityUnit, workspace);
             out.MemoLines.push_back("fft " + std::to_string(ticks() - t0));
         }
         if (n > 0 && !SpectrumSampleCountValid(n)) out.SpectrumProblem = SpectrumCountText(text, n, fs);

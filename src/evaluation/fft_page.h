@@ -16,6 +16,8 @@
 
 namespace qmx {
 
+struct TFFTWorkspace;
+
 // A language text by key (bind TLanguage::GetLanguageText).
 using TTextLookup = std::function<std::string(std::string_view)>;
 // Milliseconds of a monotonic clock.
@@ -98,6 +100,9 @@ bool SpectrumSampleCountValid(int64_t n);
 // stored): Xa = Re X_k · 4/n, Xr = Im X_k · 4/n (0 for k = 0), Dystans = 0.
 // A sample count that is not a power of two leaves the spectrum empty.
 TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quantity, int velocityUnit);
+// The same through a workspace kept from the last window.
+TSpectrumStatus ComputeSpectrum(const TCykl& cycles, TPunkt& spectrum, int quantity, int velocityUnit,
+                                TFFTWorkspace& workspace);
 
 // The value a spectrum point is drawn with in the chosen view (phase in
 // degrees).
@@ -151,6 +156,12 @@ struct TFFTChartData {
 // constant component (at 0) is left out.
 TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, const TFFTViewOptions& options, bool keepView,
                               bool computeSpectrum, const TTextLookup& text, TDateTime today, const TTickSource& ticks,
+                              const TFormatSettings& fs = LocaleFormatSettings());
+// The same with the spectrum computed through a workspace kept from the last
+// window (a run's TFFTRun::Transform).
+TFFTChartData RedrawFFTCharts(const TCykl& cycles, TPunkt& spectrum, TFFTWorkspace& workspace,
+                              const TFFTViewOptions& options, bool keepView, bool computeSpectrum,
+                              const TTextLookup& text, TDateTime today, const TTickSource& ticks,
                               const TFormatSettings& fs = LocaleFormatSettings());
 
 }  // namespace qmx

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/collections.h"
+#include "evaluation/fft.h"
 
 namespace qmx {
 
@@ -25,6 +26,8 @@ struct TFFTRun {
     TCykl& Cycles;
     // The spectrum last computed from the samples.
     TPunkt SpectrumPoints;
+    // The transform and its buffers, kept from window to window.
+    TFFTWorkspace Transform;
 
     void Clear();  // ClearFFTCycles
     bool HasData() const;  // FFTHasData

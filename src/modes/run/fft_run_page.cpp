@@ -231,7 +231,7 @@ TFFTViewOptions TFFTPage::ViewOptions(bool znrHead, uint8_t linkKind) const {
 void TFFTPage::Redraw(bool computeSpectrum, bool keepView) {
     const TTextLookup text = [this](std::string_view key) { return view_.Text(key); };
     const TTickSource ticks = ctx_.Ticks ? TTickSource(ctx_.Ticks) : TTickSource([] { return 0u; });
-    view_.FFTChartsRedrawn(RedrawFFTCharts(ctx_.Run.Cycles, ctx_.Run.SpectrumPoints,
+    view_.FFTChartsRedrawn(RedrawFFTCharts(ctx_.Run.Cycles, ctx_.Run.SpectrumPoints, ctx_.Run.Transform,
                                            ViewOptions(ctx_.Link.ZnrHead(), ctx_.LinkKind ? ctx_.LinkKind() : 3),
                                            keepView, computeSpectrum, text, ctx_.Clock.Now(), ticks));
 }

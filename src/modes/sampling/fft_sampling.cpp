@@ -100,8 +100,8 @@ void TFftSampling::Block(TSignalFields& f, const TFftSamplingSettings& s) {
     }
     const TTextLookup text = [this](std::string_view key) { return language_.GetLanguageText(key); };
     const TTickSource ticks = [this] { return static_cast<uint32_t>(clock_.TickCount()); };
-    view_->FftChartsRedrawn(
-        RedrawFFTCharts(run_.Cycles, run_.SpectrumPoints, s.View, false, true, text, clock_.Now(), ticks));
+    view_->FftChartsRedrawn(RedrawFFTCharts(run_.Cycles, run_.SpectrumPoints, run_.Transform, s.View, false, true, text,
+                                            clock_.Now(), ticks));
     if (s.Continuous) {
         link_.ResetFftSampleBuffer();
     } else {

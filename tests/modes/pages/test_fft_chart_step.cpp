@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_fastline.h"
 #include "charts/engine/series-types/series_polar.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/run_command.h"
 
@@ -157,6 +160,49 @@ TEST_F(FFTChartStep, NoCircleDrawsNothing) {
     EXPECT_EQ(step.Ideal().PointCount(), 0);
     EXPECT_EQ(step.ForwardErrors().PointCount(), 0);
     EXPECT_EQ(fft.ZeroLine().PointCount(), 0);
+}
+
+// The polar chart drawn into a bitmap: the pixels of each colour.
+std::map<TColor, int> PolarPixels(TChart& polar) {
+    TBitmap target;
+    target.SetPixelFormat(pf32bit);
+    target.SetSize(500, 500);
+    polar.SetBounds(0, 0, 500, 500);
+    polar.Draw(&target.Canvas(), TRect{0, 0, 500, 500});
+    std::map<TColor, int> count;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x) ++count[target.Canvas().GetPixel(x, y)];
+    return count;
+}
+
+// Each pass is drawn in its own series' colour: the return pass blue, the
+// outward pass red, the ideal circle grey; none of them adds black.
+TEST_F(FFTChartStep, CircularityPassesAreDrawnInTheirSeriesColours) {
+    auto polar = std::make_unique<TChart>(nullptr);
+    polar->SetView3D(false);
+    polar->Legend().SetVisible(false);
+    TFFTChartStep fft(*time, *spectrumChart);
+    TCircularityChartStep step(*time, *polar, fft.ZeroLine());
+    // Three rings of 800 points apart from each other.
+    TCircularityResult r;
+    r.Status = TCircularityStatus::Done;
+    for (int i = 0; i < 800; ++i) {
+        const double angle = i * 360.0 / 800;
+        r.PolarForward.push_back({angle, 0.23});
+        r.PolarBackward.push_back({angle, 0.12});
+        r.PolarIdeal.push_back({angle, 0.18});
+    }
+    ASSERT_TRUE(step.Fill(r));
+    EXPECT_EQ(step.Backward().GetSeriesColor(), clBlue);
+    EXPECT_EQ(step.Forward().GetSeriesColor(), clRed);
+    for (TPolarSeries* s : {&step.Forward(), &step.Backward(), &step.Ideal()}) s->SetActive(false);
+    const int blackWithout = PolarPixels(*polar)[clBlack];
+    for (TPolarSeries* s : {&step.Forward(), &step.Backward(), &step.Ideal()}) s->SetActive(true);
+    std::map<TColor, int> with = PolarPixels(*polar);
+    EXPECT_LE(with[clBlack], blackWithout);
+    // A ring of radius 0.12 on a 500-pixel chart runs well over 300 pixels.
+    EXPECT_GT(with[clBlue], 300);
+    EXPECT_GT(with[clRed], 300);
 }
 
 }  // namespace

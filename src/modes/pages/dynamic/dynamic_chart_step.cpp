@@ -27,16 +27,14 @@ TDynamicChartStep::~TDynamicChartStep() {
 }
 
 void TDynamicChartStep::Fill(const TDynamicChartData& data) {
-    values_->ClearPoints();
+    // Millions of samples: they replace the last drawing's in the room it
+    // left and are announced once instead of one repaint request each.
+    static_assert(sizeof(TDynamicPoint) == 2 * sizeof(double));
+    const std::vector<TDynamicPoint>& v = data.Values;
+    if (data.HasValueSeries && !v.empty()) RefillPointsXY(*values_, &v[0].X, &v[0].Y, 2, static_cast<int>(v.size()));
+    else values_->ClearPoints();
+    if (data.HasValueSeries) values_->Repaint();
     zero_->ClearPoints();
-    if (data.HasValueSeries) {
-        // Millions of samples: they go in together and are announced once
-        // instead of one repaint request each.
-        static_assert(sizeof(TDynamicPoint) == 2 * sizeof(double));
-        const std::vector<TDynamicPoint>& v = data.Values;
-        if (!v.empty()) AppendPointsXY(*values_, &v[0].X, &v[0].Y, 2, static_cast<int>(v.size()));
-        values_->Repaint();
-    }
     for (const TDynamicPoint& p : data.ZeroLine) zero_->AddPointXY(p.X, p.Y);
     ApplyAxisFormat(chart_.BottomAxis(), data.BottomAxis);
     ApplyAxisFormat(chart_.LeftAxis(), data.LeftAxis);

@@ -20,17 +20,20 @@ std::unique_ptr<TFastLineSeries> NewLine(TCustomAxisPanel& chart, TColor color) 
     return s;
 }
 
-// Windows of 2^21 samples: the points go in together and are announced once
-// instead of one repaint request each.
+// Windows of 2^21 samples: the points replace the last window's in the room
+// it left and are announced once instead of one repaint request each.
 void Refill(TFastLineSeries& series, const std::vector<TXYPoint>& points) {
     static_assert(sizeof(TXYPoint) == 2 * sizeof(double));
-    series.ClearPoints();
-    if (!points.empty()) AppendPointsXY(series, &points[0].X, &points[0].Y, 2, static_cast<int>(points.size()));
+    if (points.empty()) series.ClearPoints();
+    else RefillPointsXY(series, &points[0].X, &points[0].Y, 2, static_cast<int>(points.size()));
     series.Repaint();
 }
 
+// A pass is a closed curve of some 800 points in its series' colour: with
+// the point marks on, their black outlines would cover the curve.
 std::unique_ptr<TPolarSeries> NewPolar(TCustomAxisPanel& chart, TColor color) {
     auto s = std::make_unique<TPolarSeries>(nullptr);
+    s->Pointer().SetVisible(false);
     s->SetSeriesColor(color);
     chart.AttachSeries(*s);
     return s;
@@ -67,15 +70,16 @@ void TFFTChartStep::Fill(const TFFTChartData& data) {
     Refill(*grey_, data.ZeroLine);
     spectrumChart_.BottomAxis().SetLogarithmic(data.LogX);
     spectrumChart_.LeftAxis().SetLogarithmic(data.LogY);
-    spectrum_->ClearPoints();
-    if (data.HasSpectrumSeries) {
+    if (!data.HasSpectrumSeries) {
+        spectrum_->ClearPoints();
+    } else {
         const std::vector<TXYPoint>& points = data.Spectrum;
         const bool nulls =
             data.LogY && std::any_of(points.begin(), points.end(), [](const TXYPoint& p) { return p.Y <= 0; });
         if (!nulls) {
-            if (!points.empty())
-                AppendPointsXY(*spectrum_, &points[0].X, &points[0].Y, 2, static_cast<int>(points.size()));
+            Refill(*spectrum_, points);
         } else {
+            spectrum_->ClearPoints();
             spectrum_->BeginPointUpdate();
             for (const TXYPoint& p : points) {
                 if (p.Y <= 0) spectrum_->AddNullPointXY(p.X, p.Y);
@@ -94,9 +98,9 @@ TCircularityChartStep::TCircularityChartStep(TCustomAxisPanel& timeChart, TCusto
       zeroLine_(zeroLine),
       forwardErrors_(NewLine(timeChart, clRed)),
       backwardErrors_(NewLine(timeChart, clBlue)),
+      ideal_(NewPolar(polarChart, clGray)),
       forward_(NewPolar(polarChart, clRed)),
-      backward_(NewPolar(polarChart, clBlue)),
-      ideal_(NewPolar(polarChart, clGray)) {}
+      backward_(NewPolar(polarChart, clBlue)) {}
 
 TCircularityChartStep::~TCircularityChartStep() {
     time_.RemoveSeries(*forwardErrors_);

@@ -68,7 +68,8 @@ private:
     TCustomAxisPanel& polar_;
     TFastLineSeries& zeroLine_;
     std::unique_ptr<TFastLineSeries> forwardErrors_, backwardErrors_;
-    std::unique_ptr<TPolarSeries> forward_, backward_, ideal_;
+    // The ideal circle first, so that both passes are drawn over it.
+    std::unique_ptr<TPolarSeries> ideal_, forward_, backward_;
 };
 
 }  // namespace qmx
