@@ -134,8 +134,8 @@ TEST_F(ClickTest, PressAndReleaseOverTheSameControlClickIt) {
 }
 
 // Pressed on one control, dragged and let go over another: neither is
-// clicked (the release belongs to the first, outside it), and a container
-// does not hear its child's click.
+// clicked (the release belongs to the first, outside it); a container hears
+// neither its child's buttons nor its click.
 TEST_F(ClickTest, ReleaseOverAnotherControlClicksNeither) {
     auto* a = Watched(MakeControl<TPanel>(form, form, "A", 0, 0, 100, 100));
     auto* b = Watched(MakeControl<TPanel>(form, form, "B", 150, 0, 100, 100));
@@ -146,10 +146,13 @@ TEST_F(ClickTest, ReleaseOverAnotherControlClicksNeither) {
     SendMouseUpOver(*a, mbLeft, *b, {}, 20, 20);
     EXPECT_EQ(log, TLog{});
 
+    b->OnMouseDown = [this](TObject&, TMouseButton, TShiftState, int, int) { log.push_back("B down"); };
+    b->OnMouseUp = [this](TObject&, TMouseButton, TShiftState, int, int) { log.push_back("B up"); };
     SendMouseDown(*child, mbLeft, {}, 5, 5);
     SendMouseUp(*child, mbLeft, {}, 5, 5);
-    EXPECT_EQ(log, TLog{"Child click"});
-    (void)child;
+    SendDoubleClick(*child, mbLeft, {}, 5, 5);
+    SendMouseUp(*child, mbLeft, {}, 5, 5);
+    EXPECT_EQ(log, (TLog{"Child click", "Child dblclick"}));
 }
 
 // A drag under way ends with its drop, not with a click; a release before a
