@@ -61,53 +61,71 @@ TEST_F(ClickTest, PressAndReleaseOverTheSameControlClickIt) {
         TLog expected;  // with "C" for the control's name
     };
     const std::vector<Gesture> gestures = {
-        {"left press and release", [](TControl& c) {
+        {"left press and release",
+         [](TControl& c) {
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseUp(c, mbLeft, {}, 12, 11);
-         }, {"C click"}},
-        {"moved inside before the release", [](TControl& c) {
+         },
+         {"C click"}},
+        {"moved inside before the release",
+         [](TControl& c) {
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseMove(c, mbLeft, {ssLeft}, 30, 20);
              SendMouseUp(c, mbLeft, {}, 30, 20);
-         }, {"C click"}},
-        {"released outside", [](TControl& c) {
+         },
+         {"C click"}},
+        {"released outside",
+         [](TControl& c) {
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseMove(c, mbLeft, {ssLeft}, c.GetWidth() + 5, 10);
              SendMouseUp(c, mbLeft, {}, c.GetWidth() + 5, 10);
-         }, {}},
-        {"released left of it", [](TControl& c) {
+         },
+         {}},
+        {"released left of it",
+         [](TControl& c) {
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseUp(c, mbLeft, {}, -1, 10);
-         }, {}},
-        {"right button", [](TControl& c) {
+         },
+         {}},
+        {"right button",
+         [](TControl& c) {
              SendMouseDown(c, mbRight, {}, 10, 10);
              SendMouseUp(c, mbRight, {}, 10, 10);
-         }, {}},
-        {"middle button", [](TControl& c) {
+         },
+         {}},
+        {"middle button",
+         [](TControl& c) {
              SendMouseDown(c, mbMiddle, {}, 10, 10);
              SendMouseUp(c, mbMiddle, {}, 10, 10);
-         }, {}},
+         },
+         {}},
         {"release without a press", [](TControl& c) { SendMouseUp(c, mbLeft, {}, 10, 10); }, {}},
-        {"right released while the left is held", [](TControl& c) {
+        {"right released while the left is held",
+         [](TControl& c) {
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseDown(c, mbRight, {ssLeft}, 10, 10);
              SendMouseUp(c, mbRight, {ssLeft}, 10, 10);
              SendMouseUp(c, mbLeft, {}, 10, 10);
-         }, {"C click"}},
+         },
+         {"C click"}},
         // The runtime's double click comes in place of the second press: the
         // first release clicked, the second does not click again.
-        {"double click", [](TControl& c) {
+        {"double click",
+         [](TControl& c) {
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseUp(c, mbLeft, {}, 10, 10);
              SendDoubleClick(c, mbLeft, {}, 10, 10);
              SendMouseUp(c, mbLeft, {}, 10, 10);
-         }, {"C click", "C dblclick"}},
-        {"a press after a double click clicks again", [](TControl& c) {
+         },
+         {"C click", "C dblclick"}},
+        {"a press after a double click clicks again",
+         [](TControl& c) {
              SendDoubleClick(c, mbLeft, {}, 10, 10);
              SendMouseUp(c, mbLeft, {}, 10, 10);
              SendMouseDown(c, mbLeft, {}, 10, 10);
              SendMouseUp(c, mbLeft, {}, 10, 10);
-         }, {"C dblclick", "C click"}},
+         },
+         {"C dblclick", "C click"}},
     };
     using TMake = std::function<TControl*(TForm*)>;
     const std::vector<std::pair<const char*, TMake>> kinds = {
@@ -115,7 +133,8 @@ TEST_F(ClickTest, PressAndReleaseOverTheSameControlClickIt) {
         {"TPaintBox", [](TForm* f) { return MakeControl<TPaintBox>(f, f, "C", 50, 50, 100, 80); }},
         {"TImage", [](TForm* f) { return MakeControl<TImage>(f, f, "C", 50, 50, 100, 80); }},
         {"TCustomControl", [](TForm* f) { return MakeControl<TCustomControl>(f, f, "C", 50, 50, 100, 80); }},
-        {"TLabel", [](TForm* f) {
+        {"TLabel",
+         [](TForm* f) {
              auto* l = MakeControl<TLabel>(f, f, "C", 50, 50, 100, 80);
              l->SetAutoSize(false);
              l->SetBounds(50, 50, 100, 80);
