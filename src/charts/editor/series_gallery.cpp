@@ -77,18 +77,6 @@ TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation)
     }
 }
 
-void TGalleryChart::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (button == mbLeft) leftDown_ = true;
-    TCustomChart::DoMouseDown(button, shift, x, y);
-}
-
-void TGalleryChart::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    const bool click = button == mbLeft && leftDown_;
-    if (button == mbLeft) leftDown_ = false;
-    if (click && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight()) Click();
-    TCustomChart::DoMouseUp(button, shift, x, y);
-}
-
 void TGalleryChart::SetMarginsFor3D() {
     const int m = GetView3D() ? 4 : 5;
     for (int i = 0; i < 4; ++i) SetMargin(i, m);

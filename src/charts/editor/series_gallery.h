@@ -31,16 +31,12 @@ public:
     bool Smooth = false;
     bool FocusRotation = true;
     void SetMarginsFor3D();
-    // The left button pressed and let go on the chart clicks it.
-    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     // Arrows and Enter reach a chart whose keys go to its panel.
     bool ForwardsKeys = false;
     bool WantsDialogKey(uint16_t) const override { return ForwardsKeys; }
 
 private:
     bool highlighted_ = false;
-    bool leftDown_ = false;
 };
 
 struct TGalleryChoice {

@@ -238,6 +238,7 @@ QMX_END_CLASS()
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner), glyph_(std::make_unique<TBitmap>()) {
     down_.UpdateExclusive = [this] { UpdateExclusive(); };
     glyph_->OnChange = [this](TObject&) { Invalidate(); };
+    ClickEvents = false;  // its release clicks (and moves it down) itself
     SetBounds(0, 0, 23, 22);
 }
 
@@ -429,6 +430,7 @@ QMX_END_CLASS()
 // clang-format on
 
 TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) {
+    ClickEvents = false;  // its arrows click, naming the one pressed
     AttachWidget(new TUpDownPeer(this));
     position_.SetValue(0);
     SetBounds(0, 0, 16, 24);

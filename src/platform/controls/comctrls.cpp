@@ -503,6 +503,7 @@ QMX_END_CLASS()
 // clang-format on
 
 TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), runtime_(std::make_unique<TRuntime>()) {
+    ClickEvents = false;  // a click on an item clicks
     auto* tree = new TPeer<QTreeWidget>(this, pfOwnMouse | pfOwnKeys);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);

@@ -103,6 +103,17 @@ TControl* ControlOfWidget(const QWidget* widget) {
     return v.isValid() ? static_cast<TControl*>(v.value<void*>()) : nullptr;
 }
 
+void TClickAccess::Pressed(TControl& control, const QMouseEvent& e) {
+    if (e.button() == Qt::LeftButton) control.clicked_ = control.ClickEvents && e.type() == QEvent::MouseButtonPress;
+}
+
+bool TClickAccess::Released(TControl& control, const QMouseEvent& e, const QWidget& peer) {
+    if (e.button() != Qt::LeftButton) return false;
+    const bool armed = control.clicked_;
+    control.clicked_ = false;
+    return armed && control.ClickEvents && peer.rect().contains(e.position().toPoint());
+}
+
 IModalResultTarget* ModalResultTargetOf(TControl& control) {
     TControl* top = &control;
     while (top->GetParent()) top = top->GetParent();

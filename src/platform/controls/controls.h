@@ -226,7 +226,13 @@ public:
     virtual void DoEndDrag(TObject* target, int x, int y);
 
     // ---- input: what the peer reports, and what tests do as the operator ----
-    // A click: runs OnClick (classes with state change it first).
+    // A click: runs OnClick (classes with state change it first). The peer
+    // clicks a control when the left button went down on it and comes up
+    // over it (before the mouse-up handlers hear the release); a button
+    // let go elsewhere, the other buttons, a drag under way and the press
+    // of a double click do not click. Classes that make their click from
+    // their own handling (buttons, lists, a radio group's choices) turn
+    // ClickEvents off.
     virtual void Click();
     virtual void DblClick();
     virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -261,6 +267,7 @@ public:
     int CreationOrder() const { return layout_.CreationOrder; }
 
 protected:
+    bool ClickEvents = true;
     // Gives the control its peer (owned by the control; made a child of the
     // parent's peer). Called once from the constructor of a concrete class.
     void AttachWidget(QWidget* widget);
@@ -281,6 +288,7 @@ protected:
 private:
     friend class TWinControl;
     friend struct TDragAccess;
+    friend struct TClickAccess;
     void ApplyGeometry();
     void ParentBoundsChanged();
 
@@ -296,6 +304,8 @@ private:
     TPopupMenu* popupMenu_ = nullptr;
     // Screen point of the last press on the peer; the drag begun, if any.
     TPoint pressPoint_{0, 0};
+    // The left button went down on the peer and has not come up since.
+    bool clicked_ = false;
     std::unique_ptr<TControlDragInfo> drag_;
 };
 

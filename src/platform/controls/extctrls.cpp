@@ -218,6 +218,7 @@ QMX_END_CLASS()
 TRadioGroup::TRadioGroup(TComponent* owner) : TCustomGroupBox(owner), items_(std::make_unique<TStringList>()) {
     items_->OnChange = [this](TStrings&) { ItemsChanged(); };
     index_.OnClick = [this] { Click(); };
+    ClickEvents = false;  // a choice clicks, not the frame around them
 }
 
 TRadioGroup::~TRadioGroup() {

@@ -67,6 +67,15 @@ struct TDragAccess {
     static void Abandon(TControlDragInfo& drag);
 };
 
+// The operator's click as the peers feed it (controls.h, Click): a press
+// of the left button arms it unless it is a double click's; the release
+// disarms it and answers whether it clicks (the left button, armed, over
+// the peer, a control with ClickEvents).
+struct TClickAccess {
+    static void Pressed(TControl& control, const QMouseEvent& e);
+    static bool Released(TControl& control, const QMouseEvent& e, const QWidget& peer);
+};
+
 // The control a peer shows (nullptr for other widgets).
 TControl* ControlOfWidget(const QWidget* widget);
 class TPeerLink;
@@ -107,23 +116,33 @@ public:
     }
 
 protected:
+    // The press, the release and the double click belong to the control
+    // under the pointer: taken here, they do not go on to the parent's
+    // peer (which would hear, and click, as well).
     void mousePressEvent(QMouseEvent* e) override {
-        if (control_) TDragAccess::Pressed(*control_, e->globalPosition().toPoint());
+        if (control_) {
+            TDragAccess::Pressed(*control_, e->globalPosition().toPoint());
+            TClickAccess::Pressed(*control_, *e);
+        }
         W::mousePressEvent(e);
-        if (control_)
-            GuardEvent(control_, [&] {
-                control_->DoMouseDown(MouseButtonFromRuntime(e->button()),
-                                      ShiftFromRuntime(e->modifiers(), e->buttons()), e->position().toPoint().x(),
-                                      e->position().toPoint().y());
-            });
+        if (!control_) return;
+        e->accept();
+        GuardEvent(control_, [&] {
+            control_->DoMouseDown(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
+                                  e->position().toPoint().x(), e->position().toPoint().y());
+        });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         W::mouseReleaseEvent(e);
-        if (control_ && control_->Dragging()) {
+        if (!control_) return;
+        e->accept();
+        const bool click = TClickAccess::Released(*control_, *e, *this);
+        if (control_->Dragging()) {
             bool taken = false;
             GuardEvent(control_, [&] { taken = TDragAccess::Released(*control_, e->globalPosition().toPoint()); });
             if (taken) return;
         }
+        if (click) GuardEvent(control_, [&] { control_->Click(); });
         if (control_)
             GuardEvent(control_, [&] {
                 control_->DoMouseUp(MouseButtonFromRuntime(e->button()), ShiftFromRuntime(e->modifiers(), e->buttons()),
@@ -150,7 +169,9 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         W::mouseDoubleClickEvent(e);
-        if (control_) GuardEvent(control_, [&] { control_->DblClick(); });
+        if (!control_) return;
+        e->accept();
+        GuardEvent(control_, [&] { control_->DblClick(); });
     }
     void enterEvent(QEnterEvent* e) override {
         W::enterEvent(e);

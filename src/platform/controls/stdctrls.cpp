@@ -146,18 +146,6 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 65,
 
 TLabel::~TLabel() = default;
 
-void TLabel::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (button == mbLeft) pressed_ = true;
-    TGraphicControl::DoMouseDown(button, shift, x, y);
-}
-
-void TLabel::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    const bool wasPressed = pressed_ && button == mbLeft;
-    if (button == mbLeft) pressed_ = false;
-    TGraphicControl::DoMouseUp(button, shift, x, y);
-    if (wasPressed && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight()) Click();
-}
-
 void TLabel::SetAlignment(TAlignment v) {
     if (v == alignment_) return;
     alignment_ = v;
@@ -270,7 +258,11 @@ QMX_BEGIN_CLASS(TButtonControl, TWinControl)
 QMX_END_CLASS()
 // clang-format on
 
-TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { TabStop = true; }
+// The peer's own click (the runtime button's) is the button's click.
+TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
+    TabStop = true;
+    ClickEvents = false;
+}
 
 // clang-format off
 QMX_BEGIN_CLASS(TButton, TButtonControl)
@@ -897,6 +889,7 @@ private:
 }  // namespace
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TStringList>()) {
+    ClickEvents = false;  // a choice from the list clicks
     TabStop = true;
     auto* peer = new TComboPeer(this);
     QObject::connect(peer, &QComboBox::activated, peer, [this](int i) { GuardEvent(this, [&] { UserSelect(i); }); });
@@ -1146,6 +1139,7 @@ QMX_END_CLASS()
 // clang-format on
 
 TCustomListBox::TCustomListBox(TComponent* owner) : TCustomControl(owner), items_(std::make_unique<TListBoxStrings>()) {
+    ClickEvents = false;  // the item chosen by the press clicks
     TabStop = true;
     SetColor(clWindow);
     auto* bar = new QScrollBar(Qt::Vertical, Widget());
@@ -1591,6 +1585,7 @@ TScrollCode CodeOfAction(int action) {
 }  // namespace
 
 TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
+    ClickEvents = false;
     auto* peer = new TPeer<QScrollBar>(this, pfOwnMouse | pfOwnKeys, Qt::Horizontal);
     auto lastCode = std::make_shared<TScrollCode>(scPosition);
     QObject::connect(peer, &QScrollBar::actionTriggered, peer,

@@ -61,9 +61,6 @@ public:
     void Paint() override;
     // Size the text needs with the label's font.
     TSize TextSize() const;
-    // A left press and release inside the label is a click.
-    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 protected:
     void TextChanged() override;
@@ -71,7 +68,6 @@ protected:
 
 private:
     void AdjustBounds();
-    bool pressed_ = false;
     std::string ShownText() const;
     TAlignment alignment_ = taLeftJustify;
     TTextLayout layout_ = tlTop;

@@ -27,6 +27,7 @@
 #include "platform/controls/forms.h"
 #include "platform/controls/notebook.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 #include "test_util/gui_test_env.h"
@@ -228,6 +229,19 @@ TEST_F(ReadoutWindowTest, TheCheckBoxesDriveTheAlignmentViews) {
     EXPECT_EQ(host->Pictures.back(), "GLOWICA");
     EXPECT_TRUE(Named<TLabel>("LinioweNachylenieWartoscLabel")->GetVisible());
     EXPECT_EQ(settings.AlignmentMode, 2);
+}
+
+// The operator's click on the alignment chart (press and release of the
+// left button over it) turns back to the set-up picture.
+TEST_F(ReadoutWindowTest, TheOperatorsClickOnTheAlignmentChartShowsThePicture) {
+    auto* chart = Named<TChart>("LiniowePomiarXYChart");
+    auto* image = Named<TImage>("LiniowePomiarImage");
+    Named<TCheckBox>("LiniowePomiarXYCheckBox")->SetChecked(true);
+    ASSERT_TRUE(chart->GetVisible());
+    test_input::SendMouseDown(*chart, mbLeft, {}, 60, 60);
+    test_input::SendMouseUp(*chart, mbLeft, {}, 60, 60);
+    EXPECT_FALSE(chart->GetVisible());
+    EXPECT_TRUE(image->GetVisible());
 }
 
 TEST_F(ReadoutWindowTest, TheSetUpPictureGetsAOnePixelBlackFrame) {

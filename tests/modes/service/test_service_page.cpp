@@ -16,6 +16,7 @@
 #include "platform/controls/comctrls.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/stdctrls.h"
+#include "platform/controls/test_input.h"
 #include "test_util/gui_test_env.h"
 
 namespace qmx {
@@ -179,10 +180,18 @@ TEST_F(ServicePageTest, CommandsThatDependOnTheirControls) {
     ignore->SetChecked(true);
     ignore->SetChecked(false);
     EXPECT_EQ(sent, (TFrames{{0xB0, 59}, {0xB0, 58}}));
-    // The phase chart starts on a click and stops on a double click.
+    // The phase chart starts on the operator's click and stops on a double
+    // click, whose first press and release click it as well.
+    TChart& phase = *page->SerwisZNRChart;
     sent.clear();
-    page->SerwisZNRChart->OnClick(*page->SerwisZNRChart);
-    page->SerwisZNRChart->OnDblClick(*page->SerwisZNRChart);
+    test_input::SendMouseDown(phase, mbLeft, {}, 100, 100);
+    test_input::SendMouseUp(phase, mbLeft, {}, 100, 100);
+    EXPECT_EQ(sent, (TFrames{{0xB0, 167, 1}}));
+    sent.clear();
+    test_input::SendMouseDown(phase, mbLeft, {}, 100, 100);
+    test_input::SendMouseUp(phase, mbLeft, {}, 100, 100);
+    test_input::SendDoubleClick(phase, mbLeft, {}, 100, 100);
+    test_input::SendMouseUp(phase, mbLeft, {}, 100, 100);
     EXPECT_EQ(sent, (TFrames{{0xB0, 167, 1}, {0xB0, 167, 0}}));
     // The edits limit what the frames carry.
     Spin("SerwisADCStalaCzasowaRealSpinEdit", 999);
