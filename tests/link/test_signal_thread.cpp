@@ -605,6 +605,37 @@ TEST(SignalThreadFrames, TheNewestFrameArrivingDuringProcessingIsHandledNext) {
     }
 }
 
+// A stalled line hands over its backed-up frames at once. The settle count
+// of the point detection counts handed samples, one per 50 ms pause of this
+// clock: a burst arriving during a pause is one sample, the newest, so a
+// backlog can never count as a machine at rest for longer than it was.
+TEST(SignalThreadFrames, ABurstOfBackedUpFramesDuringTheSettlePauseIsOneSample) {
+    SignalRig rig;
+    rig.acq.Run.Set(true);
+    rig.Start();
+    rig.Arm();
+    rig.handler.SetPause(true);
+    const size_t before = rig.handler.CallCount();
+    const uint64_t waits = rig.clock.WaitCount();
+    const uint64_t ticks = rig.clock.TickCount();
+    auto announce = [&](double count) {
+        rig.link.StoreRawSample(5, count, 200, true);
+        rig.link.LinkEvents[leMeasurementData].SetEvent();
+    };
+    announce(1000);
+    ASSERT_TRUE(rig.AwaitWaits(waits + 1));  // in the settle pause
+    for (int k = 2; k <= 11; ++k) announce(1000.0 * k);
+    // The pause holds them all back until it has run out on the clock.
+    EXPECT_FALSE(rig.dispatcher.RunUntil([&] { return rig.handler.CallCount() > before + 1; }, 100));
+    rig.clock.Advance(kHandlerPauseMs);
+    ASSERT_TRUE(rig.AwaitWaits(waits + 2));  // the next sample's pause
+    const auto calls = rig.handler.Calls();
+    ASSERT_EQ(calls.size(), before + 2);
+    EXPECT_NEAR(calls[before].Value, 1000 / 4.0 * kLambda * 1e-6, 1e-12);
+    EXPECT_NEAR(calls[before + 1].Value, 11000 / 4.0 * kLambda * 1e-6, 1e-12);
+    EXPECT_EQ(rig.clock.TickCount() - ticks, uint64_t(kHandlerPauseMs));
+}
+
 TEST(SignalThreadFrames, SecondLineHeadIsNeverSmoothed) {
     SignalRig rig;
     rig.Change([](TAcquisitionSettings& s) { s.FilterCoeff = 0.1; });

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -349,7 +350,9 @@ public:
             ++Stored[size_t(c)][size_t(p)][b ? 1 : 0];
             if (Scale) {
                 if (size_t(c) >= ScaleAt.size()) ScaleAt.resize(size_t(c) + 1);
-                if (size_t(p) >= ScaleAt[size_t(c)].size()) ScaleAt[size_t(c)].resize(size_t(p) + 1, {0, 0});
+                // A visit not stored (yet) has no scale: NaN, never a scale of 0.
+                constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+                if (size_t(p) >= ScaleAt[size_t(c)].size()) ScaleAt[size_t(c)].resize(size_t(p) + 1, {kNone, kNone});
                 ScaleAt[size_t(c)][size_t(p)][b ? 1 : 0] = Scale();
             }
         }
@@ -598,11 +601,15 @@ TSoakFigures RunSoak(int cycles, int targets, int64_t scale, bool threeAxis = fa
     EXPECT_EQ(cyclesRun.Count(), cycles);
     // Each visit with the scale in force when it was stored.
     const double rho = programScale();
+    // A visit never stored has no scale of its own; it is reported missing
+    // below and takes the scale at the end, so that the range tells only the
+    // scales the program stored with.
     const auto scaleAt = [&](const TMotionVisit& v) {
         const auto& at = counter.ScaleAt;
-        return size_t(v.Cycle) < at.size() && size_t(v.Point) < at[size_t(v.Cycle)].size()
+        const double r = size_t(v.Cycle) < at.size() && size_t(v.Point) < at[size_t(v.Cycle)].size()
             ? at[size_t(v.Cycle)][size_t(v.Point)][v.Backward ? 1 : 0]
             : rho;
+        return std::isnan(r) ? rho : r;
     };
     const auto expected = [&](const TMotionVisit& v) {
         const double r = scaleAt(v);
