@@ -190,6 +190,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
             view_.SetSeriesActive(c, static_cast<K>(k), false);
         }
     for (int t = 0; t < kReportCharts; ++t) view_.ClearTable(t);
+    TReportPointBatch batch(view_);
     WriteHeaders();
     view_.ProcessMessages();
     SetPositioningReportChartTitles(cycle, State.ReportViewMode);
@@ -212,6 +213,7 @@ void TPositioningReport::WykresRaportuPozycjonowania(int cycle, int view) {
 
     bool anyPoint = false;
     for (const TCyklItem& c : data->CurrentCycles) anyPoint = anyPoint || c.Punkt.Count() > 0;
+    batch.Close();
     view_.ScaleMainAxes(Options.AutoMinimum, Options.AutoMaximum, minY_, maxY_, anyPoint, Options.PointNumberAxis);
     view_.SetBarSkipMoves(3);
     view_.ProcessMessages();

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/units.h"
@@ -92,6 +93,32 @@ public:
     // The measuring bar skips this many mouse moves before drawing again.
     virtual void SetBarSkipMoves(int moves) = 0;
     virtual void ProcessMessages() = 0;
+    // Between these (they nest) a view may hold back the announcement of added
+    // points and tell each series once; it tells them at the latest by the
+    // outermost EndPointBatch and before it runs messages or scales axes.
+    virtual void BeginPointBatch() {}
+    virtual void EndPointBatch() {}
+};
+
+// Keeps a point batch open for its scope: Close ends it, and so does the
+// destructor when an exception leaves the scope.
+class TReportPointBatch {
+public:
+    explicit TReportPointBatch(IPositioningReportView& view) : view_(&view) { view.BeginPointBatch(); }
+    ~TReportPointBatch() {
+        try {
+            Close();
+        } catch (...) {  // already unwinding from the first fault
+        }
+    }
+    TReportPointBatch(const TReportPointBatch&) = delete;
+    TReportPointBatch& operator=(const TReportPointBatch&) = delete;
+    void Close() {
+        if (IPositioningReportView* v = std::exchange(view_, nullptr)) v->EndPointBatch();
+    }
+
+private:
+    IPositioningReportView* view_;
 };
 
 // Records the state the calls leave and the order of the coarse calls.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <memory>
 
 #include "charts/engine/chart.h"
@@ -190,6 +191,37 @@ TEST_F(ReportFormTest, BrowseAndEvaluationViewsHoldWhatTheRebuildRecords) {
     }
     EXPECT_FALSE(page->SpanLabels[0]->GetCaption().empty());
     EXPECT_TRUE(page->SpanLabels[1]->GetVisible());
+}
+
+// The rebuild announces each series' points once (an update bracket per
+// series); every bracket is closed after it, also when an addition throws.
+TEST_F(ReportFormTest, TheRebuildLeavesNoSeriesInAnUpdateBracketEvenWhenAnAdditionFails) {
+    Make(true);
+    page->Page().Enter(false);
+    TPositioningReport& report = page->Page().Report();
+    const auto expectAllClosed = [&](const char* when) {
+        for (int c = 0; c < kReportCharts; ++c)
+            for (int k = 0; k < kReportSeriesKinds; ++k)
+                EXPECT_EQ(page->Series(c, static_cast<K>(k))->UpdateCount(), 0)
+                    << when << ": " << ReportSeriesName(c, static_cast<K>(k));
+    };
+    report.WykresRaportuPozycjonowania(0, 1);
+    expectAllClosed("after the rebuild");
+
+    // The third side-chart mean refuses by throwing, after other series took points.
+    TChartSeries& failing = *page->Series(2, K::MeanForward);
+    int adds = 0;
+    failing.OnBeforeAdd = [&adds](TChartSeries&) -> bool {
+        if (++adds == 3) throw std::runtime_error("refused");
+        return true;
+    };
+    EXPECT_THROW(report.WykresRaportuPozycjonowania(0, 1), std::runtime_error);
+    EXPECT_GT(page->Series(1, K::MeanForward)->PointCount(), 0);
+    expectAllClosed("after the failed rebuild");
+
+    failing.OnBeforeAdd = nullptr;
+    report.WykresRaportuPozycjonowania(host->state.Fields.CurrentCycleIndex, 1);
+    ExpectSameAsRecorded(Recorded(1));
 }
 
 TEST_F(ReportFormTest, ExceededResultsCarryTheirMarkAndCellsFollowTheColourRule) {

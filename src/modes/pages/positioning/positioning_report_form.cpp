@@ -1,6 +1,7 @@
 #include "modes/pages/positioning/positioning_report_form.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -550,13 +551,41 @@ void TPositioningReportForm::UpdateStatusInfo() { host_.UpdateStatusInfo(); }
 // ---- IPositioningReportView ---------------------------------------------------------------------
 
 void TPositioningReportForm::ClearSeries(int chart, TReportSeriesKind kind) {
+    CloseUpdateBrackets();
     if (TChartSeries* s = Series(chart, kind)) s->ClearPoints();
 }
 void TPositioningReportForm::SetSeriesActive(int chart, TReportSeriesKind kind, bool active) {
     if (TChartSeries* s = Series(chart, kind)) s->SetActive(active);
 }
+// Inside a point batch a series hears of its additions once, when the
+// bracket opened at its first addition closes, instead of repainting per point.
 void TPositioningReportForm::AddXY(int chart, TReportSeriesKind kind, double x, double y) {
-    if (TChartSeries* s = Series(chart, kind)) s->AddPointXY(x, y);
+    TChartSeries* s = Series(chart, kind);
+    if (!s) return;
+    bool& open = bracketOpen_[chart][static_cast<int>(kind)];
+    if (batchDepth_ > 0 && !open) {
+        s->BeginPointUpdate();
+        open = true;
+    }
+    s->AddPointXY(x, y);
+}
+void TPositioningReportForm::EndPointBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0) CloseUpdateBrackets();
+}
+// Every bracket is closed even when a series' announcement throws; the first
+// fault is passed on afterwards.
+void TPositioningReportForm::CloseUpdateBrackets() {
+    std::exception_ptr fault;
+    for (int c = 0; c < kReportCharts; ++c)
+        for (int k = 0; k < kReportSeriesKinds; ++k) {
+            if (!std::exchange(bracketOpen_[c][k], false)) continue;
+            try {
+                if (TChartSeries* s = Series(c, static_cast<TReportSeriesKind>(k))) s->EndPointUpdate();
+            } catch (...) {
+                if (!fault) fault = std::current_exception();
+            }
+        }
+    if (fault) std::rethrow_exception(fault);
 }
 void TPositioningReportForm::AddArrow(int chart, TReportSeriesKind kind, double x0, double y0, double x1, double y1) {
     if (auto* s = dynamic_cast<TArrowSeries*>(Series(chart, kind))) s->AppendArrow(x0, y0, x1, y1);
@@ -601,6 +630,7 @@ void TPositioningReportForm::ApplyRowCounts() {
 
 void TPositioningReportForm::ScaleMainAxes(bool autoMin, bool autoMax, double minY, double maxY, bool anyPoint,
                                            bool pointNumberAxis) {
+    CloseUpdateBrackets();
     ApplyRowCounts();
     const auto messages = [this] { ProcessMessages(); };
     if (TChartSeries* zero = Series(0, K::ZeroLine))
@@ -621,6 +651,7 @@ void TPositioningReportForm::ShowSideAxisSpans() {
 }
 
 void TPositioningReportForm::ProcessMessages() {
+    CloseUpdateBrackets();
     if (in_.ProcessMessages) in_.ProcessMessages();
 }
 

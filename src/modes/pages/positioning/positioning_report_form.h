@@ -116,6 +116,8 @@ public:
     void ShowSideAxisSpans() override;
     void SetBarSkipMoves(int moves) override { BarSkipMoves = moves; }
     void ProcessMessages() override;
+    void BeginPointBatch() override { ++batchDepth_; }
+    void EndPointBatch() override;
     int BarSkipMoves = 0;
 
     // Controls (named as the page's layout names them).
@@ -154,6 +156,7 @@ private:
     void OsYMenuItemClick();
     void GrowRows(int table, int rows);
     void ApplyRowCounts();
+    void CloseUpdateBrackets();
 
     IPageHost& host_;
     TPositioningReportFormInputs in_;
@@ -162,6 +165,9 @@ private:
     std::unique_ptr<TPositioningReportPage> page_;
     bool gridsShown_ = false;
     std::array<int, kReportCharts> pendingRows_{};
+    // A point batch's series whose point update bracket this page opened.
+    int batchDepth_ = 0;
+    std::array<std::array<bool, kReportSeriesKinds>, kReportCharts> bracketOpen_{};
 };
 
 }  // namespace qmx
