@@ -220,6 +220,12 @@ int main(int argc, char** argv) {
     std::cout << "circularity run " << (circleEnded ? "ended" : "did not end") << ", samples "
               << f.Sampling()->FftRun.Cycles[0].Punkt.Count() << ", polar points "
               << fft.CircleStep().Forward().PointCount() << std::endl;
+    if (const char* dump = std::getenv("QMX_DEMO_CIRCLE_DUMP")) {
+        // Both passes, index by index.
+        std::ofstream out(std::string(dump) + ".both");
+        const TPunkt& p = f.Sampling()->FftRun.Cycles[0].Punkt;
+        for (int i = 0; i < p.Count(); ++i) out << p[i].Dystans << "\t" << p[i].Xa << "\n";
+    }
     Shot(app, circleEnded ? "05_circularity_results" : "05_circularity_running");
     if (circleEnded) {
         // The results tab: the polar chart.

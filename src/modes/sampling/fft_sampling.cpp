@@ -162,6 +162,11 @@ void TFftSampling::CirclePassStep(TSignalFields& f, const TFftSamplingSettings& 
                     f.DetectState = stCircleZero;
                 }
                 circleIndex_ -= circleStill_;
+                // The return pass starts on the outward pass's last sample:
+                // a position of the path has the same index in both passes,
+                // or every return reading would stand a sample off and add
+                // a sample's move to the gap between them.
+                if (!secondPass_) --circleIndex_;
                 buffer.Consume(count);
                 secondPass_ = !secondPass_;
                 return;

@@ -2,14 +2,16 @@
 // read only once all of it is there and ends the run; a continuous run starts
 // the next block; a circularity run records the outward pass from leaving
 // its still start until it stands again, and the return pass at the outward
-// indices counting down, never below the first.
+// indices counting down from the last, never below the first.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "app/circle_path.h"
 #include "core/collections.h"
+#include "evaluation/circularity.h"
 #include "modes/sampling/fft_sampling.h"
 #include "sampling_fixture.h"
 
@@ -185,15 +187,13 @@ TEST_F(FftSampling, CircularityRecordsBothPassesBetweenTheirStillStarts) {
     for (int call = 0; call < 5 && running; ++call) Sample(handler, 0);
     EXPECT_FALSE(running);
     EXPECT_EQ(pages.Count("FinishFFTMeasurement"), 1);
-    // The return pass begins one past the outward pass's last sample (a
-    // zeroed point is added for it) and counts down; what it records beyond
-    // the first sample has no place.
+    // The return pass begins on the outward pass's last sample and counts
+    // down; what it records beyond the first sample has no place.
     const std::vector<double> returning = Recorded(back);
-    ASSERT_GT(returning.size(), outward.size() + 1);
-    ASSERT_EQ(Samples().Count(), int(outward.size()) + 1);
-    EXPECT_EQ(Samples()[int(outward.size())].Dystans, 0.0);
-    for (size_t m = 0; m <= outward.size(); ++m) {
-        const int index = int(outward.size() - m);
+    ASSERT_GT(returning.size(), outward.size());
+    ASSERT_EQ(Samples().Count(), int(outward.size()));
+    for (size_t m = 0; m < outward.size(); ++m) {
+        const int index = int(outward.size() - 1 - m);
         ASSERT_NEAR(Samples()[index].Xa, returning[m], 1e-9) << m;
     }
     for (int i = 0; i < int(outward.size()); ++i) ASSERT_NEAR(Samples()[i].Dystans, outward[size_t(i)], 1e-9);
@@ -202,6 +202,55 @@ TEST_F(FftSampling, CircularityRecordsBothPassesBetweenTheirStillStarts) {
     ASSERT_FALSE(pages.LivePoints.empty());
     for (const TLiveFFTPoint& p : pages.LivePoints) ASSERT_GE(p.Point.X, 1.0);
     EXPECT_EQ(pages.LivePoints.back().Series, 2);
+}
+
+// The scripted circle (30 mm out, once round a 15 mm radius circle, back)
+// recorded outward and retraced on the return: both passes read the same
+// path, so on the polar chart the return pass lies round the ideal radius
+// as closely as the outward pass, never off the chart's 0 to 0.25 mm.
+TEST_F(FftSampling, ARetracedCircleDrawsItsReturnPassRoundTheIdealRadius) {
+    link.ZnrHead = true;
+    link.LinkKind = lkBluetooth;
+    settings.View.CircularityMode = true;
+    run.Clear();
+    bool running = true;
+    pages.OnFinish = [&] { running = false; };
+    Sample(handler, 0);
+    constexpr int n = kCircularityPoints;
+    // Second-line counts (0.1 nm) of the path, each pass standing before and after.
+    const auto pass = [](bool retrace) {
+        std::vector<int32_t> inc(50, 0);
+        int64_t previous = 0;
+        for (int t = 1; t <= n; ++t) {
+            const int64_t counts = std::llround(CirclePathMm(retrace ? n - t : t, n) * 1e7);
+            inc.push_back(int32_t(counts - previous));
+            previous = counts;
+        }
+        inc.insert(inc.end(), 2100, 0);
+        return inc;
+    };
+    Append(link.FftSamples, pass(false));
+    for (int call = 0; call < 5 && !handler.SecondPass(); ++call) Sample(handler, 0);
+    ASSERT_TRUE(handler.SecondPass());
+    Append(link.FftSamples, pass(true));
+    for (int call = 0; call < 5 && running; ++call) Sample(handler, 0);
+    ASSERT_FALSE(running);
+
+    const TCircularityResult r = DrawCircularityChart(Data().CurrentCycles, true);
+    ASSERT_EQ(r.Status, TCircularityStatus::Done);
+    ASSERT_EQ(r.PolarBackward.size(), r.PolarForward.size());
+    ASSERT_GT(r.PolarBackward.size(), 700u);
+    // The return pass reads at every index what the outward pass read there:
+    // no gap between the passes, the same deviations, and so the same polar
+    // radii (the outward pass within one sample's move round the circle,
+    // 2π/800 of 21.2 mm, of the ideal one, its start being a sample late).
+    EXPECT_NEAR(r.MeanGap, 0.0, 1e-3);
+    for (size_t i = 0; i < r.PolarBackward.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NEAR(r.PolarForward[i].Radius, 0.2, 0.17);
+        ASSERT_NEAR(r.PolarBackward[i].Radius, r.PolarForward[i].Radius, 1e-3);
+        ASSERT_EQ(r.PolarBackward[i].Angle, r.PolarForward[i].Angle);
+    }
 }
 
 TEST_F(FftSampling, CircularityTakesItsZeroOnlyFromSamplesThatArrived) {
