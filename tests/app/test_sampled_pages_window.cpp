@@ -203,6 +203,8 @@ TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndD
     for (int i = 0; i < circle.Forward().PointCount(); ++i) {
         ASSERT_NEAR(circle.Ideal().YValueAt(i), 0.2, 1e-12);
         ASSERT_NEAR(circle.Forward().YValueAt(i), 0.2, 0.17) << i;
+        // The return pass retraces the path: the same radius at each index.
+        ASSERT_NEAR(circle.Backward().YValueAt(i), circle.Forward().YValueAt(i), 1e-3) << i;
     }
     dialogs_.AnswerMessage(mrNo);
     page.FFTCyklMenuButton->Click();
