@@ -1451,10 +1451,12 @@ void TCustomListBox::DoKeyDown(uint16_t& key, TShiftState shift) {
         default: return;
     }
     key = 0;
-    if (target != itemIndex_) {
-        SetItemIndex(target);
-        Click();
-    }
+    if (target == itemIndex_) return;
+    // With extended selection the keys move the selection as a click does
+    // (Ctrl moves only the current line).
+    if (multiSelect_ && ExtendedSelect && !shift.Contains(ssCtrl)) return UserSelect(target, shift);
+    SetItemIndex(target);
+    Click();
 }
 
 // clang-format off

@@ -602,6 +602,38 @@ TEST_F(StdCtrls, ListBoxClicksSelectAsTheKeysHeldSay) {
     }
 }
 
+// The arrow keys on a list with extended selection move the selection as a
+// plain click does; with Shift they extend it from the last line chosen.
+TEST_F(StdCtrls, ListBoxArrowKeysMoveTheExtendedSelection) {
+    struct Case {
+        const char* name;
+        TShiftState keys;
+        int presses;
+        std::vector<int> selected;
+    };
+    const std::vector<Case> cases = {
+        {"down", {}, 1, {2}},
+        {"shift down twice", {ssShift}, 2, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* list = new TListBox(nullptr);
+        list->SetParent(form.get());
+        list->SetMultiSelect(true);
+        list->Items().SetCommaText("a,b,c,d,e");
+        const int b = list->BorderWidth();
+        test_input::SendMouseDown(*list, mbLeft, {}, b + 10, b + list->ItemRect(1).Top + 2);
+        test_input::SendMouseUp(*list, mbLeft, {}, b + 10, b + list->ItemRect(1).Top + 2);
+        for (int i = 0; i < c.presses; ++i) test_input::SendKey(*list, vk::Down, c.keys);
+        std::vector<int> selected;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->GetSelected(i)) selected.push_back(i);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(list->GetItemIndex(), 1 + c.presses);
+        delete list;
+    }
+}
+
 TEST_F(StdCtrls, CheckListBoxToggleByTheOperatorRunsOnClickCheck) {
     auto* list = new TCheckListBox(nullptr);
     list->SetParent(form.get());
