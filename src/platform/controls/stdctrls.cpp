@@ -1399,9 +1399,30 @@ void TCustomListBox::Paint() {
     canvas.RestoreDC(saved);
 }
 
-void TCustomListBox::UserSelect(int index) {
+void TCustomListBox::UserSelect(int index, TShiftState shift) {
     if (index < 0 || index >= Count()) return;
-    if (multiSelect_) SetSelected(index, !GetSelected(index));
+    if (multiSelect_ && !ExtendedSelect) {
+        SetSelected(index, !GetSelected(index));
+        anchor_ = index;
+    } else if (multiSelect_) {
+        // Shift extends from the last line clicked without it (Ctrl+Shift
+        // adds the run to what is selected); Ctrl toggles one line; a plain
+        // click leaves its line the only one selected.
+        const bool ctrl = shift.Contains(ssCtrl);
+        if (shift.Contains(ssShift)) {
+            const int from = anchor_ >= 0 && anchor_ < Count() ? anchor_ : std::max(0, itemIndex_);
+            for (int i = 0; i < Count(); ++i) {
+                const bool inRun = i >= std::min(from, index) && i <= std::max(from, index);
+                if (inRun || !ctrl) SetSelected(i, inRun);
+            }
+        } else if (ctrl) {
+            SetSelected(index, !GetSelected(index));
+            anchor_ = index;
+        } else {
+            for (int i = 0; i < Count(); ++i) SetSelected(i, i == index);
+            anchor_ = index;
+        }
+    }
     SetItemIndex(index);
     Click();
 }
@@ -1410,7 +1431,7 @@ void TCustomListBox::DoMouseDown(TMouseButton button, TShiftState shift, int x, 
     if (button == mbLeft && GetEnabled()) {
         if (Widget() && Widget()->focusPolicy() != Qt::NoFocus && CanFocus()) Widget()->setFocus();
         const int index = ItemAtPos(TPoint{x - BorderWidth(), y - BorderWidth()}, true);
-        if (index >= 0) UserSelect(index);
+        if (index >= 0) UserSelect(index, shift);
     }
     TCustomControl::DoMouseDown(button, shift, x, y);
 }
@@ -1430,10 +1451,12 @@ void TCustomListBox::DoKeyDown(uint16_t& key, TShiftState shift) {
         default: return;
     }
     key = 0;
-    if (target != itemIndex_) {
-        SetItemIndex(target);
-        Click();
-    }
+    if (target == itemIndex_) return;
+    // With extended selection the keys move the selection as a click does
+    // (Ctrl moves only the current line).
+    if (multiSelect_ && ExtendedSelect && !shift.Contains(ssCtrl)) return UserSelect(target, shift);
+    SetItemIndex(target);
+    Click();
 }
 
 // clang-format off

@@ -478,6 +478,8 @@ public:
     void SetItemHeight(int v);
     bool GetMultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool v);
+    // With MultiSelect: Ctrl and Shift pick several lines (a plain click one);
+    // without, every click toggles its line.
     bool ExtendedSelect = true;
     bool IntegralHeight = false;
     bool GetSorted() const { return items_->GetSorted(); }
@@ -505,8 +507,9 @@ public:
     void PaintItemsTo(TCanvas& canvas);
 
     // ---- the operator ----
-    // Selects the line and runs OnClick.
-    void UserSelect(int index);
+    // Selects the line as the operator's click with the keys held does
+    // (see MultiSelect, ExtendedSelect) and runs OnClick.
+    void UserSelect(int index, TShiftState shift = {});
     void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoKeyDown(uint16_t& key, TShiftState shift) override;
 
@@ -532,6 +535,7 @@ private:
     std::unique_ptr<TListBoxStrings> items_;
     int itemIndex_ = -1;
     int topIndex_ = 0;
+    int anchor_ = -1;  // where the operator's Shift+click extends from
     TListBoxStyle style_ = lbStandard;
     int itemHeight_ = 0;  // 0: from the font
     bool multiSelect_ = false;

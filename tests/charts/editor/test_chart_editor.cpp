@@ -13,6 +13,7 @@
 #include "charts/engine/series-types/series_line.h"
 #include "platform/controls/forms.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
 #include "platform/rtl/dialogs.h"
 #include "test_util/gui_test_env.h"
 
@@ -325,6 +326,46 @@ TEST_F(EditorTest, CommandStateTable) {
             d->RefreshButtons();
             EXPECT_FALSE(d->LBSeries->EnableChangeType);
         }
+    }
+}
+
+// The operator clicks "Forward" with "Series1" selected, then Delete: a
+// plain click leaves "Forward" alone to go, Ctrl+click takes both.
+TEST_F(EditorTest, DeleteAfterAClickOnASecondSeriesTakesWhatTheClickSelected) {
+    struct Case {
+        const char* what;
+        TShiftState keys;
+        const char* prompt;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"plain click", {}, "Delete Forward ?", {"Series1", "Backward"}},
+        {"ctrl click", {ssCtrl}, "Delete (Selected Series) ?", {"Backward"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart->FreeSeriesOfClass(nullptr);
+        for (const char* title : {"Series1", "Forward", "Backward"}) Add(std::string("S") + title).SetTitle(title);
+        auto d = Dialog();
+        d->SetParent(nullptr);
+        d->SetChart(chart);
+        d->Show();
+        TChartListBox& list = *d->LBSeries;
+        list.SetItemIndex(0);
+        list.SetSelected(0, true);
+        const int x = list.ColumnX(TChartListBox::colTitle) + 10;
+        const int y = list.BorderWidth() + list.ItemRect(1).Top + 5;
+        test_input::SendMouseDown(list, mbLeft, c.keys, x, y);
+        test_input::SendMouseUp(list, mbLeft, c.keys, x, y);
+        ASSERT_TRUE(d->BDeleteSeries->GetEnabled());
+        const size_t asked = dialogs.Requests().size();
+        dialogs.AnswerMessage(mrYes);
+        d->BDeleteSeries->Click();
+        ASSERT_EQ(dialogs.Requests().size(), asked + 1);
+        EXPECT_EQ(dialogs.Requests().back().Text, c.prompt);
+        std::vector<std::string> left;
+        for (TChartSeries* s : chart->SeriesList()) left.push_back(s->GetTitle());
+        EXPECT_EQ(left, c.left);
     }
 }
 

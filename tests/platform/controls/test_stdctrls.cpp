@@ -547,6 +547,93 @@ TEST_F(StdCtrls, MultiSelectFlagsFollowInsertsAndDeletes) {
     EXPECT_THROW(list->GetSelected(3), EListError);
 }
 
+// The operator's clicks on a list that selects several lines, through the
+// peer as the mouse sends them: with extended selection a plain click
+// selects only its line, Ctrl toggles one, Shift extends from the last line
+// clicked without Shift; without it every click toggles; a single-select
+// list ignores the keys.
+TEST_F(StdCtrls, ListBoxClicksSelectAsTheKeysHeldSay) {
+    struct Click {
+        int line;
+        TShiftState keys;
+    };
+    struct Case {
+        const char* name;
+        bool multi, extended;
+        std::vector<Click> clicks;
+        std::vector<int> selected;
+    };
+    const TShiftState none{}, ctrl{ssCtrl}, shift{ssShift};
+    const std::vector<Case> cases = {
+        {"plain click on a second line", true, true, {{0, none}, {2, none}}, {2}},
+        {"plain click on the selected line", true, true, {{1, none}, {1, none}}, {1}},
+        {"ctrl click adds", true, true, {{0, none}, {2, ctrl}}, {0, 2}},
+        {"ctrl click takes away", true, true, {{0, none}, {2, ctrl}, {0, ctrl}}, {2}},
+        {"plain click after ctrl clicks", true, true, {{0, none}, {2, ctrl}, {4, ctrl}, {3, none}}, {3}},
+        {"shift click downwards", true, true, {{1, none}, {3, shift}}, {1, 2, 3}},
+        {"shift click upwards", true, true, {{3, none}, {1, shift}}, {1, 2, 3}},
+        {"shift click from the last ctrl click", true, true, {{0, none}, {4, ctrl}, {2, shift}}, {2, 3, 4}},
+        {"shift clicks keep their anchor", true, true, {{2, none}, {4, shift}, {0, shift}}, {0, 1, 2}},
+        {"simple multi-select toggles", true, false, {{0, none}, {2, none}, {0, none}}, {2}},
+        {"single select ignores the keys", false, true, {{0, none}, {2, ctrl}, {4, shift}}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* list = new TListBox(nullptr);
+        list->SetParent(form.get());
+        list->SetMultiSelect(c.multi);
+        list->ExtendedSelect = c.extended;
+        list->Items().SetCommaText("a,b,c,d,e");
+        int clicks = 0;
+        list->OnClick = [&](TObject&) { ++clicks; };
+        const int b = list->BorderWidth();
+        for (const Click& k : c.clicks) {
+            const int y = b + list->ItemRect(k.line).Top + 2;
+            test_input::SendMouseDown(*list, mbLeft, k.keys, b + 10, y);
+            test_input::SendMouseUp(*list, mbLeft, k.keys, b + 10, y);
+        }
+        std::vector<int> selected;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->GetSelected(i)) selected.push_back(i);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(list->GetItemIndex(), c.clicks.back().line);
+        EXPECT_EQ(clicks, static_cast<int>(c.clicks.size()));
+        delete list;
+    }
+}
+
+// The arrow keys on a list with extended selection move the selection as a
+// plain click does; with Shift they extend it from the last line chosen.
+TEST_F(StdCtrls, ListBoxArrowKeysMoveTheExtendedSelection) {
+    struct Case {
+        const char* name;
+        TShiftState keys;
+        int presses;
+        std::vector<int> selected;
+    };
+    const std::vector<Case> cases = {
+        {"down", {}, 1, {2}},
+        {"shift down twice", {ssShift}, 2, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* list = new TListBox(nullptr);
+        list->SetParent(form.get());
+        list->SetMultiSelect(true);
+        list->Items().SetCommaText("a,b,c,d,e");
+        const int b = list->BorderWidth();
+        test_input::SendMouseDown(*list, mbLeft, {}, b + 10, b + list->ItemRect(1).Top + 2);
+        test_input::SendMouseUp(*list, mbLeft, {}, b + 10, b + list->ItemRect(1).Top + 2);
+        for (int i = 0; i < c.presses; ++i) test_input::SendKey(*list, vk::Down, c.keys);
+        std::vector<int> selected;
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->GetSelected(i)) selected.push_back(i);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(list->GetItemIndex(), 1 + c.presses);
+        delete list;
+    }
+}
+
 TEST_F(StdCtrls, CheckListBoxToggleByTheOperatorRunsOnClickCheck) {
     auto* list = new TCheckListBox(nullptr);
     list->SetParent(form.get());
