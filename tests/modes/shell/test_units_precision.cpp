@@ -99,8 +99,8 @@ TEST(UnitsAndPrecision, StraightnessChartReadoutUnitIsTheDeviationUnit) {
         int kind, distanceUnit;
         const char* chartUnit;
     } const cases[] = {
-        {"mm", 0, 0, "\u00B5m"},   {"\u00B5m", 0, 1, "\u00B5m"}, {"inch", 0, 2, "mils"},
-        {"mils", 0, 3, "mils"},     {"3D mm", 1, 0, "\u00B5m"},    {"3D inch", 1, 2, "mils"},
+        {"mm", 0, 0, "\u00B5m"}, {"\u00B5m", 0, 1, "\u00B5m"}, {"inch", 0, 2, "mils"},
+        {"mils", 0, 3, "mils"},  {"3D mm", 1, 0, "\u00B5m"},   {"3D inch", 1, 2, "mils"},
     };
     for (const TChartCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -204,14 +204,14 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
     const TColumn columns[2] = {
         {"ProstoliniowoscPionowyPanel", "ProstoliniowoscWykresPionowyPanel", "ProstoliniowoscWykresPionowyDsLabel",
          "ProstoliniowoscWykresPionowyWyswietlaczPanel", "ProstoliniowoscWykresPionowyDisplay",
-         "ProstoliniowoscWykresPionowyJednostkaPanel", "ProstoliniowoscWykresPionowyJednostkaLabel", "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton",
-         "ProstoliniowoscWykresPionowyChart", "ProstoliniowoscPionowyLiniaZeraLineSeries",
-         "ProstoliniowoscPionowyPomiarLineSeries"},
+         "ProstoliniowoscWykresPionowyJednostkaPanel", "ProstoliniowoscWykresPionowyJednostkaLabel",
+         "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPionowyChart",
+         "ProstoliniowoscPionowyLiniaZeraLineSeries", "ProstoliniowoscPionowyPomiarLineSeries"},
         {"ProstoliniowoscPoziomyPanel", "ProstoliniowoscWykresPoziomyPanel", "ProstoliniowoscWykresPoziomyDsLabel",
          "ProstoliniowoscWykresPoziomyWyswietlaczPanel", "ProstoliniowoscWykresPoziomyDisplay",
-         "ProstoliniowoscWykresPoziomyJednostkaPanel", "ProstoliniowoscWykresPoziomyJednostkaLabel", "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton",
-         "ProstoliniowoscWykresPoziomyChart", "ProstoliniowoscPoziomyLiniaZeraLineSeries",
-         "ProstoliniowoscPoziomyPomiarLineSeries"},
+         "ProstoliniowoscWykresPoziomyJednostkaPanel", "ProstoliniowoscWykresPoziomyJednostkaLabel",
+         "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPoziomyChart",
+         "ProstoliniowoscPoziomyLiniaZeraLineSeries", "ProstoliniowoscPoziomyPomiarLineSeries"},
     };
     // The horizontal column first: aligned to the bottom before the vertical
     // one fills the rest.
