@@ -1590,10 +1590,10 @@ void TMainForm::ApplyUnitsAndPrecision() {
     if (r.StraightnessUnit) {
         // Angle and Wollaston runs show one straightness unit label.
         ProstoliniowoscWyswietlaczJednostkaLabel->SetCaption(*r.StraightnessUnit);
-        if (in.MeasurementKind <= 1) {
-            ProstoliniowoscWykresPionowyJednostkaLabel->SetCaption(*r.StraightnessUnit);
-            ProstoliniowoscWykresPoziomyJednostkaLabel->SetCaption(*r.StraightnessUnit);
-        }
+    }
+    if (r.StraightnessChartUnit) {
+        ProstoliniowoscWykresPionowyJednostkaLabel->SetCaption(*r.StraightnessChartUnit);
+        ProstoliniowoscWykresPoziomyJednostkaLabel->SetCaption(*r.StraightnessChartUnit);
     }
     if (r.Velocity) SetUpDown(*PredkoscWyswietlaczCyfryUpDown, *r.Velocity);
     if (r.VelocityUnitLabel) PredkoscWyswietlaczJednostkaLabel->SetCaption(*r.VelocityUnitLabel);

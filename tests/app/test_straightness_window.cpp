@@ -17,6 +17,7 @@
 #include "charts/engine/chart.h"
 #include "charts/engine/series-types/series_3d.h"
 #include "charts/engine/series-types/series_line.h"
+#include "core/controls/form_resizer_component.h"
 #include "core/controls/real_spin_edit.h"
 #include "link/scaled_clock.h"
 #include "modes/pages/common/axis_scaling_form.h"
@@ -214,6 +215,34 @@ TEST_F(StraightnessWindowTest, AClickOnAPointMovesTheReferenceAndTheChartsGridAn
     // The grid shows the same line; the mirror items serve a line with points.
     EXPECT_EQ(w.ProstoliniowoscOdchylkaStringGrid->GetRowCount(), 7);
     EXPECT_TRUE(w.OdbijPionMenuItems[0]->GetEnabled());
+}
+
+// The 3D run's chart readouts name their unit in full beside the zero
+// button, also when the window is scaled to a larger screen.
+TEST_F(StraightnessWindowTest, TheChartReadoutUnitsStayWholeBesideTheZeroButtons) {
+    TMainForm& f = StartWindow();
+    Results(f, sm3D, 6);
+    f.ApplyUnitsAndPrecision();
+    for (int size : {0, 1}) {
+        if (size == 1) {
+            f.SetBounds(0, 0, 1280, 1024);
+            f.FormResizer->ApplyResize();
+        }
+        for (const char* axis : {"Pionowy", "Poziomy"}) {
+            SCOPED_TRACE(std::string(axis) + (size ? " scaled" : ""));
+            const std::string prefix = std::string("ProstoliniowoscWykres") + axis;
+            auto* unit = dynamic_cast<TLabel*>(f.FindComponent(prefix + "JednostkaLabel"));
+            auto* zero = dynamic_cast<TControl*>(f.FindComponent(prefix + "WyswietlaczZerowanieSpeedButton"));
+            ASSERT_NE(unit, nullptr);
+            ASSERT_NE(zero, nullptr);
+            EXPECT_EQ(unit->GetCaption(), "\u00B5m");
+            EXPECT_GE(unit->GetWidth(), unit->TextSize().cx);
+            // In the zero button's panel coordinates: wholly left of it.
+            const TPoint left = zero->GetParent()->ScreenToClient(unit->ClientToScreen(TPoint{0, 0}));
+            EXPECT_GE(left.X, 0);
+            EXPECT_LE(left.X + unit->GetWidth(), zero->GetLeft());
+        }
+    }
 }
 
 // Each chart axis has its own automatic pair: a fixed range chosen for the

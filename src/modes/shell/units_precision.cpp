@@ -51,6 +51,9 @@ TUnitsAndPrecision ApplyUnitsAndPrecision(const TUnitsInputs& in, const std::fun
         r.PositioningMeasuredLabel = text("InfoWartMierz") + " [" + lengthUnit + "]";
         r.PositioningTargetLabel = text("InfoWartZad") + " [" + lengthUnit + "]";
         r.StraightnessUnit = lengthUnit;
+        // The chart readouts convert the channels with the deviation index
+        // (the page's ShowFrame); the caption names that unit.
+        r.StraightnessChartUnit = Name(kUnitNames, IndeksJednostki(u, true));
     };
 
     switch (in.MeasurementKind) {

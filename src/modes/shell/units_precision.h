@@ -48,6 +48,9 @@ struct TUnitsAndPrecision {
     std::optional<TUpDownSetting> Straightness;
     std::optional<int> StraightnessChartPrecision;
     std::optional<std::string> StraightnessUnit;
+    // The 3D run's two chart readouts: the beam-position channels as
+    // deviations, in the deviation unit the charts use.
+    std::optional<std::string> StraightnessChartUnit;
     std::optional<TUpDownSetting> Velocity;
     std::optional<std::string> VelocityUnitLabel;
     // Every kind: the humidity, the pressure and the temperatures, each in

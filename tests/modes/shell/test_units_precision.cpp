@@ -90,6 +90,33 @@ TEST(UnitsAndPrecision, DistanceKindCaptionsAndStartPoint) {
     EXPECT_EQ(inch.StartPoint->Precision, 6);
 }
 
+// The 3D run's chart readouts show the beam-position channels as deviations
+// (the unit the charts and the grid use), so their unit labels name the
+// deviation unit, never the position unit.
+TEST(UnitsAndPrecision, StraightnessChartReadoutUnitIsTheDeviationUnit) {
+    struct TChartCase {
+        const char* name;
+        int kind, distanceUnit;
+        const char* chartUnit;
+    } const cases[] = {
+        {"mm", 0, 0, "\u00B5m"}, {"\u00B5m", 0, 1, "\u00B5m"}, {"inch", 0, 2, "mils"},
+        {"mils", 0, 3, "mils"},  {"3D mm", 1, 0, "\u00B5m"},   {"3D inch", 1, 2, "mils"},
+    };
+    for (const TChartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUnitsInputs in;
+        in.MeasurementKind = c.kind;
+        in.Units.DistanceUnit = c.distanceUnit;
+        in.Units.ProgramMode = 7;  // the straightness page
+        in.Units.StraightnessMethod = 2;  // 3D
+        const TUnitsAndPrecision r = ApplyUnitsAndPrecision(in, Key);
+        EXPECT_EQ(r.StraightnessChartUnit, std::optional<std::string>(c.chartUnit));
+    }
+    TUnitsInputs angle;
+    angle.MeasurementKind = 3;
+    EXPECT_FALSE(ApplyUnitsAndPrecision(angle, Key).StraightnessChartUnit);
+}
+
 TEST(UnitsAndPrecision, VelocityCaption) {
     TUnitsInputs in;
     in.MeasurementKind = 2;

@@ -194,6 +194,7 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         const char* Span;
         const char* DisplayPanel;
         const char* Display;
+        const char* UnitHolder;
         const char* Unit;
         const char* Zero;
         const char* Chart;
@@ -203,14 +204,14 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
     const TColumn columns[2] = {
         {"ProstoliniowoscPionowyPanel", "ProstoliniowoscWykresPionowyPanel", "ProstoliniowoscWykresPionowyDsLabel",
          "ProstoliniowoscWykresPionowyWyswietlaczPanel", "ProstoliniowoscWykresPionowyDisplay",
-         "ProstoliniowoscWykresPionowyJednostkaLabel", "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton",
-         "ProstoliniowoscWykresPionowyChart", "ProstoliniowoscPionowyLiniaZeraLineSeries",
-         "ProstoliniowoscPionowyPomiarLineSeries"},
+         "ProstoliniowoscWykresPionowyJednostkaPanel", "ProstoliniowoscWykresPionowyJednostkaLabel",
+         "ProstoliniowoscWykresPionowyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPionowyChart",
+         "ProstoliniowoscPionowyLiniaZeraLineSeries", "ProstoliniowoscPionowyPomiarLineSeries"},
         {"ProstoliniowoscPoziomyPanel", "ProstoliniowoscWykresPoziomyPanel", "ProstoliniowoscWykresPoziomyDsLabel",
          "ProstoliniowoscWykresPoziomyWyswietlaczPanel", "ProstoliniowoscWykresPoziomyDisplay",
-         "ProstoliniowoscWykresPoziomyJednostkaLabel", "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton",
-         "ProstoliniowoscWykresPoziomyChart", "ProstoliniowoscPoziomyLiniaZeraLineSeries",
-         "ProstoliniowoscPoziomyPomiarLineSeries"},
+         "ProstoliniowoscWykresPoziomyJednostkaPanel", "ProstoliniowoscWykresPoziomyJednostkaLabel",
+         "ProstoliniowoscWykresPoziomyWyswietlaczZerowanieSpeedButton", "ProstoliniowoscWykresPoziomyChart",
+         "ProstoliniowoscPoziomyLiniaZeraLineSeries", "ProstoliniowoscPoziomyPomiarLineSeries"},
     };
     // The horizontal column first: aligned to the bottom before the vertical
     // one fills the rest.
@@ -223,7 +224,16 @@ void TStraightnessPageWindow::BuildCharts(TWinControl& parent) {
         TPanel* displayPanel = MakePanel(owner, *info, k.DisplayPanel, alRight, 172, kInfoPanelHeight);
         auto* display = TakeControl<TDisplay>(owner, *displayPanel, k.Display, 0, 2, 100, 24);
         display->SetPrecision(1);
-        TakeControl<TLabel>(owner, *displayPanel, k.Unit, 104, 6, 36, 16);
+        // The unit label fills a holder between the display and the zero
+        // button: the window's resizer scales the label it hands over by the
+        // window's size but leaves controls filling their parent alone, and
+        // this panel keeps its size, so a scaled label would slide under the
+        // button.
+        TPanel* unitHolder = MakePanel(owner, *displayPanel, k.UnitHolder, alNone, 38, kInfoPanelHeight);
+        unitHolder->SetBounds(104, 0, 38, kInfoPanelHeight);
+        auto* unit = TakeControl<TLabel>(owner, *unitHolder, k.Unit, 0, 0, 38, kInfoPanelHeight);
+        unit->SetAlign(alClient);
+        unit->SetLayout(tlCenter);
         auto* zero = TakeControl<TSpeedButton>(owner, *displayPanel, k.Zero, 144, 2, 26, 24);
         zero->SetCaption("0");
         zero->SetAllowAllUp(true);
