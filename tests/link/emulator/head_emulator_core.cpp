@@ -474,7 +474,11 @@ void THeadEmulator::AddFrame(const std::vector<uint8_t>& frame, uint64_t now) {
     const bool ack = !block && !data && (g == 0xB0 || g == 0xAD || g == 0xD5);
     std::vector<uint8_t> f = frame;
     FillConverterRegisters(f);
-    if (measurement && now < triggerUntil_) {
+    // Every first-line data frame carries the status word (sample frames
+    // too, which the program's answer to a press, command 64, switches on):
+    // a press shows in all of them, or the program would read it released
+    // between two measurement frames and take one press twice.
+    if (!block && data && g == 0xB0 && now < triggerUntil_) {
         // The status word's high byte: the trigger bit.
         f[12] |= 0x02;
         f[15] = Crc8(f.data(), 15);
