@@ -10,6 +10,7 @@
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
 #include "charts/editor/tools_page.h"
+#include "charts/editor/export/chart_file.h"
 
 namespace qmx {
 
@@ -335,6 +336,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlot3D>();
     registry.Register<TFormPlotTools>();
     registry.Register<TFormPlotAnimations>();
+    RegisterChartFileClasses(registry);
 }
 
 }  // namespace qmx

@@ -24,6 +24,7 @@ namespace qmx {
 
 class TChartSeries;
 class TCustomAxisPanel;
+class TPlotSeriesTypes;
 class TStream;
 
 // The byte form of exported text ("&Encoding:" of the export dialog).
@@ -64,6 +65,8 @@ public:
     std::string CodePage{kDefaultAnsiCodePage};
     // Decimal separator, date and time formats of numbers and dates.
     TFormatSettings FormatSettings = LocaleFormatSettings();
+    // The gallery's type names (XML "type"); none: the class names.
+    const TPlotSeriesTypes* SeriesTypes = nullptr;
 
     TCustomAxisPanel* Chart() const { return chart_; }
     TChartSeries* Series() const { return series_; }
@@ -151,6 +154,8 @@ public:
     // The BIFF records. ChartException, before anything is written, when
     // the rows or columns do not fit.
     void SaveToStream(TStream& stream) override;
+    // No file is made when the records are refused.
+    void SaveToFile(const std::string& fileName) override;
     // The records as bytes (the same checks).
     std::string Records();
 };
