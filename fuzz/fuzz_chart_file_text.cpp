@@ -2,7 +2,8 @@
 // position picked by the first byte. The conversion either succeeds or
 // raises the format error (nothing written) or the reader's error; object
 // text is copied exactly from the position to the end, and a binary stream
-// gives text that begins with an object.
+// gives text that begins with an object (after a UTF-8 mark when names
+// are no ASCII).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,11 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (!chart) std::abort();
-    const std::string text = out.DataString();
+    std::string text = out.DataString();
     if (!binary) {
         if (text != std::string_view(bytes).substr(pos)) std::abort();
-    } else if (!text.starts_with("object ") && !text.starts_with("inherited ") && !text.starts_with("inline ")) {
-        std::abort();
+    } else {
+        // Names that are no ASCII make the converter mark its text as UTF-8.
+        if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+        if (!text.starts_with("object ") && !text.starts_with("inherited ") && !text.starts_with("inline "))
+            std::abort();
     }
     return 0;
 }
