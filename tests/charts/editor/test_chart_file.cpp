@@ -176,14 +176,14 @@ TEST_F(ChartFileFpc, FreePascalReadsTheStreamAsOurTextAndTheDataAsThePoints) {
         if (!data) continue;
         // Python's struct reads A's points from the bytes, and C's (taken from A) too.
         for (const char* name : {"SeriesA", "SeriesC"}) {
-            const test::TCommandResult r = test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
-                                                            "/export_readers.py' data " +
-                                                            DataHex(ObjectBlock(fpc.Output, name)));
+            const test::TCommandResult r =
+                test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/export_readers.py' data " +
+                                 DataHex(ObjectBlock(fpc.Output, name)));
             EXPECT_EQ(r.Out, "flags 1 rest 0\n0.0 1.5\n10.0 -2.25\n20.0 1000000.0") << name;
         }
-        const test::TCommandResult r = test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR +
-                                                        "/export_readers.py' data " +
-                                                        DataHex(ObjectBlock(fpc.Output, "SeriesB")));
+        const test::TCommandResult r =
+            test::RunCommand(std::string(QMX_PYTHON) + " '" + QMX_TEST_DIR + "/export_readers.py' data " +
+                             DataHex(ObjectBlock(fpc.Output, "SeriesB")));
         EXPECT_EQ(r.Out, "flags 0 rest 0") << "SeriesB";
     }
     ExpectFlagsClear();
@@ -259,8 +259,8 @@ TEST_F(ChartFileTest, AnythingElseIsTheWrongFormat) {
 
 TEST_F(ChartFileTest, FileNamesGetTheExtensionOnlyWithoutOne) {
     const std::pair<std::string, std::string> cases[] = {
-        {"chart", "chart.chart"},         {"chart.CHART", "chart.CHART"}, {"chart.xml", "chart.xml"},
-        {"chart.txt", "chart.txt"},       {"dir.d/chart", "dir.d/chart.chart"}, {"a.b.c", "a.b.c"}};
+        {"chart", "chart.chart"},   {"chart.CHART", "chart.CHART"},       {"chart.xml", "chart.xml"},
+        {"chart.txt", "chart.txt"}, {"dir.d/chart", "dir.d/chart.chart"}, {"a.b.c", "a.b.c"}};
     for (const auto& [name, expected] : cases) EXPECT_EQ(AddChartFileExtension(name), expected) << name;
     StoreChartToXmlFile(*chart, (dir / "x").string(), false, true);
     StoreChartToFile(*chart, (dir / "t").string(), false, true);

@@ -42,7 +42,9 @@ std::string NumberRecord(unsigned row, unsigned col, double v) {
     std::memcpy(b, &v, 8);
     return r + std::string(b, 8);
 }
-std::string BlankRecord(unsigned row, unsigned col) { return U16(1) + U16(7) + U16(row) + U16(col) + std::string(3, '\0'); }
+std::string BlankRecord(unsigned row, unsigned col) {
+    return U16(1) + U16(7) + U16(row) + U16(col) + std::string(3, '\0');
+}
 std::string LabelRecord(unsigned row, unsigned col, const std::string& ansi) {
     return U16(4) + U16(8 + static_cast<unsigned>(ansi.size())) + U16(row) + U16(col) + std::string(3, '\0') +
         static_cast<char>(ansi.size()) + ansi;
@@ -51,7 +53,9 @@ const std::string US = "\x1f";
 
 const std::string kBof("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12);
 const std::string kEof("\x0A\x00\x00\x00", 4);
-std::string Dimensions(unsigned rows, unsigned cols) { return U16(0x200) + U16(10) + U16(0) + U16(rows) + U16(0) + U16(cols) + U16(0); }
+std::string Dimensions(unsigned rows, unsigned cols) {
+    return U16(0x200) + U16(10) + U16(0) + U16(rows) + U16(0) + U16(cols) + U16(0);
+}
 
 struct SeriesDataTest : ::testing::Test {
     static void SetUpTestSuite() { test::EnsureGuiSession(); }
@@ -152,9 +156,9 @@ TEST_F(SeriesDataTest, SeriesOfDifferentLengthsLeaveEmptyFields) {
               "\r\n</table>");
 
     auto xls = Make<TSeriesDataXLS>(nullptr);
-    EXPECT_EQ(xls->Records(), kBof + Dimensions(3, 2) + NumberRecord(0, 0, 1) + NumberRecord(0, 1, 7) +
-                                  NumberRecord(1, 0, 2) + BlankRecord(1, 1) + NumberRecord(2, 0, 3) +
-                                  BlankRecord(2, 1) + kEof);
+    EXPECT_EQ(xls->Records(),
+              kBof + Dimensions(3, 2) + NumberRecord(0, 0, 1) + NumberRecord(0, 1, 7) + NumberRecord(1, 0, 2) +
+                  BlankRecord(1, 1) + NumberRecord(2, 0, 3) + BlankRecord(2, 1) + kEof);
 }
 
 // Exporting every series, a later series' own X values, colours and labels
@@ -171,16 +175,18 @@ TEST_F(SeriesDataTest, EverySeriesAddsTheColumnsItNeeds) {
     text->IncludeColors = true;
     EXPECT_EQ(text->AsText(),
               "Text\tColors\tX\tA\tX\tB\r\n"
-              "p\t" + ColorToHtmlHex(a.PointColor(0)) + "\t0\t1\t5\t50\r\n"
-              "q\t" + ColorToHtmlHex(a.PointColor(1)) + "\t1\t2\t7\t70\r\n\r\n");
+              "p\t" +
+                  ColorToHtmlHex(a.PointColor(0)) +
+                  "\t0\t1\t5\t50\r\n"
+                  "q\t" +
+                  ColorToHtmlHex(a.PointColor(1)) + "\t1\t2\t7\t70\r\n\r\n");
 
     auto xml = Make<TSeriesDataXML>(nullptr);
     xml->IncludeHeader = false;
     EXPECT_EQ(Reader({"xml", Save(*xml, "both.xml")}),
-              "S" + US + "A" + US + "TLineSeries\nP" + US + "text=" + US + "X=0" + US + "Y=1\nP" + US + "text=" + US + "X=1" +
-                  US + "Y=2\n" +
-                  "S" + US + "B" + US + "TLineSeries\nP" + US + "text=p" + US + "X=5" + US + "Y=50\nP" + US +
-                  "text=q" + US + "X=7" + US + "Y=70");
+              "S" + US + "A" + US + "TLineSeries\nP" + US + "text=" + US + "X=0" + US + "Y=1\nP" + US + "text=" + US +
+                  "X=1" + US + "Y=2\n" + "S" + US + "B" + US + "TLineSeries\nP" + US + "text=p" + US + "X=5" + US +
+                  "Y=50\nP" + US + "text=q" + US + "X=7" + US + "Y=70");
 
     // One series alone keeps its own flags.
     auto one = Make<TSeriesDataText>(&a);
@@ -247,9 +253,9 @@ TEST_F(SeriesDataTest, EachEncodingDecodesWithPythonsCodecs) {
         const char* codec;
         bool allCharacters;  // the encoding holds every character
     } cases[] = {
-        {TExportEncoding::Default, "cp1250", true},   {TExportEncoding::Ascii, "ascii", false},
-        {TExportEncoding::Utf16LE, "utf-16", true},   {TExportEncoding::Utf16BE, "utf-16", true},
-        {TExportEncoding::Utf7, "utf-7", true},       {TExportEncoding::Utf8, "utf-8-sig", true},
+        {TExportEncoding::Default, "cp1250", true}, {TExportEncoding::Ascii, "ascii", false},
+        {TExportEncoding::Utf16LE, "utf-16", true}, {TExportEncoding::Utf16BE, "utf-16", true},
+        {TExportEncoding::Utf7, "utf-7", true},     {TExportEncoding::Utf8, "utf-8-sig", true},
     };
     for (const Case& c : cases) {
         auto e = Make<TSeriesDataText>(&s);
@@ -287,8 +293,9 @@ TEST_F(SeriesDataTest, XmlIsWellFormedAndGivesBackItsTextsInEveryEncoding) {
                 const test::TCommandResult lint = test::RunCommand("xmllint --noout '" + path + "' 2>&1");
                 EXPECT_EQ(lint.ExitCode, 0) << where << "\n" << lint.Out;
                 if (out == TExportEncoding::Utf7) continue;  // expat reads no UTF-7
-                EXPECT_EQ(Reader({"xml", path}), "S" + US + "A&B <\"ł\">" + US + "TLineSeries\nP" + US +
-                                                    "text=&<>\"ł" + US + "Y=1\nP" + US + "text=x&y" + US + "Y=2")
+                EXPECT_EQ(Reader({"xml", path}),
+                          "S" + US + "A&B <\"ł\">" + US + "TLineSeries\nP" + US + "text=&<>\"ł" + US + "Y=1\nP" + US +
+                              "text=x&y" + US + "Y=2")
                     << where;
             }
         }
@@ -303,10 +310,12 @@ TEST_F(SeriesDataTest, XmlDeclarationNamesTheBytesEncoding) {
         const char* name;
         std::string head;  // the first bytes of the file
     } cases[] = {
-        {TExportEncoding::Default, "windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
-                                                   "<series title=\"&#322;\""},
-        {TExportEncoding::Default, "windows-1250", "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"
-                                                   "<series title=\"\xB3\""},
+        {TExportEncoding::Default, "windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+         "<series title=\"&#322;\""},
+        {TExportEncoding::Default, "windows-1250",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"
+         "<series title=\"\xB3\""},
         {TExportEncoding::Default, "UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<series title=\"ł\""},
         {TExportEncoding::Default, "UTF-16", "\xFF\xFE<\0?\0x\0m\0l\0"},
         {TExportEncoding::Utf8, "windows-1252", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
@@ -347,7 +356,8 @@ TEST_F(SeriesDataTest, SpreadsheetNumbersUnderAValueFormat) {
     s.AddY(12.34567);
     auto e = Make<TSeriesDataXLS>(&s);
     e->ValueFormat = "#,##0.###";
-    EXPECT_EQ(e->Records(), kBof + Dimensions(2, 1) + NumberRecord(0, 0, 1234.5678) + NumberRecord(1, 0, 12.346) + kEof);
+    EXPECT_EQ(e->Records(),
+              kBof + Dimensions(2, 1) + NumberRecord(0, 0, 1234.5678) + NumberRecord(1, 0, 12.346) + kEof);
     e->UseSeriesFormat = true;  // the series' own format is the same default
     EXPECT_EQ(Reader({"xls", Save(*e, "f.xls")}), "biff 20\n2:1234.5678\n2:12.346");
 }
@@ -356,19 +366,25 @@ TEST_F(SeriesDataTest, SpreadsheetLabelsInTheCodePageCutTo255Bytes) {
     TLineSeries& s = Add("Łuk");
     std::string longLabel;
     for (int i = 0; i < 150; ++i) longLabel += "ż";  // 300 bytes of UTF-8, 150 in CP1250
-    longLabel += std::string(150, 'a');              // 300 bytes in CP1250
+    longLabel += std::string(150, 'a');  // 300 bytes in CP1250
     s.AddPointXY(0, 1, longLabel);
     s.AddPointXY(1, 2, "Źdźbło");
     auto e = Make<TSeriesDataXLS>(&s);
     e->IncludeHeader = true;
     const std::string cut = std::string(150, '\xBF') + std::string(105, 'a');
-    EXPECT_EQ(e->Records(), kBof + Dimensions(3, 2) + LabelRecord(0, 0, "Text") + LabelRecord(0, 1, "Y") +
-                                LabelRecord(1, 0, cut) + NumberRecord(1, 1, 1) + LabelRecord(2, 0, "\x8F" "d\x9F" "b\xB3o") +
-                                NumberRecord(2, 1, 2) + kEof);
+    EXPECT_EQ(e->Records(),
+              kBof + Dimensions(3, 2) + LabelRecord(0, 0, "Text") + LabelRecord(0, 1, "Y") + LabelRecord(1, 0, cut) +
+                  NumberRecord(1, 1, 1) +
+                  LabelRecord(2, 0,
+                              "\x8F"
+                              "d\x9F"
+                              "b\xB3o") +
+                  NumberRecord(2, 1, 2) + kEof);
     std::string cutUtf8;
     for (int i = 0; i < 150; ++i) cutUtf8 += "ż";
-    EXPECT_EQ(Reader({"xls", Save(*e, "l.xls")}), "biff 20\n1:Text" + US + "1:Y\n1:" + cutUtf8 + std::string(105, 'a') +
-                                                     US + "2:1.0\n1:Źdźbło" + US + "2:2.0");
+    EXPECT_EQ(
+        Reader({"xls", Save(*e, "l.xls")}),
+        "biff 20\n1:Text" + US + "1:Y\n1:" + cutUtf8 + std::string(105, 'a') + US + "2:1.0\n1:Źdźbło" + US + "2:2.0");
 }
 
 // Rows and columns beyond the format's 16-bit fields and 256 columns are
@@ -394,8 +410,8 @@ TEST_F(SeriesDataTest, SpreadsheetTooLargeIsRefusedWithoutAFile) {
             EXPECT_FALSE(fs::exists(path)) << c.points;
         } else {
             e->SaveToFile(path);
-            EXPECT_EQ(fs::file_size(path), 12u + 14 + 19u * static_cast<unsigned>(c.points) + 4 +
-                                               (c.header ? 13u : 0u));
+            EXPECT_EQ(fs::file_size(path),
+                      12u + 14 + 19u * static_cast<unsigned>(c.points) + 4 + (c.header ? 13u : 0u));
         }
     }
     // 257 columns.
@@ -420,9 +436,9 @@ TEST_F(SeriesDataTest, FurtherValueListsHaveTheirColumns) {
     EXPECT_EQ(text->AsText(), "X\tY\tRadius\r\n1\t2\t3\r\n\r\n");
     auto xls = Make<TSeriesDataXLS>(&b);
     xls->IncludeHeader = true;
-    EXPECT_EQ(xls->Records(), kBof + Dimensions(2, 3) + LabelRecord(0, 0, "X") + LabelRecord(0, 1, "Y") +
-                                  LabelRecord(0, 2, "Radius") + NumberRecord(1, 0, 1) + NumberRecord(1, 1, 2) +
-                                  NumberRecord(1, 2, 3) + kEof);
+    EXPECT_EQ(xls->Records(),
+              kBof + Dimensions(2, 3) + LabelRecord(0, 0, "X") + LabelRecord(0, 1, "Y") + LabelRecord(0, 2, "Radius") +
+                  NumberRecord(1, 0, 1) + NumberRecord(1, 1, 2) + NumberRecord(1, 2, 3) + kEof);
 }
 
 }  // namespace

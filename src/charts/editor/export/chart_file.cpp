@@ -106,8 +106,7 @@ bool IsChartStream(TStream& stream) {
 bool IsBinaryChartStream(TStream& stream) { return StartsWithMagic(Peek2(stream)); }
 
 void ChartStreamToText(TStream& source, TStream& destination) {
-    if (!IsChartStream(source))
-        throw ChartException("Wrong *." + std::string(kChartFileExtension) + " file format");
+    if (!IsChartStream(source)) throw ChartException("Wrong *." + std::string(kChartFileExtension) + " file format");
     if (IsBinaryChartStream(source)) {
         source.Seek(4, TSeekOrigin::soCurrent);
         ObjectBinaryToText(source, destination);

@@ -66,7 +66,6 @@ void StoreChartToXmlStream(TCustomAxisPanel& chart, TStream& stream, bool includ
 // AddChartFileExtension, then the file created (or emptied) and written;
 // the file is closed also on failure. EFCreateError when it cannot be made.
 void StoreChartToFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData, bool textForm);
-void StoreChartToXmlFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData,
-                         bool declaration);
+void StoreChartToXmlFile(TCustomAxisPanel& chart, const std::string& fileName, bool includeData, bool declaration);
 
 }  // namespace qmx

@@ -106,7 +106,9 @@ std::string Utf16BE(std::string_view utf8) {
 // in base64 runs of UTF-16, each closed by '-'.
 std::string Utf7(std::string_view utf8) {
     static constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto direct = [](char32_t c) { return c == '\t' || c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F && c != '+' && c != '\\' && c != '~'); };
+    auto direct = [](char32_t c) {
+        return c == '\t' || c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F && c != '+' && c != '\\' && c != '~');
+    };
     std::string out;
     out.reserve(utf8.size() + 8);
     for (size_t i = 0; i < utf8.size();) {
@@ -397,8 +399,7 @@ std::string TSeriesDataText::PointText(int index) {
                 }
                 add(q + label + q);
             }
-            if (flags_ & kExportColors)
-                add(ColorToHtmlHex(index < s.PointCount() ? s.PointColor(index) : clDefault));
+            if (flags_ & kExportColors) add(ColorToHtmlHex(index < s.PointCount() ? s.PointColor(index) : clDefault));
         }
         if (flags_ & kExportXValues) value(s, s.OtherValueList());
         value(s, s.MandatoryList());
@@ -513,9 +514,7 @@ void TSeriesDataXML::SaveToStream(TStream& stream) {
         case TExportEncoding::Utf8: bytes = "\xEF\xBB\xBF" + Build("UTF-8", IncludeHeader); break;
         case TExportEncoding::Utf16LE: bytes = "\xFF\xFE" + Utf8ToUtf16LEBytes(Build("UTF-16", IncludeHeader)); break;
         case TExportEncoding::Utf16BE: bytes = "\xFE\xFF" + Utf16BE(Build("UTF-16", IncludeHeader)); break;
-        case TExportEncoding::Ascii:
-            IconvEncode(Build("US-ASCII", IncludeHeader), "US-ASCII", bytes, charRefs);
-            break;
+        case TExportEncoding::Ascii: IconvEncode(Build("US-ASCII", IncludeHeader), "US-ASCII", bytes, charRefs); break;
         case TExportEncoding::Utf7: bytes = EncodeExportText(Build("UTF-7", IncludeHeader), OutputEncoding); break;
     }
     stream.WriteBuffer(bytes.data(), bytes.size());
