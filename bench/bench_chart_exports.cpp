@@ -28,7 +28,6 @@ constexpr int kPoints = 1000000;
 
 struct TBenchChart {
     TBenchChart() {
-        static TGuiSession session(true);
         form = new TForm(&app);
         chart = new TChart(form);
         series = new TLineSeries(form);
@@ -39,6 +38,7 @@ struct TBenchChart {
         series->EndPointUpdate();
         values.assign(series->YValues().Values().begin(), series->YValues().Values().end());
     }
+    TGuiSession session{true};
     TApplication app;
     TForm* form;
     TChart* chart;

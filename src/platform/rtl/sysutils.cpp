@@ -1,8 +1,11 @@
 #include "platform/rtl/sysutils.h"
 
 #include "platform/rtl/encoding.h"
+#include "platform/rtl/float_text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -290,9 +293,11 @@ TFloatRec FloatToDecimal(double v, int precision, int decimals) {
         return r;
     }
     if (v == 0) return r;
+    // "d.ddddddddddddddddde+XX", as printf's "%.17e" (to_chars gives the same
+    // correctly rounded digits, several times faster).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-    // "d.ddddddddddddddddde+XX"
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 17).ptr;
+    *end = '\0';
     char digits[kMaxPrecision + 1];
     int n = 0;
     const char* p = buf;
@@ -363,11 +368,17 @@ std::string FixedDigits(const TFloatRec& r, int digits, char thousands, char dec
     return s;
 }
 
-std::string FormatGeneral(double v, int precision, int digits, const TFormatSettings& fs) {
-    const TFloatRec r = FloatToDecimal(v, precision, 9999);
-    if (r.Nan || r.Inf) return SpecialText(r);
-    if (r.Count == 0) return "0";
-    std::string s = r.Negative ? "-" : "";
+// Appends the general form of a rounded value.
+void AppendGeneral(std::string& s, const TFloatRec& r, int precision, int digits, const TFormatSettings& fs) {
+    if (r.Nan || r.Inf) {
+        s += SpecialText(r);
+        return;
+    }
+    if (r.Count == 0) {
+        s += '0';
+        return;
+    }
+    if (r.Negative) s += '-';
     if (r.Exponent > precision || r.Exponent < -3) {
         s += r.Digits[0];
         if (r.Count > 1) {
@@ -376,20 +387,27 @@ std::string FormatGeneral(double v, int precision, int digits, const TFormatSett
         }
         s += 'E';
         AppendExponent(s, r.Exponent - 1, digits, false);
-        return s;
+        return;
     }
     if (r.Exponent <= 0) {
         s += '0';
         s += fs.DecimalSeparator;
         s.append(static_cast<size_t>(-r.Exponent), '0');
         s.append(r.Digits, static_cast<size_t>(r.Count));
-        return s;
+        return;
     }
-    s += IntegerDigits(r, 0);
+    // The integer digits (zeros beyond the significant ones), then the fraction.
+    s.append(r.Digits, static_cast<size_t>(std::min(r.Count, r.Exponent)));
+    if (r.Exponent > r.Count) s.append(static_cast<size_t>(r.Exponent - r.Count), '0');
     if (r.Count > r.Exponent) {
         s += fs.DecimalSeparator;
         s.append(r.Digits + r.Exponent, static_cast<size_t>(r.Count - r.Exponent));
     }
+}
+
+std::string FormatGeneral(double v, int precision, int digits, const TFormatSettings& fs) {
+    std::string s;
+    AppendGeneral(s, FloatToDecimal(v, precision, 9999), precision, digits, fs);
     return s;
 }
 
@@ -464,6 +482,10 @@ std::string FloatToStrF(double v, TFloatFormat fmt, int precision, int digits, c
 
 std::string FloatToStr(double v, const TFormatSettings& fs) {
     return FloatToStrF(v, TFloatFormat::ffGeneral, 15, 0, fs);
+}
+
+void AppendFloatToStr(std::string& out, double v, const TFormatSettings& fs) {
+    AppendGeneral(out, FloatToDecimal(v, 15, 9999), 15, 0, fs);
 }
 
 // ============================================================================

@@ -14,6 +14,7 @@
 #include "charts/engine/series_data.h"
 #include "charts/engine/series_registry.h"
 #include "platform/graphics/colors.h"
+#include "platform/rtl/float_text.h"
 #include "platform/rtl/streams.h"
 
 namespace qmx {
@@ -325,6 +326,12 @@ std::string TSeriesData::ValueText(const TChartSeries* series, double value) con
     return FormatFloat(format, value, FormatSettings);
 }
 
+void TSeriesData::AppendValueText(std::string& out, const TChartSeries* series, double value) const {
+    const std::string& format = UseSeriesFormat && series ? series->ValueFormat : ValueFormat;
+    if (format.empty()) AppendFloatToStr(out, value, FormatSettings);
+    else out += FormatFloat(format, value, FormatSettings);
+}
+
 void TSeriesData::SaveToStream(TStream& stream) {
     std::string bytes = ExportEncodingPreamble(OutputEncoding);
     bytes += EncodeExportText(AsText(), OutputEncoding, CodePage);
@@ -370,9 +377,15 @@ std::string TSeriesDataText::Header() const {
 }
 
 std::string TSeriesDataText::PointText(int index) {
-    const std::string d = DelimiterText(TextDelimiter);
-    const std::string& q = TextQuotes;
+    delimiter_ = DelimiterText(TextDelimiter);
     std::string line;
+    AppendPoint(line, index);
+    return line;
+}
+
+void TSeriesDataText::AppendPoint(std::string& line, int index) const {
+    const std::string_view d = delimiter_;
+    const std::string& q = TextQuotes;
     bool first = true;
     auto add = [&](std::string_view field) {
         if (!first) line += d;
@@ -382,8 +395,9 @@ std::string TSeriesDataText::PointText(int index) {
     auto value = [&](const TChartSeries& s, const TChartValueList& list) {
         if (index >= s.PointCount()) return add({});
         const double v = list.Values()[static_cast<size_t>(index)];
-        if (list.GetDateTime()) add(q + FormatDateTime("c", v, FormatSettings) + q);
-        else add(ValueText(&s, v));
+        if (list.GetDateTime()) return add(q + FormatDateTime("c", v, FormatSettings) + q);
+        add({});
+        AppendValueText(line, &s, v);
     };
     if (IncludeIndex) add(std::to_string(index));
     for (int k = 0; k < ExportedCount(); ++k) {
@@ -406,20 +420,20 @@ std::string TSeriesDataText::PointText(int index) {
         const TChartValueLists& lists = s.AllValueLists();
         for (int l = 2; l < lists.Count(); ++l) value(s, lists.GetList(l));
     }
-    return line;
 }
 
 std::string TSeriesDataText::AsText() {
     ComputeDataFlags();
+    delimiter_ = DelimiterText(TextDelimiter);
     const int rows = RowCount();
     std::string out;
-    out.reserve(static_cast<size_t>(rows) * 16 + 64);
+    out.reserve(static_cast<size_t>(rows) * 24 + 64);
     if (IncludeHeader) {
         out += Header();
         out += kCrLf;
     }
     for (int i = 0; i < rows; ++i) {
-        out += PointText(i);
+        AppendPoint(out, i);
         out += kCrLf;
     }
     out += kCrLf;
@@ -439,6 +453,7 @@ std::string TSeriesDataXML::SeriesElement(TChartSeries& s) {
     AppendEscaped(out, SeriesTypes ? SeriesTypes->SeriesTypeDescription(s) : s.ClassName());
     out += "\" color=\"" + ColorToHtmlHex(s.GetSeriesColor()) + "\">\r\n";
     const int n = s.PointCount();
+    out.reserve(out.size() + static_cast<size_t>(n) * 32);
     out += "<points count=\"" + std::to_string(n) + "\">\r\n";
     const TChartValueLists& lists = s.AllValueLists();
     const std::string xName = " " + XmlName(s.OtherValueList().GetName()) + "=\"";
@@ -456,7 +471,14 @@ std::string TSeriesDataXML::SeriesElement(TChartSeries& s) {
         if (flags_ & kExportColors) out += " color=\"" + ColorToHtmlHex(s.PointColor(i)) + "\"";
         auto attr = [&](const std::string& name, const TChartValueList& list) {
             out += name;
-            AppendEscaped(out, ValueText(&s, list.Values()[static_cast<size_t>(i)]));
+            const size_t at = out.size();
+            AppendValueText(out, &s, list.Values()[static_cast<size_t>(i)]);
+            // A value format may hold quotes or ampersands.
+            if (out.find_first_of("&<>\"", at) != std::string::npos) {
+                const std::string text = out.substr(at);
+                out.resize(at);
+                AppendEscaped(out, text);
+            }
             out += '"';
         };
         if (flags_ & kExportXValues) attr(xName, s.OtherValueList());

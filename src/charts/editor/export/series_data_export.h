@@ -88,6 +88,8 @@ public:
     // The value as text: the series' ValueFormat under UseSeriesFormat
     // (with a series at hand), else ValueFormat.
     std::string ValueText(const TChartSeries* series, double value) const;
+    // The same appended to out.
+    void AppendValueText(std::string& out, const TChartSeries* series, double value) const;
 
 protected:
     // The exported series in chart order: the one series, or every series.
@@ -113,6 +115,8 @@ public:
 
 private:
     std::string Header() const;
+    void AppendPoint(std::string& line, int index) const;
+    std::string delimiter_;  // TextDelimiter as UTF-8, for the rows
 };
 
 class TSeriesDataXML : public TSeriesData {
