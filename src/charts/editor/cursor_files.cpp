@@ -46,17 +46,17 @@ std::optional<std::string> AniFirstFrame(std::string_view d) {
     if (riffSize < 4 || riffSize > d.size() - 8) return std::nullopt;
     std::optional<std::string> frame;
     bool found = false;
-    const bool whole = ForEachChunk(d, 12, 8 + static_cast<size_t>(riffSize), [&](std::string_view id,
-                                                                                std::string_view body) {
-        if (id != "LIST" || body.size() < 4 || body.substr(0, 4) != "fram") return false;
-        const bool listWhole = ForEachChunk(body, 4, body.size(), [&](std::string_view sub, std::string_view data) {
-            if (sub != "icon") return false;
-            frame = std::string(data);
+    const bool whole =
+        ForEachChunk(d, 12, 8 + static_cast<size_t>(riffSize), [&](std::string_view id, std::string_view body) {
+            if (id != "LIST" || body.size() < 4 || body.substr(0, 4) != "fram") return false;
+            const bool listWhole = ForEachChunk(body, 4, body.size(), [&](std::string_view sub, std::string_view data) {
+                if (sub != "icon") return false;
+                frame = std::string(data);
+                return true;
+            });
+            found = listWhole && frame.has_value();
             return true;
         });
-        found = listWhole && frame.has_value();
-        return true;
-    });
     if (!whole || !found) return std::nullopt;
     return frame;
 }

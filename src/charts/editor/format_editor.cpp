@@ -14,9 +14,15 @@ QMX_END_CLASS()
 
 const std::vector<std::string>& GeographicFormats() {
     // The second one is offered twice, as earlier versions did.
-    static const std::vector<std::string> formats = {
-        "ddd\xC2\xB0 mm' ss\".zzz", "ddd mm' ss\".zzz", "ddd deg mm' ss\".zzz", "ddd mm' ss\".zzz", "ddd mm ss.zzz",
-        "ddd mm ss",                "ddd mm",           "ddd\xC2\xB0",          "ddd"};
+    static const std::vector<std::string> formats = {"ddd\xC2\xB0 mm' ss\".zzz",
+                                                     "ddd mm' ss\".zzz",
+                                                     "ddd deg mm' ss\".zzz",
+                                                     "ddd mm' ss\".zzz",
+                                                     "ddd mm ss.zzz",
+                                                     "ddd mm ss",
+                                                     "ddd mm",
+                                                     "ddd\xC2\xB0",
+                                                     "ddd"};
     return formats;
 }
 
@@ -249,8 +255,7 @@ void TFormatEditor::CBPercentClick() {
     loading_ = was;
 }
 
-std::string EditFormat(TComponent* owner, const std::string& format, bool isDateTime,
-                       const TFormatSettings& settings) {
+std::string EditFormat(TComponent* owner, const std::string& format, bool isDateTime, const TFormatSettings& settings) {
     auto editor = std::make_unique<TFormatEditor>(owner, settings);
     editor->FormatText = format;
     editor->RBDate->SetVisible(isDateTime);

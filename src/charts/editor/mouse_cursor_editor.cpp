@@ -167,8 +167,7 @@ void TMouseCursorEdit::DrawCursorPreview() {
             picture.LoadFromFile(file);
             preview.Canvas().Draw(0, 0, picture);
             drawn = true;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (!drawn) DrawArrow(preview);
     ImageCursor->Picture().SetGraphic(&preview);

@@ -260,8 +260,8 @@ std::string Chunk(const std::string& id, const std::string& body) {
 // An animated cursor of the frames, in a RIFF "ACON" container.
 std::string AniFile(const std::vector<std::string>& frames) {
     std::string anih;
-    for (uint32_t v : {36u, static_cast<uint32_t>(frames.size()), static_cast<uint32_t>(frames.size()), 0u, 0u, 0u,
-                       0u, 10u, 1u})
+    for (uint32_t v :
+         {36u, static_cast<uint32_t>(frames.size()), static_cast<uint32_t>(frames.size()), 0u, 0u, 0u, 0u, 10u, 1u})
         Put32(anih, v);
     std::string fram = "fram";
     for (const std::string& f : frames) fram += Chunk("icon", f);
@@ -296,8 +296,8 @@ TEST(CursorFiles, DamagedAniGivesNothing) {
     std::string bigRiff = good;
     bigRiff[7] = '\x7F';  // the container claims more than the file
     std::string noFrames = Chunk("RIFF", "ACON" + Chunk("anih", std::string(36, '\0')));
-    std::string tooLarge = Chunk("RIFF", "ACON" + Chunk("JUNK", std::string(kMaxCursorFileBytes, 'x')) +
-                                             good.substr(12));
+    std::string tooLarge =
+        Chunk("RIFF", "ACON" + Chunk("JUNK", std::string(kMaxCursorFileBytes, 'x')) + good.substr(12));
     const struct {
         const char* what;
         std::string data;
