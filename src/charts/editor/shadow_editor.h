@@ -116,4 +116,8 @@ private:
     bool loading_ = false;
 };
 
+// Registers the shadow, emboss, margins, format, cursor and filters editors
+// and TDraw3D by name.
+void RegisterEffectEditors(TClassRegistry& registry);
+
 }  // namespace qmx
