@@ -161,7 +161,7 @@ void TFormatEditor::FormShow() {
     CBCustom->Items().Add("0.0%");
     CBGeo->Items().Clear();
     for (const std::string& f : GeographicFormats()) CBGeo->Items().Add(f);
-    if (isDate_ || (CBDate->GetVisible() && CBDate->Items().IndexOf(text) >= 0)) {
+    if (isDate_ || CBDate->Items().IndexOf(text) >= 0) {
         ShowKind(*CBDate, *RBDate);
     } else if (isGeo_ || CBGeo->Items().IndexOf(text) >= 0) {
         ShowKind(*CBGeo, *RBGeo);
