@@ -9,6 +9,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
 
@@ -336,6 +337,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlot3D>();
     registry.Register<TFormPlotTools>();
     registry.Register<TFormPlotAnimations>();
+    RegisterEffectEditors(registry);
     RegisterChartFileClasses(registry);
 }
 
