@@ -442,8 +442,8 @@ void TBackImageEditor::UpdateControls() {
         loading_ = was;
     }
     if (TBackImage* b = BackImage()) {
-        RGBitmap->SetVisible(true);
-        GBPosition->SetVisible(true);
+        RGBitmap->SetVisible(!PlacementHidden);
+        GBPosition->SetVisible(!PlacementHidden);
         const bool custom = b->GetMode() == pbmCustom;
         for (TControl* c : std::initializer_list<TControl*>{LabelLeft, ELeft, UDLeft, LabelTop, ETop, UDTop})
             c->SetEnabled(custom);

@@ -125,6 +125,8 @@ public:
     // none: "&Filters..." stays disabled.
     std::function<bool(TComponent* owner, TPlotPicture& picture)> EditFilters;
 
+    // The style and position groups stay hidden (the walls' picture).
+    bool PlacementHidden = false;
     TPlotPicture* Picture() const { return picture_; }
     // Stores the picture and loads the controls from it.
     void RefreshImage(TPlotPicture* picture);
