@@ -173,8 +173,8 @@ TBrushDialog::TBrushDialog(TComponent* owner) : TEditorForm(owner) {
     Button1 = Button(this, GroupBox1, "Button1", "&Image...", 120, 20, 90);
 
     LStyle->OnClick = [this](TObject&) { LStyleClick(); };
-    LStyle->OnDrawItem = [this](TObject&, int index, const TRect& rect, TOwnerDrawState) {
-        LStyleDrawItem(LStyle->Canvas(), index, rect);
+    LStyle->OnDrawItem = [this](TObject&, int index, const TRect& rect, TOwnerDrawState state) {
+        LStyleDrawItem(LStyle->Canvas(), index, rect, state.Contains(odSelected));
     };
     Button1->OnClick = [this](TObject&) { Button1Click(); };
     CBTransp->OnClick = [this](TObject&) { CBTranspClick(); };
@@ -321,9 +321,10 @@ void TBrushDialog::Button3Click() {
     SetModalResult(mrCancel);
 }
 
-void TBrushDialog::LStyleDrawItem(TCanvas& canvas, int index, const TRect& rect) {
+void TBrushDialog::LStyleDrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected) {
     canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(LStyle->GetColor());
+    canvas.Brush().SetColor(selected ? clHighlight : LStyle->GetColor());
+    canvas.Font().SetColor(selected ? clHighlightText : clWindowText);
     canvas.FillRect(rect);
     if (index != 1) {
         const TRect sample{rect.Left + 2, rect.Top + 2, rect.Left + 16, rect.Bottom - 2};

@@ -82,7 +82,7 @@ public:
     void BBackColorClick();
     void BSwapClick();
     void Button3Click();
-    void LStyleDrawItem(TCanvas& canvas, int index, const TRect& rect);
+    void LStyleDrawItem(TCanvas& canvas, int index, const TRect& rect, bool selected);
 
 private:
     void ShowBrushImage(const TGraphic& graphic);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "charts/canvas/effects/blending.h"
 #include "charts/canvas/gdi_canvas3d.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/engine/chart.h"
@@ -76,7 +77,8 @@ QMX_BEGIN_CLASS(TPreviewGradient, TCustomPlotPanelExtended)
 QMX_END_CLASS()
 // clang-format on
 
-TPreviewGradient::TPreviewGradient(TComponent* owner) : TCustomPlotPanelExtended(owner) {
+TPreviewGradient::TPreviewGradient(TComponent* owner, const TChartCanvasLibrary* library)
+    : TCustomPlotPanelExtended(owner, library) {
     SetView3D(false);
     SetBevelOuter(bvNone);
 }
@@ -110,7 +112,9 @@ int EditInt(const TEdit& edit, int fallback) {
 }
 }  // namespace
 
-TPlotGradientEditor::TPlotGradientEditor(TComponent* owner) : TEditorForm(owner) {
+TPlotGradientEditor::TPlotGradientEditor(TComponent* owner)
+    : TEditorForm(owner), library_(std::make_unique<TChartCanvasLibrary>()) {
+    InstallChartEffects(*library_);
     SetName("PlotGradientEditor");
     SetCaption("Gradient Editor");
     SetClientWidth(330);
@@ -147,7 +151,7 @@ TPlotGradientEditor::TPlotGradientEditor(TComponent* owner) : TEditorForm(owner)
     Gallery = MakeControl<TListBox>(this, TabDefault, "Gallery", 4, 4, 110, 156);
     Gallery->SetAlign(alLeft);
     FillGradientPresetList();
-    Preview = new TPreviewGradient(this);
+    Preview = new TPreviewGradient(this, library_.get());
     Preview->SetName("Preview");
     Preview->SetParent(TabDefault);
     Preview->SetAlign(alClient);
@@ -227,7 +231,11 @@ TPlotGradientEditor::TPlotGradientEditor(TComponent* owner) : TEditorForm(owner)
     PageControl1->SetActivePage(TabColors);
 }
 
-TPlotGradientEditor::~TPlotGradientEditor() = default;
+TPlotGradientEditor::~TPlotGradientEditor() {
+    // They draw with library_, which goes before the owned components do.
+    delete Preview;
+    delete Directions;
+}
 
 TPlotGradientEditor* TPlotGradientEditor::CreateEmbedded(TComponent* owner, TCustomPlotGradient* gradient) {
     auto* e = new TPlotGradientEditor(owner);
@@ -267,7 +275,7 @@ void TPlotGradientEditor::BuildDirectionGallery() {
     Directions->DisplaySub = false;
     Directions->FocusRotation = false;
     for (int k = 0; k < kDirectionCount; ++k) {
-        auto* c = new TGalleryChart(Directions, false);
+        auto* c = new TGalleryChart(Directions, false, library_.get());
         c->RepaintEnabled = false;
         c->SetHint(kDirectionNames[k]);
         // SetupDirectionChart

@@ -26,7 +26,7 @@ class TGalleryChart;
 class TPreviewGradient : public TCustomPlotPanelExtended {
     QMX_DECLARE_CLASS(TPreviewGradient)
 public:
-    explicit TPreviewGradient(TComponent* owner);
+    explicit TPreviewGradient(TComponent* owner, const TChartCanvasLibrary* library = nullptr);
     void InternalDraw(const TRect& r) override { DrawPanel(r); }
 };
 
@@ -139,6 +139,8 @@ private:
     bool withoutEnd_ = false;
     bool loading_ = false;
     bool angleSync_ = false;
+    // The drawing services of the preview and the direction samples.
+    std::unique_ptr<TChartCanvasLibrary> library_;
 };
 
 // A button that shows a gradient sample; a click edits the gradient in the

@@ -55,8 +55,8 @@ QMX_BEGIN_CLASS(TPlotGallery, TEditorForm)
 QMX_END_CLASS()
 // clang-format on
 
-TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation)
-    : TCustomChart(owner), FocusRotation(focusRotation) {
+TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation, const TChartCanvasLibrary* library)
+    : TCustomChart(owner, library), FocusRotation(focusRotation) {
     Legend().SetVisible(false);
     Title().Font().SetColor(0x800000);
     View3DOptions().SetOrthogonal(false);

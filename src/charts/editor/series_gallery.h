@@ -23,7 +23,8 @@ class TChartGalleryPanel;
 class TGalleryChart : public TCustomChart {
     QMX_DECLARE_CLASS(TGalleryChart)
 public:
-    explicit TGalleryChart(TComponent* owner, bool focusRotation = true);
+    // library: the chart services it draws with (gradients need them).
+    explicit TGalleryChart(TComponent* owner, bool focusRotation = true, const TChartCanvasLibrary* library = nullptr);
     void Highlight(bool view3D);
     void Unhighlight(bool view3D);
     bool Highlighted() const { return highlighted_; }
