@@ -53,8 +53,8 @@ bool LoadPictureFile(IDialogService& dialogs, TPicture& picture, const std::stri
         picture.LoadFromFile(fileName);
         return true;
     } catch (const std::exception& e) {
-        dialogs.MessageBox(TMessageBoxRequest{"Cannot read the picture " + fileName + ":\n" + e.what(), "Error",
-                                              TMsgButtons::OK, TMsgIcon::Error, {}});
+        dialogs.MessageBox(TMessageBoxRequest{
+            "Cannot read the picture " + fileName + ":\n" + e.what(), "Error", TMsgButtons::OK, TMsgIcon::Error, {}});
         return false;
     }
 }
@@ -77,13 +77,34 @@ std::string GraphicDefaultExtension(const TGraphic& graphic) {
 }
 
 namespace {
-constexpr const char* kEntries[kBrushStyleEntries] = {
-    "Solid",          "None",         "Horizontal",  "Vertical",         "Diagonal",    "Back Diagonal",
-    "Cross",          "Diagonal Cross", "Fill 80%",  "Fill 60%",         "Fill 40%",    "Fill 20%",
-    "Fill 10%",       "Zig zag",      "Vertical small", "Horiz. small",  "Diag. small", "Back Diag. small",
-    "Cross small",    "Diag. Cross small", "Metal",  "Wood",             "Stone",       "Clouds",
-    "Grass",          "Fire",         "Snow"};
-constexpr const char* kTextures[] = {"PlotTextureMetal", "PlotTextureWood",  "PlotTextureStone", "PlotTextureClouds",
+constexpr const char* kEntries[kBrushStyleEntries] = {"Solid",
+                                                      "None",
+                                                      "Horizontal",
+                                                      "Vertical",
+                                                      "Diagonal",
+                                                      "Back Diagonal",
+                                                      "Cross",
+                                                      "Diagonal Cross",
+                                                      "Fill 80%",
+                                                      "Fill 60%",
+                                                      "Fill 40%",
+                                                      "Fill 20%",
+                                                      "Fill 10%",
+                                                      "Zig zag",
+                                                      "Vertical small",
+                                                      "Horiz. small",
+                                                      "Diag. small",
+                                                      "Back Diag. small",
+                                                      "Cross small",
+                                                      "Diag. Cross small",
+                                                      "Metal",
+                                                      "Wood",
+                                                      "Stone",
+                                                      "Clouds",
+                                                      "Grass",
+                                                      "Fire",
+                                                      "Snow"};
+constexpr const char* kTextures[] = {"PlotTextureMetal", "PlotTextureWood", "PlotTextureStone", "PlotTextureClouds",
                                      "PlotTextureGrass", "PlotTextureFire", "PlotTextureSnow"};
 
 TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 60) {
@@ -92,8 +113,7 @@ TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const 
     return label;
 }
 
-TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t,
-                int w = 75) {
+TButton* Button(TComponent* owner, TWinControl* parent, const char* name, const char* text, int l, int t, int w = 75) {
     auto* b = MakeControl<TButton>(owner, parent, name, l, t, w, 25);
     b->SetCaption(text);
     return b;
@@ -107,9 +127,7 @@ int EditInt(const TEdit& edit, int fallback) {
 }
 }  // namespace
 
-const char* BrushStyleEntryName(int entry) {
-    return entry >= 0 && entry < kBrushStyleEntries ? kEntries[entry] : "";
-}
+const char* BrushStyleEntryName(int entry) { return entry >= 0 && entry < kBrushStyleEntries ? kEntries[entry] : ""; }
 
 std::unique_ptr<TBitmap> BrushPatternBitmap(const TClassBitmapLibrary* bitmaps, int pattern) {
     if (!bitmaps || pattern < 0 || pattern >= kBrushStyleEntries - kBrushHatchEntries) return nullptr;
@@ -345,8 +363,7 @@ void TBrushDialog::LStyleDrawItem(TCanvas& canvas, int index, const TRect& rect,
     canvas.TextOut(rect.Left + 20, rect.Top, LStyle->Items()[index]);
 }
 
-bool EditChartBrush(TComponent* form, TChartBrush& brush, IDialogService* dialogs,
-                    const TClassBitmapLibrary* bitmaps) {
+bool EditChartBrush(TComponent* form, TChartBrush& brush, IDialogService* dialogs, const TClassBitmapLibrary* bitmaps) {
     auto d = CreateEditorDialog<TBrushDialog>(form);
     d->TheBrush = &brush;
     d->Dialogs = dialogs;

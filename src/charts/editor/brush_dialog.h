@@ -92,8 +92,7 @@ private:
 };
 
 // The pattern editor on brush, modal; true on OK.
-bool EditChartBrush(TComponent* form, TChartBrush& brush, IDialogService* dialogs,
-                    const TClassBitmapLibrary* bitmaps);
+bool EditChartBrush(TComponent* form, TChartBrush& brush, IDialogService* dialogs, const TClassBitmapLibrary* bitmaps);
 
 // ---- the background image editor --------------------------------------------------------------
 class TBackImageEditor : public TEditorForm {

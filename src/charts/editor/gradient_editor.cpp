@@ -43,9 +43,9 @@ constexpr TGradientPreset kPresets[kGradientPresetCount] = {
     {"Clear day", Rgb(234, 243, 255), Rgb(233, 230, 224), Rgb(255, 219, 206), 50, gdTopBottom},
 };
 
-constexpr const char* kDirectionNames[] = {"Top Bottom",    "Bottom Top",       "Left Right",       "Right Left",
-                                           "From Center",   "From Top Left",    "From Bottom Left", "Radial",
-                                           "Diagonal Up",   "Diagonal Down"};
+constexpr const char* kDirectionNames[] = {"Top Bottom",  "Bottom Top",    "Left Right",       "Right Left",
+                                           "From Center", "From Top Left", "From Bottom Left", "Radial",
+                                           "Diagonal Up", "Diagonal Down"};
 constexpr int kDirectionCount = 10;
 }  // namespace
 
@@ -498,7 +498,8 @@ void TPlotGradientEditor::TrackBarRadialChange() {
 
 void TPlotGradientEditor::AngleChange(bool fromTrackBar) {
     if (loading_ || angleSync_ || !gradient_ || !Showing()) return;
-    const int angle = fromTrackBar ? TBAngle->GetPosition() : std::clamp(EditInt(*EAngle, gradient_->GetAngle()), 0, 360);
+    const int angle =
+        fromTrackBar ? TBAngle->GetPosition() : std::clamp(EditInt(*EAngle, gradient_->GetAngle()), 0, 360);
     gradient_->SetAngle(angle);
     angleSync_ = true;
     if (fromTrackBar) UDAngle->SetPosition(angle);

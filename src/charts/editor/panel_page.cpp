@@ -18,8 +18,8 @@ TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const 
     return label;
 }
 
-TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* edit, const char* ud, int l, int t, int min,
-              int max, TEdit** editOut) {
+TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* edit, const char* ud, int l, int t, int min, int max,
+              TEdit** editOut) {
     *editOut = MakeControl<TEdit>(owner, parent, edit, l, t, 45, 21);
     auto* u = MakeControl<TUpDown>(owner, parent, ud, l + 45, t, 15, 21);
     u->SetMin(min);
@@ -115,7 +115,8 @@ TFormPlotPanel::TFormPlotPanel(TComponent* owner) : TChartEditorPage(owner) {
     auto showing = [this] { return panel_ && !loading_ && Showing(); };
     SEPanelWi->OnChange = [this, showing](TObject&) {
         if (!showing()) return;
-        if (auto v = Typed(*SEPanelWi); v && *v != panel_->GetBevelWidth()) panel_->SetBevelWidth(std::clamp(*v, 1, 100));
+        if (auto v = Typed(*SEPanelWi); v && *v != panel_->GetBevelWidth())
+            panel_->SetBevelWidth(std::clamp(*v, 1, 100));
     };
     SEPanelBor->OnChange = [this, showing](TObject&) {
         if (!showing()) return;

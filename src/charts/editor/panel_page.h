@@ -22,8 +22,7 @@ class TFormPlotPanel : public TChartEditorPage {
 public:
     explicit TFormPlotPanel(TComponent* owner);
     // The page for a chart outside the editor (the "Color" tab active).
-    static TFormPlotPanel* CreateForPanel(TComponent* owner, TCustomPlotPanelExtended* chart,
-                                          IDialogService* dialogs);
+    static TFormPlotPanel* CreateForPanel(TComponent* owner, TCustomPlotPanelExtended* chart, IDialogService* dialogs);
 
     TPageControl* PageControl1 = nullptr;
     TTabSheet* TabColor = nullptr;

@@ -110,68 +110,68 @@ int main(int argc, char** argv) {
                 return;
             }
             TChartEditForm& d = *shown;
-        d.SetBounds(20, 40, d.GetWidth(), d.GetHeight());
-        auto* panel = dynamic_cast<TFormPlotPanel*>(d.PageOf(d.SubTabs[cetPanel]));
-        if (!panel) std::exit(2);
-        Shot(app, "01_panel_color");
-        panel->PageControl1->SelectTabByUser(panel->TabBorders->TabIndex());
-        Shot(app, "02_panel_borders");
-        panel->PageControl1->SelectTabByUser(panel->TabMargins->TabIndex());
-        Shot(app, "03_panel_margins");
-        panel->PageControl1->SelectTabByUser(panel->TabGradient->TabIndex());
-        TPlotGradientEditor* g = panel->GradientEditor();
-        g->CBVisible->UserClick();
-        g->Gallery->UserSelect(g->Gallery->Items().IndexOf("Hot"));
-        Shot(app, "04_panel_gradient_hot");
-        panel->PageControl1->SelectTabByUser(panel->TabImage->TabIndex());
-        Shot(app, "05_panel_image");
+            d.SetBounds(20, 40, d.GetWidth(), d.GetHeight());
+            auto* panel = dynamic_cast<TFormPlotPanel*>(d.PageOf(d.SubTabs[cetPanel]));
+            if (!panel) std::exit(2);
+            Shot(app, "01_panel_color");
+            panel->PageControl1->SelectTabByUser(panel->TabBorders->TabIndex());
+            Shot(app, "02_panel_borders");
+            panel->PageControl1->SelectTabByUser(panel->TabMargins->TabIndex());
+            Shot(app, "03_panel_margins");
+            panel->PageControl1->SelectTabByUser(panel->TabGradient->TabIndex());
+            TPlotGradientEditor* g = panel->GradientEditor();
+            g->CBVisible->UserClick();
+            g->Gallery->UserSelect(g->Gallery->Items().IndexOf("Hot"));
+            Shot(app, "04_panel_gradient_hot");
+            panel->PageControl1->SelectTabByUser(panel->TabImage->TabIndex());
+            Shot(app, "05_panel_image");
 
-        d.SubPage->SelectTabByUser(d.SubTabs[cetWalls]->TabIndex());
-        auto* walls = dynamic_cast<TFormPlotWall*>(d.PageOf(d.SubTabs[cetWalls]));
-        if (!walls) std::exit(3);
-        walls->EAllSize->UserType("10");
-        walls->TabSubWalls->SelectTabByUser(3);
-        Shot(app, "06_walls_back_size10");
+            d.SubPage->SelectTabByUser(d.SubTabs[cetWalls]->TabIndex());
+            auto* walls = dynamic_cast<TFormPlotWall*>(d.PageOf(d.SubTabs[cetWalls]));
+            if (!walls) std::exit(3);
+            walls->EAllSize->UserType("10");
+            walls->TabSubWalls->SelectTabByUser(3);
+            Shot(app, "06_walls_back_size10");
 
-        // The editor's own dialogs belong to the editor window, which the
-        // application's screen does not list: the gradient editor is found
-        // through its button, the other two are opened over the sample form.
-        app.Dispatcher().Post([&] {
-            TPlotGradientEditor& e = *walls->BGradient->OpenEditor();
-            e.CBVisible->UserClick();
-            e.Gallery->UserSelect(e.Gallery->Items().IndexOf("Space"));
-            Shot(app, "07_gradient_editor_space");
-            e.PageControl1->SelectTabByUser(e.TabOptions->TabIndex());
-            Shot(app, "08_gradient_editor_options");
-            e.PageControl1->SelectTabByUser(e.TabDirections->TabIndex());
-            Shot(app, "09_gradient_editor_directions");
-            e.BOk->UserClick();
-        });
-        walls->BGradient->Click();
+            // The editor's own dialogs belong to the editor window, which the
+            // application's screen does not list: the gradient editor is found
+            // through its button, the other two are opened over the sample form.
+            app.Dispatcher().Post([&] {
+                TPlotGradientEditor& e = *walls->BGradient->OpenEditor();
+                e.CBVisible->UserClick();
+                e.Gallery->UserSelect(e.Gallery->Items().IndexOf("Space"));
+                Shot(app, "07_gradient_editor_space");
+                e.PageControl1->SelectTabByUser(e.TabOptions->TabIndex());
+                Shot(app, "08_gradient_editor_options");
+                e.PageControl1->SelectTabByUser(e.TabDirections->TabIndex());
+                Shot(app, "09_gradient_editor_directions");
+                e.BOk->UserClick();
+            });
+            walls->BGradient->Click();
 
-        WhenModal<TBrushDialog>(app, [&](TBrushDialog& b) {
-            b.LStyle->UserSelect(b.LStyle->Items().IndexOf("Fill 40%"));
-            Shot(app, "10_brush_fill40");
-            b.PageControl1->SelectTabByUser(b.TabGradient->TabIndex());
-            Shot(app, "11_brush_gradient_tab");
-            b.Button2->UserClick();
-        });
-        EditChartBrush(form, chart->BackWall().Brush(), &dialogs, &bitmaps);
+            WhenModal<TBrushDialog>(app, [&](TBrushDialog& b) {
+                b.LStyle->UserSelect(b.LStyle->Items().IndexOf("Fill 40%"));
+                Shot(app, "10_brush_fill40");
+                b.PageControl1->SelectTabByUser(b.TabGradient->TabIndex());
+                Shot(app, "11_brush_gradient_tab");
+                b.Button2->UserClick();
+            });
+            EditChartBrush(form, chart->BackWall().Brush(), &dialogs, &bitmaps);
 
-        WhenModal<TBackImageEditor>(app, [&](TBackImageEditor& e) {
-            Shot(app, "12_wall_back_image");
-            e.BOk->UserClick();
-        });
-        {
-            auto e = CreateEditorDialog<TBackImageEditor>(form);
-            e->PlacementHidden = true;
-            e->PanelButtons->SetVisible(true);
-            e->BCancel->SetVisible(false);
-            e->RefreshImage(chart->BackWall().GetPicture());
-            e->ShowModal();
-        }
-        Shot(app, "13_editor_after");
-        d.BClose->UserClick();
+            WhenModal<TBackImageEditor>(app, [&](TBackImageEditor& e) {
+                Shot(app, "12_wall_back_image");
+                e.BOk->UserClick();
+            });
+            {
+                auto e = CreateEditorDialog<TBackImageEditor>(form);
+                e->PlacementHidden = true;
+                e->PanelButtons->SetVisible(true);
+                e->BCancel->SetVisible(false);
+                e->RefreshImage(chart->BackWall().GetPicture());
+                e->ShowModal();
+            }
+            Shot(app, "13_editor_after");
+            d.BClose->UserClick();
         });
     };
     whenEditor(5000);

@@ -91,7 +91,7 @@ TEST_F(BrushDialogTest, PatternEntriesTakeTheirPictures) {
         bool whiteTransparent;
     };
     const Case cases[] = {
-        {"Fill 80%", "PlotBrush1", 16, true},      {"Fill 40%", "PlotBrush3", 16, true},
+        {"Fill 80%", "PlotBrush1", 16, true},           {"Fill 40%", "PlotBrush3", 16, true},
         {"Diag. Cross small", "PlotBrush12", 16, true}, {"Metal", "PlotTextureMetal", 16, false},
         {"Snow", "PlotTextureSnow", 32, false},
     };
@@ -263,8 +263,8 @@ TEST_F(BrushDialogTest, BackImageEditorFollowsThePicture) {
         TPlotBackImageMode mode;
         bool position;
     };
-    for (const Case c : {Case{3, pbmCustom, true}, Case{1, pbmTile, false}, Case{2, pbmCenter, false},
-                         Case{3, pbmCustom, true}}) {
+    for (const Case c :
+         {Case{3, pbmCustom, true}, Case{1, pbmTile, false}, Case{2, pbmCenter, false}, Case{3, pbmCustom, true}}) {
         SCOPED_TRACE(c.entry);
         e->RGBitmap->UserSelect(c.entry);
         EXPECT_EQ(image.GetMode(), c.mode);

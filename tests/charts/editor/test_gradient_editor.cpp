@@ -41,7 +41,7 @@ TEST_F(GradientEditorTest, DirectionDecidesMiddleAndRadialControls) {
         const char* direction;
         bool middle, radial;
     };
-    const Case cases[] = {{"Radial", false, true},      {"Left Right", true, false},   {"From Center", false, false},
+    const Case cases[] = {{"Radial", false, true},         {"Left Right", true, false},  {"From Center", false, false},
                           {"From Top Left", false, false}, {"Diagonal Up", true, false}, {"Top Bottom", true, false}};
     TPlotGradient g;
     g.SetVisible(true);
@@ -73,7 +73,7 @@ TEST_F(GradientEditorTest, AHiddenGradientDisablesItsColoursUnlessWithoutEndColo
         TPlotGradient g;  // not visible
         auto e = ShownOn(g, withoutEnd);
         for (TControl* c : std::initializer_list<TControl*>{e->CBDirection, e->BStart, e->CBMid, e->BMid, e->BEnd,
-                                                             e->BSwap, e->Gallery})
+                                                            e->BSwap, e->Gallery})
             EXPECT_EQ(c->GetEnabled(), withoutEnd) << c->GetName();
         EXPECT_EQ(e->BEnd->GetVisible(), !withoutEnd);
         EXPECT_EQ(e->BSwap->GetVisible(), !withoutEnd);

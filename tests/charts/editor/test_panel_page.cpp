@@ -301,11 +301,11 @@ TEST_F(PanelPageFpc, AGradientAndABrushEditedThroughTheDialogsAreInTheStream) {
     // Written by hand from what was chosen: "Space" is RGB 32, 3, 165 to
     // white through RGB 64, 0, 128, from the top left; the brush a red
     // diagonal cross on blue.
-    for (const char* line : {"BackWall.Brush.BackColor = clBlue", "BackWall.Brush.Color = clRed",
-                             "BackWall.Brush.Style = bsDiagCross", "BackWall.Brush.Gradient.Direction = gdFromTopLeft",
-                             "BackWall.Brush.Gradient.StartColor = 10814240",
-                             "BackWall.Brush.Gradient.MidColor = 8388672", "BackWall.Brush.Gradient.EndColor = clWhite",
-                             "BackWall.Brush.Gradient.Visible = True"})
+    for (const char* line :
+         {"BackWall.Brush.BackColor = clBlue", "BackWall.Brush.Color = clRed", "BackWall.Brush.Style = bsDiagCross",
+          "BackWall.Brush.Gradient.Direction = gdFromTopLeft", "BackWall.Brush.Gradient.StartColor = 10814240",
+          "BackWall.Brush.Gradient.MidColor = 8388672", "BackWall.Brush.Gradient.EndColor = clWhite",
+          "BackWall.Brush.Gradient.Visible = True"})
         EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
 }
 
