@@ -6,6 +6,7 @@
 #include <string>
 
 #include "charts/canvas/panel/utilities.h"
+#include "charts/editor/filters_editor.h"
 #include "charts/editor/gradient_editor.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
@@ -476,7 +477,7 @@ void TBackImageEditor::UpdateControls() {
         LabelSize->SetCaption(std::to_string(g.GetWidth()) + "x" + std::to_string(g.GetHeight()));
         LabelExt->SetCaption(GraphicDefaultExtension(g));
     }
-    Button1->SetEnabled(picture_ != nullptr && static_cast<bool>(EditFilters));
+    Button1->SetEnabled(picture_ != nullptr);
     RefreshPreview();
 }
 
@@ -519,8 +520,10 @@ void TBackImageEditor::PositionChange() {
 }
 
 void TBackImageEditor::Button1Click() {
-    if (!picture_ || !EditFilters) return;
-    if (EditFilters(this, *picture_)) {
+    if (!picture_) return;
+    const bool ok = BackImage() ? EditBackImageFilters(this, *BackImage(), Dialogs)
+                                : EditFilters(this, picture_->GetGraphic(), *picture_->GetFilters(), Dialogs);
+    if (ok) {
         picture_->NotifyChange();
         RefreshPreview();
     }

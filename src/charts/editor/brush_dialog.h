@@ -120,9 +120,6 @@ public:
     TButton* BCancel = nullptr;
 
     IDialogService* Dialogs = nullptr;
-    // The filters editor of the picture (true when it changed the filters);
-    // none: "&Filters..." stays disabled.
-    std::function<bool(TComponent* owner, TPlotPicture& picture)> EditFilters;
 
     // The style and position groups stay hidden (the walls' picture).
     bool PlacementHidden = false;

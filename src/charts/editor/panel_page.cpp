@@ -6,6 +6,7 @@
 
 #include "charts/editor/brush_dialog.h"
 #include "charts/editor/gradient_editor.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_walls.h"
 
@@ -69,9 +70,6 @@ TFormPlotPanel::TFormPlotPanel(TComponent* owner) : TChartEditorPage(owner) {
     TabShadow = Sheet(this, PageControl1, "TabShadow", "Shadow");
     TabEmboss = Sheet(this, PageControl1, "TabEmboss", "Emboss");
     TabImage = Sheet(this, PageControl1, "TabImage", "Image");
-    // The shadow and emboss editors are not part of this library yet.
-    TabShadow->SetTabVisible(false);
-    TabEmboss->SetTabVisible(false);
 
     BPanelColor = MakeControl<TButtonColor>(this, TabColor, "BPanelColor", 12, 12, 90, 25);
     BPanelColor->SetCaption("&Color...");
@@ -217,6 +215,7 @@ void TFormPlotPanel::RefreshPanel(TCustomPlotPanelExtended* panel) {
     BPanelColor->LinkProperty(panel_, "Color");
     if (gradientEditor_) gradientEditor_->SetGradient(panel_->GetGradient());
     if (backImageEditor_) backImageEditor_->RefreshImage(panel_->GetBackImage());
+    if (shadowEditor_) shadowEditor_->RefreshShadow(&panel_->Shadow());
     loading_ = false;
 }
 
@@ -230,6 +229,12 @@ void TFormPlotPanel::PageControl1Change() {
         // Lives as long as its sheet.
         TabGradient->InsertComponent(gradientEditor_);
         EmbedEditorFormFor(*gradientEditor_, *TabGradient, g);
+    } else if (page == TabShadow && !shadowEditor_) {
+        shadowEditor_ = InsertShadowEditor(*TabShadow, Dialogs);
+        shadowEditor_->RefreshShadow(&panel_->Shadow());
+    } else if (page == TabEmboss && !embossEditor_) {
+        embossEditor_ = InsertEmbossEditor(*TabEmboss, Dialogs);
+        embossEditor_->RefreshShadow(&panel_->Emboss());
     } else if (page == TabImage && !backImageEditor_) {
         backImageEditor_ = InsertBackImageEditor(*TabImage, Dialogs);
         TabImage->InsertComponent(backImageEditor_);
@@ -358,9 +363,6 @@ TFormPlotWall::TFormPlotWall(TComponent* owner) : TChartEditorPage(owner) {
     UDStart = Spin(this, GBPosition, "Edit2", "UDStart", 60, 18, 0, 100, &Edit2);
     Label4 = Caption(this, GBPosition, "Label4", "End:", 8, 48, 40);
     UDEnd = Spin(this, GBPosition, "Edit3", "UDEnd", 60, 44, 0, 100, &Edit3);
-    // The shadow and emboss editors are not part of this library yet.
-    BShadow->SetEnabled(false);
-    BEmboss->SetEnabled(false);
     // No object can be attached to a wall in this program.
     BVisual->SetVisible(false);
 
@@ -405,6 +407,8 @@ TFormPlotWall::TFormPlotWall(TComponent* owner) : TChartEditorPage(owner) {
     BGradient->OnClick = [this](TObject&) { BGradientClick(); };
     BWallBrush->OnClick = [this](TObject&) { BWallBrushClick(); };
     BImage->OnClick = [this](TObject&) { BImageClick(); };
+    BShadow->OnClick = [this](TObject&) { BShadowClick(); };
+    BEmboss->OnClick = [this](TObject&) { BEmbossClick(); };
     OnShow = [this](TObject&) { FormShow(); };
 }
 
@@ -521,6 +525,24 @@ void TFormPlotWall::BImageClick() {
     e->BCancel->SetVisible(false);
     e->RefreshImage(wall_->GetPicture());
     e->ShowModal();
+}
+
+void TFormPlotWall::BShadowClick() {
+    if (!wall_) return;
+    if (!wall_->GetShadow()) {
+        const TPlotShadow none;
+        wall_->SetShadow(&none);
+    }
+    EditShadow(this, *wall_->GetShadow(), Dialogs);
+}
+
+void TFormPlotWall::BEmbossClick() {
+    if (!wall_) return;
+    if (!wall_->GetEmboss()) {
+        const TPlotEmboss none;
+        wall_->SetEmboss(&none);
+    }
+    EditEmboss(this, *wall_->GetEmboss(), Dialogs);
 }
 
 void RegisterPanelPages(TClassRegistry& registry) {

@@ -16,6 +16,8 @@ class TButtonGradient;
 class TChartWall;
 class TCustomPlotPanelExtended;
 class TPlotGradientEditor;
+class TPlotShadowEditor;
+class TPlotEmbossEditor;
 
 class TFormPlotPanel : public TChartEditorPage {
     QMX_DECLARE_CLASS(TFormPlotPanel)
@@ -65,6 +67,8 @@ public:
     TCustomPlotPanelExtended* Panel() const { return panel_; }
     TPlotGradientEditor* GradientEditor() const { return gradientEditor_; }
     TBackImageEditor* BackImageEditor() const { return backImageEditor_; }
+    TPlotShadowEditor* ShadowEditor() const { return shadowEditor_; }
+    TPlotEmbossEditor* EmbossEditor() const { return embossEditor_; }
 
     void SetupPage(TChartEditForm& dialog, TCustomChart* chart) override;
     void RefreshPage() override;
@@ -88,6 +92,8 @@ private:
     bool loading_ = false;
     TPlotGradientEditor* gradientEditor_ = nullptr;
     TBackImageEditor* backImageEditor_ = nullptr;
+    TPlotShadowEditor* shadowEditor_ = nullptr;
+    TPlotEmbossEditor* embossEditor_ = nullptr;
 };
 
 class TFormPlotWall : public TChartEditorPage {
@@ -146,6 +152,8 @@ public:
     void BGradientClick();
     void BWallBrushClick();
     void BImageClick();
+    void BShadowClick();
+    void BEmbossClick();
 
 private:
     TCustomChart* Chart() const;

@@ -34,8 +34,8 @@ TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const 
 }
 
 TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-    auto* ud = Make<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,
-                             edit->GetHeight());
+    auto* ud =
+        Make<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15, edit->GetHeight());
     ud->SetMin(min);
     ud->SetMax(max);
     ud->SetPosition(0);
@@ -308,7 +308,7 @@ void TMarginsEditor::RGUnitsClick() {
     }
 }
 
-void TMarginsEditor::EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::* field) {
+void TMarginsEditor::EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::*field) {
     int v;
     if (!showing_ || loading_ || !margins_ || !TypedValue(edit, ud, v)) return;
     margins_->*field = v;

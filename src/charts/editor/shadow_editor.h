@@ -110,7 +110,7 @@ public:
     void RGUnitsClick();
 
 private:
-    void EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::* field);
+    void EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::*field);
     TMargins* margins_ = nullptr;
     bool showing_ = false;
     bool loading_ = false;

@@ -223,8 +223,13 @@ TEST(ReadableEnumName, Table) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"gmSimple", "Simple"}, {"gmEye2", "Eye2"}, {"gdLeftRight", "Left Right"},
-                 {"tdTopLeft3D", "Top Left 3D"}, {"ABC", "A BC"}, {"lower", "lower"}, {"x", "x"}};
+    } cases[] = {{"gmSimple", "Simple"},
+                 {"gmEye2", "Eye2"},
+                 {"gdLeftRight", "Left Right"},
+                 {"tdTopLeft3D", "Top Left 3D"},
+                 {"ABC", "A BC"},
+                 {"lower", "lower"},
+                 {"x", "x"}};
     for (const auto& c : cases) EXPECT_EQ(ReadableEnumName(c.in), c.out) << c.in;
 }
 

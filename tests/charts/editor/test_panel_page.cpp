@@ -8,6 +8,8 @@
 #include "charts/editor/gradient_editor.h"
 #include "charts/editor/panel_page.h"
 #include "charts/editor/plot3d_page.h"
+#include "charts/editor/filters_editor.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/engine/chart_walls.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/standard_series_types.h"
@@ -168,6 +170,20 @@ TEST_F(PanelPageTest, TheImageTabEditsTheBackImage) {
     EXPECT_TRUE(chart->GetBackImage()->GetInside());
 }
 
+TEST_F(PanelPageTest, ShadowAndEmbossTabsEmbedTheirEditorsOnTheFirstVisit) {
+    auto& page = Open<TFormPlotPanel>(cetPanel);
+    EXPECT_EQ(page.ShadowEditor(), nullptr);
+    page.PageControl1->SelectTabByUser(page.TabShadow->TabIndex());
+    ASSERT_NE(page.ShadowEditor(), nullptr);
+    EXPECT_EQ(page.ShadowEditor()->Shadow(), &chart->Shadow());
+    page.PageControl1->SelectTabByUser(page.TabEmboss->TabIndex());
+    ASSERT_NE(page.EmbossEditor(), nullptr);
+    EXPECT_EQ(page.EmbossEditor()->Shadow(), &chart->Emboss());
+    TPlotShadowEditor* first = page.ShadowEditor();
+    page.PageControl1->SelectTabByUser(page.TabShadow->TabIndex());
+    EXPECT_EQ(page.ShadowEditor(), first);
+}
+
 // ---- walls ---------------------------------------------------------------------------------------------
 TEST_F(PanelPageTest, WallTabsChooseTheWallAndItsControls) {
     struct Case {
@@ -268,6 +284,31 @@ TEST_F(PanelPageTest, TheWallImageDialogHidesStyleAndPosition) {
     EXPECT_FALSE(styleShown);
     EXPECT_FALSE(positionShown);
     EXPECT_EQ(edited, chart->LeftWall().GetPicture());
+}
+
+TEST_F(PanelPageTest, TheBackWallsShadowAndTheFiltersOpenTheirEditors) {
+    auto& page = Open<TFormPlotWall>(cetWalls);
+    page.TabSubWalls->SelectTabByUser(3);
+    TPlotShadow* edited = nullptr;
+    test::WhenModal<TPlotShadowEditor>(app, [&](TPlotShadowEditor& e) {
+        edited = e.Shadow();
+        e.BOK->UserClick();
+    });
+    page.BShadow->UserClick();
+    ASSERT_NE(chart->BackWall().GetShadow(), nullptr);
+    EXPECT_EQ(edited, chart->BackWall().GetShadow());
+    // The back image editor's "&Filters..." edits the picture's filters.
+    TBackImageEditor e(form);
+    TBackImage image;
+    e.RefreshImage(&image);
+    EXPECT_TRUE(e.Button1->GetEnabled());
+    TFilterItems* filters = nullptr;
+    test::WhenModal<TFiltersEditor>(app, [&](TFiltersEditor& f) {
+        filters = f.Filters();
+        f.BOK->UserClick();
+    });
+    e.Button1->UserClick();
+    EXPECT_EQ(filters, image.GetFilters());
 }
 
 // ---- what the dialogs leave in the chart's stream, read by Free Pascal ------------------------------
