@@ -3,7 +3,7 @@
 # virtual display against the head emulator, in English: a double click on
 # the live chart opens the editor; Panel > Gradient gets the "Hot" preset,
 # Walls the size 10 for all walls and the back wall the "Fill 40%" pattern;
-# then the chart after the editor closed.
+# the back wall made opaque; then the chart after the editor closed.
 #
 #   tools/chart_panel_live_shots.sh [build-folder] [screenshot-folder]
 #
@@ -134,6 +134,8 @@ xdotool key ctrl+a
 xdotool type --delay 100 "10"
 sleep 1
 press "page tab" "Back" 1
+# The live chart's back wall is see-through: opaque, so its pattern shows.
+press "check box" "Transparent" 1
 shot panel_12_walls_size10
 press "push button" "Pattern" 1.5
 atsolid="$(find_at "push button" "Swap")" || fail "no pattern editor"
