@@ -10,6 +10,7 @@
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
 #include "charts/editor/shadow_editor.h"
+#include "charts/editor/panel_page.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
 
@@ -339,6 +340,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlotAnimations>();
     RegisterEffectEditors(registry);
     RegisterChartFileClasses(registry);
+    RegisterPanelPages(registry);
 }
 
 }  // namespace qmx

@@ -55,8 +55,8 @@ QMX_BEGIN_CLASS(TPlotGallery, TEditorForm)
 QMX_END_CLASS()
 // clang-format on
 
-TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation)
-    : TCustomChart(owner), FocusRotation(focusRotation) {
+TGalleryChart::TGalleryChart(TComponent* owner, bool focusRotation, const TChartCanvasLibrary* library)
+    : TCustomChart(owner, library), FocusRotation(focusRotation) {
     Legend().SetVisible(false);
     Title().Font().SetColor(0x800000);
     View3DOptions().SetOrthogonal(false);
@@ -778,6 +778,19 @@ TFunctionClassRef ChooseFunctionType(TChartEditorContext& context, TComponent* o
     TGalleryChoice choice;
     if (!dialog.ChartGalleryPanel1->GetSelectedType(choice)) return nullptr;
     return choice.FunctionClass;
+}
+
+// ---- charts made elsewhere (the gradient editor's direction samples) ----------------------------
+void TChartGalleryPanel::AdoptChart(TGalleryChart* chart) {
+    if (!chart) return;
+    CalcCellSize();
+    charts_.push_back(chart);
+    chart->SetParent(this);
+    if (chart->GetName().empty()) chart->SetName(MakeUniqueComponentName(this, "PlotGalleryChart"));
+    chart->SetCursor(crHandPoint);
+    chart->OnClick = [this, chart](TObject&) { SelectChart(chart); };
+    chart->OnDblClick = [this, chart](TObject&) { ChooseChart(chart); };
+    PlaceCharts();
 }
 
 }  // namespace qmx

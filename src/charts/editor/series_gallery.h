@@ -23,7 +23,8 @@ class TChartGalleryPanel;
 class TGalleryChart : public TCustomChart {
     QMX_DECLARE_CLASS(TGalleryChart)
 public:
-    explicit TGalleryChart(TComponent* owner, bool focusRotation = true);
+    // library: the chart services it draws with (gradients need them).
+    explicit TGalleryChart(TComponent* owner, bool focusRotation = true, const TChartCanvasLibrary* library = nullptr);
     void Highlight(bool view3D);
     void Unhighlight(bool view3D);
     bool Highlighted() const { return highlighted_; }
@@ -81,6 +82,9 @@ public:
     // count charts of one series of the class, none selected (the 3D page's
     // preset views).
     void FillPresetCharts(TSeriesClassRef seriesClass, int count);
+    // A chart made elsewhere joins the panel's charts (placed, named, its
+    // clicks selecting it as for the panel's own).
+    void AdoptChart(TGalleryChart* chart);
     const std::vector<TGalleryChart*>& Charts() const { return charts_; }
     TGalleryChart* Selected() const { return selected_; }
     virtual void SelectChart(TGalleryChart* chart);
