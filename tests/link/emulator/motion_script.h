@@ -17,8 +17,27 @@
 #include <vector>
 
 #include "link/head_simulator.h"
+#include "link/meteo.h"
 
 namespace qmx::test {
+
+// One count of the emulated head as the program measures it: a quarter of
+// the vacuum wavelength the head reports, compensated for the air its
+// meteo station reports, read as the program reads a wireless station (its
+// temperatures lie outside the sensors' range, so the program takes 20 °C
+// and the reference temperature; no pressure, so 1013.2 hPa).
+inline double SimulatedHeadMmPerCount() {
+    TMeteoRaw raw{};
+    for (int k = 0; k < 4; ++k) raw[size_t(k)] = SimulatedMeteoRaw(k);
+    raw[kMeteoHumidity] = kSimulatedHumidity;
+    const bool wireless = kSimulatedVariant == 0xC9 || kSimulatedVariant == 0xCA;
+    const TMeteoReadings readings = ConvertMeteo(raw, wireless, {}, {});
+    TCompensation air;
+    const TMeteoApplied a = ApplyMeteo(raw, readings, TMeteoControls{}, air.Snapshot().ReferenceTemperature);
+    air.SetMeteo(a.AirTemperature, a.MaterialTemperature, a.AirHumidity, a.AirPressure,
+                 AirFactorOf(a.AirTemperature, a.AirHumidity, a.AirPressure));
+    return air.Compensate(kSimulatedVacuumWavelength / 1e6) * 1e-6 / 4;
+}
 
 struct TMotionVisit {
     int Cycle = 0;
@@ -44,10 +63,10 @@ struct TMotionOptions {
     int64_t SettleMs = 300;
     int64_t DwellMs = 2200;  // at rest after the settling
     int64_t StartMs = 2000;  // at rest at the first position before the first visit
-    int64_t CyclePauseMs = 0;  // at rest before each later cycle (the operator starts it)
+    int64_t CyclePauseMs = 0;  // at rest before each later cycle's approach (the operator starts it)
     int64_t LeaveMs = 3000;  // after the last visit: moving away at the feed rate
     double Noise = 0.0005;  // uniform ±, mm
-    double MmPerCount = 0.000158;  // one count of the head
+    double MmPerCount = SimulatedHeadMmPerCount();  // one count of the head
     double CountsPerMicrometre = 18.0;  // beam channels: reading = µm × scale
     uint32_t Seed = 1;
     // Beam position channels at a point (mm).
@@ -91,14 +110,19 @@ public:
         hold(o_.StartMs);
         for (size_t i = 0; i < visits.size(); ++i) {
             const TMotionVisit& v = visits[i];
-            if (i > 0 && v.Cycle != visits[i - 1].Cycle && o_.CyclePauseMs > 0) hold(o_.CyclePauseMs);
+            // The program sees a cycle's end only when the axis leaves its
+            // last point; the machine then waits for the operator's "Next"
+            // at the lead-in point of the next cycle's first approach.
+            const int64_t cyclePause = i > 0 && v.Cycle != visits[i - 1].Cycle ? o_.CyclePauseMs : 0;
             const double dir = v.Backward ? -1.0 : 1.0;
             const double lead = v.Target - dir * o_.Lead;
             const bool turn = i > 0 && visits[i - 1].Backward != v.Backward;
             point = v.Point;
             if ((x - lead) * dir > 0) {
                 move(lead);
-                hold(turn ? o_.TurnHoldMs : o_.LeadHoldMs);
+                hold((turn ? o_.TurnHoldMs : o_.LeadHoldMs) + cyclePause);
+            } else if (cyclePause > 0) {
+                hold(cyclePause);
             }
             const double rest = v.Target + v.Expected;
             move(rest + dir * o_.Overshoot);
