@@ -54,6 +54,12 @@ struct TMotionOptions {
     double Overshoot = 0.05;  // beyond the rest position in the travel direction, mm
     double SettleTauMs = 40.0;  // exponential settling of the overshoot
     int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach
+    // The stop before the first approach, to the zero point, whatever
+    // LeadHoldMs says: once the axis has left its start by the detection
+    // window the run takes the next rest as its zero point, so a rest there
+    // as long as the acceptance (10 settle samples, each followed by the
+    // 50 ms pause) would shift every reading by the lead.
+    int64_t ZeroLeadHoldMs = 300;
     // Where the travel turns (overrun and return, or back behind the start
     // point for a further cycle), the stop at the lead-in point lasts as
     // long as a visit's, as a machine program dwells there: a run whose
@@ -120,7 +126,7 @@ public:
             point = v.Point;
             if ((x - lead) * dir > 0) {
                 move(lead);
-                hold((turn ? o_.TurnHoldMs : o_.LeadHoldMs) + cyclePause);
+                hold((i == 0 ? o_.ZeroLeadHoldMs : turn ? o_.TurnHoldMs : o_.LeadHoldMs) + cyclePause);
             } else if (cyclePause > 0) {
                 hold(cyclePause);
             }

@@ -6,6 +6,7 @@
 // turns is taken and dropped again).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct TMotionCase {
     // machine rests CyclePauseMs before each later cycle meanwhile.
     bool Next = false;
     int64_t CyclePauseMs = 0;
+    // Rests at the lead-in points and the dwell, as the shot scripts set
+    // them (--lead-hold and --dwell); 0: the defaults.
+    int64_t HoldMs = 0;
 };
 
 class PositioningMotion : public ::testing::TestWithParam<TMotionCase> {};
@@ -41,6 +45,10 @@ TEST_P(PositioningMotion, TheEmulatorsLinearPlanIsMeasuredVisitByVisit) {
     play.NextDelayMs = 4000;  // the operator's reaction, well within the machine's pause
     TMotionOptions o;
     o.CyclePauseMs = k.CyclePauseMs;
+    if (k.HoldMs > 0) {
+        o.LeadHoldMs = o.DwellMs = k.HoldMs;
+        o.TurnHoldMs = std::max(o.TurnHoldMs, k.HoldMs);
+    }
     TMotionScript script(plan, o);
     play.Play(script, o.MmPerCount);
     if (k.Next) EXPECT_EQ(play.NextPresses, k.Cycles - 1);
@@ -75,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Plans, PositioningMotion,
                                            // rests 10 s before cycle 2, "Next" 4 s
                                            // after the page stopped.
                                            TMotionCase{"generated_4x2_next", 4, 2, false, true, 10000},
-                                           TMotionCase{"listed_4x2_next", 4, 2, true, true, 10000}),
+                                           TMotionCase{"listed_4x2_next", 4, 2, true, true, 10000},
+                                           // The rest at the first lead-in point is no
+                                           // zero point, however long.
+                                           TMotionCase{"generated_4x2_next_long_holds", 4, 2, false, true, 10000, 8000},
+                                           TMotionCase{"listed_4x1_long_holds", 4, 1, true, false, 0, 8000}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
