@@ -54,12 +54,12 @@ struct TMotionOptions {
     double Overshoot = 0.05;  // beyond the rest position in the travel direction, mm
     double SettleTauMs = 40.0;  // exponential settling of the overshoot
     int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach
-    // The stop before the first approach, to the zero point, whatever
-    // LeadHoldMs says: once the axis has left its start by the detection
-    // window the run takes the next rest as its zero point, so a rest there
-    // as long as the acceptance (10 settle samples, each followed by the
-    // 50 ms pause) would shift every reading by the lead.
-    int64_t ZeroLeadHoldMs = 300;
+    // The stop before the first approach, to the zero point (negative: as
+    // LeadHoldMs). Once the axis has left its start by the detection window
+    // the run takes the next rest as its zero point, so a rest there as long
+    // as the acceptance (10 settle samples, each followed by the 50 ms
+    // pause) shifts every reading by the lead.
+    int64_t ZeroLeadHoldMs = -1;
     // Where the travel turns (overrun and return, or back behind the start
     // point for a further cycle), the stop at the lead-in point lasts as
     // long as a visit's, as a machine program dwells there: a run whose
@@ -79,6 +79,22 @@ struct TMotionOptions {
     std::function<double(int)> SideX = [](int p) { return 0.001 * (p % 50); };
     std::function<double(int)> SideY = [](int p) { return -0.0005 * (p % 40); };
 };
+
+// The machine of the head emulator program: its rest at each target
+// (--dwell), before each later cycle (--cycle-pause) and at each lead-in
+// point (--lead-hold).
+inline TMotionOptions EmulatorMotionOptions(int64_t dwellMs, int64_t cyclePauseMs, int64_t leadHoldMs) {
+    TMotionOptions o;
+    o.DwellMs = dwellMs;
+    o.CyclePauseMs = cyclePauseMs;
+    o.LeadHoldMs = leadHoldMs;
+    // The overrun is measured like a target: a longer dwell needs a longer
+    // stop where the travel turns.
+    o.TurnHoldMs = std::max<int64_t>({o.TurnHoldMs, dwellMs, leadHoldMs});
+    // The approach to the zero point does not stop long enough to be taken.
+    o.ZeroLeadHoldMs = TMotionOptions{}.LeadHoldMs;
+    return o;
+}
 
 // The linear method's visits of a plan of `points` targets `spacing` mm
 // apart from 0: forward, then back over the same targets, `cycles` times;
@@ -126,7 +142,10 @@ public:
             point = v.Point;
             if ((x - lead) * dir > 0) {
                 move(lead);
-                hold((i == 0 ? o_.ZeroLeadHoldMs : turn ? o_.TurnHoldMs : o_.LeadHoldMs) + cyclePause);
+                const int64_t stop = i == 0 && o_.ZeroLeadHoldMs >= 0 ? o_.ZeroLeadHoldMs
+                    : turn                                      ? o_.TurnHoldMs
+                                                                : o_.LeadHoldMs;
+                hold(stop + cyclePause);
             } else if (cyclePause > 0) {
                 hold(cyclePause);
             }

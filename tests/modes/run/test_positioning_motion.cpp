@@ -6,7 +6,6 @@
 // turns is taken and dropped again).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,8 +23,8 @@ struct TMotionCase {
     // machine rests CyclePauseMs before each later cycle meanwhile.
     bool Next = false;
     int64_t CyclePauseMs = 0;
-    // Rests at the lead-in points and the dwell, as the shot scripts set
-    // them (--lead-hold and --dwell); 0: the defaults.
+    // The emulator program's machine with the shot scripts' rests at the
+    // lead-in points and targets (--lead-hold and --dwell); 0: the defaults.
     int64_t HoldMs = 0;
 };
 
@@ -45,10 +44,7 @@ TEST_P(PositioningMotion, TheEmulatorsLinearPlanIsMeasuredVisitByVisit) {
     play.NextDelayMs = 4000;  // the operator's reaction, well within the machine's pause
     TMotionOptions o;
     o.CyclePauseMs = k.CyclePauseMs;
-    if (k.HoldMs > 0) {
-        o.LeadHoldMs = o.DwellMs = k.HoldMs;
-        o.TurnHoldMs = std::max(o.TurnHoldMs, k.HoldMs);
-    }
+    if (k.HoldMs > 0) o = EmulatorMotionOptions(k.HoldMs, k.CyclePauseMs, k.HoldMs);
     TMotionScript script(plan, o);
     play.Play(script, o.MmPerCount);
     if (k.Next) EXPECT_EQ(play.NextPresses, k.Cycles - 1);
