@@ -558,9 +558,9 @@ void THeadSimulator::RunDataPass() {
         const int i = meteoSensor_;
         meteoSensor_ = (meteoSensor_ + 1) % 5;
         const uint16_t raw = SimulatedMeteoRaw(i);
-        QueueDataFrame(0xB0, 10,
-                       WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), kSimulatedHumidity, 0x64, 0xC8},
-                                  status, 0));
+        QueueDataFrame(
+            0xB0, 10,
+            WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), kSimulatedHumidity, 0x64, 0xC8}, status, 0));
     }
     if (streams & ssXY) {
         const uint8_t x0 = moving ? uint8_t(uint16_t(motion.BeamX) >> 8) : 2;

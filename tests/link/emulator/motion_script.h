@@ -143,8 +143,8 @@ public:
             if ((x - lead) * dir > 0) {
                 move(lead);
                 const int64_t stop = i == 0 && o_.ZeroLeadHoldMs >= 0 ? o_.ZeroLeadHoldMs
-                    : turn                                      ? o_.TurnHoldMs
-                                                                : o_.LeadHoldMs;
+                    : turn                                            ? o_.TurnHoldMs
+                                                                      : o_.LeadHoldMs;
                 hold(stop + cyclePause);
             } else if (cyclePause > 0) {
                 hold(cyclePause);
