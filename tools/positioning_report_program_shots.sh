@@ -6,8 +6,10 @@
 # enough at each for the acceptance and the side axes' averaging (DWELL ms),
 # as long at the overrun beyond the last target (taken as a point, then
 # dropped when the axis turns back, as with generated targets),
-# and 10 s before each later cycle, while "&Następny" starts it. The page's
-# 1D/3D list shows "3D" (set to it when it does not). Then:
+# and 10 s before each later cycle, while "&Następny" starts it (the run
+# stops after each cycle). The page is entered from the menu page
+# ("Pozycjonowanie"), which applies the configured cycles; its 1D/3D list
+# shows "3D" (set to it when it does not). Then:
 #   the report page ("&Raport"): its three charts; "Pa&rametry" shows the
 #   report chart series dialog, "&Anuluj"; the chart's pop-up "&Parametry
 #   wyświetlania..." shows it again, "&Zastosuj"; "&Podgląd" asks for the table
@@ -74,7 +76,7 @@ pl() {
     awk -F= -v s="[${2:-MainForm}]" -v k="$1" '$0 == s {f = 1; next} /^\[/ {f = 0}
         f && $1 == k {sub(/^[^=]*=/, ""); sub(/\r$/, ""); print; exit}' "$lng"
 }
-printf '[Options]\nLanguage=pl\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\nPositioning_Straighness=1\nPositioning_Cycles_Number=%s\nFirm_name=Zakład Testowy\nOperator_name=Jan Kowalski\n' \
+printf '[Options]\nLanguage=pl\nType_Connection=0\nDisplay_Auto_Resolution=0\nDisplay_Width=1000\nDisplay_Height=700\nPositioning_Straighness=1\nPositioning_Cycles_Number=%s\nFirm_name=Zakład Testowy\nOperator_name=Jan Kowalski\nStop_Every_Cycle=1\n' \
     "$cycles" >"$program/qmx.ini"
 
 pid=""
@@ -166,12 +168,14 @@ done
 ( for ((i = 0; i < 12; i++)); do echo reset >&7; sleep 1; done ) &
 pids+=($!)
 cd "$program"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx --page=3 >"$work/qmx.out" 2>&1 &
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QMX_EXTRA_DEVICES="$pty=QMX50 emulated" ./qmx >"$work/qmx.out" 2>&1 &
 pid=$!
 pids+=("$pid")
 main="$(wait_window "^QMX50-3D" 60)" || fail "no main window with the emulated head"
 sleep 8
 xdotool windowactivate --sync "$main" 2>/dev/null || true
+shot 00_menu
+press "push button" "$(pl MenuPozycjonowanieBitBtn.caption)" 4
 shot 01_page
 # Three axes: the page's 1D/3D list shows "3D", the settings' choice; else
 # it is set to "3D" (its second item).

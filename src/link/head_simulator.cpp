@@ -311,6 +311,7 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
             case 65:
             case 66: {
                 std::lock_guard<std::mutex> lock(tableMutex_);
+                if (playback_ != 0 && tablePosition_ > 0) ++rewinds_;
                 tablePosition_ = 0;
             }
                 ack();
@@ -399,7 +400,11 @@ void THeadSimulator::AnswerFrame(const uint8_t* frame) {
                 reply(group, cmd, d);
                 break;
             }
-            case 15: reply(group, cmd, {0x25, 0xBA, 0xAE, 0x58, 0, 0, 0, 0, 0, 0}); break;
+            case 15: {
+                constexpr uint32_t w = kSimulatedVacuumWavelength;
+                reply(group, cmd, {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), 0, 0, 0, 0, 0, 0});
+                break;
+            }
             case 17:
             case 18: reply(group, cmd, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
             case 21: reply(group, cmd, {0x00, 0xB4, 0xCC, 0xDD, 0xEE, 0xFF, 0xAA, 0xBB}); break;
@@ -552,9 +557,10 @@ void THeadSimulator::RunDataPass() {
     if (streams & ssMeteo) {
         const int i = meteoSensor_;
         meteoSensor_ = (meteoSensor_ + 1) % 5;
-        const uint16_t raw = uint16_t(0x5A00 + 0x10 * i);
-        QueueDataFrame(0xB0, 10,
-                       WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), 0x40, 0x64, 0xC8}, status, 0));
+        const uint16_t raw = SimulatedMeteoRaw(i);
+        QueueDataFrame(
+            0xB0, 10,
+            WithStatus({uint8_t(i), uint8_t(raw >> 8), uint8_t(raw), kSimulatedHumidity, 0x64, 0xC8}, status, 0));
     }
     if (streams & ssXY) {
         const uint8_t x0 = moving ? uint8_t(uint16_t(motion.BeamX) >> 8) : 2;

@@ -24,6 +24,13 @@ class THeadSimulator;
 // Serial number and variant the simulated head reports.
 inline constexpr uint32_t kSimulatedSerialNumber = 0xDEADC0DE;
 inline constexpr uint8_t kSimulatedVariant = 0xC9;
+// The vacuum wavelength it reports (service command 15), in millionths of a
+// nanometre.
+inline constexpr uint32_t kSimulatedVacuumWavelength = 0x25BAAE58;
+// Its wireless meteo station (variant 0xC9): sensor k's raw temperature, and
+// the humidity (%) that sensor 0's frame carries; no pressure.
+inline constexpr uint16_t SimulatedMeteoRaw(int sensor) { return uint16_t(0x5A00 + 0x10 * sensor); }
+inline constexpr uint8_t kSimulatedHumidity = 0x40;
 
 // Stream flags.
 enum : uint8_t {
@@ -161,6 +168,9 @@ public:
     void StartPlayback();
     int Playback() const;  // 0 stopped, 1 forward, 2 backward
     int TablePosition() const;
+    // Sample commands (61, 63-66) that came while a playback was under way:
+    // each starts the table again.
+    uint64_t PlaybackRewinds() const { return rewinds_.load(); }
 
     uint8_t StreamFlags() const { return streams_.load(); }
 
@@ -186,6 +196,7 @@ private:
     mutable std::mutex queueMutex_;
     std::vector<uint8_t> queue_;
     std::atomic<uint64_t> droppedData_{0};
+    std::atomic<uint64_t> rewinds_{0};
     int64_t writeWaitMs_ = 1000;
 
     // Command frame assembly across writes (writer side only).

@@ -69,4 +69,12 @@ inline double CompensatedWavelength(THeadLink& link) {
     return link.Compensation.Compensate(vacuum);
 }
 
+// True once every command the program has queued is written and its
+// acknowledgement wait over. A sample command (61, 63-66) restarts the
+// simulator's table (as its commands are specified), so a run's table is
+// started only then: a head clock faster than the program's command pace
+// reaches the still start of a pass while the run's own sample command, or
+// a repeat of it, is still on its way.
+inline bool CommandsThrough(THeadLink& link) { return link.Send.WaitUntilSent(0); }
+
 }  // namespace qmx::test

@@ -6,6 +6,8 @@
 // end on a scripted circle the simulator's tables play, the time chart of
 // both passes and the polar chart; "Dynamiczny" at 1 kHz for 5 s with every fifth short
 // frame damaged: the run, its results and the CRC indicator.
+// QMX_DEMO_HEAD_CLOCK=4 or 10 runs the head's clock (its streams and their
+// pauses) that many times faster than real time.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +29,7 @@
 #include "core/main_pages.h"
 #include "evaluation/fft_page.h"
 #include "head_emulator_core.h"
+#include "link/scaled_clock.h"
 #include "modes/pages/dynamic/dynamic_chart_step.h"
 #include "modes/pages/dynamic/dynamic_page_window.h"
 #include "modes/pages/fft/fft_chart_step.h"
@@ -91,7 +94,19 @@ int main(int argc, char** argv) {
     shooter = fs::absolute(argv[3]).string();
     fs::create_directories(shots);
 
-    test::THeadEmulator emu;
+    test::TScaledClock<4> clock4;
+    test::TScaledClock<10> clock10;
+    const char* headClock = std::getenv("QMX_DEMO_HEAD_CLOCK");
+    const std::string scale = headClock ? headClock : "1";
+    IClock* machineClock = scale == "4" ? static_cast<IClock*>(&clock4)
+        : scale == "10"                 ? static_cast<IClock*>(&clock10)
+                                        : nullptr;
+    if (!machineClock && scale != "1") {
+        std::cerr << "QMX_DEMO_HEAD_CLOCK: 1, 4 or 10\n";
+        return 2;
+    }
+    std::cout << "head clock x" << scale << std::endl;
+    test::THeadEmulator emu({}, machineClock);
     if (!emu.OpenPty() || !emu.Start()) {
         std::cerr << "no emulator\n";
         return 1;
@@ -152,7 +167,7 @@ int main(int argc, char** argv) {
     emu.Simulator().SetCircularityTables(Vibration(2000));
     fft.FFTPomiarStartButton->Click();
     PumpUntil(
-        app, [&] { return fftHandler.DetectState() == 6; }, 20);
+        app, [&] { return fftHandler.DetectState() == 6 && test::CommandsThrough(shell.Link()); }, 20);
     emu.Simulator().StartPlayback();
     const bool fftEnded = PumpUntil(
         app, [&] { return fft.FFTButtonNotebook->GetPageIndex() == 1; }, 60);
@@ -198,6 +213,8 @@ int main(int argc, char** argv) {
         const bool zero = PumpUntil(
             app, [&] { return fftHandler.SecondPass() == second && fftHandler.DetectState() == 7; }, 40);
         if (!zero) break;
+        PumpUntil(
+            app, [&] { return test::CommandsThrough(shell.Link()); }, 10);
         emu.Simulator().StartPlayback();
         if (second) {
             circleEnded = PumpUntil(
@@ -210,7 +227,8 @@ int main(int argc, char** argv) {
         std::cout << "circularity first pass " << (firstPassEnded ? "ended" : "did not end") << ", samples "
                   << p.Count();
         if (p.Count() > 0) std::cout << ", last reading " << p[p.Count() - 1].Dystans << " mm";
-        std::cout << std::endl;
+        std::cout << ", head frames dropped " << emu.Simulator().DroppedDataFrames() << ", table rewinds "
+                  << emu.Simulator().PlaybackRewinds() << std::endl;
         if (const char* dump = std::getenv("QMX_DEMO_CIRCLE_DUMP")) {
             std::ofstream out(dump);
             for (int i = 0; i < p.Count(); ++i) out << p[i].Dystans << "\n";

@@ -75,12 +75,14 @@ protected:
         folder_.reset();
     }
     bool Pump(const std::function<bool()>& done) { return test::PumpUntil(*shell_, done, 30000); }
+    void RunCircle(IClock* headClock);
 
     std::unique_ptr<test::TShellFolder> folder_;
     std::unique_ptr<test::THeadEmulator> emu_;
     TScriptedDialogs dialogs_;
     TManualTimerSource timers_;
     test::TScaledClock<20> clock_;
+    test::TScaledClock<4> fastHead_;  // outlives the emulator
     std::unique_ptr<TQmxApplication> shell_;
     TMainForm* form_ = nullptr;
 };
@@ -158,10 +160,9 @@ TEST_F(SampledPagesWindow, DynamicRunShowsItsSamplesAndADamagedFrameOnTheCrcIndi
     form_->SetProgramMode(pgMenu);
 }
 
-TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndDrawsThePolarChart) {
-    // Real time: each pass, 1600 samples of the circle and 2000 standing at
-    // the end, takes the head about 18 s.
-    Open({});
+// A circularity run on the scripted circle, the head's clock `headClock`.
+void SampledPagesWindow::RunCircle(IClock* headClock) {
+    Open({}, headClock);
     TFFTPageWindow& page = *form_->FFTPage();
     TMainState& state = form_->State();
     const TFftSampling& handler = form_->Sampling()->FftHandler;
@@ -180,9 +181,12 @@ TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndD
         if (!second)
             emu_->Simulator().SetCircularityTables(
                 test::CirclePathTables(test::MmPerCount(test::CompensatedWavelength(shell_->Link()))));
+        ASSERT_TRUE(Pump([&] { return test::CommandsThrough(shell_->Link()); }));
         emu_->Simulator().StartPlayback();
         if (!second) {
-            ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }));
+            ASSERT_TRUE(Pump([&] { return handler.SecondPass(); }))
+                << "table rewinds " << emu_->Simulator().PlaybackRewinds() << ", head frames dropped "
+                << emu_->Simulator().DroppedDataFrames();
             // The outward pass comes back to its start: its last stored
             // reading lies a step or two outside the still band.
             const TPunkt& p = form_->Sampling()->FftRun.Cycles[0].Punkt;
@@ -192,6 +196,9 @@ TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndD
     }
     ASSERT_TRUE(Pump([&] { return !state.Modes.Run.Running(); }));
     EXPECT_EQ(page.FFTButtonNotebook->GetPageIndex(), 1);
+    // Each pass played its table once, whole.
+    EXPECT_EQ(emu_->Simulator().PlaybackRewinds(), 0u);
+    EXPECT_EQ(emu_->Simulator().DroppedDataFrames(), 0u);
     // The circle was found: both passes on the polar chart around the ideal
     // one of radius 0.2. The ideal starts one sample after the 30 mm
     // reading, so the outward pass lies up to one sample's move of the
@@ -209,6 +216,18 @@ TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndD
     dialogs_.AnswerMessage(mrNo);
     page.FFTCyklMenuButton->Click();
     form_->SetProgramMode(pgMenu);
+}
+
+TEST_F(SampledPagesWindow, CircularityOnAScriptedCircleEndsWithItsReturnPassAndDrawsThePolarChart) {
+    // Real time: each pass, 1600 samples of the circle and 2000 standing at
+    // the end, takes the head about 18 s.
+    RunCircle(nullptr);
+}
+
+TEST_F(SampledPagesWindow, CircularityEndsWithTheHeadsClockFourTimesFaster) {
+    // The head reaches the still start of a pass while the program's
+    // commands of the run's start are still on their way.
+    RunCircle(&fastHead_);
 }
 
 }  // namespace

@@ -144,13 +144,7 @@ int main(int argc, char** argv) {
     bool motionBegun = false;
     uint64_t motionBegin = 0;
     if (motionPoints > 0) {
-        TMotionOptions options;
-        options.DwellMs = dwellMs;
-        options.CyclePauseMs = cyclePauseMs;
-        options.LeadHoldMs = leadHoldMs;
-        // The overrun is measured like a target: a longer dwell needs a
-        // longer stop where the travel turns.
-        options.TurnHoldMs = std::max<int64_t>({options.TurnHoldMs, dwellMs, leadHoldMs});
+        const TMotionOptions options = EmulatorMotionOptions(dwellMs, cyclePauseMs, leadHoldMs);
         motion = std::make_unique<TMotionScript>(LinearMotionPlan(motionPoints, motionCycles, 2.0), options);
         motion->Begin(UINT64_MAX / 4);
         emulator.Simulator().SetMotionSource(motion->Source());

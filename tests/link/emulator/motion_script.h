@@ -17,8 +17,27 @@
 #include <vector>
 
 #include "link/head_simulator.h"
+#include "link/meteo.h"
 
 namespace qmx::test {
+
+// One count of the emulated head as the program measures it: a quarter of
+// the vacuum wavelength the head reports, compensated for the air its
+// meteo station reports, read as the program reads a wireless station (its
+// temperatures lie outside the sensors' range, so the program takes 20 °C
+// and the reference temperature; no pressure, so 1013.2 hPa).
+inline double SimulatedHeadMmPerCount() {
+    TMeteoRaw raw{};
+    for (int k = 0; k < 4; ++k) raw[size_t(k)] = SimulatedMeteoRaw(k);
+    raw[kMeteoHumidity] = kSimulatedHumidity;
+    const bool wireless = kSimulatedVariant == 0xC9 || kSimulatedVariant == 0xCA;
+    const TMeteoReadings readings = ConvertMeteo(raw, wireless, {}, {});
+    TCompensation air;
+    const TMeteoApplied a = ApplyMeteo(raw, readings, TMeteoControls{}, air.Snapshot().ReferenceTemperature);
+    air.SetMeteo(a.AirTemperature, a.MaterialTemperature, a.AirHumidity, a.AirPressure,
+                 AirFactorOf(a.AirTemperature, a.AirHumidity, a.AirPressure));
+    return air.Compensate(kSimulatedVacuumWavelength / 1e6) * 1e-6 / 4;
+}
 
 struct TMotionVisit {
     int Cycle = 0;
@@ -35,6 +54,12 @@ struct TMotionOptions {
     double Overshoot = 0.05;  // beyond the rest position in the travel direction, mm
     double SettleTauMs = 40.0;  // exponential settling of the overshoot
     int64_t LeadHoldMs = 300;  // a stop at the lead-in point before the approach
+    // The stop before the first approach, to the zero point (negative: as
+    // LeadHoldMs). Once the axis has left its start by the detection window
+    // the run takes the next rest as its zero point, so a rest there as long
+    // as the acceptance (10 settle samples, each followed by the 50 ms
+    // pause) shifts every reading by the lead.
+    int64_t ZeroLeadHoldMs = -1;
     // Where the travel turns (overrun and return, or back behind the start
     // point for a further cycle), the stop at the lead-in point lasts as
     // long as a visit's, as a machine program dwells there: a run whose
@@ -44,16 +69,32 @@ struct TMotionOptions {
     int64_t SettleMs = 300;
     int64_t DwellMs = 2200;  // at rest after the settling
     int64_t StartMs = 2000;  // at rest at the first position before the first visit
-    int64_t CyclePauseMs = 0;  // at rest before each later cycle (the operator starts it)
+    int64_t CyclePauseMs = 0;  // at rest before each later cycle's approach (the operator starts it)
     int64_t LeaveMs = 3000;  // after the last visit: moving away at the feed rate
     double Noise = 0.0005;  // uniform ±, mm
-    double MmPerCount = 0.000158;  // one count of the head
+    double MmPerCount = SimulatedHeadMmPerCount();  // one count of the head
     double CountsPerMicrometre = 18.0;  // beam channels: reading = µm × scale
     uint32_t Seed = 1;
     // Beam position channels at a point (mm).
     std::function<double(int)> SideX = [](int p) { return 0.001 * (p % 50); };
     std::function<double(int)> SideY = [](int p) { return -0.0005 * (p % 40); };
 };
+
+// The machine of the head emulator program: its rest at each target
+// (--dwell), before each later cycle (--cycle-pause) and at each lead-in
+// point (--lead-hold).
+inline TMotionOptions EmulatorMotionOptions(int64_t dwellMs, int64_t cyclePauseMs, int64_t leadHoldMs) {
+    TMotionOptions o;
+    o.DwellMs = dwellMs;
+    o.CyclePauseMs = cyclePauseMs;
+    o.LeadHoldMs = leadHoldMs;
+    // The overrun is measured like a target: a longer dwell needs a longer
+    // stop where the travel turns.
+    o.TurnHoldMs = std::max<int64_t>({o.TurnHoldMs, dwellMs, leadHoldMs});
+    // The approach to the zero point does not stop long enough to be taken.
+    o.ZeroLeadHoldMs = TMotionOptions{}.LeadHoldMs;
+    return o;
+}
 
 // The linear method's visits of a plan of `points` targets `spacing` mm
 // apart from 0: forward, then back over the same targets, `cycles` times;
@@ -91,14 +132,22 @@ public:
         hold(o_.StartMs);
         for (size_t i = 0; i < visits.size(); ++i) {
             const TMotionVisit& v = visits[i];
-            if (i > 0 && v.Cycle != visits[i - 1].Cycle && o_.CyclePauseMs > 0) hold(o_.CyclePauseMs);
+            // The program sees a cycle's end only when the axis leaves its
+            // last point; the machine then waits for the operator's "Next"
+            // at the lead-in point of the next cycle's first approach.
+            const int64_t cyclePause = i > 0 && v.Cycle != visits[i - 1].Cycle ? o_.CyclePauseMs : 0;
             const double dir = v.Backward ? -1.0 : 1.0;
             const double lead = v.Target - dir * o_.Lead;
             const bool turn = i > 0 && visits[i - 1].Backward != v.Backward;
             point = v.Point;
             if ((x - lead) * dir > 0) {
                 move(lead);
-                hold(turn ? o_.TurnHoldMs : o_.LeadHoldMs);
+                const int64_t stop = i == 0 && o_.ZeroLeadHoldMs >= 0 ? o_.ZeroLeadHoldMs
+                    : turn                                            ? o_.TurnHoldMs
+                                                                      : o_.LeadHoldMs;
+                hold(stop + cyclePause);
+            } else if (cyclePause > 0) {
+                hold(cyclePause);
             }
             const double rest = v.Target + v.Expected;
             move(rest + dir * o_.Overshoot);

@@ -39,10 +39,13 @@ public:
             skip_ = 30;
         };
         View.OnCycleEnded = [this] {
-            if (Run.CurrentCycles.Count() < State.Modes.CycleCount) Run.CurrentCycles.Add();
+            if (!StopEveryCycle && Run.CurrentCycles.Count() < State.Modes.CycleCount) Run.CurrentCycles.Add();
             else View.FinishPositioningMeasurement(0);
         };
-        View.OnFinish = [this] { State.Modes.Run.Set(false); };
+        View.OnFinish = [this] {
+            State.Modes.Run.Set(false);
+            stoppedAt_ = TimeMs;
+        };
     }
 
     bool Running() const { return State.Modes.Run.Running(); }
@@ -53,14 +56,28 @@ public:
     // (counts / countsPerMicrometre, mm).
     void Play(TMotionScript& script, double mmPerCount, double countsPerMicrometre = 18.0) {
         script.Begin(0);
-        for (int64_t t = 0; Running() && !script.Ended(uint64_t(t));) {
+        for (int64_t t = 0; !script.Ended(uint64_t(t));) {
+            if (!Running()) {
+                // The operator's "Next", while cycles remain.
+                if (!StopEveryCycle || Run.CurrentCycles.Count() >= State.Modes.CycleCount) break;
+                if (t >= stoppedAt_ + NextDelayMs) {
+                    Run.CurrentCycles.Add();
+                    State.Modes.Run.Set(true);
+                    Fields.DetectState = 0;
+                    ++NextPresses;
+                }
+            }
             const TSimulatedMotion m = script.At(uint64_t(t));
             Fields.Value = double(m.Count) * mmPerCount - offset_;
             Fields.ChannelX = double(m.BeamX) / countsPerMicrometre / 1000.0;
             Fields.ChannelY = -double(m.BeamY) / countsPerMicrometre / 1000.0;
             bool pause = false;
-            if (skip_ > 0) --skip_;
-            else pause = Detector.HandleSample(Fields);
+            if (!Running()) {
+            } else if (skip_ > 0) {
+                --skip_;
+            } else {
+                pause = Detector.HandleSample(Fields);
+            }
             const int64_t next = t + FrameMs + (pause ? 50 : 0);
             for (int64_t tick = (t / kAveragingTimerMs + 1) * kAveragingTimerMs; tick <= next;
                  tick += kAveragingTimerMs)
@@ -72,6 +89,9 @@ public:
 
     int64_t FrameMs = 10;
     int64_t TimeMs = 0;
+    bool StopEveryCycle = false;
+    int64_t NextDelayMs = 1500;  // from the stop to the press
+    int NextPresses = 0;
     TMainState State;
     TPositioningRun Run;
     TRecordingPositioningView View;
@@ -82,6 +102,7 @@ public:
 private:
     double offset_ = 0.0;
     int skip_ = 0;
+    int64_t stoppedAt_ = 0;
 };
 
 }  // namespace qmx::test

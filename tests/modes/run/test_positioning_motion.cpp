@@ -19,6 +19,13 @@ struct TMotionCase {
     const char* Name;
     int Points, Cycles;
     bool Listed;
+    // The page stops after each cycle and the operator presses "Next"; the
+    // machine rests CyclePauseMs before each later cycle meanwhile.
+    bool Next = false;
+    int64_t CyclePauseMs = 0;
+    // The emulator program's machine with the shot scripts' rests at the
+    // lead-in points and targets (--lead-hold and --dwell); 0: the defaults.
+    int64_t HoldMs = 0;
 };
 
 class PositioningMotion : public ::testing::TestWithParam<TMotionCase> {};
@@ -33,9 +40,14 @@ TEST_P(PositioningMotion, TheEmulatorsLinearPlanIsMeasuredVisitByVisit) {
     if (k.Listed)
         for (int p = 0; p < k.Points; ++p) targets.push_back(2.0 * p);
     TMotionPlayback play(k.Cycles, targets);
-    const TMotionOptions o;
+    play.StopEveryCycle = k.Next;
+    play.NextDelayMs = 4000;  // the operator's reaction, well within the machine's pause
+    TMotionOptions o;
+    o.CyclePauseMs = k.CyclePauseMs;
+    if (k.HoldMs > 0) o = EmulatorMotionOptions(k.HoldMs, k.CyclePauseMs, k.HoldMs);
     TMotionScript script(plan, o);
     play.Play(script, o.MmPerCount);
+    if (k.Next) EXPECT_EQ(play.NextPresses, k.Cycles - 1);
 
     EXPECT_FALSE(play.Running()) << "the run waits at point " << play.Detector.State().PointIndex
                                  << (play.Detector.State().Backward ? " backward" : " forward") << " of cycle "
@@ -43,6 +55,7 @@ TEST_P(PositioningMotion, TheEmulatorsLinearPlanIsMeasuredVisitByVisit) {
     // Generated targets: the overrun is stored as a point, then taken back.
     EXPECT_EQ(play.Stored(), int(plan.size()) + (k.Listed ? 0 : 1));
     EXPECT_EQ(play.View.CountPrefix("RedrawPositioningChart"), k.Listed ? 0 : 1);
+    EXPECT_EQ(play.View.CountPrefix("FinishPositioningMeasurement"), k.Next ? k.Cycles : 1);
     ASSERT_EQ(play.Run.TargetPoints.Count(), k.Points);
     for (int p = 0; p < k.Points; ++p) EXPECT_EQ(play.Run.TargetPoints[p].Dystans, 2.0 * p);
     ASSERT_EQ(play.Run.CurrentCycles.Count(), k.Cycles);
@@ -61,7 +74,16 @@ TEST_P(PositioningMotion, TheEmulatorsLinearPlanIsMeasuredVisitByVisit) {
 INSTANTIATE_TEST_SUITE_P(Plans, PositioningMotion,
                          ::testing::Values(TMotionCase{"generated_5x1", 5, 1, false},
                                            TMotionCase{"generated_4x2", 4, 2, false},
-                                           TMotionCase{"listed_5x2", 5, 2, true}),
+                                           TMotionCase{"listed_5x2", 5, 2, true},
+                                           // As the shot scripts run it: the machine
+                                           // rests 10 s before cycle 2, "Next" 4 s
+                                           // after the page stopped.
+                                           TMotionCase{"generated_4x2_next", 4, 2, false, true, 10000},
+                                           TMotionCase{"listed_4x2_next", 4, 2, true, true, 10000},
+                                           // The rest at the first lead-in point is no
+                                           // zero point, however long.
+                                           TMotionCase{"generated_4x2_next_long_holds", 4, 2, false, true, 10000, 8000},
+                                           TMotionCase{"listed_4x1_long_holds", 4, 1, true, false, 0, 8000}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
