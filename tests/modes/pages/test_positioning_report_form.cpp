@@ -37,49 +37,12 @@
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/dispatcher.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/stand_in_page_host.h"
 
 namespace qmx::test {
 namespace {
 
 using K = TReportSeriesKind;
-
-class TFakeHost final : public IPageHost {
-public:
-    explicit TFakeHost(TForm& form) : form_(form) {}
-    TMainState& State() override { return state; }
-    TComponent& ControlOwner() override { return form_; }
-    std::string Text(std::string_view key) const override { return std::string(key); }
-    const TLanguage& Language() const override { return language_; }
-    IDialogService& Dialogs() override { return dialogs; }
-    IModeReports& Reports() override { return reports; }
-    void ShowPageCaption(int) override {}
-    void SetMeasurementRunning(bool running) override { state.Modes.Run.Set(running); }
-    bool SaveRun() override { return true; }
-    void SetProgramMode(int page) override { state.Modes.ProgramMode = page; }
-    void SetCaption(const std::string& c) override { Caption = c; }
-    void UpdateMenus() override {}
-    void UpdateStatusInfo() override {}
-    void ApplyUnitsAndPrecision() override {}
-    void ReenterCurrentMode() override {}
-    bool ConfirmLeaveMeasurement() override { return true; }
-    void OtworzMenuItemClick(TObject*) override {}
-    void StampMeasurementHeader() override {}
-    void AttachMeasuringBar(TCustomChart&, bool moveOnly) override { BarMoveOnly = moveOnly; }
-    void DetachMeasuringBar(TCustomChart&) override {}
-    void MeasuringBarReset() override { ++BarResets; }
-    void LoadPicture(TImage&, const std::string&) override {}
-
-    TMainState state;
-    TLanguage language_{std::filesystem::temp_directory_path().string()};
-    TScriptedDialogs dialogs;
-    TRecordingModeReports reports;
-    std::string Caption;
-    bool BarMoveOnly = false;
-    int BarResets = 0;
-
-private:
-    TForm& form_;
-};
 
 TFormatSettings Dot() {
     TFormatSettings f = LocaleFormatSettings();
@@ -92,7 +55,7 @@ protected:
     bool session_ = (EnsureGuiSession(), true);
     TApplication app;
     TForm* form = nullptr;
-    std::unique_ptr<TFakeHost> host;
+    std::unique_ptr<TStandInPageHost> host;
     TPositioningRun run;
     std::unique_ptr<TPositioningReportForm> page;
     std::unique_ptr<TInsertCycleDialog> insert;
@@ -107,13 +70,13 @@ protected:
         notebook->SetParent(form);
         notebook->SetAlign(alClient);
         for (int p = 0; p < kMainPageCount; ++p) notebook->Pages().Add("p" + std::to_string(p));
-        host = std::make_unique<TFakeHost>(*form);
+        host = std::make_unique<TStandInPageHost>(*form);
         TReplayOptions o;
         o.Cycles = cycles;
         o.ThreeAxis = threeAxis;
         run.CurrentCycles.Assign(MakePositioningRun(o).Cycles);
         host->state.Modes.Positioning3D = threeAxis;
-        insert = std::make_unique<TInsertCycleDialog>(TInsertCycleContext{app, host->language_, host->state.Fields});
+        insert = std::make_unique<TInsertCycleDialog>(TInsertCycleContext{app, host->language, host->state.Fields});
         TPositioningReportContext c{host->state, run};
         c.Format = Dot();
         c.GridShowsReference = [this]() -> bool& { return gridShowsReference; };

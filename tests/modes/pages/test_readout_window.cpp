@@ -31,63 +31,18 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/dispatcher.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/stand_in_page_host.h"
 
 namespace qmx::test {
 namespace {
-
-class TFakeHost final : public IPageHost {
-public:
-    explicit TFakeHost(TForm& form) : form_(form) {}
-    TMainState& State() override { return state; }
-    TComponent& ControlOwner() override { return form_; }
-    std::string Text(std::string_view key) const override { return "[" + std::string(key) + "]"; }
-    const TLanguage& Language() const override { return language_; }
-    IDialogService& Dialogs() override { return dialogs_; }
-    IModeReports& Reports() override { return reports_; }
-    void ShowPageCaption(int) override {}
-    void SetMeasurementRunning(bool running) override { state_or().Modes.Run.Set(running); }
-    bool SaveRun() override { return true; }
-    void SetProgramMode(int page) override { Mode = page; }
-    void SetCaption(const std::string& c) override { Caption = c; }
-    void UpdateMenus() override {}
-    void UpdateStatusInfo() override {}
-    void ApplyUnitsAndPrecision() override {}
-    void ReenterCurrentMode() override {}
-    bool ConfirmLeaveMeasurement() override { return true; }
-    void OtworzMenuItemClick(TObject*) override {}
-    void StampMeasurementHeader() override {}
-    void AttachMeasuringBar(TCustomChart&, bool) override {}
-    void DetachMeasuringBar(TCustomChart&) override {}
-    void MeasuringBarReset() override {}
-    void LoadPicture(TImage& image, const std::string& name) override {
-        Pictures.push_back(name);
-        if (!WhitePictures) return;
-        TBitmap& bmp = image.Picture().Bitmap();
-        bmp.SetSize(40, 30);
-        bmp.Canvas().Brush().SetColor(clWhite);
-        bmp.Canvas().FillRect(TRect{0, 0, 40, 30});
-    }
-    bool WhitePictures = false;
-
-    TMainState state;
-    TMainState& state_or() { return state; }
-    TLanguage language_{std::filesystem::temp_directory_path().string()};
-    TScriptedDialogs dialogs_;
-    TRecordingModeReports reports_;
-    int Mode = -1;
-    std::string Caption;
-    std::vector<std::string> Pictures;
-
-private:
-    TForm& form_;
-};
 
 class ReadoutWindowTest : public ::testing::Test {
 protected:
     ReadoutWindowTest() {
         form = new TForm(&app);
         form->SetBounds(0, 0, 800, 600);
-        host = std::make_unique<TFakeHost>(*form);
+        host = std::make_unique<TStandInPageHost>(*form);
+        host->BracketTexts = true;
         page =
             std::make_unique<TReadoutPageWindow>(TReadoutWindowContext{*host,
                                                                        link,
@@ -123,7 +78,7 @@ protected:
     THeadLink link{dispatcher, clock, rotary};
     TSettingsValues settings;
     TForm* form = nullptr;
-    std::unique_ptr<TFakeHost> host;
+    std::unique_ptr<TStandInPageHost> host;
     std::unique_ptr<TReadoutPageWindow> page;
     int changes = 0;
 };
