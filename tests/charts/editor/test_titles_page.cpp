@@ -17,6 +17,8 @@
 #include "platform/controls/test_input.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/components/component_stream.h"
+#include "test_util/fpc_objtext.h"
 #include "test_util/gui_test_env.h"
 #include "test_util/when_modal.h"
 
@@ -157,6 +159,31 @@ TEST_F(TitlesTest, EditButtonPutsTheEditedLinesIntoTheTitle) {
     page.Button1->UserClick();
     EXPECT_EQ(LinesOf(chart->Title().Text()), (std::vector<std::string>{"Positioning X", "Run 2"}));
     EXPECT_EQ(LinesOf(page.MText->Lines()), (std::vector<std::string>{"Positioning X", "Run 2"}));
+}
+
+// What the pages wrote is in the chart's stream as an independent reader
+// (the Free Pascal runtime's binary-to-text converter) sees it.
+TEST_F(TitlesTest, EditsThroughThePagesReachTheChartStream) {
+    test::TFpcObjText fpc(QMX_FPC, QMX_SOURCE_DIR);
+    if (!fpc.Installed()) GTEST_SKIP() << fpc.Why();
+    ASSERT_TRUE(fpc.Available()) << fpc.Why();
+    TFormPlotTitle& page = Open();
+    page.CBTitles->UserSelect(3);
+    page.MText->UserType("Positioning X\nRun 4");
+    page.CBAlign->UserSelect(0);
+    page.PageControlTitle->SelectTabByUser(page.ShapeEditor()->TabText->TabIndex());
+    page.ShapeEditor()->FontEditor()->CBBold->UserClick();
+    page.PageControlTitle->SelectTabByUser(page.ShapeEditor()->TabBorder->TabIndex());
+    page.ShapeEditor()->CBRound->UserClick();
+    TMemoryStream m;
+    WriteComponentToStream(*chart, m);
+    const auto text = fpc.Convert("b2t", m.DataString());
+    ASSERT_TRUE(text.Ok) << text.Output;
+    const std::string& t = text.Output;
+    for (const char* expected : {"Foot.Alignment = taLeftJustify", "Foot.ShapeStyle = fosRoundRectangle",
+                                 "'Positioning X'", "'Run 4'"})
+        EXPECT_NE(t.find(expected), std::string::npos) << expected << "\n" << t;
+    EXPECT_NE(t.find("Foot.Font.Style = [fsBold, fsItalic]"), std::string::npos) << t;
 }
 
 // ---- the text editor ----------------------------------------------------------------------
