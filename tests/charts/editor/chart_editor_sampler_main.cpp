@@ -8,6 +8,7 @@
 // the tests know, so the Tools tab shows; --tab opens the editor on that
 // tab; --gallery opens the series gallery instead of the editor. A double
 // click on the chart opens the editor again.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/gui_session.h"
+#include "platform/graphics/fonts.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 
@@ -55,12 +57,14 @@ int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
     std::string tab;
+    int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
         else if (!std::strcmp(argv[i], "--test-tool")) testTool = true;
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
+        else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -110,6 +114,24 @@ int main(int argc, char** argv) {
         editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
+    else if (tab == "titles") editor->DefaultTab = cetTitles;
+    else if (tab == "legend") editor->DefaultTab = cetLegend;
+    context.FontNamesHook = [](std::vector<std::string>& names) {
+        for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
+    };
+    if (inner >= 0)
+        editor->OnShow = [&app, inner](TObject&) {
+            app.Dispatcher().Post([&app, inner] {
+                TScreen& screen = app.Screen();
+                for (int i = 0; i < screen.FormCount(); ++i)
+                    if (auto* d = dynamic_cast<TChartEditForm*>(screen.Forms(i))) {
+                        TEditorForm* page = d->PageOf(d->SubPage->GetActivePage());
+                        for (int c = 0; page && c < page->ControlCount(); ++c)
+                            if (auto* pages = dynamic_cast<TPageControl*>(page->Controls(c)))
+                                pages->SelectTabByUser(inner);
+                    }
+            });
+        };
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
         editor->Execute();
