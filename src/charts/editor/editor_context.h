@@ -54,10 +54,10 @@ struct TChartEditorContext {
     // The names the font editor lists first (none: the families the
     // drawing code names); then the hook adds the embedded display fonts
     // when they were registered.
-    std::function<std::vector<std::string>()> SystemFontNames;
-    std::function<void(std::vector<std::string>&)> FontNamesHook;
+    std::function<std::vector<std::string>()> SystemFontNames{};
+    std::function<void(std::vector<std::string>&)> FontNamesHook{};
     // Passed every editor form once built (the library's control hook).
-    std::function<void(TComponent&)> ControlHook;
+    std::function<void(TComponent&)> ControlHook{};
     // ==== end of the text, font and text-shape editors ====
 };
 

@@ -10,6 +10,8 @@
 // click on the chart opens the editor again.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 #include <string>
 
 #include "charts/editor/chart_editor.h"
@@ -119,18 +121,23 @@ int main(int argc, char** argv) {
     context.FontNamesHook = [](std::vector<std::string>& names) {
         for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
     };
-    if (inner >= 0)
-        editor->OnShow = [&app, inner](TObject&) {
-            app.Dispatcher().Post([&app, inner] {
-                TScreen& screen = app.Screen();
-                for (int i = 0; i < screen.FormCount(); ++i)
-                    if (auto* d = dynamic_cast<TChartEditForm*>(screen.Forms(i))) {
-                        TEditorForm* page = d->PageOf(d->SubPage->GetActivePage());
-                        for (int c = 0; page && c < page->ControlCount(); ++c)
-                            if (auto* pages = dynamic_cast<TPageControl*>(page->Controls(c)))
-                                pages->SelectTabByUser(inner);
-                    }
+    // Selects the inner tab once the page is up (tried again until it is).
+    std::function<void(TChartEditForm*, int)> selectInner = [&app, inner, &selectInner](TChartEditForm* d, int tries) {
+        TEditorForm* page = d->PageOf(d->SubPage->GetActivePage());
+        bool done = false;
+        for (int c = 0; page && c < page->ControlCount(); ++c)
+            if (auto* pages = dynamic_cast<TPageControl*>(page->Controls(c)))
+                done = pages->SelectTabByUser(inner) || done;
+        if (!done && tries > 0)
+            app.Dispatcher().Post([&selectInner, d, tries] {
+                usleep(5000);
+                selectInner(d, tries - 1);
             });
+    };
+    if (inner >= 0)
+        editor->OnShow = [&app, &selectInner](TObject& sender) {
+            auto* d = dynamic_cast<TChartEditForm*>(&sender);
+            if (d) app.Dispatcher().Post([&selectInner, d] { selectInner(d, 400); });
         };
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
