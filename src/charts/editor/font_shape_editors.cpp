@@ -5,7 +5,9 @@
 
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/panel/text_shapes.h"
+#include "charts/editor/brush_dialog.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/gradient_editor.h"
 #include "platform/graphics/fonts.h"
 #include "platform/rtl/dialogs.h"
 
@@ -47,30 +49,6 @@ std::optional<int> UpDownEditValue(const TEdit& edit, const TUpDown& range) {
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || !end || *end != '\0') return std::nullopt;
     return static_cast<int>(std::clamp<long>(v, range.GetMin(), range.GetMax()));
-}
-
-bool EditFontThroughDialog(IDialogService& dialogs, TPlotFont& font) {
-    TFontChoice initial;
-    initial.Name = font.GetName();
-    initial.Size = font.GetSize();
-    const TFontStyles style = font.GetStyle();
-    initial.Bold = style.Contains(fsBold);
-    initial.Italic = style.Contains(fsItalic);
-    initial.Underline = style.Contains(fsUnderline);
-    initial.StrikeOut = style.Contains(fsStrikeOut);
-    initial.Color = static_cast<int32_t>(font.GetColor());
-    const std::optional<TFontChoice> chosen = dialogs.ChooseFont(initial);
-    if (!chosen) return false;
-    TFontStyles s;
-    if (chosen->Bold) s.Include(fsBold);
-    if (chosen->Italic) s.Include(fsItalic);
-    if (chosen->Underline) s.Include(fsUnderline);
-    if (chosen->StrikeOut) s.Include(fsStrikeOut);
-    font.SetName(chosen->Name);
-    font.SetSize(chosen->Size);
-    font.SetStyle(s);
-    font.SetColor(static_cast<TColor>(chosen->Color));
-    return true;
 }
 
 // ---- TPlotFontEditor ------------------------------------------------------------------
@@ -224,6 +202,8 @@ void TPlotFontEditor::SetFont(TPlotFont* font) {
     BOutline->LinkPen(font_->GetOutLine());
     CBOutGrad->SetChecked(font_->GetGradient()->GetOutline());
     CBQuality->SetItemIndex(static_cast<int>(font_->GetQuality()));
+    if (gradientEditor_) gradientEditor_->SetGradient(font_->GetGradient());
+    if (pictureEditor_) pictureEditor_->RefreshImage(font_->GetPicture());
     loading_ = false;
 }
 
@@ -254,14 +234,34 @@ void TPlotFontEditor::SetStyleFlag(TFontStyle style, bool on) {
 
 void TPlotFontEditor::BFontClick() {
     if (!font_ || !context_ || !context_->Dialogs) return;
-    EditFontThroughDialog(*context_->Dialogs, *font_);
+    EditFontWithDialog(*context_->Dialogs, *font_);
     BColor->Repaint();
     RefreshFontBasics();
 }
 
+namespace {
+IDialogService* DialogsOf(const TChartEditorContext* context) { return context ? context->Dialogs : nullptr; }
+
+TBackImageEditor* InsertPictureEditor(TTabSheet& sheet, const TChartEditorContext* context, bool placementHidden,
+                                      TPlotPicture* picture) {
+    TBackImageEditor* e = InsertBackImageEditor(sheet, DialogsOf(context));
+    e->PlacementHidden = placementHidden;
+    e->RefreshImage(picture);
+    return e;
+}
+}  // namespace
+
 void TPlotFontEditor::PageControl1Change() {
-    // The shadow, emboss, gradient and picture editors are embedded on the
-    // first visit of their tabs.
+    // The effect editors are embedded on the first visit of their tabs.
+    TTabSheet* tab = PageControl1->GetActivePage();
+    if (!tab || tab->ControlCount() > 0 || !font_) return;
+    if (tab == TabGradient) {
+        gradientEditor_ = TPlotGradientEditor::CreateEmbedded(this, font_->GetGradient());
+        gradientEditor_->SetDialogs(DialogsOf(context_));
+        EmbedEditorForm(*gradientEditor_, *TabGradient);
+    } else if (tab == TabPicture) {
+        pictureEditor_ = InsertPictureEditor(*TabPicture, context_, true, font_->GetPicture());
+    }
 }
 
 void TPlotFontEditor::Button2Click() {
@@ -352,6 +352,7 @@ TFormPlotShape::TFormPlotShape(TComponent* owner, TPlotCustomShape* shape, const
         UDRoundSize->SetEnabled(round);
         ERoundSize->SetEnabled(round);
     };
+    Button6->OnClick = [this](TObject&) { BBrushClick(); };
     PC1->OnChange = [this](TObject&) { PC1Change(*PC1); };
     OnShow = [this](TObject&) { FormShow(); };
     loading_ = true;
@@ -374,6 +375,8 @@ void TFormPlotShape::RefreshShape(TPlotCustomShape* shape) {
         UDBevW->SetPosition(shape_->GetBevelWidth());
         UDShadowTransp->SetPosition(shape_->GetTransparency());
         if (fontEditor_) fontEditor_->SetFont(&shape_->Font());
+        if (gradientEditor_) gradientEditor_->SetGradient(dynamic_cast<TCustomPlotGradient*>(shape_->GetGradient()));
+        if (pictureEditor_) pictureEditor_->RefreshImage(shape_->GetPicture());
         Button4->LinkPen(&shape_->Pen());
         BBackColor->LinkProperty(shape_, "Color");
         UpdateBevelWidthEnabled();
@@ -390,10 +393,23 @@ void TFormPlotShape::UpdateBevelWidthEnabled() {
 void TFormPlotShape::PC1Change(TPageControl& sender) {
     TTabSheet* tab = sender.GetActivePage();
     if (!tab || tab->ControlCount() > 0) return;
-    if (tab == TabText && shape_) {
+    if (!shape_) return;
+    if (tab == TabText) {
         fontEditor_ = InsertFontEditor(*TabText, context_);
         fontEditor_->SetFont(&shape_->Font());
+    } else if (tab == TabGradient) {
+        gradientEditor_ =
+            TPlotGradientEditor::CreateEmbedded(nullptr, dynamic_cast<TCustomPlotGradient*>(shape_->GetGradient()));
+        gradientEditor_->SetDialogs(DialogsOf(context_));
+        EmbedEditorForm(*gradientEditor_, *TabGradient);
+    } else if (tab == TabPicture) {
+        pictureEditor_ = InsertPictureEditor(*TabPicture, context_, false, shape_->GetPicture());
     }
+}
+
+void TFormPlotShape::BBrushClick() {
+    if (shape_)
+        EditChartBrush(this, shape_->Brush(), DialogsOf(context_), context_ ? context_->Bitmaps : nullptr);
 }
 
 void TFormPlotShape::CBVisibleChecked(TCheckBox& sender) {

@@ -18,17 +18,15 @@
 
 namespace qmx {
 
+class TBackImageEditor;
 class TPlotCustomShape;
 class TPlotFont;
+class TPlotGradientEditor;
 struct TChartEditorContext;
 
 // The edit's number clamped to the up-down's range; nullopt for a text
 // that is no number (the operator is still typing).
 std::optional<int> UpDownEditValue(const TEdit& edit, const TUpDown& range);
-
-// The font dialog (IDialogService::ChooseFont) started with the font's
-// name, size, style and colour; on OK the font takes them. True on OK.
-bool EditFontThroughDialog(IDialogService& dialogs, TPlotFont& font);
 
 class TPlotFontEditor : public TEditorForm {
     QMX_DECLARE_CLASS(TPlotFontEditor)
@@ -68,6 +66,8 @@ public:
 
     // The edited font (not owned).
     TPlotFont* EditedFont() const { return font_; }
+    TPlotGradientEditor* GradientEditor() const { return gradientEditor_; }
+    TBackImageEditor* PictureEditor() const { return pictureEditor_; }
     void SetFont(TPlotFont* font);
     void RefreshFontBasics();
     // Shows the OK/Cancel panel (dialog use: Cancel restores the font).
@@ -84,6 +84,8 @@ private:
     void FillNames();
     const TChartEditorContext* context_;
     TPlotFont* font_ = nullptr;
+    TPlotGradientEditor* gradientEditor_ = nullptr;
+    TBackImageEditor* pictureEditor_ = nullptr;
     std::unique_ptr<TPlotFont> backup_;
     bool loading_ = false;
 };
@@ -129,13 +131,18 @@ public:
     void CBVisibleChecked(TCheckBox& sender);
     void UpdateBevelWidthEnabled();
     TPlotFontEditor* FontEditor() const { return fontEditor_; }
+    TPlotGradientEditor* GradientEditor() const { return gradientEditor_; }
+    TBackImageEditor* PictureEditor() const { return pictureEditor_; }
 
     void FormShow();
+    void BBrushClick();
 
 private:
     TPlotCustomShape* shape_;
     const TChartEditorContext* context_;
     TPlotFontEditor* fontEditor_ = nullptr;
+    TPlotGradientEditor* gradientEditor_ = nullptr;
+    TBackImageEditor* pictureEditor_ = nullptr;
     bool loading_ = true;
 };
 

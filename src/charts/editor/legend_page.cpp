@@ -3,6 +3,7 @@
 #include <string>
 
 #include "charts/editor/editor_context.h"
+#include "charts/editor/gradient_editor.h"
 #include "charts/editor/text_editor.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/chart_legend.h"
@@ -73,7 +74,7 @@ TSymbolEditor::TSymbolEditor(TComponent* owner, const TChartEditorContext* conte
     CBSymPen = Check(this, this, "CBSymPen", "&Default border", 180, 8, 120);
     BSymPen = MakeControl<TButtonPen>(this, this, "BSymPen", 180, 30, 90, 25);
     BSymPen->SetCaption("&Border...");
-    BSymGradient = MakeControl<TButton>(this, this, "BSymGradient", 180, 62, 90, 25);
+    BSymGradient = MakeControl<TButtonGradient>(this, this, "BSymGradient", 180, 62, 90, 25);
     BSymGradient->SetCaption("&Gradient...");
     Button1 = MakeControl<TButton>(this, this, "Button1", 180, 94, 90, 25);
     Button1->SetCaption("S&hadow...");
@@ -82,6 +83,7 @@ TSymbolEditor::TSymbolEditor(TComponent* owner, const TChartEditorContext* conte
     if (context_) {
         BSymPen->Dialogs = context_->Dialogs;
         BSymPen->NTFamily = context_->NTFamily;
+        BSymGradient->Dialogs = context_->Dialogs;
     }
 
     SEColWi->OnChange = [this](TObject&) {
@@ -133,6 +135,8 @@ void TSymbolEditor::RefreshSymbol(TLegendSymbol* symbol) {
     CBSymPen->SetChecked(symbol_->GetDefaultPen());
     BSymPen->LinkPen(&symbol_->Pen());
     BSymPen->SetEnabled(!symbol_->GetDefaultPen());
+    BSymGradient->LinkGradient(&symbol_->Gradient());
+    BSymGradient->WithoutEndColor = true;
     UpdateWidthEnabled();
     loading_ = wasLoading;
 }

@@ -30,7 +30,7 @@ public:
     TCheckBox* CBSquared = nullptr;
     TCheckBox* CBSymPen = nullptr;
     TButtonPen* BSymPen = nullptr;
-    TButton* BSymGradient = nullptr;
+    class TButtonGradient* BSymGradient = nullptr;
     TButton* Button1 = nullptr;
     TButton* BEmboss = nullptr;
 

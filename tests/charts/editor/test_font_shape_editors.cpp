@@ -6,7 +6,10 @@
 
 #include "charts/canvas/effects/plot_font.h"
 #include "charts/canvas/panel/text_shapes.h"
+#include "charts/editor/brush_dialog.h"
 #include "charts/editor/font_shape_editors.h"
+#include "charts/editor/gradient_editor.h"
+#include "charts/editor/legend_page.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/titles_page.h"
 #include "charts/engine/chart.h"
@@ -220,7 +223,46 @@ TEST_F(FontShapeTest, TitlesPageTakesTheShapeTabsInOrderAndItsTextTabFollowsTheT
     shape->CBTransparent->UserClick();
     EXPECT_EQ(chart->SubTitle().GetTransparent(), !subTransparent);
     EXPECT_EQ(chart->Title().GetTransparent(), titleTransparent);
+    // The Gradient and Picture tabs: embedded on the first visit, then
+    // reloaded with the newly selected title.
+    page->PageControlTitle->SelectTabByUser(shape->TabGradient->TabIndex());
+    ASSERT_NE(shape->GradientEditor(), nullptr);
+    EXPECT_EQ(shape->GradientEditor()->GetParent(), shape->TabGradient);
+    EXPECT_EQ(static_cast<TPersistent*>(shape->GradientEditor()->EditedGradient()), chart->SubTitle().GetGradient());
+    page->PageControlTitle->SelectTabByUser(shape->TabPicture->TabIndex());
+    ASSERT_NE(shape->PictureEditor(), nullptr);
+    EXPECT_EQ(shape->PictureEditor()->Picture(), chart->SubTitle().GetPicture());
+    EXPECT_TRUE(shape->PictureEditor()->RGBitmap->GetVisible());
+    page->CBTitles->UserSelect(3);
+    EXPECT_EQ(static_cast<TPersistent*>(shape->GradientEditor()->EditedGradient()), chart->Foot().GetGradient());
+    EXPECT_EQ(shape->PictureEditor()->Picture(), chart->Foot().GetPicture());
+    EXPECT_EQ(shape->FontEditor()->EditedFont(), &chart->Foot().Font());
     delete page;
+}
+
+TEST_F(FontShapeTest, FontEditorEmbedsItsGradientAndAPictureWithoutPlacement) {
+    TPlotFont font, other;
+    TPlotFontEditor& e = FontEditorOn(font);
+    EXPECT_EQ(e.GradientEditor(), nullptr);
+    e.PageControl1->SelectTabByUser(e.TabGradient->TabIndex());
+    ASSERT_NE(e.GradientEditor(), nullptr);
+    EXPECT_EQ(e.GradientEditor()->EditedGradient(), font.GetGradient());
+    e.PageControl1->SelectTabByUser(e.TabPicture->TabIndex());
+    ASSERT_NE(e.PictureEditor(), nullptr);
+    EXPECT_EQ(e.PictureEditor()->Picture(), font.GetPicture());
+    EXPECT_FALSE(e.PictureEditor()->RGBitmap->GetVisible());
+    EXPECT_FALSE(e.PictureEditor()->GBPosition->GetVisible());
+    e.SetFont(&other);
+    EXPECT_EQ(e.GradientEditor()->EditedGradient(), other.GetGradient());
+    EXPECT_EQ(e.PictureEditor()->Picture(), other.GetPicture());
+}
+
+TEST_F(FontShapeTest, LegendSymbolGradientButtonHasNoEndColour) {
+    auto* chart = new TChart(form);
+    TSymbolEditor editor(nullptr, &context);
+    editor.RefreshSymbol(&chart->Legend().Symbol());
+    EXPECT_EQ(editor.BSymGradient->Gradient(), &chart->Legend().Symbol().Gradient());
+    EXPECT_TRUE(editor.BSymGradient->WithoutEndColor);
 }
 
 }  // namespace
