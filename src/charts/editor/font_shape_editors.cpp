@@ -408,8 +408,7 @@ void TFormPlotShape::PC1Change(TPageControl& sender) {
 }
 
 void TFormPlotShape::BBrushClick() {
-    if (shape_)
-        EditChartBrush(this, shape_->Brush(), DialogsOf(context_), context_ ? context_->Bitmaps : nullptr);
+    if (shape_) EditChartBrush(this, shape_->Brush(), DialogsOf(context_), context_ ? context_->Bitmaps : nullptr);
 }
 
 void TFormPlotShape::CBVisibleChecked(TCheckBox& sender) {

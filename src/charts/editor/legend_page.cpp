@@ -332,9 +332,7 @@ void TFormPlotLegend::FormShow() {
         CBLegStyle->SetItemIndex(static_cast<int>(legend_->GetTextStyle()));
         CBShow->SetChecked(legend_->GetVisible());
         CBInverted->SetChecked(legend_->GetInverted());
-        CBCheckBoxes->SetItemIndex(!legend_->GetCheckBoxes()                 ? 0
-                                   : legend_->GetCheckBoxesStyle() == cbsRadio ? 2
-                                                                               : 1);
+        CBCheckBoxes->SetItemIndex(!legend_->GetCheckBoxes() ? 0 : legend_->GetCheckBoxesStyle() == cbsRadio ? 2 : 1);
         RGPosition->SetItemIndex(static_cast<int>(legend_->GetAlignment()));
         UDVertSpacing->SetPosition(legend_->GetVertSpacing());
         BDivLines->LinkPen(&legend_->DividingLines());
@@ -366,13 +364,13 @@ void TFormPlotLegend::UpdatePositionEnabled() {
     loading_ = true;
     RefreshCustomPosition();
     const bool custom = legend_ && legend_->GetCustomPosition();
-    for (TControl* c : {static_cast<TControl*>(ECustLeft), static_cast<TControl*>(ECustTop),
-                        static_cast<TControl*>(UDLeft), static_cast<TControl*>(UDTop),
-                        static_cast<TControl*>(CBPosPercent)})
+    for (TControl* c :
+         {static_cast<TControl*>(ECustLeft), static_cast<TControl*>(ECustTop), static_cast<TControl*>(UDLeft),
+          static_cast<TControl*>(UDTop), static_cast<TControl*>(CBPosPercent)})
         c->SetEnabled(custom);
-    for (TControl* c : {static_cast<TControl*>(CBResizeChart), static_cast<TControl*>(UDMargin),
-                        static_cast<TControl*>(SEMargin), static_cast<TControl*>(SETopPos),
-                        static_cast<TControl*>(UDTopPos)})
+    for (TControl* c :
+         {static_cast<TControl*>(CBResizeChart), static_cast<TControl*>(UDMargin), static_cast<TControl*>(SEMargin),
+          static_cast<TControl*>(SETopPos), static_cast<TControl*>(UDTopPos)})
         c->SetEnabled(!custom);
     loading_ = wasLoading;
 }

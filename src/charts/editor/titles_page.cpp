@@ -143,10 +143,10 @@ void TFormPlotTitle::Attach(TChartTitle* title, TCustomChart* chart, const TChar
 
 void TFormPlotTitle::FormShow() {
     if (title_ && chart_) {
-        const int index = title_ == &chart_->Title()  ? 0
-            : title_ == &chart_->SubTitle()           ? 1
-            : title_ == &chart_->SubFoot()            ? 2
-                                                      : 3;
+        const int index = title_ == &chart_->Title() ? 0
+            : title_ == &chart_->SubTitle()          ? 1
+            : title_ == &chart_->SubFoot()           ? 2
+                                                     : 3;
         loading_ = true;
         CBTitles->SetItemIndex(index);
         RefreshTitle();

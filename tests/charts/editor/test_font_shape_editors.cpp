@@ -200,8 +200,9 @@ TEST_F(FontShapeTest, TitlesPageTakesTheShapeTabsInOrderAndItsTextTabFollowsTheT
     std::vector<std::string> tabs;
     for (int i = 0; i < page->PageControlTitle->PageCount(); ++i)
         tabs.push_back(page->PageControlTitle->Pages(i)->GetCaption());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"Style", "Position", "Format", "Border", "Text", "Gradient", "Shadow",
-                                              "Emboss", "Picture"}));
+    EXPECT_EQ(tabs,
+              (std::vector<std::string>{"Style", "Position", "Format", "Border", "Text", "Gradient", "Shadow", "Emboss",
+                                        "Picture"}));
     EXPECT_EQ(page->PageControlTitle->GetActivePage(), page->TabStyle);
     TFormPlotShape* shape = page->ShapeEditor();
     ASSERT_NE(shape, nullptr);

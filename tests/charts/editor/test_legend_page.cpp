@@ -179,10 +179,12 @@ TEST_F(LegendTest, TheShowLoadsEveryBoxAndWritesNothing) {
     for (int i = 0; i < page.PageControl1->PageCount(); ++i) tabs.push_back(page.PageControl1->Pages(i)->GetCaption());
     for (int i = 0; i < page.PageControl2->PageCount(); ++i)
         titleTabs.push_back(page.PageControl2->Pages(i)->GetCaption());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"Style", "Position", "Symbols", "Title", "Format", "Border", "Text",
-                                              "Gradient", "Shadow", "Emboss", "Picture"}));
-    EXPECT_EQ(titleTabs, (std::vector<std::string>{"Options", "Format", "Border", "Text", "Gradient", "Shadow",
-                                                   "Emboss", "Picture"}));
+    EXPECT_EQ(tabs,
+              (std::vector<std::string>{"Style", "Position", "Symbols", "Title", "Format", "Border", "Text", "Gradient",
+                                        "Shadow", "Emboss", "Picture"}));
+    EXPECT_EQ(
+        titleTabs,
+        (std::vector<std::string>{"Options", "Format", "Border", "Text", "Gradient", "Shadow", "Emboss", "Picture"}));
 }
 
 TEST_F(LegendTest, SymbolEditorDefaultBorderAndSquared) {

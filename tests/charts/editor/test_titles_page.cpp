@@ -180,8 +180,8 @@ TEST_F(TitlesTest, EditsThroughThePagesReachTheChartStream) {
     const auto text = fpc.Convert("b2t", m.DataString());
     ASSERT_TRUE(text.Ok) << text.Output;
     const std::string& t = text.Output;
-    for (const char* expected : {"Foot.Alignment = taLeftJustify", "Foot.ShapeStyle = fosRoundRectangle",
-                                 "'Positioning X'", "'Run 4'"})
+    for (const char* expected :
+         {"Foot.Alignment = taLeftJustify", "Foot.ShapeStyle = fosRoundRectangle", "'Positioning X'", "'Run 4'"})
         EXPECT_NE(t.find(expected), std::string::npos) << expected << "\n" << t;
     EXPECT_NE(t.find("Foot.Font.Style = [fsBold, fsItalic]"), std::string::npos) << t;
 }
