@@ -10,6 +10,8 @@
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
 #include "charts/editor/axis_page.h"
+#include "charts/editor/panel_page.h"
+#include "charts/editor/titles_page.h"
 #include "charts/editor/tools_page.h"
 
 namespace qmx {
@@ -337,6 +339,8 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlotTools>();
     registry.Register<TFormPlotAnimations>();
     RegisterAxisPages(registry);
+    RegisterTitlesPages(registry);
+    RegisterPanelPages(registry);
 }
 
 }  // namespace qmx

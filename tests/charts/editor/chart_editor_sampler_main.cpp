@@ -14,6 +14,8 @@
 // dialog; --datetime makes the X values date-times.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 #include <string>
 
 #include "charts/editor/axis_page.h"
@@ -27,6 +29,7 @@
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/gui_session.h"
+#include "platform/graphics/fonts.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
     std::string tab, axisDialog;
     int axisTab = 0;
     bool dateTime = false;
+    std::string tab;
+    int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "--axis-tab=", 11)) axisTab = std::atoi(argv[i] + 11);
         else if (!std::strncmp(argv[i], "--axis-dialog=", 14)) axisDialog = argv[i] + 14;
         else if (!std::strcmp(argv[i], "--datetime")) dateTime = true;
+        else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -123,9 +129,27 @@ int main(int argc, char** argv) {
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
     else if (tab == "axis") editor->DefaultTab = cetAxis;
+    else if (tab == "titles") editor->DefaultTab = cetTitles;
+    else if (tab == "legend") editor->DefaultTab = cetLegend;
+    context.FontNamesHook = [](std::vector<std::string>& names) {
+        for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
+    };
+    // Selects the inner tab once the page is up (tried again until it is).
+    std::function<void(TChartEditForm*, int)> selectInner = [&app, inner, &selectInner](TChartEditForm* d, int tries) {
+        TEditorForm* page = d->PageOf(d->SubPage->GetActivePage());
+        bool done = false;
+        for (int c = 0; page && c < page->ControlCount(); ++c)
+            if (auto* pages = dynamic_cast<TPageControl*>(page->Controls(c)))
+                done = pages->SelectTabByUser(inner) || done;
+        if (!done && tries > 0)
+            app.Dispatcher().Post([&selectInner, d, tries] {
+                usleep(5000);
+                selectInner(d, tries - 1);
+            });
+    };
     // The axis page on one of its tabs, or with its increment or limit
     // dialog open.
-    if (tab == "axis")
+    if (tab == "axis") {
         editor->OnShow = [&, editor](TObject&) {
             app.Dispatcher().Post([&, editor] {
                 TChartEditForm* d = editor->Dialog();
@@ -142,6 +166,12 @@ int main(int argc, char** argv) {
                 }
             });
         };
+    } else if (inner >= 0) {
+        editor->OnShow = [&app, &selectInner](TObject& sender) {
+            auto* d = dynamic_cast<TChartEditForm*>(&sender);
+            if (d) app.Dispatcher().Post([&selectInner, d] { selectInner(d, 400); });
+        };
+    }
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
         editor->Execute();
