@@ -9,6 +9,7 @@
 
 #include "charts/editor/editor_foundation.h"
 #include "platform/controls/extctrls.h"
+#include "platform/rtl/date_text.h"
 #include "platform/rtl/sysutils.h"
 
 namespace qmx {

@@ -8,6 +8,7 @@
 
 #include "charts/canvas/panel/utilities.h"
 #include "charts/editor/axis_dialogs.h"
+#include "charts/editor/font_shape_editors.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series_lists.h"
@@ -667,10 +668,17 @@ void TFormPlotAxis::RefreshTitle() {
     UDTitleAngle->SetPosition(axis_->Title().GetAngle());
     UDTitleSize->SetPosition(axis_->GetTitleSize());
     CBTitleVisible->SetChecked(axis_->Title().GetVisible());
+    if (shapeEditor_) shapeEditor_->RefreshShape(&axis_->Title());
     loading_ = wasLoading;
 }
 
-void TFormPlotAxis::TitlePageChange() {}
+void TFormPlotAxis::TitlePageChange() {
+    if (!axis_ || PageTitle->GetActivePage() != TabTitleFormat || PageTitleFormat->PageCount() > 0) return;
+    shapeEditor_ = InsertShapeEditorPages(*PageTitleFormat, &axis_->Title(), context_);
+    PageTitleFormat->OnChange = [this](TObject&) {
+        if (shapeEditor_) shapeEditor_->PC1Change(*PageTitleFormat);
+    };
+}
 
 // ---- Labels --------------------------------------------------------------------------------
 
@@ -721,6 +729,7 @@ void TFormPlotAxis::RefreshLabels() {
     items.EndUpdate();
     CBFormat->SetItemIndex(index);
     CBFormat->SetText(current);
+    if (fontEditor_) fontEditor_->SetFont(&axis_->LabelsFont());
     loading_ = wasLoading;
 }
 
@@ -747,7 +756,11 @@ void TFormPlotAxis::Button1Click() {
     FormatChange();
 }
 
-void TFormPlotAxis::LabelsPageChange() {}
+void TFormPlotAxis::LabelsPageChange() {
+    if (!axis_ || PageLabels->GetActivePage() != TabLabelsFont || fontEditor_) return;
+    fontEditor_ = InsertFontEditor(*TabLabelsFont, context_);
+    fontEditor_->SetFont(&axis_->LabelsFont());
+}
 
 // ---- Ticks and grid ------------------------------------------------------------------------
 

@@ -16,6 +16,8 @@
 namespace qmx {
 
 class TChartAxis;
+class TFormPlotShape;
+class TPlotFontEditor;
 class TStrings;
 
 // Index 0 "Left Axis", 1 "Right Axis", 2 "Top Axis", 3 "Bottom Axis", then
@@ -156,6 +158,10 @@ public:
     std::function<std::string(TComponent&, const std::string&, bool)> FormatEditor;
 
     TChartAxis* EditedAxis() const { return axis_; }
+    // The labels' font editor and the title's shape editor, made on the
+    // first visit of their tabs.
+    TPlotFontEditor* FontEditor() const { return fontEditor_; }
+    TFormPlotShape* ShapeEditor() const { return shapeEditor_; }
     TCustomChart* Chart() const { return chart_; }
     bool Loading() const { return loading_; }
 
@@ -213,6 +219,8 @@ private:
     TChartEditorContext* context_ = nullptr;
     TCustomChart* chart_ = nullptr;
     TChartAxis* axis_ = nullptr;
+    TPlotFontEditor* fontEditor_ = nullptr;
+    TFormPlotShape* shapeEditor_ = nullptr;
     bool loading_ = true;
     bool updatingScales_ = false;
     bool logEBusy_ = false;

@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
     std::string tab, axisDialog;
     int axisTab = 0;
     bool dateTime = false;
-    std::string tab;
     int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;

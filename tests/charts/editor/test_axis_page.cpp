@@ -8,6 +8,7 @@
 
 #include "charts/editor/axis_dialogs.h"
 #include "charts/editor/axis_page.h"
+#include "charts/editor/font_shape_editors.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_line.h"
@@ -501,6 +502,38 @@ TEST_F(AxisPageTest, IncrementThroughItsDialog) {
     page.BIncre->UserClick();
     EXPECT_EQ(chart->BottomAxis().GetIncrement(), 1.5);
     EXPECT_EQ(page.LAxisIncre->GetCaption(), "1 12:00:00");
+}
+
+// The labels' "Text" tab and the title's "Format" tab get their editors on
+// the first visit; they stay and follow the axis chosen in the list.
+TEST_F(AxisPageTest, FontAndShapeEditorsFollowTheAxis) {
+    TFormPlotAxis& page = Open();
+    Tab(page, page.TabLabels);
+    EXPECT_EQ(page.FontEditor(), nullptr);
+    page.PageLabels->SelectTabByUser(page.TabLabelsFont->TabIndex());
+    ASSERT_NE(page.FontEditor(), nullptr);
+    EXPECT_EQ(page.FontEditor()->EditedFont(), &chart->LeftAxis().LabelsFont());
+    TPlotFontEditor* font = page.FontEditor();
+    Select(page, 3);
+    EXPECT_EQ(page.FontEditor(), font);
+    EXPECT_EQ(font->EditedFont(), &chart->BottomAxis().LabelsFont());
+
+    Tab(page, page.TabTitle);
+    EXPECT_EQ(page.PageTitleFormat->PageCount(), 0);
+    page.PageTitle->SelectTabByUser(page.TabTitleFormat->TabIndex());
+    ASSERT_NE(page.ShapeEditor(), nullptr);
+    std::vector<std::string> tabs;
+    for (int i = 0; i < page.PageTitleFormat->PageCount(); ++i)
+        tabs.push_back(page.PageTitleFormat->Pages(i)->GetCaption());
+    EXPECT_EQ(tabs.front(), "Format");
+    EXPECT_EQ(page.ShapeEditor()->Shape(), &chart->BottomAxis().Title());
+    Select(page, 0);
+    EXPECT_EQ(page.ShapeEditor()->Shape(), &chart->LeftAxis().Title());
+    // A second visit makes no second set of tabs.
+    const int count = page.PageTitleFormat->PageCount();
+    page.PageTitle->SelectTabByUser(page.TabTitleStyle->TabIndex());
+    page.PageTitle->SelectTabByUser(page.TabTitleFormat->TabIndex());
+    EXPECT_EQ(page.PageTitleFormat->PageCount(), count);
 }
 
 }  // namespace
