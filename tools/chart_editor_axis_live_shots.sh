@@ -3,7 +3,7 @@
 # against the head emulator, in English: once the run has ended a double
 # click on the chart opens the editor; on "Axis" the left axis gets the
 # limits -10 and 10 through the limit dialog and the increment 2 through
-# the increment dialog, and "+" adds a custom axis, put on the other side;
+# the increment dialog, and "+" adds a custom axis;
 # the chart after the editor closed.
 #
 #   tools/chart_editor_axis_live_shots.sh [build-folder] [screenshot-folder]
@@ -127,7 +127,7 @@ limit() {
     wait_window "^$1 " 10 >/dev/null || fail "no limit dialog for the $1"
     shot "axis_$2_dialog"
     xdotool key ctrl+a
-    xdotool type --delay 50 "$3"
+    xdotool type --delay 50 -- "$3"
     press "push button" "OK" 1.5
     shot "axis_$2_set"
 }
@@ -144,12 +144,9 @@ xdotool type --delay 50 "2"
 press "push button" "OK" 1.5
 shot axis_05_increment_set
 
-# A custom axis: "+", then on "Position" the "Other side" box.
+# A custom axis: "+" adds it and the page edits it.
 press "push button" "+" 1.5
 shot axis_06_custom_added
-press "page tab" "Position" 1
-press "check box" "Other side" 1
-shot axis_07_custom_other_side
 
 xdotool windowfocus --sync "$editor" 2>/dev/null || true
 xdotool key Escape
