@@ -9,6 +9,7 @@
 #include "charts/canvas/panel/utilities.h"
 #include "charts/editor/axis_dialogs.h"
 #include "charts/editor/font_shape_editors.h"
+#include "charts/editor/format_editor.h"
 #include "charts/engine/axis.h"
 #include "charts/engine/chart.h"
 #include "charts/engine/series_lists.h"
@@ -750,8 +751,9 @@ void TFormPlotAxis::FormatChange() {
 }
 
 void TFormPlotAxis::Button1Click() {
-    if (!FormatEditor || !axis_) return;
-    const std::string text = FormatEditor(*this, CBFormat->GetText(), IsDateTime());
+    if (!axis_) return;
+    const std::string text = FormatEditor ? FormatEditor(*this, CBFormat->GetText(), IsDateTime())
+                                          : EditFormat(this, CBFormat->GetText(), IsDateTime(), Settings());
     CBFormat->SetText(text);
     FormatChange();
 }

@@ -154,7 +154,7 @@ public:
     // Number and date formats (nullptr: the locale's).
     const TFormatSettings* FormatSettings = nullptr;
     // The format editor for Button1: (owner, format text, date-time?) ->
-    // the text it gives back. None: Button1 does nothing.
+    // the text it gives back. None: the format editor dialog.
     std::function<std::string(TComponent&, const std::string&, bool)> FormatEditor;
 
     TChartAxis* EditedAxis() const { return axis_; }

@@ -123,8 +123,7 @@ void TPropertyFormCreator::WriteText(TFormItem& item, const std::string& text) {
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || !end || *end != '\0') return;
     const TPropInfo& info = FindPropInfo(*Edited, item.Property);
-    if (info.Kind == TTypeKind::tkString)
-        SetStrProp(*Edited, item.Property, text);
+    if (info.Kind == TTypeKind::tkString) SetStrProp(*Edited, item.Property, text);
     else SetOrdProp(*Edited, item.Property, v);
     Written(item);
 }
@@ -267,7 +266,7 @@ TFiltersEditor::TFiltersEditor(TComponent* owner, const TFilterClassList* classe
         const char* udName;
         TEdit** edit;
         TUpDown** ud;
-        int TFilterRegion::* field;
+        int TFilterRegion::*field;
     };
     const Field fields[] = {
         {"&Left:", "LLeft", "ELeft", "UDLeft", &ELeft, &UDLeft, &TFilterRegion::Left},
@@ -501,7 +500,7 @@ void TFiltersEditor::MoveSelected(int delta) {
     RefreshPreview();
 }
 
-void TFiltersEditor::RegionChange(TEdit& edit, TUpDown& ud, int TFilterRegion::* field) {
+void TFiltersEditor::RegionChange(TEdit& edit, TUpDown& ud, int TFilterRegion::*field) {
     TPlotFilter* f = Selected();
     if (updating_ || !f) return;
     const std::string text = edit.GetText();

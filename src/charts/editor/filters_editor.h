@@ -155,7 +155,7 @@ private:
     TPlotFilter* Selected() const;
     void UpdateButtons();
     void FillKindsMenu();
-    void RegionChange(TEdit& edit, TUpDown& ud, int TFilterRegion::* field);
+    void RegionChange(TEdit& edit, TUpDown& ud, int TFilterRegion::*field);
     void SetScaled(bool scaled);
     const TFilterClassList* classes_;
     const TClassBitmapLibrary* bitmaps_;
@@ -169,8 +169,8 @@ private:
 };
 
 // Modal; true when closed with "OK". The list is changed in place either way.
-bool EditFilters(TComponent* owner, const TGraphic* picture, TFilterItems& filters,
-                 IDialogService* dialogs = nullptr, const TFilterClassList* classes = nullptr);
+bool EditFilters(TComponent* owner, const TGraphic* picture, TFilterItems& filters, IDialogService* dialogs = nullptr,
+                 const TFilterClassList* classes = nullptr);
 // The filters of a background image on its own picture; the image is
 // repainted after "OK".
 bool EditBackImageFilters(TComponent* owner, TBackImage& image, IDialogService* dialogs = nullptr);

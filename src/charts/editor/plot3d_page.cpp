@@ -12,6 +12,7 @@
 #include "charts/editor/axis_page.h"
 #include "charts/editor/panel_page.h"
 #include "charts/editor/titles_page.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/editor/tools_page.h"
 
 namespace qmx {
@@ -341,6 +342,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterAxisPages(registry);
     RegisterTitlesPages(registry);
     RegisterPanelPages(registry);
+    RegisterEffectEditors(registry);
 }
 
 }  // namespace qmx

@@ -7,6 +7,9 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/shadows_gradients.h"
 #include "charts/canvas/panel/utilities.h"
+#include "charts/editor/filters_editor.h"
+#include "charts/editor/format_editor.h"
+#include "charts/editor/mouse_cursor_editor.h"
 #include "charts/engine/series_marks.h"
 #include "platform/controls/comctrls.h"
 
@@ -34,8 +37,8 @@ TLabel* Caption(TComponent* owner, TWinControl* parent, const char* name, const 
 }
 
 TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-    auto* ud = Make<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15,
-                             edit->GetHeight());
+    auto* ud =
+        Make<TUpDown>(owner, parent, name, edit->GetLeft() + edit->GetWidth(), edit->GetTop(), 15, edit->GetHeight());
     ud->SetMin(min);
     ud->SetMax(max);
     ud->SetPosition(0);
@@ -308,10 +311,17 @@ void TMarginsEditor::RGUnitsClick() {
     }
 }
 
-void TMarginsEditor::EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::* field) {
+void TMarginsEditor::EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::*field) {
     int v;
     if (!showing_ || loading_ || !margins_ || !TypedValue(edit, ud, v)) return;
     margins_->*field = v;
+}
+
+void RegisterEffectEditors(TClassRegistry& registry) {
+    registry.RegisterClasses({&TPlotShadowEditor::StaticClassInfo(), &TPlotEmbossEditor::StaticClassInfo(),
+                              &TMarginsEditor::StaticClassInfo(), &TFormatEditor::StaticClassInfo(),
+                              &TMouseCursorEdit::StaticClassInfo(), &TFiltersEditor::StaticClassInfo(),
+                              &TDraw3D::StaticClassInfo()});
 }
 
 }  // namespace qmx

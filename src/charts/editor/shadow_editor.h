@@ -110,10 +110,14 @@ public:
     void RGUnitsClick();
 
 private:
-    void EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::* field);
+    void EdgeChange(TEdit& edit, TUpDown& ud, int TMargins::*field);
     TMargins* margins_ = nullptr;
     bool showing_ = false;
     bool loading_ = false;
 };
+
+// Registers the shadow, emboss, margins, format, cursor and filters editors
+// and TDraw3D by name.
+void RegisterEffectEditors(TClassRegistry& registry);
 
 }  // namespace qmx

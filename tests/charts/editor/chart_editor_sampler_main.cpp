@@ -12,6 +12,9 @@
 // click on the chart opens the editor again. With --tab=axis the axis page
 // edits the bottom axis on its tab N, or opens its increment or limit
 // dialog; --datetime makes the X values date-times.
+//
+// --dialog=shadow|emboss|margins|filters|format|cursor opens that property
+// dialog on the sample chart's objects instead.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,6 +23,13 @@
 
 #include "charts/editor/axis_page.h"
 #include "charts/editor/chart_editor.h"
+#include "charts/canvas/effects/image_filters.h"
+#include "charts/editor/filters_editor.h"
+#include "charts/editor/format_editor.h"
+#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/shadow_editor.h"
+#include "charts/engine/series_marks.h"
+#include "platform/graphics/bitmap.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/editor/tools_page.h"
@@ -67,6 +77,7 @@ int main(int argc, char** argv) {
     int axisTab = 0;
     bool dateTime = false;
     int inner = -1;  // a tab of the opened page's own page control
+    std::string dialog;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "--axis-dialog=", 14)) axisDialog = argv[i] + 14;
         else if (!std::strcmp(argv[i], "--datetime")) dateTime = true;
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
+        else if (!std::strncmp(argv[i], "--dialog=", 9)) dialog = argv[i] + 9;
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -176,8 +188,32 @@ int main(int argc, char** argv) {
         editor->Execute();
     };
     form->Show();
+    TFilterItems filters;
+    TMargins margins;
+    TBitmap picture(160, 120, pf24bit);
     app.Dispatcher().Post([&] {
-        if (gallery) {
+        if (dialog == "shadow") {
+            chart->Shadow().SetVisible(true);
+            chart->Shadow().SetHorizSize(4);
+            chart->Shadow().SetVertSize(4);
+            EditShadow(form, chart->Shadow(), &dialogs);
+        } else if (dialog == "emboss") {
+            EditEmboss(form, chart->Emboss(), &dialogs);
+        } else if (dialog == "margins") {
+            auto m = CreateEditorDialog<TMarginsEditor>(form);
+            m->EditedObject = &margins;
+            m->ShowModal();
+        } else if (dialog == "filters") {
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 160; ++x) picture.SetPixel(x, y, RGB(x * 255 / 160, y * 255 / 120, 128));
+            filters.Add<TInvertFilter>();
+            filters.Add<TGrayScaleFilter>()->SetEnabled(false);
+            EditFilters(form, &picture, filters, &dialogs);
+        } else if (dialog == "format") {
+            EditFormat(form, "#,##0.00", true);
+        } else if (dialog == "cursor") {
+            EditMouseCursor(chart->SeriesAt(0), crPlotHand, &dialogs, &app.Screen());
+        } else if (gallery) {
             CreateSeriesFromGallery(context, form, chart, nullptr, true, false);
         } else {
             editor->SetChart(chart);

@@ -401,6 +401,17 @@ TEST_F(AxisPageTest, LabelFormatChoices) {
         EXPECT_EQ(page.CBFormat->GetItemIndex(), first - c.items.begin());
         Tab(page, page.TabScales);
     }
+    // "..." hands the shown format and the date-time flag to the format
+    // editor and stores what it gives back.
+    Tab(page, page.TabLabels);
+    page.FormatEditor = [](TComponent&, const std::string& text, bool dateTime) {
+        EXPECT_EQ(text, "yy");
+        EXPECT_TRUE(dateTime);
+        return std::string("dd mmm");
+    };
+    page.Button1->UserClick();
+    EXPECT_EQ(page.CBFormat->GetText(), "dd mmm");
+    EXPECT_EQ(chart->BottomAxis().GetDateTimeFormat(), "dd mmm");
     // A typed format of a date-time axis is its DateTimeFormat.
     Tab(page, page.TabLabels);
     page.CBFormat->UserType("hh");

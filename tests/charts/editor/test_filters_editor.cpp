@@ -219,12 +219,39 @@ TEST_F(FiltersEditorTest, CreatorBuildsControlsFromPublishedProperties) {
     EXPECT_EQ(changes, 2);
 }
 
+// The preview panel: its background, then OnPaint with the drawing
+// rectangle, then OnAfterDraw; no repaint is asked for meanwhile.
+TEST_F(FiltersEditorTest, Draw3DPaintsThenAfterDraw) {
+    owner->SetBounds(0, 0, 200, 160);
+    auto* panel = new TDraw3D(owner);
+    panel->SetParent(owner);
+    panel->SetBounds(0, 0, 120, 90);
+    std::vector<std::string> calls;
+    TRect painted{};
+    panel->OnPaint = [&](TDraw3D& sender, const TRect& r) {
+        calls.push_back(sender.RepaintEnabled ? "paint, repaint on" : "paint");
+        painted = r;
+    };
+    panel->OnAfterDraw = [&](TObject&) { calls.push_back("after"); };
+    TBitmap target(120, 90, pf24bit);
+    panel->Draw(&target.Canvas(), TRect{0, 0, 120, 90});
+    EXPECT_EQ(calls, (std::vector<std::string>{"paint", "after"}));
+    EXPECT_TRUE(panel->RepaintEnabled);
+    EXPECT_GT(painted.Right - painted.Left, 100);
+    EXPECT_GT(painted.Bottom - painted.Top, 70);
+}
+
 TEST(ReadableEnumName, Table) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"gmSimple", "Simple"}, {"gmEye2", "Eye2"}, {"gdLeftRight", "Left Right"},
-                 {"tdTopLeft3D", "Top Left 3D"}, {"ABC", "A BC"}, {"lower", "lower"}, {"x", "x"}};
+    } cases[] = {{"gmSimple", "Simple"},
+                 {"gmEye2", "Eye2"},
+                 {"gdLeftRight", "Left Right"},
+                 {"tdTopLeft3D", "Top Left 3D"},
+                 {"ABC", "A BC"},
+                 {"lower", "lower"},
+                 {"x", "x"}};
     for (const auto& c : cases) EXPECT_EQ(ReadableEnumName(c.in), c.out) << c.in;
 }
 

@@ -40,7 +40,7 @@ TEST_F(ShadowEditorTest, ControlsFollowVisibleAndSmooth) {
     struct Case {
         const char* what;
         bool visible, smooth;
-        TCheckBox* TPlotShadowEditor::* click;  // nullptr: as loaded
+        TCheckBox* TPlotShadowEditor::*click;  // nullptr: as loaded
         bool sizesEnabled, blurEnabled;
     };
     const Case cases[] = {

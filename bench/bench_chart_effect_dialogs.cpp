@@ -1,0 +1,166 @@
+// The chart editor's small property dialogs (shadow, emboss, margins, image
+// filters, value format, mouse cursor) as the operator first opens them
+// over a chart of 20 line series and 4 custom axes: each dialog from its
+// creation until it is shown and painted. The anchor in the same run: one
+// full repaint of that chart at the size it has on screen.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "charts/canvas/effects/image_filters.h"
+#include "charts/editor/filters_editor.h"
+#include "charts/editor/format_editor.h"
+#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/shadow_editor.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
+#include "charts/engine/series_marks.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/gui_session.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+namespace {
+
+constexpr int kSeries = 20;
+constexpr int kPoints = 1'000;
+constexpr int kCustomAxes = 4;
+constexpr int kChartWidth = 800;
+constexpr int kChartHeight = 500;
+
+using TClock = std::chrono::steady_clock;
+
+struct TDialogsRig {
+    TDialogsRig() {
+        form = new TForm(&app);
+        form->SetBounds(0, 0, kChartWidth, kChartHeight);
+        chart = new TChart(form);
+        chart->SetName("Chart1");
+        chart->SetParent(form);
+        chart->SetAlign(alClient);
+        chart->EngineContext = &engine;
+        for (int a = 0; a < kCustomAxes; ++a) {
+            TChartAxis& axis = chart->AddCustomAxis(a % 2 == 1);
+            axis.SetStartPosition(a / 2 * 50);
+            axis.SetEndPosition(a / 2 * 50 + 50);
+        }
+        for (int k = 0; k < kSeries; ++k) {
+            auto* s = new TLineSeries(form);
+            s->SetName("Series" + std::to_string(k + 1));
+            chart->AttachSeries(*s);
+            s->BeginPointUpdate();
+            for (int i = 0; i < kPoints; ++i) s->AddPointXY(i, ((i * 7919 + k * 131) % 1000) * 0.001 + k);
+            s->EndPointUpdate();
+        }
+        filters.Add<TInvertFilter>();
+        filters.Add<TGrayScaleFilter>();
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x) picture.SetPixel(x, y, RGB(x % 256, y % 256, 128));
+        form->Show();
+        test_input::ProcessEvents();
+    }
+    TGuiSession session{true};
+    TScriptedDialogs dialogs;
+    TApplication app{&dialogs};
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    TForm* form = nullptr;
+    TChart* chart = nullptr;
+    TMargins margins;
+    TFilterItems filters;
+    TBitmap picture{400, 300, pf24bit};
+};
+
+// Made once and left to the process' end: the GUI runtime's own exit
+// clean-up runs after static destructors.
+TDialogsRig& Rig() {
+    static TDialogsRig* rig = new TDialogsRig;
+    return *rig;
+}
+
+void BM_EffectDialogsRepaintAnchor(benchmark::State& state) {
+    TDialogsRig& rig = Rig();
+    for (auto _ : state) {
+        rig.chart->Invalidate();  // a full repaint, not a copy of the last one
+        rig.chart->Repaint();
+        benchmark::DoNotOptimize(rig.chart->PeerPaintCount());
+    }
+}
+BENCHMARK(BM_EffectDialogsRepaintAnchor)->Unit(benchmark::kMillisecond);
+
+// From the creation of the dialog until it is shown and painted.
+template <class Make>
+void FirstShow(benchmark::State& state, Make make) {
+    TDialogsRig& rig = Rig();
+    for (auto _ : state) {
+        const TClock::time_point start = TClock::now();
+        std::unique_ptr<TEditorForm> dialog = make(rig);
+        dialog->Show();
+        test_input::ProcessEvents();
+        state.SetIterationTime(std::chrono::duration<double>(TClock::now() - start).count());
+    }
+}
+
+void BM_ShadowEditorFirstShow(benchmark::State& state) {
+    FirstShow(state, [](TDialogsRig& rig) {
+        auto e = CreateEditorDialog<TPlotShadowEditor>(rig.form);
+        e->RefreshShadow(&rig.chart->Shadow());
+        return std::unique_ptr<TEditorForm>(std::move(e));
+    });
+}
+BENCHMARK(BM_ShadowEditorFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EmbossEditorFirstShow(benchmark::State& state) {
+    FirstShow(state, [](TDialogsRig& rig) {
+        auto e = CreateEditorDialog<TPlotEmbossEditor>(rig.form);
+        e->RefreshShadow(&rig.chart->Emboss());
+        return std::unique_ptr<TEditorForm>(std::move(e));
+    });
+}
+BENCHMARK(BM_EmbossEditorFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MarginsEditorFirstShow(benchmark::State& state) {
+    FirstShow(state, [](TDialogsRig& rig) {
+        auto e = CreateEditorDialog<TMarginsEditor>(rig.form);
+        e->EditedObject = &rig.margins;
+        return std::unique_ptr<TEditorForm>(std::move(e));
+    });
+}
+BENCHMARK(BM_MarginsEditorFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FiltersEditorFirstShow(benchmark::State& state) {
+    FirstShow(state, [](TDialogsRig& rig) {
+        auto e = std::make_unique<TFiltersEditor>(rig.form);
+        e->SetFilters(&rig.filters, &rig.picture);
+        return std::unique_ptr<TEditorForm>(std::move(e));
+    });
+}
+BENCHMARK(BM_FiltersEditorFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FormatEditorFirstShow(benchmark::State& state) {
+    FirstShow(state, [](TDialogsRig& rig) {
+        auto e = std::make_unique<TFormatEditor>(rig.form);
+        e->FormatText = "#,##0.00";
+        return std::unique_ptr<TEditorForm>(std::move(e));
+    });
+}
+BENCHMARK(BM_FormatEditorFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MouseCursorEditorFirstShow(benchmark::State& state) {
+    FirstShow(state, [](TDialogsRig& rig) {
+        auto e = std::make_unique<TMouseCursorEdit>(rig.form);
+        e->Screen = &rig.app.Screen();
+        e->SetCursor(crPlotHand);
+        return std::unique_ptr<TEditorForm>(std::move(e));
+    });
+}
+BENCHMARK(BM_MouseCursorEditorFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qmx
