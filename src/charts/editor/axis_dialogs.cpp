@@ -13,10 +13,10 @@ namespace qmx {
 
 namespace {
 constexpr const char* kStepNames[kDateTimeStepCount] = {
-    "One Microsecond", "One Millisecond", "One Second",     "Five Seconds",    "Ten Seconds",   "Fifteen Seconds",
-    "Thirty Seconds",  "One Minute",      "Five Minutes",   "Ten Minutes",     "Fifteen Minutes", "Thirty Minutes",
-    "One Hour",        "Two Hours",       "Six Hours",      "Twelve Hours",    "One Day",       "Two Days",
-    "Three Days",      "One Week",        "Half Month",     "One Month",       "Two Months",    "Three Months",
+    "One Microsecond", "One Millisecond", "One Second",   "Five Seconds", "Ten Seconds",     "Fifteen Seconds",
+    "Thirty Seconds",  "One Minute",      "Five Minutes", "Ten Minutes",  "Fifteen Minutes", "Thirty Minutes",
+    "One Hour",        "Two Hours",       "Six Hours",    "Twelve Hours", "One Day",         "Two Days",
+    "Three Days",      "One Week",        "Half Month",   "One Month",    "Two Months",      "Three Months",
     "Four Months",     "Six Months",      "One Year"};
 
 IDialogService* DialogsFor(IDialogService* given, const TComponent* form) {
@@ -294,7 +294,8 @@ void TAxisMaxMin::BitBtn1Click() {
     const TFormatSettings& fs = Settings();
     try {
         if (!IsDateTime) Value = StrToFloat(EMaximum->GetText(), fs);
-        else if (!EMaximum->GetText().empty()) Value = StrToDateTime(EMaximum->GetText() + " " + EMinimum->GetText(), fs);
+        else if (!EMaximum->GetText().empty())
+            Value = StrToDateTime(EMaximum->GetText() + " " + EMinimum->GetText(), fs);
         else Value = StrToTime(EMinimum->GetText(), fs);
     } catch (const EConvertError& e) {
         ReportIncorrect(DialogsFor(Dialogs, this), e);

@@ -23,7 +23,7 @@ QMX_END_CLASS()
 // clang-format on
 
 namespace {
-constexpr const char* kStandardAxisNames[] = {"Left Axis",  "Right Axis",  "Top Axis",
+constexpr const char* kStandardAxisNames[] = {"Left Axis",   "Right Axis",  "Top Axis",
                                               "Bottom Axis", "Depth Right", "Depth Top"};
 
 TTabSheet* Sheet(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
@@ -47,8 +47,7 @@ TCheckBox* Check(TComponent* owner, TWinControl* parent, const char* name, const
     return c;
 }
 
-TLabel* Text(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t,
-             int w = 70) {
+TLabel* Text(TComponent* owner, TWinControl* parent, const char* name, const char* caption, int l, int t, int w = 70) {
     auto* label = MakeControl<TLabel>(owner, parent, name, l, t, w, 13);
     label->SetCaption(caption);
     return label;

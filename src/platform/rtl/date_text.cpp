@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-
 namespace qmx {
 
 namespace {
@@ -138,9 +137,7 @@ bool ScanDate(std::string_view text, TDateTime& out, const TFormatSettings& fs) 
             switch (order[static_cast<size_t>(i)]) {
                 case 'D': d = values[i]; break;
                 case 'M': m = values[i]; break;
-                default:
-                    y = values[i];
-                    yearDigits = digits[i];
+                default: y = values[i]; yearDigits = digits[i];
             }
         }
     }

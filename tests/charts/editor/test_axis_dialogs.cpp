@@ -36,7 +36,9 @@ std::string Bits(double v) {
     return buf;
 }
 
-double FromBits(const std::string& s) { return std::bit_cast<double>(static_cast<uint64_t>(std::stoull(s, nullptr, 16))); }
+double FromBits(const std::string& s) {
+    return std::bit_cast<double>(static_cast<uint64_t>(std::stoull(s, nullptr, 16)));
+}
 
 // ---- the increment text ---------------------------------------------------------------------
 
@@ -84,9 +86,9 @@ TEST_F(IncrementOracle, TextsMatchFreePascal) {
         const char* format;
         double value;
     };
-    const Numeric numeric[] = {{"0.0", 0.125},  {"#,##0.###", 0.125}, {"0.0", 2},     {"0", 0.5},
-                               {"0.00", 0.005}, {"#,##0.###", 1234.5}, {"0.###", 1e-4}, {"00e-0", 250},
-                               {"0.#", 0.75},  {"#.#", 12.5},        {"0.000", 0.001}, {"#,##0.00", 1000}};
+    const Numeric numeric[] = {{"0.0", 0.125},  {"#,##0.###", 0.125},  {"0.0", 2},       {"0", 0.5},
+                               {"0.00", 0.005}, {"#,##0.###", 1234.5}, {"0.###", 1e-4},  {"00e-0", 250},
+                               {"0.#", 0.75},   {"#.#", 12.5},         {"0.000", 0.001}, {"#,##0.00", 1000}};
     std::vector<std::string> lines;
     for (const Numeric& n : numeric) lines.push_back(std::string("FF\t") + n.format + "\t" + Bits(n.value));
     const std::vector<std::string> formatted = oracle_->Run(lines);
@@ -108,8 +110,8 @@ TEST_F(IncrementOracle, TextsMatchFreePascal) {
     struct Span {
         int days, h, n, s;
     };
-    const Span spans[] = {{0, 6, 0, 0}, {1, 12, 0, 0}, {2, 6, 0, 0}, {0, 0, 0, 1}, {15, 23, 59, 59}, {365, 0, 30, 0},
-                          {3, 0, 0, 0}, {0, 13, 7, 42}};
+    const Span spans[] = {{0, 6, 0, 0},     {1, 12, 0, 0},   {2, 6, 0, 0}, {0, 0, 0, 1},
+                          {15, 23, 59, 59}, {365, 0, 30, 0}, {3, 0, 0, 0}, {0, 13, 7, 42}};
     lines.clear();
     for (const Span& sp : spans)
         lines.push_back("FDT\thh:nn:ss\t1899\t12\t30\t" + std::to_string(sp.h) + "\t" + std::to_string(sp.n) + "\t" +
@@ -302,15 +304,33 @@ TEST_F(AxisDialogTest, StandardStepsInListOrder) {
         const char* name;
         double seconds;
     };
-    const Row rows[] = {{"One Microsecond", 1e-6}, {"One Millisecond", 1e-3}, {"One Second", 1},
-                        {"Five Seconds", 5},       {"Ten Seconds", 10},      {"Fifteen Seconds", 15},
-                        {"Thirty Seconds", 30},    {"One Minute", 60},       {"Five Minutes", 300},
-                        {"Ten Minutes", 600},      {"Fifteen Minutes", 900}, {"Thirty Minutes", 1800},
-                        {"One Hour", 3600},        {"Two Hours", 7200},      {"Six Hours", 21600},
-                        {"Twelve Hours", 43200},   {"One Day", 86400},       {"Two Days", 2 * 86400.0},
-                        {"Three Days", 3 * 86400.0}, {"One Week", 7 * 86400.0}, {"Half Month", 15 * 86400.0},
-                        {"One Month", 30 * 86400.0}, {"Two Months", 60 * 86400.0}, {"Three Months", 90 * 86400.0},
-                        {"Four Months", 120 * 86400.0}, {"Six Months", 182 * 86400.0}, {"One Year", 365 * 86400.0}};
+    const Row rows[] = {{"One Microsecond", 1e-6},
+                        {"One Millisecond", 1e-3},
+                        {"One Second", 1},
+                        {"Five Seconds", 5},
+                        {"Ten Seconds", 10},
+                        {"Fifteen Seconds", 15},
+                        {"Thirty Seconds", 30},
+                        {"One Minute", 60},
+                        {"Five Minutes", 300},
+                        {"Ten Minutes", 600},
+                        {"Fifteen Minutes", 900},
+                        {"Thirty Minutes", 1800},
+                        {"One Hour", 3600},
+                        {"Two Hours", 7200},
+                        {"Six Hours", 21600},
+                        {"Twelve Hours", 43200},
+                        {"One Day", 86400},
+                        {"Two Days", 2 * 86400.0},
+                        {"Three Days", 3 * 86400.0},
+                        {"One Week", 7 * 86400.0},
+                        {"Half Month", 15 * 86400.0},
+                        {"One Month", 30 * 86400.0},
+                        {"Two Months", 60 * 86400.0},
+                        {"Three Months", 90 * 86400.0},
+                        {"Four Months", 120 * 86400.0},
+                        {"Six Months", 182 * 86400.0},
+                        {"One Year", 365 * 86400.0}};
     for (int i = 0; i < 27; ++i) {
         SCOPED_TRACE(rows[i].name);
         Axis().SetExactDateTime(false);

@@ -96,8 +96,10 @@ TEST_F(AxisPageTest, AxisListAddAndDelete) {
         TChartAxis* axis;
         bool custom;
     };
-    const Row rows[] = {{3, &chart->BottomAxis(), false}, {4, &chart->DepthAxis(), false},
-                        {7, &chart->CustomAxis(1), true},  {1, &chart->RightAxis(), false}};
+    const Row rows[] = {{3, &chart->BottomAxis(), false},
+                        {4, &chart->DepthAxis(), false},
+                        {7, &chart->CustomAxis(1), true},
+                        {1, &chart->RightAxis(), false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);
         Select(page, r.index);
@@ -126,7 +128,8 @@ TEST_F(AxisPageTest, WithoutDepthAxesTheListSkipsThem) {
     chart->AddCustomAxis(false);
     TStringList items;
     FillAxisList(chart, items, false);
-    EXPECT_EQ(Items(items), (std::vector<std::string>{"Left Axis", "Right Axis", "Top Axis", "Bottom Axis", "Custom 0"}));
+    EXPECT_EQ(Items(items),
+              (std::vector<std::string>{"Left Axis", "Right Axis", "Top Axis", "Bottom Axis", "Custom 0"}));
     FillAxisList(nullptr, items, true);
     EXPECT_EQ(items.Count(), 6);
 }
@@ -146,14 +149,16 @@ TEST_F(AxisPageTest, ControlsWriteTheAxis) {
     const Case cases[] = {
         {"CBInverted", page.TabScales, [&] { page.CBInverted->UserClick(); }, [&] { return a.GetInverted(); }},
         {"CBVisible", page.TabScales, [&] { page.CBVisible->UserClick(); }, [&] { return !a.GetVisible(); }},
-        {"EMinOff", page.TabScales, [&] { page.EMinOff->UserType("-20"); }, [&] { return a.GetMinimumOffset() == -20; }},
+        {"EMinOff", page.TabScales, [&] { page.EMinOff->UserType("-20"); },
+         [&] { return a.GetMinimumOffset() == -20; }},
         {"EMaxOff", page.TabScales, [&] { page.EMaxOff->UserType("15"); }, [&] { return a.GetMaximumOffset() == 15; }},
         {"CBMaxRound", page.TabScales, [&] { page.CBMaxRound->UserClick(); }, [&] { return a.GetMaximumRound(); }},
         {"ETitle", page.TabTitle, [&] { page.ETitle->UserType("Position"); },
          [&] { return a.Title().GetCaption() == "Position"; }},
         {"SETitleAngle", page.TabTitle, [&] { page.UDTitleAngle->UserClick(btNext); },
          [&] { return a.Title().GetAngle() == 90; }},
-        {"SETitleSize", page.TabTitle, [&] { page.SETitleSize->UserType("30"); }, [&] { return a.GetTitleSize() == 30; }},
+        {"SETitleSize", page.TabTitle, [&] { page.SETitleSize->UserType("30"); },
+         [&] { return a.GetTitleSize() == 30; }},
         {"CBTitleVisible", page.TabTitle, [&] { page.CBTitleVisible->UserClick(); },
          [&] { return !a.Title().GetVisible(); }},
         {"CBLabels", page.TabLabels, [&] { page.CBLabels->UserClick(); }, [&] { return !a.GetLabels(); }},
@@ -185,11 +190,11 @@ TEST_F(AxisPageTest, ControlsWriteTheAxis) {
         {"SEMinorCount", page.TabGrid, [&] { page.SEMinorCount->UserType("2"); },
          [&] { return a.GetMinorTickCount() == 2; }},
         {"Edit2", page.TabGrid, [&] { page.Edit2->UserType("30"); }, [&] { return a.Grid().GetZPosition() == 30; }},
-        {"CBGridCentered", page.TabGrid, [&] { page.CBGridCentered->UserClick(); }, [&] { return a.GetGridCentered(); }},
+        {"CBGridCentered", page.TabGrid, [&] { page.CBGridCentered->UserClick(); },
+         [&] { return a.GetGridCentered(); }},
         {"EMarksEvery", page.TabGrid, [&] { page.UDEvery->UserClick(btNext); },
          [&] { return a.Grid().GetDrawEvery() == 2; }},
-        {"EPos", page.TabPosition, [&] { page.EPos->UserType("-50"); },
-         [&] { return a.GetPositionPercent() == -50; }},
+        {"EPos", page.TabPosition, [&] { page.EPos->UserType("-50"); }, [&] { return a.GetPositionPercent() == -50; }},
         {"Edit1", page.TabPosition, [&] { page.Edit1->UserType("40"); }, [&] { return a.GetZPosition() == 40; }},
         {"CBPosUnits", page.TabPosition, [&] { page.CBPosUnits->UserSelect(1); },
          [&] { return a.GetPositionUnits() == muPixels; }},
@@ -365,13 +370,13 @@ TEST_F(AxisPageTest, LabelFormatChoices) {
         const char* label;
         const char* shown;
     };
-    const std::vector<std::string> values = {"#,##0.###", "0", "0.0", "0.#", "#.#", "#,##0.00;(#,##0.00)",
-                                             "00e-0", "#.0 \"x10\" E+0", "#.# x10E-#"};
+    const std::vector<std::string> values = {
+        "#,##0.###", "0", "0.0", "0.#", "#.#", "#,##0.00;(#,##0.00)", "00e-0", "#.0 \"x10\" E+0", "#.# x10E-#"};
     std::vector<std::string> withExtra = values;
     withExtra.push_back("0.000");
     const std::vector<std::string> times = {"hh:nn", "hh:nn:ss", "hh:nn", "hh:nn:ss", "hh:nn:ss.zzz"};
-    const std::vector<std::string> dates = {"dd/mm/yyyy", "dddd, d mmmm yyyy", "yyyy-mm-dd", "mm-dd-yyyy",
-                                            "dd-mm-yyyy", "ddd", "dddd", "mmm", "mmmm"};
+    const std::vector<std::string> dates = {
+        "dd/mm/yyyy", "dddd, d mmmm yyyy", "yyyy-mm-dd", "mm-dd-yyyy", "dd-mm-yyyy", "ddd", "dddd", "mmm", "mmmm"};
     std::vector<std::string> datesExtra = dates;
     datesExtra.push_back("yy");
     const Case cases[] = {
