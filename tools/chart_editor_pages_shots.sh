@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The chart editor's Axis page and its dialogs on the sampler chart, on a
 # virtual display: each of the page's six tabs for the bottom axis, the
+# title's "Format" and the labels' "Format" and "Text" tabs, the
 # increment dialog (numeric and date-time axis) and the limit dialog.
 #
 #   tools/chart_editor_pages_shots.sh [build-folder] [screenshot-folder]
@@ -35,6 +36,9 @@ shoot() {
 
 tabs=(scales title labels ticks grid position)
 for i in "${!tabs[@]}"; do shoot "axis_${tabs[$i]}" --axis-tab="$i"; done
+shoot axis_title_format --axis-tab=1 --axis-inner=1
+shoot axis_labels_format --axis-tab=2 --axis-inner=1
+shoot axis_labels_text --axis-tab=2 --axis-inner=2
 shoot axis_increment_numeric --axis-dialog=increment
 shoot axis_increment_datetime --datetime --axis-dialog=increment
 shoot axis_limit_datetime --datetime --axis-dialog=limit

@@ -2,7 +2,8 @@
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
 //                            [--tab=3d|tools|series|axis] [--gallery]
-//                            [--axis-tab=N] [--axis-dialog=increment|limit]
+//                            [--axis-tab=N] [--axis-inner=N]
+//                            [--axis-dialog=increment|limit]
 //                            [--datetime]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
@@ -10,7 +11,7 @@
 // the tests know, so the Tools tab shows; --tab opens the editor on that
 // tab; --gallery opens the series gallery instead of the editor. A double
 // click on the chart opens the editor again. With --tab=axis the axis page
-// edits the bottom axis on its tab N, or opens its increment or limit
+// edits the bottom axis on its tab N (and inner tab N), or opens its increment or limit
 // dialog; --datetime makes the X values date-times.
 //
 // --dialog=shadow|emboss|margins|filters|format|cursor opens that property
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
     std::string tab, axisDialog;
-    int axisTab = 0;
+    int axisTab = 0, axisInner = -1;
     bool dateTime = false;
     int inner = -1;  // a tab of the opened page's own page control
     std::string dialog;
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
         else if (!std::strncmp(argv[i], "--axis-tab=", 11)) axisTab = std::atoi(argv[i] + 11);
+        else if (!std::strncmp(argv[i], "--axis-inner=", 13)) axisInner = std::atoi(argv[i] + 13);
         else if (!std::strncmp(argv[i], "--axis-dialog=", 14)) axisDialog = argv[i] + 14;
         else if (!std::strcmp(argv[i], "--datetime")) dateTime = true;
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
                 if (!page) return;
                 page->LBAxes->UserSelect(3);
                 page->PageAxis->SelectTabByUser(axisTab);
+                if (axisInner >= 0)
+                    for (TPageControl* inner : {page->PageScales, page->PageTitle, page->PageLabels})
+                        if (page->PageAxis->GetActivePage() == inner->GetParent()) inner->SelectTabByUser(axisInner);
                 if (axisDialog == "increment") {
                     page->PageScales->SetActivePage(page->TabIncrement);
                     page->BIncre->UserClick();
