@@ -29,6 +29,7 @@
 #include "charts/editor/editor_context.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
+#include "platform/graphics/fonts.h"
 #include "charts/canvas/panel/editor_options.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dialogs.h"
@@ -170,6 +171,12 @@ void TQmxApplication::CreateChartContexts() {
     chartPictures_.AddFolder(paths_.DataPath("ChartPictures"));
     chartEditor_->Bitmaps = &chartPictures_;
     InstallGalleryHooks(*chartEditor_);
+    // The text editor copies to the desktop's clipboard; the font editor
+    // offers the program's display fonts beside the others.
+    chartEditor_->Clipboard = clipboard_.get();
+    chartEditor_->FontNamesHook = [](std::vector<std::string>& names) {
+        for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
+    };
 }
 
 IProgress& TQmxApplication::Progress() {

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "charts/engine/series_registry.h"
 
 namespace qmx {
 
+class IClipboard;
 class IDialogService;
 class TChartEngineContext;
 class TClassBitmapLibrary;
@@ -45,6 +47,18 @@ struct TChartEditorContext {
     std::function<TSeriesClassRef(TComponent* owner, TChartSeries*& series)> ChangeSeriesGalleryHook;
     // Called when the editor shows and when a page tab becomes active.
     std::vector<TEditorPageHook> EditorPageHooks;
+
+    // ==== the text, font and text-shape editors ====
+    // Where the text editor's Copy goes (none: Copy does nothing).
+    IClipboard* Clipboard = nullptr;
+    // The names the font editor lists first (none: the families the
+    // drawing code names); then the hook adds the embedded display fonts
+    // when they were registered.
+    std::function<std::vector<std::string>()> SystemFontNames{};
+    std::function<void(std::vector<std::string>&)> FontNamesHook{};
+    // Passed every editor form once built (the library's control hook).
+    std::function<void(TComponent&)> ControlHook{};
+    // ==== end of the text, font and text-shape editors ====
 };
 
 }  // namespace qmx

@@ -11,6 +11,8 @@
 #include "charts/engine/series.h"
 #include "charts/editor/shadow_editor.h"
 #include "charts/editor/panel_page.h"
+#include "charts/editor/axis_page.h"
+#include "charts/editor/titles_page.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
 
@@ -341,6 +343,8 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterEffectEditors(registry);
     RegisterChartFileClasses(registry);
     RegisterPanelPages(registry);
+    RegisterAxisPages(registry);
+    RegisterTitlesPages(registry);
 }
 
 }  // namespace qmx

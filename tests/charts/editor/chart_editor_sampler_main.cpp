@@ -1,19 +1,28 @@
 // The chart editor on a sample chart, as a window to look at and to drive:
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
-//                            [--tab=3d|tools|series] [--gallery]
+//                            [--tab=3d|tools|series|axis] [--gallery]
+//                            [--axis-tab=N] [--axis-inner=N]
+//                            [--axis-dialog=increment|limit]
+//                            [--datetime]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
 // registers a tool class (with an editor form) that only this sampler and
 // the tests know, so the Tools tab shows; --tab opens the editor on that
 // tab; --gallery opens the series gallery instead of the editor. A double
-// click on the chart opens the editor again.
+// click on the chart opens the editor again. With --tab=axis the axis page
+// edits the bottom axis on its tab N (and inner tab N), or opens its increment or limit
+// dialog; --datetime makes the X values date-times.
 //
 // --dialog=shadow|emboss|margins|filters|format|cursor opens that property
 // dialog on the sample chart's objects instead.
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 #include <string>
 
+#include "charts/editor/axis_page.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/editor/filters_editor.h"
@@ -31,6 +40,7 @@
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/gui_session.h"
+#include "platform/graphics/fonts.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 
@@ -64,13 +74,22 @@ QMX_END_CLASS()
 int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
-    std::string tab, dialog;
+    std::string tab, axisDialog;
+    int axisTab = 0, axisInner = -1;
+    bool dateTime = false;
+    int inner = -1;  // a tab of the opened page's own page control
+    std::string dialog;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
         else if (!std::strcmp(argv[i], "--test-tool")) testTool = true;
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
+        else if (!std::strncmp(argv[i], "--axis-tab=", 11)) axisTab = std::atoi(argv[i] + 11);
+        else if (!std::strncmp(argv[i], "--axis-inner=", 13)) axisInner = std::atoi(argv[i] + 13);
+        else if (!std::strncmp(argv[i], "--axis-dialog=", 14)) axisDialog = argv[i] + 14;
+        else if (!std::strcmp(argv[i], "--datetime")) dateTime = true;
+        else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
         else if (!std::strncmp(argv[i], "--dialog=", 9)) dialog = argv[i] + 9;
     }
     TGuiSession session;
@@ -106,6 +125,7 @@ int main(int argc, char** argv) {
         s->SetTitle(titles[k]);
         chart->AttachSeries(*s);
         for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 50.0, (k ? -1.0 : 1.0) * (i % 4) * 0.7 + k * 0.3);
+        if (dateTime) s->XValues().SetDateTime(true);
     }
     auto* bar = new TBarSeries(form);
     bar->SetName("Series3");
@@ -121,6 +141,53 @@ int main(int argc, char** argv) {
         editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
+    else if (tab == "axis") editor->DefaultTab = cetAxis;
+    else if (tab == "titles") editor->DefaultTab = cetTitles;
+    else if (tab == "legend") editor->DefaultTab = cetLegend;
+    context.FontNamesHook = [](std::vector<std::string>& names) {
+        for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
+    };
+    // Selects the inner tab once the page is up (tried again until it is).
+    std::function<void(TChartEditForm*, int)> selectInner = [&app, inner, &selectInner](TChartEditForm* d, int tries) {
+        TEditorForm* page = d->PageOf(d->SubPage->GetActivePage());
+        bool done = false;
+        for (int c = 0; page && c < page->ControlCount(); ++c)
+            if (auto* pages = dynamic_cast<TPageControl*>(page->Controls(c)))
+                done = pages->SelectTabByUser(inner) || done;
+        if (!done && tries > 0)
+            app.Dispatcher().Post([&selectInner, d, tries] {
+                usleep(5000);
+                selectInner(d, tries - 1);
+            });
+    };
+    // The axis page on one of its tabs, or with its increment or limit
+    // dialog open.
+    if (tab == "axis") {
+        editor->OnShow = [&, editor](TObject&) {
+            app.Dispatcher().Post([&, editor] {
+                TChartEditForm* d = editor->Dialog();
+                auto* page = d ? dynamic_cast<TFormPlotAxis*>(d->PageOf(d->SubTabs[cetAxis])) : nullptr;
+                if (!page) return;
+                page->LBAxes->UserSelect(3);
+                page->PageAxis->SelectTabByUser(axisTab);
+                if (axisInner >= 0)
+                    for (TPageControl* inner : {page->PageScales, page->PageTitle, page->PageLabels})
+                        if (page->PageAxis->GetActivePage() == inner->GetParent()) inner->SelectTabByUser(axisInner);
+                if (axisDialog == "increment") {
+                    page->PageScales->SetActivePage(page->TabIncrement);
+                    page->BIncre->UserClick();
+                } else if (axisDialog == "limit") {
+                    page->PageScales->SetActivePage(page->TabMinimum);
+                    page->BAxisMin->UserClick();
+                }
+            });
+        };
+    } else if (inner >= 0) {
+        editor->OnShow = [&app, &selectInner](TObject& sender) {
+            auto* d = dynamic_cast<TChartEditForm*>(&sender);
+            if (d) app.Dispatcher().Post([&selectInner, d] { selectInner(d, 400); });
+        };
+    }
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
         editor->Execute();
