@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "charts/engine/series_registry.h"
@@ -23,6 +24,8 @@ class TPageControl;
 class TTabSheet;
 class TForm;
 class TCustomChart;
+class TTempFolder;
+struct TExportDesktop;
 
 // (editor dialog, chart, tab sheet or nullptr while the dialog shows, main
 // page control).
@@ -45,6 +48,15 @@ struct TChartEditorContext {
     std::function<TSeriesClassRef(TComponent* owner, TChartSeries*& series)> ChangeSeriesGalleryHook;
     // Called when the editor shows and when a page tab becomes active.
     std::vector<TEditorPageHook> EditorPageHooks;
+
+    // ---- exports ----
+    // The picture export formats (RegisterExportFormat), in order.
+    std::vector<const TClassInfo*> ExportFormats;
+    // The private folder of exports that are mailed or opened (none: those
+    // actions are not offered).
+    TTempFolder* TempFolder = nullptr;
+    // Mail and open through the desktop (none: not offered).
+    std::shared_ptr<const TExportDesktop> Desktop;
 };
 
 }  // namespace qmx

@@ -9,6 +9,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/editor/tools_page.h"
 
 namespace qmx {
@@ -335,6 +336,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlot3D>();
     registry.Register<TFormPlotTools>();
     registry.Register<TFormPlotAnimations>();
+    RegisterExportPages(registry);
 }
 
 }  // namespace qmx
