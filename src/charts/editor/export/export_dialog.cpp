@@ -19,6 +19,7 @@
 #include "platform/controls/shell_open.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/rtl/dialogs.h"
+#include "platform/rtl/encoding.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -529,6 +530,15 @@ void TPlotExportFormBase::SaveNativeFile(const std::string& fileName, bool /*inc
     panel_->SetVisible(visible);
 }
 
+std::string TPlotExportFormBase::NativeText() {
+    // The XML form is UTF-16LE as its declaration says; the texts go on as
+    // UTF-8.
+    const std::string bytes = NativeStream()->DataString();
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return Utf16LEBytesToUtf8(bytes.substr(2));
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+    return bytes;
+}
+
 // ---- actions --------------------------------------------------------------------------
 
 void TPlotExportFormBase::CopyClick() {
@@ -546,7 +556,7 @@ void TPlotExportFormBase::CopyClick() {
             break;
         case TExportTab::Native:
             if (NativeForm() == TNativeForm::Binary) break;
-            if (IClipboard* clip = Clipboard()) clip->SetText(NativeStream()->DataString());
+            if (IClipboard* clip = Clipboard()) clip->SetText(NativeText());
             break;
     }
 }
@@ -601,7 +611,7 @@ void TPlotExportFormBase::SaveClick() {
             o.DefaultExt = f->DefaultExtension();
             o.FilterIndex = f->CurrentFilterIndex();
             const TFileDialogResult r = dialogs->SaveFile(o);
-            if (r.Ok) SavePictureAs(r.FileName);
+            if (r.Ok) SavePictureAs(ApplyDefaultExt(r.FileName, o.DefaultExt));
             break;
         }
         case TExportTab::Native: {
@@ -671,7 +681,7 @@ void TPlotExportFormBase::PreviewClick() {
 
 void TPlotExportFormBase::NativeViewClick() {
     if (NativeForm() == TNativeForm::Binary || !ViewTextHook) return;
-    ViewTextHook(NativeStream()->DataString());
+    ViewTextHook(NativeText());
 }
 
 }  // namespace qmx

@@ -155,6 +155,8 @@ public:
     // ---- the parts a chart panel fills in ----
     virtual std::unique_ptr<TPlotExportData> CreateDataExporter() { return nullptr; }
     virtual std::unique_ptr<TMemoryStream> NativeStream();
+    // NativeStream as UTF-8 text (the clipboard's and the viewer's).
+    std::string NativeText();
     virtual void SaveNativeFile(const std::string& fileName, bool includeData);
     virtual bool CanExportData() const { return false; }
     virtual void PrepareTabs();
