@@ -15,7 +15,8 @@ PKGS="build-essential cmake ninja-build ccache git pkg-config lld
       qt6-base-dev qt6-svg-dev libqcustomplot-dev xvfb xauth xdotool fontconfig fonts-liberation fonts-dseg libemf2svg-dev emf2svg libuemf-dev poppler-utils pxlib-dev libtiff-tools
       at-spi2-core dbus-x11 python3-gi gir1.2-atspi-2.0
       srecord python3-intelhex
-      libreoffice-calc python3-uno"
+      libreoffice-calc python3-uno
+      libxml2-utils python3-xlrd"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

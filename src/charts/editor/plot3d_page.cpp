@@ -11,6 +11,7 @@
 #include "charts/engine/series.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/tools_page.h"
+#include "charts/editor/export/chart_file.h"
 
 namespace qmx {
 
@@ -337,6 +338,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlotTools>();
     registry.Register<TFormPlotAnimations>();
     RegisterExportPages(registry);
+    RegisterChartFileClasses(registry);
 }
 
 }  // namespace qmx

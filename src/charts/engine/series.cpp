@@ -571,7 +571,7 @@ void TChartSeries::DefineProperties(TFiler& filer) {
     std::string codePage = reader ? reader->CodePage : std::string(kDefaultAnsiCodePage);
     filer.DefineBinaryProperty(
         "Data", [this, codePage](TStream& s) { ReadData(s, codePage); }, [this](TStream& s) { WriteData(s); },
-        SaveDataForced || HasOwnPoints);
+        SaveDataForced || (HasOwnPoints && !DontSaveData));
     // Several sources are stored by name and found when reading ends; one
     // is the published DataSource.
     filer.DefineProperty(

@@ -316,6 +316,8 @@ public:
     bool HasOwnPoints = true;
     // Set by the chart-file writer to store the points whatever their origin.
     bool SaveDataForced = false;
+    // Set by the chart-file writer to leave the points out, own ones too.
+    bool DontSaveData = false;
     // False for types whose X values mean nothing (pie): never stored.
     bool XValuesMatter = true;
     void DefineProperties(TFiler& filer) override;
