@@ -24,6 +24,7 @@
 #include "platform/rtl/dialogs.h"
 #include "platform/rtl/files.h"
 #include "test_util/gui_test_env.h"
+#include "test_util/run_command.h"
 
 namespace qmx {
 namespace {
@@ -330,6 +331,69 @@ TEST_F(ExportDialog, TheDataFilterIndexBothWays) {
         EXPECT_EQ(d.CBDelim->GetItemIndex(), 3);
         EXPECT_EQ(d.Delimiter(), u';');
     }
+}
+
+// The saved data as Python's csv reads it with the delimiter the dialog
+// shows, and as xlrd reads the spreadsheet the "Excel" entry picks.
+TEST_F(ExportDialog, SavedDataIsReadBackByPython) {
+    struct Case {
+        int delimiter;
+        int answered;
+        const char* pyDelimiter;
+        const char* name;
+    };
+    const Case cases[] = {{3, 4, ";", "colon.txt"}, {3, 3, ";", "colon.csv"}, {2, 3, ",", "comma.csv"},
+                          {0, 1, " ", "space.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlotExportForm& d = Open();
+        d.PageControl1->SetActivePage(d.TabData);
+        d.CBDelim->SetItemIndex(c.delimiter);
+        d.CBLabels->SetChecked(false);
+        const std::string path = temp.Path() + c.name;
+        dialogs.AnswerSave(path, c.answered);
+        d.SaveClick();
+        const std::string py = std::string(QMX_PYTHON) +
+            " -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1],encoding='cp1250',newline=''),"
+            "delimiter=sys.argv[2])); print(len(rows), rows[0], rows[5], rows[6])\" " +
+            path + " '" + c.pyDelimiter + "' 2>&1";
+        // The header (the X list's name, the series title), the five points
+        // (the last at X = 40, Y = 2), and the final empty line.
+        EXPECT_EQ(test::RunCommand(py).Out, "7 ['X', 'Forward'] ['40', '2'] []\n");
+    }
+    TPlotExportForm& d = Open();
+    d.PageControl1->SetActivePage(d.TabData);
+    const std::string xls = temp.Path() + "data.xls";
+    dialogs.AnswerSave(xls, 8);
+    d.SaveClick();
+    EXPECT_EQ(d.DataFormat(), TDataFormat::Excel);
+    const std::string py = std::string(QMX_PYTHON) +
+        " -c \"import xlrd,sys; s=xlrd.open_workbook(sys.argv[1],encoding_override='cp1250').sheet_by_index(0);"
+        "print(s.nrows, s.row_values(0), s.row_values(5))\" " +
+        xls + " 2>&1";
+    EXPECT_EQ(test::RunCommand(py).Out, "6 ['X', 'Y'] [40.0, 2.0]\n");
+}
+
+TEST_F(ExportDialog, DataCopyAndPreviewFollowTheControls) {
+    auto* back = new TLineSeries(form);
+    back->SetTitle("Back");
+    chart->AttachSeries(*back);
+    back->AddPointXY(0, 7);
+    TPlotExportForm& d = Open();
+    d.PageControl1->SetActivePage(d.TabData);
+    d.CBLabels->SetChecked(false);
+    d.CBDataPreview->SetChecked(true);
+    ASSERT_TRUE(d.MemoPreview->GetVisible());
+    // Each series' own X column (Back's alone would need none).
+    EXPECT_EQ(d.MemoPreview->GetText().substr(0, 25), "X\tForward\tX\tBack\n0\t0\t0\t7\n");
+    d.CBSeries->SetItemIndex(2);  // Back
+    d.DataChange();
+    EXPECT_EQ(d.MemoPreview->GetText().substr(0, 7), "Back\n7\n");
+    d.CopyClick();
+    EXPECT_EQ(clipboard.GetText(), "Back\r\n7\r\n\r\n");
+    d.RGFormat->SetItemIndex(3);
+    d.DataChange();
+    EXPECT_FALSE(d.MemoPreview->GetVisible());
 }
 
 TEST_F(ExportDialog, AChartWithoutSeriesCannotExportData) {
