@@ -1,17 +1,20 @@
 // The chart editor on a sample chart, as a window to look at and to drive:
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
-//                            [--tab=3d|tools|series] [--gallery]
+//                            [--tab=3d|tools|series|export] [--gallery]
+//                            [--export=picture|metafile|native|data]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
 // registers a tool class (with an editor form) that only this sampler and
 // the tests know, so the Tools tab shows; --tab opens the editor on that
 // tab; --gallery opens the series gallery instead of the editor. A double
-// click on the chart opens the editor again.
+// click on the chart opens the editor again. --export picks the Export
+// tab's page (or the metafile format on its Picture page).
 #include <cstring>
 #include <string>
 
 #include "charts/editor/chart_editor.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/editor/tools_page.h"
@@ -23,6 +26,7 @@
 #include "platform/controls/gui_session.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -54,13 +58,14 @@ QMX_END_CLASS()
 int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
-    std::string tab;
+    std::string tab, exportPage;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
         else if (!std::strcmp(argv[i], "--test-tool")) testTool = true;
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
+        else if (!std::strncmp(argv[i], "--export=", 9)) exportPage = argv[i] + 9;
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -78,6 +83,8 @@ int main(int argc, char** argv) {
     }
     TChartEditorContext context{engine, &dialogs};
     InstallGalleryHooks(context);
+    TTempFolder exportFolder;
+    InstallExportServices(context, exportFolder);
 
     auto* form = app.CreateForm<TForm>();
     form->SetCaption("Chart editor sampler");
@@ -110,6 +117,21 @@ int main(int argc, char** argv) {
         editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
+    else if (tab == "export") editor->DefaultTab = cetExport;
+    // Once the dialog shows (its pages exist then).
+    editor->OnShow = [&app, editor, exportPage](TObject&) {
+      app.Dispatcher().Post([editor, exportPage] {
+        TChartEditForm* d = editor->Dialog();
+        auto* page = d ? dynamic_cast<TPlotExportFormBase*>(d->PageOf(d->TabExport)) : nullptr;
+        if (!page || exportPage.empty() || exportPage == "picture") return;
+        if (exportPage == "native") page->PageControl1->SelectTabByUser(page->TabNative->TabIndex());
+        else if (exportPage == "data") page->PageControl1->SelectTabByUser(page->TabData->TabIndex());
+        else if (exportPage == "metafile") {
+            page->LBFormat->SetItemIndex(1);
+            page->FormatChange();
+        }
+      });
+    };
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
         editor->Execute();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/canvas/panel/editor_options.h"
 #include "charts/editor/editor_context.h"
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/export/picture_formats.h"
@@ -394,6 +395,22 @@ TEST_F(ExportDialog, DataCopyAndPreviewFollowTheControls) {
     d.RGFormat->SetItemIndex(3);
     d.DataChange();
     EXPECT_FALSE(d.MemoPreview->GetVisible());
+}
+
+TEST_F(ExportDialog, OnItsOwnTheDialogKeepsItsSize) {
+    TEditorOptions options(temp.Path() + "editor.ini");
+    options.SaveEditorInteger(kOptExportWidth, 520);
+    options.SaveEditorInteger(kOptExportHeight, 380);
+    context.Options = &options;
+    TPlotExportForm& d = Open();
+    EXPECT_TRUE(d.BClose->GetVisible());
+    EXPECT_EQ(d.GetWidth(), 520);
+    EXPECT_EQ(d.GetHeight(), 380);
+    d.SetBounds(0, 0, 610, 400);
+    TCloseAction action = caHide;
+    d.OnClose(d, action);
+    EXPECT_EQ(options.ReadEditorInteger(kOptExportWidth, 0), 610);
+    EXPECT_EQ(options.ReadEditorInteger(kOptExportHeight, 0), 400);
 }
 
 TEST_F(ExportDialog, AChartWithoutSeriesCannotExportData) {

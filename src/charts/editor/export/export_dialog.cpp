@@ -10,6 +10,7 @@
 #include "charts/canvas/canvas3d.h"
 #include "charts/canvas/effects/color_controls.h"
 #include "charts/canvas/panel/listeners_export.h"
+#include "charts/canvas/panel/editor_options.h"
 #include "charts/canvas/panel/object_xml.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/editor/editor_context.h"
@@ -121,6 +122,12 @@ TPlotExportFormBase::TPlotExportFormBase(TComponent* owner) : TChartEditorPage(o
     BSend->OnClick = [this](TObject&) { SendClick(); };
     BPreview->OnClick = [this](TObject&) { PreviewClick(); };
     OnShow = [this](TObject&) { FormShow(); };
+    OnClose = [this](TObject&, TCloseAction&) {
+        // Shown on its own, the dialog keeps its size for the next time.
+        if (embedded_ || !context_ || !context_->Options) return;
+        context_->Options->SaveEditorInteger(kOptExportWidth, GetWidth());
+        context_->Options->SaveEditorInteger(kOptExportHeight, GetHeight());
+    };
 }
 
 TPlotExportFormBase::~TPlotExportFormBase() {
@@ -187,58 +194,59 @@ void TPlotExportFormBase::BuildNative() {
 }
 
 void TPlotExportFormBase::BuildData() {
-    Caption(this, TabData, "LSeries", "Se&ries:", 8, 10, 50);
-    CBSeries = MakeControl<TComboFlat>(this, TabData, "CBSeries", 60, 6, 140, 21);
-    RGFormat = MakeControl<TRadioGroup>(this, TabData, "RGFormat", 8, 32, 110, 92);
+    // Compact: the page fits the editor's tab.
+    Caption(this, TabData, "LSeries", "Se&ries:", 8, 8, 50);
+    CBSeries = MakeControl<TComboFlat>(this, TabData, "CBSeries", 60, 4, 160, 21);
+    CBDataPreview = MakeControl<TCheckBox>(this, TabData, "CBDataPreview", 240, 6, 80, 17);
+    CBDataPreview->SetCaption("&Preview");
+    RGFormat = MakeControl<TRadioGroup>(this, TabData, "RGFormat", 8, 28, 110, 80);
     RGFormat->SetCaption("&Format:");
     for (const char* t : {"Text", "XML", "HTML Table", "Excel"}) RGFormat->Items().Add(t);
     RGFormat->SetItemIndex(0);
-    auto* include = MakeControl<TGroupBox>(this, TabData, "GBInclude", 8, 128, 110, 92);
+    auto* include = MakeControl<TGroupBox>(this, TabData, "GBInclude", 8, 110, 110, 82);
     include->SetCaption("Include");
     auto check = [&](const char* name, const char* caption, int top, bool checked) {
-        auto* c = MakeControl<TCheckBox>(this, include, name, 8, top, 96, 17);
+        auto* c = MakeControl<TCheckBox>(this, include, name, 8, top, 96, 16);
         c->SetCaption(caption);
         c->SetChecked(checked);
         return c;
     };
-    CBIndex = check("CBIndex", "Point &Index", 16, false);
-    CBLabels = check("CBLabels", "Point &Labels", 34, true);
-    CBHeader = check("CBHeader", "&Header", 52, true);
-    CBColors = check("CBColors", "Point &Colors", 70, false);
-    auto* options = MakeControl<TGroupBox>(this, TabData, "GBOptions", 124, 32, 290, 108);
+    CBIndex = check("CBIndex", "Point &Index", 14, false);
+    CBLabels = check("CBLabels", "Point &Labels", 30, true);
+    CBHeader = check("CBHeader", "&Header", 46, true);
+    CBColors = check("CBColors", "Point &Colors", 62, false);
+    auto* options = MakeControl<TGroupBox>(this, TabData, "GBOptions", 124, 28, 278, 86);
     options->SetCaption("Options");
-    Caption(this, options, "LDelim", "&Delimiter:", 8, 18, 70);
-    CBDelim = MakeControl<TComboFlat>(this, options, "CBDelim", 90, 14, 80, 21);
+    Caption(this, options, "LDelim", "&Delimiter:", 8, 16, 66);
+    CBDelim = MakeControl<TComboFlat>(this, options, "CBDelim", 80, 12, 70, 21);
     for (const char* t : {"Space", "Tab", "Comma", "Colon", "Custom"}) CBDelim->Items().Add(t);
     CBDelim->SetItemIndex(1);
-    ECustom = MakeControl<TEdit>(this, options, "ECustom", 176, 14, 24, 21);
+    ECustom = MakeControl<TEdit>(this, options, "ECustom", 154, 12, 22, 21);
     ECustom->SetMaxLength(1);
     ECustom->SetEnabled(false);
-    Caption(this, options, "LQuotes", "Text &Quotes:", 206, 18, 70);
-    EQuotes = MakeControl<TEdit>(this, options, "EQuotes", 262, 14, 20, 21);
+    Caption(this, options, "LQuotes", "Text &Quotes:", 180, 16, 66);
+    EQuotes = MakeControl<TEdit>(this, options, "EQuotes", 248, 12, 22, 21);
     EQuotes->SetMaxLength(1);
-    Caption(this, options, "LEncoding", "&Encoding:", 8, 46, 70);
-    CBEncoding = MakeControl<TComboFlat>(this, options, "CBEncoding", 90, 42, 150, 21);
+    Caption(this, options, "LEncoding", "&Encoding:", 8, 40, 66);
+    CBEncoding = MakeControl<TComboFlat>(this, options, "CBEncoding", 80, 36, 150, 21);
     for (const char* t : {"Ascii", "Big Endian Unicode", "Default", "Unicode", "UTF-7", "UTF-8"})
         CBEncoding->Items().Add(t);
     CBEncoding->SetItemIndex(2);
     CBEncoding->SetVisible(true);
-    Caption(this, options, "LXMLEnc", "&XML Encoding:", 8, 74, 80);
-    CBXMLEnc = MakeControl<TComboBox>(this, options, "CBXMLEnc", 90, 70, 150, 21);
+    Caption(this, options, "LXMLEnc", "&XML Encoding:", 8, 64, 72);
+    CBXMLEnc = MakeControl<TComboBox>(this, options, "CBXMLEnc", 80, 60, 150, 21);
     for (const char* t : {"windows-1252", "ISO-8859-1", "UTF-8", "UTF-16"}) CBXMLEnc->Items().Add(t);
-    auto* format = MakeControl<TGroupBox>(this, TabData, "GBFormat", 124, 142, 290, 78);
+    auto* format = MakeControl<TGroupBox>(this, TabData, "GBFormat", 124, 116, 278, 66);
     format->SetCaption("Format");
-    CBSeriesFormat = MakeControl<TCheckBox>(this, format, "CBSeriesFormat", 8, 16, 140, 17);
+    CBSeriesFormat = MakeControl<TCheckBox>(this, format, "CBSeriesFormat", 8, 14, 140, 17);
     CBSeriesFormat->SetCaption("Use Series Format");
     CBSeriesFormat->SetChecked(true);
-    Caption(this, format, "LValueFormat", "&Value Format:", 8, 44, 80);
-    CBValueFormat = MakeControl<TComboBox>(this, format, "CBValueFormat", 90, 40, 150, 21);
+    Caption(this, format, "LValueFormat", "&Value Format:", 8, 40, 72);
+    CBValueFormat = MakeControl<TComboBox>(this, format, "CBValueFormat", 80, 36, 160, 21);
     AddValueFormatChoices(CBValueFormat->Items());
-    BValueFormat = MakeControl<TButton>(this, format, "BValueFormat", 244, 40, 24, 21);
+    BValueFormat = MakeControl<TButton>(this, format, "BValueFormat", 244, 36, 24, 21);
     BValueFormat->SetCaption("...");
-    CBDataPreview = MakeControl<TCheckBox>(this, TabData, "CBDataPreview", 8, 224, 80, 17);
-    CBDataPreview->SetCaption("&Preview");
-    MemoPreview = MakeControl<TMemo>(this, TabData, "MemoPreview", 92, 222, 322, 36);
+    MemoPreview = MakeControl<TMemo>(this, TabData, "MemoPreview", 124, 184, 278, 40);
     MemoPreview->SetReadOnly(true);
     MemoPreview->SetVisible(false);
 
@@ -272,6 +280,7 @@ void TPlotExportFormBase::BuildData() {
 void TPlotExportFormBase::SetupPage(TChartEditForm& dialog, TCustomChart* chart) {
     context_ = &dialog.Context();
     panel_ = chart;
+    embedded_ = true;
     BClose->SetVisible(false);
     FormShow();
 }
@@ -284,6 +293,10 @@ void TPlotExportFormBase::PrepareTabs() {
 }
 
 void TPlotExportFormBase::FormShow() {
+    if (!embedded_ && context_ && context_->Options) {
+        SetWidth(context_->Options->ReadEditorInteger(kOptExportWidth, GetWidth()));
+        SetHeight(context_->Options->ReadEditorInteger(kOptExportHeight, GetHeight()));
+    }
     updating_ = true;
     RGFormat->SetItemIndex(0);
     if (panel_) {

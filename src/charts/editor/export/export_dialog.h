@@ -179,6 +179,7 @@ private:
     bool CanMail();
 
     TCustomPlotPanel* panel_ = nullptr;
+    bool embedded_ = false;
     std::vector<std::unique_ptr<TPlotExportFormat>> formats_;
     std::string pictureFilter_;
     double aspect_ = 1.0;
