@@ -30,6 +30,7 @@
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
+#include "platform/graphics/fonts.h"
 #include "charts/canvas/panel/editor_options.h"
 #include "platform/controls/extctrls.h"
 #include "platform/controls/qt_dialogs.h"
@@ -172,6 +173,12 @@ void TQmxApplication::CreateChartContexts() {
     chartEditor_->Bitmaps = &chartPictures_;
     InstallGalleryHooks(*chartEditor_);
     InstallExportServices(*chartEditor_, *temp_);
+    // The text editor copies to the desktop's clipboard; the font editor
+    // offers the program's display fonts beside the others.
+    chartEditor_->Clipboard = clipboard_.get();
+    chartEditor_->FontNamesHook = [](std::vector<std::string>& names) {
+        for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
+    };
 }
 
 IProgress& TQmxApplication::Progress() {

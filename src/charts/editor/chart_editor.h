@@ -78,7 +78,7 @@ using TSeriesEditorFlags = TSet<TSeriesEditorFlag>;
 namespace editor_pages {
 inline constexpr const char* kGeneral = "TFormPlotGeneral";
 inline constexpr const char* kAxis = "TFormPlotAxis";
-inline constexpr const char* kTitles = "TFormPlotTitles";
+inline constexpr const char* kTitles = "TFormPlotTitle";
 inline constexpr const char* kLegend = "TFormPlotLegend";
 inline constexpr const char* kPanel = "TFormPlotPanel";
 inline constexpr const char* kPaging = "TFormPlotPage";

@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "charts/engine/series_registry.h"
 
 namespace qmx {
 
+class IClipboard;
 class IDialogService;
 class TChartEngineContext;
 class TClassBitmapLibrary;
@@ -57,6 +59,17 @@ struct TChartEditorContext {
     TTempFolder* TempFolder = nullptr;
     // Mail and open through the desktop (none: not offered).
     std::shared_ptr<const TExportDesktop> Desktop;
+    // ==== the text, font and text-shape editors ====
+    // Where the text editor's Copy goes (none: Copy does nothing).
+    IClipboard* Clipboard = nullptr;
+    // The names the font editor lists first (none: the families the
+    // drawing code names); then the hook adds the embedded display fonts
+    // when they were registered.
+    std::function<std::vector<std::string>()> SystemFontNames{};
+    std::function<void(std::vector<std::string>&)> FontNamesHook{};
+    // Passed every editor form once built (the library's control hook).
+    std::function<void(TComponent&)> ControlHook{};
+    // ==== end of the text, font and text-shape editors ====
 };
 
 }  // namespace qmx

@@ -10,6 +10,8 @@
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
 #include "charts/editor/export/export_dialog.h"
+#include "charts/editor/panel_page.h"
+#include "charts/editor/titles_page.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
 
@@ -339,6 +341,8 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlotAnimations>();
     RegisterExportPages(registry);
     RegisterChartFileClasses(registry);
+    RegisterTitlesPages(registry);
+    RegisterPanelPages(registry);
 }
 
 }  // namespace qmx

@@ -780,4 +780,17 @@ TFunctionClassRef ChooseFunctionType(TChartEditorContext& context, TComponent* o
     return choice.FunctionClass;
 }
 
+// ---- charts made elsewhere (the gradient editor's direction samples) ----------------------------
+void TChartGalleryPanel::AdoptChart(TGalleryChart* chart) {
+    if (!chart) return;
+    CalcCellSize();
+    charts_.push_back(chart);
+    chart->SetParent(this);
+    if (chart->GetName().empty()) chart->SetName(MakeUniqueComponentName(this, "PlotGalleryChart"));
+    chart->SetCursor(crHandPoint);
+    chart->OnClick = [this, chart](TObject&) { SelectChart(chart); };
+    chart->OnDblClick = [this, chart](TObject&) { ChooseChart(chart); };
+    PlaceCharts();
+}
+
 }  // namespace qmx

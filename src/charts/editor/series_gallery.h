@@ -81,6 +81,9 @@ public:
     // count charts of one series of the class, none selected (the 3D page's
     // preset views).
     void FillPresetCharts(TSeriesClassRef seriesClass, int count);
+    // A chart made elsewhere joins the panel's charts (placed, named, its
+    // clicks selecting it as for the panel's own).
+    void AdoptChart(TGalleryChart* chart);
     const std::vector<TGalleryChart*>& Charts() const { return charts_; }
     TGalleryChart* Selected() const { return selected_; }
     virtual void SelectChart(TGalleryChart* chart);

@@ -10,7 +10,10 @@
 // tab; --gallery opens the series gallery instead of the editor. A double
 // click on the chart opens the editor again. --export picks the Export
 // tab's page (or the metafile format on its Picture page).
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 #include <string>
 
 #include "charts/editor/chart_editor.h"
@@ -24,6 +27,7 @@
 #include "charts/series/bar_series.h"
 #include "charts/series/further_series.h"
 #include "platform/controls/gui_session.h"
+#include "platform/graphics/fonts.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
 #include "platform/rtl/files.h"
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
     std::string tab, exportPage;
+    int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
         else if (!std::strcmp(argv[i], "--tree")) tree = true;
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
         else if (!std::strncmp(argv[i], "--export=", 9)) exportPage = argv[i] + 9;
+        else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -117,6 +123,8 @@ int main(int argc, char** argv) {
         editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
+    else if (tab == "titles") editor->DefaultTab = cetTitles;
+    else if (tab == "legend") editor->DefaultTab = cetLegend;
     else if (tab == "export") editor->DefaultTab = cetExport;
     // Once the dialog shows (its pages exist then).
     editor->OnShow = [&app, editor, exportPage](TObject&) {
@@ -132,6 +140,27 @@ int main(int argc, char** argv) {
         }
       });
     };
+    context.FontNamesHook = [](std::vector<std::string>& names) {
+        for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
+    };
+    // Selects the inner tab once the page is up (tried again until it is).
+    std::function<void(TChartEditForm*, int)> selectInner = [&app, inner, &selectInner](TChartEditForm* d, int tries) {
+        TEditorForm* page = d->PageOf(d->SubPage->GetActivePage());
+        bool done = false;
+        for (int c = 0; page && c < page->ControlCount(); ++c)
+            if (auto* pages = dynamic_cast<TPageControl*>(page->Controls(c)))
+                done = pages->SelectTabByUser(inner) || done;
+        if (!done && tries > 0)
+            app.Dispatcher().Post([&selectInner, d, tries] {
+                usleep(5000);
+                selectInner(d, tries - 1);
+            });
+    };
+    if (inner >= 0)
+        editor->OnShow = [&app, &selectInner](TObject& sender) {
+            auto* d = dynamic_cast<TChartEditForm*>(&sender);
+            if (d) app.Dispatcher().Post([&selectInner, d] { selectInner(d, 400); });
+        };
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
         editor->Execute();

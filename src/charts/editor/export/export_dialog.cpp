@@ -14,6 +14,7 @@
 #include "charts/canvas/panel/object_xml.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/text_editor.h"
 #include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"
 #include "platform/controls/extctrls.h"
@@ -693,8 +694,11 @@ void TPlotExportFormBase::PreviewClick() {
 }
 
 void TPlotExportFormBase::NativeViewClick() {
-    if (NativeForm() == TNativeForm::Binary || !ViewTextHook) return;
-    ViewTextHook(NativeText());
+    if (NativeForm() == TNativeForm::Binary) return;
+    if (ViewTextHook) return ViewTextHook(NativeText());
+    // The chart editor's text editor, read-only.
+    std::string text = NativeText();
+    EditText(this, text, true, context_);
 }
 
 }  // namespace qmx

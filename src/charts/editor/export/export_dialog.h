@@ -106,8 +106,8 @@ public:
     void SetContext(TChartEditorContext* context) { context_ = context; }
     void SetupPage(TChartEditForm& dialog, TCustomChart* chart) override;
     void RefreshPage() override { RefreshButtons(); }
-    // The text viewer of "&View..." (read-only text, caption); none: the
-    // text is not shown.
+    // The text viewer of "&View..." (none: the chart editor's text editor,
+    // read-only).
     std::function<void(const std::string& text)> ViewTextHook;
     // The numeric format editor of "..." (in out format); none: off.
     std::function<bool(std::string& format)> EditFormatHook;
