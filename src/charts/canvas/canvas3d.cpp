@@ -99,6 +99,66 @@ TColor BrightenColor(TColor c, int amount) {
     return RGB(std::min(255, r + amount), std::min(255, g + amount), std::min(255, b + amount));
 }
 
+namespace {
+// The 0..240 scale of hue, lightness and saturation used by colour dialogs.
+constexpr int kHLSMax = 240;
+constexpr int kRGBMax = 255;
+
+int HueToRGB(int n1, int n2, int hue) {
+    if (hue < 0) hue += kHLSMax;
+    if (hue > kHLSMax) hue -= kHLSMax;
+    if (hue < kHLSMax / 6) return n1 + ((n2 - n1) * hue + kHLSMax / 12) / (kHLSMax / 6);
+    if (hue < kHLSMax / 2) return n2;
+    if (hue < kHLSMax * 2 / 3) return n1 + ((n2 - n1) * (kHLSMax * 2 / 3 - hue) + kHLSMax / 12) / (kHLSMax / 6);
+    return n1;
+}
+}  // namespace
+
+void ColorToHLS(TColor c, uint16_t& hue, uint16_t& lightness, uint16_t& saturation) {
+    int r, g, b;
+    SplitRGB(ColorToRGB(c), r, g, b);
+    const int cMax = std::max({r, g, b});
+    const int cMin = std::min({r, g, b});
+    const int l = ((cMax + cMin) * kHLSMax + kRGBMax) / (2 * kRGBMax);
+    int h = kHLSMax * 2 / 3;
+    int s = 0;
+    if (cMax != cMin) {
+        const int d = cMax - cMin;
+        // The half is decided on the exact sum, not on the rounded
+        // lightness, so colours just above it take the upper formula.
+        if (cMax + cMin <= kRGBMax) s = (d * kHLSMax + (cMax + cMin) / 2) / (cMax + cMin);
+        else s = (d * kHLSMax + (2 * kRGBMax - cMax - cMin) / 2) / (2 * kRGBMax - cMax - cMin);
+        const int rd = ((cMax - r) * (kHLSMax / 6) + d / 2) / d;
+        const int gd = ((cMax - g) * (kHLSMax / 6) + d / 2) / d;
+        const int bd = ((cMax - b) * (kHLSMax / 6) + d / 2) / d;
+        if (r == cMax) h = bd - gd;
+        else if (g == cMax) h = kHLSMax / 3 + rd - bd;
+        else h = kHLSMax * 2 / 3 + gd - rd;
+        if (h < 0) h += kHLSMax;
+        if (h > kHLSMax) h -= kHLSMax;
+    }
+    hue = static_cast<uint16_t>(h);
+    lightness = static_cast<uint16_t>(l);
+    saturation = static_cast<uint16_t>(s);
+}
+
+TColor HLSToColor(int hue, int lightness, int saturation) {
+    hue = std::clamp(hue, 0, kHLSMax);
+    lightness = std::clamp(lightness, 0, kHLSMax);
+    saturation = std::clamp(saturation, 0, kHLSMax);
+    if (saturation == 0) {
+        const int v = (lightness * kRGBMax + kHLSMax / 2) / kHLSMax;
+        return RGB(v, v, v);
+    }
+    const int m2 = lightness <= kHLSMax / 2 ? (lightness * (kHLSMax + saturation) + kHLSMax / 2) / kHLSMax
+                                            : lightness + saturation - (lightness * saturation + kHLSMax / 2) / kHLSMax;
+    const int m1 = 2 * lightness - m2;
+    auto channel = [&](int h) {
+        return std::clamp((HueToRGB(m1, m2, h) * kRGBMax + kHLSMax / 2) / kHLSMax, 0, kRGBMax);
+    };
+    return RGB(channel(hue + kHLSMax / 3), channel(hue), channel(hue - kHLSMax / 3));
+}
+
 void SetBlockFromRect(TBlock3D& block, const TRect& r, int height, int z0, int z1) {
     block.X = (r.Left + r.Right) / 2.0;
     block.Y = height - (r.Top + r.Bottom) / 2.0;

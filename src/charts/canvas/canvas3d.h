@@ -225,6 +225,11 @@ void SplitRGB(TColor c, int& r, int& g, int& b);
 // System colours resolved; each channel reduced / increased by amount, clamped.
 TColor DarkenColor(TColor c, int amount);
 TColor BrightenColor(TColor c, int amount);
+// Hue, lightness and saturation of a colour (system colours resolved), each
+// 0..240; a grey has saturation 0 and hue 160.
+void ColorToHLS(TColor c, uint16_t& hue, uint16_t& lightness, uint16_t& saturation);
+// The colour of hue, lightness and saturation (each 0..240).
+TColor HLSToColor(int hue, int lightness, int saturation);
 // Round to nearest, halves to even.
 int RoundHalfEven(double v);
 // Screen coordinate from a computed value: rounded, clamped to -32767..32767.

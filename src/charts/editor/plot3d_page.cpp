@@ -12,6 +12,7 @@
 #include "charts/editor/export/export_dialog.h"
 #include "charts/editor/panel_page.h"
 #include "charts/editor/titles_page.h"
+#include "charts/editor/shadow_editor.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
 
@@ -343,6 +344,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterChartFileClasses(registry);
     RegisterTitlesPages(registry);
     RegisterPanelPages(registry);
+    RegisterEffectEditors(registry);
 }
 
 }  // namespace qmx

@@ -10,6 +10,9 @@
 // tab; --gallery opens the series gallery instead of the editor. A double
 // click on the chart opens the editor again. --export picks the Export
 // tab's page (or the metafile format on its Picture page).
+//
+// --dialog=shadow|emboss|margins|filters|format|cursor opens that property
+// dialog on the sample chart's objects instead.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,6 +21,13 @@
 
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/export/export_dialog.h"
+#include "charts/canvas/effects/image_filters.h"
+#include "charts/editor/filters_editor.h"
+#include "charts/editor/format_editor.h"
+#include "charts/editor/mouse_cursor_editor.h"
+#include "charts/editor/shadow_editor.h"
+#include "charts/engine/series_marks.h"
+#include "platform/graphics/bitmap.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
 #include "charts/editor/tools_page.h"
@@ -62,7 +72,7 @@ QMX_END_CLASS()
 int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
-    std::string tab, exportPage;
+    std::string tab, exportPage, dialog;
     int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
@@ -72,6 +82,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
         else if (!std::strncmp(argv[i], "--export=", 9)) exportPage = argv[i] + 9;
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
+        else if (!std::strncmp(argv[i], "--dialog=", 9)) dialog = argv[i] + 9;
     }
     TGuiSession session;
     TQtDialogs dialogs;
@@ -166,8 +177,32 @@ int main(int argc, char** argv) {
         editor->Execute();
     };
     form->Show();
+    TFilterItems filters;
+    TMargins margins;
+    TBitmap picture(160, 120, pf24bit);
     app.Dispatcher().Post([&] {
-        if (gallery) {
+        if (dialog == "shadow") {
+            chart->Shadow().SetVisible(true);
+            chart->Shadow().SetHorizSize(4);
+            chart->Shadow().SetVertSize(4);
+            EditShadow(form, chart->Shadow(), &dialogs);
+        } else if (dialog == "emboss") {
+            EditEmboss(form, chart->Emboss(), &dialogs);
+        } else if (dialog == "margins") {
+            auto m = CreateEditorDialog<TMarginsEditor>(form);
+            m->EditedObject = &margins;
+            m->ShowModal();
+        } else if (dialog == "filters") {
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 160; ++x) picture.SetPixel(x, y, RGB(x * 255 / 160, y * 255 / 120, 128));
+            filters.Add<TInvertFilter>();
+            filters.Add<TGrayScaleFilter>()->SetEnabled(false);
+            EditFilters(form, &picture, filters, &dialogs);
+        } else if (dialog == "format") {
+            EditFormat(form, "#,##0.00", true);
+        } else if (dialog == "cursor") {
+            EditMouseCursor(chart->SeriesAt(0), crPlotHand, &dialogs, &app.Screen());
+        } else if (gallery) {
             CreateSeriesFromGallery(context, form, chart, nullptr, true, false);
         } else {
             editor->SetChart(chart);

@@ -14,6 +14,7 @@
 #include "charts/canvas/panel/object_xml.h"
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/format_editor.h"
 #include "charts/editor/text_editor.h"
 #include "charts/engine/chart.h"
 #include "platform/components/component_stream.h"
@@ -123,6 +124,13 @@ TPlotExportFormBase::TPlotExportFormBase(TComponent* owner) : TChartEditorPage(o
     BSend->OnClick = [this](TObject&) { SendClick(); };
     BPreview->OnClick = [this](TObject&) { PreviewClick(); };
     OnShow = [this](TObject&) { FormShow(); };
+    // The numeric format editor, date and time formats offered.
+    EditFormatHook = [this](std::string& format) {
+        const std::string chosen = EditFormat(this, format, true);
+        if (chosen == format) return false;
+        format = chosen;
+        return true;
+    };
     OnClose = [this](TObject&, TCloseAction&) {
         // Shown on its own, the dialog keeps its size for the next time.
         if (embedded_ || !context_ || !context_->Options) return;

@@ -9,6 +9,7 @@
 #include "charts/canvas/panel/plot_panel.h"
 #include "charts/canvas/resource_fonts.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/filters_editor.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_svg.h"
@@ -192,7 +193,9 @@ TBMPOptions::TBMPOptions(TComponent* owner, TBMPExportFormat* format) : TEditorF
     CBMono->OnClick = [this](TObject&) { CBMonoClick(); };
     BFilters->OnClick = [this](TObject&) { BFiltersClick(); };
     OnShow = [this](TObject&) { FormShow(); };
-    BFilters->SetEnabled(static_cast<bool>(EditFiltersHook));
+    EditFiltersHook = [](TComponent* owner, TBitmap& picture, TFilterItems& filters) {
+        return EditFilters(owner, &picture, filters);
+    };
 }
 
 TBMPOptions::~TBMPOptions() = default;

@@ -98,7 +98,7 @@ public:
     TLabel* LPreview = nullptr;
     TImageFiltered* Image1 = nullptr;
 
-    // The filters editor: (owner, picture, filters) -> closed with OK. The
+    // The filters editor: (owner, picture, filters) -> closed with OK; the
     // chart's filters editor unless replaced; none: "&Filters..." is off.
     std::function<bool(TComponent* owner, TBitmap& picture, TFilterItems& filters)> EditFiltersHook;
 
