@@ -83,9 +83,8 @@ std::string FindProgramOnPath(const std::string& name) {
 
 bool HasDesktopHandler(const std::string& extension) {
     if (extension.empty() || extension.find('/') != std::string::npos) return false;
-    const QMimeType type =
-        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + QString::fromStdString(extension),
-                                        QMimeDatabase::MatchExtension);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + QString::fromStdString(extension),
+                                                           QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return false;
     const std::string xdgMime = FindProgramOnPath("xdg-mime");
     if (xdgMime.empty()) return false;

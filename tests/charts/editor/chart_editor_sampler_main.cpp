@@ -139,17 +139,17 @@ int main(int argc, char** argv) {
     else if (tab == "export") editor->DefaultTab = cetExport;
     // Once the dialog shows (its pages exist then).
     editor->OnShow = [&app, editor, exportPage](TObject&) {
-      app.Dispatcher().Post([editor, exportPage] {
-        TChartEditForm* d = editor->Dialog();
-        auto* page = d ? dynamic_cast<TPlotExportFormBase*>(d->PageOf(d->TabExport)) : nullptr;
-        if (!page || exportPage.empty() || exportPage == "picture") return;
-        if (exportPage == "native") page->PageControl1->SelectTabByUser(page->TabNative->TabIndex());
-        else if (exportPage == "data") page->PageControl1->SelectTabByUser(page->TabData->TabIndex());
-        else if (exportPage == "metafile") {
-            page->LBFormat->SetItemIndex(1);
-            page->FormatChange();
-        }
-      });
+        app.Dispatcher().Post([editor, exportPage] {
+            TChartEditForm* d = editor->Dialog();
+            auto* page = d ? dynamic_cast<TPlotExportFormBase*>(d->PageOf(d->TabExport)) : nullptr;
+            if (!page || exportPage.empty() || exportPage == "picture") return;
+            if (exportPage == "native") page->PageControl1->SelectTabByUser(page->TabNative->TabIndex());
+            else if (exportPage == "data") page->PageControl1->SelectTabByUser(page->TabData->TabIndex());
+            else if (exportPage == "metafile") {
+                page->LBFormat->SetItemIndex(1);
+                page->FormatChange();
+            }
+        });
     };
     context.FontNamesHook = [](std::vector<std::string>& names) {
         for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));

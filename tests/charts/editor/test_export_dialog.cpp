@@ -155,15 +155,15 @@ TEST_F(ExportDialog, APictureFileGetsTheFormatOfItsExtension) {
 
 TEST_F(ExportDialog, ThePictureSaveDialogNamesTheSelectedFormatsEntry) {
     TPlotExportForm& d = Open();
-    const std::string filter =
-        "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+    const std::string filter = "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
     struct Case {
         const char* format;
         bool enhanced;
         const char* ext;
         int index;
     };
-    const Case cases[] = {{"as Bitmap", true, "bmp", 1}, {"as Metafile", true, "emf", 2}, {"as Metafile", false, "wmf", 3}};
+    const Case cases[] = {
+        {"as Bitmap", true, "bmp", 1}, {"as Metafile", true, "emf", 2}, {"as Metafile", false, "wmf", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + (c.enhanced ? "" : " old"));
         SelectFormat(d, c.format);
@@ -187,7 +187,7 @@ TEST_F(ExportDialog, KeepingTheAspectRatio) {
         int otherAfter;
     };
     // 400 x 250: height = round(width / 1.6), width = round(height * 1.6).
-    const Case cases[] = {{true, true, 200, 125}, {true, true, 101, 63},  {true, false, 100, 160},
+    const Case cases[] = {{true, true, 200, 125}, {true, true, 101, 63},   {true, false, 100, 160},
                           {true, false, 33, 53},  {false, true, 200, 250}, {false, false, 100, 400}};
     for (const Case& c : cases) {
         TPlotExportForm& d = Open();
@@ -277,10 +277,10 @@ TEST_F(ExportDialog, DataTabStatesByFormatAndDelimiter) {
         bool copy, delim, encoding, xmlEncoding;
     };
     const Case cases[] = {
-        {0, 0, "", u' ', 1, true, true, true, false},     {0, 1, "", u'\t', 2, true, true, true, false},
-        {0, 2, "", u',', 3, true, true, true, false},     {0, 3, "", u';', 4, true, true, true, false},
-        {0, 4, "|", u'|', 5, true, true, true, false},    {0, 4, "", u' ', 5, true, true, true, false},
-        {1, 1, "", u'\t', 6, true, false, true, true},    {2, 1, "", u'\t', 7, true, false, false, false},
+        {0, 0, "", u' ', 1, true, true, true, false},    {0, 1, "", u'\t', 2, true, true, true, false},
+        {0, 2, "", u',', 3, true, true, true, false},    {0, 3, "", u';', 4, true, true, true, false},
+        {0, 4, "|", u'|', 5, true, true, true, false},   {0, 4, "", u' ', 5, true, true, true, false},
+        {1, 1, "", u'\t', 6, true, false, true, true},   {2, 1, "", u'\t', 7, true, false, false, false},
         {3, 3, "", u';', 8, false, false, false, false},
     };
     TPlotExportForm& d = Open();
@@ -343,8 +343,8 @@ TEST_F(ExportDialog, SavedDataIsReadBackByPython) {
         const char* pyDelimiter;
         const char* name;
     };
-    const Case cases[] = {{3, 4, ";", "colon.txt"}, {3, 3, ";", "colon.csv"}, {2, 3, ",", "comma.csv"},
-                          {0, 1, " ", "space.txt"}};
+    const Case cases[] = {
+        {3, 4, ";", "colon.txt"}, {3, 3, ";", "colon.csv"}, {2, 3, ",", "comma.csv"}, {0, 1, " ", "space.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPlotExportForm& d = Open();

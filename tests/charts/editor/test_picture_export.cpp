@@ -63,8 +63,7 @@ std::string SvgText(const std::string& svg) {
 
 // key=value lines of picture_oracle.py.
 std::string Oracle(const std::string& args) {
-    return test::RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/picture_oracle.py " + args + " 2>&1")
-        .Out;
+    return test::RunCommand(std::string(QMX_PYTHON) + " " + QMX_TEST_DIR + "/picture_oracle.py " + args + " 2>&1").Out;
 }
 
 std::string Field(const std::string& out, const std::string& key) {
@@ -131,9 +130,7 @@ TEST_F(PictureExport, ResolutionFieldsSitInTheBmpWhereverTheStreamStands) {
         const std::string bytes = stream.DataString();
         ASSERT_EQ(bytes.substr(0, lead.size()), lead);
         const std::string path = temp.Path() + "at17.bin";
-        {
-            std::ofstream(path, std::ios::binary) << bytes;
-        }
+        { std::ofstream(path, std::ios::binary) << bytes; }
         const std::string out = Oracle("bmp " + path + " 17");
         EXPECT_EQ(Field(out, "magic"), "BM");
         EXPECT_EQ(Field(out, "filesize"), std::to_string(bytes.size() - lead.size()));
@@ -150,8 +147,8 @@ TEST_F(PictureExport, EveryDepthIsReadByPillowAndImageMagick) {
         bool mono;
         int bits;
     };
-    const Case cases[] = {{0, false, 32}, {1, false, 1}, {2, false, 4},  {3, false, 8}, {4, false, 16},
-                          {5, false, 16}, {6, false, 24}, {7, false, 32}, {6, true, 1}, {0, true, 1}};
+    const Case cases[] = {{0, false, 32}, {1, false, 1},  {2, false, 4},  {3, false, 8}, {4, false, 16},
+                          {5, false, 16}, {6, false, 24}, {7, false, 32}, {6, true, 1},  {0, true, 1}};
     const bool identify = test::RunCommand("command -v identify >/dev/null 2>&1").ExitCode == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.colors) + (c.mono ? " mono" : ""));
@@ -168,8 +165,7 @@ TEST_F(PictureExport, EveryDepthIsReadByPillowAndImageMagick) {
         // nearer of black and white).
         EXPECT_EQ(Field(out, "top"), c.bits == 1 ? "000000" : "0000FF");
         if (c.bits == 1) EXPECT_EQ(Field(out, "colours"), "2");
-        if (identify)
-            EXPECT_EQ(test::RunCommand("identify -format '%w %h' " + path + " 2>&1").Out, "400 250");
+        if (identify) EXPECT_EQ(test::RunCommand("identify -format '%w %h' " + path + " 2>&1").Out, "400 250");
     }
 }
 
@@ -322,7 +318,7 @@ TEST_F(PictureExport, PictureForExtension) {
         const char* cls;  // nullptr: none
     };
     const Case cases[] = {{".BMP", "TBitmap"}, {".bmp", "TBitmap"}, {".EMF", "TMetafile"}, {".Emf", "TMetafile"},
-                          {".WMF", nullptr},   {"BMP", nullptr},    {".png", nullptr},      {"", nullptr}};
+                          {".WMF", nullptr},   {"BMP", nullptr},    {".png", nullptr},     {"", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         std::unique_ptr<TGraphic> g = PictureForExtension(context, c.ext);

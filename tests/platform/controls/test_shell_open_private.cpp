@@ -88,8 +88,8 @@ TEST(PrivateTempFiles, XdgEmailGetsTheFileAsOneArgument) {
     TTempFolder base;
     const std::string log = bin.Path() + "args.log";
     WriteFile(bin.Path() + "xdg-email",
-              "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log + ".part\"\nmv \"" + log +
-                  ".part\" \"" + log + "\"\n",
+              "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log +
+                  ".part\"\nmv \"" + log + ".part\" \"" + log + "\"\n",
               true);
     const std::string odd = base.Path() + "a b;$(touch PWNED)'\"`id`";
     ASSERT_TRUE(ForceDirectories(odd));
@@ -123,8 +123,8 @@ TEST(PrivateTempFiles, AHandlerIsWhatXdgMimeNames) {
     TTempFolder bin;
     const std::string log = bin.Path() + "mime.log";
     WriteFile(bin.Path() + "xdg-mime",
-              "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" + log +
-                  "\"\necho >> \"" + log + "\"\n[ \"$3\" = image/bmp ] && echo viewer.desktop\nexit 0\n",
+              "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" + log + "\"\necho >> \"" + log +
+                  "\"\n[ \"$3\" = image/bmp ] && echo viewer.desktop\nexit 0\n",
               true);
     EnvScope path("PATH", bin.Path().substr(0, bin.Path().size() - 1));
     EXPECT_TRUE(HasDesktopHandler("bmp"));

@@ -81,11 +81,14 @@ std::vector<std::string> FilterExtensions(const std::string& filter) {
     return out;
 }
 
-const char* const kDataFilterEntries[] = {
-    "Space delimited text files (*.txt)|*.txt", "Tab delimited text files (*.txt)|*.txt",
-    "Comma delimited text files (*.csv)|*.csv", "Colon delimited text files (*.txt)|*.txt",
-    "Custom delimited text files (*.txt)|*.txt", "XML files (*.xml)|*.xml",
-    "HTML files (*.htm)|*.htm",                  "Microsoft Excel files (*.xls)|*.xls"};
+const char* const kDataFilterEntries[] = {"Space delimited text files (*.txt)|*.txt",
+                                          "Tab delimited text files (*.txt)|*.txt",
+                                          "Comma delimited text files (*.csv)|*.csv",
+                                          "Colon delimited text files (*.txt)|*.txt",
+                                          "Custom delimited text files (*.txt)|*.txt",
+                                          "XML files (*.xml)|*.xml",
+                                          "HTML files (*.htm)|*.htm",
+                                          "Microsoft Excel files (*.xls)|*.xls"};
 
 }  // namespace
 
@@ -417,8 +420,8 @@ std::string TPlotExportFormBase::DataFilter() {
 }
 
 bool TPlotExportFormBase::CanMail() {
-    if (mailState_ < 0) mailState_ = context_ && context_->Desktop && context_->Desktop->CanMail &&
-            context_->Desktop->CanMail();
+    if (mailState_ < 0)
+        mailState_ = context_ && context_->Desktop && context_->Desktop->CanMail && context_->Desktop->CanMail();
     return mailState_ == 1;
 }
 
@@ -651,7 +654,7 @@ void TPlotExportFormBase::SaveClick() {
             if (!r.Ok) return;
             // The filter picks the format; a text entry keeps the delimiter.
             SetDataFormat(r.FilterIndex > 5 && r.FilterIndex <= 8 ? static_cast<TDataFormat>(r.FilterIndex - 5)
-                                                                   : TDataFormat::Text);
+                                                                  : TDataFormat::Text);
             if (std::unique_ptr<TPlotExportData> e = CreateDataExporter()) e->SaveToFile(r.FileName);
             break;
         }
