@@ -6,6 +6,7 @@ PKGS="build-essential cmake ninja-build ccache git pkg-config lld
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fp-compiler fp-units-rtl fp-units-fcl
       clang-14 libclang-rt-14-dev
+      python3-pil libwmf-bin gsfonts imagemagick
       python3 python3-numpy python3-scipy python3-crcmod python3-matplotlib python3-shapely
       zlib1g-dev libjpeg-dev libfftw3-dev libsqlite3-dev libftdi1-dev
       libmuparser-dev

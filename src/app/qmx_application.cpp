@@ -27,6 +27,7 @@
 #include "app/simulator_form.h"
 #include "charts/engine/chart.h"
 #include "charts/editor/editor_context.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
 #include "platform/graphics/fonts.h"
@@ -171,6 +172,7 @@ void TQmxApplication::CreateChartContexts() {
     chartPictures_.AddFolder(paths_.DataPath("ChartPictures"));
     chartEditor_->Bitmaps = &chartPictures_;
     InstallGalleryHooks(*chartEditor_);
+    InstallExportServices(*chartEditor_, *temp_);
     // The text editor copies to the desktop's clipboard; the font editor
     // offers the program's display fonts beside the others.
     chartEditor_->Clipboard = clipboard_.get();

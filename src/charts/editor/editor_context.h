@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TPageControl;
 class TTabSheet;
 class TForm;
 class TCustomChart;
+class TTempFolder;
+struct TExportDesktop;
 
 // (editor dialog, chart, tab sheet or nullptr while the dialog shows, main
 // page control).
@@ -48,6 +51,14 @@ struct TChartEditorContext {
     // Called when the editor shows and when a page tab becomes active.
     std::vector<TEditorPageHook> EditorPageHooks;
 
+    // ---- exports ----
+    // The picture export formats (RegisterExportFormat), in order.
+    std::vector<const TClassInfo*> ExportFormats;
+    // The private folder of exports that are mailed or opened (none: those
+    // actions are not offered).
+    TTempFolder* TempFolder = nullptr;
+    // Mail and open through the desktop (none: not offered).
+    std::shared_ptr<const TExportDesktop> Desktop;
     // ==== the text, font and text-shape editors ====
     // Where the text editor's Copy goes (none: Copy does nothing).
     IClipboard* Clipboard = nullptr;

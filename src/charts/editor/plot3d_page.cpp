@@ -13,6 +13,7 @@
 #include "charts/editor/panel_page.h"
 #include "charts/editor/axis_page.h"
 #include "charts/editor/titles_page.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/editor/tools_page.h"
 #include "charts/editor/export/chart_file.h"
 
@@ -345,6 +346,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     RegisterPanelPages(registry);
     RegisterAxisPages(registry);
     RegisterTitlesPages(registry);
+    RegisterExportPages(registry);
 }
 
 }  // namespace qmx

@@ -3,8 +3,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
+#include <filesystem>
+
+#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -40,6 +46,69 @@ bool OpenProgramFolderFile(const std::string& programFolder, const std::string& 
     const std::string path = ProgramFolderFile(programFolder, fileName);
     if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+}  // namespace qmx
+
+// ---- private temporary files and mail ----------------------------------------
+
+namespace qmx {
+
+std::string PrivateTempFile(const TTempFolder& folder, const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return {};
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(folder.Path(), ec);
+    if (ec) return {};
+    const std::filesystem::path file = std::filesystem::canonical(path, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return {};
+    // Inside the folder once every link is resolved.
+    auto r = root.begin();
+    auto f = file.begin();
+    for (; r != root.end(); ++r, ++f)
+        if (f == file.end() || *f != *r) return {};
+    if (f == file.end()) return {};
+    return file.string();
+}
+
+bool OpenPrivateTempFile(const TTempFolder& folder, const std::string& path) {
+    const std::string file = PrivateTempFile(folder, path);
+    if (file.empty()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
+std::string FindProgramOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
+}
+
+bool HasDesktopHandler(const std::string& extension) {
+    if (extension.empty() || extension.find('/') != std::string::npos) return false;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + QString::fromStdString(extension),
+                                                           QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return false;
+    const std::string xdgMime = FindProgramOnPath("xdg-mime");
+    if (xdgMime.empty()) return false;
+    QProcess query;
+    query.setProcessChannelMode(QProcess::SeparateChannels);
+    query.start(QString::fromStdString(xdgMime), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+        !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool CanMailFiles() { return !FindProgramOnPath("xdg-email").empty(); }
+
+bool MailPrivateTempFile(const TTempFolder& folder, const std::string& path, const std::string& subject) {
+    const std::string file = PrivateTempFile(folder, path);
+    const std::string xdgEmail = FindProgramOnPath("xdg-email");
+    if (file.empty() || xdgEmail.empty()) return false;
+    return QProcess::startDetached(QString::fromStdString(xdgEmail),
+                                   {QStringLiteral("--subject"), QString::fromStdString(subject),
+                                    QStringLiteral("--attach"), QString::fromStdString(file)});
 }
 
 }  // namespace qmx

@@ -24,3 +24,32 @@ std::string ProgramFolderFile(const std::string& programFolder, const std::strin
 bool OpenProgramFolderFile(const std::string& programFolder, const std::string& fileName);
 
 }  // namespace qmx
+
+// ---- private temporary files and mail ----------------------------------------
+// Exported files handed to the desktop live in the program's private
+// temporary folder; no shell sees their names: programs get them in their
+// argument vector.
+namespace qmx {
+
+class TTempFolder;
+
+// The absolute path of an existing regular file inside the private folder
+// (any depth, no symbolic link leaving it); empty otherwise.
+std::string PrivateTempFile(const TTempFolder& folder, const std::string& path);
+// Hands such a file to the desktop's handler for its type. False when the
+// file is not one, or the desktop could not open it. Window thread.
+bool OpenPrivateTempFile(const TTempFolder& folder, const std::string& path);
+
+// The full path of a program found along PATH; empty when there is none.
+std::string FindProgramOnPath(const std::string& name);
+// Whether the desktop has a program for files with this extension (no
+// point): the type's default handler as xdg-mime reports it.
+bool HasDesktopHandler(const std::string& extension);
+// xdg-email is on PATH.
+bool CanMailFiles();
+// Starts xdg-email with the subject and the private file as attachment; it
+// runs on its own (its mail program may read the file much later). False
+// when the file is no private file or the program could not be started.
+bool MailPrivateTempFile(const TTempFolder& folder, const std::string& path, const std::string& subject);
+
+}  // namespace qmx

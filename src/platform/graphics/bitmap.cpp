@@ -782,39 +782,50 @@ void WriteBmp(TStream& s, const TBitmap& bmp) {
     const bool masks = bits == 16;
     const uint32_t offBits = 14 + 40 + (masks ? 12 : 0) + static_cast<uint32_t>(pal.size()) * 4;
     const uint32_t sizeImage = stride * static_cast<uint32_t>(h);
-    TMemoryStream m;
-    m.WriteUInt8('B');
-    m.WriteUInt8('M');
-    m.WriteUInt32(offBits + sizeImage);
-    m.WriteUInt32(0);
-    m.WriteUInt32(offBits);
-    m.WriteUInt32(40);
-    m.WriteInt32(w);
-    m.WriteInt32(h);
-    m.WriteUInt16(1);
-    m.WriteUInt16(static_cast<uint16_t>(fileBits));
-    m.WriteUInt32(masks ? BI_BITFIELDS : BI_RGB);
-    m.WriteUInt32(sizeImage);
-    m.WriteInt32(bmp.PixelsPerMeterX);
-    m.WriteInt32(bmp.PixelsPerMeterY);
-    m.WriteUInt32(static_cast<uint32_t>(pal.size()));
-    m.WriteUInt32(0);
+    // The whole file in one buffer of its final size, written in one go.
+    std::vector<uint8_t> out(static_cast<size_t>(offBits) + sizeImage);
+    uint8_t* p = out.data();
+    auto put16 = [&p](uint16_t v) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p += 2;
+    };
+    auto put32 = [&p](uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+        p += 4;
+    };
+    *p++ = 'B';
+    *p++ = 'M';
+    put32(offBits + sizeImage);
+    put32(0);
+    put32(offBits);
+    put32(40);
+    put32(static_cast<uint32_t>(w));
+    put32(static_cast<uint32_t>(h));
+    put16(1);
+    put16(static_cast<uint16_t>(fileBits));
+    put32(masks ? BI_BITFIELDS : BI_RGB);
+    put32(sizeImage);
+    put32(static_cast<uint32_t>(bmp.PixelsPerMeterX));
+    put32(static_cast<uint32_t>(bmp.PixelsPerMeterY));
+    put32(static_cast<uint32_t>(pal.size()));
+    put32(0);
     if (masks) {
-        m.WriteUInt32(0xF800);
-        m.WriteUInt32(0x07E0);
-        m.WriteUInt32(0x001F);
+        put32(0xF800);
+        put32(0x07E0);
+        put32(0x001F);
     }
     for (const auto& q : pal) {
-        m.WriteUInt8(q.Blue);
-        m.WriteUInt8(q.Green);
-        m.WriteUInt8(q.Red);
-        m.WriteUInt8(0);
+        *p++ = q.Blue;
+        *p++ = q.Green;
+        *p++ = q.Red;
+        *p++ = 0;
     }
     for (int y = h - 1; y >= 0; --y) {
-        const uint8_t* row = bmp.ScanLine(y);
-        m.WriteBuffer(row, stride);
+        std::memcpy(p, bmp.ScanLine(y), stride);
+        p += stride;
     }
-    s.WriteBuffer(m.Memory(), static_cast<size_t>(m.GetSize()));
+    s.WriteBuffer(out.data(), out.size());
 }
 
 void TBitmap::LoadFromStream(TStream& s) { ReadBmp(s, *this); }

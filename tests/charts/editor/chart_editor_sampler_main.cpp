@@ -1,10 +1,11 @@
 // The chart editor on a sample chart, as a window to look at and to drive:
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
-//                            [--tab=3d|tools|series|axis] [--gallery]
+//                            [--tab=3d|tools|series|axis|export] [--gallery]
 //                            [--axis-tab=N] [--axis-inner=N]
 //                            [--axis-dialog=increment|limit]
 //                            [--datetime]
+//                            [--export=picture|metafile|native|data]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
 // registers a tool class (with an editor form) that only this sampler and
@@ -12,7 +13,8 @@
 // tab; --gallery opens the series gallery instead of the editor. A double
 // click on the chart opens the editor again. With --tab=axis the axis page
 // edits the bottom axis on its tab N (and inner tab N), or opens its increment or limit
-// dialog; --datetime makes the X values date-times.
+// dialog; --datetime makes the X values date-times. --export picks the
+// Export tab's page (or the metafile format on its Picture page).
 //
 // --dialog=shadow|emboss|margins|filters|format|cursor opens that property
 // dialog on the sample chart's objects instead.
@@ -24,6 +26,7 @@
 
 #include "charts/editor/axis_page.h"
 #include "charts/editor/chart_editor.h"
+#include "charts/editor/export/export_dialog.h"
 #include "charts/canvas/effects/image_filters.h"
 #include "charts/editor/filters_editor.h"
 #include "charts/editor/format_editor.h"
@@ -43,6 +46,7 @@
 #include "platform/graphics/fonts.h"
 #include "platform/controls/qt_dialogs.h"
 #include "platform/controls/qt_dispatcher.h"
+#include "platform/rtl/files.h"
 
 namespace qmx {
 
@@ -74,7 +78,7 @@ QMX_END_CLASS()
 int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
-    std::string tab, axisDialog;
+    std::string tab, axisDialog, exportPage;
     int axisTab = 0, axisInner = -1;
     bool dateTime = false;
     int inner = -1;  // a tab of the opened page's own page control
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "--axis-inner=", 13)) axisInner = std::atoi(argv[i] + 13);
         else if (!std::strncmp(argv[i], "--axis-dialog=", 14)) axisDialog = argv[i] + 14;
         else if (!std::strcmp(argv[i], "--datetime")) dateTime = true;
+        else if (!std::strncmp(argv[i], "--export=", 9)) exportPage = argv[i] + 9;
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
         else if (!std::strncmp(argv[i], "--dialog=", 9)) dialog = argv[i] + 9;
     }
@@ -108,6 +113,8 @@ int main(int argc, char** argv) {
     }
     TChartEditorContext context{engine, &dialogs};
     InstallGalleryHooks(context);
+    TTempFolder exportFolder;
+    InstallExportServices(context, exportFolder);
 
     auto* form = app.CreateForm<TForm>();
     form->SetCaption("Chart editor sampler");
@@ -144,6 +151,21 @@ int main(int argc, char** argv) {
     else if (tab == "axis") editor->DefaultTab = cetAxis;
     else if (tab == "titles") editor->DefaultTab = cetTitles;
     else if (tab == "legend") editor->DefaultTab = cetLegend;
+    else if (tab == "export") editor->DefaultTab = cetExport;
+    // Once the dialog shows (its pages exist then).
+    editor->OnShow = [&app, editor, exportPage](TObject&) {
+        app.Dispatcher().Post([editor, exportPage] {
+            TChartEditForm* d = editor->Dialog();
+            auto* page = d ? dynamic_cast<TPlotExportFormBase*>(d->PageOf(d->TabExport)) : nullptr;
+            if (!page || exportPage.empty() || exportPage == "picture") return;
+            if (exportPage == "native") page->PageControl1->SelectTabByUser(page->TabNative->TabIndex());
+            else if (exportPage == "data") page->PageControl1->SelectTabByUser(page->TabData->TabIndex());
+            else if (exportPage == "metafile") {
+                page->LBFormat->SetItemIndex(1);
+                page->FormatChange();
+            }
+        });
+    };
     context.FontNamesHook = [](std::vector<std::string>& names) {
         for (std::string& n : EmbeddedDisplayFontNames()) names.push_back(std::move(n));
     };
