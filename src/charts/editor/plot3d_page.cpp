@@ -9,6 +9,7 @@
 #include "charts/engine/engine_context.h"
 #include "charts/engine/series-types/series_pie.h"
 #include "charts/engine/series.h"
+#include "charts/editor/axis_page.h"
 #include "charts/editor/panel_page.h"
 #include "charts/editor/titles_page.h"
 #include "charts/editor/tools_page.h"
@@ -337,6 +338,7 @@ void RegisterEditorPages(TClassRegistry& registry) {
     registry.Register<TFormPlot3D>();
     registry.Register<TFormPlotTools>();
     registry.Register<TFormPlotAnimations>();
+    RegisterAxisPages(registry);
     RegisterTitlesPages(registry);
     RegisterPanelPages(registry);
 }

@@ -1,19 +1,24 @@
 // The chart editor on a sample chart, as a window to look at and to drive:
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
-//                            [--tab=3d|tools|series] [--gallery]
+//                            [--tab=3d|tools|series|axis] [--gallery]
+//                            [--axis-tab=N] [--axis-dialog=increment|limit]
+//                            [--datetime]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
 // registers a tool class (with an editor form) that only this sampler and
 // the tests know, so the Tools tab shows; --tab opens the editor on that
 // tab; --gallery opens the series gallery instead of the editor. A double
-// click on the chart opens the editor again.
+// click on the chart opens the editor again. With --tab=axis the axis page
+// edits the bottom axis on its tab N, or opens its increment or limit
+// dialog; --datetime makes the X values date-times.
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
 #include <string>
 
+#include "charts/editor/axis_page.h"
 #include "charts/editor/chart_editor.h"
 #include "charts/editor/plot3d_page.h"
 #include "charts/editor/series_gallery.h"
@@ -58,6 +63,9 @@ QMX_END_CLASS()
 int main(int argc, char** argv) {
     using namespace qmx;
     bool programTabs = false, tree = false, testTool = false, gallery = false;
+    std::string tab, axisDialog;
+    int axisTab = 0;
+    bool dateTime = false;
     std::string tab;
     int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +74,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--test-tool")) testTool = true;
         else if (!std::strcmp(argv[i], "--gallery")) gallery = true;
         else if (!std::strncmp(argv[i], "--tab=", 6)) tab = argv[i] + 6;
+        else if (!std::strncmp(argv[i], "--axis-tab=", 11)) axisTab = std::atoi(argv[i] + 11);
+        else if (!std::strncmp(argv[i], "--axis-dialog=", 14)) axisDialog = argv[i] + 14;
+        else if (!std::strcmp(argv[i], "--datetime")) dateTime = true;
         else if (!std::strncmp(argv[i], "--inner=", 8)) inner = std::atoi(argv[i] + 8);
     }
     TGuiSession session;
@@ -101,6 +112,7 @@ int main(int argc, char** argv) {
         s->SetTitle(titles[k]);
         chart->AttachSeries(*s);
         for (int i = 0; i <= 10; ++i) s->AddPointXY(i * 50.0, (k ? -1.0 : 1.0) * (i % 4) * 0.7 + k * 0.3);
+        if (dateTime) s->XValues().SetDateTime(true);
     }
     auto* bar = new TBarSeries(form);
     bar->SetName("Series3");
@@ -116,6 +128,7 @@ int main(int argc, char** argv) {
         editor->HideTabs = {cetPaging, cetSeriesGeneral, cetSeriesMarks, cetAllSeries, cetTools, cetAnimations};
     if (tab == "3d") editor->DefaultTab = cet3D;
     else if (tab == "tools") editor->DefaultTab = cetTools;
+    else if (tab == "axis") editor->DefaultTab = cetAxis;
     else if (tab == "titles") editor->DefaultTab = cetTitles;
     else if (tab == "legend") editor->DefaultTab = cetLegend;
     context.FontNamesHook = [](std::vector<std::string>& names) {
@@ -134,11 +147,31 @@ int main(int argc, char** argv) {
                 selectInner(d, tries - 1);
             });
     };
-    if (inner >= 0)
+    // The axis page on one of its tabs, or with its increment or limit
+    // dialog open.
+    if (tab == "axis") {
+        editor->OnShow = [&, editor](TObject&) {
+            app.Dispatcher().Post([&, editor] {
+                TChartEditForm* d = editor->Dialog();
+                auto* page = d ? dynamic_cast<TFormPlotAxis*>(d->PageOf(d->SubTabs[cetAxis])) : nullptr;
+                if (!page) return;
+                page->LBAxes->UserSelect(3);
+                page->PageAxis->SelectTabByUser(axisTab);
+                if (axisDialog == "increment") {
+                    page->PageScales->SetActivePage(page->TabIncrement);
+                    page->BIncre->UserClick();
+                } else if (axisDialog == "limit") {
+                    page->PageScales->SetActivePage(page->TabMinimum);
+                    page->BAxisMin->UserClick();
+                }
+            });
+        };
+    } else if (inner >= 0) {
         editor->OnShow = [&app, &selectInner](TObject& sender) {
             auto* d = dynamic_cast<TChartEditForm*>(&sender);
             if (d) app.Dispatcher().Post([&selectInner, d] { selectInner(d, 400); });
         };
+    }
     chart->OnDblClick = [editor, chart](TObject&) {
         editor->SetChart(chart);
         editor->Execute();

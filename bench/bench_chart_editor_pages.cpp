@@ -1,0 +1,120 @@
+// The chart editor's pages and property dialogs as the operator first opens
+// them, on a chart of 20 line series and 4 custom axes: each page from the
+// click on its tab until it is created, loaded and painted; each dialog
+// from its creation until it is shown and painted. The anchor in the same
+// run: one full repaint of that chart at the size it has on screen.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "charts/editor/axis_page.h"
+#include "charts/editor/chart_editor.h"
+#include "charts/editor/editor_context.h"
+#include "charts/editor/plot3d_page.h"
+#include "charts/engine/chart.h"
+#include "charts/engine/engine_context.h"
+#include "charts/engine/series-types/series_line.h"
+#include "platform/controls/forms.h"
+#include "platform/controls/gui_session.h"
+#include "platform/controls/qt_dispatcher.h"
+#include "platform/controls/test_input.h"
+#include "platform/rtl/dialogs.h"
+
+namespace qmx {
+namespace {
+
+constexpr int kSeries = 20;
+constexpr int kPoints = 1'000;
+constexpr int kCustomAxes = 4;
+constexpr int kChartWidth = 800;
+constexpr int kChartHeight = 500;
+
+using TClock = std::chrono::steady_clock;
+
+struct TPagesRig {
+    TPagesRig() {
+        RegisterEditorPages(registry);
+        form = new TForm(&app);
+        form->SetBounds(0, 0, kChartWidth, kChartHeight);
+        chart = new TChart(form);
+        chart->SetName("Chart1");
+        chart->SetParent(form);
+        chart->SetAlign(alClient);
+        chart->EngineContext = &engine;
+        for (int a = 0; a < kCustomAxes; ++a) {
+            TChartAxis& axis = chart->AddCustomAxis(a % 2 == 1);
+            axis.SetStartPosition(a / 2 * 50);
+            axis.SetEndPosition(a / 2 * 50 + 50);
+        }
+        for (int k = 0; k < kSeries; ++k) {
+            auto* s = new TLineSeries(form);
+            s->SetName("Series" + std::to_string(k + 1));
+            chart->AttachSeries(*s);
+            if (k % 5 == 4) {
+                s->SetCustomVertAxis(&chart->CustomAxis(k % 4 < 2 ? 0 : 2));
+            }
+            s->BeginPointUpdate();
+            for (int i = 0; i < kPoints; ++i) s->AddPointXY(i, ((i * 7919 + k * 131) % 1000) * 0.001 + k);
+            s->EndPointUpdate();
+        }
+        form->Show();
+        test_input::ProcessEvents();
+    }
+    TGuiSession session{true};
+    TScriptedDialogs dialogs;
+    TApplication app{&dialogs};
+    TClassRegistry registry;
+    TChartEngineContext engine{registry};
+    TChartEditorContext context{engine, &dialogs};
+    TForm* form = nullptr;
+    TChart* chart = nullptr;
+};
+
+// Made once and left to the process' end: the GUI runtime's own exit
+// clean-up runs after static destructors.
+TPagesRig& Rig() {
+    static TPagesRig* rig = new TPagesRig;
+    return *rig;
+}
+
+void BM_ChartRepaintAnchor(benchmark::State& state) {
+    TPagesRig& rig = Rig();
+    for (auto _ : state) {
+        rig.chart->Invalidate();  // a full repaint, not a copy of the last one
+        rig.chart->Repaint();
+        benchmark::DoNotOptimize(rig.chart->PeerPaintCount());
+    }
+    state.counters["series"] = rig.chart->NumberOfSeries();
+    state.counters["axes"] = rig.chart->AxesList().Count();
+}
+BENCHMARK(BM_ChartRepaintAnchor)->Unit(benchmark::kMillisecond);
+
+// A shown editor dialog on the rig's chart, its Chart tab on "Series"; the
+// time from the click on a sub-tab until that tab's page is made, loaded
+// and painted. Another page's benchmark passes its own tab.
+void FirstShowOfChartTab(benchmark::State& state, TChartEditorTab tab) {
+    TPagesRig& rig = Rig();
+    for (auto _ : state) {
+        auto dialog = std::make_unique<TChartEditForm>(rig.form, &rig.context);
+        dialog->SetChart(rig.chart);
+        dialog->Show();
+        test_input::ProcessEvents();
+        TTabSheet* sheet = dialog->SubTabs[tab];
+        const TClock::time_point start = TClock::now();
+        dialog->SubPage->SelectTabByUser(sheet->TabIndex());
+        test_input::ProcessEvents();
+        const TClock::time_point shown = TClock::now();
+        if (!dialog->PageOf(sheet)) state.SkipWithError("the page was not made");
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+}
+
+void BM_AxisPageFirstShow(benchmark::State& state) { FirstShowOfChartTab(state, cetAxis); }
+BENCHMARK(BM_AxisPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- further pages and dialogs ------------------------------------------------------------
+
+}  // namespace
+}  // namespace qmx
