@@ -1,9 +1,10 @@
 // The chart editor on a sample chart, as a window to look at and to drive:
 //
 //   qmx_chart_editor_sampler [--program-tabs] [--tree] [--test-tool]
-//                            [--tab=3d|tools|series|axis] [--gallery]
-//                            [--axis-tab=N] [--axis-dialog=increment|limit]
-//                            [--datetime]
+//                            [--tab=3d|tools|series|axis|titles|legend]
+//                            [--gallery] [--axis-tab=N]
+//                            [--axis-dialog=increment|limit] [--datetime]
+//                            [--inner=N]
 //
 // --program-tabs hides the tabs the program's editor hides; --test-tool
 // registers a tool class (with an editor form) that only this sampler and
@@ -11,7 +12,8 @@
 // tab; --gallery opens the series gallery instead of the editor. A double
 // click on the chart opens the editor again. With --tab=axis the axis page
 // edits the bottom axis on its tab N, or opens its increment or limit
-// dialog; --datetime makes the X values date-times.
+// dialog; --datetime makes the X values date-times. --inner=N selects tab N
+// of the opened page's own page control (the titles or legend page).
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -66,7 +68,6 @@ int main(int argc, char** argv) {
     std::string tab, axisDialog;
     int axisTab = 0;
     bool dateTime = false;
-    std::string tab;
     int inner = -1;  // a tab of the opened page's own page control
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program-tabs")) programTabs = true;
